@@ -1,0 +1,42 @@
+# Helpers that turn a folder of sources into a target, so adding a file never
+# needs a CMake edit.
+
+# kinet_subsystem(NAME [DEPS lib...] [PUBLIC_LIBS lib...])
+# Builds every .cpp under src/NAME (recursively) into the static library
+# kinet_NAME. DEPS are lower kinet subsystems; PUBLIC_LIBS outside libraries.
+function(kinet_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  string(REPLACE "/" "_" target "kinet_${name}")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} Threads::Threads)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_PUBLIC_LIBS} Threads::Threads)
+  endif()
+endfunction()
+
+# kinet_test(NAME LIBS lib...)
+# Builds every .cpp under tests/NAME (recursively) into kinet_NAME_tests and
+# registers its cases with CTest.
+function(kinet_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" target "kinet_${name}_tests")
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    KINET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KINET_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages, only when missing), then
+# configures and builds. KINET_BUILD_DIR picks the build folder (default
+# build/), KINET_SANITIZE=ON builds with ASan + UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KINET_BUILD_DIR:-$root/build}
+sanitize=${KINET_SANITIZE:-OFF}
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache python3 clang
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libjson-c-dev
+  libogg-dev libvorbisidec-dev libopenal-dev libalut-dev libfreetype-dev
+  libbox2d-dev libzip-dev libutf8proc-dev libsdl2-dev libcurl4-openssl-dev
+  libgl-dev libegl-dev libgl1-mesa-dri
+  lua5.4 python3-numpy python3-pil xvfb
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_type=RelWithDebInfo
+[ "$sanitize" = "ON" ] && build_type=Debug
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build_dir"

@@ -1,0 +1,34 @@
+// Default and installable sink for runtime errors raised by core code.
+#include "core/error_hook.h"
+
+#include <cstdio>
+#include <string>
+
+const char* g_CurrentBuiltinName = "";
+
+static void DefaultHandler(const char* message)
+{
+    std::fprintf(stderr, "ERROR!!! :: %s\n", message);
+}
+
+static TBuiltinErrorHandler s_handler = DefaultHandler;
+
+void Error_SetBuiltinHandler(TBuiltinErrorHandler handler)
+{
+    s_handler = handler != nullptr ? handler : DefaultHandler;
+}
+
+void VM_BuiltinError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    s_handler(text.c_str());
+}
