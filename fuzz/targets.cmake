@@ -1,0 +1,1 @@
+# kinet_fuzz_target(<name> <libraries...>): fuzz/<name>.cpp, optional seeds in fuzz/corpus/<name>/.
