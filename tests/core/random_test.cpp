@@ -1,0 +1,157 @@
+// The game's random generator against an independent WELL512 written in
+// Python (run through popen), plus its range rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+
+namespace {
+
+// Independent WELL512: seeding by the C runtime's LCG, tempering mask given.
+const char* kPythonWell512 = R"PY(
+import sys
+def run(seed, mask, count):
+    M = 0xFFFFFFFF
+    x = seed & M
+    st = []
+    for _ in range(16):
+        x = (x * 214013 + 2531011) & M
+        sx = x - (1 << 32) if x & 0x80000000 else x
+        x = (sx >> 16) & 0x7FFFFFFF
+        st.append(x)
+    idx = 0
+    out = []
+    for _ in range(count):
+        a = st[idx]; c = st[(idx + 13) % 16]
+        b = (a ^ c ^ (a << 16) ^ (c << 15)) & M
+        c = st[(idx + 9) % 16]; c ^= c >> 11
+        a = st[idx] = (b ^ c) & M
+        d = (a ^ ((a << 5) & mask)) & M
+        idx = (idx + 15) % 16
+        a = st[idx]
+        st[idx] = (a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28)) & M
+        out.append(st[idx])
+    return out
+seed, mask, count = int(sys.argv[1]), int(sys.argv[2], 16), int(sys.argv[3])
+print(" ".join(str(v) for v in run(seed, mask, count)))
+)PY";
+
+std::vector<uint32_t> PythonWell512(int32_t seed, const char* mask, int count)
+{
+    std::string cmd = "python3 -c '" + std::string(kPythonWell512) + "' " + std::to_string(seed) + " " + mask + " " +
+                      std::to_string(count);
+    std::vector<uint32_t> out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        text.append(buf, n);
+    pclose(pipe);
+    std::istringstream in(text);
+    unsigned long v;
+    while (in >> v)
+        out.push_back(static_cast<uint32_t>(v));
+    return out;
+}
+
+struct SeedCase {
+    const char* name;
+    int32_t seed;
+    bool old;
+};
+
+class RandomOracle : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(RandomOracle, SequenceMatchesIndependentWell512)
+{
+    const SeedCase& c = GetParam();
+    const int count = 100;
+    std::vector<uint32_t> expected = PythonWell512(c.seed, c.old ? "DA442D20" : "DA442D24", count);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(count)) << "python3 oracle did not run";
+    Random_UseOldVersion(c.old);
+    EXPECT_EQ(Random_SetSeed(c.seed), c.seed);
+    EXPECT_EQ(Random_GetSeed(), c.seed);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(Random_Next(), expected[i]) << "draw " << i;
+    Random_UseOldVersion(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOracle,
+                         ::testing::Values(SeedCase{"GameStart", RANDOM_GAME_SEED, false},
+                                           SeedCase{"Zero", 0, false},
+                                           SeedCase{"Negative", -123456789, false},
+                                           SeedCase{"MaxInt", 2147483647, false},
+                                           SeedCase{"OldMask", RANDOM_GAME_SEED, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Random, SameSeedSameSequence)
+{
+    Random_SetSeed(77);
+    std::vector<uint32_t> first;
+    for (int i = 0; i < 20; ++i)
+        first.push_back(Random_Next());
+    Random_SetSeed(77);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(Random_Next(), first[i]);
+}
+
+TEST(Random, OldMaskSwitchesMidSequence)
+{
+    // The two masks differ only in bit 2, which (a << 5) never sets, so the
+    // old generator yields the same numbers; switching must not disturb the
+    // running sequence either.
+    Random_SetSeed(77);
+    std::vector<uint32_t> plain;
+    for (int i = 0; i < 20; ++i)
+        plain.push_back(Random_Next());
+    Random_SetSeed(77);
+    for (int i = 0; i < 10; ++i)
+        Random_Next();
+    Random_UseOldVersion(true);
+    for (int i = 10; i < 20; ++i)
+        EXPECT_EQ(Random_Next(), plain[i]);
+    Random_UseOldVersion(false);
+}
+
+TEST(Random, RangesHold)
+{
+    Random_SetSeed(RANDOM_GAME_SEED);
+    for (int i = 0; i < 2000; ++i) {
+        double r1 = Random_Real(1.0);
+        EXPECT_GE(r1, 0.0);
+        EXPECT_LT(r1, 1.0);
+        double r10 = Random_Real(10.0);
+        EXPECT_GE(r10, 0.0);
+        EXPECT_LT(r10, 10.0);
+        EXPECT_LT(Random_Int(-6), 6u);
+        EXPECT_LT(Random_Int(6), 6u);
+        EXPECT_LT(Random_Next31(), 0x80000000u);
+    }
+}
+
+TEST(Random, RealAndIntAreDerivedFromOneDraw)
+{
+    Random_SetSeed(5);
+    uint32_t raw = Random_Next();
+    Random_SetSeed(5);
+    EXPECT_EQ(Random_Real(1.0), raw / 4294967296.0);
+    Random_SetSeed(5);
+    EXPECT_EQ(Random_Real(3.5), raw / 4294967296.0 * 3.5);
+    Random_SetSeed(5);
+    EXPECT_EQ(Random_Int(-1000), raw % 1000u);
+}
+
+TEST(Random, IntOfZeroIsZeroNotACrash)
+{
+    Random_SetSeed(5);
+    EXPECT_EQ(Random_Int(0), 0u);
+}
+
+}  // namespace
