@@ -1,0 +1,70 @@
+// Runtime error reports: the interpreter's and built-ins' error entry points,
+// the report text with event, object and call stack, the line-table lookups,
+// and the replaceable process ending.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "script/vm_exec.h"
+
+/// Interpreter error: reports "FATAL" and ends the run; then ends the process
+/// (exit code -1) unless a return game is set or errors are trapped.
+void VM_Error(VMExec* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// Builds the report of the innermost running code and shows it.
+void Error_Report(const char* text, bool fatal);
+/// Logs, keeps and (unless headless or disabled) shows an error text.
+void Error_Show(const char* text, bool fatal);
+/// Builds the text of a report without showing it (Error_Report's step 1-5).
+std::string Error_BuildReport(const char* text, bool fatal);
+
+/// Installs the interpreter's handler behind VM_BuiltinError (core).
+void Error_InstallBuiltinHandler();
+
+// ---- Error state ---------------------------------------------------------------
+struct ErrorState {
+    bool trapped = false;        ///< debugger watch evaluation running
+    bool errorFlag = false;      ///< an error was reported or trapped in this run
+    bool errorOccurred = false;  ///< script-visible error_occurred
+    bool stop = false;           ///< first fatal error seen
+    bool headless = false;
+    bool displayErrors = true;   ///< off with "-noerrors"
+    bool abortOnAllErrors = false;
+    bool returnGame = false;     ///< started with "-exit": errors end the sub-game
+    std::string lastError;       ///< error_last
+    std::string lastCompileError;
+};
+extern ErrorState g_ErrorState;
+
+// ---- Hooks installed by higher layers -------------------------------------------------
+/// Where a fatal interpreter error ends the process. The default calls
+/// std::exit(code); tests install one that records the code and returns, in
+/// which case the run is abandoned as if errors were trapped.
+typedef void (*TFatalExitHandler)(int code);
+void Error_SetFatalExitHandler(TFatalExitHandler handler);
+
+/// What the report says about the running event (world model, renderer).
+struct ErrorEventHooks {
+    /// Current event: type (-1 shader, 100000 time line), number, object index, action index.
+    void (*currentEvent)(int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex);
+    const char* (*eventDescription)(int32_t type, int32_t number);
+    const char* (*objectName)(int32_t objectIndex);
+    const char* (*timelineName)(int32_t index);
+    /// Current shader compilation: name and whether the fragment shader failed.
+    void (*shaderInfo)(const char** name, bool* fragment);
+    /// Dialog, output console and game-end services.
+    bool (*showDialog)(const char* text, bool allowIgnore);  ///< true: Abort chosen
+    void (*output)(const char* line);
+    void (*requestEnd)(int32_t pendingRoom);  ///< -100 end sub-game, -400 stop
+};
+void Error_SetEventHooks(const ErrorEventHooks& hooks);
+
+// ---- Line tables --------------------------------------------------------------
+/// Last line entry {pc, source position} at or before pc; null when none.
+const uint32_t* VM_FindLineEntry(const VMBuffer* lineTable, int32_t pc);
+/// Line number of an entry (with "#line" markers); -1 without entry or source.
+/// fileName (optional) receives the marker's file name.
+int32_t VM_GetLineNumber(const uint32_t* entry, const char* source, std::string* fileName);
+/// Text of the source line holding the entry; "<unknown source line>" without one.
+std::string VM_GetSourceLine(const uint32_t* entry, const char* source);

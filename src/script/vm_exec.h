@@ -1,0 +1,142 @@
+// Execution context of one interpreter run, the typed value stack it owns and
+// the interpreter entry points (VM_Execute, VM_Run, VM_CheckStack).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/rvalue.h"
+
+class CInstance;
+class CCode;
+class QVObjectBase;
+struct VMBuffer;
+
+// ---- Value stack ------------------------------------------------------------
+// The stack is one byte block per run that grows downwards from its end. Items
+// keep their typed byte sizes (.d/.l 8, .f/.i/.b/.s 4, .v 16) because dup,
+// popz and the pop.e rearrangement count in bytes. A .s item is a 32-bit
+// handle into the interpreter's string-record table (vm_string_table.h), not a
+// pointer: pointers are 8 bytes on this platform.
+//
+// Items of 4 bytes leave the stack pointer only 4-byte aligned, so every item
+// is read and written through the memcpy accessors below (they compile to
+// plain moves). Never dereference an RValue* pointing into the stack.
+
+constexpr int32_t VM_STACK_INITIAL = 16384;  ///< first block size
+constexpr int32_t VM_STACK_GROW = 16384;     ///< added on each growth
+constexpr int32_t VM_STACK_MARGIN = 1024;    ///< grow when less than this remains
+constexpr int32_t VM_STACK_MAX = 64 << 20;   ///< hard cap: beyond it the run fails
+constexpr int32_t VM_STACK_SLACK = 64;       ///< readable zero bytes past the block end
+
+template <typename T>
+inline T VM_Load(const uint8_t* p) { T v; std::memcpy(&v, p, sizeof v); return v; }
+template <typename T>
+inline void VM_Store(uint8_t* p, const T& v) { std::memcpy(p, &v, sizeof v); }
+inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
+inline void VM_StoreValue(uint8_t* p, const RValue& v) { VM_Store<RValue>(p, v); }
+
+// ---- Call frame ---------------------------------------------------------------
+// Written on the value stack directly below a called script's arguments. The
+// original 68-byte frame held 32-bit pointers; here the pointer fields are
+// widened, so the frame is VM_FRAME_SIZE bytes. Links are distances from the
+// stack end so frames survive stack growth. Read and write it with VM_Load /
+// VM_Store (it may lie on a 4-byte boundary).
+struct VMCallFrame {
+    int32_t savedPc;
+    int32_t savedAux;
+    int32_t savedArgCount;
+    int32_t prevFrameLink;      ///< caller's frame as distance from the stack end; -1 none
+    CInstance* savedSelf;
+    CInstance* savedOther;
+    RValue* callValue;          ///< JavaScript mode: object for the callee's local slot 0
+    VMBuffer* savedCodeBuffer;  ///< null marks the base frame
+    VMBuffer* savedLineTable;
+    const char* savedSource;
+    const char* savedCodeName;
+    CCode* savedCode;
+    void* tryList;              ///< try records of the JavaScript runtime
+    QVObjectBase* savedLocals;
+    int32_t savedLocalsBorrowed;
+    int32_t savedArgLink;       ///< caller's argument pointer as distance from the stack end
+};
+constexpr int32_t VM_FRAME_SIZE = static_cast<int32_t>(sizeof(VMCallFrame));
+
+// ---- Execution context ----------------------------------------------------------
+struct VMExec {
+    VMExec* inner;
+    VMExec* outer;
+    uint8_t* stackBase;
+    int32_t localsBorrowed;
+    QVObjectBase* locals;
+    CInstance* self;
+    CInstance* other;
+    const uint8_t* codeData;    ///< first instruction word of the running code
+    uint8_t* framePointer;      ///< current VMCallFrame; the base frame at depth 0
+    VMBuffer* codeBuffer;
+    int32_t aux;                ///< saved/restored with frames; cleared on script entry
+    const char* codeName;
+    VMBuffer* lineTable;
+    const char* source;
+    int32_t stackSize;
+    int32_t pc;                 ///< byte offset of the next instruction
+    int32_t depth;              ///< script frames above the base frame
+    int32_t codeSize;
+    int32_t instructionPc;      ///< byte offset of the instruction being executed
+    // Additions of this implementation:
+    CCode* code;                ///< code object now running (null for bare buffers)
+    int32_t retType;            ///< type nibble of a depth-0 ret; -1 none
+    bool aborted;               ///< a runtime error ended the run
+};
+
+/// Innermost running context; null when no code runs.
+extern VMExec* g_pCurrentExec;
+/// Arguments of the code now running (argument0.., argument_count). The pointer
+/// addresses 16-byte values on the value stack: use VM_ArgumentGet/Set.
+extern uint8_t* g_VMArgPointer;
+extern int32_t g_VMArgCount;
+/// Counters of the interpreter (for the profiler and tests).
+extern uint32_t g_VMRunCount;
+extern uint32_t g_VMReturnCount;
+extern uint32_t g_VMBranchCount;
+/// "-trace": scripts and script calls are logged to the debug console.
+extern bool g_VMTrace;
+/// Code objects are disassembled to the debug console before running.
+extern bool g_VMDisassemble;
+/// Number of local variable slots of the package (VARI); size of locals objects.
+extern int32_t g_VMLocalVariableCount;
+/// JavaScript-mode package.
+extern bool g_VMJSMode;
+
+inline RValue VM_ArgumentGet(int32_t i) { return VM_LoadValue(g_VMArgPointer + 16 * i); }
+inline void VM_ArgumentSet(int32_t i, const RValue& v) { VM_StoreValue(g_VMArgPointer + 16 * i, v); }
+
+/// Handler of one instruction: (word, stack pointer, extra operand, context)
+/// returns the new stack pointer.
+typedef uint8_t* (*VMHandler)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+
+/// Runs a code object for an instance; flags bit 0 joins self to the scope
+/// chain. The arguments are borrowed (copied raw; the caller keeps ownership).
+void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
+                int32_t argc, RValue* args, uint32_t flags, RValue* callee);
+
+/// Runs the loop of a prepared context to its end.
+void VM_Run(VMExec* ctx, RValue* result);
+
+/// Grows the stack when fewer than VM_STACK_MARGIN bytes remain below sp.
+uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx);
+
+/// End of the stack block (one past its last byte).
+inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->stackSize; }
+
+/// Converts one typed stack item into a value; returns the pointer past it.
+/// A .s item hands its string reference to the value.
+uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp);
+
+/// Bytes a typed item takes on the stack (0 for types 7 and above).
+int32_t VM_TypeStackSize(int32_t type);
+/// Bytes of the extra operand for the type (0 for 7 and above).
+int32_t VM_ExtraOperandSize(int32_t type);
+
+/// Ends the current run after an error (pc := code size). Used by VM_Error.
+void VM_AbortRun(VMExec* ctx);

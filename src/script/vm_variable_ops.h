@@ -1,0 +1,30 @@
+// Variable forms of the instruction set and the object services the
+// interpreter loop needs: pushes and pops of variables, with blocks, locals
+// objects. The dispatch loop calls these; the variable layer implements them.
+#pragma once
+
+#include <cstdint>
+
+#include "script/vm_exec.h"
+
+// Handlers (same contract as every VMHandler).
+/// push with type .v (a variable of any scope); DoPush calls it for .v.
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// push.l: a local slot.
+uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// push.g: a global slot.
+uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// push.b: a built-in variable.
+uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// pop / popv: stores into a variable, or rearranges the stack (first type .e).
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// pushenv: starts a with block (branch-class instruction).
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// popenv: next target of a with block, or its end/unwinding.
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+
+// Locals objects.
+/// New object with slotCount unset slots and no outer scope.
+QVObjectBase* VM_NewLocalsObject(int32_t slotCount);
+/// Frees an object made by VM_NewLocalsObject (releases its slot values).
+void VM_FreeLocalsObject(QVObjectBase* locals);
