@@ -24,6 +24,56 @@ struct BuiltinFunctionEntry {
 constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
 constexpr int32_t FUNCTION_SCRIPT_EXECUTE = 499999;
 constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
+/// Answer of Function_GetArgCount for an index that names nothing.
+constexpr int32_t FUNCTION_ARGCOUNT_NONE = -100;
+/// The registry grows by this many entries at a time.
+constexpr int32_t FUNCTION_REGISTRY_GROWTH = 500;
 
-/// Appends an entry; returns the new count (the entry's index + 1).
+/// Appends an entry; returns the new count (the entry's index + 1). Names
+/// longer than 63 bytes are cut to fit; duplicates are not checked.
 int32_t Function_Add(const char* name, TBuiltinFunction function, int32_t argCount, uint8_t flag);
+
+/// Fills the outputs for 0 <= index < count; leaves them untouched otherwise.
+/// Any output may be null.
+void Function_GetEntry(int32_t index, const char** name, TBuiltinFunction* function, int32_t* argCount, uint8_t* flag);
+
+/// Gives the first entry named exactly `name` a new implementation.
+void Function_Replace(const char* name, TBuiltinFunction function);
+
+/// Argument count for any function index: extension functions above 499,999,
+/// -1 for scripts and script_execute, the entry's count for built-ins, -100
+/// for anything else.
+int32_t Function_GetArgCount(int32_t index);
+
+/// Resolves a name to a function index: scripts first, then extension
+/// functions, then "script_execute" (not in precompiled mode), then the
+/// registry. `index` is -1 when nothing matches.
+bool Function_Find(const char* name, int32_t* index);
+
+/// Frees the registry (shutdown); count and capacity become 0.
+void Function_Clear();
+
+/// Number of registered built-ins, and the registry's current capacity.
+int32_t Function_GetCount();
+int32_t Function_GetCapacity();
+
+/// Entry of a registry index, or null outside the table.
+const BuiltinFunctionEntry* Function_GetEntryRecord(int32_t index);
+
+// ---- Lookups owned by higher layers -------------------------------------------
+// The script table, the extension layer and the start-up code install these.
+// Until they do, no script or extension function is found and precompiled mode
+// is off.
+
+/// Script index of a name (the last script of that name), -1 when none.
+typedef int32_t (*TScriptFindHook)(const char* name);
+/// Extension function id of a name, -1 when none.
+typedef int32_t (*TExtensionFindHook)(const char* name);
+/// Argument count of an extension function id, -100 when there is none.
+typedef int32_t (*TExtensionArgCountHook)(int32_t id);
+/// True while the game runs native code instead of bytecode.
+typedef bool (*TPrecompiledModeHook)();
+
+void Function_SetScriptFindHook(TScriptFindHook hook);
+void Function_SetExtensionHooks(TExtensionFindHook find, TExtensionArgCountHook argCount);
+void Function_SetPrecompiledModeHook(TPrecompiledModeHook hook);

@@ -1,0 +1,48 @@
+// Typed access to built-in arguments. Each getter converts argument `index`
+// of `args`; an argument of a kind the getter does not accept is reported
+// through VM_BuiltinError (naming the current built-in and the 1-based
+// position) and the getter's fallback value is returned.
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+/// real > 0.5, int32/int64 > 0, bool payload not 0; else error and false.
+bool QVGetBool(const RValue* args, int index);
+/// Truncated toward zero (NaN/infinity 0, out of range INT32_MIN); strings
+/// and objects through the number conversion; integers keep their low word.
+int32_t QVGetInt32(const RValue* args, int index);
+/// Truncated to 64 bits, low 32 bits kept (3e9 gives 3000000000).
+uint32_t QVGetUint32(const RValue* args, int index);
+/// Truncated toward zero (NaN/infinity 0, out of range INT64_MIN).
+int64_t QVGetInt64(const RValue* args, int index);
+/// The number (NaN/infinity 0); strings and objects converted first.
+double QVGetReal(const RValue* args, int index);
+/// Single-precision number (NaN/infinity 0); strings are not accepted.
+float QVGetFloat(const RValue* args, int index);
+/// The pointer of a pointer value; anything else is an error (null).
+void* QVGetPtr(const RValue* args, int index);
+/// A pointer-sized integer: reals truncated to int32, int32 sign-extended,
+/// pointers and int64 as they are; other kinds an error (-1).
+intptr_t QVGetPtrOrInt(const RValue* args, int index);
+/// The text of a string value (null without a record); an object gives null
+/// without a message; other kinds an error (null).
+const char* QVGetString(const RValue* args, int index);
+
+/// True for a double whose exponent bits are all ones (infinity or NaN).
+bool Args_IsNonFinite(double d);
+
+/// Converts a value to a number the way scripts expect of a string or object
+/// argument; returns 0 when done. The JavaScript runtime installs its own
+/// conversion (objects through their primitive value); without it strings are
+/// parsed as numeric literals and other kinds give NaN.
+typedef int (*TToNumberHook)(RValue* out, const RValue* value);
+void Args_SetToNumberHook(TToNumberHook hook);
+/// Runs the installed conversion (or the built-in string parser).
+int Args_ToNumber(RValue* out, const RValue* value);
+
+/// Parses a whole text as a number literal: optional blanks around it, an
+/// optional sign, decimal digits with fraction and exponent, "Infinity", or a
+/// "0x" hexadecimal integer; an empty or blank text is 0; anything else NaN.
+double Args_ParseNumberText(const char* text);

@@ -1,0 +1,237 @@
+// The typed argument getters: accepted kinds, conversions, and the exact
+// error texts with their fallback values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/error_hook.h"
+#include "script/builtin_args.h"
+
+namespace {
+
+std::vector<std::string> s_errors;
+void Capture(const char* message) { s_errors.push_back(message); }
+
+// String values over records owned by the test (no reference counting here).
+struct TestString {
+    explicit TestString(const char* t) : text(t), record{text.data(), 1, static_cast<int32_t>(text.size())} {}
+    RValue Value()
+    {
+        RValue v = RValue_Real(0);
+        v.pRefString = &record;
+        v.kind = VALUE_STRING;
+        return v;
+    }
+    std::string text;
+    RefString record;
+};
+
+RValue Kind(uint32_t kind, double payload = 0.0)
+{
+    RValue v = RValue_Real(payload);
+    v.kind = kind;
+    return v;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+class Args : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_errors.clear();
+        Error_SetBuiltinHandler(Capture);
+        g_CurrentBuiltinName = "test_fn";
+    }
+    void TearDown() override
+    {
+        Error_SetBuiltinHandler(nullptr);
+        g_CurrentBuiltinName = "";
+    }
+};
+
+}  // namespace
+
+TEST_F(Args, Bool)
+{
+    struct Case { const char* label; RValue v; bool expected; } cases[] = {
+        {"half is false", RValue_Real(0.5), false},
+        {"just above half", RValue_Real(0.51), true},
+        {"negative real", RValue_Real(-3), false},
+        {"int32 -1", RValue_Int32(-1), false},
+        {"int32 1", RValue_Int32(1), true},
+        {"int64 big", RValue_Int64(1ll << 40), true},
+        {"bool true", RValue_Bool(true), true},
+        {"bool false", RValue_Bool(false), false},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(QVGetBool(&c.v, 0), c.expected) << c.label;
+    EXPECT_TRUE(s_errors.empty());
+
+    TestString s("1");
+    RValue args[2] = {RValue_Real(1), s.Value()};
+    EXPECT_FALSE(QVGetBool(args, 1));
+    ASSERT_EQ(s_errors.size(), 1u);
+    EXPECT_EQ(s_errors[0], "test_fn argument 2 incorrect type (1) expecting a Number (QVGB)");
+}
+
+TEST_F(Args, Int32AndUint32)
+{
+    TestString s42("42"), sBlank("  7  "), sBad("12abc"), sHex("0x10"), sEmpty("");
+    struct Case { const char* label; RValue v; int32_t i32; uint32_t u32; } cases[] = {
+        {"2.9 truncates", RValue_Real(2.9), 2, 2},
+        {"-2.9 truncates", RValue_Real(-2.9), -2, 4294967294u},
+        {"NaN", RValue_Real(kNaN), 0, 0},
+        {"infinity", RValue_Real(-kInf), 0, 0},
+        {"3e9", RValue_Real(3e9), std::numeric_limits<int32_t>::min(), 3000000000u},
+        {"1e20 past int64", RValue_Real(1e20), std::numeric_limits<int32_t>::min(), 0},
+        {"string 42", s42.Value(), 42, 42},
+        {"string with blanks", sBlank.Value(), 7, 7},
+        {"string not a number", sBad.Value(), 0, 0},
+        {"hex string", sHex.Value(), 16, 16},
+        {"empty string is 0", sEmpty.Value(), 0, 0},
+        {"int64 4294967297", RValue_Int64(4294967297ll), 1, 1},
+        {"int32 -5", RValue_Int32(-5), -5, 4294967291u},
+        {"bool true", RValue_Bool(true), 1, 1},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(QVGetInt32(&c.v, 0), c.i32) << c.label;
+        EXPECT_EQ(QVGetUint32(&c.v, 0), c.u32) << c.label;
+    }
+    EXPECT_TRUE(s_errors.empty());
+
+    RValue undef = RValue_Undefined();
+    EXPECT_EQ(QVGetInt32(&undef, 0), 0);
+    EXPECT_EQ(QVGetUint32(&undef, 0), 0u);
+    ASSERT_EQ(s_errors.size(), 2u);
+    EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type (5) expecting a Number (QVGI32)");
+    EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (5) expecting a Number (QVGU32)");
+}
+
+TEST_F(Args, ConvertsTheArgumentAtItsOwnPosition)
+{
+    TestString s("3");
+    RValue args[3] = {RValue_Real(1), RValue_Real(2), s.Value()};
+    EXPECT_EQ(QVGetInt32(args, 2), 3);
+    EXPECT_EQ(QVGetReal(args, 2), 3.0);
+    EXPECT_EQ(QVGetInt32(args, 0), 1);
+}
+
+TEST_F(Args, Int64)
+{
+    TestString s("-9000000000");
+    struct Case { const char* label; RValue v; int64_t expected; } cases[] = {
+        {"real", RValue_Real(-7.9), -7},
+        {"NaN", RValue_Real(kNaN), 0},
+        {"beyond range", RValue_Real(1e30), std::numeric_limits<int64_t>::min()},
+        {"string", s.Value(), -9000000000ll},
+        {"int32 sign-extends", RValue_Int32(-1), -1},
+        {"int64 as is", RValue_Int64(1ll << 62), 1ll << 62},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(QVGetInt64(&c.v, 0), c.expected) << c.label;
+    RValue p = RValue_Ptr(nullptr);
+    EXPECT_EQ(QVGetInt64(&p, 0), 0);
+    ASSERT_EQ(s_errors.size(), 1u);
+    EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type expecting a Number");
+}
+
+TEST_F(Args, RealAndFloat)
+{
+    TestString s("2.5"), sInf("Infinity"), sExp("1e3"), sWord("inf");
+    struct Case { const char* label; RValue v; double real; } cases[] = {
+        {"real", RValue_Real(1.25), 1.25},
+        {"NaN", RValue_Real(kNaN), 0},
+        {"string", s.Value(), 2.5},
+        {"string Infinity is non-finite", sInf.Value(), 0},
+        {"exponent", sExp.Value(), 1000},
+        {"C spelling of infinity is not a number", sWord.Value(), 0},
+        {"int64", RValue_Int64(1ll << 53), 9007199254740992.0},
+        {"bool", RValue_Bool(true), 1},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(QVGetReal(&c.v, 0), c.real) << c.label;
+    EXPECT_TRUE(s_errors.empty());
+
+    RValue f = RValue_Real(0.1);
+    EXPECT_EQ(QVGetFloat(&f, 0), 0.1f);
+    RValue i = RValue_Int32(3);
+    EXPECT_EQ(QVGetFloat(&i, 0), 3.0f);
+
+    RValue str = s.Value();
+    EXPECT_EQ(QVGetFloat(&str, 0), 0.0f);
+    RValue undef = RValue_Undefined();
+    EXPECT_EQ(QVGetReal(&undef, 0), 0.0);
+    ASSERT_EQ(s_errors.size(), 2u);
+    EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type (1) expecting a Number (QVGF)");
+    EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (5) expecting a Number (QVGR)");
+}
+
+TEST_F(Args, PointersAndStrings)
+{
+    int target = 0;
+    RValue p = RValue_Ptr(&target);
+    EXPECT_EQ(QVGetPtr(&p, 0), &target);
+    EXPECT_EQ(QVGetPtrOrInt(&p, 0), reinterpret_cast<intptr_t>(&target));
+    RValue r = RValue_Real(-3.7);
+    EXPECT_EQ(QVGetPtrOrInt(&r, 0), -3);
+    RValue i = RValue_Int32(-2);
+    EXPECT_EQ(QVGetPtrOrInt(&i, 0), -2);
+
+    TestString s("hello");
+    RValue sv = s.Value();
+    EXPECT_STREQ(QVGetString(&sv, 0), "hello");
+    RValue noRecord = Kind(VALUE_STRING);
+    noRecord.pRefString = nullptr;
+    EXPECT_EQ(QVGetString(&noRecord, 0), nullptr);
+    RValue object = Kind(VALUE_OBJECT);
+    object.ptr = nullptr;
+    EXPECT_EQ(QVGetString(&object, 0), nullptr);
+    EXPECT_TRUE(s_errors.empty()) << "an object gives null without a message";
+
+    RValue real = RValue_Real(1);
+    EXPECT_EQ(QVGetPtr(&real, 0), nullptr);
+    EXPECT_EQ(QVGetString(&real, 0), nullptr);
+    RValue undef = RValue_Undefined();
+    EXPECT_EQ(QVGetPtrOrInt(&undef, 0), -1);
+    ASSERT_EQ(s_errors.size(), 3u);
+    EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type expecting a Pointer");
+    EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (0) expecting a String (QVGS)");
+    EXPECT_EQ(s_errors[2], "test_fn argument 1 incorrect type (5) expecting a Number or Pointer");
+}
+
+TEST_F(Args, InstalledNumberConversionIsUsed)
+{
+    Args_SetToNumberHook([](RValue* out, const RValue*) {
+        *out = RValue_Real(99.5);
+        return 0;
+    });
+    RValue object = Kind(VALUE_OBJECT);
+    object.ptr = nullptr;
+    EXPECT_EQ(QVGetInt32(&object, 0), 99);
+    EXPECT_EQ(QVGetReal(&object, 0), 99.5);
+    Args_SetToNumberHook([](RValue* out, const RValue*) {
+        *out = RValue_Real(0);
+        return 2;  // an exception was raised during the conversion
+    });
+    EXPECT_EQ(QVGetReal(&object, 0), 0.0);
+    Args_SetToNumberHook(nullptr);
+    EXPECT_TRUE(s_errors.empty());
+}
+
+TEST(ArgsParse, NumberLiterals)
+{
+    struct Case { const char* text; double expected; } cases[] = {
+        {"42", 42}, {"-1.5", -1.5}, {"+.5", 0.5}, {"5.", 5}, {"1e-2", 0.01}, {"  \t12\n", 12},
+        {"", 0}, {"   ", 0}, {"0x1F", 31}, {"-Infinity", -INFINITY},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Args_ParseNumberText(c.text), c.expected) << c.text;
+    for (const char* bad : {"abc", "12abc", "1e", ".", "-", "0x", "nan", "inf", "0x1p3", "1 2", "-0x10"})
+        EXPECT_TRUE(std::isnan(Args_ParseNumberText(bad))) << bad;
+}
