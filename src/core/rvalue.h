@@ -59,6 +59,27 @@ struct RefString {
     int32_t length;
 };
 
+/// One row of an array: `length` consecutive values (null when length is 0).
+struct RefArrayRow {
+    int32_t length;
+    RValue* values;
+};
+
+/// The reference-counted array record (a cleared memory-manager block).
+struct RefArray {
+    int32_t refCount;
+    RefArrayRow* rows;
+    /// Value that owns the record for copy-on-write; null once it let go.
+    /// Compared by identity only, never dereferenced.
+    RValue* owner;
+    int32_t visitMark;  // text-form generation stamp (cycle guard)
+    int32_t rowCount;
+};
+
+/// Element index: row * 32000 + column; the marker addresses the whole value.
+constexpr int32_t ARRAY_INDEX_STRIDE = 32000;
+constexpr int32_t ARRAY_NO_INDEX = INT32_MIN;
+
 /// Kind of a value without its data-structure marks.
 inline uint32_t RValue_Kind(const RValue& v) { return v.kind & KIND_MASK; }
 /// True for kinds 0 to 3, the only ones that may hold something to release.
@@ -82,8 +103,21 @@ void RValue_Free(RValue* v);
 /// Releases, then resets the value to undefined.
 inline void RValue_Clear(RValue* v) { if (RValue_NeedsFree(*v)) RValue_Free(v); *v = RValue_Undefined(); }
 
+/// Drops a reference of a possibly null record; always returns null so callers
+/// can write the result back into the payload.
 RefString* RefString_Free(RefString* s);
+/// Adds a reference (null-safe).
 void RefString_Retain(RefString* s);
+/// Drops a reference; at zero frees text and record.
+void RefString_Release(RefString* s);
+/// A new record holding a copy of `text` (refCount 1), or null when the
+/// record cannot be allocated.
+RefString* RefString_Create(const char* text);
+
+/// Makes the value a new empty object from the object pool (previous contents
+/// are not released). Needs the object-pool hook; without it the value
+/// becomes a null object.
+void RValue_NewObject(RValue* v);
 
 // ---- Strings in values ------------------------------------------------------
 const char* RValue_GetString(const RValue* v);
@@ -94,9 +128,13 @@ void RValue_SetStringRecord(RValue* v, const RefString* record);
 RValue RValue_String(const char* text);
 
 // ---- Text and memory --------------------------------------------------------
+/// New memory-manager copy of a text; null for null.
 char* VM_StrDup(const char* text);
 size_t VM_StrnLen(const char* text, size_t max);
 void VM_Free(void* block);
+void Code_Free(void* block);
+void* Code_Alloc(int32_t size);
+void* Code_Realloc(void* block, int32_t size);
 
 // ---- Conversions to machine numbers ------------------------------------------
 double RValue_ToReal(const RValue* v);
@@ -110,3 +148,47 @@ bool RValue_ToBool(const RValue* v);
 extern double g_MathEpsilon;
 bool RValue_Equal(const RValue* a, const RValue* b);
 int32_t RValue_Hash(const RValue* v);
+
+// ---- Arrays ------------------------------------------------------------------
+/// Array-error record: the last failing element access.
+struct ArrayErrorRecord {
+    int32_t row;
+    int32_t column;
+    int32_t rowCount;   // the array's rowCount, or 0
+    int32_t rowLength;  // the row's length, or -1 when the row is out of range
+    bool recorded;
+};
+extern ArrayErrorRecord g_ArrayError;
+
+/// New cleared record with refCount 1 and the given owner.
+RefArray* RefArray_Create(RValue* owner);
+/// A private copy (refCount 1) whose elements share strings and arrays.
+RefArray* RefArray_Copy(const RefArray* record, RValue* newOwner);
+/// Drops the value's reference to its array record (kind-2 release).
+void RefArray_Release(RValue* v);
+/// Reads an element (or the whole value with ARRAY_NO_INDEX) into dst.
+bool RValue_ArrayGet(RValue* dst, RValue* src, int32_t index);
+/// Writes one element of the value's record in place, growing it as needed.
+void RValue_ArraySet(RValue* array, const RValue* src, int32_t index);
+/// Assignment of every variable write, with the copy-on-write rule.
+void RValue_Set(RValue* slot, const RValue* src, int32_t index);
+/// Address of an element for writing (converting and growing as RValue_Set);
+/// null for a negative row or column.
+RValue* RValue_ArrayElementRef(RValue* slot, int32_t index);
+/// Read-only address of an in-range element, or null.
+const RValue* Array_GetElementPtr(const RValue* v, int32_t index);
+/// Like RValue_Copy, but an array gets its own record.
+void RValue_CopyDeep(RValue* dst, const RValue* src);
+
+// ---- Hooks into higher layers --------------------------------------------------
+/// Installed by the world and script layers; null entries keep the defaults.
+struct ValueHooks {
+    /// Makes `out` a new empty object of the pool (kind 6).
+    void (*newObject)(RValue* out);
+    /// Calls the object's callable "toString" property; true with a string
+    /// value in `out` when it returned one (out then holds a reference).
+    bool (*objectToString)(QVObjectBase* object, RValue* out);
+    /// The object's text-form stamp, or null when it has none.
+    int32_t* (*objectVisitMark)(QVObjectBase* object);
+};
+extern ValueHooks g_ValueHooks;

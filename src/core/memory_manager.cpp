@@ -1,0 +1,417 @@
+// Size-class pools and header-tagged blocks under one recursive lock. Small
+// blocks are a free-list pop; larger ones carry a 16-byte header with two
+// magic words so every entry point can recognise them.
+#include "core/memory_manager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "core/alloc_log.h"
+#include "core/console.h"
+
+namespace {
+
+std::recursive_mutex& Mutex()
+{
+    // Created on first use by whichever entry point runs first, never destroyed:
+    // static destructors of other files may still free blocks.
+    static std::recursive_mutex* m = new std::recursive_mutex;
+    return *m;
+}
+
+struct PoolPage {
+    PoolPage* next;  // link to the next page of the same pool
+};
+
+struct SmallBlockPool {
+    int32_t classSize;
+    int32_t region;  // bytes of the block region after the link word
+    PoolPage* pages;
+    void* freeList;
+    int32_t used;
+    int32_t free;
+    int32_t pageCount;
+};
+
+constexpr int kPoolCount = 5;
+SmallBlockPool s_pools[kPoolCount] = {
+    {8, 131072, nullptr, nullptr, 0, 0, 0},
+    {16, 262144, nullptr, nullptr, 0, 0, 0},
+    {32, 262144, nullptr, nullptr, 0, 0, 0},
+    {64, 524288, nullptr, nullptr, 0, 0, 0},
+    {128, 524288, nullptr, nullptr, 0, 0, 0},
+};
+
+MemoryManagerStats s_stats = {0, 0, 0, 0};
+TFatalMessageBoxHook s_messageBox = nullptr;
+TDebugConsoleHook s_debugConsole = nullptr;
+int32_t s_arenaSize = 64 * 1024 * 1024;
+
+}  // namespace
+
+void MemoryManager_DebugPrint(const char* text)
+{
+    if (s_debugConsole != nullptr)
+        s_debugConsole(text);
+    else
+        std::fputs(text, stdout);
+}
+
+namespace {
+
+int PoolIndexFor(int32_t size)
+{
+    if (size <= 8) return 0;
+    if (size <= 16) return 1;
+    if (size <= 32) return 2;
+    if (size <= 64) return 3;
+    return 4;
+}
+
+uint8_t* RegionStart(PoolPage* page) { return reinterpret_cast<uint8_t*>(page) + sizeof(PoolPage); }
+
+void* SystemAlloc(size_t bytes)
+{
+    void* p = std::malloc(bytes);
+    if (p == nullptr)
+        MemoryManager_OutOfMemory(static_cast<long long>(bytes));
+    return p;
+}
+
+void Pool_AddPage(SmallBlockPool& pool)
+{
+    size_t pageSize = sizeof(PoolPage) + static_cast<size_t>(pool.region);
+    auto* page = static_cast<PoolPage*>(SystemAlloc(pageSize));
+    std::memset(RegionStart(page), 0x78, static_cast<size_t>(pool.region));
+    page->next = pool.pages;
+    pool.pages = page;
+    pool.pageCount++;
+    uintptr_t cls = static_cast<uintptr_t>(pool.classSize);
+    uintptr_t first = (reinterpret_cast<uintptr_t>(RegionStart(page)) + cls) & ~(cls - 1);
+    int32_t count = pool.region / pool.classSize - 1;
+    for (int32_t i = 0; i < count; i++) {
+        void** block = reinterpret_cast<void**>(first + static_cast<uintptr_t>(i) * cls);
+        *block = pool.freeList;
+        pool.freeList = block;
+        pool.free++;
+    }
+}
+
+void* Pool_Alloc(int32_t size, bool clear)
+{
+    SmallBlockPool& pool = s_pools[PoolIndexFor(size)];
+    if (pool.freeList == nullptr)
+        Pool_AddPage(pool);
+    void** block = static_cast<void**>(pool.freeList);
+    pool.freeList = *block;
+    pool.free--;
+    pool.used++;
+    if (clear)
+        std::memset(block, 0, static_cast<size_t>(pool.classSize));
+    return block;
+}
+
+/// The pool whose pages contain the pointer, or null.
+SmallBlockPool* Pool_Owning(const void* p)
+{
+    auto addr = reinterpret_cast<uintptr_t>(p);
+    for (SmallBlockPool& pool : s_pools) {
+        for (PoolPage* page = pool.pages; page != nullptr; page = page->next) {
+            auto start = reinterpret_cast<uintptr_t>(RegionStart(page));
+            if (addr >= start && addr < start + static_cast<uintptr_t>(pool.region))
+                return &pool;
+        }
+    }
+    return nullptr;
+}
+
+// The magic words of a foreign pointer lie outside its block; reading them is
+// the documented test, so keep the address sanitizer out of it.
+__attribute__((no_sanitize("address")))
+bool IsTracked(const void* p)
+{
+    if (p == nullptr) return false;
+    const auto* words = static_cast<const uint32_t*>(p);
+    return words[-3] == MEMORY_MAGIC_1 && words[-2] == MEMORY_MAGIC_2;
+}
+
+TrackedBlockHeader* HeaderOf(const void* p)
+{
+    return reinterpret_cast<TrackedBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - sizeof(TrackedBlockHeader));
+}
+
+/// For an aligned pointer: the underlying tracked block, else null.
+__attribute__((no_sanitize("address")))
+void* AlignedBase(const void* p, uint32_t* distanceOut)
+{
+    if (p == nullptr) return nullptr;
+    uint32_t word = static_cast<const uint32_t*>(p)[-1];
+    if ((word & 0x80000000u) == 0) return nullptr;
+    uint32_t distance = word & 0x7FFFFFFFu;
+    if (distance >= 8192) return nullptr;
+    void* base = const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - distance;
+    if (!IsTracked(base)) return nullptr;
+    if (distanceOut != nullptr) *distanceOut = distance;
+    return base;
+}
+
+void Stats_Add(int32_t size, int32_t blocks)
+{
+    s_stats.totalBytes += size;
+    s_stats.totalBytes2 += size;
+    s_stats.totalBytes3 += size;
+    s_stats.liveBlocks += blocks;
+}
+
+void* Tracked_Alloc(int32_t size, bool clear)
+{
+    auto* header = static_cast<TrackedBlockHeader*>(SystemAlloc(static_cast<size_t>(size) + sizeof(TrackedBlockHeader)));
+    header->size = size;
+    header->magic1 = MEMORY_MAGIC_1;
+    header->magic2 = MEMORY_MAGIC_2;
+    header->zero = 0;
+    Stats_Add(size, 1);
+    void* p = header + 1;
+    if (clear)
+        std::memset(p, 0, static_cast<size_t>(size));
+    return p;
+}
+
+void Tracked_Free(void* p)
+{
+    TrackedBlockHeader* header = HeaderOf(p);
+    Stats_Add(-header->size, -1);
+    // Wipe the magic so a stale pointer is no longer taken for a live block.
+    header->magic1 = 0;
+    header->magic2 = 0;
+    std::free(header);
+}
+
+void* Alloc_Locked(int32_t size, bool clear)
+{
+    if (size <= MEMORY_POOL_MAX)
+        return Pool_Alloc(size, clear);
+    return Tracked_Alloc(size, clear);
+}
+
+void Free_Locked(void* p)
+{
+    if (SmallBlockPool* pool = Pool_Owning(p)) {
+        *static_cast<void**>(p) = pool->freeList;
+        pool->freeList = p;
+        pool->used--;
+        pool->free++;
+        return;
+    }
+    if (IsTracked(p)) {
+        Tracked_Free(p);
+        return;
+    }
+    if (void* base = AlignedBase(p, nullptr)) {
+        // The aligned pointer itself never reaches the system's free.
+        Tracked_Free(base);
+        return;
+    }
+    std::free(p);
+}
+
+void OnNewFailure()
+{
+    MemoryManager_OutOfMemory(-1);
+}
+
+/// Installs the out-of-memory handler and opens the log before the program's
+/// entry and before other static initialisers that run later in link order.
+struct StaticInit {
+    StaticInit()
+    {
+        std::set_new_handler(OnNewFailure);
+        MemoryManager_Init();
+    }
+};
+__attribute__((init_priority(102))) StaticInit s_staticInit;
+
+}  // namespace
+
+void MemoryManager_Lock() { Mutex().lock(); }
+void MemoryManager_Unlock() { Mutex().unlock(); }
+
+void MemoryManager_Init()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    MemLog_OpenFromCommandLine();
+}
+
+void* MemoryManager_Alloc(int32_t size, const char* /*file*/, int /*line*/, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    if (size < 0)
+        MemoryManager_OutOfMemory(static_cast<long long>(static_cast<uint32_t>(size)));
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    void* p = Alloc_Locked(size, clear);
+    MemLog_Alloc(MEMLOG_ALLC, nullptr, p, size);
+    return p;
+}
+
+void* MemoryManager_AllocAligned(int32_t size, int32_t alignment, const char* file, int line, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    if (alignment < 1 || alignment >= 8192 || (alignment & (alignment - 1)) != 0)
+        alignment = 16;
+    if (size < 0 || size > INT32_MAX - alignment)
+        MemoryManager_OutOfMemory(static_cast<long long>(static_cast<uint32_t>(size)));
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    // Always a tracked block, so an aligned pointer can be traced back to it.
+    int32_t total = size + alignment - 1;
+    if (total <= MEMORY_POOL_MAX)
+        total = MEMORY_POOL_MAX + 1;
+    auto* base = static_cast<uint8_t*>(Tracked_Alloc(total, false));
+    auto addr = reinterpret_cast<uintptr_t>(base);
+    uintptr_t aligned = (addr + static_cast<uintptr_t>(alignment) - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
+    auto* p = reinterpret_cast<uint8_t*>(aligned);
+    if (p != base)
+        reinterpret_cast<uint32_t*>(p)[-1] = 0x80000000u + static_cast<uint32_t>(p - base);
+    if (clear)
+        std::memset(p, 0, static_cast<size_t>(size));
+    MemLog_Alloc(MEMLOG_ALLC, nullptr, p, size);
+    (void)file;
+    (void)line;
+    return p;
+}
+
+void MemoryManager_Free(void* block)
+{
+    if (block == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    MemLog_Free(block);
+    Free_Locked(block);
+}
+
+void* MemoryManager_Realloc(void* block, int32_t size, const char* file, int line)
+{
+    if (block == nullptr)
+        return MemoryManager_Alloc(size, file, line, true);
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    uint32_t capacity;
+    if (SmallBlockPool* pool = Pool_Owning(block)) {
+        capacity = static_cast<uint32_t>(pool->classSize);
+    } else if (IsTracked(block)) {
+        capacity = static_cast<uint32_t>(HeaderOf(block)->size);
+    } else if (void* base = AlignedBase(block, &capacity)) {
+        // Usable bytes behind the aligned pointer: growing past them moves.
+        capacity = static_cast<uint32_t>(HeaderOf(base)->size) - capacity;
+    } else {
+        // Not ours: its size is unknown, so it is left alone and the caller
+        // gets a fresh zero-filled block instead of a crash.
+        MemoryManager_DebugPrint("Why are we reallocing a block that we didn't alloc?!\n");
+        return size > 0 ? MemoryManager_Alloc(size, file, line, true) : nullptr;
+    }
+    if (static_cast<uint32_t>(size) <= capacity)
+        return block;
+    void* fresh = MemoryManager_Alloc(size, file, line, true);
+    std::memcpy(fresh, block, capacity);
+    MemoryManager_Free(block);
+    return fresh;
+}
+
+void* MemoryManager_ReallocVar(void** variable, int32_t size, const char* file, int line)
+{
+    *variable = MemoryManager_Realloc(*variable, size, file, line);
+    return *variable;
+}
+
+bool MemoryManager_IsAllocated(const void* block)
+{
+    if (block == nullptr)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (Pool_Owning(block) != nullptr)
+        return false;
+    return IsTracked(block) || AlignedBase(block, nullptr) != nullptr;
+}
+
+int32_t MemoryManager_GetSize(const void* block)
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return HeaderOf(block)->size & 0x7FFFFFFF;
+}
+
+void MemoryManager_DumpTotal()
+{
+    char text[96];
+    int32_t total;
+    {
+        std::lock_guard<std::recursive_mutex> lock(Mutex());
+        total = s_stats.totalBytes;
+    }
+    std::snprintf(text, sizeof text, "Total memory used = %d(0x%08lx) bytes\n", total,
+                  static_cast<unsigned long>(static_cast<uint32_t>(total)));
+    MemoryManager_DebugPrint(text);
+}
+
+void MemoryManager_MainLoopStart() {}
+void MemoryManager_FrameTick() {}
+
+MemoryManagerStats MemoryManager_GetStats()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    return s_stats;
+}
+
+SmallBlockPoolInfo MemoryManager_GetPoolInfo(int classIndex)
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    if (classIndex < 0 || classIndex >= kPoolCount)
+        return {0, 0, 0, 0};
+    const SmallBlockPool& pool = s_pools[classIndex];
+    return {pool.classSize, pool.pageCount, pool.used, pool.free};
+}
+
+bool MemoryManager_CheckPools()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    for (SmallBlockPool& pool : s_pools) {
+        for (void* p = pool.freeList; p != nullptr; p = *static_cast<void**>(p)) {
+            if (Pool_Owning(p) != &pool)
+                return false;
+        }
+    }
+    return true;
+}
+
+void* MemoryManager_AllocArena(int32_t* sizeOut)
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex());
+    while (s_arenaSize >= 1024 * 1024) {
+        if (void* arena = std::malloc(static_cast<size_t>(s_arenaSize))) {
+            auto* header = static_cast<uint32_t*>(arena);
+            header[0] = 0;
+            header[1] = 0;
+            header[2] = 0;
+            header[3] = static_cast<uint32_t>(s_arenaSize - 16);
+            if (sizeOut != nullptr) *sizeOut = s_arenaSize;
+            return arena;
+        }
+        s_arenaSize /= 2;
+    }
+    if (sizeOut != nullptr) *sizeOut = 0;
+    return nullptr;
+}
+
+void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook) { s_messageBox = hook; }
+void MemoryManager_SetDebugConsoleHook(TDebugConsoleHook hook) { s_debugConsole = hook; }
+
+void MemoryManager_OutOfMemory(long long size)
+{
+    if (s_messageBox != nullptr && !Console_IsHeadless())
+        s_messageBox("Out of Memory!", "Fatal Memory Error");
+    std::printf("Out of Memory allocating %lld bytes\n", size);
+    std::fflush(stdout);
+    std::_Exit(-1);
+}
