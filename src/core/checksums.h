@@ -1,0 +1,4 @@
+// Alternative name of the checksum header.
+#pragma once
+
+#include "core/checksum.h"

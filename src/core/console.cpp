@@ -1,0 +1,120 @@
+// The two statically initialised consoles and their settings.
+#include "core/console.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "core/memory_manager.h"
+
+namespace {
+
+constexpr size_t CONSOLE_BUFFER_SIZE = 4096;
+
+constinit TConsole s_debugConsole(true);
+constinit TConsole s_outputConsole(false);
+
+std::atomic<bool> s_headless{false};
+std::atomic<TDebugLogHook> s_debugLogHook{nullptr};
+
+// File names are set by the command-line parser but read from any thread
+// that prints, so they sit behind a small lock.
+struct LogFiles {
+    std::mutex lock;
+    std::string output;
+    std::string debugOutput;
+};
+LogFiles& Files()
+{
+    static LogFiles files;
+    return files;
+}
+
+void AppendToFile(bool debug, const char* text)
+{
+    std::string name;
+    {
+        LogFiles& files = Files();
+        std::lock_guard<std::mutex> guard(files.lock);
+        name = debug ? files.debugOutput : files.output;
+    }
+    if (name.empty())
+        return;
+    // A file that cannot be opened is skipped for this piece of text.
+    FILE* f = std::fopen(name.c_str(), "a+");
+    if (f == nullptr)
+        return;
+    std::fputs(text, f);
+    std::fclose(f);
+}
+
+void MemoryManagerToDebugConsole(const char* text)
+{
+    DebugConsole->Output("%s", text);
+}
+
+}  // namespace
+
+tagIConsole* DebugConsole = &s_debugConsole;
+tagIConsole* OutputConsole = &s_outputConsole;
+
+void TConsole::Output(const char* format, ...)
+{
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    if (!s_headless.load(std::memory_order_relaxed)) {
+        va_list echo;
+        va_copy(echo, args);
+        std::vfprintf(stdout, format, echo);
+        va_end(echo);
+    }
+    char buffer[CONSOLE_BUFFER_SIZE];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (TDebugLogHook hook = s_debugLogHook.load(); hook != nullptr)
+        hook(buffer);
+    AppendToFile(m_debug, buffer);
+    std::fflush(stdout);
+}
+
+void Console_SetHeadless(bool on)
+{
+    s_headless = on;
+}
+
+bool Console_IsHeadless()
+{
+    return s_headless;
+}
+
+void Console_SetOutputFile(const char* fileName)
+{
+    LogFiles& files = Files();
+    std::lock_guard<std::mutex> guard(files.lock);
+    files.output = fileName != nullptr ? fileName : "";
+}
+
+void Console_SetDebugOutputFile(const char* fileName)
+{
+    LogFiles& files = Files();
+    std::lock_guard<std::mutex> guard(files.lock);
+    files.debugOutput = fileName != nullptr ? fileName : "";
+}
+
+void Console_SetDebugLogHook(TDebugLogHook hook)
+{
+    s_debugLogHook = hook;
+}
+
+void Console_Init()
+{
+    MemoryManager_SetDebugConsoleHook(MemoryManagerToDebugConsole);
+}
+
+void Console_Shutdown()
+{
+}

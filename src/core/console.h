@@ -1,0 +1,45 @@
+// The two log consoles: DebugConsole for the engine's own traces and
+// OutputConsole for script output and error lines. Text is echoed on standard
+// output, appended to the "-debugoutput" / "-output" file and handed to the
+// remote debugger while its server runs. No timestamps, no levels.
+#pragma once
+
+/// The log interface; a third implementation can stand behind the pointers.
+struct tagIConsole {
+    virtual ~tagIConsole() = default;
+    /// Has no caller; every implementation answers true.
+    virtual bool Query(int, int) { return true; }
+    /// printf-style output of one piece of text; callers add their own "\n".
+    virtual void Output(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
+};
+
+/// The console of both globals; `debug` selects the "-debugoutput" file.
+class TConsole : public tagIConsole {
+public:
+    constexpr explicit TConsole(bool debug) : m_debug(debug) {}
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+
+private:
+    bool m_debug;
+};
+
+extern tagIConsole* DebugConsole;
+extern tagIConsole* OutputConsole;
+
+/// Process-wide headless mode ("-headless"): no echo on standard output and
+/// no message boxes or dialogs.
+void Console_SetHeadless(bool on);
+bool Console_IsHeadless();
+/// Log files of "-output" and "-debugoutput"; null or "" turns one off.
+void Console_SetOutputFile(const char* fileName);
+void Console_SetDebugOutputFile(const char* fileName);
+
+/// Receives every piece of text (cut to 4,095 bytes) once the remote-debugger
+/// server listens; null before that and after it stops.
+typedef void (*TDebugLogHook)(const char* text);
+void Console_SetDebugLogHook(TDebugLogHook hook);
+
+/// Routes the memory manager's messages to DebugConsole.
+void Console_Init();
+/// Nothing to release: the log files are opened and closed per piece of text.
+void Console_Shutdown();

@@ -1,0 +1,54 @@
+// Hook side of the message box: caption, full-screen exit and the headless
+// rule live here; the box itself is drawn by the platform layer's hook.
+#include "core/message_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/console.h"
+
+namespace {
+TMessageBoxHook s_boxHook = nullptr;
+TLeaveFullscreenHook s_leaveFullscreenHook = nullptr;
+std::string& Caption()
+{
+    static std::string caption;
+    return caption;
+}
+}  // namespace
+
+void MessageBox_SetHook(TMessageBoxHook hook)
+{
+    s_boxHook = hook;
+}
+
+void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook)
+{
+    s_leaveFullscreenHook = hook;
+}
+
+void MessageBox_SetCaption(const char* caption)
+{
+    Caption() = caption != nullptr ? caption : "";
+}
+
+const char* MessageBox_GetCaption()
+{
+    return Caption().c_str();
+}
+
+int ShowMessageBox(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    if (Console_IsHeadless())
+        return MESSAGE_BOX_OK;
+    if (s_leaveFullscreenHook != nullptr)
+        s_leaveFullscreenHook();
+    if (s_boxHook == nullptr) {
+        // No display layer: keep the message rather than lose it.
+        std::fprintf(stderr, "%s\n", text);
+        return MESSAGE_BOX_OK;
+    }
+    return s_boxHook(text, MessageBox_GetCaption());
+}

@@ -1,0 +1,45 @@
+// UTF-8 helpers limited to 16-bit code points, and a few plain string helpers
+// (widening, trimming, substring position, "#" line breaks of message texts).
+// Every returned string is a memory-manager block the caller frees.
+#pragma once
+
+#include <cstdint>
+
+/// Code point at the cursor; the cursor moves past it. The length comes from
+/// the lead byte alone; a sequence cut short by the terminator stops there.
+uint16_t UTF8_Decode(const char** cursor);
+uint16_t UTF8_Decode(char** cursor);
+/// Writes 1 to 3 bytes for the code point and moves the cursor past them.
+void UTF8_Encode(char** cursor, uint16_t codePoint);
+/// 1, 2 or 3: bytes that UTF8_Encode writes for the code point.
+int UTF8_EncodedLength(uint16_t codePoint);
+/// Number of characters of the text (0 for null).
+int UTF8_Length(const char* text);
+/// Copies the text with its terminator.
+void UTF8_Copy(char* destination, const char* text);
+/// 0 when equal, else the first differing code point of a minus that of b.
+int UTF8_Compare(const char* a, const char* b);
+/// As UTF8_Compare with ASCII letters folded to lower case.
+int UTF8_CompareNoCase(const char* a, const char* b);
+/// Compares at most n characters.
+int UTF8_CompareN(const char* a, const char* b, int n);
+/// First character position of `text` where `pattern` starts; null when none.
+const char* UTF8_Find(const char* text, const char* pattern);
+
+/// New 16-bit text: each byte becomes one unit of the same value.
+uint16_t* String_Widen(const char* text);
+/// New byte text keeping the low byte of every unit.
+char* String_Narrow(const uint16_t* text);
+/// Replaces *target (freed) by a copy of `text` without leading and trailing
+/// bytes of value 32 or below; a null text stores null.
+void String_TrimCopy(char** target, const char* text);
+/// 1-based byte position of `pattern` in `text`; 0 when absent or null.
+int String_Pos(const char* pattern, const char* text);
+/// Rewrites "#" as a carriage return and "\#" as "#", in place; returns the
+/// number of characters of the result (0 for null).
+int Text_HashToNewline(char* text);
+
+/// Shows the "not implemented" message box and returns its result.
+int StringToFont();
+/// The vertex-buffer copy built-ins are not supported: always false.
+bool VertexBuffer_CopyUnsupported();
