@@ -1,0 +1,402 @@
+// Save-folder sandbox: name mapping onto the game and save folders, the
+// allow-lists, and whole-file operations on mapped paths.
+#include "core/file_sandbox.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/console.h"
+#include "core/memory_manager.h"
+#include "core/process_dir.h"
+
+PathWhitelist ReadWhitelist;
+PathWhitelist WriteWhitelist;
+
+static std::string s_gameFolder;
+static std::string s_saveFolder;
+static std::string s_workingDirectory;
+
+void LoadSave_Log(const char* format, ...)
+{
+    char line[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    DebugConsole->Output("%s", line);
+}
+
+// ---- Path resolution ----------------------------------------------------------
+
+// Splits on "/" and folds "." and ".." lexically; the result is absolute.
+static std::string FoldComponents(const std::string& absolute)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= absolute.size()) {
+        size_t j = absolute.find('/', i);
+        if (j == std::string::npos)
+            j = absolute.size();
+        std::string part = absolute.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+std::string Path_Resolve(const char* name)
+{
+    if (name == nullptr)
+        return std::string();
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty() || path[0] != '/')
+        path = File_GetCurrentDirectory() + "/" + path;
+    path = FoldComponents(path);
+
+    // Resolve links in the longest prefix that exists; the missing rest cannot
+    // hold links, so the joined result is where the file would really be.
+    std::string head = path;
+    std::string tail;
+    for (;;) {
+        char* real = realpath(head.c_str(), nullptr);
+        if (real != nullptr) {
+            std::string out(real);
+            std::free(real);
+            if (!tail.empty())
+                out = (out == "/" ? "" : out) + tail;
+            return FoldComponents(out);
+        }
+        size_t cut = head.find_last_of('/');
+        if (cut == std::string::npos || head == "/")
+            return path;
+        tail = head.substr(cut) + tail;
+        head = cut == 0 ? "/" : head.substr(0, cut);
+    }
+}
+
+bool Path_HasPrefix(const std::string& path, const std::string& dir)
+{
+    if (dir.empty() || path.compare(0, dir.size(), dir) != 0)
+        return false;
+    return dir.back() == '/' || path.size() == dir.size() || path[dir.size()] == '/';
+}
+
+// Folder texts are resolved once and end with "/" (empty stays empty).
+static std::string NormaliseFolder(const char* folder)
+{
+    if (folder == nullptr || folder[0] == '\0')
+        return std::string();
+    std::string out = Path_Resolve(folder);
+    if (out.back() != '/')
+        out += '/';
+    return out;
+}
+
+void LoadSave_SetFolders(const char* gameFolder, const char* saveFolder, const char* workingDirectory)
+{
+    s_gameFolder = NormaliseFolder(gameFolder);
+    s_saveFolder = NormaliseFolder(saveFolder);
+    s_workingDirectory = NormaliseFolder(workingDirectory);
+}
+
+const std::string& LoadSave_GameFolder() { return s_gameFolder; }
+const std::string& LoadSave_SaveFolder() { return s_saveFolder; }
+const std::string& LoadSave_WorkingDirectory() { return s_workingDirectory; }
+
+void LoadSave_Init() {}
+
+// ---- Allow-lists ----------------------------------------------------------------
+
+static bool WhitelistMatch(const PathWhitelist& list, const char* path, bool prefixOnly)
+{
+    if (path == nullptr)
+        return false;
+    std::string p(path);
+    for (auto it = list.entries.rbegin(); it != list.entries.rend(); ++it) {
+        if (it->prefix ? Path_HasPrefix(p, it->text) : (!prefixOnly && p == it->text))
+            return true;
+    }
+    return false;
+}
+
+bool PathWhitelist_Contains(const PathWhitelist& list, const char* path)
+{
+    return WhitelistMatch(list, path, false);
+}
+
+bool PathWhitelist_ContainsPrefix(const PathWhitelist& list, const char* path)
+{
+    return WhitelistMatch(list, path, true);
+}
+
+void PathWhitelist_Add(PathWhitelist& list, const char* path, bool prefix)
+{
+    if (path == nullptr || path[0] == '\0')
+        return;
+    list.entries.push_back({Path_Resolve(path), prefix});
+}
+
+void PathWhitelist_Clear(PathWhitelist& list) { list.entries.clear(); }
+
+// ---- Mappings -------------------------------------------------------------------
+
+// The part of `full` after folder `dir`, without a leading separator.
+static std::string RestAfter(const std::string& full, const std::string& dir)
+{
+    size_t n = dir.size();
+    while (n < full.size() && full[n] == '/')
+        ++n;
+    return full.substr(n);
+}
+
+// A rebased result is resolved again: links inside the folder must not lead out.
+static std::string Confine(const std::string& folder, const std::string& rest)
+{
+    std::string result = Path_Resolve((folder + rest).c_str());
+    std::string bare = folder.substr(0, folder.size() - 1);
+    if (result == bare || Path_HasPrefix(result, folder))
+        return result;
+    return std::string();
+}
+
+std::string LoadSave_BundlePath(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return std::string();
+    std::string full = Path_Resolve(name);
+    std::string cwd = File_GetCurrentDirectory();
+    if (!s_gameFolder.empty()) {
+        if (Path_HasPrefix(full, s_gameFolder))
+            return Confine(s_gameFolder, RestAfter(full, s_gameFolder));
+        if (Path_HasPrefix(full, cwd))
+            return Confine(s_gameFolder, RestAfter(full, cwd));
+        if (!s_workingDirectory.empty() && Path_HasPrefix(full, s_workingDirectory))
+            return Confine(s_gameFolder, RestAfter(full, s_workingDirectory));
+    }
+    if (PathWhitelist_Contains(ReadWhitelist, full.c_str()))
+        return full;
+    return std::string();
+}
+
+std::string LoadSave_SavePath(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return std::string();
+    std::string full = Path_Resolve(name);
+    bool listed = PathWhitelist_Contains(WriteWhitelist, full.c_str());
+    std::string cwd = File_GetCurrentDirectory();
+    std::string result;
+    bool mapped = false;
+    // Without a save folder nothing is rebased: a write must not land in the
+    // current directory instead.
+    if (!s_saveFolder.empty()) {
+        // The save folder is tested first: it may itself lie below the
+        // current directory, and must not be nested into itself.
+        const std::string* base = nullptr;
+        if (Path_HasPrefix(full, s_saveFolder))
+            base = &s_saveFolder;
+        else if (Path_HasPrefix(full, cwd))
+            base = &cwd;
+        else if (!s_workingDirectory.empty() && Path_HasPrefix(full, s_workingDirectory))
+            base = &s_workingDirectory;
+        if (base != nullptr) {
+            result = Confine(s_saveFolder, RestAfter(full, *base));
+            mapped = !result.empty();
+        }
+    }
+    if (mapped) {
+        if (listed)
+            LoadSave_Log("Warning! Save location - redirected to: '%s'\n", result.c_str());
+        return result;
+    }
+    if (listed)
+        return full;
+    LoadSave_Log("Error! not allowing save with filename '%s'\n", full.c_str());
+    return std::string();
+}
+
+std::string LoadSave_ResolveExisting(const char* name, bool* foundOut)
+{
+    bool found = true;
+    std::string path;
+    if (LoadSave_SaveFileExists(name))
+        path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name))
+        path = LoadSave_BundlePath(name);
+    else
+        found = false;
+    if (foundOut != nullptr)
+        *foundOut = found;
+    return path;
+}
+
+// ---- Whole files ------------------------------------------------------------------
+
+// Opens a path for reading when it names something other than a directory.
+static int OpenForRead(const char* path, struct stat* st)
+{
+    if (path == nullptr || path[0] == '\0')
+        return -1;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, st) != 0 || S_ISDIR(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint8_t* LoadSave_ReadFile(const char* path, int32_t* sizeOut)
+{
+    struct stat st;
+    int fd = OpenForRead(path, &st);
+    if (fd < 0)
+        return nullptr;
+    // Sizes are 32-bit throughout the file layer; larger files are refused.
+    if (st.st_size < 0 || st.st_size >= INT32_MAX) {
+        close(fd);
+        return nullptr;
+    }
+    int32_t size = static_cast<int32_t>(st.st_size);
+    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(size > 0 ? size : 1, __FILE__, __LINE__, true));
+    int32_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, block + got, static_cast<size_t>(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<int32_t>(n);
+    }
+    close(fd);
+    if (sizeOut != nullptr)
+        *sizeOut = got;
+    return block;
+}
+
+bool LoadSave_FileExists(const char* path)
+{
+    struct stat st;
+    int fd = OpenForRead(path, &st);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+int32_t LoadSave_FileSize(const char* path)
+{
+    struct stat st;
+    int fd = OpenForRead(path, &st);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    return st.st_size >= INT32_MAX ? -1 : static_cast<int32_t>(st.st_size);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* sizeOut)
+{
+    return LoadSave_ReadFile(LoadSave_BundlePath(name).c_str(), sizeOut);
+}
+
+bool LoadSave_BundleFileExists(const char* name) { return LoadSave_FileExists(LoadSave_BundlePath(name).c_str()); }
+int32_t LoadSave_BundleFileSize(const char* name) { return LoadSave_FileSize(LoadSave_BundlePath(name).c_str()); }
+
+uint8_t* LoadSave_ReadSaveFile(const char* name, int32_t* sizeOut)
+{
+    return LoadSave_ReadFile(LoadSave_SavePath(name).c_str(), sizeOut);
+}
+
+bool LoadSave_SaveFileExists(const char* name) { return LoadSave_FileExists(LoadSave_SavePath(name).c_str()); }
+int32_t LoadSave_SaveFileSize(const char* name) { return LoadSave_FileSize(LoadSave_SavePath(name).c_str()); }
+
+bool LoadSave_DeleteSaveFile(const char* name)
+{
+    std::string path = LoadSave_SavePath(name);
+    return !path.empty() && unlink(path.c_str()) == 0;
+}
+
+bool File_CreateFolderFor(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::string folder(path);
+    size_t cut = folder.find_last_of('/');
+    if (cut == std::string::npos)
+        cut = folder.find_last_of('\\');
+    if (cut == std::string::npos)
+        return false;
+    if (cut == 0)
+        return true;  // the root
+    folder.resize(cut);
+    return Directory_Create(folder.c_str());
+}
+
+static bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File_WriteWhole(const std::string& path, const void* data, size_t size)
+{
+    if (path.empty() || (data == nullptr && size > 0))
+        return false;
+    // A unique sibling name; the rename then swaps the whole file in at once.
+    static unsigned counter = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    ok = (fsync(fd) == 0) && ok;
+    ok = (close(fd) == 0) && ok;
+    if (ok && rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size)
+{
+    if (size < 0)
+        return false;
+    std::string path = LoadSave_SavePath(name);
+    if (path.empty())
+        return false;
+    File_CreateFolderFor(path.c_str());
+    return File_WriteWhole(path, data, static_cast<size_t>(size));
+}
