@@ -40,6 +40,14 @@ public:
     MemLogNameTable() { Reset(8); }
     ~MemLogNameTable() { std::free(m_entries); }
 
+    /// Empties the table; ids start again from 0 (a new log file).
+    void Clear()
+    {
+        std::free(m_entries);
+        Reset(8);
+        m_nextId = 0;
+    }
+
     int32_t Find(int32_t hash) const
     {
         int32_t index = hash & m_mask;
@@ -300,14 +308,19 @@ int32_t MemLog_Name(const char* name)
     if (name == nullptr)
         return -1;
     MemoryManager_Lock();
+    // Ids are the order of NAME records in the file: only an open log hands
+    // them out.
+    if (!s_log.open) {
+        MemoryManager_Unlock();
+        return -1;
+    }
     int32_t hash = NameHash(name);
     int32_t id = s_names.Find(hash);
     if (id < 0) {
         id = s_names.NextId();
         s_names.TakeId();
         s_names.Insert(name, hash, id);
-        if (s_log.open)
-            WriteNameRecord(name);
+        WriteNameRecord(name);
     }
     MemoryManager_Unlock();
     return id;
@@ -408,6 +421,7 @@ bool MemLog_Open(const char* fileName, int32_t capacity)
                 MemoryManager_OutOfMemory(s_log.capacity);
         }
         s_log.open = true;
+        s_names.Clear();
     }
     MemoryManager_Unlock();
     return ok;

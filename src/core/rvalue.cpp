@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 
 double g_MathEpsilon = 0.00001;
-ValueHooks g_ValueHooks = {nullptr, nullptr, nullptr};
+ValueHooks g_ValueHooks = {nullptr, nullptr};
 
 // Pointers held in a value: the hash, equality and conversions of the
 // original look at the low 32 bits only.

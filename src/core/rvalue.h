@@ -72,7 +72,7 @@ struct RefArray {
     /// Value that owns the record for copy-on-write; null once it let go.
     /// Compared by identity only, never dereferenced.
     RValue* owner;
-    int32_t visitMark;  // text-form generation stamp (cycle guard)
+    int32_t visitMark;  // 0 when new; the text form keeps its own visit set
     int32_t rowCount;
 };
 
@@ -188,7 +188,5 @@ struct ValueHooks {
     /// Calls the object's callable "toString" property; true with a string
     /// value in `out` when it returned one (out then holds a reference).
     bool (*objectToString)(QVObjectBase* object, RValue* out);
-    /// The object's text-form stamp, or null when it has none.
-    int32_t* (*objectVisitMark)(QVObjectBase* object);
 };
 extern ValueHooks g_ValueHooks;
