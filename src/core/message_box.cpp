@@ -41,14 +41,13 @@ int ShowMessageBox(const char* text)
 {
     if (text == nullptr)
         text = "";
-    if (Console_IsHeadless())
-        return MESSAGE_BOX_OK;
-    if (s_leaveFullscreenHook != nullptr)
-        s_leaveFullscreenHook();
-    if (s_boxHook == nullptr) {
-        // No display layer: keep the message rather than lose it.
+    if (Console_IsHeadless() || s_boxHook == nullptr) {
+        // No box can be shown: keep the message on standard error rather
+        // than lose it.
         std::fprintf(stderr, "%s\n", text);
         return MESSAGE_BOX_OK;
     }
+    if (s_leaveFullscreenHook != nullptr)
+        s_leaveFullscreenHook();
     return s_boxHook(text, MessageBox_GetCaption());
 }

@@ -10,7 +10,8 @@ typedef int (*TMessageBoxHook)(const char* text, const char* caption);
 /// Leaves exclusive full-screen mode so that a box can be seen.
 typedef void (*TLeaveFullscreenHook)();
 
-/// Installs the box (null: none, the text goes to standard error instead).
+/// Installs the box (null: none). Without a box, and in headless runs, the
+/// text goes to standard error instead.
 void MessageBox_SetHook(TMessageBoxHook hook);
 void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook);
 /// The caption of every box: the game's display name (copied).
@@ -18,5 +19,5 @@ void MessageBox_SetCaption(const char* caption);
 const char* MessageBox_GetCaption();
 
 /// Shows `text` in a modal box captioned with the game's display name and
-/// returns the box's result. Headless runs show nothing and return OK.
+/// returns the box's result (OK when no box can be shown).
 int ShowMessageBox(const char* text);

@@ -1,0 +1,160 @@
+// The two consoles (echo, log files, debugger hand-off, 4,095-byte cut) and
+// the message-box hook.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/message_box.h"
+
+namespace {
+
+std::vector<std::string> s_debugLog;
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("kinet_console_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        outFile = (dir / "out.txt").string();
+        dbgFile = (dir / "dbg.txt").string();
+        s_debugLog.clear();
+    }
+    void TearDown() override
+    {
+        Console_SetHeadless(false);
+        Console_SetOutputFile(nullptr);
+        Console_SetDebugOutputFile(nullptr);
+        Console_SetDebugLogHook(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::path dir;
+    std::string outFile;
+    std::string dbgFile;
+};
+
+TEST_F(ConsoleTest, RoutesTextByConsoleAndSettings)
+{
+    struct RouteCase {
+        const char* name;
+        bool debugConsole;
+        bool headless;
+        bool setOutput;
+        bool setDebugOutput;
+        bool expectStdout;
+        bool expectOutFile;
+        bool expectDbgFile;
+    };
+    const RouteCase cases[] = {
+        {"output console to -output file and stdout", false, false, true, false, true, true, false},
+        {"headless: only the file", false, true, true, false, false, true, false},
+        {"debug console without -debugoutput", true, false, true, false, true, false, false},
+        {"debug console to -debugoutput", true, false, true, true, true, false, true},
+        {"output console ignores -debugoutput", false, false, false, true, true, false, false},
+    };
+    for (const RouteCase& c : cases) {
+        std::filesystem::remove(outFile);
+        std::filesystem::remove(dbgFile);
+        Console_SetHeadless(c.headless);
+        Console_SetOutputFile(c.setOutput ? outFile.c_str() : nullptr);
+        Console_SetDebugOutputFile(c.setDebugOutput ? dbgFile.c_str() : nullptr);
+        tagIConsole* console = c.debugConsole ? DebugConsole : OutputConsole;
+        testing::internal::CaptureStdout();
+        console->Output("line %d %s\n", 1, "one");
+        console->Output("line %d\n", 2);
+        std::string echoed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(echoed, c.expectStdout ? "line 1 one\nline 2\n" : "") << c.name;
+        EXPECT_EQ(Slurp(outFile), c.expectOutFile ? "line 1 one\nline 2\n" : "") << c.name;
+        EXPECT_EQ(Slurp(dbgFile), c.expectDbgFile ? "line 1 one\nline 2\n" : "") << c.name;
+    }
+}
+
+TEST_F(ConsoleTest, FilesAreAppendedNeverTruncated)
+{
+    std::ofstream(outFile) << "before\n";
+    Console_SetHeadless(true);
+    Console_SetOutputFile(outFile.c_str());
+    OutputConsole->Output("after\n");
+    EXPECT_EQ(Slurp(outFile), "before\nafter\n");
+}
+
+TEST_F(ConsoleTest, LongTextIsCutForFileAndDebuggerOnly)
+{
+    std::string text(5000, 'x');
+    text[4094] = 'y';
+    Console_SetOutputFile(outFile.c_str());
+    Console_SetDebugLogHook([](const char* t) { s_debugLog.emplace_back(t); });
+    testing::internal::CaptureStdout();
+    OutputConsole->Output("%s", text.c_str());
+    std::string echoed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(echoed, text);
+    std::string cut = text.substr(0, 4095);
+    EXPECT_EQ(Slurp(outFile), cut);
+    ASSERT_EQ(s_debugLog.size(), 1u);
+    EXPECT_EQ(s_debugLog[0], cut);
+}
+
+TEST_F(ConsoleTest, NullFormatAndUnwritableFileAreQuiet)
+{
+    Console_SetDebugLogHook([](const char* t) { s_debugLog.emplace_back(t); });
+    Console_SetOutputFile((dir / "no/such/folder/out.txt").c_str());
+    testing::internal::CaptureStdout();
+    OutputConsole->Output(nullptr);
+    OutputConsole->Output("still here\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "still here\n");
+    ASSERT_EQ(s_debugLog.size(), 1u);
+    EXPECT_TRUE(DebugConsole->Query(0, 0));
+    Console_Shutdown();
+}
+
+struct BoxCall {
+    std::string text;
+    std::string caption;
+    int order = 0;
+};
+BoxCall s_box;
+int s_calls = 0;
+int s_fullscreenOrder = 0;
+
+TEST(MessageBox, HookGetsTextAndCaptionAfterLeavingFullscreen)
+{
+    s_calls = 0;
+    MessageBox_SetCaption("My Game");
+    MessageBox_SetLeaveFullscreenHook([] { s_fullscreenOrder = ++s_calls; });
+    MessageBox_SetHook([](const char* text, const char* caption) {
+        s_box = {text, caption, ++s_calls};
+        return 7;
+    });
+    EXPECT_EQ(ShowMessageBox("Something failed"), 7);
+    EXPECT_EQ(s_box.text, "Something failed");
+    EXPECT_EQ(s_box.caption, "My Game");
+    EXPECT_EQ(s_fullscreenOrder, 1);
+    EXPECT_EQ(s_box.order, 2);
+
+    // Headless: no box at all.
+    s_box = {};
+    Console_SetHeadless(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessageBox("quiet"), MESSAGE_BOX_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quiet\n");
+    Console_SetHeadless(false);
+    EXPECT_TRUE(s_box.text.empty());
+
+    MessageBox_SetHook(nullptr);
+    MessageBox_SetLeaveFullscreenHook(nullptr);
+    MessageBox_SetCaption(nullptr);
+    EXPECT_STREQ(MessageBox_GetCaption(), "");
+}
+
+}  // namespace
