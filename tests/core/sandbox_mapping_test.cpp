@@ -1,0 +1,175 @@
+// Name mapping of the file sandbox in a temporary tree: relative names, "..",
+// absolute names, allow-lists, links that lead out, and a missing save folder.
+#include "core/file_sandbox.h"
+
+#include <unistd.h>
+
+#include "core/memory_manager.h"
+#include "file_test_support.h"
+
+namespace {
+
+// "{game}", "{save}", "{out}" and "{root}" stand for the tree's folders.
+std::string Expand(const std::string& pattern, const std::string& game, const std::string& save,
+                   const std::string& out, const std::string& root)
+{
+    std::string s = pattern;
+    auto replace = [&s](const std::string& key, const std::string& value) {
+        for (size_t at; (at = s.find(key)) != std::string::npos;)
+            s.replace(at, key.size(), value);
+    };
+    replace("{game}", game);
+    replace("{save}", save);
+    replace("{out}", out);
+    replace("{root}", root);
+    return s;
+}
+
+struct MapCase {
+    const char* label;
+    const char* name;
+    const char* bundle;  // expected read mapping ("" = refused)
+    const char* saved;   // expected write mapping ("" = refused)
+};
+
+const MapCase kCases[] = {
+    {"plain relative", "data.txt", "{game}data.txt", "{save}data.txt"},
+    {"relative folder", "sub/a.txt", "{game}sub/a.txt", "{save}sub/a.txt"},
+    {"backslash separator", "sub\\a.txt", "{game}sub/a.txt", "{save}sub/a.txt"},
+    {"dot dot inside", "sub/../data.txt", "{game}data.txt", "{save}data.txt"},
+    {"dot dot out", "../outside/secret.txt", "", ""},
+    {"deep dot dot out", "sub/../../../../etc/passwd", "", ""},
+    {"absolute elsewhere", "{out}secret.txt", "", ""},
+    {"absolute system file", "/etc/passwd", "", ""},
+    {"absolute in game", "{game}data.txt", "{game}data.txt", "{save}data.txt"},
+    {"absolute in save", "{save}x.sav", "", "{save}x.sav"},
+    {"link out of game folder", "link/secret.txt", "", ""},
+    {"sibling with shared prefix", "{root}/gamex/a.txt", "", ""},
+};
+
+class SandboxMapping : public FileTree {};
+
+TEST_F(SandboxMapping, MapsNamesOntoGameAndSaveFolders)
+{
+    Write(game + "data.txt", "d");
+    Write(outside + "secret.txt", "s");
+    ASSERT_EQ(symlink(outside.c_str(), (game + "link").c_str()), 0);
+    ASSERT_TRUE(Directory_Create((root + "/gamex").c_str()));
+    std::string g = game, s = save, o = outside;
+    for (const MapCase& c : kCases) {
+        SCOPED_TRACE(c.label);
+        std::string name = Expand(c.name, g, s, o, root);
+        EXPECT_EQ(LoadSave_BundlePath(name.c_str()), Expand(c.bundle, g, s, o, root));
+        EXPECT_EQ(LoadSave_SavePath(name.c_str()), Expand(c.saved, g, s, o, root));
+    }
+    EXPECT_EQ(LoadSave_BundlePath(nullptr), "");
+    EXPECT_EQ(LoadSave_SavePath(nullptr), "");
+}
+
+TEST_F(SandboxMapping, LinkInsideSaveFolderCannotLeadOut)
+{
+    ASSERT_EQ(symlink(outside.c_str(), (save + "evil").c_str()), 0);
+    EXPECT_EQ(LoadSave_SavePath("evil/x.sav"), "");
+    EXPECT_FALSE(LoadSave_WriteSaveFile("evil/x.sav", "abc", 3));
+    EXPECT_FALSE(Exists(outside + "x.sav"));
+}
+
+TEST_F(SandboxMapping, AllowListsAdmitExactAndPrefixEntriesCaseSensitively)
+{
+    std::string picked = outside + "Picked.txt";
+    PathWhitelist_Add(ReadWhitelist, picked.c_str(), false);
+    PathWhitelist_Add(WriteWhitelist, picked.c_str(), false);
+    PathWhitelist_Add(WriteWhitelist, (outside + "granted").c_str(), true);
+    struct {
+        std::string name;
+        std::string bundle;
+        std::string saved;
+    } cases[] = {
+        {picked, picked, picked},
+        {outside + "picked.txt", "", ""},
+        {outside + "granted/deep/a.bin", "", outside + "granted/deep/a.bin"},
+        {outside + "grantedx/a.bin", "", ""},
+        {outside + "granted/../a.bin", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadSave_BundlePath(c.name.c_str()), c.bundle);
+        EXPECT_EQ(LoadSave_SavePath(c.name.c_str()), c.saved);
+    }
+    EXPECT_TRUE(PathWhitelist_ContainsPrefix(WriteWhitelist, (outside + "granted/a").c_str()));
+    EXPECT_FALSE(PathWhitelist_ContainsPrefix(WriteWhitelist, picked.c_str()));
+}
+
+TEST_F(SandboxMapping, MissingSaveFolderRefusesWrites)
+{
+    LoadSave_SetFolders(game.c_str(), "", game.c_str());
+    EXPECT_EQ(LoadSave_SavePath("a.txt"), "");
+    EXPECT_FALSE(LoadSave_WriteSaveFile("a.txt", "x", 1));
+    EXPECT_FALSE(Exists(game + "a.txt"));
+    EXPECT_EQ(LoadSave_BundlePath("a.txt"), game + "a.txt");
+}
+
+TEST_F(SandboxMapping, SaveFolderBelowCurrentDirectoryIsNotNestedIntoItself)
+{
+    std::string inner = game + "saves/";
+    LoadSave_SetFolders(game.c_str(), inner.c_str(), game.c_str());
+    EXPECT_EQ(LoadSave_SavePath((inner + "a.sav").c_str()), inner + "a.sav");
+    EXPECT_EQ(LoadSave_SavePath("a.sav"), inner + "a.sav");
+}
+
+TEST_F(SandboxMapping, RelativeNamesFollowTheCurrentDirectory)
+{
+    EXPECT_EQ(LoadSave_SavePath("x"), save + "x");
+    ASSERT_EQ(chdir((game + "sub").c_str()), 0);
+    EXPECT_EQ(LoadSave_SavePath("x"), save + "x");
+    EXPECT_EQ(LoadSave_BundlePath("x"), game + "sub/x");
+    ASSERT_EQ(chdir(outside.c_str()), 0);
+    // Outside both folders the name is taken relative to the current directory.
+    EXPECT_EQ(LoadSave_BundlePath("x"), game + "x");
+}
+
+TEST_F(SandboxMapping, WholeFileOperations)
+{
+    Write(game + "empty.txt", "");
+    int32_t size = -5;
+    uint8_t* block = LoadSave_ReadBundleFile("empty.txt", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 0);
+    MemoryManager_Free(block);
+
+    EXPECT_FALSE(LoadSave_BundleFileExists("sub"));  // a folder is not a file
+    EXPECT_EQ(LoadSave_BundleFileSize("missing"), -1);
+    EXPECT_EQ(LoadSave_ReadBundleFile("missing", &size), nullptr);
+
+    const char payload[] = "a\0b";
+    ASSERT_TRUE(LoadSave_WriteSaveFile("deep/er/f.bin", payload, 3));
+    EXPECT_EQ(Read(save + "deep/er/f.bin"), std::string(payload, 3));
+    EXPECT_TRUE(LoadSave_SaveFileExists("deep/er/f.bin"));
+    EXPECT_EQ(LoadSave_SaveFileSize("deep/er/f.bin"), 3);
+    EXPECT_TRUE(LoadSave_DeleteSaveFile("deep/er/f.bin"));
+    EXPECT_FALSE(LoadSave_DeleteSaveFile("deep/er/f.bin"));
+}
+
+TEST_F(SandboxMapping, FailedWriteIsReportedAndLeavesNoTemporaryFile)
+{
+    ASSERT_TRUE(Directory_Create((save + "taken").c_str()));
+    EXPECT_FALSE(LoadSave_WriteSaveFile("taken", "abc", 3));
+    std::vector<std::string> names;
+    File_FindAll(names, (save + "*").c_str(), nullptr, 16);
+    EXPECT_EQ(names, std::vector<std::string>{"taken"});
+}
+
+TEST_F(SandboxMapping, SaveCopyComesFirst)
+{
+    Write(game + "both.txt", "bundle");
+    Write(save + "both.txt", "save");
+    Write(game + "only.txt", "bundle");
+    bool found = false;
+    EXPECT_EQ(LoadSave_ResolveExisting("both.txt", &found), save + "both.txt");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(LoadSave_ResolveExisting("only.txt", &found), game + "only.txt");
+    EXPECT_EQ(LoadSave_ResolveExisting("none.txt", &found), "");
+    EXPECT_FALSE(found);
+}
+
+}  // namespace
