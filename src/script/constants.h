@@ -1,0 +1,37 @@
+// The constant table: built-in, platform, package-option and extension
+// constants by name, searched from the newest entry back so later
+// definitions shadow earlier ones.
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+void Constant_Add(const char* name, const RValue* value);
+void Constant_AddReal(const char* name, double number);
+void Constant_AddString(const char* name, const char* text);
+/// Case-insensitive (ASCII) search from the newest entry; the stored value or null.
+const RValue* Constant_Find(const char* name);
+/// asset_get_index: asset lookups in fixed order, then constants by exact
+/// name. out starts as -1; false when nothing matched.
+bool Constant_ResolveName(const char* name, RValue* out);
+bool Constant_IsValidName(const char* text);
+/// Adds a package-option or extension constant under its trimmed name; an
+/// invalid name shows "Constant name %s  is not valid." and gives false.
+bool Constant_DefineGameConstant(const char* name, const char* valueText);
+/// Defines the package options' constants in order; false at the first failure.
+bool Code_Constant_Prepare(int32_t count, const char* const* names, const char* const* values);
+/// Adds the built-in constants, then the platform services' ones.
+void Constant_RegisterBuiltins();
+void Constant_FreeAll();
+int32_t Constant_Count();
+
+/// Asset-name lookups of the higher layers, in the order asset_get_index
+/// tries them; each gives the index of the asset with exactly that name or -1.
+/// Null entries find nothing.
+struct ConstantAssetHooks {
+    int32_t (*find[11])(const char* name);  // sprite, sound, object, audio, background, path, font, timeline, script, room, shader
+};
+extern ConstantAssetHooks g_ConstantAssetHooks;
+/// Platform constants (os_*, device_*, ...), added after the built-ins.
+extern void (*g_QuovaInitConstants)();

@@ -1,0 +1,292 @@
+// Slot storage of script objects, the object pool and the global object.
+#include "script/object_base.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "script/variable_list.h"
+#include "script/vm_exec.h"
+
+QVObjectBase* g_GlobalObject = nullptr;
+QVObjectBase* g_ScopeChainHead = nullptr;
+
+static std::vector<QVObjectBase*> s_slotTable;
+static std::vector<QVObjectBase*> s_pool;  // freed plain objects, reused first
+
+static void ReleaseSlot(RValue* v)
+{
+    if (RValue_NeedsFree(*v))
+        RValue_Free(v);
+}
+
+QVObjectBase::~QVObjectBase()
+{
+    ReleaseContents();
+    std::free(slots);
+    delete m_overflow;
+    delete varList;
+    ObjectSlotTable::Remove(this);
+}
+
+void QVObjectBase::ReleaseContents()
+{
+    for (int32_t i = 0; i < slotCount; ++i) {
+        ReleaseSlot(&slots[i]);
+        slots[i] = RValue_Unset();
+    }
+    if (m_overflow != nullptr) {
+        for (auto& entry : *m_overflow)
+            ReleaseSlot(&entry.second);
+        m_overflow->clear();
+    }
+    if (varList != nullptr)
+        varList->Clear();
+}
+
+void QVObjectBase::EnsureSlots(int32_t n)
+{
+    if (n <= slotCount)
+        return;
+    if (n > slotCapacity) {
+        auto* grown = static_cast<RValue*>(std::realloc(slots, sizeof(RValue) * static_cast<size_t>(n)));
+        if (grown == nullptr)
+            std::abort();
+        slots = grown;
+        slotCapacity = n;
+    }
+    for (int32_t i = slotCount; i < n; ++i) {
+        RValue v = RValue_Unset();
+        v.kind = defaultKind;
+        slots[i] = v;
+        // a value kept in the overflow map moves into its dense slot
+        if (m_overflow != nullptr) {
+            auto it = m_overflow->find(i);
+            if (it != m_overflow->end()) {
+                slots[i] = it->second;
+                m_overflow->erase(it);
+            }
+        }
+    }
+    slotCount = n;
+}
+
+RValue* QVObjectBase::FindSlot(int32_t k)
+{
+    if (k >= 0 && k < slotCount)
+        return &slots[k];
+    return nullptr;
+}
+
+RValue* QVObjectBase::GetSlotDirect(int32_t k)
+{
+    if (k >= 0 && k < slotCount)
+        return &slots[k];
+    if (m_overflow == nullptr)
+        m_overflow = new std::unordered_map<int32_t, RValue>();
+    auto it = m_overflow->find(k);
+    if (it != m_overflow->end())
+        return &it->second;
+    RValue v = RValue_Unset();
+    v.kind = defaultKind;
+    return &m_overflow->emplace(k, v).first->second;
+}
+
+void QVObjectBase::SetPtrMember(const char* name, void* pointer, int32_t flags)
+{
+    if (varList == nullptr)
+        varList = new CVariableList();
+    VariableNode* node = varList->FindName(name);
+    if (node == nullptr)
+        node = varList->Link(CVariableList::NewNameNode(name));
+    ReleaseSlot(&node->value);
+    node->value = RValue_Ptr(pointer);
+    node->value.flags = flags;
+}
+
+bool QVObjectBase::IsExtensible()
+{
+    if (varList == nullptr)
+        return true;
+    VariableNode* node = varList->FindName("[[Extensible]]");
+    if (node == nullptr || RValue_Kind(node->value) == VALUE_UNSET)
+        return true;
+    return RValue_ToReal(&node->value) != 0.0;
+}
+
+// ---- Object slot table and pool ----------------------------------------------
+
+int32_t ObjectSlotTable::Add(QVObjectBase* object)
+{
+    for (size_t i = 0; i < s_slotTable.size(); ++i) {
+        if (s_slotTable[i] == nullptr) {
+            s_slotTable[i] = object;
+            return static_cast<int32_t>(i);
+        }
+    }
+    s_slotTable.push_back(object);
+    return static_cast<int32_t>(s_slotTable.size() - 1);
+}
+
+void ObjectSlotTable::Remove(QVObjectBase* object)
+{
+    int32_t i = object->poolIndex;
+    if (i >= 0 && i < static_cast<int32_t>(s_slotTable.size()) && s_slotTable[i] == object)
+        s_slotTable[i] = nullptr;
+    object->poolIndex = -1;
+}
+
+int32_t ObjectSlotTable::Count() { return static_cast<int32_t>(s_slotTable.size()); }
+
+QVObjectBase* ObjectSlotTable::Get(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(s_slotTable.size()))
+        return nullptr;
+    return s_slotTable[index];
+}
+
+QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool allocateSlots)
+{
+    QVObjectBase* object;
+    if (!s_pool.empty()) {
+        object = s_pool.back();
+        s_pool.pop_back();
+    } else {
+        object = new QVObjectBase();
+    }
+    object->defaultKind = defaultKind;
+    object->outerScope = nullptr;
+    object->objectKind = OBJECT_KIND_PLAIN;
+    object->visitStamp = 0;
+    object->slotCount = 0;
+    if (slotCount < 0)
+        slotCount = 0;
+    if (allocateSlots)
+        object->EnsureSlots(slotCount);
+    object->poolIndex = ObjectSlotTable::Add(object);
+    return object;
+}
+
+void QVObjectBase_Free(QVObjectBase* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsInstance()) {
+        delete object;
+        return;
+    }
+    ObjectSlotTable::Remove(object);
+    object->ReleaseContents();
+    object->slotCount = 0;  // capacity is kept for the next user
+    object->outerScope = nullptr;
+    s_pool.push_back(object);
+}
+
+// ---- Instance base --------------------------------------------------------------
+
+CInstanceBase::~CInstanceBase() = default;
+
+static constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+void CInstanceBase::SetPosition(float nx, float ny)
+{
+    if (nx != x || ny != y) {
+        x = nx;
+        y = ny;
+        moved = true;
+        bboxDirty = true;
+    }
+}
+
+// direction and speed follow hspeed and vspeed (y grows downwards)
+static void MotionFromComponents(CInstanceBase* inst)
+{
+    double h = inst->hspeed, v = inst->vspeed;
+    inst->speed = static_cast<float>(std::sqrt(h * h + v * v));
+    if (h == 0.0 && v == 0.0)
+        return;
+    double d = std::atan2(-v, h) / kDegToRad;
+    if (d < 0)
+        d += 360.0;
+    inst->direction = static_cast<float>(d);
+}
+
+static void ComponentsFromMotion(CInstanceBase* inst)
+{
+    double r = inst->direction * kDegToRad;
+    inst->hspeed = static_cast<float>(inst->speed * std::cos(r));
+    inst->vspeed = static_cast<float>(-inst->speed * std::sin(r));
+}
+
+void CInstanceBase::SetHSpeed(float v)
+{
+    if (v == hspeed)
+        return;
+    hspeed = v;
+    MotionFromComponents(this);
+}
+
+void CInstanceBase::SetVSpeed(float v)
+{
+    if (v == vspeed)
+        return;
+    vspeed = v;
+    MotionFromComponents(this);
+}
+
+void CInstanceBase::SetDirection(float d)
+{
+    double w = std::fmod(static_cast<double>(d), 360.0);
+    if (w < 0)
+        w += 360.0;
+    direction = static_cast<float>(w);
+    ComponentsFromMotion(this);
+}
+
+void CInstanceBase::SetSpeed(float s)
+{
+    if (s == speed)
+        return;
+    speed = s;
+    ComponentsFromMotion(this);
+}
+
+double CInstanceBase::GetAlarm(int32_t i) const { return (i >= 0 && i < 12) ? alarms[i] : -1.0; }
+
+void CInstanceBase::SetAlarm(int32_t i, int32_t v)
+{
+    if (i >= 0 && i < 12)
+        alarms[i] = v;
+}
+
+void CInstanceBase::SetImageXScale(float v) { if (v != imageXScale) { imageXScale = v; moved = true; bboxDirty = true; } }
+void CInstanceBase::SetImageYScale(float v) { if (v != imageYScale) { imageYScale = v; moved = true; bboxDirty = true; } }
+void CInstanceBase::SetImageAngle(float v) { if (v != imageAngle) { imageAngle = v; moved = true; bboxDirty = true; } }
+void CInstanceBase::SetMaskIndex(int32_t i) { if (i != maskIndex) { maskIndex = i; moved = true; bboxDirty = true; } }
+
+static float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+void CInstanceBase::SetPathPosition(float v) { pathPosition = Clamp01(v); }
+void CInstanceBase::SetPathPositionPrevious(float v) { pathPositionPrevious = Clamp01(v); }
+
+// ---- Global object ---------------------------------------------------------------
+
+void GlobalObject_Create(int32_t slotCount)
+{
+    GlobalObject_Destroy();
+    g_GlobalObject = QVObjectBase_Alloc(slotCount, VALUE_UNSET, true);
+    if (g_VMJSMode && g_GlobalObject->varList == nullptr)
+        g_GlobalObject->varList = new CVariableList();
+    g_ScopeChainHead = g_GlobalObject;
+}
+
+void GlobalObject_Destroy()
+{
+    if (g_GlobalObject == nullptr)
+        return;
+    if (g_ScopeChainHead == g_GlobalObject)
+        g_ScopeChainHead = nullptr;
+    QVObjectBase* g = g_GlobalObject;
+    g_GlobalObject = nullptr;
+    QVObjectBase_Free(g);
+}

@@ -1,0 +1,384 @@
+// CVariableList: 64 fixed buckets, nodes recycled through one process-wide
+// free list so that steady-state inserts and removals never touch the heap.
+#include "script/variable_list.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/checksum.h"
+#include "core/console.h"
+#include "core/value_bytes.h"
+#include "net/ibuffer.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
+
+bool g_ReadUnsetAsError = false;
+
+static VariableNode* s_freeList = nullptr;
+
+VariableNode* VariableNode_FreeListHead() { return s_freeList; }
+
+static VariableNode* TakeNode()
+{
+    VariableNode* node = s_freeList;
+    if (node != nullptr)
+        s_freeList = node->link;
+    else
+        node = new VariableNode();
+    node->next = nullptr;
+    node->link = nullptr;
+    node->key = RValue_Undefined();
+    node->value = RValue_Undefined();
+    node->hash = 0;
+    return node;
+}
+
+static void ReleaseValue(RValue* v)
+{
+    if (RValue_NeedsFree(*v))
+        RValue_Free(v);
+    *v = RValue_Undefined();
+}
+
+void VariableNode_Release(VariableNode* node)
+{
+    node->link = s_freeList;
+    s_freeList = node;
+    ReleaseValue(&node->key);
+    ReleaseValue(&node->value);
+}
+
+void VariableNode::SetKey(const RValue* newKey, const RValue* newValue)
+{
+    RValue k, v;
+    RValue_Copy(&k, newKey);  // copy first: the arguments may be our own fields
+    RValue_Copy(&v, newValue);
+    ReleaseValue(&key);
+    ReleaseValue(&value);
+    key = k;
+    value = v;
+    hash = RValue_Hash(&key);
+}
+
+void VariableNode::Assign(const VariableNode* other)
+{
+    if (other == this)
+        return;
+    ReleaseValue(&key);
+    ReleaseValue(&value);
+    RValue_Copy(&key, &other->key);
+    RValue_Copy(&value, &other->value);
+}
+
+VariableNode* VariableNode_Clone(const VariableNode* other)
+{
+    VariableNode* node = TakeNode();
+    RValue_Copy(&node->key, &other->key);
+    RValue_Copy(&node->value, &other->value);
+    node->hash = other->hash;
+    return node;
+}
+
+// ---- Table ------------------------------------------------------------------------
+
+CVariableList::CVariableList() : count(0)
+{
+    std::memset(buckets, 0, sizeof(buckets));
+}
+
+CVariableList::~CVariableList() { Clear(); }
+
+void CVariableList::DestroyNodes()
+{
+    for (int32_t b = 0; b < VARIABLE_LIST_BUCKETS; ++b) {
+        VariableNode* node = buckets[b];
+        while (node != nullptr) {
+            VariableNode* next = node->next;
+            VariableNode_Release(node);
+            node = next;
+        }
+    }
+}
+
+void CVariableList::Clear()
+{
+    DestroyNodes();
+    std::memset(buckets, 0, sizeof(buckets));
+    count = 0;
+}
+
+void CVariableList::Assign(const CVariableList& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    for (VariableIterator it = VariableIterator::Begin(other); it.current != nullptr; VariableIterator_Next(&it))
+        Link(VariableNode_Clone(it.current));
+}
+
+VariableNode* CVariableList::NewIdNode(int32_t id)
+{
+    VariableNode* node = TakeNode();
+    node->key = RValue_Int32(id);
+    node->value = RValue_Real(0.0);
+    node->hash = id & 63;
+    return node;
+}
+
+VariableNode* CVariableList::NewNameNode(const char* name)
+{
+    VariableNode* node = TakeNode();
+    RValue_InitString(&node->key, name);
+    node->value = RValue_Real(0.0);
+    node->hash = static_cast<int32_t>(CRC32_String(name));
+    return node;
+}
+
+VariableNode* CVariableList::NewValueNode(const RValue* key)
+{
+    VariableNode* node = TakeNode();
+    RValue_Copy(&node->key, key);
+    node->hash = RValue_Hash(key);
+    return node;
+}
+
+VariableNode* CVariableList::Link(VariableNode* node)
+{
+    VariableNode*& head = buckets[node->hash & 63];
+    node->next = head;
+    head = node;
+    ++count;
+    return node;
+}
+
+VariableNode* CVariableList::FindId(int32_t id) const
+{
+    for (VariableNode* node = buckets[id & 63]; node != nullptr; node = node->next)
+        if (node->key.v32 == id)
+            return node;
+    return nullptr;
+}
+
+VariableNode* CVariableList::FindName(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    int32_t hash = static_cast<int32_t>(CRC32_String(name));
+    for (VariableNode* node = buckets[hash & 63]; node != nullptr; node = node->next) {
+        if (node->hash != hash || RValue_Kind(node->key) != VALUE_STRING)
+            continue;
+        const char* text = RValue_GetString(&node->key);
+        if (text != nullptr && std::strcmp(text, name) == 0)
+            return node;
+    }
+    return nullptr;
+}
+
+VariableNode* CVariableList::FindValue(const RValue* key) const
+{
+    int32_t hash = RValue_Hash(key);
+    for (VariableNode* node = buckets[hash & 63]; node != nullptr; node = node->next)
+        if (node->hash == hash && RValue_Equal(&node->key, key))
+            return node;
+    return nullptr;
+}
+
+void CVariableList::RemoveNode(VariableNode* node)
+{
+    VariableNode** link = &buckets[node->hash & 63];
+    while (*link != nullptr && *link != node)
+        link = &(*link)->next;
+    if (*link == node) {
+        *link = node->next;
+        --count;
+    }
+    VariableNode_Release(node);
+}
+
+bool CVariableList::GetValue(int32_t id, int32_t arrayIndex, RValue* out) const
+{
+    g_ArrayError.recorded = false;
+    g_InstanceNotFound = false;
+    VariableNode* node = FindId(id);
+    if (node != nullptr)
+        return RValue_ArrayGet(out, &node->value, arrayIndex);
+    if (RValue_NeedsFree(*out))
+        RValue_Free(out);
+    if (g_ReadUnsetAsError) {
+        *out = RValue_Real(12345678.9);
+        return false;
+    }
+    *out = RValue_Real(0.0);
+    return true;
+}
+
+void CVariableList::SetValue(int32_t id, int32_t arrayIndex, const RValue* value)
+{
+    g_ArrayError.recorded = false;
+    VariableNode* node = FindId(id);
+    if (node == nullptr)
+        node = Link(NewIdNode(id));
+    RValue_Set(&node->value, value, arrayIndex);
+}
+
+// ---- Iteration ----------------------------------------------------------------------
+
+static void SkipEmpty(VariableIterator* it)
+{
+    while (it->current == nullptr && it->cursor != it->end) {
+        it->current = *it->cursor;
+        ++it->cursor;
+    }
+}
+
+VariableIterator VariableIterator_Init(VariableNode* const* buckets, int32_t n)
+{
+    VariableIterator it;
+    it.cursor = buckets;
+    it.end = buckets + n;
+    SkipEmpty(&it);
+    return it;
+}
+
+VariableIterator VariableIterator::Begin(const CVariableList& table)
+{
+    return VariableIterator_Init(table.buckets, VARIABLE_LIST_BUCKETS);
+}
+
+void VariableIterator_Next(VariableIterator* it)
+{
+    if (it->current == nullptr)
+        return;
+    it->current = it->current->next;
+    SkipEmpty(it);
+}
+
+// ---- Diagnostic dump ------------------------------------------------------------------
+
+static void Printf(void (*print)(const char*), const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void Printf(void (*print)(const char*), const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    print(text);
+}
+
+void RValue_DumpText(void (*print)(const char* text), const RValue* value)
+{
+    switch (value->kind) {
+    case VALUE_REAL: {
+        double r = value->val;
+        if (r == std::nearbyint(r) && r >= -2147483648.0 && r <= 2147483647.0)
+            Printf(print, "%d", static_cast<int32_t>(r));
+        else
+            Printf(print, "%f", r);
+        break;
+    }
+    case VALUE_STRING: {
+        const char* text = RValue_GetString(value);
+        print("\"");
+        print(text != nullptr ? text : "");
+        print("\"");
+        break;
+    }
+    case VALUE_ARRAY: {
+        print("{ ");
+        const RefArray* array = value->pRefArray;
+        if (array != nullptr) {
+            int32_t rows = array->rowCount < 30 ? array->rowCount : 30;
+            for (int32_t r = 0; r < rows; ++r) {
+                const RefArrayRow& row = array->rows[r];
+                print("{ ");
+                int32_t n = row.length < 30 ? row.length : 30;
+                for (int32_t c = 0; c < n; ++c) {
+                    if (c > 0)
+                        print(" ,");
+                    RValue_DumpText(print, &row.values[c]);
+                }
+                if (row.length > 30)
+                    print(" ... ");
+                print("},  ");
+            }
+            if (array->rowCount > 30)
+                print(" ... ");
+        }
+        print(" }");
+        break;
+    }
+    case VALUE_PTR: Printf(print, "%p", value->ptr); break;
+    case VALUE_UNDEFINED: print("undefined"); break;
+    case VALUE_INT32: Printf(print, "%d", value->v32); break;
+    case VALUE_INT64: Printf(print, "%lld", static_cast<long long>(value->v64)); break;
+    case VALUE_BOOL: print(value->val != 0.0 ? "true" : "false"); break;
+    case VALUE_UNSET: print("unset"); break;
+    default: break;
+    }
+}
+
+void CVariableList::Dump(void (*print)(const char* text)) const
+{
+    for (VariableIterator it = VariableIterator::Begin(*this); it.current != nullptr; VariableIterator_Next(&it)) {
+        int32_t id = it.current->key.v32;
+        Printf(print, "%s(%d) = ", Variable_GetNameInScope("", -1, id), id);
+        RValue_DumpText(print, &it.current->value);
+        print("\n");
+    }
+}
+
+// ---- Save-game form -------------------------------------------------------------------
+
+void CVariableList::Serialise(IBuffer* buffer) const
+{
+    RValue n = RValue_Real(count);
+    buffer->Write(eBuffer_S32, &n);
+    for (VariableIterator it = VariableIterator::Begin(*this); it.current != nullptr; VariableIterator_Next(&it)) {
+        buffer->WriteString(Variable_GetNameInScope(nullptr, -1, it.current->key.v32));
+        RValue_Serialise(&it.current->value, buffer);
+    }
+}
+
+void CVariableList::Deserialise(IBuffer* buffer)
+{
+    Clear();
+    RValue n = RValue_Real(0.0);
+    buffer->Read(eBuffer_S32, &n);
+    int32_t entries = static_cast<int32_t>(RValue_ToReal(&n));
+    if (RValue_NeedsFree(n))
+        RValue_Free(&n);
+    for (int32_t i = 0; i < entries; ++i) {
+        char* name = buffer->ReadString();
+        if (name == nullptr)
+            break;  // the stream ended or holds no name here: stop rather than misread
+        // slot-mode packages name instance variables by slot, not in the user list
+        int32_t id = Variable_FindName(name);
+        if (g_SlotVariableMode) {
+            int32_t slot = Variable_FindInstanceSlot(name);
+            id = slot >= 0 ? VARIABLE_ID_BASE + slot : -1;
+        }
+        if (id < 0) {
+            if (DebugConsole != nullptr)
+                DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name);
+            RValue skipped = RValue_Undefined();
+            bool read = RValue_Deserialise(&skipped, buffer);
+            if (RValue_NeedsFree(skipped))
+                RValue_Free(&skipped);
+            VM_Free(name);
+            if (!read)
+                break;
+            continue;
+        }
+        VariableNode* node = NewIdNode(id);
+        node->hash = id;
+        bool read = RValue_Deserialise(&node->value, buffer);
+        Link(node);
+        VM_Free(name);
+        if (!read)
+            break;  // a truncated or corrupt stream: keep what loaded
+    }
+}

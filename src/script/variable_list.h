@@ -1,0 +1,90 @@
+// CVariableList: the 64-bucket hashed table of an object's variables keyed by
+// id, by name or by any value. Nodes are recycled through one free list.
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+class IBuffer;
+
+struct VariableNode {
+    VariableNode* next;
+    VariableNode* link;   // next free node while on the free list
+    RValue key;
+    RValue value;
+    int32_t hash;
+
+    /// Replaces key and value by copies; the hash follows the key.
+    void SetKey(const RValue* newKey, const RValue* newValue);
+    /// Releases this node's key and value and copies other's.
+    void Assign(const VariableNode* other);
+};
+
+VariableNode* VariableNode_Clone(const VariableNode* other);
+/// Pushes the node on the free list and releases its key and value.
+void VariableNode_Release(VariableNode* node);
+/// Free-list head (tests).
+VariableNode* VariableNode_FreeListHead();
+
+constexpr int32_t VARIABLE_LIST_BUCKETS = 64;
+
+class CVariableList {
+public:
+    CVariableList();
+    virtual ~CVariableList();
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    void Clear();
+    /// Replaces the contents with copies of other's nodes.
+    void Assign(const CVariableList& other);
+
+    static VariableNode* NewIdNode(int32_t id);
+    static VariableNode* NewNameNode(const char* name);
+    static VariableNode* NewValueNode(const RValue* key);
+
+    /// Puts the node at the head of its bucket; the key must be absent.
+    VariableNode* Link(VariableNode* node);
+    VariableNode* FindId(int32_t id) const;
+    bool HasId(int32_t id) const { return FindId(id) != nullptr; }
+    VariableNode* FindName(const char* name) const;
+    VariableNode* FindValue(const RValue* key) const;
+    /// Unlinks the node when it is in its chain and releases it.
+    void RemoveNode(VariableNode* node);
+
+    /// Reads variable `id` (element `arrayIndex`); an absent id reads as 0 and
+    /// true, or with unset-as-error on as 12345678.9 and false.
+    bool GetValue(int32_t id, int32_t arrayIndex, RValue* out) const;
+    void SetValue(int32_t id, int32_t arrayIndex, const RValue* value);
+
+    /// Save-game byte form: count, then (name, value) per node in bucket order.
+    void Serialise(IBuffer* buffer) const;
+    void Deserialise(IBuffer* buffer);
+    /// Readable listing through the printf-style sink.
+    void Dump(void (*print)(const char* text)) const;
+
+    VariableNode* buckets[VARIABLE_LIST_BUCKETS];
+    int32_t count;
+
+private:
+    void DestroyNodes();
+};
+
+/// Walks a table in bucket order, each chain from its head.
+struct VariableIterator {
+    VariableNode* current = nullptr;
+    VariableNode* const* cursor = nullptr;
+    VariableNode* const* end = nullptr;
+
+    static VariableIterator Begin(const CVariableList& table);
+    void Clear() { current = nullptr; cursor = end = nullptr; }
+};
+VariableIterator VariableIterator_Init(VariableNode* const* buckets, int32_t n);
+void VariableIterator_Next(VariableIterator* it);
+
+/// Game option bit 0x400000: reading an unset variable is an error.
+extern bool g_ReadUnsetAsError;
+
+/// Appends the dump text of a value to the sink.
+void RValue_DumpText(void (*print)(const char* text), const RValue* value);
