@@ -133,8 +133,6 @@ void RValue_AppendText(char** cursor, char** start, int32_t* capacity, const RVa
         Text_Append(cursor, start, capacity, value->val == 0.0 ? "0" : "1");
         break;
     default:
-        // Kinds without a text form still leave a terminated buffer.
-        Text_Append(cursor, start, capacity, "");
         break;
     }
     if (--s_textDepth == 0 && s_visited != nullptr)
@@ -146,6 +144,7 @@ char* RValue_TextForm(const RValue* value)
     char* start = nullptr;
     char* cursor = nullptr;
     int32_t capacity = 0;
+    Text_Append(&cursor, &start, &capacity, "");
     RValue_AppendText(&cursor, &start, &capacity, value);
     return start;
 }
