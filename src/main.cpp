@@ -1,10 +1,7 @@
 // Program entry of the kinet runtime.
-#include <cstdio>
+#include "run/entry.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::printf("\n***************************************\n*     Quova Works Kinet v%d.%d(%d)[r%d]    *\n***************************************\t \n", 1, 0, 999, 32908);
-    return 0;
+    return Kinet_Main(argc, argv);
 }

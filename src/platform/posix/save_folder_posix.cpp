@@ -1,0 +1,55 @@
+// XDG save folders. Names come from the game package, so they are reduced to
+// one component before they become part of a path.
+#include "platform/posix/save_folder_posix.h"
+
+#include <cstdlib>
+
+#include "platform/posix/entry_paths.h"
+
+std::string SaveFolder_Root()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/')
+        return Entry_NormalisePath(data) + "/";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return Entry_NormalisePath(std::string(home) + "/.local/share") + "/";
+    return std::string();
+}
+
+std::string SaveFolder_Component(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out.push_back((c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) ? '_' : c);
+    if (!out.empty() && out[0] == '.')
+        out[0] = '_';
+    return out;
+}
+
+std::string SaveFolder_ForGame(const std::string& projectName)
+{
+    std::string root = SaveFolder_Root();
+    std::string component = SaveFolder_Component(projectName);
+    if (root.empty() || component.empty())
+        return std::string();
+    return root + component + "/";
+}
+
+std::string SaveFolder_Confine(const std::string& root, const std::string& requested)
+{
+    if (root.empty())
+        return std::string();
+    std::string base = Entry_NormalisePath(root);
+    std::string full = Entry_NormalisePath(requested.size() > 0 && requested[0] == '/' ? requested : base + "/" + requested);
+    if (full.size() > base.size() && full.compare(0, base.size(), base) == 0 && full[base.size()] == '/')
+        return full + "/";
+    std::string trimmed = requested;
+    while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\'))
+        trimmed.pop_back();
+    size_t cut = trimmed.find_last_of("/\\");
+    std::string last = SaveFolder_Component(cut == std::string::npos ? trimmed : trimmed.substr(cut + 1));
+    if (last.empty() || last == "_" || last == "_.")
+        last = "game";
+    return base + "/" + last + "/";
+}

@@ -1,0 +1,239 @@
+// The two passes over the package: the early header pass (header, code and
+// string tables, variables, built-in registration) and the full pass that
+// hands each chunk to its reader; then the fixed preparation order.
+#include <cstring>
+
+#include "run/code_refs.h"
+#include "run/command_line.h"
+#include "run/folders.h"
+#include "run/game_header.h"
+#include "run/game_options.h"
+#include "run/language.h"
+#include "run/package.h"
+#include "run/run_log.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+
+static std::vector<RoomStartInfo> s_rooms;
+
+const std::vector<RoomStartInfo>& Package_Rooms() { return s_rooms; }
+
+namespace {
+
+struct ChunkRef {
+    char tag[5];
+    uint32_t payload;
+    uint32_t length;
+};
+
+bool Is(const ChunkRef& c, const char* tag) { return std::memcmp(c.tag, tag, 4) == 0; }
+
+// Calls `visit` for each chunk of an image whose FORM length matches its size.
+template <typename Visit>
+void WalkChunks(const PackageView& v, Visit visit)
+{
+    if (v.size < 8 || v.U32(4) != v.size - 8)
+        return;
+    for (uint64_t pos = 8; pos + 8 <= v.size;) {
+        ChunkRef c;
+        std::memcpy(c.tag, v.data + pos, 4);
+        c.tag[4] = 0;
+        c.length = v.U32(pos + 4);
+        c.payload = static_cast<uint32_t>(pos + 8);
+        visit(c);
+        pos += 8ull + c.length;
+    }
+}
+
+// Minimal room table for start-up: names and creation code of each room.
+void ReadRoomTable(const PackageView& v, uint32_t p)
+{
+    s_rooms.clear();
+    uint32_t n = v.U32(p);
+    s_rooms.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t room = v.U32(p + 4 + 4 * i);
+        if (room == 0)
+            continue;
+        const char* name = v.Text(v.U32(room));
+        s_rooms[i].name = name != nullptr ? name : "";
+        s_rooms[i].creationCode = v.I32(room + 32);
+    }
+}
+
+bool ReportLoadError(const std::string& error, std::string* message)
+{
+    *message = error;
+    if (g_LoadErrorHook != nullptr)
+        g_LoadErrorHook(error.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool PreloadGameData(std::string* message)
+{
+    LoadedPackage& pkg = Game_Package();
+    PackageView v = pkg.View();
+    CommandLineOptions& cmd = CommandLine_Options();
+    bool ok = true;
+    WalkChunks(v, [&](const ChunkRef& c) {
+        if (c.length == 0 || !ok)
+            return;
+        if (Is(c, "GEN7") || Is(c, "GEN8") || Is(c, "GENL")) {
+            Log_Debug("Get Header Information\n");
+            GameHeader_ReadEarly(v, c.payload, cmd.inAWindow, Startup_IsSubGame(), cmd.steam);
+            const GameHeader& h = Game_Header();
+            Folders_SetProject(h.projectName, (h.infoFlags & HEADER_ROAMING_SAVES) != 0);
+            Log_Debug("InitCVLFunctions\n");
+            InitCVLFunctions();
+        } else if (Is(c, "CODE")) {
+            Log_Debug("Code_Load()\n");
+            pkg.codeSeen = true;
+            pkg.codeChunk = c.payload;
+            pkg.codeChunkLength = c.length;
+            pkg.codeCount = v.U32(c.payload);
+        } else if (Is(c, "STRG")) {
+            Log_Debug("ID_STRG\n");
+            pkg.stringChunk = c.payload;
+            pkg.stringCount = v.U32(c.payload);
+        } else if (Is(c, "VARI")) {
+            Log_Debug("VARI_Load()\n");
+            std::string error;
+            if (!VARI_Load(pkg.image.data(), pkg.image.size(), c.payload, c.length, Game_Header().newLayouts, &error))
+                ok = ReportLoadError(error, message);
+        }
+    });
+    if (ok && g_PackageTablesHook != nullptr)
+        g_PackageTablesHook();
+    return ok;
+}
+
+static bool ProcessChunks(std::string* message)
+{
+    LoadedPackage& pkg = Game_Package();
+    PackageView v = pkg.View();
+    CommandLineOptions& cmd = CommandLine_Options();
+    Log_Debug("initialise everything!\n");
+    static const char* const clears[] = {"Sound_Clear", "Sprite_Init", "Background_Init", "Path_ClearAll", "Script_DeleteAll",
+                                         "Font_Init", "TimeLine_Init", "Object_Init", "Room_Init"};
+    for (const char* step : clears)
+        Startup_RunStep(step);
+    Options_Init();
+    s_rooms.clear();
+    Language_Clear();
+    const VariableCounts& counts = Code_VariableCounts();
+    if (g_GlobalObjectCreateHook != nullptr)
+        g_GlobalObjectCreateHook(counts.globals > counts.instances ? counts.globals : counts.instances);
+    bool result = true;
+    ChunkRef func{};
+    bool haveFunc = false;
+    WalkChunks(v, [&](const ChunkRef& c) {
+        Log_Debug("Process Chunk: %s   %d\n", c.tag, static_cast<int>(c.length));
+        if (c.length == 0)
+            return;
+        const uint8_t* payload = pkg.image.data() + c.payload;
+        uint8_t* image = pkg.image.data();
+        if (Is(c, "GEN8") || Is(c, "GEN7") || Is(c, "GENL")) {
+            if (!Is(c, "GEN8"))
+                Game_Header().formatNumber = 700;
+            GameHeader_ReadFull(v, c.payload, cmd.inAWindow);
+        } else if (Is(c, "OPTN")) {
+            Options_Load(v, c.payload, Game_Header().version, cmd.inAWindow);
+            if (cmd.noErrors)
+                Game_Options().displayErrors = false;
+        } else if (Is(c, "CODE")) {
+            Code_PatchOpcodes(image, pkg.image.size(), c.payload, Game_Header().newLayouts);
+        } else if (Is(c, "FUNC")) {
+            // Function names resolve through the script and extension tables,
+            // so they are patched once every chunk has been read.
+            func = c;
+            haveFunc = true;
+        } else if (Is(c, "TPAG")) {
+            pkg.tpagChunk = c.payload;
+        } else if (Is(c, "LANG")) {
+            Language_Load(v, c.payload);
+        } else if (Is(c, "VARI") || Is(c, "STRG") || Is(c, "DAFL") || Is(c, "HELP") || Is(c, "RASP") || Is(c, "PSPS") ||
+                   Is(c, "STAT")) {
+        } else if (Is(c, "SOND") || Is(c, "AUDO") || Is(c, "AGRP")) {
+            bool newAudio = Game_Options().newAudio;
+            std::string tag = std::string(newAudio ? "" : "legacy:") + c.tag;
+            if (TChunkReader reader = Package_GetChunkReader(tag.c_str()))
+                reader(payload, c.length, image);
+        } else if (TChunkReader reader = Package_GetChunkReader(c.tag)) {
+            reader(payload, c.length, image);
+            if (Is(c, "ROOM"))
+                ReadRoomTable(v, c.payload);
+        } else if (Is(c, "ROOM")) {
+            ReadRoomTable(v, c.payload);
+        } else if (Is(c, "OBJT") || Is(c, "PATH") || Is(c, "TMLN") || Is(c, "SCPT") || Is(c, "EXTN") || Is(c, "SHDR") ||
+                   Is(c, "SPRT") || Is(c, "BGND") || Is(c, "FONT") || Is(c, "TXTR")) {
+            // Known chunk whose reader is not installed in this build.
+        } else {
+            int32_t asInt;
+            std::memcpy(&asInt, c.tag, 4);
+            Log_Debug("unknown Chunk %s:%d\n", c.tag, asInt);
+            result = false;
+        }
+    });
+    if (haveFunc) {
+        std::string error;
+        if (!LoadFunctionReferences(pkg.image.data(), pkg.image.size(), func.payload, func.length, Game_Header().newLayouts, &error))
+            return ReportLoadError(error, message);
+    }
+    if (Game_Header().jsMode)
+        Startup_RunStep("JS_InitResourceObject");
+    if (!result)
+        *message = "The game package has a chunk this program does not know.";
+    return result;
+}
+
+bool LoadGameData(std::string* message)
+{
+    Log_Debug("LoadGameData()\n");
+    return ProcessChunks(message);
+}
+
+bool PrepareResources(std::string* message)
+{
+    struct Step {
+        const char* name;
+        const char* log;
+        const char* failure;
+    };
+    static const Step steps[] = {
+        {"Extension_Prepare", "Extension_Prepare() \n", "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare", "Code_Constant_Prepare() \n", "Failed to define the constants."},
+        {"Script_Prepare", "Script_Prepare() \n", "Failed to compile the scripts."},
+        {"TimeLine_Prepare", "TimeLine_Prepare() \n", "Failed to compile the actions in the time lines."},
+        {"Object_Prepare", "Object_Prepare() \n", "Failed to compile the actions in the objects."},
+        {"Room_Prepare", "Room_Prepare() \n", nullptr},
+    };
+    for (const Step& s : steps) {
+        Log_Debug("%s", s.log);
+        if (!Startup_RunStep(s.name) && s.failure != nullptr) {
+            *message = s.failure;
+            return false;
+        }
+    }
+    Log_Debug("Sound_Prepare() \n");
+    Startup_RunStep("Sound_Prepare");
+    if (!Startup_RunStep("Sound_RestoreAll")) {
+        *message = "Failed to prepare the sounds.";
+        return false;
+    }
+    Startup_RunStep("Audio_Prepare");
+    Log_Debug("InitGraphics() \n");
+    Log_Debug("Finished PrepareGame() \n");
+    return true;
+}
+
+void FreeGameData()
+{
+    Startup_RunStep("Path_FreeAll");
+    Startup_RunStep("TimeLine_Free");
+    LoadedPackage& pkg = Game_Package();
+    pkg = LoadedPackage();
+    s_rooms.clear();
+    Language_Clear();
+}

@@ -1,0 +1,137 @@
+// Reference patching over a package image that the loader has already
+// checked: every chain, entry and instruction walked here lies in the image.
+#include "run/code_refs.h"
+
+#include "run/run_log.h"
+
+static CodeRefResolvers s_resolvers;
+static VariableCounts s_counts;
+
+CodeRefResolvers& Code_Resolvers() { return s_resolvers; }
+VariableCounts& Code_VariableCounts() { return s_counts; }
+
+uint32_t Code_InstructionSize(uint32_t word)
+{
+    if ((word & 0x40000000u) == 0)
+        return 4;
+    switch ((word >> 16) & 0xF) {
+    case 0: case 3: return 12;
+    case 1: case 2: case 4: case 5: case 6: case 7: return 8;
+    default: return 4;
+    }
+}
+
+uint8_t Code_RenumberOpcode(uint8_t old)
+{
+    static const uint8_t table[32] = {0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                      20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
+    return table[old & 0x1F];
+}
+
+static void LoadError(std::string* error, const char* what, const char* name)
+{
+    if (!error->empty())
+        return;
+    *error = std::string("Error on load\nUnable to find ") + what + " " + (name != nullptr ? name : "") + "\n";
+}
+
+static void PatchVariableChain(const PackageView& view, uint8_t* image, uint32_t first, uint32_t count, bool newLayout, int32_t id)
+{
+    Code_WalkChain(view, first, count, true, newLayout, [&](uint32_t ref) {
+        uint32_t old = Pkg_GetU32(image + ref + 4);
+        Pkg_PutU32(image + ref + 4, (old & 0xF0000000u) | (static_cast<uint32_t>(id) & 0x0FFFFFFFu));
+        return true;
+    });
+}
+
+bool VARI_Load(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool newLayout, std::string* error)
+{
+    PackageView view{image, size};
+    s_counts = VariableCounts();
+    bool ok = true;
+    if (!newLayout) {
+        for (uint32_t at = p; at + 12 <= p + length; at += 12) {
+            const char* name = view.Text(view.U32(at));
+            int32_t id = s_resolvers.lookupVariable != nullptr && name != nullptr ? s_resolvers.lookupVariable(name) : -1;
+            if (id < 0) {
+                LoadError(error, "variable", name);
+                ok = false;
+            }
+            PatchVariableChain(view, image, view.U32(at + 8), view.U32(at + 4), false, id);
+        }
+        return ok;
+    }
+    s_counts.globals = view.I32(p);
+    s_counts.instances = view.I32(p + 4) == 0 ? 2 : view.I32(p + 4);
+    s_counts.locals = view.I32(p + 8);
+    if (s_resolvers.initSlotTables != nullptr)
+        s_resolvers.initSlotTables(s_counts.globals, s_counts.instances, s_counts.locals);
+    Log_Debug("got %d global variables\n", s_counts.globals);
+    Log_Debug("got %d instance variables\n", s_counts.instances);
+    Log_Debug("got %d local variables\n", s_counts.locals);
+    for (uint32_t at = p + 12; at + 20 <= p + length; at += 20) {
+        const char* name = view.Text(view.U32(at));
+        int32_t scope = view.I32(at + 4);
+        int32_t id = view.I32(at + 8);
+        int32_t resolved = -1;
+        if (s_resolvers.defineSlot != nullptr && name != nullptr)
+            resolved = s_resolvers.defineSlot(name, id == -6 ? -6 : scope, id);
+        if (resolved < 0) {
+            LoadError(error, "variable", name);
+            ok = false;
+        }
+        PatchVariableChain(view, image, view.U32(at + 16), view.U32(at + 12), true, resolved);
+    }
+    return ok;
+}
+
+bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool newLayout, std::string* error)
+{
+    PackageView view{image, size};
+    bool ok = true;
+    uint32_t at = p;
+    uint32_t end = p + length;
+    uint64_t count = newLayout ? view.U32(p) : length / 12;
+    if (newLayout)
+        at += 4;
+    for (uint64_t i = 0; i < count; ++i, at += 12) {
+        const char* name = view.Text(view.U32(at));
+        int32_t index = s_resolvers.findFunction != nullptr && name != nullptr ? s_resolvers.findFunction(name) : -1;
+        if (index < 0) {
+            LoadError(error, "function", name);
+            ok = false;
+        }
+        Code_WalkChain(view, view.U32(at + 8), view.U32(at + 4), false, newLayout, [&](uint32_t ref) {
+            Pkg_PutU32(image + ref + 4, static_cast<uint32_t>(index));
+            return true;
+        });
+    }
+    if (newLayout && at < end && s_resolvers.loadLocalNames != nullptr)
+        s_resolvers.loadLocalNames(image + at);
+    return ok;
+}
+
+bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t p, bool newLayout)
+{
+    if (newLayout)
+        return true;
+    PackageView view{image, size};
+    uint32_t count = view.U32(p);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = view.U32(p + 4 + 4 * i);
+        uint32_t length = view.U32(entry + 4);
+        uint8_t* code = image + entry + 8;
+        for (uint32_t pc = 0; pc + 4 <= length;) {
+            uint32_t word = Pkg_GetU32(code + pc);
+            uint32_t step = Code_InstructionSize(word);
+            uint8_t opcode = static_cast<uint8_t>(word >> 24);
+            uint8_t renumbered = Code_RenumberOpcode(opcode);
+            uint32_t patched = (word & 0x00FFFFFFu) | (static_cast<uint32_t>((opcode & 0xE0) | renumbered) << 24);
+            if (renumbered == 21)
+                patched = (patched & 0xFFFF00FFu) | (static_cast<uint32_t>(((opcode & 0x1F) - 16) & 0xFF) << 8);
+            Pkg_PutU32(code + pc, patched);
+            pc += step;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+// Restart loop of the program entry. argv is already UTF-8 on Linux; it is
+// joined into one command-line text so restart command lines built later go
+// through the same tokenizer.
+#include "run/entry.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/posix/entry_flatten.h"
+#include "platform/posix/entry_paths.h"
+#include "platform/posix/signals_posix.h"
+#include "run/command_line.h"
+#include "run/folders.h"
+#include "run/run_log.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+
+void (*g_RunMessageBoxHook)(const char* text) = nullptr;
+
+void Run_ShowFailure(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    if (!CommandLine_Options().headless && g_RunMessageBoxHook != nullptr)
+        g_RunMessageBoxHook(text);
+}
+
+static void StopRunning() { Run_Globals().running = false; }
+
+static bool IsPlainFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int Kinet_Main(int argc, char** argv)
+{
+    Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
+    std::string exeFolder = Entry_FolderOf(GetExecutablePath());
+    if (!exeFolder.empty())
+        UnpackFlattenedFiles(exeFolder);
+    Signals_InstallStopHandlers(StopRunning);
+    int exitCode = 0;
+    for (;;) {
+        RunGlobals& run = Run_Globals();
+        run.restart = false;
+        CommandLineOptions& cmd = CommandLine_Options();
+        cmd.hasPackagePath = false;
+        cmd.packagePath.clear();
+        if (!exeFolder.empty() && IsPlainFile(exeFolder + "data.win")) {
+            cmd.hasPackagePath = true;
+            cmd.packagePath = exeFolder + "data.win";
+        }
+        ParseCommandLine(Startup_CommandLineText().c_str());
+        Log_Configure(cmd.headless, cmd.hasOutputFile ? cmd.outputFile.c_str() : nullptr,
+                      cmd.hasDebugOutputFile ? cmd.debugOutputFile.c_str() : nullptr);
+        Startup_RunStep("Console_Configure");
+        if (cmd.headless)
+            Signals_InstallHeadlessCrashHandlers();
+        if (cmd.hasPackagePath)
+            cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
+        if (!Startup_EarlyInit())
+            break;
+        std::string message;
+        bool started = Startup_MainInit(&message);
+        if (!started) {
+            Run_ShowFailure(message.c_str());
+            exitCode = 1;
+            run.running = false;
+        }
+        while (run.running) {
+            g_RunTickHook();
+            Startup_RunStep("PumpMessages");
+        }
+        Startup_RunStep("EndGame");
+        Startup_EndRun();
+        Startup_Shutdown();
+        Startup_PrepareRestart();
+        Run_FreeGlobals();
+        Folders_Free(true);
+        run.firstRun = false;
+        if (!run.restart)
+            break;
+        exitCode = 0;
+    }
+    return exitCode;
+}

@@ -1,0 +1,74 @@
+// The loaded game package: finding and reading it with "options.ini" and the
+// debug-symbol file, the early header pass, the full chunk pass and the
+// preparation of the resources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/options_ini.h"
+#include "run/package_bytes.h"
+
+struct LoadedPackage {
+    std::vector<uint8_t> image;     // stays in place for the whole run
+    std::string path;
+    std::string iniPath;
+    bool hasIni = false;
+    std::vector<uint8_t> debugImage;
+    // Debug-symbol tables (offsets of the payloads in debugImage, 0 = none).
+    uint32_t debugLines = 0;
+    uint32_t debugSources = 0;
+    uint32_t debugInst = 0;
+    uint32_t debugInstCount = 0;
+    // Found by the early pass.
+    bool codeSeen = false;
+    uint32_t codeChunk = 0;         // payload offset of CODE
+    uint32_t codeChunkLength = 0;
+    uint32_t codeCount = 0;
+    uint32_t stringChunk = 0;
+    uint32_t stringCount = 0;
+    uint32_t tpagChunk = 0;
+
+    PackageView View() const { return PackageView{image.data(), image.size()}; }
+};
+
+LoadedPackage& Game_Package();
+/// The first package path loaded by this process (kept across restarts).
+const std::string& Game_FirstPackagePath();
+
+/// Opens "options.ini" at a path as a lookup; empty when it cannot be read.
+/// The start-up bridge installs the INI reader of the core runtime.
+extern IniLookup (*g_OpenIniHook)(const std::string& path);
+
+enum class LoadStatus { Loaded, NoPackage, Unreadable, Invalid };
+
+/// Finds and reads the package named by the command line (or chosen in the
+/// desktop's dialog), "options.ini" and the debug-symbol file, and checks
+/// the package. `message` explains every status but Loaded.
+LoadStatus KinetLoadGame(std::string* message);
+
+/// Reads a package image from memory instead of a file (tests, fuzzing).
+/// Returns false with `message` set when the image fails the check.
+bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::string* message);
+
+/// Early pass: header, code and string tables, variables, built-ins.
+/// False with `message` when a variable name does not resolve.
+bool PreloadGameData(std::string* message);
+/// Full pass over every chunk; false when an unknown tag was met or a
+/// function name does not resolve (`message` says which).
+bool LoadGameData(std::string* message);
+/// Preparation steps in their fixed order; false after a failed step.
+bool PrepareResources(std::string* message);
+/// Frees the image, the debug symbols and the tables read from them.
+void FreeGameData();
+
+/// Debug-symbol reader: remembers the DBGI, SCPT and INST tables.
+void DebugSymbols_Load(std::vector<uint8_t> image);
+
+/// Rooms as start-up needs them until the world model reads ROOM itself.
+struct RoomStartInfo {
+    std::string name;
+    int32_t creationCode = -1;
+};
+const std::vector<RoomStartInfo>& Package_Rooms();

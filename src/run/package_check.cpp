@@ -1,0 +1,452 @@
+// Package checker. It walks the container and every chunk this subsystem or
+// the script engine reads in place, including the variable and function
+// reference chains, without changing the image.
+#include "run/package_check.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "run/code_refs.h"
+#include "run/game_header.h"
+#include "run/game_options.h"
+#include "run/language.h"
+#include "run/package_bytes.h"
+
+namespace {
+
+struct Chunk {
+    char tag[5];
+    uint32_t payload;
+    uint32_t length;
+};
+
+struct Range {
+    uint64_t begin;
+    uint64_t end;
+};
+
+class Checker {
+public:
+    Checker(const uint8_t* data, uint64_t size) : m_view{data, size} {}
+
+    bool Run(std::string* message);
+
+private:
+    PackageView m_view;
+    std::vector<Chunk> m_chunks;
+    std::vector<Range> m_code;       // bytecode ranges, merged
+    std::vector<bool> m_visited;     // references already walked
+    std::string m_error;
+    uint8_t m_version = 0;
+    bool m_haveHeader = false;
+    uint32_t m_codeCount = 0;
+    bool m_haveCode = false;
+
+    bool Fail(const Chunk& c, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool CheckHeader(const Chunk& c);
+    bool CheckOptions(const Chunk& c);
+    bool CheckOffsetList(const Chunk& c, uint32_t entrySize, uint32_t* count, bool allowZero);
+    bool CheckStrings(const Chunk& c);
+    bool CheckCode(const Chunk& c);
+    bool CheckVariables(const Chunk& c);
+    bool CheckFunctions(const Chunk& c);
+    bool CheckChain(const Chunk& c, const char* name, uint32_t first, uint32_t count, bool variable);
+    bool CheckScripts(const Chunk& c);
+    bool CheckRooms(const Chunk& c);
+    bool CheckLanguage(const Chunk& c);
+    bool InCode(uint64_t ref) const;
+};
+
+bool Checker::Fail(const Chunk& c, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_error = std::string("chunk ") + c.tag + ": " + text;
+    return false;
+}
+
+bool Checker::Run(std::string* message)
+{
+    const PackageView& v = m_view;
+    if (v.size < 8 || v.U32(4) != v.size - 8)
+        return true;  // nothing is read from such a file
+    for (uint64_t pos = 8; pos < v.size;) {
+        Chunk c{};
+        if (!v.Has(pos, 8)) {
+            m_error = "chunk header at offset " + std::to_string(pos) + " is cut off by the end of the file";
+            *message = m_error;
+            return false;
+        }
+        for (int i = 0; i < 4; ++i) {
+            char ch = static_cast<char>(v.data[pos + i]);
+            c.tag[i] = (ch >= 32 && ch < 127) ? ch : '?';
+        }
+        c.length = v.U32(pos + 4);
+        c.payload = static_cast<uint32_t>(pos + 8);
+        if (!v.Has(c.payload, c.length)) {
+            Fail(c, "length %u runs past the end of the file", c.length);
+            *message = m_error;
+            return false;
+        }
+        m_chunks.push_back(c);
+        pos += 8ull + c.length;
+    }
+    auto is = [](const Chunk& c, const char* tag) { return std::equal(c.tag, c.tag + 4, tag); };
+    static const char* const once[] = {"GEN8", "OPTN", "CODE", "VARI", "FUNC", "STRG", "SCPT", "ROOM", "OBJT", "LANG"};
+    for (size_t i = 0; i < m_chunks.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            for (const char* t : once)
+                if (is(m_chunks[i], t) && is(m_chunks[j], t) && m_chunks[i].length != 0 && m_chunks[j].length != 0) {
+                    Fail(m_chunks[i], "appears more than once");
+                    *message = m_error;
+                    return false;
+                }
+    // The header decides the layouts of the chunks after it, and the code
+    // ranges are needed before any reference chain can be checked.
+    bool ok = true;
+    for (const Chunk& c : m_chunks) {
+        if (c.length == 0)
+            continue;
+        bool header = is(c, "GEN8") || is(c, "GEN7") || is(c, "GENL");
+        bool layout = is(c, "CODE") || is(c, "VARI") || is(c, "FUNC") || is(c, "OPTN") || is(c, "ROOM") || is(c, "OBJT");
+        if (header)
+            ok = CheckHeader(c);
+        else if (layout && !m_haveHeader)
+            ok = Fail(c, "comes before the game header");
+        else if (is(c, "CODE"))
+            ok = CheckCode(c);
+        if (!ok)
+            break;
+    }
+    m_visited.assign(ok ? v.size : 0, false);
+    for (size_t i = 0; ok && i < m_chunks.size(); ++i) {
+        const Chunk& c = m_chunks[i];
+        if (c.length == 0)
+            continue;
+        uint32_t count;
+        if (is(c, "OPTN")) ok = CheckOptions(c);
+        else if (is(c, "STRG")) ok = CheckStrings(c);
+        else if (is(c, "VARI")) ok = CheckVariables(c);
+        else if (is(c, "FUNC")) ok = CheckFunctions(c);
+        else if (is(c, "SCPT")) ok = CheckScripts(c);
+        else if (is(c, "ROOM")) ok = CheckRooms(c);
+        else if (is(c, "LANG")) ok = CheckLanguage(c);
+        else if (is(c, "OBJT") || is(c, "TPAG") || is(c, "SPRT") || is(c, "BGND") || is(c, "FONT") || is(c, "PATH") ||
+                 is(c, "TMLN") || is(c, "SHDR") || is(c, "SOND") || is(c, "AUDO") || is(c, "AGRP") || is(c, "EXTN"))
+            ok = CheckOffsetList(c, 0, &count, true);
+        else if (is(c, "TXTR"))
+            ok = CheckOffsetList(c, 8, &count, true);
+    }
+    if (!ok)
+        *message = m_error;
+    return ok;
+}
+
+bool Checker::CheckHeader(const Chunk& c)
+{
+    uint64_t needed = 0;
+    if (!GameHeader_NeededSize(m_view, c.payload, c.length, &needed))
+        return Fail(c, "payload of %u bytes is too short for a game header", c.length);
+    if (c.length < needed)
+        return Fail(c, "payload of %u bytes is too short for its version (%llu needed)", c.length,
+                    static_cast<unsigned long long>(needed));
+    static const uint32_t texts[] = {4, 8, 40};
+    for (uint32_t at : texts)
+        if (!m_view.TextOk(m_view.U32(c.payload + at)))
+            return Fail(c, "text offset at +%u is outside the file", at);
+    m_version = m_view.data[c.payload + 1];
+    if (m_version >= 10 && !m_view.TextOk(m_view.U32(c.payload + 100)))
+        return Fail(c, "display name offset is outside the file");
+    m_haveHeader = true;
+    return true;
+}
+
+bool Checker::CheckOptions(const Chunk& c)
+{
+    uint64_t needed = 0;
+    if (!Options_NeededSize(m_view, c.payload, c.length, &needed) || c.length < needed)
+        return Fail(c, "payload of %u bytes is too short for its options and constants", c.length);
+    if (m_view.I32(c.payload) < 0 && m_view.I32(c.payload + 4) != 2)
+        return true;  // rejected by the reader without reading further
+    uint32_t countAt = m_view.I32(c.payload) < 0 ? 60 : 140;
+    uint32_t n = m_view.U32(c.payload + countAt);
+    for (uint32_t i = 0; i < 2 * n; ++i)
+        if (!m_view.TextOk(m_view.U32(c.payload + countAt + 4 + 4ull * i)))
+            return Fail(c, "constant %u has a text offset outside the file", i / 2);
+    return true;
+}
+
+// u32 count, then count u32 offsets, each 0 (when allowed) or the start of
+// `entrySize` bytes inside the image.
+bool Checker::CheckOffsetList(const Chunk& c, uint32_t entrySize, uint32_t* count, bool allowZero)
+{
+    if (c.length < 4)
+        return Fail(c, "payload too short for its count");
+    *count = m_view.U32(c.payload);
+    if (4ull + 4ull * *count > c.length)
+        return Fail(c, "count %u does not fit in the payload", *count);
+    for (uint32_t i = 0; i < *count; ++i) {
+        uint32_t off = m_view.U32(c.payload + 4 + 4ull * i);
+        if (off == 0 && allowZero)
+            continue;
+        if (off == 0 || !m_view.Has(off, entrySize == 0 ? 1 : entrySize))
+            return Fail(c, "entry %u lies outside the file", i);
+    }
+    return true;
+}
+
+bool Checker::CheckStrings(const Chunk& c)
+{
+    uint32_t count;
+    if (!CheckOffsetList(c, 4, &count, false))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t off = m_view.U32(c.payload + 4 + 4ull * i);
+        if (m_view.Text(off + 4) == nullptr)
+            return Fail(c, "string %u is not terminated inside the file", i);
+    }
+    return true;
+}
+
+bool Checker::CheckCode(const Chunk& c)
+{
+    bool newLayout = m_version >= 15;
+    uint32_t count;
+    if (!CheckOffsetList(c, newLayout ? 20 : 8, &count, false))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = m_view.U32(c.payload + 4 + 4ull * i);
+        if (!m_view.TextOk(m_view.U32(entry)))
+            return Fail(c, "entry %u has a name offset outside the file", i);
+        uint64_t length = m_view.U32(entry + 4);
+        int64_t start = newLayout ? static_cast<int64_t>(entry) + 12 + m_view.I32(entry + 12) : static_cast<int64_t>(entry) + 8;
+        if (start < 0 || !m_view.Has(static_cast<uint64_t>(start), length))
+            return Fail(c, "entry %u has bytecode outside the file", i);
+        if (newLayout && m_view.U32(entry + 16) > length)
+            return Fail(c, "entry %u starts past the end of its bytecode", i);
+        if (!newLayout) {
+            uint64_t pc = 0;
+            while (pc + 4 <= length)
+                pc += Code_InstructionSize(m_view.U32(start + pc));
+            if (pc != length)
+                return Fail(c, "entry %u: its last instruction runs past the bytecode length %llu", i,
+                            static_cast<unsigned long long>(length));
+        }
+        m_code.push_back({static_cast<uint64_t>(start), static_cast<uint64_t>(start) + length});
+    }
+    std::sort(m_code.begin(), m_code.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    std::vector<Range> merged;
+    for (const Range& r : m_code) {
+        if (!merged.empty() && r.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, r.end);
+        else
+            merged.push_back(r);
+    }
+    m_code.swap(merged);
+    m_codeCount = count;
+    m_haveCode = true;
+    return true;
+}
+
+bool Checker::InCode(uint64_t ref) const
+{
+    auto it = std::upper_bound(m_code.begin(), m_code.end(), ref, [](uint64_t x, const Range& r) { return x < r.begin; });
+    if (it == m_code.begin())
+        return false;
+    --it;
+    return ref >= it->begin && ref + 8 <= it->end && (ref - it->begin) % 4 == 0;
+}
+
+bool Checker::CheckChain(const Chunk& c, const char* name, uint32_t first, uint32_t count, bool variable)
+{
+    if (count == 0)
+        return true;
+    if (!m_haveCode)
+        return Fail(c, "'%s' has references but the package has no code", name);
+    bool newLayout = m_version >= 15;
+    uint32_t bad = 0;
+    const char* why = nullptr;
+    bool walked = Code_WalkChain(m_view, first, count, variable, newLayout, [&](uint32_t ref) {
+        if (!InCode(ref)) {
+            why = "outside the bytecode";
+        } else if (m_visited[ref]) {
+            why = "already used by another reference";
+        } else if (Code_InstructionSize(m_view.U32(ref)) != 8) {
+            why = "not an instruction with a 4-byte operand";
+        } else {
+            m_visited[ref] = true;
+            return true;
+        }
+        bad = ref;
+        return false;
+    });
+    if (!walked) {
+        if (why == nullptr)
+            return Fail(c, "reference chain of '%s' leaves the file", name);
+        return Fail(c, "reference of '%s' at offset %u is %s", name, bad, why);
+    }
+    return true;
+}
+
+bool Checker::CheckVariables(const Chunk& c)
+{
+    bool newLayout = m_version >= 15;
+    uint32_t at = c.payload;
+    uint32_t entry = 12;
+    if (newLayout) {
+        if (c.length < 12)
+            return Fail(c, "payload too short for the three variable counts");
+        at += 12;
+        entry = 20;
+    }
+    uint32_t end = c.payload + c.length;
+    if ((end - at) % entry != 0)
+        return Fail(c, "payload is not a whole number of %u-byte entries", entry);
+    for (uint32_t i = 0; at < end; at += entry, ++i) {
+        const char* name = m_view.Text(m_view.U32(at));
+        if (name == nullptr)
+            return Fail(c, "entry %u has no readable name", i);
+        uint32_t countAt = newLayout ? 12 : 4;
+        if (!CheckChain(c, name, m_view.U32(at + countAt + 4), m_view.U32(at + countAt), true))
+            return false;
+    }
+    return true;
+}
+
+bool Checker::CheckFunctions(const Chunk& c)
+{
+    bool newLayout = m_version >= 15;
+    uint64_t at = c.payload;
+    uint64_t end = static_cast<uint64_t>(c.payload) + c.length;
+    uint64_t count;
+    if (newLayout) {
+        if (c.length < 4)
+            return Fail(c, "payload too short for its count");
+        count = m_view.U32(at);
+        at += 4;
+        if (count * 12 > end - at)
+            return Fail(c, "count %llu does not fit in the payload", static_cast<unsigned long long>(count));
+    } else {
+        if (c.length % 12 != 0)
+            return Fail(c, "payload is not a whole number of 12-byte entries");
+        count = c.length / 12;
+    }
+    for (uint64_t i = 0; i < count; ++i, at += 12) {
+        const char* name = m_view.Text(m_view.U32(at));
+        if (name == nullptr)
+            return Fail(c, "entry %llu has no readable name", static_cast<unsigned long long>(i));
+        if (!CheckChain(c, name, m_view.U32(at + 8), m_view.U32(at + 4), false))
+            return false;
+    }
+    if (!newLayout || at >= end)
+        return true;
+    // Locals: code count, then per code {local count, code name, count x {word, name}}.
+    if (end - at < 4)
+        return Fail(c, "locals part too short for its count");
+    uint32_t codes = m_view.U32(at);
+    at += 4;
+    for (uint32_t i = 0; i < codes; ++i) {
+        if (end - at < 8)
+            return Fail(c, "locals of code %u run past the payload", i);
+        uint64_t locals = m_view.U32(at);
+        if (!m_view.TextOk(m_view.U32(at + 4)))
+            return Fail(c, "locals of code %u have a name outside the file", i);
+        at += 8;
+        if (locals * 8 > end - at)
+            return Fail(c, "locals of code %u run past the payload", i);
+        for (uint64_t k = 0; k < locals; ++k, at += 8)
+            if (!m_view.TextOk(m_view.U32(at + 4)))
+                return Fail(c, "local %llu of code %u has a name outside the file", static_cast<unsigned long long>(k), i);
+    }
+    return true;
+}
+
+bool Checker::CheckScripts(const Chunk& c)
+{
+    uint32_t count;
+    if (!CheckOffsetList(c, 8, &count, true))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = m_view.U32(c.payload + 4 + 4ull * i);
+        if (entry == 0)
+            continue;
+        if (m_view.Text(m_view.U32(entry)) == nullptr)
+            return Fail(c, "script %u has no readable name", i);
+        uint32_t code = m_view.U32(entry + 4);
+        if (m_haveCode ? code >= m_codeCount : !m_view.TextOk(code))
+            return Fail(c, "script %u names code %u, which does not exist", i, code);
+    }
+    return true;
+}
+
+bool Checker::CheckRooms(const Chunk& c)
+{
+    uint32_t count;
+    if (!CheckOffsetList(c, 60, &count, true))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t room = m_view.U32(c.payload + 4 + 4ull * i);
+        if (room == 0)
+            continue;
+        if (!m_view.TextOk(m_view.U32(room)) || !m_view.TextOk(m_view.U32(room + 4)))
+            return Fail(c, "room %u has a text offset outside the file", i);
+        int32_t code = m_view.I32(room + 32);
+        if (code < -1 || (code >= 0 && static_cast<uint32_t>(code) >= m_codeCount))
+            return Fail(c, "room %u has creation code %d, which does not exist", i, code);
+    }
+    return true;
+}
+
+bool Checker::CheckLanguage(const Chunk& c)
+{
+    uint64_t needed = 0;
+    if (!Language_NeededSize(m_view, c.payload, c.length, &needed) || c.length < needed)
+        return Fail(c, "payload of %u bytes is too short for its tables", c.length);
+    if (!Language_TextsOk(m_view, c.payload))
+        return Fail(c, "a text offset lies outside the file");
+    return true;
+}
+
+}  // namespace
+
+bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
+{
+    if (size > 0xFFFFFFF0ull) {
+        *message = "the file is larger than a package can be";
+        return false;
+    }
+    Checker checker(image, size);
+    return checker.Run(message);
+}
+
+bool DebugSymbols_Check(const uint8_t* image, uint64_t size)
+{
+    PackageView v{image, size};
+    if (size < 8 || size > 0xFFFFFFF0ull || v.U32(4) != size - 8)
+        return false;
+    for (uint64_t pos = 8; pos < size;) {
+        if (!v.Has(pos, 8))
+            return false;
+        uint32_t length = v.U32(pos + 4);
+        uint64_t p = pos + 8;
+        if (!v.Has(p, length))
+            return false;
+        if (length >= 4) {
+            uint64_t count = v.U32(p);
+            if (4 + 4 * count > length)
+                return false;
+            for (uint64_t i = 0; i < count; ++i) {
+                uint32_t off = v.U32(p + 4 + 4 * i);
+                if (off != 0 && !v.Has(off, 4))
+                    return false;
+            }
+        }
+        pos = p + length;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+// Structural check of a game package before any reader touches it: every
+// length, offset, count, index and reference chain must lie in the image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// True when the image can be read safely. Otherwise `message` names the
+/// chunk and the fault, e.g. "chunk CODE: entry 3 lies outside the file".
+/// An image whose FORM length does not match its size is accepted: no chunk
+/// of it is ever read.
+bool Package_Check(const uint8_t* image, uint64_t size, std::string* message);
+
+/// The same check for a debug-symbol file (FORM container with DBGI, SCPT
+/// and INST tables). False means the file is ignored.
+bool DebugSymbols_Check(const uint8_t* image, uint64_t size);

@@ -1,0 +1,66 @@
+// Start-up, shutdown and restart of one pass of the restart loop, the run
+// globals, and the registration order of the built-in families.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Early init in its fixed order; always true.
+bool Startup_EarlyInit();
+/// Main init: loads the package and prepares and starts the game. False when
+/// the game cannot run; `message` then says why (already shown and logged).
+bool Startup_MainInit(std::string* message);
+/// Registers every built-in family in the fixed order (header pass).
+void InitCVLFunctions();
+/// Seeds the random generator, reads the chunks, prepares the resources and
+/// starts the game.
+bool PrepareGame(std::string* message);
+void Startup_EndRun();
+void Startup_Shutdown();
+/// Builds the next pass's command line for a chained or return game.
+void Startup_PrepareRestart();
+
+/// Minimal game start until the main loop and rooms are built: the first
+/// room of the room order runs its creation code.
+void Run_Start();
+/// One tick of the main loop; installed by the main loop when it exists.
+extern void (*g_RunTickHook)();
+
+struct RunGlobals {
+    std::string captionScore = "Score: '";
+    std::string captionLives = "Lives: ";
+    std::string captionHealth = "Health: ";
+    bool running = false;
+    bool paused = false;
+    int32_t transitionKind = 0;
+    int32_t score = 0;
+    bool showScore = true;
+    bool showScoreSet = false;
+    int32_t lives = -1;
+    bool showLives = false;
+    double health = 100.0;
+    bool showHealth = false;
+    int32_t viewCurrent = 0;
+    int32_t cursorSprite = -1;
+    int64_t stepCounter = 0;
+    bool drawingEnabled = true;
+    int32_t gameId = 0;
+    bool restart = false;
+    bool firstRun = true;
+    bool subGame = false;
+    bool debugServerRunning = false;
+    bool waitingForDebugger = false;
+    bool boundsChecking = true;
+};
+RunGlobals& Run_Globals();
+void Run_InitGlobals();
+void Run_FreeGlobals();
+
+/// True while the running game was started with a game to return to.
+bool Startup_IsSubGame();
+/// What qvw_player_run asks for: the next package and its save folder.
+void Startup_RequestChainedGame(const std::string& package, const std::string& saveFolder);
+/// Stores the bounds-checking flag and re-selects the checked accessors.
+void Code_SetReleaseMode(bool boundsChecking);
+/// The text of the next pass's command line (the first is built from argv).
+std::string& Startup_CommandLineText();

@@ -1,0 +1,491 @@
+// Package writer. Chunks are laid out in one pass; texts live in the STRG
+// chunk at the end and every text reference is fixed up once its offset is
+// known. Reference chains link each use of a name to the next one.
+#include "pkgbuild.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace pkgbuild {
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+
+namespace {
+
+class Writer {
+public:
+    std::vector<uint8_t> out;
+    // (position of a u32, text) pairs patched with the text's file offset.
+    std::vector<std::pair<size_t, std::string>> textRefs;
+
+    size_t Pos() const { return out.size(); }
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v) { U8(static_cast<uint8_t>(v)); U8(static_cast<uint8_t>(v >> 8)); }
+    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i))); }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U64(uint64_t v) { U32(static_cast<uint32_t>(v)); U32(static_cast<uint32_t>(v >> 32)); }
+    void F32(float f) { uint32_t v; std::memcpy(&v, &f, 4); U32(v); }
+    void Bytes(const std::vector<uint8_t>& b) { out.insert(out.end(), b.begin(), b.end()); }
+    void Text(const std::string& t) { textRefs.emplace_back(Pos(), t); U32(0); }
+    void OptText(const std::string& t) { if (t.empty()) U32(0); else Text(t); }
+    void Align4() { while (out.size() % 4 != 0) U8(0); }
+
+    size_t BeginChunk(const char* tag)
+    {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<uint8_t>(tag[i]));
+        size_t at = Pos();
+        U32(0);
+        return at;
+    }
+    void EndChunk(size_t lengthAt) { PutU32(out, lengthAt, static_cast<uint32_t>(Pos() - lengthAt - 4)); }
+};
+
+uint32_t RoomOrderOffset(uint8_t v)
+{
+    if (v < 8) return 36;
+    if (v <= 9) return 100;
+    if (v == 10) return 104;
+    if (v == 11) return 112;
+    if (v == 12) return 120;
+    if (v == 13) return 124;
+    return 128;
+}
+
+void WriteHeader(Writer& w, const Header& h, size_t roomCount)
+{
+    size_t len = w.BeginChunk("GEN8");
+    size_t start = w.Pos();
+    w.U8(h.debugOff);
+    w.U8(h.version);
+    w.U16(0);
+    w.OptText(h.displayTitle);
+    w.OptText(h.configName);
+    w.I32(h.lastInstanceId);
+    w.I32(h.lastTileId);
+    w.I32(h.gameId);
+    for (int i = 0; i < 4; ++i)
+        w.U32(0x1000 + i);
+    w.OptText(h.projectName);
+    w.I32(h.majorVersion);
+    while (w.Pos() - start < 60)
+        w.U32(0);
+    uint32_t r = RoomOrderOffset(h.version);
+    if (h.version >= 8) {
+        w.I32(h.windowWidth);
+        w.I32(h.windowHeight);
+        w.U32(h.infoFlags);
+        while (w.Pos() - start < 100)
+            w.U32(0);
+        if (h.version >= 10)
+            w.OptText(h.displayName);
+        if (h.version >= 11)
+            w.U64(0);
+        if (h.version >= 12)
+            w.U64(h.platformFlags);
+        if (h.version >= 13)
+            w.I32(h.steamAppId);
+        if (h.version >= 14)
+            w.I32(h.debuggerPort);
+    }
+    // Versions below 8 keep the room order at 36, over the fields above.
+    w.out.resize(start + r);
+    std::vector<int32_t> order = h.roomOrder;
+    if (order.empty())
+        for (size_t i = 0; i < roomCount; ++i)
+            order.push_back(static_cast<int32_t>(i));
+    w.U32(static_cast<uint32_t>(order.size()));
+    for (int32_t room : order)
+        w.I32(room);
+    if (h.version >= 14) {
+        for (int i = 0; i < 10; ++i)
+            w.U32(0);
+        w.F32(h.gameSpeed);
+    }
+    w.EndChunk(len);
+}
+
+void WriteOptions(Writer& w, const Options& o)
+{
+    size_t len = w.BeginChunk("OPTN");
+    if (o.oldLayout) {
+        for (int i = 0; i < 35; ++i)
+            w.I32(i < static_cast<int>(o.oldWords.size()) ? o.oldWords[i] : 0);
+    } else {
+        w.I32(-1);
+        w.I32(o.layoutNumber);
+        w.U64(o.flags);
+        w.I32(o.scale);
+        w.I32(o.windowColour);
+        for (int i = 0; i < 5; ++i)
+            w.I32(0);  // colour depth, resolution, refresh, numbers A and B
+        w.U32(0);
+        w.U32(0);
+        w.U32(0);      // offset C
+        w.I32(255);    // number D
+    }
+    w.U32(static_cast<uint32_t>(o.constants.size()));
+    for (const Constant& c : o.constants) {
+        w.Text(c.name);
+        w.OptText(c.value);
+    }
+    w.EndChunk(len);
+}
+
+struct ChainKey {
+    int32_t scope;
+    std::string name;
+    bool operator<(const ChainKey& o) const { return scope != o.scope ? scope < o.scope : name < o.name; }
+};
+
+}  // namespace
+
+int32_t PackageBuilder::AddString(const std::string& text)
+{
+    for (size_t i = 0; i < strings.size(); ++i)
+        if (strings[i] == text)
+            return static_cast<int32_t>(i);
+    strings.push_back(text);
+    return static_cast<int32_t>(strings.size() - 1);
+}
+
+int32_t PackageBuilder::AddCode(CodeBody body)
+{
+    codes.push_back(std::move(body));
+    return static_cast<int32_t>(codes.size() - 1);
+}
+
+int32_t PackageBuilder::FindCode(const std::string& name) const
+{
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].name == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t PackageBuilder::AddScript(const std::string& name, int32_t code)
+{
+    scripts.push_back({name, code});
+    return static_cast<int32_t>(scripts.size() - 1);
+}
+
+int32_t PackageBuilder::AddRoom(Room room)
+{
+    rooms.push_back(std::move(room));
+    return static_cast<int32_t>(rooms.size() - 1);
+}
+
+int32_t PackageBuilder::FindRoom(const std::string& name) const
+{
+    for (size_t i = 0; i < rooms.size(); ++i)
+        if (rooms[i].name == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void PackageBuilder::AddRawChunk(const std::string& tag, std::vector<uint8_t> payload)
+{
+    if (tag.size() != 4)
+        throw std::invalid_argument("chunk tags have four characters");
+    m_raw.emplace_back(tag, std::move(payload));
+}
+
+std::vector<uint8_t> PackageBuilder::Build() const
+{
+    bool newLayout = header.version >= 15;
+    Writer w;
+    w.U32(0x4D524F46);  // "FORM"
+    w.U32(0);
+    WriteHeader(w, header, rooms.size());
+    if (options.present)
+        WriteOptions(w, options);
+
+    // CODE: entry table, then each body's bytecode right behind its entry.
+    size_t len = w.BeginChunk("CODE");
+    w.U32(static_cast<uint32_t>(codes.size()));
+    size_t table = w.Pos();
+    for (size_t i = 0; i < codes.size(); ++i)
+        w.U32(0);
+    std::vector<size_t> bytecodeAt(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const CodeBody& c = codes[i];
+        w.Align4();
+        PutU32(w.out, table + 4 * i, static_cast<uint32_t>(w.Pos()));
+        w.Text(c.name);
+        w.U32(static_cast<uint32_t>(c.bytecode.size()));
+        if (newLayout) {
+            w.U16(c.locals);
+            w.U16(c.arguments);
+            w.I32(8);   // bytecode follows this field and the entry offset
+            w.U32(0);
+        }
+        bytecodeAt[i] = w.Pos();
+        w.Bytes(c.bytecode);
+    }
+    w.EndChunk(len);
+
+    // Chains: uses of a name in code order, each operand holding the distance
+    // to the next use.
+    std::map<ChainKey, std::vector<size_t>> variableUses;
+    std::vector<ChainKey> variableOrder;
+    std::map<std::string, std::vector<size_t>> functionUses;
+    std::vector<std::string> functionOrder;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        for (const NameUse& u : codes[i].variables) {
+            ChainKey key{newLayout ? u.scope : 0, u.name};
+            if (!variableUses.count(key))
+                variableOrder.push_back(key);
+            variableUses[key].push_back(bytecodeAt[i] + u.offset);
+        }
+        for (const NameUse& u : codes[i].functions) {
+            if (!functionUses.count(u.name))
+                functionOrder.push_back(u.name);
+            functionUses[u.name].push_back(bytecodeAt[i] + u.offset);
+        }
+    }
+    auto link = [&](const std::vector<size_t>& uses, bool variable) {
+        for (size_t k = 0; k < uses.size(); ++k) {
+            int64_t distance = k + 1 < uses.size() ? static_cast<int64_t>(uses[k + 1]) - static_cast<int64_t>(uses[k]) : 0;
+            uint32_t operand;
+            std::memcpy(&operand, w.out.data() + uses[k] + 4, 4);
+            if (variable)
+                operand = (operand & 0xF0000000u) | (static_cast<uint32_t>(distance) & 0x0FFFFFFFu);
+            else
+                operand = static_cast<uint32_t>(distance);
+            PutU32(w.out, uses[k] + 4, operand);
+        }
+    };
+
+    len = w.BeginChunk("VARI");
+    int32_t counts[3] = {0, 0, 0};  // globals, instances, locals
+    std::vector<int32_t> ids;
+    for (const ChainKey& key : variableOrder) {
+        int32_t id = -6;
+        if (key.scope == -5) id = counts[0]++;
+        else if (key.scope == -7) id = counts[2]++;
+        else if (key.scope != -6) id = counts[1]++;
+        ids.push_back(id);
+    }
+    if (newLayout) {
+        w.I32(globalCount >= 0 ? globalCount : counts[0]);
+        w.I32(instanceCount >= 0 ? instanceCount : counts[1]);
+        w.I32(localCount >= 0 ? localCount : counts[2]);
+    }
+    for (size_t i = 0; i < variableOrder.size(); ++i) {
+        const std::vector<size_t>& uses = variableUses[variableOrder[i]];
+        link(uses, true);
+        w.Text(variableOrder[i].name);
+        if (newLayout) {
+            w.I32(variableOrder[i].scope == -6 ? -1 : variableOrder[i].scope);
+            w.I32(ids[i]);
+        }
+        w.U32(static_cast<uint32_t>(uses.size()));
+        w.U32(static_cast<uint32_t>(uses.empty() ? 0 : uses[0]));
+    }
+    w.EndChunk(len);
+
+    len = w.BeginChunk("FUNC");
+    if (newLayout)
+        w.U32(static_cast<uint32_t>(functionOrder.size()));
+    for (const std::string& name : functionOrder) {
+        const std::vector<size_t>& uses = functionUses[name];
+        link(uses, false);
+        w.Text(name);
+        w.U32(static_cast<uint32_t>(uses.size()));
+        w.U32(static_cast<uint32_t>(uses[0]));
+    }
+    if (newLayout) {
+        // Locals of each code entry: the local variable names it uses.
+        w.U32(static_cast<uint32_t>(codes.size()));
+        for (const CodeBody& c : codes) {
+            std::vector<std::string> locals;
+            for (const NameUse& u : c.variables)
+                if (u.scope == -7 && std::find(locals.begin(), locals.end(), u.name) == locals.end())
+                    locals.push_back(u.name);
+            w.U32(static_cast<uint32_t>(locals.size()));
+            w.Text(c.name);
+            for (size_t k = 0; k < locals.size(); ++k) {
+                w.U32(static_cast<uint32_t>(k));
+                w.Text(locals[k]);
+            }
+        }
+    }
+    w.EndChunk(len);
+
+    len = w.BeginChunk("SCPT");
+    w.U32(static_cast<uint32_t>(scripts.size()));
+    size_t scriptTable = w.Pos();
+    for (size_t i = 0; i < scripts.size(); ++i)
+        w.U32(0);
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        PutU32(w.out, scriptTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        w.Text(scripts[i].name);
+        w.I32(scripts[i].code);
+    }
+    w.EndChunk(len);
+
+    len = w.BeginChunk("OBJT");
+    w.U32(static_cast<uint32_t>(objects.size()));
+    size_t objectTable = w.Pos();
+    for (size_t i = 0; i < objects.size(); ++i)
+        w.U32(0);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Object& o = objects[i];
+        PutU32(w.out, objectTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        w.Text(o.name);
+        w.I32(o.sprite);
+        w.I32(o.visible ? 1 : 0);
+        w.I32(0);  // solid
+        w.I32(o.depth);
+        w.I32(0);  // persistent
+        w.I32(o.parent);
+        w.I32(-1); // mask
+        if (header.version >= 6) {
+            for (int k = 0; k < 9; ++k)
+                w.U32(0);  // physics off: sensor, shape, density ... point count 0
+        }
+        if (header.version >= 9) {
+            w.F32(0.2f);   // friction
+            w.U32(1);      // awake
+            w.U32(0);      // kinematic
+        }
+        w.U32(12);  // event lists, all empty
+        size_t lists = w.Pos();
+        for (int k = 0; k < 12; ++k)
+            w.U32(0);
+        for (int k = 0; k < 12; ++k) {
+            PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
+            w.U32(0);
+        }
+    }
+    w.EndChunk(len);
+
+    len = w.BeginChunk("ROOM");
+    w.U32(static_cast<uint32_t>(rooms.size()));
+    size_t roomTable = w.Pos();
+    for (size_t i = 0; i < rooms.size(); ++i)
+        w.U32(0);
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const Room& r = rooms[i];
+        PutU32(w.out, roomTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        w.Text(r.name);
+        w.OptText(r.caption);
+        w.I32(r.width);
+        w.I32(r.height);
+        w.I32(r.speed);
+        w.I32(0);          // persistent
+        w.I32(0xC0C0C0);   // colour
+        w.I32(1);          // show colour
+        w.I32(r.creationCode);
+        w.U16(0);          // flags
+        w.U16(1);          // room format
+        size_t lists = w.Pos();
+        for (int k = 0; k < 4; ++k)
+            w.U32(0);
+        w.U32(0);          // physics off
+        for (int k = 0; k < 4; ++k) {
+            PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
+            w.U32(0);      // empty background, view, instance and tile lists
+        }
+    }
+    w.EndChunk(len);
+
+    if (!languages.empty()) {
+        len = w.BeginChunk("LANG");
+        w.U32(1);
+        w.U32(static_cast<uint32_t>(languages.size()));
+        w.U32(static_cast<uint32_t>(languageEntries.size()));
+        for (const std::string& e : languageEntries)
+            w.Text(e);
+        for (const Language& l : languages) {
+            w.OptText(l.language);
+            w.OptText(l.region);
+            for (size_t k = 0; k < languageEntries.size(); ++k)
+                w.OptText(k < l.strings.size() ? l.strings[k] : std::string());
+        }
+        w.EndChunk(len);
+    }
+
+    for (const auto& raw : m_raw) {
+        len = w.BeginChunk(raw.first.c_str());
+        w.Bytes(raw.second);
+        w.EndChunk(len);
+    }
+
+    // STRG last: the script strings, then every other text referenced above.
+    len = w.BeginChunk("STRG");
+    std::vector<std::string> texts = strings;
+    std::map<std::string, uint32_t> textAt;
+    w.U32(static_cast<uint32_t>(strings.size()));
+    size_t stringTable = w.Pos();
+    for (size_t i = 0; i < strings.size(); ++i)
+        w.U32(0);
+    auto place = [&](const std::string& t) {
+        auto it = textAt.find(t);
+        if (it != textAt.end())
+            return it->second;
+        w.Align4();
+        w.U32(static_cast<uint32_t>(t.size()));
+        uint32_t at = static_cast<uint32_t>(w.Pos());
+        w.out.insert(w.out.end(), t.begin(), t.end());
+        w.U8(0);
+        textAt[t] = at;
+        return at;
+    };
+    for (size_t i = 0; i < strings.size(); ++i)
+        PutU32(w.out, stringTable + 4 * i, place(strings[i]) - 4);
+    for (const auto& ref : w.textRefs)
+        PutU32(w.out, ref.first, place(ref.second));
+    w.EndChunk(len);
+
+    PutU32(w.out, 4, static_cast<uint32_t>(w.out.size() - 8));
+    return w.out;
+}
+
+namespace ops {
+
+void Word(CodeBody& body, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        body.bytecode.push_back(static_cast<uint8_t>(word >> (8 * i)));
+}
+
+void PushShort(CodeBody& body, int16_t value) { Word(body, 0x840F0000u | static_cast<uint16_t>(value)); }
+
+void PushString(CodeBody& body, int32_t stringIndex)
+{
+    Word(body, 0xC0060000u);
+    Word(body, static_cast<uint32_t>(stringIndex));
+}
+
+static void VariableWord(CodeBody& body, uint32_t opcode, uint32_t types, int32_t scope, const std::string& name)
+{
+    uint32_t offset = static_cast<uint32_t>(body.bytecode.size());
+    Word(body, opcode << 24 | types << 16 | static_cast<uint16_t>(scope));
+    Word(body, 0xA0000000u);  // instance from the word, no element index
+    body.variables.push_back({offset, name, scope});
+}
+
+void PushVariable(CodeBody& body, int32_t scope, const std::string& name) { VariableWord(body, 0xC0, TYPE_VAR, scope, name); }
+
+void PopVariable(CodeBody& body, int32_t scope, const std::string& name, uint32_t valueType)
+{
+    VariableWord(body, 0x45, TYPE_VAR | valueType << 4, scope, name);
+}
+
+void Call(CodeBody& body, const std::string& function, uint16_t argc)
+{
+    uint32_t offset = static_cast<uint32_t>(body.bytecode.size());
+    Word(body, 0xD9000000u | TYPE_INT << 16 | argc);
+    Word(body, 0);
+    body.functions.push_back({offset, function, 0});
+}
+
+void PopDiscard(CodeBody& body, uint32_t type) { Word(body, 0x9E000000u | type << 16); }
+
+void Exit(CodeBody& body) { Word(body, 0x9D000000u | TYPE_INT << 16); }
+
+}  // namespace ops
+
+}  // namespace pkgbuild

@@ -1,0 +1,148 @@
+// Package builder for tests and tools: writes a game package chunk by chunk
+// (FORM, GEN8, OPTN, STRG, CODE, VARI, FUNC, SCPT, OBJT, ROOM) with the
+// variable and function reference chains that loading patches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pkgbuild {
+
+/// A use of a variable or function name inside a code body: the byte offset
+/// of the instruction word whose 4-byte operand the loader patches.
+struct NameUse {
+    uint32_t offset = 0;
+    std::string name;
+    int32_t scope = -1;     // variables: -5 global, -1 instance, -7 local, -6 built-in
+};
+
+struct CodeBody {
+    std::string name;
+    std::vector<uint8_t> bytecode;
+    std::vector<NameUse> variables;
+    std::vector<NameUse> functions;
+    uint16_t locals = 0;
+    uint16_t arguments = 0;
+};
+
+struct Constant {
+    std::string name;
+    std::string value;
+};
+
+struct Room {
+    std::string name;
+    std::string caption;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t speed = 30;
+    int32_t creationCode = -1;   // code index
+};
+
+struct Object {
+    std::string name;
+    int32_t sprite = -1;
+    bool visible = true;
+    int32_t depth = 0;
+    int32_t parent = -1;
+};
+
+struct Script {
+    std::string name;
+    int32_t code = -1;
+};
+
+struct Language {
+    std::string language;
+    std::string region;
+    std::vector<std::string> strings;
+};
+
+struct Header {
+    uint8_t debugOff = 1;
+    uint8_t version = 15;
+    std::string displayTitle;
+    std::string configName = "Default";
+    int32_t lastInstanceId = 100000;
+    int32_t lastTileId = 10000000;
+    int32_t gameId = 0;
+    std::string projectName = "Game";
+    int32_t majorVersion = 2;
+    int32_t windowWidth = 640;
+    int32_t windowHeight = 480;
+    uint32_t infoFlags = 2;
+    std::string displayName;
+    uint64_t platformFlags = 4;
+    int32_t steamAppId = 0;
+    int32_t debuggerPort = 6502;
+    float gameSpeed = 60.0f;
+    std::vector<int32_t> roomOrder;   // empty: every room in index order
+};
+
+struct Options {
+    bool present = true;
+    bool oldLayout = false;
+    uint64_t flags = 0x10;            // show cursor
+    int32_t layoutNumber = 2;
+    int32_t windowColour = 0xFFFFFF;
+    int32_t scale = 100;
+    std::vector<int32_t> oldWords;    // old layout: the 35 option words (missing ones are 0)
+    std::vector<Constant> constants;
+};
+
+class PackageBuilder {
+public:
+    Header header;
+    Options options;
+    std::vector<CodeBody> codes;
+    std::vector<Script> scripts;
+    std::vector<Object> objects;
+    std::vector<Room> rooms;
+    std::vector<Language> languages;
+    std::vector<std::string> languageEntries;
+    std::vector<std::string> strings;            // STRG, in index order
+    /// Variable ids of the newer layout by (scope, name); assigned on first use.
+    int32_t globalCount = -1;                     // -1: counted from the uses
+    int32_t instanceCount = -1;
+    int32_t localCount = -1;
+
+    /// Adds a string to STRG (once) and returns its index.
+    int32_t AddString(const std::string& text);
+    int32_t AddCode(CodeBody body);
+    int32_t FindCode(const std::string& name) const;
+    int32_t AddScript(const std::string& name, int32_t code);
+    int32_t AddRoom(Room room);
+    int32_t FindRoom(const std::string& name) const;
+    /// Appends a chunk written as given (after the standard ones).
+    void AddRawChunk(const std::string& tag, std::vector<uint8_t> payload);
+
+    /// The whole package image.
+    std::vector<uint8_t> Build() const;
+
+private:
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> m_raw;
+};
+
+/// Instruction words for code bodies built without the assembler.
+namespace ops {
+constexpr uint32_t TYPE_DOUBLE = 0, TYPE_INT = 2, TYPE_VAR = 5, TYPE_STRING = 6, TYPE_NONE = 15;
+/// pushi.e-like constant push of a 16-bit integer.
+void PushShort(CodeBody& body, int16_t value);
+/// push.s of a STRG index.
+void PushString(CodeBody& body, int32_t stringIndex);
+/// push.v / pop.v of a named variable in a scope (-5 global, -1 self, -7 local).
+void PushVariable(CodeBody& body, int32_t scope, const std::string& name);
+void PopVariable(CodeBody& body, int32_t scope, const std::string& name, uint32_t valueType);
+/// call.i of a named function with `argc` arguments on the stack.
+void Call(CodeBody& body, const std::string& function, uint16_t argc);
+void PopDiscard(CodeBody& body, uint32_t type);
+void Exit(CodeBody& body);
+void Word(CodeBody& body, uint32_t word);
+}  // namespace ops
+
+/// Writes a little-endian u32 at a byte offset.
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+
+}  // namespace pkgbuild

@@ -1,0 +1,56 @@
+// Seed packages built through the builder API (no assembler needed).
+#include "seeds.h"
+
+namespace pkgbuild {
+
+PackageBuilder Seed_HelloPackage(uint8_t version)
+{
+    PackageBuilder p;
+    p.header.version = version;
+    p.header.projectName = "Seed";
+    p.header.displayName = "Seed Game";
+    CodeBody code;
+    code.name = "gml_Room_rm_start_Create";
+    ops::PushString(code, p.AddString("hello from the seed"));
+    ops::Call(code, "show_debug_message", 1);
+    ops::PopDiscard(code, ops::TYPE_VAR);
+    ops::PushShort(code, 3);
+    ops::PopVariable(code, -5, "counter", ops::TYPE_INT);
+    ops::PushVariable(code, -5, "counter");
+    ops::PopVariable(code, -1, "hp", ops::TYPE_VAR);
+    ops::Exit(code);
+    int32_t index = p.AddCode(code);
+    CodeBody script;
+    script.name = "gml_Script_scr_noop";
+    ops::Exit(script);
+    p.AddScript("scr_noop", p.AddCode(script));
+    p.objects.push_back({"obj_thing", -1, true, 0, -1});
+    Room room;
+    room.name = "rm_start";
+    room.creationCode = index;
+    p.AddRoom(room);
+    p.options.constants.push_back({"VersionMajor", "1"});
+    p.options.constants.push_back({"VersionMinor", "2"});
+    return p;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All()
+{
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+    for (uint8_t v : {15, 14, 13, 10, 9}) {
+        PackageBuilder p = Seed_HelloPackage(v);
+        seeds.emplace_back("hello_v" + std::to_string(v), p.Build());
+    }
+    PackageBuilder old = Seed_HelloPackage(15);
+    old.options.oldLayout = true;
+    old.options.oldWords.assign(35, 0);
+    old.options.oldWords[4] = 1;
+    seeds.emplace_back("old_options", old.Build());
+    PackageBuilder lang = Seed_HelloPackage(15);
+    lang.languageEntries = {"greeting", "farewell"};
+    lang.languages = {{"en", "US", {"Hello", "Bye"}}, {"en", "", {"Hi", "Bye"}}, {"fr", "", {"Salut", "Adieu"}}};
+    seeds.emplace_back("languages", lang.Build());
+    return seeds;
+}
+
+}  // namespace pkgbuild

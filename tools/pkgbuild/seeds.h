@@ -1,0 +1,19 @@
+// Small packages that cover the chunk layouts: fuzzing seeds and test inputs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pkgbuild.h"
+
+namespace pkgbuild {
+
+/// A package whose first room's creation code calls show_debug_message
+/// with a string and reads and writes a global and an instance variable.
+PackageBuilder Seed_HelloPackage(uint8_t version);
+
+/// Named seed images (newer and older layouts, options, languages).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All();
+
+}  // namespace pkgbuild

@@ -1,0 +1,359 @@
+// Parser of the package source format described in source.h.
+#include "source.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace pkgbuild {
+
+bool Source_SplitWords(const std::string& line, std::vector<std::string>* words)
+{
+    words->clear();
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < line.size())
+                word.push_back(line[++i]);
+            else
+                word.push_back(c);
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == '#' && !inWord) {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord)
+                words->push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (quoted)
+        return false;
+    if (inWord)
+        words->push_back(word);
+    return true;
+}
+
+namespace {
+
+bool NoAssembler(const std::vector<std::string>&, int firstLine, PackageBuilder&, CodeBody&, std::string* error)
+{
+    *error = "line " + std::to_string(firstLine) + ": no bytecode assembler is linked into this build";
+    return false;
+}
+
+struct Parser {
+    Parser(PackageBuilder& p, std::string* e) : pkg(p), error(e) {}
+    PackageBuilder& pkg;
+    std::string* error;
+    int line = 0;
+    // Names resolved after the whole text was read (rooms and objects may
+    // name code and objects defined further down).
+    std::vector<std::pair<size_t, std::string>> roomCode;
+    std::vector<std::pair<size_t, std::string>> objectParent;
+    std::vector<std::pair<size_t, std::string>> scriptCode;
+    std::vector<std::string> order;
+
+    bool Fail(const std::string& text)
+    {
+        *error = line > 0 ? "line " + std::to_string(line) + ": " + text : text;
+        return false;
+    }
+
+    bool Int(const std::string& text, long long* out)
+    {
+        char* end = nullptr;
+        *out = std::strtoll(text.c_str(), &end, 0);
+        return !text.empty() && end != nullptr && *end == '\0';
+    }
+
+    // key=value arguments after the first `skip` words.
+    bool Options(const std::vector<std::string>& words, size_t skip, std::map<std::string, std::string>* out)
+    {
+        for (size_t i = skip; i < words.size(); ++i) {
+            size_t eq = words[i].find('=');
+            if (eq == std::string::npos || eq == 0)
+                return Fail("expected key=value, got '" + words[i] + "'");
+            (*out)[words[i].substr(0, eq)] = words[i].substr(eq + 1);
+        }
+        return true;
+    }
+
+    bool Number(const std::map<std::string, std::string>& opts, const char* key, long long* out)
+    {
+        auto it = opts.find(key);
+        if (it == opts.end())
+            return true;
+        if (!Int(it->second, out))
+            return Fail(std::string("'") + key + "' needs a number, got '" + it->second + "'");
+        return true;
+    }
+
+    bool ParseHeader(const std::vector<std::string>& words)
+    {
+        std::map<std::string, std::string> o;
+        if (!Options(words, 1, &o))
+            return false;
+        pkgbuild::Header& h = pkg.header;
+        for (auto& kv : o) {
+            const std::string& k = kv.first;
+            long long n = 0;
+            if (k == "project") h.projectName = kv.second;
+            else if (k == "display") h.displayName = kv.second;
+            else if (k == "title") h.displayTitle = kv.second;
+            else if (k == "config") h.configName = kv.second;
+            else if (k == "window") {
+                size_t x = kv.second.find('x');
+                long long w = 0, ht = 0;
+                if (x == std::string::npos || !Int(kv.second.substr(0, x), &w) || !Int(kv.second.substr(x + 1), &ht))
+                    return Fail("window needs WIDTHxHEIGHT");
+                h.windowWidth = static_cast<int32_t>(w);
+                h.windowHeight = static_cast<int32_t>(ht);
+            } else if (k == "speed") h.gameSpeed = static_cast<float>(std::atof(kv.second.c_str()));
+            else if (k == "order") {
+                std::stringstream ss(kv.second);
+                std::string room;
+                while (std::getline(ss, room, ','))
+                    order.push_back(room);
+            } else if (!Int(kv.second, &n)) return Fail("'" + k + "' needs a number");
+            else if (k == "version") h.version = static_cast<uint8_t>(n);
+            else if (k == "major") h.majorVersion = static_cast<int32_t>(n);
+            else if (k == "debug_off") h.debugOff = static_cast<uint8_t>(n);
+            else if (k == "game_id") h.gameId = static_cast<int32_t>(n);
+            else if (k == "flags") h.infoFlags = static_cast<uint32_t>(n);
+            else if (k == "steam") h.steamAppId = static_cast<int32_t>(n);
+            else if (k == "port") h.debuggerPort = static_cast<int32_t>(n);
+            else if (k == "platform") h.platformFlags = static_cast<uint64_t>(n);
+            else return Fail("unknown header key '" + k + "'");
+        }
+        return true;
+    }
+
+    bool Option(const std::vector<std::string>& words)
+    {
+        std::map<std::string, std::string> o;
+        if (!Options(words, 1, &o))
+            return false;
+        long long flags = static_cast<long long>(pkg.options.flags), colour = pkg.options.windowColour, old = 0;
+        if (!Number(o, "flags", &flags) || !Number(o, "colour", &colour) || !Number(o, "old", &old))
+            return false;
+        pkg.options.flags = static_cast<uint64_t>(flags);
+        pkg.options.windowColour = static_cast<int32_t>(colour);
+        pkg.options.oldLayout = old != 0;
+        return true;
+    }
+
+    bool Room(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2)
+            return Fail("room needs a name");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 2, &o))
+            return false;
+        pkgbuild::Room r;
+        r.name = words[1];
+        long long w = r.width, h = r.height, s = r.speed;
+        if (!Number(o, "width", &w) || !Number(o, "height", &h) || !Number(o, "speed", &s))
+            return false;
+        r.width = static_cast<int32_t>(w);
+        r.height = static_cast<int32_t>(h);
+        r.speed = static_cast<int32_t>(s);
+        if (o.count("caption"))
+            r.caption = o["caption"];
+        size_t index = static_cast<size_t>(pkg.AddRoom(r));
+        if (o.count("code"))
+            roomCode.emplace_back(index, o["code"]);
+        return true;
+    }
+
+    bool ObjectLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2)
+            return Fail("object needs a name");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 2, &o))
+            return false;
+        pkgbuild::Object obj;
+        obj.name = words[1];
+        long long sprite = -1, depth = 0, visible = 1;
+        if (!Number(o, "sprite", &sprite) || !Number(o, "depth", &depth) || !Number(o, "visible", &visible))
+            return false;
+        obj.sprite = static_cast<int32_t>(sprite);
+        obj.depth = static_cast<int32_t>(depth);
+        obj.visible = visible != 0;
+        pkg.objects.push_back(obj);
+        if (o.count("parent"))
+            objectParent.emplace_back(pkg.objects.size() - 1, o["parent"]);
+        return true;
+    }
+
+    bool Chunk(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2 || words[1].size() != 4)
+            return Fail("chunk needs a four-character tag");
+        std::string hex;
+        for (size_t i = 2; i < words.size(); ++i)
+            hex += words[i];
+        if (hex.size() % 2 != 0)
+            return Fail("chunk bytes need an even number of hex digits");
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            char* end = nullptr;
+            std::string pair = hex.substr(i, 2);
+            long v = std::strtol(pair.c_str(), &end, 16);
+            if (*end != '\0')
+                return Fail("bad hex byte '" + pair + "'");
+            bytes.push_back(static_cast<uint8_t>(v));
+        }
+        pkg.AddRawChunk(words[1], bytes);
+        return true;
+    }
+
+    bool Resolve()
+    {
+        line = 0;
+        for (auto& rc : roomCode) {
+            int32_t code = pkg.FindCode(rc.second);
+            if (code < 0)
+                return Fail("room '" + pkg.rooms[rc.first].name + "' names unknown code '" + rc.second + "'");
+            pkg.rooms[rc.first].creationCode = code;
+        }
+        for (auto& sc : scriptCode) {
+            int32_t code = pkg.FindCode(sc.second);
+            if (code < 0)
+                return Fail("script '" + pkg.scripts[sc.first].name + "' names unknown code '" + sc.second + "'");
+            pkg.scripts[sc.first].code = code;
+        }
+        for (auto& op : objectParent) {
+            int32_t parent = -1;
+            for (size_t i = 0; i < pkg.objects.size(); ++i)
+                if (pkg.objects[i].name == op.second)
+                    parent = static_cast<int32_t>(i);
+            if (parent < 0)
+                return Fail("object '" + pkg.objects[op.first].name + "' names unknown parent '" + op.second + "'");
+            pkg.objects[op.first].parent = parent;
+        }
+        for (const std::string& room : order) {
+            int32_t index = pkg.FindRoom(room);
+            if (index < 0)
+                return Fail("room order names unknown room '" + room + "'");
+            pkg.header.roomOrder.push_back(index);
+        }
+        return true;
+    }
+
+    bool Run(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::stringstream ss(text);
+        std::string l;
+        while (std::getline(ss, l))
+            lines.push_back(l);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            line = static_cast<int>(i) + 1;
+            std::vector<std::string> words;
+            if (!Source_SplitWords(lines[i], &words))
+                return Fail("unterminated quote");
+            if (words.empty())
+                continue;
+            const std::string& d = words[0];
+            bool ok = true;
+            if (d == "header") ok = ParseHeader(words);
+            else if (d == "option") ok = Option(words);
+            else if (d == "constant") {
+                if (words.size() != 3)
+                    return Fail("constant needs a name and a value");
+                pkg.options.constants.push_back({words[1], words[2]});
+            } else if (d == "string") {
+                if (words.size() != 2)
+                    return Fail("string needs one quoted text");
+                pkg.AddString(words[1]);
+            } else if (d == "code") {
+                if (words.size() < 2)
+                    return Fail("code needs a name");
+                std::map<std::string, std::string> o;
+                if (!Options(words, 2, &o))
+                    return false;
+                CodeBody body;
+                body.name = words[1];
+                long long locals = 0, args = 0;
+                if (!Number(o, "locals", &locals) || !Number(o, "args", &args))
+                    return false;
+                body.locals = static_cast<uint16_t>(locals);
+                body.arguments = static_cast<uint16_t>(args);
+                int first = line + 1;
+                std::vector<std::string> codeLines;
+                size_t j = i + 1;
+                for (; j < lines.size(); ++j) {
+                    std::vector<std::string> w;
+                    if (Source_SplitWords(lines[j], &w) && w.size() == 1 && w[0] == "end")
+                        break;
+                    codeLines.push_back(lines[j]);
+                }
+                if (j == lines.size())
+                    return Fail("code '" + body.name + "' has no 'end'");
+                if (pkg.FindCode(body.name) >= 0)
+                    return Fail("code '" + body.name + "' is defined twice");
+                if (!Source_Assembler()(codeLines, first, pkg, body, error))
+                    return false;
+                pkg.AddCode(std::move(body));
+                i = j;
+            } else if (d == "script") {
+                if (words.size() != 3)
+                    return Fail("script needs a name and a code name");
+                scriptCode.emplace_back(static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]);
+            } else if (d == "object") ok = ObjectLine(words);
+            else if (d == "room") ok = Room(words);
+            else if (d == "chunk") ok = Chunk(words);
+            else return Fail("unknown directive '" + d + "'");
+            if (!ok)
+                return false;
+        }
+        return Resolve();
+    }
+};
+
+}  // namespace
+
+CodeAssembler& Source_Assembler()
+{
+    static CodeAssembler assembler = Source_DefaultAssembler() != nullptr ? Source_DefaultAssembler() : NoAssembler;
+    return assembler;
+}
+
+bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error)
+{
+    Parser parser(package, error);
+    return parser.Run(text);
+}
+
+bool Source_ParseFile(const std::string& path, PackageBuilder& package, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!Source_Parse(ss.str(), package, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pkgbuild

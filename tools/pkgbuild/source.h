@@ -1,0 +1,48 @@
+// Readable package source for kpkg and tests. One directive per line; '#'
+// starts a comment; values with spaces are written in double quotes.
+//
+//   header   project=Sample display="Kinet Sample" version=15 major=2
+//            window=640x480 debug_off=1 speed=60 game_id=7 flags=2 order=rm_a,rm_b
+//   option   flags=0x10 colour=0xFFFFFF old=0
+//   constant VersionMajor 1
+//   string   "Hello"                  (adds a script string; code may also use
+//                                      string literals directly)
+//   code     gml_Room_rm_start_Create [locals=N] [args=N]
+//            ... one instruction per line, in the assembler's syntax ...
+//   end
+//   script   scr_hello gml_Script_scr_hello
+//   object   obj_player [sprite=-1] [depth=0] [parent=obj_base] [visible=1]
+//   room     rm_start [code=gml_Room_rm_start_Create] [caption="..."]
+//            [width=640] [height=480] [speed=30]
+//   chunk    TAG hexbytes             (a raw extra chunk, for tests)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pkgbuild.h"
+
+namespace pkgbuild {
+
+/// Turns the instruction lines of one code block into bytecode with its
+/// name uses; `firstLine` numbers the lines for messages.
+typedef bool (*CodeAssembler)(const std::vector<std::string>& lines, int firstLine, PackageBuilder& package,
+                              CodeBody& body, std::string* error);
+
+/// The bytecode assembler's adapter; null when none is linked in.
+CodeAssembler Source_DefaultAssembler();
+/// The assembler used for code blocks (the bytecode assembler by default).
+CodeAssembler& Source_Assembler();
+
+/// Parses a whole source text into `package`. False with "line N: ..." in
+/// `error` on the first fault.
+bool Source_Parse(const std::string& text, PackageBuilder& package, std::string* error);
+
+/// Reads and parses a source file.
+bool Source_ParseFile(const std::string& path, PackageBuilder& package, std::string* error);
+
+/// Splits one line into words; double quotes group words and are removed,
+/// and key="a b" keeps the key. False for an unterminated quote.
+bool Source_SplitWords(const std::string& line, std::vector<std::string>* words);
+
+}  // namespace pkgbuild
