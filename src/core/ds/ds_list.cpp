@@ -1,0 +1,163 @@
+// CDS_List operations: growth, insertion and removal by raw moves, search,
+// sort, shuffle, and clearing with destruction of nested containers.
+#include "core/ds/ds_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ds/ds_compare.h"
+#include "core/ds/ds_registry.h"
+#include "core/ds/ds_sort.h"
+#include "core/ds/ds_values.h"
+#include "core/random.h"
+
+CDS_List::~CDS_List()
+{
+    Clear();
+    Ds_FreeValues(m_values);
+}
+
+bool CDS_List::Reserve(int32_t capacity)
+{
+    RValue* grown = Ds_GrowValues(m_values, capacity);
+    if (grown == nullptr)
+        return false;
+    m_values = grown;
+    m_capacity = capacity;
+    return true;
+}
+
+bool CDS_List::Add(const RValue* value)
+{
+    if (m_count >= m_capacity) {
+        int32_t step = m_capacity < 128 ? 16 : m_capacity / 8;
+        if (!Reserve(m_count + step))
+            return false;
+    }
+    Ds_Store(&m_values[m_count], value);
+    ++m_count;
+    return true;
+}
+
+bool CDS_List::Insert(int32_t index, const RValue* value)
+{
+    if (index < 0 || index > m_count)
+        return true;
+    if (m_count >= m_capacity && !Reserve(m_count + 16))
+        return false;
+    // slots at or past count never hold a reference, so the move may overwrite one
+    std::memmove(&m_values[index + 1], &m_values[index], sizeof(RValue) * (m_count - index));
+    m_values[index] = RValue_Real(0);
+    RValue_Copy(&m_values[index], value);
+    ++m_count;
+    return true;
+}
+
+bool CDS_List::Set(int32_t index, const RValue* value, RValue* old)
+{
+    if (index < 0 || index >= DS_MAX_ELEMENTS)
+        return false;
+    int32_t count = index >= m_count ? index + 1 : m_count;
+    if (count >= m_capacity && !Reserve(count + 16 <= DS_MAX_ELEMENTS ? count + 16 : DS_MAX_ELEMENTS))
+        return false;
+    m_count = count;
+    RValue* slot = &m_values[index];
+    if (old != nullptr) {
+        Ds_Release(old);
+        RValue_Copy(old, slot);
+    }
+    Ds_Store(slot, value);
+    return true;
+}
+
+void CDS_List::Replace(int32_t index, const RValue* value)
+{
+    if (index < 0 || index >= m_count)
+        return;
+    Ds_Store(&m_values[index], value);
+}
+
+void CDS_List::Delete(int32_t index)
+{
+    if (index < 0 || index >= m_count)
+        return;
+    Ds_Release(&m_values[index]);
+    std::memmove(&m_values[index], &m_values[index + 1], sizeof(RValue) * (m_count - index - 1));
+    m_values[m_count - 1] = RValue_Real(0);
+    --m_count;
+}
+
+RValue* CDS_List::GetItem(int32_t index) const
+{
+    if (index < 0 || index >= m_count)
+        return nullptr;
+    return &m_values[index];
+}
+
+int32_t CDS_List::FindIndex(const RValue* value) const
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (Ds_CompareValues(&m_values[i], value, g_DsPrecision) == 0)
+            return i;
+    return -1;
+}
+
+void CDS_List::Sort(bool ascending)
+{
+    double precision = g_DsPrecision;
+    if (ascending) {
+        // a later x goes ahead of an earlier y only when y compares above x
+        Ds_StableSort(m_values, static_cast<size_t>(m_count), [precision](const RValue& x, const RValue& y) {
+            return Ds_CompareValues(&y, &x, precision) > 0;
+        });
+        return;
+    }
+    // descending moves each value past the equal ones before it: reversing
+    // first and sorting stably gives that order
+    std::reverse(m_values, m_values + m_count);
+    Ds_StableSort(m_values, static_cast<size_t>(m_count), [precision](const RValue& x, const RValue& y) {
+        return Ds_CompareValues(&y, &x, precision) < 0;
+    });
+}
+
+void CDS_List::Shuffle()
+{
+    for (int64_t n = 0; n < 8LL * m_count; ++n) {
+        int32_t a = static_cast<int32_t>(Random_Int(m_count));
+        int32_t b = static_cast<int32_t>(Random_Int(m_count));
+        std::swap(m_values[a], m_values[b]);
+    }
+}
+
+void CDS_List::Clear()
+{
+    DsBusyScope busy(this);
+    for (int32_t i = 0; i < m_count; ++i) {
+        if (Ds_IsNestedMark(m_values[i].kind))
+            Ds_DestroyNested(&m_values[i]);
+        Ds_ReleaseToUndefined(&m_values[i]);
+    }
+    m_count = 0;
+}
+
+void CDS_List::Assign(const CDS_List* source)
+{
+    if (source == this)
+        return;
+    if (source == nullptr) {
+        Clear();
+        return;
+    }
+    for (int32_t i = 0; i < m_capacity; ++i)
+        Ds_ReleaseToUndefined(&m_values[i]);
+    m_count = 0;
+    if (source->m_capacity > m_capacity && !Reserve(source->m_capacity))
+        return;
+    for (int32_t i = 0; i < source->m_count; ++i) {
+        m_values[i] = RValue_Real(0);
+        Ds_CopyOwnedValue(&m_values[i], &source->m_values[i]);
+    }
+    for (int32_t i = source->m_count; i < m_capacity; ++i)
+        m_values[i] = RValue_Real(0);
+    m_count = source->m_count;
+}

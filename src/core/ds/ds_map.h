@@ -1,0 +1,100 @@
+// CDS_Map: the script-visible dictionary (ds_map), keyed by the CRC-32 of the
+// key. Iteration runs by ascending bucket (hash AND mask), then by insertion.
+// The bucket table is allocated only once the map grows past a few entries;
+// small maps keep one chain already in iteration order.
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+/// One map entry: copies of the key and the value (the value may carry a
+/// nested-container mark).
+struct DsMapEntry {
+    RValue key;
+    RValue value;
+};
+
+/// Hash of a map key: CRC-32 of a string key's text, else of its 8 payload bytes.
+int32_t DsMap_HashKey(const RValue* key);
+
+class CDS_Map {
+public:
+    /// Default bucket count.
+    static constexpr int32_t kDefaultBuckets = 4096;
+    /// Largest bucket count a script may ask for.
+    static constexpr int32_t kMaxBuckets = 1 << 20;
+
+    CDS_Map() : CDS_Map(kDefaultBuckets) {}
+    /// `buckets` must be at least 1 (callers check).
+    explicit CDS_Map(int32_t buckets);
+    ~CDS_Map();
+    CDS_Map(const CDS_Map&) = delete;
+    CDS_Map& operator=(const CDS_Map&) = delete;
+
+    /// Entry of the key; numeric keys also find entries stored under the same
+    /// number in another numeric kind.
+    DsMapEntry* Find(const RValue* key) const;
+    bool Exists(const RValue* key) const { return Find(key) != nullptr; }
+    /// Adds when the key is absent; false (nothing changed) when present.
+    bool Add(const RValue* key, const RValue* value);
+    /// Replaces the value of a present key (true), else adds (false).
+    bool Replace(const RValue* key, const RValue* value);
+    /// Replaces the entry holding exactly this key, or adds one. `old` (when
+    /// given) receives the previous value, or a copy of the new one.
+    void Set(const RValue* key, const RValue* value, RValue* old);
+    /// Removes the entry holding exactly this key (its nested container stays).
+    void Delete(const RValue* key);
+    /// Add of a string key and a string (text not null) or real value.
+    bool AddRealOrString(const char* key, double real, const char* text);
+    int32_t Count() const { return m_count; }
+    int32_t Size() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    int32_t BucketCount() const { return m_mask + 1; }
+
+    DsMapEntry* FindFirst() const;
+    DsMapEntry* FindLast() const;
+    /// Entry after (before) the first entry whose key compares equal.
+    DsMapEntry* FindNext(const RValue* key) const;
+    DsMapEntry* FindPrevious(const RValue* key) const;
+
+    /// Destroys containers named by marked values, then removes every entry.
+    void Clear();
+    /// Becomes a copy of `source`; nested containers are copied too, so each
+    /// has one owner.
+    void Assign(const CDS_Map* source);
+
+    char* WriteToString() const;
+    bool ReadFromString(const char* text);
+
+    /// Inserts without a duplicate test (text reader and copies).
+    void InsertRaw(const RValue* key, const RValue* value);
+
+    struct Node;
+    /// Iteration over nodes in map order.
+    Node* First() const;
+    Node* Next(const Node* n) const;
+    static DsMapEntry* EntryOf(Node* n);
+
+private:
+    Node* Last() const;
+    Node* Prev(const Node* n) const;
+    Node* FindExact(const RValue* key, int32_t hash) const;
+    Node* FindMatching(const RValue* key, int32_t hash) const;
+    Node* FindByCompare(const RValue* key) const;
+    void Link(Node* n);
+    void Unlink(Node* n);
+    void BuildTable();
+    void RemoveAll();
+
+    struct Bucket {
+        Node* first;
+        Node* last;
+    };
+    int32_t m_mask;
+    int32_t m_count = 0;
+    Bucket* m_buckets = nullptr;  // null while the map is small
+    Node* m_head = nullptr;       // the chain of a small map, in map order
+    Node* m_tail = nullptr;
+    uint64_t m_nextSeq = 0;
+};

@@ -1,0 +1,133 @@
+// CDS_Stack and CDS_Queue operations, including the queue's compaction.
+#include "core/ds/ds_stack_queue.h"
+
+#include "core/ds/ds_values.h"
+
+bool CDS_Stack::Push(const RValue* value)
+{
+    if (m_count >= m_capacity) {
+        RValue* grown = Ds_GrowValues(m_values, m_count + 16);
+        if (grown == nullptr)
+            return false;
+        m_values = grown;
+        m_capacity = m_count + 16;
+    }
+    Ds_Store(&m_values[m_count], value);
+    ++m_count;
+    return true;
+}
+
+RValue* CDS_Stack::Pop()
+{
+    if (m_count == 0)
+        return nullptr;
+    --m_count;
+    return &m_values[m_count];
+}
+
+void CDS_Stack::Clear()
+{
+    for (int32_t i = 0; i < m_capacity; ++i)
+        Ds_Release(&m_values[i]);
+    Ds_FreeValues(m_values);
+    m_values = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+
+void CDS_Stack::Assign(const CDS_Stack* source)
+{
+    if (source == this)
+        return;
+    if (source == nullptr) {
+        Clear();
+        return;
+    }
+    if (source->m_capacity > m_capacity) {
+        RValue* grown = Ds_GrowValues(m_values, source->m_capacity);
+        if (grown == nullptr)
+            return;
+        m_values = grown;
+        m_capacity = source->m_capacity;
+    }
+    for (int32_t i = 0; i < m_capacity; ++i) {
+        if (i < source->m_capacity)
+            Ds_Store(&m_values[i], &source->m_values[i]);
+        else
+            Ds_ReleaseToUndefined(&m_values[i]);
+    }
+    m_capacity = source->m_capacity;
+    m_count = source->m_count;
+}
+
+CDS_Queue::~CDS_Queue()
+{
+    Clear();
+    Ds_FreeValues(m_values);
+}
+
+bool CDS_Queue::Enqueue(const RValue* value)
+{
+    if (m_tail >= m_capacity) {
+        RValue* grown = Ds_GrowValues(m_values, m_tail + 16);
+        if (grown == nullptr)
+            return false;
+        m_values = grown;
+        m_capacity = m_tail + 16;
+    }
+    Ds_Store(&m_values[m_tail], value);
+    ++m_tail;
+    return true;
+}
+
+RValue* CDS_Queue::Dequeue()
+{
+    if (m_head == m_tail)
+        return nullptr;
+    RValue* result = &m_values[m_head];
+    ++m_head;
+    if (m_head > 16 && m_head > m_tail / 2) {
+        // move the live values to the front; the dequeued slot lies below the
+        // range overwritten, so the caller can still read it
+        int32_t live = m_tail - m_head;
+        for (int32_t i = 0; i < live; ++i)
+            Ds_Store(&m_values[i], &m_values[m_head + i]);
+        m_tail = live;
+        m_head = 0;
+    }
+    return result;
+}
+
+void CDS_Queue::Clear()
+{
+    m_tail = 0;
+    m_head = 0;
+    for (int32_t i = 0; i < m_capacity; ++i)
+        Ds_ReleaseToUndefined(&m_values[i]);
+}
+
+void CDS_Queue::Assign(const CDS_Queue* source)
+{
+    if (source == this)
+        return;
+    if (source == nullptr) {
+        Clear();
+        return;
+    }
+    if (source->m_capacity > m_capacity) {
+        RValue* grown = Ds_GrowValues(m_values, source->m_capacity);
+        if (grown == nullptr)
+            return;
+        m_values = grown;
+        m_capacity = source->m_capacity;
+    }
+    for (int32_t i = 0; i < m_capacity; ++i) {
+        if (i < source->m_capacity)
+            Ds_Store(&m_values[i], &source->m_values[i]);
+        else
+            Ds_ReleaseToUndefined(&m_values[i]);
+    }
+    m_capacity = source->m_capacity;
+    m_tail = source->m_tail;
+    m_head = source->m_head;
+}
