@@ -46,3 +46,27 @@ int Args_ToNumber(RValue* out, const RValue* value);
 /// optional sign, decimal digits with fraction and exponent, "Infinity", or a
 /// "0x" hexadecimal integer; an empty or blank text is 0; anything else NaN.
 double Args_ParseNumberText(const char* text);
+
+/// The arguments of a built-in with at least N readable values: when a call
+/// passed fewer, the missing ones read as undefined, so the getters report a
+/// type error instead of reading past the caller's values. The padded copies
+/// hold no references of their own.
+template <int N>
+class BuiltinArgs {
+public:
+    BuiltinArgs(int argc, RValue* args)
+    {
+        if (argc >= N) {
+            m_args = args;
+            return;
+        }
+        for (int i = 0; i < N; ++i)
+            m_pad[i] = i < argc ? args[i] : RValue_Undefined();
+        m_args = m_pad;
+    }
+    RValue* get() const { return m_args; }
+
+private:
+    RValue m_pad[N];
+    RValue* m_args;
+};

@@ -1,0 +1,132 @@
+// 2D and 3D geometry helpers for games: distances, directions, length-direction
+// components, dot products and the signed difference of two angles. Most work
+// in single precision, as games have always seen them.
+#include <cmath>
+
+#include "core/rvalue.h"
+#include "script/builtin_args.h"
+#include "script/builtins/math_functions.h"
+
+namespace {
+
+// A fractional part below this magnitude is dropped from lengthdir results.
+constexpr float LENGTHDIR_SNAP = 0.0001f;
+// Degrees to radians for lengthdir: pi / 180 held as a float constant, so that
+// the familiar exact cases (lengthdir_x(10, 60) is 5) come out exact.
+constexpr double LENGTHDIR_DEG_TO_RAD = static_cast<float>(MATH_PI / 180.0);
+
+// Float arguments, evaluated in double, the product rounded to float once.
+float SnapLengthDir(float r)
+{
+    float whole;
+    float fraction = std::modf(r, &whole);
+    return std::fabs(fraction) < LENGTHDIR_SNAP ? whole : r;
+}
+
+// Float dot product divided by the product of the two float lengths.
+float NormalisedDot(const float* a, const float* b, int n)
+{
+    float dot = 0.0f, lenA = 0.0f, lenB = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        dot += a[i] * b[i];
+        lenA += a[i] * a[i];
+        lenB += b[i] * b[i];
+    }
+    return dot / (std::sqrt(lenA) * std::sqrt(lenB));
+}
+
+}  // namespace
+
+float Math_PointDirection(float x1, float y1, float x2, float y2)
+{
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    if (dx == 0.0f) {
+        if (dy > 0.0f)
+            return 270.0f;
+        if (dy < 0.0f)
+            return 90.0f;
+        return 0.0f;
+    }
+    float d = static_cast<float>(static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx))) * 180.0 / MATH_PI);
+    return d <= 0.0f ? -d : 360.0f - d;
+}
+
+void F_PointDistance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<4> a(argc, args);
+    float dx = QVGetFloat(a.get(), 2) - QVGetFloat(a.get(), 0);
+    float dy = QVGetFloat(a.get(), 3) - QVGetFloat(a.get(), 1);
+    result->val = std::sqrt(dx * dx + dy * dy);
+}
+
+void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<6> a(argc, args);
+    float dx = QVGetFloat(a.get(), 3) - QVGetFloat(a.get(), 0);
+    float dy = QVGetFloat(a.get(), 4) - QVGetFloat(a.get(), 1);
+    float dz = QVGetFloat(a.get(), 5) - QVGetFloat(a.get(), 2);
+    result->val = std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void F_PointDirection(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<4> a(argc, args);
+    result->val = Math_PointDirection(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2),
+                                      QVGetFloat(a.get(), 3));
+}
+
+void F_LengthDirX(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    double length = QVGetFloat(a.get(), 0);
+    double angle = QVGetFloat(a.get(), 1) * LENGTHDIR_DEG_TO_RAD;
+    result->val = SnapLengthDir(static_cast<float>(std::cos(angle) * length));
+}
+
+void F_LengthDirY(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    double length = QVGetFloat(a.get(), 0);
+    double angle = QVGetFloat(a.get(), 1) * LENGTHDIR_DEG_TO_RAD;
+    result->val = SnapLengthDir(static_cast<float>(-std::sin(angle) * length));
+}
+
+void F_DotProduct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<4> a(argc, args);
+    RValue* v = a.get();
+    result->val = QVGetReal(v, 0) * QVGetReal(v, 2) + QVGetReal(v, 1) * QVGetReal(v, 3);
+}
+
+void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<6> a(argc, args);
+    RValue* v = a.get();
+    result->val = QVGetReal(v, 0) * QVGetReal(v, 3) + QVGetReal(v, 1) * QVGetReal(v, 4) + QVGetReal(v, 2) * QVGetReal(v, 5);
+}
+
+void F_DotProductNormalised(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<4> a(argc, args);
+    float p[2] = {QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)};
+    float q[2] = {QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3)};
+    result->val = NormalisedDot(p, q, 2);
+}
+
+void F_DotProduct3DNormalised(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<6> a(argc, args);
+    float p[3] = {QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2)};
+    float q[3] = {QVGetFloat(a.get(), 3), QVGetFloat(a.get(), 4), QVGetFloat(a.get(), 5)};
+    result->val = NormalisedDot(p, q, 3);
+}
+
+// Registered as taking one argument, but games call it with two.
+void F_AngleDifference(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    float from = QVGetFloat(a.get(), 0);
+    float to = QVGetFloat(a.get(), 1);
+    result->val = std::fmod(std::fmod(from - to, 360.0f) + 540.0f, 360.0f) - 180.0f;
+}

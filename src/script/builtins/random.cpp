@@ -1,0 +1,129 @@
+// Random-number built-ins over the game's WELL512 generator: reals in a
+// range, inclusive integers, choice among arguments, and the seed.
+#include <chrono>
+#include <cmath>
+
+#include "core/random.h"
+#include "core/rvalue.h"
+#include "script/builtin_args.h"
+#include "script/builtins/math_functions.h"
+
+namespace {
+
+TRandomizeClockHook s_clockHook = nullptr;
+
+uint64_t DefaultClockTicks()
+{
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+// A 63-bit draw (two words, low first, bit 63 cleared) reduced modulo
+// `magnitude`; a magnitude of 0 stands for 2^64 and keeps the whole draw.
+uint64_t DrawBelow(uint64_t magnitude)
+{
+    uint64_t low = Random_Next();
+    uint64_t high = Random_Next();
+    uint64_t v = ((high << 32) | low) & 0x7FFFFFFFFFFFFFFFull;
+    return magnitude == 0 ? v : v % magnitude;
+}
+
+// Draw below a magnitude, negated when asked; wraps like the integer it models.
+int64_t SignedDraw(uint64_t magnitude, bool negative)
+{
+    uint64_t r = DrawBelow(magnitude);
+    return static_cast<int64_t>(negative ? 0 - r : r);
+}
+
+}  // namespace
+
+int64_t Random_IntBelow(int64_t m)
+{
+    bool negative = m < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+    return SignedDraw(magnitude, negative);
+}
+
+uint32_t Random_SeedFromClock(uint64_t ticks)
+{
+    uint32_t lo = static_cast<uint32_t>(ticks);
+    uint32_t hi = static_cast<uint32_t>(ticks >> 32);
+    return (hi + lo) ^ static_cast<uint32_t>((ticks >> 16) & 0xFFFF) ^ (lo << 16);
+}
+
+void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook; }
+
+void F_Random(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    double x = QVGetReal(a.get(), 0);
+    result->val = Random_Real(1.0) * x;
+}
+
+void F_RandomRange(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    double x = QVGetReal(a.get(), 0);
+    double y = QVGetReal(a.get(), 1);
+    double lo = x < y ? x : y;
+    double hi = x < y ? y : x;
+    result->val = Random_Real(1.0) * (hi - lo) + lo;
+}
+
+void F_IRandom(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    int64_t n = QVGetInt64(a.get(), 0);
+    // 0..n inclusive towards n's sign; the magnitude is |n| + 1, computed
+    // without overflow at the ends of the int64 range.
+    bool negative = n < 0;
+    uint64_t magnitude = (negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)) + 1;
+    result->val = static_cast<double>(SignedDraw(magnitude, negative));
+}
+
+void F_IRandomRange(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    int64_t x = QVGetInt64(a.get(), 0);
+    int64_t y = QVGetInt64(a.get(), 1);
+    int64_t lo = x < y ? x : y;
+    int64_t hi = x < y ? y : x;
+    uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
+    result->val = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(lo) + DrawBelow(span)));
+}
+
+void F_RandomUseOldVersion(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    Random_UseOldVersion(QVGetInt32(a.get(), 0) > 0);
+}
+
+void F_RandomSetSeed(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    Random_SetSeed(static_cast<int32_t>(QVGetUint32(a.get(), 0)));
+}
+
+void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    result->val = static_cast<uint32_t>(Random_GetSeed());
+}
+
+void F_Randomize(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    uint64_t ticks = s_clockHook != nullptr ? s_clockHook() : DefaultClockTicks();
+    uint32_t seed = Random_SeedFromClock(ticks);
+    Random_SetSeed(static_cast<int32_t>(seed));
+    result->val = seed;
+}
+
+void F_Choose(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc <= 0)
+        return;
+    // The draw passes through single precision and floor; keep it in range.
+    int k = static_cast<int>(std::floor(static_cast<float>(Random_Int(argc))));
+    if (k >= argc)
+        k = argc - 1;
+    RValue_Copy(result, &args[k]);
+}

@@ -1,0 +1,281 @@
+// String built-ins: lengths, positions, characters and bytes, copying,
+// deleting, inserting, replacing, repeating, case mapping and filters.
+// Positions and counts are 1-based characters unless the name says byte.
+#include <cstring>
+#include <string>
+
+#include <utf8proc.h>
+
+#include "core/memory_manager.h"
+#include "core/rvalue.h"
+#include "core/utf8.h"
+#include "script/builtin_args.h"
+#include "script/builtins/math_functions.h"
+#include "script/builtins/string_text.h"
+#include "script/error_report.h"
+
+const char* Text_SkipChars(const char* text, int64_t count)
+{
+    const char* p = text;
+    while (count > 0 && *p != '\0') {
+        UTF8_Decode(&p);
+        --count;
+    }
+    return p;
+}
+
+int64_t Text_CountChars(const char* text, const char* end)
+{
+    int64_t n = 0;
+    for (const char* p = text; p < end && *p != '\0'; ++n)
+        UTF8_Decode(&p);
+    return n;
+}
+
+size_t Text_CharBytes(const char* p)
+{
+    if (*p == '\0')
+        return 0;
+    const char* next = p;
+    UTF8_Decode(&next);
+    return static_cast<size_t>(next - p);
+}
+
+void Text_SetResult(RValue* result, const std::string& text)
+{
+    if (text.size() >= static_cast<size_t>(INT32_MAX))
+        MemoryManager_OutOfMemory(static_cast<long long>(text.size()) + 1);
+    RValue_SetString(result, text.c_str());
+}
+
+namespace {
+
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// 1-based character position of `pattern` in `text`; 0 when absent or when
+// either is empty.
+int64_t CharPos(const char* pattern, const char* text)
+{
+    if (pattern[0] == '\0' || text[0] == '\0')
+        return 0;
+    const char* found = UTF8_Find(text, pattern);
+    return found != nullptr ? Text_CountChars(text, found) + 1 : 0;
+}
+
+// Start of the character an index names: 1 or less is the first.
+const char* CharAtIndex(const char* text, int32_t index)
+{
+    return Text_SkipChars(text, index <= 1 ? 0 : static_cast<int64_t>(index) - 1);
+}
+
+void Replace(RValue* result, int argc, RValue* args, bool all)
+{
+    BuiltinArgs<3> a(argc, args);
+    const char* text = QVGetString(a.get(), 0);
+    const char* pattern = OrEmpty(QVGetString(a.get(), 1));
+    const char* replacement = OrEmpty(QVGetString(a.get(), 2));
+    std::string out;
+    const char* rest = OrEmpty(text);
+    int patternChars = UTF8_Length(pattern);
+    while (pattern[0] != '\0') {
+        const char* found = UTF8_Find(rest, pattern);
+        if (found == nullptr)
+            break;
+        out.append(rest, found);
+        out.append(replacement);
+        // The match may span other bytes than the pattern when it is not
+        // well-formed, so step over it by characters.
+        rest = Text_SkipChars(found, patternChars);
+        if (!all)
+            break;
+    }
+    out.append(rest);
+    Text_SetResult(result, out);
+}
+
+// Rebuilds the text through a code-point mapping; mappings that leave the
+// 16-bit range keep the original character.
+void MapCase(RValue* result, int argc, RValue* args, utf8proc_int32_t (*map)(utf8proc_int32_t))
+{
+    BuiltinArgs<1> a(argc, args);
+    const char* p = OrEmpty(QVGetString(a.get(), 0));
+    std::string out;
+    out.reserve(std::strlen(p));
+    char buffer[4];
+    while (*p != '\0') {
+        uint16_t cp = UTF8_Decode(&p);
+        utf8proc_int32_t mapped = map(cp);
+        if (mapped < 0 || mapped > 0xFFFF)
+            mapped = cp;
+        char* w = buffer;
+        UTF8_Encode(&w, static_cast<uint16_t>(mapped));
+        out.append(buffer, w);
+    }
+    Text_SetResult(result, out);
+}
+
+void Filter(RValue* result, int argc, RValue* args, bool letters, bool digits)
+{
+    BuiltinArgs<1> a(argc, args);
+    std::string out;
+    for (const char* p = OrEmpty(QVGetString(a.get(), 0)); *p != '\0'; ++p) {
+        char c = *p;
+        bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bool isDigit = c >= '0' && c <= '9';
+        if ((letters && isLetter) || (digits && isDigit))
+            out.push_back(c);
+    }
+    Text_SetResult(result, out);
+}
+
+}  // namespace
+
+void F_StringLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = UTF8_Length(QVGetString(a.get(), 0));
+}
+
+void F_StringByteLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = static_cast<double>(std::strlen(OrEmpty(QVGetString(a.get(), 0))));
+}
+
+void F_StringPos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* pattern = OrEmpty(QVGetString(a.get(), 0));
+    const char* text = OrEmpty(QVGetString(a.get(), 1));
+    result->val = static_cast<double>(CharPos(pattern, text));
+}
+
+void F_StringCount(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* pattern = OrEmpty(QVGetString(a.get(), 0));
+    const char* text = OrEmpty(QVGetString(a.get(), 1));
+    if (pattern[0] == '\0') {
+        result->val = static_cast<double>(std::strlen(text));
+        return;
+    }
+    // Overlapping matches count: the search resumes one byte after each start.
+    int64_t count = 0;
+    for (const char* p = std::strstr(text, pattern); p != nullptr; p = std::strstr(p + 1, pattern))
+        ++count;
+    result->val = static_cast<double>(count);
+}
+
+void F_StringCharAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    const char* p = CharAtIndex(text, QVGetInt32(a.get(), 1));
+    Text_SetResult(result, std::string(p, Text_CharBytes(p)));
+}
+
+void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    const char* p = CharAtIndex(text, QVGetInt32(a.get(), 1));
+    result->val = *p == '\0' ? -1.0 : UTF8_Decode(&p);
+}
+
+void F_StringByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    int32_t index = QVGetInt32(a.get(), 1);
+    size_t length = std::strlen(text);
+    if (length == 0)
+        return;  // nothing to read: 0
+    size_t at = index <= 1 ? 0 : static_cast<size_t>(index) - 1;
+    if (at >= length)
+        at = length - 1;
+    result->val = static_cast<int8_t>(text[at]);
+}
+
+void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<3> a(argc, args);
+    std::string text = OrEmpty(QVGetString(a.get(), 0));
+    int32_t index = QVGetInt32(a.get(), 1);
+    int32_t byte = QVGetInt32(a.get(), 2);
+    if (index < 1 || static_cast<size_t>(index) > text.size()) {
+        Error_Report("string_set_byte_at : index beyond end of string", false);
+    } else {
+        text[static_cast<size_t>(index) - 1] = static_cast<char>(byte & 0xFF);
+        text.resize(std::strlen(text.c_str()));  // a zero byte ends the text
+    }
+    Text_SetResult(result, text);
+}
+
+void F_StringCopy(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<3> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    int32_t index = QVGetInt32(a.get(), 1);
+    int32_t count = QVGetInt32(a.get(), 2);
+    const char* start = Text_SkipChars(text, index <= 0 ? 0 : static_cast<int64_t>(index) - 1);
+    const char* end = Text_SkipChars(start, count < 0 ? 0 : count);
+    Text_SetResult(result, std::string(start, end));
+}
+
+void F_StringDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<3> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    int64_t first = static_cast<int64_t>(QVGetInt32(a.get(), 1)) - 1;
+    int32_t count = QVGetInt32(a.get(), 2);
+    int64_t n = UTF8_Length(text);
+    if (first < 0 || first >= n || count <= 0) {
+        Text_SetResult(result, text);
+        return;
+    }
+    const char* cut = Text_SkipChars(text, first);
+    const char* resume = Text_SkipChars(cut, count);
+    std::string out(text, cut);
+    out.append(resume);
+    Text_SetResult(result, out);
+}
+
+void F_StringInsert(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<3> a(argc, args);
+    const char* insert = OrEmpty(QVGetString(a.get(), 0));
+    const char* text = OrEmpty(QVGetString(a.get(), 1));
+    const char* at = CharAtIndex(text, QVGetInt32(a.get(), 2));
+    std::string out(text, at);
+    out.append(insert);
+    out.append(at);
+    Text_SetResult(result, out);
+}
+
+void F_StringReplace(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, false); }
+void F_StringReplaceAll(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, true); }
+
+void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    const char* text = OrEmpty(QVGetString(a.get(), 0));
+    int32_t count = QVGetInt32(a.get(), 1);
+    size_t length = std::strlen(text);
+    std::string out;
+    if (count > 0 && length > 0) {
+        uint64_t total = static_cast<uint64_t>(length) * static_cast<uint64_t>(count);
+        if (total >= static_cast<uint64_t>(INT32_MAX))
+            MemoryManager_OutOfMemory(static_cast<long long>(total) + 1);
+        out.reserve(static_cast<size_t>(total));
+        for (int32_t i = 0; i < count; ++i)
+            out.append(text, length);
+    }
+    Text_SetResult(result, out);
+}
+
+void F_StringLower(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_tolower); }
+void F_StringUpper(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_toupper); }
+
+void F_StringLetters(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, false); }
+void F_StringDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, false, true); }
+void F_StringLettersDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, true); }

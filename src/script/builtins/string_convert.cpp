@@ -1,0 +1,101 @@
+// Conversions between values, numbers and text: real, string, int64, ptr,
+// fixed-width number formatting, characters from codes and codes from text.
+#include <cstdio>
+#include <string>
+
+#include "core/rvalue.h"
+#include "core/utf8.h"
+#include "core/value_text.h"
+#include "script/builtin_args.h"
+#include "script/builtins/math_functions.h"
+#include "script/builtins/string_text.h"
+
+void F_Real(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = RValue_ToReal(a.get());
+}
+
+void F_String(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    char* text = RValue_TextForm(a.get());
+    RValue_SetString(result, text != nullptr ? text : "");
+    VM_Free(text);
+}
+
+void F_Int64(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    *result = RValue_Int64(RValue_ToInt64(a.get()));
+}
+
+void F_Ptr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    *result = RValue_Ptr(reinterpret_cast<void*>(static_cast<intptr_t>(RValue_ToPtr(a.get()))));
+}
+
+void F_StringFormat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<3> a(argc, args);
+    RValue* v = a.get();
+    if (RValue_Kind(v[0]) == VALUE_STRING) {
+        RValue_Clear(result);
+        RValue_Copy(result, &v[0]);
+        return;
+    }
+    double x = QVGetReal(v, 0);
+    int64_t total = QVGetInt32(v, 1);
+    int64_t decimals = QVGetInt32(v, 2);
+    // Field width total + decimals, precision decimals; a negative precision
+    // would not be a valid conversion, so it counts as none.
+    int64_t width = total + decimals;
+    if (decimals < 0)
+        decimals = 0;
+    std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
+    int n = std::snprintf(nullptr, 0, format.c_str(), x);
+    std::string text;
+    if (n > 0) {
+        text.resize(static_cast<size_t>(n));
+        std::snprintf(text.data(), text.size() + 1, format.c_str(), x);
+    }
+    Text_SetResult(result, text);
+}
+
+void F_Chr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t code = QVGetInt32(a.get(), 0);
+    char buffer[4] = {};
+    char* w = buffer;
+    if (code < 128) {
+        *w++ = static_cast<char>(code & 0x7F);  // negative codes included
+    } else if (code < 2048) {
+        UTF8_Encode(&w, static_cast<uint16_t>(code));
+    } else {
+        // Always three bytes of the low 16 bits.
+        uint32_t c = static_cast<uint32_t>(code) & 0xFFFF;
+        *w++ = static_cast<char>(0xE0 | (c >> 12));
+        *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    // A zero byte ends the text, so chr(0) is the empty string.
+    RValue_SetString(result, buffer);
+}
+
+void F_AnsiChar(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    char buffer[2] = {static_cast<char>(QVGetInt32(a.get(), 0) & 0xFF), '\0'};
+    RValue_SetString(result, buffer);
+}
+
+void F_Ord(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    const char* text = QVGetString(a.get(), 0);
+    if (text == nullptr || text[0] == '\0')
+        return;
+    result->val = UTF8_Decode(&text);
+}
