@@ -19,6 +19,11 @@ void Error_Show(const char* text, bool fatal);
 /// Builds the text of a report without showing it (Error_Report's step 1-5).
 std::string Error_BuildReport(const char* text, bool fatal);
 
+/// Clears the error state (restart; tests).
+void Error_ResetState();
+/// The dialog form of a report text (CR LF line breaks, tabs as spaces).
+std::string Error_FormatDialogText(const char* text);
+
 /// Installs the interpreter's handler behind VM_BuiltinError (core).
 void Error_InstallBuiltinHandler();
 
@@ -62,9 +67,10 @@ void Error_SetEventHooks(const ErrorEventHooks& hooks);
 
 // ---- Line tables --------------------------------------------------------------
 /// Last line entry {pc, source position} at or before pc; null when none.
-const uint32_t* VM_FindLineEntry(const VMBuffer* lineTable, int32_t pc);
+/// The entry is two little-endian u32 and may be unaligned: read it with memcpy.
+const uint8_t* VM_FindLineEntry(const VMBuffer* lineTable, int32_t pc);
 /// Line number of an entry (with "#line" markers); -1 without entry or source.
 /// fileName (optional) receives the marker's file name.
-int32_t VM_GetLineNumber(const uint32_t* entry, const char* source, std::string* fileName);
+int32_t VM_GetLineNumber(const uint8_t* entry, const char* source, std::string* fileName);
 /// Text of the source line holding the entry; "<unknown source line>" without one.
-std::string VM_GetSourceLine(const uint32_t* entry, const char* source);
+std::string VM_GetSourceLine(const uint8_t* entry, const char* source);

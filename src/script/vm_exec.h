@@ -126,6 +126,9 @@ void VM_Run(VMExec* ctx, RValue* result);
 /// Grows the stack when fewer than VM_STACK_MARGIN bytes remain below sp.
 uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx);
 
+/// Grows the stack until `bytes` more fit below sp with the margin left.
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes);
+
 /// End of the stack block (one past its last byte).
 inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->stackSize; }
 

@@ -1,0 +1,38 @@
+// Seam between the interpreter and the JavaScript-semantics runtime. The value
+// handlers' JavaScript forms (selected by the mode nibble), function-value
+// calls and pending exceptions all go through this table, which the js
+// subsystem fills when it starts. Until then those forms report a runtime
+// error instead of running.
+#pragma once
+
+#include <cstdint>
+
+#include "script/vm_exec.h"
+
+enum VMJSOp : int32_t {
+    VMJS_ADD, VMJS_SUB, VMJS_MUL, VMJS_DIV, VMJS_MOD, VMJS_NEG,
+    VMJS_AND, VMJS_OR, VMJS_XOR, VMJS_NOT, VMJS_SHL, VMJS_SHR,
+    VMJS_SET, VMJS_CONV, VMJS_POPZ_UNSET, VMJS_CALLV,
+};
+
+struct VMJSHooks {
+    /// Runs the JavaScript form of a handler (operands still on the stack);
+    /// returns the new stack pointer.
+    uint8_t* (*valueOp)(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx);
+    /// True while a script exception is pending.
+    bool (*exceptionPending)();
+    /// The context whose try block catches the pending exception, the stack
+    /// position of the catch, and the exception value (taken, clears pending).
+    VMExec* (*catchingContext)();
+    uint8_t* (*catchStackPosition)();
+    RValue (*takeException)();
+    /// Throws a ReferenceError with the text (for popz of an unset value, ...).
+    void (*throwReferenceError)(const char* text);
+};
+
+/// Hooks of the JavaScript runtime; all null until it installs them.
+extern VMJSHooks g_VMJSHooks;
+void VM_SetJSHooks(const VMJSHooks& hooks);
+
+/// Pops one typed item as a value (item-to-value rule); for JavaScript forms.
+inline uint8_t* VM_PopAsValue(RValue* out, int32_t type, uint8_t* sp) { return VM_ToRValue(out, type, sp); }

@@ -1,0 +1,213 @@
+// The script table (SCPT), start-up compilation and Script_Perform.
+#include "script/script.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "script/code.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+RValue* g_ScriptArgs = nullptr;
+int32_t g_ScriptArgCount = 0;
+bool g_ScriptHasCodeChunk = true;
+
+static std::vector<CScript*> s_scripts;
+static std::vector<char*> s_names;
+
+CScript::CScript(const char* scriptName) : name(scriptName) {}
+
+CScript::~CScript() { Clear(); }
+
+void CScript::Clear()
+{
+    delete code;
+    code = nullptr;
+    delete[] text;
+    text = nullptr;
+    sourceStream = nullptr;
+    codeIndex = -1;
+}
+
+static uint32_t ReadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+
+// NUL-terminated text at an image offset, or null when it leaves the image.
+static const char* ImageText(const uint8_t* image, uint32_t imageSize, uint32_t offset)
+{
+    if (offset >= imageSize || std::memchr(image + offset, 0, imageSize - offset) == nullptr)
+        return nullptr;
+    return reinterpret_cast<const char*>(image + offset);
+}
+
+bool CScript::LoadFromChunk(const uint8_t* entry, const uint8_t* image, uint32_t imageSize)
+{
+    Clear();
+    const char* n = ImageText(image, imageSize, ReadU32(entry));
+    if (n == nullptr)
+        return false;
+    name = n;
+    uint32_t second = ReadU32(entry + 4);
+    if (g_ScriptHasCodeChunk) {
+        codeIndex = static_cast<int32_t>(second);
+    } else {
+        const char* t = ImageText(image, imageSize, second);
+        if (t == nullptr)
+            return false;
+        size_t len = std::strlen(t);
+        text = new char[len + 1];
+        std::memcpy(text, t, len + 1);
+    }
+    return true;
+}
+
+bool CScript::Compile()
+{
+    if (!g_ScriptHasCodeChunk)
+        return false;
+    delete code;
+    code = new CCode(codeIndex, 0);
+    return true;
+}
+
+char* CScript::GetText() const
+{
+    const char* t = (!g_ScriptHasCodeChunk && text != nullptr) ? text : "";
+    return VM_StrDup(t);
+}
+
+static void ClearTable()
+{
+    s_scripts.clear();
+    s_names.clear();
+}
+
+bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image, uint32_t imageSize,
+                 const char** errorOut)
+{
+    Script_DeleteAll();
+    auto fail = [&](const char* message) {
+        if (errorOut != nullptr)
+            *errorOut = message;
+        Script_DeleteAll();
+        return false;
+    };
+    if (chunkSize < 4)
+        return fail("SCPT chunk is too short");
+    uint32_t count = ReadU32(chunk);
+    if (count > (chunkSize - 4) / 4)
+        return fail("SCPT script count exceeds the chunk");
+    s_scripts.assign(count, nullptr);
+    s_names.assign(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = ReadU32(chunk + 4 + 4 * i);
+        if (offset == 0)
+            continue;
+        if (offset > imageSize || imageSize - offset < 8)
+            return fail("SCPT entry offset outside the package");
+        auto* script = new CScript(nullptr);
+        if (!script->LoadFromChunk(image + offset, image, imageSize)) {
+            delete script;
+            return fail("SCPT entry names text outside the package");
+        }
+        s_scripts[i] = script;
+        s_names[i] = VM_StrDup(script->name);
+    }
+    Function_SetScriptFindHook(Script_Find);
+    return true;
+}
+
+int32_t Script_Add(CScript* script)
+{
+    s_scripts.push_back(script);
+    s_names.push_back(script != nullptr ? VM_StrDup(script->name) : nullptr);
+    Function_SetScriptFindHook(Script_Find);
+    return static_cast<int32_t>(s_scripts.size()) - 1;
+}
+
+int32_t Script_Count() { return static_cast<int32_t>(s_scripts.size()); }
+
+bool Script_Exists(int32_t index) { return Script_Get(index) != nullptr; }
+
+CScript* Script_Get(int32_t index)
+{
+    if (index < 0 || index >= Script_Count())
+        return nullptr;
+    return s_scripts[static_cast<size_t>(index)];
+}
+
+const char* Script_GetName(int32_t index)
+{
+    if (index < 0 || index >= Script_Count() || s_names[static_cast<size_t>(index)] == nullptr)
+        return "<undefined>";
+    return s_names[static_cast<size_t>(index)];
+}
+
+int32_t Script_Find(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    for (int32_t i = Script_Count() - 1; i >= 0; --i) {
+        const char* n = s_names[static_cast<size_t>(i)];
+        if (s_scripts[static_cast<size_t>(i)] != nullptr && n != nullptr && std::strcmp(n, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Script_Release(CScript* script) { delete script; }
+
+void Script_DeleteAll()
+{
+    for (CScript* s : s_scripts)
+        delete s;
+    for (char* n : s_names)
+        VM_Free(n);
+    ClearTable();
+}
+
+void Script_FreeAll() { Script_DeleteAll(); }
+void Script_Shutdown() { Script_FreeAll(); }
+
+bool Script_Prepare()
+{
+    for (size_t i = 0; i < s_scripts.size(); ++i) {
+        CScript* script = s_scripts[i];
+        if (script == nullptr || script->Compile())
+            continue;
+        char text[2048];
+        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", s_names[i],
+                      g_ErrorState.lastCompileError.c_str());
+        Error_Show(text, true);
+        return false;
+    }
+    // JavaScript-mode packages run each top-level script once here; that needs
+    // the global object of the JavaScript runtime, which installs it later.
+    return true;
+}
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* result, RValue* args)
+{
+    CScript* script = Script_Get(index);
+    if (script == nullptr)
+        return false;
+    CCode* code = script->GetCode();
+    if (code == nullptr || code->nativeEntry != nullptr || code->bytecode == nullptr || code->bytecode->size == 0)
+        return true;
+    RValue* savedArgs = g_ScriptArgs;
+    int32_t savedCount = g_ScriptArgCount;
+    g_ScriptArgs = args;
+    g_ScriptArgCount = argc;
+    bool ok = Code_ExecuteArgs(self, other, code, result, self != nullptr ? 1 : 0, args != nullptr ? argc : 0, args);
+    if (!ok || g_ErrorState.errorFlag) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "In script %s:\n%s", Script_GetName(index),
+                      g_ErrorState.lastCompileError.c_str());
+        g_ErrorState.lastCompileError = text;
+    }
+    for (int32_t i = 0; args != nullptr && i < argc; ++i)
+        RValue_Clear(&args[i]);
+    g_ScriptArgs = savedArgs;
+    g_ScriptArgCount = savedCount;
+    return ok;
+}

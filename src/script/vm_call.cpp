@@ -1,0 +1,273 @@
+// Calls and returns: the call instruction (built-ins, scripts, extensions,
+// function values), script frames on the value stack, ret and exit.
+#include <cstdio>
+#include <cstring>
+
+#include "core/error_hook.h"
+#include "script/builtin_args.h"
+#include "script/code.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+#include "script/js_seam.h"
+#include "script/opcodes.h"
+#include "script/script.h"
+#include "script/vm_call.h"
+#include "script/vm_handlers.h"
+
+TExtensionCallHook g_VMExtensionCall = nullptr;
+
+static int32_t DistanceFromEnd(const VMExec* ctx, const uint8_t* p)
+{
+    return static_cast<int32_t>(VM_StackEnd(ctx) - p);
+}
+
+// Arguments live on the value stack, possibly 4-byte aligned; built-ins get an
+// aligned array. Small calls use a fixed buffer, so no allocation per call.
+namespace {
+struct AlignedArgs {
+    RValue local[16];
+    RValue* heap = nullptr;
+    RValue* values = nullptr;
+    AlignedArgs(uint8_t* sp, int32_t argc)
+    {
+        values = argc <= 16 ? local : (heap = new RValue[static_cast<size_t>(argc)]);
+        if (argc > 0)
+            std::memcpy(static_cast<void*>(values), sp, 16 * static_cast<size_t>(argc));
+    }
+    ~AlignedArgs() { delete[] heap; }
+};
+}  // namespace
+
+// Releases argc values at sp and pushes the result in their place.
+static uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const RValue& result)
+{
+    for (int32_t i = 0; i < argc; ++i)
+        RValue_Clear(&args[i]);
+    sp += 16 * argc;
+    sp -= 16;
+    VM_StoreValue(sp, result);
+    return sp;
+}
+
+static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ctx)
+{
+    const BuiltinFunctionEntry* entry = Function_GetEntryRecord(index);
+    RValue result = RValue_Real(0.0);
+    AlignedArgs args(sp, argc);
+    if (entry == nullptr || entry->function == nullptr) {
+        VM_Error(ctx, "DoCall :: function index %d is not a built-in", index);
+        return sp;
+    }
+    const char* savedName = g_CurrentBuiltinName;
+    g_CurrentBuiltinName = entry->name;
+    entry->function(&result, ctx->self, ctx->other, argc, args.values);
+    g_CurrentBuiltinName = savedName;
+    g_pCurrentExec = ctx;
+    if (g_VMJSExceptionPending) {
+        RValue_Clear(&result);
+        return sp;
+    }
+    return FinishNativeCall(sp, args.values, argc, result);
+}
+
+uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx, QVObjectBase* locals,
+                       RValue* callValue)
+{
+    CCode* code = script != nullptr ? script->GetCode() : nullptr;
+    if (script == nullptr) {
+        VM_Error(ctx, "call to non-existent script\n");
+        return args;
+    }
+    if (code == nullptr || code->bytecode == nullptr || code->bytecode->size <= 0) {
+        VM_StoreValue(args - 16, RValue_Real(0.0));
+        return args - 16;
+    }
+    if (g_VMTrace)
+        std::fprintf(stderr, "script call = %s\n", script->name != nullptr ? script->name : "");
+    VMCallFrame frame{};
+    frame.savedPc = ctx->pc;
+    frame.savedAux = ctx->aux;
+    frame.savedArgCount = g_VMArgCount;
+    frame.prevFrameLink = ctx->framePointer != nullptr ? DistanceFromEnd(ctx, ctx->framePointer) : -1;
+    frame.savedSelf = ctx->self;
+    frame.savedOther = ctx->other;
+    frame.callValue = callValue;
+    frame.savedCodeBuffer = ctx->codeBuffer;
+    frame.savedLineTable = ctx->lineTable;
+    frame.savedSource = ctx->source;
+    frame.savedCodeName = ctx->codeName;
+    frame.savedCode = ctx->code;
+    frame.tryList = nullptr;
+    frame.savedLocals = ctx->locals;
+    frame.savedLocalsBorrowed = ctx->localsBorrowed;
+    frame.savedArgLink = DistanceFromEnd(ctx, g_VMArgPointer);
+    uint8_t* framePos = args - VM_FRAME_SIZE;
+    VM_Store(framePos, frame);
+    g_VMArgPointer = args;
+    g_VMArgCount = argc;
+
+    ctx->code = code;
+    ctx->pc = code->entryOffset;
+    ctx->codeBuffer = code->bytecode;
+    ctx->codeData = code->bytecode->data;
+    ctx->codeSize = code->bytecode->size;
+    ctx->lineTable = code->lineTable;
+    ctx->source = code->source;
+    ctx->codeName = code->name != nullptr ? code->name : "";
+    ctx->aux = 0;
+    ctx->framePointer = framePos;
+    if (locals != nullptr) {
+        ctx->locals = locals;
+        ctx->localsBorrowed = 1;
+    } else {
+        ctx->locals = VM_NewLocalsObject(code->localsCount);
+        ctx->localsBorrowed = 0;
+    }
+    ++ctx->depth;
+    return framePos;
+}
+
+// Steps 3 to 7 of a return: restores the caller from the frame and releases
+// the callee's locals and arguments. Returns the position just above them.
+static uint8_t* RestoreCaller(VMExec* ctx, uint8_t* framePos)
+{
+    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+    ctx->self = frame.savedSelf;
+    ctx->other = frame.savedOther;
+    ctx->pc = frame.savedPc;
+    ctx->codeBuffer = frame.savedCodeBuffer;
+    ctx->lineTable = frame.savedLineTable;
+    ctx->source = frame.savedSource;
+    ctx->codeName = frame.savedCodeName;
+    ctx->code = frame.savedCode;
+    ctx->aux = frame.savedAux;
+    ctx->framePointer = frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
+    ctx->codeData = ctx->codeBuffer->data;
+    ctx->codeSize = ctx->codeBuffer->size;
+    if (!ctx->localsBorrowed && ctx->locals != nullptr)
+        VM_FreeLocalsObject(ctx->locals);
+    ctx->locals = frame.savedLocals;
+    ctx->localsBorrowed = frame.savedLocalsBorrowed;
+    int32_t calleeArgs = g_VMArgCount;
+    for (int32_t i = 0; i < calleeArgs; ++i) {
+        RValue v = VM_ArgumentGet(i);
+        RValue_Clear(&v);
+        VM_ArgumentSet(i, v);
+    }
+    g_VMArgPointer = VM_StackEnd(ctx) - frame.savedArgLink;
+    g_VMArgCount = frame.savedArgCount;
+    return framePos + VM_FRAME_SIZE + 16 * calleeArgs;
+}
+
+uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx)
+{
+    (void)sp;
+    ++g_VMReturnCount;
+    --ctx->depth;
+    uint8_t* framePos = ctx->framePointer;
+    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+    if (frame.savedCodeBuffer == nullptr)
+        return framePos + VM_FRAME_SIZE;
+    return RestoreCaller(ctx, framePos);
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
+{
+    ++g_VMReturnCount;
+    int32_t type = static_cast<int32_t>((word >> 16) & 0xFF);
+    if (ctx->depth == 0) {
+        ctx->pc = ctx->codeSize;
+        ctx->retType = type == 0x0F ? -1 : (type & 0xF);
+        if (type == 0x0F) {
+            sp -= 16;
+            VM_StoreValue(sp, RValue_Undefined());
+        }
+        return sp;
+    }
+    // The returned item becomes one 16-byte value: typed items other than .v
+    // are converted, so the caller always finds a whole value in the slot.
+    RValue value = RValue_Undefined();
+    switch (type) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06:
+        if (ctx->framePointer - sp >= VM_TypeStackSize(type)) {
+            value.flags = 0;
+            value.v64 = 0;
+            VM_ToRValue(&value, type, sp);
+        }
+        break;
+    default:
+        break;
+    }
+    --ctx->depth;
+    uint8_t* framePos = ctx->framePointer;
+    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+    if (frame.savedCodeBuffer == nullptr) {
+        RValue_Clear(&value);
+        return framePos + VM_FRAME_SIZE;
+    }
+    uint8_t* top = RestoreCaller(ctx, framePos) - 16;
+    VM_StoreValue(top, value);
+    return top;
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* ctx)
+{
+    if (ctx->depth == 0) {
+        ctx->pc = ctx->codeSize;
+        ctx->retType = -2;  // no result
+        return sp;
+    }
+    sp = VM_ReturnFromScript(sp, ctx) - 16;
+    VM_StoreValue(sp, RValue_Real(0.0));
+    return sp;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
+{
+    int32_t argc = word & 0xFFFF;
+    int32_t type = VM_Type1(word);
+    if (ctx->framePointer - sp < 16 * argc) {
+        VM_Error(ctx, "DoCall :: %d arguments are not on the stack", argc);
+        return sp;
+    }
+    if (type == VT_INT && VM_HasExtraOperand(word)) {
+        int32_t index = VM_Load<int32_t>(operand);
+        if (index >= 0 && index < FUNCTION_SCRIPT_BASE)
+            return VM_CheckStack(CallBuiltin(index, argc, sp, ctx), ctx);
+        if (index >= FUNCTION_SCRIPT_BASE && index <= FUNCTION_EXTENSION_BASE) {
+            uint8_t* args = sp;
+            int32_t count = argc;
+            if (index == FUNCTION_SCRIPT_EXECUTE) {
+                // The script index is the first argument; the list then starts
+                // one value later. The dropped slot lies under the new frame.
+                RValue first = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
+                index = (argc > 0 ? QVGetInt32(&first, 0) : -1) + FUNCTION_SCRIPT_BASE;
+                if (argc > 0) {
+                    RValue_Clear(&first);
+                    VM_StoreValue(sp, first);
+                    args = sp + 16;
+                    count = argc - 1;
+                }
+            }
+            return VM_CheckStack(VM_CallScript(Script_Get(index - FUNCTION_SCRIPT_BASE), count, args, ctx, nullptr, nullptr), ctx);
+        }
+        if (index > FUNCTION_EXTENSION_BASE) {
+            RValue result = RValue_Real(0.0);
+            AlignedArgs args(sp, argc);
+            if (g_VMExtensionCall != nullptr)
+                g_VMExtensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
+            g_pCurrentExec = ctx;
+            return VM_CheckStack(FinishNativeCall(sp, args.values, argc, result), ctx);
+        }
+        VM_Error(ctx, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    if (type == VT_VARIABLE) {
+        if (g_VMJSHooks.valueOp != nullptr)
+            return VM_CheckStack(g_VMJSHooks.valueOp(VMJS_CALLV, word, sp, ctx), ctx);
+        VM_Error(ctx, "DoCall :: function values need the JavaScript runtime");
+        return sp;
+    }
+    VM_Error(ctx, "DoCall :: Execution Engine type error");
+    return sp;
+}

@@ -1,0 +1,296 @@
+// The interpreter loop: execution contexts, the value stack and dispatch.
+#include "script/vm_exec.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "script/code.h"
+#include "script/error_report.h"
+#include "script/js_seam.h"
+#include "script/opcodes.h"
+#include "script/vm_handlers.h"
+#include "script/vm_string_table.h"
+
+VMExec* g_pCurrentExec = nullptr;
+uint8_t* g_VMArgPointer = nullptr;
+int32_t g_VMArgCount = 0;
+uint32_t g_VMRunCount = 0;
+uint32_t g_VMReturnCount = 0;
+uint32_t g_VMBranchCount = 0;
+bool g_VMTrace = false;
+bool g_VMDisassemble = false;
+int32_t g_VMLocalVariableCount = 0;
+bool g_VMJSMode = false;
+bool g_VMJSExceptionPending = false;
+VMJSHooks g_VMJSHooks = {};
+
+// Nested runs (built-ins running script code) are bounded so that runaway
+// recursion through native calls fails cleanly instead of exhausting the
+// native stack.
+static constexpr int32_t kMaxNestedRuns = 400;
+static int32_t s_nestedRuns = 0;
+
+void VM_SetJSHooks(const VMJSHooks& hooks) { g_VMJSHooks = hooks; }
+
+const VMHandler g_VMHandlers[32] = {
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI, DoPop, DoDup, DoConv,
+    DoMul, DoDiv, DoRem, DoMod, DoAdd, DoSub, DoAnd, DoOr,
+    DoXor, DoNeg, DoNot, DoShl, DoShr, DoSet, DoB, DoBT,
+    DoBF, DoCall, DoPushEnv, DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
+};
+
+int32_t VM_TypeStackSize(int32_t type)
+{
+    switch (type) {
+    case VT_DOUBLE: case VT_LONG: return 8;
+    case VT_VARIABLE: return 16;
+    case VT_FLOAT: case VT_INT: case VT_BOOL: case VT_STRING: return 4;
+    default: return 0;
+    }
+}
+
+int32_t VM_ExtraOperandSize(int32_t type)
+{
+    return type >= 0 && type < 16 ? g_VMOperandSize[type] : 0;
+}
+
+uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp)
+{
+    switch (type) {
+    case VT_DOUBLE: out->val = VM_Load<double>(sp); out->kind = VALUE_REAL; return sp + 8;
+    case VT_FLOAT: out->val = VM_Load<float>(sp); out->kind = VALUE_REAL; return sp + 4;
+    case VT_INT: out->val = VM_Load<int32_t>(sp); out->kind = VALUE_REAL; return sp + 4;
+    case VT_LONG: out->val = static_cast<double>(VM_Load<int64_t>(sp)); out->kind = VALUE_REAL; return sp + 8;
+    case VT_BOOL: out->val = VM_Load<int32_t>(sp); out->kind = VALUE_BOOL; return sp + 4;
+    case VT_VARIABLE: *out = VM_LoadValue(sp); return sp + 16;
+    case VT_STRING:
+        out->v64 = 0;
+        out->pRefString = VMStr_Take(VM_Load<uint32_t>(sp));
+        out->kind = VALUE_STRING;
+        return sp + 4;
+    case 9: *out = RValue_Undefined(); return sp;
+    default: return sp;
+    }
+}
+
+// Grows the stack block by one step; returns how far its contents moved, or 0
+// when it cannot grow (the run has then been stopped with an error).
+static ptrdiff_t GrowStack(VMExec* ctx)
+{
+    if (ctx->stackSize > VM_STACK_MAX - VM_STACK_GROW) {
+        VM_Error(ctx, "Value stack overflow");
+        VM_AbortRun(ctx);
+        return 0;
+    }
+    int32_t newSize = ctx->stackSize + VM_STACK_GROW;
+    auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(newSize) + VM_STACK_SLACK, 1));
+    if (block == nullptr) {
+        VM_Error(ctx, "Value stack overflow");
+        VM_AbortRun(ctx);
+        return 0;
+    }
+    // Contents keep their distance from the end of the block.
+    std::memcpy(block + VM_STACK_GROW, ctx->stackBase, static_cast<size_t>(ctx->stackSize));
+    ptrdiff_t shift = (block + VM_STACK_GROW) - ctx->stackBase;
+    bool argsInside = g_VMArgPointer >= ctx->stackBase && g_VMArgPointer <= ctx->stackBase + ctx->stackSize;
+    std::free(ctx->stackBase);
+    ctx->stackBase = block;
+    ctx->stackSize = newSize;
+    ctx->framePointer += shift;
+    if (argsInside)
+        g_VMArgPointer += shift;
+    return shift;
+}
+
+uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx)
+{
+    if (sp - ctx->stackBase >= VM_STACK_MARGIN)
+        return sp;
+    ptrdiff_t shift = GrowStack(ctx);
+    // A stack that cannot grow keeps the pointer inside its block; the run
+    // has been stopped.
+    if (shift == 0)
+        return sp < ctx->stackBase + VM_STACK_SLACK ? ctx->stackBase + VM_STACK_SLACK : sp;
+    return sp + shift;
+}
+
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes)
+{
+    while (sp - ctx->stackBase < int64_t(bytes) + VM_STACK_MARGIN) {
+        ptrdiff_t shift = GrowStack(ctx);
+        if (shift == 0)
+            break;
+        sp += shift;
+    }
+    return sp;
+}
+
+void VM_AbortRun(VMExec* ctx)
+{
+    ctx->aborted = true;
+    ctx->pc = ctx->codeSize;
+}
+
+// Sets the code fields of a context from a code object.
+static void SetCode(VMExec* ctx, CCode* code)
+{
+    ctx->code = code;
+    ctx->codeBuffer = code->bytecode;
+    ctx->codeData = code->bytecode != nullptr ? code->bytecode->data : nullptr;
+    ctx->codeSize = code->bytecode != nullptr ? code->bytecode->size : 0;
+    ctx->codeName = code->name != nullptr ? code->name : "";
+    ctx->source = code->source;
+    ctx->lineTable = code->lineTable;
+    ctx->pc = code->entryOffset;
+}
+
+// Moves what a finished run left on its stack into the result.
+static void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
+{
+    if (result == nullptr || ctx->aborted || sp >= ctx->framePointer)
+        return;
+    RValue v = RValue_Undefined();
+    if (ctx->retType >= 0) {
+        int32_t size = VM_TypeStackSize(ctx->retType);
+        if (size == 0 || ctx->framePointer - sp < size)
+            return;
+        v.flags = 0;
+        v.v64 = 0;
+        VM_ToRValue(&v, ctx->retType, sp);
+    } else {
+        if (ctx->framePointer - sp < 16)
+            return;
+        v = VM_LoadValue(sp);
+    }
+    if (RValue_NeedsFree(*result))
+        RValue_Free(result);
+    *result = v;
+}
+
+void VM_Run(VMExec* ctx, RValue* result)
+{
+    ++g_VMRunCount;
+    uint8_t* sp = ctx->framePointer;
+    int32_t savedArgCount = g_VMArgCount;
+    g_pCurrentExec = ctx;
+    for (;;) {
+        while (ctx->pc < ctx->codeSize) {
+            ctx->instructionPc = ctx->pc;
+            uint32_t word = VM_Load<uint32_t>(ctx->codeData + ctx->pc);
+            ctx->pc += 4;
+            if (VM_HasExtraOperand(word))
+                ctx->pc += g_VMOperandSize[VM_Type1(word)];
+            sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, ctx->codeData + ctx->instructionPc + 4, ctx);
+            // Every handler pushes at most one item past the margin, so one
+            // check here keeps the stack inside its block.
+            if (sp - ctx->stackBase < VM_STACK_MARGIN) [[unlikely]]
+                sp = VM_CheckStack(sp, ctx);
+            if (sp > VM_StackEnd(ctx)) [[unlikely]] {
+                VM_Error(ctx, "Value stack underflow");
+                sp = VM_StackEnd(ctx);
+                VM_AbortRun(ctx);
+            }
+            if (g_VMJSExceptionPending) [[unlikely]] {
+                if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
+                    sp = g_VMJSHooks.catchStackPosition() - 16;
+                    VM_StoreValue(sp, g_VMJSHooks.takeException());
+                    g_VMJSExceptionPending = false;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (ctx->depth > 0 && !ctx->aborted) {
+            sp = VM_ReturnFromScript(sp, ctx);
+            sp -= 16;
+            VM_StoreValue(sp, RValue_Real(0.0));
+            if (g_VMJSExceptionPending)
+                continue;
+            continue;
+        }
+        break;
+    }
+    // An aborted run still unwinds its script frames so their locals and
+    // arguments are released.
+    while (ctx->depth > 0)
+        sp = VM_ReturnFromScript(sp, ctx);
+    g_VMArgCount = savedArgCount;
+    TakeResult(ctx, sp, result);
+    std::free(ctx->stackBase);
+    ctx->stackBase = nullptr;
+    if (!ctx->localsBorrowed && ctx->locals != nullptr) {
+        VM_FreeLocalsObject(ctx->locals);
+        ctx->locals = nullptr;
+    }
+}
+
+void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
+                int32_t argc, RValue* args, uint32_t flags, RValue* callee)
+{
+    (void)flags;
+    (void)callee;
+    if (code == nullptr || code->bytecode == nullptr)
+        return;
+    if (s_nestedRuns >= kMaxNestedRuns) {
+        Error_Show("Stack overflow...", false);
+        return;
+    }
+    if (g_VMTrace)
+        std::fprintf(stderr, "script = %s\n", code->name != nullptr ? code->name : "");
+    if (argc < 0)
+        argc = 0;
+    VMExec ctx{};
+    ctx.self = self;
+    ctx.other = other;
+    ctx.retType = -1;
+    // Arguments take the top of the stack; make room for them beyond the
+    // usual block so many arguments cannot overrun it.
+    int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
+    ctx.stackSize = VM_STACK_INITIAL;
+    while (ctx.stackSize < need + VM_STACK_MARGIN)
+        ctx.stackSize += VM_STACK_GROW;
+    ctx.stackBase = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ctx.stackSize) + VM_STACK_SLACK, 1));
+    if (ctx.stackBase == nullptr)
+        return;
+    SetCode(&ctx, code);
+    uint8_t* argBase = VM_StackEnd(&ctx) - 16 - 16 * argc;
+    if (argc > 0 && args != nullptr)
+        std::memcpy(argBase, args, 16 * static_cast<size_t>(argc));
+    uint8_t* savedArgPointer = g_VMArgPointer;
+    int32_t savedArgCount = g_VMArgCount;
+    g_VMArgPointer = argBase;
+    g_VMArgCount = argc;
+
+    VMCallFrame base{};
+    base.prevFrameLink = -1;
+    ctx.framePointer = argBase - VM_FRAME_SIZE;
+    VM_Store(ctx.framePointer, base);
+    ctx.depth = 0;
+
+    VMExec* outer = g_pCurrentExec;
+    if (outer != nullptr)
+        outer->inner = &ctx;
+    ctx.outer = outer;
+    ctx.inner = nullptr;
+    g_pCurrentExec = &ctx;
+
+    if (locals != nullptr) {
+        ctx.locals = locals;
+        ctx.localsBorrowed = 1;
+    } else {
+        ctx.locals = VM_NewLocalsObject(g_VMLocalVariableCount);
+        ctx.localsBorrowed = 0;
+    }
+
+    ++s_nestedRuns;
+    VM_Run(&ctx, result);
+    --s_nestedRuns;
+
+    if (outer != nullptr)
+        outer->inner = nullptr;
+    g_pCurrentExec = outer;
+    g_VMArgPointer = savedArgPointer;
+    g_VMArgCount = savedArgCount;
+    if (!ctx.localsBorrowed && ctx.locals != nullptr)
+        VM_FreeLocalsObject(ctx.locals);
+}

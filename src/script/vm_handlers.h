@@ -1,0 +1,50 @@
+// The instruction handlers of the dispatch table (one per handler index).
+#pragma once
+
+#include "script/vm_exec.h"
+#include "script/vm_variable_ops.h"
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoPushI(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoB(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoBT(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoBF(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx, bool reexecute);
+
+/// Dispatch table indexed by opcode AND 0x1F.
+extern const VMHandler g_VMHandlers[32];
+
+/// Script-frame return used by the end of code, exit and unwinding.
+uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx);
+
+/// Hook run every 4096 branches (pumps window messages); null: nothing.
+extern void (*g_VMPumpMessages)();
+/// Set by the JavaScript runtime while an exception is pending.
+extern bool g_VMJSExceptionPending;
+
+// Breakpoints (debugger commands).
+void Breakpoint_Set(uint32_t* address);
+void Breakpoint_Clear(uint32_t* address);
+void Breakpoint_ApplyAll();
+void Breakpoint_RemoveAll();
+void VM_Init();
