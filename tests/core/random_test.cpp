@@ -36,30 +36,10 @@ def run(seed, mask, count):
         st[idx] = (a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28)) & M
         out.append(st[idx])
     return out
-seed, mask, count = int(sys.argv[1]), int(sys.argv[2], 16), int(sys.argv[3])
-print(" ".join(str(v) for v in run(seed, mask, count)))
+for arg in sys.argv[1:]:
+    seed, mask, count = arg.split(":")
+    print(" ".join(str(v) for v in run(int(seed), int(mask, 16), int(count))))
 )PY";
-
-std::vector<uint32_t> PythonWell512(int32_t seed, const char* mask, int count)
-{
-    std::string cmd = "python3 -c '" + std::string(kPythonWell512) + "' " + std::to_string(seed) + " " + mask + " " +
-                      std::to_string(count);
-    std::vector<uint32_t> out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        text.append(buf, n);
-    pclose(pipe);
-    std::istringstream in(text);
-    unsigned long v;
-    while (in >> v)
-        out.push_back(static_cast<uint32_t>(v));
-    return out;
-}
 
 struct SeedCase {
     const char* name;
@@ -67,29 +47,64 @@ struct SeedCase {
     bool old;
 };
 
-class RandomOracle : public ::testing::TestWithParam<SeedCase> {};
+const SeedCase kSeedCases[] = {
+    {"GameStart", RANDOM_GAME_SEED, false}, {"Zero", 0, false},           {"Negative", -123456789, false},
+    {"MaxInt", 2147483647, false},          {"OldMask", RANDOM_GAME_SEED, true},
+};
+constexpr int kDraws = 100;
+
+// One Python run for every case (interpreter start-up is slow); line i
+// holds the draws of kSeedCases[i].
+const std::vector<std::vector<uint32_t>>& OracleSequences()
+{
+    static std::vector<std::vector<uint32_t>> sequences = [] {
+        std::string cmd = "python3 -c '" + std::string(kPythonWell512) + "'";
+        for (const SeedCase& c : kSeedCases)
+            cmd += " " + std::to_string(c.seed) + (c.old ? ":DA442D20:" : ":DA442D24:") + std::to_string(kDraws);
+        std::vector<std::vector<uint32_t>> out;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (pipe == nullptr)
+            return out;
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            text.append(buf, n);
+        pclose(pipe);
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            std::vector<uint32_t> seq;
+            unsigned long v;
+            while (in >> v)
+                seq.push_back(static_cast<uint32_t>(v));
+            out.push_back(seq);
+        }
+        return out;
+    }();
+    return sequences;
+}
+
+class RandomOracle : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomOracle, SequenceMatchesIndependentWell512)
 {
-    const SeedCase& c = GetParam();
-    const int count = 100;
-    std::vector<uint32_t> expected = PythonWell512(c.seed, c.old ? "DA442D20" : "DA442D24", count);
-    ASSERT_EQ(expected.size(), static_cast<size_t>(count)) << "python3 oracle did not run";
+    const SeedCase& c = kSeedCases[GetParam()];
+    const auto& sequences = OracleSequences();
+    ASSERT_EQ(sequences.size(), std::size(kSeedCases)) << "python3 oracle did not run";
+    const std::vector<uint32_t>& expected = sequences[static_cast<size_t>(GetParam())];
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kDraws));
     Random_UseOldVersion(c.old);
     EXPECT_EQ(Random_SetSeed(c.seed), c.seed);
     EXPECT_EQ(Random_GetSeed(), c.seed);
-    for (int i = 0; i < count; ++i)
-        ASSERT_EQ(Random_Next(), expected[i]) << "draw " << i;
+    for (int i = 0; i < kDraws; ++i)
+        ASSERT_EQ(Random_Next(), expected[static_cast<size_t>(i)]) << "draw " << i;
     Random_UseOldVersion(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomOracle,
-                         ::testing::Values(SeedCase{"GameStart", RANDOM_GAME_SEED, false},
-                                           SeedCase{"Zero", 0, false},
-                                           SeedCase{"Negative", -123456789, false},
-                                           SeedCase{"MaxInt", 2147483647, false},
-                                           SeedCase{"OldMask", RANDOM_GAME_SEED, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomOracle, ::testing::Range(0, static_cast<int>(std::size(kSeedCases))),
+                         [](const auto& info) { return std::string(kSeedCases[info.param].name); });
 
 TEST(Random, SameSeedSameSequence)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -257,22 +258,24 @@ TEST(Stream, CompressedBlocksRoundTripAndMatchPythonZlib)
         block.WriteBytes(packed.GetData() + 8, length);
         blockHex = HexOf(block);
     }
-    std::string cmd = "python3 -c 'import sys, zlib, hashlib; d = zlib.decompressobj().decompress(bytes.fromhex(sys.argv[1]));"
-                      " print(len(d), hashlib.md5(d).hexdigest())' " + blockHex;
+    // One Python run: inflate the block, and build the expected bytes (the
+    // written integers, then zeros up to the buffer size); print both digests.
+    std::string cmd = "python3 -c 'import sys, zlib, hashlib, struct;"
+                      " got = zlib.decompressobj().decompress(bytes.fromhex(sys.argv[1]));"
+                      " want = b\"\".join(struct.pack(\"<i\", i % 97) for i in range(10000)) + bytes(int(sys.argv[2]));"
+                      " print(len(got), hashlib.md5(got).hexdigest(), len(want), hashlib.md5(want).hexdigest())' " +
+                      blockHex + " " + std::to_string(source.GetSize() - 40000);
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    char line[256] = {};
+    char line[512] = {};
     ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
     pclose(pipe);
-    std::string expectedCmd = "python3 -c 'import hashlib, struct; d = b\"\".join(struct.pack(\"<i\", i % 97) for i in range(10000));"
-                              " d += bytes(" + std::to_string(source.GetSize() - 40000) +
-                              "); print(len(d), hashlib.md5(d).hexdigest())'";
-    FILE* pipe2 = popen(expectedCmd.c_str(), "r");
-    ASSERT_NE(pipe2, nullptr);
-    char expected[256] = {};
-    ASSERT_NE(fgets(expected, sizeof expected, pipe2), nullptr);
-    pclose(pipe2);
-    EXPECT_STREQ(line, expected);
+    std::istringstream fields(line);
+    std::string gotLength, gotDigest, wantLength, wantDigest;
+    fields >> gotLength >> gotDigest >> wantLength >> wantDigest;
+    EXPECT_EQ(gotLength, wantLength);
+    EXPECT_EQ(gotDigest, wantDigest);
+    EXPECT_EQ(gotLength, std::to_string(source.GetSize()));
 
     packed.SetPosition(4);
     CStream* back = packed.ZDecompressStream();
