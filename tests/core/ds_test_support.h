@@ -1,0 +1,78 @@
+// Shared fixture of the data-structure tests: captures reported errors and
+// console lines, and destroys every container after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ds/ds_lines.h"
+#include "core/ds/ds_registry.h"
+#include "core/ds/ds_report.h"
+#include "core/rvalue.h"
+
+struct DsCapture {
+    static std::vector<std::string>& Errors()
+    {
+        static std::vector<std::string> errors;
+        return errors;
+    }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void OnError(const char* message, bool fatal)
+    {
+        Errors().push_back(std::string(fatal ? "FATAL " : "") + message);
+    }
+    static void OnLine(bool output, const char* text) { Lines().push_back(std::string(output ? "" : "debug: ") + text); }
+};
+
+class DsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DsCapture::Errors().clear();
+        DsCapture::Lines().clear();
+        Ds_SetErrorHook(DsCapture::OnError);
+        Ds_SetLineHook(DsCapture::OnLine);
+    }
+    void TearDown() override
+    {
+        Ds_DestroyAll();
+        Ds_SetErrorHook(nullptr);
+        Ds_SetLineHook(nullptr);
+    }
+    static const std::vector<std::string>& Errors() { return DsCapture::Errors(); }
+    static const std::vector<std::string>& Lines() { return DsCapture::Lines(); }
+};
+
+/// Text of a string value, or "<kind N>" for anything else (readable failures).
+inline std::string DsDescribe(const RValue& v)
+{
+    if ((v.kind & KIND_MASK) == VALUE_STRING) {
+        const char* t = RValue_GetString(&v);
+        return std::string("\"") + (t != nullptr ? t : "") + "\"";
+    }
+    if (v.kind == VALUE_REAL)
+        return std::to_string(v.val);
+    return "<kind " + std::to_string(v.kind) + ">";
+}
+
+/// Runs python3 with a program on stdin-free command line; returns its stdout.
+inline std::string DsRunPython(const std::string& program)
+{
+    std::string cmd = "python3 -c '" + program + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return "";
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
