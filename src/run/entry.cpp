@@ -12,6 +12,7 @@
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/run_log.h"
+#include "run/script_bridge.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
 
@@ -34,6 +35,7 @@ static bool IsPlainFile(const std::string& path)
 
 int Kinet_Main(int argc, char** argv)
 {
+    ScriptBridge_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

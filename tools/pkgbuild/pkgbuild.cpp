@@ -42,6 +42,38 @@ public:
     void EndChunk(size_t lengthAt) { PutU32(out, lengthAt, static_cast<uint32_t>(Pos() - lengthAt - 4)); }
 };
 
+uint32_t InstructionSize(uint32_t word)
+{
+    if ((word & 0x40000000u) == 0)
+        return 4;
+    uint32_t type = (word >> 16) & 0xF;
+    return type == 0 || type == 3 ? 12 : type <= 7 ? 8 : 4;
+}
+
+// Bytecode before format 15 numbers its opcodes differently; the loader
+// renumbers them back, comparisons taking their kind from the opcode.
+std::vector<uint8_t> ToOldNumbering(std::vector<uint8_t> code)
+{
+    static const int8_t oldOf[32] = {0, -1, -1, -1, -1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                     12, 13, 14, 15, 16, -2, 23, 24, 25, 26, 27, 28, 29, 30, 31, 31};
+    for (size_t pc = 0; pc + 4 <= code.size();) {
+        uint32_t word;
+        std::memcpy(&word, code.data() + pc, 4);
+        uint32_t opcode = word >> 24;
+        int8_t old = oldOf[opcode & 0x1F];
+        if (old == -1)
+            throw std::invalid_argument("instruction has no form before format 15");
+        if (old == -2) {
+            old = static_cast<int8_t>(16 + ((word >> 8) & 0xFF));
+            word &= 0xFFFF00FFu;
+        }
+        word = (word & 0x00FFFFFFu) | (((opcode & 0xE0u) | static_cast<uint32_t>(old)) << 24);
+        std::memcpy(code.data() + pc, &word, 4);
+        pc += InstructionSize(word);
+    }
+    return code;
+}
+
 uint32_t RoomOrderOffset(uint8_t v)
 {
     if (v < 8) return 36;
@@ -221,7 +253,7 @@ std::vector<uint8_t> PackageBuilder::Build() const
             w.U32(0);
         }
         bytecodeAt[i] = w.Pos();
-        w.Bytes(c.bytecode);
+        w.Bytes(newLayout ? c.bytecode : ToOldNumbering(c.bytecode));
     }
     w.EndChunk(len);
 
@@ -451,7 +483,12 @@ void Word(CodeBody& body, uint32_t word)
         body.bytecode.push_back(static_cast<uint8_t>(word >> (8 * i)));
 }
 
-void PushShort(CodeBody& body, int16_t value) { Word(body, 0x840F0000u | static_cast<uint16_t>(value)); }
+void PushShort(CodeBody& body, int16_t value)
+{
+    // The long push form exists in every bytecode numbering.
+    Word(body, 0xC0000000u | TYPE_INT << 16);
+    Word(body, static_cast<uint32_t>(static_cast<int32_t>(value)));
+}
 
 void PushString(CodeBody& body, int32_t stringIndex)
 {
@@ -483,6 +520,8 @@ void Call(CodeBody& body, const std::string& function, uint16_t argc)
 }
 
 void PopDiscard(CodeBody& body, uint32_t type) { Word(body, 0x9E000000u | type << 16); }
+
+void Convert(CodeBody& body, uint32_t from, uint32_t to) { Word(body, 0x07000000u | (to << 4 | from) << 16); }
 
 void Exit(CodeBody& body) { Word(body, 0x9D000000u | TYPE_INT << 16); }
 

@@ -138,6 +138,8 @@ void PopVariable(CodeBody& body, int32_t scope, const std::string& name, uint32_
 /// call.i of a named function with `argc` arguments on the stack.
 void Call(CodeBody& body, const std::string& function, uint16_t argc);
 void PopDiscard(CodeBody& body, uint32_t type);
+/// conv from one item type to another (e.g. .s to .v before a call).
+void Convert(CodeBody& body, uint32_t from, uint32_t to);
 void Exit(CodeBody& body);
 void Word(CodeBody& body, uint32_t word);
 }  // namespace ops

@@ -12,12 +12,13 @@ PackageBuilder Seed_HelloPackage(uint8_t version)
     CodeBody code;
     code.name = "gml_Room_rm_start_Create";
     ops::PushString(code, p.AddString("hello from the seed"));
+    ops::Convert(code, ops::TYPE_STRING, ops::TYPE_VAR);
     ops::Call(code, "show_debug_message", 1);
     ops::PopDiscard(code, ops::TYPE_VAR);
     ops::PushShort(code, 3);
     ops::PopVariable(code, -5, "counter", ops::TYPE_INT);
     ops::PushVariable(code, -5, "counter");
-    ops::PopVariable(code, -1, "hp", ops::TYPE_VAR);
+    ops::PopVariable(code, -5, "copy", ops::TYPE_VAR);
     ops::Exit(code);
     int32_t index = p.AddCode(code);
     CodeBody script;

@@ -10,7 +10,7 @@
 namespace pkgbuild {
 
 /// A package whose first room's creation code calls show_debug_message
-/// with a string and reads and writes a global and an instance variable.
+/// with a string and writes and reads global variables.
 PackageBuilder Seed_HelloPackage(uint8_t version);
 
 /// Named seed images (newer and older layouts, options, languages).

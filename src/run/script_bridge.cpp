@@ -1,0 +1,196 @@
+// The start-up steps of subsystems 1 and 2, and the views of the package that
+// the interpreter and the code objects take once the early pass found them.
+#include "run/script_bridge.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/checksum.h"
+#include "core/clock.h"
+#include "core/console.h"
+#include "core/file_sandbox.h"
+#include "core/ini.h"
+#include "core/message_box.h"
+#include "core/process_dir.h"
+#include "run/code_refs.h"
+#include "run/entry.h"
+#include "run/folders.h"
+#include "run/game_header.h"
+#include "run/game_options.h"
+#include "run/misc_builtins.h"
+#include "run/package.h"
+#include "run/startup_hooks.h"
+#include "script/builtin_variables.h"
+#include "script/builtins/ds_builtins.h"
+#if __has_include("script/builtins/file_builtins.h")
+#include "script/builtins/file_builtins.h"
+#define KINET_HAVE_FILE_BUILTINS 1
+#endif
+#include "script/builtins/math_functions.h"
+#include "script/code.h"
+#include "script/constants.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+#include "script/object_base.h"
+#include "script/script.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
+#include "script/vm_string_table.h"
+
+namespace {
+
+std::vector<const char*> s_strings;
+
+int32_t FindFunction(const char* name)
+{
+    int32_t index = -1;
+    Function_Find(name, &index);
+    return index;
+}
+
+void LoadLocalNames(const uint8_t* locals)
+{
+    const LoadedPackage& pkg = Game_Package();
+    Variable_LoadLocalNames(locals, pkg.image.data(), static_cast<uint32_t>(pkg.image.size()));
+}
+
+// The code and string tables found by the early pass, and the debug symbols.
+void TakePackageTables()
+{
+    LoadedPackage& pkg = Game_Package();
+    PackageView v = pkg.View();
+    CodePackageInfo info;
+    info.image = pkg.image.data();
+    info.imageSize = static_cast<uint32_t>(pkg.image.size());
+    if (pkg.codeSeen) {
+        info.codeChunk = pkg.image.data() + pkg.codeChunk;
+        info.codeChunkSize = pkg.codeChunkLength;
+        info.compiledCodePresent = true;
+    }
+    info.newLayout = Game_Header().newLayouts;
+    if (!pkg.debugImage.empty()) {
+        info.dbgImage = pkg.debugImage.data();
+        info.dbgSize = static_cast<uint32_t>(pkg.debugImage.size());
+        // The tables are indexed by code index; only whole words inside the
+        // file are handed over.
+        if (pkg.debugSources != 0)
+            info.sourceOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugSources + 4);
+        if (pkg.debugLines != 0)
+            info.lineOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugLines + 4);
+        PackageView d{pkg.debugImage.data(), pkg.debugImage.size()};
+        uint32_t a = pkg.debugSources != 0 ? d.U32(pkg.debugSources) : 0;
+        uint32_t b = pkg.debugLines != 0 ? d.U32(pkg.debugLines) : 0;
+        info.dbgCount = static_cast<int32_t>(a < b || pkg.debugLines == 0 ? a : b);
+    }
+    Code_SetPackage(info);
+    s_strings.assign(pkg.stringCount, nullptr);
+    for (uint32_t i = 0; i < pkg.stringCount; ++i)
+        s_strings[i] = v.Text(v.U32(pkg.stringChunk + 4 + 4 * i) + 4);
+    VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
+}
+
+void ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image)
+{
+    const LoadedPackage& pkg = Game_Package();
+    const char* error = nullptr;
+    Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &error);
+}
+
+bool PrepareConstants()
+{
+    const GameOptions& o = Game_Options();
+    std::vector<const char*> names, values;
+    for (const GameConstant& c : o.constants) {
+        names.push_back(c.name.c_str());
+        values.push_back(c.hasValue ? c.value.c_str() : nullptr);
+    }
+    return Code_Constant_Prepare(static_cast<int32_t>(names.size()), names.data(), values.data());
+}
+
+bool RunCode(int32_t codeIndex)
+{
+    CCode* code = Code_Get(Code_Add(codeIndex, 0));
+    if (code == nullptr)
+        return false;
+    RValue result = RValue_Real(0.0);
+    Code_Execute_Report(nullptr, nullptr, code, &result, 0);
+    RValue_Clear(&result);
+    return true;
+}
+
+IniLookup OpenIni(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return IniLookup();
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    auto ini = std::make_shared<IniFile>();
+    ini->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return [ini](const char* section, const char* key) -> const char* {
+        IniKey* k = ini->FindKey(section, key);
+        return k != nullptr ? k->value.c_str() : nullptr;
+    };
+}
+
+void SetFolders()
+{
+    LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
+}
+
+template <void (*F)()>
+bool Step()
+{
+    F();
+    return true;
+}
+
+}  // namespace
+
+void ScriptBridge_Install()
+{
+    CodeRefResolvers& r = Code_Resolvers();
+    r.initSlotTables = Variable_InitSlotTables;
+    r.defineSlot = Variable_DefineSlot;
+    r.lookupVariable = Variable_Lookup;
+    r.findFunction = FindFunction;
+    r.loadLocalNames = LoadLocalNames;
+    Function_SetScriptFindHook(Script_Find);
+    g_GlobalObjectCreateHook = GlobalObject_Create;
+    g_PackageTablesHook = TakePackageTables;
+    g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
+    g_RunCodeHook = RunCode;
+    g_OpenIniHook = OpenIni;
+    g_RunMessageBoxHook = [](const char* text) { ShowMessageBox(text); };
+    Package_SetChunkReader("SCPT", ReadScripts);
+
+    Startup_SetStep("Timing_Init", Step<Timing_Init>);
+    Startup_SetStep("CRC32_InitTable", Step<CRC32_InitTable>);
+    Startup_SetStep("TempDirectory_Init", Step<TempDirectory_Init>);
+    Startup_SetStep("Constant_RegisterBuiltins", Step<Constant_RegisterBuiltins>);
+    Startup_SetStep("Variable_Init", Step<Variable_Init>);
+    Startup_SetStep("LoadSave_Init", Step<SetFolders>);
+    Startup_SetStep("Function_Math_Init", Step<Function_Math_Init>);
+#ifdef KINET_HAVE_FILE_BUILTINS
+    Startup_SetStep("InitFileFunctions", Step<InitFileFunctions>);
+#endif
+    Startup_SetStep("InitDataStructuresFunctions", Step<InitDataStructuresFunctions>);
+    Startup_SetStep("InitMiscFunctions", Step<InitMiscFunctions>);
+    Startup_SetStep("Script_DeleteAll", Step<Script_DeleteAll>);
+    Startup_SetStep("Code_Constant_Prepare", PrepareConstants);
+    Startup_SetStep("Script_Prepare", Script_Prepare);
+    Startup_SetStep("Variable_InitGlobalUsed", Step<Variable_InitGlobalUsed>);
+    Startup_SetStep("Constant_FreeAll", Step<Constant_FreeAll>);
+    Startup_SetStep("Function_Clear", Step<Function_Clear>);
+    Startup_SetStep("Code_Variable_Shutdown", Step<Code_Variable_Shutdown>);
+    Startup_SetStep("Script_Shutdown", Step<Script_Shutdown>);
+    Startup_SetStep("Variable_BuiltIn_Clear", Step<Variable_BuiltIn_Clear>);
+    Startup_SetStep("TempDirectory_Shutdown", Step<TempDirectory_Shutdown>);
+    Startup_SetStep("Console_Shutdown", Step<Console_Shutdown>);
+    Startup_SetStep("Error_ClearFatal", Step<Error_ResetState>);
+}
