@@ -62,8 +62,11 @@ LoadSaveFile* LoadSave_fopenMemory(const void* data, size_t size)
 
 bool LoadSave_fflush(LoadSaveFile* file)
 {
-    if (file == nullptr || !file->writable || file->name.empty())
+    if (file == nullptr || !file->writable)
         return true;
+    // A refused name has nowhere to go: that is a lost write, not a success.
+    if (file->name.empty())
+        return false;
     return LoadSave_WriteSaveFile(file->name.c_str(), file->data.data(), file->used);
 }
 

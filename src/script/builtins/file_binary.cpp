@@ -1,0 +1,144 @@
+// Binary files by slot number (file_bin_*): mode 0 reads, 1 writes a new
+// file, any other mode reads and writes the existing content.
+#include "core/console.h"
+#include "core/file_handle.h"
+#include "core/file_sandbox.h"
+#include "script/builtin_args.h"
+#include "script/builtins/file_builtins.h"
+
+namespace {
+
+constexpr int kSlots = 32;
+
+struct BinSlot {
+    std::string name;
+    int32_t mode = 0;
+    LoadSaveFile* handle = nullptr;
+    bool inUse = false;
+};
+
+BinSlot s_bin[kSlots];
+
+BinSlot* SlotOf(RValue* args, int argc, const char* message)
+{
+    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    if (slot < 1 || slot >= kSlots || !s_bin[slot].inUse) {
+        FileFn_Report(message);
+        return nullptr;
+    }
+    return &s_bin[slot];
+}
+
+BinSlot* Opened(RValue* args, int argc) { return SlotOf(args, argc, "File is not opened."); }
+
+}  // namespace
+
+void FileBin_CloseAll(bool save)
+{
+    for (BinSlot& s : s_bin) {
+        if (s.handle != nullptr) {
+            if (save)
+                FileFn_CloseHandle(s.handle, s.name);
+            else
+                delete s.handle;
+        }
+        s = BinSlot();
+    }
+}
+
+FILE_BUILTIN(F_FileBinOpen)
+{
+    result->val = -1;
+    int slot = -1;
+    for (int i = 1; i < kSlots && slot < 0; ++i)
+        if (!s_bin[i].inUse)
+            slot = i;
+    if (slot < 0) {
+        FileFn_Report("Cannot open another file (maximum exceeded).");
+        return;
+    }
+    const char* name = FileFn_String(args, argc, 0);
+    int32_t mode = argc > 1 ? QVGetInt32(args, 1) : 0;
+    if (name == nullptr)
+        return;
+    bool found = false;
+    std::string path = LoadSave_ResolveExisting(name, &found);
+    if (!found)
+        path = LoadSave_SavePath(name);
+    BinSlot& s = s_bin[slot];
+    s.name = path;
+    if (mode != 0)
+        File_CreateFolderFor(path.c_str());
+    s.handle = LoadSave_fopen(path.c_str(), mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
+    if (s.handle == nullptr) {
+        DebugConsole->Output("Error opening binary file %s\n", name);
+        s = BinSlot();
+        return;
+    }
+    s.mode = mode;
+    s.inUse = true;
+    result->val = slot;
+}
+
+FILE_BUILTIN(F_FileBinRewrite)
+{
+    BinSlot* s = SlotOf(args, argc, "Trying to rewrite unopened file.");
+    if (s == nullptr)
+        return;
+    // The previous content is written before the slot starts empty.
+    FileFn_CloseHandle(s->handle, s->name);
+    s->handle = LoadSave_fopen(s->name.c_str(), "wb+");
+    LoadSave_fseek(s->handle, 0, 0);
+    s->mode = 1;
+}
+
+FILE_BUILTIN(F_FileBinClose)
+{
+    BinSlot* s = SlotOf(args, argc, "Trying to close unopened file.");
+    if (s == nullptr)
+        return;
+    FileFn_CloseHandle(s->handle, s->name);
+    *s = BinSlot();
+}
+
+FILE_BUILTIN(F_FileBinPosition)
+{
+    if (BinSlot* s = Opened(args, argc))
+        result->val = LoadSave_ftell(s->handle);
+}
+
+FILE_BUILTIN(F_FileBinSize)
+{
+    if (BinSlot* s = Opened(args, argc))
+        result->val = static_cast<double>(s->handle->data.size());
+}
+
+FILE_BUILTIN(F_FileBinSeek)
+{
+    if (BinSlot* s = Opened(args, argc))
+        LoadSave_fseek(s->handle, argc > 1 ? QVGetInt32(args, 1) : 0, 0);
+}
+
+FILE_BUILTIN(F_FileBinReadByte)
+{
+    BinSlot* s = Opened(args, argc);
+    if (s == nullptr)
+        return;
+    // Any mode other than 1 was opened for reading.
+    uint8_t byte = 0;
+    if (s->mode == 1 || LoadSave_fread(&byte, 1, 1, s->handle) != 1) {
+        FileFn_Report("Error reading byte.");
+        result->val = 0;
+        return;
+    }
+    result->val = byte;
+}
+
+FILE_BUILTIN(F_FileBinWriteByte)
+{
+    BinSlot* s = Opened(args, argc);
+    if (s == nullptr || (s->mode != 1 && s->mode != 2))
+        return;
+    auto byte = static_cast<uint8_t>(argc > 1 ? QVGetInt32(args, 1) : 0);
+    LoadSave_fwrite(&byte, 1, 1, s->handle);
+}

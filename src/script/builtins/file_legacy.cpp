@@ -1,0 +1,162 @@
+// The legacy single-file interface (file_open_read ... file_writeln): one
+// file at a time, read and written in text mode, its name mapped like every
+// other file name.
+#include <cstdio>
+
+#include "core/file_handle.h"
+#include "core/file_sandbox.h"
+#include "script/builtin_args.h"
+#include "script/builtins/file_builtins.h"
+
+namespace {
+
+enum LegacyState { LEGACY_FREE = 0, LEGACY_READ = 1, LEGACY_WRITE = 2 };
+constexpr size_t kMaxRead = 1024;
+
+struct LegacyFile {
+    std::string name;
+    int state = LEGACY_FREE;
+    LoadSaveFile* handle = nullptr;
+};
+
+LegacyFile s_legacy;
+
+bool Check(int state, const char* message)
+{
+    if (s_legacy.state != state) {
+        FileFn_Report(message);
+        return false;
+    }
+    return true;
+}
+
+// Text-mode reading: a CR before an LF is not seen.
+void DropCarriageReturns(LoadSaveFile* file)
+{
+    std::vector<uint8_t>& d = file->data;
+    size_t out = 0;
+    for (size_t i = 0; i < d.size(); ++i)
+        if (!(d[i] == '\r' && i + 1 < d.size() && d[i + 1] == '\n'))
+            d[out++] = d[i];
+    d.resize(out);
+    file->used = static_cast<int32_t>(out);
+}
+
+void OpenWritable(RValue* args, int argc, const char* mode, const char* nullMessage)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    if (name == nullptr) {
+        FileFn_Report(nullMessage);
+        return;
+    }
+    FileLegacy_Close(true);
+    std::string path = LoadSave_SavePath(name);
+    File_CreateFolderFor(path.c_str());
+    s_legacy.handle = LoadSave_fopen(path.c_str(), mode);
+    s_legacy.name = path.empty() ? name : path;
+    s_legacy.state = LEGACY_WRITE;
+}
+
+}  // namespace
+
+void FileLegacy_Close(bool save)
+{
+    if (s_legacy.handle != nullptr) {
+        if (save)
+            FileFn_CloseHandle(s_legacy.handle, s_legacy.name);
+        else
+            delete s_legacy.handle;
+    }
+    s_legacy = LegacyFile();
+}
+
+FILE_BUILTIN(F_FileOpenRead)
+{
+    FileLegacy_Close(true);
+    const char* name = FileFn_String(args, argc, 0);
+    bool found = false;
+    std::string path = name != nullptr ? LoadSave_ResolveExisting(name, &found) : std::string();
+    if (!found)
+        return;
+    s_legacy.handle = LoadSave_fopen(path.c_str(), "rt");
+    if (s_legacy.handle == nullptr)
+        return;
+    DropCarriageReturns(s_legacy.handle);
+    s_legacy.name = path;
+    s_legacy.state = LEGACY_READ;
+}
+
+FILE_BUILTIN(F_FileOpenWrite) { OpenWritable(args, argc, "w", "Error opening file for writing."); }
+FILE_BUILTIN(F_FileOpenAppend) { OpenWritable(args, argc, "a+", "Error opening file for appending."); }
+
+FILE_BUILTIN(F_FileClose)
+{
+    if (s_legacy.state != LEGACY_FREE)
+        FileLegacy_Close(true);
+}
+
+FILE_BUILTIN(F_FileEof)
+{
+    if (Check(LEGACY_READ, "File is not opened for reading."))
+        result->val = LoadSave_feof(s_legacy.handle) ? 1 : 0;
+}
+
+FILE_BUILTIN(F_FileReadString)
+{
+    if (!Check(LEGACY_READ, "File not opened for reading."))
+        return;
+    std::string text;
+    while (text.size() < kMaxRead && !LoadSave_feof(s_legacy.handle)) {
+        uint8_t c = LoadSave_fgetc(s_legacy.handle);
+        if (c == '\n' || c == '\r')
+            break;
+        text += static_cast<char>(c);
+    }
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_FileReadReal)
+{
+    if (!Check(LEGACY_READ, "File not opened for reading."))
+        return;
+    double value = 0;
+    LoadSave_ReadReal(s_legacy.handle, &value);
+    result->val = value;
+}
+
+FILE_BUILTIN(F_FileReadln)
+{
+    if (!Check(LEGACY_READ, "File not opened for reading."))
+        return;
+    std::string text;
+    while (text.size() < kMaxRead && !LoadSave_feof(s_legacy.handle)) {
+        uint8_t c = LoadSave_fgetc(s_legacy.handle);
+        text += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_FileWriteString)
+{
+    if (!Check(LEGACY_WRITE, "File not opened for writing."))
+        return;
+    if (const char* text = FileFn_String(args, argc, 0))
+        LoadSave_fputs(s_legacy.handle, text);
+}
+
+FILE_BUILTIN(F_FileWriteReal)
+{
+    if (!Check(LEGACY_WRITE, "File not opened for writing."))
+        return;
+    char text[512];
+    std::snprintf(text, sizeof text, "%10.4f", argc > 0 ? QVGetReal(args, 0) : 0.0);
+    LoadSave_fputs(s_legacy.handle, text);
+}
+
+FILE_BUILTIN(F_FileWriteln)
+{
+    if (Check(LEGACY_WRITE, "File not opened for writing."))
+        LoadSave_fputs(s_legacy.handle, "\n");
+}

@@ -1,0 +1,145 @@
+// File-name built-ins, program start, command-line parameters and the
+// environment.
+#include "core/console.h"
+#include "core/file_sandbox.h"
+#include "core/process_dir.h"
+#include "script/builtin_args.h"
+#include "script/builtins/file_builtins.h"
+#include "script/error_report.h"
+
+namespace {
+
+TParameterListHook s_parameters = nullptr;
+
+// Folder part before the last "\" or "/" (empty without one); `sep` gets
+// the separator that ended it.
+std::string FolderPart(const std::string& name, char* sep)
+{
+    size_t cut = name.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return std::string();
+    *sep = name[cut];
+    return name.substr(0, cut);
+}
+
+// The folder of a name given without one: that of the file it names in the
+// save area or the game folder; `found` tells whether it was in either.
+std::string FolderOfExisting(const char* name, bool* found, char* sep)
+{
+    std::string path = LoadSave_ResolveExisting(name, found);
+    return *found ? FolderPart(path, sep) : std::string();
+}
+
+}  // namespace
+
+void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook; }
+
+FILE_BUILTIN(F_FilenameName)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    FileFn_SetString(result, Filename_Name(name));
+}
+
+FILE_BUILTIN(F_FilenamePath)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    if (name == nullptr) {
+        Error_Report("null string passed to filename_path", true);
+        return;
+    }
+    char sep = '\\';
+    std::string folder = FolderPart(name, &sep);
+    if (folder.empty()) {
+        bool found = false;
+        folder = FolderOfExisting(name, &found, &sep);
+    }
+    // The separator appended is the kind the path itself uses.
+    if (!folder.empty())
+        folder += sep;
+    FileFn_SetString(result, folder);
+}
+
+FILE_BUILTIN(F_FilenameDir)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    if (name == nullptr) {
+        Error_Report("null string passed to filename_dir", true);
+        return;
+    }
+    char sep = '\\';
+    std::string folder = FolderPart(name, &sep);
+    if (folder.empty()) {
+        bool found = false;
+        std::string mapped = FolderOfExisting(name, &found, &sep);
+        if (found)
+            folder = mapped;
+    }
+    if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    FileFn_SetString(result, folder);
+}
+
+FILE_BUILTIN(F_FilenameDrive) { FileFn_SetString(result, Filename_Drive(FileFn_String(args, argc, 0))); }
+FILE_BUILTIN(F_FilenameExt) { FileFn_SetString(result, Filename_Ext(FileFn_String(args, argc, 0))); }
+
+FILE_BUILTIN(F_FilenameChangeExt)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    const char* ext = FileFn_String(args, argc, 1);
+    if (name == nullptr) {
+        FileFn_SetString(result, "");
+        return;
+    }
+    std::string n(name);
+    std::string e(ext != nullptr ? ext : "");
+    size_t dot = n.find_last_of('.');
+    if (dot != std::string::npos)
+        n = n.substr(0, dot) + e;
+    else
+        n += (!e.empty() && e[0] != '.' ? "." : "") + e;
+    FileFn_SetString(result, n);
+}
+
+FILE_BUILTIN(F_ExecuteProgram)
+{
+    const char* program = FileFn_String(args, argc, 0);
+    const char* arguments = FileFn_String(args, argc, 1);
+    int wait = argc > 2 ? QVGetInt32(args, 2) : 0;
+    result->val = 0;
+    if (!File_ExecuteProgram(program, arguments, nullptr, wait)) {
+        DebugConsole->Output("Cannot execute %s\n", program != nullptr ? program : "");
+        result->val = -1;
+    }
+}
+
+FILE_BUILTIN(F_ExecuteShell)
+{
+    const char* file = FileFn_String(args, argc, 0);
+    if (file == nullptr)
+        return;
+    const char* arguments = FileFn_String(args, argc, 1);
+    if (!File_ExecuteShell(file, arguments, nullptr)) {
+        DebugConsole->Output("Cannot execute %s\n", file);
+        result->val = -1;
+    }
+}
+
+FILE_BUILTIN(F_ParameterCount)
+{
+    result->val = s_parameters != nullptr ? static_cast<double>(s_parameters().size()) : 0.0;
+}
+
+FILE_BUILTIN(F_ParameterString)
+{
+    int n = argc > 0 ? QVGetInt32(args, 0) : -1;
+    std::string text;
+    if (s_parameters != nullptr && n >= 0 && static_cast<size_t>(n) < s_parameters().size())
+        text = s_parameters()[n];
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_EnvironmentGetVariable)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    FileFn_SetString(result, Environment_GetVariable(name).value_or(std::string()));
+}

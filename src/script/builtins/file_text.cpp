@@ -1,0 +1,226 @@
+// Text files by slot number (file_text_*): slots 1 to 31 over buffered
+// handles; written text reaches the save area when its slot is closed.
+#include <cstdio>
+#include <cstring>
+
+#include "core/console.h"
+#include "core/file_handle.h"
+#include "core/file_sandbox.h"
+#include "core/memory_manager.h"
+#include "script/builtin_args.h"
+#include "script/builtins/file_builtins.h"
+
+namespace {
+
+constexpr int kSlots = 32;
+enum TextState { TEXT_FREE = 0, TEXT_READ = 1, TEXT_WRITE = 2 };
+
+struct TextSlot {
+    std::string name;
+    int state = TEXT_FREE;
+    LoadSaveFile* handle = nullptr;
+};
+
+TextSlot s_text[kSlots];  // entry 0 is never handed out
+
+int FreeSlot()
+{
+    for (int i = 1; i < kSlots; ++i) {
+        if (s_text[i].state == TEXT_FREE) {
+            s_text[i].name.clear();
+            return i;
+        }
+    }
+    FileFn_Report("Cannot open another file (maximum exceeded).");
+    return -1;
+}
+
+// The slot of argument 0 when it is open in `state`; else reports `message`.
+TextSlot* SlotIn(RValue* args, int argc, int state, const char* message)
+{
+    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    if (slot < 1 || slot >= kSlots || s_text[slot].state != state) {
+        FileFn_Report(message);
+        return nullptr;
+    }
+    return &s_text[slot];
+}
+
+TextSlot* Reading(RValue* args, int argc) { return SlotIn(args, argc, TEXT_READ, "File is not opened for reading."); }
+TextSlot* Writing(RValue* args, int argc) { return SlotIn(args, argc, TEXT_WRITE, "File not opened for writing."); }
+
+void Occupy(RValue* result, int slot, LoadSaveFile* handle, const std::string& name, int state)
+{
+    s_text[slot].name = name;
+    s_text[slot].handle = handle;
+    s_text[slot].state = state;
+    result->val = slot;
+}
+
+// Opens a slot for writing; `append` keeps the existing content.
+void OpenForWriting(RValue* result, int argc, RValue* args, bool append)
+{
+    result->val = -1;
+    int slot = FreeSlot();
+    const char* name = FileFn_String(args, argc, 0);
+    if (slot < 0 || name == nullptr)
+        return;
+    std::string path = LoadSave_SavePath(name);
+    if (append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
+        // A shipped file is appended to through a copy in the save area.
+        int32_t size = 0;
+        uint8_t* block = LoadSave_ReadBundleFile(name, &size);
+        if (block != nullptr && !LoadSave_WriteSaveFile(name, block, size))
+            DebugConsole->Output("Error! failed to write file '%s'\n", path.c_str());
+        MemoryManager_Free(block);
+    }
+    File_CreateFolderFor(path.c_str());
+    Occupy(result, slot, LoadSave_fopen(path.c_str(), append ? "a+" : "w"), path.empty() ? name : path, TEXT_WRITE);
+}
+
+}  // namespace
+
+void FileText_CloseAll(bool save)
+{
+    for (TextSlot& s : s_text) {
+        if (s.handle != nullptr) {
+            if (save)
+                FileFn_CloseHandle(s.handle, s.name);
+            else
+                delete s.handle;
+        }
+        s = TextSlot();
+    }
+}
+
+FILE_BUILTIN(F_FileTextOpenRead)
+{
+    result->val = -1;
+    int slot = FreeSlot();
+    const char* name = FileFn_String(args, argc, 0);
+    if (slot < 0 || name == nullptr)
+        return;
+    bool found = false;
+    std::string path = LoadSave_ResolveExisting(name, &found);
+    if (!found)
+        DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
+    LoadSaveFile* handle = LoadSave_fopen(path.c_str(), "rt");
+    if (handle == nullptr) {
+        DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+        return;
+    }
+    Occupy(result, slot, handle, path, TEXT_READ);
+}
+
+FILE_BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
+FILE_BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
+
+FILE_BUILTIN(F_FileTextOpenFromString)
+{
+    result->val = -1;
+    int slot = FreeSlot();
+    if (slot < 0)
+        return;
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING) {
+        DebugConsole->Output("ERROR!!! :: wrong type for filename\n");
+        return;
+    }
+    const char* text = RValue_GetString(&args[0]);
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    Occupy(result, slot, LoadSave_fopenMemory(text, length), "FileFromString", TEXT_READ);
+}
+
+FILE_BUILTIN(F_FileTextClose)
+{
+    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    if (slot < 1 || slot >= kSlots) {
+        FileFn_Report("Trying to close text file that has not been opened.");
+        return;
+    }
+    TextSlot& s = s_text[slot];
+    if (s.state != TEXT_FREE)
+        FileFn_CloseHandle(s.handle, s.name);
+    s = TextSlot();
+}
+
+FILE_BUILTIN(F_FileTextEof)
+{
+    if (TextSlot* s = Reading(args, argc))
+        result->val = LoadSave_feof(s->handle) ? 1 : 0;
+}
+
+FILE_BUILTIN(F_FileTextEoln)
+{
+    if (TextSlot* s = Reading(args, argc))
+        result->val = LoadSave_AtEndOfLine(s->handle) ? 1 : 0;
+}
+
+FILE_BUILTIN(F_FileTextReadString)
+{
+    TextSlot* s = Reading(args, argc);
+    if (s == nullptr)
+        return;
+    std::string text;
+    for (;;) {
+        uint8_t c = LoadSave_fgetc(s->handle);
+        if (c == '\r' || c == '\n') {
+            // The line end stays unread for readln.
+            LoadSave_fseek(s->handle, -1, 1);
+            break;
+        }
+        if (c != 0xFF)
+            text += static_cast<char>(c);
+        if (LoadSave_feof(s->handle))
+            break;
+    }
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_FileTextReadReal)
+{
+    if (TextSlot* s = Reading(args, argc)) {
+        double value = 0;
+        LoadSave_ReadReal(s->handle, &value);
+        result->val = value;
+    }
+}
+
+FILE_BUILTIN(F_FileTextReadln)
+{
+    TextSlot* s = Reading(args, argc);
+    if (s == nullptr)
+        return;
+    std::string text;
+    while (!LoadSave_feof(s->handle)) {
+        uint8_t c = LoadSave_fgetc(s->handle);
+        text += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_FileTextWriteString)
+{
+    TextSlot* s = Writing(args, argc);
+    if (s == nullptr)
+        return;
+    if (const char* text = FileFn_String(args, argc, 1))
+        LoadSave_fputs(s->handle, text);
+}
+
+FILE_BUILTIN(F_FileTextWriteReal)
+{
+    TextSlot* s = Writing(args, argc);
+    if (s == nullptr)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g ", argc > 1 ? QVGetReal(args, 1) : 0.0);
+    LoadSave_fputs(s->handle, text);
+}
+
+FILE_BUILTIN(F_FileTextWriteln)
+{
+    if (TextSlot* s = Writing(args, argc))
+        LoadSave_fputs(s->handle, "\n");
+}

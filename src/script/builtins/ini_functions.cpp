@@ -1,0 +1,136 @@
+// INI built-ins: one open INI at a time; changes reach the save area when it
+// is closed or replaced, on the flush command, and at shutdown.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/ini.h"
+#include "core/value_text.h"
+#include "script/builtin_args.h"
+#include "script/builtins/file_builtins.h"
+
+namespace {
+
+std::unique_ptr<IniFile> s_ini;
+
+IniFile* Open(const char* message)
+{
+    if (s_ini == nullptr)
+        FileFn_Report(message);
+    return s_ini.get();
+}
+
+IniFile* ForReading() { return Open("Trying to read from undefined INI file"); }
+IniFile* ForChanging() { return Open("Trying to change undefined INI file"); }
+
+void Write(IniFile* ini, const char* section, const char* key, const char* value)
+{
+    if (!ini->WriteString(section, key, value)) {
+        char text[512];
+        std::snprintf(text, sizeof text, "INI key \"%.200s\" in section \"%.200s\" cannot hold this value (line breaks, "
+                      "or both kinds of quote)", key != nullptr ? key : "", section != nullptr ? section : "");
+        FileFn_Report(text);
+    }
+}
+
+}  // namespace
+
+void Ini_CloseCurrent(bool save)
+{
+    if (s_ini != nullptr && save)
+        s_ini->ToText();
+    s_ini.reset();
+}
+
+FILE_BUILTIN(F_IniOpen)
+{
+    const char* name = FileFn_String(args, argc, 0);
+    if (name == nullptr)
+        return;
+    Ini_CloseCurrent(true);
+    s_ini = std::make_unique<IniFile>(name, false);
+}
+
+FILE_BUILTIN(F_IniOpenFromString)
+{
+    const char* text = argc > 0 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetString(&args[0]) : nullptr;
+    Ini_CloseCurrent(true);
+    s_ini = std::make_unique<IniFile>();
+    s_ini->OpenFromString(text);
+}
+
+FILE_BUILTIN(F_IniClose)
+{
+    std::string text;
+    if (s_ini != nullptr)
+        text = s_ini->ToText();
+    s_ini.reset();
+    FileFn_SetString(result, text);
+}
+
+FILE_BUILTIN(F_IniReadString)
+{
+    IniFile* ini = ForReading();
+    if (ini == nullptr)
+        return;
+    IniKey* key = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+    if (key != nullptr) {
+        FileFn_SetString(result, key->value);
+        return;
+    }
+    RValue def = argc > 2 ? args[2] : RValue_Undefined();
+    char* text = RValue_TextForm(&def);
+    FileFn_SetString(result, text != nullptr ? text : "");
+    VM_Free(text);
+}
+
+FILE_BUILTIN(F_IniReadReal)
+{
+    result->val = argc > 2 ? QVGetReal(args, 2) : 0.0;
+    IniFile* ini = ForReading();
+    if (ini == nullptr)
+        return;
+    IniKey* key = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+    if (key != nullptr)
+        result->val = std::atof(key->value.c_str());
+}
+
+FILE_BUILTIN(F_IniWriteString)
+{
+    if (IniFile* ini = ForReading())
+        Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), FileFn_String(args, argc, 2));
+}
+
+FILE_BUILTIN(F_IniWriteReal)
+{
+    IniFile* ini = ForReading();
+    if (ini == nullptr)
+        return;
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", argc > 2 ? QVGetReal(args, 2) : 0.0);
+    Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), text);
+}
+
+FILE_BUILTIN(F_IniKeyExists)
+{
+    if (IniFile* ini = ForReading())
+        result->val = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1)) != nullptr ? 1 : 0;
+}
+
+FILE_BUILTIN(F_IniSectionExists)
+{
+    if (IniFile* ini = ForReading())
+        result->val = ini->FindSection(FileFn_String(args, argc, 0)) != nullptr ? 1 : 0;
+}
+
+FILE_BUILTIN(F_IniKeyDelete)
+{
+    if (IniFile* ini = ForChanging())
+        ini->DeleteKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+}
+
+FILE_BUILTIN(F_IniSectionDelete)
+{
+    if (IniFile* ini = ForChanging())
+        ini->DeleteSection(FileFn_String(args, argc, 0));
+}
