@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/console.h"
 #include "core/memory_manager.h"
 
 namespace {
@@ -200,7 +201,23 @@ TEST(MemoryManagerDeathTest, OutOfMemoryEndsProcessWithMinusOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(MemoryManager_Alloc(-5, __FILE__, __LINE__, false), testing::ExitedWithCode(255), "");
-    EXPECT_EXIT(MemoryManager_OutOfMemory(42), testing::ExitedWithCode(255), "");
+    // The box shows the fixed text and caption, unless the run is headless.
+    auto showBox = [](const char* text, const char* caption) { std::fprintf(stderr, "box:%s|%s\n", text, caption); };
+    EXPECT_EXIT(
+        {
+            Console_SetHeadless(false);
+            MemoryManager_SetMessageBoxHook(showBox);
+            MemoryManager_OutOfMemory(42);
+        },
+        testing::ExitedWithCode(255), "box:Out of Memory!\\|Fatal Memory Error");
+    EXPECT_EXIT(
+        {
+            Console_SetHeadless(true);
+            MemoryManager_SetMessageBoxHook(showBox);
+            std::fprintf(stderr, "start\n");
+            MemoryManager_OutOfMemory(42);
+        },
+        testing::ExitedWithCode(255), "^start\n$");
 }
 
 TEST(MemoryManager, ArenaHasHeader)
