@@ -182,10 +182,10 @@ struct Code {
         Word(0xC0000000u | (5u << 16));
         return Word(REF_NO_INDEX | static_cast<uint32_t>(id));
     }
-    /// pop.v.v (operand-first store of a .v item).
-    Code& PopVar(int16_t scope, int32_t id, bool indexed = false)
+    /// pop.v.<type2> (operand-first store); the default stores a .d item.
+    Code& PopVar(int16_t scope, int32_t id, bool indexed = false, uint32_t type2 = 0)
     {
-        Word(0x45000000u | (5u << 20) | (5u << 16) | static_cast<uint16_t>(scope));
+        Word(0x45000000u | (type2 << 20) | (5u << 16) | static_cast<uint16_t>(scope));
         return Word(REF_SCOPE_IN_WORD | (indexed ? 0 : REF_NO_INDEX) | static_cast<uint32_t>(id));
     }
     /// pop.i.<type2> (value-first store).
@@ -197,6 +197,8 @@ struct Code {
     Code& PushLocal(int32_t id) { Word(0xC1000000u | (5u << 16)); return Word(static_cast<uint32_t>(id)); }
     Code& PushGlobal(int32_t id) { Word(0xC2000000u | (5u << 16)); return Word(static_cast<uint32_t>(id)); }
     Code& PushBuiltin(int32_t id) { Word(0xC3000000u | (5u << 16)); return Word(static_cast<uint32_t>(id)); }
+    /// push.i with the int32 in an extra operand.
+    Code& PushInt(int32_t v) { Word(0xC0000000u | (2u << 16)); return Word(static_cast<uint32_t>(v)); }
     Code& PushI(int16_t v) { return Word(0x84000000u | (2u << 16) | static_cast<uint16_t>(v)); }
     Code& PushD(double d)
     {
