@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/error_hook.h"
 #include "script/code.h"
 
@@ -30,7 +31,7 @@ static void DefaultShaderInfo(const char** name, bool* fragment)
     *fragment = false;
 }
 static bool DefaultDialog(const char*, bool) { return false; }
-static void DefaultOutput(const char* line) { std::fputs(line, stderr); }
+static void DefaultOutput(const char* line) { OutputConsole->Output("%s", line); }
 static void DefaultRequestEnd(int32_t) {}
 
 static const ErrorEventHooks kDefaultHooks = {

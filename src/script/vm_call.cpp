@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/error_hook.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
@@ -83,7 +84,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
         return args - 16;
     }
     if (g_VMTrace)
-        std::fprintf(stderr, "script call = %s\n", script->name != nullptr ? script->name : "");
+        DebugConsole->Output("script call = %s\n", script->name != nullptr ? script->name : "");
     VMCallFrame frame{};
     frame.savedPc = ctx->pc;
     frame.savedAux = ctx->aux;

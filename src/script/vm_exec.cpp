@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/console.h"
 #include "script/code.h"
+#include "script/vm_disasm.h"
 #include "script/error_report.h"
 #include "script/js_seam.h"
 #include "script/opcodes.h"
@@ -236,7 +238,9 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         return;
     }
     if (g_VMTrace)
-        std::fprintf(stderr, "script = %s\n", code->name != nullptr ? code->name : "");
+        DebugConsole->Output("script = %s\n", code->name != nullptr ? code->name : "");
+    if (g_VMDisassemble)
+        DebugConsole->Output("%s", VM_Disassemble(code->name, code->bytecode).c_str());
     if (argc < 0)
         argc = 0;
     VMExec ctx{};

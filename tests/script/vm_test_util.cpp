@@ -1,0 +1,99 @@
+// Harness behind vm_test_util.h.
+#include "vm_test_util.h"
+
+#include <cstring>
+
+#include "core/error_hook.h"
+
+namespace vmtest {
+
+static Captured s_errors;
+static std::vector<std::unique_ptr<VMBuffer>> s_scriptBuffers;
+
+Captured& Errors() { return s_errors; }
+
+static void RecordExit(int code) { s_errors.exitCodes.push_back(code); }
+static void RecordOutput(const char* line) { s_errors.output.push_back(line); }
+
+void ResetErrors()
+{
+    s_errors = Captured{};
+    Error_ResetState();
+    g_ErrorState.headless = true;
+    Error_SetFatalExitHandler(RecordExit);
+    ErrorEventHooks hooks{};
+    hooks.output = RecordOutput;
+    Error_SetEventHooks(hooks);
+    Error_InstallBuiltinHandler();
+}
+
+const AsmResolver* Resolver()
+{
+    static AsmResolver r = [] {
+        AsmResolver a;
+        a.functionIndex = [](const std::string& name) {
+            int32_t index = -1;
+            return Function_Find(name.c_str(), &index) ? index : -1;
+        };
+        return a;
+    }();
+    return &r;
+}
+
+static VMBuffer* MakeBuffer(const AsmProgram& program)
+{
+    auto* b = new VMBuffer;
+    auto* data = new uint8_t[program.code.size() + 4];
+    std::memcpy(data, program.code.data(), program.code.size());
+    b->data = data;
+    b->ownsData = true;
+    b->size = static_cast<int32_t>(program.code.size());
+    return b;
+}
+
+Program::Program(const std::string& text, const char* name)
+{
+    std::string error;
+    bool ok = Asm_Assemble(text, &program_, &error, Resolver());
+    EXPECT_TRUE(ok) << error;
+    for (const std::string& s : program_.strings)
+        strings_.push_back(s.c_str());
+    buffer_.reset(MakeBuffer(program_));
+    code_ = std::make_unique<CCode>(name, buffer_.get());
+}
+
+RValue Program::Run(int32_t argc, RValue* args)
+{
+    VM_SetPackageStrings(strings_.data(), static_cast<int32_t>(strings_.size()));
+    RValue result = RValue_Real(0.0);
+    VM_Execute(code_.get(), nullptr, nullptr, &result, nullptr, argc, args, 0, nullptr);
+    return result;
+}
+
+int32_t AddScript(const std::string& name, const std::string& text)
+{
+    AsmProgram program;
+    std::string error;
+    EXPECT_TRUE(Asm_Assemble(text, &program, &error, Resolver())) << error;
+    s_scriptBuffers.emplace_back(MakeBuffer(program));
+    auto* script = new CScript(nullptr);
+    static std::vector<std::unique_ptr<std::string>> names;
+    names.push_back(std::make_unique<std::string>(name));
+    script->name = names.back()->c_str();
+    script->code = new CCode(script->name, s_scriptBuffers.back().get());
+    return Script_Add(script);
+}
+
+void ClearScripts()
+{
+    Script_DeleteAll();
+    s_scriptBuffers.clear();
+}
+
+std::string Text(const RValue& v)
+{
+    const char* t = RValue_Kind(v) == VALUE_STRING ? RValue_GetString(&v) : nullptr;
+    return t != nullptr ? t : "";
+}
+
+}  // namespace vmtest
