@@ -1,1 +1,2 @@
 # kinet_fuzz_target(<name> <libraries...>): fuzz/<name>.cpp, optional seeds in fuzz/corpus/<name>/.
+kinet_fuzz_target(ini_csv kinet_core)

@@ -50,6 +50,8 @@ public:
     /// Length of the text form.
     size_t TextLength() const;
 
+    /// Sections newest first, as the text form lists them.
+    const std::list<IniSection>& Sections() const { return m_sections; }
     bool IsDirty() const { return m_dirty; }
     bool HasName() const { return m_hasName; }
     const std::string& Name() const { return m_name; }
