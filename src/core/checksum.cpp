@@ -1,6 +1,7 @@
 // Table-driven CRC-32 without final inversion, and MurmurHash3 x86_32.
 #include "core/checksum.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -74,11 +75,6 @@ uint32_t CRC32_Block(const void* bytes, size_t length)
     return bytes == nullptr ? 0xFFFFFFFFu : CRC32_Update(bytes, length, 0xFFFFFFFFu);
 }
 
-static inline uint32_t Rotl32(uint32_t x, int r)
-{
-    return (x << r) | (x >> (32 - r));
-}
-
 uint32_t MurmurHash3(const void* bytes, size_t length, uint32_t seed)
 {
     const unsigned char* data = static_cast<const unsigned char*>(bytes);
@@ -90,10 +86,10 @@ uint32_t MurmurHash3(const void* bytes, size_t length, uint32_t seed)
         uint32_t k;
         std::memcpy(&k, data + i * 4, 4);  // little-endian host
         k *= c1;
-        k = Rotl32(k, 15);
+        k = std::rotl(k, 15);
         k *= c2;
         h ^= k;
-        h = Rotl32(h, 13);
+        h = std::rotl(h, 13);
         h = h * 5 + 0xe6546b64u;
     }
     const unsigned char* tail = data + blocks * 4;
@@ -108,7 +104,7 @@ uint32_t MurmurHash3(const void* bytes, size_t length, uint32_t seed)
     case 1:
         k ^= tail[0];
         k *= c1;
-        k = Rotl32(k, 15);
+        k = std::rotl(k, 15);
         k *= c2;
         h ^= k;
     }

@@ -1,15 +1,11 @@
 // MD5 as published in RFC 1321.
 #include "core/md5.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-inline uint32_t Rotl(uint32_t x, int n)
-{
-    return (x << n) | (x >> (32 - n));
-}
 
 inline uint32_t LoadLE(const uint8_t* p)
 {
@@ -74,7 +70,7 @@ void MD5_Transform(uint32_t state[4], const uint8_t block[64])
             f = c ^ (b | ~d);
             g = (7 * i) & 15;
         }
-        uint32_t next = b + Rotl(a + f + kSine[i] + x[g], kShift[i]);
+        uint32_t next = b + std::rotl(a + f + kSine[i] + x[g], kShift[i]);
         a = d;
         d = c;
         c = b;

@@ -16,17 +16,6 @@ constexpr int64_t STREAM_MAX_SIZE = 0x7FFFFFFF;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A length word read from the stream: negative lengths count as 0.
 int64_t BlockLength(int32_t word)
 {
@@ -80,6 +69,17 @@ int64_t CStream::Seek(int64_t offset, int origin)
     return m_position;
 }
 
+int Hex_DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool CStream::HasRead(int64_t width) const
 {
     return m_position >= 0 && m_position < m_size && m_size - m_position >= width;
@@ -131,12 +131,30 @@ int64_t CStream::WriteBytes(const void* source, int64_t count)
     return count;
 }
 
+// A little-endian value of its full width, or zero without moving when
+// fewer bytes remain.
+template <typename T>
+static T ReadValue(CStream* stream, bool available)
+{
+    T v{};
+    if (available)
+        stream->ReadBytes(&v, sizeof v);
+    return v;
+}
+
 int32_t CStream::ReadInteger()
 {
-    int32_t v = 0;
-    if (HasRead(4))
-        ReadBytes(&v, 4);
-    return v;
+    return ReadValue<int32_t>(this, HasRead(4));
+}
+
+int64_t CStream::ReadInt64()
+{
+    return ReadValue<int64_t>(this, HasRead(8));
+}
+
+double CStream::ReadReal()
+{
+    return ReadValue<double>(this, HasRead(8));
 }
 
 void CStream::WriteInteger(int32_t value)
@@ -144,25 +162,9 @@ void CStream::WriteInteger(int32_t value)
     WriteBytes(&value, 4);
 }
 
-int64_t CStream::ReadInt64()
-{
-    int64_t v = 0;
-    if (HasRead(8))
-        ReadBytes(&v, 8);
-    return v;
-}
-
 void CStream::WriteInt64(int64_t value)
 {
     WriteBytes(&value, 8);
-}
-
-double CStream::ReadReal()
-{
-    double v = 0.0;
-    if (HasRead(8))
-        ReadBytes(&v, 8);
-    return v;
 }
 
 void CStream::WriteReal(double value)
@@ -282,7 +284,7 @@ void CStream::FromHex(const char* text)
     size_t length = std::strlen(text);
     int64_t pairs = 0;
     for (size_t i = 0; i + 1 < length; i += 2)
-        if (HexValue(text[i]) >= 0 && HexValue(text[i + 1]) >= 0)
+        if (Hex_DigitValue(text[i]) >= 0 && Hex_DigitValue(text[i + 1]) >= 0)
             ++pairs;
     if (pairs > STREAM_MAX_SIZE)
         return;
@@ -296,8 +298,8 @@ void CStream::FromHex(const char* text)
     m_position = 0;
     int64_t at = 0;
     for (size_t i = 0; i + 1 < length; i += 2) {
-        int hi = HexValue(text[i]);
-        int lo = HexValue(text[i + 1]);
+        int hi = Hex_DigitValue(text[i]);
+        int lo = Hex_DigitValue(text[i + 1]);
         if (hi >= 0 && lo >= 0)
             m_data[at++] = static_cast<uint8_t>(hi << 4 | lo);
     }

@@ -105,6 +105,9 @@ void Scramble_BuildTable(uint32_t seed, ScrambleTable* table);
 /// As CStream::Unscramble, each result further reduced by its offset (mod 256).
 void Scramble_ApplyIndexed(CStream* stream, uint32_t seed, int64_t start, int64_t count);
 
+/// Value of a hexadecimal digit (either case), or -1.
+int Hex_DigitValue(char c);
+
 inline int64_t FilePos_FromInt(int32_t value)
 {
     return value;

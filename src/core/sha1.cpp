@@ -1,14 +1,10 @@
 // SHA-1 as published in RFC 3174.
 #include "core/sha1.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace {
-
-inline uint32_t Rotl(uint32_t x, int n)
-{
-    return (x << n) | (x >> (32 - n));
-}
 
 void ProcessBlock(SHA1Context* context)
 {
@@ -18,7 +14,7 @@ void ProcessBlock(SHA1Context* context)
         w[t] = static_cast<uint32_t>(context->block[4 * t]) << 24 | static_cast<uint32_t>(context->block[4 * t + 1]) << 16 |
                static_cast<uint32_t>(context->block[4 * t + 2]) << 8 | context->block[4 * t + 3];
     for (int t = 16; t < 80; ++t)
-        w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     uint32_t a = context->state[0], b = context->state[1], c = context->state[2], d = context->state[3],
              e = context->state[4];
     for (int t = 0; t < 80; ++t) {
@@ -29,10 +25,10 @@ void ProcessBlock(SHA1Context* context)
             f = b ^ c ^ d;
         else
             f = (b & c) | (b & d) | (c & d);
-        uint32_t temp = Rotl(a, 5) + f + e + w[t] + k[t / 20];
+        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + k[t / 20];
         e = d;
         d = c;
-        c = Rotl(b, 30);
+        c = std::rotl(b, 30);
         b = a;
         a = temp;
     }

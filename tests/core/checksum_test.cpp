@@ -13,6 +13,7 @@
 #include "core/checksum.h"
 #include "core/md5.h"
 #include "core/sha1.h"
+#include "core/stream_python_oracle.h"
 
 namespace {
 
@@ -66,17 +67,8 @@ struct OracleRow {
 
 std::vector<OracleRow> RunOracle()
 {
-    std::string cmd = std::string("python3 -c '") + kPythonOracle + "'";
     std::vector<OracleRow> rows;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return rows;
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        text.append(buf, n);
-    pclose(pipe);
+    std::string text = RunPythonOracle(kPythonOracle);
     std::istringstream in(text);
     OracleRow row;
     unsigned long crc, murmur;

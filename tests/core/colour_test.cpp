@@ -7,23 +7,14 @@
 #include <vector>
 
 #include "core/colour.h"
+#include "core/stream_python_oracle.h"
 
 namespace {
 
 std::vector<int> RunPythonInts(const char* code)
 {
-    std::string cmd = std::string("python3 -c '") + code + "'";
+    std::istringstream in(RunPythonOracle(code));
     std::vector<int> out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        text.append(buf, n);
-    pclose(pipe);
-    std::istringstream in(text);
     int v;
     while (in >> v)
         out.push_back(v);

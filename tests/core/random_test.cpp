@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/stream_python_oracle.h"
 
 namespace {
 
@@ -58,19 +59,11 @@ constexpr int kDraws = 100;
 const std::vector<std::vector<uint32_t>>& OracleSequences()
 {
     static std::vector<std::vector<uint32_t>> sequences = [] {
-        std::string cmd = "python3 -c '" + std::string(kPythonWell512) + "'";
+        std::string args;
         for (const SeedCase& c : kSeedCases)
-            cmd += " " + std::to_string(c.seed) + (c.old ? ":DA442D20:" : ":DA442D24:") + std::to_string(kDraws);
+            args += " " + std::to_string(c.seed) + (c.old ? ":DA442D20:" : ":DA442D24:") + std::to_string(kDraws);
+        std::string text = RunPythonOracle(kPythonWell512, args);
         std::vector<std::vector<uint32_t>> out;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        if (pipe == nullptr)
-            return out;
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            text.append(buf, n);
-        pclose(pipe);
         std::istringstream lines(text);
         std::string line;
         while (std::getline(lines, line)) {

@@ -16,6 +16,7 @@
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/memory_stream.h"
+#include "core/stream_python_oracle.h"
 
 namespace {
 
@@ -260,16 +261,13 @@ TEST(Stream, CompressedBlocksRoundTripAndMatchPythonZlib)
     }
     // One Python run: inflate the block, and build the expected bytes (the
     // written integers, then zeros up to the buffer size); print both digests.
-    std::string cmd = "python3 -c 'import sys, zlib, hashlib, struct;"
-                      " got = zlib.decompressobj().decompress(bytes.fromhex(sys.argv[1]));"
-                      " want = b\"\".join(struct.pack(\"<i\", i % 97) for i in range(10000)) + bytes(int(sys.argv[2]));"
-                      " print(len(got), hashlib.md5(got).hexdigest(), len(want), hashlib.md5(want).hexdigest())' " +
-                      blockHex + " " + std::to_string(source.GetSize() - 40000);
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[512] = {};
-    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
-    pclose(pipe);
+    std::string line = RunPythonOracle("import sys, zlib, hashlib, struct;"
+                                       " got = zlib.decompressobj().decompress(bytes.fromhex(sys.argv[1]));"
+                                       " want = b\"\".join(struct.pack(\"<i\", i % 97) for i in range(10000))"
+                                       " + bytes(int(sys.argv[2]));"
+                                       " print(len(got), hashlib.md5(got).hexdigest(), len(want), hashlib.md5(want).hexdigest())",
+                                       blockHex + " " + std::to_string(source.GetSize() - 40000));
+    ASSERT_FALSE(line.empty()) << "python3 oracle did not run";
     std::istringstream fields(line);
     std::string gotLength, gotDigest, wantLength, wantDigest;
     fields >> gotLength >> gotDigest >> wantLength >> wantDigest;

@@ -6,29 +6,15 @@
 #include <string>
 
 #include "core/memory_manager.h"
+#include "core/stream_python_oracle.h"
 #include "core/utf8.h"
 
 namespace {
 
-std::string RunPython(const std::string& code)
-{
-    std::string cmd = "python3 -c '" + code + "'";
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
-
 TEST(Utf8, WholePlaneMatchesPythonCodecs)
 {
     // Every code point 1..0xFFFF (surrogates passed through as Python allows).
-    std::string expected = RunPython(
+    std::string expected = RunPythonOracle(
         "import sys; sys.stdout.buffer.write(\"\".join(chr(c) for c in range(1, 0x10000))"
         ".encode(\"utf-8\", \"surrogatepass\"))");
     ASSERT_FALSE(expected.empty()) << "python3 oracle did not run";
