@@ -57,13 +57,6 @@ void RValue_Copy(RValue* dst, const RValue* src)
     }
 }
 
-/// The owned object behind a kind-3 value: destroyed through its virtual
-/// deleting destructor.
-class QVOwnedObject {
-public:
-    virtual ~QVOwnedObject() = default;
-};
-
 void RValue_Free(RValue* v)
 {
     switch (v->kind & KIND_MASK) {
@@ -75,7 +68,7 @@ void RValue_Free(RValue* v)
         break;
     case VALUE_PTR:
         if ((v->flags & RVALUE_FLAG_OWNED) != 0 && v->ptr != nullptr) {
-            delete static_cast<QVOwnedObject*>(v->ptr);
+            delete static_cast<IValueOwned*>(v->ptr);
             v->ptr = nullptr;
         }
         break;

@@ -37,6 +37,13 @@ constexpr uint32_t KIND_MARK_DS_LIST = 0x40000000u;
 /// Flags bit 3: the value owns the pointer in its payload (kind 3 only).
 constexpr int32_t RVALUE_FLAG_OWNED = 8;
 
+/// Base of every object a kind-3 value may own: releasing the value deletes
+/// the object through this virtual destructor.
+class IValueOwned {
+public:
+    virtual ~IValueOwned() = default;
+};
+
 struct RValue {
     union {
         double val;
@@ -93,6 +100,8 @@ inline RValue RValue_Bool(bool b) { RValue v; v.v64 = 0; v.val = b ? 1.0 : 0.0; 
 inline RValue RValue_Undefined() { RValue v; v.v64 = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
 inline RValue RValue_Unset() { RValue v; v.v64 = 0; v.flags = 0; v.kind = VALUE_UNSET; return v; }
 inline RValue RValue_Ptr(void* p) { RValue v; v.v64 = 0; v.ptr = p; v.flags = 0; v.kind = VALUE_PTR; return v; }
+/// A pointer value that owns its object (deleted when the value is released).
+inline RValue RValue_OwnedPtr(IValueOwned* p) { RValue v = RValue_Ptr(p); v.flags = RVALUE_FLAG_OWNED; return v; }
 
 // ---- Value life cycle -------------------------------------------------------
 /// Copies kind, flags and payload; strings and arrays gain a reference. The

@@ -67,18 +67,17 @@ TEST(ValueLifeCycle, LastStringReleaseFreesTextAndRecord)
 
 TEST(ValueLifeCycle, OwnedPointerIsDeletedOnRelease)
 {
-    struct Probe {
-        virtual ~Probe() { *deleted = true; }
+    struct Probe : IValueOwned {
+        ~Probe() override { *deleted = true; }
         bool* deleted;
     };
     bool deleted = false;
     auto* p = new Probe;
     p->deleted = &deleted;
-    RValue owned = RValue_Ptr(p);
+    RValue owned = RValue_OwnedPtr(p);
     RValue borrowed = RValue_Ptr(p);
     RValue_Free(&borrowed);  // without the owned flag: nothing happens
     EXPECT_FALSE(deleted);
-    owned.flags = RVALUE_FLAG_OWNED;
     RValue_Free(&owned);
     EXPECT_TRUE(deleted);
 }
