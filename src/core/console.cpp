@@ -13,14 +13,22 @@ namespace {
 
 constexpr size_t CONSOLE_BUFFER_SIZE = 4096;
 
-constinit TConsole s_debugConsole(true);
-constinit TConsole s_outputConsole(false);
+// Constant-initialised and never destroyed, so that text printed while other
+// static objects are torn down at exit still finds a working console.
+union ConsoleStorage {
+    constexpr explicit ConsoleStorage(bool debug) : console(debug) {}
+    ~ConsoleStorage() {}
+    TConsole console;
+};
+constinit ConsoleStorage s_debugConsole(true);
+constinit ConsoleStorage s_outputConsole(false);
 
 std::atomic<bool> s_headless{false};
 std::atomic<TDebugLogHook> s_debugLogHook{nullptr};
 
 // File names are set by the command-line parser but read from any thread
-// that prints, so they sit behind a small lock.
+// that prints, so they sit behind a small lock. Never destroyed, like the
+// consoles.
 struct LogFiles {
     std::mutex lock;
     std::string output;
@@ -28,8 +36,8 @@ struct LogFiles {
 };
 LogFiles& Files()
 {
-    static LogFiles files;
-    return files;
+    static LogFiles* files = new LogFiles;
+    return *files;
 }
 
 void AppendToFile(bool debug, const char* text)
@@ -57,8 +65,8 @@ void MemoryManagerToDebugConsole(const char* text)
 
 }  // namespace
 
-tagIConsole* DebugConsole = &s_debugConsole;
-tagIConsole* OutputConsole = &s_outputConsole;
+tagIConsole* DebugConsole = &s_debugConsole.console;
+tagIConsole* OutputConsole = &s_outputConsole.console;
 
 void TConsole::Output(const char* format, ...)
 {
