@@ -123,6 +123,8 @@ void WriteHeader(Writer& w, const Header& h, size_t roomCount)
     }
     // Versions below 8 keep the room order at 36, over the fields above.
     w.out.resize(start + r);
+    while (!w.textRefs.empty() && w.textRefs.back().first >= w.out.size())
+        w.textRefs.pop_back();
     std::vector<int32_t> order = h.roomOrder;
     if (order.empty())
         for (size_t i = 0; i < roomCount; ++i)

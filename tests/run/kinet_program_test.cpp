@@ -1,0 +1,153 @@
+// The kinet program run headless on builder-made packages: the log order of
+// a good start, and exit code 1 with a clear message for bad packages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "package_test_util.h"
+#include "seeds.h"
+
+namespace {
+
+std::string Program()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+class KinetProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(Program().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_prog_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Runs kinet with the arguments; returns the exit code, fills the
+    // standard output and error text.
+    int Run(const std::string& args)
+    {
+        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' '" + Program() + "' " + args + " >'" + dir +
+                          "/stdout.txt' 2>'" + dir + "/stderr.txt'";
+        int status = std::system(cmd.c_str());
+        stdoutText = Read(dir + "/stdout.txt");
+        stderrText = Read(dir + "/stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dir;
+    std::string stdoutText;
+    std::string stderrText;
+};
+
+TEST_F(KinetProgram, HeadlessRunLogsEachStepInOrderAndExitsAfterCreationCode)
+{
+    std::string pkg = Write("game.win", pkgbuild::Seed_HelloPackage(15).Build());
+    ASSERT_EQ(Run("-headless -game game.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
+    EXPECT_EQ(stdoutText, "");  // headless: nothing echoed
+    EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n");
+    std::string dbg = Read(dir + "/dbg.txt");
+    const char* order[] = {"KinetLoadGame: " , "IFF wad found\n", "Get Header Information\n", "InitCVLFunctions\n",
+                           "HighScore..Game..Math..", "Fini\n", "Code_Load()\n", "VARI_Load()\n", "got 2 global variables\n",
+                           "got 2 instance variables\n", "got 0 local variables\n", "Create Window\n", "VM Init\n",
+                           "Do The Work\n", "LoadGameData()\n", "initialise everything!\n", "Process Chunk: GEN8   ",
+                           "Process Chunk: OPTN   ", "Process Chunk: CODE   ", "Process Chunk: VARI   ",
+                           "Process Chunk: FUNC   ", "Process Chunk: SCPT   ", "Process Chunk: OBJT   ",
+                           "Process Chunk: ROOM   ", "Process Chunk: STRG   ", "PrepareGame()\n", "Extension_Prepare() \n",
+                           "Code_Constant_Prepare() \n", "Script_Prepare() \n", "TimeLine_Prepare() \n", "Object_Prepare() \n",
+                           "Room_Prepare() \n", "Sound_Prepare() \n", "InitGraphics() \n", "Finished PrepareGame() \n",
+                           "Run_Start\n"};
+    size_t at = 0;
+    for (const char* line : order) {
+        size_t found = dbg.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << dbg;
+        at = found + 1;
+    }
+}
+
+TEST_F(KinetProgram, DebugBuildPackageDoesNotWaitForADebugger)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.header.debugOff = 0;
+    Write("game.win", p.Build());
+    EXPECT_EQ(Run("-headless -game game.win -output out.txt"), 0) << stderrText;
+    EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n");
+}
+
+struct FailCase {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>&);
+    const char* message;
+};
+
+class KinetBadPackage : public KinetProgram, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(KinetBadPackage, ExitsOneWithItsMessage)
+{
+    std::vector<uint8_t> image = pkgbuild::Seed_HelloPackage(15).Build();
+    GetParam().damage(image);
+    Write("game.win", image);
+    EXPECT_EQ(Run("-headless -game game.win"), 1);
+    EXPECT_NE(stderrText.find(GetParam().message), std::string::npos) << stderrText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KinetBadPackage,
+    ::testing::Values(
+        FailCase{"unknown_function",
+                 [](std::vector<uint8_t>& im) {
+                     // Rename show_debug_message to a name no built-in has.
+                     std::string text = "show_debug_message";
+                     auto it = std::search(im.begin(), im.end(), text.begin(), text.end());
+                     *(it + 5) = 'X';
+                 },
+                 "Unable to find function show_Xebug_message"},
+        FailCase{"truncated_chunk",
+                 [](std::vector<uint8_t>& im) {
+                     im.resize(im.size() - 16);
+                     TestPutU32(im, 4, static_cast<uint32_t>(im.size() - 8));
+                 },
+                 "chunk STRG: length"},
+        FailCase{"bad_offset", [](std::vector<uint8_t>& im) { TestPutU32(im, TestChunk(im, "CODE") + 4, 0x7FFFFFF0u); },
+                 "chunk CODE: entry 0 lies outside the file"},
+        FailCase{"unknown_chunk",
+                 [](std::vector<uint8_t>& im) { std::memcpy(im.data() + TestChunk(im, "OBJT") - 8, "ZZZZ", 4); },
+                 "chunk this program does not know"}),
+    [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+TEST_F(KinetProgram, NoPackageHeadlessSaysHowToRunAGame)
+{
+    EXPECT_EQ(Run("-headless"), 1);
+    EXPECT_NE(stderrText.find("No game package found"), std::string::npos) << stderrText;
+    EXPECT_EQ(Run("-headless -game missing.win"), 1);
+    EXPECT_NE(stderrText.find("Unable to find game!!: " + dir + "/missing.win"), std::string::npos) << stderrText;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The early and full passes over an adopted package: chunk dispatch, the
+// order of name resolution and the handling of unknown and empty chunks.
+#include <gtest/gtest.h>
+
+#include "package_test_util.h"
+#include "run/package.h"
+#include "run/startup_hooks.h"
+#include "seeds.h"
+
+namespace {
+
+int g_extnCalls = 0;
+
+void RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image)
+{
+    // Scripts become callable as 100000 + their index.
+    uint32_t count;
+    std::memcpy(&count, payload, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry, name;
+        std::memcpy(&entry, payload + 4 + 4 * i, 4);
+        std::memcpy(&name, image + entry, 4);
+        TestResolvers::Functions()[reinterpret_cast<const char*>(image + name)] = 100000 + static_cast<int32_t>(i);
+    }
+}
+
+class LoadPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestResolvers::Install();
+        TestResolvers::Functions()["show_debug_message"] = 1;
+        Package_SetChunkReader("SCPT", RegisterScripts);
+        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*) { ++g_extnCalls; });
+        g_extnCalls = 0;
+    }
+    void TearDown() override
+    {
+        Package_SetChunkReader("SCPT", nullptr);
+        Package_SetChunkReader("EXTN", nullptr);
+        FreeGameData();
+    }
+    bool Load(const std::vector<uint8_t>& image, std::string* message)
+    {
+        if (!Package_Adopt(image, "/games/test.win", message))
+            return false;
+        return PreloadGameData(message) && LoadGameData(message);
+    }
+};
+
+TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    pkgbuild::ops::Call(p.codes[0], "scr_noop", 0);  // FUNC is written before SCPT
+    std::vector<uint8_t> image = p.Build();
+    ASSERT_LT(TestChunk(image, "FUNC"), TestChunk(image, "SCPT"));
+    std::string message;
+    ASSERT_TRUE(Load(image, &message)) << message;
+    const std::vector<uint8_t>& loaded = Game_Package().image;
+    uint32_t entry = TestU32(loaded, TestChunk(loaded, "CODE") + 4);
+    uint32_t bytecode = entry + 12 + TestU32(loaded, entry + 12);
+    uint32_t length = TestU32(loaded, entry + 4);
+    EXPECT_EQ(TestU32(loaded, bytecode + length - 4), 100000u);  // call scr_noop, appended last
+    ASSERT_EQ(Package_Rooms().size(), 1u);
+    EXPECT_EQ(Package_Rooms()[0].name, "rm_start");
+    EXPECT_EQ(Package_Rooms()[0].creationCode, 0);
+}
+
+TEST_F(LoadPass, UnknownChunkFailsTheLoadButLaterChunksAreRead)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.AddRawChunk("ZZZZ", {1, 2, 3, 4});
+    p.AddRawChunk("EXTN", {0, 0, 0, 0});
+    p.AddRawChunk("HELP", {9});
+    std::string message;
+    EXPECT_FALSE(Load(p.Build(), &message));
+    EXPECT_EQ(g_extnCalls, 1);
+    EXPECT_FALSE(message.empty());
+}
+
+TEST_F(LoadPass, EmptyChunkIsSkipped)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.AddRawChunk("EXTN", {});
+    std::string message;
+    EXPECT_TRUE(Load(p.Build(), &message)) << message;
+    EXPECT_EQ(g_extnCalls, 0);
+}
+
+TEST_F(LoadPass, MismatchedFormLengthReadsNoChunk)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.AddRawChunk("EXTN", {0, 0, 0, 0});
+    std::vector<uint8_t> image = p.Build();
+    TestPutU32(image, 4, 0);
+    std::string message;
+    EXPECT_TRUE(Load(image, &message)) << message;
+    EXPECT_EQ(g_extnCalls, 0);
+    EXPECT_TRUE(Package_Rooms().empty());
+}
+
+TEST_F(LoadPass, UnknownFunctionStopsTheLoadWithItsMessage)
+{
+    TestResolvers::Functions().clear();
+    std::string message;
+    EXPECT_FALSE(Load(pkgbuild::Seed_HelloPackage(15).Build(), &message));
+    EXPECT_EQ(message, "Error on load\nUnable to find function show_debug_message\n");
+}
+
+TEST_F(LoadPass, DamagedImageIsRefusedBeforeAnyPass)
+{
+    std::vector<uint8_t> image = pkgbuild::Seed_HelloPackage(15).Build();
+    TestPutU32(image, TestChunk(image, "CODE") + 4, 0xFFFFFF00u);
+    std::string message;
+    EXPECT_FALSE(Package_Adopt(image, "/games/bad.win", &message));
+    EXPECT_EQ(message, "The game package /games/bad.win is damaged: chunk CODE: entry 0 lies outside the file");
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The package check: well-formed packages pass, and every malformed length,
+// offset, count, index and reference chain is named with its chunk.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "package_test_util.h"
+#include "run/package_check.h"
+#include "seeds.h"
+
+namespace {
+
+std::vector<uint8_t> Good() { return pkgbuild::Seed_HelloPackage(15).Build(); }
+
+void FixFormLength(std::vector<uint8_t>& image) { TestPutU32(image, 4, static_cast<uint32_t>(image.size() - 8)); }
+
+struct BadCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* expected;  // part of the message
+};
+
+class MalformedPackage : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(MalformedPackage, IsRejectedWithItsChunk)
+{
+    std::vector<uint8_t> image = Good();
+    GetParam().damage(image);
+    std::string message;
+    EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
+    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
+}
+
+uint32_t CodeEntry(const std::vector<uint8_t>& image) { return TestU32(image, TestChunk(image, "CODE") + 4); }
+uint32_t VariEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "VARI") + 12; }
+uint32_t FuncEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "FUNC") + 4; }
+
+const BadCase kCases[] = {
+    {"truncated_last_chunk", [](auto& im) { im.resize(im.size() - 10); FixFormLength(im); }, "chunk STRG: length"},
+    {"cut_chunk_header", [](auto& im) { im.insert(im.end(), {'A', 'B', 'C'}); FixFormLength(im); }, "is cut off"},
+    {"code_entry_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "CODE") + 4, 0xFFFFFF00u); }, "chunk CODE: entry 0 lies outside"},
+    {"code_count_too_big", [](auto& im) { TestPutU32(im, TestChunk(im, "CODE"), 1000); }, "chunk CODE: count 1000"},
+    {"bytecode_outside", [](auto& im) { TestPutU32(im, CodeEntry(im) + 12, 0x7FFFFFF0u); }, "chunk CODE: entry 0 has bytecode outside"},
+    {"bytecode_before_file", [](auto& im) { TestPutU32(im, CodeEntry(im) + 12, 0x80000000u); }, "chunk CODE: entry 0 has bytecode outside"},
+    {"entry_offset_past_bytecode", [](auto& im) { TestPutU32(im, CodeEntry(im) + 16, 0x1000); }, "starts past the end"},
+    {"code_name_outside", [](auto& im) { TestPutU32(im, CodeEntry(im), 0xFFFFFFF0u); }, "chunk CODE: entry 0 has a name"},
+    {"string_unterminated", [](auto& im) { TestPutU32(im, TestChunk(im, "STRG") + 4, static_cast<uint32_t>(im.size() - 4)); }, "chunk STRG: string 0 is not terminated"},
+    {"string_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "STRG") + 4, static_cast<uint32_t>(im.size() - 1)); }, "chunk STRG: entry 0 lies outside"},
+    {"header_room_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 128, 1000000); }, "chunk GEN8: payload"},
+    {"header_text_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 40, static_cast<uint32_t>(im.size() + 100)); }, "chunk GEN8: text offset at +40"},
+    {"header_missing", [](auto& im) { std::memcpy(im.data() + TestChunk(im, "GEN8") - 8, "XXXX", 4); }, "before the game header"},
+    {"variable_chain_outside_code", [](auto& im) { TestPutU32(im, VariEntry(im) + 16, 8); }, "chunk VARI: reference of 'counter'"},
+    {"variable_chain_cycle", [](auto& im) {
+         uint32_t first = TestU32(im, VariEntry(im) + 16);
+         TestPutU32(im, first + 4, TestU32(im, first + 4) & 0xF0000000u);
+     }, "already used"},
+    {"variable_chain_not_an_operand", [](auto& im) {
+         // Point the chain at the code's last instruction, exit, which has no operand.
+         uint32_t entry = CodeEntry(im);
+         uint32_t bytecode = entry + 12 + TestU32(im, entry + 12);
+         TestPutU32(im, VariEntry(im) + 16, bytecode + TestU32(im, entry + 4) - 8);
+     }, "4-byte operand"},
+    {"variable_name_outside", [](auto& im) { TestPutU32(im, VariEntry(im), 0xFFFFFFF0u); }, "chunk VARI: entry 0 has no readable name"},
+    {"function_chain_leaves_file", [](auto& im) { TestPutU32(im, FuncEntry(im) + 8, 0xFFFFFFF0u); }, "chunk FUNC: reference chain of 'show_debug_message' leaves"},
+    {"function_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "FUNC"), 0x10000000u); }, "chunk FUNC: count"},
+    {"function_chain_too_long", [](auto& im) { TestPutU32(im, FuncEntry(im) + 4, 50); }, "chunk FUNC: reference of 'show_debug_message'"},
+    {"locals_past_payload", [](auto& im) {
+         uint32_t p = TestChunk(im, "FUNC");
+         uint32_t locals = p + 4 + 12 * TestU32(im, p) + 4;
+         TestPutU32(im, locals, 1000);
+     }, "chunk FUNC: locals of code 0"},
+    {"room_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "ROOM") + 4) + 32, 99); }, "chunk ROOM: room 0 has creation code 99"},
+    {"room_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "ROOM") + 4, static_cast<uint32_t>(im.size() - 4)); }, "chunk ROOM: entry 0 lies outside"},
+    {"script_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "SCPT") + 4) + 4, 99); }, "chunk SCPT: script 0 names code 99"},
+    {"options_constants_past_end", [](auto& im) { TestPutU32(im, TestChunk(im, "OPTN") + 60, 1000); }, "chunk OPTN"},
+    {"options_constant_text_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "OPTN") + 64, 0xFFFFFFF0u); }, "chunk OPTN: constant 0"},
+    {"objects_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "OBJT"), 0x40000000u); }, "chunk OBJT: count"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MalformedPackage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST(PackageCheck, SeedsPass)
+{
+    for (const auto& seed : pkgbuild::Seed_All()) {
+        std::string message;
+        EXPECT_TRUE(Package_Check(seed.second.data(), seed.second.size(), &message)) << seed.first << ": " << message;
+    }
+}
+
+TEST(PackageCheck, MismatchedFormLengthReadsNothingAndPasses)
+{
+    std::vector<uint8_t> image = Good();
+    TestPutU32(image, 4, 12345);
+    std::string message;
+    EXPECT_TRUE(Package_Check(image.data(), image.size(), &message));
+    const uint8_t tiny[3] = {'F', 'O', 'R'};
+    EXPECT_TRUE(Package_Check(tiny, sizeof tiny, &message));
+}
+
+TEST(PackageCheck, DuplicateAndBadLanguageChunks)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.AddRawChunk("OPTN", std::vector<uint8_t>(148, 0));
+    std::vector<uint8_t> image = p.Build();
+    std::string message;
+    EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
+    EXPECT_NE(message.find("chunk OPTN: appears more than once"), std::string::npos) << message;
+
+    pkgbuild::PackageBuilder l = pkgbuild::Seed_HelloPackage(15);
+    // One language, one entry: the entry name's offset points past the file.
+    l.AddRawChunk("LANG", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    image = l.Build();
+    EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
+    EXPECT_NE(message.find("chunk LANG"), std::string::npos) << message;
+}
+
+TEST(PackageCheck, DebugSymbolFile)
+{
+    std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'D', 'B', 'G', 'I', 8, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0};
+    TestPutU32(file, 4, static_cast<uint32_t>(file.size() - 8));
+    EXPECT_TRUE(DebugSymbols_Check(file.data(), file.size()));
+    TestPutU32(file, 20, 0x10000);  // table offset outside the file
+    EXPECT_FALSE(DebugSymbols_Check(file.data(), file.size()));
+    TestPutU32(file, 4, 3);         // second word does not match the size
+    EXPECT_FALSE(DebugSymbols_Check(file.data(), file.size()));
+}
+
+}  // namespace
