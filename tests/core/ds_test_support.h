@@ -61,10 +61,11 @@ inline std::string DsDescribe(const RValue& v)
     return "<kind " + std::to_string(v.kind) + ">";
 }
 
-/// Runs python3 with a program on stdin-free command line; returns its stdout.
-inline std::string DsRunPython(const std::string& program)
+/// Runs python3 with a program (no single quotes in it) and one argument made
+/// of letters and digits; returns its standard output.
+inline std::string DsRunPython(const std::string& program, const std::string& arg = "")
 {
-    std::string cmd = "python3 -c '" + program + "'";
+    std::string cmd = "python3 -c '" + program + "' " + arg;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr)
         return "";
