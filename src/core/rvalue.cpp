@@ -274,7 +274,8 @@ int32_t RValue_ToInt32(const RValue* v)
     }
 }
 
-int64_t RValue_ToInt64(const RValue* v)
+/// The 64-bit conversions: decimal text for ToInt64, hexadecimal for ToPtr.
+static int64_t ToWideInteger(const RValue* v, int textBase)
 {
     switch (v->kind & KIND_MASK) {
     case VALUE_REAL:
@@ -285,41 +286,27 @@ int64_t RValue_ToInt64(const RValue* v)
         return static_cast<int64_t>(d);
     }
     case VALUE_STRING:
-        return ParseInteger(TextOf(v), 10);
+        return ParseInteger(TextOf(v), textBase);
     case VALUE_PTR:
-        return static_cast<int64_t>(reinterpret_cast<intptr_t>(v->ptr));
-    case VALUE_INT32:
-        return v->v32;
     case VALUE_INT64:
         return v->v64;
+    case VALUE_INT32:
+        return v->v32;
     default:
         ReportIncorrectType();
         return 0;
     }
 }
 
+int64_t RValue_ToInt64(const RValue* v)
+{
+    return ToWideInteger(v, 10);
+}
+
 int64_t RValue_ToPtr(const RValue* v)
 {
     // Pointers are 64 bits wide here, so the full width is kept.
-    switch (v->kind & KIND_MASK) {
-    case VALUE_REAL:
-    case VALUE_BOOL: {
-        double d = v->val;
-        if (std::isnan(d) || !FitsInt64(d))
-            return INT64_MIN;
-        return static_cast<int64_t>(d);
-    }
-    case VALUE_STRING:
-        return ParseInteger(TextOf(v), 16);
-    case VALUE_PTR:
-    case VALUE_INT64:
-        return v->v64;
-    case VALUE_INT32:
-        return v->v32;
-    default:
-        ReportIncorrectType();
-        return 0;
-    }
+    return ToWideInteger(v, 16);
 }
 
 bool RValue_ToBool(const RValue* v)

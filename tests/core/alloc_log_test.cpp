@@ -48,12 +48,17 @@ std::vector<Record> ReadLog(const std::string& path)
     return records;
 }
 
-/// Opens a fresh log in the temporary folder for one test and closes it after.
-class AllocLogTest : public testing::Test {
+/// Opens a fresh log in the temporary folder for one test and closes it after;
+/// every test runs with the 1 MB write buffer and unbuffered.
+class AllocLogTest : public testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override
     {
-        path_ = testing::TempDir() + "alloc_log_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/') c = '_';  // parameterised names carry "/<index>"
+        }
+        path_ = testing::TempDir() + "alloc_log_" + name;
         g_CurrentBuiltinName = "";
         MemLog_SetMainThreadMark(true);
         ASSERT_TRUE(MemLog_Open(path_.c_str(), GetParam()));
@@ -65,19 +70,12 @@ protected:
         MemLog_SetCallStackHook(nullptr);
         std::remove(path_.c_str());
     }
-    virtual int32_t GetParam() const { return 1 << 20; }
     std::vector<Record> Finish()
     {
         MemLog_Close();
         return ReadLog(path_);
     }
     std::string path_;
-};
-
-/// The same checks, unbuffered.
-class AllocLogUnbufferedTest : public AllocLogTest {
-protected:
-    int32_t GetParam() const override { return 0; }
 };
 
 void CheckStringCopyRecords(const std::vector<Record>& records, const void* first, const void* second)
@@ -100,7 +98,7 @@ void CheckStringCopyRecords(const std::vector<Record>& records, const void* firs
 
 }  // namespace
 
-TEST_F(AllocLogTest, StringCopyContextWritesNameOnce)
+TEST_P(AllocLogTest, StringCopyContextWritesNameOnce)
 {
     char* a = VM_StrDup("hello");
     char* b = VM_StrDup("world");
@@ -110,17 +108,7 @@ TEST_F(AllocLogTest, StringCopyContextWritesNameOnce)
     VM_Free(b);
 }
 
-TEST_F(AllocLogUnbufferedTest, StringCopyContextWritesNameOnce)
-{
-    char* a = VM_StrDup("hello");
-    char* b = VM_StrDup("world");
-    std::vector<Record> records = Finish();
-    CheckStringCopyRecords(records, a, b);
-    VM_Free(a);
-    VM_Free(b);
-}
-
-TEST_F(AllocLogTest, FreeAndReallocRecords)
+TEST_P(AllocLogTest, FreeAndReallocRecords)
 {
     void* p = MemoryManager_Alloc(200, __FILE__, __LINE__, false);
     void* q = MemoryManager_Realloc(p, 400, __FILE__, __LINE__);
@@ -136,7 +124,7 @@ TEST_F(AllocLogTest, FreeAndReallocRecords)
     EXPECT_EQ(records[3].Pointer(0), reinterpret_cast<uintptr_t>(q));
 }
 
-TEST_F(AllocLogTest, WorkerThreadCarriesNoContext)
+TEST_P(AllocLogTest, WorkerThreadCarriesNoContext)
 {
     int32_t depth = -1;
     void* block = nullptr;
@@ -159,7 +147,7 @@ TEST_F(AllocLogTest, WorkerThreadCarriesNoContext)
     EXPECT_EQ(records[1].tag, "FREE");
 }
 
-TEST_F(AllocLogTest, ContextStackCountsPastItsSlots)
+TEST_P(AllocLogTest, ContextStackCountsPastItsSlots)
 {
     int32_t base = MemoryManager_PushContext("outer");
     for (int i = 0; i < 40; i++)
@@ -178,7 +166,7 @@ TEST_F(AllocLogTest, ContextStackCountsPastItsSlots)
     EXPECT_EQ(records[1].Int32(16), 0);
 }
 
-TEST_F(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
+TEST_P(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
 {
     MemLog_SetCallStackHook([](MemLogFrame* frames, int32_t max) -> int32_t {
         EXPECT_GE(max, 2);
@@ -205,7 +193,7 @@ TEST_F(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
     EXPECT_EQ(allc.Int32(36), 40);
 }
 
-TEST_F(AllocLogTest, EventsAndNameIds)
+TEST_P(AllocLogTest, EventsAndNameIds)
 {
     MemLog_Event("SwitchRoom to %s", "room_start");
     std::string longText(900, 'e');
@@ -222,6 +210,8 @@ TEST_F(AllocLogTest, EventsAndNameIds)
     EXPECT_EQ(records[1].payload.size(), 511u);
     EXPECT_EQ(records[41].Text(), "name39");
 }
+
+INSTANTIATE_TEST_SUITE_P(BufferedAndUnbuffered, AllocLogTest, testing::Values(1 << 20, 0));
 
 TEST(AllocLogClosed, NothingIsWrittenOrRegistered)
 {

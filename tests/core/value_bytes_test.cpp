@@ -1,78 +1,14 @@
 // Byte form of values through a buffer: layout, round trips, corrupt input.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/value_bytes.h"
-#include "net/ibuffer.h"
+#include "core/value_test_buffer.h"
 
 namespace {
-
-/// A minimal little-endian buffer with alignment 1 that grows on write.
-class TestBuffer : public IBuffer {
-public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-
-    int32_t Write(int32_t type, RValue* value) override
-    {
-        if (type == eBuffer_S32) {
-            int32_t n = RValue_ToInt32(value);
-            Append(&n, 4);
-        } else if (type == eBuffer_F64) {
-            double d = RValue_ToReal(value);
-            Append(&d, 8);
-        } else {
-            return -1;
-        }
-        return 0;
-    }
-    int32_t Read(int32_t type, RValue* value) override
-    {
-        size_t size = type == eBuffer_S32 ? 4 : 8;
-        if (position + size > bytes.size()) {
-            *value = RValue_Real(-3);
-            return -1;
-        }
-        if (type == eBuffer_S32) {
-            int32_t n;
-            std::memcpy(&n, &bytes[position], 4);
-            *value = RValue_Real(n);
-        } else {
-            double d;
-            std::memcpy(&d, &bytes[position], 8);
-            *value = RValue_Real(d);
-        }
-        position += size;
-        return 0;
-    }
-    void WriteString(const char* text) override
-    {
-        const char* t = text != nullptr ? text : "\x04";
-        Append(t, std::strlen(t) + 1);
-    }
-    char* ReadString() override
-    {
-        const void* end = position < bytes.size() ? std::memchr(&bytes[position], 0, bytes.size() - position) : nullptr;
-        if (end == nullptr)
-            return nullptr;
-        size_t length = static_cast<const uint8_t*>(end) - &bytes[position];
-        char* copy = static_cast<char*>(MemoryManager_Alloc(static_cast<int32_t>(length + 1), __FILE__, __LINE__, false));
-        std::memcpy(copy, &bytes[position], length + 1);
-        position += length + 1;
-        return copy;
-    }
-
-private:
-    void Append(const void* p, size_t n)
-    {
-        auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-};
 
 void Put(RValue* a, int32_t index, const RValue& v) { RValue_Set(a, &v, index); }
 
@@ -100,7 +36,7 @@ TEST(ValueBytes, LayoutByKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBuffer buffer;
+        ByteBuffer buffer;
         RValue_Serialise(&c.value, &buffer);
         EXPECT_EQ(buffer.bytes, c.bytes);
     }
@@ -118,7 +54,7 @@ TEST(ValueBytes, NestedArrayRoundTrip)
     RValue_Clear(&text);
     RValue_Clear(&inner);
 
-    TestBuffer buffer;
+    ByteBuffer buffer;
     RValue_Serialise(&a, &buffer);
     RValue back = RValue_String("replaced");
     ASSERT_TRUE(RValue_Deserialise(&back, &buffer));
@@ -156,7 +92,7 @@ TEST(ValueBytes, CorruptInputFailsCleanly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestBuffer buffer;
+        ByteBuffer buffer;
         buffer.bytes = c.bytes;
         RValue v = RValue_String("old");
         EXPECT_FALSE(RValue_Deserialise(&v, &buffer));
@@ -166,7 +102,7 @@ TEST(ValueBytes, CorruptInputFailsCleanly)
 
 TEST(ValueBytes, DeeplyNestedInputIsRefused)
 {
-    TestBuffer buffer;
+    ByteBuffer buffer;
     for (int i = 0; i < 5000; i++) {
         const uint8_t level[] = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
         buffer.bytes.insert(buffer.bytes.end(), level, level + sizeof level);

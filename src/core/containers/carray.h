@@ -7,6 +7,21 @@
 
 #include "core/memory_manager.h"
 
+/// Reallocates an array of `n` elements of `elementSize` bytes (new slots
+/// zero), clearing slots cut off by a shrink: the block itself never shrinks,
+/// so they would come back on the next growth.
+inline void cARRAY_Resize(void** items, int32_t* length, int32_t n, size_t elementSize)
+{
+    int64_t bytes = static_cast<int64_t>(n) * static_cast<int64_t>(elementSize);
+    if (bytes > INT32_MAX)
+        MemoryManager_OutOfMemory(bytes);
+    MemoryManager_ReallocVar(items, static_cast<int32_t>(bytes), "core/containers/carray.h", __LINE__);
+    if (n < *length)
+        std::memset(static_cast<uint8_t*>(*items) + static_cast<size_t>(n) * elementSize, 0,
+                    static_cast<size_t>(*length - n) * elementSize);
+    *length = n;
+}
+
 /// Array of owned objects: SetLength(0) deletes every element still held.
 /// Code that destroys an element elsewhere takes it out first (Detach), so
 /// the array never touches freed memory.
@@ -80,15 +95,7 @@ public:
     T** Items() const { return m_items; }
 
 private:
-    void Resize(int32_t n)
-    {
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&m_items), n * static_cast<int32_t>(sizeof(T*)),
-                                 "core/containers/carray.h", __LINE__);
-        // Blocks never shrink, so slots cut off keep stale pointers: clear them.
-        if (n < m_length)
-            std::memset(&m_items[n], 0, static_cast<size_t>(m_length - n) * sizeof(T*));
-        m_length = n;
-    }
+    void Resize(int32_t n) { cARRAY_Resize(reinterpret_cast<void**>(&m_items), &m_length, n, sizeof(T*)); }
 
     int32_t m_length = 0;
     T** m_items = nullptr;
@@ -113,11 +120,7 @@ public:
             m_length = 0;
             return;
         }
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&m_items), n * static_cast<int32_t>(sizeof(T*)),
-                                 "core/containers/carray.h", __LINE__);
-        if (n < m_length)
-            std::memset(&m_items[n], 0, static_cast<size_t>(m_length - n) * sizeof(T*));
-        m_length = n;
+        cARRAY_Resize(reinterpret_cast<void**>(&m_items), &m_length, n, sizeof(T*));
     }
     int32_t Length() const { return m_length; }
     T* Get(int32_t i) const { return i >= 0 && i < m_length ? m_items[i] : nullptr; }
@@ -153,11 +156,7 @@ public:
             m_length = 0;
             return;
         }
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&m_items), n * static_cast<int32_t>(sizeof(void*)),
-                                 "core/containers/carray.h", __LINE__);
-        if (n < m_length)
-            std::memset(&m_items[n], 0, static_cast<size_t>(m_length - n) * sizeof(void*));
-        m_length = n;
+        cARRAY_Resize(reinterpret_cast<void**>(&m_items), &m_length, n, sizeof(void*));
     }
     int32_t Length() const { return m_length; }
     void* Get(int32_t i) const { return i >= 0 && i < m_length ? m_items[i] : nullptr; }
@@ -187,14 +186,7 @@ public:
             m_length = 0;
             return;
         }
-        if (bytes > INT32_MAX)
-            MemoryManager_OutOfMemory(bytes);
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&m_items), static_cast<int32_t>(bytes),
-                                 "core/containers/carray.h", __LINE__);
-        // Shrinking keeps the block: the elements cut off read as zero when regrown.
-        if (n < m_length)
-            std::memset(&m_items[n], 0, static_cast<size_t>(m_length - n) * sizeof(T));
-        m_length = n;
+        cARRAY_Resize(reinterpret_cast<void**>(&m_items), &m_length, n, sizeof(T));
     }
     int32_t Length() const { return m_length; }
     T& operator[](int32_t i) { return m_items[i]; }
