@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/memory_stream.h"
@@ -413,6 +414,65 @@ TEST(Stream, ScramblerTablesInvertEachOther)
     EXPECT_NE(std::memcmp(a.forward, b.forward, 256), 0);
     EXPECT_EQ(FilePos_FromInt(-1), -1);
     EXPECT_EQ(FilePos_ToInt(0x100000005LL), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Random bytes read through every length-prefixed reader: each call stays
+// inside the buffer (checked by the sanitizer build) and the walk ends.
+TEST(Stream, HostileBytesAreReadSafely)
+{
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x;
+    };
+    Console_SetHeadless(true);  // the decompressor's trace lines are noise here
+    for (int round = 0; round < 300; ++round) {
+        CStream bytes(0);
+        int length = static_cast<int>(next() % 64);
+        for (int i = 0; i < length; ++i) {
+            uint8_t b = static_cast<uint8_t>(next() >> 24);
+            // Favour small and negative lengths.
+            if (i % 4 == 3 && (next() & 1))
+                b = (next() & 1) ? 0xFF : 0x00;
+            bytes.WriteBytes(&b, 1);
+        }
+        CStream view(0);
+        bytes.SetPosition(0);
+        if (length > 0)
+            view.CopyFrom(&bytes, length, true);  // exact size, no zero tail
+        view.SetPosition(0);
+        for (int steps = 0; steps < 200 && view.GetPosition() < view.GetSize(); ++steps) {
+            int64_t before = view.GetPosition();
+            switch (next() % 5) {
+            case 0: {
+                char* text = nullptr;
+                view.ReadString(&text);
+                MemoryManager_Free(text);
+                break;
+            }
+            case 1:
+                delete view.ReadStream();
+                break;
+            case 2:
+                view.SkipBlock();
+                break;
+            case 3:
+                delete view.ZDecompressStream();
+                break;
+            default:
+                view.ReadReal();
+                view.ReadInteger();
+                break;
+            }
+            if (view.GetPosition() == before)
+                view.Seek(1, 1);
+        }
+    }
+    Console_SetHeadless(false);
 }
 
 }  // namespace
