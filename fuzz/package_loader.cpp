@@ -1,0 +1,35 @@
+// Fuzz target of the game package loader: the structural check, then both
+// passes over every image the check accepts, with stand-in name resolvers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/code_refs.h"
+#include "run/language.h"
+#include "run/package.h"
+#include "run/run_log.h"
+
+static int32_t AnyFunction(const char*) { return 1; }
+static int32_t AnySlot(const char*, int32_t scope, int32_t id) { return scope == -6 ? 0 : 100000 + (id & 0xFFFF); }
+static int32_t AnyVariable(const char*) { return 100000; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = false;
+    if (!ready) {
+        Log_Configure(true, nullptr, nullptr);
+        CodeRefResolvers& r = Code_Resolvers();
+        r.findFunction = AnyFunction;
+        r.defineSlot = AnySlot;
+        r.lookupVariable = AnyVariable;
+        ready = true;
+    }
+    std::string message;
+    if (Package_Adopt(std::vector<uint8_t>(data, data + size), "/fuzz/data.win", &message)) {
+        if (PreloadGameData(&message))
+            LoadGameData(&message);
+        Language_Select("en", "US");
+    }
+    FreeGameData();
+    return 0;
+}
