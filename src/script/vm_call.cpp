@@ -215,7 +215,6 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     if (ctx->depth == 0) {
         ctx->pc = ctx->codeSize;
-        ctx->retType = -2;  // no result
         return sp;
     }
     sp = VM_ReturnFromScript(sp, ctx) - 16;

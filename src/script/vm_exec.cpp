@@ -79,12 +79,17 @@ uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp)
 // when it cannot grow (the run has then been stopped with an error).
 static ptrdiff_t GrowStack(VMExec* ctx)
 {
-    if (ctx->stackSize > VM_STACK_MAX - VM_STACK_GROW) {
+    // Growth doubles the block (at least VM_STACK_GROW) so that deep runs
+    // copy the stack a logarithmic number of times.
+    if (ctx->aborted)
+        return 0;
+    int32_t grow = ctx->stackSize > VM_STACK_GROW ? ctx->stackSize : VM_STACK_GROW;
+    if (ctx->stackSize > VM_STACK_MAX - grow) {
         VM_Error(ctx, "Value stack overflow");
         VM_AbortRun(ctx);
         return 0;
     }
-    int32_t newSize = ctx->stackSize + VM_STACK_GROW;
+    int32_t newSize = ctx->stackSize + grow;
     auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(newSize) + VM_STACK_SLACK, 1));
     if (block == nullptr) {
         VM_Error(ctx, "Value stack overflow");
@@ -92,8 +97,8 @@ static ptrdiff_t GrowStack(VMExec* ctx)
         return 0;
     }
     // Contents keep their distance from the end of the block.
-    std::memcpy(block + VM_STACK_GROW, ctx->stackBase, static_cast<size_t>(ctx->stackSize));
-    ptrdiff_t shift = (block + VM_STACK_GROW) - ctx->stackBase;
+    std::memcpy(block + grow, ctx->stackBase, static_cast<size_t>(ctx->stackSize));
+    ptrdiff_t shift = (block + grow) - ctx->stackBase;
     bool argsInside = g_VMArgPointer >= ctx->stackBase && g_VMArgPointer <= ctx->stackBase + ctx->stackSize;
     std::free(ctx->stackBase);
     ctx->stackBase = block;

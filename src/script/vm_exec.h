@@ -24,9 +24,9 @@ struct VMBuffer;
 // plain moves). Never dereference an RValue* pointing into the stack.
 
 constexpr int32_t VM_STACK_INITIAL = 16384;  ///< first block size
-constexpr int32_t VM_STACK_GROW = 16384;     ///< added on each growth
+constexpr int32_t VM_STACK_GROW = 16384;     ///< least growth step (the block doubles)
 constexpr int32_t VM_STACK_MARGIN = 1024;    ///< grow when less than this remains
-constexpr int32_t VM_STACK_MAX = 64 << 20;   ///< hard cap: beyond it the run fails
+constexpr int32_t VM_STACK_MAX = 16 << 20;   ///< hard cap: beyond it the run fails
 constexpr int32_t VM_STACK_SLACK = 64;       ///< readable zero bytes past the block end
 
 template <typename T>

@@ -1,19 +1,282 @@
-// Interpreter loop: results, branches, stack growth, exit and bad code.
+// Interpreter loop: results, branches, stack growth, exit, dup, break words
+// and code that would leave the stack.
 #include "vm_test_util.h"
+
+#include "script/opcodes.h"
+#include "script/vm_handlers.h"
 
 using namespace vmtest;
 
 class VMExecTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetErrors(); }
+    void SetUp() override
+    {
+        ResetErrors();
+        RegisterTestBuiltins();
+    }
     void TearDown() override { ClearScripts(); }
 };
 
-TEST_F(VMExecTest, ReturnsPushedConstant)
+TEST_F(VMExecTest, ResultRulesAtDepthZero)
 {
-    Program p("push.d 2.5\nconv.d.v\nret.v\n");
-    RValue r = p.Run();
-    EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
-    EXPECT_DOUBLE_EQ(r.val, 2.5);
+    struct Case {
+        const char* name;
+        const char* code;
+        uint32_t kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"ret of a value", "push.d 2.5\nconv.d.v\nret.v\n", VALUE_REAL, 2.5},
+        {"ret of a typed int", "push.i 7\nret.i\n", VALUE_REAL, 7},
+        {"ret with no value gives undefined", "ret.e\n", VALUE_UNDEFINED, 0},
+        {"end of code leaves the last value", "push.d 4\nconv.d.v\n", VALUE_REAL, 4},
+        {"nothing pushed leaves the result", "push.i.e 1\npopz.i\n", VALUE_REAL, 0},
+        {"exit with nothing pushed leaves the result", "exit.e\npush.d 9\nconv.d.v\n", VALUE_REAL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.code);
+        RValue r = p.Run();
+        EXPECT_EQ(RValue_Kind(r), c.kind);
+        if (c.kind == VALUE_REAL)
+            EXPECT_DOUBLE_EQ(r.val, c.value);
+        RValue_Clear(&r);
+    }
     EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMExecTest, CountingLoopRunsExactly)
+{
+    // counter on the stack: 1000 turns of "add 1 until >= 1000"
+    Program p(R"(
+        push.i 0
+    top:
+        push.i.e 1
+        add.i.i
+        dup.i 0
+        push.i 1000
+        set.i.i ge
+        bf top
+        conv.i.v
+        ret.v
+    )");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 1000);
+}
+
+TEST_F(VMExecTest, BranchOffsetsSignedAndBackward)
+{
+    // b @-1 jumps to the previous word; here that is a bt that leaves.
+    Program p(R"(
+        b start
+    back:
+        push.d 5
+        conv.d.v
+        ret.v
+    start:
+        b back
+    )");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 5);
+    uint32_t word = 0xB67FFFFFu;  // b with offset -1
+    EXPECT_EQ(VM_BranchOffset(word), -1);
+    EXPECT_EQ(VM_BranchOffset(0xB6000000u), 0);
+}
+
+TEST_F(VMExecTest, DupModes)
+{
+    struct Case {
+        const char* name;
+        const char* code;  // leaves an int on top; converted and returned
+        double expect;
+    };
+    const Case cases[] = {
+        {"dup.i 0 copies the top", "push.i 3\ndup.i 0\nadd.i.i\n", 6},
+        {"dup.i 1 copies the two top items", "push.i 1\npush.i 10\ndup.i 1\nadd.i.i\nadd.i.i\nadd.i.i\n", 22},
+        {"dup.i 0x8002 copies the item two below", "push.i 100\npush.i 20\npush.i 3\ndup.i 0x8002\n", 100},
+        {"dup.d copies 8-byte items", "push.d 1.5\ndup.d 0\nadd.d.d\nconv.d.i\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(std::string(c.code) + "conv.i.v\nret.v\n");
+        RValue r = p.Run();
+        EXPECT_DOUBLE_EQ(r.val, c.expect);
+    }
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMExecTest, DupOfStringValueAddsReference)
+{
+    // Two references while both copies are on the stack.
+    Program p(R"(
+        push.s "abc"
+        conv.s.v
+        dup.v 0
+        call.i vmtest_refs 1
+        ret.v
+    )");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 2);
+}
+
+TEST_F(VMExecTest, DupSwapModeExchangesGroups)
+{
+    // Stack top first: A, B1, B2 -> B1, B2, A with a = 1, b = 2.
+    Program p(R"(
+        push.d 2          ; B2
+        conv.d.v
+        push.d 1          ; B1
+        conv.d.v
+        push.d 100        ; A
+        conv.d.v
+        dup.v 0x112
+        ret.v
+    )");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 1);  // B1 is now on top
+}
+
+TEST_F(VMExecTest, DupSwapModeOnTypedItemIsBuiltinError)
+{
+    Program p("push.i 1\npush.i 2\ndup.i 0x112\n");
+    p.Run();
+    ASSERT_FALSE(Errors().exitCodes.empty());
+    EXPECT_EQ(Errors().exitCodes[0], 1);
+    EXPECT_EQ(g_ErrorState.lastCompileError, "Argument type 2 currently unhandled by DoDup swap mode");
+}
+
+TEST_F(VMExecTest, PushConstantsOfEveryType)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        uint32_t kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"push.i.e sign-extends", "push.i.e -1\nconv.i.v\n", VALUE_REAL, -1},
+        {"push.e sign-extends", "push.e -7\nconv.i.v\n", VALUE_REAL, -7},
+        {"push.i takes 32 bits", "push.i 70000\nconv.i.v\n", VALUE_REAL, 70000},
+        {"push.l gives int64", "push.l 5000000000\nconv.l.v\n", VALUE_INT64, 5000000000.0},
+        {"push.b gives bool", "push.b true\nconv.b.v\n", VALUE_BOOL, 1},
+        {"push.f widens exactly", "push.f 2.75\nconv.f.v\n", VALUE_REAL, 2.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(std::string(c.code) + "ret.v\n");
+        RValue r = p.Run();
+        ASSERT_EQ(RValue_Kind(r), c.kind);
+        if (c.kind == VALUE_INT64)
+            EXPECT_EQ(r.v64, static_cast<int64_t>(c.value));
+        else
+            EXPECT_DOUBLE_EQ(r.val, c.value);
+    }
+}
+
+TEST_F(VMExecTest, StringPushesMakeFreshRecordsAndNoHandlesLeak)
+{
+    int32_t before = VMStr_LiveCount();
+    Program p(R"(
+        push.s "x"
+        push.s "x"
+        add.s.s
+        conv.s.v
+        call.i vmtest_refs 1
+        ret.v
+    )");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 1);
+    EXPECT_EQ(VMStr_LiveCount(), before);
+}
+
+TEST_F(VMExecTest, BreakWordChecksArrayIndex)
+{
+    struct Case {
+        const char* name;
+        int32_t index;
+        const char* error;  // null: no error
+    };
+    const Case cases[] = {
+        {"zero", 0, nullptr},
+        {"last", 31999, nullptr},
+        {"negative", -1, "Array index must be +'ve"},
+        {"too large", 32000, "Array index must be < 32000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p("push.i " + std::to_string(c.index) + "\nbreak.e.e -1\nconv.i.v\nret.v\n");
+        RValue r = p.Run();
+        if (c.error == nullptr) {
+            EXPECT_TRUE(Errors().exitCodes.empty());
+            EXPECT_DOUBLE_EQ(r.val, c.index);
+        } else {
+            ASSERT_EQ(Errors().exitCodes.size(), 1u);
+            EXPECT_EQ(Errors().exitCodes[0], -1);
+            EXPECT_EQ(g_ErrorState.lastCompileError, c.error);
+        }
+    }
+}
+
+TEST_F(VMExecTest, BreakpointWordRunsTheInstructionOnce)
+{
+    // A break word written in the code with no saved instruction is stepped
+    // over; the code around it runs normally.
+    Program p("push.i 4\nbreak.e.e 0\nconv.i.v\nret.v\n");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(r.val, 4);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMExecTest, HostileCodeStopsWithAnErrorInsteadOfLeavingTheStack)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"endless pushes", "top:\npush.i 1\nb top\n"},
+        {"pops past the stack end", "top:\npopz.v\nb top\n"},
+        {"dup of more items than exist", "push.i 1\ndup.i 0x7fff\n"},
+        {"call with more arguments than exist", "call.i vmtest_sum 9000\n"},
+        {"branch outside the code", "b @100\n"},
+        {"swap of more values than exist", "push.d 1\nconv.d.v\ndup.v 0x1ff\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p(c.code);
+        p.Run();
+        EXPECT_EQ(Errors().exitCodes.size(), 1u);
+    }
+}
+
+TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
+{
+    static int pumps = 0;
+    pumps = 0;
+    g_VMPumpMessages = [] { ++pumps; };
+    g_VMBranchCount = 0;
+    // 8192 back branches of a b + bt loop (two branches per turn).
+    Program p(R"(
+        push.i 0
+    top:
+        push.i.e 1
+        add.i.i
+        dup.i 0
+        push.i 4096
+        set.i.i lt
+        bt next
+    next:
+        .word 0xb6000001   ; b to the next word
+        dup.i 0
+        push.i 4096
+        set.i.i lt
+        bt top
+        popz.i
+    )");
+    p.Run();
+    g_VMPumpMessages = nullptr;
+    EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
+    EXPECT_EQ(pumps, 3);
 }

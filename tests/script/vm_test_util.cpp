@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/error_hook.h"
+#include "script/builtin_args.h"
 
 namespace vmtest {
 
@@ -12,7 +13,11 @@ static std::vector<std::unique_ptr<VMBuffer>> s_scriptBuffers;
 
 Captured& Errors() { return s_errors; }
 
-static void RecordExit(int code) { s_errors.exitCodes.push_back(code); }
+static void RecordExit(int code)
+{
+    s_errors.exitCodes.push_back(code);
+    s_errors.messages.push_back(g_ErrorState.lastCompileError);
+}
 static void RecordOutput(const char* line) { s_errors.output.push_back(line); }
 
 void ResetErrors()
@@ -88,6 +93,41 @@ void ClearScripts()
 {
     Script_DeleteAll();
     s_scriptBuffers.clear();
+}
+
+static void Sum(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    double total = 0;
+    for (int i = 0; i < argc; ++i)
+        total += RValue_ToReal(&args[i]);
+    *result = RValue_Real(total);
+}
+static void Nothing(RValue*, CInstance*, CInstance*, int, RValue*) {}
+static void Argc(RValue* result, CInstance*, CInstance*, int, RValue*) { *result = RValue_Real(g_VMArgCount); }
+static void Arg(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    int32_t n = QVGetInt32(args, 0);
+    RValue v = n >= 0 && n < g_VMArgCount ? VM_ArgumentGet(n) : RValue_Undefined();
+    RValue_Copy(result, &v);
+}
+static void Refs(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    *result = RValue_Real(RValue_Kind(args[0]) == VALUE_STRING && args[0].pRefString != nullptr
+                              ? args[0].pRefString->refCount : -1);
+}
+static void Int(RValue* result, CInstance*, CInstance*, int, RValue* args) { *result = RValue_Real(QVGetInt32(args, 0)); }
+
+void RegisterTestBuiltins()
+{
+    int32_t index;
+    if (Function_Find("vmtest_sum", &index))
+        return;
+    Function_Add("vmtest_sum", Sum, -1, 0);
+    Function_Add("vmtest_nothing", Nothing, 0, 0);
+    Function_Add("vmtest_argc", Argc, 0, 0);
+    Function_Add("vmtest_arg", Arg, 1, 0);
+    Function_Add("vmtest_refs", Refs, 1, 0);
+    Function_Add("vmtest_int", Int, 1, 0);
 }
 
 std::string Text(const RValue& v)

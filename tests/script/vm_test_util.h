@@ -24,7 +24,7 @@ namespace vmtest {
 struct Captured {
     std::vector<std::string> output;  ///< "ERROR!!! :: ..." lines
     std::vector<int> exitCodes;
-    std::vector<std::string> messages;  ///< first line of each report's message
+    std::vector<std::string> messages;  ///< message of each fatal error, in order
 };
 Captured& Errors();
 void ResetErrors();
@@ -54,6 +54,13 @@ private:
 int32_t AddScript(const std::string& name, const std::string& text);
 /// Empties the script table and frees the buffers AddScript made.
 void ClearScripts();
+
+/// Registers the vmtest_* built-ins once: vmtest_sum (sum of the arguments),
+/// vmtest_nothing (writes no result), vmtest_argc (the running script's
+/// argument count), vmtest_arg (the running script's argument n),
+/// vmtest_refs (reference count of a string argument), vmtest_int
+/// (QVGetInt32 of its argument).
+void RegisterTestBuiltins();
 
 /// Text of a string value ("" otherwise).
 std::string Text(const RValue& v);
