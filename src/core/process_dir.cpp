@@ -14,13 +14,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/clock.h"
+
 extern char** environ;
 
 // ---- Programs ---------------------------------------------------------------
-
-static TPumpMessagesHook s_pumpMessages = nullptr;
-
-void File_SetPumpMessagesHook(TPumpMessagesHook hook) { s_pumpMessages = hook; }
 
 std::vector<std::string> Command_SplitArguments(const char* text)
 {
@@ -122,8 +120,7 @@ bool File_ExecuteProgram(const char* program, const char* arguments, const char*
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid || (r < 0 && errno != EINTR))
             break;
-        if (s_pumpMessages != nullptr)
-            s_pumpMessages();
+        PumpMessages();
         usleep(50 * 1000);
     }
     return true;

@@ -13,15 +13,12 @@ std::vector<std::string> Command_SplitArguments(const char* text);
 
 /// Starts `program` with the split `arguments` (no shell is involved) in
 /// `directory` (null or empty: the current one). With `wait` exactly 1 waits
-/// for its end, pumping window messages. False when it cannot start.
+/// for its end, pumping window messages (PumpMessages). False when it cannot
+/// start.
 bool File_ExecuteProgram(const char* program, const char* arguments, const char* directory, int wait);
 /// Opens a file with the desktop (xdg-open); an executable file is started
 /// directly with the split `parameters`. True when it was started.
 bool File_ExecuteShell(const char* file, const char* parameters, const char* directory);
-/// Called about every 50 ms while a program is waited for (the window layer
-/// installs its message pump).
-typedef void (*TPumpMessagesHook)();
-void File_SetPumpMessagesHook(TPumpMessagesHook hook);
 
 std::string File_GetCurrentDirectory();
 /// True when the name exists and is neither a directory nor a device.
