@@ -45,6 +45,17 @@ SmallBlockPool s_pools[kPoolCount] = {
     {128, 524288, nullptr, nullptr, 0, 0, 0},
 };
 
+/// Block region of one page, kept sorted by start so a release finds the
+/// owning pool by binary search instead of walking every page list.
+struct PageRange {
+    uintptr_t start;
+    uintptr_t end;
+    SmallBlockPool* pool;
+};
+PageRange* s_ranges = nullptr;  // system allocator block; plain data, no constructor
+int32_t s_rangeCount = 0;
+int32_t s_rangeCapacity = 0;
+
 MemoryManagerStats s_stats = {0, 0, 0, 0};
 TFatalMessageBoxHook s_messageBox = nullptr;
 TDebugConsoleHook s_debugConsole = nullptr;
@@ -81,6 +92,26 @@ void* SystemAlloc(size_t bytes)
     return p;
 }
 
+void Ranges_Add(uintptr_t start, uintptr_t end, SmallBlockPool* pool)
+{
+    if (s_rangeCount == s_rangeCapacity) {
+        int32_t capacity = s_rangeCapacity > 0 ? s_rangeCapacity * 2 : 64;
+        auto* grown = static_cast<PageRange*>(SystemAlloc(static_cast<size_t>(capacity) * sizeof(PageRange)));
+        if (s_rangeCount > 0)
+            std::memcpy(grown, s_ranges, static_cast<size_t>(s_rangeCount) * sizeof(PageRange));
+        std::free(s_ranges);
+        s_ranges = grown;
+        s_rangeCapacity = capacity;
+    }
+    int32_t at = s_rangeCount;
+    while (at > 0 && s_ranges[at - 1].start > start) {
+        s_ranges[at] = s_ranges[at - 1];
+        at--;
+    }
+    s_ranges[at] = {start, end, pool};
+    s_rangeCount++;
+}
+
 void Pool_AddPage(SmallBlockPool& pool)
 {
     size_t pageSize = sizeof(PoolPage) + static_cast<size_t>(pool.region);
@@ -89,6 +120,8 @@ void Pool_AddPage(SmallBlockPool& pool)
     page->next = pool.pages;
     pool.pages = page;
     pool.pageCount++;
+    auto regionStart = reinterpret_cast<uintptr_t>(RegionStart(page));
+    Ranges_Add(regionStart, regionStart + static_cast<uintptr_t>(pool.region), &pool);
     uintptr_t cls = static_cast<uintptr_t>(pool.classSize);
     uintptr_t first = (reinterpret_cast<uintptr_t>(RegionStart(page)) + cls) & ~(cls - 1);
     int32_t count = pool.region / pool.classSize - 1;
@@ -114,18 +147,22 @@ void* Pool_Alloc(int32_t size, bool clear)
     return block;
 }
 
-/// The pool whose pages contain the pointer, or null.
+/// The pool whose pages contain the pointer, or null. Pages never overlap,
+/// so at most one range can hold it.
 SmallBlockPool* Pool_Owning(const void* p)
 {
     auto addr = reinterpret_cast<uintptr_t>(p);
-    for (SmallBlockPool& pool : s_pools) {
-        for (PoolPage* page = pool.pages; page != nullptr; page = page->next) {
-            auto start = reinterpret_cast<uintptr_t>(RegionStart(page));
-            if (addr >= start && addr < start + static_cast<uintptr_t>(pool.region))
-                return &pool;
-        }
+    int32_t lo = 0;
+    int32_t hi = s_rangeCount;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        if (s_ranges[mid].start <= addr) lo = mid + 1;
+        else hi = mid;
     }
-    return nullptr;
+    if (lo == 0)
+        return nullptr;
+    const PageRange& range = s_ranges[lo - 1];
+    return addr < range.end ? range.pool : nullptr;
 }
 
 // The magic words of a foreign pointer lie outside its block; reading them is
