@@ -27,6 +27,10 @@ static void MakeValue(RValue* result, CInstance*, CInstance*, int, RValue* args)
         result->kind = VALUE_ARRAY;
         result->pRefArray = RefArray_Create(result);
         RValue_ArraySet(result, &one, 0);
+    } else if (kind == "vec3") {
+        result->v64 = 0;
+        result->flags = 0;
+        result->kind = VALUE_VEC3;
     } else if (kind == "bool")
         *result = RValue_Bool(n != 0);
     else
