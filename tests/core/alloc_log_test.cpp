@@ -224,3 +224,18 @@ TEST(AllocLogClosed, NothingIsWrittenOrRegistered)
     EXPECT_FALSE(MemLog_Open("", 0));
     EXPECT_FALSE(MemLog_Open("/nonexistent-folder/x/log", 0));
 }
+
+TEST_P(AllocLogTest, OversizedNameIsDroppedFromItsRecord)
+{
+    std::string huge(20000, 'n');
+    testing::internal::CaptureStdout();
+    int32_t id = MemLog_Name(huge.c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(id, 0);
+    MemLog_Name("after");
+    std::vector<Record> records = Finish();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].tag, "NAME");
+    EXPECT_TRUE(records[0].payload.empty());
+    EXPECT_EQ(records[1].Text(), "after");
+}

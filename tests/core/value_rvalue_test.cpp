@@ -294,3 +294,28 @@ TEST(ValueHash, ByKindTable)
         EXPECT_EQ(RValue_Hash(&c.v), c.hash);
     }
 }
+
+TEST(ValueObjects, NewObjectUsesInstalledPoolElseNull)
+{
+    RValue v = RValue_Real(1);
+    RValue_NewObject(&v);
+    EXPECT_EQ(v.kind, VALUE_OBJECT);
+    EXPECT_EQ(v.pObj, nullptr);
+
+    static int made = 0;
+    g_ValueHooks.newObject = [](RValue* out) {
+        made++;
+        out->v64 = 0;
+        out->ptr = reinterpret_cast<void*>(0x5000);
+        out->flags = 0;
+        out->kind = VALUE_OBJECT;
+    };
+    RValue_NewObject(&v);
+    g_ValueHooks.newObject = nullptr;
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(v.ptr, reinterpret_cast<void*>(0x5000));
+    // Objects copy their pointer and are equal by identity.
+    RValue copy;
+    RValue_Copy(&copy, &v);
+    EXPECT_TRUE(RValue_Equal(&copy, &v));
+}
