@@ -204,7 +204,7 @@ std::string VM_GetSourceLine(const uint8_t* entry, const char* source)
     size_t end = start;
     while (source[end] != '\0' && source[end] != '\r' && source[end] != '\n' && end - start < 255)
         ++end;
-    return std::string(source + start, end);
+    return std::string(source + start, end - start);
 }
 
 // ---- Reports -------------------------------------------------------------------
