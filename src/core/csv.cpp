@@ -97,11 +97,7 @@ std::vector<std::string> Csv_ParseLine(std::string_view line, int32_t maxFields)
 int32_t LoadCsv(const char* name)
 {
     int32_t size = 0;
-    uint8_t* block = nullptr;
-    if (LoadSave_SaveFileExists(name))
-        block = LoadSave_ReadSaveFile(name, &size);
-    else if (LoadSave_BundleFileExists(name))
-        block = LoadSave_ReadBundleFile(name, &size);
+    uint8_t* block = LoadSave_ReadExistingFile(name, &size);
     if (block == nullptr)
         return -1;
     const char* text = reinterpret_cast<const char*>(block);

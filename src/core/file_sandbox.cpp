@@ -318,6 +318,13 @@ uint8_t* LoadSave_ReadBundleFile(const char* name, int32_t* sizeOut)
     return LoadSave_ReadFile(LoadSave_BundlePath(name).c_str(), sizeOut);
 }
 
+uint8_t* LoadSave_ReadExistingFile(const char* name, int32_t* sizeOut)
+{
+    if (LoadSave_SaveFileExists(name))
+        return LoadSave_ReadSaveFile(name, sizeOut);
+    return LoadSave_ReadBundleFile(name, sizeOut);
+}
+
 bool LoadSave_BundleFileExists(const char* name) { return LoadSave_FileExists(LoadSave_BundlePath(name).c_str()); }
 int32_t LoadSave_BundleFileSize(const char* name) { return LoadSave_FileSize(LoadSave_BundlePath(name).c_str()); }
 

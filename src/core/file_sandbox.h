@@ -74,6 +74,9 @@ bool File_WriteWhole(const std::string& path, const void* data, size_t size);
 /// Creates the folder part of `path` with all missing parents.
 bool File_CreateFolderFor(const char* path);
 
+/// Whole file of a name, save copy first, else the game folder's; null when
+/// it is in neither place.
+uint8_t* LoadSave_ReadExistingFile(const char* name, int32_t* sizeOut);
 /// Name resolution of the file built-ins, save copy first: the save mapping
 /// when the file exists there, else the bundle mapping when it exists there,
 /// else empty. `foundOut` (may be null) tells whether either held.

@@ -117,7 +117,7 @@ IniFile::IniFile(const char* name, bool print)
     m_name = name;
     m_hasName = true;
     int32_t size = 0;
-    uint8_t* block = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
+    uint8_t* block = LoadSave_ReadExistingFile(name, &size);
     if (block == nullptr)
         return;
     if (print) {

@@ -36,12 +36,7 @@ BinSlot* Opened(RValue* args, int argc) { return SlotOf(args, argc, "File is not
 void FileBin_CloseAll(bool save)
 {
     for (BinSlot& s : s_bin) {
-        if (s.handle != nullptr) {
-            if (save)
-                FileFn_CloseHandle(s.handle, s.name);
-            else
-                delete s.handle;
-        }
+        FileFn_ReleaseHandle(s.handle, s.name, save);
         s = BinSlot();
     }
 }

@@ -20,6 +20,14 @@ void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name)
         DebugConsole->Output("Error! failed to write file '%s'\n", name.c_str());
 }
 
+void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool save)
+{
+    if (save)
+        FileFn_CloseHandle(handle, name);
+    else
+        delete handle;
+}
+
 const char* FileFn_String(RValue* args, int argc, int index)
 {
     if (index >= argc)

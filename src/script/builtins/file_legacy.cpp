@@ -61,12 +61,7 @@ void OpenWritable(RValue* args, int argc, const char* mode, const char* nullMess
 
 void FileLegacy_Close(bool save)
 {
-    if (s_legacy.handle != nullptr) {
-        if (save)
-            FileFn_CloseHandle(s_legacy.handle, s_legacy.name);
-        else
-            delete s_legacy.handle;
-    }
+    FileFn_ReleaseHandle(s_legacy.handle, s_legacy.name, save);
     s_legacy = LegacyFile();
 }
 

@@ -22,12 +22,18 @@ std::string FolderPart(const std::string& name, char* sep)
     return name.substr(0, cut);
 }
 
-// The folder of a name given without one: that of the file it names in the
-// save area or the game folder; `found` tells whether it was in either.
-std::string FolderOfExisting(const char* name, bool* found, char* sep)
+// The folder part of a name; for a name without one, the folder of the file
+// it names in the save area or the game folder (empty when in neither).
+std::string NameFolder(const char* name, char* sep)
 {
-    std::string path = LoadSave_ResolveExisting(name, found);
-    return *found ? FolderPart(path, sep) : std::string();
+    std::string folder = FolderPart(name, sep);
+    if (folder.empty()) {
+        bool found = false;
+        std::string path = LoadSave_ResolveExisting(name, &found);
+        if (found)
+            folder = FolderPart(path, sep);
+    }
+    return folder;
 }
 
 }  // namespace
@@ -48,11 +54,7 @@ FILE_BUILTIN(F_FilenamePath)
         return;
     }
     char sep = '\\';
-    std::string folder = FolderPart(name, &sep);
-    if (folder.empty()) {
-        bool found = false;
-        folder = FolderOfExisting(name, &found, &sep);
-    }
+    std::string folder = NameFolder(name, &sep);
     // The separator appended is the kind the path itself uses.
     if (!folder.empty())
         folder += sep;
@@ -67,13 +69,7 @@ FILE_BUILTIN(F_FilenameDir)
         return;
     }
     char sep = '\\';
-    std::string folder = FolderPart(name, &sep);
-    if (folder.empty()) {
-        bool found = false;
-        std::string mapped = FolderOfExisting(name, &found, &sep);
-        if (found)
-            folder = mapped;
-    }
+    std::string folder = NameFolder(name, &sep);
     if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
         folder.pop_back();
     FileFn_SetString(result, folder);

@@ -83,12 +83,7 @@ void OpenForWriting(RValue* result, int argc, RValue* args, bool append)
 void FileText_CloseAll(bool save)
 {
     for (TextSlot& s : s_text) {
-        if (s.handle != nullptr) {
-            if (save)
-                FileFn_CloseHandle(s.handle, s.name);
-            else
-                delete s.handle;
-        }
+        FileFn_ReleaseHandle(s.handle, s.name, save);
         s = TextSlot();
     }
 }
