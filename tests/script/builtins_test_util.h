@@ -105,12 +105,17 @@ protected:
         FatalErrors().clear();
         Error_SetBuiltinHandler(CaptureFatal);
         g_ErrorState.lastError.clear();
+        m_savedErrorState = g_ErrorState;
+        g_ErrorState.headless = true;  // reports are logged, never shown
+        g_ErrorState.stop = false;
     }
     void TearDown() override
     {
+        g_ErrorState = m_savedErrorState;
         Error_SetBuiltinHandler(nullptr);
         Function_Clear();
     }
+    ErrorState m_savedErrorState;
     /// Text of the last non-fatal report since the previous call ("" if none).
     static std::string TakeReport()
     {

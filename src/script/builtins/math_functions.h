@@ -17,12 +17,12 @@ constexpr double MATH_PI = 3.1415927410125732;
 float Math_PointDirection(float x1, float y1, float x2, float y2);
 /// A random integer in [0, |m|) carrying m's sign; m must not be 0.
 int64_t Random_IntBelow(int64_t m);
-/// The seed randomize() derives from the clock at `microseconds` since start
-/// plus the clock's raw start counter.
+/// The seed randomize() derives from `ticks`: the clock's microseconds since
+/// start plus its raw start value.
 uint32_t Random_SeedFromClock(uint64_t ticks);
 
-/// Source of randomize(): the clock's time since start plus its raw start
-/// counter. The clock installs it; without it randomize uses the monotonic clock.
+/// Replaces the source of randomize() (the clock's time since start plus its
+/// raw start value), e.g. for repeatable tests; null restores the clock.
 typedef uint64_t (*TRandomizeClockHook)();
 void Math_SetRandomizeClockHook(TRandomizeClockHook hook);
 

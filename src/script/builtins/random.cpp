@@ -1,8 +1,8 @@
 // Random-number built-ins over the game's WELL512 generator: reals in a
 // range, inclusive integers, choice among arguments, and the seed.
-#include <chrono>
 #include <cmath>
 
+#include "core/clock.h"
 #include "core/random.h"
 #include "core/rvalue.h"
 #include "script/builtin_args.h"
@@ -12,10 +12,10 @@ namespace {
 
 TRandomizeClockHook s_clockHook = nullptr;
 
+// Microseconds since the clock started plus the clock's raw start value.
 uint64_t DefaultClockTicks()
 {
-    auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    return static_cast<uint64_t>(Timing_Time()) + static_cast<uint64_t>(Timing_StartValue());
 }
 
 // A 63-bit draw (two words, low first, bit 63 cleared) reduced modulo
