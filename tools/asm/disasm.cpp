@@ -184,10 +184,14 @@ private:
                 return text + " " + LabelName(static_cast<size_t>(target));
             return text + " @" + std::to_string(VM_BranchOffset(w));
         }
-        if (n > 4)
-            text += " " + OperandText(w, code + off + 4);
-        int32_t imm = VM_Imm16(w);
         bool printed = false;
+        if (n > 4) {
+            text += " " + OperandText(w, code + off + 4);
+            // A symbolic variable operand carries the scope immediate itself.
+            uint32_t operand = Word(code + off + 4);
+            printed = VM_Type1(w) == VT_VARIABLE && (operand & 0x70000000u) == 0x20000000u;
+        }
+        int32_t imm = VM_Imm16(w);
         if (op == OP_PUSHI || (op == OP_PUSH && VM_Type1(w) == VT_ERROR) || op == OP_CALL || op == OP_CALLV
             || op == OP_DUP || op == OP_BREAK) {
             int32_t shown = (op == OP_CALL || op == OP_CALLV || op == OP_DUP) ? int32_t(w & 0xFFFF) : imm;
