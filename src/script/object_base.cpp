@@ -12,8 +12,10 @@
 QVObjectBase* g_GlobalObject = nullptr;
 QVObjectBase* g_ScopeChainHead = nullptr;
 
-static std::vector<QVObjectBase*> s_slotTable;
-static std::vector<QVObjectBase*> s_pool;  // freed plain objects, reused first
+// The pool lives for the process: pooled objects stay reachable until exit.
+static std::vector<QVObjectBase*>& s_slotTable = *new std::vector<QVObjectBase*>();
+static std::vector<int32_t>& s_freeSlots = *new std::vector<int32_t>();  // empty entries of s_slotTable
+static std::vector<QVObjectBase*>& s_pool = *new std::vector<QVObjectBase*>();  // freed plain objects, reused first
 
 static void ReleaseSlot(RValue* v)
 {
@@ -72,17 +74,8 @@ void QVObjectBase::EnsureSlots(int32_t n)
     slotCount = n;
 }
 
-RValue* QVObjectBase::FindSlot(int32_t k)
+RValue* QVObjectBase::OverflowSlot(int32_t k)
 {
-    if (k >= 0 && k < slotCount)
-        return &slots[k];
-    return nullptr;
-}
-
-RValue* QVObjectBase::GetSlotDirect(int32_t k)
-{
-    if (k >= 0 && k < slotCount)
-        return &slots[k];
     if (m_overflow == nullptr)
         m_overflow = new std::unordered_map<int32_t, RValue>();
     auto it = m_overflow->find(k);
@@ -119,11 +112,11 @@ bool QVObjectBase::IsExtensible()
 
 int32_t ObjectSlotTable::Add(QVObjectBase* object)
 {
-    for (size_t i = 0; i < s_slotTable.size(); ++i) {
-        if (s_slotTable[i] == nullptr) {
-            s_slotTable[i] = object;
-            return static_cast<int32_t>(i);
-        }
+    if (!s_freeSlots.empty()) {
+        int32_t i = s_freeSlots.back();
+        s_freeSlots.pop_back();
+        s_slotTable[i] = object;
+        return i;
     }
     s_slotTable.push_back(object);
     return static_cast<int32_t>(s_slotTable.size() - 1);
@@ -132,8 +125,10 @@ int32_t ObjectSlotTable::Add(QVObjectBase* object)
 void ObjectSlotTable::Remove(QVObjectBase* object)
 {
     int32_t i = object->poolIndex;
-    if (i >= 0 && i < static_cast<int32_t>(s_slotTable.size()) && s_slotTable[i] == object)
+    if (i >= 0 && i < static_cast<int32_t>(s_slotTable.size()) && s_slotTable[i] == object) {
         s_slotTable[i] = nullptr;
+        s_freeSlots.push_back(i);
+    }
     object->poolIndex = -1;
 }
 

@@ -25,9 +25,17 @@ public:
     /// Value slot of slot index k: the dense entry, else an overflow entry made
     /// on demand with the default kind. Never null; the address stays valid
     /// until the slot array is resized or the object is freed.
-    RValue* GetSlotDirect(int32_t k);
+    RValue* GetSlotDirect(int32_t k)
+    {
+        if (static_cast<uint32_t>(k) < static_cast<uint32_t>(slotCount))
+            return &slots[k];
+        return OverflowSlot(k);
+    }
     /// Dense slot k or null (no overflow entry is made).
-    RValue* FindSlot(int32_t k);
+    RValue* FindSlot(int32_t k)
+    {
+        return static_cast<uint32_t>(k) < static_cast<uint32_t>(slotCount) ? &slots[k] : nullptr;
+    }
     /// Grows the dense array to at least n slots of the default kind.
     void EnsureSlots(int32_t n);
     /// Releases every slot value and the overflow map; the table is cleared.
@@ -51,6 +59,7 @@ public:
     uint32_t defaultKind = VALUE_UNSET;
 
 private:
+    RValue* OverflowSlot(int32_t k);
     std::unordered_map<int32_t, RValue>* m_overflow = nullptr;
 };
 

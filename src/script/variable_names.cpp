@@ -214,8 +214,9 @@ bool Variable_LoadLocalNames(const uint8_t* table, const uint8_t* image, uint32_
         record.codeName = codeName != nullptr ? codeName : "";
         record.names.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t nameOffset;
-            ReadWord(image, size, at + 4, &nameOffset);
+            uint32_t nameOffset = 0;
+            if (!ReadWord(image, size, at + 4, &nameOffset))
+                return false;
             at += 8;
             const char* name;
             if (!ReadText(image, size, nameOffset, &name))

@@ -85,6 +85,33 @@ void Release(RValue* v)
         RValue_Free(v);
 }
 
+// The common case of VM_CheckStack without the call.
+inline uint8_t* CheckStack(uint8_t* sp, VMExec* ctx)
+{
+    if (sp - ctx->stackBase >= VM_STACK_MARGIN)
+        return sp;
+    return VM_CheckStack(sp, ctx);
+}
+
+// A copy that adds references only for kinds that hold them.
+inline void CopyValue(RValue* dst, const RValue* src)
+{
+    if (RValue_NeedsFree(*src))
+        RValue_Copy(dst, src);
+    else
+        *dst = *src;
+}
+
+// Whole-value store into a slot (RValue_Set with the no-index marker) for
+// values that hold no references; others take the general path.
+inline void StoreWhole(RValue* slot, const RValue* value)
+{
+    if (!RValue_NeedsFree(*slot) && !RValue_NeedsFree(*value))
+        *slot = *value;
+    else
+        RValue_Set(slot, value, ARRAY_NO_INDEX);
+}
+
 // Member read: the object's named property, else its slot, then along
 // "[[Prototype]]" while nothing is found.
 void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t index, RValue* result)
@@ -156,6 +183,18 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
 {
     VarRef ref;
     sp = DecodeRef(word, sp, operand, &ref);
+    // fast path: a set ordinary variable of self or of the locals, no index
+    if (ref.index == ARRAY_NO_INDEX && ref.id >= VARIABLE_ID_BASE && (ref.scope == -1 || ref.scope == -7)) {
+        QVObjectBase* o = ref.scope == -1 ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
+        RValue* slot = o != nullptr ? o->FindSlot(ref.id - VARIABLE_ID_BASE) : nullptr;
+        if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET && RValue_Kind(*slot) != VALUE_ARRAY) {
+            RValue v;
+            CopyValue(&v, slot);
+            sp -= 16;
+            VM_StoreValue(sp, v);
+            return CheckStack(sp, ctx);
+        }
+    }
     RValue object = RValue_Unset();
     RValue key = RValue_Unset();
     if (ref.scope == -9) {
@@ -259,17 +298,23 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
             VM_Error(ctx, "Unable to find any instance for object index '%d' name '%s'", ref.scope,
                      World_ObjectGetName(ref.scope));
             VM_StoreValue(sp, result);
-            return VM_CheckStack(sp, ctx);
+            return CheckStack(sp, ctx);
         }
         break;
     }
 
+    bool unsetError = RValue_Kind(result) == VALUE_UNSET && !g_VMJSMode;
+    if (!unsetError && ok) {
+        VM_StoreValue(sp, result);
+        return CheckStack(sp, ctx);
+    }
+    // error texts only: names are looked up by scanning tables
     if (name == nullptr)
         name = Variable_GetNameInScope(ctx->codeName, ref.scope, ref.id);
     int32_t shownScope = ref.scope;
     if (ref.scope == -1 && ctx->self != nullptr)
         shownScope = Instance_Base(ctx->self)->id;
-    if (RValue_Kind(result) == VALUE_UNSET && !g_VMJSMode) {
+    if (unsetError) {
         VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetName(shownScope), name,
                  ref.id, ref.index);
     } else if (!ok) {
@@ -285,7 +330,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         }
     }
     VM_StoreValue(sp, result);
-    return VM_CheckStack(sp, ctx);
+    return CheckStack(sp, ctx);
 }
 
 // ---- Short forms ------------------------------------------------------------------------------
@@ -296,12 +341,12 @@ static uint8_t* PushSlotCopy(QVObjectBase* object, uint32_t word, uint8_t* sp, c
     int32_t id = (word & VM_EXTRA_OPERAND_BIT) != 0 ? static_cast<int32_t>(VM_Load<uint32_t>(operand) & REF_ID_MASK) : -1;
     RValue value = RValue_Unset();
     if (object != nullptr)
-        RValue_Copy(&value, object->GetSlotDirect(id - VARIABLE_ID_BASE));
+        CopyValue(&value, object->GetSlotDirect(id - VARIABLE_ID_BASE));
     sp -= 16;
     VM_StoreValue(sp, value);
     if (RValue_Kind(value) == VALUE_UNSET)
         VM_Error(ctx, format, Variable_GetNameInScope(ctx->codeName, scope, id), id, ARRAY_NO_INDEX);
-    return VM_CheckStack(sp, ctx);
+    return CheckStack(sp, ctx);
 }
 
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
@@ -326,7 +371,7 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
     else
         VM_Error(ctx, "DoPushBuiltin :: variable index is out of range %d max is %d", index, g_BuiltinVariableCount);
     VM_StoreValue(sp, value);
-    return VM_CheckStack(sp, ctx);
+    return CheckStack(sp, ctx);
 }
 
 // ---- Locals objects ------------------------------------------------------------------------------
@@ -447,6 +492,27 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         return sp;
     }
     bool valueFirst = type1 == VT_INT;
+    // fast path: pop.v.v of a value without references into a dense slot of
+    // self or the locals, no index, operand in the instruction
+    if (!valueFirst && type2 == VT_VARIABLE && (word & VM_EXTRA_OPERAND_BIT) != 0) {
+        uint32_t bits = VM_Load<uint32_t>(operand);
+        int32_t scope = VM_Imm16(word);
+        if ((bits & (REF_NO_INDEX | REF_SCOPE_IN_WORD | REF_ADD_INSTANCE_BASE)) == (REF_NO_INDEX | REF_SCOPE_IN_WORD) &&
+            (scope == -1 || scope == -7)) {
+            int32_t id = static_cast<int32_t>(bits & REF_ID_MASK);
+            QVObjectBase* o = scope == -1 ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
+            RValue* slot = (o != nullptr && id >= VARIABLE_ID_BASE) ? o->FindSlot(id - VARIABLE_ID_BASE) : nullptr;
+            if (slot != nullptr) {
+                RValue v = VM_LoadValue(sp);
+                if (RValue_Kind(v) != VALUE_UNSET || !g_VMJSMode) {
+                    g_ArrayError.recorded = false;
+                    StoreWhole(slot, &v);
+                    Release(&v);
+                    return sp + 16;
+                }
+            }
+        }
+    }
     RValue value = RValue_Unset();
     RValue object = RValue_Unset();
     RValue key = RValue_Unset();

@@ -157,8 +157,9 @@ TEST_F(WithTest, SingleTargetForms)
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(Global(COUNTER), c.passes);
         CInstanceBase* ranOn = c.target == -1 ? a : b;
-        if (c.passes > 0)
+        if (c.passes > 0) {
             EXPECT_EQ(Slot(ranOn, SEEN_OTHER), c.seenOther);
+        }
         ExpectRestored();
     }
 }
