@@ -311,8 +311,11 @@ void* MemoryManager_AllocAligned(int32_t size, int32_t alignment, const char* fi
     auto addr = reinterpret_cast<uintptr_t>(base);
     uintptr_t aligned = (addr + static_cast<uintptr_t>(alignment) - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
     auto* p = reinterpret_cast<uint8_t*>(aligned);
-    if (p != base)
+    if (p != base) {
+        // The gap is cleared so nothing in it can pass for a tracked header.
+        std::memset(base, 0, static_cast<size_t>(p - base));
         reinterpret_cast<uint32_t*>(p)[-1] = 0x80000000u + static_cast<uint32_t>(p - base);
+    }
     if (clear)
         std::memset(p, 0, static_cast<size_t>(size));
     MemLog_Alloc(MEMLOG_ALLC, nullptr, p, size);

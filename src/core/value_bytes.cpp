@@ -72,9 +72,13 @@ bool Deserialise(RValue* value, IBuffer* buffer, int depth)
     }
     case VALUE_STRING: {
         char* text = buffer->ReadString();
+        if (text == nullptr) {
+            *value = RValue_Undefined();
+            return false;
+        }
         RValue_InitString(value, text);
         MemoryManager_Free(text);
-        return text != nullptr;
+        return true;
     }
     case VALUE_ARRAY: {
         value->pRefArray = nullptr;
@@ -98,14 +102,12 @@ bool Deserialise(RValue* value, IBuffer* buffer, int depth)
                 continue;
             }
             // Grow to the full row first; elements then fill it in place.
-            RValue* last = RValue_ArrayElementRef(value, r * ARRAY_INDEX_STRIDE + length - 1);
-            (void)last;
+            RValue_ArrayElementRef(value, r * ARRAY_INDEX_STRIDE + length - 1);
             for (int32_t c = 0; c < length; c++) {
                 RValue* element = &value->pRefArray->rows[r].values[c];
                 *element = RValue_Real(0);
-                if (!Deserialise(element, buffer, depth + 1)) {
+                if (!Deserialise(element, buffer, depth + 1))
                     return false;
-                }
                 if ((element->kind & KIND_MASK) == VALUE_ARRAY && element->pRefArray != nullptr)
                     element->pRefArray->owner = element;
             }
