@@ -250,15 +250,16 @@ std::string LoadSave_ResolveExisting(const char* name, bool* foundOut)
 
 // ---- Whole files ------------------------------------------------------------------
 
-// Opens a path for reading when it names something other than a directory.
+// Opens a path for reading when it names a regular file. The open does not
+// wait: a named pipe put in place of a file must not hang the game.
 static int OpenForRead(const char* path, struct stat* st)
 {
     if (path == nullptr || path[0] == '\0')
         return -1;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    if (fstat(fd, st) != 0 || S_ISDIR(st->st_mode)) {
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         close(fd);
         return -1;
     }

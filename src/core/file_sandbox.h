@@ -52,7 +52,7 @@ std::string LoadSave_SavePath(const char* name);
 /// Whole file as a new memory-manager block (at least 1 byte, no terminator
 /// added); null when it cannot be read. `sizeOut` may be null.
 uint8_t* LoadSave_ReadFile(const char* path, int32_t* sizeOut);
-/// True when the path names a readable file (not a directory).
+/// True when the path names a readable regular file.
 bool LoadSave_FileExists(const char* path);
 /// Size in bytes, -1 when the file cannot be opened.
 int32_t LoadSave_FileSize(const char* path);

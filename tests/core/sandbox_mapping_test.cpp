@@ -2,6 +2,7 @@
 // absolute names, allow-lists, links that lead out, and a missing save folder.
 #include "core/file_sandbox.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/memory_manager.h"
@@ -138,6 +139,9 @@ TEST_F(SandboxMapping, WholeFileOperations)
     MemoryManager_Free(block);
 
     EXPECT_FALSE(LoadSave_BundleFileExists("sub"));  // a folder is not a file
+    ASSERT_EQ(mkfifo((game + "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(LoadSave_BundleFileExists("pipe"));  // and a pipe does not block
+    EXPECT_EQ(LoadSave_ReadBundleFile("pipe", &size), nullptr);
     EXPECT_EQ(LoadSave_BundleFileSize("missing"), -1);
     EXPECT_EQ(LoadSave_ReadBundleFile("missing", &size), nullptr);
 
