@@ -2,9 +2,12 @@
 // absolute names, allow-lists, links that lead out, and a missing save folder.
 #include "core/file_sandbox.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/console.h"
 #include "core/memory_manager.h"
 #include "file_test_support.h"
 
@@ -99,6 +102,43 @@ TEST_F(SandboxMapping, AllowListsAdmitExactAndPrefixEntriesCaseSensitively)
     }
     EXPECT_TRUE(PathWhitelist_ContainsPrefix(WriteWhitelist, (outside + "granted/a").c_str()));
     EXPECT_FALSE(PathWhitelist_ContainsPrefix(WriteWhitelist, picked.c_str()));
+}
+
+// Collects what is written to the debug console while it is installed.
+struct CaptureConsole : tagIConsole {
+    std::string text;
+    tagIConsole* previous = DebugConsole;
+    CaptureConsole() { DebugConsole = this; }
+    ~CaptureConsole() override { DebugConsole = previous; }
+    void Output(const char* format, ...) override
+    {
+        char line[1024];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        text += line;
+    }
+};
+
+TEST_F(SandboxMapping, SaveMappingLogsRefusalsAndRedirectedPicks)
+{
+    std::string picked = game + "picked.sav";
+    PathWhitelist_Add(WriteWhitelist, picked.c_str(), false);
+    const struct {
+        std::string name;
+        std::string log;
+    } cases[] = {
+        {"plain.sav", ""},
+        {picked, "Warning! Save location - redirected to: '" + save + "picked.sav'\n"},
+        {outside + "x.sav", "Error! not allowing save with filename '" + outside + "x.sav'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureConsole capture;
+        LoadSave_SavePath(c.name.c_str());
+        EXPECT_EQ(capture.text, c.log);
+    }
 }
 
 TEST_F(SandboxMapping, MissingSaveFolderRefusesWrites)
