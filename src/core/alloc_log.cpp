@@ -451,6 +451,19 @@ void MemLog_Close()
 
 bool MemLog_IsOpen() { return s_log.open; }
 
+std::string MemLog_FileNameFromCommandLine(const std::string& commandLine)
+{
+    size_t at = commandLine.find("-memlog ");
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = at + 8;
+    size_t end = commandLine.find(' ', start);
+    std::string name = commandLine.substr(start, (end == std::string::npos ? commandLine.size() : end) - start);
+    if (name.size() > 2047)
+        name.resize(2047);
+    return name;
+}
+
 void MemLog_OpenFromCommandLine()
 {
     if (s_log.open)
@@ -470,15 +483,9 @@ void MemLog_OpenFromCommandLine()
     for (char& c : line) {
         if (c == '\0') c = ' ';
     }
-    size_t at = line.find("-memlog ");
-    if (at == std::string::npos)
-        return;
-    size_t start = at + 8;
-    size_t end = line.find(' ', start);
-    std::string name = line.substr(start, (end == std::string::npos ? line.size() : end) - start);
-    if (name.size() > 2047)
-        name.resize(2047);
-    MemLog_Open(name.c_str(), kWriteCapacity);
+    std::string name = MemLog_FileNameFromCommandLine(line);
+    if (!name.empty())
+        MemLog_Open(name.c_str(), kWriteCapacity);
 }
 
 /// Bytes still buffered at process exit are written out.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum MemLogKind : int32_t {
     MEMLOG_ALLC = 0,
@@ -29,6 +30,9 @@ int32_t MemLog_NameId(const char* name);
 
 /// Opens the log when the process command line holds "-memlog <file>".
 void MemLog_OpenFromCommandLine();
+/// The file name after "-memlog " up to the next blank (at most 2,047
+/// characters, quotes kept), or "" when the option is absent.
+std::string MemLog_FileNameFromCommandLine(const std::string& commandLine);
 /// Opens the log on a file name with the given write-buffer capacity
 /// (0: unbuffered); the file is created empty. False when it cannot be.
 bool MemLog_Open(const char* fileName, int32_t capacity);

@@ -239,3 +239,25 @@ TEST_P(AllocLogTest, OversizedNameIsDroppedFromItsRecord)
     EXPECT_TRUE(records[0].payload.empty());
     EXPECT_EQ(records[1].Text(), "after");
 }
+
+TEST(AllocLogCommandLine, FileNameFollowsOptionUpToBlank)
+{
+    struct Case {
+        const char* line;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"game -memlog mem.bin -headless", "mem.bin"},
+        {"game -memlog \"a.bin\"", "\"a.bin\""},
+        {"game -memlog", ""},
+        {"game -memlogx y", ""},
+        {"game", ""},
+        {"-memlog  twoblanks", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MemLog_FileNameFromCommandLine(c.line), c.name);
+    }
+    std::string longName(3000, 'f');
+    EXPECT_EQ(MemLog_FileNameFromCommandLine("x -memlog " + longName).size(), 2047u);
+}
