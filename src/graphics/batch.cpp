@@ -1,0 +1,165 @@
+// Draw batching: vertices are appended to one growable array and submitted
+// as one draw call when the type, texture or format changes, when a state is
+// pending, or when something flushes.
+#include "graphics/batch.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+
+namespace {
+
+constexpr int kMaxVertices = 65536;
+constexpr size_t kInitialCapacity = 294912;
+// Matches no real texture, so the first allocation after a flush opens a batch.
+DeviceTexture* const kNoTexture = reinterpret_cast<DeviceTexture*>(~uintptr_t{0});
+
+struct Batch {
+    int type = -1;
+    DeviceTexture* texture = kNoTexture;
+    int format = 0;
+    int vertexSize = 0;
+    bool noAppend = true;
+    std::vector<uint8_t> array;  // capacity in bytes = array.size()
+    size_t capacity = kInitialCapacity;
+    int count = 0;
+    int lastAlloc = 0;
+    int method = 0;
+    int frameBatches = 0;
+    int frameTriangles = 0;
+};
+Batch s_batch;
+
+int PrimitiveCount(int type, int n)
+{
+    switch (type) {
+    case 2: return n / 2;
+    case 3: return n - 1;
+    case 4: return n / 3;
+    case 5:
+    case 6: return n - 2;
+    default: return n;
+    }
+}
+
+}  // namespace
+
+int VertexSizeFromFormat(int format)
+{
+    switch (format) {
+    case 16:
+    case 24:
+    case 36: return format;
+    default: return 0;
+    }
+}
+
+int GetMaxBatchVertices()
+{
+    return kMaxVertices;
+}
+
+void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
+{
+    if (n < 0)
+        n = 0;
+    bool append = s_batch.type == type && s_batch.texture == texture && s_batch.format == format &&
+                  RenderStateCache::DirtyMask() == 0 && !s_batch.noAppend &&
+                  static_cast<size_t>(s_batch.count + n) * s_batch.vertexSize <= s_batch.capacity;
+    if (!append) {
+        FlushBatch();
+        s_batch.type = type;
+        s_batch.texture = texture;
+        s_batch.format = format;
+        s_batch.vertexSize = VertexSizeFromFormat(format);
+        if (s_batch.vertexSize == 0)
+            s_batch.vertexSize = 16;
+        size_t need = static_cast<size_t>(n) * s_batch.vertexSize;
+        while (s_batch.capacity < need)
+            s_batch.capacity *= 2;
+        if (s_batch.array.size() < s_batch.capacity)
+            s_batch.array.resize(s_batch.capacity);
+        s_batch.noAppend = type == 3 || type == 5 || type == 6;
+    }
+    void* p = s_batch.array.data() + static_cast<size_t>(s_batch.count) * s_batch.vertexSize;
+    s_batch.count += n;
+    s_batch.lastAlloc = n;
+    return p;
+}
+
+void TrimBatchVertices(int n)
+{
+    if (n > s_batch.count)
+        n = s_batch.count;
+    if (n > 0)
+        s_batch.count -= n;
+}
+
+void FlushBatch()
+{
+    if (s_batch.type != -1) {
+        IRenderDevice* device = GR_GetDevice();
+        int primitives = PrimitiveCount(s_batch.type, s_batch.count);
+        if (device != nullptr && primitives > 0) {
+            device->SetTexture(0, s_batch.texture);
+            device->Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
+            if (s_batch.type >= 4 && s_batch.type <= 6)
+                s_batch.frameTriangles += primitives;
+            ++s_batch.frameBatches;
+        }
+        s_batch.count = 0;
+        s_batch.type = -1;
+        s_batch.noAppend = true;
+        s_batch.format = 0;
+        s_batch.texture = kNoTexture;
+    }
+    RenderStateCache::Apply();
+}
+
+void ResetBatchesForFrame()
+{
+    s_batch.type = -1;
+    s_batch.count = 0;
+    s_batch.noAppend = true;
+    s_batch.texture = kNoTexture;
+    s_batch.frameTriangles = 0;
+}
+
+void FreeBatchBuffers()
+{
+    s_batch.array.clear();
+    s_batch.array.shrink_to_fit();
+    s_batch.capacity = kInitialCapacity;
+    s_batch.type = -1;
+    s_batch.count = 0;
+    s_batch.noAppend = true;
+    s_batch.texture = kNoTexture;
+}
+
+int Batch_GetMethod()
+{
+    return s_batch.method;
+}
+
+void Batch_SetMethod(int method)
+{
+    if (method >= 0 && method <= 2)
+        s_batch.method = method;
+}
+
+int Batch_FrameBatchCount()
+{
+    return s_batch.frameBatches;
+}
+
+int Batch_FrameTriangleCount()
+{
+    return s_batch.frameTriangles;
+}
+
+void Batch_ResetFrameBatchCount()
+{
+    s_batch.frameBatches = 0;
+}

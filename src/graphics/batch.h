@@ -1,0 +1,32 @@
+// The open draw batch: consecutive primitives of one type, texture and vertex
+// format share one draw call; strips and fans never take more vertices.
+#pragma once
+
+#include <cstdint>
+
+struct DeviceTexture;
+
+/// Memory for n vertices; the caller fills all of them before its next call
+/// into the renderer. n must not exceed GetMaxBatchVertices().
+void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n);
+/// Gives back the last n vertices of the latest allocation.
+void TrimBatchVertices(int n);
+int GetMaxBatchVertices();
+/// Draws the open batch, then sends the pending render states.
+void FlushBatch();
+/// End-of-frame step: closes the batch and clears the frame counters.
+void ResetBatchesForFrame();
+/// Frees the vertex memory (shutdown).
+void FreeBatchBuffers();
+/// Bytes per vertex of a format (16, 24, 36); 0 for other values.
+int VertexSizeFromFormat(int format);
+
+/// Vertex-buffer method: 0 ring, 1 pool, 2 CPU array. Vertices are gathered
+/// in memory for every method and streamed by the device; the method is kept
+/// for the scripts that query it.
+int Batch_GetMethod();
+void Batch_SetMethod(int method);
+/// Batches drawn and triangles since the last frame end.
+int Batch_FrameBatchCount();
+int Batch_FrameTriangleCount();
+void Batch_ResetFrameBatchCount();

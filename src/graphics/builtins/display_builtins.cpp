@@ -1,0 +1,109 @@
+// Display built-ins: desktop queries and mode changes, cursor position,
+// presentation settings for the next reset, and vector antialiasing.
+#include "graphics/batch.h"
+#include "graphics/builtins/builtin_table.h"
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display.h"
+#include "graphics/display_modes.h"
+#include "script/builtin_args.h"
+
+namespace {
+
+#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+
+int Arg(int argc, RValue* args, int i)
+{
+    if (i >= argc)
+        return 0;
+    return QVGetInt32(args, i);
+}
+
+BUILTIN(F_DisplayGetWidth) { (void)argc; (void)args; result->val = Display_GetWidth(); }
+BUILTIN(F_DisplayGetHeight) { (void)argc; (void)args; result->val = Display_GetHeight(); }
+BUILTIN(F_DisplayGetColourDepth) { (void)argc; (void)args; result->val = Display_GetColourDepth(); }
+BUILTIN(F_DisplayGetFrequency) { (void)argc; (void)args; result->val = Display_GetFrequency(); }
+BUILTIN(F_DisplayGetOrientation) { (void)argc; (void)args; result->val = 0; }
+BUILTIN(F_DisplaySetSize)
+{
+    result->val = Display_SetMode(Arg(argc, args, 0), Arg(argc, args, 1), 0, 0) ? 1 : 0;
+    GR_ResetDevice();
+}
+BUILTIN(F_DisplaySetColourDepth)
+{
+    result->val = Display_SetMode(0, 0, 0, Arg(argc, args, 0)) ? 1 : 0;
+    GR_ResetDevice();
+}
+BUILTIN(F_DisplaySetFrequency)
+{
+    result->val = Display_SetMode(0, 0, Arg(argc, args, 0), 0) ? 1 : 0;
+    GR_ResetDevice();
+}
+BUILTIN(F_DisplaySetAll)
+{
+    result->val = Display_SetMode(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3)) ? 1 : 0;
+    GR_ResetDevice();
+}
+BUILTIN(F_DisplayTestAll)
+{
+    result->val = Display_TestMode(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3)) ? 1 : 0;
+}
+BUILTIN(F_DisplayReset)
+{
+    (void)result;
+    D3D_SetMultisample(Arg(argc, args, 0) & 0xFF);
+    D3D_SetVsync(argc > 1 && QVGetBool(args, 1));
+    GR_Display().resizeCountdown = 1;
+}
+BUILTIN(F_DisplayMouseGetX) { (void)argc; (void)args; result->val = Display_GetCursorX(); }
+BUILTIN(F_DisplayMouseGetY) { (void)argc; (void)args; result->val = Display_GetCursorY(); }
+BUILTIN(F_DisplayMouseSet) { (void)result; Display_SetCursorPos(Arg(argc, args, 0), Arg(argc, args, 1)); }
+BUILTIN(F_DrawEnableDrawEvent) { (void)result; GR_Display().drawEventEnabled = argc > 0 && QVGetBool(args, 0); }
+BUILTIN(F_DisplayGetVertexBufferMethod) { (void)argc; (void)args; result->val = Batch_GetMethod(); }
+BUILTIN(F_DisplayGetAlternateSync) { (void)argc; (void)args; result->val = GR_Display().alternateSync ? 1 : 0; }
+BUILTIN(F_DisplaySetVertexBufferMethod)
+{
+    FlushBatch();
+    Batch_SetMethod(Arg(argc, args, 0));
+    result->val = 0;
+}
+BUILTIN(F_DisplaySetAlternateSync)
+{
+    GR_Display().alternateSync = argc > 0 && QVGetBool(args, 0);
+    GR_Display().resizeCountdown = 1;
+    result->val = 0;
+}
+BUILTIN(F_DrawEnableSwfAA) { (void)result; Display_SetVectorAA(argc > 0 && QVGetBool(args, 0)); }
+BUILTIN(F_DrawSetSwfAALevel) { (void)result; Display_SetVectorAALevel(argc > 0 ? QVGetReal(args, 0) : 0.0); }
+BUILTIN(F_DrawGetSwfAALevel) { (void)argc; (void)args; result->val = Display_GetVectorAALevel(); }
+
+const BuiltinTableEntry kEntries[] = {
+    {"display_get_width", F_DisplayGetWidth, 0, false},
+    {"display_get_height", F_DisplayGetHeight, 0, false},
+    {"display_get_colordepth", F_DisplayGetColourDepth, 0, false},
+    {"display_get_frequency", F_DisplayGetFrequency, 0, false},
+    {"display_get_orientation", F_DisplayGetOrientation, 0, false},
+    {"display_set_size", F_DisplaySetSize, 2, false},
+    {"display_set_colordepth", F_DisplaySetColourDepth, 1, false},
+    {"display_set_frequency", F_DisplaySetFrequency, 1, false},
+    {"display_set_all", F_DisplaySetAll, 4, false},
+    {"display_test_all", F_DisplayTestAll, 4, false},
+    {"display_reset", F_DisplayReset, 1, false},
+    {"display_mouse_get_x", F_DisplayMouseGetX, 0, false},
+    {"display_mouse_get_y", F_DisplayMouseGetY, 0, false},
+    {"display_mouse_set", F_DisplayMouseSet, 2, false},
+    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1, false},
+    {"display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, false},
+    {"display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, false},
+    {"display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, false},
+    {"display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, false},
+    {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1, false},
+    {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1, false},
+    {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0, false},
+};
+
+}  // namespace
+
+void Display_RegisterFunctions()
+{
+    Builtin_RegisterTable(kEntries);
+}

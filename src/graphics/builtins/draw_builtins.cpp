@@ -1,0 +1,278 @@
+// Built-ins of the 2D shapes, draw colour and alpha, colours, clears, pixel
+// read-back, the user primitive and the render-state switches.
+#include "graphics/builtins/draw_builtins.h"
+
+#include <cmath>
+
+#include "core/colour.h"
+#include "graphics/builtins/builtin_table.h"
+#include "graphics/draw_state.h"
+#include "graphics/render_state.h"
+#include "graphics/transforms.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+namespace {
+
+PathDrawHooks s_pathHooks;
+TRoomToPortHook s_roomToPort = nullptr;
+
+#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+
+template <int N>
+struct A {
+    BuiltinArgs<N> b;
+    A(int argc, RValue* args) : b(argc, args) {}
+    float f(int i) const { return QVGetFloat(b.get(), i); }
+    int i(int k) const { return QVGetInt32(b.get(), k); }
+    bool on(int k) const { return QVGetBool(b.get(), k); }
+    bool positive(int k) const { return QVGetReal(b.get(), k) > 0.0; }
+    double r(int k) const { return QVGetReal(b.get(), k); }
+};
+
+BUILTIN(F_DrawPoint) { A<2> a(argc, args); GR_Draw_Point(a.f(0), a.f(1)); (void)result; }
+BUILTIN(F_DrawPointColour) { A<3> a(argc, args); GR_Draw_PointColour(a.f(0), a.f(1), a.i(2)); (void)result; }
+BUILTIN(F_DrawLine) { A<4> a(argc, args); GR_Draw_Line(a.f(0), a.f(1), a.f(2), a.f(3)); (void)result; }
+BUILTIN(F_DrawLineColour)
+{
+    A<6> a(argc, args);
+    GR_Draw_LineColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5));
+    (void)result;
+}
+BUILTIN(F_DrawLineWidth) { A<5> a(argc, args); GR_Draw_LineWidth(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4)); (void)result; }
+BUILTIN(F_DrawLineWidthColour)
+{
+    A<7> a(argc, args);
+    GR_Draw_LineWidthColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.i(5), a.i(6));
+    (void)result;
+}
+BUILTIN(F_DrawTriangle)
+{
+    A<7> a(argc, args);
+    GR_Draw_Triangle(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.positive(6));
+    (void)result;
+}
+BUILTIN(F_DrawTriangleColour)
+{
+    A<10> a(argc, args);
+    GR_Draw_TriangleColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.i(6), a.i(7), a.i(8), a.on(9));
+    (void)result;
+}
+BUILTIN(F_DrawRectangle) { A<5> a(argc, args); GR_Draw_Rectangle(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
+BUILTIN(F_DrawRectangleColour)
+{
+    A<9> a(argc, args);
+    GR_Draw_RectangleColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5), a.i(6), a.i(7), a.on(8));
+    (void)result;
+}
+BUILTIN(F_DrawCircle) { A<4> a(argc, args); GR_Draw_Circle(a.f(0), a.f(1), a.f(2), a.on(3)); (void)result; }
+BUILTIN(F_DrawCircleColour)
+{
+    A<6> a(argc, args);
+    GR_Draw_CircleColour(a.f(0), a.f(1), a.f(2), a.i(3), a.i(4), a.on(5));
+    (void)result;
+}
+BUILTIN(F_DrawEllipse) { A<5> a(argc, args); GR_Draw_Ellipse(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
+BUILTIN(F_DrawEllipseColour)
+{
+    A<7> a(argc, args);
+    GR_Draw_EllipseColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5), a.on(6));
+    (void)result;
+}
+BUILTIN(F_DrawArrow) { A<5> a(argc, args); GR_Draw_Arrow(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4)); (void)result; }
+BUILTIN(F_DrawButton) { A<5> a(argc, args); GR_Draw_Button(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
+BUILTIN(F_DrawRoundRect) { A<5> a(argc, args); GR_Draw_RoundRect(a.f(0), a.f(1), a.f(2), a.f(3), 10, 10, a.on(4)); (void)result; }
+BUILTIN(F_DrawRoundRectExt)
+{
+    A<7> a(argc, args);
+    GR_Draw_RoundRect(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.positive(6));
+    (void)result;
+}
+BUILTIN(F_DrawRoundRectColour)
+{
+    A<7> a(argc, args);
+    GR_Draw_RoundRectColour(a.f(0), a.f(1), a.f(2), a.f(3), 10, 10, a.i(4), a.i(5), a.on(6));
+    (void)result;
+}
+BUILTIN(F_DrawRoundRectColourExt)
+{
+    A<9> a(argc, args);
+    GR_Draw_RoundRectColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.i(6), a.i(7), a.on(8));
+    (void)result;
+}
+BUILTIN(F_DrawHealthbar)
+{
+    A<11> a(argc, args);
+    int mn = a.i(6), mx = a.i(7);
+    int mid = static_cast<int>(Colour_Merge(static_cast<uint32_t>(mn), static_cast<uint32_t>(mx), 0.5f));
+    GR_Draw_Healthbar(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.i(5), mn, mid, mx, a.i(8), a.on(9), a.on(10));
+    (void)result;
+}
+BUILTIN(F_DrawPath)
+{
+    A<4> a(argc, args);
+    int path = a.i(0);
+    if (s_pathHooks.exists == nullptr || !s_pathHooks.exists(path)) {
+        Error_Report("Trying to drawn non-existing path.", false);
+        return;
+    }
+    if (a.on(3))
+        s_pathHooks.draw(path, 0, 0, true);
+    else
+        s_pathHooks.draw(path, a.f(1), a.f(2), false);
+    (void)result;
+}
+
+BUILTIN(F_DrawSetColour) { A<1> a(argc, args); GR_SetColour(a.i(0)); (void)result; }
+BUILTIN(F_DrawSetAlpha) { A<1> a(argc, args); GR_SetAlpha(a.f(0)); (void)result; }
+BUILTIN(F_DrawGetColour) { (void)argc; (void)args; result->val = GR_GetColour() & 0xFFFFFF; }
+BUILTIN(F_DrawGetAlpha) { (void)argc; (void)args; result->val = GR_GetAlpha(); }
+BUILTIN(F_MakeColour)
+{
+    A<3> a(argc, args);
+    uint32_t v = static_cast<uint32_t>(a.i(0)) + static_cast<uint32_t>(a.i(1)) * 256u + static_cast<uint32_t>(a.i(2)) * 65536u;
+    result->val = static_cast<int32_t>(v);
+}
+BUILTIN(F_MakeColourHSV)
+{
+    A<3> a(argc, args);
+    uint8_t hsv[3];
+    Colour_SetHSV(hsv, a.i(0), a.i(1), a.i(2));
+    result->val = Colour_HSVToInt(hsv);
+}
+BUILTIN(F_ColourGetRed) { A<1> a(argc, args); result->val = a.i(0) % 256; }
+BUILTIN(F_ColourGetGreen) { A<1> a(argc, args); result->val = (a.i(0) / 256) % 256; }
+BUILTIN(F_ColourGetBlue) { A<1> a(argc, args); result->val = (a.i(0) / 65536) % 256; }
+template <int Byte>
+BUILTIN(F_ColourGetHSV)
+{
+    A<1> a(argc, args);
+    uint8_t hsv[3];
+    Colour_IntToHSV(hsv, static_cast<uint32_t>(a.i(0)));
+    result->val = hsv[Byte];
+}
+BUILTIN(F_MergeColour)
+{
+    A<3> a(argc, args);
+    result->val = Colour_Merge(static_cast<uint32_t>(a.i(0)), static_cast<uint32_t>(a.i(1)), a.f(2));
+}
+
+BUILTIN(F_DrawSetBlendMode) { A<1> a(argc, args); GR_State_SetBlendMode(a.i(0)); (void)result; }
+BUILTIN(F_DrawSetBlendModeExt) { A<2> a(argc, args); GR_State_SetBlendModeExt(a.i(0), a.i(1)); (void)result; }
+BUILTIN(F_DrawSetColourWrite)
+{
+    A<4> a(argc, args);
+    GR_State_SetColourWrite(a.on(0), a.on(1), a.on(2), a.on(3));
+    (void)result;
+}
+BUILTIN(F_DrawSetAlphaTest) { A<1> a(argc, args); GR_State_SetAlphaTest(a.on(0)); (void)result; }
+BUILTIN(F_DrawGetAlphaTest) { (void)argc; (void)args; result->val = GR_State_GetAlphaTest() ? 1.0 : 0.0; }
+BUILTIN(F_DrawSetAlphaTestRef) { A<1> a(argc, args); GR_State_SetAlphaRef(a.i(0)); (void)result; }
+BUILTIN(F_DrawGetAlphaTestRef) { (void)argc; (void)args; result->val = GR_State_GetAlphaRef(); }
+BUILTIN(F_DrawClear) { A<1> a(argc, args); GR_Clear(static_cast<uint32_t>(a.i(0)) | 0xFF000000u); (void)result; }
+BUILTIN(F_DrawClearAlpha) { A<2> a(argc, args); GR_ClearAlpha(static_cast<uint32_t>(a.i(0)), a.f(1)); (void)result; }
+
+uint32_t PixelAt(float x, float y)
+{
+    int px = static_cast<int>(x), py = static_cast<int>(y);
+    if (s_roomToPort != nullptr)
+        s_roomToPort(x, y, &px, &py);
+    return GR_GetPixel(px, py);
+}
+BUILTIN(F_DrawGetPixel) { A<2> a(argc, args); result->val = PixelAt(a.f(0), a.f(1)) & 0xFFFFFFu; }
+BUILTIN(F_DrawGetPixelExt) { A<2> a(argc, args); result->val = PixelAt(a.f(0), a.f(1)); }
+BUILTIN(F_DrawSetCirclePrecision) { A<1> a(argc, args); GR_SetCirclePrecision(a.i(0)); (void)result; }
+
+BUILTIN(F_DrawPrimitiveBegin) { A<1> a(argc, args); GR_Primitive_Begin(a.i(0), -1); (void)result; }
+BUILTIN(F_DrawPrimitiveBeginTexture)
+{
+    A<2> a(argc, args);
+    GR_Primitive_Begin(a.i(0), QVGetPtrOrInt(a.b.get(), 1));
+    (void)result;
+}
+BUILTIN(F_DrawPrimitiveEnd) { (void)argc; (void)args; (void)result; GR_Primitive_End(); }
+BUILTIN(F_DrawVertex) { A<2> a(argc, args); GR_Primitive_Vertex(a.f(0), a.f(1)); (void)result; }
+BUILTIN(F_DrawVertexColour) { A<4> a(argc, args); GR_Primitive_VertexColour(a.f(0), a.f(1), a.i(2), a.f(3)); (void)result; }
+BUILTIN(F_DrawVertexTexture) { A<4> a(argc, args); GR_Primitive_VertexTexture(a.f(0), a.f(1), a.f(2), a.f(3)); (void)result; }
+BUILTIN(F_DrawVertexTextureColour)
+{
+    A<6> a(argc, args);
+    GR_Primitive_VertexTextureColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.f(5));
+    (void)result;
+}
+
+const BuiltinTableEntry kEntries[] = {
+    {"draw_point", F_DrawPoint, 2, false},
+    {"draw_point_colour", F_DrawPointColour, 3, true},
+    {"draw_line", F_DrawLine, 4, false},
+    {"draw_line_colour", F_DrawLineColour, 6, true},
+    {"draw_line_width", F_DrawLineWidth, 5, false},
+    {"draw_line_width_colour", F_DrawLineWidthColour, 7, true},
+    {"draw_triangle", F_DrawTriangle, 7, false},
+    {"draw_triangle_colour", F_DrawTriangleColour, 10, true},
+    {"draw_rectangle", F_DrawRectangle, 5, false},
+    {"draw_rectangle_colour", F_DrawRectangleColour, 9, true},
+    {"draw_roundrect", F_DrawRoundRect, 5, false},
+    {"draw_roundrect_ext", F_DrawRoundRectExt, 7, false},
+    {"draw_roundrect_colour", F_DrawRoundRectColour, 7, true},
+    {"draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9, true},
+    {"draw_circle", F_DrawCircle, 4, false},
+    {"draw_circle_colour", F_DrawCircleColour, 6, true},
+    {"draw_ellipse", F_DrawEllipse, 5, false},
+    {"draw_ellipse_colour", F_DrawEllipseColour, 7, true},
+    {"draw_arrow", F_DrawArrow, 5, false},
+    {"draw_button", F_DrawButton, 5, false},
+    {"draw_healthbar", F_DrawHealthbar, 11, false},
+    {"draw_path", F_DrawPath, 4, false},
+    {"draw_set_colour", F_DrawSetColour, 1, true},
+    {"draw_set_alpha", F_DrawSetAlpha, 1, false},
+    {"draw_get_colour", F_DrawGetColour, 0, true},
+    {"draw_get_alpha", F_DrawGetAlpha, 0, false},
+    {"make_colour", F_MakeColour, 3, true},
+    {"make_colour_rgb", F_MakeColour, 3, true},
+    {"make_colour_hsv", F_MakeColourHSV, 3, true},
+    {"colour_get_red", F_ColourGetRed, 1, true},
+    {"colour_get_green", F_ColourGetGreen, 1, true},
+    {"colour_get_blue", F_ColourGetBlue, 1, true},
+    {"colour_get_hue", F_ColourGetHSV<0>, 1, true},
+    {"colour_get_saturation", F_ColourGetHSV<1>, 1, true},
+    {"colour_get_value", F_ColourGetHSV<2>, 1, true},
+    {"merge_colour", F_MergeColour, 3, true},
+    {"draw_set_blend_mode", F_DrawSetBlendMode, 1, false},
+    {"draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2, false},
+    {"draw_set_colour_write_enable", F_DrawSetColourWrite, 4, true},
+    {"draw_set_alpha_test", F_DrawSetAlphaTest, 1, false},
+    {"draw_get_alpha_test", F_DrawGetAlphaTest, 0, false},
+    {"draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRef, 1, false},
+    {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRef, 0, false},
+    {"draw_clear", F_DrawClear, 1, false},
+    {"draw_clear_alpha", F_DrawClearAlpha, 2, false},
+    {"draw_getpixel", F_DrawGetPixel, 2, false},
+    {"draw_getpixel_ext", F_DrawGetPixelExt, 2, false},
+    {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1, false},
+    {"draw_primitive_begin", F_DrawPrimitiveBegin, 1, false},
+    {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2, false},
+    {"draw_primitive_end", F_DrawPrimitiveEnd, 0, false},
+    {"draw_vertex", F_DrawVertex, 2, false},
+    {"draw_vertex_colour", F_DrawVertexColour, 4, true},
+    {"draw_vertex_texture", F_DrawVertexTexture, 4, false},
+    {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6, true},
+};
+
+}  // namespace
+
+void Draw_RegisterPrimitiveFunctions()
+{
+    Builtin_RegisterTable(kEntries);
+}
+
+void Draw_SetPathHooks(const PathDrawHooks& hooks)
+{
+    s_pathHooks = hooks;
+}
+
+void Draw_SetRoomToPortHook(TRoomToPortHook hook)
+{
+    s_roomToPort = hook;
+}

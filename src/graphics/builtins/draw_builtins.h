@@ -1,0 +1,20 @@
+// Registration of the 2D drawing, colour, draw-state and display built-ins,
+// and the path-drawing hook the world model installs.
+#pragma once
+
+/// Registers the shape, colour, clear, read-back and draw-state built-ins.
+void Draw_RegisterPrimitiveFunctions();
+/// Registers the display query, mode and presentation built-ins.
+void Display_RegisterFunctions();
+
+/// Path drawing for draw_path: exists(path) and draw(path, x, y, absolute).
+struct PathDrawHooks {
+    bool (*exists)(int path) = nullptr;
+    void (*draw)(int path, float x, float y, bool absolute) = nullptr;
+};
+void Draw_SetPathHooks(const PathDrawHooks& hooks);
+
+/// Maps a room point to a pixel of the current target for draw_getpixel;
+/// without it the point is used as it is.
+typedef void (*TRoomToPortHook)(float x, float y, int* px, int* py);
+void Draw_SetRoomToPortHook(TRoomToPortHook hook);

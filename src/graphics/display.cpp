@@ -1,0 +1,319 @@
+// Graphics start-up, frame cycle, resets and clears over the device.
+#include "graphics/display.h"
+
+#include "core/clock.h"
+#include "graphics/batch.h"
+#include "graphics/draw_state.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+#include "graphics/transforms.h"
+
+namespace {
+
+DisplayState s_display;
+DisplayPlatform s_platform;
+IRenderDevice* s_device = nullptr;
+bool s_ownDevice = false;
+
+int ScreenWidth()
+{
+    return s_platform.screenWidth != nullptr ? s_platform.screenWidth() : 1 << 14;
+}
+
+int ScreenHeight()
+{
+    return s_platform.screenHeight != nullptr ? s_platform.screenHeight() : 1 << 14;
+}
+
+void ReadClientSize()
+{
+    if (s_platform.getClientSize != nullptr)
+        s_platform.getClientSize(&s_display.clientWidth, &s_display.clientHeight);
+}
+
+}  // namespace
+
+IRenderDevice* GR_GetDevice()
+{
+    return s_device;
+}
+
+void GR_SetDevice(IRenderDevice* device)
+{
+    s_device = device;
+    s_ownDevice = false;
+}
+
+DisplayState& GR_Display()
+{
+    return s_display;
+}
+
+void GR_SetDisplayPlatform(const DisplayPlatform& platform)
+{
+    s_platform = platform;
+}
+
+const DisplayPlatform& GR_GetDisplayPlatform()
+{
+    return s_platform;
+}
+
+bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
+{
+    ReadClientSize();
+    s_display.drawWidth = width < s_display.clientWidth ? width : s_display.clientWidth;
+    s_display.drawHeight = height < s_display.clientHeight ? height : s_display.clientHeight;
+    int bits = s_platform.colourDepth != nullptr ? s_platform.colourDepth() : 32;
+    if (bits != 16 && bits != 32) {
+        if (s_platform.messageBox != nullptr)
+            s_platform.messageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display properties and run again.");
+        return false;
+    }
+    s_display.vsync = (flags & 2) != 0;
+    s_display.startInterpolation = (flags & 8) != 0;
+    s_display.keepAspect = (flags & 16) != 0;
+    s_display.fullscreen = (flags & 1) != 0;
+    if (s_device == nullptr && s_platform.createDevice != nullptr) {
+        int w = s_display.drawWidth, h = s_display.drawHeight;
+        if (s_display.fullscreen) {
+            w = ScreenWidth();
+            h = ScreenHeight();
+        }
+        s_device = s_platform.createDevice(window, w, h, flags);
+        s_ownDevice = s_device != nullptr;
+        if (s_device == nullptr) {
+            if (s_platform.messageBox != nullptr)
+                s_platform.messageBox("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching your computer to a lower resolution to reduce graphics memory requirements.");
+            return false;
+        }
+    }
+    if (s_device == nullptr)
+        return false;
+    s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
+    s_display.pendingWidth = s_display.pendingHeight = -1;
+    GR_State_SetInterpolation(s_display.startInterpolation);
+    Matrix identity;
+    Matrix_Identity(&identity);
+    D3D_SetMatrix(MATRIX_WORLD, identity);
+    RenderStateCache::Reset();
+    GR_State_Restore();
+    D3D_Clear(0, 1.0f, 0, 7);
+    FlushBatch();
+    GR_SetViewport(0, 0, s_display.backWidth, s_display.backHeight);
+    GR_SetViewProjection(0, 0, static_cast<float>(s_display.backWidth), static_cast<float>(s_display.backHeight), 0);
+    s_display.frameDepth = 0;
+    return true;
+}
+
+bool GR_BeginFrame()
+{
+    if (s_device == nullptr)
+        return false;
+    if (s_display.frameDepth != 0)
+        return true;
+    if (s_device->NeedsReset())
+        GR_ResetDevice();
+    s_device->BeginScene();
+    ReadClientSize();
+    Batch_ResetFrameBatchCount();
+    s_display.frameDepth = 1;
+    return true;
+}
+
+bool GR_EndFrame(bool present)
+{
+    if (s_device == nullptr)
+        return false;
+    if (s_display.frameDepth == 1) {
+        FlushBatch();
+        s_display.frameDepth = 0;
+        FlushBatch();
+        ResetBatchesForFrame();
+        s_device->EndScene();
+    }
+    int64_t start = Timing_Time();
+    if (present) {
+        if (s_platform.showWindow != nullptr)
+            s_platform.showWindow();
+        s_device->Present();
+    }
+    s_display.presentDuration = Timing_Time() - start;
+    return true;
+}
+
+void GR_State_Restore()
+{
+    if (s_device == nullptr)
+        return;
+    RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    RenderStateCache::SetRenderState(RS_ZENABLE, GR_3D_IsEnabled() && GR_State_GetHiddenSurface() ? 1 : 0);
+    const FogSettings& fog = GR_State_GetFog();
+    uint32_t fogColour = fog.colour;
+    GR_State_SetFog(fog.on, static_cast<int>(((fogColour & 0xFF) << 16) | (fogColour & 0xFF00) | ((fogColour >> 16) & 0xFF)),
+                    static_cast<int16_t>(static_cast<int>(fog.start)), static_cast<int16_t>(static_cast<int>(fog.end)));
+    s_device->SetTexture(0, nullptr);
+    GR_State_SetInterpolation(s_display.startInterpolation);
+    FlushBatch();
+    GR_State_SetRepeat(GR_State_GetRepeat());
+    RenderStateCache::ApplyAll();
+}
+
+bool D3D_ResetDevice()
+{
+    if (s_device == nullptr)
+        return false;
+    if (!s_display.fullscreen && s_display.savedFullWidth != -1) {
+        if (s_display.pendingWidth == -1) {
+            s_display.pendingWidth = s_display.savedFullWidth;
+            s_display.pendingHeight = s_display.savedFullHeight;
+        }
+        s_display.savedFullWidth = s_display.savedFullHeight = -1;
+    }
+    bool pending = s_display.pendingWidth != -1;
+    int w = pending ? s_display.pendingWidth : s_display.backWidth;
+    int h = pending ? s_display.pendingHeight : s_display.backHeight;
+    if (s_display.fullscreen) {
+        w = ScreenWidth();
+        h = ScreenHeight();
+    } else if (!pending) {
+        w = s_display.windowedWidth;
+        h = s_display.windowedHeight;
+        s_display.clientWidth = w;
+        s_display.clientHeight = h;
+    }
+    if (s_platform.setFullscreen != nullptr)
+        s_platform.setFullscreen(s_display.fullscreen);
+    if (!s_device->Reset(w, h, s_display.fullscreen)) {
+        s_display.alternateSync = false;
+        s_display.multisample = 0;
+        if (!s_device->Reset(w, h, s_display.fullscreen))
+            return false;
+    }
+    s_display.backWidth = w;
+    s_display.backHeight = h;
+    if (pending && !s_display.fullscreen)
+        GR_SetScreenSize(w, h);
+    if (!s_display.fullscreen) {
+        if (pending) {
+            s_display.windowedWidth = s_display.pendingWidth;
+            s_display.windowedHeight = s_display.pendingHeight;
+        }
+        s_display.clientWidth = s_display.backWidth = s_display.windowedWidth;
+        s_display.clientHeight = s_display.backHeight = s_display.windowedHeight;
+        if (s_platform.setClientSize != nullptr)
+            s_platform.setClientSize(s_display.windowedWidth, s_display.windowedHeight, !s_display.windowMoved);
+        GR_SetScreenSize(s_display.windowedWidth, s_display.windowedHeight);
+    } else if (pending) {
+        s_display.windowedWidth = s_display.pendingWidth;
+        s_display.windowedHeight = s_display.pendingHeight;
+    }
+    s_display.windowMoved = false;
+    D3D_Clear(0, 1.0f, 0, 7);
+    s_display.pendingWidth = s_display.pendingHeight = -1;
+    GR_State_Restore();
+    return true;
+}
+
+bool GR_ResetDevice()
+{
+    if (s_device == nullptr)
+        return false;
+    bool ok = D3D_ResetDevice();
+    if (ok) {
+        D3D_Clear(0, 1.0f, 0, 7);
+        GR_State_Restore();
+    }
+    return ok;
+}
+
+void D3D_ApplyWindowSize()
+{
+    if (s_display.fullscreen || s_display.pendingWidth == -1)
+        return;
+    if (s_platform.setClientSize != nullptr)
+        s_platform.setClientSize(s_display.pendingWidth, s_display.pendingHeight, false);
+    GR_SetScreenSize(s_display.pendingWidth, s_display.pendingHeight);
+}
+
+void GR_Window_ApplyResize()
+{
+    D3D_ApplyWindowSize();
+}
+
+void GR_RunResizeCountdown()
+{
+    if (s_display.resizeCountdown > 1) {
+        GR_Window_ApplyResize();
+        --s_display.resizeCountdown;
+    } else if (s_display.resizeCountdown == 1) {
+        GR_ResetDevice();
+        s_display.resizeCountdown = 0;
+    }
+}
+
+void GR_Shutdown()
+{
+    FreeBatchBuffers();
+    if (s_device != nullptr && s_ownDevice && s_platform.releaseDevice != nullptr)
+        s_platform.releaseDevice(s_device);
+    s_device = nullptr;
+    s_ownDevice = false;
+    s_display.savedFullWidth = s_display.savedFullHeight = -1;
+    s_display.frameDepth = 0;
+}
+
+void GR_SetScreenSize(int width, int height)
+{
+    int sw = ScreenWidth(), sh = ScreenHeight();
+    if (width > sw) width = sw;
+    if (height > sh) height = sh;
+    if (width == s_display.drawWidth && height == s_display.drawHeight)
+        return;
+    s_display.drawWidth = width;
+    s_display.drawHeight = height;
+    if (s_device == nullptr)
+        return;
+    FlushBatch();
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewProjection(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
+}
+
+void GR_GetScreenSize(int* width, int* height)
+{
+    *width = s_display.drawWidth;
+    *height = s_display.drawHeight;
+}
+
+void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
+{
+    if (s_device == nullptr || flags == 0 || s_display.frameDepth != 1)
+        return;
+    FlushBatch();
+    uint32_t argb = (colourABGR & 0xFF00FF00u) | ((colourABGR & 0xFFu) << 16) | ((colourABGR >> 16) & 0xFFu);
+    s_device->Clear(argb, depth, stencil, flags & 7);
+}
+
+void D3D_SetMultisample(int type)
+{
+    s_display.multisample = type == 2 || type == 4 || type == 8 || type == 16 ? type : 0;
+}
+
+void D3D_SetVsync(bool on)
+{
+    s_display.vsync = on;
+}
+
+void Display_LeaveFullscreen()
+{
+    if (!s_display.fullscreen)
+        return;
+    s_display.fullscreen = false;
+    bool inFrame = s_display.frameDepth == 1;
+    if (inFrame)
+        GR_EndFrame(false);
+    D3D_ResetDevice();
+    if (inFrame)
+        GR_BeginFrame();
+}

@@ -1,0 +1,81 @@
+// Graphics start-up, the frame cycle (begin, end, present), device resets
+// and clears, and the display globals other drawing code reads.
+#pragma once
+
+#include <cstdint>
+
+class IRenderDevice;
+
+struct DisplayState {
+    int drawWidth = 640, drawHeight = 480;
+    int backWidth = 640, backHeight = 480;
+    int clientWidth = 640, clientHeight = 480;
+    int windowedWidth = 640, windowedHeight = 480;
+    bool fullscreen = false;
+    int savedFullWidth = -1, savedFullHeight = -1;
+    int pendingWidth = -1, pendingHeight = -1;
+    int resizeCountdown = 0;
+    bool windowMoved = false;
+    int multisample = 0;
+    bool vsync = false;
+    bool alternateSync = false;
+    bool manualClears = false;
+    bool batchingQuirk = false;
+    bool adapterDetectionOff = false;
+    bool keepAspect = false;
+    bool startInterpolation = false;
+    int frameDepth = 0;
+    int64_t presentDuration = 0;
+    int64_t lastPresent = -1, previousPresent = -1, correction = 0;
+    bool drawEventEnabled = true;
+    bool windowActive = true;
+};
+DisplayState& GR_Display();
+
+/// What graphics start-up needs from the platform: a device for the window,
+/// the desktop and the window itself. Unset entries fall back to 640 x 480,
+/// 32 bits, 60 Hz and doing nothing.
+struct DisplayPlatform {
+    IRenderDevice* (*createDevice)(void* window, int width, int height, uint32_t flags) = nullptr;
+    void (*releaseDevice)(IRenderDevice* device) = nullptr;
+    int (*screenWidth)() = nullptr;
+    int (*screenHeight)() = nullptr;
+    int (*colourDepth)() = nullptr;
+    int (*frequency)() = nullptr;
+    /// Changes (or with test true only checks) the desktop mode; fields <= 0 stay.
+    bool (*setMode)(int width, int height, int frequency, int bits, bool test) = nullptr;
+    void (*getClientSize)(int* width, int* height) = nullptr;
+    /// Resizes the window's client area; centre places it in the screen middle.
+    void (*setClientSize)(int width, int height, bool centre) = nullptr;
+    void (*setFullscreen)(bool on) = nullptr;
+    void (*showWindow)() = nullptr;
+    void (*getCursor)(int* x, int* y) = nullptr;
+    void (*setCursor)(int x, int y) = nullptr;
+    void (*messageBox)(const char* text) = nullptr;
+    /// Adapter description, for the manual-clear decision.
+    const char* (*adapterDescription)() = nullptr;
+};
+void GR_SetDisplayPlatform(const DisplayPlatform& platform);
+const DisplayPlatform& GR_GetDisplayPlatform();
+
+/// Header flags of the game: bit 0 full screen, 1 vsync, 2 software
+/// vertex processing, 3 interpolation, 4 keep aspect, 0x4000 borderless.
+bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
+bool GR_BeginFrame();
+bool GR_EndFrame(bool present);
+bool GR_ResetDevice();
+void GR_Window_ApplyResize();
+void GR_Shutdown();
+void GR_State_Restore();
+void GR_SetScreenSize(int width, int height);
+void GR_GetScreenSize(int* width, int* height);
+/// The main loop's per-frame resize countdown step (10 frames, then reset).
+void GR_RunResizeCountdown();
+
+void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags);
+bool D3D_ResetDevice();
+void D3D_ApplyWindowSize();
+void D3D_SetMultisample(int type);
+void D3D_SetVsync(bool on);
+/// Leaves full screen before a modal window opens.
+void Display_LeaveFullscreen();

@@ -1,0 +1,262 @@
+// 3D mode switch, script projections and the world-transform stack.
+#include "graphics/mode3d.h"
+
+#include <cmath>
+
+#include "graphics/batch.h"
+#include "graphics/display.h"
+#include "graphics/render_state.h"
+#include "graphics/transforms.h"
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr int kStackSlots = 51;
+
+bool s_enabled = false;
+float s_depth = 0.0f;
+Matrix s_stack[kStackSlots];
+int s_top = -1;
+
+void SetAndInvalidate(int index, const Matrix& m)
+{
+    D3D_SetMatrix(index, m);
+    GR_InvalidateViewBounds();
+}
+
+void SetWorld(const Matrix& m)
+{
+    SetAndInvalidate(MATRIX_WORLD, m);
+}
+
+void AddWorld(const Matrix& m)
+{
+    Matrix world, out;
+    D3D_GetMatrix(MATRIX_WORLD, &world);
+    Matrix_Multiply(&out, &world, &m);
+    SetWorld(out);
+}
+
+Matrix Translation(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_Identity(&m);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+Matrix Scaling(float x, float y, float z)
+{
+    Matrix m;
+    Matrix_Identity(&m);
+    m.m[0][0] = x;
+    m.m[1][1] = y;
+    m.m[2][2] = z;
+    return m;
+}
+
+Matrix Axis(float x, float y, float z, float angle)
+{
+    Matrix m;
+    Vec3 axis = {x, y, z};
+    Matrix_RotationAxis(&m, &axis, -angle);
+    return m;
+}
+
+template <void (*Build)(Matrix*, float)>
+Matrix Rotation(float angle)
+{
+    Matrix m;
+    Build(&m, angle);
+    return m;
+}
+
+}  // namespace
+
+bool GR_3D_IsEnabled()
+{
+    return s_enabled;
+}
+
+bool GR_3D_SetEnabled(bool on)
+{
+    if (on != s_enabled) {
+        FlushBatch();
+        s_enabled = on;
+        GR_State_SetPerspective(on);
+        GR_State_SetHiddenSurface(on);
+    }
+    return true;
+}
+
+void GR_3D_Reset()
+{
+    s_enabled = false;
+    s_depth = 0.0f;
+}
+
+void GR_3D_SetDepth(float z)
+{
+    if (!s_enabled)
+        s_depth = 0.0f;
+    else
+        s_depth = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
+}
+
+float GR_3D_GetDepth()
+{
+    return s_depth;
+}
+
+void GR_3D_SetProjectionLookAt(float fx, float fy, float fz, float tx, float ty, float tz, float ux, float uy, float uz)
+{
+    Vec3 eye = {fx, fy, fz}, target = {tx, ty, tz}, up = {ux, uy, uz};
+    Matrix view;
+    Matrix_LookAt(&view, &eye, &target, &up);
+    SetAndInvalidate(MATRIX_VIEW, view);
+}
+
+void GR_3D_SetProjectionExt(float fx, float fy, float fz, float tx, float ty, float tz, float ux, float uy, float uz,
+                            float angle, float aspect, float znear, float zfar)
+{
+    GR_3D_SetProjectionLookAt(fx, fy, fz, tx, ty, tz, ux, uy, uz);
+    ProjectionState& p = GR_GetProjectionState();
+    p.nearPlane = znear;
+    p.farPlane = zfar;
+    Matrix proj;
+    Matrix_PerspectiveFov(&proj, angle * kDegToRad, aspect, znear, zfar);
+    p.orthographic = false;
+    SetAndInvalidate(MATRIX_PROJECTION, proj);
+    p.scriptOrthographic = false;
+}
+
+void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
+{
+    float a = -angle * 3.1415927f / 180.0f;
+    float cx = x + w * 0.5f, cy = y + h * 0.5f;
+    Vec3 eye = {cx, cy, -16000.0f}, target = {cx, cy, 0.0f}, up = {std::sin(a), std::cos(a), 0.0f};
+    Matrix view, proj;
+    Matrix_LookAt(&view, &eye, &target, &up);
+    SetAndInvalidate(MATRIX_VIEW, view);
+    ProjectionState& p = GR_GetProjectionState();
+    p.nearPlane = 1.0f;
+    p.farPlane = 32000.0f;
+    Matrix_Ortho(&proj, w, -h, 1.0f, 32000.0f);
+    p.orthographic = true;
+    SetAndInvalidate(MATRIX_PROJECTION, proj);
+    p.scriptOrthographic = true;
+}
+
+void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float angle)
+{
+    float a = -angle * kDegToRad;
+    float cx = x + w * 0.5f, cy = y + h * 0.5f;
+    Vec3 eye = {cx, cy, -w}, target = {cx, cy, 0.0f}, up = {std::sin(a), std::cos(a), 0.0f};
+    Matrix view, proj;
+    Matrix_LookAt(&view, &eye, &target, &up);
+    SetAndInvalidate(MATRIX_VIEW, view);
+    ProjectionState& p = GR_GetProjectionState();
+    p.nearPlane = 1.0f;
+    p.farPlane = 32000.0f;
+    Matrix_Perspective(&proj, 1.0f, h / w, 1.0f, 32000.0f);
+    p.orthographic = false;
+    SetAndInvalidate(MATRIX_PROJECTION, proj);
+    p.scriptOrthographic = false;
+}
+
+void GR_3D_TransformSetIdentity()
+{
+    Matrix m;
+    Matrix_Identity(&m);
+    SetWorld(m);
+}
+
+void GR_3D_TransformSetTranslation(float x, float y, float z) { SetWorld(Translation(x, y, z)); }
+void GR_3D_TransformAddTranslation(float x, float y, float z) { AddWorld(Translation(x, y, z)); }
+void GR_3D_TransformSetScaling(float x, float y, float z) { SetWorld(Scaling(x, y, z)); }
+void GR_3D_TransformAddScaling(float x, float y, float z) { AddWorld(Scaling(x, y, z)); }
+void GR_3D_TransformSetRotationX(float angle) { SetWorld(Rotation<Matrix_RotationX>(angle)); }
+void GR_3D_TransformAddRotationX(float angle) { AddWorld(Rotation<Matrix_RotationX>(angle)); }
+void GR_3D_TransformSetRotationY(float angle) { SetWorld(Rotation<Matrix_RotationY>(angle)); }
+void GR_3D_TransformAddRotationY(float angle) { AddWorld(Rotation<Matrix_RotationY>(angle)); }
+void GR_3D_TransformSetRotationZ(float angle) { SetWorld(Rotation<Matrix_RotationZ>(angle)); }
+void GR_3D_TransformAddRotationZ(float angle) { AddWorld(Rotation<Matrix_RotationZ>(angle)); }
+void GR_3D_TransformSetRotationAxis(float x, float y, float z, float angle) { SetWorld(Axis(x, y, z, angle)); }
+void GR_3D_TransformAddRotationAxis(float x, float y, float z, float angle) { AddWorld(Axis(x, y, z, angle)); }
+
+void GR_3D_TransformStackClear()
+{
+    s_top = -1;
+}
+
+bool GR_3D_TransformStackEmpty()
+{
+    return s_top < 0;
+}
+
+bool GR_3D_TransformStackPush()
+{
+    if (s_top >= kStackSlots - 1)
+        return false;
+    ++s_top;
+    D3D_GetMatrix(MATRIX_WORLD, &s_stack[s_top]);
+    return true;
+}
+
+bool GR_3D_TransformStackPop()
+{
+    if (s_top < 0)
+        return false;
+    SetWorld(s_stack[s_top]);
+    --s_top;
+    return true;
+}
+
+bool GR_3D_TransformStackTop()
+{
+    if (s_top < 0)
+        return false;
+    SetWorld(s_stack[s_top]);
+    return true;
+}
+
+bool GR_3D_TransformStackDiscard()
+{
+    if (s_top < 0)
+        return false;
+    --s_top;
+    return true;
+}
+
+void GR_3D_TransformVertex(float* x, float* y, float* z)
+{
+    Matrix w;
+    D3D_GetMatrix(MATRIX_WORLD, &w);
+    float px = *x, py = *y, pz = *z;
+    *x = px * w.m[0][0] + py * w.m[1][0] + pz * w.m[2][0] + w.m[3][0];
+    *y = px * w.m[0][1] + py * w.m[1][1] + pz * w.m[2][1] + w.m[3][1];
+    *z = px * w.m[0][2] + py * w.m[1][2] + pz * w.m[2][2] + w.m[3][2];
+}
+
+void GR_3D_ClearDepth(float depth)
+{
+    D3D_Clear(0, depth, 0, 2 | 4);
+}
+
+void GR_3D_ClearDepthIn3D()
+{
+    if (s_enabled)
+        D3D_Clear(0, 1.0f, 0, 2 | 4);
+}
+
+void GR_3D_SetScriptOrtho(bool on)
+{
+    GR_GetProjectionState().scriptOrthographic = on;
+}
+
+bool GR_3D_GetScriptOrtho()
+{
+    return GR_GetProjectionState().scriptOrthographic;
+}

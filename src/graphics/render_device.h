@@ -1,0 +1,97 @@
+// The device interface the renderer front end draws through. The front end
+// keeps every state cache and batch; a device only carries out the calls.
+// No platform types appear here: the OpenGL device and the test recorder
+// implement it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/vector_matrix.h"
+
+/// A texture owned by a device; the front end only passes it back.
+struct DeviceTexture;
+
+/// Primitive kinds of a draw call.
+enum PrimitiveType : int {
+    PRIM_POINTLIST = 1,
+    PRIM_LINELIST = 2,
+    PRIM_LINESTRIP = 3,
+    PRIM_TRIANGLELIST = 4,
+    PRIM_TRIANGLESTRIP = 5,
+    PRIM_TRIANGLEFAN = 6,
+};
+
+/// Vertex formats of a batch, by their size in bytes.
+enum VertexFormatKind : int {
+    VF_POS_COLOUR = 16,         // float x, y, z; u32 colour
+    VF_POS_COLOUR_UV = 24,      // + float u, v
+    VF_POS_NORMAL_COLOUR_UV = 36,  // float x, y, z; float nx, ny, nz; u32 colour; float u, v
+};
+
+struct VertexPosColour {
+    float x, y, z;
+    uint32_t colour;
+};
+struct VertexPosColourUV {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+/// A fixed-function light as the device sees it.
+struct DeviceLight {
+    bool point;  // false: directional
+    float r, g, b;
+    float x, y, z;  // direction or position
+    float range;
+};
+
+class IRenderDevice {
+public:
+    virtual ~IRenderDevice() = default;
+
+    /// Back-buffer size in pixels.
+    virtual void GetBackBufferSize(int* width, int* height) const = 0;
+    /// Rebuilds the back buffer at a new size (device reset); false on failure.
+    virtual bool Reset(int width, int height, bool fullscreen) = 0;
+    /// True when the device reports it must be reset before drawing.
+    virtual bool NeedsReset() { return false; }
+    virtual void BeginScene() = 0;
+    virtual void EndScene() = 0;
+    /// Shows the back buffer; false when refused.
+    virtual bool Present() = 0;
+
+    /// One render state by its cache index (0..32) with the cache's value.
+    virtual void ApplyRenderState(int index, uint32_t value) = 0;
+    /// One sampler state: kind 0 mag, 1 min filter (0 linear), 2 and 3
+    /// address u and v (0 wrap).
+    virtual void ApplySamplerState(int stage, int kind, uint32_t value) = 0;
+    /// Matrix 0 view, 1 projection, 2 world (row-vector convention).
+    virtual void SetTransform(int index, const Matrix& m) = 0;
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void SetTexture(int stage, DeviceTexture* texture) = 0;
+    virtual void SetAmbient(uint32_t argb) = 0;
+    virtual void SetLight(int index, const DeviceLight& light) = 0;
+    virtual void EnableLight(int index, bool on) = 0;
+    /// Draws `count` vertices of format `format` (VertexFormatKind).
+    virtual void Draw(int type, int format, const void* vertices, int count) = 0;
+    /// Clears the viewport: flags bit 0 colour (0xAARRGGBB), 1 depth, 2 stencil.
+    virtual void Clear(uint32_t argb, float depth, uint32_t stencil, int flags) = 0;
+
+    /// Copies a rectangle of the current target into `out` as 32-bit pixels
+    /// with bytes blue, green, red, alpha, rows top first; false on failure.
+    virtual bool ReadPixels(int x, int y, int width, int height, uint32_t* out) = 0;
+    /// Texture from width x height pixels in the same byte order (null pixels
+    /// leave it zeroed); null on failure.
+    virtual DeviceTexture* CreateTexture(int width, int height, const uint32_t* pixels) = 0;
+    virtual void FreeTexture(DeviceTexture* texture) = 0;
+    virtual void GetTextureSize(DeviceTexture* texture, int* width, int* height) const = 0;
+
+    /// 1 table fog, 2 vertex fog, 0 none.
+    virtual int FogSupport() const { return 1; }
+};
+
+/// The device the front end uses; null before graphics start-up.
+IRenderDevice* GR_GetDevice();
+/// Installs the device (null removes it). The caller keeps ownership.
+void GR_SetDevice(IRenderDevice* device);

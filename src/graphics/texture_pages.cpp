@@ -1,0 +1,115 @@
+// TPAG and TXTR readers: texture pages become textures and every page entry
+// is rewritten in place to name its texture.
+#include "graphics/texture_pages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/console.h"
+
+namespace {
+
+TextureTableHooks s_hooks;
+std::vector<TexturePageEntry*> s_entries;  // sorted by address after loading
+std::vector<int> s_pages;
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+void GR_SetTextureTableHooks(const TextureTableHooks& hooks)
+{
+    s_hooks = hooks;
+}
+
+bool GR_Texture_Exists(int id)
+{
+    return s_hooks.exists != nullptr && s_hooks.exists(id);
+}
+
+DeviceTexture* GR_Texture_GetDevice(int id)
+{
+    return GR_Texture_Exists(id) && s_hooks.deviceTexture != nullptr ? s_hooks.deviceTexture(id) : nullptr;
+}
+
+void Texture_ClearPages()
+{
+    s_entries.clear();
+    s_pages.clear();
+}
+
+bool Texture_LoadEntries(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize)
+{
+    s_entries.clear();
+    if (length < 4)
+        return false;
+    uint32_t count = ReadU32(payload);
+    if (count > (length - 4) / 4)
+        return false;
+    s_entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = ReadU32(payload + 4 + 4 * i);
+        if (offset == 0 || offset > imageSize || imageSize - offset < sizeof(TexturePageEntry))
+            continue;
+        s_entries.push_back(reinterpret_cast<TexturePageEntry*>(image + offset));
+    }
+    std::sort(s_entries.begin(), s_entries.end());
+    return true;
+}
+
+bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize)
+{
+    s_pages.clear();
+    if (length < 4)
+        return false;
+    uint32_t count = ReadU32(payload);
+    if (count > (length - 4) / 4)
+        return false;
+    s_pages.assign(count, -1);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t record = ReadU32(payload + 4 + 4 * i);
+        if (record == 0 || record > imageSize || imageSize - record < 8)
+            continue;
+        uint32_t flags = ReadU32(image + record);
+        uint32_t imageOffset = ReadU32(image + record + 4);
+        if (imageOffset == 0 || imageOffset >= imageSize || s_hooks.createFromPage == nullptr)
+            continue;
+        // The page image cannot extend past the package.
+        uint64_t room = imageSize - imageOffset;
+        uint32_t bound = room < length ? static_cast<uint32_t>(room) : length;
+        s_pages[i] = s_hooks.createFromPage(image + imageOffset, bound, 0, flags & 1);
+    }
+    for (TexturePageEntry* e : s_entries) {
+        int16_t page;
+        std::memcpy(&page, &e->texturePage, 2);
+        if (page >= 0 && static_cast<uint32_t>(page) < count) {
+            int16_t id = static_cast<int16_t>(s_pages[page] & 0xFFFF);
+            std::memcpy(&e->texturePage, &id, 2);
+        } else {
+            DebugConsole->Output("what!!!!\n");
+        }
+    }
+    return true;
+}
+
+int Texture_PageTexture(int page)
+{
+    return page >= 0 && page < static_cast<int>(s_pages.size()) ? s_pages[page] : -1;
+}
+
+int Texture_PageCount()
+{
+    return static_cast<int>(s_pages.size());
+}
+
+bool Texture_IsPageEntry(const void* p)
+{
+    auto* e = static_cast<TexturePageEntry*>(const_cast<void*>(p));
+    return std::binary_search(s_entries.begin(), s_entries.end(), e);
+}

@@ -1,0 +1,316 @@
+// Transform matrices, the 2D view set-up, view culling rectangles, lights
+// and pixel read-back.
+#include "graphics/transforms.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/batch.h"
+#include "graphics/display.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+
+namespace {
+
+Matrix s_matrices[5];
+ProjectionState s_projection;
+bool s_halfPixel = true;
+int s_viewport[4] = {0, 0, 640, 480};
+ViewRect s_viewRect = {0, 0, 640, 480};
+ViewRect s_viewBounds = {0, 0, 640, 480};
+bool s_boundsStale = true;
+
+struct Init {
+    Init()
+    {
+        for (Matrix& m : s_matrices)
+            Matrix_Identity(&m);
+    }
+} s_init;
+
+}  // namespace
+
+ProjectionState& GR_GetProjectionState()
+{
+    return s_projection;
+}
+
+void D3D_SetMatrix(int index, const Matrix& m)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr || index < 0 || index > 2)
+        return;
+    FlushBatch();
+    s_matrices[index] = m;
+    if (index == MATRIX_PROJECTION && s_halfPixel) {
+        Matrix& p = s_matrices[MATRIX_PROJECTION];
+        if (s_viewport[2] != 0)
+            p.m[3][0] = static_cast<float>(p.m[3][0] - 1.0 / s_viewport[2]);
+        if (s_viewport[3] != 0)
+            p.m[3][1] = static_cast<float>(p.m[3][1] + 1.0 / s_viewport[3]);
+    }
+    Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_WORLD], &s_matrices[MATRIX_VIEW]);
+    Matrix_Multiply(&s_matrices[MATRIX_WVP], &s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_PROJECTION]);
+    device->SetTransform(index, s_matrices[index]);
+    if (index == MATRIX_PROJECTION)
+        GR_State_UpdateFogRange();
+}
+
+void D3D_GetMatrix(int index, Matrix* out)
+{
+    if (index >= 0 && index <= 4)
+        *out = s_matrices[index];
+}
+
+const Matrix* D3D_GetMatrices()
+{
+    return s_matrices;
+}
+
+void GR_SetHalfPixelOffset(bool on)
+{
+    s_halfPixel = on;
+}
+
+bool GR_GetHalfPixelOffset()
+{
+    return s_halfPixel;
+}
+
+void GR_RememberViewport(int x, int y, int width, int height)
+{
+    s_viewport[0] = x;
+    s_viewport[1] = y;
+    s_viewport[2] = width;
+    s_viewport[3] = height;
+}
+
+void GR_SetViewport(int x, int y, int width, int height)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return;
+    FlushBatch();
+    GR_RememberViewport(x, y, width, height);
+    device->SetViewport(x, y, width, height);
+}
+
+void GR_GetViewport(int* x, int* y, int* width, int* height)
+{
+    *x = s_viewport[0];
+    *y = s_viewport[1];
+    *width = s_viewport[2];
+    *height = s_viewport[3];
+}
+
+void GR_SetViewProjection(float x, float y, float w, float h, float angle)
+{
+    GR_SetViewRect(x, y, w, h, angle);
+    float cx = x + w * 0.5f, cy = y + h * 0.5f;
+    float a = -angle * 0.017453292f;
+    Vec3 up = {std::sin(a), std::cos(a), 0.0f};
+    Vec3 target = {cx, cy, 0.0f};
+    Matrix view, proj;
+    if (GR_3D_IsEnabled() && GR_State_GetPerspective()) {
+        Vec3 eye = {cx, cy, -w};
+        Matrix_LookAt(&view, &eye, &target, &up);
+        D3D_SetMatrix(MATRIX_VIEW, view);
+        s_projection.nearPlane = 1.0f;
+        s_projection.farPlane = 32000.0f;
+        s_projection.orthographic = false;
+        Matrix_Perspective(&proj, w / w, h / w, 1.0f, 32000.0f);
+    } else {
+        Vec3 eye = {cx, cy, -16000.0f};
+        Matrix_LookAt(&view, &eye, &target, &up);
+        D3D_SetMatrix(MATRIX_VIEW, view);
+        s_projection.nearPlane = 1.0f;
+        s_projection.farPlane = 32000.0f;
+        s_projection.orthographic = true;
+        Matrix_Ortho(&proj, w, GR_3D_IsEnabled() ? h : -h, 1.0f, 32000.0f);
+    }
+    D3D_SetMatrix(MATRIX_PROJECTION, proj);
+}
+
+void GR_SetViewRect(float x, float y, float w, float h, float angle)
+{
+    if (std::fabs(angle) < 0.001f) {
+        s_viewRect.left = static_cast<int>(static_cast<double>(x) - 0.999);
+        s_viewRect.top = static_cast<int>(static_cast<double>(y) - 0.999);
+        s_viewRect.right = static_cast<int>(static_cast<double>(x) + w + 0.999);
+        s_viewRect.bottom = static_cast<int>(static_cast<double>(y) + h + 0.999);
+    } else {
+        float s = std::fabs(std::sin(angle * 0.017453292f));
+        float c = std::fabs(std::cos(angle * 0.017453292f));
+        float W = c * w + s * h, H = s * w + c * h;
+        s_viewRect.left = static_cast<int>((w - W) * 0.5f + x);
+        s_viewRect.right = static_cast<int>((W + w) * 0.5f + x);
+        s_viewRect.top = static_cast<int>((h - H) * 0.5f + y);
+        s_viewRect.bottom = static_cast<int>((H + h) * 0.5f + y);
+    }
+    s_boundsStale = true;
+}
+
+const ViewRect& GR_GetViewRect()
+{
+    return s_viewRect;
+}
+
+void GR_InvalidateViewBounds()
+{
+    s_boundsStale = true;
+}
+
+const ViewRect& GR_GetViewBounds()
+{
+    if (!s_boundsStale)
+        return s_viewBounds;
+    Matrix m = s_matrices[MATRIX_WORLD];
+    Matrix_Invert(&m);
+    const double xs[4] = {double(s_viewRect.left), double(s_viewRect.right), double(s_viewRect.right), double(s_viewRect.left)};
+    const double ys[4] = {double(s_viewRect.top), double(s_viewRect.top), double(s_viewRect.bottom), double(s_viewRect.bottom)};
+    for (int i = 0; i < 4; ++i) {
+        int px = static_cast<int>(xs[i] * m.m[0][0] + ys[i] * m.m[1][0] + m.m[3][0]);
+        int py = static_cast<int>(xs[i] * m.m[0][1] + ys[i] * m.m[1][1] + m.m[3][1]);
+        if (i == 0 || px < s_viewBounds.left) s_viewBounds.left = px;
+        if (i == 0 || px > s_viewBounds.right) s_viewBounds.right = px;
+        if (i == 0 || py < s_viewBounds.top) s_viewBounds.top = py;
+        if (i == 0 || py > s_viewBounds.bottom) s_viewBounds.bottom = py;
+    }
+    s_boundsStale = false;
+    return s_viewBounds;
+}
+
+bool Matrix_Invert(Matrix* matrix)
+{
+    const float* m = &matrix->m[0][0];
+    double inv[16];
+    inv[0] = double(m[5]) * m[10] * m[15] - double(m[5]) * m[11] * m[14] - double(m[9]) * m[6] * m[15] + double(m[9]) * m[7] * m[14] + double(m[13]) * m[6] * m[11] - double(m[13]) * m[7] * m[10];
+    inv[4] = -double(m[4]) * m[10] * m[15] + double(m[4]) * m[11] * m[14] + double(m[8]) * m[6] * m[15] - double(m[8]) * m[7] * m[14] - double(m[12]) * m[6] * m[11] + double(m[12]) * m[7] * m[10];
+    inv[8] = double(m[4]) * m[9] * m[15] - double(m[4]) * m[11] * m[13] - double(m[8]) * m[5] * m[15] + double(m[8]) * m[7] * m[13] + double(m[12]) * m[5] * m[11] - double(m[12]) * m[7] * m[9];
+    inv[12] = -double(m[4]) * m[9] * m[14] + double(m[4]) * m[10] * m[13] + double(m[8]) * m[5] * m[14] - double(m[8]) * m[6] * m[13] - double(m[12]) * m[5] * m[10] + double(m[12]) * m[6] * m[9];
+    inv[1] = -double(m[1]) * m[10] * m[15] + double(m[1]) * m[11] * m[14] + double(m[9]) * m[2] * m[15] - double(m[9]) * m[3] * m[14] - double(m[13]) * m[2] * m[11] + double(m[13]) * m[3] * m[10];
+    inv[5] = double(m[0]) * m[10] * m[15] - double(m[0]) * m[11] * m[14] - double(m[8]) * m[2] * m[15] + double(m[8]) * m[3] * m[14] + double(m[12]) * m[2] * m[11] - double(m[12]) * m[3] * m[10];
+    inv[9] = -double(m[0]) * m[9] * m[15] + double(m[0]) * m[11] * m[13] + double(m[8]) * m[1] * m[15] - double(m[8]) * m[3] * m[13] - double(m[12]) * m[1] * m[11] + double(m[12]) * m[3] * m[9];
+    inv[13] = double(m[0]) * m[9] * m[14] - double(m[0]) * m[10] * m[13] - double(m[8]) * m[1] * m[14] + double(m[8]) * m[2] * m[13] + double(m[12]) * m[1] * m[10] - double(m[12]) * m[2] * m[9];
+    inv[2] = double(m[1]) * m[6] * m[15] - double(m[1]) * m[7] * m[14] - double(m[5]) * m[2] * m[15] + double(m[5]) * m[3] * m[14] + double(m[13]) * m[2] * m[7] - double(m[13]) * m[3] * m[6];
+    inv[6] = -double(m[0]) * m[6] * m[15] + double(m[0]) * m[7] * m[14] + double(m[4]) * m[2] * m[15] - double(m[4]) * m[3] * m[14] - double(m[12]) * m[2] * m[7] + double(m[12]) * m[3] * m[6];
+    inv[10] = double(m[0]) * m[5] * m[15] - double(m[0]) * m[7] * m[13] - double(m[4]) * m[1] * m[15] + double(m[4]) * m[3] * m[13] + double(m[12]) * m[1] * m[7] - double(m[12]) * m[3] * m[5];
+    inv[14] = -double(m[0]) * m[5] * m[14] + double(m[0]) * m[6] * m[13] + double(m[4]) * m[1] * m[14] - double(m[4]) * m[2] * m[13] - double(m[12]) * m[1] * m[6] + double(m[12]) * m[2] * m[5];
+    inv[3] = -double(m[1]) * m[6] * m[11] + double(m[1]) * m[7] * m[10] + double(m[5]) * m[2] * m[11] - double(m[5]) * m[3] * m[10] - double(m[9]) * m[2] * m[7] + double(m[9]) * m[3] * m[6];
+    inv[7] = double(m[0]) * m[6] * m[11] - double(m[0]) * m[7] * m[10] - double(m[4]) * m[2] * m[11] + double(m[4]) * m[3] * m[10] + double(m[8]) * m[2] * m[7] - double(m[8]) * m[3] * m[6];
+    inv[11] = -double(m[0]) * m[5] * m[11] + double(m[0]) * m[7] * m[9] + double(m[4]) * m[1] * m[11] - double(m[4]) * m[3] * m[9] - double(m[8]) * m[1] * m[7] + double(m[8]) * m[3] * m[5];
+    inv[15] = double(m[0]) * m[5] * m[10] - double(m[0]) * m[6] * m[9] - double(m[4]) * m[1] * m[10] + double(m[4]) * m[2] * m[9] + double(m[8]) * m[1] * m[6] - double(m[8]) * m[2] * m[5];
+    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0.0)
+        return false;
+    float* out = &matrix->m[0][0];
+    for (int i = 0; i < 16; ++i)
+        out[i] = static_cast<float>(inv[i] / det);
+    return true;
+}
+
+int D3D_GetFogSupport()
+{
+    IRenderDevice* device = GR_GetDevice();
+    return device != nullptr ? device->FogSupport() : 0;
+}
+
+void D3D_SetAmbient(uint32_t colourABGR)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return;
+    FlushBatch();
+    uint32_t c = colourABGR;
+    device->SetAmbient((c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu));
+}
+
+namespace {
+void SetLight(int index, bool point, float x, float y, float z, float range, uint32_t colour)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return;
+    FlushBatch();
+    DeviceLight l = {point, (colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f, x, y, z, range};
+    device->SetLight(index & 7, l);
+}
+}  // namespace
+
+void D3D_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour)
+{
+    SetLight(index, false, dx, dy, dz, 0.0f, colour);
+}
+
+void D3D_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour)
+{
+    SetLight(index, true, x, y, z, range, colour);
+}
+
+void D3D_EnableLight(int index, bool on)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return;
+    FlushBatch();
+    device->EnableLight(index & 7, on);
+}
+
+uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return nullptr;
+    FlushBatch();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    int rw = *w < sw - x ? *w : sw - x;
+    int rh = *h < sh - y ? *h : sh - y;
+    int bw, bh;
+    device->GetBackBufferSize(&bw, &bh);
+    if (rw > bw - x) rw = bw - x;
+    if (rh > bh - y) rh = bh - y;
+    if (rw <= 0 || rh <= 0)
+        return nullptr;
+    *w = rw;
+    *h = rh;
+    auto* block = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(rw) * rh * 4));
+    if (block == nullptr)
+        return nullptr;
+    if (!device->ReadPixels(x, y, rw, rh, block)) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+uint32_t GR_GetPixel(int x, int y)
+{
+    int sw, sh;
+    GR_GetScreenSize(&sw, &sh);
+    int w = 1, h = 1;
+    uint32_t* p = D3D_ReadScreen(sw, sh, x, y, &w, &h);
+    if (p == nullptr)
+        return 0;
+    uint32_t v = p[0];
+    std::free(p);
+    return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+}
+
+void GR_SwapRedBlue(uint32_t* pixels, int width, int height)
+{
+    size_t n = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t v = pixels[i];
+        pixels[i] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    }
+}
+
+void GR_SetOpaque(uint32_t* pixels, int width, int height)
+{
+    size_t n = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < n; ++i)
+        pixels[i] |= 0xFF000000u;
+}

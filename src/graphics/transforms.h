@@ -1,0 +1,59 @@
+// The five transform matrices, the 2D view projection, the view rectangle
+// used for culling, fixed-function lights and pixel read-back.
+#pragma once
+
+#include <cstdint>
+
+#include "core/vector_matrix.h"
+
+enum MatrixIndex : int { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_WORLD_VIEW = 3, MATRIX_WVP = 4 };
+
+struct ProjectionState {
+    bool orthographic = true;
+    float nearPlane = 1.0f;
+    float farPlane = 32000.0f;
+    bool scriptOrthographic = false;
+};
+ProjectionState& GR_GetProjectionState();
+
+struct ViewRect {
+    int left, top, right, bottom;
+};
+
+/// Stores matrix 0..2 (projection shifted by the half-pixel offset) and
+/// sends it; nothing without a device.
+void D3D_SetMatrix(int index, const Matrix& m);
+/// Copies matrix 0..4.
+void D3D_GetMatrix(int index, Matrix* out);
+/// The five matrices, consecutive (view, projection, world, wv, wvp).
+const Matrix* D3D_GetMatrices();
+void GR_SetHalfPixelOffset(bool on);
+bool GR_GetHalfPixelOffset();
+
+void GR_SetViewport(int x, int y, int width, int height);
+void GR_GetViewport(int* x, int* y, int* width, int* height);
+/// Remembers the viewport without a device call (start-up and resets).
+void GR_RememberViewport(int x, int y, int width, int height);
+void GR_SetViewProjection(float x, float y, float w, float h, float angle);
+void GR_SetViewRect(float x, float y, float w, float h, float angle);
+const ViewRect& GR_GetViewRect();
+void GR_InvalidateViewBounds();
+/// The view rectangle as seen through the inverse world matrix.
+const ViewRect& GR_GetViewBounds();
+/// General inverse in place; false (matrix unchanged) when singular.
+bool Matrix_Invert(Matrix* m);
+
+int D3D_GetFogSupport();
+void D3D_SetAmbient(uint32_t colourABGR);
+void D3D_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour);
+void D3D_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour);
+void D3D_EnableLight(int index, bool on);
+
+/// Reads a rectangle of the current target, clipped to (sw, sh) and to the
+/// target; *w and *h are updated to the size read. Returns a malloc'd block
+/// of w x h BGRA pixels or null.
+uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
+/// One pixel of the current target as 0xAABBGGRR, 0 when none was read.
+uint32_t GR_GetPixel(int x, int y);
+void GR_SwapRedBlue(uint32_t* pixels, int width, int height);
+void GR_SetOpaque(uint32_t* pixels, int width, int height);

@@ -1,0 +1,123 @@
+// The script-built primitive: draw_primitive_begin, draw_vertex...,
+// draw_primitive_end. Vertices wait in a fixed store and go to the batch
+// in one allocation at the end.
+#include "graphics/batch.h"
+#include "graphics/draw_state.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
+#include "script/error_report.h"
+
+namespace {
+
+constexpr int kMaxIndex = 1000;
+
+struct UserPrimitive {
+    int kind = 0;
+    int texture = -1;
+    const TexturePageEntry* entry = nullptr;
+    float pageWidth = 1.0f, pageHeight = 1.0f;
+    int count = 0;
+    VertexPosColourUV store[kMaxIndex + 1];
+};
+UserPrimitive s_prim;
+
+void Add(float x, float y, uint32_t colour, float u, float v, bool textured)
+{
+    if (s_prim.count > kMaxIndex)
+        return;
+    VertexPosColourUV& out = s_prim.store[s_prim.count++];
+    out.x = x;
+    out.y = y;
+    out.z = GR_3D_GetDepth();
+    out.colour = colour;
+    if (textured && s_prim.entry != nullptr) {
+        const TexturePageEntry* e = s_prim.entry;
+        u = (e->targetWidth * u + e->sourceX) / s_prim.pageWidth;
+        v = (e->targetHeight * v + e->sourceY) / s_prim.pageHeight;
+    }
+    out.u = u;
+    out.v = v;
+}
+
+}  // namespace
+
+bool GR_Primitive_Begin(int kind, intptr_t texture)
+{
+    s_prim.count = 0;
+    s_prim.kind = kind;
+    s_prim.entry = nullptr;
+    if (texture == -1) {
+        s_prim.texture = -1;
+        return true;
+    }
+    if (texture >= 0 && texture <= 16384 && GR_Texture_Exists(static_cast<int>(texture))) {
+        s_prim.texture = static_cast<int>(texture);
+        return true;
+    }
+    // A page-entry reference is an address; only the addresses of loaded
+    // entries are accepted, so a made-up number is never read through.
+    if (texture > 16384 && Texture_IsPageEntry(reinterpret_cast<const void*>(texture))) {
+        s_prim.entry = reinterpret_cast<const TexturePageEntry*>(texture);
+        s_prim.texture = s_prim.entry->texturePage;
+        s_prim.pageWidth = s_prim.pageHeight = 1.0f;
+        DeviceTexture* dt = GR_Texture_GetDevice(s_prim.texture);
+        IRenderDevice* device = GR_GetDevice();
+        if (dt != nullptr && device != nullptr) {
+            int w = 1, h = 1;
+            device->GetTextureSize(dt, &w, &h);
+            s_prim.pageWidth = static_cast<float>(w);
+            s_prim.pageHeight = static_cast<float>(h);
+        }
+        return true;
+    }
+    s_prim.texture = -1;
+    Error_Report("Illegal texture supplied.", true);
+    return false;
+}
+
+void GR_Primitive_Vertex(float x, float y)
+{
+    Add(x, y, GR_GetDrawColourDevice(), 0.0f, 0.0f, false);
+}
+
+void GR_Primitive_VertexColour(float x, float y, int c, float alpha)
+{
+    Add(x, y, GR_ToDeviceColour(static_cast<uint32_t>(c), GR_AlphaToByte(alpha)), 0.0f, 0.0f, false);
+}
+
+void GR_Primitive_VertexTexture(float x, float y, float u, float v)
+{
+    Add(x, y, GR_GetDrawColourDevice(), u, v, true);
+}
+
+void GR_Primitive_VertexTextureColour(float x, float y, float u, float v, int c, float alpha)
+{
+    Add(x, y, GR_ToDeviceColour(static_cast<uint32_t>(c), GR_AlphaToByte(alpha)), u, v, true);
+}
+
+void GR_Primitive_End()
+{
+    int n = s_prim.count;
+    int prims;
+    switch (s_prim.kind) {
+    case 1: prims = n; break;
+    case 2: prims = n / 2; break;
+    case 3: prims = n - 1; break;
+    case 4: prims = n / 3; break;
+    case 5:
+    case 6: prims = n - 2; break;
+    default: return;
+    }
+    if (prims <= 0)
+        return;
+    DeviceTexture* texture = GR_Texture_GetDevice(s_prim.texture);
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(s_prim.kind, texture, VF_POS_COLOUR_UV, n));
+    for (int i = 0; i < n; ++i)
+        v[i] = s_prim.store[i];
+}
+
+int GR_Primitive_Count()
+{
+    return s_prim.count;
+}

@@ -1,0 +1,117 @@
+// Mode choice, manual-clear detection, and the display and frame-cycle
+// state changes made without a real window.
+#include "graphics/display_modes.h"
+#include "graphics_fixture.h"
+
+namespace {
+
+DisplayModeEntry Mode(int w, int h, int bits, int hz)
+{
+    return DisplayModeEntry{int16_t(w), int16_t(h), uint8_t(bits), uint8_t(hz), 0, 0};
+}
+
+TEST(ChooseDisplayMode, TightestFitOrNearestArea)
+{
+    std::vector<DisplayModeEntry> modes = {Mode(1024, 768, 32, 60), Mode(1152, 864, 32, 60), Mode(1280, 720, 32, 60)};
+    DisplayModeEntry m = D3D_ChooseDisplayMode(modes, 1000, 700);
+    EXPECT_EQ(m.width, 1024);
+    EXPECT_EQ(m.height, 768);
+
+    std::vector<DisplayModeEntry> ties = {Mode(800, 600, 16, 60), Mode(800, 600, 32, 85), Mode(800, 600, 32, 60),
+                                          Mode(640, 480, 32, 60)};
+    m = D3D_ChooseDisplayMode(ties, 4000, 3000);
+    EXPECT_EQ(m.width, 800);
+    EXPECT_EQ(m.bits, 32);
+    EXPECT_EQ(m.refresh, 60);
+}
+
+TEST(ManualClear, IntelInAnyCaseUnlessVanilla)
+{
+    struct Case {
+        const char* description;
+        bool forced, vanilla, expect;
+    } cases[] = {
+        {"Mesa Intel(R) UHD", false, false, true}, {"INTEL HD", false, false, true},
+        {"llvmpipe", false, false, false}, {"intel", false, true, false}, {"llvmpipe", true, true, true},
+    };
+    for (const Case& c : cases) {
+        GR_Display().manualClears = GR_Display().batchingQuirk = false;
+        EXPECT_EQ(D3D_CheckManualClear(c.description, c.forced, c.vanilla), c.expect) << c.description;
+    }
+    GR_Display().manualClears = GR_Display().batchingQuirk = false;
+}
+
+TEST(VectorAA, LevelIsClamped)
+{
+    struct Case {
+        double in;
+        float out;
+    } cases[] = {{1.5, 1.0f}, {-2, 0.0f}, {0.25, 0.25f}};
+    for (const Case& c : cases) {
+        Display_SetVectorAALevel(c.in);
+        EXPECT_EQ(Display_GetVectorAALevel(), c.out);
+    }
+    Display_SetVectorAALevel(1.0);
+}
+
+using FrameTest = RecordingFixture;
+
+TEST_F(FrameTest, ClearNeedsAFrameAndFlags)
+{
+    GR_Display().frameDepth = 0;
+    D3D_Clear(0xFF0000FF, 1, 0, 7);
+    GR_Display().frameDepth = 1;
+    D3D_Clear(0xFF0000FF, 1, 0, 0);
+    EXPECT_TRUE(device.clears.empty());
+    GR_Draw_Point(1, 1);
+    GR_Clear(0xFF0000FFu);
+    ASSERT_EQ(device.clears.size(), 1u);
+    EXPECT_EQ(device.clears[0], 0xFFFF0000u);  // red as device ARGB
+    EXPECT_EQ(device.draws.size(), 1u);         // the point was flushed first
+    GR_ClearAlpha(0x00FF00, 0.5f);
+    EXPECT_EQ(device.clears[1], 0x7F00FF00u);
+}
+
+TEST_F(FrameTest, ResizeCountdownResetsOnTheLastFrame)
+{
+    DisplayState& d = GR_Display();
+    d.fullscreen = false;
+    d.pendingWidth = 800;
+    d.pendingHeight = 600;
+    d.resizeCountdown = 10;
+    for (int i = 0; i < 9; ++i)
+        GR_RunResizeCountdown();
+    EXPECT_EQ(device.resets, 0);
+    EXPECT_EQ(d.resizeCountdown, 1);
+    GR_RunResizeCountdown();
+    EXPECT_EQ(device.resets, 1);
+    EXPECT_EQ(device.width, 800);
+    EXPECT_EQ(d.backWidth, 800);
+    EXPECT_EQ(d.windowedWidth, 800);
+    EXPECT_EQ(d.pendingWidth, -1);
+    EXPECT_EQ(d.resizeCountdown, 0);
+}
+
+TEST_F(FrameTest, LostDeviceIsResetAtFrameBegin)
+{
+    GR_Display().frameDepth = 0;
+    device.needsReset = true;
+    EXPECT_TRUE(GR_BeginFrame());
+    EXPECT_EQ(device.resets, 1);
+    EXPECT_EQ(GR_Display().frameDepth, 1);
+    GR_Draw_Point(1, 1);
+    EXPECT_TRUE(GR_EndFrame(true));
+    EXPECT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(GR_Display().frameDepth, 0);
+    EXPECT_EQ(Batch_FrameBatchCount(), 1);
+}
+
+TEST(FrameWithoutDevice, EverythingAnswersFalse)
+{
+    GR_SetDevice(nullptr);
+    EXPECT_FALSE(GR_BeginFrame());
+    EXPECT_FALSE(GR_EndFrame(true));
+    EXPECT_FALSE(GR_ResetDevice());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// A device that records what the front end sends it, for tests of batching,
+// state caching and transforms without a GPU.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "graphics/render_device.h"
+
+struct RecordedDraw {
+    int type;
+    int format;
+    int count;
+    DeviceTexture* texture;
+    std::map<int, uint32_t> states;  // render states applied so far
+    std::vector<uint8_t> bytes;
+};
+
+class RecordingDevice : public IRenderDevice {
+public:
+    int width = 640, height = 480;
+    int fog = 1;
+    bool needsReset = false;
+    int resets = 0;
+    std::vector<RecordedDraw> draws;
+    std::map<int, uint32_t> states;
+    std::vector<std::pair<int, uint32_t>> stateLog;
+    std::vector<std::pair<int, uint32_t>> samplerLog;
+    std::vector<uint32_t> clears;
+    Matrix transforms[3] = {};
+    int viewport[4] = {};
+    DeviceTexture* texture = nullptr;
+
+    void GetBackBufferSize(int* w, int* h) const override { *w = width; *h = height; }
+    bool Reset(int w, int h, bool) override { width = w; height = h; ++resets; needsReset = false; return true; }
+    bool NeedsReset() override { return needsReset; }
+    void BeginScene() override {}
+    void EndScene() override {}
+    bool Present() override { return true; }
+    void ApplyRenderState(int index, uint32_t value) override
+    {
+        states[index] = value;
+        stateLog.emplace_back(index, value);
+    }
+    void ApplySamplerState(int stage, int kind, uint32_t value) override { samplerLog.emplace_back(stage * 4 + kind, value); }
+    void SetTransform(int index, const Matrix& m) override { transforms[index] = m; }
+    void SetViewport(int x, int y, int w, int h) override
+    {
+        viewport[0] = x; viewport[1] = y; viewport[2] = w; viewport[3] = h;
+    }
+    void SetTexture(int, DeviceTexture* t) override { texture = t; }
+    void SetAmbient(uint32_t) override {}
+    void SetLight(int, const DeviceLight&) override {}
+    void EnableLight(int, bool) override {}
+    void Draw(int type, int format, const void* vertices, int count) override
+    {
+        RecordedDraw d{type, format, count, texture, states, {}};
+        const auto* p = static_cast<const uint8_t*>(vertices);
+        d.bytes.assign(p, p + static_cast<size_t>(count) * format);
+        draws.push_back(std::move(d));
+    }
+    void Clear(uint32_t argb, float, uint32_t, int) override { clears.push_back(argb); }
+    bool ReadPixels(int, int, int w, int h, uint32_t* out) override
+    {
+        std::memset(out, 0x5A, static_cast<size_t>(w) * h * 4);
+        return true;
+    }
+    DeviceTexture* CreateTexture(int, int, const uint32_t*) override { return nullptr; }
+    void FreeTexture(DeviceTexture*) override {}
+    void GetTextureSize(DeviceTexture*, int* w, int* h) const override { *w = 256; *h = 128; }
+    int FogSupport() const override { return fog; }
+
+    template <typename V>
+    const V* Vertices(size_t draw) const { return reinterpret_cast<const V*>(draws[draw].bytes.data()); }
+};
