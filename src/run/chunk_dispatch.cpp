@@ -64,8 +64,10 @@ void ReadRoomTable(const PackageView& v, uint32_t p)
 bool ReportLoadError(const std::string& error, std::string* message)
 {
     *message = error;
-    if (g_LoadErrorHook != nullptr)
+    if (g_LoadErrorHook != nullptr) {
         g_LoadErrorHook(error.c_str());
+        g_LoadErrorShown = true;
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "run/code_refs.h"
 
 #include "run/run_log.h"
+#include "script/opcodes.h"
 
 static CodeRefResolvers s_resolvers;
 static VariableCounts s_counts;
@@ -12,13 +13,7 @@ VariableCounts& Code_VariableCounts() { return s_counts; }
 
 uint32_t Code_InstructionSize(uint32_t word)
 {
-    if ((word & 0x40000000u) == 0)
-        return 4;
-    switch ((word >> 16) & 0xF) {
-    case 0: case 3: return 12;
-    case 1: case 2: case 4: case 5: case 6: case 7: return 8;
-    default: return 4;
-    }
+    return 4 + (VM_HasExtraOperand(word) ? static_cast<uint32_t>(g_VMOperandSize[VM_Type1(word)]) : 0);
 }
 
 uint8_t Code_RenumberOpcode(uint8_t old)

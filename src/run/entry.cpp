@@ -21,8 +21,9 @@ void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 void Run_ShowFailure(const char* text)
 {
     std::fprintf(stderr, "%s\n", text);
-    if (!CommandLine_Options().headless && g_RunMessageBoxHook != nullptr)
+    if (!CommandLine_Options().headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
         g_RunMessageBoxHook(text);
+    g_LoadErrorShown = false;
 }
 
 static void StopRunning() { Run_Globals().running = false; }

@@ -45,6 +45,17 @@ static std::string TextOrEmpty(const PackageView& image, uint32_t offset)
     return t != nullptr ? std::string(t) : std::string();
 }
 
+// Window size and info flags (format 8 and later), read by both passes.
+static void ReadWindowFields(const PackageView& image, uint32_t p, bool inAWindow)
+{
+    GameHeader& h = s_header;
+    h.windowWidth = image.I32(p + 60);
+    h.windowHeight = image.I32(p + 64);
+    h.infoFlags = image.U32(p + 68);
+    if (inAWindow)
+        h.infoFlags &= ~HEADER_FULLSCREEN;
+}
+
 void GameHeader_ReadEarly(const PackageView& image, uint32_t p, bool inAWindow, bool subGame, bool steam)
 {
     GameHeader& h = s_header;
@@ -64,11 +75,7 @@ void GameHeader_ReadEarly(const PackageView& image, uint32_t p, bool inAWindow, 
     if (v >= 14)
         h.debuggerPort = image.I32(p + 124);
     if (v >= 8) {
-        h.windowWidth = image.I32(p + 60);
-        h.windowHeight = image.I32(p + 64);
-        h.infoFlags = image.U32(p + 68);
-        if (inAWindow)
-            h.infoFlags &= ~HEADER_FULLSCREEN;
+        ReadWindowFields(image, p, inAWindow);
         h.jsMode = (h.infoFlags & HEADER_JS_MODE) != 0;
     }
     h.newLayouts = v >= 15;
@@ -90,13 +97,8 @@ bool GameHeader_ReadFull(const PackageView& image, uint32_t p, bool inAWindow)
     h.lastInstanceId = image.I32(p + 12);
     h.lastTileId = image.I32(p + 16);
     uint8_t v = h.version;
-    if (v >= 8) {
-        h.windowWidth = image.I32(p + 60);
-        h.windowHeight = image.I32(p + 64);
-        h.infoFlags = image.U32(p + 68);
-        if (inAWindow)
-            h.infoFlags &= ~HEADER_FULLSCREEN;
-    }
+    if (v >= 8)
+        ReadWindowFields(image, p, inAWindow);
     uint32_t r = p + GameHeader_RoomOrderOffset(v);
     uint32_t n = image.U32(r);
     h.roomOrder.clear();

@@ -26,7 +26,7 @@ static bool IsPlainFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static bool ReadWhole(const std::string& path, std::vector<uint8_t>* out)
+bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
 {
     if (!IsPlainFile(path))
         return false;
@@ -98,7 +98,7 @@ static void ReadDebugSymbols(const std::string& packagePath)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return;
     std::vector<uint8_t> image;
-    if (!ReadWhole(packagePath.substr(0, dot) + ".qvdebug", &image))
+    if (!Package_ReadFile(packagePath.substr(0, dot) + ".qvdebug", &image))
         return;
     // A file that does not hold together is ignored without a message.
     if (DebugSymbols_Check(image.data(), image.size()))
@@ -147,7 +147,7 @@ LoadStatus KinetLoadGame(std::string* message)
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
     std::vector<uint8_t> image;
-    if (!ReadWhole(path, &image)) {
+    if (!Package_ReadFile(path, &image)) {
         Log_Debug("FAILED to load File %s\n", path.c_str());
         *message = "Unable to find game!!: " + path;
         return LoadStatus::Unreadable;

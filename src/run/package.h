@@ -48,6 +48,9 @@ enum class LoadStatus { Loaded, NoPackage, Unreadable, Invalid };
 /// the package. `message` explains every status but Loaded.
 LoadStatus KinetLoadGame(std::string* message);
 
+/// Reads a whole plain file; false when it is missing or unreadable.
+bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
+
 /// Reads a package image from memory instead of a file (tests, fuzzing).
 /// Returns false with `message` set when the image fails the check.
 bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::string* message);

@@ -13,6 +13,7 @@
 #include "core/ini.h"
 #include "core/message_box.h"
 #include "core/process_dir.h"
+#include "platform/sdl2/message_box_sdl.h"
 #include "run/code_refs.h"
 #include "run/entry.h"
 #include "run/folders.h"
@@ -84,6 +85,8 @@ void TakePackageTables()
         info.dbgCount = static_cast<int32_t>(a < b || pkg.debugLines == 0 ? a : b);
     }
     Code_SetPackage(info);
+    const GameHeader& h = Game_Header();
+    MessageBox_SetCaption(!h.displayName.empty() ? h.displayName.c_str() : h.projectName.c_str());
     s_strings.assign(pkg.stringCount, nullptr);
     for (uint32_t i = 0; i < pkg.stringCount; ++i)
         s_strings[i] = v.Text(v.U32(pkg.stringChunk + 4 + 4 * i) + 4);
@@ -122,14 +125,8 @@ bool RunCode(int32_t codeIndex)
 IniLookup OpenIni(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    if (!Package_ReadFile(path, &bytes))
         return IniLookup();
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
     auto ini = std::make_shared<IniFile>();
     ini->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return [ini](const char* section, const char* key) -> const char* {
@@ -166,6 +163,7 @@ void ScriptBridge_Install()
     g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
     g_RunCodeHook = RunCode;
     g_OpenIniHook = OpenIni;
+    MessageBoxSDL_Install();
     g_RunMessageBoxHook = [](const char* text) { ShowMessageBox(text); };
     Package_SetChunkReader("SCPT", ReadScripts);
 

@@ -149,10 +149,12 @@ bool Startup_MainInit(std::string* message)
     LoadStatus status = KinetLoadGame(message);
     if (status != LoadStatus::Loaded)
         return false;
-    Startup_RunStep("LoadSave_Init");
     Log_Debug("Get Resolution\n");
     if (!PreloadGameData(message))
         return false;
+    // The save folder is named from the header, so the file sandbox gets its
+    // folders once the header pass has read it.
+    Startup_RunStep("LoadSave_Init");
     Log_Debug("Create Window\n");
     Startup_RunStep("Window_Create");
     Log_Debug("Init Graphics\n");
@@ -221,8 +223,10 @@ void Run_Start()
     if (room.creationCode < 0 || g_RunCodeHook == nullptr)
         return;
     g_RunCodeHook(room.creationCode);
+    // A headless run ends once a room's creation code ran on its first visit:
+    // no frame runs, and the pass shuts down in order with exit code 0.
     if (CommandLine_Options().headless)
-        std::exit(0);  // a headless run ends once a room's creation code ran on its first visit
+        s_globals.running = false;
 }
 
 void Startup_EndRun()

@@ -32,3 +32,6 @@ extern void (*g_GlobalObjectCreateHook)(int32_t slotCount);
 extern void (*g_PackageTablesHook)();
 /// Reports a fatal load error ("Error on load ..."): logged and shown.
 extern void (*g_LoadErrorHook)(const char* text);
+/// Set once a failure has been shown through g_LoadErrorHook, so the entry
+/// does not show it a second time.
+extern bool g_LoadErrorShown;

@@ -27,14 +27,6 @@ uint32_t Load(const std::vector<uint8_t>& code, size_t at)
 
 void Store(std::vector<uint8_t>& code, size_t at, uint32_t v) { std::memcpy(code.data() + at, &v, 4); }
 
-uint32_t Size(uint32_t word)
-{
-    if ((word & 0x40000000u) == 0)
-        return 4;
-    uint32_t type = (word >> 16) & 0xF;
-    return type == 0 || type == 3 ? 12 : type <= 7 ? 8 : 4;
-}
-
 // Variable scope of the package's variable table for an access scope.
 int32_t TableScope(int32_t scope)
 {
@@ -75,7 +67,7 @@ bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuild
     std::vector<uint8_t>& code = program.code;
     for (size_t pc = 0; pc + 4 <= code.size();) {
         uint32_t word = Load(code, pc);
-        uint32_t step = Size(word);
+        uint32_t step = InstructionSize(word);
         if (step == 8 && pc + 8 <= code.size()) {
             uint32_t opcode = word >> 24;
             uint32_t type = (word >> 16) & 0xF;

@@ -7,9 +7,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "script/opcodes.h"
+
 namespace pkgbuild {
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+
+uint32_t InstructionSize(uint32_t word)
+{
+    return 4 + (VM_HasExtraOperand(word) ? static_cast<uint32_t>(g_VMOperandSize[VM_Type1(word)]) : 0);
+}
 
 namespace {
 
@@ -41,14 +48,6 @@ public:
     }
     void EndChunk(size_t lengthAt) { PutU32(out, lengthAt, static_cast<uint32_t>(Pos() - lengthAt - 4)); }
 };
-
-uint32_t InstructionSize(uint32_t word)
-{
-    if ((word & 0x40000000u) == 0)
-        return 4;
-    uint32_t type = (word >> 16) & 0xF;
-    return type == 0 || type == 3 ? 12 : type <= 7 ? 8 : 4;
-}
 
 // Bytecode before format 15 numbers its opcodes differently; the loader
 // renumbers them back, comparisons taking their kind from the opcode.

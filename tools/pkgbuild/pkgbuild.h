@@ -144,6 +144,9 @@ void Exit(CodeBody& body);
 void Word(CodeBody& body, uint32_t word);
 }  // namespace ops
 
+/// Bytes of the instruction whose word is given (4 plus its extra operand).
+uint32_t InstructionSize(uint32_t word);
+
 /// Writes a little-endian u32 at a byte offset.
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 
