@@ -172,8 +172,38 @@ static bool Compute(ArithOp op, const VMOperand& l, const VMOperand& r, VMOpResu
     return false;
 }
 
+// Two .i or two .d items without a zero divisor: computed in place, the
+// common case of loops and expressions.
+static bool FastPair(ArithOp op, uint32_t word, uint8_t** sp)
+{
+    uint32_t types = (word >> 16) & 0xFF;
+    if (types == (VT_INT << 4 | VT_INT)) {
+        uint32_t r = VM_Load<uint32_t>(*sp), l = VM_Load<uint32_t>(*sp + 4);
+        uint32_t v;
+        switch (op) {
+        case A_ADD: v = l + r; break;
+        case A_SUB: v = l - r; break;
+        case A_MUL: v = l * r; break;
+        default: return false;
+        }
+        *sp += 4;
+        VM_Store<uint32_t>(*sp, v);
+        return true;
+    }
+    if (types == (VT_DOUBLE << 4 | VT_DOUBLE) && op != A_REM && op != A_MOD) {
+        double r = VM_Load<double>(*sp), l = VM_Load<double>(*sp + 8);
+        double v = op == A_ADD ? l + r : op == A_SUB ? l - r : op == A_MUL ? l * r : l / r;
+        *sp += 8;
+        VM_Store<double>(*sp, v);
+        return true;
+    }
+    return false;
+}
+
 static uint8_t* BinaryArith(ArithOp op, const VMOpTexts& texts, uint32_t word, uint8_t* sp, VMExec* ctx)
 {
+    if (FastPair(op, word, &sp))
+        return sp;
     int32_t rt = VM_Type1(word), lt = VM_Type2(word);
     VMOperand r, l;
     int32_t rs = VM_ReadOperand(texts, 1, rt, sp, ctx, &r);

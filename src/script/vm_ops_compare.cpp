@@ -140,6 +140,13 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
         VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
         return sp;
     }
+    uint32_t types = (word >> 16) & 0xFF;
+    if (types == (VT_INT << 4 | VT_INT)) {
+        // Two .i items: the wrapped 32-bit difference, as in the general path.
+        double d = VM_Wrap32(VM_Load<uint32_t>(sp + 4) - VM_Load<uint32_t>(sp));
+        VM_Store<int32_t>(sp + 4, Decide(kind, d, g_MathEpsilon));
+        return sp + 4;
+    }
     CmpOperand r, l;
     int32_t rs = ReadCmp(1, VM_Type1(word), sp, ctx, &r);
     int32_t ls = ReadCmp(2, VM_Type2(word), sp + rs, ctx, &l);
