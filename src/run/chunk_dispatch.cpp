@@ -85,6 +85,7 @@ bool PreloadGameData(std::string* message)
         if (Is(c, "GEN7") || Is(c, "GEN8") || Is(c, "GENL")) {
             Log_Debug("Get Header Information\n");
             GameHeader_ReadEarly(v, c.payload, cmd.inAWindow, Startup_IsSubGame(), cmd.steam);
+            Startup_RunStep("Header_Apply");
             const GameHeader& h = Game_Header();
             Folders_SetProject(h.projectName, (h.infoFlags & HEADER_ROAMING_SAVES) != 0);
             Log_Debug("InitCVLFunctions\n");

@@ -15,6 +15,7 @@
 #include "core/process_dir.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/code_refs.h"
+#include "run/command_line.h"
 #include "run/entry.h"
 #include "run/folders.h"
 #include "run/game_header.h"
@@ -36,6 +37,8 @@
 #include "script/object_base.h"
 #include "script/script.h"
 #include "script/variable_access.h"
+#include "script/variable_list.h"
+#include "script/vm_exec.h"
 #include "script/variable_names.h"
 #include "script/vm_string_table.h"
 
@@ -140,6 +143,37 @@ void SetFolders()
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
 }
 
+// Command-line settings the script engine reads (after every parse).
+void ApplyCommandLine()
+{
+    const CommandLineOptions& cmd = CommandLine_Options();
+    g_ErrorState.headless = cmd.headless;
+    g_ErrorState.displayErrors = !cmd.noErrors;
+    g_ErrorState.returnGame = cmd.hasReturnGame;
+    g_CodeExecutorEnabled = cmd.codeExecution;
+    g_VMTrace = cmd.trace;
+}
+
+// Header settings, as soon as the early pass read the header ("options.ini"
+// has been read by then, so its Trace key is in the settings too).
+void ApplyHeader()
+{
+    const GameHeader& h = Game_Header();
+    g_SlotVariableMode = h.newLayouts;
+    g_VMJSMode = h.jsMode;
+    g_VMTrace = CommandLine_Options().trace;
+}
+
+// Game options, once the full pass read OPTN.
+void ApplyOptions()
+{
+    const GameOptions& o = Game_Options();
+    g_ErrorState.displayErrors = o.displayErrors && !CommandLine_Options().noErrors;
+    g_ErrorState.abortOnAllErrors = o.allErrorsFatal;
+    g_ReadUnsetAsError = o.uninitialisedAreErrors;
+    g_ScriptHasCodeChunk = Game_Package().codeSeen;
+}
+
 template <void (*F)()>
 bool Step()
 {
@@ -167,6 +201,9 @@ void ScriptBridge_Install()
     g_RunMessageBoxHook = [](const char* text) { ShowMessageBox(text); };
     Package_SetChunkReader("SCPT", ReadScripts);
 
+    Startup_SetStep("Console_Configure", Step<ApplyCommandLine>);
+    Startup_SetStep("Header_Apply", Step<ApplyHeader>);
+    Startup_SetStep("Options_Apply", Step<ApplyOptions>);
     Startup_SetStep("Timing_Init", Step<Timing_Init>);
     Startup_SetStep("CRC32_InitTable", Step<CRC32_InitTable>);
     Startup_SetStep("TempDirectory_Init", Step<TempDirectory_Init>);

@@ -193,6 +193,7 @@ bool PrepareGame(std::string* message)
         Log_Debug("Failed to load the game\n");
         return false;
     }
+    Startup_RunStep("Options_Apply");
     Startup_RunStep("Variable_InitGlobalUsed");
     Log_Debug("PrepareGame()\n");
     if (!PrepareResources(message))
