@@ -308,6 +308,10 @@ bool GV_ArgumentN(CInstance*, int32_t arrayIndex, RValue* out)
         return true;
     }
     RValue arg = VM_ArgumentGet(N);
+    if (arrayIndex == ARRAY_NO_INDEX && RValue_Kind(arg) != VALUE_ARRAY) {
+        RValue_Copy(out, &arg);
+        return true;
+    }
     *out = RValue_Undefined();
     bool ok = RValue_ArrayGet(out, &arg, arrayIndex);
     VM_ArgumentSet(N, arg);  // the read may have made the argument an array's owner

@@ -212,6 +212,14 @@ TEST_F(PushPopTest, ErrorTexts)
          "Pop :: Execution Error - Instruction malformed"},
         {"pop of a float", [](Code& c) { c.Word(0x45000000u | (1u << 20) | (5u << 16) | 0xFFFFu).Word(0xA0000000u | 100001u); },
          "Pop :: Execution Engine"},
+        {"id between the ranges", [](Code& c) { c.PushVar(-1, 50000).RetV(); },
+         "Variable obj_player.<unknown built-in variable>(50000, -2147483648) not set before reading it."},
+        {"built-in id past the registry", [](Code& c) { c.PushVar(-1, 9000).RetV(); },
+         "Variable obj_player.<unknown built-in variable>(9000, -2147483648) not set before reading it."},
+        {"store to a built-in id past the registry", [](Code& c) { c.PushD(1).PopVar(-1, 9000); },
+         "Pop :: Execution Error - Variable set failed <unknown built-in variable> - read only variable?"},
+        {"instance code from the stack that names nothing", [](Code& c) { c.PushI(-77).PushVarStackScope(100001).RetV(); },
+         "Unable to find any instance for object index '-77' name '<undefined>'"},
         {"noone", [](Code& c) { c.PushVar(-4, 100001).RetV(); },
          "Variable <unknown_object>.<unknown variable>(100001, -2147483648) not set before reading it."},
     };
@@ -223,6 +231,52 @@ TEST_F(PushPopTest, ErrorTexts)
         r.Run(code, self, other);
         EXPECT_EQ(r.error, c.want);
     }
+}
+
+// Scope -9 reads the item on the stack: a number names an instance, an
+// object value is read by member (with its prototype chain).
+TEST_F(PushPopTest, StackScopeTellsInstancesFromObjects)
+{
+    QVObjectBase* proto = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    proto->varList = new CVariableList();
+    proto->varList->Link(CVariableList::NewNameNode("hp"))->value = RValue_Real(33);
+    QVObjectBase* obj = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    obj->varList = new CVariableList();
+    RValue protoValue = RValue_Undefined();
+    protoValue.kind = VALUE_OBJECT;
+    protoValue.pObj = proto;
+    obj->varList->Link(CVariableList::NewNameNode("[[Prototype]]"))->value = protoValue;
+    RValue objValue = protoValue;
+    objValue.pObj = obj;
+    RValue_Set(self->GetSlotDirect(3), &objValue, ARRAY_NO_INDEX);
+    RValue hp = RValue_Real(8);
+    RValue_Set(other->GetSlotDirect(1), &hp, ARRAY_NO_INDEX);
+
+    struct Case { const char* name; Code code; double want; };
+    Code member;
+    member.PushVar(-1, 100003).PushVar(-9, 100001).RetV();
+    Code instance;
+    instance.PushD(100002).Word(0x07000000u | (5u << 20)).PushVar(-9, 100001).RetV();  // conv.d.v
+    Code store;
+    store.PushD(4).PushVar(-1, 100003).PopVar(-9, 100001).PushVar(-1, 100003).PushVar(-9, 100001).RetV();
+    const Case cases[] = {
+        {"member through the prototype", member, 33},
+        {"instance id as a value", instance, 8},
+        {"member store on the object itself", store, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runner r;
+        r.Run(c.code, self, other);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(Result(r), c.want);
+    }
+    EXPECT_EQ(obj->varList->FindName("hp")->value.flags, 7);
+    EXPECT_EQ(proto->varList->FindName("hp")->value.val, 33);
+    RValue unset = RValue_Unset();
+    RValue_Set(self->GetSlotDirect(3), &unset, ARRAY_NO_INDEX);
+    QVObjectBase_Free(obj);
+    QVObjectBase_Free(proto);
 }
 
 TEST_F(PushPopTest, ArrayReadOutOfRange)

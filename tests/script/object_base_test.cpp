@@ -1,0 +1,106 @@
+// Object slot storage: the pool and its slot table, dense slots with the
+// overflow map, named pointer members, extensibility and the instance base's
+// motion setters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "script/object_base.h"
+#include "script/variable_list.h"
+
+namespace {
+
+TEST(ObjectBase, PoolReusesObjectsAndTableEntries)
+{
+    QVObjectBase* a = QVObjectBase_Alloc(3, VALUE_UNSET, true);
+    int32_t index = a->poolIndex;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(ObjectSlotTable::Get(index), a);
+    EXPECT_EQ(a->slotCount, 3);
+    EXPECT_EQ(RValue_Kind(*a->GetSlotDirect(2)), VALUE_UNSET);
+    RValue s = RValue_String("held");
+    RValue_Copy(a->GetSlotDirect(0), &s);
+    RefString* record = s.pRefString;
+    EXPECT_EQ(record->refCount, 2);
+    QVObjectBase_Free(a);
+    EXPECT_EQ(record->refCount, 1);  // the slot let go of its string
+    EXPECT_EQ(ObjectSlotTable::Get(index), nullptr);
+    RValue_Free(&s);
+
+    QVObjectBase* b = QVObjectBase_Alloc(1, VALUE_UNDEFINED, true);
+    EXPECT_EQ(b, a);  // the freed object comes back
+    EXPECT_EQ(b->poolIndex, index);
+    EXPECT_EQ(b->slotCount, 1);
+    EXPECT_EQ(RValue_Kind(*b->GetSlotDirect(0)), VALUE_UNDEFINED);
+    EXPECT_EQ(b->outerScope, nullptr);
+    QVObjectBase_Free(b);
+}
+
+TEST(ObjectBase, OverflowSlotsKeepTheirValuesWhenTheArrayGrows)
+{
+    QVObjectBase* o = QVObjectBase_Alloc(2, VALUE_UNSET, true);
+    struct Case { const char* name; int32_t slot; };
+    const Case cases[] = {{"past the end", 5}, {"far past the end", 4000}, {"negative", -3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RValue v = RValue_Real(c.slot);
+        RValue_Set(o->GetSlotDirect(c.slot), &v, ARRAY_NO_INDEX);
+        EXPECT_EQ(o->GetSlotDirect(c.slot)->val, c.slot);
+        EXPECT_EQ(o->FindSlot(c.slot), nullptr);
+    }
+    EXPECT_EQ(o->OverflowCount(), 3);
+    o->EnsureSlots(10);
+    EXPECT_EQ(o->OverflowCount(), 2);
+    ASSERT_NE(o->FindSlot(5), nullptr);
+    EXPECT_EQ(o->FindSlot(5)->val, 5);
+    EXPECT_EQ(RValue_Kind(*o->FindSlot(9)), VALUE_UNSET);
+    QVObjectBase_Free(o);
+}
+
+void Dummy() {}
+
+TEST(ObjectBase, PointerMembersAndExtensibility)
+{
+    QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    EXPECT_TRUE(o->IsExtensible());
+    o->SetPtrMember("[[Call_Cpp]]", reinterpret_cast<void*>(&Dummy), 0);
+    VariableNode* node = o->varList->FindName("[[Call_Cpp]]");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(RValue_Kind(node->value), VALUE_PTR);
+    EXPECT_EQ(node->value.ptr, reinterpret_cast<void*>(&Dummy));
+    o->varList->Link(CVariableList::NewNameNode("[[Extensible]]"))->value = RValue_Real(0);
+    EXPECT_FALSE(o->IsExtensible());
+    QVObjectBase_Free(o);
+}
+
+TEST(InstanceBase, MotionSettersKeepBothFormsInStep)
+{
+    struct Case { const char* name; float direction; float speed; float hspeed; float vspeed; };
+    const Case cases[] = {
+        {"right", 0, 2, 2, 0},
+        {"up (y grows down)", 90, 3, 0, -3},
+        {"wrapped negative", -90, 1, 0, 1},
+        {"wrapped past 360", 450, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstanceBase inst;
+        inst.SetSpeed(c.speed);
+        inst.SetDirection(c.direction);
+        EXPECT_NEAR(inst.hspeed, c.hspeed, 1e-5);
+        EXPECT_NEAR(inst.vspeed, c.vspeed, 1e-5);
+        EXPECT_GE(inst.direction, 0.0f);
+        EXPECT_LT(inst.direction, 360.0f);
+    }
+    CInstanceBase inst;
+    inst.SetPosition(3, 4);
+    EXPECT_TRUE(inst.moved);
+    EXPECT_TRUE(inst.bboxDirty);
+    EXPECT_EQ(inst.GetAlarm(12), -1);
+    inst.SetAlarm(12, 5);  // out of range: ignored
+    inst.SetPathPosition(-0.5f);
+    EXPECT_EQ(inst.pathPosition, 0.0f);
+    EXPECT_TRUE(inst.IsInstance());
+}
+
+}  // namespace
