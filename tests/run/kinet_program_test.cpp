@@ -142,6 +142,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "chunk this program does not know"}),
     [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 
+TEST_F(KinetProgram, ReturnGameRunsAfterTheFirstGameEnds)
+{
+    Write("first.win", pkgbuild::Seed_HelloPackage(15).Build());
+    pkgbuild::PackageBuilder second = pkgbuild::Seed_HelloPackage(14);
+    second.strings[0] = "second game";
+    Write("second.win", second.Build());
+    ASSERT_EQ(Run("-headless -game first.win -exit second.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
+    EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\nsecond game\n");
+    std::string dbg = Read(dir + "/dbg.txt");
+    size_t first = dbg.find("KinetLoadGame() - " + dir + "/first.win");
+    size_t next = dbg.find("KinetLoadGame() - " + dir + "/second.win");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(next, std::string::npos);
+    EXPECT_LT(first, next);
+}
+
+TEST_F(KinetProgram, OptionsIniBesideThePackage)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    p.header.debugOff = 0;
+    Write("game.win", p.Build());
+    std::string ini = "[DEFAULT]\nDebug=1\ndebugIP=127.0.0.1:6510\n[Windows]\nSleepMargin=4\n";
+    Write("options.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    ASSERT_EQ(Run("-headless -game game.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
+    std::string dbg = Read(dir + "/dbg.txt");
+    EXPECT_NE(dbg.find("Checking if INIFile " + dir + "/options.ini Exists\n"), std::string::npos) << dbg;
+    EXPECT_NE(dbg.find("debugIP=127.0.0.1 Port=6510\n"), std::string::npos) << dbg;
+    // Asked for debugging: the server is tried (it does not exist in this
+    // build), the failure is logged and the game runs without a debugger.
+    std::string out = Read(dir + "/out.txt");
+    EXPECT_NE(out.find("Start debug server\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("hello from the seed\n"), std::string::npos) << out;
+}
+
 TEST_F(KinetProgram, NoPackageHeadlessSaysHowToRunAGame)
 {
     EXPECT_EQ(Run("-headless"), 1);
