@@ -228,4 +228,5 @@ void ScriptBridge_Install()
     Startup_SetStep("TempDirectory_Shutdown", Step<TempDirectory_Shutdown>);
     Startup_SetStep("Console_Shutdown", Step<Console_Shutdown>);
     Startup_SetStep("Error_ClearFatal", Step<Error_ResetState>);
+    Startup_SetStep("QVObjectBase_FreeAll", Step<GlobalObject_Destroy>);
 }
