@@ -13,6 +13,7 @@
 #include "core/ini.h"
 #include "core/message_box.h"
 #include "core/process_dir.h"
+#include "core/random.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/code_refs.h"
 #include "run/command_line.h"
@@ -174,6 +175,9 @@ void ApplyOptions()
     g_ScriptHasCodeChunk = Game_Package().codeSeen;
 }
 
+// The game's generator starts from the seed of game preparation.
+void SeedRandom() { Random_SetSeed(RANDOM_GAME_SEED); }
+
 template <void (*F)()>
 bool Step()
 {
@@ -204,6 +208,7 @@ void ScriptBridge_Install()
     Startup_SetStep("Console_Configure", Step<ApplyCommandLine>);
     Startup_SetStep("Header_Apply", Step<ApplyHeader>);
     Startup_SetStep("Options_Apply", Step<ApplyOptions>);
+    Startup_SetStep("Random_SeedStart", Step<SeedRandom>);
     Startup_SetStep("Timing_Init", Step<Timing_Init>);
     Startup_SetStep("CRC32_InitTable", Step<CRC32_InitTable>);
     Startup_SetStep("TempDirectory_Init", Step<TempDirectory_Init>);
