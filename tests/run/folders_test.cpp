@@ -86,6 +86,8 @@ TEST(SaveFolder, ComponentAndRoot)
     } cases[] = {{"My Game", "My Game"}, {"../evil", "_._evil"}, {"a/b\\c", "a_b_c"}, {".hidden", "_hidden"}, {"", ""}, {"tab\there", "tab_here"}};
     for (const Case& c : cases)
         EXPECT_EQ(SaveFolder_Component(c.name), c.component) << c.name;
+    const char* home = std::getenv("HOME");
+    std::string savedHome = home != nullptr ? home : "";
     setenv("XDG_DATA_HOME", "/data/home/", 1);
     EXPECT_EQ(SaveFolder_Root(), "/data/home/");
     EXPECT_EQ(SaveFolder_ForGame("../x"), "/data/home/_._x/");
@@ -94,6 +96,10 @@ TEST(SaveFolder, ComponentAndRoot)
     EXPECT_EQ(SaveFolder_Root(), "/home/p/.local/share/");
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(SaveFolder_ForGame(""), "");
+    if (home != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(SaveFolder, ChainedGameStaysUnderTheRoot)
