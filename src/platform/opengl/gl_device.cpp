@@ -1,0 +1,510 @@
+// OpenGL 3.3 core implementation of the render device. Everything draws
+// into a framebuffer object that stands for the back buffer, so windowed
+// and headless runs share one path; present blits it to the window.
+#define GL_GLEXT_PROTOTYPES
+#include "platform/opengl/gl_device.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+#include "platform/opengl/gl_shaders.h"
+
+struct DeviceTexture {
+    GLuint name;
+    int width, height;
+};
+
+namespace {
+
+GLenum BlendFactorGL(uint32_t v)
+{
+    switch (RenderState_MapBlend(v)) {
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ZERO;
+    }
+}
+
+GLenum CompareGL(uint32_t v)
+{
+    static const GLenum map[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return map[RenderState_MapCompare(v)];
+}
+
+GLenum StencilOpGL(uint32_t v)
+{
+    static const GLenum map[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return map[RenderState_MapStencilOp(v)];
+}
+
+GLenum PrimitiveGL(int type)
+{
+    switch (type) {
+    case 2: return GL_LINES;
+    case 3: return GL_LINE_STRIP;
+    case 4: return GL_TRIANGLES;
+    case 5: return GL_TRIANGLE_STRIP;
+    case 6: return GL_TRIANGLE_FAN;
+    default: return GL_POINTS;
+    }
+}
+
+float FloatOf(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+class GLDevice : public IRenderDevice {
+public:
+    SDL_Window* window = nullptr;
+    bool ownWindow = false;
+    SDL_GLContext context = nullptr;
+    bool clipControl = false;
+    int width = 0, height = 0;
+    GLuint fbo = 0, colour = 0, depth = 0;
+    GLuint vbo = 0;
+    GLuint vaos[3] = {};
+    GLuint samplers[8] = {};
+    uint32_t state[RENDER_STATE_COUNT] = {};
+    uint32_t sampler[SAMPLER_STATE_COUNT] = {};
+    Matrix matrices[3];
+    Matrix wvp;
+    bool orthographic = true;
+    int viewport[4] = {0, 0, 1, 1};
+    DeviceTexture* bound = nullptr;
+    float ambient[4] = {0, 0, 0, 0};
+    DeviceLight lights[8] = {};
+    bool lightOn[8] = {};
+
+    ~GLDevice() override { Release(); }
+
+    bool Init(SDL_Window* w, int bw, int bh, const char** error)
+    {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Fail(error);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = w;
+        if (window == nullptr) {
+            window = SDL_CreateWindow("kinet", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            ownWindow = true;
+            if (window == nullptr)
+                return Fail(error);
+        }
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr)
+            return Fail(error);
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(0);
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        clipControl = major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
+        if (clipControl)
+            glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        glGenBuffers(1, &vbo);
+        glGenVertexArrays(3, vaos);
+        const int formats[3] = {16, 24, 36};
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        for (int i = 0; i < 3; ++i) {
+            glBindVertexArray(vaos[i]);
+            int stride = formats[i];
+            auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
+            glEnableVertexAttribArray(1);
+            if (stride == 36) {
+                glEnableVertexAttribArray(3);
+                glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(12));
+                glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(24));
+                glEnableVertexAttribArray(2);
+                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(28));
+            } else {
+                glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(12));
+                if (stride == 24) {
+                    glEnableVertexAttribArray(2);
+                    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(16));
+                }
+            }
+        }
+        glGenSamplers(8, samplers);
+        for (int s = 0; s < 8; ++s) {
+            glBindSampler(s, samplers[s]);
+            for (int k = 0; k < 4; ++k)
+                ApplySamplerState(s, k, 0);
+        }
+        for (Matrix& m : matrices)
+            Matrix_Identity(&m);
+        Matrix_Identity(&wvp);
+        for (int i = 0; i < RENDER_STATE_COUNT; ++i)
+            ApplyRenderState(i, RenderStateCache::Default(i));
+        if (!Reset(bw, bh, false))
+            return Fail(error);
+        return true;
+    }
+
+    static bool Fail(const char** error)
+    {
+        if (error != nullptr)
+            *error = SDL_GetError();
+        return false;
+    }
+
+    void Release()
+    {
+        if (context != nullptr) {
+            SDL_GL_MakeCurrent(window, context);
+            GLShaders_Clear();
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteTextures(1, &colour);
+            glDeleteRenderbuffers(1, &depth);
+            glDeleteBuffers(1, &vbo);
+            glDeleteVertexArrays(3, vaos);
+            glDeleteSamplers(8, samplers);
+            SDL_GL_DeleteContext(context);
+            context = nullptr;
+        }
+        if (ownWindow && window != nullptr)
+            SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+
+    void GetBackBufferSize(int* w, int* h) const override
+    {
+        *w = width;
+        *h = height;
+    }
+
+    bool Reset(int w, int h, bool) override
+    {
+        if (w <= 0 || h <= 0)
+            return false;
+        GLuint newFbo = 0, newColour = 0, newDepth = 0;
+        glGenFramebuffers(1, &newFbo);
+        glGenTextures(1, &newColour);
+        glBindTexture(GL_TEXTURE_2D, newColour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &newDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, newDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, newFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, newColour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, newDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &newFbo);
+            glDeleteTextures(1, &newColour);
+            glDeleteRenderbuffers(1, &newDepth);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            if (bound != nullptr)
+                glBindTexture(GL_TEXTURE_2D, bound->name);
+            return false;
+        }
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+        fbo = newFbo;
+        colour = newColour;
+        depth = newDepth;
+        width = w;
+        height = h;
+        glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->name : 0);
+        SetViewport(0, 0, w, h);
+        return true;
+    }
+
+    void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }
+    void EndScene() override {}
+
+    bool Present() override
+    {
+        if (ownWindow) {
+            glFlush();
+            return true;
+        }
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window, &ww, &wh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        // Rows of the back buffer run top first; the window's run bottom first.
+        glBlitFramebuffer(0, 0, width, height, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(window);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return true;
+    }
+
+    void ApplyRenderState(int index, uint32_t v) override
+    {
+        if (index < 0 || index >= RENDER_STATE_COUNT)
+            return;
+        state[index] = v;
+        switch (index) {
+        case RS_ZENABLE: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
+        case RS_FILLMODE: glPolygonMode(GL_FRONT_AND_BACK, v == 1 ? GL_POINT : v == 2 ? GL_LINE : GL_FILL); break;
+        case RS_ZWRITEENABLE: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
+        case RS_SRCBLEND:
+        case RS_DESTBLEND: glBlendFunc(BlendFactorGL(state[RS_SRCBLEND]), BlendFactorGL(state[RS_DESTBLEND])); break;
+        case RS_CULLMODE:
+            if (v == 1 || v == 2) {
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                // Windings seen on the top-down target are the reverse of GL's.
+                glFrontFace(v == 1 ? GL_CW : GL_CCW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            break;
+        case RS_ZFUNC: glDepthFunc(CompareGL(v)); break;
+        case RS_ALPHABLENDENABLE: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+        case RS_COLORWRITEENABLE: glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0); break;
+        case RS_STENCILENABLE: v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST); break;
+        case RS_STENCILFAIL:
+        case RS_STENCILZFAIL:
+        case RS_STENCILPASS:
+            glStencilOp(StencilOpGL(state[RS_STENCILFAIL]), StencilOpGL(state[RS_STENCILZFAIL]), StencilOpGL(state[RS_STENCILPASS]));
+            break;
+        case RS_STENCILFUNC:
+        case RS_STENCILREF:
+        case RS_STENCILMASK:
+            glStencilFunc(CompareGL(state[RS_STENCILFUNC]), static_cast<GLint>(state[RS_STENCILREF]), state[RS_STENCILMASK]);
+            break;
+        case RS_STENCILWRITEMASK: glStencilMask(v); break;
+        default: break;  // read by the shaders at draw time
+        }
+    }
+
+    void ApplySamplerState(int stage, int kind, uint32_t v) override
+    {
+        if (stage < 0 || stage > 7 || kind < 0 || kind > 3)
+            return;
+        sampler[stage * 4 + kind] = v;
+        GLuint s = samplers[stage];
+        switch (kind) {
+        case 0: glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, v ? GL_NEAREST : GL_LINEAR); break;
+        case 1: glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, v ? GL_NEAREST : GL_LINEAR); break;
+        case 2: glSamplerParameteri(s, GL_TEXTURE_WRAP_S, v ? GL_CLAMP_TO_EDGE : GL_REPEAT); break;
+        default: glSamplerParameteri(s, GL_TEXTURE_WRAP_T, v ? GL_CLAMP_TO_EDGE : GL_REPEAT); break;
+        }
+    }
+
+    void SetTransform(int index, const Matrix& m) override
+    {
+        if (index < 0 || index > 2)
+            return;
+        matrices[index] = m;
+        Matrix wv;
+        Matrix_Multiply(&wv, &matrices[2], &matrices[0]);
+        Matrix_Multiply(&wvp, &wv, &matrices[1]);
+        orthographic = matrices[1].m[3][3] != 0.0f;
+    }
+
+    void SetViewport(int x, int y, int w, int h) override
+    {
+        viewport[0] = x;
+        viewport[1] = y;
+        viewport[2] = w > 0 ? w : 1;
+        viewport[3] = h > 0 ? h : 1;
+        glViewport(x, y, viewport[2], viewport[3]);
+    }
+
+    void SetTexture(int stage, DeviceTexture* t) override
+    {
+        if (stage != 0 || t == bound)
+            return;
+        bound = t;
+        glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->name : 0);
+    }
+
+    void SetAmbient(uint32_t argb) override
+    {
+        ambient[0] = ((argb >> 16) & 0xFF) / 255.0f;
+        ambient[1] = ((argb >> 8) & 0xFF) / 255.0f;
+        ambient[2] = (argb & 0xFF) / 255.0f;
+        ambient[3] = (argb >> 24) / 255.0f;
+    }
+
+    void SetLight(int index, const DeviceLight& light) override { lights[index & 7] = light; }
+    void EnableLight(int index, bool on) override { lightOn[index & 7] = on; }
+
+    void SetUniforms(const ShaderProgram& p, int type)
+    {
+        glUniformMatrix4fv(p.uWVP, 1, GL_FALSE, &wvp.m[0][0]);
+        glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, &matrices[2].m[0][0]);
+        // Half a pixel moves Direct3D's whole-number pixel centres onto GL's;
+        // points and lines stop 1/256 short so that a vertex exactly between
+        // two pixels lands on the upper-left one as the original does.
+        float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
+        glUniform2f(p.uShift, 2.0f * px / viewport[2], -2.0f * px / viewport[3]);
+        glUniform1f(p.uFogOrtho, orthographic ? 1.0f : 0.0f);
+        if (p.uAlphaRef >= 0) {
+            glUniform1f(p.uAlphaRef, static_cast<float>(state[RS_ALPHAREF] & 0xFF));
+            glUniform1i(p.uAlphaFunc, static_cast<int>(RenderState_MapCompare(state[RS_ALPHAFUNC])));
+        }
+        if (p.uFogColour >= 0) {
+            uint32_t c = state[RS_FOGCOLOR];
+            glUniform4f(p.uFogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+            glUniform1f(p.uFogStart, FloatOf(state[RS_FOGSTART]));
+            glUniform1f(p.uFogEnd, FloatOf(state[RS_FOGEND]));
+        }
+        if (p.uAmbient >= 0) {
+            float pos[8][4], col[8][4], range[8];
+            int n = 0;
+            for (int i = 0; i < 8; ++i) {
+                if (!lightOn[i])
+                    continue;
+                const DeviceLight& l = lights[i];
+                pos[n][0] = l.x; pos[n][1] = l.y; pos[n][2] = l.z; pos[n][3] = l.point ? 1.0f : 0.0f;
+                col[n][0] = l.r; col[n][1] = l.g; col[n][2] = l.b; col[n][3] = 0.0f;
+                range[n] = l.range;
+                ++n;
+            }
+            glUniform4fv(p.uAmbient, 1, ambient);
+            glUniform1i(p.uLightCount, n);
+            if (n > 0) {
+                glUniform4fv(p.uLightPos, n, &pos[0][0]);
+                glUniform4fv(p.uLightColour, n, &col[0][0]);
+                glUniform1fv(p.uLightRange, n, range);
+            }
+        }
+    }
+
+    void Draw(int type, int format, const void* vertices, int count) override
+    {
+        int slot = format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : -1;
+        if (slot < 0 || count <= 0)
+            return;
+        ShaderKey key{};
+        key.format = static_cast<uint8_t>(format);
+        key.textured = bound != nullptr && format >= 24;
+        key.alphaTest = state[RS_ALPHATESTENABLE] != 0;
+        key.fog = state[RS_FOGENABLE] != 0;
+        key.lighting = state[RS_LIGHTING] != 0;
+        key.flat = state[RS_SHADEMODE] == 1;
+        key.clipFix = !clipControl;
+        const ShaderProgram* p = GLShaders_Get(key);
+        if (p == nullptr)
+            return;
+        glUseProgram(p->program);
+        SetUniforms(*p, type);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * format, vertices, GL_STREAM_DRAW);
+        glBindVertexArray(vaos[slot]);
+        glDrawArrays(PrimitiveGL(type), 0, count);
+    }
+
+    void Clear(uint32_t argb, float depthValue, uint32_t stencil, int flags) override
+    {
+        GLbitfield mask = 0;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (flags & 1) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, (argb >> 24) / 255.0f);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & 2) {
+            glDepthMask(GL_TRUE);
+            glClearDepth(depthValue);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (flags & 4) {
+            glStencilMask(0xFFFFFFFFu);
+            glClearStencil(static_cast<GLint>(stencil));
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        uint32_t cw = state[RS_COLORWRITEENABLE];
+        glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+        glDepthMask(state[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        glStencilMask(state[RS_STENCILWRITEMASK]);
+    }
+
+    bool ReadPixels(int x, int y, int w, int h, uint32_t* out) override
+    {
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+            return false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    DeviceTexture* CreateTexture(int w, int h, const uint32_t* pixels) override
+    {
+        if (w <= 0 || h <= 0)
+            return nullptr;
+        auto* t = new DeviceTexture{0, w, h};
+        glGenTextures(1, &t->name);
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        std::vector<uint32_t> zero;
+        if (pixels == nullptr) {
+            zero.assign(static_cast<size_t>(w) * h, 0);
+            pixels = zero.data();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->name : 0);
+        return t;
+    }
+
+    void FreeTexture(DeviceTexture* t) override
+    {
+        if (t == nullptr)
+            return;
+        if (t == bound)
+            SetTexture(0, nullptr);
+        glDeleteTextures(1, &t->name);
+        delete t;
+    }
+
+    void GetTextureSize(DeviceTexture* t, int* w, int* h) const override
+    {
+        *w = t != nullptr ? t->width : 0;
+        *h = t != nullptr ? t->height : 0;
+    }
+};
+
+}  // namespace
+
+IRenderDevice* GLDevice_Create(void* sdlWindow, int width, int height, const char** error)
+{
+    auto* device = new GLDevice();
+    if (!device->Init(static_cast<SDL_Window*>(sdlWindow), width, height, error)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+void GLDevice_Destroy(IRenderDevice* device)
+{
+    delete static_cast<GLDevice*>(device);
+}
+
+void GLDevice_MakeCurrent(IRenderDevice* device)
+{
+    auto* d = static_cast<GLDevice*>(device);
+    SDL_GL_MakeCurrent(d->window, d->context);
+}

@@ -1,0 +1,130 @@
+// Graphics start-up services over SDL: the device on the game window and
+// the desktop queries, mode changes and cursor of the display built-ins.
+#include <SDL2/SDL.h>
+
+#include "graphics/display.h"
+#include "platform/opengl/gl_device.h"
+
+namespace {
+
+SDL_Window* s_window = nullptr;
+
+IRenderDevice* Create(void* window, int width, int height, uint32_t)
+{
+    s_window = static_cast<SDL_Window*>(window);
+    return GLDevice_Create(window, width, height);
+}
+
+bool DesktopMode(SDL_DisplayMode* mode)
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, mode) == 0;
+}
+
+int ScreenWidth()
+{
+    SDL_DisplayMode m;
+    return DesktopMode(&m) ? m.w : 640;
+}
+
+int ScreenHeight()
+{
+    SDL_DisplayMode m;
+    return DesktopMode(&m) ? m.h : 480;
+}
+
+int ColourDepth()
+{
+    SDL_DisplayMode m;
+    if (!DesktopMode(&m))
+        return -1;
+    int bits = SDL_BITSPERPIXEL(m.format);
+    return bits == 24 ? 32 : bits;  // 24-bit colour in a 32-bit pixel
+}
+
+int Frequency()
+{
+    SDL_DisplayMode m;
+    return DesktopMode(&m) ? m.refresh_rate : -1;
+}
+
+// The desktop mode itself is not changed: only a full-screen window takes a
+// display mode, so a change is accepted when such a mode exists.
+bool SetMode(int width, int height, int frequency, int bits, bool test)
+{
+    SDL_DisplayMode want{}, got{};
+    if (!DesktopMode(&want))
+        return false;
+    if (width > 0) want.w = width;
+    if (height > 0) want.h = height;
+    if (frequency > 0) want.refresh_rate = frequency;
+    (void)bits;
+    if (SDL_GetClosestDisplayMode(0, &want, &got) == nullptr)
+        return false;
+    if (!test && s_window != nullptr)
+        SDL_SetWindowDisplayMode(s_window, &got);
+    return got.w == want.w && got.h == want.h;
+}
+
+void ClientSize(int* w, int* h)
+{
+    if (s_window != nullptr)
+        SDL_GetWindowSize(s_window, w, h);
+}
+
+void SetClientSize(int w, int h, bool centre)
+{
+    if (s_window == nullptr)
+        return;
+    SDL_SetWindowSize(s_window, w, h);
+    if (centre)
+        SDL_SetWindowPosition(s_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void SetFullscreen(bool on)
+{
+    if (s_window != nullptr)
+        SDL_SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void ShowWindow()
+{
+    if (s_window != nullptr && (SDL_GetWindowFlags(s_window) & SDL_WINDOW_HIDDEN) != 0)
+        SDL_ShowWindow(s_window);
+}
+
+void GetCursor(int* x, int* y)
+{
+    SDL_GetGlobalMouseState(x, y);
+}
+
+void SetCursor(int x, int y)
+{
+    SDL_WarpMouseGlobal(x, y);
+}
+
+void MessageBox(const char* text)
+{
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
+}
+
+}  // namespace
+
+void GLDevice_InstallDisplayPlatform()
+{
+    DisplayPlatform p;
+    p.createDevice = Create;
+    p.releaseDevice = [](IRenderDevice* d) { GLDevice_Destroy(d); };
+    p.screenWidth = ScreenWidth;
+    p.screenHeight = ScreenHeight;
+    p.colourDepth = ColourDepth;
+    p.frequency = Frequency;
+    p.setMode = SetMode;
+    p.getClientSize = ClientSize;
+    p.setClientSize = SetClientSize;
+    p.setFullscreen = SetFullscreen;
+    p.showWindow = ShowWindow;
+    p.getCursor = GetCursor;
+    p.setCursor = SetCursor;
+    p.messageBox = MessageBox;
+    GR_SetDisplayPlatform(p);
+}
