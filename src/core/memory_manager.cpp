@@ -4,6 +4,7 @@
 #include "core/memory_manager.h"
 
 #include <cstdio>
+#include <execinfo.h>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -442,6 +443,35 @@ void* MemoryManager_AllocArena(int32_t* sizeOut)
     }
     if (sizeOut != nullptr) *sizeOut = 0;
     return nullptr;
+}
+
+char* StackTrace_Format()
+{
+    void* frames[100];
+    int count = backtrace(frames, 100);
+    char** symbols = backtrace_symbols(frames, count);
+    char* text = nullptr;
+    char* cursor = nullptr;
+    int32_t capacity = 0;
+    // Every frame after the first (this function), numbered counting down.
+    for (int i = 1; i < count; i++) {
+        char line[1024];
+        std::snprintf(line, sizeof line, "%i: %s - 0x%0X\r\n", count - i, symbols != nullptr ? symbols[i] : "?",
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(frames[i])));
+        size_t length = std::strlen(line);
+        int64_t used = cursor - text;
+        if (used + static_cast<int64_t>(length) + 1 > capacity) {
+            capacity = static_cast<int32_t>((used + static_cast<int64_t>(length) + 1) * 2);
+            text = static_cast<char*>(MemoryManager_Realloc(text, capacity, __FILE__, __LINE__));
+            cursor = text + used;
+        }
+        std::memcpy(cursor, line, length + 1);
+        cursor += length;
+    }
+    std::free(symbols);
+    if (text == nullptr)
+        text = static_cast<char*>(MemoryManager_Alloc(1, __FILE__, __LINE__, true));
+    return text;
 }
 
 void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook) { s_messageBox = hook; }

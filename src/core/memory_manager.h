@@ -72,6 +72,10 @@ void* MemoryManager_AllocArena(int32_t* sizeOut);
 /// Writes text on the debug console through the installed hook.
 void MemoryManager_DebugPrint(const char* text);
 
+/// A new text (release with MemoryManager_Free) of the current call stack,
+/// one "%i: %s - 0x%0X\r\n" line per frame, numbered counting down.
+char* StackTrace_Format();
+
 /// Shows a fatal message box (text, caption). The platform layer installs it
 /// (headless runs show none); without it no box is shown.
 typedef void (*TFatalMessageBoxHook)(const char* text, const char* caption);

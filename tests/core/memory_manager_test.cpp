@@ -231,3 +231,17 @@ TEST(MemoryManager, ArenaHasHeader)
     EXPECT_EQ(header[3], static_cast<uint32_t>(size - 16));
     std::free(arena);
 }
+
+TEST(MemoryManager, StackTraceListsFramesCountingDown)
+{
+    char* text = StackTrace_Format();
+    ASSERT_NE(text, nullptr);
+    std::string trace(text);
+    MemoryManager_Free(text);
+    ASSERT_FALSE(trace.empty());
+    // The last line is frame 1, and every line ends in CR LF.
+    EXPECT_EQ(trace.compare(trace.size() - 2, 2, "\r\n"), 0);
+    size_t lastLine = trace.rfind("\r\n", trace.size() - 3);
+    size_t start = lastLine == std::string::npos ? 0 : lastLine + 2;
+    EXPECT_EQ(trace.compare(start, 3, "1: "), 0);
+}
