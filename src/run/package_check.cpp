@@ -240,6 +240,11 @@ bool Checker::CheckCode(const Chunk& c)
         m_code.push_back({static_cast<uint64_t>(start), static_cast<uint64_t>(start) + length});
     }
     std::sort(m_code.begin(), m_code.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    // Older bytecode is renumbered in place, entry by entry: a shared byte
+    // would be renumbered twice.
+    for (size_t i = 1; !newLayout && i < m_code.size(); ++i)
+        if (m_code[i].begin < m_code[i - 1].end)
+            return Fail(c, "entries share bytecode, which this format does not allow");
     std::vector<Range> merged;
     for (const Range& r : m_code) {
         if (!merged.empty() && r.begin <= merged.back().end)

@@ -86,7 +86,8 @@ void TakePackageTables()
         PackageView d{pkg.debugImage.data(), pkg.debugImage.size()};
         uint32_t a = pkg.debugSources != 0 ? d.U32(pkg.debugSources) : 0;
         uint32_t b = pkg.debugLines != 0 ? d.U32(pkg.debugLines) : 0;
-        info.dbgCount = static_cast<int32_t>(a < b || pkg.debugLines == 0 ? a : b);
+        uint32_t count = pkg.debugSources == 0 ? b : pkg.debugLines == 0 ? a : (a < b ? a : b);
+        info.dbgCount = static_cast<int32_t>(count);
     }
     Code_SetPackage(info);
     const GameHeader& h = Game_Header();

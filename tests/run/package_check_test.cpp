@@ -80,6 +80,16 @@ const BadCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, MalformedPackage, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
+TEST(PackageCheck, OlderEntriesMustNotShareBytecode)
+{
+    std::vector<uint8_t> image = pkgbuild::Seed_HelloPackage(14).Build();
+    uint32_t code = TestChunk(image, "CODE");
+    TestPutU32(image, code + 8, TestU32(image, code + 4));  // entry 1 at entry 0
+    std::string message;
+    EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
+    EXPECT_NE(message.find("chunk CODE: entries share bytecode"), std::string::npos) << message;
+}
+
 TEST(PackageCheck, SeedsPass)
 {
     for (const auto& seed : pkgbuild::Seed_All()) {
