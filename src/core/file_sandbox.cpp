@@ -2,6 +2,7 @@
 // allow-lists, and whole-file operations on mapped paths.
 #include "core/file_sandbox.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -378,7 +379,7 @@ bool File_WriteWhole(const std::string& path, const void* data, size_t size)
     if (path.empty() || (data == nullptr && size > 0))
         return false;
     // A unique sibling name; the rename then swaps the whole file in at once.
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
