@@ -245,4 +245,52 @@ TEST_F(DsContainers, PriorityBuiltins)
     });
 }
 
+
+TEST_F(DsContainers, CommonFormsOfStacksQueuesPrioritiesAndMaps)
+{
+    Run({
+        {"stack", F_DsStackCreate, {}, R(0), ""},
+        {"stack copy", F_DsStackCreate, {}, R(1), ""},
+        {"push", F_DsStackPush, {Rv(0), Rv(1), Sv("two")}, R(0), ""},
+        {"size", F_DsStackSize, {Rv(0)}, R(2), ""},
+        {"write", F_DsStackWrite, {Rv(0)}, Str("66000000020000000000000000000000" "0000F03F010000000300000074776F"),
+         ""},
+        {"read", F_DsStackRead, {Rv(1), Sv("66000000020000000000000000000000" "0000F03F010000000300000074776F")},
+         R(0), ""},
+        {"read top", F_DsStackTop, {Rv(1)}, Str("two"), ""},
+        {"clear", F_DsStackClear, {Rv(1)}, R(0), ""},
+        {"empty", F_DsStackEmpty, {Rv(1)}, R(1), ""},
+        {"copy", F_DsStackCopy, {Rv(1), Rv(0)}, R(0), ""},
+        {"copied", F_DsStackEmpty, {Rv(1)}, R(0), ""},
+        {"copy from missing", F_DsStackCopy, {Rv(1), Rv(5)}, R(0), kMissing},
+        {"queue", F_DsQueueCreate, {}, R(0), ""},
+        {"enqueue", F_DsQueueEnqueue, {Rv(0), Rv(1)}, R(0), ""},
+        {"queue empty", F_DsQueueEmpty, {Rv(0)}, R(0), ""},
+        {"queue clear", F_DsQueueClear, {Rv(0)}, R(0), ""},
+        {"queue empty after", F_DsQueueEmpty, {Rv(0)}, R(1), ""},
+        {"queue destroy", F_DsQueueDestroy, {Rv(0)}, R(0), ""},
+        {"queue destroy again", F_DsQueueDestroy, {Rv(0)}, R(0), kMissing},
+        {"priority", F_DsPriorityCreate, {}, R(0), ""},
+        {"priority 1", F_DsPriorityCreate, {}, R(1), ""},
+        {"add", F_DsPriorityAdd, {Rv(0), Sv("v"), Rv(2)}, R(0), ""},
+        {"priority size", F_DsPrioritySize, {Rv(0)}, R(1), ""},
+        {"priority copy", F_DsPriorityCopy, {Rv(1), Rv(0)}, R(0), ""},
+        {"copied min", F_DsPriorityFindMin, {Rv(1)}, Str("v"), ""},
+        {"priority clear", F_DsPriorityClear, {Rv(1)}, R(0), ""},
+        {"cleared size", F_DsPrioritySize, {Rv(1)}, R(0), ""},
+        {"priority read", F_DsPriorityRead, {Rv(1), Sv("F601000001000000000000000000000000000040010000000100000076")},
+         R(0), ""},
+        {"read min", F_DsPriorityFindMin, {Rv(1)}, Str("v"), ""},
+        {"map", F_DsMapCreate, {}, R(0), ""},
+        {"map empty", F_DsMapEmpty, {Rv(0)}, R(1), ""},
+        {"map write", F_DsMapWrite, {Rv(0)}, Str("9201000000000000"), ""},
+        {"secure buffer", F_DsMapSecureLoadBuffer, {Rv(0)}, R(-1), "ds_map_secure_load_buffer is not available yet"},
+        {"list", F_DsListCreate, {}, R(0), ""},
+        {"add", F_DsListAdd, {Rv(0), Rv(1), Rv(2), Rv(3)}, R(0), ""},
+        {"shuffle", F_DsListShuffle, {Rv(0)}, R(0), ""},
+        {"shuffled size", F_DsListSize, {Rv(0)}, R(3), ""},
+        {"shuffle of bad id", F_DsListShuffle, {Rv(4)}, R(0), kMissing},
+    });
+}
+
 }  // namespace

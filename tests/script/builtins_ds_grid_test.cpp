@@ -72,6 +72,7 @@ TEST_F(DsGridBuiltins, AreaOperationsAndStatistics)
     Run({
         {"grid", F_DsGridCreate, {Rv(4), Rv(4)}, R(0), ""},
         {"clear to 1", F_DsGridClear, {Rv(0), Rv(1)}, R(0), ""},
+        {"set region", F_DsGridSetRegion, {Rv(0), Rv(3), Rv(0), Rv(3), Rv(3), Rv(1)}, R(0), ""},
         {"add region", F_DsGridAddRegion, {Rv(0), Rv(2), Rv(2), Rv(1), Rv(1), Rv(1)}, R(0), ""},
         {"multiply region", F_DsGridMultiplyRegion, {Rv(0), Rv(0), Rv(0), Rv(0), Rv(0), Rv(10)}, R(0), ""},
         {"sum", F_DsGridGetSum, {Rv(0), Rv(0), Rv(0), Rv(3), Rv(3)}, R(29), ""},

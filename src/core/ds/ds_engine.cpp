@@ -27,14 +27,7 @@ int32_t DsMap_CreateWithEntries(int32_t count, ...)
     return g_DsMaps.Add(map);
 }
 
-void DsMap_Destroy(int32_t id)
-{
-    if (id < 0 || id >= g_DsMaps.count) {
-        Ds_ReportMissing();
-        return;
-    }
-    DsMap_DestroyId(id);
-}
+void DsMap_Destroy(int32_t id) { Ds_DestroyIn(g_DsMaps, id, false); }
 
 void DsMap_Clear(int32_t id)
 {
