@@ -208,6 +208,8 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     sp -= 16;
     RValue result = RValue_Unset();
     g_InstanceNotFound = false;
+    // a record left by an earlier access must not pick this read's message
+    g_ArrayError.recorded = false;
     bool ok = true;
     const char* name = nullptr;
 

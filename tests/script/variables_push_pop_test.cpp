@@ -238,10 +238,12 @@ TEST_F(PushPopTest, ErrorTexts)
 TEST_F(PushPopTest, StackScopeTellsInstancesFromObjects)
 {
     QVObjectBase* proto = QVObjectBase_Alloc(0, VALUE_UNSET, true);
-    proto->varList = new CVariableList();
+    if (proto->varList == nullptr)  // a pooled object keeps its (emptied) table
+        proto->varList = new CVariableList();
     proto->varList->Link(CVariableList::NewNameNode("hp"))->value = RValue_Real(33);
     QVObjectBase* obj = QVObjectBase_Alloc(0, VALUE_UNSET, true);
-    obj->varList = new CVariableList();
+    if (obj->varList == nullptr)
+        obj->varList = new CVariableList();
     RValue protoValue = RValue_Undefined();
     protoValue.kind = VALUE_OBJECT;
     protoValue.pObj = proto;
