@@ -241,6 +241,15 @@ public:
             glFlush();
             return true;
         }
+        BlitToWindow();
+        SDL_GL_SwapWindow(window);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return true;
+    }
+
+    /// Scales the back buffer onto the window's drawable.
+    void BlitToWindow()
+    {
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(window, &ww, &wh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -248,9 +257,6 @@ public:
         glDisable(GL_SCISSOR_TEST);
         // Rows of the back buffer run top first; the window's run bottom first.
         glBlitFramebuffer(0, 0, width, height, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        SDL_GL_SwapWindow(window);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        return true;
     }
 
     void ApplyRenderState(int index, uint32_t v) override
@@ -507,4 +513,24 @@ void GLDevice_MakeCurrent(IRenderDevice* device)
 {
     auto* d = static_cast<GLDevice*>(device);
     SDL_GL_MakeCurrent(d->window, d->context);
+}
+
+bool GLDevice_ReadWindow(IRenderDevice* device, int width, int height, unsigned* out)
+{
+    auto* d = static_cast<GLDevice*>(device);
+    if (d->ownWindow || width <= 0 || height <= 0)
+        return false;
+    // The image a present shows, composed again in the window's back buffer
+    // (the front buffer cannot be read on every driver).
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * height);
+    d->BlitToWindow();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    // The window's rows run bottom first.
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + static_cast<size_t>(y) * width, rows.data() + static_cast<size_t>(height - 1 - y) * width, width * 4u);
+    return glGetError() == GL_NO_ERROR;
 }

@@ -12,6 +12,9 @@ IRenderDevice* GLDevice_Create(void* sdlWindow, int width, int height, const cha
 void GLDevice_Destroy(IRenderDevice* device);
 /// Makes this device's context current (after another context was used).
 void GLDevice_MakeCurrent(IRenderDevice* device);
+/// Reads the image a present shows in the window as 0xAARRGGBB pixels,
+/// rows top first; false without a window of the caller's.
+bool GLDevice_ReadWindow(IRenderDevice* device, int width, int height, unsigned* out);
 /// Installs the graphics start-up platform services: device creation on the
 /// game window and desktop queries through SDL.
 void GLDevice_InstallDisplayPlatform();

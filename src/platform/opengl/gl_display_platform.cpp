@@ -4,6 +4,7 @@
 
 #include "graphics/display.h"
 #include "platform/opengl/gl_device.h"
+#include "platform/sdl2/window_sdl.h"
 
 namespace {
 
@@ -68,22 +69,7 @@ bool SetMode(int width, int height, int frequency, int bits, bool test)
 void ClientSize(int* w, int* h)
 {
     if (s_window != nullptr)
-        SDL_GetWindowSize(s_window, w, h);
-}
-
-void SetClientSize(int w, int h, bool centre)
-{
-    if (s_window == nullptr)
-        return;
-    SDL_SetWindowSize(s_window, w, h);
-    if (centre)
-        SDL_SetWindowPosition(s_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-}
-
-void SetFullscreen(bool on)
-{
-    if (s_window != nullptr)
-        SDL_SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        Window_GetClientSize(w, h);
 }
 
 void ShowWindow()
@@ -120,8 +106,8 @@ void GLDevice_InstallDisplayPlatform()
     p.frequency = Frequency;
     p.setMode = SetMode;
     p.getClientSize = ClientSize;
-    p.setClientSize = SetClientSize;
-    p.setFullscreen = SetFullscreen;
+    p.setClientSize = Window_SetClientSize;
+    p.setFullscreen = Window_SetFullscreen;
     p.showWindow = ShowWindow;
     p.getCursor = GetCursor;
     p.setCursor = SetCursor;

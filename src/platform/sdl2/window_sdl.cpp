@@ -1,0 +1,113 @@
+// The main window over SDL: creation from the header's size and flags,
+// size, full screen, caption and destruction.
+#include "platform/sdl2/window_sdl.h"
+
+#include <SDL2/SDL.h>
+
+namespace {
+
+SDL_Window* s_window = nullptr;
+bool s_fullscreen = false;
+
+}  // namespace
+
+bool Window_Create(int width, int height, uint32_t flags, const char* title)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        if (width > desktop.w)
+            width = desktop.w;
+        if (height > desktop.h)
+            height = desktop.h;
+    }
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    uint32_t style = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (flags & 0x4000)
+        style |= SDL_WINDOW_BORDERLESS;
+    if (flags & 0x40)
+        style |= SDL_WINDOW_RESIZABLE;
+    s_window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, style);
+    if (s_window == nullptr)
+        return false;
+    s_fullscreen = false;
+    if (flags & 1)
+        Window_SetFullscreen(true);
+    SDL_StartTextInput();
+    return true;
+}
+
+void* Window_GetHandle()
+{
+    return s_window;
+}
+
+void Window_Destroy()
+{
+    if (s_window != nullptr)
+        SDL_DestroyWindow(s_window);
+    s_window = nullptr;
+    s_fullscreen = false;
+}
+
+void Window_Show()
+{
+    if (s_window != nullptr)
+        SDL_ShowWindow(s_window);
+}
+
+void Window_BringToFront()
+{
+    if (s_window == nullptr)
+        return;
+    SDL_ShowWindow(s_window);
+    SDL_RaiseWindow(s_window);
+}
+
+void Window_GetClientSize(int* width, int* height)
+{
+    *width = *height = 0;
+    if (s_window != nullptr)
+        SDL_GetWindowSize(s_window, width, height);
+}
+
+void Window_SetClientSize(int width, int height, bool centre)
+{
+    if (s_window == nullptr || width < 1 || height < 1)
+        return;
+    SDL_SetWindowSize(s_window, width, height);
+    if (centre)
+        SDL_SetWindowPosition(s_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Window_SetFullscreen(bool on)
+{
+    if (s_window == nullptr)
+        return;
+    if (SDL_SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        s_fullscreen = on;
+}
+
+bool Window_IsFullscreen()
+{
+    return s_fullscreen;
+}
+
+void Window_SetCaption(const char* text)
+{
+    if (s_window != nullptr)
+        SDL_SetWindowTitle(s_window, text != nullptr ? text : "");
+}
+
+void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    if (s_window == nullptr)
+        return;
+    SDL_SetWindowMinimumSize(s_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
+    SDL_SetWindowMaximumSize(s_window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+}

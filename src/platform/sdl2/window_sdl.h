@@ -1,0 +1,53 @@
+// The game's one top-level window over SDL, with the event pump that turns
+// SDL events into the input, focus, size and close paths.
+#pragma once
+
+#include <cstdint>
+
+/// Where window events go; the run layer installs them. Modifier flags:
+/// bit 0 shift, bit 1 alt, bit 2 control.
+struct WindowHooks {
+    void (*keyDown)(int vk, int modifiers, bool repeat) = nullptr;
+    void (*keyUp)(int vk, int modifiers) = nullptr;
+    void (*character)(uint32_t codepoint) = nullptr;
+    void (*mouseMove)(int x, int y) = nullptr;
+    /// button 1 left, 2 right, 3 middle.
+    void (*mouseDown)(int button, int x, int y) = nullptr;
+    void (*mouseUp)(int button, int x, int y) = nullptr;
+    /// Mouse-state flags as for keys plus bit 3 left, 4 right, 5 middle
+    /// button; `up` for the wheel turned away from the user.
+    void (*wheel)(bool up, int flags, int x, int y) = nullptr;
+    /// The user finished resizing: the new client size.
+    void (*resized)(int width, int height) = nullptr;
+    void (*focus)(bool active) = nullptr;
+    /// Alt+Enter while the full-screen switch is allowed.
+    void (*toggleFullscreen)() = nullptr;
+    /// Alt+F4 (the caller decides whether it ends a sub-game).
+    void (*altF4)() = nullptr;
+};
+void Window_SetHooks(const WindowHooks& hooks);
+
+/// Header flags used: bit 0 full screen, 0x40 resizable, 0x4000 borderless.
+/// Creates the window (for an OpenGL context) with that client size, centred
+/// on the screen; false when SDL cannot.
+bool Window_Create(int width, int height, uint32_t headerFlags, const char* title);
+/// The SDL_Window*, null when there is none.
+void* Window_GetHandle();
+void Window_Destroy();
+void Window_Show();
+void Window_BringToFront();
+void Window_GetClientSize(int* width, int* height);
+void Window_SetClientSize(int width, int height, bool centre);
+void Window_SetFullscreen(bool on);
+bool Window_IsFullscreen();
+void Window_SetCaption(const char* text);
+/// Limits of the client size set by the window built-ins (<= 0: none).
+void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+/// Whether Alt+Enter may switch full screen (a game option).
+void Window_AllowFullscreenSwitch(bool allow);
+
+/// Handles every pending event; false once the window was closed (or the
+/// process asked to quit), after which the main loop ends.
+bool Window_PumpEvents();
+/// Handles one event (the pump's step; also used by tests).
+bool Window_HandleEvent(const void* sdlEvent);
