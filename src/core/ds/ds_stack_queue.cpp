@@ -3,6 +3,28 @@
 
 #include "core/ds/ds_values.h"
 
+// Every slot below the source's capacity becomes a copy of the source's slot;
+// the capacity follows the source. False (nothing changed) when the array
+// cannot grow.
+static bool Ds_AssignValues(RValue** values, int32_t* capacity, const RValue* source, int32_t sourceCapacity)
+{
+    if (sourceCapacity > *capacity) {
+        RValue* grown = Ds_GrowValues(*values, sourceCapacity);
+        if (grown == nullptr)
+            return false;
+        *values = grown;
+        *capacity = sourceCapacity;
+    }
+    for (int32_t i = 0; i < *capacity; ++i) {
+        if (i < sourceCapacity)
+            Ds_Store(&(*values)[i], &source[i]);
+        else
+            Ds_ReleaseToUndefined(&(*values)[i]);
+    }
+    *capacity = sourceCapacity;
+    return true;
+}
+
 bool CDS_Stack::Push(const RValue* value)
 {
     if (m_count >= m_capacity) {
@@ -43,21 +65,8 @@ void CDS_Stack::Assign(const CDS_Stack* source)
         Clear();
         return;
     }
-    if (source->m_capacity > m_capacity) {
-        RValue* grown = Ds_GrowValues(m_values, source->m_capacity);
-        if (grown == nullptr)
-            return;
-        m_values = grown;
-        m_capacity = source->m_capacity;
-    }
-    for (int32_t i = 0; i < m_capacity; ++i) {
-        if (i < source->m_capacity)
-            Ds_Store(&m_values[i], &source->m_values[i]);
-        else
-            Ds_ReleaseToUndefined(&m_values[i]);
-    }
-    m_capacity = source->m_capacity;
-    m_count = source->m_count;
+    if (Ds_AssignValues(&m_values, &m_capacity, source->m_values, source->m_capacity))
+        m_count = source->m_count;
 }
 
 CDS_Queue::~CDS_Queue()
@@ -114,20 +123,8 @@ void CDS_Queue::Assign(const CDS_Queue* source)
         Clear();
         return;
     }
-    if (source->m_capacity > m_capacity) {
-        RValue* grown = Ds_GrowValues(m_values, source->m_capacity);
-        if (grown == nullptr)
-            return;
-        m_values = grown;
-        m_capacity = source->m_capacity;
+    if (Ds_AssignValues(&m_values, &m_capacity, source->m_values, source->m_capacity)) {
+        m_tail = source->m_tail;
+        m_head = source->m_head;
     }
-    for (int32_t i = 0; i < m_capacity; ++i) {
-        if (i < source->m_capacity)
-            Ds_Store(&m_values[i], &source->m_values[i]);
-        else
-            Ds_ReleaseToUndefined(&m_values[i]);
-    }
-    m_capacity = source->m_capacity;
-    m_tail = source->m_tail;
-    m_head = source->m_head;
 }
