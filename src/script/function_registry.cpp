@@ -44,6 +44,12 @@ int32_t Function_Add(const char* name, TBuiltinFunction function, int32_t argCou
     return ++s_count;
 }
 
+void Function_AddTable(const BuiltinRegistration* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Function_Add(rows[i].name, rows[i].function, rows[i].argCount, rows[i].flag);
+}
+
 void Function_GetEntry(int32_t index, const char** name, TBuiltinFunction* function, int32_t* argCount, uint8_t* flag)
 {
     if (index < 0 || index >= s_count)

@@ -2,6 +2,7 @@
 // built-in its function index, which the package's code references resolve to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/rvalue.h"
@@ -36,6 +37,22 @@ int32_t Function_Add(const char* name, TBuiltinFunction function, int32_t argCou
 /// Fills the outputs for 0 <= index < count; leaves them untouched otherwise.
 /// Any output may be null.
 void Function_GetEntry(int32_t index, const char** name, TBuiltinFunction* function, int32_t* argCount, uint8_t* flag);
+
+/// One row of a family's registration table.
+struct BuiltinRegistration {
+    const char* name;
+    TBuiltinFunction function;
+    int32_t argCount;
+    uint8_t flag;
+};
+
+/// Registers the rows of a table in order (the order gives their indices).
+void Function_AddTable(const BuiltinRegistration* rows, size_t count);
+template <size_t N>
+void Function_AddTable(const BuiltinRegistration (&rows)[N])
+{
+    Function_AddTable(rows, N);
+}
 
 /// Gives the first entry named exactly `name` a new implementation.
 void Function_Replace(const char* name, TBuiltinFunction function);

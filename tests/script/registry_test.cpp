@@ -159,3 +159,22 @@ TEST_F(Registry, ArgCountAcrossIndexSpace)
     Function_SetExtensionHooks(nullptr, nullptr);
     EXPECT_EQ(Function_GetArgCount(500003), -100);
 }
+
+TEST_F(Registry, TableRowsRegisterInOrder)
+{
+    const BuiltinRegistration rows[] = {
+        {"first", FnA, 1, 0},
+        {"second", FnB, -1, 1},
+        {"third", FnA, 3, 0},
+    };
+    Function_Add("before", FnA, 0, 0);
+    Function_AddTable(rows);
+    for (int32_t i = 0; i < 3; ++i) {
+        const BuiltinFunctionEntry* e = Function_GetEntryRecord(i + 1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->name, rows[i].name);
+        EXPECT_EQ(e->function, rows[i].function);
+        EXPECT_EQ(e->argCount, rows[i].argCount);
+        EXPECT_EQ(e->flag, rows[i].flag);
+    }
+}

@@ -4,14 +4,7 @@
 
 namespace {
 
-struct Registration {
-    const char* name;
-    TBuiltinFunction function;
-    int32_t argCount;
-    uint8_t flag;
-};
-
-const Registration kMathFunctions[] = {
+const BuiltinRegistration kMathFunctions[] = {
     {"is_bool", F_IsBool, 1, 0},
     {"is_real", F_IsReal, 1, 0},
     {"is_string", F_IsString, 1, 0},
@@ -127,6 +120,5 @@ const Registration kMathFunctions[] = {
 
 void Function_Math_Init()
 {
-    for (const Registration& r : kMathFunctions)
-        Function_Add(r.name, r.function, r.argCount, r.flag);
+    Function_AddTable(kMathFunctions);
 }
