@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "run/game_header.h"
 #include "script/opcodes.h"
 
 namespace pkgbuild {
@@ -73,17 +74,6 @@ std::vector<uint8_t> ToOldNumbering(std::vector<uint8_t> code)
     return code;
 }
 
-uint32_t RoomOrderOffset(uint8_t v)
-{
-    if (v < 8) return 36;
-    if (v <= 9) return 100;
-    if (v == 10) return 104;
-    if (v == 11) return 112;
-    if (v == 12) return 120;
-    if (v == 13) return 124;
-    return 128;
-}
-
 void WriteHeader(Writer& w, const Header& h, size_t roomCount)
 {
     size_t len = w.BeginChunk("GEN8");
@@ -102,7 +92,7 @@ void WriteHeader(Writer& w, const Header& h, size_t roomCount)
     w.I32(h.majorVersion);
     while (w.Pos() - start < 60)
         w.U32(0);
-    uint32_t r = RoomOrderOffset(h.version);
+    uint32_t r = GameHeader_RoomOrderOffset(h.version);
     if (h.version >= 8) {
         w.I32(h.windowWidth);
         w.I32(h.windowHeight);
