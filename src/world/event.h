@@ -1,0 +1,49 @@
+// Event handlers: CEvent, a reference from an object's event table to the
+// compiled code of one event (the code itself belongs to the code list).
+#pragma once
+
+#include <cstdint>
+
+class CCode;
+class CInstance;
+
+/// Event types (the object's twelve event arrays).
+enum EventType : int32_t {
+    EVENT_CREATE = 0,
+    EVENT_DESTROY = 1,
+    EVENT_ALARM = 2,
+    EVENT_STEP = 3,
+    EVENT_COLLISION = 4,
+    EVENT_KEYBOARD = 5,
+    EVENT_MOUSE = 6,
+    EVENT_OTHER = 7,
+    EVENT_DRAW = 8,
+    EVENT_KEYPRESS = 9,
+    EVENT_KEYRELEASE = 10,
+    EVENT_UNUSED = 11,
+};
+
+/// "event_type" while a timeline moment runs.
+constexpr int32_t EVENT_TYPE_TIMELINE = 100000;
+
+class CEvent {
+public:
+    CEvent() = default;
+    virtual ~CEvent() = default;
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    /// Attaches the code of CODE entry `codeIndex` (only with a CODE chunk;
+    /// otherwise the handler stays unloaded).
+    bool LoadCode(int32_t codeIndex, bool haveCode);
+    /// Marks the handler loaded with a code object made elsewhere (tests,
+    /// handlers made at run time). The code is not owned.
+    void SetCode(CCode* code);
+    bool Prepare() { return true; }
+    /// Runs the code with self and other; errors are reported, not fatal.
+    void Execute(CInstance* self, CInstance* other);
+    bool IsLoaded() const { return loaded; }
+
+    CCode* code = nullptr;
+    bool loaded = false;
+};

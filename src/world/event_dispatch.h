@@ -1,0 +1,75 @@
+// Event dispatch: finding the handler of an object or its nearest ancestor,
+// performing it with the current-event state and the nesting limit, the gate
+// while a room change is pending, and the texts that name events in reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CEvent;
+class CInstance;
+struct ErrorEventHooks;
+
+/// Deepest nesting of performed handlers.
+constexpr int32_t EVENT_NESTING_LIMIT = 32;
+
+/// Current-event state ("event_type", "event_number", "event_object").
+struct CurrentEvent {
+    int32_t type = -1;
+    int32_t number = -1;
+    int32_t object = -1;
+};
+extern CurrentEvent g_CurrentEvent;
+/// Handlers being performed now.
+extern int32_t g_EventDepth;
+
+/// What dispatch needs of the room and main loop; installed by them.
+struct EventRoomHooks {
+    /// Pending-room code: -1 when no room change is pending.
+    int32_t (*pendingRoom)() = nullptr;
+    /// Whether the current room is persistent.
+    bool (*roomPersistent)() = nullptr;
+    /// First instance of the current room's active list; null without a room.
+    CInstance* (*activeHead)() = nullptr;
+    /// Whether there is a current room.
+    bool (*haveRoom)() = nullptr;
+    /// Timeline access for moments: exists, the action of a moment (odd:
+    /// script index * 2 + 1; else a CEvent*; 0 none) and the moment's time.
+    bool (*timelineExists)(int32_t timeline) = nullptr;
+    intptr_t (*timelineAction)(int32_t timeline, int32_t moment) = nullptr;
+    double (*timelineTime)(int32_t timeline, int32_t moment) = nullptr;
+};
+extern EventRoomHooks g_EventRoomHooks;
+
+/// The handler of (type, sub) on the object or its nearest ancestor (and for
+/// collisions, for an ancestor of the other object); *owner receives the
+/// index of the object that holds it.
+CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t sub, int32_t* owner);
+/// Performs the handler with self and other, without the gate.
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub);
+/// The gate, then PerformEvent (event_perform_object, event_inherited, room start).
+void PerformEventObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub);
+/// The gate, then PerformEvent for the instance's own object; nothing for null.
+void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t sub);
+/// Every live instance of the current room, head to tail, gated per instance;
+/// nothing while a room change is pending.
+void PerformEventAll(int32_t type, int32_t sub);
+/// event_inherited: the parent of the current event's object, same event.
+void PerformEventInherited(CInstance* self, CInstance* other);
+/// Runs one timeline moment with "event_type" 100000.
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+/// Whether the gate lets this event through for the instance now.
+bool Event_GatePasses(const CInstance* instance, int32_t type);
+
+// ---- Names ------------------------------------------------------------------------
+/// The report text naming a handler ("Step Event0", "Collision Event with obj").
+std::string Event_GetDescription(int32_t type, int32_t sub);
+/// Short name ("Create", "Alarm 3", "BeginStep" ...).
+std::string Event_GetName(int32_t type, int32_t sub);
+std::string Event_GetKeyName(int32_t key);
+const char* Event_GetMouseName(int32_t sub);
+std::string Event_GetOtherName(int32_t sub);
+const char* Event_GetAsyncName(int32_t sub);
+
+/// Fills the error-report hooks that name the current event and objects.
+void World_FillErrorHooks(ErrorEventHooks* hooks);

@@ -1,0 +1,129 @@
+// Game-object instances: CInstance, the fields it adds to the script's
+// instance base, construction and destruction, and the object and sprite
+// bindings. Save, load and copy live in instance_save.cpp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/object_base.h"
+
+class CObject;
+class CCode;
+class IBuffer;
+
+/// Membership of an intrusive list: unlinked when next and prev point at the
+/// node itself and the owner is null.
+struct LinkNode {
+    LinkNode* next = this;
+    LinkNode* prev = this;
+    void* owner = nullptr;
+    LinkNode() = default;
+    LinkNode(const LinkNode&) = delete;
+    LinkNode& operator=(const LinkNode&) = delete;
+    bool IsLinked() const { return owner != nullptr; }
+};
+
+class CInstance : public CInstanceBase {
+public:
+    /// A new instance at (x, y) bound to its object; the caller enters it in
+    /// the instance map and a room list.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
+    ~CInstance() override;
+
+    /// Binds to an object and takes its defaults; -1 is stored as 0.
+    void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
+    /// "instance_change": takes the new object's defaults now; the object
+    /// lists and the room order follow in ApplyObjectChange.
+    void ChangeObject(int32_t objectIndex);
+    void ApplyObjectChange();
+    /// Stores the id; with updateMap the instance map entry moves too.
+    void ChangeId(int32_t newId, bool updateMap);
+
+    void SetSpriteIndex(int32_t sprite) override;
+    double GetImageNumber() const override;
+    double SpriteWidth() const override;
+    double SpriteHeight() const override;
+    double SpriteXOffset() const override;
+    double SpriteYOffset() const override;
+    void SetDepth(float d) override;
+    int32_t GetLayer() const override;
+    void SetLayer(int32_t layer) override;
+
+    /// Skeleton animation state; inert until skeleton sprites exist (null).
+    void* GetSkeletonInstance();
+    /// Sets the box-dirty mark and puts the instance on the moved lists.
+    void MarkMoved();
+
+    /// Writes the save record (fixed 252 bytes, then variables).
+    void Serialise(IBuffer* buffer);
+    /// Reads a save record into a freshly constructed instance.
+    void Deserialise(IBuffer* buffer, bool addToObjectLists);
+    /// Copies source into this instance (room copies, carried instances).
+    void Assign(const CInstance* source, bool addToObjectLists);
+
+    CInstance* Next() const { return i_next; }
+
+    bool i_destroydone = false;
+    bool i_carried = false;
+    bool i_created = false;
+    bool i_precise = false;
+    bool i_outside = false;
+    uint64_t i_serial = 0;
+    CObject* i_object = nullptr;
+    void* i_skeleton = nullptr;
+    float i_pathxstart = 0, i_pathystart = 0;
+    float i_timelineprevious = 0;
+    CCode* i_creationcode = nullptr;
+    CObject* i_previousobject = nullptr;
+    int32_t i_mouseover = 2;
+    CInstance* i_next = nullptr;
+    CInstance* i_prev = nullptr;
+    float i_sortdepth = 0;
+    int32_t i_collisionstamp = -1;
+    LinkNode i_movedlink;
+    LinkNode i_boxlink;
+    bool i_objectChangePending = false;
+    bool i_depthChangePending = false;
+};
+
+/// Size of the fixed part of an instance's save record.
+constexpr int32_t INSTANCE_SAVE_RECORD_SIZE = 252;
+
+/// Services of other subsystems an instance uses; each may stay null.
+struct InstanceHooks {
+    /// Sprite queries (resources): existence, frame count, size and origin,
+    /// and whether the sprite is a skeleton sprite.
+    bool (*spriteExists)(int32_t sprite) = nullptr;
+    int32_t (*spriteFrames)(int32_t sprite) = nullptr;
+    void (*spriteSize)(int32_t sprite, int32_t* width, int32_t* height, int32_t* xorigin, int32_t* yorigin) = nullptr;
+    /// Collision upkeep: the instance moved or its box changed.
+    void (*markMoved)(CInstance* instance) = nullptr;
+    /// Collision tree: the instance is going away.
+    void (*removeFromCollision)(CInstance* instance) = nullptr;
+    /// Physics: destroy the instance's body (and clear it).
+    void (*destroyPhysicsBody)(CInstance* instance) = nullptr;
+    /// Physics: make a body when the object asks for one.
+    void (*createPhysicsBody)(CInstance* instance) = nullptr;
+    /// Room layers: re-place after a depth change; layer id read and write.
+    void (*layerDepthChanged)(CInstance* instance) = nullptr;
+    int32_t (*getLayer)(const CInstance* instance) = nullptr;
+    void (*setLayer)(CInstance* instance, int32_t layer) = nullptr;
+    /// Room order: re-insert by depth (ApplyObjectChange).
+    void (*resort)(CInstance* instance) = nullptr;
+};
+extern InstanceHooks g_InstanceHooks;
+
+/// Pending per-instance changes, applied by the frame step after each phase.
+/// Each list holds an instance at most once.
+int32_t Instance_PendingObjectChangeCount();
+CInstance* Instance_PendingObjectChange(int32_t index);
+int32_t Instance_PendingDepthChangeCount();
+CInstance* Instance_PendingDepthChange(int32_t index);
+/// Applies every pending object change (ApplyObjectChange) and empties the list.
+void Instance_ApplyObjectChanges();
+/// Empties the depth-change list and returns what it held, in order; the
+/// caller re-sorts each instance.
+std::vector<CInstance*> Instance_TakeDepthChanges();
+/// Drops an instance from both pending lists (before deletion).
+void Instance_ForgetPending(CInstance* instance);
