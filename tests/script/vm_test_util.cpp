@@ -49,7 +49,8 @@ static VMBuffer* MakeBuffer(const AsmProgram& program)
 {
     auto* b = new VMBuffer;
     auto* data = new uint8_t[program.code.size() + 4];
-    std::memcpy(data, program.code.data(), program.code.size());
+    if (!program.code.empty())
+        std::memcpy(data, program.code.data(), program.code.size());
     b->data = data;
     b->ownsData = true;
     b->size = static_cast<int32_t>(program.code.size());
