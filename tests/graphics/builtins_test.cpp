@@ -1,0 +1,116 @@
+// Drawing and display built-ins called through the function registry.
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display_modes.h"
+#include "graphics_fixture.h"
+#include "script/function_registry.h"
+
+namespace {
+
+class BuiltinsTest : public RecordingFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        Draw_RegisterPrimitiveFunctions();
+        Display_RegisterFunctions();
+    }
+
+    double Call(const char* name, std::initializer_list<double> values)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        TBuiltinFunction f = nullptr;
+        Function_GetEntry(index, nullptr, &f, nullptr, nullptr);
+        std::vector<RValue> args;
+        for (double v : values)
+            args.push_back(RValue_Real(v));
+        RValue result = RValue_Real(0);
+        f(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result.val;
+    }
+};
+
+TEST_F(BuiltinsTest, ColourBuiltins)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<double> args;
+        double expect;
+    } cases[] = {
+        {"make_colour", {300, 0, 0}, 300},
+        {"make_color_rgb", {0x12, 0x34, 0x56}, 0x563412},
+        {"colour_get_red", {-1}, -1},
+        {"color_get_green", {0x123456}, 0x34},
+        {"colour_get_blue", {0x123456}, 0x12},
+        {"merge_colour", {0x000000, 0x0000FF, 0.5}, 0x80},
+        {"make_colour_hsv", {0, 255, 255}, 0x0000FF},
+        {"colour_get_value", {0x0000FF}, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.name, c.args), c.expect) << c.name;
+}
+
+TEST_F(BuiltinsTest, DrawStateBuiltins)
+{
+    Call("draw_set_color", {0x123456});
+    EXPECT_EQ(Call("draw_get_colour", {}), 0x123456);
+    Call("draw_set_alpha", {0.5});
+    EXPECT_FLOAT_EQ(static_cast<float>(Call("draw_get_alpha", {})), 127.0f / 255.0f);
+    Call("draw_set_alpha_test", {1});
+    EXPECT_EQ(Call("draw_get_alpha_test", {}), 1);
+    Call("draw_set_alpha_test_ref_value", {99});
+    EXPECT_EQ(Call("draw_get_alpha_test_ref_value", {}), 99);
+    Call("draw_set_circle_precision", {30});
+    EXPECT_EQ(GR_GetCirclePrecision(), 28);
+}
+
+TEST_F(BuiltinsTest, ShapesReachTheBatch)
+{
+    Call("draw_rectangle", {0, 0, 10, 10, 0});
+    Call("draw_triangle", {0, 0, 5, 0, 0, 5, 0.4});  // outline when above 0
+    Call("draw_roundrect", {0, 0, 30, 20, 0});
+    FlushBatch();
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[1].type, PRIM_LINESTRIP);
+    EXPECT_EQ(device.draws[2].count, 30);
+}
+
+TEST_F(BuiltinsTest, GetPixelKeepsOrDropsAlpha)
+{
+    GR_Display().drawWidth = 640;
+    GR_Display().drawHeight = 480;
+    EXPECT_EQ(Call("draw_getpixel", {3, 4}), 0x5A5A5A);
+    EXPECT_EQ(Call("draw_getpixel_ext", {3, 4}), 0x5A5A5A5A);
+}
+
+TEST_F(BuiltinsTest, DisplaySettings)
+{
+    Call("display_set_windows_vertex_buffer_method", {1});
+    EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}), 1);
+    Call("display_set_windows_vertex_buffer_method", {7});
+    EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}), 1);
+    Call("display_set_windows_vertex_buffer_method", {0});
+
+    Call("display_reset", {3, 0});
+    EXPECT_EQ(GR_Display().multisample, 0);
+    EXPECT_FALSE(GR_Display().vsync);
+    EXPECT_EQ(GR_Display().resizeCountdown, 1);
+    Call("display_reset", {8, 1});
+    EXPECT_EQ(GR_Display().multisample, 8);
+    EXPECT_TRUE(GR_Display().vsync);
+    GR_Display().resizeCountdown = 0;
+
+    Call("draw_set_swf_aa_level", {1.5});
+    EXPECT_EQ(Call("draw_get_swf_aa_level", {}), 1.0);
+    Call("draw_set_swf_aa_level", {-2});
+    EXPECT_EQ(Call("draw_get_swf_aa_level", {}), 0.0);
+    Display_SetVectorAALevel(1.0);
+
+    Call("draw_enable_drawevent", {0});
+    EXPECT_FALSE(GR_Display().drawEventEnabled);
+    Call("draw_enable_drawevent", {1});
+    EXPECT_EQ(Call("display_get_orientation", {}), 0);
+    EXPECT_EQ(Call("display_test_all", {640, 480, 60, 32}), 0);  // no platform: refused, nothing reset
+    EXPECT_EQ(device.resets, 0);
+}
+
+}  // namespace
