@@ -147,7 +147,7 @@ TEST(MemoryManager, AlignedBlocks)
 
 TEST(MemoryManager, ForeignPointersAreHandledWithoutAbort)
 {
-    void* foreign = std::malloc(64);
+    void* foreign = std::calloc(1, 64);
     EXPECT_FALSE(MemoryManager_IsAllocated(foreign));
     testing::internal::CaptureStdout();
     void* fresh = MemoryManager_Realloc(foreign, 32, __FILE__, __LINE__);
