@@ -57,21 +57,31 @@ std::vector<std::string> ExpectedOrder(const std::vector<std::string>& inserted,
 
 TEST_F(DsMap, KeysWithTheSameCrcStayDistinctEntries)
 {
-    // "k97872" and "k15860000" share the CRC-32 0x60940149 (zlib.crc32 in Python)
-    CDS_Map m;
-    RValue a = RValue_String("k97872"), b = RValue_String("k15860000");
-    ASSERT_EQ(DsMap_HashKey(&a), DsMap_HashKey(&b));
-    RValue one = RValue_Real(1), two = RValue_Real(2);
-    m.Set(&a, &one, nullptr);
-    m.Set(&b, &two, nullptr);
-    EXPECT_EQ(m.Count(), 2);
-    EXPECT_EQ(m.Find(&a)->value.val, 1);
-    m.Delete(&b);
-    ASSERT_NE(m.Find(&a), nullptr);
-    EXPECT_EQ(m.Find(&a)->value.val, 1);
-    EXPECT_EQ(m.Find(&b), nullptr);
-    RValue_Clear(&a);
-    RValue_Clear(&b);
+    // "k97872" and "k15860000" share the CRC-32 0x60940149 (zlib.crc32 in Python);
+    // checked in a small map and in one large enough for its lookup index
+    for (int filler : {0, 100}) {
+        CDS_Map m;
+        for (int i = 0; i < filler; ++i) {
+            RValue k = RValue_Int32(i), v = RValue_Real(i);
+            m.Add(&k, &v);
+        }
+        RValue a = RValue_String("k97872"), b = RValue_String("k15860000");
+        ASSERT_EQ(DsMap_HashKey(&a), DsMap_HashKey(&b));
+        RValue one = RValue_Real(1), two = RValue_Real(2);
+        m.Set(&a, &one, nullptr);
+        m.Set(&b, &two, nullptr);
+        EXPECT_EQ(m.Count(), filler + 2);
+        EXPECT_EQ(m.Find(&a)->value.val, 1);
+        EXPECT_EQ(m.Find(&b)->value.val, 2);
+        m.Delete(&b);
+        ASSERT_NE(m.Find(&a), nullptr) << filler;
+        EXPECT_EQ(m.Find(&a)->value.val, 1);
+        EXPECT_EQ(m.Find(&b), nullptr);
+        RValue k50 = RValue_Int32(50);
+        EXPECT_EQ(m.Find(&k50) != nullptr, filler > 0);
+        RValue_Clear(&a);
+        RValue_Clear(&b);
+    }
 }
 
 TEST_F(DsMap, SetReplacesKeyAndValueOrAdds)

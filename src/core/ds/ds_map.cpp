@@ -3,6 +3,7 @@
 // maps of asynchronous events never clear thousands of buckets.
 #include "core/ds/ds_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/checksum.h"
@@ -15,6 +16,7 @@ struct CDS_Map::Node {
     int32_t hash;
     Node* prev;
     Node* next;
+    Node* indexNext;
 };
 
 // A map keeps one chain until it holds more entries than this.
@@ -157,6 +159,46 @@ void CDS_Map::BuildTable()
         Link(n);
         n = next;
     }
+    IndexRebuild(64);
+}
+
+static size_t IndexSlot(int32_t hash, size_t size) { return static_cast<uint32_t>(hash) & (size - 1); }
+
+void CDS_Map::IndexAdd(Node* n)
+{
+    if (static_cast<size_t>(m_count) >= m_index.size()) {
+        IndexRebuild(m_index.size() * 2);  // walks every node already linked
+        return;
+    }
+    n->indexNext = nullptr;
+    Node** link = &m_index[IndexSlot(n->hash, m_index.size())];
+    while (*link != nullptr)
+        link = &(*link)->indexNext;
+    *link = n;
+}
+
+void CDS_Map::IndexRemove(Node* n)
+{
+    if (m_index.empty())
+        return;
+    Node** link = &m_index[IndexSlot(n->hash, m_index.size())];
+    while (*link != nullptr && *link != n)
+        link = &(*link)->indexNext;
+    if (*link == n)
+        *link = n->indexNext;
+}
+
+void CDS_Map::IndexRebuild(size_t size)
+{
+    m_index.assign(size, nullptr);
+    // map order keeps equal hashes in insertion order
+    for (Node* n = First(); n != nullptr; n = Next(n)) {
+        n->indexNext = nullptr;
+        Node** link = &m_index[IndexSlot(n->hash, size)];
+        while (*link != nullptr)
+            link = &(*link)->indexNext;
+        *link = n;
+    }
 }
 
 void CDS_Map::InsertRaw(const RValue* key, const RValue* value)
@@ -168,13 +210,20 @@ void CDS_Map::InsertRaw(const RValue* key, const RValue* value)
     RValue_Copy(&n->entry.value, value);
     n->hash = DsMap_HashKey(key);
     Link(n);
+    if (m_buckets != nullptr)
+        IndexAdd(n);
     ++m_count;
 }
 
 CDS_Map::Node* CDS_Map::FindExact(const RValue* key, int32_t hash) const
 {
-    Node* n = m_buckets != nullptr ? m_buckets[hash & m_mask].first : m_head;
-    for (; n != nullptr; n = n->next)
+    if (m_buckets != nullptr) {
+        for (Node* n = m_index[IndexSlot(hash, m_index.size())]; n != nullptr; n = n->indexNext)
+            if (n->hash == hash && KeysEqual(&n->entry.key, key))
+                return n;
+        return nullptr;
+    }
+    for (Node* n = m_head; n != nullptr; n = n->next)
         if (n->hash == hash && KeysEqual(&n->entry.key, key))
             return n;
     return nullptr;
@@ -261,6 +310,7 @@ void CDS_Map::Delete(const RValue* key)
     if (n == nullptr)
         return;
     Unlink(n);
+    IndexRemove(n);
     --m_count;
     Ds_Release(&n->entry.key);
     Ds_Release(&n->entry.value);
@@ -316,6 +366,7 @@ void CDS_Map::RemoveAll()
     if (m_buckets != nullptr)
         for (int32_t b = 0; b <= m_mask; ++b)
             m_buckets[b] = Bucket{nullptr, nullptr};
+    std::fill(m_index.begin(), m_index.end(), nullptr);
     m_head = m_tail = nullptr;
     m_count = 0;
 }

@@ -1,10 +1,12 @@
 // CDS_Map: the script-visible dictionary (ds_map), keyed by the CRC-32 of the
 // key. Iteration runs by ascending bucket (hash AND mask), then by insertion.
 // The bucket table is allocated only once the map grows past a few entries;
-// small maps keep one chain already in iteration order.
+// small maps keep one chain already in iteration order. Large maps also keep a
+// growing lookup index, so lookups stay short however long the buckets get.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/rvalue.h"
 
@@ -86,6 +88,9 @@ private:
     void Unlink(Node* n);
     void BuildTable();
     void RemoveAll();
+    void IndexAdd(Node* n);
+    void IndexRemove(Node* n);
+    void IndexRebuild(size_t size);
 
     struct Bucket {
         Node* first;
@@ -96,5 +101,8 @@ private:
     Bucket* m_buckets = nullptr;  // null while the map is small
     Node* m_head = nullptr;       // the chain of a small map, in map order
     Node* m_tail = nullptr;
-    uint64_t m_nextSeq = 0;
+    // Lookup index by full hash, kept beside the bucket table so that finding
+    // a key does not walk a long bucket chain (chains: Node::indexNext, in
+    // insertion order). Empty while the map is small.
+    std::vector<Node*> m_index;
 };
