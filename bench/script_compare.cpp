@@ -149,7 +149,7 @@ void BM_FibRecursive(benchmark::State& state)
     static std::unique_ptr<Assembled> main;
     if (!fib) {
         std::string a0 = std::to_string(Variable_BuiltIn_Find("argument0"));
-        fib = Assemble(Replace(R"(
+        const std::string fibText = Replace(R"(
             push.v self.#A0
             push.d 2
             set.d.v lt
@@ -167,31 +167,12 @@ void BM_FibRecursive(benchmark::State& state)
             call.i fib 1
             add.v.v
             ret.v
-        )", "A0", a0), "fib", 0);
+        )", "A0", a0);
+        // the script's index must be known before its own calls assemble
         auto* script = new CScript(nullptr);
         script->name = "fib";
-        script->code = fib->code.get();
         s_fibIndex = Script_Add(script);
-        // assemble again now that the call resolves to the script's index
-        fib = Assemble(Replace(R"(
-            push.v self.#A0
-            push.d 2
-            set.d.v lt
-            bf recurse
-            push.v self.#A0
-            ret.v
-        recurse:
-            push.v self.#A0
-            push.d 1
-            sub.d.v
-            call.i fib 1
-            push.v self.#A0
-            push.d 2
-            sub.d.v
-            call.i fib 1
-            add.v.v
-            ret.v
-        )", "A0", a0), "fib", 0);
+        fib = Assemble(fibText, "fib", 0);
         script->code = fib->code.get();
         main = Assemble(Replace("push.d N\nconv.d.v\ncall.i fib 1\nret.v\n", "N", std::to_string(kFibN)), "fib_main", 0);
     }

@@ -112,6 +112,22 @@ inline void StoreWhole(RValue* slot, const RValue* value)
         RValue_Set(slot, value, ARRAY_NO_INDEX);
 }
 
+// The object value (scope -9) or object and key values (scope -10) that
+// member accesses take from the stack after the variable operand.
+uint8_t* TakeMemberOperands(int32_t scope, uint8_t* sp, RValue* object, RValue* key)
+{
+    if (scope == -9) {
+        *object = VM_LoadValue(sp);
+        return sp + 16;
+    }
+    if (scope == -10) {
+        *object = VM_LoadValue(sp);
+        *key = VM_LoadValue(sp + 16);
+        return sp + 32;
+    }
+    return sp;
+}
+
 // Member read: the object's named property, else its slot, then along
 // "[[Prototype]]" while nothing is found.
 void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t index, RValue* result)
@@ -197,14 +213,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     }
     RValue object = RValue_Unset();
     RValue key = RValue_Unset();
-    if (ref.scope == -9) {
-        object = VM_LoadValue(sp);
-        sp += 16;
-    } else if (ref.scope == -10) {
-        object = VM_LoadValue(sp);
-        key = VM_LoadValue(sp + 16);
-        sp += 32;
-    }
+    sp = TakeMemberOperands(ref.scope, sp, &object, &key);
     sp -= 16;
     RValue result = RValue_Unset();
     g_InstanceNotFound = false;
@@ -524,14 +533,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
     sp = DecodeRef(word, sp, operand, &ref);
     if (ref.clearDeletable)
         value.flags &= ~2;
-    if (ref.scope == -9) {
-        object = VM_LoadValue(sp);
-        sp += 16;
-    } else if (ref.scope == -10) {
-        object = VM_LoadValue(sp);
-        key = VM_LoadValue(sp + 16);
-        sp += 32;
-    }
+    sp = TakeMemberOperands(ref.scope, sp, &object, &key);
     bool isDelete = !valueFirst && type2 == POP_DELETE;
     if (!valueFirst)
         sp = TakePopValue(type2, false, sp, ctx, &value);

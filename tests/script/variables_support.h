@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/memory_manager.h"
-#include "net/ibuffer.h"
+#include "core/value_test_buffer.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
@@ -95,68 +94,8 @@ struct World {
     }
 };
 
-/// Little-endian buffer with alignment 1.
-class ByteBuffer : public IBuffer {
-public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-
-    int32_t Write(int32_t type, RValue* value) override
-    {
-        if (type == eBuffer_S32) {
-            int32_t n = RValue_ToInt32(value);
-            Append(&n, 4);
-        } else if (type == eBuffer_F64) {
-            double d = RValue_ToReal(value);
-            Append(&d, 8);
-        } else {
-            return -1;
-        }
-        return 0;
-    }
-    int32_t Read(int32_t type, RValue* value) override
-    {
-        size_t size = type == eBuffer_S32 ? 4 : 8;
-        if (position + size > bytes.size()) {
-            *value = RValue_Real(-3);
-            return -1;
-        }
-        if (type == eBuffer_S32) {
-            int32_t n;
-            std::memcpy(&n, &bytes[position], 4);
-            *value = RValue_Real(n);
-        } else {
-            double d;
-            std::memcpy(&d, &bytes[position], 8);
-            *value = RValue_Real(d);
-        }
-        position += size;
-        return 0;
-    }
-    void WriteString(const char* text) override
-    {
-        const char* t = text != nullptr ? text : "\x04";
-        Append(t, std::strlen(t) + 1);
-    }
-    char* ReadString() override
-    {
-        const void* end = position < bytes.size() ? std::memchr(&bytes[position], 0, bytes.size() - position) : nullptr;
-        if (end == nullptr)
-            return nullptr;
-        size_t length = static_cast<const uint8_t*>(end) - &bytes[position];
-        char* copy = static_cast<char*>(MemoryManager_Alloc(static_cast<int32_t>(length + 1), __FILE__, __LINE__, false));
-        std::memcpy(copy, &bytes[position], length + 1);
-        position += length + 1;
-        return copy;
-    }
-
-private:
-    void Append(const void* p, size_t n)
-    {
-        auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-};
+/// The shared in-memory test buffer.
+using ByteBuffer = ::ByteBuffer;
 
 // ---- Bytecode ------------------------------------------------------------------------
 
