@@ -1,0 +1,34 @@
+// CEvent: loading a handler's code and running it.
+#include "world/event.h"
+
+#include "script/code.h"
+#include "world/event_globals.h"
+
+bool g_ArgumentRelative = false;
+
+bool CEvent::LoadCode(int32_t codeIndex, bool haveCode)
+{
+    if (!haveCode)
+        return true;
+    loaded = true;
+    code = new CCode(codeIndex, 0);
+    return true;
+}
+
+void CEvent::SetCode(CCode* c)
+{
+    code = c;
+    loaded = true;
+}
+
+void CEvent::Execute(CInstance* self, CInstance* other)
+{
+    const bool relative = g_ArgumentRelative;
+    g_ArgumentRelative = false;
+    if (code != nullptr) {
+        RValue result = RValue_Undefined();
+        Code_Execute_Report(self, other, code, &result, 0);
+        RValue_Clear(&result);
+    }
+    g_ArgumentRelative = relative;
+}

@@ -1,0 +1,145 @@
+// Handler lookup with inheritance, performing a handler with the current-event
+// state and nesting limit, the room-change gate and the dispatch entries.
+#include "world/event_dispatch.h"
+
+#include "script/error_report.h"
+#include "script/script.h"
+#include "world/event.h"
+#include "world/instance.h"
+#include "world/object.h"
+
+CurrentEvent g_CurrentEvent;
+int32_t g_EventDepth = 0;
+EventRoomHooks g_EventRoomHooks;
+
+// Inherited and collision lookups shared with CObject (object.cpp).
+CEvent* InheritedHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner);
+CEvent* CollisionHandler(CObject* start, int32_t other, int32_t* owner);
+
+namespace {
+
+int32_t PendingRoom() { return g_EventRoomHooks.pendingRoom != nullptr ? g_EventRoomHooks.pendingRoom() : -1; }
+
+// Saves the current-event state and restores it when leaving the scope.
+class CurrentEventScope {
+public:
+    CurrentEventScope(int32_t type, int32_t number, int32_t object) : m_saved(g_CurrentEvent)
+    {
+        g_CurrentEvent.type = type;
+        g_CurrentEvent.number = number;
+        g_CurrentEvent.object = object;
+    }
+    ~CurrentEventScope() { g_CurrentEvent = m_saved; }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    CurrentEvent m_saved;
+};
+
+}  // namespace
+
+CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t sub, int32_t* owner)
+{
+    int32_t found = objectIndex;
+    CEvent* e = nullptr;
+    if (type >= 0 && type < EVENT_TYPE_COUNT && sub >= 0) {
+        CObject* object = Object_Lookup(objectIndex);
+        e = InheritedHandler(object, type, sub, &found);
+        if (e == nullptr && type == EVENT_COLLISION) {
+            found = objectIndex;
+            e = CollisionHandler(object, sub, &found);
+        }
+    }
+    if (owner != nullptr)
+        *owner = e != nullptr ? found : objectIndex;
+    return e;
+}
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub)
+{
+    int32_t owner;
+    CEvent* e = FindEventHandler(objectIndex, type, sub, &owner);
+    if (e == nullptr)
+        return;
+    if (++g_EventDepth > EVENT_NESTING_LIMIT) {
+        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
+        --g_EventDepth;
+        return;
+    }
+    {
+        CurrentEventScope scope(type, sub, owner);
+        e->Execute(self, other);
+    }
+    --g_EventDepth;
+}
+
+bool Event_GatePasses(const CInstance* instance, int32_t type)
+{
+    if (PendingRoom() == -1)
+        return true;
+    // While leaving the room only create, destroy, alarm and other events run.
+    // They run for every instance: a handler must still see its own destroy
+    // and alarm events after it asked for another room.
+    (void)instance;
+    return type == EVENT_CREATE || type == EVENT_DESTROY || type == EVENT_ALARM || type == EVENT_OTHER;
+}
+
+void PerformEventObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub)
+{
+    if (!Event_GatePasses(self, type))
+        return;
+    PerformEvent(self, other, objectIndex, type, sub);
+}
+
+void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, int32_t sub)
+{
+    if (instance == nullptr || !Event_GatePasses(instance, type))
+        return;
+    PerformEvent(instance, other, instance->objectIndex, type, sub);
+}
+
+void PerformEventAll(int32_t type, int32_t sub)
+{
+    if (PendingRoom() != -1 || g_EventRoomHooks.activeHead == nullptr)
+        return;
+    if (g_EventRoomHooks.haveRoom != nullptr && !g_EventRoomHooks.haveRoom())
+        return;
+    CInstance* next;
+    for (CInstance* at = g_EventRoomHooks.activeHead(); at != nullptr; at = next) {
+        next = at->i_next;
+        if (at->markedForDestruction || at->deactivated)
+            continue;
+        if (Event_GatePasses(at, type))
+            PerformEvent(at, at, at->objectIndex, type, sub);
+    }
+}
+
+void PerformEventInherited(CInstance* self, CInstance* other)
+{
+    CObject* current = Object_Lookup(g_CurrentEvent.object);
+    if (current == nullptr || current->parentIndex < 0)
+        return;
+    PerformEventObject(self, other, current->parentIndex, g_CurrentEvent.type, g_CurrentEvent.number);
+}
+
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment)
+{
+    if (PendingRoom() != -1)
+        return;
+    const EventRoomHooks& h = g_EventRoomHooks;
+    if (h.timelineExists == nullptr || h.timelineAction == nullptr || !h.timelineExists(timeline))
+        return;
+    intptr_t action = h.timelineAction(timeline, moment);
+    if (action == 0)
+        return;
+    const double time = h.timelineTime != nullptr ? h.timelineTime(timeline, moment) : 0.0;
+    CurrentEventScope scope(EVENT_TYPE_TIMELINE, static_cast<int32_t>(time), timeline);
+    if ((action & 1) != 0) {
+        RValue result = RValue_Undefined();
+        Script_Perform(static_cast<int32_t>(action >> 1), self, other, 0, &result, nullptr);
+        RValue_Clear(&result);
+    } else {
+        reinterpret_cast<CEvent*>(action)->Execute(self, other);
+    }
+}

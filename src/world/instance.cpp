@@ -1,0 +1,257 @@
+// CInstance construction, destruction and the object and sprite bindings,
+// with the pending object-change and depth-change lists.
+#include "world/instance.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "script/variable_list.h"
+#include "script/variable_names.h"
+#include "script/vm_exec.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+
+InstanceHooks g_InstanceHooks;
+
+namespace {
+
+std::vector<CInstance*>& PendingObjectChanges()
+{
+    static std::vector<CInstance*> list;
+    return list;
+}
+
+std::vector<CInstance*>& PendingDepthChanges()
+{
+    static std::vector<CInstance*> list = [] {
+        std::vector<CInstance*> v;
+        v.reserve(32);
+        return v;
+    }();
+    return list;
+}
+
+void AddUnique(std::vector<CInstance*>& list, CInstance* instance)
+{
+    if (std::find(list.begin(), list.end(), instance) == list.end())
+        list.push_back(instance);
+}
+
+}  // namespace
+
+CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bool addToObjectLists)
+{
+    defaultKind = VALUE_UNSET;
+    // Instance variables live in the dense slots, indexed by slot number.
+    EnsureSlots(g_SlotVariableMode ? Variable_InstanceSlotCount() : 0);
+    if (g_VMJSMode)
+        varList = new CVariableList();
+    i_serial = g_EventPassCounter;
+    SetObjectIndex(objectIndex0, addToObjectLists);
+    x = xstart = xprevious = x0;
+    y = ystart = yprevious = y0;
+    id = newId;
+    poolIndex = ObjectSlotTable::Add(this);
+    objectKind = 1;
+}
+
+CInstance::~CInstance()
+{
+    Instance_ForgetPending(this);
+    if (i_object != nullptr)
+        i_object->RemoveInstance(this);
+    i_object = nullptr;
+    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr)
+        g_InstanceHooks.destroyPhysicsBody(this);
+    physicsObject = nullptr;
+    i_skeleton = nullptr;
+    if (poolIndex != -1)
+        ObjectSlotTable::Remove(this);
+    if (g_InstanceHooks.removeFromCollision != nullptr)
+        g_InstanceHooks.removeFromCollision(this);
+}
+
+void CInstance::MarkMoved()
+{
+    bboxDirty = true;
+    moved = true;
+    if (g_InstanceHooks.markMoved != nullptr)
+        g_InstanceHooks.markMoved(this);
+}
+
+void CInstance::SetObjectIndex(int32_t objectIndex0, bool addToObjectLists)
+{
+    if (i_object != nullptr) {
+        i_object->RemoveInstance(this);
+        i_object = nullptr;
+    }
+    objectIndex = objectIndex0 == -1 ? 0 : objectIndex0;
+    CObject* object = Object_Lookup(objectIndex0);
+    if (object == nullptr)
+        return;
+    i_object = object;
+    if (addToObjectLists)
+        object->AddInstance(this);
+    maskIndex = object->maskIndex;
+    depth = static_cast<float>(object->depth);
+    solid = object->IsSolid();
+    visible = object->IsVisible();
+    persistent = object->IsPersistent();
+    SetSpriteIndex(object->spriteIndex);
+    MarkMoved();
+}
+
+void CInstance::ChangeObject(int32_t newObject)
+{
+    AddUnique(PendingObjectChanges(), this);
+    if (!i_objectChangePending) {
+        i_previousobject = i_object;
+        i_objectChangePending = true;
+    }
+    objectIndex = newObject;
+    i_object = Object_Lookup(newObject);
+    if (i_object != nullptr) {
+        maskIndex = i_object->maskIndex;
+        depth = static_cast<float>(i_object->depth);
+        solid = i_object->IsSolid();
+        visible = i_object->IsVisible();
+        persistent = i_object->IsPersistent();
+        SetSpriteIndex(i_object->spriteIndex);
+    }
+    AddUnique(PendingDepthChanges(), this);
+    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr) {
+        g_InstanceHooks.destroyPhysicsBody(this);
+        physicsObject = nullptr;
+    }
+    if (i_object != nullptr && i_object->physicsEnabled && g_InstanceHooks.createPhysicsBody != nullptr)
+        g_InstanceHooks.createPhysicsBody(this);
+    MarkMoved();
+}
+
+void CInstance::ApplyObjectChange()
+{
+    if (i_previousobject != nullptr)
+        i_previousobject->RemoveInstance(this);
+    i_previousobject = nullptr;
+    i_objectChangePending = false;
+    if (i_object != nullptr)
+        i_object->AddInstance(this);
+    if (!deactivated && g_InstanceHooks.resort != nullptr)
+        g_InstanceHooks.resort(this);
+}
+
+void CInstance::ChangeId(int32_t newId, bool updateMap)
+{
+    if (updateMap) {
+        InstanceMap_Delete(id);
+        id = newId;
+        InstanceMap_Add(this);
+    } else {
+        id = newId;
+    }
+}
+
+void CInstance::SetSpriteIndex(int32_t sprite)
+{
+    spriteIndex = sprite;
+    int32_t frames = 0;
+    if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite)) {
+        i_skeleton = nullptr;  // skeleton sprites are not supported yet
+        GetSkeletonInstance();
+        frames = g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(sprite) : 0;
+    }
+    if (static_cast<int64_t>(imageIndex) >= frames)
+        imageIndex = 0;
+    MarkMoved();
+}
+
+void* CInstance::GetSkeletonInstance() { return i_skeleton; }
+
+double CInstance::GetImageNumber() const
+{
+    if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(spriteIndex))
+        return 0.0;
+    return g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(spriteIndex) : 0;
+}
+
+namespace {
+
+// Sprite size or origin (selected by which) times the scale; 0 without a sprite.
+double ScaledSpriteMeasure(const CInstance* instance, int which, float scale)
+{
+    if (g_InstanceHooks.spriteExists == nullptr || g_InstanceHooks.spriteSize == nullptr ||
+        !g_InstanceHooks.spriteExists(instance->spriteIndex))
+        return 0.0;
+    int32_t v[4] = {0, 0, 0, 0};
+    g_InstanceHooks.spriteSize(instance->spriteIndex, &v[0], &v[1], &v[2], &v[3]);
+    return static_cast<double>(static_cast<float>(v[which])) * static_cast<double>(scale);
+}
+
+}  // namespace
+
+double CInstance::SpriteWidth() const { return ScaledSpriteMeasure(this, 0, imageXScale); }
+double CInstance::SpriteHeight() const { return ScaledSpriteMeasure(this, 1, imageYScale); }
+double CInstance::SpriteXOffset() const { return ScaledSpriteMeasure(this, 2, imageXScale); }
+double CInstance::SpriteYOffset() const { return ScaledSpriteMeasure(this, 3, imageYScale); }
+
+void CInstance::SetDepth(float d)
+{
+    if (d == depth)
+        return;
+    depth = d;
+    if (g_InstanceHooks.layerDepthChanged != nullptr)
+        g_InstanceHooks.layerDepthChanged(this);
+    AddUnique(PendingDepthChanges(), this);
+}
+
+int32_t CInstance::GetLayer() const
+{
+    if (g_InstanceHooks.getLayer != nullptr)
+        return g_InstanceHooks.getLayer(this);
+    return onLayer ? layerId : -1;
+}
+
+void CInstance::SetLayer(int32_t layer)
+{
+    if (g_InstanceHooks.setLayer != nullptr)
+        g_InstanceHooks.setLayer(this, layer);
+    else
+        layerId = layer;
+}
+
+// ---- Pending lists -----------------------------------------------------------------
+
+int32_t Instance_PendingObjectChangeCount() { return static_cast<int32_t>(PendingObjectChanges().size()); }
+CInstance* Instance_PendingObjectChange(int32_t index)
+{
+    auto& list = PendingObjectChanges();
+    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
+}
+int32_t Instance_PendingDepthChangeCount() { return static_cast<int32_t>(PendingDepthChanges().size()); }
+CInstance* Instance_PendingDepthChange(int32_t index)
+{
+    auto& list = PendingDepthChanges();
+    return index >= 0 && index < static_cast<int32_t>(list.size()) ? list[index] : nullptr;
+}
+
+void Instance_ApplyObjectChanges()
+{
+    std::vector<CInstance*> list;
+    list.swap(PendingObjectChanges());
+    for (CInstance* instance : list)
+        instance->ApplyObjectChange();
+}
+
+std::vector<CInstance*> Instance_TakeDepthChanges()
+{
+    std::vector<CInstance*> list;
+    list.swap(PendingDepthChanges());
+    PendingDepthChanges().reserve(32);
+    return list;
+}
+
+void Instance_ForgetPending(CInstance* instance)
+{
+    for (auto* list : {&PendingObjectChanges(), &PendingDepthChanges()})
+        list->erase(std::remove(list->begin(), list->end(), instance), list->end());
+}

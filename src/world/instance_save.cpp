@@ -1,0 +1,264 @@
+// An instance's save record (252 bytes of typed little-endian values, then the
+// named properties and variable values) and the copy of one instance into another.
+#include <cmath>
+#include <cstring>
+
+#include "core/console.h"
+#include "core/value_bytes.h"
+#include "net/ibuffer.h"
+#include "script/variable_list.h"
+#include "script/variable_names.h"
+#include "world/instance.h"
+#include "world/object.h"
+
+namespace {
+
+// Buffer data types of the record's fields.
+constexpr int32_t kU32 = 5;
+constexpr int32_t kS32 = 6;
+constexpr int32_t kF32 = 8;
+
+class RecordWriter {
+public:
+    explicit RecordWriter(IBuffer* buffer) : m_buffer(buffer) {}
+    void S32(int32_t v) { Put(kS32, static_cast<double>(v)); }
+    void Flag(bool v) { Put(kS32, v ? 1.0 : 0.0); }
+    void F32(float v) { Put(kF32, static_cast<double>(v)); }
+    void U32(uint32_t v) { Put(kU32, static_cast<double>(v)); }
+
+private:
+    void Put(int32_t type, double d)
+    {
+        RValue v = RValue_Real(d);
+        m_buffer->Write(type, &v);
+    }
+    IBuffer* m_buffer;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(IBuffer* buffer) : m_buffer(buffer) {}
+    int32_t S32()
+    {
+        double d = Get(kS32);
+        // truncate toward zero; anything that is no int32 reads as 0
+        if (!(d > -2147483649.0 && d < 2147483648.0))
+            return 0;
+        return static_cast<int32_t>(std::trunc(d));
+    }
+    bool Flag() { return Get(kS32) != 0.0; }
+    float F32() { return static_cast<float>(Get(kF32)); }
+    uint32_t U32()
+    {
+        double d = Get(kU32);
+        if (!(d >= 0.0 && d < 18446744073709551616.0))
+            return 0;
+        return static_cast<uint32_t>(static_cast<uint64_t>(d));
+    }
+
+private:
+    double Get(int32_t type)
+    {
+        RValue v = RValue_Real(0.0);
+        m_buffer->Read(type, &v);
+        double d = RValue_ToReal(&v);
+        RValue_Clear(&v);
+        return d;
+    }
+    IBuffer* m_buffer;
+};
+
+void CopyValue(RValue* dst, const RValue* src)
+{
+    RValue_Clear(dst);
+    RValue_Copy(dst, src);
+}
+
+}  // namespace
+
+void CInstance::Serialise(IBuffer* buffer)
+{
+    if (bboxDirty)
+        ComputeBoundingBox();
+    RecordWriter w(buffer);
+    w.S32(id);
+    w.Flag(deactivated);
+    w.S32(objectIndex);
+    w.S32(spriteIndex);
+    w.F32(imageIndex);
+    w.F32(imageSpeed);
+    w.F32(imageXScale);
+    w.F32(imageYScale);
+    w.F32(imageAngle);
+    w.F32(imageAlpha);
+    w.U32(imageBlend);
+    w.S32(maskIndex);
+    w.F32(depth);
+    w.Flag(i_precise);
+    for (float f : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravityDirection, gravity,
+                    hspeed, vspeed})
+        w.F32(f);
+    for (int32_t edge : {bboxLeft, bboxRight, bboxTop, bboxBottom})
+        w.S32(edge);
+    w.Flag(visible);
+    w.Flag(solid);
+    w.Flag(persistent);
+    for (int32_t t : alarms)
+        w.S32(t);
+    w.Flag(markedForDestruction);
+    w.S32(pathIndex);
+    for (float f : {pathPosition, pathPositionPrevious, pathSpeed, pathScale, pathOrientation})
+        w.F32(f);
+    w.S32(pathEndAction);
+    w.F32(i_pathxstart);
+    w.F32(i_pathystart);
+    w.S32(timelineIndex);
+    w.F32(i_timelineprevious);
+    w.F32(timelinePosition);
+    w.F32(timelineSpeed);
+    w.Flag(timelineRunning);
+    w.Flag(timelineLoop);
+    w.Flag(i_outside);
+    if (varList != nullptr)
+        varList->Serialise(buffer);
+    if (slotCount > 0) {
+        const int32_t n = slotCount;
+        w.S32(n);
+        for (int32_t k = 0; k < n; ++k)
+            RValue_Serialise(GetSlotDirect(k), buffer);
+    }
+}
+
+void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
+{
+    RecordReader r(buffer);
+    id = r.S32();
+    deactivated = r.Flag();
+    SetObjectIndex(r.S32(), addToObjectLists && !deactivated);
+    spriteIndex = r.S32();
+    imageIndex = r.F32();
+    imageSpeed = r.F32();
+    imageXScale = r.F32();
+    imageYScale = r.F32();
+    imageAngle = r.F32();
+    imageAlpha = r.F32();
+    imageBlend = r.U32();
+    maskIndex = r.S32();
+    depth = r.F32();
+    i_precise = r.Flag();
+    for (float* f : {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, &speed, &friction,
+                     &gravityDirection, &gravity, &hspeed, &vspeed})
+        *f = r.F32();
+    for (int32_t* edge : {&bboxLeft, &bboxRight, &bboxTop, &bboxBottom})
+        *edge = r.S32();
+    visible = r.Flag();
+    solid = r.Flag();
+    persistent = r.Flag();
+    for (int32_t& t : alarms)
+        t = r.S32();
+    markedForDestruction = r.Flag();
+    pathIndex = r.S32();
+    for (float* f : {&pathPosition, &pathPositionPrevious, &pathSpeed, &pathScale, &pathOrientation})
+        *f = r.F32();
+    pathEndAction = r.S32();
+    i_pathxstart = r.F32();
+    i_pathystart = r.F32();
+    timelineIndex = r.S32();
+    i_timelineprevious = r.F32();
+    timelinePosition = r.F32();
+    timelineSpeed = r.F32();
+    timelineRunning = r.Flag();
+    timelineLoop = r.Flag();
+    i_outside = r.Flag();
+    if (varList != nullptr)
+        varList->Deserialise(buffer);
+    if (slotCount > 0) {
+        const int32_t n = r.S32();
+        if (n != slotCount)
+            DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!");
+        // a count beyond any sane record is not trusted to size the slots
+        const int32_t limit = n < 0 ? 0 : (n > 1 << 20 ? 1 << 20 : n);
+        for (int32_t k = 0; k < limit; ++k) {
+            RValue* slot = GetSlotDirect(k);
+            RValue_Clear(slot);
+            if (!RValue_Deserialise(slot, buffer))
+                break;
+        }
+    }
+}
+
+void CInstance::Assign(const CInstance* source, bool addToObjectLists)
+{
+    if (i_object != nullptr) {
+        i_object->RemoveInstance(this);
+        i_object = nullptr;
+    }
+    i_carried = false;
+    id = source->id;
+    spriteIndex = source->spriteIndex;
+    imageIndex = source->imageIndex;
+    imageSpeed = source->imageSpeed;
+    imageXScale = source->imageXScale;
+    imageYScale = source->imageYScale;
+    imageAngle = source->imageAngle;
+    imageAlpha = source->imageAlpha;
+    imageBlend = source->imageBlend;
+    maskIndex = source->maskIndex;
+    depth = source->depth;
+    i_precise = source->i_precise;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravityDirection = source->gravityDirection;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    bboxDirty = source->bboxDirty;
+    if (bboxDirty)
+        MarkMoved();
+    bboxLeft = source->bboxLeft;
+    bboxTop = source->bboxTop;
+    bboxRight = source->bboxRight;
+    bboxBottom = source->bboxBottom;
+    visible = source->visible;
+    solid = source->solid;
+    persistent = source->persistent;
+    objectIndex = source->objectIndex;
+    i_object = source->i_object;
+    if (addToObjectLists && i_object != nullptr)
+        i_object->AddInstance(this);
+    std::memcpy(alarms, source->alarms, sizeof alarms);
+    if (varList != nullptr && source->varList != nullptr)
+        varList->Assign(*source->varList);
+    auto* from = const_cast<CInstance*>(source);
+    EnsureSlots(source->slotCount);
+    for (int32_t k = 0; k < source->slotCount; ++k)
+        CopyValue(GetSlotDirect(k), from->GetSlotDirect(k));
+    markedForDestruction = source->markedForDestruction;
+    deactivated = source->deactivated;
+    pathIndex = source->pathIndex;
+    pathPosition = source->pathPosition;
+    pathPositionPrevious = source->pathPositionPrevious;
+    pathSpeed = source->pathSpeed;
+    pathScale = source->pathScale;
+    pathOrientation = source->pathOrientation;
+    pathEndAction = source->pathEndAction;
+    i_pathxstart = source->i_pathxstart;
+    i_pathystart = source->i_pathystart;
+    timelineIndex = source->timelineIndex;
+    i_timelineprevious = source->i_timelineprevious;
+    timelinePosition = source->timelinePosition;
+    timelineSpeed = source->timelineSpeed;
+    timelineRunning = source->timelineRunning;
+    timelineLoop = source->timelineLoop;
+    i_creationcode = source->i_creationcode;
+    i_outside = source->i_outside;
+    i_skeleton = nullptr;  // skeleton sprites are not supported yet
+    layerId = source->layerId;
+}

@@ -1,0 +1,240 @@
+// Reading the OBJT chunk into the object table, with every offset checked
+// against the package image, and the preparation step.
+#include <cstdio>
+#include <cstring>
+
+#include "core/console.h"
+#include "world/event.h"
+#include "world/object.h"
+
+namespace {
+
+bool s_loadFailed = false;
+
+class Reader {
+public:
+    Reader(const uint8_t* image, uint32_t size) : m_image(image), m_size(size) {}
+
+    bool U32(uint64_t offset, uint32_t* out) const
+    {
+        if (offset + 4 > m_size)
+            return false;
+        std::memcpy(out, m_image + offset, 4);
+        return true;
+    }
+    bool I32(uint64_t offset, int32_t* out) const { return U32(offset, reinterpret_cast<uint32_t*>(out)); }
+    bool F32(uint64_t offset, float* out) const
+    {
+        uint32_t bits;
+        if (!U32(offset, &bits))
+            return false;
+        std::memcpy(out, &bits, 4);
+        return true;
+    }
+    /// NUL-terminated text at offset; false when it runs past the image.
+    bool Text(uint32_t offset, std::string* out) const
+    {
+        if (offset >= m_size)
+            return false;
+        const void* end = std::memchr(m_image + offset, 0, m_size - offset);
+        if (end == nullptr)
+            return false;
+        out->assign(reinterpret_cast<const char*>(m_image + offset),
+                    static_cast<const uint8_t*>(end) - (m_image + offset));
+        return true;
+    }
+
+private:
+    const uint8_t* m_image;
+    uint32_t m_size;
+};
+
+std::string Where(int32_t index, const char* what)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "object %d: %s", static_cast<int>(index), what);
+    return text;
+}
+
+// Event table of one record at `at`: T list offsets, each a list of entries.
+bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::string* error)
+{
+    uint32_t typeCount;
+    if (!r.U32(at, &typeCount)) {
+        *error = Where(o->index, "event table past the end of the package");
+        return false;
+    }
+    if (typeCount > static_cast<uint32_t>(EVENT_TYPE_COUNT)) {
+        *error = Where(o->index, "more event types than an object holds");
+        return false;
+    }
+    for (uint32_t t = 0; t < typeCount; ++t) {
+        uint32_t listOffset, count;
+        if (!r.U32(at + 4 + 4ull * t, &listOffset)) {
+            *error = Where(o->index, "event table past the end of the package");
+            return false;
+        }
+        if (listOffset == 0)
+            continue;
+        if (!r.U32(listOffset, &count)) {
+            *error = Where(o->index, "event list past the end of the package");
+            return false;
+        }
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t entry, sub, actions, action;
+            int32_t codeIndex = -1;
+            if (!r.U32(listOffset + 4ull + 4ull * k, &entry) || !r.U32(entry, &sub) || !r.U32(entry + 4ull, &actions)) {
+                *error = Where(o->index, "event entry past the end of the package");
+                return false;
+            }
+            if (sub > 0xFFFF) {
+                *error = Where(o->index, "event sub-type out of range");
+                return false;
+            }
+            if (actions > 0) {
+                if (!r.U32(entry + 8ull, &action) || !r.I32(action + 32ull, &codeIndex)) {
+                    *error = Where(o->index, "event action past the end of the package");
+                    return false;
+                }
+            }
+            CEvent* e = o->GetEventSlot(static_cast<int32_t>(t), static_cast<int32_t>(sub));
+            e->LoadCode(codeIndex, haveCode && actions > 0);
+        }
+    }
+    return true;
+}
+
+bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool haveCode, std::string* error)
+{
+    uint32_t nameOffset, visible, solid, persistent;
+    int32_t sprite, depth, parent, mask;
+    if (!r.U32(at, &nameOffset) || !r.I32(at + 4ull, &sprite) || !r.U32(at + 8ull, &visible) ||
+        !r.U32(at + 12ull, &solid) || !r.I32(at + 16ull, &depth) || !r.U32(at + 20ull, &persistent) ||
+        !r.I32(at + 24ull, &parent) || !r.I32(at + 28ull, &mask)) {
+        *error = Where(o->index, "record past the end of the package");
+        return false;
+    }
+    o->Clear();
+    if ((static_cast<uint32_t>(sprite) & 0x70000000u) == 0)
+        sprite = static_cast<int32_t>(static_cast<uint32_t>(sprite) & 0x7FFFFFFFu);
+    o->spriteIndex = sprite;
+    o->flags = (o->flags & ~(OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE | OBJECT_FLAG_PERSISTENT)) |
+               (solid != 0 ? OBJECT_FLAG_SOLID : 0) | (visible != 0 ? OBJECT_FLAG_VISIBLE : 0) |
+               (persistent != 0 ? OBJECT_FLAG_PERSISTENT : 0);
+    o->depth = depth;
+    o->parentIndex = parent;
+    o->maskIndex = mask;
+    o->physicsEnabled = false;
+    o->physicsPoints.clear();
+    uint64_t next = at + 32ull;
+    if (version >= 6) {
+        uint32_t enabled, sensor, pointCount;
+        if (!r.U32(at + 32ull, &enabled) || !r.U32(at + 36ull, &sensor) || !r.I32(at + 40ull, &o->physicsShape) ||
+            !r.F32(at + 44ull, &o->physicsDensity) || !r.F32(at + 48ull, &o->physicsRestitution) ||
+            !r.I32(at + 52ull, &o->physicsGroup) || !r.F32(at + 56ull, &o->physicsLinearDamping) ||
+            !r.F32(at + 60ull, &o->physicsAngularDamping) || !r.U32(at + 64ull, &pointCount)) {
+            *error = Where(o->index, "physics settings past the end of the package");
+            return false;
+        }
+        o->physicsEnabled = enabled != 0;
+        o->physicsSensor = sensor != 0;
+        next = at + 68ull;
+        if (version >= 9) {
+            uint32_t awake, kinematic;
+            if (!r.F32(at + 68ull, &o->physicsFriction) || !r.U32(at + 72ull, &awake) || !r.U32(at + 76ull, &kinematic)) {
+                *error = Where(o->index, "physics settings past the end of the package");
+                return false;
+            }
+            o->physicsAwake = awake != 0;
+            o->physicsKinematic = kinematic != 0;
+            next = at + 80ull;
+        } else {
+            o->physicsFriction = 0.2f;
+            o->physicsAwake = true;
+            o->physicsKinematic = false;
+        }
+        if (next + 8ull * pointCount > UINT32_MAX) {
+            *error = Where(o->index, "physics points past the end of the package");
+            return false;
+        }
+        o->physicsPoints.resize(pointCount);
+        for (uint32_t p = 0; p < pointCount; ++p) {
+            if (!r.F32(next, &o->physicsPoints[p].x) || !r.F32(next + 4, &o->physicsPoints[p].y)) {
+                *error = Where(o->index, "physics points past the end of the package");
+                return false;
+            }
+            next += 8;
+        }
+    }
+    if (nameOffset != 0) {
+        if (!r.Text(nameOffset, &o->name)) {
+            *error = Where(o->index, "name past the end of the package");
+            return false;
+        }
+        o->hasName = true;
+    }
+    return LoadEvents(r, next, o, haveCode, error);
+}
+
+}  // namespace
+
+bool Object_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize,
+                      int32_t headerVersion, bool haveCode, std::string* error)
+{
+    s_loadFailed = true;
+    Object_FreeAll();
+    Reader r(image, imageSize);
+    const uint64_t base = static_cast<uint64_t>(payload - image);
+    uint32_t count;
+    if (length < 4 || !r.U32(base, &count) || 4ull + 4ull * count > length) {
+        *error = "The object chunk is shorter than its entry count.";
+        return false;
+    }
+    Object_SetCount(static_cast<int32_t>(count));
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t at;
+        r.U32(base + 4ull + 4ull * k, &at);
+        if (at == 0)
+            continue;
+        auto* o = new CObject(static_cast<int32_t>(k));
+        if (!LoadRecord(r, at, o, headerVersion, haveCode, error)) {
+            delete o;
+            Object_FreeAll();
+            return false;
+        }
+        Object_Insert(o);
+    }
+    Object_SetCount(static_cast<int32_t>(count));
+    int32_t where = -1;
+    if (Object_FindParentCycle(&where)) {
+        *error = "Object " + std::string(Object_GetName(where)) + " (" + std::to_string(where) +
+                 ") is its own ancestor: the object parents form a loop.";
+        Object_FreeAll();
+        return false;
+    }
+    Object_LinkParents();
+    s_loadFailed = false;
+    return true;
+}
+
+bool Object_Prepare()
+{
+    if (s_loadFailed)
+        return false;
+    DebugConsole->Output("Preparing %d objects:\n", static_cast<int>(Object_Count()));
+    const int32_t count = Object_Count();
+    for (int32_t b = 0; b < 512 && b < count; ++b) {
+        for (int32_t i = b; i < count; i += 512) {
+            CObject* o = Object_Lookup(i);
+            if (o == nullptr)
+                continue;
+            DebugConsole->Output("\tObjects %d: %s\n", static_cast<int>(i), o->name.c_str());
+            for (int32_t t = 0; t < EVENT_TYPE_COUNT; ++t)
+                for (CEvent* e : o->events[t])
+                    if (e != nullptr && !e->Prepare())
+                        return false;
+        }
+    }
+    Object_LinkParents();
+    return true;
+}

@@ -1,0 +1,172 @@
+// Rooms: the CRoom record with its backgrounds, views and definition lists,
+// the ROOM chunk reader and copying one room into another.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInstance;
+class CCode;
+
+struct RoomBackground {
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;
+    float x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    float hspeed = 0, vspeed = 0;
+    float xscale = 1, yscale = 1;
+    int32_t blend = 0xFFFFFF;
+    float alpha = 1;
+};
+
+struct RoomView {
+    bool visible = false;
+    float xview = 0, yview = 0, wview = 640, hview = 480;
+    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+    float angle = 0;
+    int32_t hborder = 32, vborder = 32;
+    int32_t hspeed = -1, vspeed = -1;
+    int32_t object = -1;
+    int32_t surface = -1;  ///< kept by Clear and Assign
+};
+
+/// One instance of a room's definition (a copy of the 36-byte package record);
+/// creationCode is an index into the instance-creation-code table, -1 = none.
+struct RoomInstanceRecord {
+    int32_t x = 0, y = 0;
+    int32_t objectIndex = -1;
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0;
+};
+
+/// One tile of a room's definition (the 48-byte package record).
+struct RoomTileRecord {
+    int32_t x = 0, y = 0;
+    int32_t background = -1;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+struct RoomTile {
+    float x = 0, y = 0;
+    int32_t background = -1;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    float depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    int32_t blend = 0xFFFFFF;
+    float alpha = 1;
+    bool visible = true;
+};
+
+/// A room's definition: its instance and tile records. Shared between a
+/// template and the run-time rooms copied from it.
+struct RoomDefinition {
+    int32_t speed = 30;
+    bool hasInstances = false;  ///< false: records are not created on entry
+    std::vector<RoomInstanceRecord> instances;
+    std::vector<RoomTileRecord> tiles;
+};
+
+/// The link fields of the instance lists; the instance registry walks and
+/// edits them.
+struct RoomInstanceList {
+    CInstance* head = nullptr;
+    CInstance* tail = nullptr;
+    int32_t count = 0;
+};
+
+class CRoom {
+public:
+    CRoom();
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    /// Resets the settings to their defaults and deletes every instance and
+    /// tile; keeps the name, the creation code, physics values and the
+    /// definition ownership.
+    void Clear();
+    /// Reads a package room record at `offset` of the image. False when the
+    /// record or one of its lists lies outside the image.
+    bool Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t headerVersion);
+    /// Makes this room a copy of `source` (settings, definition, tiles and
+    /// instances); with `createInstances` the definition's instance records
+    /// become instances and their ids the first-visit creation list.
+    void Assign(const CRoom* source, bool createInstances);
+    /// Gives the room its own empty definition (rooms made at run time).
+    void New();
+
+    RoomBackground* Background(int32_t i) { return i >= 0 && i < 8 ? &backgrounds[i] : nullptr; }
+    RoomView* View(int32_t i) { return i >= 0 && i < 8 ? &views[i] : nullptr; }
+    int32_t GetSpeed() const { return speed; }
+
+    /// Appends an instance record; returns its id (the last instance id + 1).
+    int32_t AddInstanceRecord(double x, double y, int32_t objectIndex);
+    /// Appends a tile record; returns its id (the last tile id + 1).
+    int32_t AddTileRecord(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, double x, double y,
+                          int32_t depth, double xscale, double yscale, uint32_t colour);
+    void ClearTileRecords();
+    /// Definition this room reads (its own or its template's); null when cleared.
+    const RoomDefinition* Definition() const { return definition.get(); }
+
+    std::string name;
+    std::string caption;
+    int32_t speed = 30;
+    int32_t width = 640, height = 480;
+    bool persistent = false;
+    int32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    RoomBackground backgrounds[8];
+    bool viewsEnabled = false;
+    bool clearViewBackground = false;
+    bool clearDisplay = false;
+    RoomView views[8];
+    int32_t creationCode = -1;       ///< code-table index of the room creation code, -1 = none
+    bool physicsEnabled = false;
+    int32_t gravityX = 0, gravityY = 0;
+    float pixelsToMetres = 0.1f;
+    int16_t roomFormat = 0;
+    RoomInstanceList active;         ///< ascending depth from the head
+    RoomInstanceList deactivated;
+    std::vector<int32_t> firstVisit; ///< ids made by the last Assign with creation
+    std::vector<RoomTile> tiles;
+    int32_t cachedTile = -1;
+
+private:
+    void ReleaseDefinition();
+    // Shared with the template it was copied from unless the room owns a
+    // private copy (rooms made at run time).
+    std::shared_ptr<RoomDefinition> definition;
+    bool ownsDefinition = false;
+};
+
+/// What rooms need of the instance registry. The instance code installs the
+/// operations; with none installed rooms hold no instances.
+struct RoomInstanceOps {
+    /// A new instance in `room` from a definition record (list, map, layer).
+    CInstance* (*createFromRecord)(CRoom* room, const RoomInstanceRecord& record) = nullptr;
+    /// Copies every active and deactivated instance of `source` into `room`.
+    void (*copyInstances)(CRoom* room, const CRoom* source) = nullptr;
+    /// Deletes every instance of both lists of the room.
+    void (*deleteAll)(CRoom* room) = nullptr;
+};
+RoomInstanceOps& Room_InstanceOps();
+
+/// The ROOM chunk reader: fills the room and name tables. False when the
+/// chunk is malformed (the tables then hold what was read before).
+bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, int32_t headerVersion);
+
+/// Instance-creation-code table: one code-table index per loaded instance
+/// record (-1 for none).
+int32_t Room_InstanceCodeCount();
+CCode* Room_InstanceCode(int32_t index);
