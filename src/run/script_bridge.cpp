@@ -11,9 +11,11 @@
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
+#include "core/memory_manager.h"
 #include "core/message_box.h"
 #include "core/process_dir.h"
 #include "core/random.h"
+#include "core/threads.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/code_refs.h"
 #include "run/command_line.h"
@@ -190,6 +192,7 @@ bool Step()
 
 void ScriptBridge_Install()
 {
+    Console_Init();
     CodeRefResolvers& r = Code_Resolvers();
     r.initSlotTables = Variable_InitSlotTables;
     r.defineSlot = Variable_DefineSlot;
@@ -210,6 +213,8 @@ void ScriptBridge_Install()
     Startup_SetStep("Header_Apply", Step<ApplyHeader>);
     Startup_SetStep("Options_Apply", Step<ApplyOptions>);
     Startup_SetStep("Random_SeedStart", Step<SeedRandom>);
+    Startup_SetStep("Thread_MarkMain", Step<Thread_SetMainThreadMark>);
+    Startup_SetStep("MemoryManager_DumpTotal", Step<MemoryManager_DumpTotal>);
     Startup_SetStep("Timing_Init", Step<Timing_Init>);
     Startup_SetStep("CRC32_InitTable", Step<CRC32_InitTable>);
     Startup_SetStep("TempDirectory_Init", Step<TempDirectory_Init>);

@@ -206,6 +206,7 @@ bool PrepareGame(std::string* message)
 void Run_Start()
 {
     s_globals.running = true;
+    Startup_RunStep("MemoryManager_DumpTotal");
     if (s_globals.waitingForDebugger)
         return;
     if (Startup_HasStep("Run_StartFirstRoom")) {
