@@ -107,11 +107,11 @@ kinet = {b["name"]: ms(b) for b in json.load(open(sys.argv[1]))["benchmarks"] if
 def table(path):
     return {name: float(v) for name, v in (line.split() for line in open(path) if line.strip())}
 lua, py = table(sys.argv[2]), table(sys.argv[3])
-print(f"{'benchmark':<18}{'kinet ms':>10}{'lua ms':>10}{'python ms':>11}{'k/lua':>8}{'k/py':>8}")
+print(f"{'benchmark':<18}{'kinet ms':>12}{'lua ms':>10}{'python ms':>11}{'k/lua':>10}{'k/py':>10}")
 for name in ["BM_CountingLoop", "BM_FibRecursive", "BM_StringBuild", "BM_ArrayFillSum"]:
     k = kinet.get(name)
     if k is None:
         print(f"{name:<18}{'failed':>10}")
         continue
-    print(f"{name:<18}{k:>10.2f}{lua[name]:>10.2f}{py[name]:>11.2f}{k / lua[name]:>8.2f}{k / py[name]:>8.2f}")
+    print(f"{name:<18}{k:>12.2f}{lua[name]:>10.2f}{py[name]:>11.2f}{k / lua[name]:>10.2f}{k / py[name]:>10.2f}")
 PY

@@ -93,13 +93,17 @@ inline uint8_t* CheckStack(uint8_t* sp, VMExec* ctx)
     return VM_CheckStack(sp, ctx);
 }
 
-// A copy that adds references only for kinds that hold them.
-inline void CopyValue(RValue* dst, const RValue* src)
+// Writes a copy of a slot at a stack position; only kinds that hold
+// references take the general copy.
+inline void PushCopy(uint8_t* at, const RValue* src)
 {
-    if (RValue_NeedsFree(*src))
-        RValue_Copy(dst, src);
-    else
-        *dst = *src;
+    if (RValue_NeedsFree(*src)) {
+        RValue v;
+        RValue_Copy(&v, src);
+        VM_StoreValue(at, v);
+    } else {
+        std::memcpy(at, src, sizeof(RValue));
+    }
 }
 
 // Whole-value store into a slot (RValue_Set with the no-index marker) for
@@ -204,10 +208,8 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         QVObjectBase* o = ref.scope == -1 ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
         RValue* slot = o != nullptr ? o->FindSlot(ref.id - VARIABLE_ID_BASE) : nullptr;
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET && RValue_Kind(*slot) != VALUE_ARRAY) {
-            RValue v;
-            CopyValue(&v, slot);
             sp -= 16;
-            VM_StoreValue(sp, v);
+            PushCopy(sp, slot);
             return CheckStack(sp, ctx);
         }
     }
@@ -350,13 +352,14 @@ static uint8_t* PushSlotCopy(QVObjectBase* object, uint32_t word, uint8_t* sp, c
                              int32_t scope, const char* format)
 {
     int32_t id = (word & VM_EXTRA_OPERAND_BIT) != 0 ? static_cast<int32_t>(VM_Load<uint32_t>(operand) & REF_ID_MASK) : -1;
-    RValue value = RValue_Unset();
-    if (object != nullptr)
-        CopyValue(&value, object->GetSlotDirect(id - VARIABLE_ID_BASE));
+    const RValue* slot = object != nullptr ? object->GetSlotDirect(id - VARIABLE_ID_BASE) : nullptr;
     sp -= 16;
-    VM_StoreValue(sp, value);
-    if (RValue_Kind(value) == VALUE_UNSET)
-        VM_Error(ctx, format, Variable_GetNameInScope(ctx->codeName, scope, id), id, ARRAY_NO_INDEX);
+    if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
+        PushCopy(sp, slot);
+        return CheckStack(sp, ctx);
+    }
+    VM_StoreValue(sp, RValue_Unset());
+    VM_Error(ctx, format, Variable_GetNameInScope(ctx->codeName, scope, id), id, ARRAY_NO_INDEX);
     return CheckStack(sp, ctx);
 }
 
