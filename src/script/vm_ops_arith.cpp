@@ -218,36 +218,27 @@ static uint8_t* BinaryArith(ArithOp op, const VMOpTexts& texts, uint32_t word, u
     return VM_PushBinaryResult(sp, rt, rs, lt, ls, result);
 }
 
-// JavaScript forms go to the runtime when it is installed.
-static uint8_t* JSForm(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx)
-{
-    if (g_VMJSHooks.valueOp != nullptr)
-        return g_VMJSHooks.valueOp(op, word, sp, ctx);
-    VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
-    return sp;
-}
-
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t mode = VM_Mode(word);
     if (mode == 1 || mode == 2)
-        return JSForm(VMJS_ADD, word, sp, ctx);
+        return VM_JSForm(VMJS_ADD, word, sp, ctx);
     return BinaryArith(A_ADD, kAdd, word, sp, ctx);
 }
 
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    return VM_Mode(word) == 1 ? JSForm(VMJS_SUB, word, sp, ctx) : BinaryArith(A_SUB, kSub, word, sp, ctx);
+    return VM_Mode(word) == 1 ? VM_JSForm(VMJS_SUB, word, sp, ctx) : BinaryArith(A_SUB, kSub, word, sp, ctx);
 }
 
 uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    return VM_Mode(word) == 1 ? JSForm(VMJS_MUL, word, sp, ctx) : BinaryArith(A_MUL, kMul, word, sp, ctx);
+    return VM_Mode(word) == 1 ? VM_JSForm(VMJS_MUL, word, sp, ctx) : BinaryArith(A_MUL, kMul, word, sp, ctx);
 }
 
 uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    return VM_Mode(word) == 1 ? JSForm(VMJS_DIV, word, sp, ctx) : BinaryArith(A_DIV, kDiv, word, sp, ctx);
+    return VM_Mode(word) == 1 ? VM_JSForm(VMJS_DIV, word, sp, ctx) : BinaryArith(A_DIV, kDiv, word, sp, ctx);
 }
 
 uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
@@ -257,14 +248,14 @@ uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 
 uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    return VM_Mode(word) == 1 ? JSForm(VMJS_MOD, word, sp, ctx) : BinaryArith(A_MOD, kMod, word, sp, ctx);
+    return VM_Mode(word) == 1 ? VM_JSForm(VMJS_MOD, word, sp, ctx) : BinaryArith(A_MOD, kMod, word, sp, ctx);
 }
 
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t mode = VM_Mode(word);
     if (mode == 1 || mode == 2)
-        return JSForm(VMJS_NEG, word, sp, ctx);
+        return VM_JSForm(VMJS_NEG, word, sp, ctx);
     switch (VM_Type1(word)) {
     case VT_DOUBLE: VM_Store<double>(sp, -VM_Load<double>(sp)); break;
     case VT_FLOAT: VM_Store<float>(sp, -VM_Load<float>(sp)); break;

@@ -132,14 +132,6 @@ static bool ComputeShift(bool left, bool clearTop, const VMOperand& v, const VMO
     return true;
 }
 
-static uint8_t* JSForm(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx)
-{
-    if (g_VMJSHooks.valueOp != nullptr)
-        return g_VMJSHooks.valueOp(op, word, sp, ctx);
-    VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
-    return sp;
-}
-
 template <typename F>
 static uint8_t* Binary(const VMOpTexts& texts, uint32_t word, uint8_t* sp, VMExec* ctx, F compute)
 {
@@ -160,7 +152,7 @@ static uint8_t* Binary(const VMOpTexts& texts, uint32_t word, uint8_t* sp, VMExe
 static uint8_t* BitwiseHandler(BitOp op, const VMOpTexts& texts, VMJSOp js, uint32_t word, uint8_t* sp, VMExec* ctx)
 {
     if (VM_Mode(word) != 0)
-        return JSForm(js, word, sp, ctx);
+        return VM_JSForm(js, word, sp, ctx);
     return Binary(texts, word, sp, ctx,
                   [op](const VMOperand& l, const VMOperand& r, VMOpResult* out) { return ComputeBitwise(op, l, r, out); });
 }
@@ -172,7 +164,7 @@ uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx) { return
 static uint8_t* ShiftHandler(bool left, const VMOpTexts& texts, VMJSOp js, uint32_t word, uint8_t* sp, VMExec* ctx)
 {
     if (VM_Mode(word) != 0)
-        return JSForm(js, word, sp, ctx);
+        return VM_JSForm(js, word, sp, ctx);
     bool clearTop = !left && (word & 0x8000) != 0;
     // An int64 item against a value has no result item of its own: the
     // result is an undefined value, keeping the stack balanced.
@@ -195,7 +187,7 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t mode = VM_Mode(word);
     if (mode == 1 || mode == 2)
-        return JSForm(VMJS_NOT, word, sp, ctx);
+        return VM_JSForm(VMJS_NOT, word, sp, ctx);
     switch (VM_Type1(word)) {
     case VT_DOUBLE: VM_Store<double>(sp, static_cast<double>(~VM_TruncToInt64(VM_Load<double>(sp)))); break;
     case VT_FLOAT: VM_Store<float>(sp, static_cast<float>(~VM_TruncToInt32(VM_Load<float>(sp)))); break;

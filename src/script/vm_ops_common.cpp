@@ -1,6 +1,7 @@
 // Operand classes and result items of the value handlers.
 #include "script/vm_ops_common.h"
 
+#include "script/js_seam.h"
 #include "script/vm_string_table.h"
 
 static int32_t Report(const char* text, VMExec* ctx)
@@ -109,5 +110,13 @@ uint8_t* VM_PushBinaryResult(uint8_t* sp, int32_t rightType, int32_t rightSize, 
         RefString_Free(r.s);
     sp -= 16;
     VM_StoreValue(sp, RValue_Undefined());
+    return sp;
+}
+
+uint8_t* VM_JSForm(int32_t op, uint32_t word, uint8_t* sp, VMExec* ctx)
+{
+    if (g_VMJSHooks.valueOp != nullptr)
+        return g_VMJSHooks.valueOp(static_cast<VMJSOp>(op), word, sp, ctx);
+    VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
     return sp;
 }

@@ -54,6 +54,10 @@ struct VMOpResult {
 uint8_t* VM_PushBinaryResult(uint8_t* sp, int32_t rightType, int32_t rightSize, int32_t leftType, int32_t leftSize,
                              const VMOpResult& result);
 
+/// Runs the JavaScript form of a handler through the runtime's hook table;
+/// without the runtime it is a runtime error.
+uint8_t* VM_JSForm(int32_t op, uint32_t word, uint8_t* sp, VMExec* ctx);
+
 // Truncations toward zero. Out-of-range values saturate and NaN gives 0, so a
 // hostile operand never reaches undefined behaviour.
 inline int64_t VM_TruncToInt64(double d)

@@ -135,10 +135,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t kind = VM_Mode(word);
     if (kind >= 7) {
-        if (g_VMJSHooks.valueOp != nullptr)
-            return g_VMJSHooks.valueOp(VMJS_SET, word, sp, ctx);
-        VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
-        return sp;
+        return VM_JSForm(VMJS_SET, word, sp, ctx);
     }
     uint32_t types = (word >> 16) & 0xFF;
     if (types == (VT_INT << 4 | VT_INT)) {

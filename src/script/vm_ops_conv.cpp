@@ -191,10 +191,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t mode = VM_Mode(word);
     if ((mode & 3) != 0) {
-        if (g_VMJSHooks.valueOp != nullptr)
-            return g_VMJSHooks.valueOp(VMJS_CONV, word, sp, ctx);
-        VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
-        return sp;
+        return VM_JSForm(VMJS_CONV, word, sp, ctx);
     }
     int32_t from = VM_Type1(word), to = VM_Type2(word);
     if (from > VT_STRING || to > VT_STRING || from == VT_DSTRING || to == VT_DSTRING) {

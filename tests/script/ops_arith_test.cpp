@@ -232,11 +232,8 @@ TEST_F(OpsArithTest, ErrorTexts)
         {"mod", {"d", "5"}, {"v", "0", "undefined"}, "DoMod :1: undefined value"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        ResetErrors();
-        RunBinary(c.op, c.left, c.right, "v");
-        ASSERT_FALSE(Errors().messages.empty());
-        EXPECT_EQ(Errors().messages[0], c.message);
+        EXPECT_EQ(FirstError(c.op, c.left, c.right), c.message);
+        ASSERT_FALSE(Errors().exitCodes.empty());
         EXPECT_EQ(Errors().exitCodes[0], -1);
     }
 }

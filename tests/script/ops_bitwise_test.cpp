@@ -109,13 +109,8 @@ TEST_F(OpsBitwiseTest, ErrorTexts)
         {"shl", {"v", "0", "undefined"}, {"i", "1"}, "DoShl :2: undefined value"},
         {"shr", {"i", "1"}, {"v", "0", "ptr"}, "DoShr :1: illegal pointer use"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        ResetErrors();
-        RunBinary(c.op, c.left, c.right, "v");
-        ASSERT_FALSE(Errors().messages.empty());
-        EXPECT_EQ(Errors().messages[0], c.message);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstError(c.op, c.left, c.right), c.message);
 }
 
 TEST_F(OpsBitwiseTest, NotInPlace)

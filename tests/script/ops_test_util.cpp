@@ -87,6 +87,13 @@ RValue RunUnary(const std::string& mnemonic, const Item& item, const std::string
     return p.Run();
 }
 
+std::string FirstError(const std::string& op, const Item& left, const Item& right)
+{
+    vmtest::ResetErrors();
+    RunBinary(op, left, right, "v");
+    return vmtest::Errors().messages.empty() ? std::string() : vmtest::Errors().messages[0];
+}
+
 std::vector<std::string> Python(const std::string& script, const std::string& input)
 {
     char scriptPath[] = "/tmp/kinet_oracle_XXXXXX";

@@ -28,6 +28,10 @@ RValue RunBinary(const std::string& op, const Item& left, const Item& right, con
 /// Runs a one-operand instruction (neg, not, conv) on the item.
 RValue RunUnary(const std::string& mnemonic, const Item& item, const std::string& resultType);
 
+/// Runs the binary operation on fresh error state; returns the first
+/// runtime error message ("" when none).
+std::string FirstError(const std::string& op, const Item& left, const Item& right);
+
 /// Runs python3 with the script, feeding it `input`; returns stdout lines.
 std::vector<std::string> Python(const std::string& script, const std::string& input);
 

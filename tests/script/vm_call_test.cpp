@@ -118,8 +118,9 @@ TEST_F(VMCallTest, ScriptResultsByReturnForm)
         Program p("call.i s 0\nret.v\n");
         RValue r = p.Run();
         EXPECT_EQ(RValue_Kind(r), c.kind);
-        if (c.kind == VALUE_REAL)
+        if (c.kind == VALUE_REAL) {
             EXPECT_DOUBLE_EQ(r.val, c.value);
+        }
     }
 }
 

@@ -38,8 +38,9 @@ TEST_F(VMExecTest, ResultRulesAtDepthZero)
         Program p(c.code);
         RValue r = p.Run();
         EXPECT_EQ(RValue_Kind(r), c.kind);
-        if (c.kind == VALUE_REAL)
+        if (c.kind == VALUE_REAL) {
             EXPECT_DOUBLE_EQ(r.val, c.value);
+        }
         RValue_Clear(&r);
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
