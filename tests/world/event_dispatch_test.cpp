@@ -1,0 +1,298 @@
+// Handler lookup through parents, the nesting limit, the current-event state
+// in nested events, event_inherited, the room-change gate and timelines.
+#include "world_test_support.h"
+
+using namespace worldtest;
+
+namespace {
+
+class DispatchTest : public WorldTest {};
+
+struct Seen {
+    int32_t type, number, object;
+    CInstance* self;
+};
+
+TEST_F(DispatchTest, NearestAncestorHandlerRunsWithItsOwnerAsEventObject)
+{
+    // A <- B <- C <- D: A and B handle step; C and D do not.
+    AddHandler(MakeObject(0), EVENT_STEP, 0);
+    AddHandler(MakeObject(1, 0), EVENT_STEP, 0);
+    MakeObject(2, 1);
+    MakeObject(3, 2);
+    struct Case {
+        int32_t object;
+        int32_t expectedOwner;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        std::vector<Seen> seen;
+        HandlerBody() = [&](CInstance* self, CInstance*) {
+            seen.push_back({g_CurrentEvent.type, g_CurrentEvent.number, g_CurrentEvent.object, self});
+        };
+        CInstance* inst = MakeInstance(100000 + c.object, c.object);
+        PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
+        ASSERT_EQ(seen.size(), 1u) << "object " << c.object;
+        EXPECT_EQ(seen[0].object, c.expectedOwner) << "object " << c.object;
+        EXPECT_EQ(seen[0].type, EVENT_STEP);
+        EXPECT_EQ(seen[0].self, inst);
+        int32_t owner = -1;
+        EXPECT_NE(FindEventHandler(c.object, EVENT_STEP, 0, &owner), nullptr);
+        EXPECT_EQ(owner, c.expectedOwner);
+    }
+    // No handler anywhere: nothing runs, and the owner is the object asked.
+    int32_t owner = -1;
+    EXPECT_EQ(FindEventHandler(3, EVENT_DRAW, 0, &owner), nullptr);
+    EXPECT_EQ(owner, 3);
+    EXPECT_EQ(FindEventHandler(42, EVENT_STEP, 0, &owner), nullptr);
+}
+
+TEST_F(DispatchTest, CollisionHandlerForAParentServesItsChildren)
+{
+    // X(0) handles collisions with P(1); C(2) is a child of P; G(3) of C.
+    CObject* x = MakeObject(0);
+    MakeObject(1);
+    MakeObject(2, 1);
+    MakeObject(3, 2);
+    MakeObject(4);
+    CObject* y = MakeObject(5, 0);  // inherits X's handlers
+    AddHandler(x, EVENT_COLLISION, 1);
+    struct Case {
+        int32_t object, other;
+        bool found;
+    } cases[] = {{0, 1, true}, {0, 2, true}, {0, 3, true}, {0, 4, false}, {5, 3, true}, {1, 0, false}, {0, 9, false}};
+    for (const Case& c : cases) {
+        int32_t owner = -1;
+        CEvent* e = FindEventHandler(c.object, EVENT_COLLISION, c.other, &owner);
+        EXPECT_EQ(e != nullptr, c.found) << c.object << " with " << c.other;
+        if (e != nullptr) {
+            EXPECT_EQ(owner, 0);
+            EXPECT_NE(Object_Lookup(c.object)->HasEvent(EVENT_COLLISION, c.other), nullptr);
+        }
+    }
+    // The child's own handler wins over the parent's.
+    AddHandler(x, EVENT_COLLISION, 2);
+    EXPECT_EQ(FindEventHandler(0, EVENT_COLLISION, 3, nullptr), x->events[EVENT_COLLISION][2]);
+    (void)y;
+}
+
+TEST_F(DispatchTest, NestedEventsRestoreTheCurrentEventState)
+{
+    CObject* a = MakeObject(0);
+    AddHandler(a, EVENT_STEP, 0);
+    AddHandler(a, EVENT_OTHER, 10);
+    AddHandler(a, EVENT_ALARM, 3);
+    std::vector<std::string> trace;
+    auto state = [] {
+        return std::to_string(g_CurrentEvent.type) + "/" + std::to_string(g_CurrentEvent.number) + "/" +
+               std::to_string(g_CurrentEvent.object);
+    };
+    HandlerBody() = [&](CInstance* self, CInstance*) {
+        trace.push_back("in " + state());
+        if (g_CurrentEvent.type == EVENT_STEP) {
+            PerformInstanceEvent(self, self, EVENT_OTHER, 10);
+            trace.push_back("back " + state());
+        } else if (g_CurrentEvent.type == EVENT_OTHER) {
+            PerformInstanceEvent(self, self, EVENT_ALARM, 3);
+            trace.push_back("back " + state());
+        }
+    };
+    CInstance* inst = MakeInstance(100001, 0);
+    PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
+    std::vector<std::string> expected = {"in 3/0/0", "in 7/10/0", "in 2/3/0", "back 7/10/0", "back 3/0/0"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(g_CurrentEvent.type, -1);
+    EXPECT_EQ(g_EventDepth, 0);
+}
+
+TEST_F(DispatchTest, RecursionStopsAtTheThirtyThirdLevelWithAFatalError)
+{
+    AddHandler(MakeObject(0), EVENT_OTHER, 10);
+    int32_t runs = 0, deepest = 0;
+    HandlerBody() = [&](CInstance* self, CInstance*) {
+        ++runs;
+        deepest = std::max(deepest, g_EventDepth);
+        PerformEvent(self, self, 0, EVENT_OTHER, 10);
+    };
+    CInstance* inst = MakeInstance(100001, 0);
+    PerformEvent(inst, inst, 0, EVENT_OTHER, 10);
+    EXPECT_EQ(runs, EVENT_NESTING_LIMIT);
+    EXPECT_EQ(deepest, EVENT_NESTING_LIMIT);
+    EXPECT_EQ(g_EventDepth, 0);
+    ASSERT_FALSE(FatalErrors().empty());
+    EXPECT_NE(FatalErrors()[0].find("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"),
+              std::string::npos);
+}
+
+TEST_F(DispatchTest, EventInheritedRunsTheParentsHandlerChain)
+{
+    // A <- B <- C; A and C handle create, B does not: C's handler calls
+    // event_inherited, which reaches A through B.
+    AddHandler(MakeObject(0), EVENT_CREATE, 0);
+    MakeObject(1, 0);
+    AddHandler(MakeObject(2, 1), EVENT_CREATE, 0);
+    std::vector<int32_t> owners;
+    HandlerBody() = [&](CInstance* self, CInstance* other) {
+        owners.push_back(g_CurrentEvent.object);
+        PerformEventInherited(self, other);
+    };
+    CInstance* inst = MakeInstance(100001, 2);
+    PerformInstanceEvent(inst, inst, EVENT_CREATE, 0);
+    EXPECT_EQ(owners, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(g_CurrentEvent.object, -1);
+}
+
+struct RoomState {
+    int32_t pending = -1;
+    bool roomPersistent = false;
+    CInstance* head = nullptr;
+};
+RoomState s_room;
+
+void InstallRoom()
+{
+    g_EventRoomHooks.pendingRoom = [] { return s_room.pending; };
+    g_EventRoomHooks.roomPersistent = [] { return s_room.roomPersistent; };
+    g_EventRoomHooks.activeHead = [] { return s_room.head; };
+    g_EventRoomHooks.haveRoom = [] { return true; };
+}
+
+TEST_F(DispatchTest, PendingRoomChangeLetsOnlyCreateDestroyAlarmAndOtherThrough)
+{
+    CObject* o = MakeObject(0);
+    for (int32_t type : {EVENT_CREATE, EVENT_DESTROY, EVENT_ALARM, EVENT_STEP, EVENT_KEYBOARD, EVENT_MOUSE, EVENT_OTHER,
+                         EVENT_DRAW, EVENT_KEYPRESS, EVENT_KEYRELEASE})
+        AddHandler(o, type, 0);
+    int32_t runs = 0;
+    HandlerBody() = [&](CInstance*, CInstance*) { ++runs; };
+    CInstance* plain = MakeInstance(100001, 0);
+    CInstance* kept = MakeInstance(100002, 0);
+    kept->persistent = true;
+    InstallRoom();
+    struct Case {
+        int32_t type;
+        bool runs;
+    } cases[] = {{EVENT_CREATE, true},    {EVENT_DESTROY, true}, {EVENT_ALARM, true},    {EVENT_STEP, false},
+                 {EVENT_KEYBOARD, false}, {EVENT_MOUSE, false},  {EVENT_OTHER, true},    {EVENT_DRAW, false},
+                 {EVENT_KEYPRESS, false}, {EVENT_KEYRELEASE, false}};
+    for (bool persistentRoom : {false, true}) {
+        s_room.roomPersistent = persistentRoom;
+        for (const Case& c : cases) {
+            for (CInstance* inst : {plain, kept}) {
+                s_room.pending = -1;
+                runs = 0;
+                PerformInstanceEvent(inst, inst, c.type, 0);
+                EXPECT_EQ(runs, 1) << "no change pending, type " << c.type;
+                s_room.pending = 3;
+                runs = 0;
+                PerformInstanceEvent(inst, inst, c.type, 0);
+                PerformEventObject(inst, inst, 0, c.type, 0);
+                EXPECT_EQ(runs, c.runs ? 2 : 0) << "type " << c.type << " persistent " << inst->persistent;
+            }
+        }
+    }
+    s_room = RoomState{};
+}
+
+TEST_F(DispatchTest, RoomGotoInAStepDropsLaterStepsButNotDestroyOrAlarms)
+{
+    CObject* o = MakeObject(0);
+    AddHandler(o, EVENT_STEP, 0);
+    AddHandler(o, EVENT_DESTROY, 0);
+    std::vector<std::string> ran;
+    HandlerBody() = [&](CInstance* self, CInstance*) {
+        ran.push_back(std::to_string(self->id) + ":" + std::to_string(g_CurrentEvent.type));
+        if (g_CurrentEvent.type == EVENT_STEP && self->id == 100001)
+            s_room.pending = 2;  // room_goto
+    };
+    ActiveInstanceList list;
+    CInstance* a = MakeInstance(100001, 0);
+    CInstance* b = MakeInstance(100002, 0);
+    list.Insert(a);
+    list.Insert(b);
+    s_room.head = list.head;
+    InstallRoom();
+    for (CInstance* at = list.head; at != nullptr; at = at->i_next)
+        PerformInstanceEvent(at, at, EVENT_STEP, 0);
+    PerformInstanceEvent(b, b, EVENT_DESTROY, 0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"100001:3", "100002:1"}));
+    // PerformEventAll does nothing while the change is pending.
+    ran.clear();
+    PerformEventAll(EVENT_DESTROY, 0);
+    EXPECT_TRUE(ran.empty());
+    s_room.pending = -1;
+    PerformEventAll(EVENT_DESTROY, 0);
+    EXPECT_EQ(ran.size(), 2u);
+    list.Remove(a);
+    list.Remove(b);
+    s_room = RoomState{};
+}
+
+TEST_F(DispatchTest, PerformEventAllSkipsMarkedAndSurvivesDestructionOfTheCurrentInstance)
+{
+    AddHandler(MakeObject(0), EVENT_OTHER, 4);
+    ActiveInstanceList list;
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 4; ++i) {
+        made.push_back(MakeInstance(100001 + i, 0));
+        made.back()->depth = static_cast<float>(-i);
+        list.Insert(made.back());
+    }
+    made[2]->markedForDestruction = true;
+    made[3]->deactivated = true;
+    s_room.head = list.head;
+    InstallRoom();
+    std::vector<int32_t> order;
+    HandlerBody() = [&](CInstance* self, CInstance* other) {
+        EXPECT_EQ(self, other);
+        order.push_back(self->id);
+        // the handler removes itself from the room: the walk goes on
+        list.Remove(self);
+        s_room.head = list.head;
+    };
+    PerformEventAll(EVENT_OTHER, 4);
+    EXPECT_EQ(order, (std::vector<int32_t>{100002, 100001}));
+    for (CInstance* at = list.head; at != nullptr;) {
+        CInstance* next = at->i_next;
+        list.Remove(at);
+        at = next;
+    }
+    s_room = RoomState{};
+}
+
+TEST_F(DispatchTest, TimelineMomentsRunScriptsOrHandlersWithTheTimelineState)
+{
+    static CEvent s_moment;
+    s_moment.SetCode(HandlerCode());
+    g_EventRoomHooks.timelineExists = [](int32_t t) { return t == 4; };
+    g_EventRoomHooks.timelineAction = [](int32_t, int32_t moment) -> intptr_t {
+        return moment == 0 ? reinterpret_cast<intptr_t>(&s_moment) : 0;
+    };
+    g_EventRoomHooks.timelineTime = [](int32_t, int32_t moment) { return 30.0 + moment; };
+    std::vector<std::string> seen;
+    HandlerBody() = [&](CInstance*, CInstance*) {
+        seen.push_back(std::to_string(g_CurrentEvent.type) + "/" + std::to_string(g_CurrentEvent.number) + "/" +
+                       std::to_string(g_CurrentEvent.object));
+    };
+    PerformTimelineMoment(nullptr, nullptr, 4, 0);
+    PerformTimelineMoment(nullptr, nullptr, 4, 1);  // no action
+    PerformTimelineMoment(nullptr, nullptr, 5, 0);  // no timeline
+    EXPECT_EQ(seen, (std::vector<std::string>{"100000/30/4"}));
+    EXPECT_EQ(g_CurrentEvent.type, -1);
+}
+
+TEST_F(DispatchTest, UnloadedHandlersAndBadArgumentsFindNothing)
+{
+    CObject* o = MakeObject(0);
+    o->GetEventSlot(EVENT_STEP, 0);  // created, never loaded
+    o->GetEventSlot(EVENT_CREATE, 0)->LoadCode(0, false);  // package without code
+    EXPECT_EQ(o->HasEvent(EVENT_STEP, 0), nullptr);
+    EXPECT_EQ(o->HasEvent(EVENT_CREATE, 0), nullptr);
+    EXPECT_TRUE(FatalErrors().empty());
+    EXPECT_EQ(o->FindEvent(12, 0), nullptr);
+    EXPECT_EQ(o->HasEvent(EVENT_STEP, -1), nullptr);
+    ASSERT_EQ(FatalErrors().size(), 1u);  // the first fatal error stops the run
+    EXPECT_NE(FatalErrors()[0].find("Invalid event argument"), std::string::npos);
+    EXPECT_EQ(FindEventHandler(0, 12, 0, nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Shared set-up of the world tests: a clean object table and instance map,
+// handlers whose code is a native test function, and captured fatal errors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/code.h"
+#include "script/error_report.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/world_setup.h"
+
+namespace worldtest {
+
+/// What every test handler does: the running test installs it.
+inline std::function<void(CInstance* self, CInstance* other)>& HandlerBody()
+{
+    static std::function<void(CInstance*, CInstance*)> body;
+    return body;
+}
+
+inline void RunHandlerBody(CInstance* self, CInstance* other)
+{
+    if (HandlerBody())
+        HandlerBody()(self, other);
+}
+
+/// A code object that runs HandlerBody.
+inline CCode* HandlerCode()
+{
+    static NativeCodeEntry entry{"world_test_handler", RunHandlerBody};
+    static CCode* code = [] {
+        auto* c = new CCode("world_test_handler", nullptr);
+        c->nativeEntry = &entry;
+        return c;
+    }();
+    return code;
+}
+
+/// Error lines reported since the fixture began (a fatal one stops later reports).
+inline std::vector<std::string>& FatalErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        World_FreeAll();
+        Object_Init();
+        g_EventRoomHooks = EventRoomHooks{};
+        g_InstanceHooks = InstanceHooks{};
+        g_CurrentEvent = CurrentEvent{};
+        g_EventDepth = 0;
+        HandlerBody() = nullptr;
+        FatalErrors().clear();
+        Error_ResetState();
+        g_ErrorState.headless = true;
+        ErrorEventHooks hooks{};
+        hooks.output = [](const char* line) { FatalErrors().push_back(line); };
+        hooks.requestEnd = [](int32_t) {};
+        World_FillErrorHooks(&hooks);
+        Error_SetEventHooks(hooks);
+    }
+    void TearDown() override
+    {
+        Instance_ApplyObjectChanges();
+        (void)Instance_TakeDepthChanges();
+        World_FreeAll();
+        HandlerBody() = nullptr;
+        g_EventRoomHooks = EventRoomHooks{};
+        g_InstanceHooks = InstanceHooks{};
+    }
+
+    /// A new object at `index` with a parent (or -1) and a name.
+    CObject* MakeObject(int32_t index, int32_t parent = -1, const std::string& name = "")
+    {
+        auto* o = new CObject(index);
+        o->parentIndex = parent;
+        o->name = name.empty() ? "obj" + std::to_string(index) : name;
+        o->hasName = true;
+        Object_Insert(o);
+        Object_LinkParents();
+        return o;
+    }
+    /// Gives the object a handler for (type, sub) running HandlerBody.
+    static void AddHandler(CObject* o, int32_t type, int32_t sub) { o->GetEventSlot(type, sub)->SetCode(HandlerCode()); }
+
+    /// A new instance entered in the instance map (deleted by World_FreeAll).
+    CInstance* MakeInstance(int32_t id, int32_t object, float x = 0, float y = 0)
+    {
+        auto* inst = new CInstance(x, y, id, object, true);
+        InstanceMap_Add(inst);
+        return inst;
+    }
+};
+
+}  // namespace worldtest
