@@ -9,6 +9,7 @@
 #include "script/vm_disasm.h"
 #include "script/error_report.h"
 #include "script/js_seam.h"
+#include "script/object_base.h"
 #include "script/opcodes.h"
 #include "script/vm_handlers.h"
 #include "script/vm_string_table.h"
@@ -234,7 +235,6 @@ void VM_Run(VMExec* ctx, RValue* result)
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee)
 {
-    (void)flags;
     (void)callee;
     if (code == nullptr || code->bytecode == nullptr)
         return;
@@ -291,9 +291,18 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         ctx.localsBorrowed = 0;
     }
 
+    // Flags bit 0: the instance's variables join the scope chain for the run.
+    QVObjectBase* savedScopeHead = g_ScopeChainHead;
+    auto* selfObject = reinterpret_cast<QVObjectBase*>(self);
+    if ((flags & 1) != 0 && selfObject != nullptr && selfObject != g_ScopeChainHead) {
+        selfObject->outerScope = g_ScopeChainHead;
+        g_ScopeChainHead = selfObject;
+    }
+
     ++s_nestedRuns;
     VM_Run(&ctx, result);
     --s_nestedRuns;
+    g_ScopeChainHead = savedScopeHead;
 
     if (outer != nullptr)
         outer->inner = nullptr;

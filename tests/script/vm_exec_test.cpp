@@ -3,6 +3,7 @@
 #include "vm_test_util.h"
 
 #include "script/opcodes.h"
+#include "script/object_base.h"
 #include "script/vm_handlers.h"
 
 using namespace vmtest;
@@ -280,4 +281,23 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
     g_VMPumpMessages = nullptr;
     EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
     EXPECT_EQ(pumps, 3);
+}
+
+TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)
+{
+    static QVObjectBase* seen = nullptr;
+    int32_t index;
+    if (!Function_Find("vmtest_scope_head", &index))
+        Function_Add("vmtest_scope_head", [](RValue*, CInstance*, CInstance*, int, RValue*) { seen = g_ScopeChainHead; }, 0, 0);
+    CInstanceBase instance;
+    auto* self = reinterpret_cast<CInstance*>(&instance);
+    Program p("call.i vmtest_scope_head 0\npopz.v\n");
+    QVObjectBase* before = g_ScopeChainHead;
+    for (uint32_t flags : {0u, 1u}) {
+        seen = nullptr;
+        RValue result = RValue_Real(0);
+        VM_Execute(p.code(), self, nullptr, &result, nullptr, 0, nullptr, flags, nullptr);
+        EXPECT_EQ(seen, flags == 1 ? static_cast<QVObjectBase*>(&instance) : before) << flags;
+        EXPECT_EQ(g_ScopeChainHead, before);
+    }
 }
