@@ -11,6 +11,7 @@
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
+#include "run/main_loop_install.h"
 #include "run/run_log.h"
 #include "run/script_bridge.h"
 #include "run/startup.h"
@@ -37,6 +38,7 @@ static bool IsPlainFile(const std::string& path)
 int Kinet_Main(int argc, char** argv)
 {
     ScriptBridge_Install();
+    MainLoop_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

@@ -1,0 +1,69 @@
+// The pending list of asynchronous requests and the frame phase that turns
+// finished (and in-progress) requests into async events with async_load.
+#pragma once
+
+#include <cstdint>
+
+struct HTTP_REQ_CONTEXT;
+
+/// Builds the result map (index stored through mapOut) and returns the event
+/// sub-type; a value below 60 fires nothing.
+typedef int32_t (*TAsyncCompletion)(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut);
+typedef void (*TAsyncCleanup)(HTTP_REQ_CONTEXT* request);
+typedef void (*TAsyncPerFrame)(HTTP_REQ_CONTEXT* request);
+
+/// Request status values.
+constexpr int32_t ASYNC_CREATED = 1;
+constexpr int32_t ASYNC_IN_PROGRESS = 3;
+constexpr int32_t ASYNC_DONE = 7;
+
+struct HTTP_REQ_CONTEXT {
+    /// Fills the record and links it into the pending list (at the tail when
+    /// `atTail` and the list is not empty, else at the head).
+    HTTP_REQ_CONTEXT(const char* name, int32_t bufferSize, TAsyncCompletion completion, TAsyncCleanup cleanup, void* userData,
+                     bool atTail);
+    /// Frees the buffer and the name and destroys the result map.
+    virtual ~HTTP_REQ_CONTEXT();
+    HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
+    HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
+
+    HTTP_REQ_CONTEXT* next = nullptr;
+    uint8_t active = 1;
+    volatile int32_t status = ASYNC_CREATED;
+    TAsyncCompletion completion = nullptr;
+    TAsyncCleanup cleanup = nullptr;
+    TAsyncPerFrame perFrame = nullptr;
+    void* userData = nullptr;
+    char* name = nullptr;
+    int32_t id = 0;
+    volatile int32_t httpStatus = 200;
+    int32_t resultMap = -1;
+    int32_t spare = 0;
+    uint8_t* buffer = nullptr;
+    int32_t bufferSize = 0;
+    volatile int32_t received = 0;
+    volatile int32_t contentLength = -1;
+};
+
+/// The ds_map scripts see as async_load during an async event; -1 otherwise.
+extern int32_t g_AsyncLoad;
+/// Fires other-event `subType` on every instance that has it (installed by
+/// the event dispatcher; null fires nothing).
+extern void (*g_AsyncDispatchHook)(int32_t subType);
+/// Deletes a buffer by index after its event (installed by the buffers).
+extern void (*g_AsyncBufferDeleteHook)(int32_t buffer);
+
+/// Posts a finished event carrying a ds_map; the map is destroyed after it.
+HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subType);
+/// The same with a buffer deleted after the event.
+HTTP_REQ_CONTEXT* Async_PostEventEx(int32_t map, int32_t buffer, int32_t subType);
+/// Completion for in-progress requests: the progress map; sub-type 62.
+int32_t Async_MakeProgressMap(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut);
+/// Dispatches the accepted sub-types (60-64, 67, 69-75); ignores others.
+void Dispatch_AsyncEvent(int32_t subType);
+/// The async frame phase.
+void HandleAsyncQueue();
+/// Head of the pending list.
+HTTP_REQ_CONTEXT* Async_PendingHead();
+/// Deletes every pending request (end of a run).
+void Async_FreeAll();

@@ -1,0 +1,104 @@
+// Run_Frame: the phase order of one step. Each phase is followed by the
+// deferred changes, and a pending room change ends the step there.
+#include "run/frame_step.h"
+
+#include "core/clock.h"
+#include "run/async_queue.h"
+#include "run/main_loop.h"
+#include "run/startup.h"
+#include "world/room_state.h"
+
+namespace {
+FramePhases s_phases;
+int64_t s_lastStep = 0;
+
+template <typename F, typename... A>
+void Call(F f, A... args)
+{
+    if (f != nullptr)
+        f(args...);
+}
+
+// Deferred changes, then whether the step must stop for a room change.
+bool Settle()
+{
+    Run_ProcessDeferred();
+    return g_PendingRoomCode != PENDING_NONE;
+}
+}  // namespace
+
+FramePhases& Run_FramePhases() { return s_phases; }
+
+void Run_ResetStepClock() { s_lastStep = Timing_Time(); }
+
+void Run_ProcessDeferred() { Call(s_phases.processDeferred); }
+
+void Run_Frame()
+{
+    int64_t now = Timing_Time();
+    Run_SetDeltaTime(now - s_lastStep);
+    s_lastStep = now;
+    Call(s_phases.collectGarbage);
+    Call(s_phases.applyQueuedLoad);
+    Call(s_phases.inputUpdate);
+    Call(s_phases.platformTick);
+    if (s_phases.frozen != nullptr && s_phases.frozen())
+        return;
+    bool anyTimeline = false, anyPath = false;
+    if (s_phases.updateInstances != nullptr)
+        s_phases.updateInstances(&anyTimeline, &anyPath);
+    Call(s_phases.animateLayers);
+    Call(s_phases.handleStep, 1);
+    if (Settle())
+        return;
+    Call(s_phases.networkTick);
+    Call(s_phases.steamTick);
+    if (Settle())
+        return;
+    if (anyTimeline) {
+        Call(s_phases.handleTimelines);
+        if (Settle())
+            return;
+    }
+    Call(s_phases.handleAlarms);
+    if (Settle())
+        return;
+    Call(s_phases.handleKeyboard);
+    if (Settle())
+        return;
+    Call(s_phases.handleJoystick);
+    if (Settle())
+        return;
+    Call(s_phases.handleMouse);
+    if (Settle())
+        return;
+    Call(s_phases.handleStep, 0);
+    if (Settle())
+        return;
+    bool physicsStepped = s_phases.handleMotion != nullptr && s_phases.handleMotion(anyPath);
+    if (Settle())
+        return;
+    Call(s_phases.handleOutside);
+    if (Settle())
+        return;
+    HandleAsyncQueue();
+    if (Settle())
+        return;
+    if (!physicsStepped) {
+        Call(s_phases.handleCollisions);
+        if (Settle())
+            return;
+    }
+    Call(s_phases.handleStep, 2);
+    if (Settle())
+        return;
+    Call(s_phases.updateParticles);
+    Call(s_phases.removeMarked);
+    if (Run_Globals().drawingEnabled && s_phases.drawRoom != nullptr) {
+        s_phases.drawRoom();
+        Run_ProcessDeferred();
+    }
+    Call(s_phases.scrollBackgrounds);
+    Run_ProcessDeferred();
+    Run_Globals().stepCounter += 1;
+}

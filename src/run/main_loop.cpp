@@ -1,0 +1,119 @@
+// Run_Tick: waits to the frame deadline, counts fps, runs one frame and acts
+// on the pending room code.
+#include "run/main_loop.h"
+
+#include "core/clock.h"
+#include "run/command_line.h"
+#include "run/frame_step.h"
+#include "run/run_log.h"
+#include "run/startup.h"
+#include "run/transitions.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+TickHooks s_hooks;
+int64_t s_frameStart = 0;
+int64_t s_secondStart = 0;
+int32_t s_frameCounter = 0;
+int32_t s_fps = 0;
+int64_t s_deltaTime = 0;
+bool s_frameLimiting = true;
+}  // namespace
+
+TickHooks& Run_TickHooks() { return s_hooks; }
+int32_t Run_GetFps() { return s_fps; }
+int64_t Run_GetDeltaTime() { return s_deltaTime; }
+void Run_SetDeltaTime(int64_t delta) { s_deltaTime = delta; }
+void Run_SetFrameLimiting(bool on) { s_frameLimiting = on; }
+
+int64_t Run_FrameWait(int32_t targetSpeed, int64_t elapsed)
+{
+    if (targetSpeed <= 0)
+        targetSpeed = 1;
+    double wait = 1000000.0 / targetSpeed - static_cast<double>(elapsed);
+    if (wait < 0)
+        wait = 0;
+    if (wait >= 1000000.0)
+        return 1000000;
+    return static_cast<int64_t>(wait);
+}
+
+int32_t Run_TargetSpeed()
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return 60;
+    if (room->speed <= 0)
+        room->speed = 1;
+    return room->speed;
+}
+
+void Run_EnterMainLoop()
+{
+    s_frameStart = Timing_Time();
+    s_secondStart = s_frameStart;
+    s_fps = 0;
+    s_frameCounter = 0;
+    PumpMessages();
+    Log_Debug("**********************************.\n");
+    Log_Debug("Entering main loop.\n");
+    Log_Debug("**********************************.\n");
+    Run_ResetStepClock();
+}
+
+int32_t Run_Tick()
+{
+    RunGlobals& run = Run_Globals();
+    int64_t tick = Timing_Time();
+    if (tick < s_frameStart)
+        s_frameStart = tick;
+    int32_t speed = Run_TargetSpeed();
+    int64_t wait = Run_FrameWait(speed, tick - s_frameStart);
+    if (s_frameLimiting) {
+        if (CommandLine_Options().manualVsync)
+            wait = 0;
+        Timing_Wait(wait);
+    }
+    if (!run.running)
+        return 60;
+    s_frameStart = Timing_Time();
+    if (s_frameStart < s_secondStart)
+        s_secondStart = s_frameStart;
+    if (s_frameStart / 1000000 > s_secondStart / 1000000) {
+        s_fps = s_frameCounter;
+        s_frameCounter = 0;
+        s_secondStart = s_frameStart;
+    }
+    ++s_frameCounter;
+    if (s_hooks.soundTick != nullptr)
+        s_hooks.soundTick();
+    if (!run.paused) {
+        if (s_hooks.beginFrame != nullptr)
+            s_hooks.beginFrame();
+        Run_Frame();
+        if (s_hooks.drawVirtualButtons != nullptr)
+            s_hooks.drawVirtualButtons();
+        if (s_hooks.endFrame != nullptr)
+            s_hooks.endFrame(run.drawingEnabled && g_PendingRoomCode < 0);
+        if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
+            g_PendingRoomCode = PENDING_STOP;
+        int32_t code = g_PendingRoomCode;
+        if (code == PENDING_STOP || code == PENDING_END_GAME) {
+            run.running = false;
+            return 60;
+        }
+        if (code == PENDING_RESTART_GAME) {
+            EndGame();
+            StartGame();
+        } else if (code >= 0) {
+            SwitchRoom(code);
+        } else if (code != PENDING_NONE) {
+            // No writer sets another code; a stray one must not reach a room switch.
+            g_PendingRoomCode = PENDING_NONE;
+        }
+    }
+    if (s_hooks.debugTick != nullptr)
+        s_hooks.debugTick();
+    return Run_TargetSpeed();
+}

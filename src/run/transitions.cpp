@@ -1,0 +1,190 @@
+// StartRoom, EndRoom, SwitchRoom, StartGame and EndGame: rooms are entered
+// and left only here, between frames.
+#include "run/transitions.h"
+
+#include "core/rvalue.h"
+#include "run/async_queue.h"
+#include "run/command_line.h"
+#include "run/run_log.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+#include "script/code.h"
+#include "world/room.h"
+#include "world/room_state.h"
+#include "world/room_table.h"
+
+namespace {
+TransitionOps s_ops;
+bool s_headlessExit = false;
+
+constexpr int32_t EVENT_OTHER = 7;
+constexpr int32_t OTHER_GAME_START = 2, OTHER_GAME_END = 3, OTHER_ROOM_START = 4, OTHER_ROOM_END = 5;
+
+void EventAll(int32_t subType)
+{
+    if (s_ops.performEventAll != nullptr)
+        s_ops.performEventAll(EVENT_OTHER, subType);
+}
+
+void RemoveMarked(CRoom* room)
+{
+    if (room != nullptr && s_ops.removeMarked != nullptr)
+        s_ops.removeMarked(room);
+}
+
+void RunRoomCreationCode(CRoom* room)
+{
+    if (room->creationCode < 0)
+        return;
+    if (s_ops.runRoomCode != nullptr) {
+        s_ops.runRoomCode(room);
+        return;
+    }
+    CCode* code = Code_Get(room->creationCode);
+    if (code == nullptr)
+        return;
+    RValue result = RValue_Real(0.0);
+    Code_Execute_Report(nullptr, nullptr, code, &result, 0);
+    RValue_Clear(&result);
+}
+}  // namespace
+
+TransitionOps& Run_TransitionOps() { return s_ops; }
+bool Run_HeadlessExitTaken() { return s_headlessExit; }
+
+void EndRoom(bool gameEnd)
+{
+    Startup_RunStep("Room_ReleaseLayerElements");
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    RemoveMarked(room);
+    if (!s_headlessExit) {
+        int32_t saved = g_PendingRoomCode;
+        g_PendingRoomCode = PENDING_NONE;
+        EventAll(OTHER_ROOM_END);
+        RemoveMarked(room);
+        if (gameEnd) {
+            EventAll(OTHER_GAME_END);
+            RemoveMarked(room);
+        }
+        g_PendingRoomCode = saved;
+    }
+    Startup_RunStep("IO_ResetVirtualButtons");
+    if (s_ops.carryPersistent != nullptr)
+        s_ops.carryPersistent(room);
+    RemoveMarked(room);
+    int32_t index = Run_GetCurrentRoomIndex();
+    if (room->persistent) {
+        if (s_ops.unregisterDormant != nullptr)
+            s_ops.unregisterDormant(room);
+    } else {
+        RunRooms_Delete(index);
+    }
+    Run_SetCurrentRoom(nullptr, index);
+    Startup_RunStep("Run_ClearActivationList");
+}
+
+void StartRoom(int32_t index, bool gameStart)
+{
+    g_PendingRoomCode = PENDING_NONE;
+    if (gameStart)
+        Startup_RunStep("IO_Clear");
+    Startup_RunStep("Effect_Clear");
+    CRoom* tmpl = Room_GetTemplate(index);
+    if (index < 0 || tmpl == nullptr) {
+        // Room commands check their index; a stale one stops the run rather
+        // than entering a room that does not exist.
+        g_PendingRoomCode = PENDING_STOP;
+        return;
+    }
+    if (index >= RunRooms_Count())
+        RunRooms_SetCount(index + 1);
+    CRoom* room = RunRooms_Get(index);
+    bool firstVisit = room == nullptr;
+    if (firstVisit) {
+        room = new CRoom();
+        room->name = Room_GetName(index);
+        RunRooms_Set(index, room);
+        Run_SetCurrentRoom(room, index);
+        room->Assign(tmpl, true);
+    } else {
+        Run_SetCurrentRoom(room, index);
+        if (s_ops.reregisterDormant != nullptr)
+            s_ops.reregisterDormant(room);
+    }
+    Startup_RunStep("Room_InitLayers");
+    Startup_RunStep("Room_ApplyWindowSize");
+    if (s_ops.placeCarried != nullptr)
+        s_ops.placeCarried(room);
+    if (firstVisit && s_ops.runFirstVisit != nullptr)
+        s_ops.runFirstVisit(room);
+    room->firstVisit.clear();
+    RemoveMarked(room);
+    if (gameStart) {
+        EventAll(OTHER_GAME_START);
+        RemoveMarked(room);
+    }
+    if (firstVisit && room->creationCode >= 0) {
+        RunRoomCreationCode(room);
+        // A headless run ends once a room's creation code ran on its first
+        // visit: no further event, and the pass shuts down in order.
+        if (CommandLine_Options().headless) {
+            s_headlessExit = true;
+            Run_Globals().running = false;
+            g_PendingRoomCode = PENDING_STOP;
+            return;
+        }
+    }
+    EventAll(OTHER_ROOM_START);
+    RemoveMarked(room);
+}
+
+void SwitchRoom(int32_t index)
+{
+    Log_Debug("SwitchRoom to %s\n", Room_GetName(index));
+    EndRoom(false);
+    StartRoom(index, false);
+}
+
+void StartGame()
+{
+    if (s_ops.buildObjectLists != nullptr)
+        s_ops.buildObjectLists();
+    RunGlobals& run = Run_Globals();
+    run.score = 0;
+    run.lives = -1;
+    run.cursorSprite = -1;
+    run.stepCounter = 0;
+    run.transitionKind = 0;
+    if (!Startup_RunStep("Extension_RunInit"))
+        return;
+    Startup_RunStep("GR_Window_ApplyCursor");
+    RunRooms_FreeAll();
+    RunRooms_SetCount(Room_Count());
+    if (run.waitingForDebugger)
+        return;
+    int32_t first = Room_First();
+    g_PendingRoomCode = first;
+    StartRoom(first, true);
+    if (g_PendingRoomCode >= 0) {
+        int32_t next = g_PendingRoomCode;
+        SwitchRoom(next);
+    }
+}
+
+void EndGame()
+{
+    EndRoom(true);
+    RunRooms_FreeAll();
+    if (Startup_RunStep("Extension_RunFinal")) {
+        Startup_RunStep("Audio_StopAll");
+        Startup_RunStep("GR_ResetDrawState");
+    }
+}
+
+void CarryList_Free()
+{
+    if (s_ops.freeCarryList != nullptr)
+        s_ops.freeCarryList();
+}
