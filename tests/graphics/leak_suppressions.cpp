@@ -1,4 +1,4 @@
-// The OpenGL driver (Mesa) keeps allocations for the life of the process
+// The OpenGL driver (Mesa), X11 and D-Bus keep allocations for the life of the process
 // and unloads parts of itself at exit; those are not this program's leaks.
 // The driver modules are pinned so the leak checker can name them, and
 // their allocations are suppressed.
@@ -7,7 +7,7 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libglapi.so\nleak:_dri.so\nleak:libLLVM\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\n"
-           "leak:libX11.so\nleak:libdrm\nleak:libSDL2\n";
+           "leak:libX11.so\nleak:libdrm\nleak:libSDL2\nleak:libdbus\n";
 }
 
 namespace {
