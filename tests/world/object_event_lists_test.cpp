@@ -1,0 +1,108 @@
+// Per-event object rows (keyboard rows up to key 255) and collision pairs.
+#include "world_test_support.h"
+
+using namespace worldtest;
+
+namespace {
+
+class EventListsTest : public WorldTest {};
+
+std::vector<int32_t> Row(int32_t type, int32_t sub)
+{
+    const ObjectEventRow& row = ObjectLists_Row(type, sub);
+    return std::vector<int32_t>(row.indices.begin(), row.indices.begin() + row.count);
+}
+
+TEST_F(EventListsTest, RowsListEveryObjectThatHandlesOrInherits)
+{
+    CObject* a = MakeObject(0);
+    MakeObject(1, 0);        // inherits everything of 0
+    CObject* c = MakeObject(2);
+    MakeObject(4, 2);        // index 3 has no object
+    Object_SetCount(6);      // 5 has no object either
+    AddHandler(a, EVENT_STEP, 0);
+    AddHandler(a, EVENT_ALARM, 12);
+    AddHandler(c, EVENT_KEYBOARD, 200);
+    AddHandler(c, EVENT_KEYPRESS, 255);
+    AddHandler(c, EVENT_KEYRELEASE, 129);
+    AddHandler(c, EVENT_OTHER, 75);
+    AddHandler(c, EVENT_DRAW, 0);
+    AddHandler(c, EVENT_STEP, 16);
+    ObjectLists_Build(false);
+    struct Case {
+        int32_t type, sub;
+        std::vector<int32_t> objects;
+    } cases[] = {
+        {EVENT_STEP, 0, {0, 1}},        {EVENT_ALARM, 12, {0, 1}},      {EVENT_KEYBOARD, 200, {2, 4}},
+        {EVENT_KEYPRESS, 255, {2, 4}},  {EVENT_KEYRELEASE, 129, {2, 4}}, {EVENT_OTHER, 75, {2, 4}},
+        {EVENT_DRAW, 0, {2, 4}},        {EVENT_STEP, 16, {2, 4}},       {EVENT_STEP, 1, {}},
+        {EVENT_CREATE, 0, {}},          {EVENT_KEYBOARD, 256, {}},      {-1, 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Row(c.type, c.sub), c.objects) << c.type << "/" << c.sub;
+    // an object added later stays out until the next build
+    CObject* late = Object_Lookup(Object_Add());
+    AddHandler(late, EVENT_STEP, 0);
+    EXPECT_EQ(Row(EVENT_STEP, 0), (std::vector<int32_t>{0, 1}));
+    ObjectLists_Build(false);
+    EXPECT_EQ(Row(EVENT_STEP, 0), (std::vector<int32_t>{0, 1, 6}));
+}
+
+struct PairCase {
+    const char* label;
+    std::vector<std::pair<int32_t, int32_t>> handlers;  // (object, other)
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+};
+
+TEST_F(EventListsTest, CollisionPairsAreStoredOnce)
+{
+    const PairCase cases[] = {
+        {"both handle each other", {{3, 5}, {5, 3}}, {{3, 5}}},
+        {"only the larger index handles", {{5, 3}}, {{5, 3}}},
+        {"self collision", {{4, 4}}, {{4, 4}}},
+        {"handler for a missing object", {{3, 7}}, {}},
+        {"handler for a parent reaches its child", {{0, 1}}, {{0, 1}, {0, 2}}},
+    };
+    for (const PairCase& c : cases) {
+        World_FreeAll();
+        Object_Init();
+        Object_SetCount(8);
+        for (int32_t i : {0, 1, 3, 4, 5})
+            MakeObject(i);
+        MakeObject(2, 1);
+        for (auto [object, other] : c.handlers)
+            AddHandler(Object_Lookup(object), EVENT_COLLISION, other);
+        ObjectLists_Build(false);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const CollisionPair& p : ObjectLists_Pairs()) {
+            got.emplace_back(p.a, p.b);
+            EXPECT_EQ(p.active, 1);
+            EXPECT_EQ(p.objectA, Object_Lookup(p.a));
+            EXPECT_TRUE(p.objectA->flags & OBJECT_FLAG_COLLISION_PAIR);
+            EXPECT_TRUE(p.objectB->flags & OBJECT_FLAG_COLLISION_PAIR);
+        }
+        EXPECT_EQ(got, c.pairs) << c.label;
+        EXPECT_EQ(Row(EVENT_COLLISION, 3).size(), 0u);
+    }
+}
+
+TEST_F(EventListsTest, CollisionTreeModeOnlyMarksObjectsUnlessAllUsePhysics)
+{
+    CObject* a = MakeObject(0);
+    CObject* b = MakeObject(1);
+    CObject* c = MakeObject(2);
+    AddHandler(a, EVENT_COLLISION, 1);
+    ObjectLists_Build(true);
+    EXPECT_TRUE(ObjectLists_Pairs().empty());
+    EXPECT_TRUE(a->flags & OBJECT_FLAG_COLLISION_PAIR);
+    EXPECT_TRUE(b->flags & OBJECT_FLAG_COLLISION_PAIR);
+    EXPECT_FALSE(c->flags & OBJECT_FLAG_COLLISION_PAIR);
+    for (CObject* o : {a, b, c})
+        o->physicsEnabled = true;
+    ObjectLists_Build(true);
+    ASSERT_EQ(ObjectLists_Pairs().size(), 1u);
+    EXPECT_EQ(ObjectLists_Pairs()[0].a, 0);
+    EXPECT_EQ(ObjectLists_Pairs()[0].b, 1);
+}
+
+}  // namespace
