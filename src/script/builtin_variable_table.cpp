@@ -13,7 +13,7 @@
 
 namespace {
 
-CInstanceBase* Self(CInstance* self) { return Instance_Base(self); }
+CInstanceBase* Self(CInstance* self) { return Instance_IfInstance(self); }
 
 float Single(RValue* value) { return static_cast<float>(BuiltinVar_ToDouble(value)); }
 int32_t IntViaSingle(RValue* value) { return BuiltinVar_RoundInt(static_cast<double>(Single(value))); }
@@ -31,7 +31,7 @@ bool Put(RValue* out, double d)
 template <auto Field>
 bool GetField(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, static_cast<double>(Self(self)->*Field));
 }
@@ -39,7 +39,7 @@ bool GetField(CInstance* self, int32_t, RValue* out)
 template <auto Field>
 bool SetSingleField(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->*Field = Single(value);
     return true;
@@ -48,7 +48,7 @@ bool SetSingleField(CInstance* self, int32_t, RValue* value)
 template <auto Field>
 bool SetIntViaSingleField(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->*Field = IntViaSingle(value);
     return true;
@@ -57,7 +57,7 @@ bool SetIntViaSingleField(CInstance* self, int32_t, RValue* value)
 template <auto Field>
 bool GetFlagField(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, (Self(self)->*Field) ? 1.0 : 0.0);
 }
@@ -65,7 +65,7 @@ bool GetFlagField(CInstance* self, int32_t, RValue* out)
 template <auto Field>
 bool SetFlagViaSingleField(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->*Field = FlagViaSingle(value);
     return true;
@@ -74,7 +74,7 @@ bool SetFlagViaSingleField(CInstance* self, int32_t, RValue* value)
 template <auto Field>
 bool SetFlagField(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->*Field = Flag(value);
     return true;
@@ -85,7 +85,7 @@ bool SetFlagField(CInstance* self, int32_t, RValue* value)
 template <void (CInstanceBase::*Setter)(float)>
 bool SetSingleVia(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     (Self(self)->*Setter)(Single(value));
     return true;
@@ -93,7 +93,7 @@ bool SetSingleVia(CInstance* self, int32_t, RValue* value)
 
 bool SV_X(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetPosition(Single(value), Self(self)->y);
     return true;
@@ -101,7 +101,7 @@ bool SV_X(CInstance* self, int32_t, RValue* value)
 
 bool SV_Y(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetPosition(Self(self)->x, Single(value));
     return true;
@@ -111,14 +111,14 @@ int32_t AlarmElement(int32_t arrayIndex) { return (arrayIndex >= 0 && arrayIndex
 
 bool GV_Alarm(CInstance* self, int32_t arrayIndex, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, Self(self)->GetAlarm(AlarmElement(arrayIndex)));
 }
 
 bool SV_Alarm(CInstance* self, int32_t arrayIndex, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetAlarm(AlarmElement(arrayIndex), IntViaSingle(value));
     return true;
@@ -127,7 +127,7 @@ bool SV_Alarm(CInstance* self, int32_t arrayIndex, RValue* value)
 template <int32_t CInstanceBase::*Edge>
 bool GV_Bbox(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     CInstanceBase* inst = Self(self);
     if (inst->bboxDirty)
@@ -137,7 +137,7 @@ bool GV_Bbox(CInstance* self, int32_t, RValue* out)
 
 bool SV_SpriteIndex(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetSpriteIndex(BuiltinVar_TruncInt(BuiltinVar_ToDouble(value)));
     return true;
@@ -145,7 +145,7 @@ bool SV_SpriteIndex(CInstance* self, int32_t, RValue* value)
 
 bool GV_ImageSingle(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     CInstanceBase* inst = Self(self);
     return Put(out, inst->imageSpeed == 0.0f ? inst->imageIndex : -1.0);
@@ -153,7 +153,7 @@ bool GV_ImageSingle(CInstance* self, int32_t, RValue* out)
 
 bool SV_ImageSingle(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     CInstanceBase* inst = Self(self);
     double d = BuiltinVar_ToDouble(value);
@@ -169,21 +169,21 @@ bool SV_ImageSingle(CInstance* self, int32_t, RValue* value)
 template <double (CInstanceBase::*Getter)() const>
 bool GetVia(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, (Self(self)->*Getter)());
 }
 
 bool GV_ImageBlend(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, static_cast<double>(Self(self)->imageBlend));
 }
 
 bool SV_ImageBlend(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->imageBlend = static_cast<uint32_t>(IntViaSingle(value));
     return true;
@@ -191,7 +191,7 @@ bool SV_ImageBlend(CInstance* self, int32_t, RValue* value)
 
 bool SV_MaskIndex(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetMaskIndex(IntViaSingle(value));
     return true;
@@ -199,7 +199,7 @@ bool SV_MaskIndex(CInstance* self, int32_t, RValue* value)
 
 bool SV_Depth(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     float d = Single(value);
     if (d == Self(self)->depth)
@@ -210,14 +210,14 @@ bool SV_Depth(CInstance* self, int32_t, RValue* value)
 
 bool GV_Layer(CInstance* self, int32_t, RValue* out)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     return Put(out, Self(self)->GetLayer());
 }
 
 bool SV_Layer(CInstance* self, int32_t, RValue* value)
 {
-    if (self == nullptr)
+    if (Self(self) == nullptr)
         return false;
     Self(self)->SetLayer(BuiltinVar_TruncInt(BuiltinVar_ToDouble(value)));
     return true;

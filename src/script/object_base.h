@@ -157,6 +157,13 @@ public:
 /// CInstanceBase as its only base, so the two addresses are the same).
 inline CInstanceBase* Instance_Base(CInstance* instance) { return reinterpret_cast<CInstanceBase*>(instance); }
 inline CInstance* Instance_Of(CInstanceBase* base) { return reinterpret_cast<CInstance*>(base); }
+/// The instance behind self, or null when self is none or a plain script
+/// object (a with over an object value in JavaScript mode makes it self).
+inline CInstanceBase* Instance_IfInstance(CInstance* self)
+{
+    auto* object = reinterpret_cast<QVObjectBase*>(self);
+    return object != nullptr && object->IsInstance() ? static_cast<CInstanceBase*>(object) : nullptr;
+}
 
 /// The object that holds the global variables. One storage serves every
 /// access form: dense slots (grown through the overflow map on demand) for

@@ -325,8 +325,8 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     if (name == nullptr)
         name = Variable_GetNameInScope(ctx->codeName, ref.scope, ref.id);
     int32_t shownScope = ref.scope;
-    if (ref.scope == -1 && ctx->self != nullptr)
-        shownScope = Instance_Base(ctx->self)->id;
+    if (ref.scope == -1 && Instance_IfInstance(ctx->self) != nullptr)
+        shownScope = Instance_IfInstance(ctx->self)->id;
     if (unsetError) {
         VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetName(shownScope), name,
                  ref.id, ref.index);

@@ -241,6 +241,34 @@ TEST_F(WithTest, BreakUnwindsEveryFrameForm)
     }
 }
 
+// A with over an object value makes a plain script object self: instance
+// variables then cannot be read, and nothing reads past the object.
+TEST_F(WithTest, ObjectValueAsSelfHasNoInstanceFields)
+{
+    QVObjectBase* object = QVObjectBase_Alloc(2, VALUE_UNSET, true);
+    RValue value = RValue_Undefined();
+    value.kind = VALUE_OBJECT;
+    value.pObj = object;
+    a->EnsureSlots(4);
+    RValue_Set(a->GetSlotDirect(3), &value, ARRAY_NO_INDEX);
+    Code c;
+    c.PushVar(-1, 100003);
+    int32_t pushenv = c.Here();
+    c.Word(0xBA800000u);  // pushenv, object form
+    int32_t body = c.Here();
+    c.PushVar(-1, Variable_BuiltIn_Find("x")).Word(0x9E000000u | (5u << 16));  // popz.v
+    int32_t popenv = c.Here();
+    c.PopEnv(body - popenv);
+    c.Patch(pushenv, popenv);
+    c.words[pushenv] |= 0x00800000u;
+    Runner r;
+    r.Run(c, a, b);
+    EXPECT_EQ(r.error, "Variable <unknown_object>.x(0, -2147483648) not set before reading it.");
+    RValue unset = RValue_Unset();
+    RValue_Set(a->GetSlotDirect(3), &unset, ARRAY_NO_INDEX);
+    QVObjectBase_Free(object);
+}
+
 TEST_F(WithTest, ErrorTexts)
 {
     struct Case { const char* name; Code code; const char* want; };
