@@ -3,6 +3,7 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
+#include "run/frame_step_events.h"
 #include "run/game_header.h"
 #include "run/main_loop.h"
 #include "run/package.h"
@@ -10,6 +11,7 @@
 #include "run/startup_hooks.h"
 #include "run/transitions.h"
 #include "script/builtin_variables.h"
+#include "world/builtins/commands_instance.h"
 #include "world/builtins/commands_room.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -137,6 +139,7 @@ void InstallVariables()
 bool StepGameFunctions()
 {
     Commands_RegisterRoomFunctions();
+    Commands_RegisterInstanceFunctions();
     InstallVariables();
     return true;
 }
@@ -153,6 +156,7 @@ bool Step()
 void MainLoop_Install()
 {
     g_RunTickHook = Tick;
+    FrameStepEvents_Install();
     Startup_SetStep("Room_Init", StepRoomInit);
     Startup_SetStep("Room_Prepare", [] { return true; });
     Startup_SetStep("Room_FreeAll", Step<Room_FreeAll>);

@@ -9,7 +9,6 @@
 
 namespace {
 
-RoomInstanceOps s_instanceOps;
 std::vector<int32_t> s_instanceCodes;  // code-table index per loaded instance record
 
 // Bounds-checked little-endian reads over the package image.
@@ -88,8 +87,6 @@ int32_t TruncToInt(float f)
 
 }  // namespace
 
-RoomInstanceOps& Room_InstanceOps() { return s_instanceOps; }
-
 int32_t Room_InstanceCodeCount() { return static_cast<int32_t>(s_instanceCodes.size()); }
 
 CCode* Room_InstanceCode(int32_t index)
@@ -133,10 +130,10 @@ void CRoom::Clear()
         v.surface = surface;
     }
     physicsEnabled = false;
-    if ((active.count != 0 || deactivated.count != 0) && s_instanceOps.deleteAll != nullptr)
-        s_instanceOps.deleteAll(this);
-    active = RoomInstanceList();
-    deactivated = RoomInstanceList();
+    if (active.count != 0 || deactivated.count != 0)
+        Room_DeleteAllInstances(this);
+    active = ActiveInstanceList();
+    deactivated = ActiveInstanceList();
     firstVisit.clear();
     tiles.clear();
     cachedTile = -1;
@@ -299,12 +296,12 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     }
     const RoomDefinition* def = source->definition.get();
     if (createInstances && def != nullptr) {
-        if (def->hasInstances && s_instanceOps.createFromRecord != nullptr) {
+        if (def->hasInstances) {
             firstVisit.reserve(def->instances.size());
             for (const RoomInstanceRecord& rec : def->instances) {
                 if (rec.objectIndex < 0)
                     continue;
-                if (s_instanceOps.createFromRecord(this, rec) != nullptr)
+                if (Room_CreateFromRecord(this, rec) != nullptr)
                     firstVisit.push_back(rec.id);
             }
         }
@@ -329,8 +326,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     } else if (!ownsDefinition) {
         tiles = source->tiles;
     }
-    if (s_instanceOps.copyInstances != nullptr)
-        s_instanceOps.copyInstances(this, source);
+    Room_CopyInstances(this, source);
 }
 
 int32_t CRoom::AddInstanceRecord(double x, double y, int32_t objectIndex)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "world/instance_registry.h"
+
 class CInstance;
 class CCode;
 
@@ -77,14 +79,6 @@ struct RoomDefinition {
     std::vector<RoomTileRecord> tiles;
 };
 
-/// The link fields of the instance lists; the instance registry walks and
-/// edits them.
-struct RoomInstanceList {
-    CInstance* head = nullptr;
-    CInstance* tail = nullptr;
-    int32_t count = 0;
-};
-
 class CRoom {
 public:
     CRoom();
@@ -136,8 +130,8 @@ public:
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
     int16_t roomFormat = 0;
-    RoomInstanceList active;         ///< ascending depth from the head
-    RoomInstanceList deactivated;
+    ActiveInstanceList active;       ///< ascending depth from the head
+    ActiveInstanceList deactivated;  ///< appended at the tail
     std::vector<int32_t> firstVisit; ///< ids made by the last Assign with creation
     std::vector<RoomTile> tiles;
     int32_t cachedTile = -1;
@@ -150,17 +144,23 @@ private:
     bool ownsDefinition = false;
 };
 
-/// What rooms need of the instance registry. The instance code installs the
-/// operations; with none installed rooms hold no instances.
-struct RoomInstanceOps {
-    /// A new instance in `room` from a definition record (list, map, layer).
-    CInstance* (*createFromRecord)(CRoom* room, const RoomInstanceRecord& record) = nullptr;
-    /// Copies every active and deactivated instance of `source` into `room`.
-    void (*copyInstances)(CRoom* room, const CRoom* source) = nullptr;
-    /// Deletes every instance of both lists of the room.
-    void (*deleteAll)(CRoom* room) = nullptr;
-};
-RoomInstanceOps& Room_InstanceOps();
+// ---- Instances of a room (room_instances.cpp) -------------------------------
+/// A new instance from a definition record: active list, instance map.
+CInstance* Room_CreateFromRecord(CRoom* room, const RoomInstanceRecord& record);
+/// Copies every active and deactivated instance of `source` into `room`.
+void Room_CopyInstances(CRoom* room, const CRoom* source);
+/// Deletes every instance of both lists (each leaves the instance map first).
+void Room_DeleteAllInstances(CRoom* room);
+/// A new instance with the next id at (x, y), registered in the room.
+CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+/// Deletes the marked instances of the active list.
+void Room_RemoveMarkedInstances(CRoom* room);
+/// Moves instances between the lists after their deactivated flag changed.
+void Room_ApplyActivation(CRoom* room);
+/// Appends at the tail of a list (deactivated list).
+void Room_AppendInstance(ActiveInstanceList& list, CInstance* instance);
+/// Instances marked since the last removal pass.
+extern int32_t g_RoomDestroyCount;
 
 /// The ROOM chunk reader: fills the room and name tables. False when the
 /// chunk is malformed (the tables then hold what was read before).

@@ -1,0 +1,302 @@
+// Event phases over the current room (step rows, alarms, animation, motion,
+// outside room), deferred changes, and the instance side of room changes.
+#include "run/frame_step_events.h"
+
+#include <vector>
+
+#include "core/rvalue.h"
+#include "run/async_queue.h"
+#include "run/frame_step.h"
+#include "run/transitions.h"
+#include "script/code.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+constexpr int32_t EVENT_ALARM = 2, EVENT_STEP = 3, EVENT_OTHER = 7;
+constexpr int32_t OTHER_OUTSIDE = 0, OTHER_ANIMATION_END = 7;
+
+std::vector<CInstance*> s_carried;
+
+bool Eligible(const CInstance* instance, uint64_t pass)
+{
+    return instance->IsLive() && EventPass_Visits(instance, pass);
+}
+
+// Calls visit(instance) on every eligible instance of the objects of a row.
+template <typename Visit>
+void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
+{
+    const ObjectEventRow& row = ObjectLists_Row(type, sub);
+    for (int32_t i = 0; i < row.count; ++i) {
+        CObject* object = Object_Lookup(row.indices[i]);
+        if (object == nullptr)
+            continue;
+        // Instances made during the pass are appended and skipped by serial.
+        for (size_t k = 0; k < object->instances.size(); ++k) {
+            CInstance* instance = object->instances[k];
+            if (Eligible(instance, pass))
+                visit(instance);
+        }
+    }
+}
+
+void DispatchRow(int32_t type, int32_t sub)
+{
+    uint64_t pass = EventPass_Begin();
+    ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
+}
+
+void HandleStep(int32_t row) { DispatchRow(EVENT_STEP, row); }
+
+void HandleAlarms()
+{
+    uint64_t pass = EventPass_Begin();
+    for (int32_t a = 0; a < 12; ++a)
+        ForRow(EVENT_ALARM, a, pass, [&](CInstance* instance) {
+            if (instance->alarms[a] >= 0)
+                instance->SetAlarm(a, instance->alarms[a] - 1);
+            if (instance->alarms[a] == 0)
+                PerformInstanceEvent(instance, instance, EVENT_ALARM, a);
+        });
+}
+
+void AnimateImage(CInstance* instance)
+{
+    instance->imageIndex += instance->imageSpeed;
+    double n = instance->GetImageNumber();
+    if (static_cast<double>(static_cast<int64_t>(instance->imageIndex)) >= n) {
+        instance->imageIndex = static_cast<float>(instance->imageIndex - n);
+        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+    } else if (instance->imageIndex < 0) {
+        instance->imageIndex = static_cast<float>(instance->imageIndex + n);
+        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+    }
+}
+
+void UpdateInstances(bool* anyTimeline, bool* anyPath)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    for (CInstance* at = room->active.head; at != nullptr;) {
+        CInstance* next = at->i_next;
+        at->xprevious = at->x;
+        at->yprevious = at->y;
+        at->pathPositionPrevious = at->pathPosition;
+        AnimateImage(at);
+        *anyTimeline = *anyTimeline || at->timelineRunning;
+        *anyPath = *anyPath || at->pathIndex >= 0;
+        at = next;
+    }
+}
+
+bool HandleMotion(bool)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return false;
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (at->hspeed == 0 && at->vspeed == 0)
+            continue;
+        at->x = static_cast<float>(static_cast<double>(at->x) + at->hspeed);
+        at->y = static_cast<float>(static_cast<double>(at->y) + at->vspeed);
+        at->MarkMoved();
+    }
+    return false;
+}
+
+// Outside-room events by the point test (instances without a shape).
+void HandleOutside()
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    uint64_t pass = EventPass_Begin();
+    ForRow(EVENT_OTHER, OTHER_OUTSIDE, pass, [&](CInstance* instance) {
+        bool inside = instance->x >= 0 && instance->x <= room->width && instance->y >= 0 && instance->y <= room->height;
+        if (inside) {
+            instance->i_outside = false;
+        } else {
+            if (!instance->i_outside)
+                PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_OUTSIDE);
+            instance->i_outside = true;
+        }
+    });
+}
+
+void RemoveMarkedCurrent() { Room_RemoveMarkedInstances(Run_GetCurrentRoom()); }
+
+void ProcessDeferred()
+{
+    if (Instance_PendingObjectChangeCount() > 0)
+        Instance_ApplyObjectChanges();
+    CRoom* room = Run_GetCurrentRoom();
+    if (Instance_PendingDepthChangeCount() > 0) {
+        std::vector<CInstance*> changed = Instance_TakeDepthChanges();
+        if (room != nullptr) {
+            for (CInstance* instance : changed)
+                if (!instance->deactivated)
+                    room->active.Remove(instance);
+            for (CInstance* instance : changed)
+                if (!instance->deactivated)
+                    room->active.Insert(instance);
+        }
+    }
+    if (room != nullptr)
+        Room_ApplyActivation(room);
+}
+
+void AsyncDispatch(int32_t sub)
+{
+    uint64_t pass = EventPass_Begin();
+    ForRow(EVENT_OTHER, sub, pass, [&](CInstance* instance) { PerformEvent(instance, instance, instance->objectIndex, EVENT_OTHER, sub); });
+}
+
+// ---- Room changes -------------------------------------------------------------------
+void CarryPersistent(CRoom* room)
+{
+    for (CInstance* instance : s_carried)
+        delete instance;
+    s_carried.clear();
+    s_carried.reserve(10);
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (!at->persistent || !at->IsLive())
+            continue;
+        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
+        copy->Assign(at, false);
+        s_carried.push_back(copy);
+        at->markedForDestruction = true;
+        ++g_RoomDestroyCount;
+    }
+}
+
+void PlaceCarried(CRoom* room)
+{
+    for (CInstance* carried : s_carried) {
+        CInstance* target = nullptr;
+        for (CInstance* at = room->active.head; at != nullptr; at = at->i_next)
+            if (at->id == carried->id) {
+                target = at;
+                break;
+            }
+        if (target != nullptr) {
+            target->Assign(carried, true);
+        } else {
+            target = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, false);
+            target->Assign(carried, true);
+            room->active.Insert(target);
+            InstanceMap_Add(target);
+        }
+        if (g_InstanceHooks.createPhysicsBody != nullptr)
+            g_InstanceHooks.createPhysicsBody(target);
+        target->i_carried = true;
+        delete carried;
+    }
+    s_carried.clear();
+}
+
+void UnregisterDormant(CRoom* room)
+{
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (!at->IsLive() || at->persistent)
+            continue;
+        if (at->i_object != nullptr)
+            at->i_object->RemoveInstance(at);
+        if (Instance_Find(at->id) == at)
+            InstanceMap_Delete(at->id);
+    }
+}
+
+void ReregisterDormant(CRoom* room)
+{
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (at->i_object != nullptr)
+            at->i_object->AddInstance(at);
+        InstanceMap_Add(at);
+    }
+}
+
+void RunFirstVisit(CRoom* room)
+{
+    for (int32_t id : room->firstVisit) {
+        CInstance* instance = Instance_Find(id);
+        if (instance == nullptr)
+            continue;
+        if (instance->i_carried) {
+            instance->i_carried = false;
+            continue;
+        }
+        if (instance->markedForDestruction)
+            continue;
+        PerformEventObject(instance, instance, instance->objectIndex, 0, 0);
+        if (instance->i_creationcode != nullptr) {
+            RValue result = RValue_Real(0.0);
+            Code_Execute_Report(instance, instance, instance->i_creationcode, &result, 1);
+            RValue_Clear(&result);
+        }
+        instance->i_created = true;
+    }
+}
+
+void RunRoomCode(CRoom* room)
+{
+    CCode* code = Code_Get(room->creationCode);
+    if (code == nullptr)
+        return;
+    auto* temp = new CInstance(0, 0, 0, 0, false);
+    RValue result = RValue_Real(0.0);
+    Code_Execute_Report(temp, temp, code, &result, 0);
+    RValue_Clear(&result);
+    delete temp;
+}
+
+void BuildObjectLists() { ObjectLists_Build(false); }
+
+void FreeCarryList()
+{
+    for (CInstance* instance : s_carried)
+        delete instance;
+    s_carried.clear();
+    s_carried.shrink_to_fit();
+}
+
+int32_t PendingRoom() { return g_PendingRoomCode; }
+bool RoomPersistent() { return Run_GetCurrentRoom() != nullptr && Run_GetCurrentRoom()->persistent; }
+CInstance* ActiveHead() { return Run_GetCurrentRoom() != nullptr ? Run_GetCurrentRoom()->active.head : nullptr; }
+bool HaveRoom() { return Run_GetCurrentRoom() != nullptr; }
+
+}  // namespace
+
+void FrameStepEvents_Install()
+{
+    FramePhases& p = Run_FramePhases();
+    p.updateInstances = UpdateInstances;
+    p.handleStep = HandleStep;
+    p.handleAlarms = HandleAlarms;
+    p.handleMotion = HandleMotion;
+    p.handleOutside = HandleOutside;
+    p.removeMarked = RemoveMarkedCurrent;
+    p.processDeferred = ProcessDeferred;
+    TransitionOps& t = Run_TransitionOps();
+    t.performEventAll = PerformEventAll;
+    t.removeMarked = Room_RemoveMarkedInstances;
+    t.carryPersistent = CarryPersistent;
+    t.placeCarried = PlaceCarried;
+    t.unregisterDormant = UnregisterDormant;
+    t.reregisterDormant = ReregisterDormant;
+    t.runFirstVisit = RunFirstVisit;
+    t.runRoomCode = RunRoomCode;
+    t.buildObjectLists = BuildObjectLists;
+    t.freeCarryList = FreeCarryList;
+    g_EventRoomHooks.pendingRoom = PendingRoom;
+    g_EventRoomHooks.roomPersistent = RoomPersistent;
+    g_EventRoomHooks.activeHead = ActiveHead;
+    g_EventRoomHooks.haveRoom = HaveRoom;
+    g_AsyncDispatchHook = AsyncDispatch;
+}

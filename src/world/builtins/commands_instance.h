@@ -1,0 +1,18 @@
+// Instance commands: creation with the create event, deferred destruction
+// with the destroy event run once, and object changes.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+/// Creates an instance of an object in the current room and runs its create
+/// event; null (after a non-fatal report) when the object does not exist or
+/// there is no room.
+CInstance* Command_CreateInstance(int32_t object, float x, float y);
+CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t depth);
+/// Runs the destroy event once and marks the instance for removal.
+void Command_DestroyInstance(CInstance* instance);
+void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform);
+
+void Commands_RegisterInstanceFunctions();

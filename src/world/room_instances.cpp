@@ -1,0 +1,137 @@
+// A room's instances: creating them from definition records, copying them
+// between rooms, the removal pass for marked instances and activation.
+#include "world/room.h"
+
+#include "world/instance.h"
+#include "world/object.h"
+#include "world/room_table.h"
+
+int32_t g_RoomDestroyCount = 0;
+
+namespace {
+
+// The instance map entry of an id is removed only when it is this instance:
+// a kept room's instances are not in the map, and their ids may be in use.
+void Unmap(CInstance* instance)
+{
+    if (Instance_Find(instance->id) == instance)
+        InstanceMap_Delete(instance->id);
+}
+
+void Register(CRoom* room, CInstance* instance)
+{
+    if (g_InstanceHooks.createPhysicsBody != nullptr)
+        g_InstanceHooks.createPhysicsBody(instance);
+    room->active.Insert(instance);
+    InstanceMap_Add(instance);
+}
+
+void DeleteList(ActiveInstanceList& list)
+{
+    CInstance* at = list.head;
+    while (at != nullptr) {
+        CInstance* next = at->i_next;
+        Unmap(at);
+        delete at;
+        at = next;
+    }
+    list = ActiveInstanceList();
+}
+
+}  // namespace
+
+void Room_AppendInstance(ActiveInstanceList& list, CInstance* instance)
+{
+    instance->i_next = nullptr;
+    instance->i_prev = list.tail;
+    if (list.tail != nullptr)
+        list.tail->i_next = instance;
+    else
+        list.head = instance;
+    list.tail = instance;
+    ++list.count;
+}
+
+CInstance* Room_CreateFromRecord(CRoom* room, const RoomInstanceRecord& record)
+{
+    auto* instance = new CInstance(static_cast<float>(record.x), static_cast<float>(record.y), record.id, record.objectIndex, true);
+    instance->i_creationcode = Room_InstanceCode(record.creationCode);
+    instance->SetImageXScale(record.xscale);
+    instance->SetImageYScale(record.yscale);
+    instance->SetImageAngle(record.angle);
+    instance->imageBlend = record.colour & 0xFFFFFF;
+    instance->imageAlpha = static_cast<float>((record.colour >> 24) / 255.0);
+    Register(room, instance);
+    return instance;
+}
+
+CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex)
+{
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), objectIndex, true);
+    Register(room, instance);
+    return instance;
+}
+
+void Room_CopyInstances(CRoom* room, const CRoom* source)
+{
+    for (CInstance* at = source->active.head; at != nullptr; at = at->i_next) {
+        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
+        copy->Assign(at, true);
+        room->active.Insert(copy);
+        InstanceMap_Add(copy);
+    }
+    for (CInstance* at = source->deactivated.head; at != nullptr; at = at->i_next) {
+        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
+        copy->Assign(at, false);
+        Room_AppendInstance(room->deactivated, copy);
+        InstanceMap_Add(copy);
+    }
+}
+
+void Room_DeleteAllInstances(CRoom* room)
+{
+    DeleteList(room->active);
+    DeleteList(room->deactivated);
+}
+
+void Room_RemoveMarkedInstances(CRoom* room)
+{
+    if (room == nullptr)
+        return;
+    CInstance* at = room->active.head;
+    while (at != nullptr) {
+        CInstance* next = at->i_next;
+        if (at->markedForDestruction) {
+            Unmap(at);
+            room->active.Delete(at);
+        }
+        at = next;
+    }
+    g_RoomDestroyCount = 0;
+}
+
+void Room_ApplyActivation(CRoom* room)
+{
+    CInstance* at = room->deactivated.head;
+    while (at != nullptr) {
+        CInstance* next = at->i_next;
+        if (!at->deactivated) {
+            room->deactivated.Remove(at);
+            room->active.Insert(at);
+            if (at->i_object != nullptr)
+                at->i_object->AddInstance(at);
+        }
+        at = next;
+    }
+    at = room->active.head;
+    while (at != nullptr) {
+        CInstance* next = at->i_next;
+        if (at->deactivated) {
+            room->active.Remove(at);
+            Room_AppendInstance(room->deactivated, at);
+            if (at->i_object != nullptr)
+                at->i_object->RemoveInstance(at);
+        }
+        at = next;
+    }
+}
