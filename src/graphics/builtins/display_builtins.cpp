@@ -1,11 +1,11 @@
 // Display built-ins: desktop queries and mode changes, cursor position,
 // presentation settings for the next reset, and vector antialiasing.
 #include "graphics/batch.h"
-#include "graphics/builtins/builtin_table.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/display.h"
 #include "graphics/display_modes.h"
 #include "script/builtin_args.h"
+#include "script/function_registry.h"
 
 namespace {
 
@@ -76,34 +76,34 @@ BUILTIN(F_DrawEnableSwfAA) { (void)result; Display_SetVectorAA(argc > 0 && QVGet
 BUILTIN(F_DrawSetSwfAALevel) { (void)result; Display_SetVectorAALevel(argc > 0 ? QVGetReal(args, 0) : 0.0); }
 BUILTIN(F_DrawGetSwfAALevel) { (void)argc; (void)args; result->val = Display_GetVectorAALevel(); }
 
-const BuiltinTableEntry kEntries[] = {
-    {"display_get_width", F_DisplayGetWidth, 0, false},
-    {"display_get_height", F_DisplayGetHeight, 0, false},
-    {"display_get_colordepth", F_DisplayGetColourDepth, 0, false},
-    {"display_get_frequency", F_DisplayGetFrequency, 0, false},
-    {"display_get_orientation", F_DisplayGetOrientation, 0, false},
-    {"display_set_size", F_DisplaySetSize, 2, false},
-    {"display_set_colordepth", F_DisplaySetColourDepth, 1, false},
-    {"display_set_frequency", F_DisplaySetFrequency, 1, false},
-    {"display_set_all", F_DisplaySetAll, 4, false},
-    {"display_test_all", F_DisplayTestAll, 4, false},
-    {"display_reset", F_DisplayReset, 1, false},
-    {"display_mouse_get_x", F_DisplayMouseGetX, 0, false},
-    {"display_mouse_get_y", F_DisplayMouseGetY, 0, false},
-    {"display_mouse_set", F_DisplayMouseSet, 2, false},
-    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1, false},
-    {"display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, false},
-    {"display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, false},
-    {"display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, false},
-    {"display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, false},
-    {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1, false},
-    {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1, false},
-    {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0, false},
+const BuiltinRegistration kEntries[] = {
+    {"display_get_width", F_DisplayGetWidth, 0, 1},
+    {"display_get_height", F_DisplayGetHeight, 0, 1},
+    {"display_get_colordepth", F_DisplayGetColourDepth, 0, 1},
+    {"display_get_frequency", F_DisplayGetFrequency, 0, 1},
+    {"display_get_orientation", F_DisplayGetOrientation, 0, 1},
+    {"display_set_size", F_DisplaySetSize, 2, 1},
+    {"display_set_colordepth", F_DisplaySetColourDepth, 1, 1},
+    {"display_set_frequency", F_DisplaySetFrequency, 1, 1},
+    {"display_set_all", F_DisplaySetAll, 4, 1},
+    {"display_test_all", F_DisplayTestAll, 4, 1},
+    {"display_reset", F_DisplayReset, 1, 1},
+    {"display_mouse_get_x", F_DisplayMouseGetX, 0, 1},
+    {"display_mouse_get_y", F_DisplayMouseGetY, 0, 1},
+    {"display_mouse_set", F_DisplayMouseSet, 2, 1},
+    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1, 1},
+    {"display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, 1},
+    {"display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, 1},
+    {"display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, 1},
+    {"display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, 1},
+    {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1, 1},
+    {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1, 1},
+    {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0, 1},
 };
 
 }  // namespace
 
 void Display_RegisterFunctions()
 {
-    Builtin_RegisterTable(kEntries);
+    Function_AddTable(kEntries);
 }
