@@ -266,8 +266,22 @@ void CInstanceBase::SetPathPositionPrevious(float v) { pathPositionPrevious = Cl
 
 // ---- Global object ---------------------------------------------------------------
 
+static void NewPooledObject(RValue* out)
+{
+    out->v64 = 0;
+    out->pObj = QVObjectBase_Alloc(0, VALUE_UNSET, false);
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+}
+
+void ObjectBase_InstallValueHooks()
+{
+    g_ValueHooks.newObject = NewPooledObject;
+}
+
 void GlobalObject_Create(int32_t slotCount)
 {
+    ObjectBase_InstallValueHooks();
     GlobalObject_Destroy();
     g_GlobalObject = QVObjectBase_Alloc(slotCount, VALUE_UNSET, true);
     if (g_VMJSMode && g_GlobalObject->varList == nullptr)

@@ -175,4 +175,7 @@ extern QVObjectBase* g_ScopeChainHead;
 /// Creates the global object with `slotCount` unset slots (a table too in
 /// JavaScript mode) and makes it the scope-chain head; frees an earlier one.
 void GlobalObject_Create(int32_t slotCount);
+/// Lets the value code make pooled objects (RValue_NewObject);
+/// GlobalObject_Create installs it too.
+void ObjectBase_InstallValueHooks();
 void GlobalObject_Destroy();

@@ -57,6 +57,18 @@ TEST(ObjectBase, OverflowSlotsKeepTheirValuesWhenTheArrayGrows)
     QVObjectBase_Free(o);
 }
 
+TEST(ObjectBase, NewObjectValuesComeFromThePool)
+{
+    ObjectBase_InstallValueHooks();
+    RValue v = RValue_Undefined();
+    RValue_NewObject(&v);
+    ASSERT_EQ(RValue_Kind(v), VALUE_OBJECT);
+    ASSERT_NE(v.pObj, nullptr);
+    EXPECT_EQ(ObjectSlotTable::Get(v.pObj->poolIndex), v.pObj);
+    EXPECT_EQ(v.pObj->slotCount, 0);
+    QVObjectBase_Free(v.pObj);
+}
+
 void Dummy() {}
 
 TEST(ObjectBase, PointerMembersAndExtensibility)
