@@ -92,6 +92,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     if (s_device == nullptr)
         return false;
     s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
+    s_device->SetPresentInterval(s_display.vsync ? 1 : 0);
     s_display.pendingWidth = s_display.pendingHeight = -1;
     GR_State_SetInterpolation(s_display.startInterpolation);
     Matrix identity;
@@ -185,6 +186,7 @@ bool D3D_ResetDevice()
     }
     if (s_platform.setFullscreen != nullptr)
         s_platform.setFullscreen(s_display.fullscreen);
+    s_device->SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
     if (!s_device->Reset(w, h, s_display.fullscreen)) {
         s_display.alternateSync = false;
         s_display.multisample = 0;

@@ -87,6 +87,15 @@ public:
     virtual void FreeTexture(DeviceTexture* texture) = 0;
     virtual void GetTextureSize(DeviceTexture* texture, int* width, int* height) const = 0;
 
+    /// Copies a rectangle of a texture into `out` (row length w), or from
+    /// `pixels` (row length w) into it; the rectangle lies inside the texture.
+    virtual bool ReadTexture(DeviceTexture* texture, int x, int y, int w, int h, uint32_t* out) = 0;
+    virtual bool WriteTexture(DeviceTexture* texture, int x, int y, int w, int h, const uint32_t* pixels) = 0;
+    /// Copies src (sx, sy, w, h) to dst (dx, dy); both rectangles lie inside.
+    virtual bool CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h) = 0;
+    /// Presents wait for 0 or `interval` vertical blanks.
+    virtual void SetPresentInterval(int interval) { (void)interval; }
+
     /// 1 table fog, 2 vertex fog, 0 none.
     virtual int FogSupport() const { return 1; }
 };

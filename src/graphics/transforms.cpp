@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/batch.h"
 #include "graphics/display.h"
@@ -284,6 +285,79 @@ uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
         return nullptr;
     }
     return block;
+}
+
+uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr || texture == nullptr)
+        return nullptr;
+    FlushBatch();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    int tw, th;
+    device->GetTextureSize(texture, &tw, &th);
+    int cw = w < tw - x ? w : tw - x;
+    int ch = h < th - y ? h : th - y;
+    if (cw <= 0 || ch <= 0)
+        return nullptr;
+    auto* block = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, 4));
+    if (block == nullptr)
+        return nullptr;
+    std::vector<uint32_t> part(static_cast<size_t>(cw) * ch);
+    if (!device->ReadTexture(texture, x, y, cw, ch, part.data())) {
+        std::free(block);
+        return nullptr;
+    }
+    for (int row = 0; row < ch; ++row)
+        std::memcpy(block + static_cast<size_t>(row) * w, part.data() + static_cast<size_t>(row) * cw, static_cast<size_t>(cw) * 4);
+    return block;
+}
+
+void D3D_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr || texture == nullptr || pixels == nullptr)
+        return;
+    FlushBatch();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (w < 1 || h < 1)
+        return;
+    int tw, th;
+    device->GetTextureSize(texture, &tw, &th);
+    int cw = w < tw - x ? w : tw - x;
+    int ch = h < th - y ? h : th - y;
+    if (cw <= 0 || ch <= 0)
+        return;
+    std::vector<uint32_t> part(static_cast<size_t>(cw) * ch);
+    for (int row = 0; row < ch; ++row)
+        std::memcpy(part.data() + static_cast<size_t>(row) * cw, pixels + static_cast<size_t>(row) * w, static_cast<size_t>(cw) * 4);
+    device->WriteTexture(texture, x, y, cw, ch, part.data());
+}
+
+void D3D_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h)
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr || dst == nullptr || src == nullptr)
+        return;
+    FlushBatch();
+    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
+    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    int dw, dh, sw, sh;
+    device->GetTextureSize(dst, &dw, &dh);
+    device->GetTextureSize(src, &sw, &sh);
+    if (w > dw - dx) w = dw - dx;
+    if (h > dh - dy) h = dh - dy;
+    if (w > sw - sx) w = sw - sx;
+    if (h > sh - sy) h = sh - sy;
+    if (w <= 0 || h <= 0)
+        return;
+    device->CopyTexture(dst, dx, dy, src, sx, sy, w, h);
 }
 
 uint32_t GR_GetPixel(int x, int y)

@@ -6,6 +6,8 @@
 
 #include "core/vector_matrix.h"
 
+struct DeviceTexture;
+
 enum MatrixIndex : int { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_WORLD_VIEW = 3, MATRIX_WVP = 4 };
 
 struct ProjectionState {
@@ -53,6 +55,13 @@ void D3D_EnableLight(int index, bool on);
 /// target; *w and *h are updated to the size read. Returns a malloc'd block
 /// of w x h BGRA pixels or null.
 uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
+/// Pixels of a w x h rectangle of a texture at (x, y) as a malloc'd block of
+/// w x h pixels; the part outside the texture is 0. Null on failure.
+uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h);
+/// Writes w x h pixels (row length w) at (x, y), clipped to the texture.
+void D3D_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h);
+/// Copies a rectangle between textures, clipped to both.
+void D3D_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h);
 /// One pixel of the current target as 0xAABBGGRR, 0 when none was read.
 uint32_t GR_GetPixel(int x, int y);
 void GR_SwapRedBlue(uint32_t* pixels, int width, int height);

@@ -68,8 +68,32 @@ public:
     }
     DeviceTexture* CreateTexture(int, int, const uint32_t*) override { return nullptr; }
     void FreeTexture(DeviceTexture*) override {}
-    void GetTextureSize(DeviceTexture*, int* w, int* h) const override { *w = 256; *h = 128; }
+    void GetTextureSize(DeviceTexture* t, int* w, int* h) const override
+    {
+        // Test textures encode their size in the handle: width << 16 | height.
+        auto v = reinterpret_cast<uintptr_t>(t);
+        *w = v != 0 ? static_cast<int>(v >> 16) : 256;
+        *h = v != 0 ? static_cast<int>(v & 0xFFFF) : 128;
+    }
     int FogSupport() const override { return fog; }
+    std::vector<std::vector<int>> textureOps;  // {kind, x, y, w, h[, sx, sy]}
+    bool ReadTexture(DeviceTexture*, int x, int y, int w, int h, uint32_t* out) override
+    {
+        textureOps.push_back({0, x, y, w, h});
+        for (int i = 0; i < w * h; ++i)
+            out[i] = 0xFFFFFFFFu;
+        return true;
+    }
+    bool WriteTexture(DeviceTexture*, int x, int y, int w, int h, const uint32_t*) override
+    {
+        textureOps.push_back({1, x, y, w, h});
+        return true;
+    }
+    bool CopyTexture(DeviceTexture*, int dx, int dy, DeviceTexture*, int sx, int sy, int w, int h) override
+    {
+        textureOps.push_back({2, dx, dy, w, h, sx, sy});
+        return true;
+    }
 
     template <typename V>
     const V* Vertices(size_t draw) const { return reinterpret_cast<const V*>(draws[draw].bytes.data()); }

@@ -222,3 +222,58 @@ TEST(PixelHelpers, SwapAndOpaque)
 }
 
 }  // namespace
+
+namespace {
+
+DeviceTexture* FakeTexture(int w, int h)
+{
+    return reinterpret_cast<DeviceTexture*>(static_cast<uintptr_t>(w) << 16 | static_cast<uintptr_t>(h));
+}
+
+using TextureCopyTest = RecordingFixture;
+
+TEST_F(TextureCopyTest, ReadOutsideTheTextureIsZero)
+{
+    uint32_t* p = D3D_ReadTexture(FakeTexture(32, 32), 16, 16, 32, 32);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(device.textureOps.size(), 1u);
+    EXPECT_EQ(device.textureOps[0], (std::vector<int>{0, 16, 16, 16, 16}));
+    EXPECT_EQ(p[0], 0xFFFFFFFFu);
+    EXPECT_EQ(p[15], 0xFFFFFFFFu);
+    EXPECT_EQ(p[16], 0u);            // right half
+    EXPECT_EQ(p[16 * 32 + 3], 0u);   // bottom half
+    std::free(p);
+    EXPECT_EQ(D3D_ReadTexture(FakeTexture(32, 32), 40, 0, 8, 8), nullptr);
+    EXPECT_EQ(D3D_ReadTexture(FakeTexture(32, 32), 0, 0, 0, 8), nullptr);
+}
+
+TEST_F(TextureCopyTest, CopyAndWriteAreClipped)
+{
+    struct Case {
+        const char* name;
+        int dx, dy, sx, sy, w, h;
+        std::vector<int> expect;  // empty: nothing copied
+    } cases[] = {
+        {"inside", 1, 2, 3, 4, 5, 6, {2, 1, 2, 5, 6, 3, 4}},
+        {"negative source x", 0, 0, -5, 0, 10, 10, {2, 5, 0, 5, 10, 0, 0}},
+        {"negative destination y", 0, -3, 0, 0, 10, 10, {2, 0, 0, 10, 7, 0, 3}},
+        {"past the destination", 60, 0, 0, 0, 10, 10, {2, 60, 0, 4, 10, 0, 0}},
+        {"past the source", 0, 0, 30, 30, 10, 10, {2, 0, 0, 2, 2, 30, 30}},
+        {"nothing left", 0, 0, -20, 0, 10, 10, {}},
+    };
+    for (const Case& c : cases) {
+        device.textureOps.clear();
+        D3D_CopyTexture(FakeTexture(64, 64), c.dx, c.dy, FakeTexture(32, 32), c.sx, c.sy, c.w, c.h);
+        if (c.expect.empty())
+            EXPECT_TRUE(device.textureOps.empty()) << c.name;
+        else
+            EXPECT_EQ(device.textureOps.at(0), c.expect) << c.name;
+    }
+    device.textureOps.clear();
+    std::vector<uint32_t> pixels(20 * 20, 1);
+    D3D_WriteTexture(pixels.data(), FakeTexture(32, 32), 20, -4, 20, 20);
+    ASSERT_EQ(device.textureOps.size(), 1u);
+    EXPECT_EQ(device.textureOps[0], (std::vector<int>{1, 20, 0, 12, 20}));
+}
+
+}  // namespace

@@ -485,6 +485,51 @@ public:
         delete t;
     }
 
+    // A scratch framebuffer reads and copies textures; the back buffer's
+    // framebuffer is bound again afterwards.
+    bool ReadTexture(DeviceTexture* t, int x, int y, int w, int h, uint32_t* out) override
+    {
+        GLuint scratch = 0;
+        glGenFramebuffers(1, &scratch);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scratch);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+        glDeleteFramebuffers(1, &scratch);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    bool WriteTexture(DeviceTexture* t, int x, int y, int w, int h, const uint32_t* pixels) override
+    {
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->name : 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    bool CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h) override
+    {
+        GLuint frames[2] = {};
+        glGenFramebuffers(2, frames);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frames[0]);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->name, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frames[1]);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->name, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glDeleteFramebuffers(2, frames);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void SetPresentInterval(int interval) override
+    {
+        if (!ownWindow)
+            SDL_GL_SetSwapInterval(interval);
+    }
+
     void GetTextureSize(DeviceTexture* t, int* w, int* h) const override
     {
         *w = t != nullptr ? t->width : 0;
