@@ -115,3 +115,44 @@ TEST(FrameWithoutDevice, EverythingAnswersFalse)
 }
 
 }  // namespace
+
+#include "graphics/graphics_startup.h"
+
+namespace {
+
+TEST(StartupDisplayModeCodes, TableAndUnknownCodes)
+{
+    struct Case {
+        int colour, resolution, frequency;
+        StartupDisplayMode expect;
+    } cases[] = {
+        {1, 1, 1, {16, 320, 240, 60}},   {2, 2, 2, {32, 640, 480, 70}},
+        {3, 3, 3, {-1, 800, 600, 85}},   {4, 4, 4, {-1, 1024, 768, 100}},
+        {5, 5, 5, {-1, 1280, 1024, 120}}, {6, 6, 6, {-1, 1600, 1200, -1}},
+        {0, 0, 0, {-1, -1, -1, -1}},     {7, 7, 7, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        StartupDisplayMode m = Graphics_DisplayModeOfCodes(c.colour, c.resolution, c.frequency);
+        EXPECT_EQ(m.bits, c.expect.bits) << c.colour;
+        EXPECT_EQ(m.width, c.expect.width) << c.resolution;
+        EXPECT_EQ(m.height, c.expect.height) << c.resolution;
+        EXPECT_EQ(m.frequency, c.expect.frequency) << c.frequency;
+    }
+}
+
+int s_setModeCalls = 0;
+
+TEST(StartupDisplayModeCodes, ModeIsSetOnlyWhenAsked)
+{
+    DisplayPlatform p;
+    p.setMode = [](int, int, int, int, bool) { ++s_setModeCalls; return true; };
+    GR_SetDisplayPlatform(p);
+    GR_SetDevice(nullptr);
+    EXPECT_FALSE(Graphics_Startup(nullptr, 640, 480, 0, false, 2, 2, 2));  // no device can be made
+    EXPECT_EQ(s_setModeCalls, 0);
+    Graphics_Startup(nullptr, 640, 480, 0, true, 2, 2, 2);
+    EXPECT_EQ(s_setModeCalls, 1);
+    GR_SetDisplayPlatform(DisplayPlatform());
+}
+
+}  // namespace
