@@ -16,6 +16,7 @@
 #include "run/script_bridge.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
+#include "run/world_bridge.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
@@ -39,6 +40,7 @@ int Kinet_Main(int argc, char** argv)
 {
     ScriptBridge_Install();
     MainLoop_Install();
+    WorldBridge_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

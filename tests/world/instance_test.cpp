@@ -162,14 +162,6 @@ TEST_F(InstanceTest, ChildInstancesJoinEveryAncestorsList)
 
 // ---- Registry -------------------------------------------------------------------------
 
-std::vector<std::pair<int32_t, float>> Order(const ActiveInstanceList& list)
-{
-    std::vector<std::pair<int32_t, float>> out;
-    for (CInstance* at = list.head; at != nullptr; at = at->i_next)
-        out.emplace_back(at->id, at->depth);
-    return out;
-}
-
 TEST_F(InstanceTest, DepthListKeepsAscendingDepthAndInsertionOrder)
 {
     ActiveInstanceList list;

@@ -199,6 +199,16 @@ int32_t PackageBuilder::AddRoom(Room room)
     return static_cast<int32_t>(rooms.size() - 1);
 }
 
+int32_t PackageBuilder::AddInstance(int32_t room, RoomInstance instance)
+{
+    if (instance.id == 0)
+        instance.id = ++header.lastInstanceId;
+    else if (instance.id > header.lastInstanceId)
+        header.lastInstanceId = instance.id;
+    rooms.at(static_cast<size_t>(room)).instances.push_back(instance);
+    return instance.id;
+}
+
 int32_t PackageBuilder::FindRoom(const std::string& name) const
 {
     for (size_t i = 0; i < rooms.size(); ++i)
@@ -359,9 +369,9 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.Text(o.name);
         w.I32(o.sprite);
         w.I32(o.visible ? 1 : 0);
-        w.I32(0);  // solid
+        w.I32(o.solid ? 1 : 0);
         w.I32(o.depth);
-        w.I32(0);  // persistent
+        w.I32(o.persistent ? 1 : 0);
         w.I32(o.parent);
         w.I32(-1); // mask
         if (header.version >= 6) {
@@ -373,18 +383,38 @@ std::vector<uint8_t> PackageBuilder::Build() const
             w.U32(1);      // awake
             w.U32(0);      // kinematic
         }
-        w.U32(12);  // event lists, all empty
+        w.U32(12);  // event lists, one per event type
         size_t lists = w.Pos();
         for (int k = 0; k < 12; ++k)
             w.U32(0);
         for (int k = 0; k < 12; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
-            w.U32(0);
+            std::vector<const ObjectEvent*> ofType;
+            for (const ObjectEvent& e : o.events)
+                if (e.type == k)
+                    ofType.push_back(&e);
+            w.U32(static_cast<uint32_t>(ofType.size()));
+            size_t entries = w.Pos();
+            for (size_t e = 0; e < ofType.size(); ++e)
+                w.U32(0);
+            for (size_t e = 0; e < ofType.size(); ++e) {
+                PutU32(w.out, entries + 4 * e, static_cast<uint32_t>(w.Pos()));
+                w.U32(static_cast<uint32_t>(ofType[e]->sub));
+                w.U32(1);  // one action
+                w.U32(static_cast<uint32_t>(w.Pos() + 4));
+                // action record: the code index is the word at byte 32
+                for (int a = 0; a < 8; ++a)
+                    w.U32(0);
+                w.I32(ofType[e]->code);
+                for (int a = 0; a < 6; ++a)
+                    w.U32(0);
+            }
         }
     }
     w.EndChunk(len);
 
     len = w.BeginChunk("ROOM");
+    int32_t nextInstanceId = header.lastInstanceId;
     w.U32(static_cast<uint32_t>(rooms.size()));
     size_t roomTable = w.Pos();
     for (size_t i = 0; i < rooms.size(); ++i)
@@ -397,7 +427,7 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(r.width);
         w.I32(r.height);
         w.I32(r.speed);
-        w.I32(0);          // persistent
+        w.I32(r.persistent ? 1 : 0);
         w.I32(0xC0C0C0);   // colour
         w.I32(1);          // show colour
         w.I32(r.creationCode);
@@ -409,7 +439,27 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.U32(0);          // physics off
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
-            w.U32(0);      // empty background, view, instance and tile lists
+            if (k != 2 || r.instances.empty()) {
+                w.U32(0);  // empty background, view and tile lists
+                continue;
+            }
+            w.U32(static_cast<uint32_t>(r.instances.size()));
+            size_t table = w.Pos();
+            for (size_t n = 0; n < r.instances.size(); ++n)
+                w.U32(0);
+            for (size_t n = 0; n < r.instances.size(); ++n) {
+                const RoomInstance& ri = r.instances[n];
+                PutU32(w.out, table + 4 * n, static_cast<uint32_t>(w.Pos()));
+                w.I32(ri.x);
+                w.I32(ri.y);
+                w.I32(ri.object);
+                w.I32(ri.id != 0 ? ri.id : ++nextInstanceId);
+                w.I32(ri.creationCode);
+                w.F32(1.0f);
+                w.F32(1.0f);
+                w.U32(0xFFFFFFFF);
+                w.F32(0.0f);
+            }
         }
     }
     w.EndChunk(len);

@@ -32,6 +32,14 @@ struct Constant {
     std::string value;
 };
 
+/// An instance placed in a room's definition.
+struct RoomInstance {
+    int32_t x = 0, y = 0;
+    int32_t object = -1;
+    int32_t id = 0;             // 0: the next id after the header's last instance id
+    int32_t creationCode = -1;  // code index
+};
+
 struct Room {
     std::string name;
     std::string caption;
@@ -39,6 +47,15 @@ struct Room {
     int32_t height = 480;
     int32_t speed = 30;
     int32_t creationCode = -1;   // code index
+    bool persistent = false;
+    std::vector<RoomInstance> instances;
+};
+
+/// An event handler of an object: event type, sub-type and code index.
+struct ObjectEvent {
+    int32_t type = 0;
+    int32_t sub = 0;
+    int32_t code = -1;
 };
 
 struct Object {
@@ -47,6 +64,9 @@ struct Object {
     bool visible = true;
     int32_t depth = 0;
     int32_t parent = -1;
+    bool solid = false;
+    bool persistent = false;
+    std::vector<ObjectEvent> events;
 };
 
 struct Script {
@@ -115,6 +135,9 @@ public:
     int32_t AddScript(const std::string& name, int32_t code);
     int32_t AddRoom(Room room);
     int32_t FindRoom(const std::string& name) const;
+    /// Places an instance in a room; id 0 takes the next id after the
+    /// header's last instance id, which follows the ids placed. Returns the id.
+    int32_t AddInstance(int32_t room, RoomInstance instance);
     /// Appends a chunk written as given (after the standard ones).
     void AddRawChunk(const std::string& tag, std::vector<uint8_t> payload);
 

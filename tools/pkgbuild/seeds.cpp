@@ -25,7 +25,9 @@ PackageBuilder Seed_HelloPackage(uint8_t version)
     script.name = "gml_Script_scr_noop";
     ops::Exit(script);
     p.AddScript("scr_noop", p.AddCode(script));
-    p.objects.push_back({"obj_thing", -1, true, 0, -1});
+    Object thing;
+    thing.name = "obj_thing";
+    p.objects.push_back(thing);
     Room room;
     room.name = "rm_start";
     room.creationCode = index;

@@ -63,8 +63,21 @@ struct Parser {
     // Names resolved after the whole text was read (rooms and objects may
     // name code and objects defined further down).
     std::vector<std::pair<size_t, std::string>> roomCode;
+    struct InstanceCode {
+        size_t room;
+        size_t index;
+        std::string code;
+    };
+    std::vector<InstanceCode> instanceCode;
     std::vector<std::pair<size_t, std::string>> objectParent;
     std::vector<std::pair<size_t, std::string>> scriptCode;
+    struct EventLine {
+        int line;
+        std::string object;
+        int32_t type, sub;
+        std::string code;
+    };
+    std::vector<EventLine> events;
     std::vector<std::string> order;
 
     bool Fail(const std::string& text)
@@ -173,9 +186,50 @@ struct Parser {
         r.speed = static_cast<int32_t>(s);
         if (o.count("caption"))
             r.caption = o["caption"];
+        long long persistent = 0;
+        if (!Number(o, "persistent", &persistent))
+            return false;
+        r.persistent = persistent != 0;
         size_t index = static_cast<size_t>(pkg.AddRoom(r));
         if (o.count("code"))
             roomCode.emplace_back(index, o["code"]);
+        return true;
+    }
+
+    // instance ROOM OBJECT X Y [id=N] [code=NAME]
+    bool InstanceLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 5)
+            return Fail("instance needs a room, an object, x and y");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 5, &o))
+            return false;
+        int32_t room = pkg.FindRoom(words[1]);
+        if (room < 0)
+            return Fail("instance names unknown room '" + words[1] + "'");
+        int32_t object = -1;
+        for (size_t i = 0; i < pkg.objects.size(); ++i)
+            if (pkg.objects[i].name == words[2])
+                object = static_cast<int32_t>(i);
+        if (object < 0)
+            return Fail("instance names unknown object '" + words[2] + "'");
+        char* end = nullptr;
+        long x = std::strtol(words[3].c_str(), &end, 10);
+        bool xOk = *end == '\0';
+        long y = std::strtol(words[4].c_str(), &end, 10);
+        if (!xOk || *end != '\0')
+            return Fail("instance position must be whole numbers");
+        long long id = 0;
+        if (!Number(o, "id", &id))
+            return false;
+        pkgbuild::RoomInstance ri;
+        ri.x = static_cast<int32_t>(x);
+        ri.y = static_cast<int32_t>(y);
+        ri.object = object;
+        ri.id = static_cast<int32_t>(id);
+        pkg.AddInstance(room, ri);
+        if (o.count("code"))
+            instanceCode.push_back({static_cast<size_t>(room), pkg.rooms[room].instances.size() - 1, o["code"]});
         return true;
     }
 
@@ -188,15 +242,38 @@ struct Parser {
             return false;
         pkgbuild::Object obj;
         obj.name = words[1];
-        long long sprite = -1, depth = 0, visible = 1;
-        if (!Number(o, "sprite", &sprite) || !Number(o, "depth", &depth) || !Number(o, "visible", &visible))
+        long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0;
+        if (!Number(o, "sprite", &sprite) || !Number(o, "depth", &depth) || !Number(o, "visible", &visible) ||
+            !Number(o, "solid", &solid) || !Number(o, "persistent", &persistent))
             return false;
         obj.sprite = static_cast<int32_t>(sprite);
         obj.depth = static_cast<int32_t>(depth);
         obj.visible = visible != 0;
+        obj.solid = solid != 0;
+        obj.persistent = persistent != 0;
         pkg.objects.push_back(obj);
         if (o.count("parent"))
             objectParent.emplace_back(pkg.objects.size() - 1, o["parent"]);
+        return true;
+    }
+
+    // event OBJECT TYPE SUB CODE: TYPE a number or a name (create, destroy,
+    // alarm, step, collision, keyboard, mouse, other, draw, keypress, keyrelease).
+    bool EventDirective(const std::vector<std::string>& words)
+    {
+        static const char* const kTypes[] = {"create", "destroy", "alarm", "step", "collision", "keyboard",
+                                             "mouse", "other", "draw", "keypress", "keyrelease"};
+        if (words.size() != 5)
+            return Fail("event needs an object, a type, a sub-type and a code name");
+        long long type = -1, sub = 0;
+        for (int t = 0; t < 11; ++t)
+            if (words[2] == kTypes[t])
+                type = t;
+        if (type < 0 && (!Int(words[2], &type) || type < 0 || type > 11))
+            return Fail("unknown event type '" + words[2] + "'");
+        if (!Int(words[3], &sub) || sub < 0)
+            return Fail("event sub-type needs a number, got '" + words[3] + "'");
+        events.push_back({line, words[1], static_cast<int32_t>(type), static_cast<int32_t>(sub), words[4]});
         return true;
     }
 
@@ -231,6 +308,12 @@ struct Parser {
                 return Fail("room '" + pkg.rooms[rc.first].name + "' names unknown code '" + rc.second + "'");
             pkg.rooms[rc.first].creationCode = code;
         }
+        for (auto& ic : instanceCode) {
+            int32_t code = pkg.FindCode(ic.code);
+            if (code < 0)
+                return Fail("instance in room '" + pkg.rooms[ic.room].name + "' names unknown code '" + ic.code + "'");
+            pkg.rooms[ic.room].instances[ic.index].creationCode = code;
+        }
         for (auto& sc : scriptCode) {
             int32_t code = pkg.FindCode(sc.second);
             if (code < 0)
@@ -246,6 +329,20 @@ struct Parser {
                 return Fail("object '" + pkg.objects[op.first].name + "' names unknown parent '" + op.second + "'");
             pkg.objects[op.first].parent = parent;
         }
+        for (const EventLine& e : events) {
+            line = e.line;
+            int32_t object = -1;
+            for (size_t i = 0; i < pkg.objects.size(); ++i)
+                if (pkg.objects[i].name == e.object)
+                    object = static_cast<int32_t>(i);
+            if (object < 0)
+                return Fail("event names unknown object '" + e.object + "'");
+            int32_t code = pkg.FindCode(e.code);
+            if (code < 0)
+                return Fail("event names unknown code '" + e.code + "'");
+            pkg.objects[static_cast<size_t>(object)].events.push_back({e.type, e.sub, code});
+        }
+        line = 0;
         for (const std::string& room : order) {
             int32_t index = pkg.FindRoom(room);
             if (index < 0)
@@ -317,6 +414,8 @@ struct Parser {
                 scriptCode.emplace_back(static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]);
             } else if (d == "object") ok = ObjectLine(words);
             else if (d == "room") ok = Room(words);
+            else if (d == "instance") ok = InstanceLine(words);
+            else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
             else return Fail("unknown directive '" + d + "'");
             if (!ok)

@@ -1,0 +1,84 @@
+// Step-event dispatch over 10,000 instances whose handler is empty, the way a
+// frame phase walks the room list, and instance variable access by slot.
+#include <benchmark/benchmark.h>
+
+#include "script/code.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/world_setup.h"
+
+namespace {
+
+struct World {
+    ActiveInstanceList list;
+    CCode code{"empty_step", nullptr};
+
+    explicit World(int32_t count)
+    {
+        World_FreeAll();
+        Object_Init();
+        // a child object inheriting the step handler of its parent
+        auto* parent = new CObject(0);
+        parent->GetEventSlot(EVENT_STEP, 0)->SetCode(&code);
+        Object_Insert(parent);
+        auto* child = new CObject(1);
+        child->parentIndex = 0;
+        Object_Insert(child);
+        Object_LinkParents();
+        for (int32_t i = 0; i < count; ++i) {
+            auto* inst = new CInstance(0, 0, 100001 + i, i % 2, true);
+            InstanceMap_Add(inst);
+            list.Insert(inst);
+        }
+    }
+    ~World()
+    {
+        while (list.head != nullptr)
+            list.Remove(list.head);
+        World_FreeAll();
+    }
+};
+
+void BM_StepDispatch(benchmark::State& state)
+{
+    World world(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const uint64_t pass = EventPass_Begin();
+        CInstance* next;
+        for (CInstance* at = world.list.head; at != nullptr; at = next) {
+            next = at->i_next;
+            if (!at->IsLive() || !EventPass_Visits(at, pass))
+                continue;
+            PerformInstanceEvent(at, at, EVENT_STEP, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_instance"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StepDispatch)->Arg(10000);
+
+void BM_InstanceVariableAccess(benchmark::State& state)
+{
+    World world(1);
+    CInstance* inst = world.list.head;
+    inst->EnsureSlots(64);
+    for (int32_t k = 0; k < 64; ++k)
+        *inst->GetSlotDirect(k) = RValue_Real(k);
+    int32_t k = 0;
+    for (auto _ : state) {
+        RValue* v = inst->GetSlotDirect(k);
+        v->val += 1.0;
+        benchmark::DoNotOptimize(v);
+        k = (k + 7) & 63;
+    }
+}
+BENCHMARK(BM_InstanceVariableAccess);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,63 @@
+// The world model's object chunk reader and its steps, installed beside the
+// script engine's.
+#include "run/world_bridge.h"
+
+#include <string>
+
+#include "run/game_header.h"
+#include "run/package.h"
+#include "run/startup_hooks.h"
+#include "script/builtin_variables.h"
+#include "script/code.h"
+#include "script/error_report.h"
+#include "world/event_dispatch.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/world_setup.h"
+
+namespace {
+
+void ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image)
+{
+    const LoadedPackage& pkg = Game_Package();
+    std::string error;
+    if (Object_LoadChunk(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version,
+                         Code_Package().compiledCodePresent, &error))
+        return;
+    // Object preparation then fails, which ends the start-up.
+    if (g_LoadErrorHook != nullptr) {
+        g_LoadErrorHook(("Error on load: " + error).c_str());
+        g_LoadErrorShown = true;
+    }
+}
+
+template <void (*F)()>
+bool Step()
+{
+    F();
+    return true;
+}
+
+bool InitVariables()
+{
+    Variable_Init();
+    World_InstallBuiltinVariables();
+    return true;
+}
+
+}  // namespace
+
+void WorldBridge_Install()
+{
+    Package_SetChunkReader("OBJT", ReadObjects);
+    Startup_SetStep("Object_Init", Step<Object_Init>);
+    Startup_SetStep("Object_Prepare", Object_Prepare);
+    Startup_SetStep("Variable_Init", InitVariables);
+    Startup_SetStep("Instance_FreeAll", Step<Instance_FreeAll>);
+    Startup_SetStep("ObjectLists_Free", Step<ObjectLists_Free>);
+    Startup_SetStep("Object_FreeAll", Step<Object_FreeAll>);
+    ErrorEventHooks hooks{};
+    World_FillErrorHooks(&hooks);
+    Error_SetEventHooks(hooks);
+}
