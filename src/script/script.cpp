@@ -8,6 +8,8 @@
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
+#include "script/object_base.h"
+#include "script/vm_exec.h"
 
 RValue* g_ScriptArgs = nullptr;
 int32_t g_ScriptArgCount = 0;
@@ -65,8 +67,9 @@ bool CScript::Compile()
 {
     if (!g_ScriptHasCodeChunk)
         return false;
-    delete code;
-    code = new CCode(codeIndex, 0);
+    // A script compiled before (or given its code by a tool) keeps it.
+    if (code == nullptr)
+        code = new CCode(codeIndex, 0);
     return true;
 }
 
@@ -181,8 +184,19 @@ bool Script_Prepare()
         Error_Show(text, true);
         return false;
     }
-    // JavaScript-mode packages run each top-level script once here; that needs
-    // the global object of the JavaScript runtime, which installs it later.
+    // JavaScript mode: each script that starts at the top of its code runs
+    // once, for the global object.
+    if (g_VMJSMode) {
+        auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
+        for (size_t i = 0; i < s_scripts.size(); ++i) {
+            CScript* script = s_scripts[i];
+            if (script != nullptr && script->code != nullptr && script->code->entryOffset == 0) {
+                RValue result = RValue_Real(0.0);
+                Script_Perform(static_cast<int32_t>(i), global, global, 0, &result, nullptr);
+                RValue_Clear(&result);
+            }
+        }
+    }
     return true;
 }
 

@@ -165,3 +165,19 @@ TEST_F(ScriptTableTest, PrepareWithoutCodeChunkFailsWithCompilationMessage)
     ASSERT_EQ(Errors().output.size(), 1u);
     EXPECT_EQ(Errors().output[0], "ERROR!!! :: COMPILATION ERROR in Script: scr_a\nno code\n");
 }
+
+TEST_F(ScriptTableTest, PrepareInJavaScriptModeRunsTopLevelScriptsOnce)
+{
+    static int runs = 0;
+    runs = 0;
+    int32_t index;
+    if (!Function_Find("vmtest_count_run", &index))
+        Function_Add("vmtest_count_run", [](RValue*, CInstance*, CInstance*, int, RValue*) { ++runs; }, 0, 0);
+    AddScript("top", "call.i vmtest_count_run 0\npopz.v\n");
+    int32_t inner = AddScript("inner", "call.i vmtest_count_run 0\npopz.v\n");
+    Script_Get(inner)->code->entryOffset = 4;  // starts inside its block: not run
+    g_VMJSMode = true;
+    EXPECT_TRUE(Script_Prepare());
+    g_VMJSMode = false;
+    EXPECT_EQ(runs, 1);
+}
