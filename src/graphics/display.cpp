@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "graphics/batch.h"
+#include "graphics/display_modes.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
@@ -91,6 +92,10 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     }
     if (s_device == nullptr)
         return false;
+    // "-intel" sets manualClears before start-up; "-vanillaGFX" turns the
+    // adapter check off.
+    D3D_CheckManualClear(s_platform.adapterDescription != nullptr ? s_platform.adapterDescription() : nullptr,
+                         s_display.manualClears, s_display.adapterDetectionOff);
     s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
     s_device->SetPresentInterval(s_display.vsync ? 1 : 0);
     s_display.pendingWidth = s_display.pendingHeight = -1;
@@ -288,13 +293,52 @@ void GR_GetScreenSize(int* width, int* height)
     *height = s_display.drawHeight;
 }
 
+namespace {
+
+// Clears by drawing a quad over the viewport, for adapters whose own clear
+// is unreliable: depth always passes, colour and depth writes follow flags.
+void ManualClear(uint32_t argb, float depth, int flags)
+{
+    Matrix saved[3], identity;
+    for (int i = 0; i < 3; ++i)
+        D3D_GetMatrix(i, &saved[i]);
+    RenderStateCache::Save();
+    RenderStateCache::SetRenderState(RS_ZENABLE, 1);
+    RenderStateCache::SetRenderState(RS_ZFUNC, 8);
+    RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 0);
+    RenderStateCache::SetRenderState(RS_ALPHATESTENABLE, 0);
+    RenderStateCache::SetRenderState(RS_LIGHTING, 0);
+    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    RenderStateCache::SetRenderState(RS_COLORWRITEENABLE, (flags & 1) ? 15 : 0);
+    RenderStateCache::SetRenderState(RS_ZWRITEENABLE, (flags & 2) ? 1 : 0);
+    GR_SetHalfPixelOffset(false);
+    Matrix_Identity(&identity);
+    for (int i = 0; i < 3; ++i)
+        D3D_SetMatrix(i, identity);
+    auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, VF_POS_COLOUR, 4));
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {corners[i][0], corners[i][1], depth, argb};
+    FlushBatch();
+    RenderStateCache::Restore();
+    for (int i = 0; i < 3; ++i)
+        D3D_SetMatrix(i, saved[i]);
+    GR_SetHalfPixelOffset(true);
+    GR_InvalidateViewBounds();
+}
+
+}  // namespace
+
 void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
 {
     if (s_device == nullptr || flags == 0 || s_display.frameDepth != 1)
         return;
     FlushBatch();
     uint32_t argb = (colourABGR & 0xFF00FF00u) | ((colourABGR & 0xFFu) << 16) | ((colourABGR >> 16) & 0xFFu);
-    s_device->Clear(argb, depth, stencil, flags & 7);
+    if (s_display.manualClears)
+        ManualClear(argb, depth, flags);
+    else
+        s_device->Clear(argb, depth, stencil, flags & 7);
 }
 
 void D3D_SetMultisample(int type)

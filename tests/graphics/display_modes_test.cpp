@@ -156,3 +156,36 @@ TEST(StartupDisplayModeCodes, ModeIsSetOnlyWhenAsked)
 }
 
 }  // namespace
+
+namespace {
+
+using ManualClearTest = RecordingFixture;
+
+TEST_F(ManualClearTest, ClearDrawsAQuadAndRestoresState)
+{
+    FlushBatch();
+    GR_State_SetBlendMode(1);
+    FlushBatch();
+    GR_SetViewProjection(0, 0, 640, 480, 0);
+    Matrix before;
+    D3D_GetMatrix(MATRIX_PROJECTION, &before);
+    GR_Display().manualClears = true;
+    GR_Clear(0xFF0000FFu);
+    GR_Display().manualClears = false;
+    EXPECT_TRUE(device.clears.empty());
+    ASSERT_EQ(device.draws.size(), 1u);
+    const RecordedDraw& d = device.draws[0];
+    EXPECT_EQ(d.type, PRIM_TRIANGLESTRIP);
+    EXPECT_EQ(d.count, 4);
+    EXPECT_EQ(d.states.at(RS_ZFUNC), 8u);
+    EXPECT_EQ(d.states.at(RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(device.Vertices<VertexPosColour>(0)[0].colour, 0xFFFF0000u);
+    EXPECT_EQ(RenderStateCache::GetRenderState(RS_DESTBLEND), BLEND_ONE);
+    EXPECT_EQ(RenderStateCache::GetRenderState(RS_ALPHABLENDENABLE), 1u);
+    Matrix after;
+    D3D_GetMatrix(MATRIX_PROJECTION, &after);
+    EXPECT_EQ(after.m[3][0], before.m[3][0]);
+    EXPECT_TRUE(GR_GetHalfPixelOffset());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Graphics start-up services over SDL: the device on the game window and
 // the desktop queries, mode changes and cursor of the display built-ins.
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 
 #include "graphics/display.h"
@@ -88,6 +89,12 @@ void SetCursor(int x, int y)
     SDL_WarpMouseGlobal(x, y);
 }
 
+const char* AdapterDescription()
+{
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    return renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
+}
+
 void MessageBox(const char* text)
 {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
@@ -112,5 +119,6 @@ void GLDevice_InstallDisplayPlatform()
     p.getCursor = GetCursor;
     p.setCursor = SetCursor;
     p.messageBox = MessageBox;
+    p.adapterDescription = AdapterDescription;
     GR_SetDisplayPlatform(p);
 }
