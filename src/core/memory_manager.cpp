@@ -355,6 +355,23 @@ void* MemoryManager_Realloc(void* block, int32_t size, const char* file, int lin
     }
     if (static_cast<uint32_t>(size) <= capacity)
         return block;
+    if (size < 0)
+        MemoryManager_OutOfMemory(static_cast<long long>(static_cast<uint32_t>(size)));
+    if (IsTracked(block)) {
+        // Large blocks grow through the system's realloc, which can extend in
+        // place: arrays grown one element at a time stay linear, not quadratic.
+        TrackedBlockHeader* header = HeaderOf(block);
+        MemLog_Free(block);
+        auto* grown = static_cast<TrackedBlockHeader*>(std::realloc(header, static_cast<size_t>(size) + sizeof(TrackedBlockHeader)));
+        if (grown == nullptr)
+            MemoryManager_OutOfMemory(static_cast<long long>(size));
+        grown->size = size;
+        Stats_Add(size - static_cast<int32_t>(capacity), 0);
+        auto* p = reinterpret_cast<uint8_t*>(grown + 1);
+        std::memset(p + capacity, 0, static_cast<size_t>(size) - capacity);
+        MemLog_Alloc(MEMLOG_ALLC, nullptr, p, size);
+        return p;
+    }
     void* fresh = MemoryManager_Alloc(size, file, line, true);
     std::memcpy(fresh, block, capacity);
     MemoryManager_Free(block);

@@ -28,10 +28,7 @@
 #include "run/startup_hooks.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
-#if __has_include("script/builtins/file_builtins.h")
 #include "script/builtins/file_builtins.h"
-#define KINET_HAVE_FILE_BUILTINS 1
-#endif
 #include "script/builtins/math_functions.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -181,6 +178,10 @@ void ApplyOptions()
 // The game's generator starts from the seed of game preparation.
 void SeedRandom() { Random_SetSeed(RANDOM_GAME_SEED); }
 
+// Release mode binds the unchecked grid accessors; bounds checking the checked ones.
+void SelectCheckedGridAccessors() { DsGrid_SelectAccessors(true); }
+void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
+
 template <void (*F)()>
 bool Step()
 {
@@ -222,9 +223,10 @@ void ScriptBridge_Install()
     Startup_SetStep("Variable_Init", Step<Variable_Init>);
     Startup_SetStep("LoadSave_Init", Step<SetFolders>);
     Startup_SetStep("Function_Math_Init", Step<Function_Math_Init>);
-#ifdef KINET_HAVE_FILE_BUILTINS
     Startup_SetStep("InitFileFunctions", Step<InitFileFunctions>);
-#endif
+    File_SetParameterListHook(&CommandLine_Tokens);
+    Startup_SetStep("DsGrid_SelectCheckedAccessors", Step<SelectCheckedGridAccessors>);
+    Startup_SetStep("DsGrid_SelectFastAccessors", Step<SelectFastGridAccessors>);
     Startup_SetStep("InitDataStructuresFunctions", Step<InitDataStructuresFunctions>);
     Startup_SetStep("InitMiscFunctions", Step<InitMiscFunctions>);
     Startup_SetStep("Script_DeleteAll", Step<Script_DeleteAll>);

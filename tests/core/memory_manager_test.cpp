@@ -245,3 +245,21 @@ TEST(MemoryManager, StackTraceListsFramesCountingDown)
     size_t start = lastLine == std::string::npos ? 0 : lastLine + 2;
     EXPECT_EQ(trace.compare(start, 3, "1: "), 0);
 }
+
+TEST(MemoryManager, LargeBlocksGrowKeepingContentsAndClearingTheRest)
+{
+    MemoryManagerStats before = MemoryManager_GetStats();
+    auto* p = static_cast<uint8_t*>(MemoryManager_Alloc(1000, __FILE__, __LINE__, true));
+    std::memset(p, 0x5A, 1000);
+    for (int32_t size = 1016; size <= 400000; size += size / 3 + 16) {
+        p = static_cast<uint8_t*>(MemoryManager_Realloc(p, size, __FILE__, __LINE__));
+        ASSERT_TRUE(MemoryManager_IsAllocated(p));
+        EXPECT_EQ(MemoryManager_GetSize(p), size);
+    }
+    int32_t size = MemoryManager_GetSize(p);
+    EXPECT_TRUE(AllBytes(p, 1000, 0x5A));
+    EXPECT_TRUE(AllBytes(p + 1000, static_cast<size_t>(size) - 1000, 0));
+    EXPECT_EQ(MemoryManager_GetStats().totalBytes - before.totalBytes, size);
+    MemoryManager_Free(p);
+    EXPECT_EQ(MemoryManager_GetStats().totalBytes, before.totalBytes);
+}
