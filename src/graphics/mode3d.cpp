@@ -37,23 +37,14 @@ void AddWorld(const Matrix& m)
     SetWorld(out);
 }
 
-Matrix Translation(float x, float y, float z)
+// Identity with (x, y, z) on the fourth row (translation) or the diagonal
+// (scaling).
+Matrix Affine(float x, float y, float z, bool translation)
 {
     Matrix m;
     Matrix_Identity(&m);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
-Matrix Scaling(float x, float y, float z)
-{
-    Matrix m;
-    Matrix_Identity(&m);
-    m.m[0][0] = x;
-    m.m[1][1] = y;
-    m.m[2][2] = z;
+    for (int i = 0; i < 3; ++i)
+        m.m[translation ? 3 : i][i] = i == 0 ? x : i == 1 ? y : z;
     return m;
 }
 
@@ -173,10 +164,10 @@ void GR_3D_TransformSetIdentity()
     SetWorld(m);
 }
 
-void GR_3D_TransformSetTranslation(float x, float y, float z) { SetWorld(Translation(x, y, z)); }
-void GR_3D_TransformAddTranslation(float x, float y, float z) { AddWorld(Translation(x, y, z)); }
-void GR_3D_TransformSetScaling(float x, float y, float z) { SetWorld(Scaling(x, y, z)); }
-void GR_3D_TransformAddScaling(float x, float y, float z) { AddWorld(Scaling(x, y, z)); }
+void GR_3D_TransformSetTranslation(float x, float y, float z) { SetWorld(Affine(x, y, z, true)); }
+void GR_3D_TransformAddTranslation(float x, float y, float z) { AddWorld(Affine(x, y, z, true)); }
+void GR_3D_TransformSetScaling(float x, float y, float z) { SetWorld(Affine(x, y, z, false)); }
+void GR_3D_TransformAddScaling(float x, float y, float z) { AddWorld(Affine(x, y, z, false)); }
 void GR_3D_TransformSetRotationX(float angle) { SetWorld(Rotation<Matrix_RotationX>(angle)); }
 void GR_3D_TransformAddRotationX(float angle) { AddWorld(Rotation<Matrix_RotationX>(angle)); }
 void GR_3D_TransformSetRotationY(float angle) { SetWorld(Rotation<Matrix_RotationY>(angle)); }
