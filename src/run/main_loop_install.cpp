@@ -3,6 +3,7 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
+#include "run/builtins/misc_alarm.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
 #include "run/main_loop.h"
@@ -140,6 +141,7 @@ bool StepGameFunctions()
 {
     Commands_RegisterRoomFunctions();
     Commands_RegisterInstanceFunctions();
+    Misc_RegisterAlarmFunctions();
     InstallVariables();
     return true;
 }

@@ -1,0 +1,34 @@
+// alarm_set (index, value) and alarm_get (index) on self's alarms.
+#include "run/builtins/misc_alarm.h"
+
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+#include "script/object_base.h"
+
+namespace {
+
+void F_AlarmSet(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    CInstanceBase* instance = Instance_IfInstance(self);
+    if (instance == nullptr || argc < 2)
+        return;
+    int32_t index = QVGetInt32(args, 0);
+    if (index >= 0 && index < 12)
+        instance->SetAlarm(index, QVGetInt32(args, 1));
+}
+
+void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    CInstanceBase* instance = Instance_IfInstance(self);
+    int32_t index = argc > 0 ? QVGetInt32(args, 0) : -1;
+    RValue_Clear(result);
+    *result = RValue_Real(instance != nullptr && index >= 0 && index < 12 ? instance->alarms[index] : -1);
+}
+
+}  // namespace
+
+void Misc_RegisterAlarmFunctions()
+{
+    Function_Add("alarm_set", F_AlarmSet, 2, 1);
+    Function_Add("alarm_get", F_AlarmGet, 1, 1);
+}

@@ -1,0 +1,139 @@
+// Golden transcripts: builder-made games run headless frame by frame; their
+// show_debug_message lines give the exact order of create, room start, step,
+// alarm, room end, game end and destroy events across rooms and restarts.
+//
+// Each game is a package source under tests/run/golden/<name>.kpkg with a few
+// shorthand lines inside code blocks, expanded here into assembler lines:
+//   print TEXT            show_debug_message(TEXT)
+//   printvar VAR          show_debug_message(VAR)
+//   when VAR == N ... end_when   runs the lines only when VAR equals N
+//   inc VAR               VAR += 1
+//   set VAR N             VAR = N
+//   call FN [N ...]       FN(N, ...) with whole-number arguments, result dropped
+// The expected output is tests/run/golden/<name>.out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "pkgbuild.h"
+#include "source.h"
+
+namespace {
+
+std::string Program()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+std::string GoldenDir()
+{
+    const char* dir = std::getenv("KINET_SOURCE_DIR");
+    return std::string(dir != nullptr ? dir : KINET_SOURCE_DIR) + "/tests/run/golden/";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    pkgbuild::Source_SplitWords(line, &words);
+    return words;
+}
+
+std::string Quote(const std::string& text) { return "\"" + text + "\""; }
+
+// Expands the shorthand lines into assembler lines.
+std::string Expand(const std::string& source)
+{
+    std::istringstream in(source);
+    std::ostringstream out;
+    std::string line;
+    std::vector<int> whens;
+    int labels = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> w = Words(line);
+        if (w.empty()) {
+            out << line << "\n";
+            continue;
+        }
+        const std::string& op = w[0];
+        if (op == "print") {
+            std::string text = line.substr(line.find("print") + 6);
+            out << "    push.s " << (text.front() == '"' ? text : Quote(text)) << "\n    conv.s.v\n"
+                << "    call.i show_debug_message 1\n    popz.v\n";
+        } else if (op == "printvar" && w.size() == 2) {
+            out << "    push.v " << w[1] << "\n    call.i show_debug_message 1\n    popz.v\n";
+        } else if (op == "when" && w.size() == 4 && w[2] == "==") {
+            whens.push_back(labels++);
+            out << "    push.v " << w[1] << "\n    push.i " << w[3] << "\n    conv.i.v\n    set.v.v eq\n"
+                << "    bf when_" << whens.back() << "\n";
+        } else if (op == "end_when" && !whens.empty()) {
+            out << "when_" << whens.back() << ":\n";
+            whens.pop_back();
+        } else if (op == "inc" && w.size() == 2) {
+            out << "    push.v " << w[1] << "\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v " << w[1] << "\n";
+        } else if (op == "set" && w.size() == 3) {
+            out << "    push.i " << w[2] << "\n    pop.v.i " << w[1] << "\n";
+        } else if (op == "call" && w.size() >= 2) {
+            for (size_t i = w.size() - 1; i >= 2; --i)
+                out << "    push.i " << w[i] << "\n    conv.i.v\n";
+            out << "    call.i " << w[1] << " " << (w.size() - 2) << "\n    popz.v\n";
+        } else {
+            out << line << "\n";
+        }
+    }
+    return out.str();
+}
+
+class Golden : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(Program().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_golden_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string dir;
+};
+
+TEST_P(Golden, TranscriptMatches)
+{
+    std::string name = GetParam();
+    std::string source = ReadFile(GoldenDir() + name + ".kpkg");
+    ASSERT_FALSE(source.empty()) << name;
+    pkgbuild::PackageBuilder package;
+    std::string error;
+    ASSERT_TRUE(pkgbuild::Source_Parse(Expand(source), package, &error)) << error;
+    std::vector<uint8_t> bytes = package.Build();
+    std::ofstream(dir + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + Program() +
+                      "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), ReadFile(GoldenDir() + name + ".out")) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
