@@ -6,87 +6,54 @@
 #include <sstream>
 
 #include "core/console.h"
-#include "core/memory_manager.h"
-#include "net/ibuffer.h"
+#include "core/stream_python_oracle.h"
+#include "core/value_test_buffer.h"
 #include "world_test_support.h"
 
 using namespace worldtest;
 
 namespace {
 
-/// Alignment-1 little-endian buffer of the typed values the record uses:
-/// u32 (5), s32 (6), f32 (8), f64 (9) and NUL-terminated strings.
-class RecordBuffer : public IBuffer {
+/// The value-test buffer, plus the u32 (5) and f32 (8) items of the record.
+class RecordBuffer : public ByteBuffer {
 public:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-
     int32_t Write(int32_t type, RValue* value) override
     {
         const double d = RValue_ToReal(value);
-        switch (type) {
-        case 5: { uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(d)); Append(&v, 4); return 0; }
-        case 6: { int32_t v = static_cast<int32_t>(d); Append(&v, 4); return 0; }
-        case 8: { float v = static_cast<float>(d); Append(&v, 4); return 0; }
-        case 9: Append(&d, 8); return 0;
-        default: return -1;
+        if (type == 5) {
+            uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(d));
+            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+        } else if (type == 8) {
+            float v = static_cast<float>(d);
+            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+        } else {
+            return ByteBuffer::Write(type, value);
         }
+        return 0;
     }
     int32_t Read(int32_t type, RValue* value) override
     {
-        const size_t size = type == 9 ? 8 : 4;
-        if (position + size > bytes.size()) {
+        if (type != 5 && type != 8)
+            return ByteBuffer::Read(type, value);
+        if (position + 4 > bytes.size()) {
             *value = RValue_Real(-3);
             return -1;
         }
-        const uint8_t* p = &bytes[position];
-        position += size;
-        double d = 0;
-        if (type == 5) { uint32_t v; std::memcpy(&v, p, 4); d = v; }
-        else if (type == 6) { int32_t v; std::memcpy(&v, p, 4); d = v; }
-        else if (type == 8) { float v; std::memcpy(&v, p, 4); d = v; }
-        else std::memcpy(&d, p, 8);
+        double d;
+        if (type == 5) {
+            uint32_t v;
+            std::memcpy(&v, &bytes[position], 4);
+            d = v;
+        } else {
+            float v;
+            std::memcpy(&v, &bytes[position], 4);
+            d = v;
+        }
+        position += 4;
         *value = RValue_Real(d);
         return 0;
     }
-    void WriteString(const char* text) override
-    {
-        const char* t = text != nullptr ? text : "\x04";
-        Append(t, std::strlen(t) + 1);
-    }
-    char* ReadString() override
-    {
-        const void* end = position < bytes.size() ? std::memchr(&bytes[position], 0, bytes.size() - position) : nullptr;
-        if (end == nullptr)
-            return nullptr;
-        size_t length = static_cast<const uint8_t*>(end) - &bytes[position];
-        char* copy = static_cast<char*>(MemoryManager_Alloc(static_cast<int32_t>(length + 1), __FILE__, __LINE__, false));
-        std::memcpy(copy, &bytes[position], length + 1);
-        position += length + 1;
-        return copy;
-    }
-
-private:
-    void Append(const void* p, size_t n)
-    {
-        auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
 };
-
-std::string RunPython(const std::string& code, const std::string& args)
-{
-    std::string out;
-    FILE* pipe = popen(("python3 -c '" + code + "' " + args).c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
 
 class InstanceSaveTest : public WorldTest {
 protected:
@@ -153,7 +120,7 @@ TEST_F(InstanceSaveTest, RecordLayoutMatchesAnIndependentStructReader)
     const std::string path = ::testing::TempDir() + "world_instance_record.bin";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(buffer.bytes.data()),
                                                 static_cast<std::streamsize>(buffer.bytes.size()));
-    const std::string out = RunPython(
+    const std::string out = RunPythonOracle(
         std::string("import struct,sys\nd=open(sys.argv[1],\"rb\").read()\nf=\"") + kRecordFormat +
             "\"\nprint(struct.calcsize(f))\nprint(\" \".join(repr(x) for x in struct.unpack(f,d)))",
         path);
