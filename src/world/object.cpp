@@ -9,6 +9,7 @@
 #include "script/error_report.h"
 #include "world/event.h"
 #include "world/instance.h"
+#include "world/object_event_lists.h"
 
 namespace {
 
@@ -257,6 +258,24 @@ bool Object_Delete(int32_t index)
     if (o == nullptr)
         return true;
     Table().objects[index] = nullptr;
+    // Live instances keep their object index but lose the object; the lists
+    // of its ancestors let go of them, so no list or pointer outlives it.
+    for (CInstance* instance : o->instancesWithChildren) {
+        int32_t steps = Object_Count() + 1;
+        for (CObject* a = o->parent; a != nullptr && steps-- > 0; a = a->parent)
+            RemoveFirst(a->instancesWithChildren, instance);
+    }
+    for (CInstance* instance : o->instances)
+        if (instance->i_object == o)  // not one already changing to another object
+            instance->i_object = nullptr;
+    for (int32_t i = 0; i < Instance_PendingObjectChangeCount(); ++i)
+        if (CInstance* pending = Instance_PendingObjectChange(i)) {
+            if (pending->i_previousobject == o)
+                pending->i_previousobject = nullptr;
+            if (pending->i_object == o)
+                pending->i_object = nullptr;
+        }
+    ObjectLists_ForgetObject(index);
     o->Clear();
     delete o;
     // children keep their parent index; their pointer must not dangle

@@ -123,3 +123,16 @@ void ObjectLists_Free()
     L().pairs.clear();
     L().pairs.shrink_to_fit();
 }
+
+void ObjectLists_ForgetObject(int32_t index)
+{
+    for (CollisionPair& p : L().pairs) {
+        if (p.a != index && p.b != index)
+            continue;
+        p.active = 0;
+        if (p.a == index)
+            p.objectA = nullptr;
+        if (p.b == index)
+            p.objectB = nullptr;
+    }
+}

@@ -34,3 +34,6 @@ void ObjectLists_BuildRows(int32_t type, int32_t lastSub);
 void ObjectLists_BuildCollisionPairs(bool rtreeCollisions);
 const std::vector<CollisionPair>& ObjectLists_Pairs();
 void ObjectLists_Free();
+/// A deleted object: its pairs turn inactive and drop their object pointers
+/// (rows keep the index until the next build; readers skip missing objects).
+void ObjectLists_ForgetObject(int32_t index);

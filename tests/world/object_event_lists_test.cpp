@@ -106,3 +106,46 @@ TEST_F(EventListsTest, CollisionTreeModeOnlyMarksObjectsUnlessAllUsePhysics)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventListsTest, DeletingAnObjectLeavesNoDanglingPairsOrInstanceLinks)
+{
+    CObject* a = MakeObject(0);
+    MakeObject(1, 0);
+    MakeObject(2, 1);
+    AddHandler(a, EVENT_COLLISION, 1);
+    ObjectLists_Build(false);
+    ASSERT_FALSE(ObjectLists_Pairs().empty());
+    CInstance* middle = MakeInstance(100001, 1);
+    CInstance* leaf = MakeInstance(100002, 2);
+    middle->ChangeObject(0);  // pending change remembers object 1
+    EXPECT_TRUE(Object_Delete(1));
+    EXPECT_EQ(middle->i_previousobject, nullptr);
+    Instance_ApplyObjectChanges();
+    for (const CollisionPair& p : ObjectLists_Pairs()) {
+        const bool touches = p.a == 1 || p.b == 1;
+        EXPECT_EQ(p.active, touches ? 0 : 1) << p.a << "," << p.b;
+        EXPECT_EQ(p.objectA == nullptr, p.a == 1) << p.a << "," << p.b;
+        EXPECT_EQ(p.objectB == nullptr, p.b == 1) << p.a << "," << p.b;
+    }
+    EXPECT_EQ(Object_Lookup(2)->parent, nullptr);
+    EXPECT_EQ(Object_Lookup(2)->parentIndex, 1);
+    EXPECT_EQ(leaf->i_object, Object_Lookup(2));
+    // the leaf left the root's list with its deleted parent; the middle
+    // instance now belongs to the root
+    EXPECT_EQ(a->instancesWithChildren, std::vector<CInstance*>{middle});
+    EXPECT_EQ(Row(EVENT_COLLISION, 0).size(), 0u);
+    EXPECT_TRUE(InstanceMap_Remove(100002));
+    EXPECT_TRUE(InstanceMap_Remove(100001));
+    EXPECT_TRUE(a->instancesWithChildren.empty());
+    // an instance changing into an object that is then deleted ends with none
+    CInstance* late = MakeInstance(100003, 0);
+    late->ChangeObject(2);
+    EXPECT_TRUE(Object_Delete(2));
+    Instance_ApplyObjectChanges();
+    EXPECT_EQ(late->i_object, nullptr);
+    EXPECT_TRUE(a->instances.empty());
+}
+
+}  // namespace
