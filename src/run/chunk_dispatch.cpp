@@ -184,6 +184,11 @@ static bool ProcessChunks(std::string* message)
         if (!LoadFunctionReferences(pkg.image.data(), pkg.image.size(), func.payload, func.length, Game_Header().newLayouts, &error))
             return ReportLoadError(error, message);
     }
+    if (result && g_CodeVerifyHook != nullptr) {
+        std::string error;
+        if (!g_CodeVerifyHook(&error))
+            return ReportLoadError("The game package " + pkg.path + " is damaged: chunk CODE: " + error, message);
+    }
     if (Game_Header().jsMode)
         Startup_RunStep("JS_InitResourceObject");
     if (!result)

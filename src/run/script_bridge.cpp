@@ -35,6 +35,7 @@
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
+#include "script/vm_verify.h"
 #include "script/script.h"
 #include "script/variable_access.h"
 #include "script/variable_list.h"
@@ -178,6 +179,18 @@ void ApplyOptions()
 // The game's generator starts from the seed of game preparation.
 void SeedRandom() { Random_SetSeed(RANDOM_GAME_SEED); }
 
+// Bytecode is outside input: every entry is checked against the tables it names.
+bool VerifyCode(std::string* error)
+{
+    VMVerifyLimits limits;
+    limits.stringCount = static_cast<int32_t>(Game_Package().stringCount);
+    limits.builtinCount = Function_GetCount();
+    limits.scriptCount = Script_Count();
+    limits.builtinVariableCount = g_BuiltinVariableCount;
+    limits.oldNumbering = !Game_Header().newLayouts;
+    return Code_VerifyAll(limits, error);
+}
+
 // Release mode binds the unchecked grid accessors; bounds checking the checked ones.
 void SelectCheckedGridAccessors() { DsGrid_SelectAccessors(true); }
 void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
@@ -203,6 +216,7 @@ void ScriptBridge_Install()
     Function_SetScriptFindHook(Script_Find);
     g_GlobalObjectCreateHook = GlobalObject_Create;
     g_PackageTablesHook = TakePackageTables;
+    g_CodeVerifyHook = VerifyCode;
     g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
     g_RunCodeHook = RunCode;
     g_OpenIniHook = OpenIni;

@@ -52,4 +52,5 @@ TChunkReader Package_GetChunkReader(const char* tag)
 void (*g_GlobalObjectCreateHook)(int32_t slotCount) = nullptr;
 void (*g_PackageTablesHook)() = nullptr;
 void (*g_LoadErrorHook)(const char* text) = nullptr;
+bool (*g_CodeVerifyHook)(std::string* error) = nullptr;
 bool g_LoadErrorShown = false;

@@ -3,6 +3,8 @@
 // leaves its steps empty, and an empty step succeeds without doing anything.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 /// A start-up, preparation or shutdown step; false reports a failure.
@@ -32,6 +34,9 @@ extern void (*g_GlobalObjectCreateHook)(int32_t slotCount);
 extern void (*g_PackageTablesHook)();
 /// Reports a fatal load error ("Error on load ..."): logged and shown.
 extern void (*g_LoadErrorHook)(const char* text);
+/// Checks the patched bytecode of every code entry once references are
+/// resolved; false with a message naming the entry fails the load.
+extern bool (*g_CodeVerifyHook)(std::string* error);
 /// Set once a failure has been shown through g_LoadErrorHook, so the entry
 /// does not show it a second time.
 extern bool g_LoadErrorShown;

@@ -54,9 +54,12 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
         boundary[static_cast<size_t>(off / 4)] = 1;
         uint32_t word;
         std::memcpy(&word, code + off, 4);
-        uint8_t op = VM_Opcode(word);
-        if (std::strcmp(VM_OpcodeName(op), "unknown") == 0)
-            return Fail(error, off, "unknown opcode 0x%02llx", op);
+        // The interpreter dispatches on the handler bits alone. Packages of the
+        // older numbering keep their own class bits after renumbering, so only
+        // current-numbering code must use the exact opcode bytes.
+        int32_t handler = VM_HandlerIndex(word);
+        if (!limits.oldNumbering && std::strcmp(VM_OpcodeName(VM_Opcode(word)), "unknown") == 0)
+            return Fail(error, off, "unknown opcode 0x%02llx", VM_Opcode(word));
         int32_t t1 = VM_Type1(word);
         int32_t extra = VM_HasExtraOperand(word) ? g_VMOperandSize[t1] : 0;
         if (off + 4 + extra > size)
@@ -69,7 +72,7 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
             return Fail(error, off, "string index %lld out of range", value);
         if (extra > 0 && t1 == VT_VARIABLE && !CheckVariable(word, static_cast<uint32_t>(value), limits, off, error))
             return false;
-        if (op == OP_CALL && t1 == VT_INT) {
+        if (handler == H_CALL && extra == 4 && t1 == VT_INT) {
             bool ok;
             if (value >= 0 && value < 100000)
                 ok = value < limits.builtinCount;
@@ -90,9 +93,10 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
     for (off = 0; off < size;) {
         uint32_t word;
         std::memcpy(&word, code + off, 4);
-        uint8_t op = VM_Opcode(word);
-        bool unwind = op == OP_POPENV && ((word >> 16) & 0xFF) == 0xF0;
-        if (VM_IsBranch(op) && !unwind) {
+        int32_t handler = VM_HandlerIndex(word);
+        bool branch = handler == H_B || handler == H_BT || handler == H_BF || handler == H_PUSHENV || handler == H_POPENV;
+        bool unwind = handler == H_POPENV && ((word >> 16) & 0xFF) == 0xF0;
+        if (branch && !unwind) {
             int64_t target = int64_t(off) + 4 * int64_t(VM_BranchOffset(word));
             if (target < 0 || target > size || boundary[static_cast<size_t>(target / 4)] == 0)
                 return Fail(error, off, "branch target %lld is not an instruction of this code", target);

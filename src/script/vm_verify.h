@@ -14,6 +14,7 @@ struct VMVerifyLimits {
     int32_t scriptCount = 0;      ///< SCPT slots
     int32_t variableIdLimit = 0;  ///< ids of ordinary variables lie below this (0: not checked)
     int32_t builtinVariableCount = 0;  ///< built-in variable ids lie below this (0: not checked)
+    bool oldNumbering = false;    ///< renumbered code of an older package: class bits are not checked
 };
 
 /// Checks one bytecode block: every word a known instruction whose operand

@@ -101,6 +101,17 @@ TEST_F(KinetProgram, DebugBuildPackageDoesNotWaitForADebugger)
     EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n");
 }
 
+TEST_F(KinetProgram, BytecodeBranchingOutsideItsCodeFailsTheLoad)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    // b +1000 words: far past the end of the creation code.
+    pkgbuild::ops::Word(p.codes[0], 0xB6000000u | 1000u);
+    Write("game.win", p.Build());
+    EXPECT_EQ(Run("-headless -game game.win"), 1);
+    EXPECT_NE(stderrText.find("chunk CODE: CODE entry 0 (gml_Room_rm_start_Create)"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("branch target"), std::string::npos) << stderrText;
+}
+
 struct FailCase {
     const char* name;
     void (*damage)(std::vector<uint8_t>&);
