@@ -14,9 +14,11 @@ struct ErrorEventHooks;
 constexpr int32_t EVENT_NESTING_LIMIT = 32;
 
 /// Current-event state ("event_type", "event_number", "event_object").
+/// Outside every handler: type 0, number 0, no object (type -1 would make an
+/// error report speak of a shader).
 struct CurrentEvent {
-    int32_t type = -1;
-    int32_t number = -1;
+    int32_t type = 0;
+    int32_t number = 0;
     int32_t object = -1;
 };
 extern CurrentEvent g_CurrentEvent;

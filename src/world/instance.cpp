@@ -119,12 +119,7 @@ void CInstance::ChangeObject(int32_t newObject)
         SetSpriteIndex(i_object->spriteIndex);
     }
     AddUnique(PendingDepthChanges(), this);
-    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr) {
-        g_InstanceHooks.destroyPhysicsBody(this);
-        physicsObject = nullptr;
-    }
-    if (i_object != nullptr && i_object->physicsEnabled && g_InstanceHooks.createPhysicsBody != nullptr)
-        g_InstanceHooks.createPhysicsBody(this);
+    RecreatePhysicsBody();
     MarkMoved();
 }
 
@@ -166,6 +161,15 @@ void CInstance::SetSpriteIndex(int32_t sprite)
 }
 
 void* CInstance::GetSkeletonInstance() { return i_skeleton; }
+
+void CInstance::RecreatePhysicsBody()
+{
+    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr)
+        g_InstanceHooks.destroyPhysicsBody(this);
+    physicsObject = nullptr;
+    if (i_object != nullptr && i_object->physicsEnabled && g_InstanceHooks.createPhysicsBody != nullptr)
+        g_InstanceHooks.createPhysicsBody(this);
+}
 
 double CInstance::GetImageNumber() const
 {

@@ -50,6 +50,8 @@ public:
     int32_t GetLayer() const override;
     void SetLayer(int32_t layer) override;
 
+    /// Destroys the physics body and makes a new one when the object asks for one.
+    void RecreatePhysicsBody();
     /// Skeleton animation state; inert until skeleton sprites exist (null).
     void* GetSkeletonInstance();
     /// Sets the box-dirty mark and puts the instance on the moved lists.

@@ -100,7 +100,8 @@ TEST_F(DispatchTest, NestedEventsRestoreTheCurrentEventState)
     PerformInstanceEvent(inst, inst, EVENT_STEP, 0);
     std::vector<std::string> expected = {"in 3/0/0", "in 7/10/0", "in 2/3/0", "back 7/10/0", "back 3/0/0"};
     EXPECT_EQ(trace, expected);
-    EXPECT_EQ(g_CurrentEvent.type, -1);
+    EXPECT_EQ(g_CurrentEvent.type, 0);
+    EXPECT_EQ(g_CurrentEvent.object, -1);
     EXPECT_EQ(g_EventDepth, 0);
 }
 
@@ -277,7 +278,8 @@ TEST_F(DispatchTest, TimelineMomentsRunScriptsOrHandlersWithTheTimelineState)
     PerformTimelineMoment(nullptr, nullptr, 4, 1);  // no action
     PerformTimelineMoment(nullptr, nullptr, 5, 0);  // no timeline
     EXPECT_EQ(seen, (std::vector<std::string>{"100000/30/4"}));
-    EXPECT_EQ(g_CurrentEvent.type, -1);
+    EXPECT_EQ(g_CurrentEvent.type, 0);
+    EXPECT_EQ(g_CurrentEvent.object, -1);
 }
 
 TEST_F(DispatchTest, UnloadedHandlersAndBadArgumentsFindNothing)

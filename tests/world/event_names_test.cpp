@@ -80,6 +80,10 @@ TEST_F(EventNamesTest, ReportOfAFailingCollisionHandlerNamesTheCollision)
     PerformInstanceEvent(player, wall, EVENT_COLLISION, 2);
     EXPECT_NE(report.find("of Collision Event with obj_wall\nfor object obj_player:"), std::string::npos) << report;
     EXPECT_EQ(report.find("Step Event"), std::string::npos);
+    // outside every handler the report names no shader
+    const std::string outside = Error_BuildReport("boom", true);
+    EXPECT_EQ(outside.find("Shader"), std::string::npos) << outside;
+    EXPECT_NE(outside.find("for object <undefined>:"), std::string::npos) << outside;
 }
 
 }  // namespace
