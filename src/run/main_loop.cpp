@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "run/command_line.h"
 #include "run/frame_step.h"
+#include "run/game_header.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/transitions.h"
@@ -19,7 +20,11 @@ int32_t s_frameCounter = 0;
 int32_t s_fps = 0;
 int64_t s_deltaTime = 0;
 bool s_frameLimiting = true;
+CTimingSource s_gameTiming;
 }  // namespace
+
+CTimingSource& Run_GameTiming() { return s_gameTiming; }
+bool Run_UsesGameSpeed() { return Game_Header().layers; }
 
 TickHooks& Run_TickHooks() { return s_hooks; }
 int32_t Run_GetFps() { return s_fps; }
@@ -41,6 +46,10 @@ int64_t Run_FrameWait(int32_t targetSpeed, int64_t elapsed)
 
 int32_t Run_TargetSpeed()
 {
+    if (Run_UsesGameSpeed()) {
+        double fps = s_gameTiming.GetTargetFps();
+        return fps > 0 ? static_cast<int32_t>(fps) : 60;
+    }
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return 60;
@@ -68,8 +77,12 @@ int32_t Run_Tick()
     int64_t tick = Timing_Time();
     if (tick < s_frameStart)
         s_frameStart = tick;
+    bool gameSpeed = Run_UsesGameSpeed();
+    if (gameSpeed)
+        s_gameTiming.Update();
     int32_t speed = Run_TargetSpeed();
-    int64_t wait = Run_FrameWait(speed, tick - s_frameStart);
+    // Game-speed timing with no target rate runs flat out.
+    int64_t wait = gameSpeed && s_gameTiming.GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
     if (s_frameLimiting) {
         if (CommandLine_Options().manualVsync)
             wait = 0;

@@ -31,6 +31,13 @@ struct TickHooks {
 };
 TickHooks& Run_TickHooks();
 
+class CTimingSource;
+/// The game's timing source: it sets the pace of packages with game-speed
+/// timing (header major version above 1) and backs game_set_speed.
+CTimingSource& Run_GameTiming();
+/// Whether the package paces by the game speed rather than the room speed.
+bool Run_UsesGameSpeed();
+
 /// The target speed of this tick (room speed; a speed of 0 or less is made
 /// 1 in the room itself).
 int32_t Run_TargetSpeed();

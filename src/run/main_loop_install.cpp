@@ -4,8 +4,10 @@
 
 #include "run/async_queue.h"
 #include "run/builtins/misc_alarm.h"
+#include "run/builtins/misc_events.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
+#include "core/clock.h"
 #include "run/main_loop.h"
 #include "run/package.h"
 #include "run/startup.h"
@@ -45,6 +47,8 @@ void ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image)
 
 bool StepStartFirstRoom()
 {
+    // The game speed from the header paces games with game-speed timing.
+    Run_GameTiming().SetTargetFps(Game_Header().gameSpeed);
     StartGame();
     Run_EnterMainLoop();
     return true;
@@ -142,6 +146,7 @@ bool StepGameFunctions()
     Commands_RegisterRoomFunctions();
     Commands_RegisterInstanceFunctions();
     Misc_RegisterAlarmFunctions();
+    Misc_RegisterEventFunctions();
     InstallVariables();
     return true;
 }

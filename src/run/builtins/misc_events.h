@@ -1,0 +1,6 @@
+// Misc built-ins over events and the game speed.
+#pragma once
+
+/// Registers event_inherited, event_perform, event_user,
+/// event_perform_object, game_set_speed and game_get_speed.
+void Misc_RegisterEventFunctions();
