@@ -2,6 +2,8 @@
 // console lines, and destroys every container after each test.
 #pragma once
 
+#include "core/stream_python_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,17 +65,3 @@ inline std::string DsDescribe(const RValue& v)
 
 /// Runs python3 with a program (no single quotes in it) and one argument made
 /// of letters and digits; returns its standard output.
-inline std::string DsRunPython(const std::string& program, const std::string& arg = "")
-{
-    std::string cmd = "python3 -c '" + program + "' " + arg;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr)
-        return "";
-    std::string out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}

@@ -74,7 +74,7 @@ std::vector<std::string> PyDecode(const std::vector<std::string>& hexes)
     std::string args;
     for (const std::string& h : hexes)
         args += h + " ";
-    std::string out = DsRunPython(kPythonDecoder, args);
+    std::string out = RunPythonOracle(kPythonDecoder, args);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)

@@ -19,17 +19,6 @@ char* CDS_Map::WriteToString() const
     return DsText_Finish(s);
 }
 
-static int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // One hex field up to ':' or ',' or the end. Strings decode byte pairs; reals
 // are up to 16 digits of the double's bytes, most significant first. False
 // for a real of more than 16 digits or a character that is not a hex digit.
@@ -40,12 +29,12 @@ static bool ReadLegacyField(const char*& p, bool isString, RValue* out)
         ++p;
     size_t digits = static_cast<size_t>(p - start);
     for (size_t i = 0; i < digits; ++i)
-        if (HexDigit(start[i]) < 0)
+        if (Hex_DigitValue(start[i]) < 0)
             return false;
     if (isString) {
         std::string text;
         for (size_t i = 0; i + 1 < digits; i += 2)
-            text.push_back(static_cast<char>(HexDigit(start[i]) * 16 + HexDigit(start[i + 1])));
+            text.push_back(static_cast<char>(Hex_DigitValue(start[i]) * 16 + Hex_DigitValue(start[i + 1])));
         RValue_InitString(out, text.c_str());
         return true;
     }
@@ -53,7 +42,7 @@ static bool ReadLegacyField(const char*& p, bool isString, RValue* out)
         return false;
     uint64_t bits = 0;
     for (size_t i = 0; i < digits; ++i)
-        bits |= static_cast<uint64_t>(HexDigit(start[i])) << (60 - 4 * i);
+        bits |= static_cast<uint64_t>(Hex_DigitValue(start[i])) << (60 - 4 * i);
     double d;
     std::memcpy(&d, &bits, sizeof d);
     *out = RValue_Real(d);
