@@ -29,6 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_type=RelWithDebInfo
-[ "$sanitize" = "ON" ] && build_type=Debug
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" >/dev/null
+bench=ON
+# The sanitizer build only runs tests: benchmarks are built once, normally.
+[ "$sanitize" = "ON" ] && build_type=Debug && bench=OFF
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" -DKINET_BENCH="$bench" >/dev/null
 cmake --build "$build_dir"
