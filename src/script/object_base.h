@@ -44,6 +44,14 @@ public:
     bool IsExtensible();
     /// Dense slots plus overflow entries (tests, diagnostics).
     int32_t OverflowCount() const { return m_overflow != nullptr ? static_cast<int32_t>(m_overflow->size()) : 0; }
+    /// Visits every overflow entry as (slot number, value); order unspecified.
+    template <typename F>
+    void ForEachOverflow(F&& visit)
+    {
+        if (m_overflow != nullptr)
+            for (auto& entry : *m_overflow)
+                visit(entry.first, &entry.second);
+    }
 
     /// True for CInstanceBase and everything derived from it.
     virtual bool IsInstance() const { return false; }

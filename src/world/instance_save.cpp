@@ -240,6 +240,9 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     EnsureSlots(source->slotCount);
     for (int32_t k = 0; k < source->slotCount; ++k)
         CopyValue(GetSlotDirect(k), from->GetSlotDirect(k));
+    // variables kept beyond the dense slots (packages without slot numbering,
+    // names added at run time) are carried over too
+    from->ForEachOverflow([this](int32_t k, RValue* value) { CopyValue(GetSlotDirect(k), value); });
     markedForDestruction = source->markedForDestruction;
     deactivated = source->deactivated;
     pathIndex = source->pathIndex;

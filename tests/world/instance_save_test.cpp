@@ -239,6 +239,7 @@ TEST_F(InstanceSaveTest, CopyTakesStateAndVariablesButKeepsItsOwnSerial)
     source->objectIndex = 7;
     source->EnsureSlots(2);
     *source->GetSlotDirect(0) = RValue_String("kept");
+    *source->GetSlotDirect(40) = RValue_Real(12);  // beyond the dense slots
     source->i_carried = true;
     g_EventPassCounter = 9;
     auto* copy = new CInstance(0, 0, 100002, 7, false);
@@ -253,6 +254,7 @@ TEST_F(InstanceSaveTest, CopyTakesStateAndVariablesButKeepsItsOwnSerial)
     EXPECT_EQ(copy->alarms[11], 109);
     EXPECT_EQ(o->instances.size(), 2u);
     EXPECT_STREQ(RValue_GetString(copy->GetSlotDirect(0)), "kept");
+    EXPECT_EQ(RValue_ToReal(copy->GetSlotDirect(40)), 12.0);
     // the copy shares nothing: changing it leaves the source alone
     RValue_Clear(copy->GetSlotDirect(0));
     EXPECT_STREQ(RValue_GetString(source->GetSlotDirect(0)), "kept");
