@@ -11,6 +11,7 @@
 #include "script/js_seam.h"
 #include "script/object_base.h"
 #include "script/opcodes.h"
+#include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 #include "script/vm_string_table.h"
 
@@ -175,6 +176,36 @@ static void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
     *result = v;
 }
 
+// The frequent instructions in their plain cases, without the handler call;
+// false leaves the instruction to its handler.
+static inline bool RunFastForm(uint32_t word, uint8_t*& sp, const uint8_t* operand, VMExec* ctx)
+{
+    switch (VM_Opcode(word)) {
+    case OP_PUSH: return vm_fast::Push(word, sp, operand, ctx);
+    case OP_PUSHLOC: return vm_fast::PushLocal(word, sp, operand, ctx);
+    case OP_POP: return vm_fast::PopVariable(word, sp, operand, ctx);
+    case OP_ADD: return vm_fast::Arithmetic(vm_fast::Arith::Add, word, sp);
+    case OP_SUB: return vm_fast::Arithmetic(vm_fast::Arith::Sub, word, sp);
+    case OP_MUL: return vm_fast::Arithmetic(vm_fast::Arith::Mul, word, sp);
+    case OP_DIV: return vm_fast::Arithmetic(vm_fast::Arith::Div, word, sp);
+    case OP_SET: return vm_fast::Compare(word, sp);
+    case OP_B:
+        VM_CountBranch();
+        VM_Jump(word, ctx);
+        return true;
+    case OP_BT:
+    case OP_BF: {
+        VM_CountBranch();
+        bool value = VM_Load<int32_t>(sp) != 0;
+        if (value == (VM_Opcode(word) == OP_BT))
+            VM_Jump(word, ctx);
+        sp += 4;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 void VM_Run(VMExec* ctx, RValue* result)
 {
     ++g_VMRunCount;
@@ -188,7 +219,9 @@ void VM_Run(VMExec* ctx, RValue* result)
             ctx->pc += 4;
             if (VM_HasExtraOperand(word))
                 ctx->pc += g_VMOperandSize[VM_Type1(word)];
-            sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, ctx->codeData + ctx->instructionPc + 4, ctx);
+            const uint8_t* operand = ctx->codeData + ctx->instructionPc + 4;
+            if (!RunFastForm(word, sp, operand, ctx))
+                sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, operand, ctx);
             // Every handler pushes at most one item past the margin, so one
             // check here keeps the stack inside its block.
             if (sp - ctx->stackBase < VM_STACK_MARGIN) [[unlikely]]

@@ -33,6 +33,9 @@ template <typename T>
 inline T VM_Load(const uint8_t* p) { T v; std::memcpy(&v, p, sizeof v); return v; }
 template <typename T>
 inline void VM_Store(uint8_t* p, const T& v) { std::memcpy(p, &v, sizeof v); }
+/// True for the kinds that hold a reference (string, array, pointer). Reals
+/// and the other kinds copy and drop as plain bytes.
+inline bool VM_HoldsRef(const RValue& v) { return (v.kind & KIND_MASK) - 1u < 3u; }
 inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
 inline void VM_StoreValue(uint8_t* p, const RValue& v) { VM_Store<RValue>(p, v); }
 

@@ -95,3 +95,20 @@ inline int64_t VM_Rem64(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 inline const char* VM_RecordTextOrEmpty(const RefString* s) { return s->text != nullptr ? s->text : ""; }
 /// Text of a string record ("" for none).
 inline const char* VM_RecordText(const RefString* s) { return s != nullptr && s->text != nullptr ? s->text : ""; }
+
+/// Result of a typed comparison kind (1..6) for a difference left - right
+/// against the epsilon e; NaN is false.
+inline int32_t VM_CompareDecide(int32_t kind, double d, double e)
+{
+    if (std::isnan(d))
+        return 0;
+    switch (kind) {
+    case 1: return d < -e;
+    case 2: return d <= e;
+    case 3: return d >= -e && d <= e;
+    case 4: return d < -e || d > e;
+    case 5: return d >= -e;
+    case 6: return d > e;
+    default: return 0;
+    }
+}

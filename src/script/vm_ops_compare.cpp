@@ -115,22 +115,6 @@ static bool Difference(const CmpOperand& l, const CmpOperand& r, double* d)
     return false;
 }
 
-/// Result of a typed comparison kind (1..6) for a difference, NaN false.
-static int32_t Decide(int32_t kind, double d, double e)
-{
-    if (std::isnan(d))
-        return 0;
-    switch (kind) {
-    case 1: return d < -e;
-    case 2: return d <= e;
-    case 3: return d >= -e && d <= e;
-    case 4: return d < -e || d > e;
-    case 5: return d >= -e;
-    case 6: return d > e;
-    default: return 0;
-    }
-}
-
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
     int32_t kind = VM_Mode(word);
@@ -141,14 +125,14 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     if (types == (VT_INT << 4 | VT_INT)) {
         // Two .i items: the wrapped 32-bit difference, as in the general path.
         double d = VM_Wrap32(VM_Load<uint32_t>(sp + 4) - VM_Load<uint32_t>(sp));
-        VM_Store<int32_t>(sp + 4, Decide(kind, d, g_MathEpsilon));
+        VM_Store<int32_t>(sp + 4, VM_CompareDecide(kind, d, g_MathEpsilon));
         return sp + 4;
     }
     CmpOperand r, l;
     int32_t rs = ReadCmp(1, VM_Type1(word), sp, ctx, &r);
     int32_t ls = ReadCmp(2, VM_Type2(word), sp + rs, ctx, &l);
     double d = 0;
-    int32_t result = Difference(l, r, &d) ? Decide(kind, d, g_MathEpsilon) : (kind == 4 ? 1 : 0);
+    int32_t result = Difference(l, r, &d) ? VM_CompareDecide(kind, d, g_MathEpsilon) : (kind == 4 ? 1 : 0);
     ReleaseCmp(&r);
     ReleaseCmp(&l);
     sp += rs + ls - 4;

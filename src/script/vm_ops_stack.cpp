@@ -4,6 +4,7 @@
 #include "core/error_hook.h"
 #include "script/error_report.h"
 #include "script/opcodes.h"
+#include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 #include "script/vm_ops_common.h"
 #include "script/vm_string_table.h"
@@ -99,43 +100,32 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 }
 
 // Counts a branch; every 4096th pumps window messages.
-static void CountBranch()
+void VM_BranchFault(VMExec* ctx, int64_t target)
 {
-    if ((g_VMBranchCount++ & 0xFFF) == 0xFFF && g_VMPumpMessages != nullptr)
-        g_VMPumpMessages();
-}
-
-static void Jump(uint32_t word, VMExec* ctx)
-{
-    int64_t target = int64_t(ctx->instructionPc) + 4 * int64_t(VM_BranchOffset(word));
-    if (target < 0 || target > ctx->codeSize) {
-        VM_Error(ctx, "Branch target %lld outside the code", static_cast<long long>(target));
-        VM_AbortRun(ctx);
-        return;
-    }
-    ctx->pc = static_cast<int32_t>(target);
+    VM_Error(ctx, "Branch target %lld outside the code", static_cast<long long>(target));
+    VM_AbortRun(ctx);
 }
 
 uint8_t* DoB(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    CountBranch();
-    Jump(word, ctx);
+    VM_CountBranch();
+    VM_Jump(word, ctx);
     return sp;
 }
 
 uint8_t* DoBT(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    CountBranch();
+    VM_CountBranch();
     if (VM_Load<int32_t>(sp) != 0)
-        Jump(word, ctx);
+        VM_Jump(word, ctx);
     return sp + 4;
 }
 
 uint8_t* DoBF(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    CountBranch();
+    VM_CountBranch();
     if (VM_Load<int32_t>(sp) == 0)
-        Jump(word, ctx);
+        VM_Jump(word, ctx);
     return sp + 4;
 }
 
