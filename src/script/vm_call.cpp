@@ -152,8 +152,9 @@ static uint8_t* RestoreCaller(VMExec* ctx, uint8_t* framePos)
     int32_t calleeArgs = g_VMArgCount;
     for (int32_t i = 0; i < calleeArgs; ++i) {
         RValue v = VM_ArgumentGet(i);
-        RValue_Clear(&v);
-        VM_ArgumentSet(i, v);
+        if (VM_HoldsRef(v))
+            RValue_Free(&v);
+        VM_ArgumentSet(i, RValue_Undefined());
     }
     g_VMArgPointer = VM_StackEnd(ctx) - frame.savedArgLink;
     g_VMArgCount = frame.savedArgCount;

@@ -10,11 +10,16 @@
 #include "script/object_base.h"
 #include "script/vm_ops_common.h"
 #include "script/opcodes.h"
+#include "script/variable_access.h"
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
 
 /// Hook run every 4096 branches (defined with the branch handlers).
 extern void (*g_VMPumpMessages)();
+
+/// Argument number of built-in variable id when it is one of argument0..15
+/// (checked against their getters), else -1.
+int32_t VM_ArgumentVariableNumber(int32_t id);
 
 namespace vm_fast {
 
@@ -63,9 +68,33 @@ inline RValue* PlainSlot(uint32_t word, const uint8_t* operand, VMExec* ctx)
     return o != nullptr ? o->FindSlot(id - VARIABLE_ID_BASE) : nullptr;
 }
 
+/// push.v of argument0..15 through self without index: a set, non-array,
+/// reference-free argument is pushed as it is.
+inline bool PushArgument(int32_t id, uint8_t*& sp)
+{
+    int32_t n = VM_ArgumentVariableNumber(id);
+    if (n < 0)
+        return false;
+    RValue v = n < g_VMArgCount && g_VMArgPointer != nullptr ? VM_ArgumentGet(n) : RValue_Undefined();
+    if (VM_HoldsRef(v) || RValue_Kind(v) == VALUE_UNSET)
+        return false;
+    g_InstanceNotFound = false;
+    g_ArrayError.recorded = false;
+    sp -= 16;
+    VM_StoreValue(sp, v);
+    return true;
+}
+
 /// push.v of a set, reference-free, non-array self or local variable.
 inline bool PushVariable(uint32_t word, uint8_t*& sp, const uint8_t* operand, VMExec* ctx)
 {
+    if (VM_HasExtraOperand(word) && VM_Imm16(word) == -1) {
+        uint32_t bits = VM_Load<uint32_t>(operand);
+        int32_t id = static_cast<int32_t>(bits & kRefIdMask);
+        if ((bits & (kRefNoIndex | kRefScopeInWord | kRefAddInstanceBase)) == (kRefNoIndex | kRefScopeInWord) &&
+            id < VARIABLE_ID_BASE)
+            return PushArgument(id, sp);
+    }
     const RValue* slot = PlainSlot(word, operand, ctx);
     if (slot == nullptr || VM_HoldsRef(*slot) || RValue_Kind(*slot) == VALUE_UNSET)
         return false;
