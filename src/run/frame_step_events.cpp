@@ -159,11 +159,17 @@ void AsyncDispatch(int32_t sub)
 }
 
 // ---- Room changes -------------------------------------------------------------------
-void CarryPersistent(CRoom* room)
+void FreeCarryList()
 {
     for (CInstance* instance : s_carried)
         delete instance;
     s_carried.clear();
+    s_carried.shrink_to_fit();
+}
+
+void CarryPersistent(CRoom* room)
+{
+    FreeCarryList();
     s_carried.reserve(10);
     for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
         if (!at->persistent || !at->IsLive())
@@ -257,14 +263,6 @@ void RunRoomCode(CRoom* room)
 }
 
 void BuildObjectLists() { ObjectLists_Build(false); }
-
-void FreeCarryList()
-{
-    for (CInstance* instance : s_carried)
-        delete instance;
-    s_carried.clear();
-    s_carried.shrink_to_fit();
-}
 
 int32_t PendingRoom() { return g_PendingRoomCode; }
 bool RoomPersistent() { return Run_GetCurrentRoom() != nullptr && Run_GetCurrentRoom()->persistent; }

@@ -2,6 +2,7 @@
 #include "run/builtins/misc_alarm.h"
 
 #include "script/builtin_args.h"
+#include "script/builtin_variables.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
 
@@ -21,8 +22,7 @@ void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
 {
     CInstanceBase* instance = Instance_IfInstance(self);
     int32_t index = argc > 0 ? QVGetInt32(args, 0) : -1;
-    RValue_Clear(result);
-    *result = RValue_Real(instance != nullptr && index >= 0 && index < 12 ? instance->alarms[index] : -1);
+    BuiltinVar_SetReal(result, instance != nullptr && index >= 0 && index < 12 ? instance->alarms[index] : -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "script/builtin_args.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
@@ -40,15 +41,9 @@ void F_EventInherited(RValue*, CInstance* self, CInstance* other, int, RValue*)
         PerformEventInherited(instance, other);
 }
 
-void SetReal(RValue* result, double value)
-{
-    RValue_Clear(result);
-    *result = RValue_Real(value);
-}
-
 void F_GameSetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    SetReal(result, -1);
+    BuiltinVar_SetReal(result, -1);
     if (argc != 2) {
         Error_Show("game_set_speed() - wrong number of arguments", false);
         return;
@@ -75,17 +70,17 @@ void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 {
     if (argc != 1) {
         Error_Show("game_get_speed() - wrong number of arguments", false);
-        return SetReal(result, -1);
+        return BuiltinVar_SetReal(result, -1);
     }
     if (args[0].kind != VALUE_REAL) {
         Error_Show("game_get_speed() - argument type invalid", false);
-        return SetReal(result, -1);
+        return BuiltinVar_SetReal(result, -1);
     }
     CTimingSource& timing = Run_GameTiming();
     if (!(timing.GetTargetFps() > 0))
-        return SetReal(result, 0);
+        return BuiltinVar_SetReal(result, 0);
     double fps = timing.GetFps();
-    SetReal(result, args[0].val != 0 ? 1000000.0 / fps : fps);
+    BuiltinVar_SetReal(result, args[0].val != 0 ? 1000000.0 / fps : fps);
 }
 
 }  // namespace

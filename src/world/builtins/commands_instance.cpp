@@ -2,12 +2,12 @@
 // and instance_copy over the current room.
 #include "world/builtins/commands_instance.h"
 
-#include <string>
-
 #include "script/builtin_args.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
+#include "world/builtins/commands_room.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -19,22 +19,15 @@ namespace {
 
 constexpr int32_t EVENT_CREATE = 0, EVENT_DESTROY = 1;
 
-void ReportWithNumber(const char* message, int32_t number)
-{
-    std::string text = message + std::to_string(number);
-    Error_Report(text.c_str(), false);
-}
-
 void SetId(RValue* result, CInstance* instance)
 {
-    RValue_Clear(result);
-    *result = RValue_Real(instance != nullptr ? instance->id : -1);
+    BuiltinVar_SetReal(result, instance != nullptr ? instance->id : -1);
 }
 
 CInstance* Create(int32_t object, float x, float y, const float* depth)
 {
     if (!Object_Exists(object)) {
-        ReportWithNumber("Creating instance for non-existing object: ", object);
+        Command_ErrorWithNumber("Creating instance for non-existing object: ", object, false);
         return nullptr;
     }
     CRoom* room = Run_GetCurrentRoom();
@@ -127,7 +120,7 @@ void Command_DestroyInstance(CInstance* instance)
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform)
 {
     if (!Object_Exists(object)) {
-        ReportWithNumber("Asking to change into non-existing object: ", object);
+        Command_ErrorWithNumber("Asking to change into non-existing object: ", object, false);
         return;
     }
     if (instance->objectIndex == object)

@@ -5,24 +5,13 @@
 #include <string>
 
 #include "script/builtin_args.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
 
 namespace {
-
-void ReportWithNumber(const char* message, int32_t number, bool fatal)
-{
-    std::string text = message + std::to_string(number);
-    Error_Report(text.c_str(), fatal);
-}
-
-void SetResult(RValue* result, double value)
-{
-    RValue_Clear(result);
-    *result = RValue_Real(value);
-}
 
 void F_RoomGoto(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -37,24 +26,30 @@ void F_GameRestart(RValue*, CInstance*, CInstance*, int, RValue*) { Command_Rest
 void F_RoomPrevious(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     int32_t room = argc > 0 ? QVGetInt32(args, 0) : -1;
-    SetResult(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
+    BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
 void F_RoomNext(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     int32_t room = argc > 0 ? QVGetInt32(args, 0) : -1;
-    SetResult(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
+    BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 
-void F_TransitionStub(RValue* result, CInstance*, CInstance*, int, RValue*) { SetResult(result, -1); }
+void F_TransitionStub(RValue* result, CInstance*, CInstance*, int, RValue*) { BuiltinVar_SetReal(result, -1); }
 
 }  // namespace
+
+void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal)
+{
+    std::string text = message + std::to_string(number);
+    Error_Report(text.c_str(), fatal);
+}
 
 void Command_RoomGoto(int32_t room)
 {
     g_PendingRoomCode = room;
     if (!Room_Exists(room)) {
-        ReportWithNumber("Unexisting room number: ", room, true);
+        Command_ErrorWithNumber("Unexisting room number: ", room, true);
         g_PendingRoomCode = PENDING_STOP;
     }
 }

@@ -11,5 +11,8 @@ void Command_RoomRestart();
 void Command_EndGame();
 void Command_RestartGame();
 
+/// Reports the message followed by the number in decimal.
+void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal);
+
 /// Registers the room and game command built-ins.
 void Commands_RegisterRoomFunctions();
