@@ -19,7 +19,7 @@ done
 LOOP=1000000
 FIB=24
 STRINGS=20000
-ARRAY=30000
+ARRAY=100000
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT

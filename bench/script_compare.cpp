@@ -26,7 +26,7 @@ namespace {
 constexpr int kLoopCount = 1000000;
 constexpr int kFibN = 24;
 constexpr int kStringCount = 20000;
-constexpr int kArrayCount = 30000;
+constexpr int kArrayCount = 100000;
 
 bool s_failed = false;
 void RecordExit(int) { s_failed = true; }
