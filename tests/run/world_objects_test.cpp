@@ -103,6 +103,24 @@ TEST_F(WorldGame, InheritedCreateHandlerRunsForARoomInstance)
     EXPECT_NE(output.find("room code\n"), std::string::npos) << output;
 }
 
+TEST_F(WorldGame, EventInheritedInAChildHandlerRunsTheAncestorsHandler)
+{
+    using namespace pkgbuild;
+    PackageBuilder p = Game();
+    CodeBody code;
+    code.name = "gml_Object_obj_mid_Create_0";
+    ops::PushString(code, p.AddString("mid create"));
+    ops::Convert(code, ops::TYPE_STRING, ops::TYPE_VAR);
+    ops::Call(code, "show_debug_message", 1);
+    ops::PopDiscard(code, ops::TYPE_VAR);
+    ops::Call(code, "event_inherited", 0);
+    ops::PopDiscard(code, ops::TYPE_VAR);
+    ops::Exit(code);
+    p.objects[1].events.push_back({0, 0, p.AddCode(code)});
+    ASSERT_EQ(Run(p), 0) << errors;
+    EXPECT_NE(output.find("mid create\nbase create\n"), std::string::npos) << output;
+}
+
 TEST_F(WorldGame, ParentLoopFailsTheLoadWithAClearMessage)
 {
     pkgbuild::PackageBuilder p = Game();
