@@ -149,6 +149,7 @@ void SwitchRoom(int32_t index)
 
 void StartGame()
 {
+    s_headlessExit = false;
     if (s_ops.buildObjectLists != nullptr)
         s_ops.buildObjectLists();
     RunGlobals& run = Run_Globals();
