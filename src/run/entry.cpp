@@ -11,6 +11,7 @@
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
+#include "run/graphics_bridge.h"
 #include "run/main_loop_install.h"
 #include "run/run_log.h"
 #include "run/script_bridge.h"
@@ -41,6 +42,7 @@ int Kinet_Main(int argc, char** argv)
     ScriptBridge_Install();
     MainLoop_Install();
     WorldBridge_Install();
+    GraphicsBridge_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

@@ -1,0 +1,263 @@
+// The renderer and the main window as start-up and the main loop use them:
+// window creation from the header, graphics start-up, the begin and end of
+// each frame, the message pump, texture pages and the drawing built-ins.
+// A headless run opens no window and starts no device.
+#include "run/graphics_bridge.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/clock.h"
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display.h"
+#include "graphics/draw_state.h"
+#include "graphics/graphics_startup.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
+#include "platform/opengl/gl_device.h"
+#include "platform/sdl2/window_sdl.h"
+#include "run/command_line.h"
+#include "run/game_header.h"
+#include "run/game_options.h"
+#include "run/main_loop.h"
+#include "run/package.h"
+#include "run/run_log.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+#include "world/builtins/commands_room.h"
+
+namespace {
+
+// ---- Texture table ----------------------------------------------------------
+
+struct TextureSlot {
+    DeviceTexture* device = nullptr;
+    int width = 0, height = 0;
+};
+std::vector<TextureSlot> s_textures;
+
+// Pages larger than this are refused rather than allocated.
+constexpr uint32_t kMaxPageSide = 16384;
+
+bool TextureExists(int id) { return id >= 0 && static_cast<size_t>(id) < s_textures.size(); }
+
+DeviceTexture* TextureDevice(int id) { return TextureExists(id) ? s_textures[id].device : nullptr; }
+
+// ---- Window -----------------------------------------------------------------
+
+void OnResized(int width, int height)
+{
+    DisplayState& d = GR_Display();
+    // Sizes the display already has or waits for are not a user resize (SDL
+    // also reports the sizes the renderer sets itself).
+    if (width == d.pendingWidth && height == d.pendingHeight && d.resizeCountdown > 0)
+        return;
+    if (d.pendingWidth == -1 && width == d.backWidth && height == d.backHeight)
+        return;
+    d.pendingWidth = width;
+    d.pendingHeight = height;
+    d.resizeCountdown = 10;
+}
+
+void OnFocus(bool active) { GR_Display().windowActive = active; }
+
+void OnToggleFullscreen()
+{
+    if (!Game_Options().altEnterFullScreen)
+        return;
+    DisplayState& d = GR_Display();
+    d.fullscreen = !d.fullscreen;
+    d.resizeCountdown = 10;
+}
+
+// Alt+F4 closes nothing in a game; a sub-game ends and hands back.
+void OnAltF4()
+{
+    if (Startup_IsSubGame())
+        Command_EndGame();
+}
+
+void Pump()
+{
+    if (Window_GetHandle() == nullptr)
+        return;
+    if (!Window_PumpEvents())
+        Run_Globals().running = false;
+}
+
+bool StepWindowCreate()
+{
+    if (CommandLine_Options().headless)
+        return true;
+    const GameHeader& h = Game_Header();
+    const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
+    WindowHooks hooks;
+    hooks.resized = OnResized;
+    hooks.focus = OnFocus;
+    hooks.toggleFullscreen = OnToggleFullscreen;
+    hooks.altF4 = OnAltF4;
+    Window_SetHooks(hooks);
+    if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
+        Log_Output("Failed to create mainwindow\n");
+    GR_Display().windowActive = true;
+    return true;
+}
+
+bool StepWindowDestroy()
+{
+    Window_Destroy();
+    Window_SetHooks(WindowHooks());
+    return true;
+}
+
+// ---- Graphics start-up and frames -------------------------------------------
+
+bool StepInitGraphics()
+{
+    const CommandLineOptions& cmd = CommandLine_Options();
+    if (!cmd.headless) {
+        // Without a window the device cannot start (the window step logged why).
+        if (Window_GetHandle() == nullptr)
+            return false;
+        DisplayState& d = GR_Display();
+        d.manualClears = cmd.intel;
+        d.adapterDetectionOff = cmd.vanillaGfx;
+        const GameOptions& o = Game_Options();
+        const GameHeader& h = Game_Header();
+        if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
+                              o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
+            return false;
+    }
+    Log_Debug("Background_InitTextures()\n");
+    Startup_RunStep("Background_InitTextures");
+    Log_Debug("Sprite_InitTextures()\n");
+    Startup_RunStep("Sprite_InitTextures");
+    Log_Debug("Font_InitTextures()\n");
+    Startup_RunStep("Font_InitTextures");
+    Startup_RunStep("Display_Prepare");
+    return true;
+}
+
+void BeginFrame()
+{
+    GR_RunResizeCountdown();
+    GR_BeginFrame();
+}
+
+void EndFrame(bool present) { GR_EndFrame(present); }
+
+// TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
+// pages rewrite those entries once their textures exist.
+void ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image)
+{
+    const LoadedPackage& pkg = Game_Package();
+    uint64_t size = pkg.image.size();
+    Texture_ClearPages();
+    if (pkg.tpagChunk >= 8 && pkg.tpagChunk <= size) {
+        uint32_t tpagLength;
+        std::memcpy(&tpagLength, image + pkg.tpagChunk - 4, 4);
+        if (tpagLength <= size - pkg.tpagChunk && !Texture_LoadEntries(image + pkg.tpagChunk, tpagLength, image, size))
+            Log_Debug("Texture page entry list is malformed\n");
+    }
+    if (!Texture_LoadPages(payload, length, image, size))
+        Log_Debug("Texture page list is malformed\n");
+}
+
+template <void (*F)()>
+bool Step()
+{
+    F();
+    return true;
+}
+
+bool StepRegisterGraphicFunctions()
+{
+    Draw_RegisterPrimitiveFunctions();
+    Display_RegisterFunctions();
+    return true;
+}
+
+}  // namespace
+
+int GraphicsBridge_CreateTextureFromPage(const uint8_t* image, uint32_t maxBytes, int, uint32_t)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (image == nullptr || !png_image_begin_read_from_memory(&png, image, maxBytes)) {
+        Log_Debug("Texture page image cannot be decoded\n");
+        return -1;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > kMaxPageSide || png.height > kMaxPageSide) {
+        png_image_free(&png);
+        Log_Debug("Texture page image has an unusable size\n");
+        return -1;
+    }
+    TextureSlot slot;
+    slot.width = static_cast<int>(png.width);
+    slot.height = static_cast<int>(png.height);
+    if (IRenderDevice* device = GR_GetDevice()) {
+        png.format = PNG_FORMAT_BGRA;
+        std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
+        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+            png_image_free(&png);
+            Log_Debug("Texture page image cannot be decoded\n");
+            return -1;
+        }
+        slot.device = device->CreateTexture(slot.width, slot.height, pixels.data());
+    } else {
+        png_image_free(&png);
+    }
+    s_textures.push_back(slot);
+    return static_cast<int>(s_textures.size()) - 1;
+}
+
+bool GraphicsBridge_TextureSize(int id, int* width, int* height)
+{
+    if (!TextureExists(id))
+        return false;
+    *width = s_textures[id].width;
+    *height = s_textures[id].height;
+    return true;
+}
+
+void GraphicsBridge_FreeTextures()
+{
+    IRenderDevice* device = GR_GetDevice();
+    for (TextureSlot& t : s_textures)
+        if (t.device != nullptr && device != nullptr)
+            device->FreeTexture(t.device);
+    s_textures.clear();
+    Texture_ClearPages();
+}
+
+void GraphicsBridge_Install()
+{
+    GLDevice_InstallDisplayPlatform();
+    TextureTableHooks textures;
+    textures.exists = TextureExists;
+    textures.deviceTexture = TextureDevice;
+    textures.createFromPage = GraphicsBridge_CreateTextureFromPage;
+    GR_SetTextureTableHooks(textures);
+    PumpMessages_SetHook(Pump);
+    TickHooks& tick = Run_TickHooks();
+    tick.beginFrame = BeginFrame;
+    tick.endFrame = EndFrame;
+    Package_SetChunkReader("TXTR", ReadTexturePages);
+
+    Startup_SetStep("PumpMessages", Step<PumpMessages>);
+    Startup_SetStep("GR_InitCirclePrecision", Step<GR_InitCirclePrecision>);
+    Startup_SetStep("GR_ResetDrawState", Step<GR_ResetDrawState>);
+    Startup_SetStep("Window_Create", StepWindowCreate);
+    Startup_SetStep("Startup_InitGraphics", StepInitGraphics);
+    Startup_SetStep("GR_BeginFrame", [] {
+        GR_BeginFrame();
+        return true;
+    });
+    Startup_SetStep("InitGraphicFunctions", StepRegisterGraphicFunctions);
+    Startup_SetStep("GR_Texture_FreeAll", Step<GraphicsBridge_FreeTextures>);
+    Startup_SetStep("GR_Shutdown", Step<GR_Shutdown>);
+    Startup_SetStep("Window_Destroy", StepWindowDestroy);
+}
