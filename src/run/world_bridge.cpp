@@ -32,13 +32,6 @@ void ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image)
     }
 }
 
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
 bool InitVariables()
 {
     Variable_Init();
@@ -51,12 +44,12 @@ bool InitVariables()
 void WorldBridge_Install()
 {
     Package_SetChunkReader("OBJT", ReadObjects);
-    Startup_SetStep("Object_Init", Step<Object_Init>);
+    Startup_SetStep("Object_Init", [] { Object_Init(); return true; });
     Startup_SetStep("Object_Prepare", Object_Prepare);
     Startup_SetStep("Variable_Init", InitVariables);
-    Startup_SetStep("Instance_FreeAll", Step<Instance_FreeAll>);
-    Startup_SetStep("ObjectLists_Free", Step<ObjectLists_Free>);
-    Startup_SetStep("Object_FreeAll", Step<Object_FreeAll>);
+    Startup_SetStep("Instance_FreeAll", [] { Instance_FreeAll(); return true; });
+    Startup_SetStep("ObjectLists_Free", [] { ObjectLists_Free(); return true; });
+    Startup_SetStep("Object_FreeAll", [] { Object_FreeAll(); return true; });
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);

@@ -53,8 +53,9 @@ protected:
         errors = Read(dir + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // A code body that prints one text.
-    static int32_t PrintCode(pkgbuild::PackageBuilder& p, const std::string& name, const std::string& text)
+    // A code body that prints one text, then optionally calls event_inherited.
+    static int32_t PrintCode(pkgbuild::PackageBuilder& p, const std::string& name, const std::string& text,
+                             bool inherited = false)
     {
         using namespace pkgbuild;
         CodeBody code;
@@ -63,6 +64,10 @@ protected:
         ops::Convert(code, ops::TYPE_STRING, ops::TYPE_VAR);
         ops::Call(code, "show_debug_message", 1);
         ops::PopDiscard(code, ops::TYPE_VAR);
+        if (inherited) {
+            ops::Call(code, "event_inherited", 0);
+            ops::PopDiscard(code, ops::TYPE_VAR);
+        }
         ops::Exit(code);
         return p.AddCode(code);
     }
@@ -105,18 +110,8 @@ TEST_F(WorldGame, InheritedCreateHandlerRunsForARoomInstance)
 
 TEST_F(WorldGame, EventInheritedInAChildHandlerRunsTheAncestorsHandler)
 {
-    using namespace pkgbuild;
-    PackageBuilder p = Game();
-    CodeBody code;
-    code.name = "gml_Object_obj_mid_Create_0";
-    ops::PushString(code, p.AddString("mid create"));
-    ops::Convert(code, ops::TYPE_STRING, ops::TYPE_VAR);
-    ops::Call(code, "show_debug_message", 1);
-    ops::PopDiscard(code, ops::TYPE_VAR);
-    ops::Call(code, "event_inherited", 0);
-    ops::PopDiscard(code, ops::TYPE_VAR);
-    ops::Exit(code);
-    p.objects[1].events.push_back({0, 0, p.AddCode(code)});
+    pkgbuild::PackageBuilder p = Game();
+    p.objects[1].events.push_back({0, 0, PrintCode(p, "gml_Object_obj_mid_Create_0", "mid create", true)});
     ASSERT_EQ(Run(p), 0) << errors;
     EXPECT_NE(output.find("mid create\nbase create\n"), std::string::npos) << output;
 }
