@@ -6,17 +6,29 @@
 
 bool g_ArgumentRelative = false;
 
+CEvent::~CEvent()
+{
+    if (m_madeCode)
+        delete code;
+}
+
 bool CEvent::LoadCode(int32_t codeIndex, bool haveCode)
 {
     if (!haveCode)
         return true;
     loaded = true;
+    if (m_madeCode)
+        delete code;  // an entry loaded twice: the last load wins
     code = new CCode(codeIndex, 0);
+    m_madeCode = true;
     return true;
 }
 
 void CEvent::SetCode(CCode* c)
 {
+    if (m_madeCode)
+        delete code;
+    m_madeCode = false;
     code = c;
     loaded = true;
 }

@@ -29,7 +29,7 @@ constexpr int32_t EVENT_TYPE_TIMELINE = 100000;
 class CEvent {
 public:
     CEvent() = default;
-    virtual ~CEvent() = default;
+    virtual ~CEvent();
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
@@ -46,4 +46,9 @@ public:
 
     CCode* code = nullptr;
     bool loaded = false;
+
+private:
+    /// The code was made by LoadCode: nothing else frees it, so the handler
+    /// does (it leaves the code list as it goes).
+    bool m_madeCode = false;
 };

@@ -92,6 +92,19 @@ TEST_F(ObjectLoadTest, PhysicsFieldsFollowTheFormatVersion)
     }
 }
 
+TEST_F(ObjectLoadTest, HandlerCodeLeavesTheCodeListWithItsObjects)
+{
+    ObjectSpec o;
+    o.handlers = {{EVENT_CREATE, 0, 0}, {EVENT_STEP, 0, 1}, {EVENT_STEP, 0, 2}};  // step 0 twice: last wins
+    const int32_t before = Code_ListCount();
+    std::string error;
+    ASSERT_TRUE(Load({o, o}, 9, &error)) << error;
+    EXPECT_EQ(Code_ListCount(), before + 4);
+    EXPECT_EQ(Object_Lookup(1)->FindEvent(EVENT_STEP, 0)->code->codeIndex, 2);
+    Object_FreeAll();
+    EXPECT_EQ(Code_ListCount(), before);
+}
+
 TEST_F(ObjectLoadTest, WithoutCompiledCodeNoHandlerIsLoaded)
 {
     ObjectSpec o;
