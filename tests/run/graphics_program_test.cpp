@@ -183,6 +183,17 @@ TEST_F(GraphicsProgram, ManualClearsGiveTheSamePixels)
     EXPECT_EQ(output.find("255\n65280\n"), 0u) << output;
 }
 
+// A video driver without OpenGL windows: the window cannot be made, so
+// graphics start-up fails and the run ends with exit code 1 before the game.
+TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
+{
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy", ""), 1);
+    EXPECT_NE(output.find("Failed to create mainwindow\n"), std::string::npos) << output;
+    EXPECT_NE(errors.find("Graphics could not be started."), std::string::npos) << errors;
+    EXPECT_EQ(debug.find("GR_D3D_Init()\n"), std::string::npos) << debug;
+    EXPECT_EQ(output.find("255"), std::string::npos) << output;
+}
+
 struct NoVideoCase {
     const char* name;
     const char* environment;
