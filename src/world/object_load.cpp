@@ -87,7 +87,8 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
                 *error = Where(o->index, "event entry past the end of the package");
                 return false;
             }
-            if (sub > 0xFFFF) {
+            // sub-types are key codes, alarm numbers or object indices (below 100000)
+            if (sub >= 100000) {
                 *error = Where(o->index, "event sub-type out of range");
                 return false;
             }

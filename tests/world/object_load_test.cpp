@@ -153,11 +153,13 @@ TEST_F(ObjectLoadTest, MalformedChunksAreRefused)
     o.handlers = {{EVENT_STEP, 0, 3}};
     ImageBuilder good;
     uint32_t payload = BuildObjectChunk(good, {o}, 9);
-    const uint32_t record = [&] {
+    auto word = [&](uint32_t at) {
         uint32_t v;
-        std::memcpy(&v, &good.bytes[payload + 4], 4);
+        std::memcpy(&v, &good.bytes[at], 4);
         return v;
-    }();
+    };
+    const uint32_t record = word(payload + 4);
+    const uint32_t stepEntry = word(word(record + 84 + 4 * EVENT_STEP) + 4);
     struct Case {
         const char* label;
         uint32_t at;      // offset patched
@@ -171,6 +173,8 @@ TEST_F(ObjectLoadTest, MalformedChunksAreRefused)
         {"event-type count above twelve", record + 80, 13, 0},
         {"event list past the image", record + 84 + 4 * EVENT_STEP, 0xFFFFFFF0u, 0},
         {"physics point count past the image", record + 64, 0x40000000u, 0},
+        {"event sub-type beyond any object index", stepEntry, 100000, 0},
+        {"event action past the image", stepEntry + 8, 0xFFFFFFF0u, 0},
     };
     for (const Case& c : cases) {
         ImageBuilder img = good;
