@@ -89,39 +89,26 @@ bool SV_RoomCaption(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-template <typename T, T RoomBackground::*Field>
-bool GV_Background(CInstance*, int32_t index, RValue* out)
+// The background slots and views of the current room.
+template <typename R>
+R& SlotOf(CRoom* room, int32_t index);
+template <>
+RoomBackground& SlotOf<RoomBackground>(CRoom* room, int32_t index) { return room->backgrounds[Slot(index)]; }
+template <>
+RoomView& SlotOf<RoomView>(CRoom* room, int32_t index) { return room->views[Slot(index)]; }
+
+template <typename R, typename T, T R::*Field>
+bool GV_Slot(CInstance*, int32_t index, RValue* out)
 {
     CRoom* room = Run_GetCurrentRoom();
-    BuiltinVar_SetReal(out, room != nullptr ? static_cast<double>(room->backgrounds[Slot(index)].*Field) : 0.0);
+    BuiltinVar_SetReal(out, room != nullptr ? static_cast<double>(SlotOf<R>(room, index).*Field) : 0.0);
     return true;
 }
-template <typename T, T RoomBackground::*Field>
-bool SV_Background(CInstance*, int32_t index, RValue* value)
+template <typename R, typename T, T R::*Field>
+bool SV_Slot(CInstance*, int32_t index, RValue* value)
 {
     if (CRoom* room = Run_GetCurrentRoom()) {
-        T& field = room->backgrounds[Slot(index)].*Field;
-        if constexpr (std::is_same_v<T, bool>)
-            field = Flag(value);
-        else if constexpr (std::is_same_v<T, float>)
-            field = static_cast<float>(BuiltinVar_ToDouble(value));
-        else
-            field = Int(value);
-    }
-    return true;
-}
-template <typename T, T RoomView::*Field>
-bool GV_View(CInstance*, int32_t index, RValue* out)
-{
-    CRoom* room = Run_GetCurrentRoom();
-    BuiltinVar_SetReal(out, room != nullptr ? static_cast<double>(room->views[Slot(index)].*Field) : 0.0);
-    return true;
-}
-template <typename T, T RoomView::*Field>
-bool SV_View(CInstance*, int32_t index, RValue* value)
-{
-    if (CRoom* room = Run_GetCurrentRoom()) {
-        T& field = room->views[Slot(index)].*Field;
+        T& field = SlotOf<R>(room, index).*Field;
         if constexpr (std::is_same_v<T, bool>)
             field = Flag(value);
         else if constexpr (std::is_same_v<T, float>)
@@ -194,37 +181,37 @@ void MainLoop_InstallVariables()
         Replace(name, GV_RoomField<int32_t, &CRoom::colour>, SV_RoomInt<&CRoom::colour>);
     for (const char* name : {"background_showcolor", "background_showcolour"})
         Replace(name, GV_RoomField<bool, &CRoom::showColour>, SV_RoomFlag<&CRoom::showColour>);
-    Replace("background_visible", GV_Background<bool, &RoomBackground::visible>, SV_Background<bool, &RoomBackground::visible>);
-    Replace("background_foreground", GV_Background<bool, &RoomBackground::foreground>,
-            SV_Background<bool, &RoomBackground::foreground>);
-    Replace("background_index", GV_Background<int32_t, &RoomBackground::index>, SV_Background<int32_t, &RoomBackground::index>);
-    Replace("background_x", GV_Background<float, &RoomBackground::x>, SV_Background<float, &RoomBackground::x>);
-    Replace("background_y", GV_Background<float, &RoomBackground::y>, SV_Background<float, &RoomBackground::y>);
-    Replace("background_htiled", GV_Background<bool, &RoomBackground::htiled>, SV_Background<bool, &RoomBackground::htiled>);
-    Replace("background_vtiled", GV_Background<bool, &RoomBackground::vtiled>, SV_Background<bool, &RoomBackground::vtiled>);
-    Replace("background_xscale", GV_Background<float, &RoomBackground::xscale>, SV_Background<float, &RoomBackground::xscale>);
-    Replace("background_yscale", GV_Background<float, &RoomBackground::yscale>, SV_Background<float, &RoomBackground::yscale>);
-    Replace("background_hspeed", GV_Background<float, &RoomBackground::hspeed>, SV_Background<float, &RoomBackground::hspeed>);
-    Replace("background_vspeed", GV_Background<float, &RoomBackground::vspeed>, SV_Background<float, &RoomBackground::vspeed>);
-    Replace("background_blend", GV_Background<int32_t, &RoomBackground::blend>, SV_Background<int32_t, &RoomBackground::blend>);
-    Replace("background_alpha", GV_Background<float, &RoomBackground::alpha>, SV_Background<float, &RoomBackground::alpha>);
+    Replace("background_visible", GV_Slot<RoomBackground, bool, &RoomBackground::visible>, SV_Slot<RoomBackground, bool, &RoomBackground::visible>);
+    Replace("background_foreground", GV_Slot<RoomBackground, bool, &RoomBackground::foreground>,
+            SV_Slot<RoomBackground, bool, &RoomBackground::foreground>);
+    Replace("background_index", GV_Slot<RoomBackground, int32_t, &RoomBackground::index>, SV_Slot<RoomBackground, int32_t, &RoomBackground::index>);
+    Replace("background_x", GV_Slot<RoomBackground, float, &RoomBackground::x>, SV_Slot<RoomBackground, float, &RoomBackground::x>);
+    Replace("background_y", GV_Slot<RoomBackground, float, &RoomBackground::y>, SV_Slot<RoomBackground, float, &RoomBackground::y>);
+    Replace("background_htiled", GV_Slot<RoomBackground, bool, &RoomBackground::htiled>, SV_Slot<RoomBackground, bool, &RoomBackground::htiled>);
+    Replace("background_vtiled", GV_Slot<RoomBackground, bool, &RoomBackground::vtiled>, SV_Slot<RoomBackground, bool, &RoomBackground::vtiled>);
+    Replace("background_xscale", GV_Slot<RoomBackground, float, &RoomBackground::xscale>, SV_Slot<RoomBackground, float, &RoomBackground::xscale>);
+    Replace("background_yscale", GV_Slot<RoomBackground, float, &RoomBackground::yscale>, SV_Slot<RoomBackground, float, &RoomBackground::yscale>);
+    Replace("background_hspeed", GV_Slot<RoomBackground, float, &RoomBackground::hspeed>, SV_Slot<RoomBackground, float, &RoomBackground::hspeed>);
+    Replace("background_vspeed", GV_Slot<RoomBackground, float, &RoomBackground::vspeed>, SV_Slot<RoomBackground, float, &RoomBackground::vspeed>);
+    Replace("background_blend", GV_Slot<RoomBackground, int32_t, &RoomBackground::blend>, SV_Slot<RoomBackground, int32_t, &RoomBackground::blend>);
+    Replace("background_alpha", GV_Slot<RoomBackground, float, &RoomBackground::alpha>, SV_Slot<RoomBackground, float, &RoomBackground::alpha>);
     Replace("view_enabled", GV_RoomField<bool, &CRoom::viewsEnabled>, SV_RoomFlag<&CRoom::viewsEnabled>);
-    Replace("view_visible", GV_View<bool, &RoomView::visible>, SV_View<bool, &RoomView::visible>);
-    Replace("view_xview", GV_View<float, &RoomView::xview>, SV_View<float, &RoomView::xview>);
-    Replace("view_yview", GV_View<float, &RoomView::yview>, SV_View<float, &RoomView::yview>);
-    Replace("view_wview", GV_View<float, &RoomView::wview>, SV_View<float, &RoomView::wview>);
-    Replace("view_hview", GV_View<float, &RoomView::hview>, SV_View<float, &RoomView::hview>);
-    Replace("view_xport", GV_View<int32_t, &RoomView::xport>, SV_View<int32_t, &RoomView::xport>);
-    Replace("view_yport", GV_View<int32_t, &RoomView::yport>, SV_View<int32_t, &RoomView::yport>);
-    Replace("view_wport", GV_View<int32_t, &RoomView::wport>, SV_View<int32_t, &RoomView::wport>);
-    Replace("view_hport", GV_View<int32_t, &RoomView::hport>, SV_View<int32_t, &RoomView::hport>);
-    Replace("view_angle", GV_View<float, &RoomView::angle>, SV_View<float, &RoomView::angle>);
-    Replace("view_hborder", GV_View<int32_t, &RoomView::hborder>, SV_View<int32_t, &RoomView::hborder>);
-    Replace("view_vborder", GV_View<int32_t, &RoomView::vborder>, SV_View<int32_t, &RoomView::vborder>);
-    Replace("view_hspeed", GV_View<int32_t, &RoomView::hspeed>, SV_View<int32_t, &RoomView::hspeed>);
-    Replace("view_vspeed", GV_View<int32_t, &RoomView::vspeed>, SV_View<int32_t, &RoomView::vspeed>);
-    Replace("view_object", GV_View<int32_t, &RoomView::object>, SV_View<int32_t, &RoomView::object>);
-    Replace("view_surface_id", GV_View<int32_t, &RoomView::surface>, SV_View<int32_t, &RoomView::surface>);
+    Replace("view_visible", GV_Slot<RoomView, bool, &RoomView::visible>, SV_Slot<RoomView, bool, &RoomView::visible>);
+    Replace("view_xview", GV_Slot<RoomView, float, &RoomView::xview>, SV_Slot<RoomView, float, &RoomView::xview>);
+    Replace("view_yview", GV_Slot<RoomView, float, &RoomView::yview>, SV_Slot<RoomView, float, &RoomView::yview>);
+    Replace("view_wview", GV_Slot<RoomView, float, &RoomView::wview>, SV_Slot<RoomView, float, &RoomView::wview>);
+    Replace("view_hview", GV_Slot<RoomView, float, &RoomView::hview>, SV_Slot<RoomView, float, &RoomView::hview>);
+    Replace("view_xport", GV_Slot<RoomView, int32_t, &RoomView::xport>, SV_Slot<RoomView, int32_t, &RoomView::xport>);
+    Replace("view_yport", GV_Slot<RoomView, int32_t, &RoomView::yport>, SV_Slot<RoomView, int32_t, &RoomView::yport>);
+    Replace("view_wport", GV_Slot<RoomView, int32_t, &RoomView::wport>, SV_Slot<RoomView, int32_t, &RoomView::wport>);
+    Replace("view_hport", GV_Slot<RoomView, int32_t, &RoomView::hport>, SV_Slot<RoomView, int32_t, &RoomView::hport>);
+    Replace("view_angle", GV_Slot<RoomView, float, &RoomView::angle>, SV_Slot<RoomView, float, &RoomView::angle>);
+    Replace("view_hborder", GV_Slot<RoomView, int32_t, &RoomView::hborder>, SV_Slot<RoomView, int32_t, &RoomView::hborder>);
+    Replace("view_vborder", GV_Slot<RoomView, int32_t, &RoomView::vborder>, SV_Slot<RoomView, int32_t, &RoomView::vborder>);
+    Replace("view_hspeed", GV_Slot<RoomView, int32_t, &RoomView::hspeed>, SV_Slot<RoomView, int32_t, &RoomView::hspeed>);
+    Replace("view_vspeed", GV_Slot<RoomView, int32_t, &RoomView::vspeed>, SV_Slot<RoomView, int32_t, &RoomView::vspeed>);
+    Replace("view_object", GV_Slot<RoomView, int32_t, &RoomView::object>, SV_Slot<RoomView, int32_t, &RoomView::object>);
+    Replace("view_surface_id", GV_Slot<RoomView, int32_t, &RoomView::surface>, SV_Slot<RoomView, int32_t, &RoomView::surface>);
     Replace("fps", GV_Fps, nullptr);
     Replace("delta_time", GV_DeltaTime, nullptr);
     Replace("async_load", GV_AsyncLoad, nullptr);
