@@ -43,16 +43,6 @@ const VMHandler g_VMHandlers[32] = {
     DoBF, DoCall, DoPushEnv, DoPopEnv, DoRet, DoExit, DoPopNull, DoPopNull,
 };
 
-int32_t VM_TypeStackSize(int32_t type)
-{
-    switch (type) {
-    case VT_DOUBLE: case VT_LONG: return 8;
-    case VT_VARIABLE: return 16;
-    case VT_FLOAT: case VT_INT: case VT_BOOL: case VT_STRING: return 4;
-    default: return 0;
-    }
-}
-
 int32_t VM_ExtraOperandSize(int32_t type)
 {
     return type >= 0 && type < 16 ? g_VMOperandSize[type] : 0;
@@ -214,12 +204,12 @@ void VM_Run(VMExec* ctx, RValue* result)
     g_pCurrentExec = ctx;
     for (;;) {
         while (ctx->pc < ctx->codeSize) {
-            ctx->instructionPc = ctx->pc;
-            uint32_t word = VM_Load<uint32_t>(ctx->codeData + ctx->pc);
-            ctx->pc += 4;
-            if (VM_HasExtraOperand(word))
-                ctx->pc += g_VMOperandSize[VM_Type1(word)];
-            const uint8_t* operand = ctx->codeData + ctx->instructionPc + 4;
+            // Locals, because byte loads from the code may alias the context.
+            int32_t pc = ctx->pc;
+            const uint8_t* operand = ctx->codeData + pc + 4;
+            uint32_t word = VM_Load<uint32_t>(operand - 4);
+            ctx->instructionPc = pc;
+            ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
             if (!RunFastForm(word, sp, operand, ctx))
                 sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, operand, ctx);
             // Every handler pushes at most one item past the margin, so one

@@ -140,7 +140,15 @@ inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->st
 uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp);
 
 /// Bytes a typed item takes on the stack (0 for types 7 and above).
-int32_t VM_TypeStackSize(int32_t type);
+inline int32_t VM_TypeStackSize(int32_t type)
+{
+    switch (type) {
+    case 0: case 3: return 8;   // .d .l
+    case 5: return 16;          // .v
+    case 1: case 2: case 4: case 6: return 4;  // .f .i .b .s
+    default: return 0;
+    }
+}
 /// Bytes of the extra operand for the type (0 for 7 and above).
 int32_t VM_ExtraOperandSize(int32_t type);
 

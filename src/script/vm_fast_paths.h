@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "script/builtin_variables.h"
 #include "script/object_base.h"
 #include "script/vm_ops_common.h"
 #include "script/opcodes.h"
@@ -17,9 +18,26 @@
 /// Hook run every 4096 branches (defined with the branch handlers).
 extern void (*g_VMPumpMessages)();
 
+/// Id of argument0 (-1 until found) and the getters of argument0..15.
+extern int32_t g_VMFirstArgumentId;
+extern TBuiltinGetter g_VMArgumentGetters[16];
+/// Looks the argument variables up in the built-in registry; false if absent.
+bool VM_FindArgumentVariables();
+
 /// Argument number of built-in variable id when it is one of argument0..15
-/// (checked against their getters), else -1.
-int32_t VM_ArgumentVariableNumber(int32_t id);
+/// (checked against their getters, so a re-registered table cannot mislead),
+/// else -1.
+inline int32_t VM_ArgumentVariableNumber(int32_t id)
+{
+    if (id < 0 || id >= g_BuiltinVariableCount)
+        return -1;
+    if (g_VMFirstArgumentId < 0 && !VM_FindArgumentVariables())
+        return -1;
+    int32_t n = id - g_VMFirstArgumentId;
+    if (n < 0 || n >= 16 || g_BuiltinVariables[id].getter != g_VMArgumentGetters[n])
+        return -1;
+    return n;
+}
 
 namespace vm_fast {
 
