@@ -203,14 +203,23 @@ void VM_Run(VMExec* ctx, RValue* result)
     int32_t savedArgCount = g_VMArgCount;
     g_pCurrentExec = ctx;
     for (;;) {
-        while (ctx->pc < ctx->codeSize) {
-            // Locals, because byte loads from the code may alias the context.
+        // Code and stack bounds held in locals: byte loads from the code may
+        // alias the context, and only handlers change them (fast forms never
+        // call, grow or switch code).
+        const uint8_t* code = ctx->codeData;
+        int32_t codeSize = ctx->codeSize;
+        uint8_t* stackLow = ctx->stackBase + VM_STACK_MARGIN;
+        uint8_t* stackEnd = VM_StackEnd(ctx);
+        while (ctx->pc < codeSize) {
             int32_t pc = ctx->pc;
-            const uint8_t* operand = ctx->codeData + pc + 4;
+            const uint8_t* operand = code + pc + 4;
             uint32_t word = VM_Load<uint32_t>(operand - 4);
             ctx->instructionPc = pc;
             ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
-            if (!RunFastForm(word, sp, operand, ctx))
+            bool fast = RunFastForm(word, sp, operand, ctx);
+            if (fast && sp >= stackLow && sp <= stackEnd && !g_VMJSExceptionPending) [[likely]]
+                continue;
+            if (!fast)
                 sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, operand, ctx);
             // Every handler pushes at most one item past the margin, so one
             // check here keeps the stack inside its block.
@@ -221,6 +230,10 @@ void VM_Run(VMExec* ctx, RValue* result)
                 sp = VM_StackEnd(ctx);
                 VM_AbortRun(ctx);
             }
+            code = ctx->codeData;
+            codeSize = ctx->codeSize;
+            stackLow = ctx->stackBase + VM_STACK_MARGIN;
+            stackEnd = VM_StackEnd(ctx);
             if (g_VMJSExceptionPending) [[unlikely]] {
                 if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
                     sp = g_VMJSHooks.catchStackPosition() - 16;
