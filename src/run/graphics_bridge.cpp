@@ -79,6 +79,14 @@ void OnAltF4()
         Command_EndGame();
 }
 
+// The device draws into the window, so it goes first; textures made on it
+// go with it.
+void OnClosing()
+{
+    GraphicsBridge_FreeTextures();
+    GR_Shutdown();
+}
+
 void Pump()
 {
     if (Window_GetHandle() == nullptr)
@@ -98,6 +106,7 @@ bool StepWindowCreate()
     hooks.focus = OnFocus;
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
+    hooks.closing = OnClosing;
     Window_SetHooks(hooks);
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
         Log_Output("Failed to create mainwindow\n");

@@ -146,6 +146,8 @@ bool Window_HandleEvent(const void* event)
                 s_hooks.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         case SDL_WINDOWEVENT_CLOSE:
+            if (s_hooks.closing != nullptr)
+                s_hooks.closing();
             Window_Destroy();
             return false;
         default:

@@ -24,6 +24,9 @@ struct WindowHooks {
     void (*toggleFullscreen)() = nullptr;
     /// Alt+F4 (the caller decides whether it ends a sub-game).
     void (*altF4)() = nullptr;
+    /// The user closed the window; it is destroyed right after this returns,
+    /// so whatever draws into it is released here.
+    void (*closing)() = nullptr;
 };
 void Window_SetHooks(const WindowHooks& hooks);
 

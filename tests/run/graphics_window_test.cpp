@@ -1,0 +1,136 @@
+// The main window as start-up and the main loop drive it: window events reach
+// the display state through the message pump, the resize countdown runs in
+// the tick's frame, and closing the window ends the run with the device
+// released before the window goes.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "core/clock.h"
+#include "graphics/display.h"
+#include "graphics/render_device.h"
+#include "platform/sdl2/window_sdl.h"
+#include "run/command_line.h"
+#include "run/game_header.h"
+#include "run/graphics_bridge.h"
+#include "run/main_loop.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+
+namespace {
+
+class GraphicsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GraphicsBridge_Install();
+        savedHeadless = CommandLine_Options().headless;
+        CommandLine_Options().headless = false;
+        GameHeader& h = Game_Header();
+        h.windowWidth = 64;
+        h.windowHeight = 48;
+        h.infoFlags = 0x40;
+        h.displayName = "Kinet window";
+        GR_Display() = DisplayState();
+        Startup_RunStep("Window_Create");
+        if (Window_GetHandle() == nullptr)
+            GTEST_SKIP() << "no window on this video driver";
+        if (!Startup_RunStep("Startup_InitGraphics"))
+            GTEST_SKIP() << "no OpenGL context on this video driver";
+        Run_Globals().running = true;
+        // Window events left by an earlier test's window are not this one's.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+    }
+    void TearDown() override
+    {
+        Startup_RunStep("GR_Texture_FreeAll");
+        Startup_RunStep("GR_Shutdown");
+        Startup_RunStep("Window_Destroy");
+        CommandLine_Options().headless = savedHeadless;
+        Run_Globals().running = false;
+        GameHeader_Reset();
+    }
+    static void Push(uint8_t event, int data1 = 0, int data2 = 0)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window_GetHandle()));
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        SDL_PushEvent(&e);
+    }
+    static void Frame()
+    {
+        Run_TickHooks().beginFrame();
+        Run_TickHooks().endFrame(true);
+    }
+    bool savedHeadless = false;
+};
+
+TEST_F(GraphicsWindow, OpensWithTheHeaderSizeAndTitle)
+{
+    int w = 0, h = 0;
+    Window_GetClientSize(&w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window_GetHandle())), "Kinet window");
+    ASSERT_NE(GR_GetDevice(), nullptr);
+    GR_GetDevice()->GetBackBufferSize(&w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+}
+
+TEST_F(GraphicsWindow, UserResizeRebuildsTheBackBufferAfterTenFrames)
+{
+    Push(SDL_WINDOWEVENT_SIZE_CHANGED, 80, 60);
+    PumpMessages();
+    EXPECT_EQ(GR_Display().pendingWidth, 80);
+    EXPECT_EQ(GR_Display().pendingHeight, 60);
+    EXPECT_EQ(GR_Display().resizeCountdown, 10);
+    int w = 0, h = 0;
+    for (int i = 0; i < 9; ++i)
+        Frame();
+    GR_GetDevice()->GetBackBufferSize(&w, &h);
+    EXPECT_EQ(w, 64) << "reset before the countdown ran out";
+    Frame();
+    EXPECT_EQ(GR_Display().resizeCountdown, 0);
+    GR_GetDevice()->GetBackBufferSize(&w, &h);
+    EXPECT_EQ(w, 80);
+    EXPECT_EQ(h, 60);
+}
+
+TEST_F(GraphicsWindow, SizeTheBackBufferAlreadyHasIsNoResize)
+{
+    Push(SDL_WINDOWEVENT_SIZE_CHANGED, 64, 48);
+    PumpMessages();
+    EXPECT_EQ(GR_Display().resizeCountdown, 0);
+}
+
+TEST_F(GraphicsWindow, FocusFollowsTheWindow)
+{
+    Push(SDL_WINDOWEVENT_FOCUS_LOST);
+    PumpMessages();
+    EXPECT_FALSE(GR_Display().windowActive);
+    Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PumpMessages();
+    EXPECT_TRUE(GR_Display().windowActive);
+}
+
+TEST_F(GraphicsWindow, ClosingEndsTheRunAndReleasesTheDeviceFirst)
+{
+    Frame();
+    Push(SDL_WINDOWEVENT_CLOSE);
+    PumpMessages();
+    EXPECT_FALSE(Run_Globals().running);
+    EXPECT_EQ(Window_GetHandle(), nullptr);
+    EXPECT_EQ(GR_GetDevice(), nullptr);
+    // The frame hooks and the shutdown steps that follow find nothing to use.
+    Frame();
+    EXPECT_TRUE(Startup_RunStep("GR_Texture_FreeAll"));
+    EXPECT_TRUE(Startup_RunStep("GR_Shutdown"));
+    EXPECT_TRUE(Startup_RunStep("Window_Destroy"));
+}
+
+}  // namespace
