@@ -5,6 +5,7 @@
 #include "run/async_queue.h"
 #include "run/builtins/misc_alarm.h"
 #include "run/builtins/misc_events.h"
+#include "run/builtins/misc_variables.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
 #include "core/clock.h"
@@ -61,6 +62,7 @@ bool StepGameFunctions()
     Commands_RegisterInstanceFunctions();
     Misc_RegisterAlarmFunctions();
     Misc_RegisterEventFunctions();
+    Misc_RegisterVariableFunctions();
     MainLoop_InstallVariables();
     return true;
 }

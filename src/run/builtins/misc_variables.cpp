@@ -1,0 +1,108 @@
+// variable_global_exists/get/set and variable_local_exists/get/set with
+// their one- and two-dimensional array forms, by variable name.
+#include "run/builtins/misc_variables.h"
+
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+#include "script/object_base.h"
+#include "script/opcodes.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
+
+namespace {
+
+constexpr int32_t SCOPE_GLOBAL = -5, SCOPE_SELF = -1;
+constexpr int32_t ARRAY_LIMIT = 32000;
+
+// Element index of the array forms: i, or i * 32000 + j; false (after the
+// report) when an index is 32000 or more.
+bool ElementIndex(int argc, RValue* args, int dims, int32_t* index)
+{
+    *index = VM_NO_INDEX;
+    if (dims == 0)
+        return true;
+    int32_t i = argc > 1 ? QVGetInt32(args, 1) : 0;
+    int32_t j = dims == 2 && argc > 2 ? QVGetInt32(args, 2) : 0;
+    if (i >= ARRAY_LIMIT || j >= ARRAY_LIMIT) {
+        Error_Report("Array index >= 32000", false);
+        return false;
+    }
+    *index = dims == 2 ? i * ARRAY_LIMIT + j : i;
+    return true;
+}
+
+int32_t NameId(RValue* args, int argc, int32_t scope)
+{
+    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    return name != nullptr ? Variable_LookupInScope(name, scope) : -1;
+}
+
+template <bool Global, int Dims>
+void F_Get(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    int32_t index;
+    int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
+    if (id < 0 || !ElementIndex(argc, args, Dims, &index))
+        return;
+    RValue_Clear(result);
+    if (Global)
+        Variable_GetGlobal(id, index, result);
+    else if (Instance_IfInstance(self) != nullptr)
+        Variable_GetValue(self, id, index, result);
+}
+
+template <bool Global, int Dims>
+void F_Set(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    int32_t index;
+    int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
+    if (id < 0 || argc < Dims + 2 || !ElementIndex(argc, args, Dims, &index))
+        return;
+    RValue* value = &args[Dims + 1];
+    if (Global)
+        Variable_SetGlobal(id, index, value);
+    else if (Instance_IfInstance(self) != nullptr)
+        Variable_SetValue(self, id, index, value);
+}
+
+template <bool Global>
+void F_Exists(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    int32_t id = -1;
+    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    if (name != nullptr)
+        id = Variable_FindInScope(name, Global ? SCOPE_GLOBAL : SCOPE_SELF);
+    RValue temp = RValue_Undefined();
+    bool found = false;
+    if (id >= 0) {
+        if (Global)
+            found = Variable_GetGlobal(id, VM_NO_INDEX, &temp);
+        else if (Instance_IfInstance(self) != nullptr)
+            found = Variable_GetValue(self, id, VM_NO_INDEX, &temp);
+    }
+    found = found && temp.kind != VALUE_UNSET;
+    RValue_Clear(&temp);
+    RValue_Clear(result);
+    *result = RValue_Real(found ? 1 : 0);
+}
+
+}  // namespace
+
+void Misc_RegisterVariableFunctions()
+{
+    Function_Add("variable_global_exists", F_Exists<true>, 1, 1);
+    Function_Add("variable_global_get", F_Get<true, 0>, 1, 1);
+    Function_Add("variable_global_array_get", F_Get<true, 1>, 2, 1);
+    Function_Add("variable_global_array2_get", F_Get<true, 2>, 3, 1);
+    Function_Add("variable_global_set", F_Set<true, 0>, 2, 1);
+    Function_Add("variable_global_array_set", F_Set<true, 1>, 3, 1);
+    Function_Add("variable_global_array2_set", F_Set<true, 2>, 4, 1);
+    Function_Add("variable_local_exists", F_Exists<false>, 1, 1);
+    Function_Add("variable_local_get", F_Get<false, 0>, 1, 1);
+    Function_Add("variable_local_array_get", F_Get<false, 1>, 2, 1);
+    Function_Add("variable_local_array2_get", F_Get<false, 2>, 3, 1);
+    Function_Add("variable_local_set", F_Set<false, 0>, 2, 1);
+    Function_Add("variable_local_array_set", F_Set<false, 1>, 3, 1);
+    Function_Add("variable_local_array2_set", F_Set<false, 2>, 4, 1);
+}
