@@ -22,6 +22,7 @@ public:
         std::memcpy(out, m_image + offset, 4);
         return true;
     }
+    bool Fits(uint64_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
     bool I32(uint64_t offset, int32_t* out) const { return U32(offset, reinterpret_cast<uint32_t*>(out)); }
     bool F32(uint64_t offset, float* out) const
     {
@@ -98,8 +99,13 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
                     return false;
                 }
             }
-            CEvent* e = o->GetEventSlot(static_cast<int32_t>(t), static_cast<int32_t>(sub));
-            e->LoadCode(codeIndex, haveCode && actions > 0);
+            // the array grows with empty entries up to the sub-type
+            auto& list = o->events[t];
+            if (sub >= list.size())
+                list.resize(sub + 1, nullptr);
+            if (list[sub] == nullptr)
+                list[sub] = new CEvent();
+            list[sub]->LoadCode(codeIndex, haveCode && actions > 0);
         }
     }
     return true;
@@ -154,7 +160,7 @@ bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool 
             o->physicsAwake = true;
             o->physicsKinematic = false;
         }
-        if (next + 8ull * pointCount > UINT32_MAX) {
+        if (!r.Fits(next, 8ull * pointCount)) {
             *error = Where(o->index, "physics points past the end of the package");
             return false;
         }

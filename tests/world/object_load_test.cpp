@@ -188,6 +188,36 @@ TEST_F(ObjectLoadTest, MalformedChunksAreRefused)
     }
 }
 
+TEST_F(ObjectLoadTest, CorruptedChunksNeverReadOutsideTheImage)
+{
+    std::vector<ObjectSpec> objects(3);
+    objects[0].name = "a";
+    objects[0].physics = true;
+    objects[0].points = {1, 2, 3, 4};
+    objects[1].parent = 0;
+    objects[1].handlers = {{EVENT_STEP, 0, 1}, {EVENT_COLLISION, 2, 2}, {EVENT_KEYPRESS, 65, 3}};
+    objects[2].name = "c";
+    ImageBuilder good;
+    const uint32_t payload = BuildObjectChunk(good, objects, 9);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 2000; ++round) {
+        // an exact-size copy, so reading past the end is caught by the sanitizer
+        std::vector<uint8_t> bytes = good.bytes;
+        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; --flips) {
+            const uint32_t at = 8 + next() % (static_cast<uint32_t>(bytes.size()) - 8);
+            bytes[at] = static_cast<uint8_t>(next() >> 16);
+        }
+        std::string error;
+        const bool ok = Object_LoadChunk(bytes.data() + payload, static_cast<uint32_t>(bytes.size()) - payload,
+                                         bytes.data(), static_cast<uint32_t>(bytes.size()), 9, true, &error);
+        EXPECT_TRUE(ok || !error.empty());
+        int32_t where;
+        EXPECT_FALSE(ok && Object_FindParentCycle(&where));
+        Object_FreeAll();
+    }
+}
+
 TEST_F(ObjectLoadTest, AddedAndDeletedObjects)
 {
     std::vector<ObjectSpec> objects(10);
