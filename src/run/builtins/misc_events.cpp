@@ -83,6 +83,11 @@ void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     BuiltinVar_SetReal(result, args[0].val != 0 ? 1000000.0 / fps : fps);
 }
 
+// The debug overlay and the memory log are not built yet: both calls are
+// accepted and change nothing.
+void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int, RValue*) {}
+void F_DebugEvent(RValue*, CInstance*, CInstance*, int, RValue*) {}
+
 }  // namespace
 
 void Misc_RegisterEventFunctions()
@@ -93,4 +98,6 @@ void Misc_RegisterEventFunctions()
     Function_Add("event_perform_object", F_EventPerformObject, 3, 1);
     Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
     Function_Add("game_get_speed", F_GameGetSpeed, 2, 1);
+    Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, 1);
+    Function_Add("debug_event", F_DebugEvent, 1, 1);
 }
