@@ -102,6 +102,12 @@ room rm_start code=gml_Room_rm_start_Create speed=60
 instance rm_start obj_counter 0 0
 )";
 
+// The GL driver unloads its modules at exit, so its process-lifetime
+// allocations cannot be told apart from ours in a sanitized program's leak
+// report; the window and device life cycle is leak-checked in process by
+// graphics_window_test, where the driver modules stay loaded.
+const char* const kWindowed = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0";
+
 class GraphicsProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,7 +159,7 @@ protected:
 
 TEST_F(GraphicsProgram, WindowedGameDrawsReadsBackRunsFramesAndEndsCleanly)
 {
-    int code = Run("SDL_VIDEODRIVER=offscreen", "");
+    int code = Run(kWindowed, "");
     if (debug.find("GR_D3D_Init()\n") != std::string::npos && output.find("255\n") == std::string::npos &&
         code != 0 && errors.find("Graphics could not be started") != std::string::npos)
         GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
@@ -176,7 +182,7 @@ TEST_F(GraphicsProgram, WindowedGameDrawsReadsBackRunsFramesAndEndsCleanly)
 
 TEST_F(GraphicsProgram, ManualClearsGiveTheSamePixels)
 {
-    int code = Run("SDL_VIDEODRIVER=offscreen", "-intel");
+    int code = Run(kWindowed, "-intel");
     if (code != 0 && errors.find("Graphics could not be started") != std::string::npos)
         GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
     ASSERT_EQ(code, 0) << errors << output;
