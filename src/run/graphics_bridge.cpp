@@ -138,6 +138,10 @@ bool StepInitGraphics()
         if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
                               o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
             return false;
+        // Leaving full screen (or a reset without a pending size) returns to
+        // the game's own window size.
+        d.windowedWidth = d.drawWidth;
+        d.windowedHeight = d.drawHeight;
     }
     Log_Debug("Background_InitTextures()\n");
     Startup_RunStep("Background_InitTextures");

@@ -12,6 +12,7 @@
 #include "platform/sdl2/window_sdl.h"
 #include "run/command_line.h"
 #include "run/game_header.h"
+#include "run/game_options.h"
 #include "run/graphics_bridge.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
@@ -105,6 +106,35 @@ TEST_F(GraphicsWindow, SizeTheBackBufferAlreadyHasIsNoResize)
 {
     Push(SDL_WINDOWEVENT_SIZE_CHANGED, 64, 48);
     PumpMessages();
+    EXPECT_EQ(GR_Display().resizeCountdown, 0);
+}
+
+// Alt+Enter switches full screen through the same countdown as a resize, and
+// back; the game option can refuse it.
+TEST_F(GraphicsWindow, AltEnterGoesFullScreenAndBack)
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    key.key.keysym.mod = KMOD_LALT;
+    int w = 0, h = 0;
+    for (bool full : {true, false}) {
+        ASSERT_TRUE(Window_HandleEvent(&key));
+        EXPECT_EQ(GR_Display().fullscreen, full);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        EXPECT_EQ(Window_IsFullscreen(), full);
+        GR_GetDevice()->GetBackBufferSize(&w, &h);
+        if (!full) {
+            EXPECT_EQ(w, 64);
+            EXPECT_EQ(h, 48);
+        }
+    }
+    Game_Options().altEnterFullScreen = false;
+    ASSERT_TRUE(Window_HandleEvent(&key));
+    Game_Options().altEnterFullScreen = true;
+    EXPECT_FALSE(GR_Display().fullscreen);
     EXPECT_EQ(GR_Display().resizeCountdown, 0);
 }
 
