@@ -1,5 +1,6 @@
 // Calls and returns: the call instruction (built-ins, scripts, extensions,
 // function values), script frames on the value stack, ret and exit.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -85,25 +86,28 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
     }
     if (g_VMTrace)
         DebugConsole->Output("script call = %s\n", script->name != nullptr ? script->name : "");
-    VMCallFrame frame{};
-    frame.savedPc = ctx->pc;
-    frame.savedAux = ctx->aux;
-    frame.savedArgCount = g_VMArgCount;
-    frame.prevFrameLink = ctx->framePointer != nullptr ? DistanceFromEnd(ctx, ctx->framePointer) : -1;
-    frame.savedSelf = ctx->self;
-    frame.savedOther = ctx->other;
-    frame.callValue = callValue;
-    frame.savedCodeBuffer = ctx->codeBuffer;
-    frame.savedLineTable = ctx->lineTable;
-    frame.savedSource = ctx->source;
-    frame.savedCodeName = ctx->codeName;
-    frame.savedCode = ctx->code;
-    frame.tryList = nullptr;
-    frame.savedLocals = ctx->locals;
-    frame.savedLocalsBorrowed = ctx->localsBorrowed;
-    frame.savedArgLink = DistanceFromEnd(ctx, g_VMArgPointer);
+    // Fields are stored one by one straight into the stack: building the
+    // frame in a local and copying it stalls on store forwarding.
     uint8_t* framePos = args - VM_FRAME_SIZE;
-    VM_Store(framePos, frame);
+#define KINET_FRAME_SET(field, value) \
+    VM_Store(framePos + offsetof(VMCallFrame, field), static_cast<decltype(VMCallFrame::field)>(value))
+    KINET_FRAME_SET(savedPc, ctx->pc);
+    KINET_FRAME_SET(savedAux, ctx->aux);
+    KINET_FRAME_SET(savedArgCount, g_VMArgCount);
+    KINET_FRAME_SET(prevFrameLink, ctx->framePointer != nullptr ? DistanceFromEnd(ctx, ctx->framePointer) : -1);
+    KINET_FRAME_SET(savedSelf, ctx->self);
+    KINET_FRAME_SET(savedOther, ctx->other);
+    KINET_FRAME_SET(callValue, callValue);
+    KINET_FRAME_SET(savedCodeBuffer, ctx->codeBuffer);
+    KINET_FRAME_SET(savedLineTable, ctx->lineTable);
+    KINET_FRAME_SET(savedSource, ctx->source);
+    KINET_FRAME_SET(savedCodeName, ctx->codeName);
+    KINET_FRAME_SET(savedCode, ctx->code);
+    KINET_FRAME_SET(tryList, nullptr);
+    KINET_FRAME_SET(savedLocals, ctx->locals);
+    KINET_FRAME_SET(savedLocalsBorrowed, ctx->localsBorrowed);
+    KINET_FRAME_SET(savedArgLink, DistanceFromEnd(ctx, g_VMArgPointer));
+#undef KINET_FRAME_SET
     g_VMArgPointer = args;
     g_VMArgCount = argc;
 
@@ -126,6 +130,12 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
     }
     ++ctx->depth;
     return framePos;
+}
+
+// The base frame (of VM_Execute) has no caller code to return to.
+static bool IsBaseFrame(const uint8_t* framePos)
+{
+    return VM_Load<VMBuffer*>(framePos + offsetof(VMCallFrame, savedCodeBuffer)) == nullptr;
 }
 
 // Steps 3 to 7 of a return: restores the caller from the frame and releases
@@ -167,8 +177,7 @@ uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx)
     ++g_VMReturnCount;
     --ctx->depth;
     uint8_t* framePos = ctx->framePointer;
-    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-    if (frame.savedCodeBuffer == nullptr)
+    if (IsBaseFrame(framePos))
         return framePos + VM_FRAME_SIZE;
     return RestoreCaller(ctx, framePos);
 }
@@ -202,8 +211,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     }
     --ctx->depth;
     uint8_t* framePos = ctx->framePointer;
-    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-    if (frame.savedCodeBuffer == nullptr) {
+    if (IsBaseFrame(framePos)) {
         RValue_Clear(&value);
         return framePos + VM_FRAME_SIZE;
     }
