@@ -62,6 +62,13 @@ protected:
         e.window.data2 = data2;
         SDL_PushEvent(&e);
     }
+    static void ExpectBackBuffer(int width, int height)
+    {
+        int w = 0, h = 0;
+        GR_GetDevice()->GetBackBufferSize(&w, &h);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+    }
     static void Frame()
     {
         Run_TickHooks().beginFrame();
@@ -78,9 +85,7 @@ TEST_F(GraphicsWindow, OpensWithTheHeaderSizeAndTitle)
     EXPECT_EQ(h, 48);
     EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window_GetHandle())), "Kinet window");
     ASSERT_NE(GR_GetDevice(), nullptr);
-    GR_GetDevice()->GetBackBufferSize(&w, &h);
-    EXPECT_EQ(w, 64);
-    EXPECT_EQ(h, 48);
+    ExpectBackBuffer(64, 48);
 }
 
 TEST_F(GraphicsWindow, UserResizeRebuildsTheBackBufferAfterTenFrames)
@@ -90,16 +95,12 @@ TEST_F(GraphicsWindow, UserResizeRebuildsTheBackBufferAfterTenFrames)
     EXPECT_EQ(GR_Display().pendingWidth, 80);
     EXPECT_EQ(GR_Display().pendingHeight, 60);
     EXPECT_EQ(GR_Display().resizeCountdown, 10);
-    int w = 0, h = 0;
     for (int i = 0; i < 9; ++i)
         Frame();
-    GR_GetDevice()->GetBackBufferSize(&w, &h);
-    EXPECT_EQ(w, 64) << "reset before the countdown ran out";
+    ExpectBackBuffer(64, 48);  // not before the countdown runs out
     Frame();
     EXPECT_EQ(GR_Display().resizeCountdown, 0);
-    GR_GetDevice()->GetBackBufferSize(&w, &h);
-    EXPECT_EQ(w, 80);
-    EXPECT_EQ(h, 60);
+    ExpectBackBuffer(80, 60);
 }
 
 TEST_F(GraphicsWindow, SizeTheBackBufferAlreadyHasIsNoResize)
@@ -118,18 +119,14 @@ TEST_F(GraphicsWindow, AltEnterGoesFullScreenAndBack)
     key.key.keysym.scancode = SDL_SCANCODE_RETURN;
     key.key.keysym.sym = SDLK_RETURN;
     key.key.keysym.mod = KMOD_LALT;
-    int w = 0, h = 0;
     for (bool full : {true, false}) {
         ASSERT_TRUE(Window_HandleEvent(&key));
         EXPECT_EQ(GR_Display().fullscreen, full);
         for (int i = 0; i < 10; ++i)
             Frame();
         EXPECT_EQ(Window_IsFullscreen(), full);
-        GR_GetDevice()->GetBackBufferSize(&w, &h);
-        if (!full) {
-            EXPECT_EQ(w, 64);
-            EXPECT_EQ(h, 48);
-        }
+        if (!full)
+            ExpectBackBuffer(64, 48);
     }
     Game_Options().altEnterFullScreen = false;
     ASSERT_TRUE(Window_HandleEvent(&key));
