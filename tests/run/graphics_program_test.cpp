@@ -200,6 +200,18 @@ TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
 }
 
+// A return game runs in a second pass with a new window and device.
+TEST_F(GraphicsProgram, SecondPassOpensANewWindowAndDrawsAgain)
+{
+    int code = Run(kWindowed, "-exit game.win");
+    if (code != 0 && errors.find("Graphics could not be started") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
+    ASSERT_EQ(code, 0) << errors << output;
+    EXPECT_EQ(Count(output, "255\n65280\n"), 2u) << output;
+    EXPECT_EQ(Count(output, "frame\n"), 6u) << output;
+    EXPECT_EQ(Count(debug, "GR_D3D_Init()\n"), 2u);
+}
+
 struct NoVideoCase {
     const char* name;
     const char* environment;

@@ -17,6 +17,7 @@
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
+#include "world/room_state.h"
 
 namespace {
 
@@ -133,6 +134,25 @@ TEST_F(GraphicsWindow, AltEnterGoesFullScreenAndBack)
     Game_Options().altEnterFullScreen = true;
     EXPECT_FALSE(GR_Display().fullscreen);
     EXPECT_EQ(GR_Display().resizeCountdown, 0);
+}
+
+// Alt+F4 does not close a game's window; in a sub-game it ends the game.
+TEST_F(GraphicsWindow, AltF4EndsOnlyASubGame)
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F4;
+    key.key.keysym.sym = SDLK_F4;
+    key.key.keysym.mod = KMOD_LALT;
+    for (bool subGame : {false, true}) {
+        Run_Globals().subGame = subGame;
+        g_PendingRoomCode = PENDING_NONE;
+        EXPECT_TRUE(Window_HandleEvent(&key));
+        EXPECT_EQ(g_PendingRoomCode, subGame ? PENDING_END_GAME : PENDING_NONE) << subGame;
+        EXPECT_NE(Window_GetHandle(), nullptr);
+    }
+    Run_Globals().subGame = false;
+    g_PendingRoomCode = PENDING_NONE;
 }
 
 TEST_F(GraphicsWindow, FocusFollowsTheWindow)
