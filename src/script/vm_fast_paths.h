@@ -103,6 +103,16 @@ inline bool PushArgument(int32_t id, uint8_t*& sp)
     return true;
 }
 
+/// Pushes a copy of a set, reference-free slot; false for any other.
+inline bool PushPlainValue(const RValue* slot, uint8_t*& sp)
+{
+    if (slot == nullptr || VM_HoldsRef(*slot) || RValue_Kind(*slot) == VALUE_UNSET)
+        return false;
+    sp -= 16;
+    std::memcpy(sp, slot, sizeof(RValue));
+    return true;
+}
+
 /// push.v of a set, reference-free, non-array self or local variable.
 inline bool PushVariable(uint32_t word, uint8_t*& sp, const uint8_t* operand, VMExec* ctx)
 {
@@ -114,11 +124,7 @@ inline bool PushVariable(uint32_t word, uint8_t*& sp, const uint8_t* operand, VM
             return PushArgument(id, sp);
     }
     const RValue* slot = PlainSlot(word, operand, ctx);
-    if (slot == nullptr || VM_HoldsRef(*slot) || RValue_Kind(*slot) == VALUE_UNSET)
-        return false;
-    sp -= 16;
-    std::memcpy(sp, slot, sizeof(RValue));
-    return true;
+    return PushPlainValue(slot, sp);
 }
 
 /// push.l of a set, reference-free local slot.
@@ -128,11 +134,7 @@ inline bool PushLocal(uint32_t word, uint8_t*& sp, const uint8_t* operand, VMExe
         return false;
     int32_t id = static_cast<int32_t>(VM_Load<uint32_t>(operand) & kRefIdMask);
     const RValue* slot = ctx->locals->FindSlot(id - VARIABLE_ID_BASE);
-    if (slot == nullptr || VM_HoldsRef(*slot) || RValue_Kind(*slot) == VALUE_UNSET)
-        return false;
-    sp -= 16;
-    std::memcpy(sp, slot, sizeof(RValue));
-    return true;
+    return PushPlainValue(slot, sp);
 }
 
 /// push of a .d, .i or .e constant, or a plain variable.
@@ -163,6 +165,19 @@ inline bool PopVariable(uint32_t word, uint8_t*& sp, const uint8_t* operand, VME
     return true;
 }
 
+/// The two operands of a binary instruction when both are reals (.d items
+/// or real values); size receives the bytes they take together.
+inline bool ReadRealPair(uint32_t word, const uint8_t* sp, double* l, double* r, int32_t* size)
+{
+    uint32_t pair = Pair(word);
+    if (pair != kPairVV && pair != kPairDV && pair != kPairVD && pair != kPairDD)
+        return false;
+    int32_t rt = VM_Type1(word), lt = VM_Type2(word);
+    int32_t rs = rt == VT_DOUBLE ? 8 : 16;
+    *size = rs + (lt == VT_DOUBLE ? 8 : 16);
+    return ReadReal(rt, sp, r) && ReadReal(lt, sp + rs, l);
+}
+
 enum class Arith { Add, Sub, Mul, Div };
 
 inline double Apply(Arith op, double l, double r)
@@ -180,17 +195,13 @@ inline bool Arithmetic(Arith op, uint32_t word, uint8_t*& sp)
 {
     if (VM_Mode(word) != 0)
         return false;
-    uint32_t pair = Pair(word);
-    if (pair != kPairVV && pair != kPairDV && pair != kPairVD && pair != kPairDD)
-        return false;
-    int32_t rt = VM_Type1(word), lt = VM_Type2(word);
-    int32_t rs = rt == VT_DOUBLE ? 8 : 16, ls = lt == VT_DOUBLE ? 8 : 16;
     double l, r;
-    if (!ReadReal(rt, sp, &r) || !ReadReal(lt, sp + rs, &l))
+    int32_t size;
+    if (!ReadRealPair(word, sp, &l, &r, &size))
         return false;
     double v = Apply(op, l, r);
-    sp += rs + ls;
-    if (pair == kPairDD) {
+    sp += size;
+    if (Pair(word) == kPairDD) {
         sp -= 8;
         VM_Store<double>(sp, v);
     } else {
@@ -206,15 +217,11 @@ inline bool Compare(uint32_t word, uint8_t*& sp)
     int32_t kind = VM_Mode(word);
     if (kind < 1 || kind > 6)
         return false;
-    uint32_t pair = Pair(word);
-    if (pair != kPairVV && pair != kPairDV && pair != kPairVD && pair != kPairDD)
-        return false;
-    int32_t rt = VM_Type1(word), lt = VM_Type2(word);
-    int32_t rs = rt == VT_DOUBLE ? 8 : 16, ls = lt == VT_DOUBLE ? 8 : 16;
     double l, r;
-    if (!ReadReal(rt, sp, &r) || !ReadReal(lt, sp + rs, &l))
+    int32_t size;
+    if (!ReadRealPair(word, sp, &l, &r, &size))
         return false;
-    sp += rs + ls - 4;
+    sp += size - 4;
     VM_Store<int32_t>(sp, VM_CompareDecide(kind, l - r, g_MathEpsilon));
     return true;
 }
