@@ -1,0 +1,102 @@
+// The interpreter's fast instruction forms against the general handlers:
+// argument variables read through self, real arithmetic and comparison on
+// mixed item types, and the cases the fast forms must leave to the handlers.
+#include "vm_test_util.h"
+
+#include "script/builtin_variables.h"
+
+using namespace vmtest;
+
+namespace {
+
+class VMFastPathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetErrors();
+        RegisterTestBuiltins();
+        Variable_Init();
+    }
+    void TearDown() override { ClearScripts(); }
+};
+
+std::string Arg(int n) { return "push.v self.#" + std::to_string(Variable_BuiltIn_Find(("argument" + std::to_string(n)).c_str())) + "\n"; }
+
+TEST_F(VMFastPathTest, ArgumentVariablesThroughSelf)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        int32_t argc;
+        RValue args[2];
+        uint32_t kind;
+        double value;
+    };
+    const Case cases[] = {
+        {"first of two", Arg(0) + "ret.v\n", 2, {RValue_Real(4.5), RValue_Real(7)}, VALUE_REAL, 4.5},
+        {"second of two", Arg(1) + "ret.v\n", 2, {RValue_Real(4.5), RValue_Int32(-3)}, VALUE_INT32, -3},
+        {"beyond the count is undefined", Arg(1) + "ret.v\n", 1, {RValue_Real(1), RValue_Real(0)}, VALUE_UNDEFINED, 0},
+        {"sum of both", Arg(0) + Arg(1) + "add.v.v\nret.v\n", 2, {RValue_Real(2), RValue_Real(40)}, VALUE_REAL, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RValue args[2] = {c.args[0], c.args[1]};
+        Program p(c.code);
+        RValue r = p.Run(c.argc, args);
+        EXPECT_EQ(RValue_Kind(r), c.kind);
+        if (c.kind != VALUE_UNDEFINED)
+            EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.value);
+    }
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMFastPathTest, StringArgumentKeepsItsReference)
+{
+    // A string argument takes the general path: the pushed copy holds its own
+    // reference, so the caller's value survives the run.
+    RValue arg = RValue_String("abc");
+    Program p(Arg(0) + "ret.v\n");
+    RValue r = p.Run(1, &arg);
+    EXPECT_EQ(Text(r), "abc");
+    EXPECT_EQ(Text(arg), "abc");
+    RValue_Free(&r);
+    RValue_Free(&arg);
+}
+
+TEST_F(VMFastPathTest, RealArithmeticAndComparisonOnMixedItems)
+{
+    // Expected values computed by hand: every pair of .d items and real values.
+    struct Case {
+        const char* name;
+        const char* code;
+        double value;
+    };
+    const Case cases[] = {
+        {"sub .d from .v", "push.d 10\nconv.d.v\npush.d 4\nsub.d.v\nret.v\n", 6},
+        {"sub .v from .d", "push.d 10\npush.d 4\nconv.d.v\nsub.v.d\nret.v\n", 6},
+        {"mul .v .v", "push.d 2.5\nconv.d.v\npush.d 4\nconv.d.v\nmul.v.v\nret.v\n", 10},
+        {"div .d .d", "push.d 1\npush.d 4\ndiv.d.d\nconv.d.v\nret.v\n", 0.25},
+        {"lt true", "push.d 1\nconv.d.v\npush.d 2\nset.d.v lt\nconv.b.v\nret.v\n", 1},
+        {"eq within epsilon", "push.d 1\nconv.d.v\npush.d 1.000000000001\nset.d.v eq\nconv.b.v\nret.v\n", 1},
+        {"gt false", "push.d 1\npush.d 2\nconv.d.v\nset.v.d gt\nconv.b.v\nret.v\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.code);
+        RValue r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.value);
+    }
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMFastPathTest, NonRealOperandsStillReachTheHandlers)
+{
+    // A string operand of sub is left by the fast form to the handler, which
+    // reports it.
+    Program bad("push.s \"a\"\nconv.s.v\npush.d 1\nsub.d.v\nret.v\n");
+    bad.Run();
+    ASSERT_FALSE(Errors().output.empty());
+    EXPECT_NE(Errors().output[0].find("DoSub"), std::string::npos);
+}
+
+}  // namespace
