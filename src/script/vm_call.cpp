@@ -199,7 +199,12 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     // are converted, so the caller always finds a whole value in the slot.
     RValue value = RValue_Undefined();
     switch (type) {
-    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06:
+    case VT_VARIABLE:
+        // the common form, read in place
+        if (ctx->framePointer - sp >= 16)
+            value = VM_LoadValue(sp);
+        break;
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x06:
         if (ctx->framePointer - sp >= VM_TypeStackSize(type)) {
             value.flags = 0;
             value.v64 = 0;
