@@ -8,7 +8,9 @@ struct RValue;
 
 /// Data types of typed buffer reads and writes used by the value code.
 enum BufferDataType : int32_t {
+    eBuffer_U32 = 5,
     eBuffer_S32 = 6,
+    eBuffer_F32 = 8,
     eBuffer_F64 = 9,
     eBuffer_String = 11,
 };

@@ -11,6 +11,7 @@
 
 class CInstance;
 class CCode;
+class IBuffer;
 
 struct RoomBackground {
     bool visible = false;
@@ -99,6 +100,13 @@ public:
     void Assign(const CRoom* source, bool createInstances);
     /// Gives the room its own empty definition (rooms made at run time).
     void New();
+    /// Writes the room's save-game record: settings, backgrounds, views,
+    /// tiles, then the active and deactivated instances.
+    void Save(IBuffer* buffer);
+    /// Reads a save-game record into this room. With `registerFlag` the
+    /// instances enter the instance map. False when the data is truncated or
+    /// malformed; the room is then left as it was.
+    bool LoadState(IBuffer* buffer, bool registerFlag);
 
     RoomBackground* Background(int32_t i) { return i >= 0 && i < 8 ? &backgrounds[i] : nullptr; }
     RoomView* View(int32_t i) { return i >= 0 && i < 8 ? &views[i] : nullptr; }
