@@ -357,11 +357,12 @@ void* MemoryManager_Realloc(void* block, int32_t size, const char* file, int lin
         return block;
     if (size < 0)
         MemoryManager_OutOfMemory(static_cast<long long>(static_cast<uint32_t>(size)));
-    if (IsTracked(block)) {
+    if (IsTracked(block) && !MemLog_IsOpen()) {
         // Large blocks grow through the system's realloc, which can extend in
         // place: arrays grown one element at a time stay linear, not quadratic.
+        // With an allocation log open a growth stays a move to a new block, so
+        // the log never shows one address allocated before it is released.
         TrackedBlockHeader* header = HeaderOf(block);
-        MemLog_Free(block);
         auto* grown = static_cast<TrackedBlockHeader*>(std::realloc(header, static_cast<size_t>(size) + sizeof(TrackedBlockHeader)));
         if (grown == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(size));
@@ -369,7 +370,6 @@ void* MemoryManager_Realloc(void* block, int32_t size, const char* file, int lin
         Stats_Add(size - static_cast<int32_t>(capacity), 0);
         auto* p = reinterpret_cast<uint8_t*>(grown + 1);
         std::memset(p + capacity, 0, static_cast<size_t>(size) - capacity);
-        MemLog_Alloc(MEMLOG_ALLC, nullptr, p, size);
         return p;
     }
     void* fresh = MemoryManager_Alloc(size, file, line, true);
