@@ -101,10 +101,8 @@ static ptrdiff_t GrowStack(VMExec* ctx)
     return shift;
 }
 
-uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx)
+uint8_t* VM_GrowStackFor(uint8_t* sp, VMExec* ctx)
 {
-    if (sp - ctx->stackBase >= VM_STACK_MARGIN)
-        return sp;
     ptrdiff_t shift = GrowStack(ctx);
     // A stack that cannot grow keeps the pointer inside its block; the run
     // has been stopped.

@@ -126,8 +126,13 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 /// Runs the loop of a prepared context to its end.
 void VM_Run(VMExec* ctx, RValue* result);
 
+/// Growth part of VM_CheckStack (out of line: it is rare).
+uint8_t* VM_GrowStackFor(uint8_t* sp, VMExec* ctx);
 /// Grows the stack when fewer than VM_STACK_MARGIN bytes remain below sp.
-uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx);
+inline uint8_t* VM_CheckStack(uint8_t* sp, VMExec* ctx)
+{
+    return sp - ctx->stackBase >= VM_STACK_MARGIN ? sp : VM_GrowStackFor(sp, ctx);
+}
 
 /// Grows the stack until `bytes` more fit below sp with the margin left.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes);

@@ -85,14 +85,6 @@ void Release(RValue* v)
         RValue_Free(v);
 }
 
-// The common case of VM_CheckStack without the call.
-inline uint8_t* CheckStack(uint8_t* sp, VMExec* ctx)
-{
-    if (sp - ctx->stackBase >= VM_STACK_MARGIN)
-        return sp;
-    return VM_CheckStack(sp, ctx);
-}
-
 // Writes a copy of a slot at a stack position; only kinds that hold
 // references take the general copy.
 inline void PushCopy(uint8_t* at, const RValue* src)
@@ -210,7 +202,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET && RValue_Kind(*slot) != VALUE_ARRAY) {
             sp -= 16;
             PushCopy(sp, slot);
-            return CheckStack(sp, ctx);
+            return VM_CheckStack(sp, ctx);
         }
     }
     RValue object = RValue_Unset();
@@ -311,7 +303,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
             VM_Error(ctx, "Unable to find any instance for object index '%d' name '%s'", ref.scope,
                      World_ObjectGetName(ref.scope));
             VM_StoreValue(sp, result);
-            return CheckStack(sp, ctx);
+            return VM_CheckStack(sp, ctx);
         }
         break;
     }
@@ -319,7 +311,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     bool unsetError = RValue_Kind(result) == VALUE_UNSET && !g_VMJSMode;
     if (!unsetError && ok) {
         VM_StoreValue(sp, result);
-        return CheckStack(sp, ctx);
+        return VM_CheckStack(sp, ctx);
     }
     // error texts only: names are looked up by scanning tables
     if (name == nullptr)
@@ -343,7 +335,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         }
     }
     VM_StoreValue(sp, result);
-    return CheckStack(sp, ctx);
+    return VM_CheckStack(sp, ctx);
 }
 
 // ---- Short forms ------------------------------------------------------------------------------
@@ -356,11 +348,11 @@ static uint8_t* PushSlotCopy(QVObjectBase* object, uint32_t word, uint8_t* sp, c
     sp -= 16;
     if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
         PushCopy(sp, slot);
-        return CheckStack(sp, ctx);
+        return VM_CheckStack(sp, ctx);
     }
     VM_StoreValue(sp, RValue_Unset());
     VM_Error(ctx, format, Variable_GetNameInScope(ctx->codeName, scope, id), id, ARRAY_NO_INDEX);
-    return CheckStack(sp, ctx);
+    return VM_CheckStack(sp, ctx);
 }
 
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
@@ -385,7 +377,7 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
     else
         VM_Error(ctx, "DoPushBuiltin :: variable index is out of range %d max is %d", index, g_BuiltinVariableCount);
     VM_StoreValue(sp, value);
-    return CheckStack(sp, ctx);
+    return VM_CheckStack(sp, ctx);
 }
 
 // ---- Locals objects ------------------------------------------------------------------------------
