@@ -75,6 +75,7 @@ TEST_F(OpsCompareTest, EpsilonIsReadAtEveryComparison)
 TEST_F(OpsCompareTest, ArraysEqualOnlyWhenSameRecord)
 {
     // dup of one array value compares equal; two arrays do not.
+    RegisterValueBuiltin();
     Program same(Push({"v", "1", "array"}) + "dup.v 0\nset.v.v eq\nconv.b.v\nret.v\n");
     EXPECT_DOUBLE_EQ(same.Run().val, 1);
     EXPECT_FALSE(Compare("eq", {"v", "1", "array"}, {"v", "1", "array"}));
