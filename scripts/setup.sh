@@ -28,6 +28,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Let ccache share results between clones in different folders.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 build_type=RelWithDebInfo
 bench=ON
 # The sanitizer build only runs tests: benchmarks are built once, normally.
