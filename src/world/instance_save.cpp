@@ -10,63 +10,9 @@
 #include "script/variable_names.h"
 #include "world/instance.h"
 #include "world/object.h"
+#include "world/save_record.h"
 
 namespace {
-
-// Buffer data types of the record's fields.
-constexpr int32_t kU32 = 5;
-constexpr int32_t kS32 = 6;
-constexpr int32_t kF32 = 8;
-
-class RecordWriter {
-public:
-    explicit RecordWriter(IBuffer* buffer) : m_buffer(buffer) {}
-    void S32(int32_t v) { Put(kS32, static_cast<double>(v)); }
-    void Flag(bool v) { Put(kS32, v ? 1.0 : 0.0); }
-    void F32(float v) { Put(kF32, static_cast<double>(v)); }
-    void U32(uint32_t v) { Put(kU32, static_cast<double>(v)); }
-
-private:
-    void Put(int32_t type, double d)
-    {
-        RValue v = RValue_Real(d);
-        m_buffer->Write(type, &v);
-    }
-    IBuffer* m_buffer;
-};
-
-class RecordReader {
-public:
-    explicit RecordReader(IBuffer* buffer) : m_buffer(buffer) {}
-    int32_t S32()
-    {
-        double d = Get(kS32);
-        // truncate toward zero; anything that is no int32 reads as 0
-        if (!(d > -2147483649.0 && d < 2147483648.0))
-            return 0;
-        return static_cast<int32_t>(std::trunc(d));
-    }
-    bool Flag() { return Get(kS32) != 0.0; }
-    float F32() { return static_cast<float>(Get(kF32)); }
-    uint32_t U32()
-    {
-        double d = Get(kU32);
-        if (!(d >= 0.0 && d < 18446744073709551616.0))
-            return 0;
-        return static_cast<uint32_t>(static_cast<uint64_t>(d));
-    }
-
-private:
-    double Get(int32_t type)
-    {
-        RValue v = RValue_Real(0.0);
-        m_buffer->Read(type, &v);
-        double d = RValue_ToReal(&v);
-        RValue_Clear(&v);
-        return d;
-    }
-    IBuffer* m_buffer;
-};
 
 void CopyValue(RValue* dst, const RValue* src)
 {
@@ -80,7 +26,7 @@ void CInstance::Serialise(IBuffer* buffer)
 {
     if (bboxDirty)
         ComputeBoundingBox();
-    RecordWriter w(buffer);
+    SaveRecordWriter w(buffer);
     w.S32(id);
     w.Flag(deactivated);
     w.S32(objectIndex);
@@ -131,7 +77,7 @@ void CInstance::Serialise(IBuffer* buffer)
 
 void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
 {
-    RecordReader r(buffer);
+    SaveRecordReader r(buffer);
     id = r.S32();
     deactivated = r.Flag();
     SetObjectIndex(r.S32(), addToObjectLists && !deactivated);

@@ -10,6 +10,7 @@
 #include "script/error_report.h"
 #include "world/instance.h"
 #include "world/room.h"
+#include "world/save_record.h"
 
 namespace {
 
@@ -41,80 +42,6 @@ private:
     IBuffer* m_inner;
 };
 
-class Writer {
-public:
-    explicit Writer(IBuffer* buffer) : m_buffer(buffer) {}
-    void S32(int32_t v) { Put(eBuffer_S32, static_cast<double>(v)); }
-    void Flag(bool v) { Put(eBuffer_S32, v ? 1.0 : 0.0); }
-    void F32(float v) { Put(eBuffer_F32, static_cast<double>(v)); }
-    void U32(uint32_t v) { Put(eBuffer_U32, static_cast<double>(v)); }
-    /// A view coordinate as a whole number, truncated toward zero (clamped).
-    void Whole(float v)
-    {
-        double d = std::trunc(static_cast<double>(v));
-        if (!(d == d))
-            d = 0;
-        S32(d <= -2147483648.0 ? INT32_MIN : d >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(d));
-    }
-    /// An empty text is stored as the null text (0x04), as a missing one is.
-    void Text(const std::string& s) { m_buffer->WriteString(s.empty() ? nullptr : s.c_str()); }
-
-private:
-    void Put(int32_t type, double d)
-    {
-        RValue v = RValue_Real(d);
-        m_buffer->Write(type, &v);
-    }
-    IBuffer* m_buffer;
-};
-
-class Reader {
-public:
-    explicit Reader(CheckedBuffer* buffer) : m_buffer(buffer) {}
-    int32_t S32()
-    {
-        double d = Get(eBuffer_S32);
-        if (!(d > -2147483649.0 && d < 2147483648.0)) {
-            m_buffer->failed = true;
-            return 0;
-        }
-        return static_cast<int32_t>(std::trunc(d));
-    }
-    bool Flag() { return Get(eBuffer_S32) != 0.0; }
-    float F32() { return static_cast<float>(Get(eBuffer_F32)); }
-    uint32_t U32()
-    {
-        double d = Get(eBuffer_U32);
-        if (!(d >= 0.0 && d < 4294967296.0)) {
-            m_buffer->failed = true;
-            return 0;
-        }
-        return static_cast<uint32_t>(d);
-    }
-    /// A text item; the null text (0x04) reads back as empty.
-    std::string Text()
-    {
-        char* text = m_buffer->ReadString();
-        if (text == nullptr)
-            return std::string();
-        std::string s = std::strcmp(text, "\x04") == 0 ? std::string() : std::string(text);
-        VM_Free(text);
-        return s;
-    }
-    bool Failed() const { return m_buffer->failed; }
-
-private:
-    double Get(int32_t type)
-    {
-        RValue v = RValue_Real(0.0);
-        m_buffer->Read(type, &v);
-        double d = RValue_ToReal(&v);
-        RValue_Clear(&v);
-        return d;
-    }
-    CheckedBuffer* m_buffer;
-};
-
 // Everything a record holds besides the instances, read before the room is
 // changed so that a failed load leaves it as it was.
 struct RoomSettings {
@@ -129,7 +56,7 @@ struct RoomSettings {
     std::vector<RoomTile> tiles;
 };
 
-void WriteInstances(Writer& w, IBuffer* buffer, const ActiveInstanceList& list)
+void WriteInstances(SaveRecordWriter& w, IBuffer* buffer, const ActiveInstanceList& list)
 {
     w.S32(list.count);
     for (CInstance* at = list.head; at != nullptr; at = at->i_next)
@@ -138,7 +65,7 @@ void WriteInstances(Writer& w, IBuffer* buffer, const ActiveInstanceList& list)
 
 // Reads a count and that many instances; false on a negative count or a
 // failed item. What was read is kept in `out` for the caller to free.
-bool ReadInstances(Reader& r, CheckedBuffer* buffer, bool registerFlag, std::vector<CInstance*>& out)
+bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag, std::vector<CInstance*>& out)
 {
     const int32_t n = r.S32();
     if (r.Failed() || n < 0)
@@ -159,7 +86,7 @@ void CRoom::Save(IBuffer* buffer)
 {
     if (physicsEnabled)
         Error_Show("ERROR: game_save unavailable for rooms using physics", true);
-    Writer w(buffer);
+    SaveRecordWriter w(buffer);
     w.Text(caption);
     w.S32(width);
     w.S32(height);
@@ -216,7 +143,7 @@ void CRoom::Save(IBuffer* buffer)
 bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
 {
     CheckedBuffer checked(buffer);
-    Reader r(&checked);
+    SaveRecordReader r(&checked, &checked.failed);
     RoomSettings s;
     s.caption = r.Text();
     s.width = r.S32();
