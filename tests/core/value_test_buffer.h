@@ -11,7 +11,8 @@
 #include "net/ibuffer.h"
 
 /// Little-endian buffer with alignment 1 that grows on write: reals as
-/// buffer_s32 or buffer_f64, strings NUL-terminated (a null text as 0x04).
+/// buffer_s32, buffer_u32, buffer_f32 or buffer_f64, strings NUL-terminated
+/// (a null text as 0x04).
 class ByteBuffer : public IBuffer {
 public:
     std::vector<uint8_t> bytes;
@@ -22,6 +23,12 @@ public:
         if (type == eBuffer_S32) {
             int32_t n = RValue_ToInt32(value);
             Append(&n, 4);
+        } else if (type == eBuffer_U32) {
+            auto n = static_cast<uint32_t>(static_cast<int64_t>(RValue_ToReal(value)));
+            Append(&n, 4);
+        } else if (type == eBuffer_F32) {
+            auto f = static_cast<float>(RValue_ToReal(value));
+            Append(&f, 4);
         } else if (type == eBuffer_F64) {
             double d = RValue_ToReal(value);
             Append(&d, 8);
@@ -32,7 +39,7 @@ public:
     }
     int32_t Read(int32_t type, RValue* value) override
     {
-        size_t size = type == eBuffer_S32 ? 4 : 8;
+        size_t size = type == eBuffer_F64 ? 8 : 4;
         if (position + size > bytes.size()) {
             *value = RValue_Real(-3);
             return -1;
@@ -41,6 +48,14 @@ public:
             int32_t n;
             std::memcpy(&n, &bytes[position], 4);
             *value = RValue_Real(n);
+        } else if (type == eBuffer_U32) {
+            uint32_t n;
+            std::memcpy(&n, &bytes[position], 4);
+            *value = RValue_Real(n);
+        } else if (type == eBuffer_F32) {
+            float f;
+            std::memcpy(&f, &bytes[position], 4);
+            *value = RValue_Real(f);
         } else {
             double d;
             std::memcpy(&d, &bytes[position], 8);

@@ -14,46 +14,7 @@ using namespace worldtest;
 
 namespace {
 
-/// The value-test buffer, plus the u32 (5) and f32 (8) items of the record.
-class RecordBuffer : public ByteBuffer {
-public:
-    int32_t Write(int32_t type, RValue* value) override
-    {
-        const double d = RValue_ToReal(value);
-        if (type == 5) {
-            uint32_t v = static_cast<uint32_t>(static_cast<int64_t>(d));
-            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
-        } else if (type == 8) {
-            float v = static_cast<float>(d);
-            bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
-        } else {
-            return ByteBuffer::Write(type, value);
-        }
-        return 0;
-    }
-    int32_t Read(int32_t type, RValue* value) override
-    {
-        if (type != 5 && type != 8)
-            return ByteBuffer::Read(type, value);
-        if (position + 4 > bytes.size()) {
-            *value = RValue_Real(-3);
-            return -1;
-        }
-        double d;
-        if (type == 5) {
-            uint32_t v;
-            std::memcpy(&v, &bytes[position], 4);
-            d = v;
-        } else {
-            float v;
-            std::memcpy(&v, &bytes[position], 4);
-            d = v;
-        }
-        position += 4;
-        *value = RValue_Real(d);
-        return 0;
-    }
-};
+using RecordBuffer = ByteBuffer;
 
 class InstanceSaveTest : public WorldTest {
 protected:

@@ -18,53 +18,10 @@ using namespace worldtest;
 
 namespace {
 
-/// The value-test buffer plus the u32 (5) and f32 (8) items of the record.
+/// The value-test buffer with a way to damage a whole number in place.
 class SaveBuffer : public ByteBuffer {
 public:
-    int32_t Write(int32_t type, RValue* value) override
-    {
-        const double d = RValue_ToReal(value);
-        if (type == eBuffer_U32) {
-            const auto v = static_cast<uint32_t>(static_cast<int64_t>(d));
-            Put(&v);
-        } else if (type == eBuffer_F32) {
-            const auto v = static_cast<float>(d);
-            Put(&v);
-        } else {
-            return ByteBuffer::Write(type, value);
-        }
-        return 0;
-    }
-    int32_t Read(int32_t type, RValue* value) override
-    {
-        if (type != eBuffer_U32 && type != eBuffer_F32)
-            return ByteBuffer::Read(type, value);
-        if (position + 4 > bytes.size()) {
-            *value = RValue_Real(-3);
-            return -1;
-        }
-        double d;
-        if (type == eBuffer_U32) {
-            uint32_t v;
-            std::memcpy(&v, &bytes[position], 4);
-            d = v;
-        } else {
-            float v;
-            std::memcpy(&v, &bytes[position], 4);
-            d = v;
-        }
-        position += 4;
-        *value = RValue_Real(d);
-        return 0;
-    }
     void PatchS32(size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); }
-
-private:
-    void Put(const void* p)
-    {
-        const auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + 4);
-    }
 };
 
 // Item types of the record for the Python reader: "s" a NUL-terminated text,
