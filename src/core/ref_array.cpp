@@ -138,6 +138,19 @@ bool RValue_ArrayGet(RValue* dst, RValue* src, int32_t index)
     return false;
 }
 
+// Bytes of a row block for `length` values: the next power of two, capped
+// where doubling would pass the 32-bit block size.
+static int32_t RowBlockBytes(int32_t length)
+{
+    constexpr int32_t kMaxValues = INT32_MAX / static_cast<int32_t>(sizeof(RValue));
+    int64_t values = 1;
+    while (values < length)
+        values *= 2;
+    if (values > kMaxValues)
+        values = length;
+    return static_cast<int32_t>(values * static_cast<int64_t>(sizeof(RValue)));
+}
+
 /// Grows the record so that (row, column) exists; new space is zero-filled,
 /// so it reads as the real 0.
 static RValue* GrowTo(RefArray* record, int32_t row, int32_t column)
@@ -152,8 +165,12 @@ static RValue* GrowTo(RefArray* record, int32_t row, int32_t column)
     RefArrayRow& r = record->rows[row];
     if (column >= r.length) {
         int32_t length = column + 1;
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&r.values), length * static_cast<int32_t>(sizeof(RValue)),
-                                 __FILE__, __LINE__);
+        // The block is asked for in power-of-two steps, so a row grown one
+        // element at a time reallocates only a logarithmic number of times
+        // (the memory manager keeps a block that is already large enough).
+        MemoryManager_ReallocVar(reinterpret_cast<void**>(&r.values), RowBlockBytes(length), __FILE__, __LINE__);
+        // Space kept from an earlier, longer use must read as 0 too.
+        std::memset(static_cast<void*>(r.values + r.length), 0, sizeof(RValue) * static_cast<size_t>(length - r.length));
         r.length = length;
     }
     MemoryManager_PopContext();
