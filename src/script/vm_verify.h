@@ -24,5 +24,5 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
                std::string* error);
 
 /// Checks every CODE entry of the installed package (layout and bytecode).
-/// The message names the entry: "CODE entry 12 (gml_Script_x): ...".
+/// The message names the entry: "CODE entry 12 (cvl_Script_x): ...".
 bool Code_VerifyAll(const VMVerifyLimits& limits, std::string* error);

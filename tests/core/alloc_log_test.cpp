@@ -170,8 +170,8 @@ TEST_P(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
 {
     MemLog_SetCallStackHook([](MemLogFrame* frames, int32_t max) -> int32_t {
         EXPECT_GE(max, 2);
-        frames[0] = {"gml_Script_inner", 12};
-        frames[1] = {"gml_Object_player_Step_0", 40};
+        frames[0] = {"cvl_Script_inner", 12};
+        frames[1] = {"cvl_Object_player_Step_0", 40};
         return 2;
     });
     g_CurrentBuiltinName = "string_repeat";
@@ -181,8 +181,8 @@ TEST_P(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
     std::vector<Record> records = Finish();
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].Text(), "string_repeat");
-    EXPECT_EQ(records[1].Text(), "gml_Script_inner");
-    EXPECT_EQ(records[2].Text(), "gml_Object_player_Step_0");
+    EXPECT_EQ(records[1].Text(), "cvl_Script_inner");
+    EXPECT_EQ(records[2].Text(), "cvl_Object_player_Step_0");
     const Record& allc = records[3];
     ASSERT_EQ(allc.payload.size(), 24u + 16u);
     EXPECT_EQ(allc.Int32(16), 0);

@@ -33,7 +33,7 @@ std::string ReadFile(const std::string& path)
 // An object's step event counts frames and ends the game on the third.
 const char* kDrawingGame = R"(
 header project=Drawing display="Kinet Drawing" window=160x120 version=15 major=2
-code gml_Room_rm_start_Create
+code cvl_Room_rm_start_Create
     push.i 255
     conv.i.v
     call.i draw_clear 1
@@ -70,7 +70,7 @@ code gml_Room_rm_start_Create
     popz.v
     exit.i
 end
-code gml_Object_obj_counter_Step_0
+code cvl_Object_obj_counter_Step_0
     push.v self.frames
     push.i 1
     conv.i.v
@@ -90,15 +90,15 @@ code gml_Object_obj_counter_Step_0
 not_yet:
     exit.i
 end
-code gml_Object_obj_counter_Create_0
+code cvl_Object_obj_counter_Create_0
     push.i 0
     pop.v.i self.frames
     exit.i
 end
 object obj_counter
-event obj_counter create 0 gml_Object_obj_counter_Create_0
-event obj_counter step 0 gml_Object_obj_counter_Step_0
-room rm_start code=gml_Room_rm_start_Create speed=60
+event obj_counter create 0 cvl_Object_obj_counter_Create_0
+event obj_counter step 0 cvl_Object_obj_counter_Step_0
+room rm_start code=cvl_Room_rm_start_Create speed=60
 instance rm_start obj_counter 0 0
 )";
 

@@ -108,7 +108,7 @@ TEST_F(KinetProgram, BytecodeBranchingOutsideItsCodeFailsTheLoad)
     pkgbuild::ops::Word(p.codes[0], 0xB6000000u | 1000u);
     Write("game.win", p.Build());
     EXPECT_EQ(Run("-headless -game game.win"), 1);
-    EXPECT_NE(stderrText.find("chunk CODE: CODE entry 0 (gml_Room_rm_start_Create)"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("chunk CODE: CODE entry 0 (cvl_Room_rm_start_Create)"), std::string::npos) << stderrText;
     EXPECT_NE(stderrText.find("branch target"), std::string::npos) << stderrText;
 }
 

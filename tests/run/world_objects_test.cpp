@@ -77,8 +77,8 @@ protected:
     {
         pkgbuild::PackageBuilder p;
         p.header.projectName = "World";
-        int32_t create = PrintCode(p, "gml_Object_obj_base_Create_0", "base create");
-        int32_t roomCode = PrintCode(p, "gml_Room_rm_start_Create", "room code");
+        int32_t create = PrintCode(p, "cvl_Object_obj_base_Create_0", "base create");
+        int32_t roomCode = PrintCode(p, "cvl_Room_rm_start_Create", "room code");
         pkgbuild::Object base;
         base.name = "obj_base";
         base.events.push_back({0, 0, create});
@@ -111,7 +111,7 @@ TEST_F(WorldGame, InheritedCreateHandlerRunsForARoomInstance)
 TEST_F(WorldGame, EventInheritedInAChildHandlerRunsTheAncestorsHandler)
 {
     pkgbuild::PackageBuilder p = Game();
-    p.objects[1].events.push_back({0, 0, PrintCode(p, "gml_Object_obj_mid_Create_0", "mid create", true)});
+    p.objects[1].events.push_back({0, 0, PrintCode(p, "cvl_Object_obj_mid_Create_0", "mid create", true)});
     ASSERT_EQ(Run(p), 0) << errors;
     EXPECT_NE(output.find("mid create\nbase create\n"), std::string::npos) << output;
 }
@@ -128,13 +128,13 @@ TEST_F(WorldGame, ParentLoopFailsTheLoadWithAClearMessage)
 TEST(WorldSource, EventDirectivesAttachHandlersToObjects)
 {
     const char* text =
-        "code gml_Object_obj_a_Step_0\n"
+        "code cvl_Object_obj_a_Step_0\n"
         "exit.i\n"
         "end\n"
         "object obj_a solid=1 persistent=1\n"
         "object obj_b parent=obj_a\n"
-        "event obj_a step 0 gml_Object_obj_a_Step_0\n"
-        "event obj_b 9 200 gml_Object_obj_a_Step_0\n";
+        "event obj_a step 0 cvl_Object_obj_a_Step_0\n"
+        "event obj_b 9 200 cvl_Object_obj_a_Step_0\n";
     pkgbuild::PackageBuilder p;
     std::string error;
     ASSERT_TRUE(pkgbuild::Source_Parse(text, p, &error)) << error;
@@ -149,15 +149,15 @@ TEST(WorldSource, EventDirectivesAttachHandlersToObjects)
     struct Bad {
         const char* line;
         const char* message;
-    } bad[] = {{"event obj_a wobble 0 gml_Object_obj_a_Step_0", "unknown event type"},
-               {"event obj_a step x gml_Object_obj_a_Step_0", "sub-type needs a number"},
-               {"event obj_z step 0 gml_Object_obj_a_Step_0", "unknown object"},
+    } bad[] = {{"event obj_a wobble 0 cvl_Object_obj_a_Step_0", "unknown event type"},
+               {"event obj_a step x cvl_Object_obj_a_Step_0", "sub-type needs a number"},
+               {"event obj_z step 0 cvl_Object_obj_a_Step_0", "unknown object"},
                {"event obj_a step 0 nothing", "unknown code"},
                {"event obj_a step 0", "needs an object"}};
     for (const Bad& b : bad) {
         pkgbuild::PackageBuilder q;
         std::string e;
-        std::string source = std::string("code gml_Object_obj_a_Step_0\nexit.i\nend\nobject obj_a\n") + b.line + "\n";
+        std::string source = std::string("code cvl_Object_obj_a_Step_0\nexit.i\nend\nobject obj_a\n") + b.line + "\n";
         EXPECT_FALSE(pkgbuild::Source_Parse(source, q, &e)) << b.line;
         EXPECT_NE(e.find(b.message), std::string::npos) << e;
     }

@@ -116,14 +116,14 @@ TEST_F(NamesTest, LocalNamesFromPackage)
     uint32_t n0 = img.Word(0);
     img.Word(0);
     uint32_t n1 = img.Word(0);
-    img.Set(codeName, img.Text("gml_Script_move"));
+    img.Set(codeName, img.Text("cvl_Script_move"));
     img.Set(n0, img.Text("i"));
     img.Set(n1, img.Text("total"));
     ASSERT_TRUE(Variable_LoadLocalNames(img.bytes.data() + table, img.bytes.data(), static_cast<uint32_t>(img.bytes.size())));
-    EXPECT_STREQ(Variable_GetSlotName("gml_Script_move", -7, 100001), "total");
-    EXPECT_STREQ(Variable_GetSlotName("gml_Script_move", -12, 100000), "i");
-    EXPECT_STREQ(Variable_GetSlotName("gml_Script_move", -7, 100002), "<unknown variable>");
-    EXPECT_STREQ(Variable_GetSlotName("gml_Script_other", -7, 100000), "<unknown variable>");
+    EXPECT_STREQ(Variable_GetSlotName("cvl_Script_move", -7, 100001), "total");
+    EXPECT_STREQ(Variable_GetSlotName("cvl_Script_move", -12, 100000), "i");
+    EXPECT_STREQ(Variable_GetSlotName("cvl_Script_move", -7, 100002), "<unknown variable>");
+    EXPECT_STREQ(Variable_GetSlotName("cvl_Script_other", -7, 100000), "<unknown variable>");
 }
 
 TEST_F(NamesTest, MalformedLocalNameTablesAreRefused)

@@ -193,7 +193,7 @@ struct Runner {
         buffer.size = static_cast<int32_t>(code.words.size() * 4);
         buffer.data = reinterpret_cast<const uint8_t*>(code.words.data());
         buffer.localsCount = locals;
-        CCode cc("gml_Script_test", &buffer);
+        CCode cc("cvl_Script_test", &buffer);
         cc.localsCount = static_cast<uint16_t>(locals);
         g_VMLocalVariableCount = locals;
         g_ErrorState.lastCompileError.clear();

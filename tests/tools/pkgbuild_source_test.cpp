@@ -25,14 +25,14 @@ const char* kSource = R"(# a small game
 header project=Demo display="Demo Game" version=15 window=320x240 debug_off=1 order=rm_b,rm_a
 constant VersionMajor 3
 string "unused text"
-code gml_Script_scr_say args=1
+code cvl_Script_scr_say args=1
     push.s "hi there"   ; a comment of the assembler
     conv.s.v
     call.i show_debug_message 1
     popz.v
     exit.i
 end
-code gml_Room_rm_a_Create
+code cvl_Room_rm_a_Create
     call.i scr_say 0
     popz.v
     push.i 5
@@ -41,10 +41,10 @@ code gml_Room_rm_a_Create
     pop.v.v self.hp
     exit.i
 end
-script scr_say gml_Script_scr_say
+script scr_say cvl_Script_scr_say
 object obj_base
 object obj_child parent=obj_base depth=-10
-room rm_a code=gml_Room_rm_a_Create caption="Room A"
+room rm_a code=cvl_Room_rm_a_Create caption="Room A"
 room rm_b
 )";
 

@@ -10,7 +10,7 @@ PackageBuilder Seed_HelloPackage(uint8_t version)
     p.header.projectName = "Seed";
     p.header.displayName = "Seed Game";
     CodeBody code;
-    code.name = "gml_Room_rm_start_Create";
+    code.name = "cvl_Room_rm_start_Create";
     ops::PushString(code, p.AddString("hello from the seed"));
     ops::Convert(code, ops::TYPE_STRING, ops::TYPE_VAR);
     ops::Call(code, "show_debug_message", 1);
@@ -22,7 +22,7 @@ PackageBuilder Seed_HelloPackage(uint8_t version)
     ops::Exit(code);
     int32_t index = p.AddCode(code);
     CodeBody script;
-    script.name = "gml_Script_scr_noop";
+    script.name = "cvl_Script_scr_noop";
     ops::Exit(script);
     p.AddScript("scr_noop", p.AddCode(script));
     Object thing;

@@ -7,17 +7,17 @@
 //   constant VersionMajor 1
 //   string   "Hello"                  (adds a script string; code may also use
 //                                      string literals directly)
-//   code     gml_Room_rm_start_Create [locals=N] [args=N]
+//   code     cvl_Room_rm_start_Create [locals=N] [args=N]
 //            ... one instruction per line, in the assembler's syntax ...
 //   end
-//   script   scr_hello gml_Script_scr_hello
+//   script   scr_hello cvl_Script_scr_hello
 //   object   obj_player [sprite=-1] [depth=0] [parent=obj_base] [visible=1]
 //            [solid=0] [persistent=0]
-//   event    obj_player step 0 gml_Object_obj_player_Step_0
+//   event    obj_player step 0 cvl_Object_obj_player_Step_0
 //                                     (type by name or number, then sub-type)
-//   room     rm_start [code=gml_Room_rm_start_Create] [caption="..."]
+//   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
 //            [width=640] [height=480] [speed=30] [persistent=0]
-//   instance rm_start obj_player 32 48 [id=100001] [code=gml_RoomCC_x]
+//   instance rm_start obj_player 32 48 [id=100001] [code=cvl_RoomCC_x]
 //   chunk    TAG hexbytes             (a raw extra chunk, for tests)
 #pragma once
 
