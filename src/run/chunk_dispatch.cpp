@@ -129,6 +129,7 @@ static bool ProcessChunks(std::string* message)
     if (g_GlobalObjectCreateHook != nullptr)
         g_GlobalObjectCreateHook(counts.globals > counts.instances ? counts.globals : counts.instances);
     bool result = true;
+    std::string failure;
     ChunkRef func{};
     bool haveFunc = false;
     WalkChunks(v, [&](const ChunkRef& c) {
@@ -140,7 +141,11 @@ static bool ProcessChunks(std::string* message)
         if (Is(c, "GEN8") || Is(c, "GEN7") || Is(c, "GENL")) {
             if (!Is(c, "GEN8"))
                 Game_Header().formatNumber = 700;
-            GameHeader_ReadFull(v, c.payload, cmd.inAWindow);
+            if (!GameHeader_ReadFull(v, c.payload, cmd.inAWindow)) {
+                failure = "The game package " + pkg.path + " is damaged: chunk " + std::string(c.tag, 4)
+                          + ": the room order runs past the end of the file.";
+                result = false;
+            }
         } else if (Is(c, "OPTN")) {
             Options_Load(v, c.payload, Game_Header().version, cmd.inAWindow);
             if (cmd.noErrors)
@@ -176,6 +181,8 @@ static bool ProcessChunks(std::string* message)
             int32_t asInt;
             std::memcpy(&asInt, c.tag, 4);
             Log_Debug("unknown Chunk %s:%d\n", c.tag, asInt);
+            if (result)
+                failure = "The game package has a chunk this program does not know.";
             result = false;
         }
     });
@@ -192,7 +199,7 @@ static bool ProcessChunks(std::string* message)
     if (Game_Header().jsMode)
         Startup_RunStep("JS_InitResourceObject");
     if (!result)
-        *message = "The game package has a chunk this program does not know.";
+        *message = failure;
     return result;
 }
 

@@ -102,6 +102,10 @@ bool GameHeader_ReadFull(const PackageView& image, uint32_t p, bool inAWindow)
     uint32_t r = p + GameHeader_RoomOrderOffset(v);
     uint32_t n = image.U32(r);
     h.roomOrder.clear();
+    // The check before loading bounded this count, but code patching may have
+    // rewritten bytes that overlap the header since: bound it again.
+    if (!image.Has(r + 4ull, 4ull * n))
+        return false;
     h.roomOrder.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
         h.roomOrder.push_back(image.I32(r + 4 + 4 * i));
