@@ -6,7 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KINET_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${KINET_FUZZ_SECONDS:-60}
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DKINET_FUZZ=ON -DKINET_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --target fuzz_all
 work=$(mktemp -d)

@@ -31,9 +31,16 @@ fi
 # Let ccache share results between clones in different folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-build_type=RelWithDebInfo
+build_type=Release
 bench=ON
-# The sanitizer build only runs tests: benchmarks are built once, normally.
-[ "$sanitize" = "ON" ] && build_type=Debug && bench=OFF
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" -DKINET_BENCH="$bench" >/dev/null
+debug_flags=(-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
+# The sanitizer build only runs tests: benchmarks are built once, normally, and
+# line tables are enough for its reports.
+if [ "$sanitize" = "ON" ]; then
+  build_type=Debug
+  bench=OFF
+  debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1")
+fi
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" \
+  -DKINET_BENCH="$bench" "${debug_flags[@]}" >/dev/null
 cmake --build "$build_dir"
