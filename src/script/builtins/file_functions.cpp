@@ -77,15 +77,8 @@ FILE_BUILTIN(F_LoadCsv)
 
 namespace {
 
-struct FileFunctionEntry {
-    const char* name;
-    TBuiltinFunction function;
-    int32_t argCount;
-    uint8_t flag;
-};
-
 // The order fixes the function indices that compiled code refers to.
-const FileFunctionEntry kFileFunctions[] = {
+const BuiltinRegistration kFileFunctions[] = {
     {"file_bin_open", F_FileBinOpen, 2, 0},
     {"file_bin_rewrite", F_FileBinRewrite, 1, 0},
     {"file_bin_close", F_FileBinClose, 1, 0},
@@ -169,6 +162,5 @@ void InitFileFunctions()
     FileText_CloseAll(false);
     FileLegacy_Close(false);
     FileFind_Clear();
-    for (const FileFunctionEntry& e : kFileFunctions)
-        Function_Add(e.name, e.function, e.argCount, e.flag);
+    Function_AddTable(kFileFunctions);
 }
