@@ -31,7 +31,7 @@ const std::string& GetGameDirectory()
     if (!s_gameDirSet) {
         s_gameDir = Entry_FolderOf(s_package);
         if (s_gameDir.empty())
-            s_gameDir = "/";
+            s_gameDir.push_back('/');
         s_gameDirSet = true;
     }
     return s_gameDir;

@@ -113,8 +113,8 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
 
 bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool haveCode, std::string* error)
 {
-    uint32_t nameOffset, visible, solid, persistent;
-    int32_t sprite, depth, parent, mask;
+    uint32_t nameOffset = 0, visible = 0, solid = 0, persistent = 0;
+    int32_t sprite = 0, depth = 0, parent = 0, mask = 0;
     if (!r.U32(at, &nameOffset) || !r.I32(at + 4ull, &sprite) || !r.U32(at + 8ull, &visible) ||
         !r.U32(at + 12ull, &solid) || !r.I32(at + 16ull, &depth) || !r.U32(at + 20ull, &persistent) ||
         !r.I32(at + 24ull, &parent) || !r.I32(at + 28ull, &mask)) {
@@ -199,7 +199,7 @@ bool Object_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* im
     }
     Object_SetCount(static_cast<int32_t>(count));
     for (uint32_t k = 0; k < count; ++k) {
-        uint32_t at;
+        uint32_t at = 0;  // an offset that cannot be read counts as an empty slot
         r.U32(base + 4ull + 4ull * k, &at);
         if (at == 0)
             continue;

@@ -44,8 +44,9 @@ TEST_F(VMFastPathTest, ArgumentVariablesThroughSelf)
         Program p(c.code);
         RValue r = p.Run(c.argc, args);
         EXPECT_EQ(RValue_Kind(r), c.kind);
-        if (c.kind != VALUE_UNDEFINED)
+        if (c.kind != VALUE_UNDEFINED) {
             EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.value);
+        }
     }
     EXPECT_TRUE(Errors().output.empty());
 }
