@@ -1,6 +1,7 @@
 // Constant pushes, dup, branches and break words.
 #include <algorithm>
 
+#include "core/clock.h"
 #include "core/error_hook.h"
 #include "script/error_report.h"
 #include "script/opcodes.h"
@@ -9,7 +10,9 @@
 #include "script/vm_ops_common.h"
 #include "script/vm_string_table.h"
 
-void (*g_VMPumpMessages)() = nullptr;
+// Long-running loops keep the window responsive through the one message pump
+// the window layer installs in core.
+void (*g_VMPumpMessages)() = PumpMessages;
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {

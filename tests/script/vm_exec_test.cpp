@@ -2,6 +2,7 @@
 // and code that would leave the stack.
 #include "vm_test_util.h"
 
+#include "core/clock.h"
 #include "script/opcodes.h"
 #include "script/object_base.h"
 #include "script/vm_handlers.h"
@@ -278,7 +279,7 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
         popz.i
     )");
     p.Run();
-    g_VMPumpMessages = nullptr;
+    g_VMPumpMessages = PumpMessages;
     EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
     EXPECT_EQ(pumps, 3);
 }
