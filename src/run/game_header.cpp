@@ -103,13 +103,15 @@ bool GameHeader_ReadFull(const PackageView& image, uint32_t p, bool inAWindow)
     uint32_t n = image.U32(r);
     h.roomOrder.clear();
     // The check before loading bounded this count, but code patching may have
-    // rewritten bytes that overlap the header since: bound it again.
-    if (!image.Has(r + 4ull, 4ull * n))
+    // rewritten bytes that overlap the header since: bound the room order and
+    // the game speed after it again.
+    bool speed = v >= 14 && h.layers;
+    if (!image.Has(r + 4ull, 4ull * n + (speed ? 44u : 0u)))
         return false;
     h.roomOrder.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
         h.roomOrder.push_back(image.I32(r + 4 + 4 * i));
-    if (v >= 14 && h.layers) {
+    if (speed) {
         // The layout places ten unused words between the room order and the speed.
         h.gameSpeed = image.F32(r + 4 + 4ull * n + 40);
         h.hasGameSpeed = true;
