@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times the script benchmarks of bench_script_compare against the same
 # algorithms in Lua 5.4 and Python 3, in one run, and prints each ratio
-# (Kinet time / other time; below 1 means Kinet is faster).
-# Usage: bench/compare_lua_python.sh [path/to/bench_script_compare]
+# (Kinet time / other time; below 1 means Kinet is faster). The three run
+# in turn for several rounds and each keeps its best time, so a shared or
+# frequency-scaling machine skews the ratios less.
+# Usage: bench/compare_lua_python.sh [path/to/bench_script_compare] [rounds]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 bench="${1:-$here/../build-release/bench/bench_script_compare}"
+rounds="${2:-3}"
 if [[ ! -x "$bench" ]]; then
     echo "bench_script_compare not found at $bench (build it in Release first)" >&2
     exit 1
@@ -23,8 +26,6 @@ ARRAY=100000
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-
-"$bench" --benchmark_format=json --benchmark_min_time=1 >"$tmp/kinet.json" 2>/dev/null
 
 cat >"$tmp/bench.lua" <<LUA
 local function timeit(f)
@@ -95,18 +96,31 @@ print("BM_StringBuild", timeit(string_build))
 print("BM_ArrayFillSum", timeit(array_fill_sum))
 PY
 
-lua5.4 "$tmp/bench.lua" >"$tmp/lua.txt"
-python3 "$tmp/bench.py" >"$tmp/python.txt"
+for round in $(seq "$rounds"); do
+    "$bench" --benchmark_format=json --benchmark_min_time=1 >"$tmp/kinet.$round.json" 2>/dev/null
+    lua5.4 "$tmp/bench.lua" >"$tmp/lua.$round.txt"
+    python3 "$tmp/bench.py" >"$tmp/python.$round.txt"
+done
 
-python3 - "$tmp/kinet.json" "$tmp/lua.txt" "$tmp/python.txt" <<'PY'
+python3 - "$tmp" "$rounds" <<'PY'
 import json, sys
+tmp, rounds = sys.argv[1], int(sys.argv[2])
 def ms(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
     return b["real_time"] * scale
-kinet = {b["name"]: ms(b) for b in json.load(open(sys.argv[1]))["benchmarks"] if "error_occurred" not in b}
+def best(tables):
+    out = {}
+    for t in tables:
+        for name, v in t.items():
+            out[name] = min(v, out.get(name, v))
+    return out
+def kinet_table(path):
+    return {b["name"]: ms(b) for b in json.load(open(path))["benchmarks"] if "error_occurred" not in b}
 def table(path):
     return {name: float(v) for name, v in (line.split() for line in open(path) if line.strip())}
-lua, py = table(sys.argv[2]), table(sys.argv[3])
+kinet = best(kinet_table(f"{tmp}/kinet.{r}.json") for r in range(1, rounds + 1))
+lua = best(table(f"{tmp}/lua.{r}.txt") for r in range(1, rounds + 1))
+py = best(table(f"{tmp}/python.{r}.txt") for r in range(1, rounds + 1))
 print(f"{'benchmark':<18}{'kinet ms':>12}{'lua ms':>10}{'python ms':>11}{'k/lua':>10}{'k/py':>10}")
 for name in ["BM_CountingLoop", "BM_FibRecursive", "BM_StringBuild", "BM_ArrayFillSum"]:
     k = kinet.get(name)

@@ -6,6 +6,7 @@
 
 #include "script/code_entry.h"
 #include "script/error_report.h"
+#include "script/vm_decode.h"
 #include "script/vm_exec.h"
 
 bool g_CodeExecutorEnabled = true;
@@ -21,6 +22,7 @@ static std::vector<CCode*> s_table;
 
 VMBuffer::~VMBuffer()
 {
+    VM_FreeDecoded(decoded);
     if (ownsData)
         delete[] data;
 }

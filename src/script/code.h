@@ -11,13 +11,19 @@
 class CInstance;
 
 /// A byte buffer: bytecode (32-bit little-endian words) or a line table.
+struct VMDecoded;
+
 struct VMBuffer {
+    VMBuffer() = default;
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
     virtual ~VMBuffer();
     int32_t size = 0;            ///< bytes in data
     int32_t localsCount = 0;
     int32_t argumentsCount = 0;
     const uint8_t* data = nullptr;
     bool ownsData = false;       ///< data is a new[] block this buffer frees
+    VMDecoded* decoded = nullptr;  ///< interpreter's decoded form, built on first run
 };
 
 /// Where the package loader found the code and debug tables. Offsets are file

@@ -236,16 +236,17 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
     const uint8_t* framePos = ctx->framePointer;
     for (int32_t i = 0; i < ctx->depth && framePos != nullptr; ++i) {
         VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-        if (frame.savedCodeBuffer == nullptr)
+        const CCode* code = frame.savedCode;
+        if (code == nullptr)
             break;
-        const char* name = frame.savedCodeName != nullptr ? frame.savedCodeName : "";
-        if (frame.savedLineTable != nullptr) {
-            const uint8_t* entry = VM_FindLineEntry(frame.savedLineTable, frame.savedPc);
+        const char* name = code->name != nullptr ? code->name : "";
+        if (code->lineTable != nullptr) {
+            const uint8_t* entry = VM_FindLineEntry(code->lineTable, frame.savedPc);
             std::string frameFile;
-            int32_t frameLine = VM_GetLineNumber(entry, frame.savedSource, &frameFile);
+            int32_t frameLine = VM_GetLineNumber(entry, code->source, &frameFile);
             ApplyActionRule(frameFile, action);
             out += Format(4096, "called from - %s (line %d) - %s\n", frameFile.empty() ? name : frameFile.c_str(),
-                          frameLine, VM_GetSourceLine(entry, frame.savedSource).c_str());
+                          frameLine, VM_GetSourceLine(entry, code->source).c_str());
         } else {
             out += Format(4096, "%s\n", name);
         }

@@ -18,11 +18,6 @@
 
 TExtensionCallHook g_VMExtensionCall = nullptr;
 
-static int32_t DistanceFromEnd(const VMExec* ctx, const uint8_t* p)
-{
-    return static_cast<int32_t>(VM_StackEnd(ctx) - p);
-}
-
 // Arguments live on the value stack, possibly 4-byte aligned; built-ins get an
 // aligned array. Small calls use a fixed buffer, so no allocation per call.
 namespace {
@@ -86,89 +81,24 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
     }
     if (g_VMTrace)
         DebugConsole->Output("script call = %s\n", script->name != nullptr ? script->name : "");
-    // Fields are stored one by one straight into the stack: building the
-    // frame in a local and copying it stalls on store forwarding.
-    uint8_t* framePos = args - VM_FRAME_SIZE;
-#define KINET_FRAME_SET(field, value) \
-    VM_Store(framePos + offsetof(VMCallFrame, field), static_cast<decltype(VMCallFrame::field)>(value))
-    KINET_FRAME_SET(savedPc, ctx->pc);
-    KINET_FRAME_SET(savedAux, ctx->aux);
-    KINET_FRAME_SET(savedArgCount, g_VMArgCount);
-    KINET_FRAME_SET(prevFrameLink, ctx->framePointer != nullptr ? DistanceFromEnd(ctx, ctx->framePointer) : -1);
-    KINET_FRAME_SET(savedSelf, ctx->self);
-    KINET_FRAME_SET(savedOther, ctx->other);
-    KINET_FRAME_SET(callValue, callValue);
-    KINET_FRAME_SET(savedCodeBuffer, ctx->codeBuffer);
-    KINET_FRAME_SET(savedLineTable, ctx->lineTable);
-    KINET_FRAME_SET(savedSource, ctx->source);
-    KINET_FRAME_SET(savedCodeName, ctx->codeName);
-    KINET_FRAME_SET(savedCode, ctx->code);
-    KINET_FRAME_SET(tryList, nullptr);
-    KINET_FRAME_SET(savedLocals, ctx->locals);
-    KINET_FRAME_SET(savedLocalsBorrowed, ctx->localsBorrowed);
-    KINET_FRAME_SET(savedArgLink, DistanceFromEnd(ctx, g_VMArgPointer));
-#undef KINET_FRAME_SET
-    g_VMArgPointer = args;
-    g_VMArgCount = argc;
-
-    ctx->code = code;
-    ctx->pc = code->entryOffset;
-    ctx->codeBuffer = code->bytecode;
-    ctx->codeData = code->bytecode->data;
-    ctx->codeSize = code->bytecode->size;
-    ctx->lineTable = code->lineTable;
-    ctx->source = code->source;
-    ctx->codeName = code->name != nullptr ? code->name : "";
-    ctx->aux = 0;
-    ctx->framePointer = framePos;
-    if (locals != nullptr) {
-        ctx->locals = locals;
-        ctx->localsBorrowed = 1;
-    } else {
-        ctx->locals = VM_NewLocalsObject(code->localsCount);
-        ctx->localsBorrowed = 0;
-    }
-    ++ctx->depth;
-    return framePos;
+    return VM_EnterScript(ctx, code, argc, args, locals, callValue);
 }
 
-// The base frame (of VM_Execute) has no caller code to return to.
-static bool IsBaseFrame(const uint8_t* framePos)
+QVObjectBase* VM_EnsureLocals(VMExec* ctx)
 {
-    return VM_Load<VMBuffer*>(framePos + offsetof(VMCallFrame, savedCodeBuffer)) == nullptr;
+    if (ctx->locals == nullptr && !ctx->localsBorrowed)
+        ctx->locals = VM_NewLocalsObject(ctx->code != nullptr ? ctx->code->localsCount : 0);
+    return ctx->locals;
 }
 
-// Steps 3 to 7 of a return: restores the caller from the frame and releases
-// the callee's locals and arguments. Returns the position just above them.
-static uint8_t* RestoreCaller(VMExec* ctx, uint8_t* framePos)
+void VM_ReleaseArguments(uint8_t* args, int32_t count)
 {
-    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-    ctx->self = frame.savedSelf;
-    ctx->other = frame.savedOther;
-    ctx->pc = frame.savedPc;
-    ctx->codeBuffer = frame.savedCodeBuffer;
-    ctx->lineTable = frame.savedLineTable;
-    ctx->source = frame.savedSource;
-    ctx->codeName = frame.savedCodeName;
-    ctx->code = frame.savedCode;
-    ctx->aux = frame.savedAux;
-    ctx->framePointer = frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
-    ctx->codeData = ctx->codeBuffer->data;
-    ctx->codeSize = ctx->codeBuffer->size;
-    if (!ctx->localsBorrowed && ctx->locals != nullptr)
-        VM_FreeLocalsObject(ctx->locals);
-    ctx->locals = frame.savedLocals;
-    ctx->localsBorrowed = frame.savedLocalsBorrowed;
-    int32_t calleeArgs = g_VMArgCount;
-    for (int32_t i = 0; i < calleeArgs; ++i) {
-        RValue v = VM_ArgumentGet(i);
+    for (int32_t i = 0; i < count; ++i) {
+        RValue v = VM_LoadValue(args + 16 * i);
         if (VM_HoldsRef(v))
             RValue_Free(&v);
-        VM_ArgumentSet(i, RValue_Undefined());
+        VM_StoreValue(args + 16 * i, RValue_Undefined());
     }
-    g_VMArgPointer = VM_StackEnd(ctx) - frame.savedArgLink;
-    g_VMArgCount = frame.savedArgCount;
-    return framePos + VM_FRAME_SIZE + 16 * calleeArgs;
 }
 
 uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx)
@@ -177,9 +107,9 @@ uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx)
     ++g_VMReturnCount;
     --ctx->depth;
     uint8_t* framePos = ctx->framePointer;
-    if (IsBaseFrame(framePos))
+    if (VM_IsBaseFrame(framePos))
         return framePos + VM_FRAME_SIZE;
-    return RestoreCaller(ctx, framePos);
+    return VM_RestoreCaller(ctx, framePos);
 }
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
@@ -216,11 +146,11 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
     }
     --ctx->depth;
     uint8_t* framePos = ctx->framePointer;
-    if (IsBaseFrame(framePos)) {
+    if (VM_IsBaseFrame(framePos)) {
         RValue_Clear(&value);
         return framePos + VM_FRAME_SIZE;
     }
-    uint8_t* top = RestoreCaller(ctx, framePos) - 16;
+    uint8_t* top = VM_RestoreCaller(ctx, framePos) - 16;
     VM_StoreValue(top, value);
     return top;
 }

@@ -11,7 +11,7 @@
 #include "script/js_seam.h"
 #include "script/object_base.h"
 #include "script/opcodes.h"
-#include "script/vm_fast_paths.h"
+#include "script/vm_call.h"
 #include "script/vm_handlers.h"
 #include "script/vm_string_table.h"
 
@@ -128,144 +128,6 @@ void VM_AbortRun(VMExec* ctx)
     ctx->pc = ctx->codeSize;
 }
 
-// Sets the code fields of a context from a code object.
-static void SetCode(VMExec* ctx, CCode* code)
-{
-    ctx->code = code;
-    ctx->codeBuffer = code->bytecode;
-    ctx->codeData = code->bytecode != nullptr ? code->bytecode->data : nullptr;
-    ctx->codeSize = code->bytecode != nullptr ? code->bytecode->size : 0;
-    ctx->codeName = code->name != nullptr ? code->name : "";
-    ctx->source = code->source;
-    ctx->lineTable = code->lineTable;
-    ctx->pc = code->entryOffset;
-}
-
-// Moves what a finished run left on its stack into the result.
-static void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
-{
-    if (result == nullptr || ctx->aborted || sp >= ctx->framePointer)
-        return;
-    RValue v = RValue_Undefined();
-    if (ctx->retType >= 0) {
-        int32_t size = VM_TypeStackSize(ctx->retType);
-        if (size == 0 || ctx->framePointer - sp < size)
-            return;
-        v.flags = 0;
-        v.v64 = 0;
-        VM_ToRValue(&v, ctx->retType, sp);
-    } else {
-        if (ctx->framePointer - sp < 16)
-            return;
-        v = VM_LoadValue(sp);
-    }
-    if (RValue_NeedsFree(*result))
-        RValue_Free(result);
-    *result = v;
-}
-
-// The frequent instructions in their plain cases, without the handler call;
-// false leaves the instruction to its handler.
-static inline bool RunFastForm(uint32_t word, uint8_t*& sp, const uint8_t* operand, VMExec* ctx)
-{
-    switch (VM_Opcode(word)) {
-    case OP_PUSH: return vm_fast::Push(word, sp, operand, ctx);
-    case OP_PUSHLOC: return vm_fast::PushLocal(word, sp, operand, ctx);
-    case OP_POP: return vm_fast::PopVariable(word, sp, operand, ctx);
-    case OP_ADD: return vm_fast::Arithmetic(vm_fast::Arith::Add, word, sp);
-    case OP_SUB: return vm_fast::Arithmetic(vm_fast::Arith::Sub, word, sp);
-    case OP_MUL: return vm_fast::Arithmetic(vm_fast::Arith::Mul, word, sp);
-    case OP_DIV: return vm_fast::Arithmetic(vm_fast::Arith::Div, word, sp);
-    case OP_SET: return vm_fast::Compare(word, sp);
-    case OP_B:
-        VM_CountBranch();
-        VM_Jump(word, ctx);
-        return true;
-    case OP_BT:
-    case OP_BF: {
-        VM_CountBranch();
-        bool value = VM_Load<int32_t>(sp) != 0;
-        if (value == (VM_Opcode(word) == OP_BT))
-            VM_Jump(word, ctx);
-        sp += 4;
-        return true;
-    }
-    default: return false;
-    }
-}
-
-void VM_Run(VMExec* ctx, RValue* result)
-{
-    ++g_VMRunCount;
-    uint8_t* sp = ctx->framePointer;
-    int32_t savedArgCount = g_VMArgCount;
-    g_pCurrentExec = ctx;
-    for (;;) {
-        // Code and stack bounds held in locals: byte loads from the code may
-        // alias the context, and only handlers change them (fast forms never
-        // call, grow or switch code).
-        const uint8_t* code = ctx->codeData;
-        int32_t codeSize = ctx->codeSize;
-        uint8_t* stackLow = ctx->stackBase + VM_STACK_MARGIN;
-        uint8_t* stackEnd = VM_StackEnd(ctx);
-        while (ctx->pc < codeSize) {
-            int32_t pc = ctx->pc;
-            const uint8_t* operand = code + pc + 4;
-            uint32_t word = VM_Load<uint32_t>(operand - 4);
-            ctx->instructionPc = pc;
-            ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
-            bool fast = RunFastForm(word, sp, operand, ctx);
-            if (fast && sp >= stackLow && sp <= stackEnd && !g_VMJSExceptionPending) [[likely]]
-                continue;
-            if (!fast)
-                sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, operand, ctx);
-            // Every handler pushes at most one item past the margin, so one
-            // check here keeps the stack inside its block.
-            if (sp - ctx->stackBase < VM_STACK_MARGIN) [[unlikely]]
-                sp = VM_CheckStack(sp, ctx);
-            if (sp > VM_StackEnd(ctx)) [[unlikely]] {
-                VM_Error(ctx, "Value stack underflow");
-                sp = VM_StackEnd(ctx);
-                VM_AbortRun(ctx);
-            }
-            code = ctx->codeData;
-            codeSize = ctx->codeSize;
-            stackLow = ctx->stackBase + VM_STACK_MARGIN;
-            stackEnd = VM_StackEnd(ctx);
-            if (g_VMJSExceptionPending) [[unlikely]] {
-                if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
-                    sp = g_VMJSHooks.catchStackPosition() - 16;
-                    VM_StoreValue(sp, g_VMJSHooks.takeException());
-                    g_VMJSExceptionPending = false;
-                    continue;
-                }
-                break;
-            }
-        }
-        if (ctx->depth > 0 && !ctx->aborted) {
-            sp = VM_ReturnFromScript(sp, ctx);
-            sp -= 16;
-            VM_StoreValue(sp, RValue_Real(0.0));
-            if (g_VMJSExceptionPending)
-                continue;
-            continue;
-        }
-        break;
-    }
-    // An aborted run still unwinds its script frames so their locals and
-    // arguments are released.
-    while (ctx->depth > 0)
-        sp = VM_ReturnFromScript(sp, ctx);
-    g_VMArgCount = savedArgCount;
-    TakeResult(ctx, sp, result);
-    std::free(ctx->stackBase);
-    ctx->stackBase = nullptr;
-    if (!ctx->localsBorrowed && ctx->locals != nullptr) {
-        VM_FreeLocalsObject(ctx->locals);
-        ctx->locals = nullptr;
-    }
-}
-
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee)
 {
@@ -295,7 +157,8 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     ctx.stackBase = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ctx.stackSize) + VM_STACK_SLACK, 1));
     if (ctx.stackBase == nullptr)
         return;
-    SetCode(&ctx, code);
+    VM_SetCodeFields(&ctx, code);
+    ctx.pc = code->entryOffset;
     uint8_t* argBase = VM_StackEnd(&ctx) - 16 - 16 * argc;
     if (argc > 0 && args != nullptr)
         std::memcpy(argBase, args, 16 * static_cast<size_t>(argc));

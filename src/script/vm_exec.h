@@ -36,13 +36,45 @@ inline void VM_Store(uint8_t* p, const T& v) { std::memcpy(p, &v, sizeof v); }
 /// True for the kinds that hold a reference (string, array, pointer). Reals
 /// and the other kinds copy and drop as plain bytes.
 inline bool VM_HoldsRef(const RValue& v) { return (v.kind & KIND_MASK) - 1u < 3u; }
-inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
-inline void VM_StoreValue(uint8_t* p, const RValue& v) { VM_Store<RValue>(p, v); }
+/// Values move as two 8-byte halves: a 16-byte load of a value written by
+/// narrower stores (as results are) cannot be forwarded from the store
+/// buffer and stalls.
+inline RValue VM_LoadValue(const uint8_t* p)
+{
+    RValue v;
+    int64_t low = VM_Load<int64_t>(p);
+#if defined(__GNUC__)
+    // keeps the compiler from merging the halves back into one vector load
+    __asm__("" : "+r"(low));
+#endif
+    uint64_t high = VM_Load<uint64_t>(p + 8);
+    v.v64 = low;
+    v.flags = static_cast<int32_t>(static_cast<uint32_t>(high));
+    v.kind = static_cast<uint32_t>(high >> 32);
+    return v;
+}
+inline void VM_StoreValue(uint8_t* p, const RValue& v)
+{
+    VM_Store<int64_t>(p, v.v64);
+    VM_Store<uint64_t>(p + 8, static_cast<uint64_t>(v.kind) << 32 | static_cast<uint32_t>(v.flags));
+}
+/// Copies a value between two places as two 8-byte halves.
+inline void VM_CopyValue(void* to, const void* from)
+{
+    uint64_t low, high;
+    std::memcpy(&low, from, 8);
+#if defined(__GNUC__)
+    __asm__("" : "+r"(low));
+#endif
+    std::memcpy(&high, static_cast<const uint8_t*>(from) + 8, 8);
+    std::memcpy(to, &low, 8);
+    std::memcpy(static_cast<uint8_t*>(to) + 8, &high, 8);
+}
 
 // ---- Call frame ---------------------------------------------------------------
-// Written on the value stack directly below a called script's arguments. The
-// original 68-byte frame held 32-bit pointers; here the pointer fields are
-// widened, so the frame is VM_FRAME_SIZE bytes. Links are distances from the
+// Written on the value stack directly below a called script's arguments. It
+// keeps what the callee may change; the caller's buffer, line table, source
+// and name come back from its code object. Links are distances from the
 // stack end so frames survive stack growth. Read and write it with VM_Load /
 // VM_Store (it may lie on a 4-byte boundary).
 struct VMCallFrame {
@@ -50,18 +82,14 @@ struct VMCallFrame {
     int32_t savedAux;
     int32_t savedArgCount;
     int32_t prevFrameLink;      ///< caller's frame as distance from the stack end; -1 none
+    int32_t savedArgLink;       ///< caller's argument pointer as distance from the stack end
+    int32_t savedLocalsBorrowed;
     CInstance* savedSelf;
     CInstance* savedOther;
-    RValue* callValue;          ///< JavaScript mode: object for the callee's local slot 0
-    VMBuffer* savedCodeBuffer;  ///< null marks the base frame
-    VMBuffer* savedLineTable;
-    const char* savedSource;
-    const char* savedCodeName;
-    CCode* savedCode;
-    void* tryList;              ///< try records of the JavaScript runtime
+    CCode* savedCode;           ///< caller's code; null marks the base frame
     QVObjectBase* savedLocals;
-    int32_t savedLocalsBorrowed;
-    int32_t savedArgLink;       ///< caller's argument pointer as distance from the stack end
+    RValue* callValue;          ///< JavaScript mode: object for the callee's local slot 0
+    void* tryList;              ///< try records of the JavaScript runtime
 };
 constexpr int32_t VM_FRAME_SIZE = static_cast<int32_t>(sizeof(VMCallFrame));
 

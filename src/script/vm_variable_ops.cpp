@@ -14,6 +14,7 @@
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
+#include "script/vm_call.h"
 #include "script/vm_string_table.h"
 
 namespace {
@@ -552,6 +553,8 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
     }
     g_ArrayError.recorded = false;
     bool ok = true;
+    if (!isDelete && (ref.scope == -7 || ref.scope == -8))
+        VM_EnsureLocals(ctx);
 
     switch (ref.scope) {
     case -1: ok = !isDelete && Variable_SetValue(ctx->self, ref.id, ref.index, &value); break;

@@ -1,0 +1,253 @@
+// Builds the pre-decoded form of code buffers (see vm_decode.h).
+#include "script/vm_decode.h"
+
+#include <new>
+
+#include "script/code.h"
+#include "script/function_registry.h"
+#include "script/opcodes.h"
+#include "script/variable_names.h"
+#include "script/vm_exec.h"
+#include "script/vm_fast_paths.h"
+
+namespace {
+
+// Operand pair of a binary instruction in bits 16-23, or -1 when the forms
+// are not the .d/.v ones the fast paths take.
+int32_t PairOf(uint32_t word)
+{
+    switch ((word >> 16) & 0xFF) {
+    case vm_fast::kPairVV: return VMPAIR_VV;
+    case vm_fast::kPairDV: return VMPAIR_DV;
+    case vm_fast::kPairVD: return VMPAIR_VD;
+    case vm_fast::kPairDD: return VMPAIR_DD;
+    default: return -1;
+    }
+}
+
+// Slot of a plain ordinary-variable operand (no index, scope in the word, no
+// instance base) of the given scope; -1 for any other operand.
+int32_t PlainSlotOf(uint32_t word, uint32_t bits, int32_t scope)
+{
+    if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) !=
+        (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord))
+        return -1;
+    int32_t id = static_cast<int32_t>(bits & vm_fast::kRefIdMask);
+    if (VM_Imm16(word) != scope || id < VARIABLE_ID_BASE)
+        return -1;
+    return id - VARIABLE_ID_BASE;
+}
+
+// Picks the specialised kind of one complete instruction; `next` is the
+// offset just past it. Leaves op as VMOP_GENERIC when no fast form applies.
+void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int32_t codeSize)
+{
+    bool extra = VM_HasExtraOperand(word);
+    uint32_t bits = extra ? VM_Load<uint32_t>(operand) : 0;
+    switch (VM_Opcode(word)) {
+    case OP_PUSH:
+        switch (VM_Type1(word)) {
+        case VT_DOUBLE: op->kind = VMOP_PUSH_D; return;
+        case VT_FLOAT: case VT_INT: case VT_BOOL: op->kind = VMOP_PUSH_W; return;
+        case VT_VARIABLE: {
+            int32_t slot = PlainSlotOf(word, bits, -1);
+            if (slot >= 0) {
+                op->kind = VMOP_PUSH_SELF;
+                op->arg = slot;
+                return;
+            }
+            slot = PlainSlotOf(word, bits, -7);
+            if (slot >= 0) {
+                op->kind = VMOP_PUSH_LOCAL;
+                op->arg = slot;
+                return;
+            }
+            // argument0..15 read through self
+            if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) ==
+                    (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord) &&
+                VM_Imm16(word) == -1) {
+                int32_t n = VM_ArgumentVariableNumber(static_cast<int32_t>(bits & vm_fast::kRefIdMask));
+                if (n >= 0) {
+                    op->kind = VMOP_PUSH_ARG;
+                    op->arg = n;
+                }
+            }
+            return;
+        }
+        default: return;
+        }
+    case OP_PUSHLOC:
+    case OP_PUSHGLB: {
+        if (!extra)
+            return;
+        int32_t id = static_cast<int32_t>(bits & vm_fast::kRefIdMask);
+        op->kind = VM_Opcode(word) == OP_PUSHLOC ? VMOP_PUSH_LOCAL : VMOP_PUSH_GLOBAL;
+        op->arg = id - VARIABLE_ID_BASE;
+        return;
+    }
+    case OP_PUSHI:
+        op->kind = VMOP_PUSH_I16;
+        op->imm = static_cast<int16_t>(VM_Imm16(word));
+        return;
+    case OP_POP: {
+        if (((word >> 16) & 0xFF) != vm_fast::kPairVV)
+            return;
+        int32_t slot = PlainSlotOf(word, bits, -1);
+        if (slot >= 0) {
+            op->kind = VMOP_POP_SELF;
+            op->arg = slot;
+            return;
+        }
+        slot = PlainSlotOf(word, bits, -7);
+        if (slot >= 0) {
+            op->kind = VMOP_POP_LOCAL;
+            op->arg = slot;
+        }
+        return;
+    }
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
+        int32_t pair = PairOf(word);
+        if (pair < 0 || VM_Mode(word) != 0)
+            return;
+        int32_t arith = VM_Opcode(word) == OP_ADD ? VMARITH_ADD : VM_Opcode(word) == OP_SUB ? VMARITH_SUB
+                      : VM_Opcode(word) == OP_MUL ? VMARITH_MUL : VMARITH_DIV;
+        op->kind = static_cast<uint8_t>(VMOP_ARITH + 4 * arith + pair);
+        return;
+    }
+    case OP_SET: {
+        int32_t pair = PairOf(word);
+        int32_t compare = VM_Mode(word);
+        if (pair < 0 || compare < 1 || compare > 6)
+            return;
+        op->kind = static_cast<uint8_t>(VMOP_CMP + pair);
+        op->arg = compare;
+        return;
+    }
+    case OP_CALL: {
+        // Script calls by index; script_execute, built-ins and extensions
+        // stay with the handler.
+        int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+        int32_t index = static_cast<int32_t>(bits);
+        if (VM_Type1(word) != VT_INT || !extra || argc > 0x7FFF || index < FUNCTION_SCRIPT_BASE ||
+            index >= FUNCTION_SCRIPT_EXECUTE || index > FUNCTION_EXTENSION_BASE)
+            return;
+        op->kind = VMOP_CALL_SCRIPT;
+        op->arg = index - FUNCTION_SCRIPT_BASE;
+        op->imm = static_cast<int16_t>(argc);
+        return;
+    }
+    case OP_RET:
+        if (((word >> 16) & 0xFF) == VT_VARIABLE)
+            op->kind = VMOP_RET_V;
+        return;
+    case OP_B: case OP_BT: case OP_BF: {
+        // Targets outside the code stay with the handler, which reports them.
+        int64_t target = int64_t(pc) + 4 * int64_t(VM_BranchOffset(word));
+        if (target < 0 || target > codeSize)
+            return;
+        op->kind = VM_Opcode(word) == OP_B ? VMOP_B : VM_Opcode(word) == OP_BT ? VMOP_BT : VMOP_BF;
+        op->arg = static_cast<int32_t>(target / 4);
+        return;
+    }
+    default: return;
+    }
+}
+
+void Fuse(VMDecoded* decoded);
+
+VMDecoded* Build(const VMBuffer* buffer)
+{
+    int32_t size = buffer->size;
+    // One entry per word position, then END entries so that every position
+    // a fast form can reach (up to the code size) is covered.
+    int32_t words = (size + 3) / 4;
+    auto* decoded = new (std::nothrow) VMDecoded;
+    if (decoded == nullptr)
+        return nullptr;
+    decoded->count = words + 1;
+    decoded->ops = new (std::nothrow) VMOp[static_cast<size_t>(decoded->count)]();
+    if (decoded->ops == nullptr) {
+        delete decoded;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < decoded->count; ++i)
+        decoded->ops[i].kind = 4 * i >= size ? VMOP_END : VMOP_GENERIC;
+    const uint8_t* code = buffer->data;
+    for (int32_t pc = 0; pc + 4 <= size;) {
+        uint32_t word = VM_Load<uint32_t>(code + pc);
+        int32_t length = 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
+        VMOp* op = &decoded->ops[pc / 4];
+        op->words = static_cast<uint8_t>(length / 4);
+        // An instruction cut off by the end of the code stays with its handler.
+        if (pc + length <= size)
+            DecodeOne(op, word, code + pc + 4, pc, size);
+        pc += length;
+    }
+    Fuse(decoded);
+    return decoded;
+}
+
+// The source of a fused "x op constant" for a push op, or -1.
+int32_t SourceOf(const VMOp& op)
+{
+    if (op.words != 2)
+        return -1;
+    switch (op.kind) {
+    case VMOP_PUSH_LOCAL: return VMSRC_LOCAL;
+    case VMOP_PUSH_SELF: return VMSRC_SELF;
+    case VMOP_PUSH_ARG: return VMSRC_ARG;
+    default: return -1;
+    }
+}
+
+void Fuse(VMDecoded* decoded)
+{
+    VMOp* ops = decoded->ops;
+    int32_t count = decoded->count;
+    // x op constant: push x (2 words), push.d c (3 words), then a .d.v
+    // arithmetic or comparison (1 word); a comparison must be followed by a
+    // fast bt/bf. Done before the comparison fusion below reads the ops.
+    for (int32_t i = 0; i + 6 < count; ++i) {
+        int32_t source = SourceOf(ops[i]);
+        if (source < 0 || ops[i + 2].kind != VMOP_PUSH_D || ops[i + 2].words != 3 || ops[i + 5].words != 1)
+            continue;
+        uint8_t third = ops[i + 5].kind;
+        if (third >= VMOP_ARITH && third <= VMOP_ARITH_LAST && (third - VMOP_ARITH) % 4 == int32_t(VMPAIR_VD)) {
+            int32_t arith = (third - VMOP_ARITH) / 4;
+            ops[i].kind = static_cast<uint8_t>(VMOP_VC_ARITH + 3 * arith + source);
+        } else if (third == int32_t(VMOP_CMP) + int32_t(VMPAIR_VD) && (ops[i + 6].kind == VMOP_BT || ops[i + 6].kind == VMOP_BF)) {
+            ops[i].kind = static_cast<uint8_t>((ops[i + 6].kind == VMOP_BT ? VMOP_VC_CMP_BT : VMOP_VC_CMP_BF) + source);
+            ops[i].imm = static_cast<int16_t>(ops[i + 5].arg);
+        }
+    }
+    // A comparison whose next instruction is a fast bt/bf becomes one op
+    // that branches on the result directly. The branch keeps its own op for
+    // jumps that land on it.
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        VMOp* op = &ops[i];
+        if (op->kind < VMOP_CMP || op->kind > VMOP_CMP_LAST || op->words != 1)
+            continue;
+        const VMOp& next = ops[i + 1];
+        if (next.kind == VMOP_BT || next.kind == VMOP_BF)
+            op->kind = static_cast<uint8_t>((next.kind == VMOP_BT ? VMOP_CMP_BT : VMOP_CMP_BF) + (op->kind - VMOP_CMP));
+    }
+}
+
+}  // namespace
+
+VMDecoded* VM_BuildDecoded(VMBuffer* buffer)
+{
+    if (buffer == nullptr || buffer->data == nullptr || buffer->size <= 0)
+        return nullptr;
+    if (buffer->decoded == nullptr)
+        buffer->decoded = Build(buffer);
+    return buffer->decoded;
+}
+
+void VM_FreeDecoded(VMDecoded* decoded)
+{
+    if (decoded == nullptr)
+        return;
+    delete[] decoded->ops;
+    delete decoded;
+}

@@ -1,0 +1,101 @@
+// Pre-decoded form of a code buffer for the interpreter's dispatch loop.
+//
+// Each 4-byte word position of the buffer gets one VMOp. At instruction
+// starts the decoder picks a specialised kind for the frequent plain forms
+// (constants, dense variable slots, real arithmetic and comparisons,
+// branches) with their operand already worked out; everything else, and any
+// position that is not an instruction start, is VMOP_GENERIC and runs
+// through the handler table as before. Positions at or past the end of the
+// code are VMOP_END, so the loop needs no bounds test per instruction.
+//
+// A few frequent sequences are fused into one op at their first position
+// ("x op constant", comparison followed by a branch); the positions inside
+// keep their own ops, so a jump into the sequence still works.
+//
+// Specialised forms check their run-time conditions (value kinds, slot
+// ranges, stack room) before touching anything and fall back to the handler
+// when one fails, so decoding never changes what an instruction does.
+#pragma once
+
+#include <cstdint>
+
+#include "script/code.h"
+
+enum VMOpKind : uint8_t {
+    VMOP_GENERIC = 0,
+    VMOP_END,
+    VMOP_PUSH_D,        ///< push.d constant (8 operand bytes)
+    VMOP_PUSH_W,        ///< push.f/.i/.b constant (4 operand bytes)
+    VMOP_PUSH_I16,      ///< pushi: imm sign-extended
+    VMOP_PUSH_LOCAL,    ///< push.l / push.v local of a dense slot; arg = slot
+    VMOP_PUSH_SELF,     ///< push.v self of a dense slot; arg = slot
+    VMOP_PUSH_GLOBAL,   ///< push.g of a dense slot; arg = slot
+    VMOP_PUSH_ARG,      ///< push.v self.argumentN; arg = N
+    VMOP_POP_LOCAL,     ///< pop.v.v local; arg = slot
+    VMOP_POP_SELF,      ///< pop.v.v self; arg = slot
+    // Arithmetic in plain mode: VMOP_ARITH + 4 * operation + operand pair.
+    VMOP_ARITH,
+    VMOP_ARITH_LAST = VMOP_ARITH + 15,
+    // Typed comparison: VMOP_CMP + operand pair; arg = comparison kind 1..6.
+    VMOP_CMP,
+    VMOP_CMP_LAST = VMOP_CMP + 3,
+    // A comparison followed by bt/bf: VMOP_CMP_BT/BF + operand pair; the
+    // branch target is the next op's arg.
+    VMOP_CMP_BT,
+    VMOP_CMP_BT_LAST = VMOP_CMP_BT + 3,
+    VMOP_CMP_BF,
+    VMOP_CMP_BF_LAST = VMOP_CMP_BF + 3,
+    VMOP_CALL_SCRIPT,   ///< call.i of a script; arg = script index, imm = argument count
+    VMOP_RET_V,         ///< ret.v
+    VMOP_B,             ///< arg = target word index
+    VMOP_BT,
+    VMOP_BF,
+    // "x op constant" fused from push x (local, self or argument: VMSRC_*),
+    // push.d c and the .d.v form after it; arg = slot or argument number.
+    // VMOP_VC_ARITH + 3 * operation + source pushes the real result.
+    VMOP_VC_ARITH,
+    VMOP_VC_ARITH_LAST = VMOP_VC_ARITH + 11,
+    // ... with a comparison (kind in imm) and the bt/bf after it:
+    // VMOP_VC_CMP_BT/BF + source; the branch target is ops[6].arg.
+    VMOP_VC_CMP_BT,
+    VMOP_VC_CMP_BT_LAST = VMOP_VC_CMP_BT + 2,
+    VMOP_VC_CMP_BF,
+    VMOP_VC_CMP_BF_LAST = VMOP_VC_CMP_BF + 2,
+    VMOP_KIND_COUNT
+};
+
+/// Operand pairs of binary forms (right item on top): VV, DV (left .d),
+/// VD (right .d), DD.
+enum VMOpPair : uint8_t { VMPAIR_VV = 0, VMPAIR_DV, VMPAIR_VD, VMPAIR_DD };
+/// Sources of the fused "x op constant" forms.
+enum VMOpSource : uint8_t { VMSRC_LOCAL = 0, VMSRC_SELF, VMSRC_ARG };
+/// Operations of VMOP_ARITH.
+enum VMOpArith : uint8_t { VMARITH_ADD = 0, VMARITH_SUB, VMARITH_MUL, VMARITH_DIV };
+
+struct VMOp {
+    uint8_t kind;    ///< VMOpKind
+    uint8_t words;   ///< instruction length in 4-byte words
+    int16_t imm;
+    int32_t arg;
+};
+static_assert(sizeof(VMOp) == 8);
+
+/// Decoded form of a buffer: one op per word position plus trailing VMOP_END
+/// entries. Built on first use and kept with the buffer.
+struct VMDecoded {
+    int32_t count = 0;   ///< entries in ops
+    VMOp* ops = nullptr;
+};
+
+/// Builds the decoded form of a buffer; null when the buffer has no code.
+VMDecoded* VM_BuildDecoded(VMBuffer* buffer);
+/// The decoded form of a buffer, building it on first use; null when the
+/// buffer has no code.
+inline const VMDecoded* VM_Decoded(VMBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    return buffer->decoded != nullptr ? buffer->decoded : VM_BuildDecoded(buffer);
+}
+/// Releases a decoded form (the buffer's destructor calls this).
+void VM_FreeDecoded(VMDecoded* decoded);

@@ -1,0 +1,462 @@
+// The interpreter's dispatch loop (VM_Run).
+//
+// The loop walks the pre-decoded ops of the running buffer (vm_decode.h) with
+// a jump table of labels: the frequent plain forms run inline with the code
+// pointer, op pointer, stack bounds, locals and self held in registers; any
+// other instruction, and any fast form whose run-time conditions fail, runs
+// through the handler table ("generic"), after which every cached value is
+// reloaded from the context because handlers may call, return, grow the
+// stack or switch code.
+#include <cstring>
+
+#include "script/code.h"
+#include "script/error_report.h"
+#include "script/js_seam.h"
+#include "script/object_base.h"
+#include "script/opcodes.h"
+#include "script/script.h"
+#include "script/vm_call.h"
+#include "script/vm_decode.h"
+#include "script/vm_exec.h"
+#include "script/vm_fast_paths.h"
+#include "script/vm_handlers.h"
+
+namespace {
+
+// Moves what a finished run left on its stack into the result.
+void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
+{
+    if (result == nullptr || ctx->aborted || sp >= ctx->framePointer)
+        return;
+    RValue v = RValue_Undefined();
+    if (ctx->retType >= 0) {
+        int32_t size = VM_TypeStackSize(ctx->retType);
+        if (size == 0 || ctx->framePointer - sp < size)
+            return;
+        v.flags = 0;
+        v.v64 = 0;
+        VM_ToRValue(&v, ctx->retType, sp);
+    } else {
+        if (ctx->framePointer - sp < 16)
+            return;
+        v = VM_LoadValue(sp);
+    }
+    if (RValue_NeedsFree(*result))
+        RValue_Free(result);
+    *result = v;
+}
+
+// A set value that holds no reference: copies and drops as plain bytes.
+inline bool IsPlain(const RValue& v) { return !VM_HoldsRef(v) && RValue_Kind(v) != VALUE_UNSET; }
+
+// The dense slot `k` of an object, or null.
+inline RValue* DenseSlot(QVObjectBase* o, int32_t k)
+{
+    return o != nullptr && static_cast<uint32_t>(k) < static_cast<uint32_t>(o->slotCount) ? &o->slots[k] : nullptr;
+}
+
+// Bytes of the right (top) and left items of a binary form's operand pair.
+constexpr int32_t kRightSize[4] = {16, 16, 8, 8};   // VV DV VD DD
+constexpr int32_t kLeftSize[4] = {16, 8, 16, 8};
+
+// A real from a .d item (size 8) or a real value (size 16).
+inline bool ReadRealItem(int32_t size, const uint8_t* p, double* out)
+{
+    if (size == 8) {
+        *out = VM_Load<double>(p);
+        return true;
+    }
+    RValue v = VM_LoadValue(p);
+    *out = v.val;
+    return RValue_Kind(v) == VALUE_REAL;
+}
+
+}  // namespace
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+
+void VM_Run(VMExec* ctx, RValue* result)
+{
+    ++g_VMRunCount;
+    uint8_t* sp = ctx->framePointer;
+    int32_t savedArgCount = g_VMArgCount;
+    g_pCurrentExec = ctx;
+
+#define KINET_ARITH_LABELS(op) &&L_##op##_VV, &&L_##op##_DV, &&L_##op##_VD, &&L_##op##_DD
+    static void* const kJump[] = {
+        &&L_GENERIC, &&L_END, &&L_PUSH_D, &&L_PUSH_W, &&L_PUSH_I16,
+        &&L_PUSH_LOCAL, &&L_PUSH_SELF, &&L_PUSH_GLOBAL, &&L_PUSH_ARG, &&L_POP_LOCAL, &&L_POP_SELF,
+        KINET_ARITH_LABELS(ADD), KINET_ARITH_LABELS(SUB), KINET_ARITH_LABELS(MUL), KINET_ARITH_LABELS(DIV),
+        KINET_ARITH_LABELS(CMP), KINET_ARITH_LABELS(CMP_BT), KINET_ARITH_LABELS(CMP_BF),
+        &&L_CALL_SCRIPT, &&L_RET_V, &&L_B, &&L_BT, &&L_BF,
+        &&L_VC_ADD_LOCAL, &&L_VC_ADD_SELF, &&L_VC_ADD_ARG, &&L_VC_SUB_LOCAL, &&L_VC_SUB_SELF, &&L_VC_SUB_ARG,
+        &&L_VC_MUL_LOCAL, &&L_VC_MUL_SELF, &&L_VC_MUL_ARG, &&L_VC_DIV_LOCAL, &&L_VC_DIV_SELF, &&L_VC_DIV_ARG,
+        &&L_VC_BT_LOCAL, &&L_VC_BT_SELF, &&L_VC_BT_ARG, &&L_VC_BF_LOCAL, &&L_VC_BF_SELF, &&L_VC_BF_ARG,
+    };
+    static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
+#undef KINET_ARITH_LABELS
+
+    const uint8_t* code = nullptr;
+    const VMOp* ops = nullptr;
+    const VMOp* op = nullptr;
+    uint8_t* stackLow = nullptr;
+    uint8_t* stackEnd = nullptr;
+    QVObjectBase* locals = nullptr;
+    QVObjectBase* selfObject = nullptr;
+    int32_t pc = 0;
+
+#define DISPATCH() goto* kJump[op->kind]
+#define NEXT(words) \
+    do {            \
+        op += (words); \
+        DISPATCH(); \
+    } while (0)
+
+reload:
+    if (g_VMJSExceptionPending) [[unlikely]] {
+        // A thrown exception unwinds script frames until a catching context
+        // takes it.
+        if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
+            sp = g_VMJSHooks.catchStackPosition() - 16;
+            VM_StoreValue(sp, g_VMJSHooks.takeException());
+            g_VMJSExceptionPending = false;
+        } else if (ctx->depth > 0 && !ctx->aborted) {
+            sp = VM_ReturnFromScript(sp, ctx) - 16;
+            VM_StoreValue(sp, RValue_Real(0.0));
+            goto reload;
+        } else {
+            goto finished;
+        }
+    }
+    pc = ctx->pc;
+    if (pc >= ctx->codeSize)
+        goto codeEnd;
+    code = ctx->codeData;
+    {
+        const VMDecoded* decoded = (pc & 3) == 0 ? VM_Decoded(ctx->codeBuffer) : nullptr;
+        if (decoded == nullptr)
+            goto step;
+        ops = decoded->ops;
+    }
+    op = ops + (pc >> 2);
+    stackLow = ctx->stackBase + VM_STACK_MARGIN;
+    stackEnd = VM_StackEnd(ctx);
+    locals = ctx->locals;
+    selfObject = Instance_Base(ctx->self);
+    DISPATCH();
+
+    // ---- through the handler table ---------------------------------------------
+L_GENERIC:
+    pc = static_cast<int32_t>(op - ops) * 4;
+step : {
+    uint32_t word = VM_Load<uint32_t>(code + pc);
+    ctx->instructionPc = pc;
+    ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
+    sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, code + pc + 4, ctx);
+}
+    // Every handler pushes at most one item past the margin, so one check
+    // here keeps the stack inside its block.
+    if (sp - ctx->stackBase < VM_STACK_MARGIN) [[unlikely]]
+        sp = VM_CheckStack(sp, ctx);
+    if (sp > VM_StackEnd(ctx)) [[unlikely]] {
+        VM_Error(ctx, "Value stack underflow");
+        sp = VM_StackEnd(ctx);
+        VM_AbortRun(ctx);
+    }
+    goto reload;
+
+L_END:
+    ctx->pc = static_cast<int32_t>(op - ops) * 4;
+codeEnd:
+    // Running off the end of a script's code returns 0 to its caller.
+    if (ctx->depth > 0 && !ctx->aborted) {
+        sp = VM_ReturnFromScript(sp, ctx) - 16;
+        VM_StoreValue(sp, RValue_Real(0.0));
+        goto reload;
+    }
+    goto finished;
+
+    // ---- constants -------------------------------------------------------------
+L_PUSH_D:
+    if (sp - 8 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 8;
+    std::memcpy(sp, code + (op - ops) * 4 + 4, 8);
+    NEXT(3);
+L_PUSH_W:
+    if (sp - 4 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 4;
+    std::memcpy(sp, code + (op - ops) * 4 + 4, 4);
+    NEXT(2);
+L_PUSH_I16:
+    if (sp - 4 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 4;
+    VM_Store<int32_t>(sp, op->imm);
+    NEXT(1);
+
+    // ---- variables -------------------------------------------------------------
+L_PUSH_LOCAL : {
+    const RValue* slot = DenseSlot(locals, op->arg);
+    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 16;
+    VM_CopyValue(sp, slot);
+    NEXT(2);
+}
+L_PUSH_SELF : {
+    const RValue* slot = DenseSlot(selfObject, op->arg);
+    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 16;
+    VM_CopyValue(sp, slot);
+    NEXT(2);
+}
+L_PUSH_GLOBAL : {
+    const RValue* slot = DenseSlot(g_GlobalObject, op->arg);
+    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    sp -= 16;
+    VM_CopyValue(sp, slot);
+    NEXT(2);
+}
+L_PUSH_ARG : {
+    if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    RValue v = VM_ArgumentGet(op->arg);
+    if (!IsPlain(v)) [[unlikely]]
+        goto L_GENERIC;
+    g_InstanceNotFound = false;
+    g_ArrayError.recorded = false;
+    sp -= 16;
+    VM_StoreValue(sp, v);
+    NEXT(2);
+}
+L_POP_LOCAL : {
+    RValue* slot = DenseSlot(locals, op->arg);
+    if (slot == nullptr || VM_HoldsRef(*slot) || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue v = VM_LoadValue(sp);
+    if (VM_HoldsRef(v) || (RValue_Kind(v) == VALUE_UNSET && g_VMJSMode)) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    *slot = v;
+    sp += 16;
+    NEXT(2);
+}
+L_POP_SELF : {
+    RValue* slot = DenseSlot(selfObject, op->arg);
+    if (slot == nullptr || VM_HoldsRef(*slot) || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue v = VM_LoadValue(sp);
+    if (VM_HoldsRef(v) || (RValue_Kind(v) == VALUE_UNSET && g_VMJSMode)) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    *slot = v;
+    sp += 16;
+    NEXT(2);
+}
+
+    // ---- arithmetic and comparison ---------------------------------------------
+    // Both operands must be reals; the result is a .d item for two .d items,
+    // else a real value.
+#define KINET_ARITH(label, pair, expr)                                                     \
+    label : {                                                                             \
+        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
+        double l, r;                                                                      \
+        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
+            [[unlikely]] goto L_GENERIC;                                                  \
+        double v = (expr);                                                                \
+        sp += rs + ls;                                                                    \
+        if constexpr (pair == VMPAIR_DD) {                                                \
+            sp -= 8;                                                                      \
+            VM_Store<double>(sp, v);                                                      \
+        } else {                                                                          \
+            sp -= 16;                                                                     \
+            VM_StoreValue(sp, RValue_Real(v));                                            \
+        }                                                                                 \
+        NEXT(1);                                                                          \
+    }
+#define KINET_ARITH_SET(name, expr)                   \
+    KINET_ARITH(L_##name##_VV, VMPAIR_VV, expr)       \
+    KINET_ARITH(L_##name##_DV, VMPAIR_DV, expr)       \
+    KINET_ARITH(L_##name##_VD, VMPAIR_VD, expr)       \
+    KINET_ARITH(L_##name##_DD, VMPAIR_DD, expr)
+    KINET_ARITH_SET(ADD, l + r)
+    KINET_ARITH_SET(SUB, l - r)
+    KINET_ARITH_SET(MUL, l * r)
+    KINET_ARITH_SET(DIV, l / r)
+#undef KINET_ARITH_SET
+#undef KINET_ARITH
+
+#define KINET_CMP(label, pair)                                                             \
+    label : {                                                                             \
+        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
+        double l, r;                                                                      \
+        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
+            [[unlikely]] goto L_GENERIC;                                                  \
+        sp += rs + ls - 4;                                                                \
+        VM_Store<int32_t>(sp, VM_CompareDecide(op->arg, l - r, g_MathEpsilon));           \
+        NEXT(1);                                                                          \
+    }
+    KINET_CMP(L_CMP_VV, VMPAIR_VV)
+    KINET_CMP(L_CMP_DV, VMPAIR_DV)
+    KINET_CMP(L_CMP_VD, VMPAIR_VD)
+    KINET_CMP(L_CMP_DD, VMPAIR_DD)
+#undef KINET_CMP
+
+    // The comparison and the bt/bf after it (op[1]); that branch's checks
+    // hold by construction, only the branch count is kept.
+#define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
+    label : {                                                                             \
+        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
+        double l, r;                                                                      \
+        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
+            [[unlikely]] goto L_GENERIC;                                                  \
+        sp += rs + ls;                                                                    \
+        VM_CountBranch();                                                                 \
+        bool taken = (VM_CompareDecide(op->arg, l - r, g_MathEpsilon) != 0) == (jumpIf);   \
+        op = taken ? ops + op[1].arg : op + 2;                                            \
+        DISPATCH();                                                                       \
+    }
+    KINET_CMP_BRANCH(L_CMP_BT_VV, VMPAIR_VV, true)
+    KINET_CMP_BRANCH(L_CMP_BT_DV, VMPAIR_DV, true)
+    KINET_CMP_BRANCH(L_CMP_BT_VD, VMPAIR_VD, true)
+    KINET_CMP_BRANCH(L_CMP_BT_DD, VMPAIR_DD, true)
+    KINET_CMP_BRANCH(L_CMP_BF_VV, VMPAIR_VV, false)
+    KINET_CMP_BRANCH(L_CMP_BF_DV, VMPAIR_DV, false)
+    KINET_CMP_BRANCH(L_CMP_BF_VD, VMPAIR_VD, false)
+    KINET_CMP_BRANCH(L_CMP_BF_DD, VMPAIR_DD, false)
+#undef KINET_CMP_BRANCH
+
+    // ---- fused "x op constant" ---------------------------------------------------
+    // x must be a real; anything else runs the sequence one by one.
+#define KINET_VC_READ(source)                                                      \
+    double x;                                                                     \
+    if constexpr (source == VMSRC_ARG) {                                          \
+        if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr) [[unlikely]]    \
+            goto L_GENERIC;                                                       \
+        RValue v = VM_ArgumentGet(op->arg);                                       \
+        if (RValue_Kind(v) != VALUE_REAL) [[unlikely]]                            \
+            goto L_GENERIC;                                                       \
+        g_InstanceNotFound = false;                                               \
+        g_ArrayError.recorded = false;                                            \
+        x = v.val;                                                                \
+    } else {                                                                      \
+        const RValue* slot = DenseSlot(source == VMSRC_LOCAL ? locals : selfObject, op->arg); \
+        if (slot == nullptr || RValue_Kind(*slot) != VALUE_REAL) [[unlikely]]     \
+            goto L_GENERIC;                                                       \
+        x = slot->val;                                                            \
+    }                                                                             \
+    double c = VM_Load<double>(code + (op - ops + 2) * 4 + 4);
+#define KINET_VC_ARITH(label, source, expr)                                        \
+    label : {                                                                     \
+        if (sp - 16 < stackLow) [[unlikely]]                                      \
+            goto L_GENERIC;                                                       \
+        KINET_VC_READ(source)                                                     \
+        sp -= 16;                                                                 \
+        VM_StoreValue(sp, RValue_Real(expr));                                     \
+        NEXT(6);                                                                  \
+    }
+#define KINET_VC_ARITH_SET(name, expr)                   \
+    KINET_VC_ARITH(L_VC_##name##_LOCAL, VMSRC_LOCAL, expr) \
+    KINET_VC_ARITH(L_VC_##name##_SELF, VMSRC_SELF, expr)   \
+    KINET_VC_ARITH(L_VC_##name##_ARG, VMSRC_ARG, expr)
+    KINET_VC_ARITH_SET(ADD, x + c)
+    KINET_VC_ARITH_SET(SUB, x - c)
+    KINET_VC_ARITH_SET(MUL, x * c)
+    KINET_VC_ARITH_SET(DIV, x / c)
+#undef KINET_VC_ARITH_SET
+#undef KINET_VC_ARITH
+#define KINET_VC_BRANCH(label, source, jumpIf)                                     \
+    label : {                                                                     \
+        KINET_VC_READ(source)                                                     \
+        VM_CountBranch();                                                         \
+        bool taken = (VM_CompareDecide(op->imm, x - c, g_MathEpsilon) != 0) == (jumpIf); \
+        op = taken ? ops + op[6].arg : op + 7;                                    \
+        DISPATCH();                                                               \
+    }
+    KINET_VC_BRANCH(L_VC_BT_LOCAL, VMSRC_LOCAL, true)
+    KINET_VC_BRANCH(L_VC_BT_SELF, VMSRC_SELF, true)
+    KINET_VC_BRANCH(L_VC_BT_ARG, VMSRC_ARG, true)
+    KINET_VC_BRANCH(L_VC_BF_LOCAL, VMSRC_LOCAL, false)
+    KINET_VC_BRANCH(L_VC_BF_SELF, VMSRC_SELF, false)
+    KINET_VC_BRANCH(L_VC_BF_ARG, VMSRC_ARG, false)
+#undef KINET_VC_BRANCH
+#undef KINET_VC_READ
+
+    // ---- calls and returns -----------------------------------------------------
+L_CALL_SCRIPT : {
+    // Scripts without code, tracing and a stack short of room go through
+    // the handler.
+    int32_t argc = op->imm;
+    CScript* script = Script_Get(op->arg);
+    CCode* callee = script != nullptr ? script->GetCode() : nullptr;
+    if (callee == nullptr || callee->bytecode == nullptr || callee->bytecode->size <= 0 || g_VMTrace ||
+        ctx->framePointer - sp < 16 * argc || sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    pc = static_cast<int32_t>(op - ops) * 4;
+    ctx->instructionPc = pc;
+    ctx->pc = pc + 8;
+    sp = VM_EnterScript(ctx, callee, argc, sp, nullptr, nullptr);
+    goto reload;
+}
+L_RET_V:
+    // A script's ret.v: the value goes to the caller in place of the frame
+    // and arguments.
+    if (ctx->depth == 0 || ctx->framePointer - sp < 16 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+        goto L_GENERIC;
+    {
+        RValue value = VM_LoadValue(sp);
+        ++g_VMReturnCount;
+        --ctx->depth;
+        sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
+        VM_StoreValue(sp, value);
+    }
+    goto reload;
+
+    // ---- branches --------------------------------------------------------------
+L_B:
+    VM_CountBranch();
+    op = ops + op->arg;
+    DISPATCH();
+L_BT:
+    if (sp + 4 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    VM_CountBranch();
+    sp += 4;
+    op = VM_Load<int32_t>(sp - 4) != 0 ? ops + op->arg : op + 1;
+    DISPATCH();
+L_BF:
+    if (sp + 4 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    VM_CountBranch();
+    sp += 4;
+    op = VM_Load<int32_t>(sp - 4) == 0 ? ops + op->arg : op + 1;
+    DISPATCH();
+
+#undef NEXT
+#undef DISPATCH
+
+finished:
+    // An aborted run still unwinds its script frames so their locals and
+    // arguments are released.
+    while (ctx->depth > 0)
+        sp = VM_ReturnFromScript(sp, ctx);
+    g_VMArgCount = savedArgCount;
+    TakeResult(ctx, sp, result);
+    std::free(ctx->stackBase);
+    ctx->stackBase = nullptr;
+    if (!ctx->localsBorrowed && ctx->locals != nullptr) {
+        VM_FreeLocalsObject(ctx->locals);
+        ctx->locals = nullptr;
+    }
+}
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,221 @@
+// The dispatch loop over decoded code: fused "x op constant" and
+// compare-and-branch forms against the plain instruction sequence, jumps into
+// the middle of a fused sequence, operands the fused forms must leave to the
+// handlers, stack growth from the inline pushes, and code without locals.
+#include "vm_test_util.h"
+
+#include "script/builtin_variables.h"
+#include "script/object_base.h"
+#include "script/vm_decode.h"
+
+using namespace vmtest;
+
+namespace {
+
+class VMDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetErrors();
+        RegisterTestBuiltins();
+        Variable_Init();
+        g_VMLocalVariableCount = 4;
+        self_.EnsureSlots(4);
+    }
+    void TearDown() override
+    {
+        ClearScripts();
+        self_.ReleaseContents();
+    }
+
+    // Runs a program with self_ as self.
+    RValue RunAsSelf(Program& p, int32_t argc = 0, RValue* args = nullptr)
+    {
+        RValue result = RValue_Real(0.0);
+        VM_Execute(p.code(), Instance_Of(&self_), nullptr, &result, nullptr, argc, args, 0, nullptr);
+        return result;
+    }
+
+    CInstanceBase self_;
+};
+
+std::string Arg(int n)
+{
+    std::string name = "argument";
+    name += std::to_string(n);
+    std::string ref = "#";
+    ref += std::to_string(Variable_BuiltIn_Find(name.c_str()));
+    return ref;
+}
+
+// Each case runs once as written (the loop fuses "x op constant" and the
+// compare-and-branch) and once with a no-op between the pushes, which keeps
+// every instruction apart; both must give the expected result.
+TEST_F(VMDispatchTest, FusedFormsMatchThePlainSequence)
+{
+    struct Case {
+        const char* name;
+        std::string code;  // "%SEP%" marks where the separating no-op goes
+        double expect;
+    };
+    const std::string sep = "%SEP%";
+    const Case cases[] = {
+        {"local plus constant",
+         "push.d 5\npop.v.d local.#100000\npush.l.v local.#100000\n" + sep + "push.d 2.5\nadd.d.v\nret.v\n", 7.5},
+        {"local minus, times, divided by constant",
+         "push.d 9\npop.v.d local.#100000\n"
+         "push.l.v local.#100000\n" + sep + "push.d 1\nsub.d.v\n"
+         "push.v local.#100000\n" + sep + "push.d 2\nmul.d.v\nadd.v.v\n"
+         "push.v local.#100000\n" + sep + "push.d 4\ndiv.d.v\nadd.v.v\nret.v\n", 8 + 18 + 2.25},
+        {"self variable plus constant",
+         "push.d 40\npop.v.d self.#100001\npush.v self.#100001\n" + sep + "push.d 2\nadd.d.v\nret.v\n", 42},
+        {"argument minus constant", "push.v self." + Arg(0) + "\n" + sep + "push.d 1\nsub.d.v\nret.v\n", 9},
+        {"counting loop with compare-and-branch",
+         "push.d 0\npop.v.d local.#100000\npush.d 0\npop.v.d local.#100001\n"
+         "loop:\npush.l.v local.#100000\n" + sep + "push.d 10\nset.d.v lt\nbf done\n"
+         "push.l.v local.#100001\npush.l.v local.#100000\nadd.v.v\npop.v.v local.#100001\n"
+         "push.l.v local.#100000\n" + sep + "push.d 1\nadd.d.v\npop.v.v local.#100000\nb loop\n"
+         "done:\npush.l.v local.#100001\nret.v\n", 45},
+        {"branch taken on true",
+         "push.v self." + Arg(0) + "\n" + sep + "push.d 3\nset.d.v gt\nbt big\npush.d 0\nconv.d.v\nret.v\n"
+         "big:\npush.d 1\nconv.d.v\nret.v\n", 1},
+        {"equality within epsilon",
+         "push.d 0.1\npush.d 0.2\nadd.d.d\nconv.d.v\npop.v.v local.#100000\n"
+         "push.l.v local.#100000\n" + sep + "push.d 0.3\nset.d.v eq\nbf no\npush.d 1\nconv.d.v\nret.v\n"
+         "no:\npush.d 0\nconv.d.v\nret.v\n", 1},
+        {"comparison of two values before a branch",
+         "push.d 2\nconv.d.v\npush.d 3\nconv.d.v\nset.v.v lt\nbf no\npush.d 1\nconv.d.v\nret.v\n"
+         "no:\npush.d 0\nconv.d.v\nret.v\n", 1},
+    };
+    for (const Case& c : cases) {
+        for (bool apart : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (apart ? " (apart)" : " (fused)"));
+            std::string text = c.code;
+            for (size_t at = text.find(sep); at != std::string::npos; at = text.find(sep))
+                text.replace(at, sep.size(), apart ? "push.d 0\npopz.d\n" : "");
+            Program p(text);
+            RValue arg = RValue_Real(10);
+            RValue r = RunAsSelf(p, 1, &arg);
+            EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
+            EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect);
+        }
+    }
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMDispatchTest, JumpIntoAFusedSequenceRunsItsRemainder)
+{
+    // "push.l x; push.d 1; add.d.v" is one fused op at its first position; a
+    // jump to the push.d inside it must still run push.d and add on what is
+    // already on the stack (here 100).
+    Program p(
+        "push.d 5\npop.v.d local.#100000\n"
+        "push.d 100\nconv.d.v\n"
+        "b inside\n"
+        "push.l.v local.#100000\n"
+        "inside:\npush.d 1\nadd.d.v\nret.v\n");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 101);
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMDispatchTest, OperandsTheFusedFormsLeaveToTheHandlers)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        const char* error;  // part of the expected error text; null for none
+        double expect;
+    };
+    const Case cases[] = {
+        {"string local reaches the handler's error",
+         "push.s \"a\"\npop.v.s local.#100000\npush.l.v local.#100000\npush.d 1\nsub.d.v\nret.v\n", "DoSub", 0},
+        {"unset local reports it is not set",
+         "push.l.v local.#100002\npush.d 1\nadd.d.v\nret.v\n", "not set before reading it", 0},
+        {"int32 local is converted by the handler",
+         "push.i 7\nconv.i.v\npop.v.v local.#100000\npush.l.v local.#100000\npush.d 1\nadd.d.v\nret.v\n", nullptr, 8},
+        {"missing argument is undefined, not less than 1",
+         "push.v self." + Arg(3) + "\npush.d 1\nset.d.v lt\nbf no\npush.d 1\nconv.d.v\nret.v\n"
+         "no:\npush.d 2\nconv.d.v\nret.v\n", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p(c.code);
+        RValue r = p.Run();
+        if (c.error == nullptr) {
+            EXPECT_TRUE(Errors().output.empty());
+            EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect) << "got " << RValue_ToReal(&r);
+        } else {
+            ASSERT_FALSE(Errors().output.empty());
+            EXPECT_NE(Errors().output[0].find(c.error), std::string::npos) << Errors().output[0];
+        }
+        RValue_Clear(&r);
+    }
+}
+
+TEST_F(VMDispatchTest, LongRunOfInlinePushesGrowsTheStack)
+{
+    // 3,000 .d items need more than the first stack block; the inline push
+    // hands over to the handler, which grows it.
+    constexpr int kItems = 3000;
+    std::string text;
+    for (int i = 0; i < kItems; ++i)
+        text += "push.d 1\n";
+    for (int i = 1; i < kItems; ++i)
+        text += "add.d.d\n";
+    text += "conv.d.v\nret.v\n";
+    Program p(text);
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), kItems);
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMDispatchTest, ScriptWithoutLocalsGetsThemOnFirstWrite)
+{
+    // The script's code declares no locals; writing one makes its own object,
+    // so each call level keeps its value: f(n) = n <= 0 ? 0 : (t = n; f(n-1) + t).
+    const std::string self = std::to_string(FUNCTION_SCRIPT_BASE + Script_Count());
+    const std::string body =
+        "push.v self." + Arg(0) + "\npush.d 0\nset.d.v le\nbf recurse\npush.d 0\nconv.d.v\nret.v\n"
+        "recurse:\npush.v self." + Arg(0) + "\npop.v.v local.#100000\n"
+        "push.v self." + Arg(0) + "\npush.d 1\nsub.d.v\ncall.i " + self + " 1\n"
+        "push.l.v local.#100000\nadd.v.v\nret.v\n";
+    int32_t index = AddScript("sumdown", body);
+    ASSERT_GE(index, 0);
+    Script_Get(index)->code->localsCount = 0;
+    Program p("push.d 100\nconv.d.v\ncall.i sumdown 1\nret.v\n");
+    RValue r = p.Run();
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 5050);
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMDispatchTest, DecodedFormMarksEveryPositionAndTheEnd)
+{
+    // push.d (3 words), push.l (2), add (1), bf to the end (1): positions
+    // inside operands stay generic and every position from the code size on
+    // is an end marker.
+    Program p("push.d 1\npush.l.v local.#100000\nadd.d.v\nbf end\nend:\n");
+    const VMDecoded* d = VM_Decoded(p.code()->bytecode);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->count, 8);
+    EXPECT_EQ(d->ops[0].kind, VMOP_PUSH_D);
+    EXPECT_EQ(d->ops[1].kind, VMOP_GENERIC);
+    EXPECT_EQ(d->ops[3].kind, VMOP_PUSH_LOCAL);
+    EXPECT_EQ(d->ops[6].kind, VMOP_BF);
+    EXPECT_EQ(d->ops[6].arg, 7);
+    EXPECT_EQ(d->ops[7].kind, VMOP_END);
+
+    // "x op constant" and compare-and-branch take their first position.
+    Program fused("push.l.v local.#100000\npush.d 1\nadd.d.v\npush.v self.#100001\npush.d 2\nset.d.v lt\nbt end\n"
+                  "push.d 1\npush.d 2\nset.d.d ge\nbf end\nend:\n");
+    d = VM_Decoded(fused.code()->bytecode);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ops[0].kind, int(VMOP_VC_ARITH) + 3 * int(VMARITH_ADD) + int(VMSRC_LOCAL));
+    EXPECT_EQ(d->ops[2].kind, VMOP_PUSH_D);
+    EXPECT_EQ(d->ops[6].kind, int(VMOP_VC_CMP_BT) + int(VMSRC_SELF));
+    EXPECT_EQ(d->ops[6].imm, 1);
+    EXPECT_EQ(d->ops[19].kind, int(VMOP_CMP_BF) + int(VMPAIR_DD));
+}
+
+}  // namespace
