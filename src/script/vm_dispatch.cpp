@@ -403,7 +403,7 @@ L_CALL_SCRIPT : {
     ctx->instructionPc = pc;
     ctx->pc = pc + 8;
     sp = VM_EnterScript(ctx, callee, argc, sp, nullptr, nullptr);
-    goto reload;
+    goto enterCode;
 }
 L_RET_V:
     // A script's ret.v: the value goes to the caller in place of the frame
@@ -417,7 +417,23 @@ L_RET_V:
         sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
         VM_StoreValue(sp, value);
     }
-    goto reload;
+    selfObject = Instance_Base(ctx->self);
+enterCode:
+    // Calls and returns switch code without growing the stack or raising an
+    // exception: only the code, op and locals are picked up again, and the
+    // jump to the next op gets its own site (its targets differ from the
+    // loop's reload).
+    {
+        const VMDecoded* decoded = ctx->codeBuffer->decoded;
+        pc = ctx->pc;
+        if (decoded == nullptr || (pc & 3) != 0 || pc >= ctx->codeSize) [[unlikely]]
+            goto reload;
+        code = ctx->codeData;
+        ops = decoded->ops;
+        op = ops + (pc >> 2);
+        locals = ctx->locals;
+    }
+    DISPATCH();
 
     // ---- branches --------------------------------------------------------------
 L_B:
