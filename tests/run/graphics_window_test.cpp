@@ -120,6 +120,8 @@ TEST_F(GraphicsWindow, AltEnterGoesFullScreenAndBack)
     key.key.keysym.scancode = SDL_SCANCODE_RETURN;
     key.key.keysym.sym = SDLK_RETURN;
     key.key.keysym.mod = KMOD_LALT;
+    // options read by an earlier test in the same process must not refuse it
+    Game_Options().altEnterFullScreen = true;
     for (bool full : {true, false}) {
         ASSERT_TRUE(Window_HandleEvent(&key));
         EXPECT_EQ(GR_Display().fullscreen, full);
