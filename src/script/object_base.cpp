@@ -175,6 +175,9 @@ void QVObjectBase_Free(QVObjectBase* object)
     object->ReleaseContents();
     object->slotCount = 0;  // capacity is kept for the next user
     object->outerScope = nullptr;
+    // A named-member list would send the next user's slot writes to names.
+    delete object->varList;
+    object->varList = nullptr;
     s_pool.push_back(object);
 }
 

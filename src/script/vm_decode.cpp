@@ -38,6 +38,21 @@ int32_t PlainSlotOf(uint32_t word, uint32_t bits, int32_t scope)
     return id - VARIABLE_ID_BASE;
 }
 
+// Gives op the self or local kind when the operand is a plain variable of
+// self (-1) or the locals (-7), with the slot as arg.
+bool SetSlotKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind selfKind, VMOpKind localKind)
+{
+    for (int32_t scope : {-1, -7}) {
+        int32_t slot = PlainSlotOf(word, bits, scope);
+        if (slot >= 0) {
+            op->kind = scope == -1 ? selfKind : localKind;
+            op->arg = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Picks the specialised kind of one complete instruction; `next` is the
 // offset just past it. Leaves op as VMOP_GENERIC when no fast form applies.
 void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int32_t codeSize)
@@ -50,18 +65,8 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         case VT_DOUBLE: op->kind = VMOP_PUSH_D; return;
         case VT_FLOAT: case VT_INT: case VT_BOOL: op->kind = VMOP_PUSH_W; return;
         case VT_VARIABLE: {
-            int32_t slot = PlainSlotOf(word, bits, -1);
-            if (slot >= 0) {
-                op->kind = VMOP_PUSH_SELF;
-                op->arg = slot;
+            if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL))
                 return;
-            }
-            slot = PlainSlotOf(word, bits, -7);
-            if (slot >= 0) {
-                op->kind = VMOP_PUSH_LOCAL;
-                op->arg = slot;
-                return;
-            }
             // argument0..15 read through self
             if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) ==
                     (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord) &&
@@ -92,17 +97,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     case OP_POP: {
         if (((word >> 16) & 0xFF) != vm_fast::kPairVV)
             return;
-        int32_t slot = PlainSlotOf(word, bits, -1);
-        if (slot >= 0) {
-            op->kind = VMOP_POP_SELF;
-            op->arg = slot;
-            return;
-        }
-        slot = PlainSlotOf(word, bits, -7);
-        if (slot >= 0) {
-            op->kind = VMOP_POP_LOCAL;
-            op->arg = slot;
-        }
+        SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL);
         return;
     }
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {

@@ -200,30 +200,20 @@ L_PUSH_I16:
     NEXT(1);
 
     // ---- variables -------------------------------------------------------------
-L_PUSH_LOCAL : {
-    const RValue* slot = DenseSlot(locals, op->arg);
-    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    sp -= 16;
-    VM_CopyValue(sp, slot);
-    NEXT(2);
-}
-L_PUSH_SELF : {
-    const RValue* slot = DenseSlot(selfObject, op->arg);
-    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    sp -= 16;
-    VM_CopyValue(sp, slot);
-    NEXT(2);
-}
-L_PUSH_GLOBAL : {
-    const RValue* slot = DenseSlot(g_GlobalObject, op->arg);
-    if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    sp -= 16;
-    VM_CopyValue(sp, slot);
-    NEXT(2);
-}
+    // A set, reference-free value of a dense slot.
+#define KINET_PUSH_SLOT(label, object)                                          \
+    label : {                                                                  \
+        const RValue* slot = DenseSlot(object, op->arg);                       \
+        if (slot == nullptr || !IsPlain(*slot) || sp - 16 < stackLow) [[unlikely]] \
+            goto L_GENERIC;                                                    \
+        sp -= 16;                                                              \
+        VM_CopyValue(sp, slot);                                                \
+        NEXT(2);                                                               \
+    }
+    KINET_PUSH_SLOT(L_PUSH_LOCAL, locals)
+    KINET_PUSH_SLOT(L_PUSH_SELF, selfObject)
+    KINET_PUSH_SLOT(L_PUSH_GLOBAL, g_GlobalObject)
+#undef KINET_PUSH_SLOT
 L_PUSH_ARG : {
     if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr || sp - 16 < stackLow) [[unlikely]]
         goto L_GENERIC;
@@ -236,30 +226,23 @@ L_PUSH_ARG : {
     VM_StoreValue(sp, v);
     NEXT(2);
 }
-L_POP_LOCAL : {
-    RValue* slot = DenseSlot(locals, op->arg);
-    if (slot == nullptr || VM_HoldsRef(*slot) || sp + 16 > stackEnd) [[unlikely]]
-        goto L_GENERIC;
-    RValue v = VM_LoadValue(sp);
-    if (VM_HoldsRef(v) || (RValue_Kind(v) == VALUE_UNSET && g_VMJSMode)) [[unlikely]]
-        goto L_GENERIC;
-    g_ArrayError.recorded = false;
-    *slot = v;
-    sp += 16;
-    NEXT(2);
-}
-L_POP_SELF : {
-    RValue* slot = DenseSlot(selfObject, op->arg);
-    if (slot == nullptr || VM_HoldsRef(*slot) || sp + 16 > stackEnd) [[unlikely]]
-        goto L_GENERIC;
-    RValue v = VM_LoadValue(sp);
-    if (VM_HoldsRef(v) || (RValue_Kind(v) == VALUE_UNSET && g_VMJSMode)) [[unlikely]]
-        goto L_GENERIC;
-    g_ArrayError.recorded = false;
-    *slot = v;
-    sp += 16;
-    NEXT(2);
-}
+    // A reference-free value into a dense slot that holds no reference.
+#define KINET_POP_SLOT(label, object)                                           \
+    label : {                                                                  \
+        RValue* slot = DenseSlot(object, op->arg);                             \
+        if (slot == nullptr || VM_HoldsRef(*slot) || sp + 16 > stackEnd) [[unlikely]] \
+            goto L_GENERIC;                                                    \
+        RValue v = VM_LoadValue(sp);                                           \
+        if (VM_HoldsRef(v) || (RValue_Kind(v) == VALUE_UNSET && g_VMJSMode)) [[unlikely]] \
+            goto L_GENERIC;                                                    \
+        g_ArrayError.recorded = false;                                         \
+        *slot = v;                                                             \
+        sp += 16;                                                              \
+        NEXT(2);                                                               \
+    }
+    KINET_POP_SLOT(L_POP_LOCAL, locals)
+    KINET_POP_SLOT(L_POP_SELF, selfObject)
+#undef KINET_POP_SLOT
 
     // ---- arithmetic and comparison ---------------------------------------------
     // Both operands must be reals; the result is a .d item for two .d items,

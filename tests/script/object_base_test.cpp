@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "script/object_base.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
 #include "script/variable_list.h"
 
 namespace {
@@ -33,6 +35,24 @@ TEST(ObjectBase, PoolReusesObjectsAndTableEntries)
     EXPECT_EQ(b->slotCount, 1);
     EXPECT_EQ(RValue_Kind(*b->GetSlotDirect(0)), VALUE_UNDEFINED);
     EXPECT_EQ(b->outerScope, nullptr);
+    QVObjectBase_Free(b);
+}
+
+TEST(ObjectBase, ReusedObjectDoesNotKeepItsNamedMembers)
+{
+    // An object that had named members goes back to the pool; the next user
+    // (a locals object without slots) must store by slot, as it reads.
+    QVObjectBase* a = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    a->SetPtrMember("named", nullptr, 0);
+    ASSERT_NE(a->varList, nullptr);
+    QVObjectBase_Free(a);
+    QVObjectBase* b = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    ASSERT_EQ(b, a);
+    EXPECT_EQ(b->varList, nullptr);
+    RValue v = RValue_Real(7);
+    ASSERT_TRUE(Variable_SetValueOf(b, VARIABLE_ID_BASE + 2, ARRAY_NO_INDEX, &v));
+    ASSERT_NE(b->GetSlotDirect(2), nullptr);
+    EXPECT_DOUBLE_EQ(b->GetSlotDirect(2)->val, 7);
     QVObjectBase_Free(b);
 }
 
