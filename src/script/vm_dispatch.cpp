@@ -245,14 +245,16 @@ L_PUSH_ARG : {
 #undef KINET_POP_SLOT
 
     // ---- arithmetic and comparison ---------------------------------------------
-    // Both operands must be reals; the result is a .d item for two .d items,
-    // else a real value.
+    // Both operands must be reals (rs and ls: their item sizes); the result is
+    // a .d item for two .d items, else a real value.
+#define KINET_READ_PAIR(pair)                                                              \
+    constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                         \
+    double l, r;                                                                          \
+    if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
+        [[unlikely]] goto L_GENERIC;
 #define KINET_ARITH(label, pair, expr)                                                     \
     label : {                                                                             \
-        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
-        double l, r;                                                                      \
-        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
-            [[unlikely]] goto L_GENERIC;                                                  \
+        KINET_READ_PAIR(pair)                                                             \
         double v = (expr);                                                                \
         sp += rs + ls;                                                                    \
         if constexpr (pair == VMPAIR_DD) {                                                \
@@ -278,10 +280,7 @@ L_PUSH_ARG : {
 
 #define KINET_CMP(label, pair)                                                             \
     label : {                                                                             \
-        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
-        double l, r;                                                                      \
-        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
-            [[unlikely]] goto L_GENERIC;                                                  \
+        KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls - 4;                                                                \
         VM_Store<int32_t>(sp, VM_CompareDecide(op->arg, l - r, g_MathEpsilon));           \
         NEXT(1);                                                                          \
@@ -296,10 +295,7 @@ L_PUSH_ARG : {
     // hold by construction, only the branch count is kept.
 #define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
     label : {                                                                             \
-        constexpr int32_t rs = kRightSize[pair], ls = kLeftSize[pair];                     \
-        double l, r;                                                                      \
-        if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
-            [[unlikely]] goto L_GENERIC;                                                  \
+        KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
         VM_CountBranch();                                                                 \
         bool taken = (VM_CompareDecide(op->arg, l - r, g_MathEpsilon) != 0) == (jumpIf);   \
@@ -315,6 +311,7 @@ L_PUSH_ARG : {
     KINET_CMP_BRANCH(L_CMP_BF_VD, VMPAIR_VD, false)
     KINET_CMP_BRANCH(L_CMP_BF_DD, VMPAIR_DD, false)
 #undef KINET_CMP_BRANCH
+#undef KINET_READ_PAIR
 
     // ---- fused "x op constant" ---------------------------------------------------
     // x must be a real; anything else runs the sequence one by one.
