@@ -53,8 +53,8 @@ bool SetSlotKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind selfKind, VMOp
     return false;
 }
 
-// Picks the specialised kind of one complete instruction; `next` is the
-// offset just past it. Leaves op as VMOP_GENERIC when no fast form applies.
+// Picks the specialised kind of the complete instruction at pc; leaves op as
+// VMOP_GENERIC when no fast form applies.
 void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int32_t codeSize)
 {
     bool extra = VM_HasExtraOperand(word);
