@@ -8,10 +8,10 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-bench="${1:-$here/../build-release/bench/bench_script_compare}"
+bench="${1:-$here/../build/bench/bench_script_compare}"
 rounds="${2:-3}"
 if [[ ! -x "$bench" ]]; then
-    echo "bench_script_compare not found at $bench (build it in Release first)" >&2
+    echo "bench_script_compare not found at $bench (run ./scripts/run-tests.sh or build the Release configuration first)" >&2
     exit 1
 fi
 for tool in lua5.4 python3; do
