@@ -13,7 +13,7 @@
 namespace {
 
 // Operand pair of a binary instruction in bits 16-23, or -1 when the forms
-// are not the .d/.v ones the fast paths take.
+// are not ones the fast paths take (.d/.v pairs, .v with .i).
 int32_t PairOf(uint32_t word)
 {
     switch ((word >> 16) & 0xFF) {
@@ -21,6 +21,8 @@ int32_t PairOf(uint32_t word)
     case vm_fast::kPairDV: return VMPAIR_DV;
     case vm_fast::kPairVD: return VMPAIR_VD;
     case vm_fast::kPairDD: return VMPAIR_DD;
+    case vm_fast::kPairVI: return VMPAIR_VI;
+    case vm_fast::kPairIV: return VMPAIR_IV;
     default: return -1;
     }
 }
@@ -64,6 +66,10 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         switch (VM_Type1(word)) {
         case VT_DOUBLE: op->kind = VMOP_PUSH_D; return;
         case VT_FLOAT: case VT_INT: case VT_BOOL: op->kind = VMOP_PUSH_W; return;
+        case VT_ERROR:
+            op->kind = VMOP_PUSH_I16;
+            op->imm = static_cast<int16_t>(VM_Imm16(word));
+            return;
         case VT_VARIABLE: {
             if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL))
                 return;
@@ -106,7 +112,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             return;
         int32_t arith = VM_Opcode(word) == OP_ADD ? VMARITH_ADD : VM_Opcode(word) == OP_SUB ? VMARITH_SUB
                       : VM_Opcode(word) == OP_MUL ? VMARITH_MUL : VMARITH_DIV;
-        op->kind = static_cast<uint8_t>(VMOP_ARITH + 4 * arith + pair);
+        op->kind = static_cast<uint8_t>(VMOP_ARITH + VMPAIR_COUNT * arith + pair);
         return;
     }
     case OP_SET: {
@@ -199,20 +205,30 @@ void Fuse(VMDecoded* decoded)
 {
     VMOp* ops = decoded->ops;
     int32_t count = decoded->count;
-    // x op constant: push x (2 words), push.d c (3 words), then a .d.v
-    // arithmetic or comparison (1 word); a comparison must be followed by a
-    // fast bt/bf. Done before the comparison fusion below reads the ops.
-    for (int32_t i = 0; i + 6 < count; ++i) {
+    // x op constant: push x (2 words), then push.d c (3 words) and a .d.v
+    // form, or a 16-bit push of c (1 word) and a .i.v form; an arithmetic
+    // form, or a comparison followed by a fast bt/bf. Done before the
+    // comparison fusion below changes the comparison ops.
+    for (int32_t i = 0; i + 2 < count; ++i) {
         int32_t source = SourceOf(ops[i]);
-        if (source < 0 || ops[i + 2].kind != VMOP_PUSH_D || ops[i + 2].words != 3 || ops[i + 5].words != 1)
+        if (source < 0)
             continue;
-        uint8_t third = ops[i + 5].kind;
-        if (third >= VMOP_ARITH && third <= VMOP_ARITH_LAST && (third - VMOP_ARITH) % 4 == int32_t(VMPAIR_VD)) {
-            int32_t arith = (third - VMOP_ARITH) / 4;
-            ops[i].kind = static_cast<uint8_t>(VMOP_VC_ARITH + 3 * arith + source);
-        } else if (third == int32_t(VMOP_CMP) + int32_t(VMPAIR_VD) && (ops[i + 6].kind == VMOP_BT || ops[i + 6].kind == VMOP_BF)) {
-            ops[i].kind = static_cast<uint8_t>((ops[i + 6].kind == VMOP_BT ? VMOP_VC_CMP_BT : VMOP_VC_CMP_BF) + source);
-            ops[i].imm = static_cast<int16_t>(ops[i + 5].arg);
+        bool real = ops[i + 2].kind == VMOP_PUSH_D && ops[i + 2].words == 3;
+        bool small = ops[i + 2].kind == VMOP_PUSH_I16 && ops[i + 2].words == 1;
+        int32_t at = i + 2 + (real ? 3 : 1);   // the operation
+        if ((!real && !small) || at + 1 >= count || ops[at].words != 1)
+            continue;
+        int32_t pair = real ? VMPAIR_VD : VMPAIR_VI;
+        int32_t kind = ops[at].kind;
+        uint8_t branch = ops[at + 1].kind;
+        if (kind >= VMOP_ARITH && kind <= VMOP_ARITH_LAST && (kind - VMOP_ARITH) % VMPAIR_COUNT == pair) {
+            int32_t arith = (kind - VMOP_ARITH) / VMPAIR_COUNT;
+            ops[i].kind = static_cast<uint8_t>((real ? VMOP_VC_ARITH : VMOP_VK_ARITH) + 3 * arith + source);
+        } else if (kind == VMOP_CMP + pair && (branch == VMOP_BT || branch == VMOP_BF)) {
+            int32_t base = real ? (branch == VMOP_BT ? VMOP_VC_CMP_BT : VMOP_VC_CMP_BF)
+                                : (branch == VMOP_BT ? VMOP_VK_CMP_BT : VMOP_VK_CMP_BF);
+            ops[i].kind = static_cast<uint8_t>(base + source);
+            ops[i].imm = static_cast<int16_t>(ops[at].arg);
         }
     }
     // A comparison whose next instruction is a fast bt/bf becomes one op

@@ -33,18 +33,18 @@ enum VMOpKind : uint8_t {
     VMOP_PUSH_ARG,      ///< push.v self.argumentN; arg = N
     VMOP_POP_LOCAL,     ///< pop.v.v local; arg = slot
     VMOP_POP_SELF,      ///< pop.v.v self; arg = slot
-    // Arithmetic in plain mode: VMOP_ARITH + 4 * operation + operand pair.
+    // Arithmetic in plain mode: VMOP_ARITH + VMPAIR_COUNT * operation + pair.
     VMOP_ARITH,
-    VMOP_ARITH_LAST = VMOP_ARITH + 15,
+    VMOP_ARITH_LAST = VMOP_ARITH + 4 * 6 - 1,
     // Typed comparison: VMOP_CMP + operand pair; arg = comparison kind 1..6.
     VMOP_CMP,
-    VMOP_CMP_LAST = VMOP_CMP + 3,
+    VMOP_CMP_LAST = VMOP_CMP + 6 - 1,
     // A comparison followed by bt/bf: VMOP_CMP_BT/BF + operand pair; the
     // branch target is the next op's arg.
     VMOP_CMP_BT,
-    VMOP_CMP_BT_LAST = VMOP_CMP_BT + 3,
+    VMOP_CMP_BT_LAST = VMOP_CMP_BT + 6 - 1,
     VMOP_CMP_BF,
-    VMOP_CMP_BF_LAST = VMOP_CMP_BF + 3,
+    VMOP_CMP_BF_LAST = VMOP_CMP_BF + 6 - 1,
     VMOP_CALL_SCRIPT,   ///< call.i of a script; arg = script index, imm = argument count
     VMOP_RET_V,         ///< ret.v
     VMOP_B,             ///< arg = target word index
@@ -61,12 +61,20 @@ enum VMOpKind : uint8_t {
     VMOP_VC_CMP_BT_LAST = VMOP_VC_CMP_BT + 2,
     VMOP_VC_CMP_BF,
     VMOP_VC_CMP_BF_LAST = VMOP_VC_CMP_BF + 2,
+    // The same with a 16-bit integer constant (push.i/push.e c and the .i.v
+    // form): the constant is ops[2].imm and the branch target ops[4].arg.
+    VMOP_VK_ARITH,
+    VMOP_VK_ARITH_LAST = VMOP_VK_ARITH + 11,
+    VMOP_VK_CMP_BT,
+    VMOP_VK_CMP_BT_LAST = VMOP_VK_CMP_BT + 2,
+    VMOP_VK_CMP_BF,
+    VMOP_VK_CMP_BF_LAST = VMOP_VK_CMP_BF + 2,
     VMOP_KIND_COUNT
 };
 
-/// Operand pairs of binary forms (right item on top): VV, DV (left .d),
-/// VD (right .d), DD.
-enum VMOpPair : uint8_t { VMPAIR_VV = 0, VMPAIR_DV, VMPAIR_VD, VMPAIR_DD };
+/// Operand pairs of binary forms (right item on top), named left then
+/// right: VV, DV (left .d), VD (right .d), DD, VI (right .i), IV (left .i).
+enum VMOpPair : uint8_t { VMPAIR_VV = 0, VMPAIR_DV, VMPAIR_VD, VMPAIR_DD, VMPAIR_VI, VMPAIR_IV, VMPAIR_COUNT };
 /// Sources of the fused "x op constant" forms.
 enum VMOpSource : uint8_t { VMSRC_LOCAL = 0, VMSRC_SELF, VMSRC_ARG };
 /// Operations of VMOP_ARITH.

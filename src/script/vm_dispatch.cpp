@@ -56,12 +56,17 @@ inline RValue* DenseSlot(QVObjectBase* o, int32_t k)
 }
 
 // Bytes of the right (top) and left items of a binary form's operand pair.
-constexpr int32_t kRightSize[4] = {16, 16, 8, 8};   // VV DV VD DD
-constexpr int32_t kLeftSize[4] = {16, 8, 16, 8};
+constexpr int32_t kRightSize[VMPAIR_COUNT] = {16, 16, 8, 8, 4, 16};   // VV DV VD DD VI IV
+constexpr int32_t kLeftSize[VMPAIR_COUNT] = {16, 8, 16, 8, 16, 4};
 
-// A real from a .d item (size 8) or a real value (size 16).
+// A real from a .i item (size 4), a .d item (size 8) or a real value (size
+// 16); mixed with a real, an integer counts as its double.
 inline bool ReadRealItem(int32_t size, const uint8_t* p, double* out)
 {
+    if (size == 4) {
+        *out = VM_Load<int32_t>(p);
+        return true;
+    }
     if (size == 8) {
         *out = VM_Load<double>(p);
         return true;
@@ -85,7 +90,7 @@ void VM_Run(VMExec* ctx, RValue* result)
     int32_t savedArgCount = g_VMArgCount;
     g_pCurrentExec = ctx;
 
-#define KINET_ARITH_LABELS(op) &&L_##op##_VV, &&L_##op##_DV, &&L_##op##_VD, &&L_##op##_DD
+#define KINET_ARITH_LABELS(op) &&L_##op##_VV, &&L_##op##_DV, &&L_##op##_VD, &&L_##op##_DD, &&L_##op##_VI, &&L_##op##_IV
     static void* const kJump[] = {
         &&L_GENERIC, &&L_END, &&L_PUSH_D, &&L_PUSH_W, &&L_PUSH_I16,
         &&L_PUSH_LOCAL, &&L_PUSH_SELF, &&L_PUSH_GLOBAL, &&L_PUSH_ARG, &&L_POP_LOCAL, &&L_POP_SELF,
@@ -95,6 +100,9 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_VC_ADD_LOCAL, &&L_VC_ADD_SELF, &&L_VC_ADD_ARG, &&L_VC_SUB_LOCAL, &&L_VC_SUB_SELF, &&L_VC_SUB_ARG,
         &&L_VC_MUL_LOCAL, &&L_VC_MUL_SELF, &&L_VC_MUL_ARG, &&L_VC_DIV_LOCAL, &&L_VC_DIV_SELF, &&L_VC_DIV_ARG,
         &&L_VC_BT_LOCAL, &&L_VC_BT_SELF, &&L_VC_BT_ARG, &&L_VC_BF_LOCAL, &&L_VC_BF_SELF, &&L_VC_BF_ARG,
+        &&L_VK_ADD_LOCAL, &&L_VK_ADD_SELF, &&L_VK_ADD_ARG, &&L_VK_SUB_LOCAL, &&L_VK_SUB_SELF, &&L_VK_SUB_ARG,
+        &&L_VK_MUL_LOCAL, &&L_VK_MUL_SELF, &&L_VK_MUL_ARG, &&L_VK_DIV_LOCAL, &&L_VK_DIV_SELF, &&L_VK_DIV_ARG,
+        &&L_VK_BT_LOCAL, &&L_VK_BT_SELF, &&L_VK_BT_ARG, &&L_VK_BF_LOCAL, &&L_VK_BF_SELF, &&L_VK_BF_ARG,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -270,7 +278,9 @@ L_PUSH_ARG : {
     KINET_ARITH(L_##name##_VV, VMPAIR_VV, expr)       \
     KINET_ARITH(L_##name##_DV, VMPAIR_DV, expr)       \
     KINET_ARITH(L_##name##_VD, VMPAIR_VD, expr)       \
-    KINET_ARITH(L_##name##_DD, VMPAIR_DD, expr)
+    KINET_ARITH(L_##name##_DD, VMPAIR_DD, expr)       \
+    KINET_ARITH(L_##name##_VI, VMPAIR_VI, expr)       \
+    KINET_ARITH(L_##name##_IV, VMPAIR_IV, expr)
     KINET_ARITH_SET(ADD, l + r)
     KINET_ARITH_SET(SUB, l - r)
     KINET_ARITH_SET(MUL, l * r)
@@ -289,6 +299,8 @@ L_PUSH_ARG : {
     KINET_CMP(L_CMP_DV, VMPAIR_DV)
     KINET_CMP(L_CMP_VD, VMPAIR_VD)
     KINET_CMP(L_CMP_DD, VMPAIR_DD)
+    KINET_CMP(L_CMP_VI, VMPAIR_VI)
+    KINET_CMP(L_CMP_IV, VMPAIR_IV)
 #undef KINET_CMP
 
     // The comparison and the bt/bf after it (op[1]); that branch's checks
@@ -306,16 +318,22 @@ L_PUSH_ARG : {
     KINET_CMP_BRANCH(L_CMP_BT_DV, VMPAIR_DV, true)
     KINET_CMP_BRANCH(L_CMP_BT_VD, VMPAIR_VD, true)
     KINET_CMP_BRANCH(L_CMP_BT_DD, VMPAIR_DD, true)
+    KINET_CMP_BRANCH(L_CMP_BT_VI, VMPAIR_VI, true)
+    KINET_CMP_BRANCH(L_CMP_BT_IV, VMPAIR_IV, true)
     KINET_CMP_BRANCH(L_CMP_BF_VV, VMPAIR_VV, false)
     KINET_CMP_BRANCH(L_CMP_BF_DV, VMPAIR_DV, false)
     KINET_CMP_BRANCH(L_CMP_BF_VD, VMPAIR_VD, false)
     KINET_CMP_BRANCH(L_CMP_BF_DD, VMPAIR_DD, false)
+    KINET_CMP_BRANCH(L_CMP_BF_VI, VMPAIR_VI, false)
+    KINET_CMP_BRANCH(L_CMP_BF_IV, VMPAIR_IV, false)
 #undef KINET_CMP_BRANCH
 #undef KINET_READ_PAIR
 
     // ---- fused "x op constant" ---------------------------------------------------
-    // x must be a real; anything else runs the sequence one by one.
-#define KINET_VC_READ(source)                                                      \
+    // x must be a real; anything else runs the sequence one by one. VC forms
+    // take a push.d constant (sequence of 6 words, branch at op[6]), VK forms
+    // a 16-bit one (4 words, branch at op[4]).
+#define KINET_VC_READ(source, constant)                                            \
     double x;                                                                     \
     if constexpr (source == VMSRC_ARG) {                                          \
         if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr) [[unlikely]]    \
@@ -332,41 +350,52 @@ L_PUSH_ARG : {
             goto L_GENERIC;                                                       \
         x = slot->val;                                                            \
     }                                                                             \
-    double c = VM_Load<double>(code + (op - ops + 2) * 4 + 4);
-#define KINET_VC_ARITH(label, source, expr)                                        \
+    double c = (constant);
+#define KINET_VC_ARITH(label, source, expr, constant, words)                       \
     label : {                                                                     \
         if (sp - 16 < stackLow) [[unlikely]]                                      \
             goto L_GENERIC;                                                       \
-        KINET_VC_READ(source)                                                     \
+        KINET_VC_READ(source, constant)                                           \
         sp -= 16;                                                                 \
         VM_StoreValue(sp, RValue_Real(expr));                                     \
-        NEXT(6);                                                                  \
+        NEXT(words);                                                              \
     }
-#define KINET_VC_ARITH_SET(name, expr)                   \
-    KINET_VC_ARITH(L_VC_##name##_LOCAL, VMSRC_LOCAL, expr) \
-    KINET_VC_ARITH(L_VC_##name##_SELF, VMSRC_SELF, expr)   \
-    KINET_VC_ARITH(L_VC_##name##_ARG, VMSRC_ARG, expr)
-    KINET_VC_ARITH_SET(ADD, x + c)
-    KINET_VC_ARITH_SET(SUB, x - c)
-    KINET_VC_ARITH_SET(MUL, x * c)
-    KINET_VC_ARITH_SET(DIV, x / c)
-#undef KINET_VC_ARITH_SET
-#undef KINET_VC_ARITH
-#define KINET_VC_BRANCH(label, source, jumpIf)                                     \
+#define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
-        KINET_VC_READ(source)                                                     \
+        KINET_VC_READ(source, constant)                                           \
         VM_CountBranch();                                                         \
         bool taken = (VM_CompareDecide(op->imm, x - c, g_MathEpsilon) != 0) == (jumpIf); \
-        op = taken ? ops + op[6].arg : op + 7;                                    \
+        op = taken ? ops + op[words].arg : op + (words) + 1;                      \
         DISPATCH();                                                               \
     }
-    KINET_VC_BRANCH(L_VC_BT_LOCAL, VMSRC_LOCAL, true)
-    KINET_VC_BRANCH(L_VC_BT_SELF, VMSRC_SELF, true)
-    KINET_VC_BRANCH(L_VC_BT_ARG, VMSRC_ARG, true)
-    KINET_VC_BRANCH(L_VC_BF_LOCAL, VMSRC_LOCAL, false)
-    KINET_VC_BRANCH(L_VC_BF_SELF, VMSRC_SELF, false)
-    KINET_VC_BRANCH(L_VC_BF_ARG, VMSRC_ARG, false)
+#define KINET_REAL_CONSTANT VM_Load<double>(code + (op - ops + 2) * 4 + 4)
+#define KINET_SMALL_CONSTANT static_cast<double>(op[2].imm)
+#define KINET_VC_SET(prefix, constant, words)                                                          \
+    KINET_VC_ARITH(L_##prefix##_ADD_LOCAL, VMSRC_LOCAL, x + c, constant, words)                        \
+    KINET_VC_ARITH(L_##prefix##_ADD_SELF, VMSRC_SELF, x + c, constant, words)                          \
+    KINET_VC_ARITH(L_##prefix##_ADD_ARG, VMSRC_ARG, x + c, constant, words)                            \
+    KINET_VC_ARITH(L_##prefix##_SUB_LOCAL, VMSRC_LOCAL, x - c, constant, words)                        \
+    KINET_VC_ARITH(L_##prefix##_SUB_SELF, VMSRC_SELF, x - c, constant, words)                          \
+    KINET_VC_ARITH(L_##prefix##_SUB_ARG, VMSRC_ARG, x - c, constant, words)                            \
+    KINET_VC_ARITH(L_##prefix##_MUL_LOCAL, VMSRC_LOCAL, x * c, constant, words)                        \
+    KINET_VC_ARITH(L_##prefix##_MUL_SELF, VMSRC_SELF, x * c, constant, words)                          \
+    KINET_VC_ARITH(L_##prefix##_MUL_ARG, VMSRC_ARG, x * c, constant, words)                            \
+    KINET_VC_ARITH(L_##prefix##_DIV_LOCAL, VMSRC_LOCAL, x / c, constant, words)                        \
+    KINET_VC_ARITH(L_##prefix##_DIV_SELF, VMSRC_SELF, x / c, constant, words)                          \
+    KINET_VC_ARITH(L_##prefix##_DIV_ARG, VMSRC_ARG, x / c, constant, words)                            \
+    KINET_VC_BRANCH(L_##prefix##_BT_LOCAL, VMSRC_LOCAL, true, constant, words)                         \
+    KINET_VC_BRANCH(L_##prefix##_BT_SELF, VMSRC_SELF, true, constant, words)                           \
+    KINET_VC_BRANCH(L_##prefix##_BT_ARG, VMSRC_ARG, true, constant, words)                             \
+    KINET_VC_BRANCH(L_##prefix##_BF_LOCAL, VMSRC_LOCAL, false, constant, words)                        \
+    KINET_VC_BRANCH(L_##prefix##_BF_SELF, VMSRC_SELF, false, constant, words)                          \
+    KINET_VC_BRANCH(L_##prefix##_BF_ARG, VMSRC_ARG, false, constant, words)
+    KINET_VC_SET(VC, KINET_REAL_CONSTANT, 6)
+    KINET_VC_SET(VK, KINET_SMALL_CONSTANT, 4)
+#undef KINET_VC_SET
+#undef KINET_SMALL_CONSTANT
+#undef KINET_REAL_CONSTANT
 #undef KINET_VC_BRANCH
+#undef KINET_VC_ARITH
 #undef KINET_VC_READ
 
     // ---- calls and returns -----------------------------------------------------

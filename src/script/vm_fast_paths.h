@@ -51,6 +51,8 @@ constexpr uint32_t kPairVV = VT_VARIABLE << 4 | VT_VARIABLE;
 constexpr uint32_t kPairDV = VT_DOUBLE << 4 | VT_VARIABLE;   // left .d, right .v
 constexpr uint32_t kPairVD = VT_VARIABLE << 4 | VT_DOUBLE;   // left .v, right .d
 constexpr uint32_t kPairDD = VT_DOUBLE << 4 | VT_DOUBLE;
+constexpr uint32_t kPairVI = VT_VARIABLE << 4 | VT_INT;      // left .v, right .i
+constexpr uint32_t kPairIV = VT_INT << 4 | VT_VARIABLE;      // left .i, right .v
 
 }  // namespace vm_fast
 

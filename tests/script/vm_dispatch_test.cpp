@@ -83,6 +83,16 @@ TEST_F(VMDispatchTest, FusedFormsMatchThePlainSequence)
          "push.d 0.1\npush.d 0.2\nadd.d.d\nconv.d.v\npop.v.v local.#100000\n"
          "push.l.v local.#100000\n" + sep + "push.d 0.3\nset.d.v eq\nbf no\npush.d 1\nconv.d.v\nret.v\n"
          "no:\npush.d 0\nconv.d.v\nret.v\n", 1},
+        {"local plus small constant",
+         "push.d 5\npop.v.d local.#100000\npush.l.v local.#100000\n" + sep + "push.i.e 2\nadd.i.v\nret.v\n", 7},
+        {"argument times, divided by small constants",
+         "push.v self." + Arg(0) + "\n" + sep + "push.e 3\nmul.i.v\n"
+         "push.v self." + Arg(0) + "\n" + sep + "push.i.e -4\ndiv.i.v\nadd.v.v\nret.v\n", 30 - 2.5},
+        {"self compared with a small constant",
+         "push.d 2\npop.v.d self.#100001\npush.v self.#100001\n" + sep + "push.e 3\nset.i.v lt\nbf no\n"
+         "push.d 1\nconv.d.v\nret.v\nno:\npush.d 0\nconv.d.v\nret.v\n", 1},
+        {"integer item on the left of a value",
+         "push.i.e 7\npush.d 1.5\nconv.d.v\n" + sep + "add.v.i\nret.v\n", 8.5},
         {"comparison of two values before a branch",
          "push.d 2\nconv.d.v\npush.d 3\nconv.d.v\nset.v.v lt\nbf no\npush.d 1\nconv.d.v\nret.v\n"
          "no:\npush.d 0\nconv.d.v\nret.v\n", 1},
@@ -132,6 +142,9 @@ TEST_F(VMDispatchTest, OperandsTheFusedFormsLeaveToTheHandlers)
          "push.s \"a\"\npop.v.s local.#100000\npush.l.v local.#100000\npush.d 1\nsub.d.v\nret.v\n", "DoSub", 0},
         {"unset local reports it is not set",
          "push.l.v local.#100002\npush.d 1\nadd.d.v\nret.v\n", "not set before reading it", 0},
+        {"int32 local times a small constant stays integer arithmetic",
+         "push.i 7\nconv.i.v\npop.v.v local.#100000\npush.l.v local.#100000\npush.i.e 2\nmul.i.v\n"
+         "call.i vmtest_int 1\nret.v\n", nullptr, 14},
         {"int32 local is converted by the handler",
          "push.i 7\nconv.i.v\npop.v.v local.#100000\npush.l.v local.#100000\npush.d 1\nadd.d.v\nret.v\n", nullptr, 8},
         {"missing argument is undefined, not less than 1",
@@ -216,6 +229,15 @@ TEST_F(VMDispatchTest, DecodedFormMarksEveryPositionAndTheEnd)
     EXPECT_EQ(d->ops[6].kind, int(VMOP_VC_CMP_BT) + int(VMSRC_SELF));
     EXPECT_EQ(d->ops[6].imm, 1);
     EXPECT_EQ(d->ops[19].kind, int(VMOP_CMP_BF) + int(VMPAIR_DD));
+
+    Program small("push.v self." + Arg(0) + "\npush.e 1\nsub.i.v\npush.l.v local.#100000\npush.i.e 9\nset.i.v ge\nbf end\nend:\n");
+    d = VM_Decoded(small.code()->bytecode);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ops[0].kind, int(VMOP_VK_ARITH) + 3 * int(VMARITH_SUB) + int(VMSRC_ARG));
+    EXPECT_EQ(d->ops[2].kind, VMOP_PUSH_I16);
+    EXPECT_EQ(d->ops[2].imm, 1);
+    EXPECT_EQ(d->ops[4].kind, int(VMOP_VK_CMP_BF) + int(VMSRC_LOCAL));
+    EXPECT_EQ(d->ops[4].imm, 5);
 }
 
 }  // namespace
