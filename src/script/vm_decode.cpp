@@ -40,12 +40,22 @@ int32_t PlainSlotOf(uint32_t word, uint32_t bits, int32_t scope)
     return id - VARIABLE_ID_BASE;
 }
 
-// Gives op the self or local kind when the operand is a plain variable of
-// self (-1) or the locals (-7), with the slot as arg.
-bool SetSlotKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind selfKind, VMOpKind localKind)
+// Slot of an array-element operand (index item on the stack, scope in the
+// word, no instance base) of the given scope; -1 for any other operand.
+int32_t ElementSlotOf(uint32_t word, uint32_t bits, int32_t scope)
+{
+    if ((bits & vm_fast::kRefNoIndex) != 0)
+        return -1;
+    return PlainSlotOf(word, bits | vm_fast::kRefNoIndex, scope);
+}
+
+// Gives op the self or local kind when the operand is a plain variable (or,
+// with `element`, an array element) of self (-1) or the locals (-7), with
+// the slot as arg.
+bool SetSlotKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind selfKind, VMOpKind localKind, bool element = false)
 {
     for (int32_t scope : {-1, -7}) {
-        int32_t slot = PlainSlotOf(word, bits, scope);
+        int32_t slot = element ? ElementSlotOf(word, bits, scope) : PlainSlotOf(word, bits, scope);
         if (slot >= 0) {
             op->kind = scope == -1 ? selfKind : localKind;
             op->arg = slot;
@@ -71,7 +81,8 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             op->imm = static_cast<int16_t>(VM_Imm16(word));
             return;
         case VT_VARIABLE: {
-            if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL))
+            if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL) ||
+                SetSlotKind(op, word, bits, VMOP_PUSH_SELF_ELEM, VMOP_PUSH_LOCAL_ELEM, true))
                 return;
             // argument0..15 read through self
             if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) ==
@@ -103,7 +114,20 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     case OP_POP: {
         if (((word >> 16) & 0xFF) != vm_fast::kPairVV)
             return;
-        SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL);
+        if (!SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL))
+            SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true);
+        return;
+    }
+    case OP_CONV: {
+        if (VM_Mode(word) != 0)
+            return;
+        int32_t from = VM_Type1(word), to = VM_Type2(word);
+        if (to == VT_VARIABLE)
+            op->kind = from == VT_DOUBLE ? VMOP_CONV_DV : from == VT_INT ? VMOP_CONV_IV
+                     : from == VT_BOOL ? VMOP_CONV_BV : VMOP_GENERIC;
+        else if (from == VT_VARIABLE)
+            op->kind = to == VT_INT ? VMOP_CONV_VI : to == VT_DOUBLE ? VMOP_CONV_VD
+                     : to == VT_BOOL ? VMOP_CONV_VB : VMOP_GENERIC;
         return;
     }
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {

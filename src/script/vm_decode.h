@@ -69,6 +69,19 @@ enum VMOpKind : uint8_t {
     VMOP_VK_CMP_BT_LAST = VMOP_VK_CMP_BT + 2,
     VMOP_VK_CMP_BF,
     VMOP_VK_CMP_BF_LAST = VMOP_VK_CMP_BF + 2,
+    // Array elements with the index item on the stack; arg = slot.
+    VMOP_PUSH_LOCAL_ELEM,   ///< push.v local[index]
+    VMOP_PUSH_SELF_ELEM,    ///< push.v self[index]
+    VMOP_POP_LOCAL_ELEM,    ///< pop.v.v local[index]
+    VMOP_POP_SELF_ELEM,     ///< pop.v.v self[index]
+    // Plain-mode conversions (from.to): .d, .i and .b items to values, real
+    // values to .i, .d and .b items.
+    VMOP_CONV_DV,
+    VMOP_CONV_IV,
+    VMOP_CONV_BV,
+    VMOP_CONV_VI,
+    VMOP_CONV_VD,
+    VMOP_CONV_VB,
     VMOP_KIND_COUNT
 };
 

@@ -103,6 +103,8 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_VK_ADD_LOCAL, &&L_VK_ADD_SELF, &&L_VK_ADD_ARG, &&L_VK_SUB_LOCAL, &&L_VK_SUB_SELF, &&L_VK_SUB_ARG,
         &&L_VK_MUL_LOCAL, &&L_VK_MUL_SELF, &&L_VK_MUL_ARG, &&L_VK_DIV_LOCAL, &&L_VK_DIV_SELF, &&L_VK_DIV_ARG,
         &&L_VK_BT_LOCAL, &&L_VK_BT_SELF, &&L_VK_BT_ARG, &&L_VK_BF_LOCAL, &&L_VK_BF_SELF, &&L_VK_BF_ARG,
+        &&L_PUSH_LOCAL_ELEM, &&L_PUSH_SELF_ELEM, &&L_POP_LOCAL_ELEM, &&L_POP_SELF_ELEM,
+        &&L_CONV_DV, &&L_CONV_IV, &&L_CONV_BV, &&L_CONV_VI, &&L_CONV_VD, &&L_CONV_VB,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -251,6 +253,98 @@ L_PUSH_ARG : {
     KINET_POP_SLOT(L_POP_LOCAL, locals)
     KINET_POP_SLOT(L_POP_SELF, selfObject)
 #undef KINET_POP_SLOT
+
+    // ---- array elements ------------------------------------------------------------
+    // The index is the .i item on top. A read needs an element in range that
+    // is set and holds no reference; a write needs a record the slot owns
+    // (nothing to copy first) and a reference-free value. Elements outside
+    // the record grow it through the array code.
+#define KINET_PUSH_ELEMENT(label, object)                                                  \
+    label : {                                                                             \
+        const RValue* slot = DenseSlot(object, op->arg);                                  \
+        if (slot == nullptr || RValue_Kind(*slot) != VALUE_ARRAY || sp + 4 > stackEnd ||  \
+            sp - 12 < stackLow) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        const RValue* element = Array_GetElementPtr(slot, VM_Load<int32_t>(sp));          \
+        if (element == nullptr || !IsPlain(*element)) [[unlikely]]                        \
+            goto L_GENERIC;                                                               \
+        g_InstanceNotFound = false;                                                       \
+        g_ArrayError.recorded = false;                                                    \
+        sp -= 12;                                                                         \
+        VM_CopyValue(sp, element);                                                        \
+        NEXT(2);                                                                          \
+    }
+    KINET_PUSH_ELEMENT(L_PUSH_LOCAL_ELEM, locals)
+    KINET_PUSH_ELEMENT(L_PUSH_SELF_ELEM, selfObject)
+#undef KINET_PUSH_ELEMENT
+#define KINET_POP_ELEMENT(label, object)                                                   \
+    label : {                                                                             \
+        RValue* slot = DenseSlot(object, op->arg);                                        \
+        if (slot == nullptr || RValue_Kind(*slot) != VALUE_ARRAY || slot->pRefArray == nullptr || \
+            slot->pRefArray->owner != slot || sp + 20 > stackEnd) [[unlikely]]            \
+            goto L_GENERIC;                                                               \
+        int32_t index = VM_Load<int32_t>(sp);                                             \
+        RValue v = VM_LoadValue(sp + 4);                                                  \
+        if (index < 0 || !IsPlain(v)) [[unlikely]]                                        \
+            goto L_GENERIC;                                                               \
+        g_ArrayError.recorded = false;                                                    \
+        RValue* element = const_cast<RValue*>(Array_GetElementPtr(slot, index));          \
+        if (element != nullptr && !VM_HoldsRef(*element))                                 \
+            *element = v;                                                                 \
+        else                                                                              \
+            RValue_ArraySet(slot, &v, index);                                             \
+        sp += 20;                                                                         \
+        NEXT(2);                                                                          \
+    }
+    KINET_POP_ELEMENT(L_POP_LOCAL_ELEM, locals)
+    KINET_POP_ELEMENT(L_POP_SELF_ELEM, selfObject)
+#undef KINET_POP_ELEMENT
+
+    // ---- conversions -----------------------------------------------------------------
+L_CONV_DV:
+    if (sp + 8 > stackEnd || sp - 8 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    {
+        double d = VM_Load<double>(sp);
+        sp -= 8;
+        VM_StoreValue(sp, RValue_Real(d));
+    }
+    NEXT(1);
+L_CONV_IV:
+    if (sp + 4 > stackEnd || sp - 12 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    {
+        double d = VM_Load<int32_t>(sp);
+        sp -= 12;
+        VM_StoreValue(sp, RValue_Real(d));
+    }
+    NEXT(1);
+L_CONV_BV:
+    if (sp + 4 > stackEnd || sp - 12 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    {
+        RValue v = RValue_Real(VM_Load<int32_t>(sp) != 0 ? 1.0 : 0.0);
+        v.kind = VALUE_BOOL;
+        sp -= 12;
+        VM_StoreValue(sp, v);
+    }
+    NEXT(1);
+#define KINET_CONV_FROM_REAL(label, type, size, expr)                                      \
+    label : {                                                                             \
+        if (sp + 16 > stackEnd) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        RValue v = VM_LoadValue(sp);                                                      \
+        if (RValue_Kind(v) != VALUE_REAL) [[unlikely]]                                    \
+            goto L_GENERIC;                                                               \
+        double d = v.val;                                                                 \
+        sp += 16 - (size);                                                                \
+        VM_Store<type>(sp, (expr));                                                       \
+        NEXT(1);                                                                          \
+    }
+    KINET_CONV_FROM_REAL(L_CONV_VI, int32_t, 4, VM_TruncToInt32(d))
+    KINET_CONV_FROM_REAL(L_CONV_VD, double, 8, d)
+    KINET_CONV_FROM_REAL(L_CONV_VB, int32_t, 4, d > 0.5 ? 1 : 0)
+#undef KINET_CONV_FROM_REAL
 
     // ---- arithmetic and comparison ---------------------------------------------
     // Both operands must be reals (rs and ls: their item sizes); the result is

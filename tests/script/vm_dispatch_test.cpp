@@ -167,6 +167,96 @@ TEST_F(VMDispatchTest, OperandsTheFusedFormsLeaveToTheHandlers)
     }
 }
 
+// Array elements and conversions take inline forms; each case's value was
+// worked out by hand from the array and conversion rules.
+TEST_F(VMDispatchTest, ArrayElementsAndConversions)
+{
+    // local[index] = value, with the value and index already on the stack
+    auto set = [](const std::string& target, const std::string& value, int index) {
+        return value + "push.i.e " + std::to_string(index) + "\npop.v.v " + target + "[]\n";
+    };
+    auto get = [](const std::string& target, int index) {
+        return "push.i.e " + std::to_string(index) + "\npush.v " + target + "[]\n";
+    };
+    const std::string one = "push.d 1\nconv.d.v\n", two = "push.d 2\nconv.d.v\n", nine = "push.d 9\nconv.d.v\n";
+    const std::string fillAndSum =
+        "push.d 0\npop.v.d local.#100000\n"
+        "fill:\npush.l.v local.#100000\npush.d 100\nset.d.v lt\nbf sum\n"
+        "push.l.v local.#100000\npush.l.v local.#100000\nconv.v.i\npop.v.v ARR[]\n"
+        "push.l.v local.#100000\npush.d 1\nadd.d.v\npop.v.v local.#100000\nb fill\n"
+        "sum:\npush.d 0\npop.v.d local.#100000\npush.d 0\npop.v.d local.#100002\n"
+        "loop:\npush.l.v local.#100000\npush.d 100\nset.d.v lt\nbf done\n"
+        "push.l.v local.#100002\npush.l.v local.#100000\nconv.v.i\npush.v ARR[]\nadd.v.v\npop.v.v local.#100002\n"
+        "push.l.v local.#100000\npush.d 1\nadd.d.v\npop.v.v local.#100000\nb loop\n"
+        "done:\npush.l.v local.#100002\nret.v\n";
+    auto replaced = [](std::string text, const std::string& with) {
+        for (size_t at = text.find("ARR"); at != std::string::npos; at = text.find("ARR"))
+            text.replace(at, 3, with);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string code;
+        double expect;
+    };
+    const Case cases[] = {
+        {"local array filled and summed", replaced(fillAndSum, "local.#100001"), 4950},
+        {"self array filled and summed", replaced(fillAndSum, "self.#100003"), 4950},
+        // b = a shares a's record; writing b[0] copies it first, so a[0] stays 1.
+        {"write through a shared array copies it",
+         set("local.#100001", one, 0) + set("local.#100001", two, 1) +
+             "push.l.v local.#100001\npop.v.v local.#100002\n" + set("local.#100002", nine, 0) +
+             get("local.#100001", 0) + get("local.#100002", 0) + "add.v.v\n" + get("local.#100002", 1) +
+             "add.v.v\n" + get("local.#100001", 1) + "add.v.v\nret.v\n",
+         1 + 9 + 2 + 2},
+        {"element past the end grows the array with zeros",
+         set("local.#100001", one, 0) + set("local.#100001", nine, 5) + get("local.#100001", 3) +
+             get("local.#100001", 5) + "add.v.v\n" + get("local.#100001", 0) + "add.v.v\nret.v\n",
+         0 + 9 + 1},
+        {"conv .d, .i and .b to values",
+         "push.d 1.5\nconv.d.v\npush.i.e 7\nconv.i.v\nadd.v.v\npush.i.e 1\nconv.b.v\nadd.v.v\nret.v\n", 9.5},
+        {"conv real values to .i truncates",
+         "push.d 2.7\nconv.d.v\nconv.v.i\npush.d -2.7\nconv.d.v\nconv.v.i\nadd.i.i\nconv.i.v\nret.v\n", 0},
+        {"conv real values to .d and .b",
+         "push.d 0.6\nconv.d.v\nconv.v.b\nconv.b.v\npush.d 0.4\nconv.d.v\nconv.v.b\nconv.b.v\nadd.v.v\n"
+         "push.d 3.25\nconv.d.v\nconv.v.d\nconv.d.v\nadd.v.v\nret.v\n", 1 + 0 + 3.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p(c.code);
+        RValue r = RunAsSelf(p);
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect);
+        EXPECT_TRUE(Errors().output.empty());
+        RValue_Clear(&r);
+        self_.ReleaseContents();
+    }
+}
+
+TEST_F(VMDispatchTest, ArrayElementsTheInlineFormsLeaveToTheHandlers)
+{
+    // A string element keeps its own reference through the copy; a read out of
+    // range reports the array error; a negative index is refused.
+    Program strings("push.s \"ab\"\nconv.s.v\npush.i.e 0\npop.v.v local.#100001[]\n"
+                    "push.i.e 0\npush.v local.#100001[]\npush.i.e 0\npush.v local.#100001[]\nadd.v.v\nret.v\n");
+    RValue r = strings.Run();
+    EXPECT_EQ(Text(r), "abab");
+    EXPECT_TRUE(Errors().output.empty());
+    RValue_Clear(&r);
+
+    Program outside("push.d 1\nconv.d.v\npush.i.e 0\npop.v.v local.#100001[]\npush.i.e 4\npush.v local.#100001[]\nret.v\n");
+    r = outside.Run();
+    EXPECT_FALSE(Errors().output.empty());
+    RValue_Clear(&r);
+
+    ResetErrors();
+    Program negative("push.d 1\nconv.d.v\npush.i.e 0\npop.v.v local.#100001[]\n"
+                     "push.d 2\nconv.d.v\npush.i.e -1\npop.v.v local.#100001[]\npush.i.e 0\npush.v local.#100001[]\nret.v\n");
+    r = negative.Run();
+    EXPECT_FALSE(Errors().output.empty());
+    RValue_Clear(&r);
+}
+
 TEST_F(VMDispatchTest, LongRunOfInlinePushesGrowsTheStack)
 {
     // 3,000 .d items need more than the first stack block; the inline push
