@@ -301,34 +301,20 @@ L_PUSH_ARG : {
 #undef KINET_POP_ELEMENT
 
     // ---- conversions -----------------------------------------------------------------
-L_CONV_DV:
-    if (sp + 8 > stackEnd || sp - 8 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    {
-        double d = VM_Load<double>(sp);
-        sp -= 8;
-        VM_StoreValue(sp, RValue_Real(d));
+    // An item of `size` bytes becomes a value.
+#define KINET_CONV_TO_VALUE(label, type, size, value)                                      \
+    label : {                                                                             \
+        if (sp + (size) > stackEnd || sp - (16 - (size)) < stackLow) [[unlikely]]         \
+            goto L_GENERIC;                                                               \
+        type item = VM_Load<type>(sp);                                                    \
+        sp -= 16 - (size);                                                                \
+        VM_StoreValue(sp, (value));                                                       \
+        NEXT(1);                                                                          \
     }
-    NEXT(1);
-L_CONV_IV:
-    if (sp + 4 > stackEnd || sp - 12 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    {
-        double d = VM_Load<int32_t>(sp);
-        sp -= 12;
-        VM_StoreValue(sp, RValue_Real(d));
-    }
-    NEXT(1);
-L_CONV_BV:
-    if (sp + 4 > stackEnd || sp - 12 < stackLow) [[unlikely]]
-        goto L_GENERIC;
-    {
-        RValue v = RValue_Real(VM_Load<int32_t>(sp) != 0 ? 1.0 : 0.0);
-        v.kind = VALUE_BOOL;
-        sp -= 12;
-        VM_StoreValue(sp, v);
-    }
-    NEXT(1);
+    KINET_CONV_TO_VALUE(L_CONV_DV, double, 8, RValue_Real(item))
+    KINET_CONV_TO_VALUE(L_CONV_IV, int32_t, 4, RValue_Real(item))
+    KINET_CONV_TO_VALUE(L_CONV_BV, int32_t, 4, RValue_Bool(item != 0))
+#undef KINET_CONV_TO_VALUE
 #define KINET_CONV_FROM_REAL(label, type, size, expr)                                      \
     label : {                                                                             \
         if (sp + 16 > stackEnd) [[unlikely]]                                              \
