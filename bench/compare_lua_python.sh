@@ -2,14 +2,14 @@
 # Times the script benchmarks of bench_script_compare against the same
 # algorithms in Lua 5.4 and Python 3, in one run, and prints each ratio
 # (Kinet time / other time; below 1 means Kinet is faster). The three run
-# in turn for several rounds and each keeps its best time, so a shared or
+# in turn for several rounds (5 by default) and each keeps its best time, so a shared or
 # frequency-scaling machine skews the ratios less.
 # Usage: bench/compare_lua_python.sh [path/to/bench_script_compare] [rounds]
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 bench="${1:-$here/../build/bench/bench_script_compare}"
-rounds="${2:-3}"
+rounds="${2:-5}"
 if [[ ! -x "$bench" ]]; then
     echo "bench_script_compare not found at $bench (run ./scripts/run-tests.sh or build the Release configuration first)" >&2
     exit 1
