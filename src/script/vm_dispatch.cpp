@@ -144,6 +144,11 @@ reload:
     pc = ctx->pc;
     if (pc >= ctx->codeSize)
         goto codeEnd;
+    if (pc < 0) [[unlikely]] {
+        VM_Error(ctx, "Code position %d outside the code", pc);
+        VM_AbortRun(ctx);
+        goto codeEnd;
+    }
     code = ctx->codeData;
     {
         const VMDecoded* decoded = (pc & 3) == 0 ? VM_Decoded(ctx->codeBuffer) : nullptr;
@@ -515,7 +520,7 @@ enterCode:
     {
         const VMDecoded* decoded = ctx->codeBuffer->decoded;
         pc = ctx->pc;
-        if (decoded == nullptr || (pc & 3) != 0 || pc >= ctx->codeSize) [[unlikely]]
+        if (decoded == nullptr || (pc & 3) != 0 || pc < 0 || pc >= ctx->codeSize) [[unlikely]]
             goto reload;
         code = ctx->codeData;
         ops = decoded->ops;

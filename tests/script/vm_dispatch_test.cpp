@@ -257,6 +257,16 @@ TEST_F(VMDispatchTest, ArrayElementsTheInlineFormsLeaveToTheHandlers)
     RValue_Clear(&r);
 }
 
+TEST_F(VMDispatchTest, EntryBeforeTheCodeIsAnErrorNotARead)
+{
+    Program p("push.d 1\nconv.d.v\nret.v\n");
+    CCode bad("bad_entry", p.code()->bytecode, -8);
+    RValue r = RValue_Real(5);
+    VM_Execute(&bad, nullptr, nullptr, &r, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_FALSE(Errors().output.empty());
+    EXPECT_NE(Errors().output[0].find("Code position -8 outside the code"), std::string::npos);
+}
+
 TEST_F(VMDispatchTest, LongRunOfInlinePushesGrowsTheStack)
 {
     // 3,000 .d items need more than the first stack block; the inline push
