@@ -9,44 +9,58 @@
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
+#include "script/vm_variable_ops.h"
 
 namespace {
+
+// Type pairs as they sit in bits 16-23 of the word (type 2 high, type 1 low).
+constexpr uint32_t kPairVV = VT_VARIABLE << 4 | VT_VARIABLE;
+constexpr uint32_t kPairDV = VT_DOUBLE << 4 | VT_VARIABLE;   // left .d, right .v
+constexpr uint32_t kPairVD = VT_VARIABLE << 4 | VT_DOUBLE;   // left .v, right .d
+constexpr uint32_t kPairDD = VT_DOUBLE << 4 | VT_DOUBLE;
+constexpr uint32_t kPairVI = VT_VARIABLE << 4 | VT_INT;      // left .v, right .i
+constexpr uint32_t kPairIV = VT_INT << 4 | VT_VARIABLE;      // left .i, right .v
 
 // Operand pair of a binary instruction in bits 16-23, or -1 when the forms
 // are not ones the fast paths take (.d/.v pairs, .v with .i).
 int32_t PairOf(uint32_t word)
 {
     switch ((word >> 16) & 0xFF) {
-    case vm_fast::kPairVV: return VMPAIR_VV;
-    case vm_fast::kPairDV: return VMPAIR_DV;
-    case vm_fast::kPairVD: return VMPAIR_VD;
-    case vm_fast::kPairDD: return VMPAIR_DD;
-    case vm_fast::kPairVI: return VMPAIR_VI;
-    case vm_fast::kPairIV: return VMPAIR_IV;
+    case kPairVV: return VMPAIR_VV;
+    case kPairDV: return VMPAIR_DV;
+    case kPairVD: return VMPAIR_VD;
+    case kPairDD: return VMPAIR_DD;
+    case kPairVI: return VMPAIR_VI;
+    case kPairIV: return VMPAIR_IV;
     default: return -1;
     }
 }
 
-// Slot of a plain ordinary-variable operand (no index, scope in the word, no
-// instance base) of the given scope; -1 for any other operand.
+// Variable id of a plain operand (no index, scope in the word, no instance
+// base) of the given scope; -1 for any other operand.
+int32_t PlainIdOf(uint32_t word, uint32_t bits, int32_t scope)
+{
+    if ((bits & (REF_NO_INDEX | REF_SCOPE_IN_WORD | REF_ADD_INSTANCE_BASE)) != (REF_NO_INDEX | REF_SCOPE_IN_WORD) ||
+        VM_Imm16(word) != scope)
+        return -1;
+    return static_cast<int32_t>(bits & REF_ID_MASK);
+}
+
+// Slot of a plain ordinary-variable operand of the given scope; -1 for any
+// other operand.
 int32_t PlainSlotOf(uint32_t word, uint32_t bits, int32_t scope)
 {
-    if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) !=
-        (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord))
-        return -1;
-    int32_t id = static_cast<int32_t>(bits & vm_fast::kRefIdMask);
-    if (VM_Imm16(word) != scope || id < VARIABLE_ID_BASE)
-        return -1;
-    return id - VARIABLE_ID_BASE;
+    int32_t id = PlainIdOf(word, bits, scope);
+    return id >= VARIABLE_ID_BASE ? id - VARIABLE_ID_BASE : -1;
 }
 
 // Slot of an array-element operand (index item on the stack, scope in the
 // word, no instance base) of the given scope; -1 for any other operand.
 int32_t ElementSlotOf(uint32_t word, uint32_t bits, int32_t scope)
 {
-    if ((bits & vm_fast::kRefNoIndex) != 0)
+    if ((bits & REF_NO_INDEX) != 0)
         return -1;
-    return PlainSlotOf(word, bits | vm_fast::kRefNoIndex, scope);
+    return PlainSlotOf(word, bits | REF_NO_INDEX, scope);
 }
 
 // Gives op the self or local kind when the operand is a plain variable (or,
@@ -85,14 +99,10 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
                 SetSlotKind(op, word, bits, VMOP_PUSH_SELF_ELEM, VMOP_PUSH_LOCAL_ELEM, true))
                 return;
             // argument0..15 read through self
-            if ((bits & (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord | vm_fast::kRefAddInstanceBase)) ==
-                    (vm_fast::kRefNoIndex | vm_fast::kRefScopeInWord) &&
-                VM_Imm16(word) == -1) {
-                int32_t n = VM_ArgumentVariableNumber(static_cast<int32_t>(bits & vm_fast::kRefIdMask));
-                if (n >= 0) {
-                    op->kind = VMOP_PUSH_ARG;
-                    op->arg = n;
-                }
+            int32_t n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -1));
+            if (n >= 0) {
+                op->kind = VMOP_PUSH_ARG;
+                op->arg = n;
             }
             return;
         }
@@ -102,7 +112,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     case OP_PUSHGLB: {
         if (!extra)
             return;
-        int32_t id = static_cast<int32_t>(bits & vm_fast::kRefIdMask);
+        int32_t id = static_cast<int32_t>(bits & REF_ID_MASK);
         op->kind = VM_Opcode(word) == OP_PUSHLOC ? VMOP_PUSH_LOCAL : VMOP_PUSH_GLOBAL;
         op->arg = id - VARIABLE_ID_BASE;
         return;
@@ -112,7 +122,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         op->imm = static_cast<int16_t>(VM_Imm16(word));
         return;
     case OP_POP: {
-        if (((word >> 16) & 0xFF) != vm_fast::kPairVV)
+        if (((word >> 16) & 0xFF) != kPairVV)
             return;
         if (!SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL))
             SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true);

@@ -15,11 +15,13 @@
 #include "script/object_base.h"
 #include "script/opcodes.h"
 #include "script/script.h"
+#include "script/variable_access.h"
 #include "script/vm_call.h"
 #include "script/vm_decode.h"
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
+#include "script/vm_ops_common.h"
 
 namespace {
 
@@ -50,9 +52,23 @@ void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
 inline bool IsPlain(const RValue& v) { return !VM_HoldsRef(v) && RValue_Kind(v) != VALUE_UNSET; }
 
 // The dense slot `k` of an object, or null.
-inline RValue* DenseSlot(QVObjectBase* o, int32_t k)
+inline RValue* DenseSlot(QVObjectBase* o, int32_t k) { return o != nullptr ? o->FindSlot(k) : nullptr; }
+
+// Argument n of the running code when it was passed.
+inline bool PassedArgument(int32_t n, RValue* out)
 {
-    return o != nullptr && static_cast<uint32_t>(k) < static_cast<uint32_t>(o->slotCount) ? &o->slots[k] : nullptr;
+    if (n >= g_VMArgCount || g_VMArgPointer == nullptr)
+        return false;
+    *out = VM_ArgumentGet(n);
+    return true;
+}
+
+// A variable read starts with no instance or array error recorded, as in
+// the push handler.
+inline void ClearReadRecords()
+{
+    g_InstanceNotFound = false;
+    g_ArrayError.recorded = false;
 }
 
 // Bytes of the right (top) and left items of a binary form's operand pair.
@@ -230,13 +246,10 @@ L_PUSH_I16:
     KINET_PUSH_SLOT(L_PUSH_GLOBAL, g_GlobalObject)
 #undef KINET_PUSH_SLOT
 L_PUSH_ARG : {
-    if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr || sp - 16 < stackLow) [[unlikely]]
+    RValue v;
+    if (!PassedArgument(op->arg, &v) || !IsPlain(v) || sp - 16 < stackLow) [[unlikely]]
         goto L_GENERIC;
-    RValue v = VM_ArgumentGet(op->arg);
-    if (!IsPlain(v)) [[unlikely]]
-        goto L_GENERIC;
-    g_InstanceNotFound = false;
-    g_ArrayError.recorded = false;
+    ClearReadRecords();
     sp -= 16;
     VM_StoreValue(sp, v);
     NEXT(2);
@@ -273,8 +286,7 @@ L_PUSH_ARG : {
         const RValue* element = Array_GetElementPtr(slot, VM_Load<int32_t>(sp));          \
         if (element == nullptr || !IsPlain(*element)) [[unlikely]]                        \
             goto L_GENERIC;                                                               \
-        g_InstanceNotFound = false;                                                       \
-        g_ArrayError.recorded = false;                                                    \
+        ClearReadRecords();                                                               \
         sp -= 12;                                                                         \
         VM_CopyValue(sp, element);                                                        \
         NEXT(2);                                                                          \
@@ -421,13 +433,10 @@ L_PUSH_ARG : {
 #define KINET_VC_READ(source, constant)                                            \
     double x;                                                                     \
     if constexpr (source == VMSRC_ARG) {                                          \
-        if (op->arg >= g_VMArgCount || g_VMArgPointer == nullptr) [[unlikely]]    \
+        RValue v;                                                                 \
+        if (!PassedArgument(op->arg, &v) || RValue_Kind(v) != VALUE_REAL) [[unlikely]] \
             goto L_GENERIC;                                                       \
-        RValue v = VM_ArgumentGet(op->arg);                                       \
-        if (RValue_Kind(v) != VALUE_REAL) [[unlikely]]                            \
-            goto L_GENERIC;                                                       \
-        g_InstanceNotFound = false;                                               \
-        g_ArrayError.recorded = false;                                            \
+        ClearReadRecords();                                                       \
         x = v.val;                                                                \
     } else {                                                                      \
         const RValue* slot = DenseSlot(source == VMSRC_LOCAL ? locals : selfObject, op->arg); \

@@ -38,17 +38,22 @@ inline void VM_Store(uint8_t* p, const T& v) { std::memcpy(p, &v, sizeof v); }
 inline bool VM_HoldsRef(const RValue& v) { return (v.kind & KIND_MASK) - 1u < 3u; }
 /// Values move as two 8-byte halves: a 16-byte load of a value written by
 /// narrower stores (as results are) cannot be forwarded from the store
-/// buffer and stalls.
+/// buffer and stalls. The first half goes through a general register, which
+/// keeps the compiler from merging the two loads into one vector load.
+inline uint64_t VM_LoadFirstHalf(const void* p)
+{
+    uint64_t low;
+    std::memcpy(&low, p, 8);
+#if defined(__GNUC__)
+    __asm__("" : "+r"(low));
+#endif
+    return low;
+}
 inline RValue VM_LoadValue(const uint8_t* p)
 {
     RValue v;
-    int64_t low = VM_Load<int64_t>(p);
-#if defined(__GNUC__)
-    // keeps the compiler from merging the halves back into one vector load
-    __asm__("" : "+r"(low));
-#endif
+    v.v64 = static_cast<int64_t>(VM_LoadFirstHalf(p));
     uint64_t high = VM_Load<uint64_t>(p + 8);
-    v.v64 = low;
     v.flags = static_cast<int32_t>(static_cast<uint32_t>(high));
     v.kind = static_cast<uint32_t>(high >> 32);
     return v;
@@ -61,11 +66,8 @@ inline void VM_StoreValue(uint8_t* p, const RValue& v)
 /// Copies a value between two places as two 8-byte halves.
 inline void VM_CopyValue(void* to, const void* from)
 {
-    uint64_t low, high;
-    std::memcpy(&low, from, 8);
-#if defined(__GNUC__)
-    __asm__("" : "+r"(low));
-#endif
+    uint64_t low = VM_LoadFirstHalf(from);
+    uint64_t high;
     std::memcpy(&high, static_cast<const uint8_t*>(from) + 8, 8);
     std::memcpy(to, &low, 8);
     std::memcpy(static_cast<uint8_t*>(to) + 8, &high, 8);

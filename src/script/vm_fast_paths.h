@@ -1,17 +1,9 @@
 // Shared pieces of the interpreter's fast instruction forms: the argument
-// variables, operand bits and type pairs the decoder matches, and the branch
-// helpers.
+// variables the decoder recognises and the branch helpers.
 #pragma once
 
-#include <cmath>
-#include <cstring>
-
 #include "script/builtin_variables.h"
-#include "script/object_base.h"
-#include "script/vm_ops_common.h"
 #include "script/opcodes.h"
-#include "script/variable_access.h"
-#include "script/variable_names.h"
 #include "script/vm_exec.h"
 
 /// Hook run every 4096 branches (defined with the branch handlers).
@@ -37,24 +29,6 @@ inline int32_t VM_ArgumentVariableNumber(int32_t id)
         return -1;
     return n;
 }
-
-namespace vm_fast {
-
-// Bits of a variable operand (see the variable operand decoder).
-constexpr uint32_t kRefIdMask = 0x0FFFFFFFu;
-constexpr uint32_t kRefScopeInWord = 0x20000000u;
-constexpr uint32_t kRefAddInstanceBase = 0x40000000u;
-constexpr uint32_t kRefNoIndex = 0x80000000u;
-
-// Type pairs as they sit in bits 16-23 of the word (type 2 high, type 1 low).
-constexpr uint32_t kPairVV = VT_VARIABLE << 4 | VT_VARIABLE;
-constexpr uint32_t kPairDV = VT_DOUBLE << 4 | VT_VARIABLE;   // left .d, right .v
-constexpr uint32_t kPairVD = VT_VARIABLE << 4 | VT_DOUBLE;   // left .v, right .d
-constexpr uint32_t kPairDD = VT_DOUBLE << 4 | VT_DOUBLE;
-constexpr uint32_t kPairVI = VT_VARIABLE << 4 | VT_INT;      // left .v, right .i
-constexpr uint32_t kPairIV = VT_INT << 4 | VT_VARIABLE;      // left .i, right .v
-
-}  // namespace vm_fast
 
 /// Counts a taken or untaken branch; pumps messages every 4096 of them.
 inline void VM_CountBranch()

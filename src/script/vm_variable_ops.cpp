@@ -27,12 +27,6 @@ struct VarRef {
     bool clearDeletable;
 };
 
-constexpr uint32_t REF_ID_MASK = 0x0FFFFFFFu;
-constexpr uint32_t REF_CLEAR_DELETABLE = 0x10000000u;
-constexpr uint32_t REF_SCOPE_IN_WORD = 0x20000000u;
-constexpr uint32_t REF_ADD_INSTANCE_BASE = 0x40000000u;
-constexpr uint32_t REF_NO_INDEX = 0x80000000u;
-
 // The element index comes off the stack first, then the instance: the
 // compiler pushes the instance before the index.
 uint8_t* DecodeRef(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref)

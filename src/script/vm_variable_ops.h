@@ -7,6 +7,13 @@
 
 #include "script/vm_exec.h"
 
+// Bits of a variable operand (the 4 bytes after a push/pop word).
+constexpr uint32_t REF_ID_MASK = 0x0FFFFFFFu;
+constexpr uint32_t REF_CLEAR_DELETABLE = 0x10000000u;
+constexpr uint32_t REF_SCOPE_IN_WORD = 0x20000000u;   ///< scope is the word's immediate
+constexpr uint32_t REF_ADD_INSTANCE_BASE = 0x40000000u;
+constexpr uint32_t REF_NO_INDEX = 0x80000000u;        ///< no element index on the stack
+
 // Handlers (same contract as every VMHandler).
 /// push with type .v (a variable of any scope); DoPush calls it for .v.
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
