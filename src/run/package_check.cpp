@@ -128,7 +128,7 @@ bool Checker::Run(std::string* message)
         const Chunk& c = m_chunks[i];
         if (c.length == 0)
             continue;
-        uint32_t count;
+        uint32_t count = 0;
         if (is(c, "OPTN")) ok = CheckOptions(c);
         else if (is(c, "STRG")) ok = CheckStrings(c);
         else if (is(c, "VARI")) ok = CheckVariables(c);
@@ -202,7 +202,7 @@ bool Checker::CheckOffsetList(const Chunk& c, uint32_t entrySize, uint32_t* coun
 
 bool Checker::CheckStrings(const Chunk& c)
 {
-    uint32_t count;
+    uint32_t count = 0;
     if (!CheckOffsetList(c, 4, &count, false))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -216,7 +216,7 @@ bool Checker::CheckStrings(const Chunk& c)
 bool Checker::CheckCode(const Chunk& c)
 {
     bool newLayout = m_version >= 15;
-    uint32_t count;
+    uint32_t count = 0;
     if (!CheckOffsetList(c, newLayout ? 20 : 8, &count, false))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -373,7 +373,7 @@ bool Checker::CheckFunctions(const Chunk& c)
 
 bool Checker::CheckScripts(const Chunk& c)
 {
-    uint32_t count;
+    uint32_t count = 0;
     if (!CheckOffsetList(c, 8, &count, true))
         return false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -391,7 +391,7 @@ bool Checker::CheckScripts(const Chunk& c)
 
 bool Checker::CheckRooms(const Chunk& c)
 {
-    uint32_t count;
+    uint32_t count = 0;
     if (!CheckOffsetList(c, 60, &count, true))
         return false;
     for (uint32_t i = 0; i < count; ++i) {

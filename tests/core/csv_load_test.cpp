@@ -137,7 +137,9 @@ TEST_F(CsvLoad, ReadsWhatPythonsCsvWriterWrites)
                 std::snprintf(b, sizeof b, "%02x", ch);
                 hex += b;
             }
-            seen += (x ? " " : "") + (hex.empty() ? std::string("-") : hex);
+            if (x)
+                seen += ' ';
+            seen += hex.empty() ? std::string("-") : hex;
         }
         seen += "\n";
     }

@@ -60,8 +60,10 @@ const std::vector<std::vector<uint32_t>>& OracleSequences()
 {
     static std::vector<std::vector<uint32_t>> sequences = [] {
         std::string args;
-        for (const SeedCase& c : kSeedCases)
-            args += " " + std::to_string(c.seed) + (c.old ? ":DA442D20:" : ":DA442D24:") + std::to_string(kDraws);
+        for (const SeedCase& c : kSeedCases) {
+            args += ' ';
+            args += std::to_string(c.seed) + (c.old ? ":DA442D20:" : ":DA442D24:") + std::to_string(kDraws);
+        }
         std::string text = RunPythonOracle(kPythonWell512, args);
         std::vector<std::vector<uint32_t>> out;
         std::istringstream lines(text);

@@ -39,7 +39,7 @@ struct Xvfb {
                 continue;
             pid = fork();
             if (pid == 0) {
-                std::string name = ":" + std::to_string(n);
+                std::string name = std::string(":") + std::to_string(n);
                 int null = open("/dev/null", 1);
                 dup2(null, 1);
                 dup2(null, 2);
@@ -93,7 +93,7 @@ TEST(WindowOnXvfb, OpensDrawsResizesGoesFullScreenAndCloses)
     Xvfb server;
     if (!server.Start())
         GTEST_SKIP() << "Xvfb is not available";
-    std::string display = ":" + std::to_string(server.display);
+    std::string display = std::string(":") + std::to_string(server.display);
     const char* oldDriver = std::getenv("SDL_VIDEODRIVER");
     std::string savedDriver = oldDriver != nullptr ? oldDriver : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -20,9 +20,9 @@ struct HandHeader {
     HandHeader(uint8_t version, int32_t major, uint32_t roomOrderAt, std::vector<uint32_t> rooms, float speed)
     {
         const char texts[] = "\0Title\0Config\0Project\0Display";
-        image.assign(texts, texts + sizeof texts);
-        payload = static_cast<uint32_t>((image.size() + 3) & ~3u);
-        image.resize(payload + roomOrderAt + 4 + 4 * rooms.size() + 44, 0);
+        payload = static_cast<uint32_t>((sizeof texts + 3) & ~3u);
+        image.assign(payload + roomOrderAt + 4 + 4 * rooms.size() + 44, 0);
+        std::memcpy(image.data(), texts, sizeof texts);
         image[payload] = 1;
         image[payload + 1] = version;
         Put(4, 1);    // "Title"
@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HeaderVersions,
                                            VersionCase{10, 104, true, true, 0, 6502}, VersionCase{11, 112, true, true, 0, 6502},
                                            VersionCase{12, 120, true, false, 0, 6502}, VersionCase{13, 124, true, false, 480, 6502},
                                            VersionCase{14, 128, true, false, 480, 6510}, VersionCase{15, 128, true, false, 480, 6510}),
-                         [](const ::testing::TestParamInfo<VersionCase>& i) { return "v" + std::to_string(i.param.version); });
+                         [](const ::testing::TestParamInfo<VersionCase>& i) {
+                             std::string name = "v";
+                             return name += std::to_string(i.param.version);
+                         });
 
 TEST(GameHeader, MajorVersionOneNeverSetsTheGameSpeed)
 {

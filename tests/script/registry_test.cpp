@@ -73,8 +73,11 @@ TEST_F(Registry, OutOfRangeEntryLeavesOutputsUntouched)
 
 TEST_F(Registry, GrowsFiveHundredAtATime)
 {
-    for (int i = 0; i < 501; ++i)
-        Function_Add(("f" + std::to_string(i)).c_str(), FnA, 0, 0);
+    for (int i = 0; i < 501; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        Function_Add(name.c_str(), FnA, 0, 0);
+    }
     EXPECT_EQ(Function_GetCount(), 501);
     EXPECT_EQ(Function_GetCapacity(), 1000);
     int32_t index = -5;

@@ -132,7 +132,7 @@ TEST_F(ObjectLoadTest, ParentCyclesFailTheLoadWithAClearMessage)
         std::vector<ObjectSpec> objects(c.parents.size());
         for (size_t i = 0; i < objects.size(); ++i) {
             objects[i].parent = c.parents[i];
-            objects[i].name = "o" + std::to_string(i);
+            objects[i].name = std::string("o") + std::to_string(i);
         }
         std::string error;
         EXPECT_EQ(Load(objects, 9, &error), c.ok) << c.label;

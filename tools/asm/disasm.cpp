@@ -128,19 +128,19 @@ private:
         if (resolver != nullptr && resolver->variableName)
             name = resolver->variableName(imm, id);
         if (name.empty())
-            name = "#" + std::to_string(id);
+            name = std::string("#") + std::to_string(id);
         return scope + "." + name + ((operand & 0x80000000u) != 0 ? "" : "[]");
     }
 
     std::string StringText(int32_t index)
     {
         if (strings == nullptr || index < 0 || index >= static_cast<int32_t>(strings->size()))
-            return "#" + std::to_string(index);
+            return std::string("#") + std::to_string(index);
         const std::string& s = (*strings)[static_cast<size_t>(index)];
         auto it = assigned.find(s);
         int32_t expect = it != assigned.end() ? it->second : static_cast<int32_t>(assigned.size());
         if (expect != index)
-            return "#" + std::to_string(index);
+            return std::string("#") + std::to_string(index);
         return AsmSyntax_Quote(s);
     }
 
@@ -164,7 +164,7 @@ private:
         case VT_BOOL: { int32_t v; std::memcpy(&v, p, 4); return v == 1 ? "true" : v == 0 ? "false" : std::to_string(v); }
         case VT_VARIABLE: return VariableText(Word(p), VM_Imm16(w));
         case VT_STRING: { int32_t v; std::memcpy(&v, p, 4); return StringText(v); }
-        case VT_DSTRING: { int32_t v; std::memcpy(&v, p, 4); return "#" + std::to_string(v); }
+        case VT_DSTRING: { int32_t v; std::memcpy(&v, p, 4); return std::string("#") + std::to_string(v); }
         default: return "";
         }
     }
@@ -186,7 +186,8 @@ private:
         }
         bool printed = false;
         if (n > 4) {
-            text += " " + OperandText(w, code + off + 4);
+            text += ' ';
+            text += OperandText(w, code + off + 4);
             // A symbolic variable operand carries the scope immediate itself.
             uint32_t operand = Word(code + off + 4);
             printed = VM_Type1(w) == VT_VARIABLE && (operand & 0x70000000u) == 0x20000000u;
@@ -195,7 +196,8 @@ private:
         if (op == OP_PUSHI || (op == OP_PUSH && VM_Type1(w) == VT_ERROR) || op == OP_CALL || op == OP_CALLV
             || op == OP_DUP || op == OP_BREAK) {
             int32_t shown = (op == OP_CALL || op == OP_CALLV || op == OP_DUP) ? int32_t(w & 0xFFFF) : imm;
-            text += " " + (op == OP_DUP && (w & 0xFF00) != 0 ? Hex(w & 0xFFFF) : std::to_string(shown));
+            text += ' ';
+            text += (op == OP_DUP && (w & 0xFF00) != 0 ? Hex(w & 0xFFFF) : std::to_string(shown));
             printed = true;
         } else if (op == OP_SET && (w & 0xFFFF) == (w & 0x0F00) && AsmSyntax_CompareName(VM_Mode(w))[0] != '\0') {
             text += std::string(" ") + AsmSyntax_CompareName(VM_Mode(w));
@@ -234,8 +236,10 @@ private:
             return text;
         }
         std::string words = ".word";
-        for (size_t k = 0; k < n; k += 4)
-            words += " " + Hex(Word(code + off + k));
+        for (size_t k = 0; k < n; k += 4) {
+            words += ' ';
+            words += Hex(Word(code + off + k));
+        }
         return words;
     }
 };

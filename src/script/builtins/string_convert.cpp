@@ -53,7 +53,11 @@ void F_StringFormat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     int64_t width = total + decimals;
     if (decimals < 0)
         decimals = 0;
-    std::string format = "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
+    std::string format = "%";
+    format += std::to_string(width);
+    format += '.';
+    format += std::to_string(decimals);
+    format += 'f';
     int n = std::snprintf(nullptr, 0, format.c_str(), x);
     std::string text;
     if (n > 0) {
