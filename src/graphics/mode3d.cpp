@@ -123,38 +123,37 @@ void GR_3D_SetProjectionExt(float fx, float fy, float fz, float tx, float ty, fl
     p.scriptOrthographic = false;
 }
 
-void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
+// Views the centre of the area (x, y, w, h) from eyeZ, turned by `radians`,
+// and sets the projection after it; both 2D projections share the planes
+// 1..32000.
+static void SetCentredProjection(float x, float y, float w, float h, float radians, float eyeZ,
+                                 const Matrix& proj, bool orthographic)
 {
-    float a = -angle * 3.1415927f / 180.0f;
     float cx = x + w * 0.5f, cy = y + h * 0.5f;
-    Vec3 eye = {cx, cy, -16000.0f}, target = {cx, cy, 0.0f}, up = {std::sin(a), std::cos(a), 0.0f};
-    Matrix view, proj;
+    Vec3 eye = {cx, cy, eyeZ}, target = {cx, cy, 0.0f}, up = {std::sin(radians), std::cos(radians), 0.0f};
+    Matrix view;
     Matrix_LookAt(&view, &eye, &target, &up);
     SetAndInvalidate(MATRIX_VIEW, view);
     ProjectionState& p = GR_GetProjectionState();
     p.nearPlane = 1.0f;
     p.farPlane = 32000.0f;
-    Matrix_Ortho(&proj, w, -h, 1.0f, 32000.0f);
-    p.orthographic = true;
+    p.orthographic = orthographic;
     SetAndInvalidate(MATRIX_PROJECTION, proj);
-    p.scriptOrthographic = true;
+    p.scriptOrthographic = orthographic;
+}
+
+void GR_3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
+{
+    Matrix proj;
+    Matrix_Ortho(&proj, w, -h, 1.0f, 32000.0f);
+    SetCentredProjection(x, y, w, h, -angle * 3.1415927f / 180.0f, -16000.0f, proj, true);
 }
 
 void GR_3D_SetProjectionPerspective(float x, float y, float w, float h, float angle)
 {
-    float a = -angle * kDegToRad;
-    float cx = x + w * 0.5f, cy = y + h * 0.5f;
-    Vec3 eye = {cx, cy, -w}, target = {cx, cy, 0.0f}, up = {std::sin(a), std::cos(a), 0.0f};
-    Matrix view, proj;
-    Matrix_LookAt(&view, &eye, &target, &up);
-    SetAndInvalidate(MATRIX_VIEW, view);
-    ProjectionState& p = GR_GetProjectionState();
-    p.nearPlane = 1.0f;
-    p.farPlane = 32000.0f;
+    Matrix proj;
     Matrix_Perspective(&proj, 1.0f, h / w, 1.0f, 32000.0f);
-    p.orthographic = false;
-    SetAndInvalidate(MATRIX_PROJECTION, proj);
-    p.scriptOrthographic = false;
+    SetCentredProjection(x, y, w, h, -angle * kDegToRad, -w, proj, false);
 }
 
 void GR_3D_TransformSetIdentity()
