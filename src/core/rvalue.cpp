@@ -15,8 +15,8 @@
 double g_MathEpsilon = 0.00001;
 ValueHooks g_ValueHooks = {nullptr, nullptr};
 
-// Pointers held in a value: the hash, equality and conversions of the
-// original look at the low 32 bits only.
+// Pointers held in a value: the hash, equality and conversions look at the
+// low 32 bits only, so values saved as 32-bit numbers still compare equal.
 static inline uint32_t LowWord(const RValue* v) { return static_cast<uint32_t>(v->v64); }
 
 // ---- Value life cycle -------------------------------------------------------
@@ -213,7 +213,7 @@ static const char* TextOf(const RValue* v)
     return v->pRefString != nullptr ? v->pRefString->text : nullptr;
 }
 
-/// strtoll that saturates quietly like the original's 32-bit strtol did.
+/// strtoll that saturates at the 64-bit limits without reporting the overflow.
 static int64_t ParseInteger(const char* text, int base)
 {
     if (text == nullptr)

@@ -1,4 +1,4 @@
-// The start-up steps of subsystems 1 and 2, and the views of the package that
+// The start-up steps of the core and the script engine, and the views of the package that
 // the interpreter and the code objects take once the early pass found them.
 #include "run/script_bridge.h"
 

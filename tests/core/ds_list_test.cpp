@@ -82,7 +82,7 @@ TEST_F(DsList, FindIndexMatchesAcrossNumericKindsButNotStrings)
     RValue_Clear(&s3);
 }
 
-// The order the original insertion sort gives, for an independent check.
+// The order a plain insertion sort gives, for an independent check.
 std::vector<RValue> InsertionSorted(std::vector<RValue> v, bool ascending)
 {
     for (size_t i = 1; i < v.size(); ++i)
