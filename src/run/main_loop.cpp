@@ -3,6 +3,7 @@
 #include "run/main_loop.h"
 
 #include "core/clock.h"
+#include "graphics/display.h"
 #include "run/command_line.h"
 #include "run/frame_step.h"
 #include "run/game_header.h"
@@ -108,7 +109,7 @@ int32_t Run_Tick()
         if (s_hooks.drawVirtualButtons != nullptr)
             s_hooks.drawVirtualButtons();
         if (s_hooks.endFrame != nullptr)
-            s_hooks.endFrame(run.drawingEnabled && g_PendingRoomCode < 0);
+            s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
         if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;

@@ -112,6 +112,26 @@ TEST_F(KinetProgram, BytecodeBranchingOutsideItsCodeFailsTheLoad)
     EXPECT_NE(stderrText.find("branch target"), std::string::npos) << stderrText;
 }
 
+// debug_event writes its text as an event record of the -memlog allocation log.
+TEST_F(KinetProgram, DebugEventWritesAnEventRecordToTheAllocationLog)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    pkgbuild::CodeBody code;
+    code.name = "cvl_Room_rm_start_Create";
+    pkgbuild::ops::PushString(code, p.AddString("checkpoint reached"));
+    pkgbuild::ops::Convert(code, pkgbuild::ops::TYPE_STRING, pkgbuild::ops::TYPE_VAR);
+    pkgbuild::ops::Call(code, "debug_event", 1);
+    pkgbuild::ops::PopDiscard(code, pkgbuild::ops::TYPE_VAR);
+    pkgbuild::ops::Exit(code);
+    p.codes[static_cast<size_t>(p.rooms[0].creationCode)] = code;
+    Write("game.win", p.Build());
+    ASSERT_EQ(Run("-headless -game game.win -memlog mem.log"), 0) << stderrText;
+    const std::string record = std::string("EVNT\x12\0\0\0", 8) + "checkpoint reached";
+    EXPECT_NE(Read(dir + "/mem.log").find(record), std::string::npos);
+    // without the option there is no log and nothing fails
+    EXPECT_EQ(Run("-headless -game game.win"), 0) << stderrText;
+}
+
 struct FailCase {
     const char* name;
     void (*damage)(std::vector<uint8_t>&);
