@@ -26,14 +26,25 @@ ObjectTable& Table()
 
 constexpr int32_t kTableBuckets = 512;
 
-void ResetHandlers(std::vector<CEvent*>* events)
+void ResetHandlers(CObject* o)
 {
     for (int32_t t = 0; t < EVENT_TYPE_COUNT; ++t) {
-        for (CEvent* e : events[t])
+        for (CEvent* e : o->events[t])
             delete e;
-        events[t].clear();
-        events[t].shrink_to_fit();
+        o->events[t].clear();
+        o->events[t].shrink_to_fit();
     }
+    for (auto& entry : o->collisionEvents)
+        delete entry.second;
+    o->collisionEvents.clear();
+    o->collisionEvents.shrink_to_fit();
+}
+
+// First collision entry whose other object is not below `other`.
+std::vector<std::pair<int32_t, CEvent*>>::iterator CollisionEntry(CObject* o, int32_t other)
+{
+    return std::lower_bound(o->collisionEvents.begin(), o->collisionEvents.end(), other,
+                            [](const std::pair<int32_t, CEvent*>& e, int32_t key) { return e.first < key; });
 }
 
 void RemoveFirst(std::vector<CInstance*>& list, CInstance* instance)
@@ -55,6 +66,12 @@ bool ValidEventArgs(int32_t type, int32_t sub)
 // Present handler of o itself.
 CEvent* OwnHandler(CObject* o, int32_t type, int32_t sub)
 {
+    if (type == EVENT_COLLISION) {
+        auto it = CollisionEntry(o, sub);
+        if (it != o->collisionEvents.end() && it->first == sub && it->second->IsLoaded())
+            return it->second;
+        return nullptr;
+    }
     const auto& list = o->events[type];
     if (sub < static_cast<int32_t>(list.size()) && list[sub] != nullptr && list[sub]->IsLoaded())
         return list[sub];
@@ -95,7 +112,7 @@ CEvent* CollisionHandler(CObject* start, int32_t other, int32_t* owner)
 
 CObject::CObject(int32_t index0) : index(index0) {}
 
-CObject::~CObject() { ResetHandlers(events); }
+CObject::~CObject() { ResetHandlers(this); }
 
 void CObject::Clear()
 {
@@ -107,7 +124,7 @@ void CObject::Clear()
     parent = nullptr;
     name.clear();
     hasName = false;
-    ResetHandlers(events);
+    ResetHandlers(this);
     ClearInstanceLists();
 }
 
@@ -149,12 +166,22 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)
         return nullptr;
+    if (type == EVENT_COLLISION)
+        return CollisionSlot(sub);
     auto& list = events[type];
     while (static_cast<int32_t>(list.size()) <= sub)
         list.push_back(new CEvent());
     if (list[sub] == nullptr)
         list[sub] = new CEvent();
     return list[sub];
+}
+
+CEvent* CObject::CollisionSlot(int32_t other)
+{
+    auto it = CollisionEntry(this, other);
+    if (it == collisionEvents.end() || it->first != other)
+        it = collisionEvents.insert(it, {other, new CEvent()});
+    return it->second;
 }
 
 void CObject::AddInstance(CInstance* instance)

@@ -49,10 +49,10 @@ void CollisionTargets(CObject* start, int32_t count, const std::vector<std::vect
     std::vector<int32_t> pending;
     int32_t steps = count + 1;
     for (CObject* o = start; o != nullptr && steps-- > 0; o = Object_Lookup(o->parentIndex)) {
-        const std::vector<CEvent*>& handlers = o->events[EVENT_COLLISION];
-        const int32_t last = std::min(static_cast<int32_t>(handlers.size()), count);
-        for (int32_t sub = 0; sub < last; ++sub) {
-            if (handlers[sub] == nullptr || !handlers[sub]->IsLoaded() || seen[sub] == stamp)
+        for (const auto& [sub, handler] : o->collisionEvents) {
+            if (sub >= count)
+                break;
+            if (!handler->IsLoaded() || seen[sub] == stamp)
                 continue;
             // the named object and its descendants; a parent loop made at
             // run time ends where an object was already taken

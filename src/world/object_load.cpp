@@ -99,6 +99,10 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
                     return false;
                 }
             }
+            if (t == EVENT_COLLISION) {
+                o->CollisionSlot(static_cast<int32_t>(sub))->LoadCode(codeIndex, haveCode && actions > 0);
+                continue;
+            }
             // the array grows with empty entries up to the sub-type
             auto& list = o->events[t];
             if (sub >= list.size())
@@ -240,6 +244,9 @@ bool Object_Prepare()
                 for (CEvent* e : o->events[t])
                     if (e != nullptr && !e->Prepare())
                         return false;
+            for (auto& entry : o->collisionEvents)
+                if (!entry.second->Prepare())
+                    return false;
         }
     }
     Object_LinkParents();
