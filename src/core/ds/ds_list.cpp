@@ -137,8 +137,8 @@ bool RealsSortedConsistently(const RValue* values, int32_t count, bool ascending
     return true;
 }
 
-// The reference rule: insertion sort, each value moving left while the
-// comparison with its left neighbour says so.
+// Insertion sort, each value moving left while the comparison with its left
+// neighbour says so: the order every list sort gives.
 void InsertionSort(RValue* values, int32_t count, bool ascending, double precision)
 {
     for (int32_t i = 1; i < count; ++i)
