@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
 
 /// The name resolvers of the script engine that patching calls.
 struct CodeRefResolvers {
@@ -40,7 +40,7 @@ uint32_t Code_InstructionSize(uint32_t word);
 /// early when `visit` returns false. `variable` selects the 28/29-bit
 /// distance of variable chains (`newLayout` 28), else the whole word.
 template <typename Visit>
-bool Code_WalkChain(const PackageView& image, uint32_t first, uint32_t count, bool variable, bool newLayout, Visit visit)
+bool Code_WalkChain(const ByteView& image, uint32_t first, uint32_t count, bool variable, bool newLayout, Visit visit)
 {
     uint64_t ref = first;
     for (uint32_t i = 0; i < count; ++i) {
@@ -61,13 +61,27 @@ bool Code_WalkChain(const PackageView& image, uint32_t first, uint32_t count, bo
     return true;
 }
 
+/// Where one code entry of a CODE payload keeps its bytes.
+struct CodeEntrySpan {
+    uint64_t record = 0;      // file offset of the entry record
+    uint64_t recordSize = 0;  // 8 in the older layout, 20 in the newer
+    uint64_t bytecode = 0;    // file offset of the bytecode
+    uint64_t length = 0;      // bytecode length in bytes
+};
+/// Finds entry `index` of the CODE payload at `payload` (`length` bytes).
+/// False, with `why` naming the fault, unless the entry record and its
+/// bytecode both lie inside the payload behind its offset list.
+bool Code_EntrySpan(const ByteView& image, uint32_t payload, uint32_t length, uint32_t index, bool newLayout,
+                    CodeEntrySpan* out, const char** why = nullptr);
+
 /// VARI: reads the counts (newer layout) and patches every variable use.
 /// False with `error` set when a name does not resolve; patching goes on.
 bool VARI_Load(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length, bool newLayout, std::string* error);
 /// FUNC: patches every function use, then hands the locals to the script engine.
 bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length, bool newLayout, std::string* error);
 /// CODE: renumbers the opcodes of the older bytecode; newer bytecode is kept.
-bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t payload, bool newLayout);
+/// Only the bytecode of entries that lie inside the chunk is touched.
+bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length, bool newLayout);
 
 /// Old opcode number -> current one.
 uint8_t Code_RenumberOpcode(uint8_t oldNumber);

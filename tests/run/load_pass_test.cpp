@@ -11,7 +11,7 @@ namespace {
 
 int g_extnCalls = 0;
 
-void RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image)
+bool RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image, std::string*)
 {
     // Scripts become callable as 100000 + their index.
     uint32_t count;
@@ -22,6 +22,7 @@ void RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image)
         std::memcpy(&name, image + entry, 4);
         TestResolvers::Functions()[reinterpret_cast<const char*>(image + name)] = 100000 + static_cast<int32_t>(i);
     }
+    return true;
 }
 
 class LoadPass : public ::testing::Test {
@@ -31,7 +32,10 @@ protected:
         TestResolvers::Install();
         TestResolvers::Functions()["show_debug_message"] = 1;
         Package_SetChunkReader("SCPT", RegisterScripts);
-        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*) { ++g_extnCalls; });
+        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*, std::string*) {
+            ++g_extnCalls;
+            return true;
+        });
         g_extnCalls = 0;
     }
     void TearDown() override

@@ -69,7 +69,7 @@ const BadCase kCases[] = {
          uint32_t locals = p + 4 + 12 * TestU32(im, p) + 4;
          TestPutU32(im, locals, 1000);
      }, "chunk FUNC: locals of code 0"},
-    {"room_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "ROOM") + 4) + 32, 99); }, "chunk ROOM: room 0 has creation code 99"},
+    {"room_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "ROOM") + 4) + 32, 99); }, "chunk ROOM: room 0: its creation code 99 does not exist"},
     {"room_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "ROOM") + 4, static_cast<uint32_t>(im.size() - 4)); }, "chunk ROOM: entry 0 lies outside"},
     {"script_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "SCPT") + 4) + 4, 99); }, "chunk SCPT: script 0 names code 99"},
     {"options_constants_past_end", [](auto& im) { TestPutU32(im, TestChunk(im, "OPTN") + 60, 1000); }, "chunk OPTN"},
