@@ -23,6 +23,12 @@ struct ByteView {
         return true;
     }
     bool ReadU32(uint64_t offset, uint32_t* out) const { return Read(offset, out, 4); }
+    /// Reads one value of the out argument's type when it fits; false otherwise.
+    template <typename T>
+    bool ReadAs(uint64_t offset, T* out) const
+    {
+        return Read(offset, out, sizeof(T));
+    }
 
     /// The value at an offset, 0 when it does not fit.
     template <typename T>

@@ -346,10 +346,24 @@ bool Checker::CheckVariables(const Chunk& c)
     uint32_t end = c.payload + c.length;
     if ((end - at) % entry != 0)
         return Fail(c, "payload is not a whole number of %u-byte entries", entry);
+    // The slot tables are sized from the counts: no count may exceed the
+    // entries present (an instance count of 0 stands for 2).
+    uint32_t entries = (end - at) / entry;
+    if (newLayout) {
+        uint32_t globals = m_view.U32(c.payload);
+        uint32_t instances = m_view.U32(c.payload + 4);
+        if (globals > entries)
+            return Fail(c, "global variable count %u is more than its %u entries", globals, entries);
+        if (instances > std::max(entries, 2u))
+            return Fail(c, "instance variable count %u is more than its %u entries", instances, entries);
+    }
     for (uint32_t i = 0; at < end; at += entry, ++i) {
         const char* name = m_view.Text(m_view.U32(at));
         if (name == nullptr)
             return Fail(c, "entry %u has no readable name", i);
+        int32_t id = newLayout ? m_view.I32(at + 8) : 0;
+        if (id >= 0 && static_cast<uint32_t>(id) >= entries)
+            return Fail(c, "entry %u has variable id %d, beyond its %u entries", i, id, entries);
         uint32_t countAt = newLayout ? 12 : 4;
         if (!CheckChain(c, name, m_view.U32(at + countAt + 4), m_view.U32(at + countAt), true))
             return false;

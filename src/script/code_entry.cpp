@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/byte_view.h"
+
 static bool Fail(std::string* error, int32_t index, const char* what)
 {
     if (error != nullptr) {
@@ -14,36 +16,30 @@ static bool Fail(std::string* error, int32_t index, const char* what)
     return false;
 }
 
-static uint32_t ReadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
-
 bool CodeEntry_Read(const CodePackageInfo& pkg, int32_t index, CodeEntryView* out, std::string* error)
 {
     if (pkg.image == nullptr || pkg.codeChunk == nullptr || index < 0)
         return Fail(error, index, "no code chunk");
     if (pkg.codeChunkSize < 4 || uint64_t(index) >= (pkg.codeChunkSize - 4) / 4)
         return Fail(error, index, "index outside the code chunk");
-    uint32_t entryOff = ReadU32(pkg.codeChunk + 4 + 4 * uint32_t(index));
+    ByteView image{pkg.image, pkg.imageSize};
+    ByteView chunk{pkg.codeChunk, pkg.codeChunkSize};
+    uint32_t entryOff = chunk.U32(4 + 4ull * uint32_t(index));
     uint32_t header = pkg.newLayout ? 20 : 8;
-    if (entryOff > pkg.imageSize || pkg.imageSize - entryOff < header)
+    if (!image.Has(entryOff, header))
         return Fail(error, index, "entry offset outside the package");
-    const uint8_t* entry = pkg.image + entryOff;
-    uint32_t nameOff = ReadU32(entry);
-    if (nameOff >= pkg.imageSize
-        || std::memchr(pkg.image + nameOff, 0, pkg.imageSize - nameOff) == nullptr)
+    uint32_t nameOff = image.U32(entryOff);
+    const char* name = nameOff == 0 ? "" : image.Text(nameOff);
+    if (name == nullptr)
         return Fail(error, index, "name offset outside the package");
-    out->name = reinterpret_cast<const char*>(pkg.image + nameOff);
-    out->length = ReadU32(entry + 4);
+    out->name = name;
+    out->length = image.U32(entryOff + 4ull);
     int64_t dataOff;
     if (pkg.newLayout) {
-        uint16_t locals, args;
-        std::memcpy(&locals, entry + 8, 2);
-        std::memcpy(&args, entry + 10, 2);
-        int32_t rel;
-        std::memcpy(&rel, entry + 12, 4);
-        out->localsCount = locals;
-        out->argumentsCount = args;
-        out->entryOffset = ReadU32(entry + 16);
-        dataOff = int64_t(entryOff) + 12 + rel;
+        out->localsCount = image.U16(entryOff + 8ull);
+        out->argumentsCount = image.U16(entryOff + 10ull);
+        out->entryOffset = image.U32(entryOff + 16ull);
+        dataOff = int64_t(entryOff) + 12 + image.I32(entryOff + 12ull);
     } else {
         out->localsCount = 0;
         out->argumentsCount = 0;

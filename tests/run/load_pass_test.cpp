@@ -91,14 +91,15 @@ TEST_F(LoadPass, EmptyChunkIsSkipped)
     EXPECT_EQ(g_extnCalls, 0);
 }
 
-TEST_F(LoadPass, MismatchedFormLengthReadsNoChunk)
+TEST_F(LoadPass, MismatchedFormLengthIsRefusedBeforeAnyChunkIsRead)
 {
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
     p.AddRawChunk("EXTN", {0, 0, 0, 0});
     std::vector<uint8_t> image = p.Build();
     TestPutU32(image, 4, 0);
     std::string message;
-    EXPECT_TRUE(Load(image, &message)) << message;
+    EXPECT_FALSE(Load(image, &message));
+    EXPECT_NE(message.find("is damaged: its FORM length is 0 bytes"), std::string::npos) << message;
     EXPECT_EQ(g_extnCalls, 0);
     EXPECT_TRUE(Package_Rooms().empty());
 }
