@@ -30,35 +30,6 @@ static void LoadError(std::string* error, const char* what, const char* name)
     *error = std::string("Error on load\nUnable to find ") + what + " " + (name != nullptr ? name : "") + "\n";
 }
 
-bool Code_EntrySpan(const ByteView& image, uint32_t payload, uint32_t length, uint32_t index, bool newLayout,
-                    CodeEntrySpan* out, const char** why)
-{
-    auto fail = [&](const char* text) {
-        if (why != nullptr)
-            *why = text;
-        return false;
-    };
-    uint64_t end = static_cast<uint64_t>(payload) + length;
-    uint64_t count = image.U32(payload);
-    uint64_t listEnd = payload + 4ull + 4ull * count;
-    if (length < 4 || listEnd > end || index >= count)
-        return fail("is not in the offset list");
-    CodeEntrySpan s;
-    s.record = image.U32(payload + 4ull + 4ull * index);
-    s.recordSize = newLayout ? 20 : 8;
-    if (s.record < listEnd || s.record > end || end - s.record < s.recordSize)
-        return fail("lies outside the CODE chunk");
-    s.length = image.U32(s.record + 4);
-    int64_t start = newLayout ? static_cast<int64_t>(s.record) + 12 + image.I32(s.record + 12)
-                              : static_cast<int64_t>(s.record) + 8;
-    if (start < static_cast<int64_t>(listEnd) || static_cast<uint64_t>(start) > end ||
-        end - static_cast<uint64_t>(start) < s.length)
-        return fail("has bytecode outside the CODE chunk");
-    s.bytecode = static_cast<uint64_t>(start);
-    *out = s;
-    return true;
-}
-
 static void PatchVariableChain(const ByteView& view, uint8_t* image, uint32_t first, uint32_t count, bool newLayout, int32_t id)
 {
     Code_WalkChain(view, first, count, true, newLayout, [&](uint32_t ref) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/byte_view.h"
+#include "script/code_entry.h"
 
 /// The name resolvers of the script engine that patching calls.
 struct CodeRefResolvers {
@@ -60,19 +61,6 @@ bool Code_WalkChain(const ByteView& image, uint32_t first, uint32_t count, bool 
     }
     return true;
 }
-
-/// Where one code entry of a CODE payload keeps its bytes.
-struct CodeEntrySpan {
-    uint64_t record = 0;      // file offset of the entry record
-    uint64_t recordSize = 0;  // 8 in the older layout, 20 in the newer
-    uint64_t bytecode = 0;    // file offset of the bytecode
-    uint64_t length = 0;      // bytecode length in bytes
-};
-/// Finds entry `index` of the CODE payload at `payload` (`length` bytes).
-/// False, with `why` naming the fault, unless the entry record and its
-/// bytecode both lie inside the payload behind its offset list.
-bool Code_EntrySpan(const ByteView& image, uint32_t payload, uint32_t length, uint32_t index, bool newLayout,
-                    CodeEntrySpan* out, const char** why = nullptr);
 
 /// VARI: reads the counts (newer layout) and patches every variable use.
 /// False with `error` set when a name does not resolve; patching goes on.
