@@ -52,6 +52,20 @@ protected:
     }
 };
 
+// A room reader that fails (a damaged list) once left the room empty and the
+// game idling: a reader's failure now ends the load with the chunk named.
+TEST_F(LoadPass, ReaderFailureFailsTheLoadNamingItsChunk)
+{
+    Package_SetChunkReader("ROOM", [](const uint8_t*, uint32_t, uint8_t*, std::string* error) {
+        *error = "a room or one of its lists could not be read";
+        return false;
+    });
+    std::string message;
+    EXPECT_FALSE(Load(pkgbuild::Seed_HelloPackage(15).Build(), &message));
+    EXPECT_EQ(message, "The game package /games/test.win is damaged: chunk ROOM: a room or one of its lists could not be read");
+    Package_SetChunkReader("ROOM", nullptr);
+}
+
 TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
 {
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
