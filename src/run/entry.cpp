@@ -21,11 +21,16 @@
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
+// Each failure reaches the user once: in a box (which falls back to
+// standard error without a desktop) or on standard error, unless a headless
+// fatal load error already wrote it there.
 void Run_ShowFailure(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
-    if (!CommandLine_Options().headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
+    bool headless = CommandLine_Options().headless;
+    if (!headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
         g_RunMessageBoxHook(text);
+    else if (!(headless && g_LoadErrorShown))
+        std::fprintf(stderr, "%s\n", text);
     g_LoadErrorShown = false;
 }
 

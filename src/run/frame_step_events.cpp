@@ -215,8 +215,7 @@ void UnregisterDormant(CRoom* room)
             continue;
         if (at->i_object != nullptr)
             at->i_object->RemoveInstance(at);
-        if (Instance_Find(at->id) == at)
-            InstanceMap_Delete(at->id);
+        InstanceMap_DeleteInstance(at);
     }
 }
 

@@ -64,7 +64,7 @@ void LoadLocalNames(const uint8_t* locals)
 void TakePackageTables()
 {
     LoadedPackage& pkg = Game_Package();
-    PackageView v = pkg.View();
+    ByteView v = pkg.View();
     CodePackageInfo info;
     info.image = pkg.image.data();
     info.imageSize = static_cast<uint32_t>(pkg.image.size());
@@ -83,7 +83,7 @@ void TakePackageTables()
             info.sourceOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugSources + 4);
         if (pkg.debugLines != 0)
             info.lineOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugLines + 4);
-        PackageView d{pkg.debugImage.data(), pkg.debugImage.size()};
+        ByteView d{pkg.debugImage.data(), pkg.debugImage.size()};
         uint32_t a = pkg.debugSources != 0 ? d.U32(pkg.debugSources) : 0;
         uint32_t b = pkg.debugLines != 0 ? d.U32(pkg.debugLines) : 0;
         uint32_t count = pkg.debugSources == 0 ? b : pkg.debugLines == 0 ? a : (a < b ? a : b);
@@ -98,11 +98,14 @@ void TakePackageTables()
     VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
 }
 
-void ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image)
+bool ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    const char* error = nullptr;
-    Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &error);
+    const char* why = nullptr;
+    if (Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &why))
+        return true;
+    *error = why != nullptr ? why : "the script list is malformed";
+    return false;
 }
 
 bool PrepareConstants()

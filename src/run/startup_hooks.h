@@ -9,8 +9,9 @@
 
 /// A start-up, preparation or shutdown step; false reports a failure.
 typedef bool (*TStartupStep)();
-/// A chunk reader of the full pass: (payload, payload length, image address).
-typedef void (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image);
+/// A chunk reader of the full pass: (payload, payload length, image address,
+/// error). False, with `error` saying what is wrong, fails the load.
+typedef bool (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error);
 
 /// Installs (or with null removes) the step of that interface name.
 void Startup_SetStep(const char* name, TStartupStep step);
