@@ -1,7 +1,9 @@
-// Headless crash handlers: a fatal signal prints the crash line and exits 1.
+// Headless crash handlers: a fatal signal prints the crash line, names the
+// signal on standard error and exits 1.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,28 +11,46 @@
 
 namespace {
 
-TEST(Signals, FatalSignalPrintsTheCrashLineAndExitsOne)
+std::string ReadAll(int fd)
 {
-    for (int sig : {SIGSEGV, SIGFPE, SIGABRT}) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+    std::string text;
+    char buffer[128];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+TEST(Signals, FatalSignalPrintsTheCrashLineNamesTheSignalAndExitsOne)
+{
+    struct Case {
+        int sig;
+        const char* name;
+    };
+    for (Case c : {Case{SIGSEGV, "SIGSEGV"}, Case{SIGFPE, "SIGFPE"}, Case{SIGABRT, "SIGABRT"}, Case{SIGBUS, "SIGBUS"}}) {
+        int out[2], err[2];
+        ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(err), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            dup2(fds[1], STDOUT_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
             Signals_InstallHeadlessCrashHandlers();
-            raise(sig);
+            raise(c.sig);
             _exit(7);
         }
-        close(fds[1]);
-        char buffer[128] = {};
-        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-        close(fds[0]);
+        close(out[1]);
+        close(err[1]);
+        std::string stdoutText = ReadAll(out[0]);
+        std::string stderrText = ReadAll(err[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << sig;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << sig;
-        EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "Exception detected during the unit tests!\n") << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
+        EXPECT_EQ(stdoutText, "Exception detected during the unit tests!\n") << c.name;
+        EXPECT_EQ(stderrText, std::string("Fatal signal ") + c.name + "\n");
     }
 }
 

@@ -1,0 +1,160 @@
+// Stopping a game from outside: SIGTERM or SIGINT ends a game stuck in a
+// script loop, running its room end and game end events and removing its
+// temporary folder; a second signal ends a game whose end events hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "pkgbuild.h"
+#include "source.h"
+
+namespace {
+
+std::string Program()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A step event that prints "looping" and spins for ever; room end and game
+// end print. `gameEndSpins` makes the game end event spin after its print.
+std::string LoopGame(bool gameEndSpins)
+{
+    std::string text =
+        "header project=StopLoop version=15 major=2 speed=60 order=rm_a\n"
+        "code L_Step\n"
+        "    push.s \"looping\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+        "spin:\n"
+        "    b spin\n"
+        "end\n"
+        "code L_RoomEnd\n"
+        "    push.s \"room end\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+        "    exit.i\n"
+        "end\n"
+        "code L_GameEnd\n"
+        "    push.s \"game end\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n";
+    text += gameEndSpins ? "again:\n    b again\n" : "    exit.i\n";
+    text +=
+        "end\n"
+        "object obj_l\n"
+        "event obj_l step 0 L_Step\n"
+        "event obj_l other 5 L_RoomEnd\n"
+        "event obj_l other 3 L_GameEnd\n"
+        "room rm_a\n"
+        "instance rm_a obj_l 0 0\n";
+    return text;
+}
+
+class StopSignal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(Program().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_stop_XXXXXX";
+        dir = mkdtemp(pattern);
+        mkdir((dir + "/tmp").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    void Start(const std::string& source)
+    {
+        pkgbuild::PackageBuilder package;
+        std::string error;
+        ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
+        std::vector<uint8_t> bytes = package.Build();
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+            execl(Program().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
+            _exit(127);
+        }
+    }
+    // Waits until the output holds `text`; false after `seconds`.
+    bool WaitForOutput(const std::string& text, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (ReadFile(dir + "/out.txt").find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits for the process to end; false (it is then killed) when it is
+    // still running after `seconds`: the stop was ignored.
+    bool WaitForEnd(int* status, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (waitpid(pid, status, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    bool TempFolderEmpty() { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
+
+    std::string dir;
+    pid_t pid = -1;
+};
+
+TEST_F(StopSignal, FirstSignalEndsAScriptLoopWithRoomEndAndGameEnd)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        Start(LoopGame(false));
+        ASSERT_TRUE(WaitForOutput("looping\n")) << ReadFile(dir + "/out.txt");
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_TRUE(WaitForEnd(&status)) << "still running after signal " << sig;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(ReadFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << sig;
+        EXPECT_TRUE(TempFolderEmpty()) << sig;
+    }
+}
+
+TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
+{
+    Start(LoopGame(true));
+    ASSERT_TRUE(WaitForOutput("looping\n"));
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitForOutput("game end\n")) << ReadFile(dir + "/out.txt");
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // the game end event spins
+    kill(pid, SIGINT);
+    ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+}  // namespace
