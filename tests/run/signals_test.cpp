@@ -4,9 +4,12 @@
 
 #include <csignal>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/process_dir.h"
 #include "platform/posix/signals_posix.h"
 
 namespace {
@@ -52,6 +55,33 @@ TEST(Signals, FatalSignalPrintsTheCrashLineNamesTheSignalAndExitsOne)
         EXPECT_EQ(stdoutText, "Exception detected during the unit tests!\n") << c.name;
         EXPECT_EQ(stderrText, std::string("Fatal signal ") + c.name + "\n");
     }
+}
+
+TEST(Signals, FatalSignalRemovesTheTemporaryFolder)
+{
+    char pattern[] = "/tmp/kinet_crash_XXXXXX";
+    std::string base = mkdtemp(pattern);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("TMPDIR", base.c_str(), 1);
+        TempDirectory_Init();
+        std::string folder = File_GetTempDirectory();
+        mkdir((folder + "/sub").c_str(), 0700);
+        int fd = open((folder + "/sub/file").c_str(), O_WRONLY | O_CREAT, 0600);
+        close(fd);
+        Signals_InstallHeadlessCrashHandlers();
+        raise(SIGSEGV);
+        _exit(7);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(rmdir(base.c_str()), 0) << "the crashed run left its temporary folder";
 }
 
 }  // namespace

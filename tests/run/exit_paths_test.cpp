@@ -1,0 +1,74 @@
+// Every way a headless run ends removes its temporary folder: a normal end,
+// a fatal script error and running out of memory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "pkgbuild.h"
+#include "source.h"
+
+namespace {
+
+std::string Program()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+struct ExitCase {
+    const char* name;
+    const char* code;  // body of the room's creation code
+    int exitCode;
+};
+
+class ExitPath : public ::testing::TestWithParam<ExitCase> {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(Program().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_exit_XXXXXX";
+        dir = mkdtemp(pattern);
+        mkdir((dir + "/tmp").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string dir;
+};
+
+TEST_P(ExitPath, RemovesTheTemporaryFolder)
+{
+    std::string source = std::string("header project=ExitPath version=15 major=2 order=rm_a\n") +
+                         "code R_Create\n" + GetParam().code + "    exit.i\nend\nroom rm_a code=R_Create\n";
+    pkgbuild::PackageBuilder package;
+    std::string error;
+    ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
+    std::vector<uint8_t> bytes = package.Build();
+    std::ofstream(dir + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
+                      Program() + "' -headless -game game.win >stdout.txt 2>stderr.txt";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()), 0) << "temporary folder left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitPath,
+    ::testing::Values(ExitCase{"normal_end", "    push.i 1\n    pop.v.i self.x\n", 0},
+                      ExitCase{"fatal_error", "    push.v self.never_set\n    popz.v\n", 255},
+                      ExitCase{"out_of_memory",
+                               "    push.i 2000000000\n    conv.i.v\n    push.s \"ab\"\n    conv.s.v\n"
+                               "    call.i string_repeat 2\n    popz.v\n",
+                               255}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
