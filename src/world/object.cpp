@@ -2,7 +2,6 @@
 // object index; its order (bucket by bucket of 512) is kept for name searches.
 #include "world/object.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/console.h"
@@ -34,13 +33,6 @@ void ResetHandlers(std::vector<CEvent*>* events)
         events[t].clear();
         events[t].shrink_to_fit();
     }
-}
-
-void RemoveFirst(std::vector<CInstance*>& list, CInstance* instance)
-{
-    auto it = std::find(list.begin(), list.end(), instance);
-    if (it != list.end())
-        list.erase(it);
 }
 
 bool ValidEventArgs(int32_t type, int32_t sub)
@@ -159,24 +151,24 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
 
 void CObject::AddInstance(CInstance* instance)
 {
-    instances.push_back(instance);
+    instances.Append(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        o->instancesWithChildren.push_back(instance);
+        o->instancesWithChildren.Append(instance);
 }
 
 void CObject::RemoveInstance(CInstance* instance)
 {
-    RemoveFirst(instances, instance);
+    instances.Remove(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        RemoveFirst(o->instancesWithChildren, instance);
+        o->instancesWithChildren.Remove(instance);
 }
 
 void CObject::ClearInstanceLists()
 {
-    instances.clear();
-    instancesWithChildren.clear();
+    instances.Clear();
+    instancesWithChildren.Clear();
 }
 
 // ---- Table ---------------------------------------------------------------------------
@@ -263,7 +255,7 @@ bool Object_Delete(int32_t index)
     for (CInstance* instance : o->instancesWithChildren) {
         int32_t steps = Object_Count() + 1;
         for (CObject* a = o->parent; a != nullptr && steps-- > 0; a = a->parent)
-            RemoveFirst(a->instancesWithChildren, instance);
+            a->instancesWithChildren.Remove(instance);
     }
     for (CInstance* instance : o->instances)
         if (instance->i_object == o)  // not one already changing to another object

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "world/instance_list.h"
+
 class CEvent;
 class CInstance;
 
@@ -74,8 +76,8 @@ public:
     /// Handlers per event type, indexed by sub-type; entries may be null.
     std::vector<CEvent*> events[EVENT_TYPE_COUNT];
     /// Live instances of exactly this object, and of it and its descendants.
-    std::vector<CInstance*> instances;
-    std::vector<CInstance*> instancesWithChildren;
+    CInstanceList instances;
+    CInstanceList instancesWithChildren;
 };
 
 // ---- Object table ---------------------------------------------------------------
