@@ -1,5 +1,6 @@
-// Every way a headless run ends removes its temporary folder: a normal end,
-// a fatal script error and running out of memory.
+// Every way a headless run ends removes its temporary folder (a normal end,
+// a fatal script error, running out of memory) and frees the data structures
+// and CSV grids the game left (LeakSanitizer checks that in the ASan build).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,17 @@ struct ExitCase {
     const char* code;  // body of the room's creation code
     int exitCode;
 };
+
+// Creates one container of each kind and a grid from a CSV file, and keeps them.
+#define KINET_CONTAINERS                                                                                   \
+    "    call.i ds_map_create 0\n    popz.v\n    call.i ds_list_create 0\n    popz.v\n"                     \
+    "    call.i ds_stack_create 0\n    popz.v\n    call.i ds_queue_create 0\n    popz.v\n"                 \
+    "    call.i ds_priority_create 0\n    popz.v\n"                                                        \
+    "    push.i 3\n    conv.i.v\n    push.i 2\n    conv.i.v\n    call.i ds_grid_create 2\n    popz.v\n"      \
+    "    push.s \"grid.csv\"\n    conv.s.v\n    call.i load_csv 1\n    popz.v\n"
+const char* const kContainers = KINET_CONTAINERS;
+const char* const kContainersThenFatal = KINET_CONTAINERS "    push.v self.never_set\n    popz.v\n";
+#undef KINET_CONTAINERS
 
 class ExitPath : public ::testing::TestWithParam<ExitCase> {
 protected:
@@ -51,6 +63,7 @@ TEST_P(ExitPath, RemovesTheTemporaryFolder)
     std::string error;
     ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
     std::vector<uint8_t> bytes = package.Build();
+    std::ofstream(dir + "/grid.csv") << "a,b\n\"c, d\",e\n";
     std::ofstream(dir + "/game.win", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
@@ -64,6 +77,8 @@ TEST_P(ExitPath, RemovesTheTemporaryFolder)
 INSTANTIATE_TEST_SUITE_P(
     Table, ExitPath,
     ::testing::Values(ExitCase{"normal_end", "    push.i 1\n    pop.v.i self.x\n", 0},
+                      ExitCase{"containers_left_at_the_end", kContainers, 0},
+                      ExitCase{"containers_left_at_a_fatal_error", kContainersThenFatal, 255},
                       ExitCase{"fatal_error", "    push.v self.never_set\n    popz.v\n", 255},
                       ExitCase{"out_of_memory",
                                "    push.i 2000000000\n    conv.i.v\n    push.s \"ab\"\n    conv.s.v\n"

@@ -89,6 +89,7 @@ protected:
         std::vector<uint8_t> bytes = package.Build();
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        unlink((dir + "/out.txt").c_str());  // a previous run's output must not be taken for this one's
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
