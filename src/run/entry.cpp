@@ -64,6 +64,8 @@ int Kinet_Main(int argc, char** argv)
         Startup_RunStep("Console_Configure");
         if (cmd.headless)
             Signals_InstallHeadlessCrashHandlers();
+        else
+            Signals_InstallCrashCleanUp();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
         if (!Startup_EarlyInit())

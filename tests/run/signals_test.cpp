@@ -57,12 +57,11 @@ TEST(Signals, FatalSignalPrintsTheCrashLineNamesTheSignalAndExitsOne)
     }
 }
 
-TEST(Signals, FatalSignalRemovesTheTemporaryFolder)
+// A child that makes its temporary folder (with content), installs the
+// handlers and raises SIGSEGV; returns the wait status.
+int CrashWithTemporaryFolder(const std::string& base, void (*install)())
 {
-    char pattern[] = "/tmp/kinet_crash_XXXXXX";
-    std::string base = mkdtemp(pattern);
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
@@ -73,14 +72,29 @@ TEST(Signals, FatalSignalRemovesTheTemporaryFolder)
         mkdir((folder + "/sub").c_str(), 0700);
         int fd = open((folder + "/sub/file").c_str(), O_WRONLY | O_CREAT, 0600);
         close(fd);
-        Signals_InstallHeadlessCrashHandlers();
+        install();
         raise(SIGSEGV);
         _exit(7);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST(Signals, FatalSignalRemovesTheTemporaryFolder)
+{
+    char pattern[] = "/tmp/kinet_crash_XXXXXX";
+    std::string base = mkdtemp(pattern);
+    int status = CrashWithTemporaryFolder(base, Signals_InstallHeadlessCrashHandlers);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(rmdir(base.c_str()), 0) << "the crashed run left its temporary folder";
+
+    // Windowed runs keep the signal's default action.
+    char pattern2[] = "/tmp/kinet_crash_XXXXXX";
+    base = mkdtemp(pattern2);
+    status = CrashWithTemporaryFolder(base, Signals_InstallCrashCleanUp);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
     EXPECT_EQ(rmdir(base.c_str()), 0) << "the crashed run left its temporary folder";
 }
 

@@ -1,6 +1,7 @@
 // Stopping a game from outside: SIGTERM or SIGINT ends a game stuck in a
 // script loop, running its room end and game end events and removing its
-// temporary folder; a second signal ends a game whose end events hang.
+// temporary folder; a second signal ends a game whose end events hang. A
+// crash signal is told apart from a refused package on stderr.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -97,6 +99,10 @@ protected:
                 _exit(126);
             setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
             setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
             execl(Program().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
             _exit(127);
         }
@@ -155,6 +161,20 @@ TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
     kill(pid, SIGINT);
     ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(StopSignal, ACrashSignalIsNamedOnStderrAndExitsOne)
+{
+    Start(LoopGame(false));
+    ASSERT_TRUE(WaitForOutput("looping\n"));
+    kill(pid, SIGSEGV);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(&status));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "Exception detected during the unit tests!\n");
+    EXPECT_NE(ReadFile(dir + "/stderr.txt").find("Fatal signal SIGSEGV\n"), std::string::npos);
     EXPECT_TRUE(TempFolderEmpty());
 }
 

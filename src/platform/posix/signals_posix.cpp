@@ -44,6 +44,26 @@ void OnCrash(int sig)
     _exit(1);
 }
 
+// Outside headless mode a crash keeps its default action (and core dump);
+// only the temporary folder goes first.
+void OnCrashCleanUp(int sig)
+{
+    TempDirectory_RemoveNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallCrashHandler(void (*handler)(int))
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(sig, &sa, nullptr);
+}
+
 void OnStop(int sig)
 {
     if (s_stopSignal != 0) {
@@ -60,16 +80,9 @@ void OnStop(int sig)
 
 }  // namespace
 
-void Signals_InstallHeadlessCrashHandlers()
-{
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnCrash;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        sigaction(sig, &sa, nullptr);
-}
+void Signals_InstallHeadlessCrashHandlers() { InstallCrashHandler(OnCrash); }
+
+void Signals_InstallCrashCleanUp() { InstallCrashHandler(OnCrashCleanUp); }
 
 void Signals_InstallStopHandlers(void (*stop)())
 {

@@ -6,6 +6,9 @@
 /// standard output, the signal's name on standard error, remove the run's
 /// temporary folder and end the process with code 1.
 void Signals_InstallHeadlessCrashHandlers();
+/// Fatal signals remove the temporary folder, then take their default action
+/// (the handlers of windowed runs).
+void Signals_InstallCrashCleanUp();
 /// The first SIGINT or SIGTERM calls `stop` (which must be async-signal-safe);
 /// a second one removes the temporary folder and ends the process at once,
 /// killed by that signal.
