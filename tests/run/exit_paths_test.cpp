@@ -1,23 +1,11 @@
 // Every way a headless run ends removes its temporary folder (a normal end,
 // a fatal script error, running out of memory) and frees the data structures
 // and CSV grids the game left (LeakSanitizer checks that in the ASan build).
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "pkgbuild.h"
-#include "source.h"
+#include "program_test_util.h"
 
 namespace {
-
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
 
 struct ExitCase {
     const char* name;
@@ -36,42 +24,20 @@ const char* const kContainers = KINET_CONTAINERS;
 const char* const kContainersThenFatal = KINET_CONTAINERS "    push.v self.never_set\n    popz.v\n";
 #undef KINET_CONTAINERS
 
-class ExitPath : public ::testing::TestWithParam<ExitCase> {
-protected:
-    void SetUp() override
-    {
-        struct stat st;
-        if (stat(Program().c_str(), &st) != 0)
-            GTEST_SKIP() << "kinet program not built";
-        char pattern[] = "/tmp/kinet_exit_XXXXXX";
-        dir = mkdtemp(pattern);
-        mkdir((dir + "/tmp").c_str(), 0700);
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    std::string dir;
-};
+class ExitPath : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
 
-TEST_P(ExitPath, RemovesTheTemporaryFolder)
+TEST_P(ExitPath, EndsWithItsCodeAndLeavesNothingBehind)
 {
     std::string source = std::string("header project=ExitPath version=15 major=2 order=rm_a\n") +
                          "code R_Create\n" + GetParam().code + "    exit.i\nend\nroom rm_a code=R_Create\n";
-    pkgbuild::PackageBuilder package;
-    std::string error;
-    ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
-    std::vector<uint8_t> bytes = package.Build();
+    WriteGame(source);
     std::ofstream(dir + "/grid.csv") << "a,b\n\"c, d\",e\n";
-    std::ofstream(dir + "/game.win", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
-                      Program() + "' -headless -game game.win >stdout.txt 2>stderr.txt";
+                      KinetProgramPath() + "' -headless -game game.win >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
-    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()), 0) << "temporary folder left behind";
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(

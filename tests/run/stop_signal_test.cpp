@@ -6,33 +6,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-#include "pkgbuild.h"
-#include "source.h"
+#include "program_test_util.h"
 
 namespace {
-
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A step event that prints "looping" and spins for ever; room end and game
 // end print. `gameEndSpins` makes the game end event spin after its print.
@@ -63,34 +44,19 @@ std::string LoopGame(bool gameEndSpins)
     return text;
 }
 
-class StopSignal : public ::testing::Test {
+class StopSignal : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        struct stat st;
-        if (stat(Program().c_str(), &st) != 0)
-            GTEST_SKIP() << "kinet program not built";
-        char pattern[] = "/tmp/kinet_stop_XXXXXX";
-        dir = mkdtemp(pattern);
-        mkdir((dir + "/tmp").c_str(), 0700);
-    }
     void TearDown() override
     {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
+        ProgramTest::TearDown();
     }
     void Start(const std::string& source)
     {
-        pkgbuild::PackageBuilder package;
-        std::string error;
-        ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
-        std::vector<uint8_t> bytes = package.Build();
-        std::ofstream(dir + "/game.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        WriteGame(source);
         unlink((dir + "/out.txt").c_str());  // a previous run's output must not be taken for this one's
         pid = fork();
         ASSERT_GE(pid, 0);
@@ -103,7 +69,7 @@ protected:
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
-            execl(Program().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
+            execl(KinetProgramPath().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
             _exit(127);
         }
     }
@@ -111,7 +77,7 @@ protected:
     bool WaitForOutput(const std::string& text, int seconds = 20)
     {
         for (int i = 0; i < seconds * 100; ++i) {
-            if (ReadFile(dir + "/out.txt").find(text) != std::string::npos)
+            if (ReadWholeFile(dir + "/out.txt").find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -130,9 +96,6 @@ protected:
         }
         return false;
     }
-    bool TempFolderEmpty() { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
-
-    std::string dir;
     pid_t pid = -1;
 };
 
@@ -140,12 +103,12 @@ TEST_F(StopSignal, FirstSignalEndsAScriptLoopWithRoomEndAndGameEnd)
 {
     for (int sig : {SIGTERM, SIGINT}) {
         Start(LoopGame(false));
-        ASSERT_TRUE(WaitForOutput("looping\n")) << ReadFile(dir + "/out.txt");
+        ASSERT_TRUE(WaitForOutput("looping\n")) << ReadWholeFile(dir + "/out.txt");
         kill(pid, sig);
         int status = 0;
         ASSERT_TRUE(WaitForEnd(&status)) << "still running after signal " << sig;
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(ReadFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << sig;
+        EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << sig;
         EXPECT_TRUE(TempFolderEmpty()) << sig;
     }
 }
@@ -155,7 +118,7 @@ TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
     Start(LoopGame(true));
     ASSERT_TRUE(WaitForOutput("looping\n"));
     kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitForOutput("game end\n")) << ReadFile(dir + "/out.txt");
+    ASSERT_TRUE(WaitForOutput("game end\n")) << ReadWholeFile(dir + "/out.txt");
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // the game end event spins
     kill(pid, SIGINT);
@@ -173,8 +136,8 @@ TEST_F(StopSignal, ACrashSignalIsNamedOnStderrAndExitsOne)
     ASSERT_TRUE(WaitForEnd(&status));
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "Exception detected during the unit tests!\n");
-    EXPECT_NE(ReadFile(dir + "/stderr.txt").find("Fatal signal SIGSEGV\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt"), "Exception detected during the unit tests!\n");
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("Fatal signal SIGSEGV\n"), std::string::npos);
     EXPECT_TRUE(TempFolderEmpty());
 }
 
