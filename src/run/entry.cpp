@@ -8,6 +8,7 @@
 
 #include "platform/posix/entry_flatten.h"
 #include "platform/posix/entry_paths.h"
+#include "core/stop_request.h"
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
@@ -34,8 +35,6 @@ void Run_ShowFailure(const char* text)
     g_LoadErrorShown = false;
 }
 
-static void StopRunning() { Run_Globals().running = false; }
-
 static bool IsPlainFile(const std::string& path)
 {
     struct stat st;
@@ -52,7 +51,7 @@ int Kinet_Main(int argc, char** argv)
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())
         UnpackFlattenedFiles(exeFolder);
-    Signals_InstallStopHandlers(StopRunning);
+    Signals_InstallStopHandlers(StopRequest_Set);
     int exitCode = 0;
     for (;;) {
         RunGlobals& run = Run_Globals();
@@ -70,6 +69,8 @@ int Kinet_Main(int argc, char** argv)
         Startup_RunStep("Console_Configure");
         if (cmd.headless)
             Signals_InstallHeadlessCrashHandlers();
+        else
+            Signals_InstallCrashCleanUp();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
         if (!Startup_EarlyInit())
@@ -81,10 +82,14 @@ int Kinet_Main(int argc, char** argv)
             exitCode = 1;
             run.running = false;
         }
-        while (run.running) {
+        while (run.running && !StopRequest_Pending()) {
             g_RunTickHook();
             Startup_RunStep("PumpMessages");
         }
+        // A stop request ends the run here, as a closed window does; the end
+        // events below run to their end again (a second signal ends at once).
+        bool stopped = StopRequest_Pending();
+        StopRequest_Clear();
         Startup_RunStep("EndGame");
         Startup_EndRun();
         Startup_Shutdown();
@@ -92,9 +97,10 @@ int Kinet_Main(int argc, char** argv)
         Run_FreeGlobals();
         Folders_Free(true);
         run.firstRun = false;
-        if (!run.restart)
+        if (!run.restart || stopped)
             break;
         exitCode = 0;
     }
+    Signals_RaiseStopSignal();
     return exitCode;
 }

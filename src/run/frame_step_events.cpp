@@ -39,9 +39,9 @@ void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
         if (object == nullptr)
             continue;
         // Instances made during the pass are appended and skipped by serial.
-        for (size_t k = 0; k < object->instances.size(); ++k) {
-            CInstance* instance = object->instances[k];
-            if (Eligible(instance, pass))
+        for (size_t k = 0; k < object->instances.SlotCount(); ++k) {
+            CInstance* instance = object->instances.Slot(k);
+            if (instance != nullptr && Eligible(instance, pass))
                 visit(instance);
         }
     }
@@ -292,7 +292,7 @@ void ForEachObjectInstance(int32_t index, TInstanceVisitor visit, void* context)
     if (object == nullptr)
         return;
     // A copy: the visitor may create or change instances.
-    std::vector<CInstance*> instances = object->instancesWithChildren;
+    std::vector<CInstance*> instances = object->instancesWithChildren.Instances();
     for (CInstance* instance : instances)
         if (!visit(instance, context))
             return;

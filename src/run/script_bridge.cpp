@@ -3,12 +3,14 @@
 #include "run/script_bridge.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/checksum.h"
 #include "core/clock.h"
 #include "core/console.h"
+#include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
 #include "core/memory_manager.h"
@@ -210,6 +212,10 @@ bool Step()
 void ScriptBridge_Install()
 {
     Console_Init();
+    // A run that ends through exit() (a fatal error) skips the shutdown
+    // steps: its containers are destroyed on the way out all the same.
+    static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
+    (void)containersFreedAtExit;
     CodeRefResolvers& r = Code_Resolvers();
     r.initSlotTables = Variable_InitSlotTables;
     r.defineSlot = Variable_DefineSlot;
@@ -253,6 +259,7 @@ void ScriptBridge_Install()
     Startup_SetStep("Constant_FreeAll", Step<Constant_FreeAll>);
     Startup_SetStep("Function_Clear", Step<Function_Clear>);
     Startup_SetStep("Code_Variable_Shutdown", Step<Code_Variable_Shutdown>);
+    Startup_SetStep("Ds_DestroyAll", Step<Ds_DestroyAll>);
     Startup_SetStep("Script_Shutdown", Step<Script_Shutdown>);
     Startup_SetStep("Variable_BuiltIn_Clear", Step<Variable_BuiltIn_Clear>);
     Startup_SetStep("TempDirectory_Shutdown", Step<TempDirectory_Shutdown>);

@@ -406,7 +406,8 @@ L_PUSH_ARG : {
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
-        VM_CountBranch();                                                                 \
+        if (VM_CountBranch()) [[unlikely]]                                                \
+            goto stopRequested;                                                           \
         bool taken = (VM_CompareDecide(op->arg, l - r, g_MathEpsilon) != 0) == (jumpIf);   \
         op = taken ? ops + op[1].arg : op + 2;                                            \
         DISPATCH();                                                                       \
@@ -457,7 +458,8 @@ L_PUSH_ARG : {
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
         KINET_VC_READ(source, constant)                                           \
-        VM_CountBranch();                                                         \
+        if (VM_CountBranch()) [[unlikely]]                                        \
+            goto stopRequested;                                                   \
         bool taken = (VM_CompareDecide(op->imm, x - c, g_MathEpsilon) != 0) == (jumpIf); \
         op = taken ? ops + op[words].arg : op + (words) + 1;                      \
         DISPATCH();                                                               \
@@ -540,23 +542,31 @@ enterCode:
 
     // ---- branches --------------------------------------------------------------
 L_B:
-    VM_CountBranch();
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = ops + op->arg;
     DISPATCH();
 L_BT:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
-    VM_CountBranch();
     sp += 4;
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = VM_Load<int32_t>(sp - 4) != 0 ? ops + op->arg : op + 1;
     DISPATCH();
 L_BF:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
-    VM_CountBranch();
     sp += 4;
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = VM_Load<int32_t>(sp - 4) == 0 ? ops + op->arg : op + 1;
     DISPATCH();
+
+    // A stop request seen at a branch ends the run with its frames unwound.
+stopRequested:
+    VM_AbortRun(ctx);
+    goto codeEnd;
 
 #undef NEXT
 #undef DISPATCH

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/error_hook.h"
+#include "core/stop_request.h"
 #include "script/error_report.h"
 #include "script/opcodes.h"
 #include "script/vm_fast_paths.h"
@@ -13,6 +14,13 @@
 // Long-running loops keep the window responsive through the one message pump
 // the window layer installs in core.
 void (*g_VMPumpMessages)() = PumpMessages;
+
+bool VM_PeriodicCheck()
+{
+    if (g_VMPumpMessages != nullptr)
+        g_VMPumpMessages();
+    return StopRequest_Pending();
+}
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {
@@ -111,23 +119,27 @@ void VM_BranchFault(VMExec* ctx, int64_t target)
 
 uint8_t* DoB(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    VM_Jump(word, ctx);
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else
+        VM_Jump(word, ctx);
     return sp;
 }
 
 uint8_t* DoBT(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    if (VM_Load<int32_t>(sp) != 0)
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else if (VM_Load<int32_t>(sp) != 0)
         VM_Jump(word, ctx);
     return sp + 4;
 }
 
 uint8_t* DoBF(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    if (VM_Load<int32_t>(sp) == 0)
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else if (VM_Load<int32_t>(sp) == 0)
         VM_Jump(word, ctx);
     return sp + 4;
 }

@@ -2,7 +2,6 @@
 // object index; its order (bucket by bucket of 512) is kept for name searches.
 #include "world/object.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "core/console.h"
@@ -45,13 +44,6 @@ std::vector<std::pair<int32_t, CEvent*>>::iterator CollisionEntry(CObject* o, in
 {
     return std::lower_bound(o->collisionEvents.begin(), o->collisionEvents.end(), other,
                             [](const std::pair<int32_t, CEvent*>& e, int32_t key) { return e.first < key; });
-}
-
-void RemoveFirst(std::vector<CInstance*>& list, CInstance* instance)
-{
-    auto it = std::find(list.begin(), list.end(), instance);
-    if (it != list.end())
-        list.erase(it);
 }
 
 bool ValidEventArgs(int32_t type, int32_t sub)
@@ -186,24 +178,24 @@ CEvent* CObject::CollisionSlot(int32_t other)
 
 void CObject::AddInstance(CInstance* instance)
 {
-    instances.push_back(instance);
+    instances.Append(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        o->instancesWithChildren.push_back(instance);
+        o->instancesWithChildren.Append(instance);
 }
 
 void CObject::RemoveInstance(CInstance* instance)
 {
-    RemoveFirst(instances, instance);
+    instances.Remove(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        RemoveFirst(o->instancesWithChildren, instance);
+        o->instancesWithChildren.Remove(instance);
 }
 
 void CObject::ClearInstanceLists()
 {
-    instances.clear();
-    instancesWithChildren.clear();
+    instances.Clear();
+    instancesWithChildren.Clear();
 }
 
 // ---- Table ---------------------------------------------------------------------------
@@ -290,7 +282,7 @@ bool Object_Delete(int32_t index)
     for (CInstance* instance : o->instancesWithChildren) {
         int32_t steps = Object_Count() + 1;
         for (CObject* a = o->parent; a != nullptr && steps-- > 0; a = a->parent)
-            RemoveFirst(a->instancesWithChildren, instance);
+            a->instancesWithChildren.Remove(instance);
     }
     for (CInstance* instance : o->instances)
         if (instance->i_object == o)  // not one already changing to another object

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "world/instance_list.h"
+
 class CEvent;
 class CInstance;
 
@@ -83,8 +85,8 @@ public:
     /// long as the object table for every object with a collision event.
     std::vector<std::pair<int32_t, CEvent*>> collisionEvents;
     /// Live instances of exactly this object, and of it and its descendants.
-    std::vector<CInstance*> instances;
-    std::vector<CInstance*> instancesWithChildren;
+    CInstanceList instances;
+    CInstanceList instancesWithChildren;
 };
 
 // ---- Object table ---------------------------------------------------------------

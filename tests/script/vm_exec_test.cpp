@@ -3,6 +3,7 @@
 #include "vm_test_util.h"
 
 #include "core/clock.h"
+#include "core/stop_request.h"
 #include "script/opcodes.h"
 #include "script/object_base.h"
 #include "script/vm_handlers.h"
@@ -282,6 +283,50 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
     g_VMPumpMessages = PumpMessages;
     EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
     EXPECT_EQ(pumps, 3);
+}
+
+// A stop request arriving while code spins (here: at the first message
+// pump) ends the run at the next periodic check, on every branch form, inside
+// called scripts too, without an error; the code after the loop never runs.
+TEST_F(VMExecTest, StopRequestEndsEndlessLoopsOnEveryBranchForm)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"b", "top:\nb top\n"},
+        {"bt", "top:\npush.i 1\nbt top\n"},
+        {"bf", "top:\npush.i 0\nbf top\n"},
+        {"compare and branch", "top:\npush.d 1\npush.d 2\nset.d.d lt\nbt top\n"},
+        {"branch to itself", "top:\n.word 0xb6000000\n"},
+        {"loop in a called script", "call.i scr_spin 0\npopz.v\n"},
+    };
+    AddScript("scr_spin", "top:\npush.i 1\nbt top\nret.v\n");
+    static int pumps = 0;
+    g_VMPumpMessages = [] {
+        if (++pumps == 1)
+            StopRequest_Set();
+        if (pumps > 1000) {  // the request was ignored: the loop would spin for ever
+            ADD_FAILURE() << "stop request ignored";
+            std::_Exit(1);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        pumps = 0;
+        g_VMBranchCount = 0;
+        Program p(std::string(c.code) + "push.i 7\nconv.i.v\nret.v\n");
+        RValue r = p.Run();
+        EXPECT_EQ(pumps, 1);
+        EXPECT_NE(RValue_Kind(r) == VALUE_REAL ? r.val : 0.0, 7.0);
+        EXPECT_TRUE(Errors().exitCodes.empty());
+        RValue_Clear(&r);
+        StopRequest_Clear();
+    }
+    g_VMPumpMessages = PumpMessages;
+    ClearScripts();
 }
 
 TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)

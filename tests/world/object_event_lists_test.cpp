@@ -224,7 +224,7 @@ TEST_F(EventListsTest, DeletingAnObjectLeavesNoDanglingPairsOrInstanceLinks)
     EXPECT_EQ(leaf->i_object, Object_Lookup(2));
     // the leaf left the root's list with its deleted parent; the middle
     // instance now belongs to the root
-    EXPECT_EQ(a->instancesWithChildren, std::vector<CInstance*>{middle});
+    EXPECT_EQ(a->instancesWithChildren.Instances(), std::vector<CInstance*>{middle});
     EXPECT_EQ(Row(EVENT_COLLISION, 0).size(), 0u);
     EXPECT_TRUE(InstanceMap_Remove(100002));
     EXPECT_TRUE(InstanceMap_Remove(100001));
