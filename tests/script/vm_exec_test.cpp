@@ -302,3 +302,24 @@ TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)
         EXPECT_EQ(g_ScopeChainHead, before);
     }
 }
+
+TEST_F(VMExecTest, TopLevelLocalsGetDenseSlotsFromTheCodesOwnCount)
+{
+    // The package-wide count is what the program has before any package
+    // declared one: the code's own count must size the locals object.
+    int32_t saved = g_VMLocalVariableCount;
+    g_VMLocalVariableCount = 0;
+    Program p(R"(
+        push.d 1
+        pop.v.d local.#100000
+        push.d 2
+        pop.v.d local.#100001
+        call.i vmtest_local_overflow 0
+        ret.v
+    )");
+    p.code()->localsCount = 2;
+    RValue r = p.Run();
+    g_VMLocalVariableCount = saved;
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
