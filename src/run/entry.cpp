@@ -18,6 +18,7 @@
 #include "run/startup.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
+#include "script/error_report.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
@@ -80,6 +81,9 @@ int Kinet_Main(int argc, char** argv)
             g_RunTickHook();
             Startup_RunStep("PumpMessages");
         }
+        // A game stopped by a fatal error does not end as a success.
+        if (g_ErrorState.stop)
+            exitCode = 1;
         Startup_RunStep("EndGame");
         Startup_EndRun();
         Startup_Shutdown();

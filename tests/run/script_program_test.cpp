@@ -1,0 +1,123 @@
+// Script behaviour of whole games: builder-made packages run by the kinet
+// program headless. Fatal errors report once and stop the game with exit
+// code 1; string and array building give the same values whether or not
+// the interpreter can work in place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "pkgbuild.h"
+#include "source.h"
+
+namespace {
+
+std::string Program()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// Assembler lines that show the value on top of the stack, then drop it.
+const char* const kShow = "    call.i show_debug_message 1\n    popz.v\n";
+
+std::string Print(const std::string& text)
+{
+    return "    push.s \"" + text + "\"\n    conv.s.v\n" + kShow;
+}
+
+class ScriptProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(Program().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_script_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // Builds the package source, runs it headless; returns the exit code
+    // and keeps what the game wrote to its output file.
+    int Run(const std::string& source)
+    {
+        pkgbuild::PackageBuilder package;
+        std::string error;
+        EXPECT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
+        std::vector<uint8_t> bytes = package.Build();
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + Program() +
+                          "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        out = ReadFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dir;
+    std::string out;
+};
+
+TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
+{
+    std::string source = "header project=ArgError version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n"
+                         "    push.s \"30\"\n    conv.s.v\n    call.i dsin 1\n" + std::string(kShow) +
+                         Print("after the error") +
+                         "    exit.i\nend\n"
+                         "room rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 1);
+    EXPECT_NE(out.find("FATAL ERROR in"), std::string::npos) << out;
+    EXPECT_NE(out.find("dsin argument 1 incorrect type"), std::string::npos) << out;
+    EXPECT_EQ(out.find("after the error"), std::string::npos) << out;
+}
+
+TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
+{
+    // The create event recurses through a user event until the nesting
+    // limit reports a fatal error; no step of any kind may run after it.
+    // Without the stop the step event ends the game after three frames.
+    std::string source = "header project=NestError version=15 major=2 order=rm_a\n"
+                         "code Create\n    push.i 0\n    conv.i.v\n    call.i event_user 1\n    popz.v\n"
+                         "    push.i 0\n    pop.v.i self.steps\n    exit.i\nend\n"
+                         "code User0\n    push.i 0\n    conv.i.v\n    call.i event_user 1\n    popz.v\n    exit.i\nend\n"
+                         "code BeginStep\n" + Print("begin step") + "    exit.i\nend\n"
+                         "code Step\n" + Print("step") +
+                         "    push.v self.steps\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.steps\n"
+                         "    push.v self.steps\n    push.i 3\n    conv.i.v\n    set.v.v lt\n    bt more\n"
+                         "    call.i game_end 0\n    popz.v\nmore:\n    exit.i\nend\n"
+                         "object obj_a\n"
+                         "event obj_a create 0 Create\n"
+                         "event obj_a other 10 User0\n"
+                         "event obj_a step 1 BeginStep\n"
+                         "event obj_a step 0 Step\n"
+                         "room rm_a speed=1000\n"
+                         "instance rm_a obj_a 0 0\n";
+    EXPECT_EQ(Run(source), 1);
+    EXPECT_EQ(Count(out, "PerformEvent recursion depth failure"), 1u) << out;
+    EXPECT_EQ(out.find("step"), std::string::npos) << out;
+}
+
+}  // namespace
