@@ -1,7 +1,9 @@
 // Builds the pre-decoded form of code buffers (see vm_decode.h).
 #include "script/vm_decode.h"
 
+#include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "script/code.h"
 #include "script/function_registry.h"
@@ -278,14 +280,27 @@ void Fuse(VMDecoded* decoded)
     }
 }
 
+// Buffers that have a decoded form, for finding the ones a rewritten code
+// word belongs to.
+std::unordered_set<VMBuffer*>& DecodedBuffers()
+{
+    static auto* buffers = new std::unordered_set<VMBuffer*>;
+    return *buffers;
+}
+
 }  // namespace
 
 VMDecoded* VM_BuildDecoded(VMBuffer* buffer)
 {
     if (buffer == nullptr || buffer->data == nullptr || buffer->size <= 0)
         return nullptr;
-    if (buffer->decoded == nullptr)
+    if (buffer->decoded == nullptr) {
         buffer->decoded = Build(buffer);
+        if (buffer->decoded != nullptr) {
+            buffer->decoded->buffer = buffer;
+            DecodedBuffers().insert(buffer);
+        }
+    }
     return buffer->decoded;
 }
 
@@ -293,6 +308,34 @@ void VM_FreeDecoded(VMDecoded* decoded)
 {
     if (decoded == nullptr)
         return;
+    if (decoded->buffer != nullptr)
+        DecodedBuffers().erase(decoded->buffer);
     delete[] decoded->ops;
     delete decoded;
+}
+
+void VM_CodeWordsChanged(const void* const* addresses, int32_t count)
+{
+    for (VMBuffer* buffer : DecodedBuffers()) {
+        VMDecoded* decoded = buffer->decoded;
+        bool holds = false;
+        for (int32_t i = 0; i < count && !holds; ++i) {
+            auto* at = static_cast<const uint8_t*>(addresses[i]);
+            holds = at >= buffer->data && at < buffer->data + buffer->size;
+        }
+        if (decoded == nullptr || !holds)
+            continue;
+        // The ops array stays where it is (a running loop holds it); only
+        // its entries are replaced by those of the code as it is now.
+        VMDecoded* fresh = Build(buffer);
+        if (fresh == nullptr || fresh->count != decoded->count) {
+            // No memory for a fresh form: every op goes through its handler.
+            for (int32_t i = 0; i < decoded->count; ++i)
+                if (decoded->ops[i].kind != VMOP_END)
+                    decoded->ops[i].kind = VMOP_GENERIC;
+        } else {
+            std::memcpy(decoded->ops, fresh->ops, sizeof(VMOp) * static_cast<size_t>(decoded->count));
+        }
+        VM_FreeDecoded(fresh);
+    }
 }
