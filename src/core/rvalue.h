@@ -69,6 +69,7 @@ struct RefString {
 /// One row of an array: `length` consecutive values (null when length is 0).
 struct RefArrayRow {
     int32_t length;
+    int32_t capacity;  ///< values the block holds; 0 when not known
     RValue* values;
 };
 
