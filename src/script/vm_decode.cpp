@@ -191,6 +191,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
 }
 
 void Fuse(VMDecoded* decoded);
+void FuseAppends(VMDecoded* decoded, const uint8_t* code);
 
 VMDecoded* Build(const VMBuffer* buffer)
 {
@@ -220,8 +221,51 @@ VMDecoded* Build(const VMBuffer* buffer)
             DecodeOne(op, word, code + pc + 4, pc, size);
         pc += length;
     }
+    FuseAppends(decoded, code);
     Fuse(decoded);
     return decoded;
+}
+
+// The word at a word index is a plain-mode `opcode` with these item types.
+bool IsWord(const uint8_t* code, int32_t index, uint8_t opcode, int32_t type1, int32_t type2)
+{
+    uint32_t word = VM_Load<uint32_t>(code + 4 * index);
+    return VM_Opcode(word) == opcode && VM_Mode(word) == 0 && VM_Type1(word) == type1 && VM_Type2(word) == type2;
+}
+
+bool IsStringConstant(const uint8_t* code, int32_t index)
+{
+    uint32_t word = VM_Load<uint32_t>(code + 4 * index);
+    return VM_Opcode(word) == OP_PUSH && VM_Type1(word) == VT_STRING && VM_HasExtraOperand(word);
+}
+
+// "x = x + string constant": push x (local or self, 2 words), push.s c (2
+// words), add.s.v or conv.s.v then add.v.v, pop.v.v x (2 words).
+void FuseAppends(VMDecoded* decoded, const uint8_t* code)
+{
+    VMOp* ops = decoded->ops;
+    int32_t count = decoded->count;
+    for (int32_t i = 0; i + 7 < count; ++i) {
+        VMOp& push = ops[i];
+        if ((push.kind != VMOP_PUSH_LOCAL && push.kind != VMOP_PUSH_SELF) || push.words != 2)
+            continue;
+        const VMOp& constant = ops[i + 2];
+        if (constant.words != 2 || !IsStringConstant(code, i + 2))
+            continue;
+        int32_t pop = -1;
+        if (ops[i + 4].words == 1 && IsWord(code, i + 4, OP_ADD, VT_STRING, VT_VARIABLE))
+            pop = i + 5;
+        else if (ops[i + 4].words == 1 && IsWord(code, i + 4, OP_CONV, VT_STRING, VT_VARIABLE) &&
+                 ops[i + 5].words == 1 && IsWord(code, i + 5, OP_ADD, VT_VARIABLE, VT_VARIABLE))
+            pop = i + 6;
+        if (pop < 0 || pop + 2 > count)
+            continue;
+        VMOpKind popKind = push.kind == VMOP_PUSH_LOCAL ? VMOP_POP_LOCAL : VMOP_POP_SELF;
+        if (ops[pop].kind != popKind || ops[pop].words != 2 || ops[pop].arg != push.arg)
+            continue;
+        push.kind = push.kind == VMOP_PUSH_LOCAL ? VMOP_APPEND_LOCAL : VMOP_APPEND_SELF;
+        push.imm = static_cast<int16_t>(pop + 2 - i);
+    }
 }
 
 // The source of a fused "x op constant" for a push op, or -1.

@@ -82,6 +82,12 @@ enum VMOpKind : uint8_t {
     VMOP_CONV_VI,
     VMOP_CONV_VD,
     VMOP_CONV_VB,
+    // "x = x + string constant" on a local or self slot, fused from push x,
+    // push.s c (then conv.s.v and add.v.v, or add.s.v) and pop x: appends in
+    // place when x holds the only reference to its text. arg = slot, imm =
+    // words of the sequence.
+    VMOP_APPEND_LOCAL,
+    VMOP_APPEND_SELF,
     VMOP_KIND_COUNT
 };
 

@@ -120,4 +120,74 @@ TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
     EXPECT_EQ(out.find("step"), std::string::npos) << out;
 }
 
+TEST_F(ScriptProgram, StringAndArrayBuildingGiveExactValues)
+{
+    // s grows by one character 1000 times while t keeps the text s had after
+    // the first append; a[i] = i for 1000 elements, then their sum.
+    std::string source = R"(header project=Build version=15 major=2 order=rm_a
+code RoomCode locals=5
+    push.s ""
+    pop.v.s local.s
+    push.i 0
+    pop.v.i local.i
+top:
+    push.l.v local.s
+    push.s "x"
+    add.s.v
+    pop.v.v local.s
+    push.l.v local.i
+    push.i 0
+    conv.i.v
+    set.v.v eq
+    bf shared
+    push.l.v local.s
+    pop.v.v local.t
+shared:
+    push.l.v local.i
+    push.l.v local.i
+    conv.v.i
+    pop.v.v local.a[]
+    push.l.v local.i
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v local.i
+    push.l.v local.i
+    push.i 1000
+    conv.i.v
+    set.v.v lt
+    bt top
+    push.l.v local.s
+    call.i string_length 1
+)" + std::string(kShow) + R"(    push.l.v local.t
+)" + std::string(kShow) + R"(    push.i 0
+    pop.v.i local.sum
+    push.i 0
+    pop.v.i local.i
+sum:
+    push.l.v local.sum
+    push.l.v local.i
+    conv.v.i
+    push.v local.a[]
+    add.v.v
+    pop.v.v local.sum
+    push.l.v local.i
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v local.i
+    push.l.v local.i
+    push.i 1000
+    conv.i.v
+    set.v.v lt
+    bt sum
+    push.l.v local.sum
+)" + std::string(kShow) + R"(    exit.i
+end
+room rm_a code=RoomCode
+)";
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_EQ(out, "1000\nx\n499500\n");
+}
+
 }  // namespace

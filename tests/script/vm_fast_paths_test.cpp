@@ -101,3 +101,72 @@ TEST_F(VMFastPathTest, NonRealOperandsStillReachTheHandlers)
 }
 
 }  // namespace
+
+namespace {
+
+// s = "a", then s = s + "b" twice (add.s.v) and s = s + "c" (conv.s.v,
+// add.v.v).
+const char* const kAppends = R"(
+    push.s "a"
+    pop.v.s local.#100000
+    push.l.v local.#100000
+    push.s "b"
+    add.s.v
+    pop.v.v local.#100000
+    push.l.v local.#100000
+    push.s "b"
+    add.s.v
+    pop.v.v local.#100000
+    push.l.v local.#100000
+    push.s "c"
+    conv.s.v
+    add.v.v
+    pop.v.v local.#100000
+)";
+
+}  // namespace
+
+TEST_F(VMFastPathTest, AppendToAVariableHoldingTheOnlyReferenceGrowsItsTextInPlace)
+{
+    // Appended in place, the text block keeps room for later appends; a
+    // fresh concatenation would have made a block of the exact size.
+    Program text(std::string(kAppends) + "push.l.v local.#100000\nret.v\n");
+    text.code()->localsCount = 1;
+    RValue r = text.Run();
+    EXPECT_EQ(Text(r), "abbc");
+    RValue_Clear(&r);
+    Program room(std::string(kAppends) + "push.l.v local.#100000\ncall.i vmtest_room 1\nret.v\n");
+    room.code()->localsCount = 1;
+    r = room.Run();
+    EXPECT_GT(RValue_ToReal(&r), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, AppendNeverChangesAnotherHoldersText)
+{
+    // t = s shares the record; s = s + "b" must leave t as it was. The last
+    // concatenation appends to a temporary that only the stack holds.
+    Program p(R"(
+        push.s "a"
+        pop.v.s local.#100000
+        push.l.v local.#100000
+        pop.v.v local.#100001
+        push.l.v local.#100000
+        push.s "b"
+        add.s.v
+        pop.v.v local.#100000
+        push.l.v local.#100001
+        push.s "|"
+        add.s.v
+        push.l.v local.#100000
+        add.v.v
+        push.l.v local.#100001
+        add.v.v
+        ret.v
+    )");
+    p.code()->localsCount = 2;
+    RValue r = p.Run();
+    EXPECT_EQ(Text(r), "a|aba");
+    RValue_Clear(&r);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
