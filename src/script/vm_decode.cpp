@@ -100,8 +100,10 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL) ||
                 SetSlotKind(op, word, bits, VMOP_PUSH_SELF_ELEM, VMOP_PUSH_LOCAL_ELEM, true))
                 return;
-            // argument0..15 read through self
+            // argument0..15 read through self or as built-in variables
             int32_t n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -1));
+            if (n < 0)
+                n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -6));
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;

@@ -4,6 +4,7 @@
 #include "vm_test_util.h"
 
 #include "script/builtin_variables.h"
+#include "script/vm_decode.h"
 
 using namespace vmtest;
 
@@ -168,5 +169,18 @@ TEST_F(VMFastPathTest, AppendNeverChangesAnotherHoldersText)
     RValue r = p.Run();
     EXPECT_EQ(Text(r), "a|aba");
     RValue_Clear(&r);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, ArgumentReadAsABuiltinVariableTakesTheFastForm)
+{
+    std::string a0 = std::to_string(Variable_BuiltIn_Find("argument0"));
+    Program p("push.v builtin.#" + a0 + "\nret.v\n");
+    RValue args[1] = {RValue_Real(6.5)};
+    RValue r = p.Run(1, args);
+    EXPECT_EQ(RValue_ToReal(&r), 6.5);
+    const VMDecoded* decoded = VM_Decoded(p.code()->bytecode);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->ops[0].kind, VMOP_PUSH_ARG);
     EXPECT_TRUE(Errors().exitCodes.empty());
 }

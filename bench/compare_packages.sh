@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Whole-process speed of script code as a player runs it: each algorithm is a
+# package made with the package builder (kpkg) whose room creation code does
+# the work, started by the kinet program headless exactly as a game is run.
+# Lua 5.4 and Python 3 run the same algorithms as whole processes in the same
+# rounds. Every time has its start-up taken off (the best run of an empty
+# package or script), each keeps its best of several rounds (5 by default),
+# and the ratios are printed (Kinet time / other time; below 1 means Kinet is
+# faster), with the aim of each.
+# Usage: bench/compare_packages.sh [build dir] [rounds]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+rounds="${2:-5}"
+kinet="$build/kinet"
+kpkg="$build/tools/pkgbuild/kpkg"
+for tool in "$kinet" "$kpkg"; do
+    [[ -x "$tool" ]] || { echo "$tool not found (build the Release configuration first)" >&2; exit 1; }
+done
+for tool in lua5.4 python3; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+
+LOOP=10000000
+FIB=30
+STRINGS=100000
+ARRAY=1000000
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+# Package sources: one room whose creation code runs the algorithm and
+# shows its result.
+package() {  # name, code lines
+    cat >"$tmp/$1.kpkg" <<EOF
+header project=Bench$1 version=15 major=2 order=rm_a
+$2
+room rm_a code=RoomCode
+EOF
+    "$kpkg" "$tmp/$1.kpkg" -o "$tmp/$1.win" >/dev/null
+}
+show='    call.i show_debug_message 1
+    popz.v
+    exit.i
+end'
+
+package empty "code RoomCode
+    exit.i
+end"
+
+package count "code RoomCode locals=2
+    push.d 0
+    pop.v.d local.sum
+    push.d 0
+    pop.v.d local.i
+top:
+    push.l.v local.i
+    push.d $LOOP
+    set.d.v lt
+    bf done
+    push.l.v local.sum
+    push.l.v local.i
+    add.v.v
+    pop.v.v local.sum
+    push.l.v local.i
+    push.d 1
+    add.d.v
+    pop.v.v local.i
+    b top
+done:
+    push.l.v local.sum
+$show"
+
+package fib "code Fib args=1
+    push.v builtin.argument0
+    push.d 2
+    set.d.v lt
+    bf recurse
+    push.v builtin.argument0
+    ret.v
+recurse:
+    push.v builtin.argument0
+    push.d 1
+    sub.d.v
+    call.i fib 1
+    push.v builtin.argument0
+    push.d 2
+    sub.d.v
+    call.i fib 1
+    add.v.v
+    ret.v
+end
+script fib Fib
+code RoomCode
+    push.d $FIB
+    conv.d.v
+    call.i fib 1
+$show"
+
+package concat "code RoomCode locals=2
+    push.s \"\"
+    pop.v.s local.s
+    push.d 0
+    pop.v.d local.i
+top:
+    push.l.v local.i
+    push.d $STRINGS
+    set.d.v lt
+    bf done
+    push.l.v local.s
+    push.s \"x\"
+    add.s.v
+    pop.v.v local.s
+    push.l.v local.i
+    push.d 1
+    add.d.v
+    pop.v.v local.i
+    b top
+done:
+    push.l.v local.s
+    call.i string_length 1
+$show"
+
+package array "code RoomCode locals=3
+    push.d 0
+    pop.v.d local.i
+fill:
+    push.l.v local.i
+    push.d $ARRAY
+    set.d.v lt
+    bf summing
+    push.l.v local.i
+    push.l.v local.i
+    conv.v.i
+    pop.v.v local.a[]
+    push.l.v local.i
+    push.d 1
+    add.d.v
+    pop.v.v local.i
+    b fill
+summing:
+    push.d 0
+    pop.v.d local.i
+    push.d 0
+    pop.v.d local.sum
+sum:
+    push.l.v local.i
+    push.d $ARRAY
+    set.d.v lt
+    bf done
+    push.l.v local.sum
+    push.l.v local.i
+    conv.v.i
+    push.v local.a[]
+    add.v.v
+    pop.v.v local.sum
+    push.l.v local.i
+    push.d 1
+    add.d.v
+    pop.v.v local.i
+    b sum
+done:
+    push.l.v local.sum
+$show"
+
+cat >"$tmp/empty.lua" <<'LUA'
+LUA
+cat >"$tmp/count.lua" <<LUA
+local i, sum = 0, 0
+while i < $LOOP do sum = sum + i; i = i + 1 end
+print(sum)
+LUA
+cat >"$tmp/fib.lua" <<LUA
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+print(fib($FIB))
+LUA
+cat >"$tmp/concat.lua" <<LUA
+local s, i = "", 0
+while i < $STRINGS do s = s .. "x"; i = i + 1 end
+print(#s)
+LUA
+cat >"$tmp/array.lua" <<LUA
+local t, i = {}, 0
+while i < $ARRAY do t[i] = i; i = i + 1 end
+local sum = 0
+i = 0
+while i < $ARRAY do sum = sum + t[i]; i = i + 1 end
+print(sum)
+LUA
+
+cat >"$tmp/empty.py" <<'PY'
+PY
+cat >"$tmp/count.py" <<PY
+def main():
+    i = 0; total = 0
+    while i < $LOOP:
+        total = total + i; i = i + 1
+    print(total)
+main()
+PY
+cat >"$tmp/fib.py" <<PY
+def fib(n): return n if n < 2 else fib(n - 1) + fib(n - 2)
+print(fib($FIB))
+PY
+cat >"$tmp/concat.py" <<PY
+def main():
+    s = ""; i = 0
+    while i < $STRINGS:
+        s = s + "x"; i = i + 1
+    print(len(s))
+main()
+PY
+cat >"$tmp/array.py" <<PY
+def main():
+    t = []; i = 0
+    while i < $ARRAY:
+        t.append(i); i = i + 1
+    total = 0; i = 0
+    while i < $ARRAY:
+        total = total + t[i]; i = i + 1
+    print(total)
+main()
+PY
+
+python3 - "$tmp" "$rounds" "$kinet" <<'PY'
+import os, subprocess, sys, time
+tmp, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+names = ["empty", "count", "fib", "concat", "array"]
+env = dict(os.environ, XDG_DATA_HOME=os.path.join(tmp, "save"))
+
+def run(cmd):
+    start = time.perf_counter()
+    done = subprocess.run(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    elapsed = (time.perf_counter() - start) * 1000
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.strip()}")
+    return elapsed, done.stdout
+
+def kinet_run(name):
+    out = os.path.join(tmp, name + ".out")
+    elapsed, _ = run([kinet, "-headless", "-game", name + ".win", "-output", out])
+    if not os.path.exists(out):  # nothing shown (the empty package)
+        return elapsed, ""
+    with open(out) as f:
+        return elapsed, f.read().strip()
+
+best = {}
+results = {}
+for _ in range(rounds):
+    for name in names:
+        for lang, f in (("kinet", lambda n: kinet_run(n)),
+                        ("lua", lambda n: run(["lua5.4", n + ".lua"])),
+                        ("python", lambda n: run(["python3", n + ".py"]))):
+            elapsed, text = f(name)
+            key = (lang, name)
+            best[key] = min(elapsed, best.get(key, elapsed))
+            results[key] = text.strip()
+
+for name in names[1:]:
+    got = {lang: results[(lang, name)] for lang in ("kinet", "lua", "python")}
+    print(f"{name:<8} results: kinet {got['kinet']!r}, lua {got['lua']!r}, python {got['python']!r}")
+print(f"start-up (best): kinet {best[('kinet', 'empty')]:.1f} ms, lua {best[('lua', 'empty')]:.1f} ms, "
+      f"python {best[('python', 'empty')]:.1f} ms")
+aims = {"count": ("lua", 1.2), "fib": ("lua", 1.2), "concat": ("python", 1.0), "array": ("lua", 2.0)}
+print(f"{'benchmark':<10}{'kinet ms':>10}{'lua ms':>10}{'python ms':>11}{'k/lua':>8}{'k/py':>8}   aim")
+for name in names[1:]:
+    k, l, p = (max(best[(lang, name)] - best[(lang, "empty")], 0.01) for lang in ("kinet", "lua", "python"))
+    lang, limit = aims[name]
+    ratio = k / (l if lang == "lua" else p)
+    verdict = "met" if ratio <= limit else "missed"
+    print(f"{name:<10}{k:>10.1f}{l:>10.1f}{p:>11.1f}{k / l:>8.2f}{k / p:>8.2f}   k/{'lua' if lang == 'lua' else 'py'} <= {limit} {verdict}")
+PY
