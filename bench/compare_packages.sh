@@ -45,6 +45,14 @@ show='    call.i show_debug_message 1
     exit.i
 end'
 
+# while (local.i < $1) ... goes to $2 when done; i = i + 1 and back to $1.
+loop_test() {
+    printf '    push.l.v local.i\n    push.d %s\n    set.d.v lt\n    bf %s' "$1" "$2"
+}
+loop_next() {
+    printf '    push.l.v local.i\n    push.d 1\n    add.d.v\n    pop.v.v local.i\n    b %s' "$1"
+}
+
 package empty "code RoomCode
     exit.i
 end"
@@ -55,19 +63,12 @@ package count "code RoomCode locals=2
     push.d 0
     pop.v.d local.i
 top:
-    push.l.v local.i
-    push.d $LOOP
-    set.d.v lt
-    bf done
+$(loop_test $LOOP done)
     push.l.v local.sum
     push.l.v local.i
     add.v.v
     pop.v.v local.sum
-    push.l.v local.i
-    push.d 1
-    add.d.v
-    pop.v.v local.i
-    b top
+$(loop_next top)
 done:
     push.l.v local.sum
 $show"
@@ -104,19 +105,12 @@ package concat "code RoomCode locals=2
     push.d 0
     pop.v.d local.i
 top:
-    push.l.v local.i
-    push.d $STRINGS
-    set.d.v lt
-    bf done
+$(loop_test $STRINGS done)
     push.l.v local.s
     push.s \"x\"
     add.s.v
     pop.v.v local.s
-    push.l.v local.i
-    push.d 1
-    add.d.v
-    pop.v.v local.i
-    b top
+$(loop_next top)
 done:
     push.l.v local.s
     call.i string_length 1
@@ -126,40 +120,26 @@ package array "code RoomCode locals=3
     push.d 0
     pop.v.d local.i
 fill:
-    push.l.v local.i
-    push.d $ARRAY
-    set.d.v lt
-    bf summing
+$(loop_test $ARRAY summing)
     push.l.v local.i
     push.l.v local.i
     conv.v.i
     pop.v.v local.a[]
-    push.l.v local.i
-    push.d 1
-    add.d.v
-    pop.v.v local.i
-    b fill
+$(loop_next fill)
 summing:
     push.d 0
     pop.v.d local.i
     push.d 0
     pop.v.d local.sum
 sum:
-    push.l.v local.i
-    push.d $ARRAY
-    set.d.v lt
-    bf done
+$(loop_test $ARRAY done)
     push.l.v local.sum
     push.l.v local.i
     conv.v.i
     push.v local.a[]
     add.v.v
     pop.v.v local.sum
-    push.l.v local.i
-    push.d 1
-    add.d.v
-    pop.v.v local.i
-    b sum
+$(loop_next sum)
 done:
     push.l.v local.sum
 $show"
@@ -239,6 +219,8 @@ def run(cmd):
 
 def kinet_run(name):
     out = os.path.join(tmp, name + ".out")
+    if os.path.exists(out):  # the program appends to its output file
+        os.remove(out)
     elapsed, _ = run([kinet, "-headless", "-game", name + ".win", "-output", out])
     if not os.path.exists(out):  # nothing shown (the empty package)
         return elapsed, ""

@@ -6,28 +6,14 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
 
 namespace {
-
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -45,12 +31,20 @@ std::string Print(const std::string& text)
     return "    push.s \"" + text + "\"\n    conv.s.v\n" + kShow;
 }
 
+// local.i += 1, then back to `label` while local.i < limit.
+std::string CountTo(const std::string& label, int limit)
+{
+    return "    push.l.v local.i\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v local.i\n"
+           "    push.l.v local.i\n    push.i " + std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " +
+           label + "\n";
+}
+
 class ScriptProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
         struct stat st;
-        if (stat(Program().c_str(), &st) != 0)
+        if (stat(KinetProgramPath().c_str(), &st) != 0)
             GTEST_SKIP() << "kinet program not built";
         char pattern[] = "/tmp/kinet_script_XXXXXX";
         dir = mkdtemp(pattern);
@@ -70,10 +64,10 @@ protected:
         std::vector<uint8_t> bytes = package.Build();
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + Program() +
+        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() +
                           "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
-        out = ReadFile(dir + "/out.txt");
+        out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string dir;
@@ -147,17 +141,7 @@ shared:
     push.l.v local.i
     conv.v.i
     pop.v.v local.a[]
-    push.l.v local.i
-    push.i 1
-    conv.i.v
-    add.v.v
-    pop.v.v local.i
-    push.l.v local.i
-    push.i 1000
-    conv.i.v
-    set.v.v lt
-    bt top
-    push.l.v local.s
+)" + CountTo("top", 1000) + R"(    push.l.v local.s
     call.i string_length 1
 )" + std::string(kShow) + R"(    push.l.v local.t
 )" + std::string(kShow) + R"(    push.i 0
@@ -171,17 +155,7 @@ sum:
     push.v local.a[]
     add.v.v
     pop.v.v local.sum
-    push.l.v local.i
-    push.i 1
-    conv.i.v
-    add.v.v
-    pop.v.v local.i
-    push.l.v local.i
-    push.i 1000
-    conv.i.v
-    set.v.v lt
-    bt sum
-    push.l.v local.sum
+)" + CountTo("sum", 1000) + R"(    push.l.v local.sum
 )" + std::string(kShow) + R"(    exit.i
 end
 room rm_a code=RoomCode
