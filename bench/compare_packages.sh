@@ -6,7 +6,9 @@
 # rounds. Every time has its start-up taken off (the best run of an empty
 # package or script), each keeps its best of several rounds (5 by default),
 # and the ratios are printed (Kinet time / other time; below 1 means Kinet is
-# faster), with the aim of each.
+# faster), with the aim of each. Times are the processes' CPU time (user and
+# system), which other load on a shared machine disturbs far less than the
+# wall clock.
 # Usage: bench/compare_packages.sh [build dir] [rounds]
 set -euo pipefail
 
@@ -22,6 +24,8 @@ for tool in lua5.4 python3; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 
+# The algorithms and sizes of the issue's aims; the counting loop adds an
+# instance variable each step as the in-process comparison does.
 LOOP=10000000
 FIB=30
 STRINGS=100000
@@ -58,6 +62,8 @@ package empty "code RoomCode
 end"
 
 package count "code RoomCode locals=2
+    push.d 1
+    pop.v.d self.step
     push.d 0
     pop.v.d local.sum
     push.d 0
@@ -66,6 +72,8 @@ top:
 $(loop_test $LOOP done)
     push.l.v local.sum
     push.l.v local.i
+    add.v.v
+    push.v self.step
     add.v.v
     pop.v.v local.sum
 $(loop_next top)
@@ -147,8 +155,9 @@ $show"
 cat >"$tmp/empty.lua" <<'LUA'
 LUA
 cat >"$tmp/count.lua" <<LUA
+local self = { step = 1 }
 local i, sum = 0, 0
-while i < $LOOP do sum = sum + i; i = i + 1 end
+while i < $LOOP do sum = sum + i + self.step; i = i + 1 end
 print(sum)
 LUA
 cat >"$tmp/fib.lua" <<LUA
@@ -172,12 +181,14 @@ LUA
 cat >"$tmp/empty.py" <<'PY'
 PY
 cat >"$tmp/count.py" <<PY
-def main():
+class Obj:
+    def __init__(self): self.step = 1
+def main(me):
     i = 0; total = 0
     while i < $LOOP:
-        total = total + i; i = i + 1
+        total = total + i + me.step; i = i + 1
     print(total)
-main()
+main(Obj())
 PY
 cat >"$tmp/fib.py" <<PY
 def fib(n): return n if n < 2 else fib(n - 1) + fib(n - 2)
@@ -204,18 +215,21 @@ main()
 PY
 
 python3 - "$tmp" "$rounds" "$kinet" <<'PY'
-import os, subprocess, sys, time
+import os, subprocess, sys
 tmp, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 names = ["empty", "count", "fib", "concat", "array"]
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(tmp, "save"))
 
 def run(cmd):
-    start = time.perf_counter()
-    done = subprocess.run(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    elapsed = (time.perf_counter() - start) * 1000
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.strip()}")
-    return elapsed, done.stdout
+    # CPU time of the process (user + system): a shared machine's other load
+    # skews it far less than the wall clock.
+    child = subprocess.Popen(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    stdout, stderr = child.stdout.read(), child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{' '.join(cmd)} failed ({child.returncode}): {stderr.strip()}")
+    return (usage.ru_utime + usage.ru_stime) * 1000, stdout
 
 def kinet_run(name):
     out = os.path.join(tmp, name + ".out")
