@@ -378,6 +378,21 @@ L_PUSH_ARG : {
     double l, r;                                                                          \
     if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
         [[unlikely]] goto L_GENERIC;
+    // A real result whose next instruction (`words` ops on) is a fast pop into
+    // a dense slot holding no reference goes straight into that slot, as the
+    // pop would have stored it.
+#define KINET_STORE_INTO_NEXT_POP(value, words)                                            \
+    {                                                                                     \
+        const VMOp* pop = op + (words);                                                   \
+        if (pop->kind == VMOP_POP_LOCAL || pop->kind == VMOP_POP_SELF) {                  \
+            RValue* slot = DenseSlot(pop->kind == VMOP_POP_LOCAL ? locals : selfObject, pop->arg); \
+            if (slot != nullptr && !VM_HoldsRef(*slot)) {                                 \
+                g_ArrayError.recorded = false;                                            \
+                *slot = RValue_Real(value);                                               \
+                NEXT((words) + 2);                                                        \
+            }                                                                             \
+        }                                                                                 \
+    }
 #define KINET_ARITH(label, pair, expr)                                                     \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
@@ -387,6 +402,7 @@ L_PUSH_ARG : {
             sp -= 8;                                                                      \
             VM_Store<double>(sp, v);                                                      \
         } else {                                                                          \
+            KINET_STORE_INTO_NEXT_POP(v, 1)                                               \
             sp -= 16;                                                                     \
             VM_StoreValue(sp, RValue_Real(v));                                            \
         }                                                                                 \
@@ -471,8 +487,10 @@ L_PUSH_ARG : {
         if (sp - 16 < stackLow) [[unlikely]]                                      \
             goto L_GENERIC;                                                       \
         KINET_VC_READ(source, constant)                                           \
+        double result = (expr);                                                   \
+        KINET_STORE_INTO_NEXT_POP(result, words)                                  \
         sp -= 16;                                                                 \
-        VM_StoreValue(sp, RValue_Real(expr));                                     \
+        VM_StoreValue(sp, RValue_Real(result));                                   \
         NEXT(words);                                                              \
     }
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
@@ -512,6 +530,7 @@ L_PUSH_ARG : {
 #undef KINET_VC_BRANCH
 #undef KINET_VC_ARITH
 #undef KINET_VC_READ
+#undef KINET_STORE_INTO_NEXT_POP
 
     // ---- calls and returns -----------------------------------------------------
 L_CALL_SCRIPT : {

@@ -184,3 +184,36 @@ TEST_F(VMFastPathTest, ArgumentReadAsABuiltinVariableTakesTheFastForm)
     EXPECT_EQ(decoded->ops[0].kind, VMOP_PUSH_ARG);
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
+
+TEST_F(VMFastPathTest, RealResultGoesStraightIntoThePopThatFollows)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"sum of two locals into a third",
+         "push.d 2\npop.v.d local.#100000\npush.l.v local.#100000\npush.l.v local.#100000\nadd.v.v\n"
+         "pop.v.v local.#100001\npush.l.v local.#100001\nret.v\n", "4"},
+        {"into a slot holding a string",
+         "push.s \"old\"\npop.v.s local.#100001\npush.d 3\npop.v.d local.#100000\npush.l.v local.#100000\n"
+         "push.l.v local.#100000\nmul.v.v\npop.v.v local.#100001\npush.l.v local.#100001\nret.v\n", "9"},
+        {"local plus a constant into itself",
+         "push.d 5\npop.v.d local.#100000\npush.l.v local.#100000\npush.d 1\nadd.d.v\npop.v.v local.#100000\n"
+         "push.l.v local.#100000\nret.v\n", "6"},
+        {"a jump onto the pop stores what is on the stack",
+         "push.d 7\nconv.d.v\nb store\npush.l.v local.#100000\npush.d 1\nadd.d.v\nstore:\npop.v.v local.#100000\n"
+         "push.l.v local.#100000\nret.v\n", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.code);
+        p.code()->localsCount = 2;
+        RValue r = p.Run();
+        EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
+        EXPECT_EQ(std::to_string(static_cast<int>(RValue_ToReal(&r))), c.expect);
+    }
+    EXPECT_EQ(VMStr_LiveCount(), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
