@@ -19,6 +19,7 @@
 #include "run/startup.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
+#include "script/error_report.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
@@ -90,6 +91,9 @@ int Kinet_Main(int argc, char** argv)
         // events below run to their end again (a second signal ends at once).
         bool stopped = StopRequest_Pending();
         StopRequest_Clear();
+        // A game stopped by a fatal error does not end as a success.
+        if (g_ErrorState.stop)
+            exitCode = 1;
         Startup_RunStep("EndGame");
         Startup_EndRun();
         Startup_Shutdown();

@@ -227,6 +227,7 @@ void ScriptBridge_Install()
     g_PackageTablesHook = TakePackageTables;
     g_CodeVerifyHook = VerifyCode;
     g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
+    Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
     g_OpenIniHook = OpenIni;
     MessageBoxSDL_Install();

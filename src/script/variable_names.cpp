@@ -15,6 +15,9 @@ bool g_SlotVariableMode = false;
 
 namespace {
 
+// Largest local count a code entry can declare (a 16-bit field).
+constexpr int32_t kMaxPackageLocals = 65535;
+
 struct CodeLocals {
     std::string codeName;
     std::vector<std::string> names;
@@ -123,8 +126,11 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
 
 // ---- Slot tables ----------------------------------------------------------------------
 
-void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t /*localMax*/)
+void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t localMax)
 {
+    // Every locals object gets this many dense slots; a count from a damaged
+    // package is kept within what a code entry can declare.
+    g_VMLocalVariableCount = localMax < 0 ? 0 : (localMax > kMaxPackageLocals ? kMaxPackageLocals : localMax);
     if (globalCount < 0)
         globalCount = 0;
     if (instanceCount < 0)

@@ -19,16 +19,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
 
 namespace {
 
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
+std::string Program() { return KinetProgramPath(); }
 
 std::string GoldenDir()
 {
@@ -36,13 +33,7 @@ std::string GoldenDir()
     return std::string(dir != nullptr ? dir : KINET_SOURCE_DIR) + "/tests/run/golden/";
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 std::vector<std::string> Words(const std::string& line)
 {

@@ -347,3 +347,83 @@ TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)
         EXPECT_EQ(g_ScopeChainHead, before);
     }
 }
+
+TEST_F(VMExecTest, TopLevelLocalsGetDenseSlotsFromTheCodesOwnCount)
+{
+    // The package-wide count is what the program has before any package
+    // declared one: the code's own count must size the locals object.
+    int32_t saved = g_VMLocalVariableCount;
+    g_VMLocalVariableCount = 0;
+    Program p(R"(
+        push.d 1
+        pop.v.d local.#100000
+        push.d 2
+        pop.v.d local.#100001
+        call.i vmtest_local_overflow 0
+        ret.v
+    )");
+    p.code()->localsCount = 2;
+    RValue r = p.Run();
+    g_VMLocalVariableCount = saved;
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+namespace {
+int s_pauses = 0;
+void CountPause(VMExec*) { ++s_pauses; }
+}  // namespace
+
+TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
+{
+    // local = 0; while (local < 3) local = local + 1; return local
+    // Word 10 is the comparison inside a fused "local < constant, bf"; word
+    // 17 the addition inside a fused "local + constant"; word 0 a plain push.
+    const char* text = R"(
+        push.d 0
+        pop.v.d local.#100000
+    top:
+        push.l.v local.#100000
+        push.d 3
+        set.d.v lt
+        bf done
+        push.l.v local.#100000
+        push.d 1
+        add.d.v
+        pop.v.v local.#100000
+        b top
+    done:
+        push.l.v local.#100000
+        ret.v
+    )";
+    struct Case {
+        int word;
+        int hits;
+    };
+    const Case cases[] = {{0, 1}, {10, 4}, {17, 3}};
+    g_VMDebugPausedLoop = CountPause;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Program p(text);
+        p.code()->localsCount = 1;
+        RValue first = p.Run();  // the decoded form is built now
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&first), 3);
+        auto* at = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p.code()->bytecode->data)) + c.word;
+        uint32_t instruction = *at;
+        s_pauses = 0;
+        Breakpoint_Set(at);
+        Breakpoint_ApplyAll();
+        RValue r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
+        EXPECT_EQ(s_pauses, c.hits);
+        // Cleared while armed: the instruction comes back and runs fast again.
+        Breakpoint_Clear(at);
+        EXPECT_EQ(*at, instruction);
+        s_pauses = 0;
+        r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
+        EXPECT_EQ(s_pauses, 0);
+    }
+    g_VMDebugPausedLoop = nullptr;
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
