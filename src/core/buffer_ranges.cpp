@@ -8,9 +8,8 @@
 #include "core/base64.h"
 #include "core/file_sandbox.h"
 #include "core/ibuffer.h"
-#include "core/md5.h"
+#include "core/digest.h"
 #include "core/memory_manager.h"
-#include "core/sha1.h"
 
 namespace {
 
@@ -46,6 +45,17 @@ bool WalkRange(const uint8_t* data, int32_t bufferSize, bool wraps, int32_t offs
 
 }  // namespace
 
+template <typename Digest>
+void IBuffer::DigestRange(RValue* out, int32_t offset, int32_t size)
+{
+    Digest digest;
+    if (!WalkRange(m_data, m_size, m_type == eBuffer_Wrap, offset, size,
+                   [&](const uint8_t* p, size_t n) { digest.Update(p, n); }))
+        return;
+    RValue_Clear(out);
+    RValue_InitString(out, digest.Hex().c_str());
+}
+
 bool IBuffer::Save(const char* name, int32_t offset, int32_t size)
 {
     int32_t length = 0;
@@ -61,11 +71,7 @@ bool IBuffer::Load(const char* name, int32_t sourceOffset, int32_t count, int32_
     if (name == nullptr || std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0)
         return false;
     int32_t length = 0;
-    uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name))
-        bytes = LoadSave_ReadSaveFile(name, &length);
-    else if (LoadSave_BundleFileExists(name))
-        bytes = LoadSave_ReadBundleFile(name, &length);
+    uint8_t* bytes = LoadSave_ReadExistingFile(name, &length);
     if (bytes == nullptr)
         return false;
     LoadBytes(bytes, length, sourceOffset, count, destOffset);
@@ -101,33 +107,9 @@ bool IBuffer::Base64Decode(const char* text, int32_t destOffset, int32_t count)
     return true;
 }
 
-void IBuffer::Md5(RValue* out, int32_t offset, int32_t size)
-{
-    MD5Context context;
-    MD5_Init(&context);
-    if (!WalkRange(m_data, m_size, m_type == eBuffer_Wrap, offset, size,
-                   [&](const uint8_t* p, size_t n) { MD5_Update(&context, p, n); }))
-        return;
-    MD5_Final(&context);
-    char hex[33];
-    MD5_ToHex(&context, hex);
-    RValue_Clear(out);
-    RValue_InitString(out, hex);
-}
+void IBuffer::Md5(RValue* out, int32_t offset, int32_t size) { DigestRange<Md5Digest>(out, offset, size); }
 
-void IBuffer::Sha1(RValue* out, int32_t offset, int32_t size)
-{
-    SHA1Context context;
-    SHA1_Reset(&context);
-    if (!WalkRange(m_data, m_size, m_type == eBuffer_Wrap, offset, size,
-                   [&](const uint8_t* p, size_t n) { SHA1_Input(&context, p, n); }))
-        return;
-    SHA1_Result(&context);
-    char hex[41];
-    SHA1_ToHex(&context, hex);
-    RValue_Clear(out);
-    RValue_InitString(out, hex);
-}
+void IBuffer::Sha1(RValue* out, int32_t offset, int32_t size) { DigestRange<Sha1Digest>(out, offset, size); }
 
 void IBuffer::GetSurface(int32_t surface, int32_t offset, int32_t rowGap)
 {

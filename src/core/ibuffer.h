@@ -140,6 +140,10 @@ public:
     void RaiseUsed(int32_t end);
 
 protected:
+    // Digest text of a range (wrapping round a wrap buffer); `out` is left
+    // alone for a buffer of no bytes.
+    template <typename Digest>
+    void DigestRange(RValue* out, int32_t offset, int32_t size);
     void Align();
     // Takes a wrapping position back into the buffer, keeping the phase.
     void WrapPosition();

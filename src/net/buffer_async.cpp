@@ -66,13 +66,7 @@ bool InsideArea(const std::string& path)
 // The whole file of a name, save area first, else the game folder.
 uint8_t* ReadEither(const std::string& name, int32_t* length)
 {
-    if (!InsideArea(name))
-        return nullptr;
-    if (LoadSave_SaveFileExists(name.c_str()))
-        return LoadSave_ReadSaveFile(name.c_str(), length);
-    if (LoadSave_BundleFileExists(name.c_str()))
-        return LoadSave_ReadBundleFile(name.c_str(), length);
-    return nullptr;
+    return InsideArea(name) ? LoadSave_ReadExistingFile(name.c_str(), length) : nullptr;
 }
 
 bool SaveItem(const std::string& group, const AsyncSaveLoadItem* item)

@@ -39,19 +39,18 @@ struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
 
 int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
 
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
 }  // namespace
 
 void NetBridge_Install()
 {
-    Startup_SetStep("InitBufferFunctions", Step<InitBufferFunctions>);
-    Startup_SetStep("InitQuovaFunctions", Step<Hash_RegisterFunctions>);
+    Startup_SetStep("InitBufferFunctions", [] {
+        InitBufferFunctions();
+        return true;
+    });
+    Startup_SetStep("InitQuovaFunctions", [] {
+        Hash_RegisterFunctions();
+        return true;
+    });
     g_AsyncSaveLoadSubmitHook = Submit;
     g_AsyncBufferDeleteHook = Buffer_Delete;
 }

@@ -22,6 +22,15 @@ void LoadIntoNewBuffer(RValue* result, Fill fill)
     result->val = slot;
 }
 
+// (buffer, offset, size) built-ins that turn a range into text.
+void RangeToText(RValue* result, int argc, RValue* args, void (IBuffer::*convert)(RValue*, int32_t, int32_t))
+{
+    BuiltinArgs<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        (buffer->*convert)(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+}
+
 }  // namespace
 
 BUFFER_BUILTIN(F_BUFFER_Save)
@@ -64,29 +73,11 @@ BUFFER_BUILTIN(F_BUFFER_Load_Partial)
         buffer->Load(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_MD5)
-{
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    if (buffer != nullptr)
-        buffer->Md5(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
-}
+BUFFER_BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
 
-BUFFER_BUILTIN(F_BUFFER_SHA1)
-{
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    if (buffer != nullptr)
-        buffer->Sha1(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
-}
+BUFFER_BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Encode)
-{
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    if (buffer != nullptr)
-        buffer->Base64Encode(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
-}
+BUFFER_BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
 
 BUFFER_BUILTIN(F_BUFFER_Base64_Decode)
 {

@@ -39,6 +39,22 @@ bool UsableSource(const std::string& prefix, int32_t index, int32_t alignment, B
     return true;
 }
 
+// Checks a vertex range and clips the count to the vertices after `start`.
+bool ClipVertexRange(const std::string& prefix, const BufferVertexSource& source, int32_t start, int32_t* count)
+{
+    if (*count <= 0) {
+        BufferFn_Report((prefix + "Specified number of verts invalid.").c_str());
+        return false;
+    }
+    if (start < 0 || start >= source.vertexCount) {
+        BufferFn_Report((prefix + "Specified start vertex out of range.").c_str());
+        return false;
+    }
+    if (*count > source.vertexCount - start)
+        *count = source.vertexCount - start;
+    return true;
+}
+
 // A new buffer of `count` vertices from `start`; -1 when it cannot be made.
 int32_t CreateFromVertices(const BufferVertexSource& source, int32_t type, int32_t alignment, int32_t start,
                            int32_t count)
@@ -115,16 +131,8 @@ BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
         return;
     int32_t start = QVGetInt32(a.get(), 3);
     int32_t count = QVGetInt32(a.get(), 4);
-    if (count <= 0) {
-        BufferFn_Report("buffer_create_from_vertex_buffer_ext: Specified number of verts invalid.");
+    if (!ClipVertexRange("buffer_create_from_vertex_buffer_ext: ", source, start, &count))
         return;
-    }
-    if (start < 0 || start >= source.vertexCount) {
-        BufferFn_Report("buffer_create_from_vertex_buffer_ext: Specified start vertex out of range.");
-        return;
-    }
-    if (count > source.vertexCount - start)
-        count = source.vertexCount - start;
     result->val = CreateFromVertices(source, QVGetInt32(a.get(), 1), alignment, start, count);
 }
 
@@ -146,16 +154,8 @@ BUFFER_BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
     }
     int32_t start = QVGetInt32(a.get(), 1);
     int32_t count = QVGetInt32(a.get(), 2);
-    if (count <= 0) {
-        BufferFn_Report("buffer_copy_from_vertex_buffer: Specified number of verts invalid.");
+    if (!ClipVertexRange("buffer_copy_from_vertex_buffer: ", source, start, &count))
         return;
-    }
-    if (start < 0 || start >= source.vertexCount) {
-        BufferFn_Report("buffer_copy_from_vertex_buffer: Specified start vertex out of range.");
-        return;
-    }
-    if (count > source.vertexCount - start)
-        count = source.vertexCount - start;
     IBuffer* dest = Buffer_Get(QVGetInt32(a.get(), 3));
     if (dest == nullptr) {
         BufferFn_Report("buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");

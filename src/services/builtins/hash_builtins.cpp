@@ -8,8 +8,7 @@
 
 #include "core/base64.h"
 #include "core/file_sandbox.h"
-#include "core/md5.h"
-#include "core/sha1.h"
+#include "core/digest.h"
 #include "core/utf8.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -34,32 +33,6 @@ std::vector<uint8_t> Utf16Units(const char* text)
     }
     return units;
 }
-
-struct Md5Digest {
-    MD5Context context;
-    Md5Digest() { MD5_Init(&context); }
-    void Update(const void* p, size_t n) { MD5_Update(&context, p, n); }
-    std::string Hex()
-    {
-        MD5_Final(&context);
-        char hex[33];
-        MD5_ToHex(&context, hex);
-        return hex;
-    }
-};
-
-struct Sha1Digest {
-    SHA1Context context;
-    Sha1Digest() { SHA1_Reset(&context); }
-    void Update(const void* p, size_t n) { SHA1_Input(&context, p, n); }
-    std::string Hex()
-    {
-        SHA1_Result(&context);
-        char hex[41];
-        SHA1_ToHex(&context, hex);
-        return hex;
-    }
-};
 
 template <typename Digest>
 void DigestBytes(RValue* result, const void* bytes, size_t length)
