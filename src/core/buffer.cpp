@@ -92,12 +92,12 @@ void IBuffer::Align()
 
 void IBuffer::WrapPosition()
 {
-    if (m_size <= 0)
+    if (m_size <= 0 || m_position < m_size)
         return;
-    while (m_position >= m_size) {
-        m_position -= m_size;
-        m_wrapOffset = (m_wrapOffset + m_size) % m_alignment;
-    }
+    // Each lap moves the phase on by the size.
+    int64_t laps = m_position / m_size;
+    m_position -= static_cast<int32_t>(laps * m_size);
+    m_wrapOffset = static_cast<int32_t>((m_wrapOffset + (laps % m_alignment) * (m_size % m_alignment)) % m_alignment);
 }
 
 void IBuffer::RaiseUsed(int32_t end)
@@ -202,14 +202,14 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset)
     case eBufferSeek_Relative: {
         int64_t position = static_cast<int64_t>(m_position) + offset;
         if (m_type == eBuffer_Wrap && m_size > 0) {
-            while (position < 0) {
-                m_wrapOffset = (m_wrapOffset + m_alignment - m_size % m_alignment) % m_alignment;
-                position += m_size;
-            }
-            while (position >= m_size) {
-                m_wrapOffset = (m_wrapOffset + m_size) % m_alignment;
-                position -= m_size;
-            }
+            // Laps back each move the phase back by the size, laps forward on.
+            int64_t back = position < 0 ? (-position + m_size - 1) / m_size : 0;
+            position += back * m_size;
+            int64_t forward = position / m_size;
+            position -= forward * m_size;
+            int64_t step = m_size % m_alignment;
+            int64_t phase = m_wrapOffset + (forward % m_alignment) * step - (back % m_alignment) * step;
+            m_wrapOffset = static_cast<int32_t>(((phase % m_alignment) + m_alignment) % m_alignment);
         } else if (position < 0) {
             position = 0;
         }

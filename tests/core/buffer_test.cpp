@@ -264,3 +264,26 @@ TEST_F(BufferFileTest, SaveReportsTheWriteAndLoadRefusesUrlsAndMissingFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// Far seeks on a small wrap buffer take the position round in one step and
+// keep the phase a lap-by-lap walk would give.
+TEST(BufferWrapTest, FarSeeksKeepTheLapPhase)
+{
+    Buffer_Standard b(6, eBuffer_Wrap, 4);
+    EXPECT_EQ(b.Seek(eBufferSeek_Relative, 2000000003), 2000000003 % 6);
+    // 333333333 laps of 6 bytes: the phase moves by 2 per lap, an odd count.
+    RValue v = RValue_Real(1);
+    EXPECT_EQ(b.Write(eBuffer_U8, &v), 0);
+    // Unrolled position 2000000003 + phase 2 aligns up to 2000000004: offset 0.
+    EXPECT_EQ(b.Position(), 1);
+    b.Seek(eBufferSeek_Start, 0);
+    EXPECT_EQ(b.Seek(eBufferSeek_Relative, -13), 5);
+    Buffer_Standard one(1, eBuffer_Wrap, 1);
+    one.Seek(eBufferSeek_Start, 2147483000);
+    EXPECT_EQ(one.Write(eBuffer_U8, &v), 0);
+    EXPECT_EQ(one.GetData()[0], 1);
+}
+
+}  // namespace
