@@ -1,4 +1,4 @@
-// The buffer family's registration step, the pending-list request behind
+// The buffer family's registration and shutdown steps, the pending-list request behind
 // asynchronous buffer saves and loads, and the platform family's hash
 // built-ins (the only part of that family so far).
 #include "run/net_bridge.h"
@@ -49,6 +49,12 @@ void NetBridge_Install()
     });
     Startup_SetStep("InitQuovaFunctions", [] {
         Hash_RegisterFunctions();
+        return true;
+    });
+    // Each pass of the game starts with no buffers and no open group.
+    Startup_SetStep("Buffer_FreeAll", [] {
+        Buffer_FreeAll();
+        AsyncSaveLoad_ResetGroup();
         return true;
     });
     g_AsyncSaveLoadSubmitHook = Submit;
