@@ -61,6 +61,9 @@ IBuffer::IBuffer() = default;
 IBuffer::IBuffer(int32_t size, uint32_t type, int32_t alignment)
     : m_size(size < 0 ? 0 : size), m_alignment(Buffer_AlignmentFor(alignment)), m_type(type)
 {
+    // A block this large cannot be allocated: the out-of-memory end.
+    if (m_size > INT32_MAX - m_alignment)
+        MemoryManager_OutOfMemory(static_cast<long long>(m_size) + m_alignment);
     m_allocationSize = m_size + m_alignment;
     m_allocation = static_cast<uint8_t*>(MemoryManager_Alloc(m_allocationSize, __FILE__, __LINE__, true));
     m_data = AlignUp(m_allocation, m_alignment);
