@@ -3,7 +3,7 @@
 #include "core/value_bytes.h"
 
 #include "core/memory_manager.h"
-#include "net/ibuffer.h"
+#include "core/ibuffer.h"
 
 namespace {
 

@@ -241,7 +241,7 @@ void Startup_EndRun()
 void Startup_Shutdown()
 {
     static const char* const steps[] = {
-        "Platform_OnExit", "Network_CloseAll", "Steam_Shutdown", "HighScore_SaveIfChanged", "Constant_FreeAll",
+        "Platform_OnExit", "Network_CloseAll", "Buffer_FreeAll", "Steam_Shutdown", "HighScore_SaveIfChanged", "Constant_FreeAll",
         "Function_Clear", "Code_Main_Shutdown", "Code_Variable_Shutdown", "Ds_DestroyAll", "MPGrid_FreeAll", "Room_FreeAll",
         "Instance_FreeAll", "CarryList_Free", "ObjectLists_Free", "Object_FreeAll", "ObjectClass_Shutdown",
         "Particle_Free", "Sprite_EndHook", "Sprite_Free", "TempDirectory_Shutdown", "VertexFormat_FreeAll",

@@ -11,7 +11,7 @@
 #include "core/checksum.h"
 #include "core/console.h"
 #include "core/value_bytes.h"
-#include "net/ibuffer.h"
+#include "core/ibuffer.h"
 #include "script/variable_access.h"
 #include "script/variable_names.h"
 

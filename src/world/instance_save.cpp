@@ -5,7 +5,7 @@
 
 #include "core/console.h"
 #include "core/value_bytes.h"
-#include "net/ibuffer.h"
+#include "core/ibuffer.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "world/instance.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/rvalue.h"
-#include "net/ibuffer.h"
+#include "core/ibuffer.h"
 
 class SaveRecordWriter {
 public:
