@@ -2,6 +2,7 @@
 // object index; its order (bucket by bucket of 512) is kept for name searches.
 #include "world/object.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/console.h"
