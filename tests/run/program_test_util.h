@@ -7,27 +7,13 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
-
-inline std::string KinetProgramPath()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 /// A scratch folder `dir` for one test, with `dir`/tmp for the run's TMPDIR;
 /// skipped when the program is not built.
