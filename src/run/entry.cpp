@@ -13,6 +13,7 @@
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/graphics_bridge.h"
+#include "run/input_bridge.h"
 #include "run/net_bridge.h"
 #include "run/main_loop_install.h"
 #include "run/run_log.h"
@@ -50,6 +51,7 @@ int Kinet_Main(int argc, char** argv)
     WorldBridge_Install();
     GraphicsBridge_Install();
     NetBridge_Install();
+    InputBridge_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

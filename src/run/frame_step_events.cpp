@@ -47,13 +47,7 @@ void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
     }
 }
 
-void DispatchRow(int32_t type, int32_t sub)
-{
-    uint64_t pass = EventPass_Begin();
-    ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
-}
-
-void HandleStep(int32_t row) { DispatchRow(EVENT_STEP, row); }
+void HandleStep(int32_t row) { Dispatch_Row(EVENT_STEP, row); }
 
 void HandleAlarms()
 {
@@ -305,6 +299,12 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 }
 
 }  // namespace
+
+void Dispatch_Row(int32_t type, int32_t sub)
+{
+    uint64_t pass = EventPass_Begin();
+    ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
+}
 
 void FrameStepEvents_Install()
 {

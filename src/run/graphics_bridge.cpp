@@ -17,10 +17,12 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
 #include "platform/opengl/gl_device.h"
+#include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/command_line.h"
 #include "run/game_header.h"
 #include "run/game_options.h"
+#include "run/input_bridge.h"
 #include "run/main_loop.h"
 #include "run/package.h"
 #include "run/run_log.h"
@@ -87,9 +89,10 @@ void OnClosing()
     GR_Shutdown();
 }
 
+// Without a window only input events arrive (synthetic keys among them).
 void Pump()
 {
-    if (Window_GetHandle() == nullptr)
+    if (Window_GetHandle() == nullptr && !InputSDL_EventsStarted())
         return;
     if (!Window_PumpEvents())
         Run_Globals().running = false;
@@ -97,17 +100,18 @@ void Pump()
 
 bool StepWindowCreate()
 {
-    if (CommandLine_Options().headless)
-        return true;
-    const GameHeader& h = Game_Header();
-    const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     WindowHooks hooks;
+    InputBridge_SetWindowHooks(&hooks);
     hooks.resized = OnResized;
     hooks.focus = OnFocus;
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
     hooks.closing = OnClosing;
     Window_SetHooks(hooks);
+    if (CommandLine_Options().headless)
+        return true;
+    const GameHeader& h = Game_Header();
+    const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
         Log_Output("Failed to create mainwindow\n");
     GR_Display().windowActive = true;

@@ -10,6 +10,7 @@
 //   inc VAR               VAR += 1
 //   set VAR N             VAR = N
 //   call FN [N ...]       FN(N, ...) with whole-number arguments, result dropped
+//   show FN [N ...]       show_debug_message(FN(N, ...))
 // The expected output is tests/run/golden/<name>.out; a game that saves files
 // has tests/run/golden/<name>.py, which checks them.
 #include <gtest/gtest.h>
@@ -77,10 +78,13 @@ std::string Expand(const std::string& source)
             out << "    push.v " << w[1] << "\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v " << w[1] << "\n";
         } else if (op == "set" && w.size() == 3) {
             out << "    push.i " << w[2] << "\n    pop.v.i " << w[1] << "\n";
-        } else if (op == "call" && w.size() >= 2) {
+        } else if ((op == "call" || op == "show") && w.size() >= 2) {
             for (size_t i = w.size() - 1; i >= 2; --i)
                 out << "    push.i " << w[i] << "\n    conv.i.v\n";
-            out << "    call.i " << w[1] << " " << (w.size() - 2) << "\n    popz.v\n";
+            out << "    call.i " << w[1] << " " << (w.size() - 2) << "\n";
+            if (op == "show")
+                out << "    call.i show_debug_message 1\n";
+            out << "    popz.v\n";
         } else {
             out << line << "\n";
         }
@@ -134,7 +138,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "buffers"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "buffers", "input"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -50,6 +50,9 @@ void Key(const SDL_KeyboardEvent& e, bool down)
         s_hooks.keyDown(vk, mods, e.repeat != 0);
         if (side != 0)
             s_hooks.keyDown(side, mods, e.repeat != 0);
+        // Text input carries no control characters; Backspace still makes one.
+        if (vk == 8 && s_hooks.character != nullptr)
+            s_hooks.character(8);
     } else {
         if (s_hooks.keyUp == nullptr)
             return;

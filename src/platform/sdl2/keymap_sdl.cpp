@@ -51,3 +51,22 @@ int Keymap_ToVirtualKey(int sc)
             return k.vk;
     return 0;
 }
+
+int Keymap_ToScancode(int vk)
+{
+    switch (vk) {
+    case 160: return SDL_SCANCODE_LSHIFT;
+    case 161: return SDL_SCANCODE_RSHIFT;
+    case 162: return SDL_SCANCODE_LCTRL;
+    case 163: return SDL_SCANCODE_RCTRL;
+    case 164: return SDL_SCANCODE_LALT;
+    case 165: return SDL_SCANCODE_RALT;
+    default: break;
+    }
+    if (vk <= 0 || vk > 255)
+        return SDL_SCANCODE_UNKNOWN;
+    for (int sc = SDL_SCANCODE_A; sc < SDL_NUM_SCANCODES; ++sc)
+        if (Keymap_ToVirtualKey(sc) == vk)
+            return sc;
+    return SDL_SCANCODE_UNKNOWN;
+}

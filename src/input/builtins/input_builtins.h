@@ -1,0 +1,22 @@
+// The keyboard, mouse and joystick built-ins of the interaction family.
+#pragma once
+
+#include "core/rvalue.h"
+
+class CInstance;
+
+#define INPUT_BUILTIN(name)                                                                                      \
+    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
+              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+
+/// Registers the keyboard and mouse rows up to the wheel built-ins.
+void Input_RegisterKeyboardMouseFunctions();
+/// Registers the joystick rows.
+void Input_RegisterJoystickFunctions();
+/// Registers the clearing, waiting and no-effect rows that end the family.
+void Input_RegisterGeneralFunctions();
+
+/// Key 0 none down, 1 any down, 2..255 that key, over one mark array.
+bool IO_KeyboardCheck(const uint8_t* marks, int32_t key);
+/// Button 0 none, -1 any, 1..3 that button, over device 0's marks.
+bool IO_CheckMouseButton(const uint8_t* marks, int32_t button);

@@ -1,0 +1,44 @@
+// Start-up, per-frame update and end of run of the input module.
+#include "input/input_module.h"
+
+#include "input/input_record.h"
+#include "input/input_state.h"
+
+namespace {
+InputRunOptions s_options;
+InputFrameHooks s_hooks;
+}  // namespace
+
+void IO_SetRunOptions(const InputRunOptions& options) { s_options = options; }
+
+InputFrameHooks& IO_FrameHooks() { return s_hooks; }
+
+void IO_Init()
+{
+    IO_ResetState();
+    IO_Clear();
+    IO_ResetKeyMap();
+    if (s_options.playback || s_options.recording)
+        IO_OpenRecordFile(s_options.file.c_str(), s_options.playback);
+}
+
+void IO_Update()
+{
+    IO_ClearEdges();
+    if (IO_IsPlayingBack()) {
+        IO_PlaybackFrame();
+    } else {
+        IO_LatchInput();
+        if (s_hooks.gamepadUpdate != nullptr)
+            s_hooks.gamepadUpdate();
+    }
+    if (IO_IsRecording())
+        IO_RecordFrame();
+}
+
+void IO_Shutdown()
+{
+    if (s_hooks.gamepadShutdown != nullptr)
+        s_hooks.gamepadShutdown();
+    IO_CloseRecordFile();
+}

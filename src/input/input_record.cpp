@@ -1,0 +1,224 @@
+// Record and playback of the frame-side input, one fixed-size record a frame.
+#include "input/input_record.h"
+
+#include <cstring>
+
+#include "core/console.h"
+
+namespace {
+
+FILE* s_file = nullptr;
+bool s_playback = false;
+bool s_recording = false;
+
+class Writer {
+public:
+    explicit Writer(uint8_t* out) : m_out(out) {}
+    void U8(uint8_t v) { m_out[m_at++] = v; }
+    void U16(uint16_t v)
+    {
+        U8(static_cast<uint8_t>(v));
+        U8(static_cast<uint8_t>(v >> 8));
+    }
+    void S32(int32_t v)
+    {
+        uint32_t u = static_cast<uint32_t>(v);
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<uint8_t>(u >> (8 * i)));
+    }
+    void Bytes(const uint8_t* v, size_t n)
+    {
+        std::memcpy(m_out + m_at, v, n);
+        m_at += n;
+    }
+
+private:
+    uint8_t* m_out;
+    size_t m_at = 0;
+};
+
+class Reader {
+public:
+    explicit Reader(const uint8_t* in) : m_in(in) {}
+    uint8_t U8() { return m_in[m_at++]; }
+    uint16_t U16()
+    {
+        uint16_t lo = U8();
+        return static_cast<uint16_t>(lo | (U8() << 8));
+    }
+    int32_t S32()
+    {
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i)
+            u |= static_cast<uint32_t>(U8()) << (8 * i);
+        return static_cast<int32_t>(u);
+    }
+    void Bytes(uint8_t* v, size_t n)
+    {
+        std::memcpy(v, m_in + m_at, n);
+        m_at += n;
+    }
+
+private:
+    const uint8_t* m_in;
+    size_t m_at = 0;
+};
+
+template <typename Field>
+void ForMouse(MouseDeviceState* mouse, Field field)
+{
+    for (int d = 0; d < IO_MOUSE_DEVICES; ++d)
+        field(mouse[d]);
+}
+
+bool Flags(const uint8_t* v, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (v[i] > 1)
+            return false;
+    return true;
+}
+
+// Whether a decoded record could have come from a frame: the string is
+// terminated, marks are 0 or 1 and buttons are 0..3. Key codes are not
+// checked, since scripts may set them to anything.
+bool Plausible(const InputState& s)
+{
+    bool terminated = false;
+    for (uint16_t unit : s.string)
+        terminated = terminated || unit == 0;
+    if (!terminated)
+        return false;
+    if (!Flags(s.keyDown, IO_KEY_COUNT) || !Flags(s.keyPressed, IO_KEY_COUNT) || !Flags(s.keyReleased, IO_KEY_COUNT))
+        return false;
+    for (const MouseDeviceState& m : s.mouse) {
+        if (m.button < 0 || m.button > IO_MOUSE_BUTTONS || m.lastButton < 0 || m.lastButton > IO_MOUSE_BUTTONS)
+            return false;
+        if (!Flags(m.down, IO_MOUSE_BUTTONS) || !Flags(m.pressed, IO_MOUSE_BUTTONS) ||
+            !Flags(m.released, IO_MOUSE_BUTTONS) || m.wheelUp > 1 || m.wheelDown > 1)
+            return false;
+    }
+    return true;
+}
+
+void StopPlayback(const char* why)
+{
+    DebugConsole->Output("Input playback stopped: %s\n", why);
+    std::fclose(s_file);
+    s_file = nullptr;
+}
+
+}  // namespace
+
+void InputFrame_Write(const InputState& s, uint8_t* out)
+{
+    Writer w(out);
+    w.U16(s.lastChar);
+    for (uint16_t unit : s.string)
+        w.U16(unit);
+    w.S32(s.lastKey);
+    w.S32(s.key);
+    w.Bytes(s.keyDown, IO_KEY_COUNT);
+    w.Bytes(s.keyReleased, IO_KEY_COUNT);
+    w.Bytes(s.keyPressed, IO_KEY_COUNT);
+    MouseDeviceState* mouse = const_cast<MouseDeviceState*>(s.mouse);
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.S32(m.lastButton); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.S32(m.button); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.Bytes(m.down, IO_MOUSE_BUTTONS); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.Bytes(m.released, IO_MOUSE_BUTTONS); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.Bytes(m.pressed, IO_MOUSE_BUTTONS); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.U8(m.wheelUp); });
+    ForMouse(mouse, [&](MouseDeviceState& m) { w.U8(m.wheelDown); });
+    w.S32(s.cursorX);
+    w.S32(s.cursorY);
+    w.S32(s.recordedMouseX);
+    w.S32(s.recordedMouseY);
+}
+
+bool InputFrame_Read(const uint8_t* in, InputState* state)
+{
+    // Decoded into a copy first so a corrupt record changes nothing.
+    InputState s = *state;
+    Reader r(in);
+    s.lastChar = r.U16();
+    for (uint16_t& unit : s.string)
+        unit = r.U16();
+    s.lastKey = r.S32();
+    s.key = r.S32();
+    r.Bytes(s.keyDown, IO_KEY_COUNT);
+    r.Bytes(s.keyReleased, IO_KEY_COUNT);
+    r.Bytes(s.keyPressed, IO_KEY_COUNT);
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.lastButton = r.S32(); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.button = r.S32(); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.down, IO_MOUSE_BUTTONS); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.released, IO_MOUSE_BUTTONS); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.pressed, IO_MOUSE_BUTTONS); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelUp = r.U8(); });
+    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelDown = r.U8(); });
+    s.cursorX = r.S32();
+    s.cursorY = r.S32();
+    s.recordedMouseX = r.S32();
+    s.recordedMouseY = r.S32();
+    if (!Plausible(s))
+        return false;
+    // The pair the mouse mapping reads keeps its own value during playback.
+    s.mouseX = state->mouseX;
+    s.mouseY = state->mouseY;
+    *state = s;
+    return true;
+}
+
+bool IO_OpenRecordFile(const char* path, bool playback)
+{
+    IO_CloseRecordFile();
+    s_playback = playback;
+    s_recording = !playback;
+    if (path == nullptr || *path == '\0')
+        return false;
+    s_file = std::fopen(path, playback ? "rb" : "w+b");
+    if (s_file == nullptr)
+        return false;
+    std::setvbuf(s_file, nullptr, _IONBF, 0);
+    return true;
+}
+
+void IO_CloseRecordFile()
+{
+    if (s_file != nullptr)
+        std::fclose(s_file);
+    s_file = nullptr;
+    s_playback = false;
+    s_recording = false;
+}
+
+bool IO_IsPlayingBack() { return s_playback; }
+bool IO_IsRecording() { return s_recording; }
+
+void IO_PlaybackFrame()
+{
+    if (s_file == nullptr || !s_playback)
+        return;
+    uint8_t record[INPUT_FRAME_SIZE];
+    size_t got = std::fread(record, 1, sizeof record, s_file);
+    if (got == 0) {
+        std::fclose(s_file);
+        s_file = nullptr;
+        return;
+    }
+    if (got < sizeof record) {
+        StopPlayback("the file ends inside a frame");
+        return;
+    }
+    if (!InputFrame_Read(record, &IO_Frame()))
+        StopPlayback("the file holds a frame that is not valid input");
+}
+
+void IO_RecordFrame()
+{
+    if (s_file == nullptr || !s_recording)
+        return;
+    uint8_t record[INPUT_FRAME_SIZE];
+    InputFrame_Write(IO_Frame(), record);
+    std::fwrite(record, 1, sizeof record, s_file);
+    std::fflush(s_file);
+}

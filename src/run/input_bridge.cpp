@@ -1,0 +1,157 @@
+// Wires the input module into start-up, the event pump and the frame step,
+// and fires the keyboard and mouse events from the frame-side state.
+#include "run/input_bridge.h"
+
+#include "core/clock.h"
+#include "core/stop_request.h"
+#include "input/builtins/input_builtins.h"
+#include "input/input_module.h"
+#include "input/input_platform.h"
+#include "input/input_state.h"
+#include "input/input_variables.h"
+#include "platform/sdl2/input_sdl.h"
+#include "platform/sdl2/window_sdl.h"
+#include "run/command_line.h"
+#include "run/frame_step.h"
+#include "run/frame_step_events.h"
+#include "run/main_loop.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+
+namespace {
+
+constexpr int32_t EVENT_MOUSE = 6, EVENT_KEYBOARD = 5, EVENT_KEY_PRESS = 9, EVENT_KEY_RELEASE = 10;
+
+// ---- Window events --------------------------------------------------------------
+
+void OnKeyDown(int vk, int, bool repeat) { IO_OnKeyDown(vk, repeat); }
+void OnKeyUp(int vk, int) { IO_OnKeyUp(vk); }
+// Characters are kept as 16-bit units.
+void OnCharacter(uint32_t c) { IO_OnChar(static_cast<uint16_t>(c)); }
+void OnWheel(bool up, int, int, int)
+{
+    int32_t handled = 0;
+    if (up)
+        IO_OnWheelUp(&handled);
+    else
+        IO_OnWheelDown(&handled);
+}
+
+// ---- Event phases ----------------------------------------------------------------
+
+void HandleKeyboard()
+{
+    const InputState& f = IO_Frame();
+    bool anyHeld = false, anyPressed = false, anyReleased = false;
+    for (int32_t k = 8; k < IO_KEY_COUNT; ++k) {
+        bool pressed = f.keyPressed[k] != 0;
+        if (f.keyDown[k] != 0 || pressed) {
+            anyHeld = true;
+            Dispatch_Row(EVENT_KEYBOARD, k);
+        }
+        if (pressed) {
+            anyPressed = true;
+            Dispatch_Row(EVENT_KEY_PRESS, k);
+        }
+        if (f.keyReleased[k] != 0) {
+            anyReleased = true;
+            Dispatch_Row(EVENT_KEY_RELEASE, k);
+        }
+    }
+    Dispatch_Row(EVENT_KEYBOARD, anyHeld ? 1 : 0);
+    Dispatch_Row(EVENT_KEY_PRESS, anyPressed ? 1 : 0);
+    Dispatch_Row(EVENT_KEY_RELEASE, anyReleased ? 1 : 0);
+}
+
+// The rows that fire on every instance; the rows of the instance under the
+// mouse need the instance collision test, which this build does not have.
+void HandleMouse()
+{
+    for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
+        if (IO_MouseDown(b, 0) || IO_MousePressed(b, 0))
+            Dispatch_Row(EVENT_MOUSE, 49 + b);
+    for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
+        if (IO_MousePressed(b, 0)) {
+            Dispatch_Row(EVENT_MOUSE, 12);
+            Dispatch_Row(EVENT_MOUSE, b + 52);
+        }
+    for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
+        if (IO_MouseReleased(b, 0)) {
+            Dispatch_Row(EVENT_MOUSE, 13);
+            Dispatch_Row(EVENT_MOUSE, b + 55);
+        }
+    if (IO_MouseWheelUp(0))
+        Dispatch_Row(EVENT_MOUSE, 60);
+    if (IO_MouseWheelDown(0))
+        Dispatch_Row(EVENT_MOUSE, 61);
+}
+
+void InputUpdate()
+{
+    IO_CopyTouches();
+    IO_Update();
+}
+
+// ---- Start-up ----------------------------------------------------------------------
+
+bool StepInit()
+{
+    const CommandLineOptions& cmd = CommandLine_Options();
+    InputRunOptions options;
+    options.recording = cmd.recording;
+    options.playback = cmd.playback;
+    options.file = cmd.inputFile;
+    IO_SetRunOptions(options);
+    InputSDL_Init();
+    g_IOCursorHook = InputSDL_CursorPosition;
+    IO_Init();
+    return true;
+}
+
+bool StepInteractionFunctions()
+{
+    Input_RegisterKeyboardMouseFunctions();
+    Input_RegisterJoystickFunctions();
+    Input_RegisterGeneralFunctions();
+    Input_InstallVariables();
+    return true;
+}
+
+bool StopWaiting() { return StopRequest_Pending() || !Run_Globals().running; }
+
+}  // namespace
+
+void InputBridge_SetWindowHooks(WindowHooks* hooks)
+{
+    hooks->keyDown = OnKeyDown;
+    hooks->keyUp = OnKeyUp;
+    hooks->character = OnCharacter;
+    hooks->mouseMove = IO_OnMouseMove;
+    hooks->mouseDown = IO_OnMouseDown;
+    hooks->mouseUp = IO_OnMouseUp;
+    hooks->wheel = OnWheel;
+}
+
+void InputBridge_Install()
+{
+    Startup_SetStep("IO_Init", StepInit);
+    Startup_SetStep("IO_Shutdown", [] {
+        IO_Shutdown();
+        return true;
+    });
+    Startup_SetStep("IO_Clear", [] {
+        IO_Clear();
+        return true;
+    });
+    Startup_SetStep("InitInteractionFunctions", StepInteractionFunctions);
+    FramePhases& p = Run_FramePhases();
+    p.inputUpdate = InputUpdate;
+    p.handleKeyboard = HandleKeyboard;
+    p.handleMouse = HandleMouse;
+    InputPlatformHooks& platform = Input_PlatformHooks();
+    platform.pump = PumpMessages;
+    platform.pushKey = InputSDL_PushKey;
+    platform.keyDirect = InputSDL_KeyDirect;
+    platform.numLock = InputSDL_NumLock;
+    platform.stopWaiting = StopWaiting;
+}
