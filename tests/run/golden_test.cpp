@@ -110,9 +110,9 @@ protected:
     std::string dir;
 };
 
-TEST_P(Golden, TranscriptMatches)
+// Builds the golden game `name` into `dir`/game.win.
+void BuildGame(const std::string& dir, const std::string& name)
 {
-    std::string name = GetParam();
     std::string source = ReadFile(GoldenDir() + name + ".kpkg");
     ASSERT_FALSE(source.empty()) << name;
     pkgbuild::PackageBuilder package;
@@ -121,11 +121,24 @@ TEST_P(Golden, TranscriptMatches)
     std::vector<uint8_t> bytes = package.Build();
     std::ofstream(dir + "/game.win", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + Program() +
-                      "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+}
+
+// Runs dir/game.win headless with the extra options; the exit status, with
+// out.txt holding the game's output and debug.txt the engine's lines.
+int RunGame(const std::string& dir, const std::string& options = "")
+{
+    std::string cmd = "cd '" + dir + "' && rm -f out.txt debug.txt && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
+                      Program() + "' -headless -game game.win -output out.txt -debugoutput debug.txt " + options +
+                      " >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir + "/stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(Golden, TranscriptMatches)
+{
+    std::string name = GetParam();
+    BuildGame(dir, name);
+    EXPECT_EQ(RunGame(dir), 0) << ReadFile(dir + "/stderr.txt");
     EXPECT_EQ(ReadFile(dir + "/out.txt"), ReadFile(GoldenDir() + name + ".out")) << name;
     // A game that writes files has a Python checker beside it, given the run
     // folder; it prints "ok" when the files hold what they should.
@@ -140,5 +153,53 @@ TEST_P(Golden, TranscriptMatches)
 
 INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "buffers", "input"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// The input game recorded and played back: the record has one frame of the
+// fixed layout per step (checked by a struct reader), playback gives the
+// recorded transcript, and a cut or damaged file stops playback with a
+// message instead of being read past its data.
+TEST_F(Golden, InputRecordAndPlayback)
+{
+    BuildGame(dir, "input");
+    ASSERT_EQ(RunGame(dir, "-record rec.bin"), 0) << ReadFile(dir + "/stderr.txt");
+    std::string expected = ReadFile(GoldenDir() + "input.out");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), expected);
+    std::system(("cd '" + dir + "' && python3 '" + GoldenDir() + "input_record.py' . >check.txt 2>&1").c_str());
+    EXPECT_EQ(ReadFile(dir + "/check.txt"), "ok\n");
+
+    ASSERT_EQ(RunGame(dir, "-playback rec.bin"), 0) << ReadFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), expected);
+    EXPECT_EQ(ReadFile(dir + "/debug.txt").find("Input playback stopped"), std::string::npos);
+
+    std::string record = ReadFile(dir + "/rec.bin");
+    ASSERT_EQ(record.size(), 5u * 3034u);
+    struct Damage {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } damages[] = {
+        {"cut_inside_frame_3", record.substr(0, 2 * 3034 + 1500), "Input playback stopped: the file ends inside a frame"},
+        {"key_mark_not_0_or_1", record.substr(0, 3034) + std::string(2060 + 32, '\0') + "\x07" + record.substr(3034 + 2060 + 33),
+         "Input playback stopped: the file holds a frame that is not valid input"},
+        {"string_without_terminator", record.substr(0, 3034) + std::string(2052, '\x41') + record.substr(3034 + 2052),
+         "Input playback stopped: the file holds a frame that is not valid input"},
+    };
+    for (const Damage& d : damages) {
+        std::ofstream(dir + "/bad.bin", std::ios::binary).write(d.bytes.data(), static_cast<std::streamsize>(d.bytes.size()));
+        EXPECT_EQ(RunGame(dir, "-playback bad.bin"), 0) << d.name;
+        EXPECT_NE(ReadFile(dir + "/debug.txt").find(d.message), std::string::npos)
+            << d.name;
+        EXPECT_NE(ReadFile(dir + "/out.txt").find("frame\n5\n"), std::string::npos) << d.name;
+    }
+
+    // An empty file plays back no input at all.
+    std::ofstream(dir + "/empty.bin", std::ios::binary).flush();
+    EXPECT_EQ(RunGame(dir, "-playback empty.bin"), 0);
+    EXPECT_EQ(ReadFile(dir + "/out.txt").find("press space"), std::string::npos);
+}
 
 }  // namespace
