@@ -13,6 +13,7 @@
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/graphics_bridge.h"
+#include "run/gamepad_bridge.h"
 #include "run/input_bridge.h"
 #include "run/net_bridge.h"
 #include "run/main_loop_install.h"
@@ -52,6 +53,7 @@ int Kinet_Main(int argc, char** argv)
     GraphicsBridge_Install();
     NetBridge_Install();
     InputBridge_Install();
+    GamepadBridge_Install();
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())

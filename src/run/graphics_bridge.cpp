@@ -16,12 +16,14 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
+#include "input/gamepad_backend.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/command_line.h"
 #include "run/game_header.h"
 #include "run/game_options.h"
+#include "run/gamepad_bridge.h"
 #include "run/input_bridge.h"
 #include "run/main_loop.h"
 #include "run/package.h"
@@ -107,7 +109,9 @@ bool StepWindowCreate()
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
     hooks.closing = OnClosing;
+    hooks.deviceChange = Gamepad_DeviceChange;
     Window_SetHooks(hooks);
+    GamepadBridge_Start();
     if (CommandLine_Options().headless)
         return true;
     const GameHeader& h = Game_Header();

@@ -119,6 +119,8 @@ int32_t Run_Tick()
         }
         if (code == PENDING_RESTART_GAME) {
             EndGame();
+            if (s_hooks.gameRestarting != nullptr)
+                s_hooks.gameRestarting();
             StartGame();
         } else if (code >= 0) {
             SwitchRoom(code);

@@ -28,6 +28,8 @@ struct TickHooks {
     void (*debugTick)() = nullptr;
     /// Answers true once when a chained game was requested.
     bool (*chainRequested)() = nullptr;
+    /// Between ending and starting the game on a restart.
+    void (*gameRestarting)() = nullptr;
 };
 TickHooks& Run_TickHooks();
 

@@ -20,3 +20,5 @@ void Input_RegisterGeneralFunctions();
 bool IO_KeyboardCheck(const uint8_t* marks, int32_t key);
 /// Button 0 none, -1 any, 1..3 that button, over device 0's marks.
 bool IO_CheckMouseButton(const uint8_t* marks, int32_t button);
+/// Registers the 18 gamepad built-ins (the gamepad family).
+void Input_RegisterGamepadFunctions();

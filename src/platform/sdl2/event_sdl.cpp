@@ -137,6 +137,11 @@ bool Window_HandleEvent(const void* event)
         s_hooks.wheel(delta > 0, flags, x, y);
         break;
     }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+        if (s_hooks.deviceChange != nullptr)
+            s_hooks.deviceChange();
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -27,6 +27,8 @@ struct WindowHooks {
     /// The user closed the window; it is destroyed right after this returns,
     /// so whatever draws into it is released here.
     void (*closing)() = nullptr;
+    /// A joystick or controller was attached or removed.
+    void (*deviceChange)() = nullptr;
 };
 void Window_SetHooks(const WindowHooks& hooks);
 

@@ -1,0 +1,174 @@
+// The gamepad_* built-ins over the pad table.
+#include "input/builtins/input_builtins.h"
+#include "input/gamepad.h"
+#include "input/gamepad_backend.h"
+#include "core/console.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+namespace {
+
+bool s_warned = false;
+
+// The once-per-run note that controller slots have no back end.
+void WarnUnsupported()
+{
+    if (s_warned || Gamepad_BackendAvailable())
+        return;
+    s_warned = true;
+    DebugConsole->Output("!!!!! xinput1_3.dll not found. Gamepad support disabled\n");
+}
+
+int32_t IntArg(int argc, RValue* args, int index) { return index < argc ? QVGetInt32(args, index) : -1; }
+double RealArg(int argc, RValue* args, int index) { return index < argc ? QVGetReal(args, index) : 0.0; }
+
+// The pad of argument 0 (after the warning for reading built-ins), or null.
+CGamepad* Pad(int argc, RValue* args, bool warn)
+{
+    if (warn)
+        WarnUnsupported();
+    return Gamepad_Get(IntArg(argc, args, 0));
+}
+
+void SetFlag(RValue* result, bool on) { result->val = on ? 1.0 : 0.0; }
+
+}  // namespace
+
+INPUT_BUILTIN(F_GamepadIsSupported) { SetFlag(result, Gamepad_BackendAvailable()); }
+INPUT_BUILTIN(F_GamepadGetDeviceCount) { result->val = static_cast<double>(Gamepad_Table().size()); }
+
+INPUT_BUILTIN(F_GamepadIsConnected)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        SetFlag(result, pad->IsConnected());
+}
+
+INPUT_BUILTIN(F_GamepadGetDescription)
+{
+    CGamepad* pad = Pad(argc, args, true);
+    RValue_SetString(result, pad != nullptr ? pad->GetDescription() : "");
+}
+
+INPUT_BUILTIN(F_GamepadGetButtonThreshold)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->threshold;
+}
+
+INPUT_BUILTIN(F_GamepadSetButtonThreshold)
+{
+    CGamepad* pad = Pad(argc, args, true);
+    double v = RealArg(argc, args, 1);
+    if (pad == nullptr)
+        return;
+    if (v < 0.0 || v > 1.0) {
+        Error_Report("Button threshold is outside the accepted range", false);
+        return;
+    }
+    pad->threshold = static_cast<float>(v);
+}
+
+INPUT_BUILTIN(F_GamepadGetAxisDeadzone)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->deadZone;
+}
+
+INPUT_BUILTIN(F_GamepadSetAxisDeadzone)
+{
+    CGamepad* pad = Pad(argc, args, true);
+    double v = RealArg(argc, args, 1);
+    if (pad == nullptr)
+        return;
+    if (v < 0.0 || v > 1.0) {
+        Error_Report("Axis dead zone is outside the accepted range", false);
+        return;
+    }
+    pad->deadZone = static_cast<float>(v);
+}
+
+INPUT_BUILTIN(F_GamepadButtonCount)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->GetButtonCount();
+}
+
+INPUT_BUILTIN(F_GamepadAxisCount)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->GetAxisCount();
+}
+
+namespace {
+
+template <bool (CGamepad::*Test)(int32_t) const>
+void ButtonTest(RValue* result, int argc, RValue* args)
+{
+    int32_t slot = IntArg(argc, args, 0);
+    if (CGamepad* pad = Pad(argc, args, true))
+        SetFlag(result, (pad->*Test)(Gamepad_MapButton(slot, IntArg(argc, args, 1))));
+}
+
+}  // namespace
+
+INPUT_BUILTIN(F_GamepadButtonCheck) { ButtonTest<&CGamepad::ButtonCheck>(result, argc, args); }
+INPUT_BUILTIN(F_GamepadButtonCheckPressed) { ButtonTest<&CGamepad::ButtonPressed>(result, argc, args); }
+INPUT_BUILTIN(F_GamepadButtonCheckReleased) { ButtonTest<&CGamepad::ButtonReleased>(result, argc, args); }
+
+INPUT_BUILTIN(F_GamepadButtonValue)
+{
+    int32_t slot = IntArg(argc, args, 0);
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->ButtonValue(Gamepad_MapButton(slot, IntArg(argc, args, 1)));
+}
+
+INPUT_BUILTIN(F_GamepadAxisValue)
+{
+    int32_t slot = IntArg(argc, args, 0);
+    if (CGamepad* pad = Pad(argc, args, true))
+        result->val = pad->AxisValue(Gamepad_MapAxis(slot, IntArg(argc, args, 1)));
+}
+
+INPUT_BUILTIN(F_GamepadSetVibration)
+{
+    if (CGamepad* pad = Pad(argc, args, true))
+        pad->SetVibration(static_cast<float>(RealArg(argc, args, 1)), static_cast<float>(RealArg(argc, args, 2)));
+}
+
+INPUT_BUILTIN(F_GamepadSetColour)
+{
+    CGamepad* pad = Pad(argc, args, true);
+    uint32_t bgr = static_cast<uint32_t>(IntArg(argc, args, 1));
+    uint32_t rgb = 0x01000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    DebugConsole->Output("setting pad color to 0x%x\n", rgb);
+    if (pad != nullptr)
+        pad->SetColour(static_cast<int32_t>(rgb));
+}
+
+namespace {
+
+const BuiltinRegistration kGamepadFunctions[] = {
+    {"gamepad_is_supported", F_GamepadIsSupported, 0, 1},
+    {"gamepad_get_device_count", F_GamepadGetDeviceCount, 0, 1},
+    {"gamepad_is_connected", F_GamepadIsConnected, 1, 1},
+    {"gamepad_get_description", F_GamepadGetDescription, 1, 1},
+    {"gamepad_get_button_threshold", F_GamepadGetButtonThreshold, 1, 1},
+    {"gamepad_set_button_threshold", F_GamepadSetButtonThreshold, 2, 1},
+    {"gamepad_get_axis_deadzone", F_GamepadGetAxisDeadzone, 1, 1},
+    {"gamepad_set_axis_deadzone", F_GamepadSetAxisDeadzone, 2, 1},
+    {"gamepad_button_count", F_GamepadButtonCount, 1, 1},
+    {"gamepad_button_check", F_GamepadButtonCheck, 2, 1},
+    {"gamepad_button_check_pressed", F_GamepadButtonCheckPressed, 2, 1},
+    {"gamepad_button_check_released", F_GamepadButtonCheckReleased, 2, 1},
+    {"gamepad_button_value", F_GamepadButtonValue, 2, 1},
+    {"gamepad_axis_count", F_GamepadAxisCount, 1, 1},
+    {"gamepad_axis_value", F_GamepadAxisValue, 2, 1},
+    {"gamepad_set_vibration", F_GamepadSetVibration, 3, 1},
+    {"gamepad_set_color", F_GamepadSetColour, 2, 1},
+    {"gamepad_set_colour", F_GamepadSetColour, 2, 1},
+};
+
+}  // namespace
+
+void Input_RegisterGamepadFunctions() { Function_AddTable(kGamepadFunctions); }

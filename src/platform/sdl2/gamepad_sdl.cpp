@@ -1,0 +1,198 @@
+// SDL game controllers in four indices and SDL joysticks by instance id.
+#include "platform/sdl2/gamepad_sdl.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int kControllers = 4;
+constexpr int kJoystickButtons = 128, kJoystickAxes = 40;
+
+SDL_GameController* s_controllers[kControllers] = {};
+std::map<SDL_JoystickID, SDL_Joystick*> s_joysticks;
+
+// Controller buttons in the order of the controller slots' button bits:
+// d-pad up, down, left, right, start, back, left and right stick, left and
+// right shoulder, two trigger places, A, B, X, Y.
+const SDL_GameControllerButton kButtonBits[16] = {
+    SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+};
+
+bool Started() { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
+
+bool IsOpenController(SDL_JoystickID id)
+{
+    for (SDL_GameController* c : s_controllers)
+        if (c != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id)
+            return true;
+    return false;
+}
+
+// A trigger as a byte 0..255, then as the slot's value (byte / 256).
+float Trigger(SDL_GameController* c, SDL_GameControllerAxis axis)
+{
+    int v = SDL_GameControllerGetAxis(c, axis);
+    int byte = v <= 0 ? 0 : v * 255 / 32767;
+    return static_cast<float>(byte) / 256.0f;
+}
+
+float Stick(int v) { return static_cast<float>(v) / 32768.0f; }
+// SDL's sticks grow downwards; the slots' grow upwards.
+float StickUp(int v) { return Stick(v == -32768 ? 32767 : -v); }
+
+// A hat as its point-of-view angle in hundredths of a degree, -1 centred.
+int HatAngle(Uint8 hat)
+{
+    switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+bool GamepadSDL_Init()
+{
+    if (Started())
+        return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
+}
+
+void GamepadSDL_ScanControllers()
+{
+    if (!Started())
+        return;
+    for (SDL_GameController*& c : s_controllers)
+        if (c != nullptr && !SDL_GameControllerGetAttached(c)) {
+            SDL_GameControllerClose(c);
+            c = nullptr;
+        }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i) || IsOpenController(SDL_JoystickGetDeviceInstanceID(i)))
+            continue;
+        for (SDL_GameController*& c : s_controllers)
+            if (c == nullptr) {
+                c = SDL_GameControllerOpen(i);
+                break;
+            }
+    }
+}
+
+bool GamepadSDL_ReadController(int32_t index, float* buttons, float* axes)
+{
+    if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
+        return false;
+    SDL_GameController* c = s_controllers[index];
+    if (!SDL_GameControllerGetAttached(c))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        buttons[i] = kButtonBits[i] != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(c, kButtonBits[i]) ? 1.0f : 0.0f;
+    buttons[10] = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    buttons[11] = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    axes[0] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    axes[1] = StickUp(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    axes[2] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+    axes[3] = StickUp(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    return true;
+}
+
+void GamepadSDL_RumbleController(int32_t index, float left, float right)
+{
+    if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
+        return;
+    auto speed = [](float v) { return static_cast<Uint16>(static_cast<uint32_t>(v * 65535.0f)); };
+    SDL_GameControllerRumble(s_controllers[index], speed(left), speed(right), 1000);
+}
+
+const char* GamepadSDL_ControllerName(int32_t index)
+{
+    if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
+        return nullptr;
+    return SDL_GameControllerName(s_controllers[index]);
+}
+
+int32_t GamepadSDL_ListJoysticks(int32_t* ids, int32_t max)
+{
+    if (!Started())
+        return 0;
+    // Joysticks that went away are closed; new ones are opened.
+    for (auto it = s_joysticks.begin(); it != s_joysticks.end();) {
+        if (!SDL_JoystickGetAttached(it->second)) {
+            SDL_JoystickClose(it->second);
+            it = s_joysticks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    int32_t n = 0;
+    for (int i = 0; i < SDL_NumJoysticks() && n < max; ++i) {
+        if (SDL_IsGameController(i))
+            continue;
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        if (s_joysticks.count(id) == 0) {
+            SDL_Joystick* j = SDL_JoystickOpen(i);
+            if (j == nullptr)
+                continue;
+            s_joysticks[id] = j;
+        }
+        ids[n++] = id;
+    }
+    return n;
+}
+
+bool GamepadSDL_ReadJoystick(int32_t id, float* buttons, float* axes)
+{
+    auto it = s_joysticks.find(id);
+    if (it == s_joysticks.end() || !SDL_JoystickGetAttached(it->second))
+        return false;
+    SDL_Joystick* j = it->second;
+    int nb = SDL_JoystickNumButtons(j), na = SDL_JoystickNumAxes(j), nh = SDL_JoystickNumHats(j);
+    for (int i = 0; i < kJoystickButtons; ++i)
+        buttons[i] = i < nb && SDL_JoystickGetButton(j, i) != 0 ? 1.0f : 0.0f;
+    for (int i = 0; i < kJoystickAxes; ++i)
+        axes[i] = 0.0f;
+    for (int i = 0; i < na && i < 32; ++i)
+        axes[i] = static_cast<float>(SDL_JoystickGetAxis(j, i)) / 32768.0f;
+    for (int k = 0; k < 4; ++k) {
+        int angle = k < nh ? HatAngle(SDL_JoystickGetHat(j, k)) : -1;
+        if (angle < 0)
+            continue;
+        double radians = angle * 3.141592 / 18000.0;
+        axes[32 + 2 * k] = static_cast<float>(std::sin(radians));
+        axes[33 + 2 * k] = static_cast<float>(std::cos(radians));
+    }
+    return true;
+}
+
+const char* GamepadSDL_JoystickName(int32_t id)
+{
+    auto it = s_joysticks.find(id);
+    return it != s_joysticks.end() ? SDL_JoystickName(it->second) : nullptr;
+}
+
+void GamepadSDL_Shutdown()
+{
+    for (SDL_GameController*& c : s_controllers) {
+        if (c != nullptr)
+            SDL_GameControllerClose(c);
+        c = nullptr;
+    }
+    for (auto& entry : s_joysticks)
+        SDL_JoystickClose(entry.second);
+    s_joysticks.clear();
+}
