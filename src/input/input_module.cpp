@@ -3,6 +3,7 @@
 
 #include "input/input_record.h"
 #include "input/input_state.h"
+#include "input/virtual_buttons.h"
 
 namespace {
 InputRunOptions s_options;
@@ -31,6 +32,7 @@ void IO_Update()
         IO_LatchInput();
         if (s_hooks.gamepadUpdate != nullptr)
             s_hooks.gamepadUpdate();
+        IO_UpdateVirtualButtons();
     }
     if (IO_IsRecording())
         IO_RecordFrame();
@@ -41,4 +43,6 @@ void IO_Shutdown()
     if (s_hooks.gamepadShutdown != nullptr)
         s_hooks.gamepadShutdown();
     IO_CloseRecordFile();
+    // A restarted run reads its buttons from "options.ini" again.
+    IO_CreateVirtualButtons();
 }

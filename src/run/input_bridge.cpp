@@ -9,6 +9,11 @@
 #include "input/input_platform.h"
 #include "input/input_state.h"
 #include "input/input_variables.h"
+#include "input/virtual_buttons.h"
+#include "graphics/batch.h"
+#include "graphics/display.h"
+#include "graphics/render_device.h"
+#include "graphics/transforms.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/command_line.h"
@@ -92,6 +97,59 @@ void InputUpdate()
     IO_Update();
 }
 
+// ---- Virtual buttons: opaque white rectangles over the whole back buffer ----------
+
+struct SavedView {
+    Matrix view, projection;
+    int x = 0, y = 0, width = 0, height = 0;
+} s_saved;
+
+bool CanDraw() { return Window_GetHandle() != nullptr; }
+
+void ButtonView(int32_t* guiW, int32_t* guiH, int32_t* backW, int32_t* backH, int32_t* offsetX, int32_t* offsetY)
+{
+    const DisplayState& d = GR_Display();
+    *guiW = *guiH = -1;
+    *backW = d.backWidth;
+    *backH = d.backHeight;
+    *offsetX = *offsetY = 0;
+}
+
+void ButtonsBegin(int32_t)
+{
+    if (!CanDraw())
+        return;
+    FlushBatch();
+    D3D_GetMatrix(MATRIX_VIEW, &s_saved.view);
+    D3D_GetMatrix(MATRIX_PROJECTION, &s_saved.projection);
+    GR_GetViewport(&s_saved.x, &s_saved.y, &s_saved.width, &s_saved.height);
+    const DisplayState& d = GR_Display();
+    GR_SetViewport(0, 0, d.backWidth, d.backHeight);
+    GR_SetViewProjection(0, 0, static_cast<float>(d.backWidth), static_cast<float>(d.backHeight), 0);
+}
+
+void ButtonQuad(float x0, float y0, float x1, float y1)
+{
+    if (!CanDraw())
+        return;
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR_UV, 6));
+    if (v == nullptr)
+        return;
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 6; ++i)
+        v[i] = VertexPosColourUV{corners[i][0], corners[i][1], 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f};
+}
+
+void ButtonsEnd()
+{
+    if (!CanDraw())
+        return;
+    FlushBatch();
+    GR_SetViewport(s_saved.x, s_saved.y, s_saved.width, s_saved.height);
+    D3D_SetMatrix(MATRIX_VIEW, s_saved.view);
+    D3D_SetMatrix(MATRIX_PROJECTION, s_saved.projection);
+}
+
 // ---- Start-up ----------------------------------------------------------------------
 
 bool StepInit()
@@ -144,6 +202,16 @@ void InputBridge_Install()
         return true;
     });
     Startup_SetStep("InitInteractionFunctions", StepInteractionFunctions);
+    Startup_SetStep("IO_ResetVirtualButtons", [] {
+        IO_ResetVirtualButtons();
+        return true;
+    });
+    Run_TickHooks().drawVirtualButtons = IO_DrawVirtualButtons;
+    VirtualButtonDrawHooks& draw = IO_VirtualButtonDrawHooks();
+    draw.view = ButtonView;
+    draw.begin = ButtonsBegin;
+    draw.quad = ButtonQuad;
+    draw.end = ButtonsEnd;
     FramePhases& p = Run_FramePhases();
     p.inputUpdate = InputUpdate;
     p.handleKeyboard = HandleKeyboard;

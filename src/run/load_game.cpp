@@ -6,6 +6,7 @@
 
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
+#include "input/virtual_buttons.h"
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/package.h"
@@ -63,6 +64,7 @@ static void ReadOptionsIni(const std::string& packagePath)
     if (!lookup)
         return;
     s_package.hasIni = true;
+    IO_ReadVirtualButtons(lookup);
     Options_ReadDefaults(lookup, CommandLine_Options());
 }
 
