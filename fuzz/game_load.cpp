@@ -33,7 +33,6 @@ void InstallOnce()
     CommandLine_Options().headless = true;
     Log_Configure(true, nullptr, nullptr);
     Startup_RunStep("Console_Configure");
-    Startup_RunStep("Constant_RegisterBuiltins");
     Error_SetFatalExitHandler([](int) {});
     ready = true;
 }
@@ -43,7 +42,8 @@ void FreeAll()
 {
     static const char* const steps[] = {"Room_FreeAll",   "Instance_FreeAll", "ObjectLists_Free",       "Object_FreeAll",
                                         "Script_DeleteAll", "Function_Clear", "Code_Variable_Shutdown", "Script_Shutdown",
-                                        "Variable_BuiltIn_Clear", "QVObjectBase_FreeAll", "Error_ClearFatal"};
+                                        "Variable_BuiltIn_Clear", "QVObjectBase_FreeAll", "Constant_FreeAll",
+                                        "Error_ClearFatal"};
     for (const char* step : steps)
         Startup_RunStep(step);
     FreeGameData();
@@ -54,6 +54,7 @@ void FreeAll()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InstallOnce();
+    Startup_RunStep("Constant_RegisterBuiltins");
     Startup_RunStep("Variable_Init");
     std::string message;
     if (Package_Adopt(std::vector<uint8_t>(data, data + size), "/fuzz/data.win", &message) && PreloadGameData(&message) &&
