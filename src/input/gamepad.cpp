@@ -193,24 +193,30 @@ int32_t Gamepad_SlotOf(const CGamepad* pad)
 
 bool Gamepad_IsControllerSlot(int32_t slot) { return slot >= 0 && slot < GAMEPAD_CONTROLLER_SLOTS; }
 
-int32_t Gamepad_MapButton(int32_t slot, int32_t control)
+namespace {
+
+// Raw indices pass through; a gp_* constant in [first, last] reads its row of
+// the slot's kind of pad; any other constant gives 0.
+int32_t MapControl(int32_t slot, int32_t control, int32_t first, int32_t last, const int32_t* controllerRow,
+                   const int32_t* joystickRow)
 {
     if (control < CODE_NEGATED)
         return control;
-    if (control < GP_FACE1 || control > GP_PADR)
+    if (control < first || control > last)
         return 0;
-    const int32_t* table = Gamepad_IsControllerSlot(slot) ? kControllerButtons : kJoystickButtons;
-    return table[control - GP_FACE1];
+    return (Gamepad_IsControllerSlot(slot) ? controllerRow : joystickRow)[control - first];
+}
+
+}  // namespace
+
+int32_t Gamepad_MapButton(int32_t slot, int32_t control)
+{
+    return MapControl(slot, control, GP_FACE1, GP_PADR, kControllerButtons, kJoystickButtons);
 }
 
 int32_t Gamepad_MapAxis(int32_t slot, int32_t control)
 {
-    if (control < CODE_NEGATED)
-        return control;
-    if (control < GP_AXISLH || control > GP_AXISRV)
-        return 0;
-    const int32_t* table = Gamepad_IsControllerSlot(slot) ? kControllerAxes : kJoystickAxes;
-    return table[control - GP_AXISLH];
+    return MapControl(slot, control, GP_AXISLH, GP_AXISRV, kControllerAxes, kJoystickAxes);
 }
 
 void Gamepad_ReportConnected()

@@ -56,17 +56,28 @@ INPUT_BUILTIN(F_GamepadGetButtonThreshold)
         result->val = pad->threshold;
 }
 
-INPUT_BUILTIN(F_GamepadSetButtonThreshold)
+namespace {
+
+// Stores argument 1 in a pad's field when it lies in 0..1; otherwise shows
+// the error and keeps the old value.
+void SetUnitField(float CGamepad::*field, const char* error, int argc, RValue* args)
 {
     CGamepad* pad = Pad(argc, args, true);
     double v = RealArg(argc, args, 1);
     if (pad == nullptr)
         return;
     if (v < 0.0 || v > 1.0) {
-        Error_Report("Button threshold is outside the accepted range", false);
+        Error_Report(error, false);
         return;
     }
-    pad->threshold = static_cast<float>(v);
+    pad->*field = static_cast<float>(v);
+}
+
+}  // namespace
+
+INPUT_BUILTIN(F_GamepadSetButtonThreshold)
+{
+    SetUnitField(&CGamepad::threshold, "Button threshold is outside the accepted range", argc, args);
 }
 
 INPUT_BUILTIN(F_GamepadGetAxisDeadzone)
@@ -77,15 +88,7 @@ INPUT_BUILTIN(F_GamepadGetAxisDeadzone)
 
 INPUT_BUILTIN(F_GamepadSetAxisDeadzone)
 {
-    CGamepad* pad = Pad(argc, args, true);
-    double v = RealArg(argc, args, 1);
-    if (pad == nullptr)
-        return;
-    if (v < 0.0 || v > 1.0) {
-        Error_Report("Axis dead zone is outside the accepted range", false);
-        return;
-    }
-    pad->deadZone = static_cast<float>(v);
+    SetUnitField(&CGamepad::deadZone, "Axis dead zone is outside the accepted range", argc, args);
 }
 
 INPUT_BUILTIN(F_GamepadButtonCount)
