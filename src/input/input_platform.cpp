@@ -11,3 +11,9 @@ void Input_Pump()
     if (s_hooks.pump != nullptr)
         s_hooks.pump();
 }
+
+bool Input_ReadJoystick(int32_t which, LegacyJoystickState* out)
+{
+    *out = LegacyJoystickState();
+    return s_hooks.readJoystick != nullptr && s_hooks.readJoystick(which, out);
+}

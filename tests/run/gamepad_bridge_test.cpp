@@ -13,6 +13,7 @@
 #include "core/ds/ds_registry.h"
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
+#include "input/builtins/input_builtins.h"
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/gamepad_bridge.h"
@@ -59,6 +60,7 @@ double Call(const char* name, std::vector<double> values)
     static bool registered = false;
     if (!registered) {
         Startup_RunStep("InitGamepadFunctions");
+        Input_RegisterJoystickFunctions();
         registered = true;
     }
     TBuiltinFunction f = nullptr;
@@ -88,8 +90,12 @@ protected:
     }
     void TearDown() override
     {
-        for (int device : attached)
-            SDL_JoystickDetachVirtual(device);
+        for (SDL_Joystick* j : opened)
+            SDL_JoystickClose(j);
+        // Device indices move as devices go, so detach from the end.
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
+            if (SDL_JoystickIsVirtual(i))
+                SDL_JoystickDetachVirtual(i);
         Pump();
         Gamepad_Shutdown();
         GamepadSDL_Shutdown();
@@ -101,7 +107,6 @@ protected:
     {
         int device = SDL_JoystickAttachVirtual(type, axes, buttons, hats);
         EXPECT_GE(device, 0) << SDL_GetError();
-        attached.push_back(device);
         Pump();
         return device;
     }
@@ -119,7 +124,6 @@ protected:
         Gamepad_Update();
     }
 
-    std::vector<int> attached;
     std::vector<SDL_Joystick*> opened;
 };
 
@@ -223,7 +227,6 @@ TEST_F(Gamepads, UnplugPostsLostAndTheRecordIsReusedForTheNextDevice)
     s_events.clear();
     Call("gamepad_set_button_threshold", {4, 0.25});
     SDL_JoystickDetachVirtual(first);
-    attached.erase(attached.begin());
     Pump();
     EXPECT_EQ(s_events, std::vector<std::string>{"gamepad lost 4"});
     EXPECT_EQ(Call("gamepad_is_connected", {4}), 0);
@@ -231,6 +234,34 @@ TEST_F(Gamepads, UnplugPostsLostAndTheRecordIsReusedForTheNextDevice)
     Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
     EXPECT_EQ(s_events, std::vector<std::string>{"gamepad discovered 4"});
     EXPECT_FLOAT_EQ(Call("gamepad_get_button_threshold", {4}), 0.25f);
+}
+
+TEST_F(Gamepads, LegacyJoystickFunctionsReadTheFirstJoystick)
+{
+    EXPECT_EQ(Call("joystick_exists", {1}), 0);
+    EXPECT_EQ(Call("joystick_direction", {1}), 101);
+    EXPECT_EQ(Call("joystick_pov", {1}), -1);
+    int device = Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 10, 1);
+    SDL_Joystick* j = Open(device);
+    SDL_JoystickUpdate();
+    EXPECT_EQ(Call("joystick_exists", {1}), 1);
+    EXPECT_EQ(Call("joystick_exists", {2}), 0);
+    EXPECT_EQ(Call("joystick_axes", {1}), 6);
+    EXPECT_EQ(Call("joystick_buttons", {1}), 10);
+    EXPECT_EQ(Call("joystick_has_pov", {1}), 1);
+    EXPECT_EQ(Call("joystick_direction", {1}), 101);  // centred
+    EXPECT_EQ(Call("joystick_pov", {1}), -1);
+    SDL_JoystickSetVirtualAxis(j, 0, -32768);
+    SDL_JoystickSetVirtualAxis(j, 1, -32768);
+    SDL_JoystickSetVirtualButton(j, 2, 1);
+    SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_RIGHT);
+    SDL_JoystickUpdate();
+    EXPECT_EQ(Call("joystick_direction", {1}), 103);  // up-left
+    EXPECT_NEAR(Call("joystick_xpos", {1}), -1.0, 1e-9);
+    EXPECT_EQ(Call("joystick_check_button", {1, 3}), 1);
+    EXPECT_EQ(Call("joystick_check_button", {1, 2}), 0);
+    EXPECT_EQ(Call("joystick_check_button", {1, 33}), 0);
+    EXPECT_EQ(Call("joystick_pov", {1}), 90);
 }
 
 }  // namespace

@@ -22,3 +22,8 @@ bool IO_KeyboardCheck(const uint8_t* marks, int32_t key);
 bool IO_CheckMouseButton(const uint8_t* marks, int32_t button);
 /// Registers the 18 gamepad built-ins (the gamepad family).
 void Input_RegisterGamepadFunctions();
+
+struct LegacyJoystickState;
+/// The numeric-keypad key laid out like the stick (97..105); 101, the
+/// centre, for a joystick that could not be read (null).
+int32_t Joystick_Direction(const LegacyJoystickState* state);

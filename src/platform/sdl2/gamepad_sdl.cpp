@@ -13,6 +13,7 @@ constexpr int kJoystickButtons = 128, kJoystickAxes = 40;
 
 SDL_GameController* s_controllers[kControllers] = {};
 std::map<SDL_JoystickID, SDL_Joystick*> s_joysticks;
+SDL_Joystick* s_legacy[2] = {};
 
 // Controller buttons in the order of the controller slots' button bits:
 // d-pad up, down, left, right, start, back, left and right stick, left and
@@ -185,8 +186,42 @@ const char* GamepadSDL_JoystickName(int32_t id)
     return it != s_joysticks.end() ? SDL_JoystickName(it->second) : nullptr;
 }
 
+bool GamepadSDL_ReadLegacyJoystick(int32_t which, LegacyJoystickRecord* out)
+{
+    if (!Started() || which < 0 || which > 1)
+        return false;
+    SDL_Joystick*& j = s_legacy[which];
+    bool current = j != nullptr && SDL_JoystickGetAttached(j) && which < SDL_NumJoysticks() &&
+                   SDL_JoystickInstanceID(j) == SDL_JoystickGetDeviceInstanceID(which);
+    if (!current) {
+        if (j != nullptr)
+            SDL_JoystickClose(j);
+        j = which < SDL_NumJoysticks() ? SDL_JoystickOpen(which) : nullptr;
+        if (j == nullptr)
+            return false;
+    }
+    out->name = SDL_JoystickName(j);
+    out->axes = SDL_JoystickNumAxes(j);
+    out->buttons = SDL_JoystickNumButtons(j);
+    out->hats = SDL_JoystickNumHats(j);
+    out->buttonMask = 0;
+    for (int i = 0; i < out->buttons && i < 32; ++i)
+        if (SDL_JoystickGetButton(j, i) != 0)
+            out->buttonMask |= 1u << i;
+    for (int i = 0; i < 6; ++i)
+        out->position[i] = i < out->axes ? static_cast<uint32_t>(SDL_JoystickGetAxis(j, i) + 32768) : 32767u;
+    int angle = out->hats > 0 ? HatAngle(SDL_JoystickGetHat(j, 0)) : -1;
+    out->pov = angle < 0 ? 65535u : static_cast<uint32_t>(angle);
+    return true;
+}
+
 void GamepadSDL_Shutdown()
 {
+    for (SDL_Joystick*& j : s_legacy) {
+        if (j != nullptr)
+            SDL_JoystickClose(j);
+        j = nullptr;
+    }
     for (SDL_GameController*& c : s_controllers) {
         if (c != nullptr)
             SDL_GameControllerClose(c);
