@@ -11,13 +11,10 @@
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
-#include "run/graphics_bridge.h"
-#include "run/main_loop_install.h"
+#include "run/modules.h"
 #include "run/run_log.h"
-#include "run/script_bridge.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
-#include "run/world_bridge.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
@@ -39,10 +36,8 @@ static bool IsPlainFile(const std::string& path)
 
 int Kinet_Main(int argc, char** argv)
 {
-    ScriptBridge_Install();
-    MainLoop_Install();
-    WorldBridge_Install();
-    GraphicsBridge_Install();
+    if (!Modules_Install())
+        return 1;
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())
@@ -62,7 +57,7 @@ int Kinet_Main(int argc, char** argv)
         ParseCommandLine(Startup_CommandLineText().c_str());
         Log_Configure(cmd.headless, cmd.hasOutputFile ? cmd.outputFile.c_str() : nullptr,
                       cmd.hasDebugOutputFile ? cmd.debugOutputFile.c_str() : nullptr);
-        Startup_RunStep("Console_Configure");
+        Startup_RunStep(StartupStep::Console_Configure);
         if (cmd.headless)
             Signals_InstallHeadlessCrashHandlers();
         if (cmd.hasPackagePath)
@@ -78,9 +73,9 @@ int Kinet_Main(int argc, char** argv)
         }
         while (run.running) {
             g_RunTickHook();
-            Startup_RunStep("PumpMessages");
+            Startup_RunStep(StartupStep::PumpMessages);
         }
-        Startup_RunStep("EndGame");
+        Startup_RunStep(StartupStep::EndGame);
         Startup_EndRun();
         Startup_Shutdown();
         Startup_PrepareRestart();

@@ -10,6 +10,7 @@
 #include "run/transitions.h"
 #include "script/code.h"
 #include "script/variable_access.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -18,9 +19,6 @@
 #include "world/room_state.h"
 
 namespace {
-
-constexpr int32_t EVENT_ALARM = 2, EVENT_STEP = 3, EVENT_OTHER = 7;
-constexpr int32_t OTHER_OUTSIDE = 0, OTHER_ANIMATION_END = 7;
 
 std::vector<CInstance*> s_carried;
 

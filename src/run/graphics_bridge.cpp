@@ -144,12 +144,12 @@ bool StepInitGraphics()
         d.windowedHeight = d.drawHeight;
     }
     Log_Debug("Background_InitTextures()\n");
-    Startup_RunStep("Background_InitTextures");
+    Startup_RunStep(StartupStep::Background_InitTextures);
     Log_Debug("Sprite_InitTextures()\n");
-    Startup_RunStep("Sprite_InitTextures");
+    Startup_RunStep(StartupStep::Sprite_InitTextures);
     Log_Debug("Font_InitTextures()\n");
-    Startup_RunStep("Font_InitTextures");
-    Startup_RunStep("Display_Prepare");
+    Startup_RunStep(StartupStep::Font_InitTextures);
+    Startup_RunStep(StartupStep::Display_Prepare);
     return true;
 }
 
@@ -176,13 +176,6 @@ void ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image)
     }
     if (!Texture_LoadPages(payload, length, image, size))
         Log_Debug("Texture page list is malformed\n");
-}
-
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
 }
 
 bool StepRegisterGraphicFunctions()
@@ -246,7 +239,9 @@ void GraphicsBridge_FreeTextures()
     Texture_ClearPages();
 }
 
-void GraphicsBridge_Install()
+namespace {
+
+void InstallHooks()
 {
     GLDevice_InstallDisplayPlatform();
     TextureTableHooks textures;
@@ -258,19 +253,29 @@ void GraphicsBridge_Install()
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;
-    Package_SetChunkReader("TXTR", ReadTexturePages);
-
-    Startup_SetStep("PumpMessages", Step<PumpMessages>);
-    Startup_SetStep("GR_InitCirclePrecision", Step<GR_InitCirclePrecision>);
-    Startup_SetStep("GR_ResetDrawState", Step<GR_ResetDrawState>);
-    Startup_SetStep("Window_Create", StepWindowCreate);
-    Startup_SetStep("Startup_InitGraphics", StepInitGraphics);
-    Startup_SetStep("GR_BeginFrame", [] {
-        GR_BeginFrame();
-        return true;
-    });
-    Startup_SetStep("InitGraphicFunctions", StepRegisterGraphicFunctions);
-    Startup_SetStep("GR_Texture_FreeAll", Step<GraphicsBridge_FreeTextures>);
-    Startup_SetStep("GR_Shutdown", Step<GR_Shutdown>);
-    Startup_SetStep("Window_Destroy", StepWindowDestroy);
 }
+
+bool StepBeginFrame()
+{
+    GR_BeginFrame();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::PumpMessages, AlwaysStep<PumpMessages>},
+    {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
+    {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
+    {StartupStep::Window_Create, StepWindowCreate},
+    {StartupStep::Startup_InitGraphics, StepInitGraphics},
+    {StartupStep::GR_BeginFrame, StepBeginFrame},
+    {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::GR_Texture_FreeAll, AlwaysStep<GraphicsBridge_FreeTextures>},
+    {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
+    {StartupStep::Window_Destroy, StepWindowDestroy},
+};
+
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
+
+}  // namespace
+
+const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-/// Installs the window, graphics, texture-page and frame steps.
-void GraphicsBridge_Install();
+#include "script/module.h"
+
+/// The window, graphics, texture-page and frame steps.
+extern const KinetModule g_GraphicsModule;
 
 /// Texture-table index of a new texture made from an encoded page image of
 /// at most `maxBytes` bytes; -1 when it cannot be decoded. Without a device

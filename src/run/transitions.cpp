@@ -9,6 +9,7 @@
 #include "run/startup.h"
 #include "run/startup_hooks.h"
 #include "script/code.h"
+#include "world/event.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
@@ -16,9 +17,6 @@
 namespace {
 TransitionOps s_ops;
 bool s_headlessExit = false;
-
-constexpr int32_t EVENT_OTHER = 7;
-constexpr int32_t OTHER_GAME_START = 2, OTHER_GAME_END = 3, OTHER_ROOM_START = 4, OTHER_ROOM_END = 5;
 
 void EventAll(int32_t subType)
 {
@@ -54,7 +52,7 @@ bool Run_HeadlessExitTaken() { return s_headlessExit; }
 
 void EndRoom(bool gameEnd)
 {
-    Startup_RunStep("Room_ReleaseLayerElements");
+    Startup_RunStep(StartupStep::Room_ReleaseLayerElements);
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
@@ -70,7 +68,7 @@ void EndRoom(bool gameEnd)
         }
         g_PendingRoomCode = saved;
     }
-    Startup_RunStep("IO_ResetVirtualButtons");
+    Startup_RunStep(StartupStep::IO_ResetVirtualButtons);
     if (s_ops.carryPersistent != nullptr)
         s_ops.carryPersistent(room);
     RemoveMarked(room);
@@ -82,15 +80,15 @@ void EndRoom(bool gameEnd)
         RunRooms_Delete(index);
     }
     Run_SetCurrentRoom(nullptr, index);
-    Startup_RunStep("Run_ClearActivationList");
+    Startup_RunStep(StartupStep::Run_ClearActivationList);
 }
 
 void StartRoom(int32_t index, bool gameStart)
 {
     g_PendingRoomCode = PENDING_NONE;
     if (gameStart)
-        Startup_RunStep("IO_Clear");
-    Startup_RunStep("Effect_Clear");
+        Startup_RunStep(StartupStep::IO_Clear);
+    Startup_RunStep(StartupStep::Effect_Clear);
     CRoom* tmpl = Room_GetTemplate(index);
     if (index < 0 || tmpl == nullptr) {
         // Room commands check their index; a stale one stops the run rather
@@ -113,8 +111,8 @@ void StartRoom(int32_t index, bool gameStart)
         if (s_ops.reregisterDormant != nullptr)
             s_ops.reregisterDormant(room);
     }
-    Startup_RunStep("Room_InitLayers");
-    Startup_RunStep("Room_ApplyWindowSize");
+    Startup_RunStep(StartupStep::Room_InitLayers);
+    Startup_RunStep(StartupStep::Room_ApplyWindowSize);
     if (s_ops.placeCarried != nullptr)
         s_ops.placeCarried(room);
     if (firstVisit && s_ops.runFirstVisit != nullptr)
@@ -158,9 +156,9 @@ void StartGame()
     run.cursorSprite = -1;
     run.stepCounter = 0;
     run.transitionKind = 0;
-    if (!Startup_RunStep("Extension_RunInit"))
+    if (!Startup_RunStep(StartupStep::Extension_RunInit))
         return;
-    Startup_RunStep("GR_Window_ApplyCursor");
+    Startup_RunStep(StartupStep::GR_Window_ApplyCursor);
     RunRooms_FreeAll();
     RunRooms_SetCount(Room_Count());
     if (run.waitingForDebugger)
@@ -178,9 +176,9 @@ void EndGame()
 {
     EndRoom(true);
     RunRooms_FreeAll();
-    if (Startup_RunStep("Extension_RunFinal")) {
-        Startup_RunStep("Audio_StopAll");
-        Startup_RunStep("GR_ResetDrawState");
+    if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
+        Startup_RunStep(StartupStep::Audio_StopAll);
+        Startup_RunStep(StartupStep::GR_ResetDrawState);
     }
 }
 

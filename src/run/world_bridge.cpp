@@ -39,18 +39,25 @@ bool InitVariables()
     return true;
 }
 
-}  // namespace
 
-void WorldBridge_Install()
+void InstallHooks()
 {
-    Package_SetChunkReader("OBJT", ReadObjects);
-    Startup_SetStep("Object_Init", [] { Object_Init(); return true; });
-    Startup_SetStep("Object_Prepare", Object_Prepare);
-    Startup_SetStep("Variable_Init", InitVariables);
-    Startup_SetStep("Instance_FreeAll", [] { Instance_FreeAll(); return true; });
-    Startup_SetStep("ObjectLists_Free", [] { ObjectLists_Free(); return true; });
-    Startup_SetStep("Object_FreeAll", [] { Object_FreeAll(); return true; });
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
 }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Object_Init, AlwaysStep<Object_Init>},
+    {StartupStep::Object_Prepare, Object_Prepare},
+    {StartupStep::Variable_Init, InitVariables},
+    {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
+    {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
+    {StartupStep::Object_FreeAll, AlwaysStep<Object_FreeAll>},
+};
+
+const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}};
+
+}  // namespace
+
+const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kReaders);

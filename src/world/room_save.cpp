@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ibuffer.h"
 #include "core/rvalue.h"
-#include "net/ibuffer.h"
 #include "script/error_report.h"
 #include "world/instance.h"
 #include "world/room.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/ibuffer.h"
 #include "core/rvalue.h"
-#include "net/ibuffer.h"
 
 class SaveRecordWriter {
 public:

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ibuffer.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
-#include "net/ibuffer.h"
 
 /// Little-endian buffer with alignment 1 that grows on write: reals as
 /// buffer_s32, buffer_u32, buffer_f32 or buffer_f64, strings NUL-terminated

@@ -14,6 +14,7 @@
 #include "graphics/texture_pages.h"
 #include "platform/opengl/gl_device.h"
 #include "run/graphics_bridge.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "run/startup_hooks.h"
 
@@ -60,7 +61,7 @@ class GraphicsTextures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GraphicsBridge_Install();
+        Modules_Install();
         GraphicsBridge_FreeTextures();
         GR_SetDevice(nullptr);
     }

@@ -9,11 +9,10 @@
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 
 namespace {
-
-constexpr int32_t EVENT_OTHER = 7;
 
 CInstance* AsInstance(CInstance* self) { return Instance_IfInstance(self) != nullptr ? self : nullptr; }
 
@@ -26,7 +25,7 @@ void F_EventPerform(RValue*, CInstance* self, CInstance* other, int argc, RValue
 void F_EventUser(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 1)
-        PerformInstanceEvent(instance, other, EVENT_OTHER, QVGetInt32(args, 0) + 10);
+        PerformInstanceEvent(instance, other, EVENT_OTHER, OTHER_USER0 + QVGetInt32(args, 0));
 }
 
 void F_EventPerformObject(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
