@@ -62,8 +62,10 @@ int Kinet_Main(int argc, char** argv)
             Signals_InstallHeadlessCrashHandlers();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
-        if (!Startup_EarlyInit())
+        if (!Startup_EarlyInit()) {
+            exitCode = 1;
             break;
+        }
         std::string message;
         bool started = Startup_MainInit(&message);
         if (!started) {

@@ -63,7 +63,6 @@ bool StepGameFunctions()
     Misc_RegisterAlarmFunctions();
     Misc_RegisterEventFunctions();
     Misc_RegisterVariableFunctions();
-    MainLoop_InstallVariables();
     return true;
 }
 
@@ -96,4 +95,11 @@ const ModuleChunkReader kReaders[] = {{"ROOM", ReadRooms}};
 
 }  // namespace
 
-const KinetModule g_MainLoopModule = MakeModule("main loop", InstallHooks, kSteps, kReaders);
+const KinetModule g_MainLoopModule = {.name = "main loop",
+                                     .installHooks = InstallHooks,
+                                     .steps = kSteps,
+                                     .stepCount = std::size(kSteps),
+                                     .readers = kReaders,
+                                     .readerCount = std::size(kReaders),
+                                     .variables = MainLoop_Variables().data(),
+                                     .variableCount = MainLoop_Variables().size()};

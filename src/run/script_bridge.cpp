@@ -253,4 +253,9 @@ const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts}};
 
 }  // namespace
 
-const KinetModule g_ScriptModule = MakeModule("script", InstallHooks, kSteps, kReaders);
+const KinetModule g_ScriptModule = {.name = "script",
+                                     .installHooks = InstallHooks,
+                                     .steps = kSteps,
+                                     .stepCount = std::size(kSteps),
+                                     .readers = kReaders,
+                                     .readerCount = std::size(kReaders)};

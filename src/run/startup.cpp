@@ -78,7 +78,12 @@ bool Startup_EarlyInit()
         Startup_RunStep(step);
     Run_InitGlobals();
     Startup_RunStep(StartupStep::Sound_Nop);
-    static const StartupStep after[] = {StartupStep::Variable_Init, StartupStep::Path_Init, StartupStep::HighScore_Init, StartupStep::Run_ClearDeferredLists, StartupStep::PumpMessages};
+    // A built-in variable accessor for a name nobody registered is a wiring
+    // fault: the run does not start.
+    if (!Startup_RunStep(StartupStep::Variable_Init))
+        return false;
+    static const StartupStep after[] = {StartupStep::Path_Init, StartupStep::HighScore_Init, StartupStep::Run_ClearDeferredLists,
+                                        StartupStep::PumpMessages};
     for (StartupStep step : after)
         Startup_RunStep(step);
     return true;

@@ -32,14 +32,6 @@ void ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image)
     }
 }
 
-bool InitVariables()
-{
-    Variable_Init();
-    World_InstallBuiltinVariables();
-    return true;
-}
-
-
 void InstallHooks()
 {
     ErrorEventHooks hooks{};
@@ -50,7 +42,6 @@ void InstallHooks()
 const ModuleStep kSteps[] = {
     {StartupStep::Object_Init, AlwaysStep<Object_Init>},
     {StartupStep::Object_Prepare, Object_Prepare},
-    {StartupStep::Variable_Init, InitVariables},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
     {StartupStep::Object_FreeAll, AlwaysStep<Object_FreeAll>},
@@ -60,4 +51,11 @@ const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}};
 
 }  // namespace
 
-const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kReaders);
+const KinetModule g_WorldModule = {.name = "world",
+                                     .installHooks = InstallHooks,
+                                     .steps = kSteps,
+                                     .stepCount = std::size(kSteps),
+                                     .readers = kReaders,
+                                     .readerCount = std::size(kReaders),
+                                     .variables = World_BuiltinVariables().data(),
+                                     .variableCount = World_BuiltinVariables().size()};

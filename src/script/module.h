@@ -1,11 +1,13 @@
 // What one subsystem hands to start-up: the hooks it installs, the start-up
-// steps it provides and the package chunks it reads. Start-up walks a fixed
+// steps it provides, the package chunks it reads and its built-in variable
+// accessors. Start-up walks a fixed
 // list of these in order (run/modules.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "script/builtin_variables.h"
 #include "script/startup_steps.h"
 
 /// A start-up, preparation or shutdown step; false reports a failure.
@@ -24,27 +26,18 @@ struct ModuleChunkReader {
 };
 
 struct KinetModule {
-    const char* name;
+    const char* name = nullptr;
     /// Sets the module's hooks into the layers below it; runs once, first.
-    void (*installHooks)();
-    const ModuleStep* steps;
-    size_t stepCount;
-    const ModuleChunkReader* readers;
-    size_t readerCount;
+    void (*installHooks)() = nullptr;
+    const ModuleStep* steps = nullptr;
+    size_t stepCount = 0;
+    const ModuleChunkReader* readers = nullptr;
+    size_t readerCount = 0;
+    /// Accessors installed over the registered built-in variables of the
+    /// same names once the registry is filled; an unknown name fails start-up.
+    const BuiltinAccessor* variables = nullptr;
+    size_t variableCount = 0;
 };
-
-template <size_t S, size_t R>
-constexpr KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S],
-                                 const ModuleChunkReader (&readers)[R])
-{
-    return KinetModule{name, installHooks, steps, S, readers, R};
-}
-
-template <size_t S>
-constexpr KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S])
-{
-    return KinetModule{name, installHooks, steps, S, nullptr, 0};
-}
 
 /// Adapts a void function to a step that always succeeds.
 template <void (*F)()>

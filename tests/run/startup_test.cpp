@@ -10,6 +10,8 @@
 #include "run/modules.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
+#include "script/builtin_variables.h"
+#include "script/variable_access.h"
 
 namespace {
 
@@ -102,6 +104,37 @@ TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
     }
     std::printf("Start-up steps no module provides yet:%s\n", missing.c_str());
     EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));
+}
+
+// Every module's accessors name registered variables, and the game-run ones
+// read and write the run's own state.
+TEST(Startup, VariableInitInstallsEveryModulesAccessors)
+{
+    ASSERT_TRUE(Modules_Install());
+    ASSERT_TRUE(Startup_RunStep(StartupStep::Variable_Init));
+    Run_InitGlobals();
+    auto set = [](const char* name, double d) {
+        int32_t i = Variable_BuiltIn_Find(name);
+        RValue v = RValue_Real(d);
+        return i >= 0 && Variable_SetValue(nullptr, i, ARRAY_NO_INDEX, &v);
+    };
+    auto get = [](const char* name) {
+        RValue out = RValue_Real(-999);
+        Variable_GetValue(nullptr, Variable_BuiltIn_Find(name), ARRAY_NO_INDEX, &out);
+        return RValue_ToReal(&out);
+    };
+    EXPECT_FALSE(Run_Globals().showScoreSet);
+    ASSERT_TRUE(set("show_score", 0));
+    EXPECT_FALSE(Run_Globals().showScore);
+    EXPECT_TRUE(Run_Globals().showScoreSet);  // the caption is redrawn
+    ASSERT_TRUE(set("score", 3.5));
+    EXPECT_EQ(Run_Globals().score, 4);
+    Run_Globals().cursorSprite = 3;
+    EXPECT_EQ(get("cursor_sprite"), 3);
+    EXPECT_EQ(get("transition_steps"), 0);
+    EXPECT_FALSE(set("game_id", 1));  // read-only
+    Variable_BuiltIn_Clear();
+    Run_InitGlobals();
 }
 
 TEST(Startup, ReturnGameRestartsWithItsOwnCommandLine)
