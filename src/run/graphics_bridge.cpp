@@ -180,8 +180,9 @@ void ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image)
 
 bool StepRegisterGraphicFunctions()
 {
-    Draw_RegisterPrimitiveFunctions();
     Display_RegisterFunctions();
+    Draw_RegisterPrimitiveFunctions();
+    Display_RegisterVectorAAFunctions();
     return true;
 }
 

@@ -3,9 +3,6 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
-#include "run/builtins/misc_alarm.h"
-#include "run/builtins/misc_events.h"
-#include "run/builtins/misc_variables.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
 #include "core/clock.h"
@@ -58,11 +55,8 @@ bool StepStartFirstRoom()
 
 bool StepGameFunctions()
 {
-    Commands_RegisterRoomFunctions();
     Commands_RegisterInstanceFunctions();
-    Misc_RegisterAlarmFunctions();
-    Misc_RegisterEventFunctions();
-    Misc_RegisterVariableFunctions();
+    Commands_RegisterRoomFunctions();
     return true;
 }
 

@@ -10,8 +10,9 @@ class BuiltinsTest : public RecordingFixture {
 protected:
     static void SetUpTestSuite()
     {
-        Draw_RegisterPrimitiveFunctions();
         Display_RegisterFunctions();
+        Draw_RegisterPrimitiveFunctions();
+        Display_RegisterVectorAAFunctions();
     }
 
     double Call(const char* name, std::initializer_list<double> values)

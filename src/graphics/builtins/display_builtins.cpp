@@ -77,25 +77,29 @@ BUILTIN(F_DrawSetSwfAALevel) { (void)result; Display_SetVectorAALevel(argc > 0 ?
 BUILTIN(F_DrawGetSwfAALevel) { (void)argc; (void)args; result->val = Display_GetVectorAALevel(); }
 
 const BuiltinRegistration kEntries[] = {
-    {"display_get_width", F_DisplayGetWidth, 0, 1},
-    {"display_get_height", F_DisplayGetHeight, 0, 1},
-    {"display_get_colordepth", F_DisplayGetColourDepth, 0, 1},
-    {"display_get_frequency", F_DisplayGetFrequency, 0, 1},
-    {"display_get_orientation", F_DisplayGetOrientation, 0, 1},
+    {"display_get_width", F_DisplayGetWidth, 0, 0},
+    {"display_get_height", F_DisplayGetHeight, 0, 0},
+    {"display_get_colordepth", F_DisplayGetColourDepth, 0, 0},
+    {"display_get_frequency", F_DisplayGetFrequency, 0, 0},
+    {"display_get_orientation", F_DisplayGetOrientation, 0, 0},
     {"display_set_size", F_DisplaySetSize, 2, 1},
     {"display_set_colordepth", F_DisplaySetColourDepth, 1, 1},
     {"display_set_frequency", F_DisplaySetFrequency, 1, 1},
     {"display_set_all", F_DisplaySetAll, 4, 1},
     {"display_test_all", F_DisplayTestAll, 4, 1},
     {"display_reset", F_DisplayReset, 1, 1},
-    {"display_mouse_get_x", F_DisplayMouseGetX, 0, 1},
-    {"display_mouse_get_y", F_DisplayMouseGetY, 0, 1},
-    {"display_mouse_set", F_DisplayMouseSet, 2, 1},
-    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1, 1},
-    {"display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, 1},
-    {"display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, 1},
-    {"display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, 1},
-    {"display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, 1},
+    {"display_mouse_get_x", F_DisplayMouseGetX, 0, 0},
+    {"display_mouse_get_y", F_DisplayMouseGetY, 0, 0},
+    {"display_mouse_set", F_DisplayMouseSet, 2, 0},
+    {"draw_enable_drawevent", F_DrawEnableDrawEvent, 1, 0},
+    {"display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, 0},
+    {"display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, 0},
+    {"display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, 0},
+    {"display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, 0},
+};
+
+// Registered last in the family, after every drawing built-in.
+const BuiltinRegistration kVectorAAEntries[] = {
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0, 1},
@@ -106,4 +110,9 @@ const BuiltinRegistration kEntries[] = {
 void Display_RegisterFunctions()
 {
     Function_AddTable(kEntries);
+}
+
+void Display_RegisterVectorAAFunctions()
+{
+    Function_AddTable(kVectorAAEntries);
 }

@@ -89,14 +89,23 @@ void F_DebugEvent(RValue*, CInstance*, CInstance*, int, RValue*) {}
 
 }  // namespace
 
-void Misc_RegisterEventFunctions()
-{
-    Function_Add("event_inherited", F_EventInherited, 0, 1);
-    Function_Add("event_perform", F_EventPerform, 2, 1);
-    Function_Add("event_user", F_EventUser, 1, 1);
-    Function_Add("event_perform_object", F_EventPerformObject, 3, 1);
-    Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
-    Function_Add("game_get_speed", F_GameGetSpeed, 2, 1);
-    Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, 1);
-    Function_Add("debug_event", F_DebugEvent, 1, 1);
-}
+const BuiltinRegistration kEventFunctions[] = {
+    {"event_inherited", F_EventInherited, 0, 1},
+    {"event_perform", F_EventPerform, 2, 1},
+    {"event_user", F_EventUser, 1, 1},
+    {"event_perform_object", F_EventPerformObject, 3, 1},
+};
+
+const BuiltinRegistration kDebugFunctions[] = {
+    {"show_debug_overlay", F_ShowDebugOverlay, 1, 1},
+    {"debug_event", F_DebugEvent, 1, 1},
+};
+
+const BuiltinRegistration kSpeedFunctions[] = {
+    {"game_set_speed", F_GameSetSpeed, 2, 1},
+    {"game_get_speed", F_GameGetSpeed, 2, 1},
+};
+
+void Misc_RegisterEventFunctions() { Function_AddTable(kEventFunctions); }
+void Misc_RegisterDebugFunctions() { Function_AddTable(kDebugFunctions); }
+void Misc_RegisterSpeedFunctions() { Function_AddTable(kSpeedFunctions); }
