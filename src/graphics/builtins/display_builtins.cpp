@@ -9,13 +9,13 @@
 
 namespace {
 
-#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-
+// Integer argument i of a built-in that reads N; a missing one is reported
+// by the getter like any argument of the wrong kind.
+template <int N>
 int Arg(int argc, RValue* args, int i)
 {
-    if (i >= argc)
-        return 0;
-    return QVGetInt32(args, i);
+    BuiltinArgs<N> a(argc, args);
+    return QVGetInt32(a.get(), i);
 }
 
 BUILTIN(F_DisplayGetWidth) { (void)argc; (void)args; result->val = Display_GetWidth(); }
@@ -25,45 +25,45 @@ BUILTIN(F_DisplayGetFrequency) { (void)argc; (void)args; result->val = Display_G
 BUILTIN(F_DisplayGetOrientation) { (void)argc; (void)args; result->val = 0; }
 BUILTIN(F_DisplaySetSize)
 {
-    result->val = Display_SetMode(Arg(argc, args, 0), Arg(argc, args, 1), 0, 0) ? 1 : 0;
+    result->val = Display_SetMode(Arg<2>(argc, args, 0), Arg<2>(argc, args, 1), 0, 0) ? 1 : 0;
     GR_ResetDevice();
 }
 BUILTIN(F_DisplaySetColourDepth)
 {
-    result->val = Display_SetMode(0, 0, 0, Arg(argc, args, 0)) ? 1 : 0;
+    result->val = Display_SetMode(0, 0, 0, Arg<1>(argc, args, 0)) ? 1 : 0;
     GR_ResetDevice();
 }
 BUILTIN(F_DisplaySetFrequency)
 {
-    result->val = Display_SetMode(0, 0, Arg(argc, args, 0), 0) ? 1 : 0;
+    result->val = Display_SetMode(0, 0, Arg<1>(argc, args, 0), 0) ? 1 : 0;
     GR_ResetDevice();
 }
 BUILTIN(F_DisplaySetAll)
 {
-    result->val = Display_SetMode(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3)) ? 1 : 0;
+    result->val = Display_SetMode(Arg<4>(argc, args, 0), Arg<4>(argc, args, 1), Arg<4>(argc, args, 2), Arg<4>(argc, args, 3)) ? 1 : 0;
     GR_ResetDevice();
 }
 BUILTIN(F_DisplayTestAll)
 {
-    result->val = Display_TestMode(Arg(argc, args, 0), Arg(argc, args, 1), Arg(argc, args, 2), Arg(argc, args, 3)) ? 1 : 0;
+    result->val = Display_TestMode(Arg<4>(argc, args, 0), Arg<4>(argc, args, 1), Arg<4>(argc, args, 2), Arg<4>(argc, args, 3)) ? 1 : 0;
 }
 BUILTIN(F_DisplayReset)
 {
     (void)result;
-    D3D_SetMultisample(Arg(argc, args, 0) & 0xFF);
+    D3D_SetMultisample(Arg<1>(argc, args, 0) & 0xFF);
     D3D_SetVsync(argc > 1 && QVGetBool(args, 1));
     GR_Display().resizeCountdown = 1;
 }
 BUILTIN(F_DisplayMouseGetX) { (void)argc; (void)args; result->val = Display_GetCursorX(); }
 BUILTIN(F_DisplayMouseGetY) { (void)argc; (void)args; result->val = Display_GetCursorY(); }
-BUILTIN(F_DisplayMouseSet) { (void)result; Display_SetCursorPos(Arg(argc, args, 0), Arg(argc, args, 1)); }
+BUILTIN(F_DisplayMouseSet) { (void)result; Display_SetCursorPos(Arg<2>(argc, args, 0), Arg<2>(argc, args, 1)); }
 BUILTIN(F_DrawEnableDrawEvent) { (void)result; GR_Display().drawEventEnabled = argc > 0 && QVGetBool(args, 0); }
 BUILTIN(F_DisplayGetVertexBufferMethod) { (void)argc; (void)args; result->val = Batch_GetMethod(); }
 BUILTIN(F_DisplayGetAlternateSync) { (void)argc; (void)args; result->val = GR_Display().alternateSync ? 1 : 0; }
 BUILTIN(F_DisplaySetVertexBufferMethod)
 {
     FlushBatch();
-    Batch_SetMethod(Arg(argc, args, 0));
+    Batch_SetMethod(Arg<1>(argc, args, 0));
     result->val = 0;
 }
 BUILTIN(F_DisplaySetAlternateSync)

@@ -17,8 +17,6 @@ namespace {
 PathDrawHooks s_pathHooks;
 TRoomToPortHook s_roomToPort = nullptr;
 
-#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-
 template <int N>
 struct A {
     BuiltinArgs<N> b;
