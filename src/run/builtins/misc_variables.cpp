@@ -9,10 +9,10 @@
 #include "script/opcodes.h"
 #include "script/variable_access.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 
 namespace {
 
-constexpr int32_t SCOPE_GLOBAL = -5, SCOPE_SELF = -1;
 constexpr int32_t ARRAY_LIMIT = 32000;
 
 // Element index of the array forms: i, or i * 32000 + j; false (after the
