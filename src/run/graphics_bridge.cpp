@@ -207,9 +207,4 @@ const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
 
 }  // namespace
 
-const KinetModule g_GraphicsModule = {.name = "graphics",
-                                     .installHooks = InstallHooks,
-                                     .steps = kSteps,
-                                     .stepCount = std::size(kSteps),
-                                     .readers = kReaders,
-                                     .readerCount = std::size(kReaders)};
+const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);

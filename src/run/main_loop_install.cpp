@@ -89,11 +89,4 @@ const ModuleChunkReader kReaders[] = {{"ROOM", ReadRooms}};
 
 }  // namespace
 
-const KinetModule g_MainLoopModule = {.name = "main loop",
-                                     .installHooks = InstallHooks,
-                                     .steps = kSteps,
-                                     .stepCount = std::size(kSteps),
-                                     .readers = kReaders,
-                                     .readerCount = std::size(kReaders),
-                                     .variables = MainLoop_Variables().data(),
-                                     .variableCount = MainLoop_Variables().size()};
+const KinetModule g_MainLoopModule = MakeModule("main loop", InstallHooks, kSteps, kReaders, MainLoop_Variables());

@@ -253,9 +253,4 @@ const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts}};
 
 }  // namespace
 
-const KinetModule g_ScriptModule = {.name = "script",
-                                     .installHooks = InstallHooks,
-                                     .steps = kSteps,
-                                     .stepCount = std::size(kSteps),
-                                     .readers = kReaders,
-                                     .readerCount = std::size(kReaders)};
+const KinetModule g_ScriptModule = MakeModule("script", InstallHooks, kSteps, kReaders);

@@ -51,11 +51,4 @@ const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}};
 
 }  // namespace
 
-const KinetModule g_WorldModule = {.name = "world",
-                                     .installHooks = InstallHooks,
-                                     .steps = kSteps,
-                                     .stepCount = std::size(kSteps),
-                                     .readers = kReaders,
-                                     .readerCount = std::size(kReaders),
-                                     .variables = World_BuiltinVariables().data(),
-                                     .variableCount = World_BuiltinVariables().size()};
+const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kReaders, World_BuiltinVariables());

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "script/builtin_variables.h"
 #include "script/startup_steps.h"
@@ -38,6 +39,14 @@ struct KinetModule {
     const BuiltinAccessor* variables = nullptr;
     size_t variableCount = 0;
 };
+
+/// A module from its tables (the accessor table may be empty).
+template <size_t S, size_t R>
+KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S],
+                       const ModuleChunkReader (&readers)[R], std::span<const BuiltinAccessor> variables = {})
+{
+    return KinetModule{name, installHooks, steps, S, readers, R, variables.data(), variables.size()};
+}
 
 /// Adapts a void function to a step that always succeeds.
 template <void (*F)()>
