@@ -263,11 +263,6 @@ void RunRoomCode(CRoom* room)
 
 void BuildObjectLists() { ObjectLists_Build(false); }
 
-int32_t PendingRoom() { return g_PendingRoomCode; }
-bool RoomPersistent() { return Run_GetCurrentRoom() != nullptr && Run_GetCurrentRoom()->persistent; }
-CInstance* ActiveHead() { return Run_GetCurrentRoom() != nullptr ? Run_GetCurrentRoom()->active.head : nullptr; }
-bool HaveRoom() { return Run_GetCurrentRoom() != nullptr; }
-
 // ---- What variable access and with blocks need -------------------------------------
 CInstanceBase* FindInstance(int32_t id) { return Instance_Find(id); }
 int32_t ObjectParent(int32_t index)
@@ -326,10 +321,6 @@ void FrameStepEvents_Install()
     t.runRoomCode = RunRoomCode;
     t.buildObjectLists = BuildObjectLists;
     t.freeCarryList = FreeCarryList;
-    g_EventRoomHooks.pendingRoom = PendingRoom;
-    g_EventRoomHooks.roomPersistent = RoomPersistent;
-    g_EventRoomHooks.activeHead = ActiveHead;
-    g_EventRoomHooks.haveRoom = HaveRoom;
     g_AsyncDispatchHook = AsyncDispatch;
     WorldHooks world{};
     world.instanceFind = FindInstance;
