@@ -69,7 +69,6 @@ struct Setup {
         Error_SetFatalExitHandler(RecordExit);
         Variable_Init();
         self.EnsureSlots(8);
-        g_VMLocalVariableCount = 8;
     }
 };
 

@@ -19,8 +19,13 @@ for exe in "$build_dir"/fuzz/fuzz_*; do
   name=$(basename "$exe"); name=${name#fuzz_}
   corpus=$work/$name
   mkdir -p "$corpus"
-  [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$corpus/"
-  [ -d "$build_dir/fuzz/seeds/$name" ] && cp -r "$build_dir/fuzz/seeds/$name/." "$corpus/"
+  # The whole-load target starts from the package loader's corpus and seeds too.
+  sources=$name
+  [ "$name" = game_load ] && sources="package_loader game_load"
+  for source in $sources; do
+    [ -d "$root/fuzz/corpus/$source" ] && cp -r "$root/fuzz/corpus/$source/." "$corpus/"
+    [ -d "$build_dir/fuzz/seeds/$source" ] && cp -r "$build_dir/fuzz/seeds/$source/." "$corpus/"
+  done
   echo "fuzzing $name for ${seconds}s"
   if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" > "$work/$name.log" 2>&1; then
     tail -60 "$work/$name.log"

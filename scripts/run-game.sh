@@ -4,13 +4,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KINET_BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh"
 if [ $# -gt 0 ]; then
   game=$1; shift
+  # a package that is not there is an error, not a reason to run another game
+  if [ ! -f "$game" ]; then
+    echo "run-game.sh: no game package at $game" >&2
+    exit 1
+  fi
 else
   game=$build_dir/sample/data.win
 fi
-if [ -f "$game" ]; then
-  exec "$build_dir/kinet" -game "$game" "$@"
+"$root/scripts/setup.sh"
+if [ ! -f "$game" ]; then
+  echo "run-game.sh: no game package at $game" >&2
+  exit 1
 fi
-exec "$build_dir/kinet" "$@"
+exec "$build_dir/kinet" -game "$game" "$@"

@@ -12,6 +12,7 @@
 
 #include "core/alloc_log.h"
 #include "core/console.h"
+#include "core/process_dir.h"
 
 namespace {
 
@@ -500,5 +501,6 @@ void MemoryManager_OutOfMemory(long long size)
         s_messageBox("Out of Memory!", "Fatal Memory Error");
     std::printf("Out of Memory allocating %lld bytes\n", size);
     std::fflush(stdout);
+    TempDirectory_RemoveNow();
     std::_Exit(-1);
 }

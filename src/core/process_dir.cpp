@@ -10,6 +10,7 @@
 #include <fnmatch.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,58 +196,62 @@ bool Directory_Create(const char* name)
     return Directory_CreateOne(path.c_str()) || Directory_Exists(path.c_str());
 }
 
-// Empties the directory open as `dirFd` (which it closes), depth first.
+// Empties the directory open as `dirFd` (which it closes), depth first. It
+// reads entries with getdents64 into a stack buffer and allocates nothing, so
+// the signal handlers can remove the temporary folder with it too.
 static bool EmptyDirectory(int dirFd)
 {
-    DIR* dir = fdopendir(dirFd);
-    if (dir == nullptr) {
-        close(dirFd);
-        return false;
-    }
+    alignas(8) char buffer[1024];
     bool ok = true;
     bool madeWritable = false;
     while (ok) {
-        errno = 0;
-        struct dirent* e = readdir(dir);
-        if (e == nullptr) {
-            ok = errno == 0;
+        long n = syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+        if (n <= 0) {
+            ok = n == 0;
             break;
         }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        struct stat st;
-        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-            break;
-        }
-        int flag = 0;
-        if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 || (fchmod(child, (st.st_mode & 07777) | S_IRWXU) != 0 && (st.st_mode & S_IRWXU) != S_IRWXU)) {
-                if (child >= 0)
-                    close(child);
+        for (long at = 0; ok && at < n;) {
+            // struct linux_dirent64: inode, offset, record length, type, name.
+            unsigned short length;
+            std::memcpy(&length, buffer + at + 16, sizeof length);
+            const char* name = buffer + at + 19;
+            at += length;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            struct stat st;
+            if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 ok = false;
                 break;
             }
-            if (!EmptyDirectory(child)) {
+            int flag = 0;
+            if (S_ISDIR(st.st_mode)) {
+                int child = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child < 0 || (fchmod(child, (st.st_mode & 07777) | S_IRWXU) != 0 && (st.st_mode & S_IRWXU) != S_IRWXU)) {
+                    if (child >= 0)
+                        close(child);
+                    ok = false;
+                    break;
+                }
+                if (!EmptyDirectory(child)) {
+                    ok = false;
+                    break;
+                }
+                flag = AT_REMOVEDIR;
+            }
+            if (unlinkat(dirFd, name, flag) != 0) {
+                // A folder without write permission keeps its entries: allow once.
+                if (errno == EACCES && !madeWritable) {
+                    madeWritable = true;
+                    struct stat self;
+                    if (fstat(dirFd, &self) == 0 && fchmod(dirFd, (self.st_mode & 07777) | S_IWUSR) == 0 &&
+                        unlinkat(dirFd, name, flag) == 0)
+                        continue;
+                }
                 ok = false;
-                break;
             }
-            flag = AT_REMOVEDIR;
-        }
-        if (unlinkat(dirFd, e->d_name, flag) != 0) {
-            // A folder without write permission keeps its entries: allow once.
-            if (errno == EACCES && !madeWritable) {
-                madeWritable = true;
-                struct stat self;
-                if (fstat(dirFd, &self) == 0 && fchmod(dirFd, (self.st_mode & 07777) | S_IWUSR) == 0 &&
-                    unlinkat(dirFd, e->d_name, flag) == 0)
-                    continue;
-            }
-            ok = false;
         }
     }
-    closedir(dir);
+    close(dirFd);
     return ok;
 }
 
@@ -323,6 +328,9 @@ std::optional<std::string> Environment_GetVariable(const char* name)
 // ---- Temporary folder -------------------------------------------------------------
 
 static std::string s_tempDirectory;
+// The same path for the signal handlers: a fixed buffer that only Init and
+// Shutdown change, empty when there is nothing to remove.
+static char s_tempToRemove[4096];
 
 const char* File_GetTempDirectory() { return s_tempDirectory.c_str(); }
 
@@ -337,16 +345,28 @@ void TempDirectory_Init()
     buf.push_back('\0');
     // mkdtemp makes a fresh folder of mode 0700, so no other user can
     // prepare files or links in it.
-    if (mkdtemp(buf.data()) != nullptr)
+    s_tempToRemove[0] = '\0';
+    if (mkdtemp(buf.data()) != nullptr) {
         s_tempDirectory = buf.data();
-    else
+        if (s_tempDirectory.size() < sizeof s_tempToRemove)
+            std::memcpy(s_tempToRemove, s_tempDirectory.c_str(), s_tempDirectory.size() + 1);
+        // A fatal error ends the process through exit(): the folder goes too.
+        static bool registered = false;
+        if (!registered && std::atexit(TempDirectory_RemoveNow) == 0)
+            registered = true;
+    } else {
         s_tempDirectory = pattern.substr(0, pattern.size() - 6) + "unavailable";
+    }
 }
 
-void TempDirectory_Shutdown()
+void TempDirectory_Shutdown() { TempDirectory_RemoveNow(); }
+
+void TempDirectory_RemoveNow()
 {
-    if (!s_tempDirectory.empty())
-        Directory_Destroy(s_tempDirectory.c_str());
+    if (s_tempToRemove[0] == '\0')
+        return;
+    Directory_Destroy(s_tempToRemove);
+    s_tempToRemove[0] = '\0';
 }
 
 // ---- Search and attributes ----------------------------------------------------------

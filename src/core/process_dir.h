@@ -50,6 +50,9 @@ const char* File_GetTempDirectory();
 void TempDirectory_Init();
 /// Deletes the temporary folder and its content.
 void TempDirectory_Shutdown();
+/// The same, async-signal-safe, for every way the process ends (exit,
+/// out of memory, signals); does nothing once the folder is gone.
+void TempDirectory_RemoveNow();
 
 /// Directory search: adds to `names` the entries matching `mask1`, then
 /// `mask2` (wild cards in the last component; "*.*" matches every name),

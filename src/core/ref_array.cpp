@@ -58,6 +58,7 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* newOwner)
             }
             to.values = static_cast<RValue*>(MemoryManager_Alloc(
                 static_cast<int32_t>(sizeof(RValue)) * from.length, __FILE__, __LINE__, true));
+            to.capacity = from.length;
             for (int32_t c = 0; c < from.length; c++)
                 RValue_Copy(&to.values[c], &from.values[c]);
         }
@@ -84,6 +85,7 @@ void RefArray_Release(RValue* v)
         MemoryManager_Free(row.values);
         row.values = nullptr;
         row.length = 0;
+        row.capacity = 0;
     }
     MemoryManager_Free(record->rows);
     MemoryManager_Free(record);
@@ -155,6 +157,18 @@ static int32_t RowBlockBytes(int32_t length)
 /// so it reads as the real 0.
 static RValue* GrowTo(RefArray* record, int32_t row, int32_t column)
 {
+    if (row < record->rowCount) {
+        // Room left in the row's block: appends take no lock.
+        RefArrayRow& r = record->rows[row];
+        if (column < r.length)
+            return &r.values[column];
+        if (column < r.capacity) {
+            std::memset(static_cast<void*>(r.values + r.length), 0,
+                        sizeof(RValue) * static_cast<size_t>(column + 1 - r.length));
+            r.length = column + 1;
+            return &r.values[column];
+        }
+    }
     MemoryManager_PushContext("Array Set Value");
     if (row >= record->rowCount) {
         int32_t rows = row + 1;
@@ -168,7 +182,9 @@ static RValue* GrowTo(RefArray* record, int32_t row, int32_t column)
         // The block is asked for in power-of-two steps, so a row grown one
         // element at a time reallocates only a logarithmic number of times
         // (the memory manager keeps a block that is already large enough).
-        MemoryManager_ReallocVar(reinterpret_cast<void**>(&r.values), RowBlockBytes(length), __FILE__, __LINE__);
+        int32_t bytes = RowBlockBytes(length);
+        MemoryManager_ReallocVar(reinterpret_cast<void**>(&r.values), bytes, __FILE__, __LINE__);
+        r.capacity = bytes / static_cast<int32_t>(sizeof(RValue));
         // Space kept from an earlier, longer use must read as 0 too.
         std::memset(static_cast<void*>(r.values + r.length), 0, sizeof(RValue) * static_cast<size_t>(length - r.length));
         r.length = length;

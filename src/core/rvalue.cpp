@@ -15,8 +15,8 @@
 double g_MathEpsilon = 0.00001;
 ValueHooks g_ValueHooks = {nullptr, nullptr};
 
-// Pointers held in a value: the hash, equality and conversions of the
-// original look at the low 32 bits only.
+// Pointers held in a value: the hash, equality and conversions look at the
+// low 32 bits only, so values saved as 32-bit numbers still compare equal.
 static inline uint32_t LowWord(const RValue* v) { return static_cast<uint32_t>(v->v64); }
 
 // ---- Value life cycle -------------------------------------------------------
@@ -109,6 +109,65 @@ RefString* RefString_Create(const char* text)
     record->refCount = 1;
     record->length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
     return record;
+}
+
+// Block size for a text of `length` bytes; ends the process when it cannot
+// be a block size.
+static int32_t TextBlockBytes(int64_t length)
+{
+    if (length >= static_cast<int64_t>(INT32_MAX))
+        MemoryManager_OutOfMemory(length + 1);
+    return static_cast<int32_t>(length + 1);
+}
+
+RefString* RefString_Concat(const char* a, int32_t lengthA, const char* b, int32_t lengthB)
+{
+    int32_t bytes = TextBlockBytes(static_cast<int64_t>(lengthA) + lengthB);
+    auto* record = static_cast<RefString*>(MemoryManager_Alloc(sizeof(RefString), __FILE__, __LINE__, true));
+    if (record == nullptr)
+        return nullptr;
+    MemoryManager_PushContext("string copy");
+    auto* text = static_cast<char*>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
+    MemoryManager_PopContext();
+    if (lengthA > 0)
+        std::memcpy(text, a, static_cast<size_t>(lengthA));
+    if (lengthB > 0)
+        std::memcpy(text + lengthA, b, static_cast<size_t>(lengthB));
+    text[bytes - 1] = '\0';
+    record->text = text;
+    record->refCount = 1;
+    record->length = bytes - 1;
+    record->capacity = bytes;
+    return record;
+}
+
+void RefString_Append(RefString* s, const char* text, int32_t length)
+{
+    if (length <= 0)
+        return;
+    int32_t need = TextBlockBytes(static_cast<int64_t>(s->length) + length);
+    int32_t capacity = s->text == nullptr ? 0 : s->capacity > 0 ? s->capacity : s->length + 1;
+    if (need > capacity) {
+        int64_t grown = 2 * static_cast<int64_t>(capacity);
+        if (grown < need)
+            grown = need;
+        if (grown < 16)
+            grown = 16;
+        if (grown > INT32_MAX)
+            grown = need;
+        // Text taken from the record itself moves with the block.
+        bool inside = s->text != nullptr && text >= s->text && text < s->text + capacity;
+        ptrdiff_t offset = inside ? text - s->text : 0;
+        MemoryManager_PushContext("string copy");
+        s->text = static_cast<char*>(MemoryManager_Realloc(s->text, static_cast<int32_t>(grown), __FILE__, __LINE__));
+        MemoryManager_PopContext();
+        s->capacity = static_cast<int32_t>(grown);
+        if (inside)
+            text = s->text + offset;
+    }
+    std::memcpy(s->text + s->length, text, static_cast<size_t>(length));
+    s->length += length;
+    s->text[s->length] = '\0';
 }
 
 void RValue_NewObject(RValue* v)
@@ -213,7 +272,7 @@ static const char* TextOf(const RValue* v)
     return v->pRefString != nullptr ? v->pRefString->text : nullptr;
 }
 
-/// strtoll that saturates quietly like the original's 32-bit strtol did.
+/// strtoll that saturates at the 64-bit limits without reporting the overflow.
 static int64_t ParseInteger(const char* text, int base)
 {
     if (text == nullptr)

@@ -63,12 +63,14 @@ static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes: stack layouts an
 struct RefString {
     char* text;
     int32_t refCount;
-    int32_t length;
+    int32_t length;    ///< bytes before the terminating NUL
+    int32_t capacity;  ///< bytes of the text block; 0: exactly length + 1
 };
 
 /// One row of an array: `length` consecutive values (null when length is 0).
 struct RefArrayRow {
     int32_t length;
+    int32_t capacity;  ///< values the block holds; 0 when not known
     RValue* values;
 };
 
@@ -122,6 +124,13 @@ void RefString_Release(RefString* s);
 /// A new record holding a copy of `text` (refCount 1), or null when the
 /// record cannot be allocated.
 RefString* RefString_Create(const char* text);
+/// A new record (refCount 1) holding the first text followed by the second,
+/// from their lengths: one text block, each byte copied once.
+RefString* RefString_Concat(const char* a, int32_t lengthA, const char* b, int32_t lengthB);
+/// Appends `length` bytes of text to a record only its caller holds
+/// (refCount 1); the block grows geometrically, so repeated appends copy
+/// each byte a constant number of times on average.
+void RefString_Append(RefString* s, const char* text, int32_t length);
 
 /// Makes the value a new empty object from the object pool (previous contents
 /// are not released). Needs the object-pool hook; without it the value

@@ -2,8 +2,8 @@
 // an array's rows (count, then per row its length and elements).
 #include "core/value_bytes.h"
 
-#include "core/ibuffer.h"
 #include "core/memory_manager.h"
+#include "core/ibuffer.h"
 
 namespace {
 

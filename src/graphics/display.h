@@ -27,6 +27,8 @@ struct DisplayState {
     int frameDepth = 0;
     int64_t presentDuration = 0;
     int64_t lastPresent = -1, previousPresent = -1, correction = 0;
+    /// draw_enable_drawevent: off skips the frame step's draw phase and the
+    /// present (true at game start).
     bool drawEventEnabled = true;
     bool windowActive = true;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_view.h"
 #include "core/console.h"
 
 namespace {
@@ -13,13 +14,6 @@ namespace {
 TextureTableHooks s_hooks;
 std::vector<TexturePageEntry*> s_entries;  // sorted by address after loading
 std::vector<int> s_pages;
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 }  // namespace
 
@@ -49,12 +43,13 @@ bool Texture_LoadEntries(const uint8_t* payload, uint32_t length, uint8_t* image
     s_entries.clear();
     if (length < 4)
         return false;
-    uint32_t count = ReadU32(payload);
+    ByteView list{payload, length};
+    uint32_t count = list.U32(0);
     if (count > (length - 4) / 4)
         return false;
     s_entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = ReadU32(payload + 4 + 4 * i);
+        uint32_t offset = list.U32(4 + 4ull * i);
         if (offset == 0 || offset > imageSize || imageSize - offset < sizeof(TexturePageEntry))
             continue;
         s_entries.push_back(reinterpret_cast<TexturePageEntry*>(image + offset));
@@ -68,16 +63,18 @@ bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, 
     s_pages.clear();
     if (length < 4)
         return false;
-    uint32_t count = ReadU32(payload);
+    ByteView list{payload, length};
+    ByteView view{image, imageSize};
+    uint32_t count = list.U32(0);
     if (count > (length - 4) / 4)
         return false;
     s_pages.assign(count, -1);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record = ReadU32(payload + 4 + 4 * i);
-        if (record == 0 || record > imageSize || imageSize - record < 8)
+        uint32_t record = list.U32(4 + 4ull * i);
+        if (record == 0 || !view.Has(record, 8))
             continue;
-        uint32_t flags = ReadU32(image + record);
-        uint32_t imageOffset = ReadU32(image + record + 4);
+        uint32_t flags = view.U32(record);
+        uint32_t imageOffset = view.U32(record + 4ull);
         if (imageOffset == 0 || imageOffset >= imageSize || s_hooks.createFromPage == nullptr)
             continue;
         // The page image cannot extend past the package.

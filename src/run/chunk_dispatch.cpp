@@ -30,7 +30,7 @@ bool Is(const ChunkRef& c, const char* tag) { return std::memcmp(c.tag, tag, 4) 
 
 // Calls `visit` for each chunk of an image whose FORM length matches its size.
 template <typename Visit>
-void WalkChunks(const PackageView& v, Visit visit)
+void WalkChunks(const ByteView& v, Visit visit)
 {
     if (v.size < 8 || v.U32(4) != v.size - 8)
         return;
@@ -46,13 +46,15 @@ void WalkChunks(const PackageView& v, Visit visit)
 }
 
 // Minimal room table for start-up: names and creation code of each room.
-void ReadRoomTable(const PackageView& v, uint32_t p)
+void ReadRoomTable(const ByteView& v, uint32_t p, uint32_t length)
 {
     s_rooms.clear();
     uint32_t n = v.U32(p);
+    if (length < 4 || n > (length - 4) / 4)
+        return;
     s_rooms.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t room = v.U32(p + 4 + 4 * i);
+        uint32_t room = v.U32(p + 4 + 4ull * i);
         if (room == 0)
             continue;
         const char* name = v.Text(v.U32(room));
@@ -76,7 +78,7 @@ bool ReportLoadError(const std::string& error, std::string* message)
 bool PreloadGameData(std::string* message)
 {
     LoadedPackage& pkg = Game_Package();
-    PackageView v = pkg.View();
+    ByteView v = pkg.View();
     CommandLineOptions& cmd = CommandLine_Options();
     bool ok = true;
     WalkChunks(v, [&](const ChunkRef& c) {
@@ -115,7 +117,7 @@ bool PreloadGameData(std::string* message)
 static bool ProcessChunks(std::string* message)
 {
     LoadedPackage& pkg = Game_Package();
-    PackageView v = pkg.View();
+    ByteView v = pkg.View();
     CommandLineOptions& cmd = CommandLine_Options();
     Log_Debug("initialise everything!\n");
     static const StartupStep clears[] = {StartupStep::Sound_Clear, StartupStep::Sprite_Init, StartupStep::Background_Init, StartupStep::Path_ClearAll, StartupStep::Script_DeleteAll,
@@ -132,6 +134,16 @@ static bool ProcessChunks(std::string* message)
     std::string failure;
     ChunkRef func{};
     bool haveFunc = false;
+    // A reader that fails names the first damaged chunk; the walk goes on.
+    std::string readerError;
+    auto readerOk = [&](const ChunkRef& c, bool ok) {
+        if (!ok && result) {
+            std::string why = readerError.rfind("chunk ", 0) == 0 ? readerError : "chunk " + std::string(c.tag, 4) + ": " + readerError;
+            failure = "The game package " + pkg.path + " is damaged: " + why;
+            result = false;
+        }
+        readerError.clear();
+    };
     WalkChunks(v, [&](const ChunkRef& c) {
         Log_Debug("Process Chunk: %s   %d\n", c.tag, static_cast<int>(c.length));
         if (c.length == 0)
@@ -151,7 +163,7 @@ static bool ProcessChunks(std::string* message)
             if (cmd.noErrors)
                 Game_Options().displayErrors = false;
         } else if (Is(c, "CODE")) {
-            Code_PatchOpcodes(image, pkg.image.size(), c.payload, Game_Header().newLayouts);
+            Code_PatchOpcodes(image, pkg.image.size(), c.payload, c.length, Game_Header().newLayouts);
         } else if (Is(c, "FUNC")) {
             // Function names resolve through the script and extension tables,
             // so they are patched once every chunk has been read.
@@ -167,13 +179,13 @@ static bool ProcessChunks(std::string* message)
             bool newAudio = Game_Options().newAudio;
             std::string tag = std::string(newAudio ? "" : "legacy:") + c.tag;
             if (TChunkReader reader = Package_GetChunkReader(tag.c_str()))
-                reader(payload, c.length, image);
+                readerOk(c, reader(payload, c.length, image, &readerError));
         } else if (TChunkReader reader = Package_GetChunkReader(c.tag)) {
-            reader(payload, c.length, image);
+            readerOk(c, reader(payload, c.length, image, &readerError));
             if (Is(c, "ROOM"))
-                ReadRoomTable(v, c.payload);
+                ReadRoomTable(v, c.payload, c.length);
         } else if (Is(c, "ROOM")) {
-            ReadRoomTable(v, c.payload);
+            ReadRoomTable(v, c.payload, c.length);
         } else if (Is(c, "OBJT") || Is(c, "PATH") || Is(c, "TMLN") || Is(c, "SCPT") || Is(c, "EXTN") || Is(c, "SHDR") ||
                    Is(c, "SPRT") || Is(c, "BGND") || Is(c, "FONT") || Is(c, "TXTR")) {
             // Known chunk whose reader is not installed in this build.

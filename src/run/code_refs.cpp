@@ -30,18 +30,18 @@ static void LoadError(std::string* error, const char* what, const char* name)
     *error = std::string("Error on load\nUnable to find ") + what + " " + (name != nullptr ? name : "") + "\n";
 }
 
-static void PatchVariableChain(const PackageView& view, uint8_t* image, uint32_t first, uint32_t count, bool newLayout, int32_t id)
+static void PatchVariableChain(const ByteView& view, uint8_t* image, uint32_t first, uint32_t count, bool newLayout, int32_t id)
 {
     Code_WalkChain(view, first, count, true, newLayout, [&](uint32_t ref) {
-        uint32_t old = Pkg_GetU32(image + ref + 4);
-        Pkg_PutU32(image + ref + 4, (old & 0xF0000000u) | (static_cast<uint32_t>(id) & 0x0FFFFFFFu));
+        uint32_t old = view.U32(ref + 4ull);
+        Bytes_PutU32(image, view.size, ref + 4ull, (old & 0xF0000000u) | (static_cast<uint32_t>(id) & 0x0FFFFFFFu));
         return true;
     });
 }
 
 bool VARI_Load(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool newLayout, std::string* error)
 {
-    PackageView view{image, size};
+    ByteView view{image, size};
     s_counts = VariableCounts();
     bool ok = true;
     if (!newLayout) {
@@ -82,7 +82,7 @@ bool VARI_Load(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool 
 
 bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool newLayout, std::string* error)
 {
-    PackageView view{image, size};
+    ByteView view{image, size};
     bool ok = true;
     uint32_t at = p;
     uint32_t end = p + length;
@@ -97,7 +97,7 @@ bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t p, uint32_t 
             ok = false;
         }
         Code_WalkChain(view, view.U32(at + 8), view.U32(at + 4), false, newLayout, [&](uint32_t ref) {
-            Pkg_PutU32(image + ref + 4, static_cast<uint32_t>(index));
+            Bytes_PutU32(image, size, ref + 4ull, static_cast<uint32_t>(index));
             return true;
         });
     }
@@ -106,25 +106,25 @@ bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t p, uint32_t 
     return ok;
 }
 
-bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t p, bool newLayout)
+bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t p, uint32_t length, bool newLayout)
 {
     if (newLayout)
         return true;
-    PackageView view{image, size};
+    ByteView view{image, size};
     uint32_t count = view.U32(p);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t entry = view.U32(p + 4 + 4 * i);
-        uint32_t length = view.U32(entry + 4);
-        uint8_t* code = image + entry + 8;
-        for (uint32_t pc = 0; pc + 4 <= length;) {
-            uint32_t word = Pkg_GetU32(code + pc);
+        CodeEntrySpan e;
+        if (!Code_EntrySpan(view, p, length, i, false, &e))
+            continue;
+        for (uint64_t pc = 0; pc + 4 <= e.length;) {
+            uint32_t word = view.U32(e.bytecode + pc);
             uint32_t step = Code_InstructionSize(word);
             uint8_t opcode = static_cast<uint8_t>(word >> 24);
             uint8_t renumbered = Code_RenumberOpcode(opcode);
             uint32_t patched = (word & 0x00FFFFFFu) | (static_cast<uint32_t>((opcode & 0xE0) | renumbered) << 24);
             if (renumbered == 21)
                 patched = (patched & 0xFFFF00FFu) | (static_cast<uint32_t>(((opcode & 0x1F) - 16) & 0xFF) << 8);
-            Pkg_PutU32(code + pc, patched);
+            Bytes_PutU32(image, e.bytecode + e.length, e.bytecode + pc, patched);
             pc += step;
         }
     }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
+#include "script/code_entry.h"
 
 /// The name resolvers of the script engine that patching calls.
 struct CodeRefResolvers {
@@ -40,7 +41,7 @@ uint32_t Code_InstructionSize(uint32_t word);
 /// early when `visit` returns false. `variable` selects the 28/29-bit
 /// distance of variable chains (`newLayout` 28), else the whole word.
 template <typename Visit>
-bool Code_WalkChain(const PackageView& image, uint32_t first, uint32_t count, bool variable, bool newLayout, Visit visit)
+bool Code_WalkChain(const ByteView& image, uint32_t first, uint32_t count, bool variable, bool newLayout, Visit visit)
 {
     uint64_t ref = first;
     for (uint32_t i = 0; i < count; ++i) {
@@ -67,7 +68,8 @@ bool VARI_Load(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length,
 /// FUNC: patches every function use, then hands the locals to the script engine.
 bool LoadFunctionReferences(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length, bool newLayout, std::string* error);
 /// CODE: renumbers the opcodes of the older bytecode; newer bytecode is kept.
-bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t payload, bool newLayout);
+/// Only the bytecode of entries that lie inside the chunk is touched.
+bool Code_PatchOpcodes(uint8_t* image, uint64_t size, uint32_t payload, uint32_t length, bool newLayout);
 
 /// Old opcode number -> current one.
 uint8_t Code_RenumberOpcode(uint8_t oldNumber);

@@ -8,6 +8,7 @@
 
 #include "platform/posix/entry_flatten.h"
 #include "platform/posix/entry_paths.h"
+#include "core/stop_request.h"
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
@@ -15,18 +16,22 @@
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
+#include "script/error_report.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
 
+// Each failure reaches the user once: in a box (which falls back to
+// standard error without a desktop) or on standard error, unless a headless
+// fatal load error already wrote it there.
 void Run_ShowFailure(const char* text)
 {
-    std::fprintf(stderr, "%s\n", text);
-    if (!CommandLine_Options().headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
+    bool headless = CommandLine_Options().headless;
+    if (!headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
         g_RunMessageBoxHook(text);
+    else if (!(headless && g_LoadErrorShown))
+        std::fprintf(stderr, "%s\n", text);
     g_LoadErrorShown = false;
 }
-
-static void StopRunning() { Run_Globals().running = false; }
 
 static bool IsPlainFile(const std::string& path)
 {
@@ -42,7 +47,7 @@ int Kinet_Main(int argc, char** argv)
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())
         UnpackFlattenedFiles(exeFolder);
-    Signals_InstallStopHandlers(StopRunning);
+    Signals_InstallStopHandlers(StopRequest_Set);
     int exitCode = 0;
     for (;;) {
         RunGlobals& run = Run_Globals();
@@ -60,6 +65,8 @@ int Kinet_Main(int argc, char** argv)
         Startup_RunStep(StartupStep::Console_Configure);
         if (cmd.headless)
             Signals_InstallHeadlessCrashHandlers();
+        else
+            Signals_InstallCrashCleanUp();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
         if (!Startup_EarlyInit()) {
@@ -73,10 +80,17 @@ int Kinet_Main(int argc, char** argv)
             exitCode = 1;
             run.running = false;
         }
-        while (run.running) {
+        while (run.running && !StopRequest_Pending()) {
             g_RunTickHook();
             Startup_RunStep(StartupStep::PumpMessages);
         }
+        // A stop request ends the run here, as a closed window does; the end
+        // events below run to their end again (a second signal ends at once).
+        bool stopped = StopRequest_Pending();
+        StopRequest_Clear();
+        // A game stopped by a fatal error does not end as a success.
+        if (g_ErrorState.stop)
+            exitCode = 1;
         Startup_RunStep(StartupStep::EndGame);
         Startup_EndRun();
         Startup_Shutdown();
@@ -84,9 +98,10 @@ int Kinet_Main(int argc, char** argv)
         Run_FreeGlobals();
         Folders_Free(true);
         run.firstRun = false;
-        if (!run.restart)
+        if (!run.restart || stopped)
             break;
         exitCode = 0;
     }
+    Signals_RaiseStopSignal();
     return exitCode;
 }

@@ -3,6 +3,7 @@
 #include "run/frame_step.h"
 
 #include "core/clock.h"
+#include "graphics/display.h"
 #include "run/async_queue.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
@@ -94,7 +95,7 @@ void Run_Frame()
         return;
     Call(s_phases.updateParticles);
     Call(s_phases.removeMarked);
-    if (Run_Globals().drawingEnabled && s_phases.drawRoom != nullptr) {
+    if (GR_Display().drawEventEnabled && s_phases.drawRoom != nullptr) {
         s_phases.drawRoom();
         Run_ProcessDeferred();
     }

@@ -37,9 +37,9 @@ void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
         if (object == nullptr)
             continue;
         // Instances made during the pass are appended and skipped by serial.
-        for (size_t k = 0; k < object->instances.size(); ++k) {
-            CInstance* instance = object->instances[k];
-            if (Eligible(instance, pass))
+        for (size_t k = 0; k < object->instances.SlotCount(); ++k) {
+            CInstance* instance = object->instances.Slot(k);
+            if (instance != nullptr && Eligible(instance, pass))
                 visit(instance);
         }
     }
@@ -213,8 +213,7 @@ void UnregisterDormant(CRoom* room)
             continue;
         if (at->i_object != nullptr)
             at->i_object->RemoveInstance(at);
-        if (Instance_Find(at->id) == at)
-            InstanceMap_Delete(at->id);
+        InstanceMap_DeleteInstance(at);
     }
 }
 
@@ -286,7 +285,7 @@ void ForEachObjectInstance(int32_t index, TInstanceVisitor visit, void* context)
     if (object == nullptr)
         return;
     // A copy: the visitor may create or change instances.
-    std::vector<CInstance*> instances = object->instancesWithChildren;
+    std::vector<CInstance*> instances = object->instancesWithChildren.Instances();
     for (CInstance* instance : instances)
         if (!visit(instance, context))
             return;

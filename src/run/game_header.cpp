@@ -18,7 +18,7 @@ uint32_t GameHeader_RoomOrderOffset(uint8_t v)
     return 128;
 }
 
-bool GameHeader_NeededSize(const PackageView& image, uint32_t payload, uint32_t length, uint64_t* needed)
+bool GameHeader_NeededSize(const ByteView& image, uint32_t payload, uint32_t length, uint64_t* needed)
 {
     if (length < 2)
         return false;
@@ -39,14 +39,14 @@ bool GameHeader_NeededSize(const PackageView& image, uint32_t payload, uint32_t 
     return true;
 }
 
-static std::string TextOrEmpty(const PackageView& image, uint32_t offset)
+static std::string TextOrEmpty(const ByteView& image, uint32_t offset)
 {
     const char* t = image.Text(offset);
     return t != nullptr ? std::string(t) : std::string();
 }
 
 // Window size and info flags (format 8 and later), read by both passes.
-static void ReadWindowFields(const PackageView& image, uint32_t p, bool inAWindow)
+static void ReadWindowFields(const ByteView& image, uint32_t p, bool inAWindow)
 {
     GameHeader& h = s_header;
     h.windowWidth = image.I32(p + 60);
@@ -56,7 +56,7 @@ static void ReadWindowFields(const PackageView& image, uint32_t p, bool inAWindo
         h.infoFlags &= ~HEADER_FULLSCREEN;
 }
 
-void GameHeader_ReadEarly(const PackageView& image, uint32_t p, bool inAWindow, bool subGame, bool steam)
+void GameHeader_ReadEarly(const ByteView& image, uint32_t p, bool inAWindow, bool subGame, bool steam)
 {
     GameHeader& h = s_header;
     h.present = true;
@@ -82,7 +82,7 @@ void GameHeader_ReadEarly(const PackageView& image, uint32_t p, bool inAWindow, 
     h.formatNumber = 800;
 }
 
-bool GameHeader_ReadFull(const PackageView& image, uint32_t p, bool inAWindow)
+bool GameHeader_ReadFull(const ByteView& image, uint32_t p, bool inAWindow)
 {
     GameHeader& h = s_header;
     h.present = true;

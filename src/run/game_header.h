@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
 
 /// Info-flag bits of the header word at offset 68.
 constexpr uint32_t HEADER_FULLSCREEN = 0x1;
@@ -53,10 +53,10 @@ void GameHeader_Reset();
 uint32_t GameHeader_RoomOrderOffset(uint8_t version);
 /// Smallest payload that holds every field of its version (room order included).
 /// False when the payload is too short for even the fixed part.
-bool GameHeader_NeededSize(const PackageView& image, uint32_t payload, uint32_t length, uint64_t* needed);
+bool GameHeader_NeededSize(const ByteView& image, uint32_t payload, uint32_t length, uint64_t* needed);
 
 /// Early pass: names, ids, window size, flags (`inAWindow` clears bit 0;
 /// `subGame`/`steam` switch the external calls off).
-void GameHeader_ReadEarly(const PackageView& image, uint32_t payload, bool inAWindow, bool subGame, bool steam);
+void GameHeader_ReadEarly(const ByteView& image, uint32_t payload, bool inAWindow, bool subGame, bool steam);
 /// Full pass (`LoadGameHeader`): version, room order, game speed.
-bool GameHeader_ReadFull(const PackageView& image, uint32_t payload, bool inAWindow);
+bool GameHeader_ReadFull(const ByteView& image, uint32_t payload, bool inAWindow);

@@ -21,7 +21,7 @@ void Options_Init()
     o = std::move(fresh);
 }
 
-bool Options_NeededSize(const PackageView& image, uint32_t p, uint32_t length, uint64_t* needed)
+bool Options_NeededSize(const ByteView& image, uint32_t p, uint32_t length, uint64_t* needed)
 {
     if (length < 4)
         return false;
@@ -39,7 +39,7 @@ bool Options_NeededSize(const PackageView& image, uint32_t p, uint32_t length, u
     return true;
 }
 
-bool Options_Load(const PackageView& image, uint32_t p, uint8_t formatVersion, bool inAWindow)
+bool Options_Load(const ByteView& image, uint32_t p, uint8_t formatVersion, bool inAWindow)
 {
     GameOptions& o = s_options;
     uint32_t countAt;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
 
 struct GameConstant {
     std::string name;
@@ -56,10 +56,10 @@ GameOptions& Game_Options();
 /// Defaults of every option that a load resets; empties the constants.
 void Options_Init();
 /// Bytes the OPTN payload must hold; false when even the layout word is missing.
-bool Options_NeededSize(const PackageView& image, uint32_t payload, uint32_t length, uint64_t* needed);
+bool Options_NeededSize(const ByteView& image, uint32_t payload, uint32_t length, uint64_t* needed);
 /// Reads the payload; false only for a new layout whose layout number is not 2.
 /// `formatVersion` is the header's; `inAWindow` forces full screen off.
-bool Options_Load(const PackageView& image, uint32_t payload, uint8_t formatVersion, bool inAWindow);
+bool Options_Load(const ByteView& image, uint32_t payload, uint8_t formatVersion, bool inAWindow);
 
 /// Hook that receives the window colour the moment it is read (renderer).
 extern void (*g_OptionsWindowColourHook)(int32_t colour);

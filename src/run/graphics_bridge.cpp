@@ -147,19 +147,23 @@ void EndFrame(bool present) { GR_EndFrame(present); }
 
 // TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
 // pages rewrite those entries once their textures exist.
-void ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image)
+bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    uint64_t size = pkg.image.size();
+    ByteView view = pkg.View();
     Texture_ClearPages();
-    if (pkg.tpagChunk >= 8 && pkg.tpagChunk <= size) {
-        uint32_t tpagLength;
-        std::memcpy(&tpagLength, image + pkg.tpagChunk - 4, 4);
-        if (tpagLength <= size - pkg.tpagChunk && !Texture_LoadEntries(image + pkg.tpagChunk, tpagLength, image, size))
-            Log_Debug("Texture page entry list is malformed\n");
+    if (pkg.tpagChunk >= 8) {
+        uint32_t tpagLength = view.U32(pkg.tpagChunk - 4ull);
+        if (!view.Has(pkg.tpagChunk, tpagLength) || !Texture_LoadEntries(image + pkg.tpagChunk, tpagLength, image, view.size)) {
+            *error = "chunk TPAG: the texture page entry list is malformed";
+            return false;
+        }
     }
-    if (!Texture_LoadPages(payload, length, image, size))
-        Log_Debug("Texture page list is malformed\n");
+    if (!Texture_LoadPages(payload, length, image, view.size)) {
+        *error = "the texture page list is malformed";
+        return false;
+    }
+    return true;
 }
 
 bool StepRegisterGraphicFunctions()

@@ -17,7 +17,7 @@ int s_selected = -1;
 bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 }  // namespace
 
-bool Language_NeededSize(const PackageView& image, uint32_t p, uint32_t length, uint64_t* needed)
+bool Language_NeededSize(const ByteView& image, uint32_t p, uint32_t length, uint64_t* needed)
 {
     if (length < 12)
         return false;
@@ -31,7 +31,7 @@ bool Language_NeededSize(const PackageView& image, uint32_t p, uint32_t length, 
     return true;
 }
 
-bool Language_TextsOk(const PackageView& image, uint32_t p)
+bool Language_TextsOk(const ByteView& image, uint32_t p)
 {
     int32_t l = image.I32(p + 4);
     int32_t e = image.I32(p + 8);
@@ -51,7 +51,7 @@ void Language_Clear()
     s_selected = -1;
 }
 
-void Language_Load(const PackageView& image, uint32_t p)
+void Language_Load(const ByteView& image, uint32_t p)
 {
     Language_Clear();
     int32_t l = image.I32(p + 4);

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
 
 /// Bytes the LANG payload must hold; false when the two counts are missing.
-bool Language_NeededSize(const PackageView& image, uint32_t payload, uint32_t length, uint64_t* needed);
+bool Language_NeededSize(const ByteView& image, uint32_t payload, uint32_t length, uint64_t* needed);
 /// Every text offset of the table is 0 or a terminated text.
-bool Language_TextsOk(const PackageView& image, uint32_t payload);
-void Language_Load(const PackageView& image, uint32_t payload);
+bool Language_TextsOk(const ByteView& image, uint32_t payload);
+void Language_Load(const ByteView& image, uint32_t payload);
 void Language_Select(const char* language, const char* region);
 /// False (and both outputs cleared) when no language is selected.
 bool Language_GetSelected(std::string* language, std::string* region);

@@ -69,7 +69,7 @@ static void ReadOptionsIni(const std::string& packagePath)
 void DebugSymbols_Load(std::vector<uint8_t> image)
 {
     s_package.debugImage = std::move(image);
-    PackageView v{s_package.debugImage.data(), s_package.debugImage.size()};
+    ByteView v{s_package.debugImage.data(), s_package.debugImage.size()};
     for (uint64_t pos = 8; pos + 8 <= v.size;) {
         uint32_t length = v.U32(pos + 4);
         char tag[5] = {static_cast<char>(v.data[pos]), static_cast<char>(v.data[pos + 1]),
@@ -149,7 +149,11 @@ LoadStatus KinetLoadGame(std::string* message)
     std::vector<uint8_t> image;
     if (!Package_ReadFile(path, &image)) {
         Log_Debug("FAILED to load File %s\n", path.c_str());
-        *message = "Unable to find game!!: " + path;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            *message = "The game package " + path + " is a folder, not a file: name the package file inside it.";
+        else
+            *message = "Unable to find game!!: " + path;
         return LoadStatus::Unreadable;
     }
     Log_Debug("Loaded File %s(%d)\n", path.c_str(), static_cast<int>(image.size()));

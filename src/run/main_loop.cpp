@@ -3,6 +3,7 @@
 #include "run/main_loop.h"
 
 #include "core/clock.h"
+#include "graphics/display.h"
 #include "run/command_line.h"
 #include "run/frame_step.h"
 #include "run/game_header.h"
@@ -111,7 +112,7 @@ int32_t Run_Tick()
         if (s_hooks.drawVirtualButtons != nullptr)
             s_hooks.drawVirtualButtons();
         if (s_hooks.endFrame != nullptr)
-            s_hooks.endFrame(run.drawingEnabled && g_PendingRoomCode < 0);
+            s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
         // The rate this frame's processing time alone would allow.
         int64_t spent = Timing_Time() - s_frameStart;
         s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);

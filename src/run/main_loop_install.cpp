@@ -33,15 +33,19 @@ bool StepRoomInit()
     return true;
 }
 
-void ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image)
+bool ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    Room_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version);
+    if (!Room_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version)) {
+        *error = "a room or one of its lists could not be read";
+        return false;
+    }
     // The order and counters are final once the full header pass ran.
     const GameHeader& h = Game_Header();
     Room_SetOrder(h.roomOrder);
     Room_SetLastInstanceID(h.lastInstanceId);
     Room_SetLastTileID(h.lastTileId);
+    return true;
 }
 
 bool StepStartFirstRoom()

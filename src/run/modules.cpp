@@ -4,13 +4,14 @@
 #include "run/game_variables.h"
 #include "run/graphics_bridge.h"
 #include "run/main_loop_install.h"
+#include "run/net_bridge.h"
 #include "run/script_bridge.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
 #include "script/builtin_variables.h"
 
 namespace {
-const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_GameModule};
+const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_NetModule, &g_GameModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.

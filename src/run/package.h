@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "run/options_ini.h"
-#include "run/package_bytes.h"
+#include "core/byte_view.h"
 
 struct LoadedPackage {
     std::vector<uint8_t> image;     // stays in place for the whole run
@@ -30,7 +30,7 @@ struct LoadedPackage {
     uint32_t stringCount = 0;
     uint32_t tpagChunk = 0;
 
-    PackageView View() const { return PackageView{image.data(), image.size()}; }
+    ByteView View() const { return ByteView{image.data(), image.size()}; }
 };
 
 LoadedPackage& Game_Package();

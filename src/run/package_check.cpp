@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "core/byte_view.h"
 #include "run/code_refs.h"
 #include "run/game_header.h"
 #include "run/game_options.h"
 #include "run/language.h"
-#include "run/package_bytes.h"
+#include "world/room.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ public:
     bool Run(std::string* message);
 
 private:
-    PackageView m_view;
+    ByteView m_view;
     std::vector<Chunk> m_chunks;
     std::vector<Range> m_code;       // bytecode ranges, merged
     std::vector<bool> m_visited;     // references already walked
@@ -72,9 +75,26 @@ bool Checker::Fail(const Chunk& c, const char* format, ...)
 
 bool Checker::Run(std::string* message)
 {
-    const PackageView& v = m_view;
-    if (v.size < 8 || v.U32(4) != v.size - 8)
-        return true;  // nothing is read from such a file
+    const ByteView& v = m_view;
+    if (v.size == 0) {
+        *message = "the file is empty";
+        return false;
+    }
+    if (v.size < 4 || std::memcmp(v.data, "FORM", 4) != 0) {
+        *message = "it does not begin with FORM, so it is not a game package";
+        return false;
+    }
+    if (v.size < 8) {
+        *message = "the file ends inside its FORM header";
+        return false;
+    }
+    if (v.U32(4) != v.size - 8) {
+        char text[160];
+        std::snprintf(text, sizeof text, "its FORM length is %u bytes but %llu follow the header: the file is %s", v.U32(4),
+                      static_cast<unsigned long long>(v.size - 8), v.U32(4) > v.size - 8 ? "cut short" : "longer than its package");
+        *message = text;
+        return false;
+    }
     for (uint64_t pos = 8; pos < v.size;) {
         Chunk c{};
         if (!v.Has(pos, 8)) {
@@ -219,27 +239,32 @@ bool Checker::CheckCode(const Chunk& c)
     uint32_t count = 0;
     if (!CheckOffsetList(c, newLayout ? 20 : 8, &count, false))
         return false;
+    std::vector<Range> records;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t entry = m_view.U32(c.payload + 4 + 4ull * i);
         if (!m_view.TextOk(m_view.U32(entry)))
             return Fail(c, "entry %u has a name offset outside the file", i);
-        uint64_t length = m_view.U32(entry + 4);
-        int64_t start = newLayout ? static_cast<int64_t>(entry) + 12 + m_view.I32(entry + 12) : static_cast<int64_t>(entry) + 8;
-        if (start < 0 || !m_view.Has(static_cast<uint64_t>(start), length))
-            return Fail(c, "entry %u has bytecode outside the file", i);
-        if (newLayout && m_view.U32(entry + 16) > length)
+        // Renumbering and reference patching rewrite bytecode in place: every
+        // entry keeps its record and bytecode inside this chunk.
+        CodeEntrySpan span;
+        const char* why = nullptr;
+        if (!Code_EntrySpan(m_view, c.payload, c.length, i, newLayout, &span, &why))
+            return Fail(c, "entry %u %s", i, why);
+        if (newLayout && m_view.U32(entry + 16) > span.length)
             return Fail(c, "entry %u starts past the end of its bytecode", i);
         if (!newLayout) {
             uint64_t pc = 0;
-            while (pc + 4 <= length)
-                pc += Code_InstructionSize(m_view.U32(start + pc));
-            if (pc != length)
+            while (pc + 4 <= span.length)
+                pc += Code_InstructionSize(m_view.U32(span.bytecode + pc));
+            if (pc != span.length)
                 return Fail(c, "entry %u: its last instruction runs past the bytecode length %llu", i,
-                            static_cast<unsigned long long>(length));
+                            static_cast<unsigned long long>(span.length));
         }
-        m_code.push_back({static_cast<uint64_t>(start), static_cast<uint64_t>(start) + length});
+        records.push_back({span.record, span.record + span.recordSize});
+        m_code.push_back({span.bytecode, span.bytecode + span.length});
     }
-    std::sort(m_code.begin(), m_code.end(), [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    auto byBegin = [](const Range& a, const Range& b) { return a.begin < b.begin; };
+    std::sort(m_code.begin(), m_code.end(), byBegin);
     // Older bytecode is renumbered in place, entry by entry: a shared byte
     // would be renumbered twice.
     for (size_t i = 1; !newLayout && i < m_code.size(); ++i)
@@ -253,6 +278,15 @@ bool Checker::CheckCode(const Chunk& c)
             merged.push_back(r);
     }
     m_code.swap(merged);
+    // Renumbered words and patched operands must never land in an entry record.
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto it = std::upper_bound(m_code.begin(), m_code.end(), records[i].begin,
+                                   [](uint64_t x, const Range& r) { return x < r.begin; });
+        bool overlaps = (it != m_code.end() && it->begin < records[i].end) ||
+                        (it != m_code.begin() && std::prev(it)->end > records[i].begin);
+        if (overlaps)
+            return Fail(c, "entry %zu has its record inside bytecode", i);
+    }
     m_codeCount = count;
     m_haveCode = true;
     return true;
@@ -312,10 +346,24 @@ bool Checker::CheckVariables(const Chunk& c)
     uint32_t end = c.payload + c.length;
     if ((end - at) % entry != 0)
         return Fail(c, "payload is not a whole number of %u-byte entries", entry);
+    // The slot tables are sized from the counts: no count may exceed the
+    // entries present (an instance count of 0 stands for 2).
+    uint32_t entries = (end - at) / entry;
+    if (newLayout) {
+        uint32_t globals = m_view.U32(c.payload);
+        uint32_t instances = m_view.U32(c.payload + 4);
+        if (globals > entries)
+            return Fail(c, "global variable count %u is more than its %u entries", globals, entries);
+        if (instances > std::max(entries, 2u))
+            return Fail(c, "instance variable count %u is more than its %u entries", instances, entries);
+    }
     for (uint32_t i = 0; at < end; at += entry, ++i) {
         const char* name = m_view.Text(m_view.U32(at));
         if (name == nullptr)
             return Fail(c, "entry %u has no readable name", i);
+        int32_t id = newLayout ? m_view.I32(at + 8) : 0;
+        if (id >= 0 && static_cast<uint32_t>(id) >= entries)
+            return Fail(c, "entry %u has variable id %d, beyond its %u entries", i, id, entries);
         uint32_t countAt = newLayout ? 12 : 4;
         if (!CheckChain(c, name, m_view.U32(at + countAt + 4), m_view.U32(at + countAt), true))
             return false;
@@ -396,13 +444,9 @@ bool Checker::CheckRooms(const Chunk& c)
         return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t room = m_view.U32(c.payload + 4 + 4ull * i);
-        if (room == 0)
-            continue;
-        if (!m_view.TextOk(m_view.U32(room)) || !m_view.TextOk(m_view.U32(room + 4)))
-            return Fail(c, "room %u has a text offset outside the file", i);
-        int32_t code = m_view.I32(room + 32);
-        if (code < -1 || (code >= 0 && static_cast<uint32_t>(code) >= m_codeCount))
-            return Fail(c, "room %u has creation code %d, which does not exist", i, code);
+        std::string why;
+        if (room != 0 && !Room_CheckRecord(m_view, room, m_codeCount, &why))
+            return Fail(c, "room %u: %s", i, why.c_str());
     }
     return true;
 }
@@ -431,7 +475,7 @@ bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
 
 bool DebugSymbols_Check(const uint8_t* image, uint64_t size)
 {
-    PackageView v{image, size};
+    ByteView v{image, size};
     if (size < 8 || size > 0xFFFFFFF0ull || v.U32(4) != size - 8)
         return false;
     for (uint64_t pos = 8; pos < size;) {

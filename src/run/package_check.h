@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-/// True when the image can be read safely. Otherwise `message` names the
-/// chunk and the fault, e.g. "chunk CODE: entry 3 lies outside the file".
-/// An image whose FORM length does not match its size is accepted: no chunk
-/// of it is ever read.
+/// True when the image is one whole FORM file that can be read safely.
+/// Otherwise `message` gives the fault in one line, naming the chunk when
+/// there is one, e.g. "chunk CODE: entry 3 lies outside the file".
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message);
 
 /// The same check for a debug-symbol file (FORM container with DBGI, SCPT

@@ -1,14 +1,16 @@
-// The start-up steps of subsystems 1 and 2, and the views of the package that
+// The start-up steps of the core and the script engine, and the views of the package that
 // the interpreter and the code objects take once the early pass found them.
 #include "run/script_bridge.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "core/checksum.h"
 #include "core/clock.h"
 #include "core/console.h"
+#include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
 #include "core/memory_manager.h"
@@ -64,7 +66,7 @@ void LoadLocalNames(const uint8_t* locals)
 void TakePackageTables()
 {
     LoadedPackage& pkg = Game_Package();
-    PackageView v = pkg.View();
+    ByteView v = pkg.View();
     CodePackageInfo info;
     info.image = pkg.image.data();
     info.imageSize = static_cast<uint32_t>(pkg.image.size());
@@ -83,7 +85,7 @@ void TakePackageTables()
             info.sourceOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugSources + 4);
         if (pkg.debugLines != 0)
             info.lineOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugLines + 4);
-        PackageView d{pkg.debugImage.data(), pkg.debugImage.size()};
+        ByteView d{pkg.debugImage.data(), pkg.debugImage.size()};
         uint32_t a = pkg.debugSources != 0 ? d.U32(pkg.debugSources) : 0;
         uint32_t b = pkg.debugLines != 0 ? d.U32(pkg.debugLines) : 0;
         uint32_t count = pkg.debugSources == 0 ? b : pkg.debugLines == 0 ? a : (a < b ? a : b);
@@ -98,11 +100,14 @@ void TakePackageTables()
     VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
 }
 
-void ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image)
+bool ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    const char* error = nullptr;
-    Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &error);
+    const char* why = nullptr;
+    if (Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &why))
+        return true;
+    *error = why != nullptr ? why : "the script list is malformed";
+    return false;
 }
 
 bool PrepareConstants()
@@ -198,6 +203,10 @@ void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
 void InstallHooks()
 {
     Console_Init();
+    // A run that ends through exit() (a fatal error) skips the shutdown
+    // steps: its containers are destroyed on the way out all the same.
+    static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
+    (void)containersFreedAtExit;
     CodeRefResolvers& r = Code_Resolvers();
     r.initSlotTables = Variable_InitSlotTables;
     r.defineSlot = Variable_DefineSlot;
@@ -209,6 +218,7 @@ void InstallHooks()
     g_PackageTablesHook = TakePackageTables;
     g_CodeVerifyHook = VerifyCode;
     g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
+    Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
     g_OpenIniHook = OpenIni;
     MessageBoxSDL_Install();
@@ -241,6 +251,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Constant_FreeAll, AlwaysStep<Constant_FreeAll>},
     {StartupStep::Function_Clear, AlwaysStep<Function_Clear>},
     {StartupStep::Code_Variable_Shutdown, AlwaysStep<Code_Variable_Shutdown>},
+    {StartupStep::Ds_DestroyAll, AlwaysStep<Ds_DestroyAll>},
     {StartupStep::Script_Shutdown, AlwaysStep<Script_Shutdown>},
     {StartupStep::Variable_BuiltIn_Clear, AlwaysStep<Variable_BuiltIn_Clear>},
     {StartupStep::TempDirectory_Shutdown, AlwaysStep<TempDirectory_Shutdown>},

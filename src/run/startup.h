@@ -44,7 +44,6 @@ struct RunGlobals {
     int32_t viewCurrent = 0;
     int32_t cursorSprite = -1;
     int64_t stepCounter = 0;
-    bool drawingEnabled = true;
     int32_t gameId = 0;
     bool restart = false;
     bool firstRun = true;

@@ -3,6 +3,7 @@
 #include "run/transitions.h"
 
 #include "core/rvalue.h"
+#include "graphics/display.h"
 #include "run/async_queue.h"
 #include "run/command_line.h"
 #include "run/run_log.h"
@@ -156,6 +157,7 @@ void StartGame()
     run.cursorSprite = -1;
     run.stepCounter = 0;
     run.transitionKind = 0;
+    GR_Display().drawEventEnabled = true;
     if (!Startup_RunStep(StartupStep::Extension_RunInit))
         return;
     Startup_RunStep(StartupStep::GR_Window_ApplyCursor);

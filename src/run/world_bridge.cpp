@@ -18,18 +18,11 @@
 
 namespace {
 
-void ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image)
+bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    std::string error;
-    if (Object_LoadChunk(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version,
-                         Code_Package().compiledCodePresent, &error))
-        return;
-    // Object preparation then fails, which ends the start-up.
-    if (g_LoadErrorHook != nullptr) {
-        g_LoadErrorHook(("Error on load: " + error).c_str());
-        g_LoadErrorShown = true;
-    }
+    return Object_LoadChunk(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version,
+                            Code_Package().compiledCodePresent, error);
 }
 
 void InstallHooks()

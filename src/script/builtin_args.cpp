@@ -17,7 +17,7 @@ TToNumberHook s_toNumber = nullptr;
 bool IsRealKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_BOOL; }
 
 // Truncation toward zero into int32; the out-of-range answer is the
-// processor's "integer indefinite" value, as the original conversion gave.
+// processor's "integer indefinite" value (INT32_MIN), as an x86 conversion gives.
 int32_t TruncInt32(double d)
 {
     if (!(d > -2147483649.0 && d < 2147483648.0))

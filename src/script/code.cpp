@@ -112,6 +112,8 @@ CCode::CCode(int32_t index, int32_t flag) : codeIndex(index)
     kind = flag == 1 ? 2 : 1;
     if (codeIndex >= 0) {
         next = s_listHead;
+        if (s_listHead != nullptr)
+            s_listHead->prev = this;
         s_listHead = this;
         ++s_listCount;
     }
@@ -131,14 +133,14 @@ CCode::CCode(const char* codeName, VMBuffer* buffer, int32_t entry)
 
 CCode::~CCode()
 {
-    if (unlisted == 0 && codeIndex >= 0) {
-        for (CCode** link = &s_listHead; *link != nullptr; link = &(*link)->next) {
-            if (*link == this) {
-                *link = next;
-                --s_listCount;
-                break;
-            }
-        }
+    if (unlisted == 0 && (prev != nullptr || s_listHead == this)) {
+        if (prev != nullptr)
+            prev->next = next;
+        else
+            s_listHead = next;
+        if (next != nullptr)
+            next->prev = prev;
+        --s_listCount;
     }
     // Buffers made by the package constructor only wrap image memory; the
     // wrappers themselves are ours.

@@ -53,6 +53,7 @@ public:
     CCode& operator=(const CCode&) = delete;
 
     CCode* next = nullptr;
+    CCode* prev = nullptr;            ///< doubly linked: any code leaves the list at once
     int32_t kind = 1;                 ///< 1 or 2 bytecode; 3 constant
     const char* sourceText = nullptr;
     RValue constantValue;

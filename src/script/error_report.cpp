@@ -355,6 +355,10 @@ void Error_Show(const char* text, bool fatal)
     g_ErrorState.lastError = text;
     if (!g_ErrorState.trapped)
         s_hooks.output(("ERROR!!! :: " + std::string(text) + "\n").c_str());
+    // A headless run shows no dialog and echoes no log: a fatal error still
+    // reaches standard error.
+    if (fatal && g_ErrorState.headless && !g_ErrorState.trapped)
+        std::fprintf(stderr, "%s\n", text);
     g_ErrorState.errorOccurred = true;
     if (fatal) {
         g_ErrorState.stop = true;

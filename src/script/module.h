@@ -7,14 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "script/builtin_variables.h"
 #include "script/startup_steps.h"
 
 /// A start-up, preparation or shutdown step; false reports a failure.
 typedef bool (*TStartupStep)();
-/// A chunk reader of the full pass: (payload, payload length, image address).
-typedef void (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image);
+/// A chunk reader of the full pass: (payload, payload length, image address,
+/// error). False, with `error` saying what is wrong, fails the load.
+typedef bool (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error);
 
 struct ModuleStep {
     StartupStep step;
@@ -46,6 +48,14 @@ KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleSte
                        const ModuleChunkReader (&readers)[R], std::span<const BuiltinAccessor> variables = {})
 {
     return KinetModule{name, installHooks, steps, S, readers, R, variables.data(), variables.size()};
+}
+
+/// A module that reads no chunk.
+template <size_t S>
+KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S],
+                       std::span<const BuiltinAccessor> variables = {})
+{
+    return KinetModule{name, installHooks, steps, S, nullptr, 0, variables.data(), variables.size()};
 }
 
 /// Adapts a void function to a step that always succeeds.

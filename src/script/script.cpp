@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_view.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -32,28 +33,22 @@ void CScript::Clear()
     codeIndex = -1;
 }
 
-static uint32_t ReadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
-
-// NUL-terminated text at an image offset, or null when it leaves the image.
-static const char* ImageText(const uint8_t* image, uint32_t imageSize, uint32_t offset)
-{
-    if (offset >= imageSize || std::memchr(image + offset, 0, imageSize - offset) == nullptr)
-        return nullptr;
-    return reinterpret_cast<const char*>(image + offset);
-}
-
 bool CScript::LoadFromChunk(const uint8_t* entry, const uint8_t* image, uint32_t imageSize)
 {
     Clear();
-    const char* n = ImageText(image, imageSize, ReadU32(entry));
+    ByteView view{image, imageSize};
+    uint64_t at = static_cast<uint64_t>(entry - image);
+    if (entry < image || !view.Has(at, 8))
+        return false;
+    const char* n = view.Text(view.U32(at));
     if (n == nullptr)
         return false;
     name = n;
-    uint32_t second = ReadU32(entry + 4);
+    uint32_t second = view.U32(at + 4);
     if (g_ScriptHasCodeChunk) {
         codeIndex = static_cast<int32_t>(second);
     } else {
-        const char* t = ImageText(image, imageSize, second);
+        const char* t = second == 0 ? "" : view.Text(second);
         if (t == nullptr)
             return false;
         size_t len = std::strlen(t);
@@ -97,13 +92,14 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
     };
     if (chunkSize < 4)
         return fail("SCPT chunk is too short");
-    uint32_t count = ReadU32(chunk);
+    ByteView list{chunk, chunkSize};
+    uint32_t count = list.U32(0);
     if (count > (chunkSize - 4) / 4)
         return fail("SCPT script count exceeds the chunk");
     s_scripts.assign(count, nullptr);
     s_names.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = ReadU32(chunk + 4 + 4 * i);
+        uint32_t offset = list.U32(4 + 4ull * i);
         if (offset == 0)
             continue;
         if (offset > imageSize || imageSize - offset < 8)

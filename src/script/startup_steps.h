@@ -42,8 +42,8 @@
     X(GR_Window_ApplyCursor) X(Extension_RunFinal) X(Audio_StopAll) X(GR_ResetDrawState)       \
     /* end of a run and shutdown */                                                            \
     X(EndGame) X(IO_Shutdown) X(Sound_Shutdown) X(Profiler_DumpAtExit) X(Platform_OnExit)      \
-    X(Network_CloseAll) X(Steam_Shutdown) X(HighScore_SaveIfChanged) X(Constant_FreeAll)       \
-    X(Function_Clear) X(Code_Main_Shutdown) X(Code_Variable_Shutdown) X(MPGrid_FreeAll)        \
+    X(Network_CloseAll) X(Buffer_FreeAll) X(Steam_Shutdown) X(HighScore_SaveIfChanged) X(Constant_FreeAll)       \
+    X(Function_Clear) X(Code_Main_Shutdown) X(Code_Variable_Shutdown) X(Ds_DestroyAll) X(MPGrid_FreeAll)        \
     X(Room_FreeAll) X(Instance_FreeAll) X(CarryList_Free) X(ObjectLists_Free) X(Object_FreeAll) \
     X(ObjectClass_Shutdown) X(Particle_Free) X(Sprite_EndHook) X(Sprite_Free)                  \
     X(TempDirectory_Shutdown) X(VertexFormat_FreeAll) X(Display_LogFrameStats) X(Background_Free) \

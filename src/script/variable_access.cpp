@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/error_hook.h"
-#include "core/ibuffer.h"
 #include "core/value_bytes.h"
+#include "core/ibuffer.h"
 #include "script/builtin_variables.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"

@@ -10,8 +10,8 @@
 
 #include "core/checksum.h"
 #include "core/console.h"
-#include "core/ibuffer.h"
 #include "core/value_bytes.h"
+#include "core/ibuffer.h"
 #include "script/variable_access.h"
 #include "script/variable_names.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_view.h"
 #include "script/builtin_variables.h"
 #include "script/object_base.h"
 #include "script/variable_scope.h"
@@ -14,6 +15,9 @@
 bool g_SlotVariableMode = false;
 
 namespace {
+
+// Largest local count a code entry can declare (a 16-bit field).
+constexpr int32_t kMaxPackageLocals = 65535;
 
 struct CodeLocals {
     std::string codeName;
@@ -123,8 +127,11 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
 
 // ---- Slot tables ----------------------------------------------------------------------
 
-void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t /*localMax*/)
+void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t localMax)
 {
+    // Every locals object gets this many dense slots; a count from a damaged
+    // package is kept within what a code entry can declare.
+    g_VMLocalVariableCount = localMax < 0 ? 0 : (localMax > kMaxPackageLocals ? kMaxPackageLocals : localMax);
     if (globalCount < 0)
         globalCount = 0;
     if (instanceCount < 0)
@@ -168,59 +175,43 @@ int32_t Code_FindVariableSlot(QVObjectBase* object, const char* name)
     return Variable_FindInstanceSlot(name);
 }
 
-// Reads one u32 at `offset`; false past the end of the table's image.
-static bool ReadWord(const uint8_t* image, uint32_t size, const uint8_t* at, uint32_t* out)
-{
-    if (at < image || static_cast<size_t>(at - image) + 4 > size)
-        return false;
-    std::memcpy(out, at, 4);
-    return true;
-}
-
 // Text at a package offset; null for 0, false when it does not end in the image.
-static bool ReadText(const uint8_t* image, uint32_t size, uint32_t offset, const char** out)
+static bool ReadText(const ByteView& image, uint32_t offset, const char** out)
 {
-    *out = nullptr;
-    if (offset == 0)
-        return true;
-    if (offset >= size)
-        return false;
-    const void* end = std::memchr(image + offset, 0, size - offset);
-    if (end == nullptr)
-        return false;
-    *out = reinterpret_cast<const char*>(image + offset);
-    return true;
+    *out = offset == 0 ? nullptr : image.Text(offset);
+    return offset == 0 || *out != nullptr;
 }
 
 bool Variable_LoadLocalNames(const uint8_t* table, const uint8_t* image, uint32_t size)
 {
     s_codeLocals.clear();
+    ByteView view{image, size};
+    if (table < image)
+        return false;
+    uint64_t at = static_cast<uint64_t>(table - image);
     uint32_t codeCount;
-    const uint8_t* at = table;
-    if (!ReadWord(image, size, at, &codeCount))
+    if (!view.ReadU32(at, &codeCount))
         return false;
     at += 4;
     for (uint32_t c = 0; c < codeCount; ++c) {
         uint32_t n, codeNameOffset;
-        if (!ReadWord(image, size, at, &n) || !ReadWord(image, size, at + 4, &codeNameOffset))
+        if (!view.ReadU32(at, &n) || !view.ReadU32(at + 4, &codeNameOffset))
             return false;
         at += 8;
         // n pairs follow; check the whole record fits before reading it
-        if (static_cast<uint64_t>(n) * 8 > static_cast<uint64_t>(size - (at - image)))
+        if (!view.Has(at, 8ull * n))
             return false;
         CodeLocals record;
         const char* codeName;
-        if (!ReadText(image, size, codeNameOffset, &codeName))
+        if (!ReadText(view, codeNameOffset, &codeName))
             return false;
         record.codeName = codeName != nullptr ? codeName : "";
         record.names.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t nameOffset = 0;
-            if (!ReadWord(image, size, at + 4, &nameOffset))
-                return false;
+            uint32_t nameOffset = view.U32(at + 4);
             at += 8;
             const char* name;
-            if (!ReadText(image, size, nameOffset, &name))
+            if (!ReadText(view, nameOffset, &name))
                 return false;
             record.names[i] = name != nullptr ? name : "";
         }

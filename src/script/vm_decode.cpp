@@ -1,7 +1,9 @@
 // Builds the pre-decoded form of code buffers (see vm_decode.h).
 #include "script/vm_decode.h"
 
+#include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "script/code.h"
 #include "script/function_registry.h"
@@ -98,8 +100,10 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL) ||
                 SetSlotKind(op, word, bits, VMOP_PUSH_SELF_ELEM, VMOP_PUSH_LOCAL_ELEM, true))
                 return;
-            // argument0..15 read through self
+            // argument0..15 read through self or as built-in variables
             int32_t n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -1));
+            if (n < 0)
+                n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -6));
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;
@@ -189,6 +193,7 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
 }
 
 void Fuse(VMDecoded* decoded);
+void FuseAppends(VMDecoded* decoded, const uint8_t* code);
 
 VMDecoded* Build(const VMBuffer* buffer)
 {
@@ -218,8 +223,51 @@ VMDecoded* Build(const VMBuffer* buffer)
             DecodeOne(op, word, code + pc + 4, pc, size);
         pc += length;
     }
+    FuseAppends(decoded, code);
     Fuse(decoded);
     return decoded;
+}
+
+// The word at a word index is a plain-mode `opcode` with these item types.
+bool IsWord(const uint8_t* code, int32_t index, uint8_t opcode, int32_t type1, int32_t type2)
+{
+    uint32_t word = VM_Load<uint32_t>(code + 4 * index);
+    return VM_Opcode(word) == opcode && VM_Mode(word) == 0 && VM_Type1(word) == type1 && VM_Type2(word) == type2;
+}
+
+bool IsStringConstant(const uint8_t* code, int32_t index)
+{
+    uint32_t word = VM_Load<uint32_t>(code + 4 * index);
+    return VM_Opcode(word) == OP_PUSH && VM_Type1(word) == VT_STRING && VM_HasExtraOperand(word);
+}
+
+// "x = x + string constant": push x (local or self, 2 words), push.s c (2
+// words), add.s.v or conv.s.v then add.v.v, pop.v.v x (2 words).
+void FuseAppends(VMDecoded* decoded, const uint8_t* code)
+{
+    VMOp* ops = decoded->ops;
+    int32_t count = decoded->count;
+    for (int32_t i = 0; i + 7 < count; ++i) {
+        VMOp& push = ops[i];
+        if ((push.kind != VMOP_PUSH_LOCAL && push.kind != VMOP_PUSH_SELF) || push.words != 2)
+            continue;
+        const VMOp& constant = ops[i + 2];
+        if (constant.words != 2 || !IsStringConstant(code, i + 2))
+            continue;
+        int32_t pop = -1;
+        if (ops[i + 4].words == 1 && IsWord(code, i + 4, OP_ADD, VT_STRING, VT_VARIABLE))
+            pop = i + 5;
+        else if (ops[i + 4].words == 1 && IsWord(code, i + 4, OP_CONV, VT_STRING, VT_VARIABLE) &&
+                 ops[i + 5].words == 1 && IsWord(code, i + 5, OP_ADD, VT_VARIABLE, VT_VARIABLE))
+            pop = i + 6;
+        if (pop < 0 || pop + 2 > count)
+            continue;
+        VMOpKind popKind = push.kind == VMOP_PUSH_LOCAL ? VMOP_POP_LOCAL : VMOP_POP_SELF;
+        if (ops[pop].kind != popKind || ops[pop].words != 2 || ops[pop].arg != push.arg)
+            continue;
+        push.kind = push.kind == VMOP_PUSH_LOCAL ? VMOP_APPEND_LOCAL : VMOP_APPEND_SELF;
+        push.imm = static_cast<int16_t>(pop + 2 - i);
+    }
 }
 
 // The source of a fused "x op constant" for a push op, or -1.
@@ -278,14 +326,27 @@ void Fuse(VMDecoded* decoded)
     }
 }
 
+// Buffers that have a decoded form, for finding the ones a rewritten code
+// word belongs to.
+std::unordered_set<VMBuffer*>& DecodedBuffers()
+{
+    static auto* buffers = new std::unordered_set<VMBuffer*>;
+    return *buffers;
+}
+
 }  // namespace
 
 VMDecoded* VM_BuildDecoded(VMBuffer* buffer)
 {
     if (buffer == nullptr || buffer->data == nullptr || buffer->size <= 0)
         return nullptr;
-    if (buffer->decoded == nullptr)
+    if (buffer->decoded == nullptr) {
         buffer->decoded = Build(buffer);
+        if (buffer->decoded != nullptr) {
+            buffer->decoded->buffer = buffer;
+            DecodedBuffers().insert(buffer);
+        }
+    }
     return buffer->decoded;
 }
 
@@ -293,6 +354,34 @@ void VM_FreeDecoded(VMDecoded* decoded)
 {
     if (decoded == nullptr)
         return;
+    if (decoded->buffer != nullptr)
+        DecodedBuffers().erase(decoded->buffer);
     delete[] decoded->ops;
     delete decoded;
+}
+
+void VM_CodeWordsChanged(const void* const* addresses, int32_t count)
+{
+    for (VMBuffer* buffer : DecodedBuffers()) {
+        VMDecoded* decoded = buffer->decoded;
+        bool holds = false;
+        for (int32_t i = 0; i < count && !holds; ++i) {
+            auto* at = static_cast<const uint8_t*>(addresses[i]);
+            holds = at >= buffer->data && at < buffer->data + buffer->size;
+        }
+        if (decoded == nullptr || !holds)
+            continue;
+        // The ops array stays where it is (a running loop holds it); only
+        // its entries are replaced by those of the code as it is now.
+        VMDecoded* fresh = Build(buffer);
+        if (fresh == nullptr || fresh->count != decoded->count) {
+            // No memory for a fresh form: every op goes through its handler.
+            for (int32_t i = 0; i < decoded->count; ++i)
+                if (decoded->ops[i].kind != VMOP_END)
+                    decoded->ops[i].kind = VMOP_GENERIC;
+        } else {
+            std::memcpy(decoded->ops, fresh->ops, sizeof(VMOp) * static_cast<size_t>(decoded->count));
+        }
+        VM_FreeDecoded(fresh);
+    }
 }

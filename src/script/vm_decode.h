@@ -82,6 +82,12 @@ enum VMOpKind : uint8_t {
     VMOP_CONV_VI,
     VMOP_CONV_VD,
     VMOP_CONV_VB,
+    // "x = x + string constant" on a local or self slot, fused from push x,
+    // push.s c (then conv.s.v and add.v.v, or add.s.v) and pop x: appends in
+    // place when x holds the only reference to its text. arg = slot, imm =
+    // words of the sequence.
+    VMOP_APPEND_LOCAL,
+    VMOP_APPEND_SELF,
     VMOP_KIND_COUNT
 };
 
@@ -106,6 +112,7 @@ static_assert(sizeof(VMOp) == 8);
 struct VMDecoded {
     int32_t count = 0;   ///< entries in ops
     VMOp* ops = nullptr;
+    VMBuffer* buffer = nullptr;  ///< the buffer it was built from
 };
 
 /// Builds the decoded form of a buffer; null when the buffer has no code.
@@ -120,3 +127,7 @@ inline const VMDecoded* VM_Decoded(VMBuffer* buffer)
 }
 /// Releases a decoded form (the buffer's destructor calls this).
 void VM_FreeDecoded(VMDecoded* decoded);
+/// Code words at these addresses were rewritten (breakpoints): the decoded
+/// form of every buffer holding one is rebuilt in place, so a fast op never
+/// runs over a word that changed. Safe while that code is running.
+void VM_CodeWordsChanged(const void* const* addresses, int32_t count);

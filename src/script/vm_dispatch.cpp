@@ -22,6 +22,7 @@
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 #include "script/vm_ops_common.h"
+#include "script/vm_string_table.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_VK_BT_LOCAL, &&L_VK_BT_SELF, &&L_VK_BT_ARG, &&L_VK_BF_LOCAL, &&L_VK_BF_SELF, &&L_VK_BF_ARG,
         &&L_PUSH_LOCAL_ELEM, &&L_PUSH_SELF_ELEM, &&L_POP_LOCAL_ELEM, &&L_POP_SELF_ELEM,
         &&L_CONV_DV, &&L_CONV_IV, &&L_CONV_BV, &&L_CONV_VI, &&L_CONV_VD, &&L_CONV_VB,
+        &&L_APPEND_LOCAL, &&L_APPEND_SELF,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -349,6 +351,25 @@ L_PUSH_ARG : {
     KINET_CONV_FROM_REAL(L_CONV_VB, int32_t, 4, d > 0.5 ? 1 : 0)
 #undef KINET_CONV_FROM_REAL
 
+    // ---- string append -------------------------------------------------------------
+    // The slot's text grows in place when the slot holds its only reference;
+    // anything else runs the sequence instruction by instruction.
+#define KINET_APPEND(label, object)                                                        \
+    label : {                                                                             \
+        RValue* slot = DenseSlot(object, op->arg);                                        \
+        if (slot == nullptr || RValue_Kind(*slot) != VALUE_STRING || slot->pRefString == nullptr || \
+            slot->pRefString->refCount != 1 || slot->pRefString->text == nullptr) [[unlikely]] \
+            goto L_GENERIC;                                                               \
+        const char* text = VM_PackageString(VM_Load<int32_t>(code + (op - ops + 2) * 4 + 4)); \
+        if (text == nullptr) [[unlikely]]                                                 \
+            goto L_GENERIC;                                                               \
+        RefString_Append(slot->pRefString, text, static_cast<int32_t>(std::strlen(text))); \
+        NEXT(op->imm);                                                                    \
+    }
+    KINET_APPEND(L_APPEND_LOCAL, locals)
+    KINET_APPEND(L_APPEND_SELF, selfObject)
+#undef KINET_APPEND
+
     // ---- arithmetic and comparison ---------------------------------------------
     // Both operands must be reals (rs and ls: their item sizes); the result is
     // a .d item for two .d items, else a real value.
@@ -357,6 +378,21 @@ L_PUSH_ARG : {
     double l, r;                                                                          \
     if (sp + rs + ls > stackEnd || !ReadRealItem(rs, sp, &r) || !ReadRealItem(ls, sp + rs, &l)) \
         [[unlikely]] goto L_GENERIC;
+    // A real result whose next instruction (`words` ops on) is a fast pop into
+    // a dense slot holding no reference goes straight into that slot, as the
+    // pop would have stored it.
+#define KINET_STORE_INTO_NEXT_POP(value, words)                                            \
+    {                                                                                     \
+        const VMOp* pop = op + (words);                                                   \
+        if (pop->kind == VMOP_POP_LOCAL || pop->kind == VMOP_POP_SELF) {                  \
+            RValue* slot = DenseSlot(pop->kind == VMOP_POP_LOCAL ? locals : selfObject, pop->arg); \
+            if (slot != nullptr && !VM_HoldsRef(*slot)) {                                 \
+                g_ArrayError.recorded = false;                                            \
+                *slot = RValue_Real(value);                                               \
+                NEXT((words) + 2);                                                        \
+            }                                                                             \
+        }                                                                                 \
+    }
 #define KINET_ARITH(label, pair, expr)                                                     \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
@@ -366,6 +402,7 @@ L_PUSH_ARG : {
             sp -= 8;                                                                      \
             VM_Store<double>(sp, v);                                                      \
         } else {                                                                          \
+            KINET_STORE_INTO_NEXT_POP(v, 1)                                               \
             sp -= 16;                                                                     \
             VM_StoreValue(sp, RValue_Real(v));                                            \
         }                                                                                 \
@@ -406,7 +443,8 @@ L_PUSH_ARG : {
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
-        VM_CountBranch();                                                                 \
+        if (VM_CountBranch()) [[unlikely]]                                                \
+            goto stopRequested;                                                           \
         bool taken = (VM_CompareDecide(op->arg, l - r, g_MathEpsilon) != 0) == (jumpIf);   \
         op = taken ? ops + op[1].arg : op + 2;                                            \
         DISPATCH();                                                                       \
@@ -450,14 +488,17 @@ L_PUSH_ARG : {
         if (sp - 16 < stackLow) [[unlikely]]                                      \
             goto L_GENERIC;                                                       \
         KINET_VC_READ(source, constant)                                           \
+        double result = (expr);                                                   \
+        KINET_STORE_INTO_NEXT_POP(result, words)                                  \
         sp -= 16;                                                                 \
-        VM_StoreValue(sp, RValue_Real(expr));                                     \
+        VM_StoreValue(sp, RValue_Real(result));                                   \
         NEXT(words);                                                              \
     }
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
         KINET_VC_READ(source, constant)                                           \
-        VM_CountBranch();                                                         \
+        if (VM_CountBranch()) [[unlikely]]                                        \
+            goto stopRequested;                                                   \
         bool taken = (VM_CompareDecide(op->imm, x - c, g_MathEpsilon) != 0) == (jumpIf); \
         op = taken ? ops + op[words].arg : op + (words) + 1;                      \
         DISPATCH();                                                               \
@@ -491,6 +532,7 @@ L_PUSH_ARG : {
 #undef KINET_VC_BRANCH
 #undef KINET_VC_ARITH
 #undef KINET_VC_READ
+#undef KINET_STORE_INTO_NEXT_POP
 
     // ---- calls and returns -----------------------------------------------------
 L_CALL_SCRIPT : {
@@ -540,23 +582,31 @@ enterCode:
 
     // ---- branches --------------------------------------------------------------
 L_B:
-    VM_CountBranch();
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = ops + op->arg;
     DISPATCH();
 L_BT:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
-    VM_CountBranch();
     sp += 4;
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = VM_Load<int32_t>(sp - 4) != 0 ? ops + op->arg : op + 1;
     DISPATCH();
 L_BF:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
-    VM_CountBranch();
     sp += 4;
+    if (VM_CountBranch()) [[unlikely]]
+        goto stopRequested;
     op = VM_Load<int32_t>(sp - 4) == 0 ? ops + op->arg : op + 1;
     DISPATCH();
+
+    // A stop request seen at a branch ends the run with its frames unwound.
+stopRequested:
+    VM_AbortRun(ctx);
+    goto codeEnd;
 
 #undef NEXT
 #undef DISPATCH

@@ -184,7 +184,10 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         ctx.locals = locals;
         ctx.localsBorrowed = 1;
     } else {
-        ctx.locals = VM_NewLocalsObject(g_VMLocalVariableCount);
+        // Dense slots for every local the code declares and every local id
+        // the package numbers, so no local of the run needs the overflow map.
+        int32_t slots = code->localsCount > g_VMLocalVariableCount ? code->localsCount : g_VMLocalVariableCount;
+        ctx.locals = VM_NewLocalsObject(slots);
         ctx.localsBorrowed = 0;
     }
 

@@ -30,11 +30,16 @@ inline int32_t VM_ArgumentVariableNumber(int32_t id)
     return n;
 }
 
-/// Counts a taken or untaken branch; pumps messages every 4096 of them.
-inline void VM_CountBranch()
+/// Periodic part of VM_CountBranch: pumps messages; true when the run must
+/// end because a stop was requested.
+bool VM_PeriodicCheck();
+/// Counts a taken or untaken branch; every 4096 of them pumps messages and
+/// checks for a stop request. True when the running code must end now.
+inline bool VM_CountBranch()
 {
-    if ((g_VMBranchCount++ & 0xFFF) == 0xFFF && g_VMPumpMessages != nullptr) [[unlikely]]
-        g_VMPumpMessages();
+    if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]]
+        return VM_PeriodicCheck();
+    return false;
 }
 
 /// Moves pc to the branch target of the instruction now running; a target

@@ -47,4 +47,6 @@ void Breakpoint_Set(uint32_t* address);
 void Breakpoint_Clear(uint32_t* address);
 void Breakpoint_ApplyAll();
 void Breakpoint_RemoveAll();
+/// The debugger's paused loop, run when a breakpoint is reached; null: none.
+extern void (*g_VMDebugPausedLoop)(VMExec* ctx);
 void VM_Init();

@@ -62,18 +62,35 @@ static RefString* RepeatText(const RefString* s, int32_t count)
     return v.pRefString;
 }
 
-static RefString* ConcatText(const RefString* a, const RefString* b)
+static int32_t RecordLength(const RefString* s) { return s != nullptr && s->text != nullptr ? s->length : 0; }
+
+// The record the operand alone holds (a popped value or .s item whose
+// record has no other reference), taken from it; null otherwise.
+static RefString* TakeSoleRecord(VMOperand* o)
 {
-    const char* ta = VM_RecordText(a);
-    const char* tb = VM_RecordText(b);
-    size_t la = std::strlen(ta), lb = std::strlen(tb);
-    char* buffer = new char[la + lb + 1];
-    std::memcpy(buffer, ta, la);
-    std::memcpy(buffer + la, tb, lb + 1);
-    RValue v;
-    RValue_InitString(&v, buffer);
-    delete[] buffer;
-    return v.pRefString;
+    RefString* s = o->s;
+    if (s == nullptr || s->text == nullptr || s->refCount != 1)
+        return nullptr;
+    if (o->ownsRaw && o->raw.pRefString == s) {
+        o->ownsRaw = false;
+        return s;
+    }
+    if (o->ownedString == s) {
+        o->ownedString = nullptr;
+        return s;
+    }
+    return nullptr;
+}
+
+// Left text then right text: appended in place when the left operand is the
+// record's only holder, otherwise one new record.
+static RefString* ConcatText(VMOperand* l, const RefString* b)
+{
+    if (RefString* sole = TakeSoleRecord(l)) {
+        RefString_Append(sole, VM_RecordText(b), RecordLength(b));
+        return sole;
+    }
+    return RefString_Concat(VM_RecordText(l->s), RecordLength(l->s), VM_RecordText(b), RecordLength(b));
 }
 
 // Integer operations on two integer classes; 32 bits when both are int32.
@@ -129,7 +146,7 @@ static void ComputeRemDouble(const VMOperand& l, const VMOperand& r, VMOpResult*
     out->d = static_cast<double>(b == 0 ? 0 : VM_Div64(a, b));
 }
 
-static bool Compute(ArithOp op, const VMOperand& l, const VMOperand& r, VMOpResult* out, VMExec* ctx)
+static bool Compute(ArithOp op, VMOperand& l, const VMOperand& r, VMOpResult* out, VMExec* ctx)
 {
     if (IsNumber(l.cls) && IsNumber(r.cls)) {
         if (l.cls != OC_DOUBLE && r.cls != OC_DOUBLE)
@@ -160,7 +177,7 @@ static bool Compute(ArithOp op, const VMOperand& l, const VMOperand& r, VMOpResu
     }
     if (op == A_ADD && l.cls == OC_STRING && r.cls == OC_STRING) {
         out->cls = OC_STRING;
-        out->s = ConcatText(l.s, r.s);
+        out->s = ConcatText(&l, r.s);
         return true;
     }
     if (op == A_MUL && r.cls == OC_STRING && (l.cls == OC_DOUBLE || l.cls == OC_INT32)) {

@@ -3,8 +3,10 @@
 
 #include "core/clock.h"
 #include "core/error_hook.h"
+#include "core/stop_request.h"
 #include "script/error_report.h"
 #include "script/opcodes.h"
+#include "script/vm_decode.h"
 #include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 #include "script/vm_ops_common.h"
@@ -13,6 +15,13 @@
 // Long-running loops keep the window responsive through the one message pump
 // the window layer installs in core.
 void (*g_VMPumpMessages)() = PumpMessages;
+
+bool VM_PeriodicCheck()
+{
+    if (g_VMPumpMessages != nullptr)
+        g_VMPumpMessages();
+    return StopRequest_Pending();
+}
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {
@@ -111,23 +120,27 @@ void VM_BranchFault(VMExec* ctx, int64_t target)
 
 uint8_t* DoB(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    VM_Jump(word, ctx);
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else
+        VM_Jump(word, ctx);
     return sp;
 }
 
 uint8_t* DoBT(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    if (VM_Load<int32_t>(sp) != 0)
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else if (VM_Load<int32_t>(sp) != 0)
         VM_Jump(word, ctx);
     return sp + 4;
 }
 
 uint8_t* DoBF(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
 {
-    VM_CountBranch();
-    if (VM_Load<int32_t>(sp) == 0)
+    if (VM_CountBranch()) [[unlikely]]
+        VM_AbortRun(ctx);
+    else if (VM_Load<int32_t>(sp) == 0)
         VM_Jump(word, ctx);
     return sp + 4;
 }
@@ -140,6 +153,19 @@ struct Breakpoint {
     uint32_t* address = nullptr;
 };
 Breakpoint s_breakpoints[255];
+constexpr uint32_t kBreakWord = 0xFFFF0000u;
+
+// Rebuilds the decoded forms of the code holding any breakpoint.
+void DecodeChangedWords()
+{
+    const void* addresses[255];
+    int32_t count = 0;
+    for (const Breakpoint& b : s_breakpoints)
+        if (b.address != nullptr)
+            addresses[count++] = b.address;
+    if (count > 0)
+        VM_CodeWordsChanged(addresses, count);
+}
 }  // namespace
 
 void VM_Init()
@@ -164,16 +190,26 @@ void Breakpoint_Set(uint32_t* address)
 
 void Breakpoint_Clear(uint32_t* address)
 {
-    for (Breakpoint& b : s_breakpoints)
-        if (b.address == address)
-            b = Breakpoint{};
+    for (Breakpoint& b : s_breakpoints) {
+        if (b.address != address)
+            continue;
+        // A break word still in place gives back the instruction it covers.
+        if (*address == kBreakWord && b.word != kBreakWord) {
+            *address = b.word;
+            const void* changed = address;
+            VM_CodeWordsChanged(&changed, 1);
+        }
+        b = Breakpoint{};
+    }
 }
 
 void Breakpoint_ApplyAll()
 {
     for (Breakpoint& b : s_breakpoints)
         if (b.address != nullptr)
-            *b.address = 0xFFFF0000u;
+            *b.address = kBreakWord;
+    // Decoded forms hold fast ops for the words just covered.
+    DecodeChangedWords();
 }
 
 void Breakpoint_RemoveAll()
@@ -181,6 +217,7 @@ void Breakpoint_RemoveAll()
     for (int i = 254; i >= 0; --i)
         if (s_breakpoints[i].address != nullptr)
             *s_breakpoints[i].address = s_breakpoints[i].word;
+    DecodeChangedWords();
 }
 
 void (*g_VMDebugPausedLoop)(VMExec* ctx) = nullptr;

@@ -1,7 +1,7 @@
 // pushenv / popenv and the with-target list.
 //
 // Frame on the value stack, 8-byte words from the top (pointers are 8 bytes
-// here, so every word is widened from the original 4):
+// here, so every word is 8 bytes wide, not 4):
 //   single: TAG, 0, saved other, saved self
 //   pair:   TAG, second target, 0, saved other, saved self
 //   array:  TAG, -1, end pointer, array base, saved other, saved self

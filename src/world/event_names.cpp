@@ -7,6 +7,7 @@
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/object.h"
+#include "world/room_state.h"
 
 namespace {
 
@@ -199,6 +200,10 @@ const char* DescriptionForReport(int32_t type, int32_t number)
 
 const char* ObjectNameForReport(int32_t index) { return Object_GetName(index); }
 
+// A fatal report stops the game (-400) or ends it for the return game (-100):
+// the main loop acts on the pending room after the frame.
+void RequestEndForReport(int32_t pendingRoom) { g_PendingRoomCode = pendingRoom; }
+
 }  // namespace
 
 void World_FillErrorHooks(ErrorEventHooks* hooks)
@@ -206,4 +211,5 @@ void World_FillErrorHooks(ErrorEventHooks* hooks)
     hooks->currentEvent = CurrentEventForReport;
     hooks->eventDescription = DescriptionForReport;
     hooks->objectName = ObjectNameForReport;
+    hooks->requestEnd = RequestEndForReport;
 }

@@ -68,6 +68,19 @@ bool InstanceMap_Delete(int32_t id)
     return found;
 }
 
+bool InstanceMap_DeleteInstance(CInstance* instance)
+{
+    auto& bucket = BucketOf(instance->id);
+    for (auto it = bucket.begin(); it != bucket.end(); ++it) {
+        if (it->second == instance) {
+            bucket.erase(it);
+            --Map().count;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool InstanceMap_Remove(int32_t id)
 {
     bool found;

@@ -15,6 +15,9 @@ CInstance* Instance_Find(int32_t id);
 void InstanceMap_Add(CInstance* instance);
 /// Removes the first entry of the id; false when there is none.
 bool InstanceMap_Delete(int32_t id);
+/// Removes the entry that holds this very instance (not another one of the
+/// same id); false when it has none.
+bool InstanceMap_DeleteInstance(CInstance* instance);
 /// Removes the first entry of the id and deletes its instance.
 bool InstanceMap_Remove(int32_t id);
 int32_t InstanceMap_Count();

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/ibuffer.h"
 #include "core/value_bytes.h"
+#include "core/ibuffer.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "world/instance.h"

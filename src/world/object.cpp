@@ -26,21 +26,25 @@ ObjectTable& Table()
 
 constexpr int32_t kTableBuckets = 512;
 
-void ResetHandlers(std::vector<CEvent*>* events)
+void ResetHandlers(CObject* o)
 {
     for (int32_t t = 0; t < EVENT_TYPE_COUNT; ++t) {
-        for (CEvent* e : events[t])
+        for (CEvent* e : o->events[t])
             delete e;
-        events[t].clear();
-        events[t].shrink_to_fit();
+        o->events[t].clear();
+        o->events[t].shrink_to_fit();
     }
+    for (auto& entry : o->collisionEvents)
+        delete entry.second;
+    o->collisionEvents.clear();
+    o->collisionEvents.shrink_to_fit();
 }
 
-void RemoveFirst(std::vector<CInstance*>& list, CInstance* instance)
+// First collision entry whose other object is not below `other`.
+std::vector<std::pair<int32_t, CEvent*>>::iterator CollisionEntry(CObject* o, int32_t other)
 {
-    auto it = std::find(list.begin(), list.end(), instance);
-    if (it != list.end())
-        list.erase(it);
+    return std::lower_bound(o->collisionEvents.begin(), o->collisionEvents.end(), other,
+                            [](const std::pair<int32_t, CEvent*>& e, int32_t key) { return e.first < key; });
 }
 
 bool ValidEventArgs(int32_t type, int32_t sub)
@@ -55,6 +59,12 @@ bool ValidEventArgs(int32_t type, int32_t sub)
 // Present handler of o itself.
 CEvent* OwnHandler(CObject* o, int32_t type, int32_t sub)
 {
+    if (type == EVENT_COLLISION) {
+        auto it = CollisionEntry(o, sub);
+        if (it != o->collisionEvents.end() && it->first == sub && it->second->IsLoaded())
+            return it->second;
+        return nullptr;
+    }
     const auto& list = o->events[type];
     if (sub < static_cast<int32_t>(list.size()) && list[sub] != nullptr && list[sub]->IsLoaded())
         return list[sub];
@@ -95,7 +105,7 @@ CEvent* CollisionHandler(CObject* start, int32_t other, int32_t* owner)
 
 CObject::CObject(int32_t index0) : index(index0) {}
 
-CObject::~CObject() { ResetHandlers(events); }
+CObject::~CObject() { ResetHandlers(this); }
 
 void CObject::Clear()
 {
@@ -107,7 +117,7 @@ void CObject::Clear()
     parent = nullptr;
     name.clear();
     hasName = false;
-    ResetHandlers(events);
+    ResetHandlers(this);
     ClearInstanceLists();
 }
 
@@ -149,6 +159,8 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)
         return nullptr;
+    if (type == EVENT_COLLISION)
+        return CollisionSlot(sub);
     auto& list = events[type];
     while (static_cast<int32_t>(list.size()) <= sub)
         list.push_back(new CEvent());
@@ -157,26 +169,34 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
     return list[sub];
 }
 
+CEvent* CObject::CollisionSlot(int32_t other)
+{
+    auto it = CollisionEntry(this, other);
+    if (it == collisionEvents.end() || it->first != other)
+        it = collisionEvents.insert(it, {other, new CEvent()});
+    return it->second;
+}
+
 void CObject::AddInstance(CInstance* instance)
 {
-    instances.push_back(instance);
+    instances.Append(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        o->instancesWithChildren.push_back(instance);
+        o->instancesWithChildren.Append(instance);
 }
 
 void CObject::RemoveInstance(CInstance* instance)
 {
-    RemoveFirst(instances, instance);
+    instances.Remove(instance);
     int32_t steps = Object_Count() + 1;
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->parent)
-        RemoveFirst(o->instancesWithChildren, instance);
+        o->instancesWithChildren.Remove(instance);
 }
 
 void CObject::ClearInstanceLists()
 {
-    instances.clear();
-    instancesWithChildren.clear();
+    instances.Clear();
+    instancesWithChildren.Clear();
 }
 
 // ---- Table ---------------------------------------------------------------------------
@@ -263,7 +283,7 @@ bool Object_Delete(int32_t index)
     for (CInstance* instance : o->instancesWithChildren) {
         int32_t steps = Object_Count() + 1;
         for (CObject* a = o->parent; a != nullptr && steps-- > 0; a = a->parent)
-            RemoveFirst(a->instancesWithChildren, instance);
+            a->instancesWithChildren.Remove(instance);
     }
     for (CInstance* instance : o->instances)
         if (instance->i_object == o)  // not one already changing to another object

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "world/instance_list.h"
 
 class CEvent;
 class CInstance;
@@ -41,8 +44,11 @@ public:
     bool HasInheritedEvent(int32_t type, int32_t sub);
     /// Whether objectIndex is a parent, grandparent, ... of this object.
     bool HasAncestor(int32_t objectIndex);
-    /// Entry sub of events[type], growing the array with unloaded handlers.
+    /// Entry sub of events[type], growing the array with unloaded handlers
+    /// (collision: the entry for that other object, made when missing).
     CEvent* GetEventSlot(int32_t type, int32_t sub);
+    /// The collision entry for the other object, made when missing.
+    CEvent* CollisionSlot(int32_t other);
 
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
@@ -72,10 +78,15 @@ public:
     std::vector<PhysicsPoint> physicsPoints;
     CObject* parent = nullptr;
     /// Handlers per event type, indexed by sub-type; entries may be null.
+    /// Collision handlers are not kept here (that row stays empty).
     std::vector<CEvent*> events[EVENT_TYPE_COUNT];
+    /// Collision handlers by the other object's index, ascending. Their
+    /// sub-types are object indices, so an array indexed by them would be as
+    /// long as the object table for every object with a collision event.
+    std::vector<std::pair<int32_t, CEvent*>> collisionEvents;
     /// Live instances of exactly this object, and of it and its descendants.
-    std::vector<CInstance*> instances;
-    std::vector<CInstance*> instancesWithChildren;
+    CInstanceList instances;
+    CInstanceList instancesWithChildren;
 };
 
 // ---- Object table ---------------------------------------------------------------

@@ -1,6 +1,9 @@
 // Building the per-event object rows and the collision-pair list.
 #include "world/object_event_lists.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "world/event.h"
 #include "world/object.h"
 
@@ -22,6 +25,54 @@ void Append(ObjectEventRow& row, int32_t index)
     if (row.count >= static_cast<int32_t>(row.indices.size()))
         row.indices.resize(row.indices.size() + 5);
     row.indices[row.count++] = index;
+}
+
+// Objects whose parent chain leads to each object, by object index.
+std::vector<std::vector<int32_t>> ChildLists(int32_t count)
+{
+    std::vector<std::vector<int32_t>> children(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (CObject* o = Object_Lookup(i); o != nullptr && Object_Lookup(o->parentIndex) != nullptr)
+            children[static_cast<size_t>(o->parentIndex)].push_back(i);
+    return children;
+}
+
+// The objects `start` has a collision handler for, itself or through a
+// parent, in ascending order: every index below count named by a loaded
+// collision handler along its parent chain, and every object that has such
+// an index among its ancestors. This is the set of j for which
+// start->HasEvent(EVENT_COLLISION, j) holds, found without trying every j.
+void CollisionTargets(CObject* start, int32_t count, const std::vector<std::vector<int32_t>>& children,
+                      std::vector<int32_t>& seen, int32_t stamp, std::vector<int32_t>* targets)
+{
+    targets->clear();
+    std::vector<int32_t> pending;
+    int32_t steps = count + 1;
+    for (CObject* o = start; o != nullptr && steps-- > 0; o = Object_Lookup(o->parentIndex)) {
+        for (const auto& [sub, handler] : o->collisionEvents) {
+            if (sub >= count)
+                break;
+            if (!handler->IsLoaded() || seen[sub] == stamp)
+                continue;
+            // the named object and its descendants; a parent loop made at
+            // run time ends where an object was already taken
+            seen[sub] = stamp;
+            targets->push_back(sub);
+            pending.assign(1, sub);
+            while (!pending.empty()) {
+                const int32_t at = pending.back();
+                pending.pop_back();
+                for (int32_t child : children[static_cast<size_t>(at)]) {
+                    if (seen[child] == stamp)
+                        continue;
+                    seen[child] = stamp;
+                    targets->push_back(child);
+                    pending.push_back(child);
+                }
+            }
+        }
+    }
+    std::sort(targets->begin(), targets->end());
 }
 
 }  // namespace
@@ -62,13 +113,18 @@ void ObjectLists_BuildCollisionPairs(bool rtreeCollisions)
         if (CObject* o = Object_Lookup(i); o != nullptr && !o->physicsEnabled)
             anyWithoutPhysics = true;
     const bool flagOnly = rtreeCollisions && anyWithoutPhysics;
+    const std::vector<std::vector<int32_t>> children = ChildLists(count);
+    std::vector<int32_t> seen(static_cast<size_t>(count), -1);
+    std::vector<int32_t> targets;
+    std::unordered_set<uint64_t> known;
+    // Pairs in the order of the first object, then of the other; a pair
+    // both objects name is stored once, under the smaller index first.
     for (int32_t i = 0; i < count; ++i) {
         CObject* oi = Object_Lookup(i);
         if (oi == nullptr)
             continue;
-        for (int32_t j = 0; j < count; ++j) {
-            if (oi->HasEvent(EVENT_COLLISION, j) == nullptr)
-                continue;
+        CollisionTargets(oi, count, children, seen, i, &targets);
+        for (int32_t j : targets) {
             CObject* oj = Object_Lookup(j);
             if (flagOnly) {
                 oi->flags |= OBJECT_FLAG_COLLISION_PAIR;
@@ -78,12 +134,8 @@ void ObjectLists_BuildCollisionPairs(bool rtreeCollisions)
             }
             if (oj == nullptr)
                 continue;
-            const int32_t lo = i < j ? i : j, hi = i < j ? j : i;
-            bool known = false;
-            for (const CollisionPair& p : pairs)
-                if (p.a == lo && p.b == hi)
-                    known = true;
-            if (known)
+            const uint64_t lo = static_cast<uint32_t>(i < j ? i : j), hi = static_cast<uint32_t>(i < j ? j : i);
+            if (!known.insert(lo << 32 | hi).second)
                 continue;
             oi->flags |= OBJECT_FLAG_COLLISION_PAIR;
             oj->flags |= OBJECT_FLAG_COLLISION_PAIR;

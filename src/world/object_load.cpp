@@ -1,8 +1,8 @@
 // Reading the OBJT chunk into the object table, with every offset checked
 // against the package image, and the preparation step.
 #include <cstdio>
-#include <cstring>
 
+#include "core/byte_view.h"
 #include "core/console.h"
 #include "world/event.h"
 #include "world/object.h"
@@ -10,45 +10,6 @@
 namespace {
 
 bool s_loadFailed = false;
-
-class Reader {
-public:
-    Reader(const uint8_t* image, uint32_t size) : m_image(image), m_size(size) {}
-
-    bool U32(uint64_t offset, uint32_t* out) const
-    {
-        if (offset + 4 > m_size)
-            return false;
-        std::memcpy(out, m_image + offset, 4);
-        return true;
-    }
-    bool Fits(uint64_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
-    bool I32(uint64_t offset, int32_t* out) const { return U32(offset, reinterpret_cast<uint32_t*>(out)); }
-    bool F32(uint64_t offset, float* out) const
-    {
-        uint32_t bits;
-        if (!U32(offset, &bits))
-            return false;
-        std::memcpy(out, &bits, 4);
-        return true;
-    }
-    /// NUL-terminated text at offset; false when it runs past the image.
-    bool Text(uint32_t offset, std::string* out) const
-    {
-        if (offset >= m_size)
-            return false;
-        const void* end = std::memchr(m_image + offset, 0, m_size - offset);
-        if (end == nullptr)
-            return false;
-        out->assign(reinterpret_cast<const char*>(m_image + offset),
-                    static_cast<const uint8_t*>(end) - (m_image + offset));
-        return true;
-    }
-
-private:
-    const uint8_t* m_image;
-    uint32_t m_size;
-};
 
 std::string Where(int32_t index, const char* what)
 {
@@ -58,10 +19,10 @@ std::string Where(int32_t index, const char* what)
 }
 
 // Event table of one record at `at`: T list offsets, each a list of entries.
-bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::string* error)
+bool LoadEvents(const ByteView& r, uint64_t at, CObject* o, bool haveCode, std::string* error)
 {
     uint32_t typeCount;
-    if (!r.U32(at, &typeCount)) {
+    if (!r.ReadAs(at, &typeCount)) {
         *error = Where(o->index, "event table past the end of the package");
         return false;
     }
@@ -71,20 +32,20 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
     }
     for (uint32_t t = 0; t < typeCount; ++t) {
         uint32_t listOffset, count;
-        if (!r.U32(at + 4 + 4ull * t, &listOffset)) {
+        if (!r.ReadAs(at + 4 + 4ull * t, &listOffset)) {
             *error = Where(o->index, "event table past the end of the package");
             return false;
         }
         if (listOffset == 0)
             continue;
-        if (!r.U32(listOffset, &count)) {
+        if (!r.ReadAs(listOffset, &count)) {
             *error = Where(o->index, "event list past the end of the package");
             return false;
         }
         for (uint32_t k = 0; k < count; ++k) {
             uint32_t entry, sub, actions, action;
             int32_t codeIndex = -1;
-            if (!r.U32(listOffset + 4ull + 4ull * k, &entry) || !r.U32(entry, &sub) || !r.U32(entry + 4ull, &actions)) {
+            if (!r.ReadAs(listOffset + 4ull + 4ull * k, &entry) || !r.ReadAs(entry, &sub) || !r.ReadAs(entry + 4ull, &actions)) {
                 *error = Where(o->index, "event entry past the end of the package");
                 return false;
             }
@@ -94,10 +55,14 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
                 return false;
             }
             if (actions > 0) {
-                if (!r.U32(entry + 8ull, &action) || !r.I32(action + 32ull, &codeIndex)) {
+                if (!r.ReadAs(entry + 8ull, &action) || !r.ReadAs(action + 32ull, &codeIndex)) {
                     *error = Where(o->index, "event action past the end of the package");
                     return false;
                 }
+            }
+            if (t == EVENT_COLLISION) {
+                o->CollisionSlot(static_cast<int32_t>(sub))->LoadCode(codeIndex, haveCode && actions > 0);
+                continue;
             }
             // the array grows with empty entries up to the sub-type
             auto& list = o->events[t];
@@ -111,13 +76,13 @@ bool LoadEvents(const Reader& r, uint64_t at, CObject* o, bool haveCode, std::st
     return true;
 }
 
-bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool haveCode, std::string* error)
+bool LoadRecord(const ByteView& r, uint32_t at, CObject* o, int32_t version, bool haveCode, std::string* error)
 {
     uint32_t nameOffset = 0, visible = 0, solid = 0, persistent = 0;
     int32_t sprite = 0, depth = 0, parent = 0, mask = 0;
-    if (!r.U32(at, &nameOffset) || !r.I32(at + 4ull, &sprite) || !r.U32(at + 8ull, &visible) ||
-        !r.U32(at + 12ull, &solid) || !r.I32(at + 16ull, &depth) || !r.U32(at + 20ull, &persistent) ||
-        !r.I32(at + 24ull, &parent) || !r.I32(at + 28ull, &mask)) {
+    if (!r.ReadAs(at, &nameOffset) || !r.ReadAs(at + 4ull, &sprite) || !r.ReadAs(at + 8ull, &visible) ||
+        !r.ReadAs(at + 12ull, &solid) || !r.ReadAs(at + 16ull, &depth) || !r.ReadAs(at + 20ull, &persistent) ||
+        !r.ReadAs(at + 24ull, &parent) || !r.ReadAs(at + 28ull, &mask)) {
         *error = Where(o->index, "record past the end of the package");
         return false;
     }
@@ -136,10 +101,10 @@ bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool 
     uint64_t next = at + 32ull;
     if (version >= 6) {
         uint32_t enabled, sensor, pointCount;
-        if (!r.U32(at + 32ull, &enabled) || !r.U32(at + 36ull, &sensor) || !r.I32(at + 40ull, &o->physicsShape) ||
-            !r.F32(at + 44ull, &o->physicsDensity) || !r.F32(at + 48ull, &o->physicsRestitution) ||
-            !r.I32(at + 52ull, &o->physicsGroup) || !r.F32(at + 56ull, &o->physicsLinearDamping) ||
-            !r.F32(at + 60ull, &o->physicsAngularDamping) || !r.U32(at + 64ull, &pointCount)) {
+        if (!r.ReadAs(at + 32ull, &enabled) || !r.ReadAs(at + 36ull, &sensor) || !r.ReadAs(at + 40ull, &o->physicsShape) ||
+            !r.ReadAs(at + 44ull, &o->physicsDensity) || !r.ReadAs(at + 48ull, &o->physicsRestitution) ||
+            !r.ReadAs(at + 52ull, &o->physicsGroup) || !r.ReadAs(at + 56ull, &o->physicsLinearDamping) ||
+            !r.ReadAs(at + 60ull, &o->physicsAngularDamping) || !r.ReadAs(at + 64ull, &pointCount)) {
             *error = Where(o->index, "physics settings past the end of the package");
             return false;
         }
@@ -148,7 +113,7 @@ bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool 
         next = at + 68ull;
         if (version >= 9) {
             uint32_t awake, kinematic;
-            if (!r.F32(at + 68ull, &o->physicsFriction) || !r.U32(at + 72ull, &awake) || !r.U32(at + 76ull, &kinematic)) {
+            if (!r.ReadAs(at + 68ull, &o->physicsFriction) || !r.ReadAs(at + 72ull, &awake) || !r.ReadAs(at + 76ull, &kinematic)) {
                 *error = Where(o->index, "physics settings past the end of the package");
                 return false;
             }
@@ -160,13 +125,13 @@ bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool 
             o->physicsAwake = true;
             o->physicsKinematic = false;
         }
-        if (!r.Fits(next, 8ull * pointCount)) {
+        if (!r.Has(next, 8ull * pointCount)) {
             *error = Where(o->index, "physics points past the end of the package");
             return false;
         }
         o->physicsPoints.resize(pointCount);
         for (uint32_t p = 0; p < pointCount; ++p) {
-            if (!r.F32(next, &o->physicsPoints[p].x) || !r.F32(next + 4, &o->physicsPoints[p].y)) {
+            if (!r.ReadAs(next, &o->physicsPoints[p].x) || !r.ReadAs(next + 4, &o->physicsPoints[p].y)) {
                 *error = Where(o->index, "physics points past the end of the package");
                 return false;
             }
@@ -174,10 +139,12 @@ bool LoadRecord(const Reader& r, uint32_t at, CObject* o, int32_t version, bool 
         }
     }
     if (nameOffset != 0) {
-        if (!r.Text(nameOffset, &o->name)) {
+        const char* name = r.Text(nameOffset);
+        if (name == nullptr) {
             *error = Where(o->index, "name past the end of the package");
             return false;
         }
+        o->name = name;
         o->hasName = true;
     }
     return LoadEvents(r, next, o, haveCode, error);
@@ -190,17 +157,17 @@ bool Object_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* im
 {
     s_loadFailed = true;
     Object_FreeAll();
-    Reader r(image, imageSize);
+    ByteView r{image, imageSize};
     const uint64_t base = static_cast<uint64_t>(payload - image);
     uint32_t count;
-    if (length < 4 || !r.U32(base, &count) || 4ull + 4ull * count > length) {
+    if (length < 4 || !r.ReadAs(base, &count) || 4ull + 4ull * count > length) {
         *error = "The object chunk is shorter than its entry count.";
         return false;
     }
     Object_SetCount(static_cast<int32_t>(count));
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t at = 0;  // an offset that cannot be read counts as an empty slot
-        r.U32(base + 4ull + 4ull * k, &at);
+        r.ReadAs(base + 4ull + 4ull * k, &at);
         if (at == 0)
             continue;
         auto* o = new CObject(static_cast<int32_t>(k));
@@ -240,6 +207,9 @@ bool Object_Prepare()
                 for (CEvent* e : o->events[t])
                     if (e != nullptr && !e->Prepare())
                         return false;
+            for (auto& entry : o->collisionEvents)
+                if (!entry.second->Prepare())
+                    return false;
         }
     }
     Object_LinkParents();

@@ -2,8 +2,9 @@
 // definition records that room_instance_add and room_tile_add extend.
 #include "world/room.h"
 
-#include <cstring>
+#include <cstdio>
 
+#include "core/byte_view.h"
 #include "script/code.h"
 #include "world/room_table.h"
 
@@ -11,72 +12,30 @@ namespace {
 
 std::vector<int32_t> s_instanceCodes;  // code-table index per loaded instance record
 
-// Bounds-checked little-endian reads over the package image.
-struct Reader {
-    const uint8_t* image;
-    uint32_t size;
-    bool ok = true;
-    uint32_t U32(uint32_t at)
-    {
-        if (static_cast<uint64_t>(at) + 4 > size) {
-            ok = false;
-            return 0;
-        }
-        uint32_t v;
-        std::memcpy(&v, image + at, 4);
-        return v;
-    }
-    int32_t I32(uint32_t at) { return static_cast<int32_t>(U32(at)); }
-    float F32(uint32_t at)
-    {
-        uint32_t bits = U32(at);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    uint16_t U16(uint32_t at)
-    {
-        if (static_cast<uint64_t>(at) + 2 > size) {
-            ok = false;
-            return 0;
-        }
-        uint16_t v;
-        std::memcpy(&v, image + at, 2);
-        return v;
-    }
-    // A NUL-terminated text inside the image; empty for offset 0.
-    std::string Text(uint32_t at)
-    {
-        if (at == 0)
-            return std::string();
-        if (at >= size) {
-            ok = false;
-            return std::string();
-        }
-        const void* end = std::memchr(image + at, 0, size - at);
-        if (end == nullptr) {
-            ok = false;
-            return std::string();
-        }
-        return std::string(reinterpret_cast<const char*>(image + at));
-    }
-    // A pointer list: count, then count offsets. Empty for offset 0.
-    std::vector<uint32_t> List(uint32_t at)
-    {
-        std::vector<uint32_t> out;
-        if (at == 0)
-            return out;
-        uint32_t n = U32(at);
-        if (!ok || n > (size - at) / 4) {
-            ok = false;
-            return out;
-        }
-        out.reserve(n);
-        for (uint32_t i = 0; i < n; ++i)
-            out.push_back(U32(at + 4 + 4 * i));
+// A pointer list: count, then count offsets. Empty for offset 0; a count
+// larger than the rest of the image clears `ok` and gives no entries.
+std::vector<uint32_t> ReadList(ByteReader& r, uint32_t at)
+{
+    std::vector<uint32_t> out;
+    if (at == 0)
+        return out;
+    uint32_t n = r.U32(at);
+    if (!r.ok || n > (r.view.size - at - 4) / 4) {
+        r.ok = false;
         return out;
     }
-};
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; ++i)
+        out.push_back(r.U32(at + 4 + 4ull * i));
+    return out;
+}
+
+// Bytes of one entry of each list of a room record, as CRoom::Load reads them.
+constexpr uint32_t kRoomRecordSize = 60;
+constexpr uint32_t kBackgroundEntrySize = 36;
+constexpr uint32_t kViewEntrySize = 56;
+constexpr uint32_t kInstanceEntrySize = 36;
+constexpr uint32_t kTileEntrySize = 48;
 
 int32_t TruncToInt(float f)
 {
@@ -143,8 +102,8 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
 {
     Clear();
     ReleaseDefinition();
-    Reader r{image, size};
-    if (static_cast<uint64_t>(offset) + 60 > size)
+    ByteReader r{ByteView{image, size}};
+    if (static_cast<uint64_t>(offset) + kRoomRecordSize > size)
         return false;
     definition = std::make_shared<RoomDefinition>();
     RoomDefinition* def = definition.get();
@@ -171,7 +130,7 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         gravityY = TruncToInt(r.F32(offset + 80));
         pixelsToMetres = r.F32(offset + 84);
     }
-    std::vector<uint32_t> bgs = r.List(r.U32(offset + 40));
+    std::vector<uint32_t> bgs = ReadList(r, r.U32(offset + 40));
     for (size_t i = 0; i < bgs.size() && i < 8 && r.ok; ++i) {
         uint32_t b = bgs[i];
         RoomBackground& bg = backgrounds[i];
@@ -187,7 +146,7 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         bg.blend = 0xFFFFFF;
         bg.alpha = 1;
     }
-    std::vector<uint32_t> vws = r.List(r.U32(offset + 44));
+    std::vector<uint32_t> vws = ReadList(r, r.U32(offset + 44));
     for (size_t i = 0; i < vws.size() && i < 8 && r.ok; ++i) {
         uint32_t p = vws[i];
         RoomView& v = views[i];
@@ -207,7 +166,7 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         v.vspeed = r.I32(p + 48);
         v.object = r.I32(p + 52);
     }
-    std::vector<uint32_t> insts = r.List(r.U32(offset + 48));
+    std::vector<uint32_t> insts = ReadList(r, r.U32(offset + 48));
     // A room whose package list is empty still gets an instance list, so
     // that records added later by room_instance_add are created on entry.
     def->hasInstances = true;
@@ -228,7 +187,7 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         s_instanceCodes.push_back(codeIndex >= 0 ? Code_Add(codeIndex, 0) : -1);
         def->instances.push_back(rec);
     }
-    std::vector<uint32_t> tls = r.List(r.U32(offset + 52));
+    std::vector<uint32_t> tls = ReadList(r, r.U32(offset + 52));
     for (uint32_t p : tls) {
         RoomTileRecord t;
         t.x = r.I32(p);
@@ -380,7 +339,7 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
     if (length < 4 || payload < image || payload + length > image + imageSize)
         return false;
     uint32_t base = static_cast<uint32_t>(payload - image);
-    Reader r{image, imageSize};
+    ByteReader r{ByteView{image, imageSize}};
     uint32_t n = r.U32(base);
     if (n > (length - 4) / 4)
         return false;
@@ -400,4 +359,54 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
         Room_SetTemplate(static_cast<int32_t>(i), room, name.c_str());
     }
     return ok;
+}
+
+bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount, std::string* why)
+{
+    auto fail = [&](const char* text) {
+        *why = text;
+        return false;
+    };
+    if (!image.Has(offset, kRoomRecordSize))
+        return fail("its record runs past the end of the file");
+    if (!image.TextOk(image.U32(offset)) || !image.TextOk(image.U32(offset + 4)))
+        return fail("it has a text offset outside the file");
+    auto codeOk = [&](int32_t code) { return code == -1 || (code >= 0 && static_cast<uint32_t>(code) < codeCount); };
+    char text[96];
+    if (!codeOk(image.I32(offset + 32))) {
+        std::snprintf(text, sizeof text, "its creation code %d does not exist", image.I32(offset + 32));
+        return fail(text);
+    }
+    struct ListInfo {
+        uint32_t at;
+        uint32_t entrySize;
+        const char* name;
+    };
+    const ListInfo lists[] = {{40, kBackgroundEntrySize, "background"},
+                              {44, kViewEntrySize, "view"},
+                              {48, kInstanceEntrySize, "instance"},
+                              {52, kTileEntrySize, "tile"}};
+    for (const ListInfo& l : lists) {
+        uint32_t list = image.U32(offset + l.at);
+        if (list == 0)
+            continue;
+        uint32_t count = 0;
+        if (!image.ReadU32(list, &count) || !image.Has(list + 4ull, 4ull * count)) {
+            std::snprintf(text, sizeof text, "its %s list runs past the end of the file", l.name);
+            return fail(text);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t entry = image.U32(list + 4ull + 4ull * i);
+            if (!image.Has(entry, l.entrySize)) {
+                std::snprintf(text, sizeof text, "%s %u lies outside the file", l.name, i);
+                return fail(text);
+            }
+            if (l.at == 48 && !codeOk(image.I32(entry + 16))) {
+                std::snprintf(text, sizeof text, "instance %u has creation code %d, which does not exist", i,
+                              image.I32(entry + 16));
+                return fail(text);
+            }
+        }
+    }
+    return true;
 }

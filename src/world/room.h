@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_view.h"
 #include "world/instance_registry.h"
 
 class CInstance;
@@ -173,6 +174,13 @@ extern int32_t g_RoomDestroyCount;
 /// The ROOM chunk reader: fills the room and name tables. False when the
 /// chunk is malformed (the tables then hold what was read before).
 bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, int32_t headerVersion);
+
+/// Checks a package room record at `offset` before any reader sees it: the
+/// record, its texts and its background, view, instance and tile lists lie
+/// in the image, and every creation code is -1 or below `codeCount`. False
+/// with `why` naming the fault, e.g. "its instance list runs past the end of
+/// the file".
+bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount, std::string* why);
 
 /// Instance-creation-code table: one code-table index per loaded instance
 /// record (-1 for none).

@@ -10,13 +10,10 @@ int32_t g_RoomDestroyCount = 0;
 
 namespace {
 
-// The instance map entry of an id is removed only when it is this instance:
-// a kept room's instances are not in the map, and their ids may be in use.
-void Unmap(CInstance* instance)
-{
-    if (Instance_Find(instance->id) == instance)
-        InstanceMap_Delete(instance->id);
-}
+// Only this instance's own map entry is removed: a kept room's instances are
+// not in the map and their ids may be in use, and a damaged room may hold two
+// instances of one id.
+void Unmap(CInstance* instance) { InstanceMap_DeleteInstance(instance); }
 
 void Register(CRoom* room, CInstance* instance)
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ibuffer.h"
 #include "core/rvalue.h"
+#include "core/ibuffer.h"
 #include "script/error_report.h"
 #include "world/instance.h"
 #include "world/room.h"
@@ -28,14 +28,6 @@ public:
         if (result != 0)
             failed = true;
         return result;
-    }
-    void WriteString(const char* text) override { m_inner->WriteString(text); }
-    char* ReadString() override
-    {
-        char* text = m_inner->ReadString();
-        if (text == nullptr)
-            failed = true;
-        return text;
     }
 
 private:

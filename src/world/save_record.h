@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/ibuffer.h"
 #include "core/rvalue.h"
+#include "core/ibuffer.h"
 
 class SaveRecordWriter {
 public:

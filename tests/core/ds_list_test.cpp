@@ -2,6 +2,7 @@
 // reference insertion sort, shuffle, and clearing of nested containers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST_F(DsList, FindIndexMatchesAcrossNumericKindsButNotStrings)
     RValue_Clear(&s3);
 }
 
-// The order the original insertion sort gives, for an independent check.
+// The order a plain insertion sort gives, for an independent check.
 std::vector<RValue> InsertionSorted(std::vector<RValue> v, bool ascending)
 {
     for (size_t i = 1; i < v.size(); ++i)
@@ -150,6 +151,101 @@ TEST_F(DsList, DescendingSortReversesEqualValues)
     EXPECT_EQ(l.GetItem(1)->flags, 1);
     EXPECT_EQ(l.GetItem(2)->flags, 0);
 }
+
+// A value as text with its kind, so equal values read the same.
+std::string Describe(const RValue& v)
+{
+    switch (RValue_Kind(v)) {
+    case VALUE_STRING: return "s:" + std::string(v.pRefString->text);
+    case VALUE_REAL: return "r:" + std::to_string(v.val);
+    case VALUE_BOOL: return "b:" + std::to_string(v.val);
+    case VALUE_INT32: return "i:" + std::to_string(v.v32);
+    case VALUE_INT64: return "l:" + std::to_string(v.v64);
+    case VALUE_UNDEFINED: return "u";
+    default: return "?";
+    }
+}
+
+struct MixedSortCase {
+    const char* name;
+    double precision;
+    std::vector<RValue> (*values)();
+};
+
+// Lists whose values do not all compare consistently with each other, and
+// single-kind lists for contrast: every one must sort exactly as insertion
+// sort does, ascending and descending.
+const MixedSortCase kMixedSortCases[] = {
+    {"every_kind", 1e-08, [] {
+         return std::vector<RValue>{RValue_String("b"), RValue_Real(3), RValue_Int64(7), RValue_Bool(true),
+                                    RValue_Undefined(), RValue_String("a"), RValue_Real(-1), RValue_Int64(2),
+                                    RValue_Bool(false), RValue_Undefined(), RValue_String("10"), RValue_Real(0.5),
+                                    RValue_Int32(5), RValue_Real(7), RValue_String("b")};
+     }},
+    {"reals_and_strings", 1e-08, [] {
+         return std::vector<RValue>{RValue_Real(2), RValue_String("x"), RValue_Real(1), RValue_String("a"),
+                                    RValue_Real(3), RValue_Real(1), RValue_String("m")};
+     }},
+    {"integers_and_undefined", 1e-08, [] {
+         return std::vector<RValue>{RValue_Int64(4), RValue_Undefined(), RValue_Int32(9), RValue_Int64(-3),
+                                    RValue_Undefined(), RValue_Int32(0)};
+     }},
+    {"reals_closer_than_the_precision", 0.5, [] {
+         return std::vector<RValue>{RValue_Real(1.2), RValue_Real(0), RValue_Real(0.8), RValue_Real(0.4),
+                                    RValue_Real(1.0), RValue_Real(0.2), RValue_Real(0.6), RValue_Real(3)};
+     }},
+    {"nan_and_infinities", 1e-08, [] {
+         return std::vector<RValue>{RValue_Real(2), RValue_Real(NAN), RValue_Real(INFINITY), RValue_Real(1),
+                                    RValue_Real(-INFINITY), RValue_Real(INFINITY), RValue_Real(0)};
+     }},
+    {"strings_only", 1e-08, [] {
+         return std::vector<RValue>{RValue_String("pear"), RValue_String("apple"), RValue_String("Pear"),
+                                    RValue_String("apple"), RValue_String("")};
+     }},
+    {"integers_of_both_widths", 1e-08, [] {
+         return std::vector<RValue>{RValue_Int64(5), RValue_Int32(-2), RValue_Int32(5), RValue_Int64(1LL << 40),
+                                    RValue_Int32(3)};
+     }},
+    {"reals_and_bools", 1e-08, [] {
+         return std::vector<RValue>{RValue_Real(0.5), RValue_Bool(true), RValue_Real(1), RValue_Bool(false),
+                                    RValue_Real(-4)};
+     }},
+};
+
+void PrintTo(const MixedSortCase& c, std::ostream* os) { *os << c.name; }
+
+class DsListMixedSort : public DsTest, public testing::WithParamInterface<std::tuple<MixedSortCase, bool>> {};
+
+TEST_P(DsListMixedSort, SortsExactlyAsInsertionSort)
+{
+    const auto& [c, ascending] = GetParam();
+    const double savedPrecision = g_DsPrecision;
+    Ds_SetPrecision(c.precision);
+    std::vector<RValue> values = c.values();
+    CDS_List l;
+    for (RValue& v : values)
+        l.Add(&v);
+    std::vector<RValue> input;
+    for (int32_t i = 0; i < l.Count(); ++i)
+        input.push_back(*l.GetItem(i));
+    std::vector<std::string> want;
+    for (const RValue& v : InsertionSorted(input, ascending))
+        want.push_back(Describe(v));
+    l.Sort(ascending);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < l.Count(); ++i)
+        got.push_back(Describe(*l.GetItem(i)));
+    EXPECT_EQ(got, want);
+    Ds_SetPrecision(savedPrecision);
+    for (RValue& v : values)
+        RValue_Clear(&v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DsListMixedSort, testing::Combine(testing::ValuesIn(kMixedSortCases), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<MixedSortCase, bool>>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) ? "_ascending" : "_descending");
+                         });
 
 TEST_F(DsList, SortOfMixedKindsStaysInBoundsAndKeepsEveryValue)
 {

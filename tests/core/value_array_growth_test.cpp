@@ -2,6 +2,12 @@
 // across block growth, and gaps that read as the real 0.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "core/memory_manager.h"
 #include "core/rvalue.h"
 
 namespace {
@@ -42,5 +48,40 @@ INSTANTIATE_TEST_SUITE_P(Rows, ValueArrayGrowth,
                                            GrowthCase{"gap_inside_block", 33, 10}, GrowthCase{"gap_past_block", 100, 300},
                                            GrowthCase{"long_row", 20000, 5}),
                          [](const ::testing::TestParamInfo<GrowthCase>& info) { return std::string(info.param.name); });
+
+TEST(ValueArrayGrowthLock, AppendWithRoomInTheBlockTakesNoAllocatorLock)
+{
+    // Three appends leave room for a fourth in the row's block. While another
+    // thread holds the allocator's lock, that fourth append must still finish.
+    RValue a = RValue_Undefined();
+    for (int32_t i = 0; i < 3; ++i) {
+        RValue v = RValue_Real(i);
+        RValue_Set(&a, &v, i);
+    }
+    std::atomic<bool> locked{false}, release{false};
+    std::thread holder([&] {
+        MemoryManager_Lock();
+        locked = true;
+        while (!release)
+            std::this_thread::yield();
+        MemoryManager_Unlock();
+    });
+    while (!locked)
+        std::this_thread::yield();
+    auto append = std::async(std::launch::async, [&] {
+        RValue v = RValue_Real(3);
+        RValue_Set(&a, &v, 3);
+    });
+    bool finished = append.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release = true;
+    append.wait();
+    holder.join();
+    EXPECT_TRUE(finished);
+    ASSERT_EQ(a.pRefArray->rows[0].length, 4);
+    RValue out = RValue_Undefined();
+    ASSERT_TRUE(RValue_ArrayGet(&out, &a, 3));
+    EXPECT_EQ(out.val, 3.0);
+    RValue_Clear(&a);
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -318,4 +319,45 @@ TEST(ValueObjects, NewObjectUsesInstalledPoolElseNull)
     RValue copy;
     RValue_Copy(&copy, &v);
     EXPECT_TRUE(RValue_Equal(&copy, &v));
+}
+
+TEST(RefStringAppend, ConcatAndAppendKeepTextLengthAndTerminator)
+{
+    RefString* s = RefString_Concat("ab", 2, "", 0);
+    EXPECT_STREQ(s->text, "ab");
+    EXPECT_EQ(s->length, 2);
+    std::string expect = "ab";
+    const char* const moves[] = {"c", "", "defgh", "ijklmnopqrstuvwxyz0123456789"};
+    for (const char* part : moves) {
+        RefString_Append(s, part, static_cast<int32_t>(std::strlen(part)));
+        expect += part;
+    }
+    // Text taken from the record itself, across a growth of its block.
+    for (int i = 0; i < 6; ++i) {
+        std::string own(s->text);
+        RefString_Append(s, s->text, s->length);
+        expect += own;
+    }
+    EXPECT_EQ(std::string(s->text), expect);
+    EXPECT_EQ(s->length, static_cast<int32_t>(expect.size()));
+    EXPECT_GT(s->capacity, s->length);
+    RefString_Release(s);
+}
+
+TEST(RefStringAppend, OneByteAppendsMoveTheTextALogarithmicNumberOfTimes)
+{
+    RefString* s = RefString_Create("");
+    int moves = 0;
+    const char* text = s->text;
+    for (int i = 0; i < 100000; ++i) {
+        RefString_Append(s, "x", 1);
+        if (s->text != text) {
+            ++moves;
+            text = s->text;
+        }
+    }
+    EXPECT_EQ(s->length, 100000);
+    EXPECT_EQ(std::strlen(s->text), 100000u);
+    EXPECT_LE(moves, 40);
+    RefString_Release(s);
 }

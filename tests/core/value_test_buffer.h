@@ -6,21 +6,33 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ibuffer.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/ibuffer.h"
 
 /// Little-endian buffer with alignment 1 that grows on write: reals as
-/// buffer_s32, buffer_u32, buffer_f32 or buffer_f64, strings NUL-terminated
-/// (a null text as 0x04).
+/// buffer_s32, buffer_u32, buffer_f32 or buffer_f64, strings NUL-terminated.
 class ByteBuffer : public IBuffer {
 public:
     std::vector<uint8_t> bytes;
     size_t position = 0;
 
+    // Copies carry the bytes and position; the base holds no data of its own.
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer& other) : IBuffer(), bytes(other.bytes), position(other.position) {}
+    ByteBuffer& operator=(const ByteBuffer& other)
+    {
+        bytes = other.bytes;
+        position = other.position;
+        return *this;
+    }
+
     int32_t Write(int32_t type, RValue* value) override
     {
-        if (type == eBuffer_S32) {
+        if (type == eBuffer_String) {
+            const char* t = RValue_GetString(value);
+            Append(t, std::strlen(t) + 1);
+        } else if (type == eBuffer_S32) {
             int32_t n = RValue_ToInt32(value);
             Append(&n, 4);
         } else if (type == eBuffer_U32) {
@@ -39,6 +51,17 @@ public:
     }
     int32_t Read(int32_t type, RValue* value) override
     {
+        if (type == eBuffer_String) {
+            const void* end = position < bytes.size() ? std::memchr(&bytes[position], 0, bytes.size() - position) : nullptr;
+            if (end == nullptr) {
+                *value = RValue_Real(-3);
+                return -1;
+            }
+            size_t length = static_cast<const uint8_t*>(end) - &bytes[position];
+            RValue_InitString(value, reinterpret_cast<const char*>(&bytes[position]));
+            position += length + 1;
+            return 0;
+        }
         size_t size = type == eBuffer_F64 ? 8 : 4;
         if (position + size > bytes.size()) {
             *value = RValue_Real(-3);
@@ -64,23 +87,6 @@ public:
         position += size;
         return 0;
     }
-    void WriteString(const char* text) override
-    {
-        const char* t = text != nullptr ? text : "\x04";
-        Append(t, std::strlen(t) + 1);
-    }
-    char* ReadString() override
-    {
-        const void* end = position < bytes.size() ? std::memchr(&bytes[position], 0, bytes.size() - position) : nullptr;
-        if (end == nullptr)
-            return nullptr;
-        size_t length = static_cast<const uint8_t*>(end) - &bytes[position];
-        char* copy = static_cast<char*>(MemoryManager_Alloc(static_cast<int32_t>(length + 1), __FILE__, __LINE__, false));
-        std::memcpy(copy, &bytes[position], length + 1);
-        position += length + 1;
-        return copy;
-    }
-
 private:
     void Append(const void* p, size_t n)
     {

@@ -3,6 +3,7 @@
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/display_modes.h"
 #include "graphics_fixture.h"
+#include "script/error_report.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -125,6 +126,52 @@ TEST_F(BuiltinsTest, DisplaySettings)
     EXPECT_EQ(Call("display_get_orientation", {}), 0);
     EXPECT_EQ(Call("display_test_all", {640, 480, 60, 32}), 0);  // no platform: refused, nothing reset
     EXPECT_EQ(device.resets, 0);
+}
+
+// draw_path says it is not available while no path resources are loaded;
+// with them it draws an existing path at (x, y), or where it lies when
+// absolute, and reports a missing one.
+struct PathCall {
+    int path = -1;
+    float x = -1, y = -1;
+    bool absolute = false;
+};
+PathCall g_pathCall;
+
+TEST_F(BuiltinsTest, DrawPathWithAndWithoutPaths)
+{
+    Error_ResetState();
+    g_ErrorState.headless = true;
+    Call("draw_path", {3, 10, 20, 0});
+    EXPECT_NE(g_ErrorState.lastError.find("draw_path is not available in this build"), std::string::npos)
+        << g_ErrorState.lastError;
+    EXPECT_FALSE(g_ErrorState.stop);
+
+    PathDrawHooks hooks;
+    hooks.exists = [](int path) { return path == 3; };
+    hooks.draw = [](int path, float x, float y, bool absolute) { g_pathCall = {path, x, y, absolute}; };
+    Draw_SetPathHooks(hooks);
+    struct Case {
+        std::initializer_list<double> args;
+        PathCall drawn;
+    } cases[] = {
+        {{3, 10, 20, 0}, {3, 10, 20, false}},
+        {{3, 10, 20, 1}, {3, 0, 0, true}},
+    };
+    for (const Case& c : cases) {
+        g_pathCall = PathCall();
+        Call("draw_path", c.args);
+        EXPECT_EQ(g_pathCall.path, c.drawn.path);
+        EXPECT_EQ(g_pathCall.x, c.drawn.x);
+        EXPECT_EQ(g_pathCall.y, c.drawn.y);
+        EXPECT_EQ(g_pathCall.absolute, c.drawn.absolute);
+    }
+    g_pathCall = PathCall();
+    Call("draw_path", {4, 10, 20, 0});
+    EXPECT_EQ(g_pathCall.path, -1);
+    EXPECT_NE(g_ErrorState.lastError.find("Trying to drawn non-existing path."), std::string::npos);
+    Draw_SetPathHooks(PathDrawHooks());
+    Error_ResetState();
 }
 
 }  // namespace

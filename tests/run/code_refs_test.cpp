@@ -162,8 +162,9 @@ TEST(CodeRefs, OldComparisonOpcodesBecomeSetWithTheirKind)
         p.AddCode(c);
         Built b = Build(p);
         EXPECT_EQ(TestU32(b.image, b.bytecode), word) << "builder wrote the old form";
-        uint32_t code = TestChunk(b.image, "CODE");
-        Code_PatchOpcodes(b.image.data(), b.image.size(), code, false);
+        uint32_t length = 0;
+        uint32_t code = TestChunk(b.image, "CODE", &length);
+        Code_PatchOpcodes(b.image.data(), b.image.size(), code, length, false);
         EXPECT_EQ(TestU32(b.image, b.bytecode), 0x15000000u | kind << 8 | 0x00550000u);
     }
 }
@@ -186,7 +187,9 @@ TEST(CodeRefs, RenumberingRoundTripsEveryOldOpcode)
     }
     p.AddCode(c);
     Built b = Build(p);
-    Code_PatchOpcodes(b.image.data(), b.image.size(), TestChunk(b.image, "CODE"), false);
+    uint32_t length = 0;
+    uint32_t code = TestChunk(b.image, "CODE", &length);
+    Code_PatchOpcodes(b.image.data(), b.image.size(), code, length, false);
     EXPECT_EQ(std::vector<uint8_t>(b.image.begin() + b.bytecode, b.image.begin() + b.bytecode + c.bytecode.size()), c.bytecode);
 }
 

@@ -50,7 +50,7 @@ struct HandHeader {
             Put(roomOrderAt + 4 + 4 * static_cast<uint32_t>(i), rooms[i]);
         PutF(roomOrderAt + 4 + 4 * static_cast<uint32_t>(rooms.size()) + 40, speed);
     }
-    PackageView View() const { return PackageView{image.data(), image.size()}; }
+    ByteView View() const { return ByteView{image.data(), image.size()}; }
 };
 
 struct VersionCase {

@@ -18,7 +18,7 @@ std::vector<uint8_t> BuildWith(const pkgbuild::Options& options, uint8_t version
 bool LoadOptions(const std::vector<uint8_t>& image, uint8_t version = 15)
 {
     uint32_t at = TestChunk(image, "OPTN");
-    return Options_Load(PackageView{image.data(), image.size()}, at, version, false);
+    return Options_Load(ByteView{image.data(), image.size()}, at, version, false);
 }
 
 struct FlagCase {

@@ -10,7 +10,8 @@
 //   inc VAR               VAR += 1
 //   set VAR N             VAR = N
 //   call FN [N ...]       FN(N, ...) with whole-number arguments, result dropped
-// The expected output is tests/run/golden/<name>.out.
+// The expected output is tests/run/golden/<name>.out; a game that saves files
+// has tests/run/golden/<name>.py, which checks them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,16 +20,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
 
 namespace {
 
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
+std::string Program() { return KinetProgramPath(); }
 
 std::string GoldenDir()
 {
@@ -36,13 +34,7 @@ std::string GoldenDir()
     return std::string(dir != nullptr ? dir : KINET_SOURCE_DIR) + "/tests/run/golden/";
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -131,9 +123,18 @@ TEST_P(Golden, TranscriptMatches)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir + "/stderr.txt");
     EXPECT_EQ(ReadFile(dir + "/out.txt"), ReadFile(GoldenDir() + name + ".out")) << name;
+    // A game that writes files has a Python checker beside it, given the run
+    // folder; it prints "ok" when the files hold what they should.
+    std::string checker = GoldenDir() + name + ".py";
+    struct stat st;
+    if (stat(checker.c_str(), &st) == 0) {
+        std::string check = "python3 '" + checker + "' '" + dir + "' >check.txt 2>&1";
+        std::system(("cd '" + dir + "' && " + check).c_str());
+        EXPECT_EQ(ReadFile(dir + "/check.txt"), "ok\n") << name;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

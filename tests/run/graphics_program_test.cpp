@@ -9,24 +9,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
 
 namespace {
 
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
+std::string Program() { return KinetProgramPath(); }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 // Room creation code: clear to red, a filled green rectangle, then the colour
 // read back outside and inside it (0xBBGGRR numbers: 255 red, 65280 green).

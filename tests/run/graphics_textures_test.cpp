@@ -104,7 +104,8 @@ protected:
         pkg.tpagChunk = 16;
         TChunkReader reader = Package_GetChunkReader("TXTR");
         ASSERT_NE(reader, nullptr);
-        reader(pkg.image.data() + txtr + 8, txtrLength, pkg.image.data());
+        std::string error;
+        EXPECT_TRUE(reader(pkg.image.data() + txtr + 8, txtrLength, pkg.image.data(), &error)) << error;
     }
     int16_t PageOf(size_t entry) const
     {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "package_test_util.h"
 #include "seeds.h"
+#include "source.h"
 
 namespace {
 
@@ -112,6 +114,26 @@ TEST_F(KinetProgram, BytecodeBranchingOutsideItsCodeFailsTheLoad)
     EXPECT_NE(stderrText.find("branch target"), std::string::npos) << stderrText;
 }
 
+// debug_event writes its text as an event record of the -memlog allocation log.
+TEST_F(KinetProgram, DebugEventWritesAnEventRecordToTheAllocationLog)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    pkgbuild::CodeBody code;
+    code.name = "cvl_Room_rm_start_Create";
+    pkgbuild::ops::PushString(code, p.AddString("checkpoint reached"));
+    pkgbuild::ops::Convert(code, pkgbuild::ops::TYPE_STRING, pkgbuild::ops::TYPE_VAR);
+    pkgbuild::ops::Call(code, "debug_event", 1);
+    pkgbuild::ops::PopDiscard(code, pkgbuild::ops::TYPE_VAR);
+    pkgbuild::ops::Exit(code);
+    p.codes[static_cast<size_t>(p.rooms[0].creationCode)] = code;
+    Write("game.win", p.Build());
+    ASSERT_EQ(Run("-headless -game game.win -memlog mem.log"), 0) << stderrText;
+    const std::string record = std::string("EVNT\x12\0\0\0", 8) + "checkpoint reached";
+    EXPECT_NE(Read(dir + "/mem.log").find(record), std::string::npos);
+    // without the option there is no log and nothing fails
+    EXPECT_EQ(Run("-headless -game game.win"), 0) << stderrText;
+}
+
 struct FailCase {
     const char* name;
     void (*damage)(std::vector<uint8_t>&);
@@ -152,6 +174,162 @@ INSTANTIATE_TEST_SUITE_P(
                  [](std::vector<uint8_t>& im) { std::memcpy(im.data() + TestChunk(im, "OBJT") - 8, "ZZZZ", 4); },
                  "chunk this program does not know"}),
     [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+// Files that are not whole, sound packages: each ends the run with exit code 1
+// and one line on standard error saying why.
+struct DamagedCase {
+    const char* name;
+    std::vector<uint8_t> (*make)();
+    const char* message;
+};
+
+std::vector<uint8_t> Hello() { return pkgbuild::Seed_HelloPackage(15).Build(); }
+
+// One room instance, so the room's instance list has an entry to damage.
+std::vector<uint8_t> HelloWithInstance()
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    pkgbuild::RoomInstance instance;
+    instance.object = 0;
+    p.rooms[0].instances.push_back(instance);
+    return p.Build();
+}
+
+uint32_t FirstRoom(const std::vector<uint8_t>& im) { return TestU32(im, TestChunk(im, "ROOM") + 4); }
+
+class KinetDamagedPackage : public KinetProgram, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(KinetDamagedPackage, ExitsOneWithOneLineSayingWhy)
+{
+    Write("game.win", GetParam().make());
+    EXPECT_EQ(Run("-headless -game game.win"), 1);
+    std::string start = "The game package " + dir + "/game.win is damaged: ";
+    std::string end = std::string(GetParam().message) + "\n";
+    EXPECT_EQ(stderrText.rfind(start, 0), 0u) << stderrText;
+    EXPECT_TRUE(stderrText.size() >= end.size() && stderrText.compare(stderrText.size() - end.size(), end.size(), end) == 0)
+        << stderrText;
+    EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+    EXPECT_EQ(stdoutText, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KinetDamagedPackage,
+    ::testing::Values(
+        DamagedCase{"empty_file", [] { return std::vector<uint8_t>(); }, "the file is empty"},
+        DamagedCase{"text_file",
+                    [] {
+                        std::string text = "This is not a game.\n";
+                        return std::vector<uint8_t>(text.begin(), text.end());
+                    },
+                    "it does not begin with FORM, so it is not a game package"},
+        DamagedCase{"png_image",
+                    [] { return std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}; },
+                    "it does not begin with FORM, so it is not a game package"},
+        DamagedCase{"cut_short",
+                    [] {
+                        std::vector<uint8_t> im = Hello();
+                        im.resize(im.size() / 2);
+                        return im;
+                    },
+                    "the file is cut short"},
+        DamagedCase{"form_length_smaller",
+                    [] {
+                        std::vector<uint8_t> im = Hello();
+                        TestPutU32(im, 4, 100);
+                        return im;
+                    },
+                    "the file is longer than its package"},
+        DamagedCase{"format9_bytecode_into_next_chunk",
+                    [] {
+                        std::vector<uint8_t> im = pkgbuild::Seed_HelloPackage(9).Build();
+                        uint32_t code = TestChunk(im, "CODE");
+                        uint32_t last = TestU32(im, code + 4 + 4 * (TestU32(im, code) - 1));
+                        TestPutU32(im, last + 4, TestU32(im, last + 4) + 8);
+                        return im;
+                    },
+                    "chunk CODE: entry 1 has bytecode outside the CODE chunk"},
+        DamagedCase{"room_instance_outside",
+                    [] {
+                        std::vector<uint8_t> im = HelloWithInstance();
+                        TestPutU32(im, TestU32(im, FirstRoom(im) + 48) + 4, 0xFFFFFF00u);
+                        return im;
+                    },
+                    "chunk ROOM: room 0: instance 0 lies outside the file"},
+        DamagedCase{"room_background_list_past_end",
+                    [] {
+                        std::vector<uint8_t> im = Hello();
+                        TestPutU32(im, FirstRoom(im) + 40, 4);
+                        return im;
+                    },
+                    "chunk ROOM: room 0: its background list runs past the end of the file"},
+        DamagedCase{"variable_count_huge",
+                    [] {
+                        std::vector<uint8_t> im = Hello();
+                        TestPutU32(im, TestChunk(im, "VARI") + 4, 0x7FFFFFFFu);
+                        return im;
+                    },
+                    "chunk VARI: instance variable count 2147483647 is more than its 2 entries"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
+
+// Without a desktop the message box falls back to standard error: the
+// failure still appears there once.
+TEST_F(KinetProgram, WindowedRunShowsADamagedPackageOnce)
+{
+    Write("game.win", {});
+    EXPECT_EQ(Run("-game game.win"), 1);
+    EXPECT_EQ(stderrText, "The game package " + dir + "/game.win is damaged: the file is empty\n");
+}
+
+TEST_F(KinetProgram, FolderGivenAsThePackageSaysSo)
+{
+    ASSERT_EQ(mkdir((dir + "/game.win").c_str(), 0755), 0);
+    EXPECT_EQ(Run("-headless -game game.win"), 1);
+    EXPECT_EQ(stderrText, "The game package " + dir + "/game.win is a folder, not a file: name the package file inside it.\n");
+}
+
+// The bundled sample cut at every chunk boundary, and inside every chunk
+// header: each piece is refused as cut short.
+TEST_F(KinetProgram, SampleCutAtEveryChunkBoundaryIsDamaged)
+{
+    std::vector<uint8_t> sample;
+    {
+        std::ifstream in(std::string(std::getenv("KINET_BINARY_DIR") != nullptr ? std::getenv("KINET_BINARY_DIR") : KINET_BINARY_DIR) +
+                             "/sample/data.win",
+                         std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (sample.empty())
+        GTEST_SKIP() << "sample package not built";
+    std::vector<size_t> cuts;
+    for (size_t pos = 8; pos + 8 <= sample.size(); pos += 8 + TestU32(sample, pos + 4)) {
+        cuts.push_back(pos);
+        cuts.push_back(pos + 4);
+    }
+    ASSERT_GE(cuts.size(), 10u);
+    for (size_t cut : cuts) {
+        Write("game.win", std::vector<uint8_t>(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_EQ(Run("-headless -game game.win"), 1) << "cut at " << cut;
+        EXPECT_NE(stderrText.find("is damaged: its FORM length is"), std::string::npos) << "cut at " << cut << ": " << stderrText;
+        EXPECT_NE(stderrText.find("the file is cut short\n"), std::string::npos) << "cut at " << cut;
+    }
+}
+
+TEST_F(KinetProgram, HeadlessFatalErrorReachesStandardErrorOnce)
+{
+    pkgbuild::PackageBuilder p;
+    std::string error;
+    ASSERT_TRUE(pkgbuild::Source_Parse("header project=Err version=15 major=2 debug_off=1\n"
+                                       "code cvl_Room_rm_start_Create\n"
+                                       "    push.i 1\n    push.i 0\n    div.i.i\n    popz.i\n    exit.i\nend\n"
+                                       "room rm_start code=cvl_Room_rm_start_Create\n",
+                                       p, &error))
+        << error;
+    Write("game.win", p.Build());
+    EXPECT_NE(Run("-headless -game game.win"), 0);
+    size_t at = stderrText.find("Divide by zero");
+    EXPECT_NE(at, std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("Divide by zero", at + 1), std::string::npos) << stderrText;
+}
 
 TEST_F(KinetProgram, ReturnGameRunsAfterTheFirstGameEnds)
 {

@@ -20,7 +20,7 @@ TEST(Language, SelectsExactThenSameLanguageWithoutRegionThenFirst)
     std::vector<uint8_t> image = Image({{"en", "US", {"Howdy"}}, {"en", "", {"Hello"}}, {"fr", "", {"Salut"}}});
     uint32_t at = TestChunk(image, "LANG");
     ASSERT_NE(at, 0u);
-    Language_Load(PackageView{image.data(), image.size()}, at);
+    Language_Load(ByteView{image.data(), image.size()}, at);
     EXPECT_EQ(Language_SelectedIndex(), 0);
     struct Case {
         const char* language;
@@ -46,7 +46,7 @@ TEST(Language, NoLanguagesLeavesNothingSelected)
     p.AddRawChunk("LANG", {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
     image = p.Build();
     uint32_t at = TestChunk(image, "LANG");
-    Language_Load(PackageView{image.data(), image.size()}, at);
+    Language_Load(ByteView{image.data(), image.size()}, at);
     EXPECT_EQ(Language_SelectedIndex(), -1);
     std::string language = "x", region = "y";
     EXPECT_FALSE(Language_GetSelected(&language, &region));

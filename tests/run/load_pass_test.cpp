@@ -11,7 +11,7 @@ namespace {
 
 int g_extnCalls = 0;
 
-void RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image)
+bool RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image, std::string*)
 {
     // Scripts become callable as 100000 + their index.
     uint32_t count;
@@ -22,6 +22,7 @@ void RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image)
         std::memcpy(&name, image + entry, 4);
         TestResolvers::Functions()[reinterpret_cast<const char*>(image + name)] = 100000 + static_cast<int32_t>(i);
     }
+    return true;
 }
 
 class LoadPass : public ::testing::Test {
@@ -31,7 +32,10 @@ protected:
         TestResolvers::Install();
         TestResolvers::Functions()["show_debug_message"] = 1;
         Package_SetChunkReader("SCPT", RegisterScripts);
-        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*) { ++g_extnCalls; });
+        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*, std::string*) {
+            ++g_extnCalls;
+            return true;
+        });
         g_extnCalls = 0;
     }
     void TearDown() override
@@ -47,6 +51,20 @@ protected:
         return PreloadGameData(message) && LoadGameData(message);
     }
 };
+
+// A room reader that fails (a damaged list) once left the room empty and the
+// game idling: a reader's failure now ends the load with the chunk named.
+TEST_F(LoadPass, ReaderFailureFailsTheLoadNamingItsChunk)
+{
+    Package_SetChunkReader("ROOM", [](const uint8_t*, uint32_t, uint8_t*, std::string* error) {
+        *error = "a room or one of its lists could not be read";
+        return false;
+    });
+    std::string message;
+    EXPECT_FALSE(Load(pkgbuild::Seed_HelloPackage(15).Build(), &message));
+    EXPECT_EQ(message, "The game package /games/test.win is damaged: chunk ROOM: a room or one of its lists could not be read");
+    Package_SetChunkReader("ROOM", nullptr);
+}
 
 TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
 {
@@ -87,14 +105,15 @@ TEST_F(LoadPass, EmptyChunkIsSkipped)
     EXPECT_EQ(g_extnCalls, 0);
 }
 
-TEST_F(LoadPass, MismatchedFormLengthReadsNoChunk)
+TEST_F(LoadPass, MismatchedFormLengthIsRefusedBeforeAnyChunkIsRead)
 {
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
     p.AddRawChunk("EXTN", {0, 0, 0, 0});
     std::vector<uint8_t> image = p.Build();
     TestPutU32(image, 4, 0);
     std::string message;
-    EXPECT_TRUE(Load(image, &message)) << message;
+    EXPECT_FALSE(Load(image, &message));
+    EXPECT_NE(message.find("is damaged: its FORM length is 0 bytes"), std::string::npos) << message;
     EXPECT_EQ(g_extnCalls, 0);
     EXPECT_TRUE(Package_Rooms().empty());
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/builtins/draw_builtins.h"
 #include "run/frame_step.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "script/error_report.h"
+#include "script/function_registry.h"
 #include "world/builtins/commands_room.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
@@ -159,6 +161,45 @@ TEST_F(FrameStep, FreezeEndsTheStepAfterInput)
     Run_Frame();
     EXPECT_EQ(Phases(), std::vector<std::string>{"input"});
     EXPECT_EQ(Run_Globals().stepCounter, steps);
+}
+
+// draw_enable_drawevent(false) leaves out the draw phase and the present;
+// true brings both back.
+bool g_presented = false;
+
+void CallDrawEnable(double on)
+{
+    int32_t index = -1;
+    if (!Function_Find("draw_enable_drawevent", &index)) {
+        Display_RegisterFunctions();
+        ASSERT_TRUE(Function_Find("draw_enable_drawevent", &index));
+    }
+    TBuiltinFunction f = nullptr;
+    Function_GetEntry(index, nullptr, &f, nullptr, nullptr);
+    RValue arg = RValue_Real(on), result = RValue_Real(0);
+    f(&result, nullptr, nullptr, 1, &arg);
+}
+
+TEST_F(FrameStep, DrawEventBuiltinSwitchesTheDrawPhaseAndThePresent)
+{
+    const TickHooks savedHooks = Run_TickHooks();
+    Run_TickHooks() = TickHooks();
+    Run_TickHooks().endFrame = [](bool present) { g_presented = present; };
+    Run_SetFrameLimiting(false);
+    Run_Globals().running = true;
+    for (bool on : {false, true, false}) {
+        CallDrawEnable(on ? 1 : 0);
+        g_log.clear();
+        g_presented = !on;
+        Run_Tick();
+        const std::vector<std::string> phases = Phases();
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), "draw"), on ? 1 : 0) << on;
+        EXPECT_EQ(g_presented, on);
+    }
+    CallDrawEnable(1);
+    Run_Globals().running = false;
+    Run_SetFrameLimiting(true);
+    Run_TickHooks() = savedHooks;
 }
 
 // ---- Room and game commands -------------------------------------------------------

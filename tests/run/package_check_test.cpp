@@ -10,7 +10,15 @@
 
 namespace {
 
-std::vector<uint8_t> Good() { return pkgbuild::Seed_HelloPackage(15).Build(); }
+std::vector<uint8_t> Good()
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    pkgbuild::RoomInstance instance;
+    instance.object = 0;
+    instance.creationCode = 1;
+    p.rooms[0].instances.push_back(instance);
+    return p.Build();
+}
 
 void FixFormLength(std::vector<uint8_t>& image) { TestPutU32(image, 4, static_cast<uint32_t>(image.size() - 8)); }
 
@@ -31,6 +39,18 @@ TEST_P(MalformedPackage, IsRejectedWithItsChunk)
     EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
 }
 
+uint32_t RoomRecord(const std::vector<uint8_t>& image) { return TestU32(image, TestChunk(image, "ROOM") + 4); }
+// Points the list at `listAt` of room 0 at the given list offset, with one entry
+// offset read from the image's last word.
+void RoomListAt(std::vector<uint8_t>& image, uint32_t listAt, uint32_t list)
+{
+    TestPutU32(image, RoomRecord(image) + listAt, list);
+    TestPutU32(image, list, 1);
+    TestPutU32(image, list + 4, static_cast<uint32_t>(image.size() - 4));
+}
+// Offset of the first instance's entry in room 0's instance list (the good
+// package of this table has one instance).
+uint32_t RoomInstance(const std::vector<uint8_t>& image) { return TestU32(image, RoomRecord(image) + 48) + 4; }
 uint32_t CodeEntry(const std::vector<uint8_t>& image) { return TestU32(image, TestChunk(image, "CODE") + 4); }
 uint32_t VariEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "VARI") + 12; }
 uint32_t FuncEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "FUNC") + 4; }
@@ -69,12 +89,26 @@ const BadCase kCases[] = {
          uint32_t locals = p + 4 + 12 * TestU32(im, p) + 4;
          TestPutU32(im, locals, 1000);
      }, "chunk FUNC: locals of code 0"},
-    {"room_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "ROOM") + 4) + 32, 99); }, "chunk ROOM: room 0 has creation code 99"},
+    {"room_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "ROOM") + 4) + 32, 99); }, "chunk ROOM: room 0: its creation code 99 does not exist"},
     {"room_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "ROOM") + 4, static_cast<uint32_t>(im.size() - 4)); }, "chunk ROOM: entry 0 lies outside"},
     {"script_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, TestChunk(im, "SCPT") + 4) + 4, 99); }, "chunk SCPT: script 0 names code 99"},
     {"options_constants_past_end", [](auto& im) { TestPutU32(im, TestChunk(im, "OPTN") + 60, 1000); }, "chunk OPTN"},
     {"options_constant_text_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "OPTN") + 64, 0xFFFFFFF0u); }, "chunk OPTN: constant 0"},
     {"objects_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "OBJT"), 0x40000000u); }, "chunk OBJT: count"},
+    {"room_background_list_past_end", [](auto& im) { TestPutU32(im, RoomRecord(im) + 40, 4); }, "chunk ROOM: room 0: its background list runs past"},
+    {"room_view_outside", [](auto& im) { RoomListAt(im, 44, static_cast<uint32_t>(im.size() - 8)); }, "chunk ROOM: room 0: view 0 lies outside"},
+    {"room_instance_outside", [](auto& im) { TestPutU32(im, RoomInstance(im), 0xFFFFFFF0u); }, "chunk ROOM: room 0: instance 0 lies outside"},
+    {"room_instance_code_missing", [](auto& im) { TestPutU32(im, TestU32(im, RoomInstance(im)) + 16, 77); }, "instance 0 has creation code 77"},
+    {"room_tile_list_past_end", [](auto& im) { TestPutU32(im, RoomRecord(im) + 52, static_cast<uint32_t>(im.size() - 2)); }, "its tile list runs past"},
+    {"bytecode_in_next_chunk", [](auto& im) {
+         uint32_t length = 0;
+         uint32_t code = TestChunk(im, "CODE", &length);
+         TestPutU32(im, CodeEntry(im) + 12, code + length + 8 - (CodeEntry(im) + 12));
+     }, "chunk CODE: entry 0 has bytecode outside the CODE chunk"},
+    {"bytecode_over_its_record", [](auto& im) { TestPutU32(im, CodeEntry(im) + 12, static_cast<uint32_t>(-12)); }, "entry 0 has its record inside bytecode"},
+    {"variable_global_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "VARI"), 0x7FFFFFFFu); }, "chunk VARI: global variable count 2147483647"},
+    {"variable_instance_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "VARI") + 4, 0x7FFFFFFFu); }, "chunk VARI: instance variable count 2147483647"},
+    {"variable_id_huge", [](auto& im) { TestPutU32(im, VariEntry(im) + 8, 0x7FFFFFF0u); }, "chunk VARI: entry 0 has variable id 2147483632"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedPackage, ::testing::ValuesIn(kCases),
@@ -90,6 +124,25 @@ TEST(PackageCheck, OlderEntriesMustNotShareBytecode)
     EXPECT_NE(message.find("chunk CODE: entries share bytecode"), std::string::npos) << message;
 }
 
+// Older bytecode is renumbered in place: bytecode that ran into the next
+// chunk once turned a later "ROOI" tag into "ROOM" and moved offsets that
+// had already been checked.
+TEST(PackageCheck, OlderBytecodeMustStayInsideTheCodeChunk)
+{
+    std::vector<uint8_t> image = pkgbuild::Seed_HelloPackage(9).Build();
+    uint32_t length = 0;
+    uint32_t code = TestChunk(image, "CODE", &length);
+    uint32_t last = TestU32(image, code + 4 + 4 * (TestU32(image, code) - 1));
+    // Grow the last entry over the next chunk's header: the tag "VARI" reads
+    // as an instruction with a 4-byte operand, so the bytecode walks to its
+    // end cleanly and only the chunk bound catches it.
+    ASSERT_EQ(std::memcmp(image.data() + code + length, "VARI", 4), 0);
+    TestPutU32(image, last + 4, TestU32(image, last + 4) + 8);
+    std::string message;
+    EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
+    EXPECT_NE(message.find("chunk CODE: entry 1 has bytecode outside the CODE chunk"), std::string::npos) << message;
+}
+
 TEST(PackageCheck, SeedsPass)
 {
     for (const auto& seed : pkgbuild::Seed_All()) {
@@ -98,14 +151,30 @@ TEST(PackageCheck, SeedsPass)
     }
 }
 
-TEST(PackageCheck, MismatchedFormLengthReadsNothingAndPasses)
+TEST(PackageCheck, FilesThatAreNotWholePackagesAreRefused)
 {
-    std::vector<uint8_t> image = Good();
-    TestPutU32(image, 4, 12345);
-    std::string message;
-    EXPECT_TRUE(Package_Check(image.data(), image.size(), &message));
-    const uint8_t tiny[3] = {'F', 'O', 'R'};
-    EXPECT_TRUE(Package_Check(tiny, sizeof tiny, &message));
+    std::vector<uint8_t> good = Good();
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
+    const std::string text = "just some text\n";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* expected;
+    } cases[] = {
+        {"empty", {}, "the file is empty"},
+        {"text", std::vector<uint8_t>(text.begin(), text.end()), "does not begin with FORM"},
+        {"png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "does not begin with FORM"},
+        {"marker_only", {'F', 'O', 'R', 'M', 0}, "ends inside its FORM header"},
+        {"cut_short", cut, "92 follow the header: the file is cut short"},
+        {"longer", longer, "the file is longer than its package"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(Package_Check(c.bytes.data(), c.bytes.size(), &message)) << c.name;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+    }
 }
 
 TEST(PackageCheck, DuplicateAndBadLanguageChunks)

@@ -258,9 +258,16 @@ TEST(RegistrationOrder, FamiliesComeInTheirOrder)
 {
     ASSERT_TRUE(Modules_Install());
     std::vector<std::string> separately;
-    static const StartupStep order[] = {StartupStep::InitGameFunctions, StartupStep::Function_Math_Init,
-                                        StartupStep::InitGraphicFunctions, StartupStep::InitFileFunctions,
-                                        StartupStep::InitMiscFunctions, StartupStep::InitDataStructuresFunctions};
+    static const StartupStep order[] = {
+        StartupStep::HighScore_LoadAtStart,   StartupStep::InitGameFunctions,        StartupStep::Function_Math_Init,
+        StartupStep::InitGraphicFunctions,    StartupStep::InitActionFunctions,      StartupStep::InitFileFunctions,
+        StartupStep::InitResourceFunctions,   StartupStep::InitInteractionFunctions, StartupStep::Init3DFunctions,
+        StartupStep::Function_Particle_Init,  StartupStep::InitMiscFunctions,        StartupStep::InitDataStructuresFunctions,
+        StartupStep::InitSoundFunctions,      StartupStep::Function_Physics_Init,    StartupStep::InitGamepadFunctions,
+        StartupStep::InitBufferFunctions,     StartupStep::InitVertexBufferFunctions, StartupStep::InitNetworkFunctions,
+        StartupStep::InitShaderFunctions,     StartupStep::InitVertexFormatFunctions, StartupStep::InitSteamFunctions,
+        StartupStep::InitPushFunctions,       StartupStep::InitQuovaFunctions,       StartupStep::InitWin8Functions,
+        StartupStep::InitLayerFunctions};
     for (StartupStep step : order) {
         Function_Clear();
         Startup_RunStep(step);

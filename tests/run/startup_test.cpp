@@ -76,8 +76,8 @@ TEST(Startup, AStepInstalledTwiceIsRefused)
     EXPECT_FALSE(Startup_HasStep(StartupStep::Sound_Nop));
     EXPECT_TRUE(Startup_RunStep(StartupStep::Sound_Nop));  // nothing installed: an empty success
 
-    TChunkReader reader = [](const uint8_t*, uint32_t, uint8_t*) {};
-    TChunkReader other = [](const uint8_t*, uint32_t, uint8_t*) {};
+    TChunkReader reader = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return true; };
+    TChunkReader other = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return false; };
     ASSERT_TRUE(Package_SetChunkReader("ZZZZ", reader));
     EXPECT_FALSE(Package_SetChunkReader("ZZZZ", other));
     EXPECT_EQ(Package_GetChunkReader("ZZZZ"), reader);

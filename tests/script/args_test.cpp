@@ -18,7 +18,7 @@ void Capture(const char* message) { s_errors.push_back(message); }
 
 // String values over records owned by the test (no reference counting here).
 struct TestString {
-    explicit TestString(const char* t) : text(t), record{text.data(), 1, static_cast<int32_t>(text.size())} {}
+    explicit TestString(const char* t) : text(t), record{text.data(), 1, static_cast<int32_t>(text.size()), 0} {}
     RValue Value()
     {
         RValue v = RValue_Real(0);

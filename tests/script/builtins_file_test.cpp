@@ -131,11 +131,23 @@ TEST_F(FileText, RefusedNamesWriteNothingAndOpenSlotsAreSavedAtShutdown)
     } refused[] = {{"../outside/evil.txt", outside + "evil.txt"}, {"/tmp/kinet_evil_file.txt", "/tmp/kinet_evil_file.txt"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
-        std::string slot = Call(F_FileTextOpenWrite, {S(r.name)});
-        Call(F_FileTextWriteString, {R(std::stod(slot)), S("x")});
-        Call(F_FileTextClose, {R(std::stod(slot))});
+        // A refused open fails (-1) instead of handing out a slot whose
+        // writes would be dropped.
+        EXPECT_EQ(Call(F_FileTextOpenWrite, {S(r.name)}), "-1");
+        EXPECT_EQ(Call(F_FileTextOpenAppend, {S(r.name)}), "-1");
+        EXPECT_EQ(Call(F_FileBinOpen, {S(r.name), R(1)}), "-1");
+        EXPECT_EQ(Call(F_FileBinOpen, {S(r.name), R(2)}), "-1");
+        Call(F_FileOpenWrite, {S(r.name)});
+        EXPECT_EQ(TakeError(), "Error opening file for writing.");
+        Call(F_FileOpenAppend, {S(r.name)});
+        EXPECT_EQ(TakeError(), "Error opening file for appending.");
+        Call(F_FileWriteString, {S("x")});
+        Call(F_FileClose, {});
         EXPECT_FALSE(Exists(r.outsidePath));
     }
+    // The refusals took no slot.
+    ASSERT_EQ(Call(F_FileTextOpenWrite, {S("ok.txt")}), "1");
+    Call(F_FileTextClose, {R(1)});
     Call(F_FileTextOpenWrite, {S("unclosed.txt")});
     Call(F_FileTextWriteString, {R(1), S("kept")});
     File_CloseAll();

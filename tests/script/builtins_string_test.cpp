@@ -158,6 +158,22 @@ TEST_F(StringBuiltins, SetByteOutsideTheTextIsReported)
     EXPECT_TRUE(FatalErrors().empty());
 }
 
+TEST_F(StringBuiltins, FormatBeyondItsLimitsIsReportedAndGivesAnEmptyText)
+{
+    struct Bad {
+        double total, decimals;
+    };
+    for (Bad b : {Bad{1e9, 1e9}, Bad{0, 1001}, Bad{1001, 0}, Bad{-1001, 0}, Bad{2e9, 2e9}}) {
+        EXPECT_EQ(CallText("string_format", {Num(1.5), Num(b.total), Num(b.decimals)}), "") << b.total << " " << b.decimals;
+        EXPECT_NE(TakeReport().find("string_format : width"), std::string::npos) << b.total << " " << b.decimals;
+    }
+    // At the limits the text is built in full.
+    EXPECT_EQ(CallText("string_format", {Num(1.5), Num(0), Num(1000)}).size(), 1002u);
+    EXPECT_EQ(CallText("string_format", {Num(1.5), Num(1000), Num(0)}).size(), 1000u);
+    EXPECT_TRUE(TakeReport().empty());
+    EXPECT_TRUE(FatalErrors().empty());
+}
+
 TEST_F(StringBuiltins, ConversionsToOtherKinds)
 {
     RValue r = Call("int64", {Str("-9000000000")});

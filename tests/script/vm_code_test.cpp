@@ -223,3 +223,34 @@ TEST_F(VMCodeTest, VerifierRejectsWhatWouldMisbehave)
         }
     }
 }
+
+// Codes leave the code list in any order (event handlers are freed oldest
+// first) and the list stays whole: each removal unlinks at once.
+TEST_F(VMCodeTest, CodesLeaveTheListInAnyOrder)
+{
+    ASSERT_EQ(Code_ListCount(), 0);
+    std::vector<CCode*> codes;
+    for (int32_t i = 0; i < 6; ++i)
+        codes.push_back(new CCode(i, 0));
+    auto listed = [] {
+        std::vector<int32_t> indices;
+        for (CCode* c = Code_ListHead(); c != nullptr; c = c->next) {
+            if (c->next != nullptr) {
+                EXPECT_EQ(c->next->prev, c);
+            }
+            indices.push_back(c->codeIndex);
+        }
+        return indices;
+    };
+    EXPECT_EQ(listed(), (std::vector<int32_t>{5, 4, 3, 2, 1, 0}));
+    for (int32_t i : {0, 3, 5, 1}) {
+        delete codes[static_cast<size_t>(i)];
+        codes[static_cast<size_t>(i)] = nullptr;
+    }
+    EXPECT_EQ(listed(), (std::vector<int32_t>{4, 2}));
+    EXPECT_EQ(Code_ListCount(), 2);
+    delete codes[2];
+    delete codes[4];
+    EXPECT_EQ(Code_ListHead(), nullptr);
+    EXPECT_EQ(Code_ListCount(), 0);
+}

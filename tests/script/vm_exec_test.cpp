@@ -3,6 +3,7 @@
 #include "vm_test_util.h"
 
 #include "core/clock.h"
+#include "core/stop_request.h"
 #include "script/opcodes.h"
 #include "script/object_base.h"
 #include "script/vm_handlers.h"
@@ -284,6 +285,50 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
     EXPECT_EQ(pumps, 3);
 }
 
+// A stop request arriving while code spins (here: at the first message
+// pump) ends the run at the next periodic check, on every branch form, inside
+// called scripts too, without an error; the code after the loop never runs.
+TEST_F(VMExecTest, StopRequestEndsEndlessLoopsOnEveryBranchForm)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"b", "top:\nb top\n"},
+        {"bt", "top:\npush.i 1\nbt top\n"},
+        {"bf", "top:\npush.i 0\nbf top\n"},
+        {"compare and branch", "top:\npush.d 1\npush.d 2\nset.d.d lt\nbt top\n"},
+        {"branch to itself", "top:\n.word 0xb6000000\n"},
+        {"loop in a called script", "call.i scr_spin 0\npopz.v\n"},
+    };
+    AddScript("scr_spin", "top:\npush.i 1\nbt top\nret.v\n");
+    static int pumps = 0;
+    g_VMPumpMessages = [] {
+        if (++pumps == 1)
+            StopRequest_Set();
+        if (pumps > 1000) {  // the request was ignored: the loop would spin for ever
+            ADD_FAILURE() << "stop request ignored";
+            std::_Exit(1);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        pumps = 0;
+        g_VMBranchCount = 0;
+        Program p(std::string(c.code) + "push.i 7\nconv.i.v\nret.v\n");
+        RValue r = p.Run();
+        EXPECT_EQ(pumps, 1);
+        EXPECT_NE(RValue_Kind(r) == VALUE_REAL ? r.val : 0.0, 7.0);
+        EXPECT_TRUE(Errors().exitCodes.empty());
+        RValue_Clear(&r);
+        StopRequest_Clear();
+    }
+    g_VMPumpMessages = PumpMessages;
+    ClearScripts();
+}
+
 TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)
 {
     static QVObjectBase* seen = nullptr;
@@ -301,4 +346,84 @@ TEST_F(VMExecTest, EventFlagPutsSelfAtTheHeadOfTheScopeChain)
         EXPECT_EQ(seen, flags == 1 ? static_cast<QVObjectBase*>(&instance) : before) << flags;
         EXPECT_EQ(g_ScopeChainHead, before);
     }
+}
+
+TEST_F(VMExecTest, TopLevelLocalsGetDenseSlotsFromTheCodesOwnCount)
+{
+    // The package-wide count is what the program has before any package
+    // declared one: the code's own count must size the locals object.
+    int32_t saved = g_VMLocalVariableCount;
+    g_VMLocalVariableCount = 0;
+    Program p(R"(
+        push.d 1
+        pop.v.d local.#100000
+        push.d 2
+        pop.v.d local.#100001
+        call.i vmtest_local_overflow 0
+        ret.v
+    )");
+    p.code()->localsCount = 2;
+    RValue r = p.Run();
+    g_VMLocalVariableCount = saved;
+    EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+namespace {
+int s_pauses = 0;
+void CountPause(VMExec*) { ++s_pauses; }
+}  // namespace
+
+TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
+{
+    // local = 0; while (local < 3) local = local + 1; return local
+    // Word 10 is the comparison inside a fused "local < constant, bf"; word
+    // 17 the addition inside a fused "local + constant"; word 0 a plain push.
+    const char* text = R"(
+        push.d 0
+        pop.v.d local.#100000
+    top:
+        push.l.v local.#100000
+        push.d 3
+        set.d.v lt
+        bf done
+        push.l.v local.#100000
+        push.d 1
+        add.d.v
+        pop.v.v local.#100000
+        b top
+    done:
+        push.l.v local.#100000
+        ret.v
+    )";
+    struct Case {
+        int word;
+        int hits;
+    };
+    const Case cases[] = {{0, 1}, {10, 4}, {17, 3}};
+    g_VMDebugPausedLoop = CountPause;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Program p(text);
+        p.code()->localsCount = 1;
+        RValue first = p.Run();  // the decoded form is built now
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&first), 3);
+        auto* at = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(p.code()->bytecode->data)) + c.word;
+        uint32_t instruction = *at;
+        s_pauses = 0;
+        Breakpoint_Set(at);
+        Breakpoint_ApplyAll();
+        RValue r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
+        EXPECT_EQ(s_pauses, c.hits);
+        // Cleared while armed: the instruction comes back and runs fast again.
+        Breakpoint_Clear(at);
+        EXPECT_EQ(*at, instruction);
+        s_pauses = 0;
+        r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
+        EXPECT_EQ(s_pauses, 0);
+    }
+    g_VMDebugPausedLoop = nullptr;
+    EXPECT_TRUE(Errors().exitCodes.empty());
 }

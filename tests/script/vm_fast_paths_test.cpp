@@ -4,6 +4,7 @@
 #include "vm_test_util.h"
 
 #include "script/builtin_variables.h"
+#include "script/vm_decode.h"
 
 using namespace vmtest;
 
@@ -101,3 +102,118 @@ TEST_F(VMFastPathTest, NonRealOperandsStillReachTheHandlers)
 }
 
 }  // namespace
+
+namespace {
+
+// s = "a", then s = s + "b" twice (add.s.v) and s = s + "c" (conv.s.v,
+// add.v.v).
+const char* const kAppends = R"(
+    push.s "a"
+    pop.v.s local.#100000
+    push.l.v local.#100000
+    push.s "b"
+    add.s.v
+    pop.v.v local.#100000
+    push.l.v local.#100000
+    push.s "b"
+    add.s.v
+    pop.v.v local.#100000
+    push.l.v local.#100000
+    push.s "c"
+    conv.s.v
+    add.v.v
+    pop.v.v local.#100000
+)";
+
+}  // namespace
+
+TEST_F(VMFastPathTest, AppendToAVariableHoldingTheOnlyReferenceGrowsItsTextInPlace)
+{
+    // Appended in place, the text block keeps room for later appends; a
+    // fresh concatenation would have made a block of the exact size.
+    Program text(std::string(kAppends) + "push.l.v local.#100000\nret.v\n");
+    text.code()->localsCount = 1;
+    RValue r = text.Run();
+    EXPECT_EQ(Text(r), "abbc");
+    RValue_Clear(&r);
+    Program room(std::string(kAppends) + "push.l.v local.#100000\ncall.i vmtest_room 1\nret.v\n");
+    room.code()->localsCount = 1;
+    r = room.Run();
+    EXPECT_GT(RValue_ToReal(&r), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, AppendNeverChangesAnotherHoldersText)
+{
+    // t = s shares the record; s = s + "b" must leave t as it was. The last
+    // concatenation appends to a temporary that only the stack holds.
+    Program p(R"(
+        push.s "a"
+        pop.v.s local.#100000
+        push.l.v local.#100000
+        pop.v.v local.#100001
+        push.l.v local.#100000
+        push.s "b"
+        add.s.v
+        pop.v.v local.#100000
+        push.l.v local.#100001
+        push.s "|"
+        add.s.v
+        push.l.v local.#100000
+        add.v.v
+        push.l.v local.#100001
+        add.v.v
+        ret.v
+    )");
+    p.code()->localsCount = 2;
+    RValue r = p.Run();
+    EXPECT_EQ(Text(r), "a|aba");
+    RValue_Clear(&r);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, ArgumentReadAsABuiltinVariableTakesTheFastForm)
+{
+    std::string a0 = std::to_string(Variable_BuiltIn_Find("argument0"));
+    Program p("push.v builtin.#" + a0 + "\nret.v\n");
+    RValue args[1] = {RValue_Real(6.5)};
+    RValue r = p.Run(1, args);
+    EXPECT_EQ(RValue_ToReal(&r), 6.5);
+    const VMDecoded* decoded = VM_Decoded(p.code()->bytecode);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->ops[0].kind, VMOP_PUSH_ARG);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, RealResultGoesStraightIntoThePopThatFollows)
+{
+    struct Case {
+        const char* name;
+        const char* code;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"sum of two locals into a third",
+         "push.d 2\npop.v.d local.#100000\npush.l.v local.#100000\npush.l.v local.#100000\nadd.v.v\n"
+         "pop.v.v local.#100001\npush.l.v local.#100001\nret.v\n", "4"},
+        {"into a slot holding a string",
+         "push.s \"old\"\npop.v.s local.#100001\npush.d 3\npop.v.d local.#100000\npush.l.v local.#100000\n"
+         "push.l.v local.#100000\nmul.v.v\npop.v.v local.#100001\npush.l.v local.#100001\nret.v\n", "9"},
+        {"local plus a constant into itself",
+         "push.d 5\npop.v.d local.#100000\npush.l.v local.#100000\npush.d 1\nadd.d.v\npop.v.v local.#100000\n"
+         "push.l.v local.#100000\nret.v\n", "6"},
+        {"a jump onto the pop stores what is on the stack",
+         "push.d 7\nconv.d.v\nb store\npush.l.v local.#100000\npush.d 1\nadd.d.v\nstore:\npop.v.v local.#100000\n"
+         "push.l.v local.#100000\nret.v\n", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program p(c.code);
+        p.code()->localsCount = 2;
+        RValue r = p.Run();
+        EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
+        EXPECT_EQ(std::to_string(static_cast<int>(RValue_ToReal(&r))), c.expect);
+    }
+    EXPECT_EQ(VMStr_LiveCount(), 0);
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}

@@ -5,6 +5,7 @@
 
 #include "core/error_hook.h"
 #include "script/builtin_args.h"
+#include "script/object_base.h"
 
 namespace vmtest {
 
@@ -117,6 +118,16 @@ static void Refs(RValue* result, CInstance*, CInstance*, int, RValue* args)
                               ? args[0].pRefString->refCount : -1);
 }
 static void Int(RValue* result, CInstance*, CInstance*, int, RValue* args) { *result = RValue_Real(QVGetInt32(args, 0)); }
+static void Room(RValue* result, CInstance*, CInstance*, int, RValue* args)
+{
+    const RefString* s = RValue_Kind(args[0]) == VALUE_STRING ? args[0].pRefString : nullptr;
+    *result = RValue_Real(s != nullptr && s->capacity > 0 ? s->capacity - s->length - 1 : 0);
+}
+static void LocalOverflow(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    QVObjectBase* locals = g_pCurrentExec != nullptr ? g_pCurrentExec->locals : nullptr;
+    *result = RValue_Real(locals != nullptr ? locals->OverflowCount() : -1);
+}
 
 void RegisterTestBuiltins()
 {
@@ -129,6 +140,8 @@ void RegisterTestBuiltins()
     Function_Add("vmtest_arg", Arg, 1, 0);
     Function_Add("vmtest_refs", Refs, 1, 0);
     Function_Add("vmtest_int", Int, 1, 0);
+    Function_Add("vmtest_local_overflow", LocalOverflow, 0, 0);
+    Function_Add("vmtest_room", Room, 1, 0);
 }
 
 std::string Text(const RValue& v)

@@ -59,7 +59,9 @@ void ClearScripts();
 /// vmtest_nothing (writes no result), vmtest_argc (the running script's
 /// argument count), vmtest_arg (the running script's argument n),
 /// vmtest_refs (reference count of a string argument), vmtest_int
-/// (QVGetInt32 of its argument).
+/// (QVGetInt32 of its argument), vmtest_local_overflow (overflow entries of
+/// the running code's locals object), vmtest_room (bytes a string
+/// argument's text block holds beyond its text).
 void RegisterTestBuiltins();
 
 /// Text of a string value ("" otherwise).

@@ -73,7 +73,7 @@ TEST_F(DispatchTest, CollisionHandlerForAParentServesItsChildren)
     }
     // The child's own handler wins over the parent's.
     AddHandler(x, EVENT_COLLISION, 2);
-    EXPECT_EQ(FindEventHandler(0, EVENT_COLLISION, 3, nullptr), x->events[EVENT_COLLISION][2]);
+    EXPECT_EQ(FindEventHandler(0, EVENT_COLLISION, 3, nullptr), x->FindEvent(EVENT_COLLISION, 2));
     (void)y;
 }
 

@@ -66,7 +66,7 @@ TEST_F(InstanceTest, NewInstanceTakesItsObjectsDefaults)
     EXPECT_EQ(inst->objectKind, 1);
     EXPECT_GE(inst->poolIndex, 0);
     EXPECT_EQ(ObjectSlotTable::Get(inst->poolIndex), inst);
-    EXPECT_EQ(o->instances, std::vector<CInstance*>{inst});
+    EXPECT_EQ(o->instances.Instances(), std::vector<CInstance*>{inst});
     EXPECT_EQ(inst->GetImageNumber(), 5.0);
     EXPECT_EQ(inst->SpriteWidth(), 64.0);
     inst->imageXScale = -2;
@@ -121,7 +121,7 @@ TEST_F(InstanceTest, ObjectChangeIsAppliedLaterAndRemembersTheFirstObject)
     Instance_ApplyObjectChanges();
     EXPECT_TRUE(a->instances.empty());
     EXPECT_TRUE(b->instances.empty());
-    EXPECT_EQ(c->instances, std::vector<CInstance*>{inst});
+    EXPECT_EQ(c->instances.Instances(), std::vector<CInstance*>{inst});
     EXPECT_EQ(inst->i_previousobject, nullptr);
     EXPECT_EQ(Instance_PendingObjectChangeCount(), 0);
 }
@@ -149,12 +149,12 @@ TEST_F(InstanceTest, ChildInstancesJoinEveryAncestorsList)
     CObject* c = MakeObject(2, 1);
     CInstance* ic = MakeInstance(100001, 2);
     CInstance* ib = MakeInstance(100002, 1);
-    EXPECT_EQ(a->instancesWithChildren, (std::vector<CInstance*>{ic, ib}));
-    EXPECT_EQ(b->instancesWithChildren, (std::vector<CInstance*>{ic, ib}));
-    EXPECT_EQ(c->instancesWithChildren, std::vector<CInstance*>{ic});
+    EXPECT_EQ(a->instancesWithChildren.Instances(), (std::vector<CInstance*>{ic, ib}));
+    EXPECT_EQ(b->instancesWithChildren.Instances(), (std::vector<CInstance*>{ic, ib}));
+    EXPECT_EQ(c->instancesWithChildren.Instances(), std::vector<CInstance*>{ic});
     EXPECT_TRUE(a->instances.empty());
     EXPECT_TRUE(InstanceMap_Remove(ic->id));  // deleting leaves every list
-    EXPECT_EQ(a->instancesWithChildren, std::vector<CInstance*>{ib});
+    EXPECT_EQ(a->instancesWithChildren.Instances(), std::vector<CInstance*>{ib});
     EXPECT_TRUE(c->instancesWithChildren.empty());
     EXPECT_TRUE(c->HasAncestor(0));
     EXPECT_FALSE(c->HasAncestor(2));

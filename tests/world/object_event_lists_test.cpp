@@ -1,6 +1,9 @@
 // Per-event object rows (keyboard rows up to key 255) and collision pairs.
 #include "world_test_support.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace worldtest;
 
 namespace {
@@ -86,6 +89,93 @@ TEST_F(EventListsTest, CollisionPairsAreStoredOnce)
     }
 }
 
+// The pairs come from each object's own collision handlers; they must be the
+// pairs, in the order, that asking every object about every other gives.
+std::vector<std::pair<int32_t, int32_t>> PairsByAskingEveryObject()
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    const int32_t count = Object_Count();
+    for (int32_t i = 0; i < count; ++i) {
+        CObject* oi = Object_Lookup(i);
+        for (int32_t j = 0; oi != nullptr && j < count; ++j) {
+            if (oi->HasEvent(EVENT_COLLISION, j) == nullptr || Object_Lookup(j) == nullptr)
+                continue;
+            const auto key = std::make_pair(std::min(i, j), std::max(i, j));
+            bool known = false;
+            for (auto [a, b] : pairs)
+                known = known || (std::min(a, b) == key.first && std::max(a, b) == key.second);
+            if (!known)
+                pairs.emplace_back(i, j);
+        }
+    }
+    return pairs;
+}
+
+TEST_F(EventListsTest, CollisionPairsMatchAskingEveryObjectAboutEveryOther)
+{
+    struct Case {
+        const char* label;
+        uint32_t seed;
+        int32_t objects;
+        bool parentLoop;
+    } cases[] = {
+        {"small families", 1, 40, false},
+        {"deep chains", 2, 120, false},
+        {"many handlers", 3, 200, false},
+        {"parent loop made at run time", 4, 60, true},
+    };
+    for (const Case& c : cases) {
+        World_FreeAll();
+        Object_Init();
+        std::mt19937 rng(c.seed);
+        Object_SetCount(c.objects);
+        for (int32_t i = 0; i < c.objects; ++i) {
+            if (rng() % 9 == 0)
+                continue;  // a gap: no object at this index
+            // parents anywhere below, some missing, some chained deep
+            const int32_t parent = i > 0 && rng() % 3 != 0 ? static_cast<int32_t>(rng() % i) : -1;
+            MakeObject(i, parent);
+        }
+        if (c.parentLoop)
+            for (int32_t i : {5, 17, 30})
+                if (CObject* o = Object_Lookup(i))
+                    o->parentIndex = i == 5 ? 30 : (i == 17 ? 5 : 17);
+        for (int32_t i = 0; i < c.objects; ++i) {
+            CObject* o = Object_Lookup(i);
+            for (uint32_t k = 0; o != nullptr && k < rng() % 4; ++k)
+                AddHandler(o, EVENT_COLLISION, static_cast<int32_t>(rng() % (c.objects + 5)));  // some past the table
+        }
+        const auto want = PairsByAskingEveryObject();
+        ASSERT_FALSE(want.empty()) << c.label;
+        ObjectLists_Build(false);
+        std::vector<std::pair<int32_t, int32_t>> got;
+        for (const CollisionPair& p : ObjectLists_Pairs())
+            got.emplace_back(p.a, p.b);
+        EXPECT_EQ(got, want) << c.label;
+        // collision-tree mode marks exactly the objects of those pairs (and
+        // handlers that name a missing object mark their owner)
+        for (int32_t i = 0; i < c.objects; ++i)
+            if (CObject* o = Object_Lookup(i))
+                o->flags &= ~OBJECT_FLAG_COLLISION_PAIR;
+        ObjectLists_Build(true);
+        std::vector<bool> marked(static_cast<size_t>(c.objects), false);
+        for (int32_t i = 0; i < c.objects; ++i) {
+            CObject* oi = Object_Lookup(i);
+            for (int32_t j = 0; oi != nullptr && j < c.objects; ++j)
+                if (oi->HasEvent(EVENT_COLLISION, j) != nullptr) {
+                    marked[i] = true;
+                    if (Object_Lookup(j) != nullptr)
+                        marked[j] = true;
+                }
+        }
+        for (int32_t i = 0; i < c.objects; ++i) {
+            if (CObject* o = Object_Lookup(i)) {
+                EXPECT_EQ((o->flags & OBJECT_FLAG_COLLISION_PAIR) != 0, marked[i]) << c.label << " object " << i;
+            }
+        }
+    }
+}
+
 TEST_F(EventListsTest, CollisionTreeModeOnlyMarksObjectsUnlessAllUsePhysics)
 {
     CObject* a = MakeObject(0);
@@ -134,7 +224,7 @@ TEST_F(EventListsTest, DeletingAnObjectLeavesNoDanglingPairsOrInstanceLinks)
     EXPECT_EQ(leaf->i_object, Object_Lookup(2));
     // the leaf left the root's list with its deleted parent; the middle
     // instance now belongs to the root
-    EXPECT_EQ(a->instancesWithChildren, std::vector<CInstance*>{middle});
+    EXPECT_EQ(a->instancesWithChildren.Instances(), std::vector<CInstance*>{middle});
     EXPECT_EQ(Row(EVENT_COLLISION, 0).size(), 0u);
     EXPECT_TRUE(InstanceMap_Remove(100002));
     EXPECT_TRUE(InstanceMap_Remove(100001));

@@ -62,6 +62,31 @@ TEST_F(ObjectLoadTest, RecordsLoadWithGapsNamesAndSpriteBits)
     EXPECT_TRUE(Object_Prepare());
 }
 
+// Collision sub-types are object indices: each object keeps only the
+// handlers it has, found by the other object's index in any load order, so a
+// handler for a high index costs no more than one for a low index.
+TEST_F(ObjectLoadTest, CollisionHandlersAreKeptByTheOtherObjectsIndex)
+{
+    std::vector<ObjectSpec> objects(2);
+    objects[0].handlers = {{EVENT_COLLISION, 99999, 0}, {EVENT_COLLISION, 5, 1}, {EVENT_COLLISION, 700, 2},
+                           {EVENT_COLLISION, 5, 3}};  // the last load of an entry wins
+    std::string error;
+    ASSERT_TRUE(Load(objects, 9, &error)) << error;
+    CObject* a = Object_Lookup(0);
+    struct Case {
+        int32_t other;
+        int32_t code;  // -1: no handler
+    } cases[] = {{5, 3}, {700, 2}, {99999, 0}, {0, -1}, {6, -1}, {99998, -1}};
+    for (const Case& c : cases) {
+        CEvent* e = a->FindEvent(EVENT_COLLISION, c.other);
+        EXPECT_EQ(e == nullptr ? -1 : e->code->codeIndex, c.code) << c.other;
+    }
+    EXPECT_EQ(a->collisionEvents.size(), 3u);
+    EXPECT_TRUE(a->events[EVENT_COLLISION].empty());
+    EXPECT_EQ(Object_Lookup(1)->FindEvent(EVENT_COLLISION, 5), nullptr);
+    EXPECT_TRUE(Object_Prepare());
+}
+
 TEST_F(ObjectLoadTest, PhysicsFieldsFollowTheFormatVersion)
 {
     ObjectSpec o;

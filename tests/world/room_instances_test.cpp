@@ -54,6 +54,24 @@ TEST_F(RoomInstances, AssignCreatesRecordsWithObjectsAndListsThemForTheFirstVisi
     EXPECT_EQ(InstanceMap_Count(), 0);
 }
 
+// A damaged room with two instances of one id: clearing the room once left
+// the second instance's map entry behind, pointing at a deleted instance.
+TEST_F(RoomInstances, ClearingARoomWithARepeatedIdLeavesNoEntryBehind)
+{
+    MakeObject(1)->depth = -10;  // the second instance comes first in the room's list
+    RoomSpec twice;
+    twice.name = "rm_twice";
+    twice.instances = {{1, 2, 0, 100005}, {3, 4, 1, 100005}};
+    RoomImage twiceImage = BuildRooms({twice});
+    ASSERT_TRUE(LoadRooms(twiceImage, {0}));
+    CRoom room;
+    room.Assign(Room_GetTemplate(0), true);
+    EXPECT_EQ(InstanceMap_Count(), 2);
+    room.Clear();
+    EXPECT_EQ(InstanceMap_Count(), 0);
+    EXPECT_EQ(Instance_Find(100005), nullptr);
+}
+
 TEST_F(RoomInstances, RecordsAddedToARoomWithoutInstancesAreCreated)
 {
     CRoom* empty = Room_GetTemplate(1);

@@ -3,7 +3,9 @@
 #include "core/ds/ds_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/ds/ds_compare.h"
 #include "core/ds/ds_registry.h"
@@ -102,22 +104,88 @@ int32_t CDS_List::FindIndex(const RValue* value) const
     return -1;
 }
 
+namespace {
+
+// Kinds whose values the value comparison orders consistently among
+// themselves (reals and bools, integers, strings, pointers, undefined);
+// -1 for anything else.
+int32_t OrderedGroup(const RValue& v)
+{
+    switch (RValue_Kind(v)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return std::isnan(v.val) ? -1 : 0;
+    case VALUE_INT32:
+    case VALUE_INT64: return 1;
+    case VALUE_STRING: return v.pRefString != nullptr && v.pRefString->text != nullptr ? 2 : -1;
+    case VALUE_PTR: return 3;
+    case VALUE_UNDEFINED: return 4;
+    default: return -1;
+    }
+}
+
+// Reals compare as floats within the precision, which orders them only when
+// no two distinct floats lie within it (and no float is infinite): checked on
+// the sorted result, where the closest distinct values are neighbours.
+bool RealsSortedConsistently(const RValue* values, int32_t count, bool ascending, double precision)
+{
+    for (int32_t i = 1; i < count; ++i) {
+        const float a = static_cast<float>(values[i - 1].val), b = static_cast<float>(values[i].val);
+        const int32_t c = Ds_CompareValues(&values[i - 1], &values[i], precision);
+        if (a == b ? c != 0 : (c == 0 || (ascending ? a > b || c > 0 : a < b || c < 0)))
+            return false;
+    }
+    return true;
+}
+
+// Insertion sort, each value moving left while the comparison with its left
+// neighbour says so: the order every list sort gives.
+void InsertionSort(RValue* values, int32_t count, bool ascending, double precision)
+{
+    for (int32_t i = 1; i < count; ++i)
+        for (int32_t j = i; j >= 1 && (Ds_CompareValues(&values[j - 1], &values[j], precision) > 0) == ascending; --j)
+            std::swap(values[j - 1], values[j]);
+}
+
+}  // namespace
+
 void CDS_List::Sort(bool ascending)
 {
-    double precision = g_DsPrecision;
+    const double precision = g_DsPrecision;
+    if (m_count < 2)
+        return;
+    // Across kinds the comparison is not symmetric, so only the insertion
+    // rule itself gives its order; within one ordered kind a stable merge
+    // sort gives the same order in O(n log n).
+    const int32_t group = OrderedGroup(m_values[0]);
+    for (int32_t i = 1; i < m_count && group >= 0; ++i)
+        if (OrderedGroup(m_values[i]) != group) {
+            InsertionSort(m_values, m_count, ascending, precision);
+            return;
+        }
+    if (group < 0) {
+        InsertionSort(m_values, m_count, ascending, precision);
+        return;
+    }
+    std::vector<RValue> original;
+    if (group == 0)
+        original.assign(m_values, m_values + m_count);
     if (ascending) {
         // a later x goes ahead of an earlier y only when y compares above x
         Ds_StableSort(m_values, static_cast<size_t>(m_count), [precision](const RValue& x, const RValue& y) {
             return Ds_CompareValues(&y, &x, precision) > 0;
         });
-        return;
+    } else {
+        // descending moves each value past the equal ones before it:
+        // reversing first and sorting stably gives that order
+        std::reverse(m_values, m_values + m_count);
+        Ds_StableSort(m_values, static_cast<size_t>(m_count), [precision](const RValue& x, const RValue& y) {
+            return Ds_CompareValues(&y, &x, precision) < 0;
+        });
     }
-    // descending moves each value past the equal ones before it: reversing
-    // first and sorting stably gives that order
-    std::reverse(m_values, m_values + m_count);
-    Ds_StableSort(m_values, static_cast<size_t>(m_count), [precision](const RValue& x, const RValue& y) {
-        return Ds_CompareValues(&y, &x, precision) < 0;
-    });
+    if (group == 0 && !RealsSortedConsistently(m_values, m_count, ascending, precision)) {
+        std::copy(original.begin(), original.end(), m_values);
+        InsertionSort(m_values, m_count, ascending, precision);
+    }
 }
 
 void CDS_List::Shuffle()

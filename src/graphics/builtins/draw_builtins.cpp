@@ -110,7 +110,13 @@ BUILTIN(F_DrawPath)
 {
     A<4> a(argc, args);
     int path = a.i(0);
-    if (s_pathHooks.exists == nullptr || !s_pathHooks.exists(path)) {
+    // Paths arrive with their own resources; until those are loaded there is
+    // nothing this call could draw.
+    if (s_pathHooks.exists == nullptr || s_pathHooks.draw == nullptr) {
+        Error_Report("draw_path is not available in this build", false);
+        return;
+    }
+    if (!s_pathHooks.exists(path)) {
         Error_Report("Trying to drawn non-existing path.", false);
         return;
     }

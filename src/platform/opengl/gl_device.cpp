@@ -358,7 +358,7 @@ public:
         glUniformMatrix4fv(p.uWorld, 1, GL_FALSE, &matrices[2].m[0][0]);
         // Half a pixel moves Direct3D's whole-number pixel centres onto GL's;
         // points and lines stop 1/256 short so that a vertex exactly between
-        // two pixels lands on the upper-left one as the original does.
+        // two pixels lands on the upper-left one, as games drawing thin lines expect.
         float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
         glUniform2f(p.uShift, 2.0f * px / viewport[2], -2.0f * px / viewport[3]);
         glUniform1f(p.uFogOrtho, orthographic ? 1.0f : 0.0f);

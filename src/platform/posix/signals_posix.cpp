@@ -1,45 +1,110 @@
-// Async-signal-safe handlers: write(2) and _exit(2) only.
+// Async-signal-safe handlers: flags, write(2), unlink/rmdir and _exit(2) only.
 #include "platform/posix/signals_posix.h"
 
 #include <csignal>
-#include <initializer_list>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unistd.h>
 
-static void (*s_stop)() = nullptr;
+#include "core/process_dir.h"
 
-static void OnCrash(int)
+namespace {
+
+void (*s_stop)() = nullptr;
+volatile sig_atomic_t s_stopSignal = 0;
+
+const char* SignalName(int sig)
 {
-    static const char text[] = "Exception detected during the unit tests!\n";
-    ssize_t ignored = write(STDOUT_FILENO, text, sizeof text - 1);
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "unknown signal";
+    }
+}
+
+void WriteText(int fd, const char* text)
+{
+    ssize_t ignored = write(fd, text, std::strlen(text));
     (void)ignored;
+}
+
+void OnCrash(int sig)
+{
+    WriteText(STDOUT_FILENO, "Exception detected during the unit tests!\n");
+    WriteText(STDERR_FILENO, "Fatal signal ");
+    WriteText(STDERR_FILENO, SignalName(sig));
+    WriteText(STDERR_FILENO, "\n");
+    TempDirectory_RemoveNow();
     _exit(1);
 }
 
-static void OnStop(int)
+// Outside headless mode a crash keeps its default action (and core dump);
+// only the temporary folder goes first.
+void OnCrashCleanUp(int sig)
 {
-    if (s_stop != nullptr)
-        s_stop();
+    TempDirectory_RemoveNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
-void Signals_InstallHeadlessCrashHandlers()
+void InstallCrashHandler(void (*handler)(int))
 {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnCrash;
+    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigaction(sig, &sa, nullptr);
 }
 
+void OnStop(int sig)
+{
+    if (s_stopSignal != 0) {
+        // The orderly stop did not finish: end now, by this signal.
+        TempDirectory_RemoveNow();
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    s_stopSignal = sig;
+    if (s_stop != nullptr)
+        s_stop();
+}
+
+}  // namespace
+
+void Signals_InstallHeadlessCrashHandlers() { InstallCrashHandler(OnCrash); }
+
+void Signals_InstallCrashCleanUp() { InstallCrashHandler(OnCrashCleanUp); }
+
 void Signals_InstallStopHandlers(void (*stop)())
 {
     s_stop = stop;
+    s_stopSignal = 0;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
+    // Either signal blocks the other while its handler runs.
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+}
+
+void Signals_RaiseStopSignal()
+{
+    int sig = s_stopSignal;
+    if (sig == 0)
+        return;
+    std::fflush(nullptr);
+    signal(sig, SIG_DFL);
+    raise(sig);
 }

@@ -3,7 +3,17 @@
 #pragma once
 
 /// Fatal signals print "Exception detected during the unit tests!" on
-/// standard output and end the process with code 1.
+/// standard output, the signal's name on standard error, remove the run's
+/// temporary folder and end the process with code 1.
 void Signals_InstallHeadlessCrashHandlers();
-/// SIGINT and SIGTERM call `stop` (which must only set flags).
+/// Fatal signals remove the temporary folder, then take their default action
+/// (the handlers of windowed runs).
+void Signals_InstallCrashCleanUp();
+/// The first SIGINT or SIGTERM calls `stop` (which must be async-signal-safe);
+/// a second one removes the temporary folder and ends the process at once,
+/// killed by that signal.
 void Signals_InstallStopHandlers(void (*stop)());
+/// After a run ended by a stop signal: ends the process by that signal (its
+/// default action), so the parent sees how it ended. Returns when no stop
+/// signal came.
+void Signals_RaiseStopSignal();

@@ -2,6 +2,7 @@
 // event_inherited) and the game speed (game_set_speed, game_get_speed).
 #include "run/builtins/misc_events.h"
 
+#include "core/alloc_log.h"
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "script/builtin_args.h"
@@ -82,10 +83,17 @@ void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     BuiltinVar_SetReal(result, args[0].val != 0 ? 1000000.0 / fps : fps);
 }
 
-// The debug overlay and the memory log are not built yet: both calls are
-// accepted and change nothing.
+// The debug overlay is not built yet: the call is accepted and changes nothing.
 void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int, RValue*) {}
-void F_DebugEvent(RValue*, CInstance*, CInstance*, int, RValue*) {}
+
+// An event record with the text in the "-memlog" allocation log, when it is on.
+void F_DebugEvent(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    if (const char* text = QVGetString(args, 0))
+        MemLog_Event("%s", text);
+}
 
 }  // namespace
 

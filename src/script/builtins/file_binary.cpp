@@ -62,9 +62,12 @@ BUILTIN(F_FileBinOpen)
         path = LoadSave_SavePath(name);
     BinSlot& s = s_bin[slot];
     s.name = path;
-    if (mode != 0)
+    // A writing mode needs a name the save area accepts: otherwise every
+    // byte written would be dropped at close.
+    bool refused = mode != 0 && (path.empty() || LoadSave_SavePath(path.c_str()).empty());
+    if (mode != 0 && !refused)
         File_CreateFolderFor(path.c_str());
-    s.handle = LoadSave_fopen(path.c_str(), mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
+    s.handle = refused ? nullptr : LoadSave_fopen(path.c_str(), mode == 0 ? "rb" : mode == 1 ? "wb" : "rw");
     if (s.handle == nullptr) {
         DebugConsole->Output("Error opening binary file %s\n", name);
         s = BinSlot();

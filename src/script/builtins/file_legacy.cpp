@@ -42,18 +42,23 @@ void DropCarriageReturns(LoadSaveFile* file)
     file->used = static_cast<int32_t>(out);
 }
 
-void OpenWritable(RValue* args, int argc, const char* mode, const char* nullMessage)
+void OpenWritable(RValue* args, int argc, const char* mode, const char* failMessage)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr) {
-        FileFn_Report(nullMessage);
+        FileFn_Report(failMessage);
         return;
     }
     FileLegacy_Close(true);
     std::string path = LoadSave_SavePath(name);
+    if (path.empty()) {
+        // The save area refuses the name: the file stays closed.
+        FileFn_Report(failMessage);
+        return;
+    }
     File_CreateFolderFor(path.c_str());
     s_legacy.handle = LoadSave_fopen(path.c_str(), mode);
-    s_legacy.name = path.empty() ? name : path;
+    s_legacy.name = path;
     s_legacy.state = LEGACY_WRITE;
 }
 

@@ -66,6 +66,11 @@ void OpenForWriting(RValue* result, int argc, RValue* args, bool append)
     if (slot < 0 || name == nullptr)
         return;
     std::string path = LoadSave_SavePath(name);
+    if (path.empty()) {
+        // The save area refuses the name: nothing written could be kept.
+        DebugConsole->Output("ERROR!!! :: Failed to open file for writing: %s\n", name);
+        return;
+    }
     if (append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
         // A shipped file is appended to through a copy in the save area.
         int32_t size = 0;
@@ -75,7 +80,7 @@ void OpenForWriting(RValue* result, int argc, RValue* args, bool append)
         MemoryManager_Free(block);
     }
     File_CreateFolderFor(path.c_str());
-    Occupy(result, slot, LoadSave_fopen(path.c_str(), append ? "a+" : "w"), path.empty() ? name : path, TEXT_WRITE);
+    Occupy(result, slot, LoadSave_fopen(path.c_str(), append ? "a+" : "w"), path, TEXT_WRITE);
 }
 
 }  // namespace

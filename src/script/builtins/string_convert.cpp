@@ -7,8 +7,14 @@
 #include "core/utf8.h"
 #include "core/value_text.h"
 #include "script/builtin_args.h"
+#include "script/error_report.h"
 #include "script/builtins/math_functions.h"
 #include "script/builtins/string_text.h"
+
+namespace {
+// Largest field width and number of decimals string_format accepts.
+constexpr int kStringFormatLimit = 1000;
+}  // namespace
 
 void F_Real(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -53,6 +59,18 @@ void F_StringFormat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     int64_t width = total + decimals;
     if (decimals < 0)
         decimals = 0;
+    // Wider fields or more decimals than any real needs would only build
+    // huge texts: they are reported and give an empty text.
+    if (width > kStringFormatLimit || width < -kStringFormatLimit || decimals > kStringFormatLimit) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "string_format : width %lld and decimals %lld must each lie within -%d to %d",
+                      static_cast<long long>(width), static_cast<long long>(decimals), kStringFormatLimit,
+                      kStringFormatLimit);
+        Error_Report(message, false);
+        Text_SetResult(result, std::string());
+        return;
+    }
     std::string format = "%";
     format += std::to_string(width);
     format += '.';

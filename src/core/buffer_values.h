@@ -1,0 +1,25 @@
+// Conversion between script values and the little-endian bytes of a buffer
+// data type.
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+/// The bytes of one encoded value: numbers in `number`, texts pointing into
+/// the value's own string (valid while the value lives).
+struct BufferValueBytes {
+    uint8_t number[8] = {};
+    const uint8_t* text = nullptr;
+    int32_t length = 0;
+    const uint8_t* data() const { return text != nullptr ? text : number; }
+};
+
+/// Encodes a value as the data type; false for an unknown type, buffer_f16
+/// or a value without text for buffer_string and buffer_text. Strings include
+/// their terminating NUL, texts do not.
+bool BufferValue_Encode(int32_t type, const RValue* value, BufferValueBytes* out);
+/// Decodes Buffer_TypeSize(type) bytes into `value` (reals; u64 as int64).
+void BufferValue_Decode(int32_t type, const uint8_t* bytes, RValue* value);
+/// Sets `value` to a string of the first `length` bytes.
+void BufferValue_SetText(RValue* value, const char* bytes, int32_t length);

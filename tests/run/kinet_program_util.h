@@ -1,0 +1,24 @@
+// Running the built kinet program from tests: where it is, and reading what
+// a run wrote.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+/// Path of the kinet program of this build (KINET_BINARY_DIR may move it).
+inline std::string KinetProgramPath()
+{
+    const char* dir = std::getenv("KINET_BINARY_DIR");
+    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+}
+
+/// Whole contents of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}

@@ -1,0 +1,50 @@
+// Helpers for tests that run the kinet program on builder-made packages: the
+// program's path, a scratch folder per test with its own temporary folder,
+// and whole-file reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "kinet_program_util.h"
+#include "pkgbuild.h"
+#include "source.h"
+
+/// A scratch folder `dir` for one test, with `dir`/tmp for the run's TMPDIR;
+/// skipped when the program is not built.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(KinetProgramPath().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_run_XXXXXX";
+        dir = mkdtemp(pattern);
+        mkdir((dir + "/tmp").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    /// Builds the package source into `dir`/game.win.
+    void WriteGame(const std::string& source)
+    {
+        pkgbuild::PackageBuilder package;
+        std::string error;
+        ASSERT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
+        std::vector<uint8_t> bytes = package.Build();
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    /// Whether the run left nothing in its temporary folder's parent.
+    bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
+
+    std::string dir;
+};

@@ -1,0 +1,167 @@
+// Script behaviour of whole games: builder-made packages run by the kinet
+// program headless. Fatal errors report once and stop the game with exit
+// code 1; string and array building give the same values whether or not
+// the interpreter can work in place.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "kinet_program_util.h"
+#include "pkgbuild.h"
+#include "source.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// Assembler lines that show the value on top of the stack, then drop it.
+const char* const kShow = "    call.i show_debug_message 1\n    popz.v\n";
+
+std::string Print(const std::string& text)
+{
+    return "    push.s \"" + text + "\"\n    conv.s.v\n" + kShow;
+}
+
+// local.i += 1, then back to `label` while local.i < limit.
+std::string CountTo(const std::string& label, int limit)
+{
+    return "    push.l.v local.i\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v local.i\n"
+           "    push.l.v local.i\n    push.i " + std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " +
+           label + "\n";
+}
+
+class ScriptProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct stat st;
+        if (stat(KinetProgramPath().c_str(), &st) != 0)
+            GTEST_SKIP() << "kinet program not built";
+        char pattern[] = "/tmp/kinet_script_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // Builds the package source, runs it headless; returns the exit code
+    // and keeps what the game wrote to its output file.
+    int Run(const std::string& source)
+    {
+        pkgbuild::PackageBuilder package;
+        std::string error;
+        EXPECT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
+        std::vector<uint8_t> bytes = package.Build();
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() +
+                          "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        out = ReadWholeFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string dir;
+    std::string out;
+};
+
+TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
+{
+    std::string source = "header project=ArgError version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n"
+                         "    push.s \"30\"\n    conv.s.v\n    call.i dsin 1\n" + std::string(kShow) +
+                         Print("after the error") +
+                         "    exit.i\nend\n"
+                         "room rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 1);
+    EXPECT_NE(out.find("FATAL ERROR in"), std::string::npos) << out;
+    EXPECT_NE(out.find("dsin argument 1 incorrect type"), std::string::npos) << out;
+    EXPECT_EQ(out.find("after the error"), std::string::npos) << out;
+}
+
+TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
+{
+    // The create event recurses through a user event until the nesting
+    // limit reports a fatal error; no step of any kind may run after it.
+    // Without the stop the step event ends the game after three frames.
+    std::string source = "header project=NestError version=15 major=2 order=rm_a\n"
+                         "code Create\n    push.i 0\n    conv.i.v\n    call.i event_user 1\n    popz.v\n"
+                         "    push.i 0\n    pop.v.i self.steps\n    exit.i\nend\n"
+                         "code User0\n    push.i 0\n    conv.i.v\n    call.i event_user 1\n    popz.v\n    exit.i\nend\n"
+                         "code BeginStep\n" + Print("begin step") + "    exit.i\nend\n"
+                         "code Step\n" + Print("step") +
+                         "    push.v self.steps\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.steps\n"
+                         "    push.v self.steps\n    push.i 3\n    conv.i.v\n    set.v.v lt\n    bt more\n"
+                         "    call.i game_end 0\n    popz.v\nmore:\n    exit.i\nend\n"
+                         "object obj_a\n"
+                         "event obj_a create 0 Create\n"
+                         "event obj_a other 10 User0\n"
+                         "event obj_a step 1 BeginStep\n"
+                         "event obj_a step 0 Step\n"
+                         "room rm_a speed=1000\n"
+                         "instance rm_a obj_a 0 0\n";
+    EXPECT_EQ(Run(source), 1);
+    EXPECT_EQ(Count(out, "PerformEvent recursion depth failure"), 1u) << out;
+    EXPECT_EQ(out.find("step"), std::string::npos) << out;
+}
+
+TEST_F(ScriptProgram, StringAndArrayBuildingGiveExactValues)
+{
+    // s grows by one character 1000 times while t keeps the text s had after
+    // the first append; a[i] = i for 1000 elements, then their sum.
+    std::string source = R"(header project=Build version=15 major=2 order=rm_a
+code RoomCode locals=5
+    push.s ""
+    pop.v.s local.s
+    push.i 0
+    pop.v.i local.i
+top:
+    push.l.v local.s
+    push.s "x"
+    add.s.v
+    pop.v.v local.s
+    push.l.v local.i
+    push.i 0
+    conv.i.v
+    set.v.v eq
+    bf shared
+    push.l.v local.s
+    pop.v.v local.t
+shared:
+    push.l.v local.i
+    push.l.v local.i
+    conv.v.i
+    pop.v.v local.a[]
+)" + CountTo("top", 1000) + R"(    push.l.v local.s
+    call.i string_length 1
+)" + std::string(kShow) + R"(    push.l.v local.t
+)" + std::string(kShow) + R"(    push.i 0
+    pop.v.i local.sum
+    push.i 0
+    pop.v.i local.i
+sum:
+    push.l.v local.sum
+    push.l.v local.i
+    conv.v.i
+    push.v local.a[]
+    add.v.v
+    pop.v.v local.sum
+)" + CountTo("sum", 1000) + R"(    push.l.v local.sum
+)" + std::string(kShow) + R"(    exit.i
+end
+room rm_a code=RoomCode
+)";
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_EQ(out, "1000\nx\n499500\n");
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Stopping a game from outside: SIGTERM or SIGINT ends a game stuck in a
+// script loop, running its room end and game end events and removing its
+// temporary folder; a second signal ends a game whose end events hang. A
+// crash signal is told apart from a refused package on stderr.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "program_test_util.h"
+
+namespace {
+
+// A step event that prints "looping" and spins for ever; room end and game
+// end print. `gameEndSpins` makes the game end event spin after its print.
+std::string LoopGame(bool gameEndSpins)
+{
+    std::string text =
+        "header project=StopLoop version=15 major=2 speed=60 order=rm_a\n"
+        "code L_Step\n"
+        "    push.s \"looping\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+        "spin:\n"
+        "    b spin\n"
+        "end\n"
+        "code L_RoomEnd\n"
+        "    push.s \"room end\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+        "    exit.i\n"
+        "end\n"
+        "code L_GameEnd\n"
+        "    push.s \"game end\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n";
+    text += gameEndSpins ? "again:\n    b again\n" : "    exit.i\n";
+    text +=
+        "end\n"
+        "object obj_l\n"
+        "event obj_l step 0 L_Step\n"
+        "event obj_l other 5 L_RoomEnd\n"
+        "event obj_l other 3 L_GameEnd\n"
+        "room rm_a\n"
+        "instance rm_a obj_l 0 0\n";
+    return text;
+}
+
+class StopSignal : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ProgramTest::TearDown();
+    }
+    void Start(const std::string& source)
+    {
+        WriteGame(source);
+        unlink((dir + "/out.txt").c_str());  // a previous run's output must not be taken for this one's
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            execl(KinetProgramPath().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
+            _exit(127);
+        }
+    }
+    // Waits until the output holds `text`; false after `seconds`.
+    bool WaitForOutput(const std::string& text, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (ReadWholeFile(dir + "/out.txt").find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits for the process to end; false (it is then killed) when it is
+    // still running after `seconds`: the stop was ignored.
+    bool WaitForEnd(int* status, int seconds = 20)
+    {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (waitpid(pid, status, WNOHANG) == pid) {
+                pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    pid_t pid = -1;
+};
+
+TEST_F(StopSignal, FirstSignalEndsAScriptLoopWithRoomEndAndGameEnd)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        Start(LoopGame(false));
+        ASSERT_TRUE(WaitForOutput("looping\n")) << ReadWholeFile(dir + "/out.txt");
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_TRUE(WaitForEnd(&status)) << "still running after signal " << sig;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << sig;
+        EXPECT_TRUE(TempFolderEmpty()) << sig;
+    }
+}
+
+TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
+{
+    Start(LoopGame(true));
+    ASSERT_TRUE(WaitForOutput("looping\n"));
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitForOutput("game end\n")) << ReadWholeFile(dir + "/out.txt");
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);  // the game end event spins
+    kill(pid, SIGINT);
+    ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(StopSignal, ACrashSignalIsNamedOnStderrAndExitsOne)
+{
+    Start(LoopGame(false));
+    ASSERT_TRUE(WaitForOutput("looping\n"));
+    kill(pid, SIGSEGV);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(&status));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt"), "Exception detected during the unit tests!\n");
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("Fatal signal SIGSEGV\n"), std::string::npos);
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+}  // namespace
