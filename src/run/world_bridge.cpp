@@ -27,6 +27,7 @@ bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
 
 void InstallHooks()
 {
+    World_InstallScriptHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
