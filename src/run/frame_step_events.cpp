@@ -1,5 +1,5 @@
 // Event phases over the current room (step rows, alarms, animation, motion,
-// outside room), deferred changes, and the instance side of room changes.
+// outside room), deferred changes and the dispatch of asynchronous events.
 #include "run/frame_step_events.h"
 
 #include <vector>
@@ -9,7 +9,6 @@
 #include "run/frame_step.h"
 #include "run/transitions.h"
 #include "script/code.h"
-#include "script/variable_access.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -19,8 +18,6 @@
 #include "world/room_state.h"
 
 namespace {
-
-std::vector<CInstance*> s_carried;
 
 bool Eligible(const CInstance* instance, uint64_t pass)
 {
@@ -157,111 +154,6 @@ void AsyncDispatch(int32_t sub)
     ForRow(EVENT_OTHER, sub, pass, [&](CInstance* instance) { PerformEvent(instance, instance, instance->objectIndex, EVENT_OTHER, sub); });
 }
 
-// ---- Room changes -------------------------------------------------------------------
-void FreeCarryList()
-{
-    for (CInstance* instance : s_carried)
-        delete instance;
-    s_carried.clear();
-    s_carried.shrink_to_fit();
-}
-
-void CarryPersistent(CRoom* room)
-{
-    FreeCarryList();
-    s_carried.reserve(10);
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (!at->persistent || !at->IsLive())
-            continue;
-        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
-        copy->Assign(at, false);
-        s_carried.push_back(copy);
-        at->markedForDestruction = true;
-        ++g_RoomDestroyCount;
-    }
-}
-
-void PlaceCarried(CRoom* room)
-{
-    for (CInstance* carried : s_carried) {
-        CInstance* target = nullptr;
-        for (CInstance* at = room->active.head; at != nullptr; at = at->i_next)
-            if (at->id == carried->id) {
-                target = at;
-                break;
-            }
-        if (target != nullptr) {
-            target->Assign(carried, true);
-        } else {
-            target = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, false);
-            target->Assign(carried, true);
-            room->active.Insert(target);
-            InstanceMap_Add(target);
-        }
-        if (g_InstanceHooks.createPhysicsBody != nullptr)
-            g_InstanceHooks.createPhysicsBody(target);
-        target->i_carried = true;
-        delete carried;
-    }
-    s_carried.clear();
-}
-
-void UnregisterDormant(CRoom* room)
-{
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (!at->IsLive() || at->persistent)
-            continue;
-        if (at->i_object != nullptr)
-            at->i_object->RemoveInstance(at);
-        InstanceMap_DeleteInstance(at);
-    }
-}
-
-void ReregisterDormant(CRoom* room)
-{
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (at->i_object != nullptr)
-            at->i_object->AddInstance(at);
-        InstanceMap_Add(at);
-    }
-}
-
-void RunFirstVisit(CRoom* room)
-{
-    for (int32_t id : room->firstVisit) {
-        CInstance* instance = Instance_Find(id);
-        if (instance == nullptr)
-            continue;
-        if (instance->i_carried) {
-            instance->i_carried = false;
-            continue;
-        }
-        if (instance->markedForDestruction)
-            continue;
-        PerformEventObject(instance, instance, instance->objectIndex, 0, 0);
-        if (instance->i_creationcode != nullptr) {
-            RValue result = RValue_Real(0.0);
-            Code_Execute_Report(instance, instance, instance->i_creationcode, &result, 1);
-            RValue_Clear(&result);
-        }
-        instance->i_created = true;
-    }
-}
-
-void RunRoomCode(CRoom* room)
-{
-    CCode* code = Code_Get(room->creationCode);
-    if (code == nullptr)
-        return;
-    auto* temp = new CInstance(0, 0, 0, 0, false);
-    RValue result = RValue_Real(0.0);
-    Code_Execute_Report(temp, temp, code, &result, 0);
-    RValue_Clear(&result);
-    delete temp;
-}
-
-void BuildObjectLists() { ObjectLists_Build(false); }
-
 }  // namespace
 
 void FrameStepEvents_Install()
@@ -274,16 +166,5 @@ void FrameStepEvents_Install()
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
     p.processDeferred = ProcessDeferred;
-    TransitionOps& t = Run_TransitionOps();
-    t.performEventAll = PerformEventAll;
-    t.removeMarked = Room_RemoveMarkedInstances;
-    t.carryPersistent = CarryPersistent;
-    t.placeCarried = PlaceCarried;
-    t.unregisterDormant = UnregisterDormant;
-    t.reregisterDormant = ReregisterDormant;
-    t.runFirstVisit = RunFirstVisit;
-    t.runRoomCode = RunRoomCode;
-    t.buildObjectLists = BuildObjectLists;
-    t.freeCarryList = FreeCarryList;
     g_AsyncDispatchHook = AsyncDispatch;
 }

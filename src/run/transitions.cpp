@@ -2,53 +2,42 @@
 // and left only here, between frames.
 #include "run/transitions.h"
 
-#include "core/rvalue.h"
 #include "graphics/display.h"
 #include "run/async_queue.h"
 #include "run/command_line.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
-#include "script/code.h"
 #include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/object_event_lists.h"
 #include "world/room.h"
+#include "world/room_changes.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
 
 namespace {
-TransitionOps s_ops;
 bool s_headlessExit = false;
 
 void EventAll(int32_t subType)
 {
-    if (s_ops.performEventAll != nullptr)
-        s_ops.performEventAll(EVENT_OTHER, subType);
+    PerformEventAll(EVENT_OTHER, subType);
 }
 
 void RemoveMarked(CRoom* room)
 {
-    if (room != nullptr && s_ops.removeMarked != nullptr)
-        s_ops.removeMarked(room);
+    if (room != nullptr)
+        Room_RemoveMarkedInstances(room);
 }
 
 void RunRoomCreationCode(CRoom* room)
 {
     if (room->creationCode < 0)
         return;
-    if (s_ops.runRoomCode != nullptr) {
-        s_ops.runRoomCode(room);
-        return;
-    }
-    CCode* code = Code_Get(room->creationCode);
-    if (code == nullptr)
-        return;
-    RValue result = RValue_Real(0.0);
-    Code_Execute_Report(nullptr, nullptr, code, &result, 0);
-    RValue_Clear(&result);
+    Room_RunCreationCode(room);
 }
 }  // namespace
 
-TransitionOps& Run_TransitionOps() { return s_ops; }
 bool Run_HeadlessExitTaken() { return s_headlessExit; }
 
 void EndRoom(bool gameEnd)
@@ -70,13 +59,11 @@ void EndRoom(bool gameEnd)
         g_PendingRoomCode = saved;
     }
     Startup_RunStep(StartupStep::IO_ResetVirtualButtons);
-    if (s_ops.carryPersistent != nullptr)
-        s_ops.carryPersistent(room);
+    Room_CarryPersistent(room);
     RemoveMarked(room);
     int32_t index = Run_GetCurrentRoomIndex();
     if (room->persistent) {
-        if (s_ops.unregisterDormant != nullptr)
-            s_ops.unregisterDormant(room);
+        Room_UnregisterDormant(room);
     } else {
         RunRooms_Delete(index);
     }
@@ -109,15 +96,13 @@ void StartRoom(int32_t index, bool gameStart)
         room->Assign(tmpl, true);
     } else {
         Run_SetCurrentRoom(room, index);
-        if (s_ops.reregisterDormant != nullptr)
-            s_ops.reregisterDormant(room);
+        Room_ReregisterDormant(room);
     }
     Startup_RunStep(StartupStep::Room_InitLayers);
     Startup_RunStep(StartupStep::Room_ApplyWindowSize);
-    if (s_ops.placeCarried != nullptr)
-        s_ops.placeCarried(room);
-    if (firstVisit && s_ops.runFirstVisit != nullptr)
-        s_ops.runFirstVisit(room);
+    Room_PlaceCarried(room);
+    if (firstVisit)
+        Room_RunFirstVisit(room);
     room->firstVisit.clear();
     RemoveMarked(room);
     if (gameStart) {
@@ -149,8 +134,7 @@ void SwitchRoom(int32_t index)
 void StartGame()
 {
     s_headlessExit = false;
-    if (s_ops.buildObjectLists != nullptr)
-        s_ops.buildObjectLists();
+    ObjectLists_Build(false);
     RunGlobals& run = Run_Globals();
     run.score = 0;
     run.lives = -1;
@@ -186,6 +170,5 @@ void EndGame()
 
 void CarryList_Free()
 {
-    if (s_ops.freeCarryList != nullptr)
-        s_ops.freeCarryList();
+    Room_FreeCarryList();
 }
