@@ -72,13 +72,7 @@ bool SV_KeyboardString(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-struct Accessor {
-    const char* name;
-    TBuiltinGetter getter;
-    TBuiltinSetter setter;
-};
-
-const Accessor kAccessors[] = {
+const BuiltinAccessor kAccessors[] = {
     {"mouse_x", GV_MouseX, nullptr},
     {"mouse_y", GV_MouseY, nullptr},
     {"mouse_button", GV_MouseButton, SV_MouseButton},
@@ -91,14 +85,4 @@ const Accessor kAccessors[] = {
 
 }  // namespace
 
-void Input_InstallVariables()
-{
-    for (const Accessor& a : kAccessors) {
-        int32_t i = Variable_BuiltIn_Find(a.name);
-        if (i < 0)
-            continue;
-        g_BuiltinVariables[i].getter = a.getter;
-        g_BuiltinVariables[i].setter = a.setter;
-        g_BuiltinVariables[i].canSet = a.setter != nullptr;
-    }
-}
+std::span<const BuiltinAccessor> Input_VariableAccessors() { return kAccessors; }

@@ -1,5 +1,10 @@
 // The keyboard and mouse built-in variables over the frame-side input.
 #pragma once
 
-/// Gives the registered mouse_* and keyboard_* variables their accessors.
-void Input_InstallVariables();
+#include <span>
+
+#include "script/builtin_variables.h"
+
+/// Accessors of mouse_x ... keyboard_string, for the registered entries of
+/// those names.
+std::span<const BuiltinAccessor> Input_VariableAccessors();

@@ -101,13 +101,11 @@ void GamepadBridge_Start()
     Gamepad_Init(!CommandLine_Options().noDirectInput);
 }
 
-void GamepadBridge_Install()
+namespace {
+
+void InstallHooks()
 {
     g_GamepadPostEvent = PostEvent;
-    Startup_SetStep("InitGamepadFunctions", [] {
-        Input_RegisterGamepadFunctions();
-        return true;
-    });
     InputFrameHooks& frame = IO_FrameHooks();
     frame.gamepadUpdate = Gamepad_Update;
     frame.gamepadShutdown = Shutdown;
@@ -115,3 +113,11 @@ void GamepadBridge_Install()
     Run_FramePhases().handleJoystick = HandleJoystick;
     Input_PlatformHooks().readJoystick = ReadJoystick;
 }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitGamepadFunctions, AlwaysStep<Input_RegisterGamepadFunctions>},
+};
+
+}  // namespace
+
+const KinetModule g_GamepadModule = MakeModule("gamepad", InstallHooks, kSteps);

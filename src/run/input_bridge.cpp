@@ -171,7 +171,6 @@ bool StepInteractionFunctions()
     Input_RegisterKeyboardMouseFunctions();
     Input_RegisterJoystickFunctions();
     Input_RegisterGeneralFunctions();
-    Input_InstallVariables();
     return true;
 }
 
@@ -190,22 +189,10 @@ void InputBridge_SetWindowHooks(WindowHooks* hooks)
     hooks->wheel = OnWheel;
 }
 
-void InputBridge_Install()
+namespace {
+
+void InstallHooks()
 {
-    Startup_SetStep("IO_Init", StepInit);
-    Startup_SetStep("IO_Shutdown", [] {
-        IO_Shutdown();
-        return true;
-    });
-    Startup_SetStep("IO_Clear", [] {
-        IO_Clear();
-        return true;
-    });
-    Startup_SetStep("InitInteractionFunctions", StepInteractionFunctions);
-    Startup_SetStep("IO_ResetVirtualButtons", [] {
-        IO_ResetVirtualButtons();
-        return true;
-    });
     Run_TickHooks().drawVirtualButtons = IO_DrawVirtualButtons;
     VirtualButtonDrawHooks& draw = IO_VirtualButtonDrawHooks();
     draw.view = ButtonView;
@@ -223,3 +210,15 @@ void InputBridge_Install()
     platform.numLock = InputSDL_NumLock;
     platform.stopWaiting = StopWaiting;
 }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitInteractionFunctions, StepInteractionFunctions},
+    {StartupStep::IO_Init, StepInit},
+    {StartupStep::IO_ResetVirtualButtons, AlwaysStep<IO_ResetVirtualButtons>},
+    {StartupStep::IO_Clear, AlwaysStep<IO_Clear>},
+    {StartupStep::IO_Shutdown, AlwaysStep<IO_Shutdown>},
+};
+
+}  // namespace
+
+const KinetModule g_InputModule = MakeModule("input", InstallHooks, kSteps, Input_VariableAccessors());

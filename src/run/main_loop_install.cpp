@@ -3,9 +3,6 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
-#include "run/builtins/misc_alarm.h"
-#include "run/builtins/misc_events.h"
-#include "run/builtins/misc_variables.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
 #include "core/clock.h"
@@ -62,38 +59,38 @@ bool StepStartFirstRoom()
 
 bool StepGameFunctions()
 {
-    Commands_RegisterRoomFunctions();
     Commands_RegisterInstanceFunctions();
-    Misc_RegisterAlarmFunctions();
-    Misc_RegisterEventFunctions();
-    Misc_RegisterVariableFunctions();
-    MainLoop_InstallVariables();
+    Commands_RegisterRoomFunctions();
     return true;
 }
 
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
-}  // namespace
-
-void MainLoop_Install()
+void InstallHooks()
 {
     g_RunTickHook = Tick;
     FrameStepEvents_Install();
-    Startup_SetStep("Room_Init", StepRoomInit);
-    Startup_SetStep("Room_Prepare", [] { return true; });
-    Startup_SetStep("Room_FreeAll", Step<Room_FreeAll>);
-    Startup_SetStep("Run_StartFirstRoom", StepStartFirstRoom);
-    Startup_SetStep("EndGame", [] {
-        EndGame();
-        Async_FreeAll();
-        return true;
-    });
-    Startup_SetStep("CarryList_Free", Step<CarryList_Free>);
-    Startup_SetStep("InitGameFunctions", StepGameFunctions);
-    Package_SetChunkReader("ROOM", ReadRooms);
 }
+
+bool StepEndGame()
+{
+    EndGame();
+    Async_FreeAll();
+    return true;
+}
+
+bool StepRoomPrepare() { return true; }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Room_Init, StepRoomInit},
+    {StartupStep::Room_Prepare, StepRoomPrepare},
+    {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
+    {StartupStep::Run_StartFirstRoom, StepStartFirstRoom},
+    {StartupStep::EndGame, StepEndGame},
+    {StartupStep::CarryList_Free, AlwaysStep<CarryList_Free>},
+    {StartupStep::InitGameFunctions, StepGameFunctions},
+};
+
+const ModuleChunkReader kReaders[] = {{"ROOM", ReadRooms}};
+
+}  // namespace
+
+const KinetModule g_MainLoopModule = MakeModule("main loop", InstallHooks, kSteps, kReaders, MainLoop_Variables());

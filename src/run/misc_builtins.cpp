@@ -1,7 +1,12 @@
-// The "Misc.." built-in family. Only show_debug_message is registered so far;
-// the rest of the family joins with the miscellaneous built-ins.
+// The "Misc.." built-in family, registered in its fixed order: events by
+// hand, debug output, alarms, variables by name, then the game speed. The
+// external-call, window, clipboard and date built-ins join when their
+// subsystems are built.
 #include "run/misc_builtins.h"
 
+#include "run/builtins/misc_alarm.h"
+#include "run/builtins/misc_events.h"
+#include "run/builtins/misc_variables.h"
 #include "core/console.h"
 #include "core/value_text.h"
 #include "script/function_registry.h"
@@ -21,7 +26,16 @@ void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue
     VM_Free(text);
 }
 
+namespace {
+const BuiltinRegistration kDebugMessage[] = {{"show_debug_message", F_ShowDebugMessage, 1, 1}};
+}  // namespace
+
 void InitMiscFunctions()
 {
-    Function_Add("show_debug_message", F_ShowDebugMessage, 1, 1);
+    Misc_RegisterEventFunctions();
+    Function_AddTable(kDebugMessage);
+    Misc_RegisterDebugFunctions();
+    Misc_RegisterAlarmFunctions();
+    Misc_RegisterVariableFunctions();
+    Misc_RegisterSpeedFunctions();
 }

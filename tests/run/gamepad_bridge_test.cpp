@@ -17,7 +17,7 @@
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/gamepad_bridge.h"
-#include "run/startup_hooks.h"
+#include "run/modules.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
@@ -59,7 +59,7 @@ double Call(const char* name, std::vector<double> values)
 {
     static bool registered = false;
     if (!registered) {
-        Startup_RunStep("InitGamepadFunctions");
+        Input_RegisterGamepadFunctions();
         Input_RegisterJoystickFunctions();
         registered = true;
     }
@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(GamepadSDL_Init()) << SDL_GetError();
-        GamepadBridge_Install();
+        Modules_Install();
         s_events.clear();
         g_GamepadPostEvent = CaptureEvent;
         WindowHooks hooks;
