@@ -151,7 +151,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "input"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "input", "gamepads"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
@@ -200,6 +200,18 @@ TEST_F(Golden, InputRecordAndPlayback)
     std::ofstream(dir + "/empty.bin", std::ios::binary).flush();
     EXPECT_EQ(RunGame(dir, "-playback empty.bin"), 0);
     EXPECT_EQ(ReadFile(dir + "/out.txt").find("press space"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Golden, GamepadTableWithoutJoysticksHasFourSlots)
+{
+    BuildGame(dir, "gamepads");
+    ASSERT_EQ(RunGame(dir, "-nodirectinput"), 0) << ReadFile(dir + "/stderr.txt");
+    std::string expected = ReadFile(GoldenDir() + "gamepads.out");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), "4" + expected.substr(expected.find('\n')));
 }
 
 }  // namespace
