@@ -2,7 +2,7 @@
 // window creation from the header, graphics start-up, the begin and end of
 // each frame, the message pump, the texture-page chunk and the drawing
 // built-ins.
-// A headless run opens no window and starts no device.
+// Window and device come from the current platform back end.
 #include "run/graphics_bridge.h"
 
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "run/game_options.h"
 #include "run/main_loop.h"
 #include "run/package.h"
+#include "run/platform_backend.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
@@ -79,10 +80,10 @@ void Pump()
         Run_Globals().running = false;
 }
 
-bool StepWindowCreate()
+}  // namespace
+
+bool Graphics_CreateWindow()
 {
-    if (CommandLine_Options().headless)
-        return true;
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     WindowHooks hooks;
@@ -98,6 +99,31 @@ bool StepWindowCreate()
     return true;
 }
 
+bool Graphics_StartDevice()
+{
+    // Without a window the device cannot start (the window step logged why).
+    if (Window_GetHandle() == nullptr)
+        return false;
+    const CommandLineOptions& cmd = CommandLine_Options();
+    DisplayState& d = GR_Display();
+    d.manualClears = cmd.intel;
+    d.adapterDetectionOff = cmd.vanillaGfx;
+    const GameOptions& o = Game_Options();
+    const GameHeader& h = Game_Header();
+    if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
+                          o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
+        return false;
+    // Leaving full screen (or a reset without a pending size) returns to
+    // the game's own window size.
+    d.windowedWidth = d.drawWidth;
+    d.windowedHeight = d.drawHeight;
+    return true;
+}
+
+namespace {
+
+bool StepWindowCreate() { return Platform_Current().createWindow(); }
+
 bool StepWindowDestroy()
 {
     Window_Destroy();
@@ -109,24 +135,8 @@ bool StepWindowDestroy()
 
 bool StepInitGraphics()
 {
-    const CommandLineOptions& cmd = CommandLine_Options();
-    if (!cmd.headless) {
-        // Without a window the device cannot start (the window step logged why).
-        if (Window_GetHandle() == nullptr)
-            return false;
-        DisplayState& d = GR_Display();
-        d.manualClears = cmd.intel;
-        d.adapterDetectionOff = cmd.vanillaGfx;
-        const GameOptions& o = Game_Options();
-        const GameHeader& h = Game_Header();
-        if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
-                              o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
-            return false;
-        // Leaving full screen (or a reset without a pending size) returns to
-        // the game's own window size.
-        d.windowedWidth = d.drawWidth;
-        d.windowedHeight = d.drawHeight;
-    }
+    if (!Platform_Current().startGraphics())
+        return false;
     Log_Debug("Background_InitTextures()\n");
     Startup_RunStep(StartupStep::Background_InitTextures);
     Log_Debug("Sprite_InitTextures()\n");
