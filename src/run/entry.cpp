@@ -56,10 +56,7 @@ int Kinet_Main(int argc, char** argv)
         Log_Configure(cmd.headless, cmd.hasOutputFile ? cmd.outputFile.c_str() : nullptr,
                       cmd.hasDebugOutputFile ? cmd.debugOutputFile.c_str() : nullptr);
         Startup_RunStep(StartupStep::Console_Configure);
-        if (cmd.headless)
-            Signals_InstallHeadlessCrashHandlers();
-        else
-            Signals_InstallCrashCleanUp();
+        Platform_Current().installCrashHandlers();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
         if (!Startup_EarlyInit()) {

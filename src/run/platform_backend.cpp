@@ -8,6 +8,7 @@
 #include "platform/null/window_null.h"
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
+#include "platform/posix/signals_posix.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/graphics_bridge.h"
 #include "run/startup_hooks.h"
@@ -61,10 +62,27 @@ bool NullChoosePackage(std::string*, std::string* message)
     return false;
 }
 
-const PlatformBackend kDesktop = {"desktop", MessageBoxSDL_Install, Graphics_CreateWindow, Graphics_StartDevice,
-                                  DesktopSplash, DesktopFailure, DesktopChoosePackage};
-const PlatformBackend kNull = {"null", MessageBoxNull_Install, NullWindow, GraphicsNull_Start,
-                               NullSplash, NullFailure, NullChoosePackage};
+const PlatformBackend kDesktop = {
+    .name = "desktop",
+    .installMessageBox = MessageBoxSDL_Install,
+    .installCrashHandlers = Signals_InstallCrashCleanUp,
+    .createWindow = Graphics_CreateWindow,
+    .startGraphics = Graphics_StartDevice,
+    .showSplash = DesktopSplash,
+    .showFailure = DesktopFailure,
+    .choosePackage = DesktopChoosePackage,
+};
+
+const PlatformBackend kNull = {
+    .name = "null",
+    .installMessageBox = MessageBoxNull_Install,
+    .installCrashHandlers = Signals_InstallHeadlessCrashHandlers,
+    .createWindow = NullWindow,
+    .startGraphics = GraphicsNull_Start,
+    .showSplash = NullSplash,
+    .showFailure = NullFailure,
+    .choosePackage = NullChoosePackage,
+};
 
 const PlatformBackend* s_current = &kDesktop;
 

@@ -1,7 +1,8 @@
 // The platform back end of a run, chosen once at start-up from the command
 // line: the desktop one (SDL window, OpenGL device, SDL message box, file
-// dialog, splash) or the null one of "-headless" runs (no window, no device,
-// boxes and failures on standard error).
+// dialog, splash, crashes left to their default action) or the null one of
+// "-headless" runs (no window, no device, boxes, failures and crash reports
+// on standard error).
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ struct PlatformBackend {
     const char* name;  ///< "desktop" or "null"
     /// Installs ShowMessageBox's hook.
     void (*installMessageBox)();
+    /// What a crash does: a report on standard error and exit code 1 (null),
+    /// or the default action after the temporary folder is removed.
+    void (*installCrashHandlers)();
     /// The window step; false only when start-up cannot go on.
     bool (*createWindow)();
     /// Starts the graphics device on the window; false when it cannot.
