@@ -27,7 +27,7 @@ extern tagIConsole* DebugConsole;
 extern tagIConsole* OutputConsole;
 
 /// Process-wide headless mode ("-headless"): no echo on standard output and
-/// no message boxes or dialogs.
+/// no out-of-memory box. Message boxes follow the platform back end.
 void Console_SetHeadless(bool on);
 bool Console_IsHeadless();
 /// Log files of "-output" and "-debugoutput"; null or "" turns one off.

@@ -1,11 +1,10 @@
-// Hook side of the message box: caption, full-screen exit and the headless
-// rule live here; the box itself is drawn by the platform layer's hook.
+// Hook side of the message box: caption and full-screen exit live here; the
+// box itself is the platform back end's hook.
 #include "core/message_box.h"
 
 #include <cstdio>
 #include <string>
 
-#include "core/console.h"
 
 namespace {
 TMessageBoxHook s_boxHook = nullptr;
@@ -41,7 +40,7 @@ int ShowMessageBox(const char* text)
 {
     if (text == nullptr)
         text = "";
-    if (Console_IsHeadless() || s_boxHook == nullptr) {
+    if (s_boxHook == nullptr) {
         // No box can be shown: keep the message on standard error rather
         // than lose it.
         std::fprintf(stderr, "%s\n", text);

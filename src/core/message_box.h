@@ -10,8 +10,8 @@ typedef int (*TMessageBoxHook)(const char* text, const char* caption);
 /// Leaves exclusive full-screen mode so that a box can be seen.
 typedef void (*TLeaveFullscreenHook)();
 
-/// Installs the box (null: none). Without a box, and in headless runs, the
-/// text goes to standard error instead.
+/// Installs the box (null: none). Without a box the text goes to standard
+/// error instead.
 void MessageBox_SetHook(TMessageBoxHook hook);
 void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook);
 /// The caption of every box: the game's display name (copied).

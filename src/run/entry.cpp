@@ -3,7 +3,6 @@
 // through the same tokenizer.
 #include "run/entry.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "platform/posix/entry_flatten.h"
@@ -13,23 +12,16 @@
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/modules.h"
+#include "run/platform_backend.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
 #include "script/error_report.h"
 
-void (*g_RunMessageBoxHook)(const char* text) = nullptr;
-
-// Each failure reaches the user once: in a box (which falls back to
-// standard error without a desktop) or on standard error, unless a headless
-// fatal load error already wrote it there.
+// Each failure reaches the user once, the way the platform back end shows it.
 void Run_ShowFailure(const char* text)
 {
-    bool headless = CommandLine_Options().headless;
-    if (!headless && !g_LoadErrorShown && g_RunMessageBoxHook != nullptr)
-        g_RunMessageBoxHook(text);
-    else if (!(headless && g_LoadErrorShown))
-        std::fprintf(stderr, "%s\n", text);
+    Platform_Current().showFailure(text);
     g_LoadErrorShown = false;
 }
 
@@ -60,13 +52,11 @@ int Kinet_Main(int argc, char** argv)
             cmd.packagePath = exeFolder + "data.win";
         }
         ParseCommandLine(Startup_CommandLineText().c_str());
+        Platform_Select(cmd.headless);
         Log_Configure(cmd.headless, cmd.hasOutputFile ? cmd.outputFile.c_str() : nullptr,
                       cmd.hasDebugOutputFile ? cmd.debugOutputFile.c_str() : nullptr);
         Startup_RunStep(StartupStep::Console_Configure);
-        if (cmd.headless)
-            Signals_InstallHeadlessCrashHandlers();
-        else
-            Signals_InstallCrashCleanUp();
+        Platform_Current().installCrashHandlers();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
         if (!Startup_EarlyInit()) {

@@ -5,7 +5,6 @@
 /// Runs games until a pass ends without a restart; returns the exit code.
 int Kinet_Main(int argc, char** argv);
 
-/// Shows a start-up failure: a message box with a desktop, standard error
-/// when headless. Installed box: `g_RunMessageBoxHook`.
+/// Shows a start-up failure through the platform back end: a message box
+/// with a desktop, standard error under the null back end.
 void Run_ShowFailure(const char* text);
-extern void (*g_RunMessageBoxHook)(const char* text);

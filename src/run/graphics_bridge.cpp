@@ -2,7 +2,7 @@
 // window creation from the header, graphics start-up, the begin and end of
 // each frame, the message pump, the texture-page chunk and the drawing
 // built-ins.
-// A headless run opens no window and starts no device.
+// Window and device come from the current platform back end.
 #include "run/graphics_bridge.h"
 
 #include <cstring>
@@ -15,7 +15,6 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
-#include "input/gamepad_backend.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -26,6 +25,7 @@
 #include "run/input_bridge.h"
 #include "run/main_loop.h"
 #include "run/package.h"
+#include "run/platform_backend.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
@@ -84,7 +84,9 @@ void Pump()
         Run_Globals().running = false;
 }
 
-bool StepWindowCreate()
+}  // namespace
+
+bool Graphics_CreateWindow()
 {
     WindowHooks hooks;
     InputBridge_SetWindowHooks(&hooks);
@@ -93,17 +95,47 @@ bool StepWindowCreate()
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
     hooks.closing = OnClosing;
-    hooks.deviceChange = Gamepad_DeviceChange;
     Window_SetHooks(hooks);
-    GamepadBridge_Start();
-    if (CommandLine_Options().headless)
-        return true;
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
         Log_Output("Failed to create mainwindow\n");
     GR_Display().windowActive = true;
     return true;
+}
+
+bool Graphics_StartDevice()
+{
+    // Without a window the device cannot start (the window step logged why).
+    if (Window_GetHandle() == nullptr)
+        return false;
+    const CommandLineOptions& cmd = CommandLine_Options();
+    DisplayState& d = GR_Display();
+    d.manualClears = cmd.intel;
+    d.adapterDetectionOff = cmd.vanillaGfx;
+    const GameOptions& o = Game_Options();
+    const GameHeader& h = Game_Header();
+    if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
+                          o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
+        return false;
+    // Leaving full screen (or a reset without a pending size) returns to
+    // the game's own window size.
+    d.windowedWidth = d.drawWidth;
+    d.windowedHeight = d.drawHeight;
+    return true;
+}
+
+namespace {
+
+// Input and device events reach the game on every back end (a run without
+// a window still gets synthetic keys); the back end's window then adds its own.
+bool StepWindowCreate()
+{
+    WindowHooks hooks;
+    InputBridge_SetWindowHooks(&hooks);
+    Window_SetHooks(hooks);
+    GamepadBridge_Start();
+    return Platform_Current().createWindow();
 }
 
 bool StepWindowDestroy()
@@ -117,24 +149,8 @@ bool StepWindowDestroy()
 
 bool StepInitGraphics()
 {
-    const CommandLineOptions& cmd = CommandLine_Options();
-    if (!cmd.headless) {
-        // Without a window the device cannot start (the window step logged why).
-        if (Window_GetHandle() == nullptr)
-            return false;
-        DisplayState& d = GR_Display();
-        d.manualClears = cmd.intel;
-        d.adapterDetectionOff = cmd.vanillaGfx;
-        const GameOptions& o = Game_Options();
-        const GameHeader& h = Game_Header();
-        if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
-                              o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
-            return false;
-        // Leaving full screen (or a reset without a pending size) returns to
-        // the game's own window size.
-        d.windowedWidth = d.drawWidth;
-        d.windowedHeight = d.drawHeight;
-    }
+    if (!Platform_Current().startGraphics())
+        return false;
     Log_Debug("Background_InitTextures()\n");
     Startup_RunStep(StartupStep::Background_InitTextures);
     Log_Debug("Sprite_InitTextures()\n");

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/stop_request.h"
 #include "input/builtins/input_builtins.h"
+#include "input/gamepad_backend.h"
 #include "input/input_module.h"
 #include "input/input_platform.h"
 #include "input/input_state.h"
@@ -187,6 +188,7 @@ void InputBridge_SetWindowHooks(WindowHooks* hooks)
     hooks->mouseDown = IO_OnMouseDown;
     hooks->mouseUp = IO_OnMouseUp;
     hooks->wheel = OnWheel;
+    hooks->deviceChange = Gamepad_DeviceChange;
 }
 
 namespace {

@@ -9,6 +9,6 @@ struct WindowHooks;
 
 /// Keyboard, mouse, record and playback, and virtual-button steps.
 extern const KinetModule g_InputModule;
-/// Points the key, character and mouse hooks of the window at the input
-/// module's handlers.
+/// Points the key, character, mouse and device-change hooks of the window at
+/// the input module's handlers.
 void InputBridge_SetWindowHooks(WindowHooks* hooks);

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "platform/posix/entry_dialog.h"
-#include "platform/posix/entry_paths.h"
 #include "input/virtual_buttons.h"
 #include "run/command_line.h"
 #include "run/folders.h"
 #include "run/package.h"
 #include "run/package_check.h"
+#include "run/platform_backend.h"
 #include "run/run_log.h"
 
 static LoadedPackage s_package;
@@ -126,19 +125,8 @@ LoadStatus KinetLoadGame(std::string* message)
     std::string path = cmd.hasPackagePath ? cmd.packagePath : std::string();
     Log_Debug("KinetLoadGame: %s\n", path.empty() ? "data.win" : path.c_str());
     if (path.empty()) {
-        if (cmd.headless) {
-            *message = "No game package found: put data.win beside the kinet program or run kinet -game <package file>.";
+        if (!Platform_Current().choosePackage(&path, message))
             return LoadStatus::NoPackage;
-        }
-        std::string chosen;
-        FileDialogResult r = Entry_OpenFileDialog(&chosen);
-        if (r != FileDialogResult::Chosen) {
-            *message = r == FileDialogResult::Cancelled
-                           ? "No game package chosen."
-                           : "No game package found.\nPut data.win beside the kinet program, or run:\n  kinet -game <package file>";
-            return LoadStatus::NoPackage;
-        }
-        path = Entry_AbsolutePath(chosen);
     }
     Folders_SetPackagePath(path);
     ProgramDirectory_Init();

@@ -18,15 +18,14 @@
 #include "core/process_dir.h"
 #include "core/random.h"
 #include "core/threads.h"
-#include "platform/sdl2/message_box_sdl.h"
 #include "run/code_refs.h"
 #include "run/command_line.h"
-#include "run/entry.h"
 #include "run/folders.h"
 #include "run/game_header.h"
 #include "run/game_options.h"
 #include "run/misc_builtins.h"
 #include "run/package.h"
+#include "run/platform_backend.h"
 #include "run/startup_hooks.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
@@ -221,8 +220,7 @@ void InstallHooks()
     Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
     g_OpenIniHook = OpenIni;
-    MessageBoxSDL_Install();
-    g_RunMessageBoxHook = [](const char* text) { ShowMessageBox(text); };
+    Platform_Current().installMessageBox();
     File_SetParameterListHook(&CommandLine_Tokens);
 }
 

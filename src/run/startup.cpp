@@ -13,6 +13,7 @@
 #include "run/game_header.h"
 #include "run/options_ini.h"
 #include "run/package.h"
+#include "run/platform_backend.h"
 #include "run/run_log.h"
 #include "run/startup_hooks.h"
 
@@ -172,8 +173,7 @@ bool Startup_MainInit(std::string* message)
     Log_Debug("Process Messages\n");
     Startup_RunStep(StartupStep::PumpMessages);
     Log_Debug("Splash!\n");
-    if (!CommandLine_Options().headless)
-        Startup_RunStep(StartupStep::Splash_Show);
+    Platform_Current().showSplash();
     Log_Debug("Start Frame\n");
     Startup_RunStep(StartupStep::GR_BeginFrame);
     Log_Debug("Part Create Textures\n");

@@ -142,16 +142,14 @@ TEST(MessageBox, HookGetsTextAndCaptionAfterLeavingFullscreen)
     EXPECT_EQ(s_fullscreenOrder, 1);
     EXPECT_EQ(s_box.order, 2);
 
-    // Headless: no box at all.
+    // Without a box the text still reaches standard error.
     s_box = {};
-    Console_SetHeadless(true);
+    MessageBox_SetHook(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowMessageBox("quiet"), MESSAGE_BOX_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quiet\n");
-    Console_SetHeadless(false);
     EXPECT_TRUE(s_box.text.empty());
 
-    MessageBox_SetHook(nullptr);
     MessageBox_SetLeaveFullscreenHook(nullptr);
     MessageBox_SetCaption(nullptr);
     EXPECT_STREQ(MessageBox_GetCaption(), "");

@@ -1,0 +1,97 @@
+// The two platform back ends and the choice between them. Start-up steps,
+// failures and the package choice call the current back end instead of
+// testing for "-headless" themselves.
+#include "run/platform_backend.h"
+
+#include "core/message_box.h"
+#include "platform/null/message_box_null.h"
+#include "platform/null/window_null.h"
+#include "platform/posix/entry_dialog.h"
+#include "platform/posix/entry_paths.h"
+#include "platform/posix/signals_posix.h"
+#include "platform/sdl2/message_box_sdl.h"
+#include "run/graphics_bridge.h"
+#include "run/startup_hooks.h"
+
+namespace {
+
+// ---- Desktop ------------------------------------------------------------------
+
+void DesktopSplash() { Startup_RunStep(StartupStep::Splash_Show); }
+
+// A fatal load error already reported is not shown again in a box; it goes
+// to standard error once more so that it is not lost behind the log.
+void DesktopFailure(const char* text)
+{
+    if (!g_LoadErrorShown)
+        ShowMessageBox(text);
+    else
+        MessageBoxNull_Show(text, nullptr);
+}
+
+bool DesktopChoosePackage(std::string* path, std::string* message)
+{
+    std::string chosen;
+    FileDialogResult r = Entry_OpenFileDialog(&chosen);
+    if (r != FileDialogResult::Chosen) {
+        *message = r == FileDialogResult::Cancelled
+                       ? "No game package chosen."
+                       : "No game package found.\nPut data.win beside the kinet program, or run:\n  kinet -game <package file>";
+        return false;
+    }
+    *path = Entry_AbsolutePath(chosen);
+    return true;
+}
+
+// ---- Null ---------------------------------------------------------------------
+
+bool NullWindow() { return WindowNull_Create(0, 0, 0, nullptr); }
+
+void NullSplash() {}
+
+// A fatal load error already reached standard error.
+void NullFailure(const char* text)
+{
+    if (!g_LoadErrorShown)
+        MessageBoxNull_Show(text, nullptr);
+}
+
+bool NullChoosePackage(std::string*, std::string* message)
+{
+    *message = "No game package found: put data.win beside the kinet program or run kinet -game <package file>.";
+    return false;
+}
+
+const PlatformBackend kDesktop = {
+    .name = "desktop",
+    .installMessageBox = MessageBoxSDL_Install,
+    .installCrashHandlers = Signals_InstallCrashCleanUp,
+    .createWindow = Graphics_CreateWindow,
+    .startGraphics = Graphics_StartDevice,
+    .showSplash = DesktopSplash,
+    .showFailure = DesktopFailure,
+    .choosePackage = DesktopChoosePackage,
+};
+
+const PlatformBackend kNull = {
+    .name = "null",
+    .installMessageBox = MessageBoxNull_Install,
+    .installCrashHandlers = Signals_InstallHeadlessCrashHandlers,
+    .createWindow = NullWindow,
+    .startGraphics = GraphicsNull_Start,
+    .showSplash = NullSplash,
+    .showFailure = NullFailure,
+    .choosePackage = NullChoosePackage,
+};
+
+const PlatformBackend* s_current = &kDesktop;
+
+}  // namespace
+
+void Platform_Select(bool headless)
+{
+    s_current = headless ? &kNull : &kDesktop;
+    s_current->installMessageBox();
+}
+
+const PlatformBackend& Platform_Current() { return *s_current; }

@@ -1,0 +1,67 @@
+// The platform back end chosen at start-up: the null one under "-headless"
+// (no window, no device, boxes and failures on standard error, no package
+// dialog), the desktop one otherwise.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/message_box.h"
+#include "platform/sdl2/window_sdl.h"
+#include "run/entry.h"
+#include "run/modules.h"
+#include "run/platform_backend.h"
+#include "run/startup_hooks.h"
+
+namespace {
+
+class PlatformBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override { Modules_Install(); }
+    void TearDown() override { Platform_Select(false); }
+};
+
+TEST_F(PlatformBackendTest, HeadlessChoosesNullOtherwiseDesktop)
+{
+    EXPECT_STREQ(Platform_Current().name, "desktop");
+    Platform_Select(true);
+    EXPECT_STREQ(Platform_Current().name, "null");
+    Platform_Select(false);
+    EXPECT_STREQ(Platform_Current().name, "desktop");
+}
+
+TEST_F(PlatformBackendTest, NullBackEndOpensNothingAndWritesBoxesToStandardError)
+{
+    Platform_Select(true);
+    // Window and device steps succeed without a window.
+    EXPECT_TRUE(Startup_RunStep(StartupStep::Window_Create));
+    EXPECT_EQ(Window_GetHandle(), nullptr);
+    EXPECT_TRUE(Platform_Current().startGraphics());
+
+    MessageBox_SetCaption("Caption not written");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowMessageBox("Box text"), MESSAGE_BOX_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Box text\n");
+    MessageBox_SetCaption(nullptr);
+
+    // A failure shows once: a fatal load error already on standard error is
+    // not written again.
+    struct Case {
+        bool alreadyShown;
+        const char* expected;
+    };
+    for (const Case& c : {Case{false, "Failed\n"}, Case{true, ""}}) {
+        g_LoadErrorShown = c.alreadyShown;
+        testing::internal::CaptureStderr();
+        Run_ShowFailure("Failed");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.alreadyShown;
+        EXPECT_FALSE(g_LoadErrorShown);
+    }
+
+    // No package dialog: the message says how to name one.
+    std::string path, message;
+    EXPECT_FALSE(Platform_Current().choosePackage(&path, &message));
+    EXPECT_TRUE(path.empty());
+    EXPECT_NE(message.find("-game <package file>"), std::string::npos) << message;
+}
+
+}  // namespace
