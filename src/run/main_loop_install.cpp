@@ -3,6 +3,7 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
+#include "run/builtins/date_builtins.h"
 #include "run/builtins/misc_alarm.h"
 #include "run/builtins/misc_events.h"
 #include "run/builtins/misc_variables.h"
@@ -68,6 +69,7 @@ bool StepGameFunctions()
     Misc_RegisterEventFunctions();
     Misc_RegisterVariableFunctions();
     MainLoop_InstallVariables();
+    Date_InstallVariables();
     return true;
 }
 
