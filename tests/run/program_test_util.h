@@ -49,7 +49,7 @@ protected:
     /// what the game printed to its output file in `out`.
     int RunHeadless(const std::string& env = "")
     {
-        std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
+        std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
                           " timeout 60 '" + KinetProgramPath() + "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
