@@ -9,6 +9,7 @@
 #include "run/builtins/misc_variables.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
+#include "run/hiscore/high_score.h"
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
@@ -73,6 +74,8 @@ bool StepGameFunctions()
     return true;
 }
 
+bool s_highScoreLoadPending = false;
+
 template <void (*F)()>
 bool Step()
 {
@@ -97,5 +100,19 @@ void MainLoop_Install()
     });
     Startup_SetStep("CarryList_Free", Step<CarryList_Free>);
     Startup_SetStep("InitGameFunctions", StepGameFunctions);
+    Startup_SetStep("HighScore_Init", Step<HighScore_Init>);
+    // The table is registered in the header pass, before start-up maps the
+    // save folder; its file is read once the folder is mapped.
+    Startup_SetStep("HighScore_LoadAtStart", [] {
+        s_highScoreLoadPending = true;
+        return true;
+    });
+    Startup_SetStep("HighScore_LoadPending", [] {
+        if (s_highScoreLoadPending)
+            HighScore_LoadAtStart();
+        s_highScoreLoadPending = false;
+        return true;
+    });
+    Startup_SetStep("HighScore_SaveIfChanged", Step<HighScore_SaveIfChanged>);
     Package_SetChunkReader("ROOM", ReadRooms);
 }

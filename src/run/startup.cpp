@@ -155,6 +155,7 @@ bool Startup_MainInit(std::string* message)
     // The save folder is named from the header, so the file sandbox gets its
     // folders once the header pass has read it.
     Startup_RunStep("LoadSave_Init");
+    Startup_RunStep("HighScore_LoadPending");
     Log_Debug("Create Window\n");
     Startup_RunStep("Window_Create");
     Log_Debug("Init Graphics\n");
