@@ -1,18 +1,22 @@
 // Fuzz target of the whole game load with the real script engine and world
 // model: the package check, the header pass (variable tables), the full pass
 // (objects, scripts, rooms and every other reader), the preparation steps and
-// the creation of the first room's instances. No game code runs.
+// the creation of the first room's instances. No game code runs: a
+// JavaScript-mode package, whose preparation runs its scripts, stops after the
+// full pass, and a fatal error abandons the input instead of ending the process.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/game_header.h"
 #include "run/main_loop_install.h"
 #include "run/package.h"
 #include "run/run_log.h"
 #include "run/script_bridge.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
+#include "script/error_report.h"
 #include "world/room.h"
 #include "world/room_table.h"
 
@@ -29,7 +33,7 @@ void InstallOnce()
     CommandLine_Options().headless = true;
     Log_Configure(true, nullptr, nullptr);
     Startup_RunStep("Console_Configure");
-    Startup_RunStep("Constant_RegisterBuiltins");
+    Error_SetFatalExitHandler([](int) {});
     ready = true;
 }
 
@@ -38,7 +42,8 @@ void FreeAll()
 {
     static const char* const steps[] = {"Room_FreeAll",   "Instance_FreeAll", "ObjectLists_Free",       "Object_FreeAll",
                                         "Script_DeleteAll", "Function_Clear", "Code_Variable_Shutdown", "Script_Shutdown",
-                                        "Variable_BuiltIn_Clear", "QVObjectBase_FreeAll", "Error_ClearFatal"};
+                                        "Variable_BuiltIn_Clear", "QVObjectBase_FreeAll", "Constant_FreeAll",
+                                        "Error_ClearFatal"};
     for (const char* step : steps)
         Startup_RunStep(step);
     FreeGameData();
@@ -49,10 +54,11 @@ void FreeAll()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InstallOnce();
+    Startup_RunStep("Constant_RegisterBuiltins");
     Startup_RunStep("Variable_Init");
     std::string message;
     if (Package_Adopt(std::vector<uint8_t>(data, data + size), "/fuzz/data.win", &message) && PreloadGameData(&message) &&
-        LoadGameData(&message) && PrepareResources(&message)) {
+        LoadGameData(&message) && !Game_Header().jsMode && PrepareResources(&message)) {
         int32_t first = Room_First();
         if (CRoom* source = Room_GetTemplate(first)) {
             CRoom room;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kinet_program_util.h"
 #include "package_test_util.h"
 #include "seeds.h"
 #include "source.h"
@@ -21,8 +22,7 @@ namespace {
 
 std::string Program()
 {
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+    return KinetProgramPath();
 }
 
 class KinetProgram : public ::testing::Test {
@@ -46,13 +46,7 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
     // Runs kinet with the arguments; returns the exit code, fills the
     // standard output and error text.
     int Run(const std::string& args)
@@ -293,10 +287,8 @@ TEST_F(KinetProgram, SampleCutAtEveryChunkBoundaryIsDamaged)
 {
     std::vector<uint8_t> sample;
     {
-        std::ifstream in(std::string(std::getenv("KINET_BINARY_DIR") != nullptr ? std::getenv("KINET_BINARY_DIR") : KINET_BINARY_DIR) +
-                             "/sample/data.win",
-                         std::ios::binary);
-        sample.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes = ReadWholeFile(KinetBinaryDir() + "/sample/data.win");
+        sample.assign(bytes.begin(), bytes.end());
     }
     if (sample.empty())
         GTEST_SKIP() << "sample package not built";

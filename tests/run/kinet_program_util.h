@@ -7,11 +7,18 @@
 #include <sstream>
 #include <string>
 
-/// Path of the kinet program of this build (KINET_BINARY_DIR may move it).
-inline std::string KinetProgramPath()
+/// Build folder holding the kinet program and the sample (KINET_BINARY_DIR
+/// may move it).
+inline std::string KinetBinaryDir()
 {
     const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
+    return dir != nullptr ? dir : KINET_BINARY_DIR;
+}
+
+/// Path of the kinet program of this build.
+inline std::string KinetProgramPath()
+{
+    return KinetBinaryDir() + "/kinet";
 }
 
 /// Whole contents of a file; empty when it cannot be read.

@@ -2,55 +2,25 @@
 // handlers run for room instances, and a parent loop fails the load clearly.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "pkgbuild.h"
-#include "source.h"
+#include "program_test_util.h"
 
 namespace {
 
-std::string Program()
-{
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return std::string(dir != nullptr ? dir : KINET_BINARY_DIR) + "/kinet";
-}
-
-class WorldGame : public ::testing::Test {
+class WorldGame : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        struct stat st;
-        if (stat(Program().c_str(), &st) != 0)
-            GTEST_SKIP() << "kinet program not built";
-        char pattern[] = "/tmp/kinet_world_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     int Run(const pkgbuild::PackageBuilder& package)
     {
         std::vector<uint8_t> bytes = package.Build();
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' '" + Program() +
+        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' '" + KinetProgramPath() +
                           "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
-        output = Read(dir + "/out.txt");
-        errors = Read(dir + "/stderr.txt");
+        output = ReadWholeFile(dir + "/out.txt");
+        errors = ReadWholeFile(dir + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // A code body that prints one text, then optionally calls event_inherited.
@@ -98,7 +68,7 @@ protected:
         p.AddInstance(r, {16, 16, 2, 0, -1});
         return p;
     }
-    std::string dir, output, errors;
+    std::string output, errors;
 };
 
 TEST_F(WorldGame, InheritedCreateHandlerRunsForARoomInstance)
