@@ -52,7 +52,7 @@ DS_BUILTIN(F_DsMapSecureLoadBuffer)
 {
     DsResult_Real(result, -1);
     IBuffer* buffer = s_bufferLookup != nullptr ? s_bufferLookup(DsArg_Id(args, 0)) : nullptr;
-    if (buffer == nullptr || buffer->Size() <= 0)
+    if (buffer == nullptr || buffer->Size() <= 0 || buffer->Size() > DSMAP_SECURE_MAX_FILE_BYTES)
         return;
     // From the buffer's position onwards; the read advances it.
     std::vector<uint8_t> bytes(static_cast<size_t>(buffer->Size()));
