@@ -10,12 +10,10 @@
 
 #include "run/command_line.h"
 #include "run/game_header.h"
-#include "run/main_loop_install.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "run/run_log.h"
-#include "run/script_bridge.h"
 #include "run/startup_hooks.h"
-#include "run/world_bridge.h"
 #include "script/error_report.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -27,12 +25,10 @@ void InstallOnce()
     static bool ready = false;
     if (ready)
         return;
-    ScriptBridge_Install();
-    MainLoop_Install();
-    WorldBridge_Install();
+    Modules_Install();
     CommandLine_Options().headless = true;
     Log_Configure(true, nullptr, nullptr);
-    Startup_RunStep("Console_Configure");
+    Startup_RunStep(StartupStep::Console_Configure);
     Error_SetFatalExitHandler([](int) {});
     ready = true;
 }
@@ -40,11 +36,12 @@ void InstallOnce()
 // The run's teardown steps that free what the load built.
 void FreeAll()
 {
-    static const char* const steps[] = {"Room_FreeAll",   "Instance_FreeAll", "ObjectLists_Free",       "Object_FreeAll",
-                                        "Script_DeleteAll", "Function_Clear", "Code_Variable_Shutdown", "Script_Shutdown",
-                                        "Variable_BuiltIn_Clear", "QVObjectBase_FreeAll", "Constant_FreeAll",
-                                        "Error_ClearFatal"};
-    for (const char* step : steps)
+    static const StartupStep steps[] = {
+        StartupStep::Room_FreeAll,           StartupStep::Instance_FreeAll,     StartupStep::ObjectLists_Free,
+        StartupStep::Object_FreeAll,         StartupStep::Script_DeleteAll,     StartupStep::Function_Clear,
+        StartupStep::Code_Variable_Shutdown, StartupStep::Script_Shutdown,      StartupStep::Variable_BuiltIn_Clear,
+        StartupStep::QVObjectBase_FreeAll,   StartupStep::Constant_FreeAll,     StartupStep::Error_ClearFatal};
+    for (StartupStep step : steps)
         Startup_RunStep(step);
     FreeGameData();
 }
@@ -54,8 +51,8 @@ void FreeAll()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InstallOnce();
-    Startup_RunStep("Constant_RegisterBuiltins");
-    Startup_RunStep("Variable_Init");
+    Startup_RunStep(StartupStep::Constant_RegisterBuiltins);
+    Startup_RunStep(StartupStep::Variable_Init);
     std::string message;
     if (Package_Adopt(std::vector<uint8_t>(data, data + size), "/fuzz/data.win", &message) && PreloadGameData(&message) &&
         LoadGameData(&message) && !Game_Header().jsMode && PrepareResources(&message)) {

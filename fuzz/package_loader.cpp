@@ -8,9 +8,10 @@
 #include "run/language.h"
 #include "run/package.h"
 #include "run/run_log.h"
+#include "script/variable_scope.h"
 
 static int32_t AnyFunction(const char*) { return 1; }
-static int32_t AnySlot(const char*, int32_t scope, int32_t id) { return scope == -6 ? 0 : 100000 + (id & 0xFFFF); }
+static int32_t AnySlot(const char*, int32_t scope, int32_t id) { return scope == SCOPE_SELF_OR_GLOBAL ? 0 : 100000 + (id & 0xFFFF); }
 static int32_t AnyVariable(const char*) { return 100000; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -87,7 +87,7 @@ bool PreloadGameData(std::string* message)
         if (Is(c, "GEN7") || Is(c, "GEN8") || Is(c, "GENL")) {
             Log_Debug("Get Header Information\n");
             GameHeader_ReadEarly(v, c.payload, cmd.inAWindow, Startup_IsSubGame(), cmd.steam);
-            Startup_RunStep("Header_Apply");
+            Startup_RunStep(StartupStep::Header_Apply);
             const GameHeader& h = Game_Header();
             Folders_SetProject(h.projectName, (h.infoFlags & HEADER_ROAMING_SAVES) != 0);
             Log_Debug("InitCVLFunctions\n");
@@ -120,9 +120,9 @@ static bool ProcessChunks(std::string* message)
     ByteView v = pkg.View();
     CommandLineOptions& cmd = CommandLine_Options();
     Log_Debug("initialise everything!\n");
-    static const char* const clears[] = {"Sound_Clear", "Sprite_Init", "Background_Init", "Path_ClearAll", "Script_DeleteAll",
-                                         "Font_Init", "TimeLine_Init", "Object_Init", "Room_Init"};
-    for (const char* step : clears)
+    static const StartupStep clears[] = {StartupStep::Sound_Clear, StartupStep::Sprite_Init, StartupStep::Background_Init, StartupStep::Path_ClearAll, StartupStep::Script_DeleteAll,
+                                         StartupStep::Font_Init, StartupStep::TimeLine_Init, StartupStep::Object_Init, StartupStep::Room_Init};
+    for (StartupStep step : clears)
         Startup_RunStep(step);
     Options_Init();
     s_rooms.clear();
@@ -209,7 +209,7 @@ static bool ProcessChunks(std::string* message)
             return ReportLoadError("The game package " + pkg.path + " is damaged: chunk CODE: " + error, message);
     }
     if (Game_Header().jsMode)
-        Startup_RunStep("JS_InitResourceObject");
+        Startup_RunStep(StartupStep::JS_InitResourceObject);
     if (!result)
         *message = failure;
     return result;
@@ -224,32 +224,32 @@ bool LoadGameData(std::string* message)
 bool PrepareResources(std::string* message)
 {
     struct Step {
-        const char* name;
+        StartupStep step;
         const char* log;
         const char* failure;
     };
     static const Step steps[] = {
-        {"Extension_Prepare", "Extension_Prepare() \n", "Failed to prepare extension packages."},
-        {"Code_Constant_Prepare", "Code_Constant_Prepare() \n", "Failed to define the constants."},
-        {"Script_Prepare", "Script_Prepare() \n", "Failed to compile the scripts."},
-        {"TimeLine_Prepare", "TimeLine_Prepare() \n", "Failed to compile the actions in the time lines."},
-        {"Object_Prepare", "Object_Prepare() \n", "Failed to compile the actions in the objects."},
-        {"Room_Prepare", "Room_Prepare() \n", nullptr},
+        {StartupStep::Extension_Prepare, "Extension_Prepare() \n", "Failed to prepare extension packages."},
+        {StartupStep::Code_Constant_Prepare, "Code_Constant_Prepare() \n", "Failed to define the constants."},
+        {StartupStep::Script_Prepare, "Script_Prepare() \n", "Failed to compile the scripts."},
+        {StartupStep::TimeLine_Prepare, "TimeLine_Prepare() \n", "Failed to compile the actions in the time lines."},
+        {StartupStep::Object_Prepare, "Object_Prepare() \n", "Failed to compile the actions in the objects."},
+        {StartupStep::Room_Prepare, "Room_Prepare() \n", nullptr},
     };
     for (const Step& s : steps) {
         Log_Debug("%s", s.log);
-        if (!Startup_RunStep(s.name) && s.failure != nullptr) {
+        if (!Startup_RunStep(s.step) && s.failure != nullptr) {
             *message = s.failure;
             return false;
         }
     }
     Log_Debug("Sound_Prepare() \n");
-    Startup_RunStep("Sound_Prepare");
-    if (!Startup_RunStep("Sound_RestoreAll")) {
+    Startup_RunStep(StartupStep::Sound_Prepare);
+    if (!Startup_RunStep(StartupStep::Sound_RestoreAll)) {
         *message = "Failed to prepare the sounds.";
         return false;
     }
-    Startup_RunStep("Audio_Prepare");
+    Startup_RunStep(StartupStep::Audio_Prepare);
     Log_Debug("InitGraphics() \n");
     Log_Debug("Finished PrepareGame() \n");
     return true;
@@ -257,8 +257,8 @@ bool PrepareResources(std::string* message)
 
 void FreeGameData()
 {
-    Startup_RunStep("Path_FreeAll");
-    Startup_RunStep("TimeLine_Free");
+    Startup_RunStep(StartupStep::Path_FreeAll);
+    Startup_RunStep(StartupStep::TimeLine_Free);
     LoadedPackage& pkg = Game_Package();
     pkg = LoadedPackage();
     s_rooms.clear();

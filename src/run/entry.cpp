@@ -12,14 +12,10 @@
 #include "platform/posix/signals_posix.h"
 #include "run/command_line.h"
 #include "run/folders.h"
-#include "run/graphics_bridge.h"
-#include "run/net_bridge.h"
-#include "run/main_loop_install.h"
+#include "run/modules.h"
 #include "run/run_log.h"
-#include "run/script_bridge.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
-#include "run/world_bridge.h"
 #include "script/error_report.h"
 
 void (*g_RunMessageBoxHook)(const char* text) = nullptr;
@@ -45,11 +41,8 @@ static bool IsPlainFile(const std::string& path)
 
 int Kinet_Main(int argc, char** argv)
 {
-    ScriptBridge_Install();
-    MainLoop_Install();
-    WorldBridge_Install();
-    GraphicsBridge_Install();
-    NetBridge_Install();
+    if (!Modules_Install())
+        return 1;
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);
     std::string exeFolder = Entry_FolderOf(GetExecutablePath());
     if (!exeFolder.empty())
@@ -69,15 +62,17 @@ int Kinet_Main(int argc, char** argv)
         ParseCommandLine(Startup_CommandLineText().c_str());
         Log_Configure(cmd.headless, cmd.hasOutputFile ? cmd.outputFile.c_str() : nullptr,
                       cmd.hasDebugOutputFile ? cmd.debugOutputFile.c_str() : nullptr);
-        Startup_RunStep("Console_Configure");
+        Startup_RunStep(StartupStep::Console_Configure);
         if (cmd.headless)
             Signals_InstallHeadlessCrashHandlers();
         else
             Signals_InstallCrashCleanUp();
         if (cmd.hasPackagePath)
             cmd.packagePath = Entry_AbsolutePath(cmd.packagePath);
-        if (!Startup_EarlyInit())
+        if (!Startup_EarlyInit()) {
+            exitCode = 1;
             break;
+        }
         std::string message;
         bool started = Startup_MainInit(&message);
         if (!started) {
@@ -87,7 +82,7 @@ int Kinet_Main(int argc, char** argv)
         }
         while (run.running && !StopRequest_Pending()) {
             g_RunTickHook();
-            Startup_RunStep("PumpMessages");
+            Startup_RunStep(StartupStep::PumpMessages);
         }
         // A stop request ends the run here, as a closed window does; the end
         // events below run to their end again (a second signal ends at once).
@@ -96,7 +91,7 @@ int Kinet_Main(int argc, char** argv)
         // A game stopped by a fatal error does not end as a success.
         if (g_ErrorState.stop)
             exitCode = 1;
-        Startup_RunStep("EndGame");
+        Startup_RunStep(StartupStep::EndGame);
         Startup_EndRun();
         Startup_Shutdown();
         Startup_PrepareRestart();

@@ -1,5 +1,5 @@
 // Event phases over the current room (step rows, alarms, animation, motion,
-// outside room), deferred changes, and the instance side of room changes.
+// outside room), deferred changes and the dispatch of asynchronous events.
 #include "run/frame_step_events.h"
 
 #include <vector>
@@ -9,7 +9,7 @@
 #include "run/frame_step.h"
 #include "run/transitions.h"
 #include "script/code.h"
-#include "script/variable_access.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -18,11 +18,6 @@
 #include "world/room_state.h"
 
 namespace {
-
-constexpr int32_t EVENT_ALARM = 2, EVENT_STEP = 3, EVENT_OTHER = 7;
-constexpr int32_t OTHER_OUTSIDE = 0, OTHER_ANIMATION_END = 7;
-
-std::vector<CInstance*> s_carried;
 
 bool Eligible(const CInstance* instance, uint64_t pass)
 {
@@ -159,151 +154,6 @@ void AsyncDispatch(int32_t sub)
     ForRow(EVENT_OTHER, sub, pass, [&](CInstance* instance) { PerformEvent(instance, instance, instance->objectIndex, EVENT_OTHER, sub); });
 }
 
-// ---- Room changes -------------------------------------------------------------------
-void FreeCarryList()
-{
-    for (CInstance* instance : s_carried)
-        delete instance;
-    s_carried.clear();
-    s_carried.shrink_to_fit();
-}
-
-void CarryPersistent(CRoom* room)
-{
-    FreeCarryList();
-    s_carried.reserve(10);
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (!at->persistent || !at->IsLive())
-            continue;
-        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
-        copy->Assign(at, false);
-        s_carried.push_back(copy);
-        at->markedForDestruction = true;
-        ++g_RoomDestroyCount;
-    }
-}
-
-void PlaceCarried(CRoom* room)
-{
-    for (CInstance* carried : s_carried) {
-        CInstance* target = nullptr;
-        for (CInstance* at = room->active.head; at != nullptr; at = at->i_next)
-            if (at->id == carried->id) {
-                target = at;
-                break;
-            }
-        if (target != nullptr) {
-            target->Assign(carried, true);
-        } else {
-            target = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, false);
-            target->Assign(carried, true);
-            room->active.Insert(target);
-            InstanceMap_Add(target);
-        }
-        if (g_InstanceHooks.createPhysicsBody != nullptr)
-            g_InstanceHooks.createPhysicsBody(target);
-        target->i_carried = true;
-        delete carried;
-    }
-    s_carried.clear();
-}
-
-void UnregisterDormant(CRoom* room)
-{
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (!at->IsLive() || at->persistent)
-            continue;
-        if (at->i_object != nullptr)
-            at->i_object->RemoveInstance(at);
-        InstanceMap_DeleteInstance(at);
-    }
-}
-
-void ReregisterDormant(CRoom* room)
-{
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (at->i_object != nullptr)
-            at->i_object->AddInstance(at);
-        InstanceMap_Add(at);
-    }
-}
-
-void RunFirstVisit(CRoom* room)
-{
-    for (int32_t id : room->firstVisit) {
-        CInstance* instance = Instance_Find(id);
-        if (instance == nullptr)
-            continue;
-        if (instance->i_carried) {
-            instance->i_carried = false;
-            continue;
-        }
-        if (instance->markedForDestruction)
-            continue;
-        PerformEventObject(instance, instance, instance->objectIndex, 0, 0);
-        if (instance->i_creationcode != nullptr) {
-            RValue result = RValue_Real(0.0);
-            Code_Execute_Report(instance, instance, instance->i_creationcode, &result, 1);
-            RValue_Clear(&result);
-        }
-        instance->i_created = true;
-    }
-}
-
-void RunRoomCode(CRoom* room)
-{
-    CCode* code = Code_Get(room->creationCode);
-    if (code == nullptr)
-        return;
-    auto* temp = new CInstance(0, 0, 0, 0, false);
-    RValue result = RValue_Real(0.0);
-    Code_Execute_Report(temp, temp, code, &result, 0);
-    RValue_Clear(&result);
-    delete temp;
-}
-
-void BuildObjectLists() { ObjectLists_Build(false); }
-
-int32_t PendingRoom() { return g_PendingRoomCode; }
-bool RoomPersistent() { return Run_GetCurrentRoom() != nullptr && Run_GetCurrentRoom()->persistent; }
-CInstance* ActiveHead() { return Run_GetCurrentRoom() != nullptr ? Run_GetCurrentRoom()->active.head : nullptr; }
-bool HaveRoom() { return Run_GetCurrentRoom() != nullptr; }
-
-// ---- What variable access and with blocks need -------------------------------------
-CInstanceBase* FindInstance(int32_t id) { return Instance_Find(id); }
-int32_t ObjectParent(int32_t index)
-{
-    CObject* object = Object_Lookup(index);
-    return object != nullptr ? object->parentIndex : -1;
-}
-void ForEachActive(TInstanceVisitor visit, void* context)
-{
-    CRoom* room = Run_GetCurrentRoom();
-    for (CInstance* at = room != nullptr ? room->active.head : nullptr; at != nullptr;) {
-        CInstance* next = at->i_next;
-        if (!visit(at, context))
-            return;
-        at = next;
-    }
-}
-void ForEachObjectInstance(int32_t index, TInstanceVisitor visit, void* context)
-{
-    CObject* object = Object_Lookup(index);
-    if (object == nullptr)
-        return;
-    // A copy: the visitor may create or change instances.
-    std::vector<CInstance*> instances = object->instancesWithChildren.Instances();
-    for (CInstance* instance : instances)
-        if (!visit(instance, context))
-            return;
-}
-void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
-{
-    for (int32_t i = 0; i < Instance_PendingObjectChangeCount(); ++i)
-        if (!visit(Instance_PendingObjectChange(i), context))
-            return;
-}
-
 }  // namespace
 
 void FrameStepEvents_Install()
@@ -316,29 +166,5 @@ void FrameStepEvents_Install()
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
     p.processDeferred = ProcessDeferred;
-    TransitionOps& t = Run_TransitionOps();
-    t.performEventAll = PerformEventAll;
-    t.removeMarked = Room_RemoveMarkedInstances;
-    t.carryPersistent = CarryPersistent;
-    t.placeCarried = PlaceCarried;
-    t.unregisterDormant = UnregisterDormant;
-    t.reregisterDormant = ReregisterDormant;
-    t.runFirstVisit = RunFirstVisit;
-    t.runRoomCode = RunRoomCode;
-    t.buildObjectLists = BuildObjectLists;
-    t.freeCarryList = FreeCarryList;
-    g_EventRoomHooks.pendingRoom = PendingRoom;
-    g_EventRoomHooks.roomPersistent = RoomPersistent;
-    g_EventRoomHooks.activeHead = ActiveHead;
-    g_EventRoomHooks.haveRoom = HaveRoom;
     g_AsyncDispatchHook = AsyncDispatch;
-    WorldHooks world{};
-    world.instanceFind = FindInstance;
-    world.objectGetName = Object_GetName;
-    world.objectExists = Object_Exists;
-    world.objectParent = ObjectParent;
-    world.forEachActive = ForEachActive;
-    world.forEachObjectInstance = ForEachObjectInstance;
-    world.forEachPendingObjectChange = ForEachPendingObjectChange;
-    Variable_SetWorldHooks(world);
 }

@@ -1,13 +1,11 @@
 // The renderer and the main window as start-up and the main loop use them:
 // window creation from the header, graphics start-up, the begin and end of
-// each frame, the message pump, texture pages and the drawing built-ins.
+// each frame, the message pump, the texture-page chunk and the drawing
+// built-ins.
 // A headless run opens no window and starts no device.
 #include "run/graphics_bridge.h"
 
-#include <png.h>
-
 #include <cstring>
-#include <vector>
 
 #include "core/clock.h"
 #include "graphics/builtins/draw_builtins.h"
@@ -16,6 +14,7 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
+#include "graphics/texture_table.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/command_line.h"
@@ -29,21 +28,6 @@
 #include "world/builtins/commands_room.h"
 
 namespace {
-
-// ---- Texture table ----------------------------------------------------------
-
-struct TextureSlot {
-    DeviceTexture* device = nullptr;
-    int width = 0, height = 0;
-};
-std::vector<TextureSlot> s_textures;
-
-// Pages larger than this are refused rather than allocated.
-constexpr uint32_t kMaxPageSide = 16384;
-
-bool TextureExists(int id) { return id >= 0 && static_cast<size_t>(id) < s_textures.size(); }
-
-DeviceTexture* TextureDevice(int id) { return TextureExists(id) ? s_textures[id].device : nullptr; }
 
 // ---- Window -----------------------------------------------------------------
 
@@ -83,7 +67,7 @@ void OnAltF4()
 // go with it.
 void OnClosing()
 {
-    GraphicsBridge_FreeTextures();
+    TextureTable_FreeAll();
     GR_Shutdown();
 }
 
@@ -144,12 +128,12 @@ bool StepInitGraphics()
         d.windowedHeight = d.drawHeight;
     }
     Log_Debug("Background_InitTextures()\n");
-    Startup_RunStep("Background_InitTextures");
+    Startup_RunStep(StartupStep::Background_InitTextures);
     Log_Debug("Sprite_InitTextures()\n");
-    Startup_RunStep("Sprite_InitTextures");
+    Startup_RunStep(StartupStep::Sprite_InitTextures);
     Log_Debug("Font_InitTextures()\n");
-    Startup_RunStep("Font_InitTextures");
-    Startup_RunStep("Display_Prepare");
+    Startup_RunStep(StartupStep::Font_InitTextures);
+    Startup_RunStep(StartupStep::Display_Prepare);
     return true;
 }
 
@@ -182,99 +166,49 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
     return true;
 }
 
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
 bool StepRegisterGraphicFunctions()
 {
-    Draw_RegisterPrimitiveFunctions();
     Display_RegisterFunctions();
+    Draw_RegisterPrimitiveFunctions();
+    Display_RegisterVectorAAFunctions();
     return true;
 }
 
 }  // namespace
 
-int GraphicsBridge_CreateTextureFromPage(const uint8_t* image, uint32_t maxBytes, int, uint32_t)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (image == nullptr || !png_image_begin_read_from_memory(&png, image, maxBytes)) {
-        Log_Debug("Texture page image cannot be decoded\n");
-        return -1;
-    }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxPageSide || png.height > kMaxPageSide) {
-        png_image_free(&png);
-        Log_Debug("Texture page image has an unusable size\n");
-        return -1;
-    }
-    TextureSlot slot;
-    slot.width = static_cast<int>(png.width);
-    slot.height = static_cast<int>(png.height);
-    if (IRenderDevice* device = GR_GetDevice()) {
-        png.format = PNG_FORMAT_BGRA;
-        std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
-        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-            png_image_free(&png);
-            Log_Debug("Texture page image cannot be decoded\n");
-            return -1;
-        }
-        slot.device = device->CreateTexture(slot.width, slot.height, pixels.data());
-    } else {
-        png_image_free(&png);
-    }
-    s_textures.push_back(slot);
-    return static_cast<int>(s_textures.size()) - 1;
-}
+namespace {
 
-bool GraphicsBridge_TextureSize(int id, int* width, int* height)
-{
-    if (!TextureExists(id))
-        return false;
-    *width = s_textures[id].width;
-    *height = s_textures[id].height;
-    return true;
-}
-
-void GraphicsBridge_FreeTextures()
-{
-    IRenderDevice* device = GR_GetDevice();
-    for (TextureSlot& t : s_textures)
-        if (t.device != nullptr && device != nullptr)
-            device->FreeTexture(t.device);
-    s_textures.clear();
-    Texture_ClearPages();
-}
-
-void GraphicsBridge_Install()
+void InstallHooks()
 {
     GLDevice_InstallDisplayPlatform();
-    TextureTableHooks textures;
-    textures.exists = TextureExists;
-    textures.deviceTexture = TextureDevice;
-    textures.createFromPage = GraphicsBridge_CreateTextureFromPage;
-    GR_SetTextureTableHooks(textures);
+    TextureTable_Install();
     PumpMessages_SetHook(Pump);
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;
-    Package_SetChunkReader("TXTR", ReadTexturePages);
-
-    Startup_SetStep("PumpMessages", Step<PumpMessages>);
-    Startup_SetStep("GR_InitCirclePrecision", Step<GR_InitCirclePrecision>);
-    Startup_SetStep("GR_ResetDrawState", Step<GR_ResetDrawState>);
-    Startup_SetStep("Window_Create", StepWindowCreate);
-    Startup_SetStep("Startup_InitGraphics", StepInitGraphics);
-    Startup_SetStep("GR_BeginFrame", [] {
-        GR_BeginFrame();
-        return true;
-    });
-    Startup_SetStep("InitGraphicFunctions", StepRegisterGraphicFunctions);
-    Startup_SetStep("GR_Texture_FreeAll", Step<GraphicsBridge_FreeTextures>);
-    Startup_SetStep("GR_Shutdown", Step<GR_Shutdown>);
-    Startup_SetStep("Window_Destroy", StepWindowDestroy);
 }
+
+bool StepBeginFrame()
+{
+    GR_BeginFrame();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::PumpMessages, AlwaysStep<PumpMessages>},
+    {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
+    {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
+    {StartupStep::Window_Create, StepWindowCreate},
+    {StartupStep::Startup_InitGraphics, StepInitGraphics},
+    {StartupStep::GR_BeginFrame, StepBeginFrame},
+    {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
+    {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
+    {StartupStep::Window_Destroy, StepWindowDestroy},
+};
+
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
+
+}  // namespace
+
+const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);

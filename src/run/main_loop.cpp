@@ -20,6 +20,7 @@ int64_t s_secondStart = 0;
 int32_t s_frameCounter = 0;
 int32_t s_fps = 0;
 int64_t s_deltaTime = 0;
+float s_fpsReal = 0.0f;
 bool s_frameLimiting = true;
 CTimingSource s_gameTiming;
 }  // namespace
@@ -29,6 +30,7 @@ bool Run_UsesGameSpeed() { return Game_Header().layers; }
 
 TickHooks& Run_TickHooks() { return s_hooks; }
 int32_t Run_GetFps() { return s_fps; }
+double Run_GetFpsReal() { return s_fpsReal; }
 int64_t Run_GetDeltaTime() { return s_deltaTime; }
 void Run_SetDeltaTime(int64_t delta) { s_deltaTime = delta; }
 void Run_SetFrameLimiting(bool on) { s_frameLimiting = on; }
@@ -64,6 +66,7 @@ void Run_EnterMainLoop()
     s_frameStart = Timing_Time();
     s_secondStart = s_frameStart;
     s_fps = 0;
+    s_fpsReal = 0.0f;
     s_frameCounter = 0;
     PumpMessages();
     Log_Debug("**********************************.\n");
@@ -110,6 +113,9 @@ int32_t Run_Tick()
             s_hooks.drawVirtualButtons();
         if (s_hooks.endFrame != nullptr)
             s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
+        // The rate this frame's processing time alone would allow.
+        int64_t spent = Timing_Time() - s_frameStart;
+        s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
         if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;

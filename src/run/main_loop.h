@@ -13,6 +13,9 @@ void Run_EnterMainLoop();
 int64_t Run_FrameWait(int32_t targetSpeed, int64_t elapsed);
 /// Frames counted in the last whole second.
 int32_t Run_GetFps();
+/// The frame rate the last frame's processing time would allow (1,000,000
+/// over its microseconds, in single precision).
+double Run_GetFpsReal();
 /// Microseconds between the starts of the last two frame steps.
 int64_t Run_GetDeltaTime();
 void Run_SetDeltaTime(int64_t delta);

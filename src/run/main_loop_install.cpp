@@ -3,13 +3,8 @@
 #include "run/main_loop_install.h"
 
 #include "run/async_queue.h"
-#include "run/builtins/date_builtins.h"
-#include "run/builtins/misc_alarm.h"
-#include "run/builtins/misc_events.h"
-#include "run/builtins/misc_variables.h"
 #include "run/frame_step_events.h"
 #include "run/game_header.h"
-#include "run/hiscore/high_score.h"
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
@@ -64,55 +59,38 @@ bool StepStartFirstRoom()
 
 bool StepGameFunctions()
 {
-    Commands_RegisterRoomFunctions();
     Commands_RegisterInstanceFunctions();
-    Misc_RegisterAlarmFunctions();
-    Misc_RegisterEventFunctions();
-    Misc_RegisterVariableFunctions();
-    MainLoop_InstallVariables();
-    Date_InstallVariables();
+    Commands_RegisterRoomFunctions();
     return true;
 }
 
-bool s_highScoreLoadPending = false;
-
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
-}  // namespace
-
-void MainLoop_Install()
+void InstallHooks()
 {
     g_RunTickHook = Tick;
     FrameStepEvents_Install();
-    Startup_SetStep("Room_Init", StepRoomInit);
-    Startup_SetStep("Room_Prepare", [] { return true; });
-    Startup_SetStep("Room_FreeAll", Step<Room_FreeAll>);
-    Startup_SetStep("Run_StartFirstRoom", StepStartFirstRoom);
-    Startup_SetStep("EndGame", [] {
-        EndGame();
-        Async_FreeAll();
-        return true;
-    });
-    Startup_SetStep("CarryList_Free", Step<CarryList_Free>);
-    Startup_SetStep("InitGameFunctions", StepGameFunctions);
-    Startup_SetStep("HighScore_Init", Step<HighScore_Init>);
-    // The table is registered in the header pass, before start-up maps the
-    // save folder; its file is read once the folder is mapped.
-    Startup_SetStep("HighScore_LoadAtStart", [] {
-        s_highScoreLoadPending = true;
-        return true;
-    });
-    Startup_SetStep("HighScore_LoadPending", [] {
-        if (s_highScoreLoadPending)
-            HighScore_LoadAtStart();
-        s_highScoreLoadPending = false;
-        return true;
-    });
-    Startup_SetStep("HighScore_SaveIfChanged", Step<HighScore_SaveIfChanged>);
-    Package_SetChunkReader("ROOM", ReadRooms);
 }
+
+bool StepEndGame()
+{
+    EndGame();
+    Async_FreeAll();
+    return true;
+}
+
+bool StepRoomPrepare() { return true; }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Room_Init, StepRoomInit},
+    {StartupStep::Room_Prepare, StepRoomPrepare},
+    {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
+    {StartupStep::Run_StartFirstRoom, StepStartFirstRoom},
+    {StartupStep::EndGame, StepEndGame},
+    {StartupStep::CarryList_Free, AlwaysStep<CarryList_Free>},
+    {StartupStep::InitGameFunctions, StepGameFunctions},
+};
+
+const ModuleChunkReader kReaders[] = {{"ROOM", ReadRooms}};
+
+}  // namespace
+
+const KinetModule g_MainLoopModule = MakeModule("main loop", InstallHooks, kSteps, kReaders, MainLoop_Variables());

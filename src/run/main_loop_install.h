@@ -1,6 +1,8 @@
-// Installs the main loop, rooms and transitions into start-up's step table.
+// The main loop, rooms and transitions as start-up sees them.
 #pragma once
+
+#include "script/module.h"
 
 /// Tick hook, room steps, the ROOM reader, the room and game built-ins and
 /// the game-wide variables over rooms, frames and async events.
-void MainLoop_Install();
+extern const KinetModule g_MainLoopModule;

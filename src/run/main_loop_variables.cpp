@@ -64,6 +64,13 @@ bool SV_RoomFlag(CInstance*, int32_t, RValue* value)
         room->*Field = Flag(value);
     return true;
 }
+// The colour reads back as the unsigned 32-bit word it is stored as.
+bool GV_RoomColour(CInstance*, int32_t, RValue* out)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    BuiltinVar_SetReal(out, room != nullptr ? static_cast<double>(static_cast<uint32_t>(room->colour)) : 0.0);
+    return true;
+}
 bool SV_RoomSpeed(CInstance*, int32_t, RValue* value)
 {
     int32_t speed = Int(value);
@@ -155,66 +162,56 @@ bool GV_InstanceId(CInstance*, int32_t index, RValue* out)
     return true;
 }
 
-void Replace(const char* name, TBuiltinGetter getter, TBuiltinSetter setter)
-{
-    int32_t i = Variable_BuiltIn_Find(name);
-    if (i < 0)
-        return;
-    g_BuiltinVariables[i].getter = getter;
-    g_BuiltinVariables[i].setter = setter;
-    g_BuiltinVariables[i].canSet = setter != nullptr;
-}
+const BuiltinAccessor kVariables[] = {
+    {"room", GV_Room, SV_Room},
+    {"room_first", GV_RoomFirst, nullptr},
+    {"room_last", GV_RoomLast, nullptr},
+    {"room_width", GV_RoomField<int32_t, &CRoom::width>, SV_RoomInt<&CRoom::width>},
+    {"room_height", GV_RoomField<int32_t, &CRoom::height>, SV_RoomInt<&CRoom::height>},
+    {"room_speed", GV_RoomField<int32_t, &CRoom::speed>, SV_RoomSpeed},
+    {"room_persistent", GV_RoomField<bool, &CRoom::persistent>, SV_RoomFlag<&CRoom::persistent>},
+    {"room_caption", GV_RoomCaption, SV_RoomCaption},
+    {"background_color", GV_RoomColour, SV_RoomInt<&CRoom::colour>},
+    {"background_colour", GV_RoomColour, SV_RoomInt<&CRoom::colour>},
+    {"background_showcolor", GV_RoomField<bool, &CRoom::showColour>, SV_RoomFlag<&CRoom::showColour>},
+    {"background_showcolour", GV_RoomField<bool, &CRoom::showColour>, SV_RoomFlag<&CRoom::showColour>},
+    {"background_visible", GV_Slot<RoomBackground, bool, &RoomBackground::visible>, SV_Slot<RoomBackground, bool, &RoomBackground::visible>},
+    {"background_foreground", GV_Slot<RoomBackground, bool, &RoomBackground::foreground>, SV_Slot<RoomBackground, bool, &RoomBackground::foreground>},
+    {"background_index", GV_Slot<RoomBackground, int32_t, &RoomBackground::index>, SV_Slot<RoomBackground, int32_t, &RoomBackground::index>},
+    {"background_x", GV_Slot<RoomBackground, float, &RoomBackground::x>, SV_Slot<RoomBackground, float, &RoomBackground::x>},
+    {"background_y", GV_Slot<RoomBackground, float, &RoomBackground::y>, SV_Slot<RoomBackground, float, &RoomBackground::y>},
+    {"background_htiled", GV_Slot<RoomBackground, bool, &RoomBackground::htiled>, SV_Slot<RoomBackground, bool, &RoomBackground::htiled>},
+    {"background_vtiled", GV_Slot<RoomBackground, bool, &RoomBackground::vtiled>, SV_Slot<RoomBackground, bool, &RoomBackground::vtiled>},
+    {"background_xscale", GV_Slot<RoomBackground, float, &RoomBackground::xscale>, SV_Slot<RoomBackground, float, &RoomBackground::xscale>},
+    {"background_yscale", GV_Slot<RoomBackground, float, &RoomBackground::yscale>, SV_Slot<RoomBackground, float, &RoomBackground::yscale>},
+    {"background_hspeed", GV_Slot<RoomBackground, float, &RoomBackground::hspeed>, SV_Slot<RoomBackground, float, &RoomBackground::hspeed>},
+    {"background_vspeed", GV_Slot<RoomBackground, float, &RoomBackground::vspeed>, SV_Slot<RoomBackground, float, &RoomBackground::vspeed>},
+    {"background_blend", GV_Slot<RoomBackground, int32_t, &RoomBackground::blend>, SV_Slot<RoomBackground, int32_t, &RoomBackground::blend>},
+    {"background_alpha", GV_Slot<RoomBackground, float, &RoomBackground::alpha>, SV_Slot<RoomBackground, float, &RoomBackground::alpha>},
+    {"view_enabled", GV_RoomField<bool, &CRoom::viewsEnabled>, SV_RoomFlag<&CRoom::viewsEnabled>},
+    {"view_visible", GV_Slot<RoomView, bool, &RoomView::visible>, SV_Slot<RoomView, bool, &RoomView::visible>},
+    {"view_xview", GV_Slot<RoomView, float, &RoomView::xview>, SV_Slot<RoomView, float, &RoomView::xview>},
+    {"view_yview", GV_Slot<RoomView, float, &RoomView::yview>, SV_Slot<RoomView, float, &RoomView::yview>},
+    {"view_wview", GV_Slot<RoomView, float, &RoomView::wview>, SV_Slot<RoomView, float, &RoomView::wview>},
+    {"view_hview", GV_Slot<RoomView, float, &RoomView::hview>, SV_Slot<RoomView, float, &RoomView::hview>},
+    {"view_xport", GV_Slot<RoomView, int32_t, &RoomView::xport>, SV_Slot<RoomView, int32_t, &RoomView::xport>},
+    {"view_yport", GV_Slot<RoomView, int32_t, &RoomView::yport>, SV_Slot<RoomView, int32_t, &RoomView::yport>},
+    {"view_wport", GV_Slot<RoomView, int32_t, &RoomView::wport>, SV_Slot<RoomView, int32_t, &RoomView::wport>},
+    {"view_hport", GV_Slot<RoomView, int32_t, &RoomView::hport>, SV_Slot<RoomView, int32_t, &RoomView::hport>},
+    {"view_angle", GV_Slot<RoomView, float, &RoomView::angle>, SV_Slot<RoomView, float, &RoomView::angle>},
+    {"view_hborder", GV_Slot<RoomView, int32_t, &RoomView::hborder>, SV_Slot<RoomView, int32_t, &RoomView::hborder>},
+    {"view_vborder", GV_Slot<RoomView, int32_t, &RoomView::vborder>, SV_Slot<RoomView, int32_t, &RoomView::vborder>},
+    {"view_hspeed", GV_Slot<RoomView, int32_t, &RoomView::hspeed>, SV_Slot<RoomView, int32_t, &RoomView::hspeed>},
+    {"view_vspeed", GV_Slot<RoomView, int32_t, &RoomView::vspeed>, SV_Slot<RoomView, int32_t, &RoomView::vspeed>},
+    {"view_object", GV_Slot<RoomView, int32_t, &RoomView::object>, SV_Slot<RoomView, int32_t, &RoomView::object>},
+    {"view_surface_id", GV_Slot<RoomView, int32_t, &RoomView::surface>, SV_Slot<RoomView, int32_t, &RoomView::surface>},
+    {"fps", GV_Fps, nullptr},
+    {"delta_time", GV_DeltaTime, nullptr},
+    {"async_load", GV_AsyncLoad, nullptr},
+    {"instance_count", GV_InstanceCount, nullptr},
+    {"instance_id", GV_InstanceId, nullptr},
+};
 
 }  // namespace
 
-void MainLoop_InstallVariables()
-{
-    Replace("room", GV_Room, SV_Room);
-    Replace("room_first", GV_RoomFirst, nullptr);
-    Replace("room_last", GV_RoomLast, nullptr);
-    Replace("room_width", GV_RoomField<int32_t, &CRoom::width>, SV_RoomInt<&CRoom::width>);
-    Replace("room_height", GV_RoomField<int32_t, &CRoom::height>, SV_RoomInt<&CRoom::height>);
-    Replace("room_speed", GV_RoomField<int32_t, &CRoom::speed>, SV_RoomSpeed);
-    Replace("room_persistent", GV_RoomField<bool, &CRoom::persistent>, SV_RoomFlag<&CRoom::persistent>);
-    Replace("room_caption", GV_RoomCaption, SV_RoomCaption);
-    for (const char* name : {"background_color", "background_colour"})
-        Replace(name, GV_RoomField<int32_t, &CRoom::colour>, SV_RoomInt<&CRoom::colour>);
-    for (const char* name : {"background_showcolor", "background_showcolour"})
-        Replace(name, GV_RoomField<bool, &CRoom::showColour>, SV_RoomFlag<&CRoom::showColour>);
-    Replace("background_visible", GV_Slot<RoomBackground, bool, &RoomBackground::visible>, SV_Slot<RoomBackground, bool, &RoomBackground::visible>);
-    Replace("background_foreground", GV_Slot<RoomBackground, bool, &RoomBackground::foreground>,
-            SV_Slot<RoomBackground, bool, &RoomBackground::foreground>);
-    Replace("background_index", GV_Slot<RoomBackground, int32_t, &RoomBackground::index>, SV_Slot<RoomBackground, int32_t, &RoomBackground::index>);
-    Replace("background_x", GV_Slot<RoomBackground, float, &RoomBackground::x>, SV_Slot<RoomBackground, float, &RoomBackground::x>);
-    Replace("background_y", GV_Slot<RoomBackground, float, &RoomBackground::y>, SV_Slot<RoomBackground, float, &RoomBackground::y>);
-    Replace("background_htiled", GV_Slot<RoomBackground, bool, &RoomBackground::htiled>, SV_Slot<RoomBackground, bool, &RoomBackground::htiled>);
-    Replace("background_vtiled", GV_Slot<RoomBackground, bool, &RoomBackground::vtiled>, SV_Slot<RoomBackground, bool, &RoomBackground::vtiled>);
-    Replace("background_xscale", GV_Slot<RoomBackground, float, &RoomBackground::xscale>, SV_Slot<RoomBackground, float, &RoomBackground::xscale>);
-    Replace("background_yscale", GV_Slot<RoomBackground, float, &RoomBackground::yscale>, SV_Slot<RoomBackground, float, &RoomBackground::yscale>);
-    Replace("background_hspeed", GV_Slot<RoomBackground, float, &RoomBackground::hspeed>, SV_Slot<RoomBackground, float, &RoomBackground::hspeed>);
-    Replace("background_vspeed", GV_Slot<RoomBackground, float, &RoomBackground::vspeed>, SV_Slot<RoomBackground, float, &RoomBackground::vspeed>);
-    Replace("background_blend", GV_Slot<RoomBackground, int32_t, &RoomBackground::blend>, SV_Slot<RoomBackground, int32_t, &RoomBackground::blend>);
-    Replace("background_alpha", GV_Slot<RoomBackground, float, &RoomBackground::alpha>, SV_Slot<RoomBackground, float, &RoomBackground::alpha>);
-    Replace("view_enabled", GV_RoomField<bool, &CRoom::viewsEnabled>, SV_RoomFlag<&CRoom::viewsEnabled>);
-    Replace("view_visible", GV_Slot<RoomView, bool, &RoomView::visible>, SV_Slot<RoomView, bool, &RoomView::visible>);
-    Replace("view_xview", GV_Slot<RoomView, float, &RoomView::xview>, SV_Slot<RoomView, float, &RoomView::xview>);
-    Replace("view_yview", GV_Slot<RoomView, float, &RoomView::yview>, SV_Slot<RoomView, float, &RoomView::yview>);
-    Replace("view_wview", GV_Slot<RoomView, float, &RoomView::wview>, SV_Slot<RoomView, float, &RoomView::wview>);
-    Replace("view_hview", GV_Slot<RoomView, float, &RoomView::hview>, SV_Slot<RoomView, float, &RoomView::hview>);
-    Replace("view_xport", GV_Slot<RoomView, int32_t, &RoomView::xport>, SV_Slot<RoomView, int32_t, &RoomView::xport>);
-    Replace("view_yport", GV_Slot<RoomView, int32_t, &RoomView::yport>, SV_Slot<RoomView, int32_t, &RoomView::yport>);
-    Replace("view_wport", GV_Slot<RoomView, int32_t, &RoomView::wport>, SV_Slot<RoomView, int32_t, &RoomView::wport>);
-    Replace("view_hport", GV_Slot<RoomView, int32_t, &RoomView::hport>, SV_Slot<RoomView, int32_t, &RoomView::hport>);
-    Replace("view_angle", GV_Slot<RoomView, float, &RoomView::angle>, SV_Slot<RoomView, float, &RoomView::angle>);
-    Replace("view_hborder", GV_Slot<RoomView, int32_t, &RoomView::hborder>, SV_Slot<RoomView, int32_t, &RoomView::hborder>);
-    Replace("view_vborder", GV_Slot<RoomView, int32_t, &RoomView::vborder>, SV_Slot<RoomView, int32_t, &RoomView::vborder>);
-    Replace("view_hspeed", GV_Slot<RoomView, int32_t, &RoomView::hspeed>, SV_Slot<RoomView, int32_t, &RoomView::hspeed>);
-    Replace("view_vspeed", GV_Slot<RoomView, int32_t, &RoomView::vspeed>, SV_Slot<RoomView, int32_t, &RoomView::vspeed>);
-    Replace("view_object", GV_Slot<RoomView, int32_t, &RoomView::object>, SV_Slot<RoomView, int32_t, &RoomView::object>);
-    Replace("view_surface_id", GV_Slot<RoomView, int32_t, &RoomView::surface>, SV_Slot<RoomView, int32_t, &RoomView::surface>);
-    Replace("fps", GV_Fps, nullptr);
-    Replace("delta_time", GV_DeltaTime, nullptr);
-    Replace("async_load", GV_AsyncLoad, nullptr);
-    Replace("instance_count", GV_InstanceCount, nullptr);
-    Replace("instance_id", GV_InstanceId, nullptr);
-}
+std::span<const BuiltinAccessor> MainLoop_Variables() { return kVariables; }

@@ -1,6 +1,9 @@
 // Game-wide built-in variables over the room, views, frames and async events.
 #pragma once
 
-/// Puts the getters and setters in place of the registry's placeholders;
-/// call after the registry is filled.
-void MainLoop_InstallVariables();
+#include <span>
+
+#include "script/builtin_variables.h"
+
+/// The main loop's accessor table for the built-in variable registry.
+std::span<const BuiltinAccessor> MainLoop_Variables();

@@ -1,8 +1,12 @@
-// The "Misc.." built-in family. show_debug_message and the date built-ins are
-// registered so far; the rest of the family joins with the miscellaneous
-// built-ins.
+// The "Misc.." built-in family, registered in its fixed order: events by
+// hand, debug output, alarms, variables by name, the date built-ins, then the
+// game speed. The external-call, window and clipboard built-ins join when
+// their subsystems are built.
 #include "run/misc_builtins.h"
 
+#include "run/builtins/misc_alarm.h"
+#include "run/builtins/misc_events.h"
+#include "run/builtins/misc_variables.h"
 #include "core/console.h"
 #include "core/value_text.h"
 #include "run/builtins/date_builtins.h"
@@ -24,10 +28,19 @@ void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue
     VM_Free(text);
 }
 
+namespace {
+const BuiltinRegistration kDebugMessage[] = {{"show_debug_message", F_ShowDebugMessage, 1, 1}};
+}  // namespace
+
 void InitMiscFunctions()
 {
-    Function_Add("show_debug_message", F_ShowDebugMessage, 1, 1);
+    Misc_RegisterEventFunctions();
+    Function_AddTable(kDebugMessage);
+    Misc_RegisterDebugFunctions();
+    Misc_RegisterAlarmFunctions();
+    Misc_RegisterVariableFunctions();
     // Every run starts in local time.
     Date_SetUtc(false);
     Misc_RegisterDateFunctions();
+    Misc_RegisterSpeedFunctions();
 }

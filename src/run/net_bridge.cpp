@@ -40,25 +40,33 @@ struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
 
 int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
 
-}  // namespace
-
-void NetBridge_Install()
+void InstallHooks()
 {
-    Startup_SetStep("InitBufferFunctions", [] {
-        InitBufferFunctions();
-        return true;
-    });
-    Startup_SetStep("InitQuovaFunctions", [] {
-        Hash_RegisterFunctions();
-        return true;
-    });
-    // Each pass of the game starts with no buffers and no open group.
-    Startup_SetStep("Buffer_FreeAll", [] {
-        Buffer_FreeAll();
-        AsyncSaveLoad_ResetGroup();
-        return true;
-    });
     g_AsyncSaveLoadSubmitHook = Submit;
     g_AsyncBufferDeleteHook = Buffer_Delete;
     DsMapSecure_SetBufferLookup(Buffer_Get);
 }
+
+bool StepRegisterHashFunctions()
+{
+    Hash_RegisterFunctions();
+    return true;
+}
+
+// Each pass of the game starts with no buffers and no open group.
+bool StepFreeBuffers()
+{
+    Buffer_FreeAll();
+    AsyncSaveLoad_ResetGroup();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitBufferFunctions, AlwaysStep<InitBufferFunctions>},
+    {StartupStep::InitQuovaFunctions, StepRegisterHashFunctions},
+    {StartupStep::Buffer_FreeAll, StepFreeBuffers},
+};
+
+}  // namespace
+
+const KinetModule g_NetModule = MakeModule("net", InstallHooks, kSteps);

@@ -1,5 +1,7 @@
-// Installs the buffer family's start-up step and connects asynchronous
+// The buffer family's start-up steps and the connection of asynchronous
 // buffer saves and loads to the pending-request list.
 #pragma once
 
-void NetBridge_Install();
+#include "script/module.h"
+
+extern const KinetModule g_NetModule;

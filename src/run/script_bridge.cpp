@@ -204,16 +204,7 @@ bool VerifyCode(std::string* error)
 void SelectCheckedGridAccessors() { DsGrid_SelectAccessors(true); }
 void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
 
-template <void (*F)()>
-bool Step()
-{
-    F();
-    return true;
-}
-
-}  // namespace
-
-void ScriptBridge_Install()
+void InstallHooks()
 {
     Console_Init();
     // A run that ends through exit() (a fatal error) skips the shutdown
@@ -236,39 +227,45 @@ void ScriptBridge_Install()
     g_OpenIniHook = OpenIni;
     MessageBoxSDL_Install();
     g_RunMessageBoxHook = [](const char* text) { ShowMessageBox(text); };
-    Package_SetChunkReader("SCPT", ReadScripts);
-
-    Startup_SetStep("Console_Configure", Step<ApplyCommandLine>);
-    Startup_SetStep("Header_Apply", Step<ApplyHeader>);
-    Startup_SetStep("Options_Apply", Step<ApplyOptions>);
-    Startup_SetStep("Random_SeedStart", Step<SeedRandom>);
-    Startup_SetStep("Thread_MarkMain", Step<Thread_SetMainThreadMark>);
-    Startup_SetStep("MemoryManager_DumpTotal", Step<MemoryManager_DumpTotal>);
-    Startup_SetStep("Timing_Init", Step<Timing_Init>);
-    Startup_SetStep("CRC32_InitTable", Step<CRC32_InitTable>);
-    Startup_SetStep("TempDirectory_Init", Step<TempDirectory_Init>);
-    Startup_SetStep("Constant_RegisterBuiltins", Step<Constant_RegisterBuiltins>);
-    Startup_SetStep("Variable_Init", Step<Variable_Init>);
-    Startup_SetStep("LoadSave_Init", Step<SetFolders>);
-    Startup_SetStep("Function_Math_Init", Step<Function_Math_Init>);
-    Startup_SetStep("InitFileFunctions", Step<InitFileFunctions>);
     File_SetParameterListHook(&CommandLine_Tokens);
-    Startup_SetStep("DsGrid_SelectCheckedAccessors", Step<SelectCheckedGridAccessors>);
-    Startup_SetStep("DsGrid_SelectFastAccessors", Step<SelectFastGridAccessors>);
-    Startup_SetStep("InitDataStructuresFunctions", Step<InitDataStructuresFunctions>);
-    Startup_SetStep("InitMiscFunctions", Step<InitMiscFunctions>);
-    Startup_SetStep("Script_DeleteAll", Step<Script_DeleteAll>);
-    Startup_SetStep("Code_Constant_Prepare", PrepareConstants);
-    Startup_SetStep("Script_Prepare", Script_Prepare);
-    Startup_SetStep("Variable_InitGlobalUsed", Step<Variable_InitGlobalUsed>);
-    Startup_SetStep("Constant_FreeAll", Step<Constant_FreeAll>);
-    Startup_SetStep("Function_Clear", Step<Function_Clear>);
-    Startup_SetStep("Code_Variable_Shutdown", Step<Code_Variable_Shutdown>);
-    Startup_SetStep("Ds_DestroyAll", Step<Ds_DestroyAll>);
-    Startup_SetStep("Script_Shutdown", Step<Script_Shutdown>);
-    Startup_SetStep("Variable_BuiltIn_Clear", Step<Variable_BuiltIn_Clear>);
-    Startup_SetStep("TempDirectory_Shutdown", Step<TempDirectory_Shutdown>);
-    Startup_SetStep("Console_Shutdown", Step<Console_Shutdown>);
-    Startup_SetStep("Error_ClearFatal", Step<Error_ResetState>);
-    Startup_SetStep("QVObjectBase_FreeAll", Step<GlobalObject_Destroy>);
 }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Console_Configure, AlwaysStep<ApplyCommandLine>},
+    {StartupStep::Header_Apply, AlwaysStep<ApplyHeader>},
+    {StartupStep::Options_Apply, AlwaysStep<ApplyOptions>},
+    {StartupStep::Random_SeedStart, AlwaysStep<SeedRandom>},
+    {StartupStep::Thread_MarkMain, AlwaysStep<Thread_SetMainThreadMark>},
+    {StartupStep::MemoryManager_DumpTotal, AlwaysStep<MemoryManager_DumpTotal>},
+    {StartupStep::Timing_Init, AlwaysStep<Timing_Init>},
+    {StartupStep::CRC32_InitTable, AlwaysStep<CRC32_InitTable>},
+    {StartupStep::TempDirectory_Init, AlwaysStep<TempDirectory_Init>},
+    {StartupStep::Constant_RegisterBuiltins, AlwaysStep<Constant_RegisterBuiltins>},
+    {StartupStep::LoadSave_Init, AlwaysStep<SetFolders>},
+    {StartupStep::Function_Math_Init, AlwaysStep<Function_Math_Init>},
+    {StartupStep::InitFileFunctions, AlwaysStep<InitFileFunctions>},
+    {StartupStep::DsGrid_SelectCheckedAccessors, AlwaysStep<SelectCheckedGridAccessors>},
+    {StartupStep::DsGrid_SelectFastAccessors, AlwaysStep<SelectFastGridAccessors>},
+    {StartupStep::InitDataStructuresFunctions, AlwaysStep<InitDataStructuresFunctions>},
+    {StartupStep::InitMiscFunctions, AlwaysStep<InitMiscFunctions>},
+    {StartupStep::Script_DeleteAll, AlwaysStep<Script_DeleteAll>},
+    {StartupStep::Code_Constant_Prepare, PrepareConstants},
+    {StartupStep::Script_Prepare, Script_Prepare},
+    {StartupStep::Variable_InitGlobalUsed, AlwaysStep<Variable_InitGlobalUsed>},
+    {StartupStep::Constant_FreeAll, AlwaysStep<Constant_FreeAll>},
+    {StartupStep::Function_Clear, AlwaysStep<Function_Clear>},
+    {StartupStep::Code_Variable_Shutdown, AlwaysStep<Code_Variable_Shutdown>},
+    {StartupStep::Ds_DestroyAll, AlwaysStep<Ds_DestroyAll>},
+    {StartupStep::Script_Shutdown, AlwaysStep<Script_Shutdown>},
+    {StartupStep::Variable_BuiltIn_Clear, AlwaysStep<Variable_BuiltIn_Clear>},
+    {StartupStep::TempDirectory_Shutdown, AlwaysStep<TempDirectory_Shutdown>},
+    {StartupStep::Console_Shutdown, AlwaysStep<Console_Shutdown>},
+    {StartupStep::Error_ClearFatal, AlwaysStep<Error_ResetState>},
+    {StartupStep::QVObjectBase_FreeAll, AlwaysStep<GlobalObject_Destroy>},
+};
+
+const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts}};
+
+}  // namespace
+
+const KinetModule g_ScriptModule = MakeModule("script", InstallHooks, kSteps, kReaders);

@@ -1,6 +1,7 @@
-// Connects start-up to the core runtime and the script engine: installs
-// their steps, chunk readers and name resolvers into the start-up tables.
+// Connects start-up to the core runtime and the script engine: their hooks,
+// steps, chunk readers and name resolvers.
 #pragma once
 
-/// Installs every step of the core runtime and the script engine.
-void ScriptBridge_Install();
+#include "script/module.h"
+
+extern const KinetModule g_ScriptModule;

@@ -59,27 +59,32 @@ void Run_FreeGlobals()
     s_globals.captionLives.clear();
     s_globals.captionHealth.clear();
     s_globals.gameId = 0;
-    Startup_RunStep("QVObjectBase_FreeAll");
+    Startup_RunStep(StartupStep::QVObjectBase_FreeAll);
 }
 
 void Code_SetReleaseMode(bool boundsChecking)
 {
     s_globals.boundsChecking = boundsChecking;
-    Startup_RunStep(boundsChecking ? "DsGrid_SelectCheckedAccessors" : "DsGrid_SelectFastAccessors");
-    Startup_RunStep(boundsChecking ? "VertexBuffer_SelectCheckedWriters" : "VertexBuffer_SelectFastWriters");
+    Startup_RunStep(boundsChecking ? StartupStep::DsGrid_SelectCheckedAccessors : StartupStep::DsGrid_SelectFastAccessors);
+    Startup_RunStep(boundsChecking ? StartupStep::VertexBuffer_SelectCheckedWriters : StartupStep::VertexBuffer_SelectFastWriters);
 }
 
 bool Startup_EarlyInit()
 {
-    static const char* const before[] = {"BuiltinImages_Bind", "Timing_Init", "CRC32_InitTable", "GdiPlus_Startup",
-                                         "TempDirectory_Init", "GR_InitCirclePrecision", "Constant_RegisterBuiltins",
-                                         "GR_Window_ResetViewRegions", "Particle_Init"};
-    for (const char* step : before)
+    static const StartupStep before[] = {StartupStep::BuiltinImages_Bind, StartupStep::Timing_Init, StartupStep::CRC32_InitTable, StartupStep::GdiPlus_Startup,
+                                         StartupStep::TempDirectory_Init, StartupStep::GR_InitCirclePrecision, StartupStep::Constant_RegisterBuiltins,
+                                         StartupStep::GR_Window_ResetViewRegions, StartupStep::Particle_Init};
+    for (StartupStep step : before)
         Startup_RunStep(step);
     Run_InitGlobals();
-    Startup_RunStep("Sound_Nop");
-    static const char* const after[] = {"Variable_Init", "Path_Init", "HighScore_Init", "Run_ClearDeferredLists", "PumpMessages"};
-    for (const char* step : after)
+    Startup_RunStep(StartupStep::Sound_Nop);
+    // A built-in variable accessor for a name nobody registered is a wiring
+    // fault: the run does not start.
+    if (!Startup_RunStep(StartupStep::Variable_Init))
+        return false;
+    static const StartupStep after[] = {StartupStep::Path_Init, StartupStep::HighScore_Init, StartupStep::Run_ClearDeferredLists,
+                                        StartupStep::PumpMessages};
+    for (StartupStep step : after)
         Startup_RunStep(step);
     return true;
 }
@@ -88,36 +93,36 @@ void InitCVLFunctions()
 {
     struct Family {
         const char* label;
-        const char* registrars[2];
+        StartupStep registrars[2];
     };
     static const Family families[] = {
-        {"HighScore..", {"HighScore_LoadAtStart", nullptr}},
-        {"Game..", {"InitGameFunctions", nullptr}},
-        {"Math..", {"Function_Math_Init", nullptr}},
-        {"Graphic..", {"InitGraphicFunctions", nullptr}},
-        {"Action..", {"InitActionFunctions", nullptr}},
-        {"File..", {"InitFileFunctions", nullptr}},
-        {"Resource..", {"InitResourceFunctions", nullptr}},
-        {"Interaction..", {"InitInteractionFunctions", nullptr}},
-        {"3D..", {"Init3DFunctions", nullptr}},
-        {"Particle..", {"Function_Particle_Init", nullptr}},
-        {"Misc..", {"InitMiscFunctions", nullptr}},
-        {"DS..", {"InitDataStructuresFunctions", nullptr}},
-        {"Sound..", {"InitSoundFunctions", nullptr}},
-        {"Physics..", {"Function_Physics_Init", nullptr}},
-        {"Gamepad..", {"InitGamepadFunctions", nullptr}},
-        {"Buffers..", {"InitBufferFunctions", "InitVertexBufferFunctions"}},
-        {"Networking..", {"InitNetworkFunctions", nullptr}},
-        {"Shaders..", {"InitShaderFunctions", "InitVertexFormatFunctions"}},
-        {nullptr, {"InitSteamFunctions", "InitPushFunctions"}},
-        {"Quova..", {"InitQuovaFunctions", nullptr}},
-        {nullptr, {"InitWin8Functions", "InitLayerFunctions"}},
+        {"HighScore..", {StartupStep::HighScore_LoadAtStart, StartupStep::Count}},
+        {"Game..", {StartupStep::InitGameFunctions, StartupStep::Count}},
+        {"Math..", {StartupStep::Function_Math_Init, StartupStep::Count}},
+        {"Graphic..", {StartupStep::InitGraphicFunctions, StartupStep::Count}},
+        {"Action..", {StartupStep::InitActionFunctions, StartupStep::Count}},
+        {"File..", {StartupStep::InitFileFunctions, StartupStep::Count}},
+        {"Resource..", {StartupStep::InitResourceFunctions, StartupStep::Count}},
+        {"Interaction..", {StartupStep::InitInteractionFunctions, StartupStep::Count}},
+        {"3D..", {StartupStep::Init3DFunctions, StartupStep::Count}},
+        {"Particle..", {StartupStep::Function_Particle_Init, StartupStep::Count}},
+        {"Misc..", {StartupStep::InitMiscFunctions, StartupStep::Count}},
+        {"DS..", {StartupStep::InitDataStructuresFunctions, StartupStep::Count}},
+        {"Sound..", {StartupStep::InitSoundFunctions, StartupStep::Count}},
+        {"Physics..", {StartupStep::Function_Physics_Init, StartupStep::Count}},
+        {"Gamepad..", {StartupStep::InitGamepadFunctions, StartupStep::Count}},
+        {"Buffers..", {StartupStep::InitBufferFunctions, StartupStep::InitVertexBufferFunctions}},
+        {"Networking..", {StartupStep::InitNetworkFunctions, StartupStep::Count}},
+        {"Shaders..", {StartupStep::InitShaderFunctions, StartupStep::InitVertexFormatFunctions}},
+        {nullptr, {StartupStep::InitSteamFunctions, StartupStep::InitPushFunctions}},
+        {"Quova..", {StartupStep::InitQuovaFunctions, StartupStep::Count}},
+        {nullptr, {StartupStep::InitWin8Functions, StartupStep::InitLayerFunctions}},
     };
     for (const Family& f : families) {
         if (f.label != nullptr)
             Log_Debug("%s", f.label);
-        for (const char* registrar : f.registrars)
-            if (registrar != nullptr)
+        for (StartupStep registrar : f.registrars)
+            if (registrar != StartupStep::Count)
                 Startup_RunStep(registrar);
     }
     Log_Debug("Fini\n");
@@ -132,9 +137,9 @@ static void StartDebugServer()
     if (Game_Header().debugOff != 0 || !cmd.debugMode || !Game_IniSettings().newDebugger || s_globals.debugServerRunning)
         return;
     Log_Output("Start debug server\n");
-    if (Startup_HasStep("DebugServer::Start") && Startup_RunStep("DebugServer::Start")) {
+    if (Startup_HasStep(StartupStep::DebugServer_Start) && Startup_RunStep(StartupStep::DebugServer_Start)) {
         s_globals.debugServerRunning = true;
-        Startup_RunStep("DebuggerCreateIPSocket");
+        Startup_RunStep(StartupStep::DebuggerCreateIPSocket);
         s_globals.waitingForDebugger = true;
     } else {
         Log_Output("Failed to create debug server\n");
@@ -145,7 +150,7 @@ bool Startup_MainInit(std::string* message)
 {
     Log_Debug("\n***************************************\n*     Quova Works Kinet v%d.%d(%d)[r%d]    *\n***************************************\t \n",
               1, 0, 999, 32908);
-    Startup_RunStep("Thread_MarkMain");
+    Startup_RunStep(StartupStep::Thread_MarkMain);
     LoadStatus status = KinetLoadGame(message);
     if (status != LoadStatus::Loaded)
         return false;
@@ -154,34 +159,34 @@ bool Startup_MainInit(std::string* message)
         return false;
     // The save folder is named from the header, so the file sandbox gets its
     // folders once the header pass has read it.
-    Startup_RunStep("LoadSave_Init");
-    Startup_RunStep("HighScore_LoadPending");
+    Startup_RunStep(StartupStep::LoadSave_Init);
+    Startup_RunStep(StartupStep::HighScore_LoadPending);
     Log_Debug("Create Window\n");
-    Startup_RunStep("Window_Create");
+    Startup_RunStep(StartupStep::Window_Create);
     Log_Debug("Init Graphics\n");
-    if (!Startup_RunStep("Startup_InitGraphics")) {
+    if (!Startup_RunStep(StartupStep::Startup_InitGraphics)) {
         *message = "Graphics could not be started.";
         return false;
     }
     Log_Debug("IO Init\n");
-    Startup_RunStep("IO_Init");
+    Startup_RunStep(StartupStep::IO_Init);
     Log_Debug("Process Messages\n");
-    Startup_RunStep("PumpMessages");
+    Startup_RunStep(StartupStep::PumpMessages);
     Log_Debug("Splash!\n");
     if (!CommandLine_Options().headless)
-        Startup_RunStep("Splash_Show");
+        Startup_RunStep(StartupStep::Splash_Show);
     Log_Debug("Start Frame\n");
-    Startup_RunStep("GR_BeginFrame");
+    Startup_RunStep(StartupStep::GR_BeginFrame);
     Log_Debug("Part Create Textures\n");
-    Startup_RunStep("Particle_CreateTextures");
+    Startup_RunStep(StartupStep::Particle_CreateTextures);
     Log_Debug("Debug Init Remote Interface\n");
     Log_Debug("VM Init\n");
-    Startup_RunStep("VM_Init");
+    Startup_RunStep(StartupStep::VM_Init);
     StartDebugServer();
     Log_Debug("Create Score Form\n");
     Log_Debug("Create Load Form\n");
     Log_Debug("Create Error Form\n");
-    Startup_RunStep("ErrorDialog_Init");
+    Startup_RunStep(StartupStep::ErrorDialog_Init);
     Log_Debug("Do The Work\n");
     return PrepareGame(message);
 }
@@ -189,13 +194,13 @@ bool Startup_MainInit(std::string* message)
 bool PrepareGame(std::string* message)
 {
     std::srand(2101988);
-    Startup_RunStep("Random_SeedStart");
+    Startup_RunStep(StartupStep::Random_SeedStart);
     if (!LoadGameData(message)) {
         Log_Debug("Failed to load the game\n");
         return false;
     }
-    Startup_RunStep("Options_Apply");
-    Startup_RunStep("Variable_InitGlobalUsed");
+    Startup_RunStep(StartupStep::Options_Apply);
+    Startup_RunStep(StartupStep::Variable_InitGlobalUsed);
     Log_Debug("PrepareGame()\n");
     if (!PrepareResources(message))
         return false;
@@ -207,11 +212,11 @@ bool PrepareGame(std::string* message)
 void Run_Start()
 {
     s_globals.running = true;
-    Startup_RunStep("MemoryManager_DumpTotal");
+    Startup_RunStep(StartupStep::MemoryManager_DumpTotal);
     if (s_globals.waitingForDebugger)
         return;
-    if (Startup_HasStep("Run_StartFirstRoom")) {
-        Startup_RunStep("Run_StartFirstRoom");
+    if (Startup_HasStep(StartupStep::Run_StartFirstRoom)) {
+        Startup_RunStep(StartupStep::Run_StartFirstRoom);
         return;
     }
     const GameHeader& h = Game_Header();
@@ -234,26 +239,26 @@ void Run_Start()
 
 void Startup_EndRun()
 {
-    Startup_RunStep("IO_Shutdown");
-    Startup_RunStep("Sound_Shutdown");
-    Startup_RunStep("Profiler::DumpAtExit");
+    Startup_RunStep(StartupStep::IO_Shutdown);
+    Startup_RunStep(StartupStep::Sound_Shutdown);
+    Startup_RunStep(StartupStep::Profiler_DumpAtExit);
 }
 
 void Startup_Shutdown()
 {
-    static const char* const steps[] = {
-        "Platform_OnExit", "Network_CloseAll", "Buffer_FreeAll", "Steam_Shutdown", "HighScore_SaveIfChanged", "Constant_FreeAll",
-        "Function_Clear", "Code_Main_Shutdown", "Code_Variable_Shutdown", "Ds_DestroyAll", "MPGrid_FreeAll", "Room_FreeAll",
-        "Instance_FreeAll", "CarryList_Free", "ObjectLists_Free", "Object_FreeAll", "ObjectClass_Shutdown",
-        "Particle_Free", "Sprite_EndHook", "Sprite_Free", "TempDirectory_Shutdown", "VertexFormat_FreeAll",
-        "Display_LogFrameStats", "Background_Free", "GR_Texture_FreeAll", "Script_Shutdown", "Variable_BuiltIn_Clear",
-        "Font_Free", "GR_Text_Shutdown", "Dialog_FreeStrings", "File_CloseAll", "TimeLine_Shutdown"};
-    for (const char* step : steps)
+    static const StartupStep steps[] = {
+        StartupStep::Platform_OnExit, StartupStep::Network_CloseAll, StartupStep::Buffer_FreeAll, StartupStep::Steam_Shutdown, StartupStep::HighScore_SaveIfChanged, StartupStep::Constant_FreeAll,
+        StartupStep::Function_Clear, StartupStep::Code_Main_Shutdown, StartupStep::Code_Variable_Shutdown, StartupStep::Ds_DestroyAll, StartupStep::MPGrid_FreeAll, StartupStep::Room_FreeAll,
+        StartupStep::Instance_FreeAll, StartupStep::CarryList_Free, StartupStep::ObjectLists_Free, StartupStep::Object_FreeAll, StartupStep::ObjectClass_Shutdown,
+        StartupStep::Particle_Free, StartupStep::Sprite_EndHook, StartupStep::Sprite_Free, StartupStep::TempDirectory_Shutdown, StartupStep::VertexFormat_FreeAll,
+        StartupStep::Display_LogFrameStats, StartupStep::Background_Free, StartupStep::GR_Texture_FreeAll, StartupStep::Script_Shutdown, StartupStep::Variable_BuiltIn_Clear,
+        StartupStep::Font_Free, StartupStep::GR_Text_Shutdown, StartupStep::Dialog_FreeStrings, StartupStep::File_CloseAll, StartupStep::TimeLine_Shutdown};
+    for (StartupStep step : steps)
         Startup_RunStep(step);
     FreeGameData();
-    static const char* const last[] = {"Sound_Free", "Console_Shutdown", "Profiler::Shutdown", "GR_Shutdown", "Window_Destroy",
-                                       "GdiPlus_Shutdown"};
-    for (const char* step : last)
+    static const StartupStep last[] = {StartupStep::Sound_Free, StartupStep::Console_Shutdown, StartupStep::Profiler_Shutdown, StartupStep::GR_Shutdown, StartupStep::Window_Destroy,
+                                       StartupStep::GdiPlus_Shutdown};
+    for (StartupStep step : last)
         Startup_RunStep(step);
 }
 
@@ -274,7 +279,7 @@ void Startup_PrepareRestart()
         s_chainedSaveFolder.clear();
         s_chainRequested = false;
     } else if (cmd.hasReturnGame) {
-        Startup_RunStep("Error_ClearFatal");
+        Startup_RunStep(StartupStep::Error_ClearFatal);
         s_commandLine = "-game \"" + cmd.returnGame + "\"";
         s_globals.subGame = false;
         s_globals.restart = true;

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-/// Early init in its fixed order; always true.
+/// Early init in its fixed order; false when the built-in variables cannot
+/// be wired (an accessor names an unregistered variable).
 bool Startup_EarlyInit();
 /// Main init: loads the package and prepares and starts the game. False when
 /// the game cannot run; `message` then says why (already shown and logged).

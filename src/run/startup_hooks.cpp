@@ -1,46 +1,63 @@
-// Name-keyed tables of start-up steps and chunk readers.
+// Tables of start-up steps (by enumerated step) and chunk readers (by tag).
 #include "run/startup_hooks.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 
 namespace {
-std::map<std::string, TStartupStep>& Steps()
-{
-    static std::map<std::string, TStartupStep> steps;
-    return steps;
-}
+TStartupStep s_steps[kStartupStepCount];
+
 std::map<std::string, TChunkReader>& Readers()
 {
     static std::map<std::string, TChunkReader> readers;
     return readers;
 }
+
+bool Valid(StartupStep step)
+{
+    int32_t i = static_cast<int32_t>(step);
+    return i >= 0 && i < kStartupStepCount;
+}
 }  // namespace
 
 bool (*g_RunCodeHook)(int32_t codeIndex) = nullptr;
 
-void Startup_SetStep(const char* name, TStartupStep step)
+bool Startup_SetStep(StartupStep step, TStartupStep run)
 {
-    if (step != nullptr)
-        Steps()[name] = step;
-    else
-        Steps().erase(name);
+    if (!Valid(step))
+        return false;
+    TStartupStep& slot = s_steps[static_cast<int32_t>(step)];
+    if (run != nullptr && slot != nullptr && slot != run) {
+        std::fprintf(stderr, "Start-up step %s is installed twice\n", StartupStep_Name(step));
+        return false;
+    }
+    slot = run;
+    return true;
 }
 
-bool Startup_RunStep(const char* name)
+bool Startup_RunStep(StartupStep step)
 {
-    auto it = Steps().find(name);
-    return it == Steps().end() || it->second();
+    if (!Valid(step))
+        return true;
+    TStartupStep run = s_steps[static_cast<int32_t>(step)];
+    return run == nullptr || run();
 }
 
-bool Startup_HasStep(const char* name) { return Steps().count(name) != 0; }
+bool Startup_HasStep(StartupStep step) { return Valid(step) && s_steps[static_cast<int32_t>(step)] != nullptr; }
 
-void Package_SetChunkReader(const char* tag, TChunkReader reader)
+bool Package_SetChunkReader(const char* tag, TChunkReader reader)
 {
-    if (reader != nullptr)
-        Readers()[tag] = reader;
-    else
+    if (reader == nullptr) {
         Readers().erase(tag);
+        return true;
+    }
+    auto [it, added] = Readers().emplace(tag, reader);
+    if (!added && it->second != reader) {
+        std::fprintf(stderr, "Chunk reader %s is installed twice\n", tag);
+        return false;
+    }
+    return true;
 }
 
 TChunkReader Package_GetChunkReader(const char* tag)

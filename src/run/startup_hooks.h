@@ -1,27 +1,26 @@
-// Steps that start-up, preparation and shutdown call in other subsystems.
-// Each is looked up by its interface name; a subsystem that is not built yet
-// leaves its steps empty, and an empty step succeeds without doing anything.
+// Steps that start-up, preparation and shutdown call in other subsystems,
+// and the package chunk readers. A subsystem that is not built yet leaves its
+// steps empty, and an empty step succeeds without doing anything.
 #pragma once
 
 #include <string>
 
 #include <cstdint>
 
-/// A start-up, preparation or shutdown step; false reports a failure.
-typedef bool (*TStartupStep)();
-/// A chunk reader of the full pass: (payload, payload length, image address,
-/// error). False, with `error` saying what is wrong, fails the load.
-typedef bool (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error);
+#include "script/module.h"
 
-/// Installs (or with null removes) the step of that interface name.
-void Startup_SetStep(const char* name, TStartupStep step);
-/// Runs the named step; true when it is not installed.
-bool Startup_RunStep(const char* name);
-/// True when a step of that name is installed.
-bool Startup_HasStep(const char* name);
+/// Installs the step; false (with a message on stderr) when another is
+/// already installed for it, so two providers never silently replace each
+/// other. Null removes it.
+bool Startup_SetStep(StartupStep step, TStartupStep run);
+/// Runs the step; true when it is not installed.
+bool Startup_RunStep(StartupStep step);
+/// True when the step is installed.
+bool Startup_HasStep(StartupStep step);
 
-/// Installs the reader of a chunk tag ("SCPT", "OBJT" ...).
-void Package_SetChunkReader(const char* tag, TChunkReader reader);
+/// Installs the reader of a chunk tag ("SCPT", "OBJT" ...); false (with a
+/// message) when the tag already has one. Null removes it.
+bool Package_SetChunkReader(const char* tag, TChunkReader reader);
 TChunkReader Package_GetChunkReader(const char* tag);
 
 /// Runs compiled code by its CODE index for no instance; false when nothing

@@ -2,60 +2,47 @@
 // and left only here, between frames.
 #include "run/transitions.h"
 
-#include "core/rvalue.h"
 #include "graphics/display.h"
 #include "run/async_queue.h"
 #include "run/command_line.h"
 #include "run/run_log.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
-#include "script/code.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/object_event_lists.h"
 #include "world/room.h"
+#include "world/room_changes.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
 
 namespace {
-TransitionOps s_ops;
 bool s_headlessExit = false;
-
-constexpr int32_t EVENT_OTHER = 7;
-constexpr int32_t OTHER_GAME_START = 2, OTHER_GAME_END = 3, OTHER_ROOM_START = 4, OTHER_ROOM_END = 5;
 
 void EventAll(int32_t subType)
 {
-    if (s_ops.performEventAll != nullptr)
-        s_ops.performEventAll(EVENT_OTHER, subType);
+    PerformEventAll(EVENT_OTHER, subType);
 }
 
 void RemoveMarked(CRoom* room)
 {
-    if (room != nullptr && s_ops.removeMarked != nullptr)
-        s_ops.removeMarked(room);
+    if (room != nullptr)
+        Room_RemoveMarkedInstances(room);
 }
 
 void RunRoomCreationCode(CRoom* room)
 {
     if (room->creationCode < 0)
         return;
-    if (s_ops.runRoomCode != nullptr) {
-        s_ops.runRoomCode(room);
-        return;
-    }
-    CCode* code = Code_Get(room->creationCode);
-    if (code == nullptr)
-        return;
-    RValue result = RValue_Real(0.0);
-    Code_Execute_Report(nullptr, nullptr, code, &result, 0);
-    RValue_Clear(&result);
+    Room_RunCreationCode(room);
 }
 }  // namespace
 
-TransitionOps& Run_TransitionOps() { return s_ops; }
 bool Run_HeadlessExitTaken() { return s_headlessExit; }
 
 void EndRoom(bool gameEnd)
 {
-    Startup_RunStep("Room_ReleaseLayerElements");
+    Startup_RunStep(StartupStep::Room_ReleaseLayerElements);
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
@@ -71,27 +58,25 @@ void EndRoom(bool gameEnd)
         }
         g_PendingRoomCode = saved;
     }
-    Startup_RunStep("IO_ResetVirtualButtons");
-    if (s_ops.carryPersistent != nullptr)
-        s_ops.carryPersistent(room);
+    Startup_RunStep(StartupStep::IO_ResetVirtualButtons);
+    Room_CarryPersistent(room);
     RemoveMarked(room);
     int32_t index = Run_GetCurrentRoomIndex();
     if (room->persistent) {
-        if (s_ops.unregisterDormant != nullptr)
-            s_ops.unregisterDormant(room);
+        Room_UnregisterDormant(room);
     } else {
         RunRooms_Delete(index);
     }
     Run_SetCurrentRoom(nullptr, index);
-    Startup_RunStep("Run_ClearActivationList");
+    Startup_RunStep(StartupStep::Run_ClearActivationList);
 }
 
 void StartRoom(int32_t index, bool gameStart)
 {
     g_PendingRoomCode = PENDING_NONE;
     if (gameStart)
-        Startup_RunStep("IO_Clear");
-    Startup_RunStep("Effect_Clear");
+        Startup_RunStep(StartupStep::IO_Clear);
+    Startup_RunStep(StartupStep::Effect_Clear);
     CRoom* tmpl = Room_GetTemplate(index);
     if (index < 0 || tmpl == nullptr) {
         // Room commands check their index; a stale one stops the run rather
@@ -111,15 +96,13 @@ void StartRoom(int32_t index, bool gameStart)
         room->Assign(tmpl, true);
     } else {
         Run_SetCurrentRoom(room, index);
-        if (s_ops.reregisterDormant != nullptr)
-            s_ops.reregisterDormant(room);
+        Room_ReregisterDormant(room);
     }
-    Startup_RunStep("Room_InitLayers");
-    Startup_RunStep("Room_ApplyWindowSize");
-    if (s_ops.placeCarried != nullptr)
-        s_ops.placeCarried(room);
-    if (firstVisit && s_ops.runFirstVisit != nullptr)
-        s_ops.runFirstVisit(room);
+    Startup_RunStep(StartupStep::Room_InitLayers);
+    Startup_RunStep(StartupStep::Room_ApplyWindowSize);
+    Room_PlaceCarried(room);
+    if (firstVisit)
+        Room_RunFirstVisit(room);
     room->firstVisit.clear();
     RemoveMarked(room);
     if (gameStart) {
@@ -151,8 +134,7 @@ void SwitchRoom(int32_t index)
 void StartGame()
 {
     s_headlessExit = false;
-    if (s_ops.buildObjectLists != nullptr)
-        s_ops.buildObjectLists();
+    ObjectLists_Build(false);
     RunGlobals& run = Run_Globals();
     run.score = 0;
     run.lives = -1;
@@ -160,9 +142,9 @@ void StartGame()
     run.stepCounter = 0;
     run.transitionKind = 0;
     GR_Display().drawEventEnabled = true;
-    if (!Startup_RunStep("Extension_RunInit"))
+    if (!Startup_RunStep(StartupStep::Extension_RunInit))
         return;
-    Startup_RunStep("GR_Window_ApplyCursor");
+    Startup_RunStep(StartupStep::GR_Window_ApplyCursor);
     RunRooms_FreeAll();
     RunRooms_SetCount(Room_Count());
     if (run.waitingForDebugger)
@@ -180,14 +162,13 @@ void EndGame()
 {
     EndRoom(true);
     RunRooms_FreeAll();
-    if (Startup_RunStep("Extension_RunFinal")) {
-        Startup_RunStep("Audio_StopAll");
-        Startup_RunStep("GR_ResetDrawState");
+    if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
+        Startup_RunStep(StartupStep::Audio_StopAll);
+        Startup_RunStep(StartupStep::GR_ResetDrawState);
     }
 }
 
 void CarryList_Free()
 {
-    if (s_ops.freeCarryList != nullptr)
-        s_ops.freeCarryList();
+    Room_FreeCarryList();
 }

@@ -25,25 +25,24 @@ bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
                             Code_Package().compiledCodePresent, error);
 }
 
-bool InitVariables()
+void InstallHooks()
 {
-    Variable_Init();
-    World_InstallBuiltinVariables();
-    return true;
-}
-
-}  // namespace
-
-void WorldBridge_Install()
-{
-    Package_SetChunkReader("OBJT", ReadObjects);
-    Startup_SetStep("Object_Init", [] { Object_Init(); return true; });
-    Startup_SetStep("Object_Prepare", Object_Prepare);
-    Startup_SetStep("Variable_Init", InitVariables);
-    Startup_SetStep("Instance_FreeAll", [] { Instance_FreeAll(); return true; });
-    Startup_SetStep("ObjectLists_Free", [] { ObjectLists_Free(); return true; });
-    Startup_SetStep("Object_FreeAll", [] { Object_FreeAll(); return true; });
+    World_InstallScriptHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
 }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Object_Init, AlwaysStep<Object_Init>},
+    {StartupStep::Object_Prepare, Object_Prepare},
+    {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
+    {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
+    {StartupStep::Object_FreeAll, AlwaysStep<Object_FreeAll>},
+};
+
+const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}};
+
+}  // namespace
+
+const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kReaders, World_BuiltinVariables());

@@ -1,5 +1,7 @@
-// Installs the world model's chunk reader and start-up, preparation and
-// shutdown steps (objects, instances, built-in variables, error texts).
+// The world model's chunk reader and start-up, preparation and shutdown
+// steps (objects, instances, built-in variables, error texts).
 #pragma once
 
-void WorldBridge_Install();
+#include "script/module.h"
+
+extern const KinetModule g_WorldModule;

@@ -1,8 +1,8 @@
 // Registration of the built-in variables in their fixed order (the order gives
 // each its id) with the instance accessors and the game-wide ones that the
-// script engine owns. Accessors of state that later subsystems own (rooms,
-// views, input, clocks, physics) are placeholders here: they keep the ids
-// stable until those subsystems install their own.
+// script engine owns. Accessors of state that other subsystems own (game-run
+// state, rooms, views, input, physics) are placeholders here: they keep the
+// ids stable, and each subsystem installs its own table over them.
 #include <cmath>
 #include <string>
 
@@ -228,73 +228,12 @@ bool SV_Layer(CInstance* self, int32_t, RValue* value)
 bool GV_NoPhysics(CInstance*, int32_t, RValue*) { return false; }
 bool SV_NoPhysics(CInstance*, int32_t, RValue*) { return false; }
 
-// ---- Game-wide values held here until their subsystems own them ----------------------------
+// ---- Placeholders keep the ids until a subsystem installs its accessors --------------------
 
 bool GV_Zero(CInstance*, int32_t, RValue* out) { return Put(out, 0.0); }
 bool GV_MinusOne(CInstance*, int32_t, RValue* out) { return Put(out, -1.0); }
+bool GV_One(CInstance*, int32_t, RValue* out) { return Put(out, 1.0); }
 bool SV_Ignore(CInstance*, int32_t, RValue*) { return true; }
-
-struct GameValues {
-    double score = 0, lives = -1, health = 100;
-    double transitionKind = 0, transitionSteps = 80;
-    bool showScore = true, showLives = false, showHealth = false;
-    double cursorSprite = -1;
-    RValue captionScore = RValue_Undefined(), captionLives = RValue_Undefined(), captionHealth = RValue_Undefined();
-};
-GameValues s_game;
-
-template <double GameValues::*Field>
-bool GV_Game(CInstance*, int32_t, RValue* out) { return Put(out, s_game.*Field); }
-
-template <double GameValues::*Field>
-bool SV_GameInt(CInstance*, int32_t, RValue* value)
-{
-    s_game.*Field = BuiltinVar_RoundInt(BuiltinVar_ToDouble(value));
-    return true;
-}
-
-bool SV_Health(CInstance*, int32_t, RValue* value)
-{
-    s_game.health = BuiltinVar_ToDouble(value);
-    return true;
-}
-
-template <bool GameValues::*Field>
-bool GV_GameFlag(CInstance*, int32_t, RValue* out) { return Put(out, (s_game.*Field) ? 1.0 : 0.0); }
-
-template <bool GameValues::*Field>
-bool SV_GameFlag(CInstance*, int32_t, RValue* value)
-{
-    s_game.*Field = Flag(value);
-    return true;
-}
-
-template <RValue GameValues::*Field>
-bool GV_Caption(CInstance*, int32_t, RValue* out)
-{
-    const RValue& v = s_game.*Field;
-    if (RValue_Kind(v) == VALUE_STRING) {
-        if (RValue_NeedsFree(*out))
-            RValue_Free(out);
-        RValue_Copy(out, &v);
-    } else {
-        if (RValue_NeedsFree(*out))
-            RValue_Free(out);
-        *out = RValue_String("");
-    }
-    return true;
-}
-
-template <RValue GameValues::*Field>
-bool SV_Caption(CInstance*, int32_t, RValue* value)
-{
-    RValue& v = s_game.*Field;
-    if (RValue_NeedsFree(v))
-        RValue_Free(&v);
-    const char* text = RValue_Kind(*value) == VALUE_STRING ? RValue_GetString(value) : nullptr;
-    v = RValue_String(text != nullptr ? text : "");
-    return true;
-}
 
 // ---- Script arguments ---------------------------------------------------------------------
 
@@ -411,11 +350,7 @@ bool SV_ErrorLast(CInstance*, int32_t, RValue* value)
     return true;
 }
 
-struct Entry {
-    const char* name;
-    TBuiltinGetter getter;
-    TBuiltinSetter setter;
-};
+using Entry = BuiltinAccessor;
 
 using B = CInstanceBase;
 
@@ -503,7 +438,7 @@ const Entry kInstanceVars[] = {
     {"phy_col_normal_y", GV_NoPhysics, nullptr},
     {"display_aa", GV_Zero, nullptr},
     {"delta_time", GV_Zero, nullptr},
-    {"webgl_enabled", GV_Zero, nullptr},
+    {"webgl_enabled", GV_One, nullptr},
     {"layer", GV_Layer, SV_Layer},
 };
 
@@ -525,11 +460,11 @@ const Entry kGlobalVars[] = {
     PLACEHOLDER("room"),
     PLACEHOLDER_RO("room_first"),
     PLACEHOLDER_RO("room_last"),
-    {"transition_kind", GV_Game<&GameValues::transitionKind>, SV_GameInt<&GameValues::transitionKind>},
-    {"transition_steps", GV_Game<&GameValues::transitionSteps>, SV_GameInt<&GameValues::transitionSteps>},
-    {"score", GV_Game<&GameValues::score>, SV_GameInt<&GameValues::score>},
-    {"lives", GV_Game<&GameValues::lives>, SV_GameInt<&GameValues::lives>},
-    {"health", GV_Game<&GameValues::health>, SV_Health},
+    PLACEHOLDER("transition_kind"),
+    PLACEHOLDER("transition_steps"),
+    PLACEHOLDER("score"),
+    PLACEHOLDER("lives"),
+    PLACEHOLDER("health"),
     PLACEHOLDER_RO("game_id"),
     PLACEHOLDER_RO("game_guid"),
     PLACEHOLDER_RO("game_display_name"),
@@ -590,13 +525,13 @@ const Entry kGlobalVars[] = {
     PLACEHOLDER("keyboard_lastkey"),
     PLACEHOLDER("keyboard_lastchar"),
     PLACEHOLDER("keyboard_string"),
-    {"cursor_sprite", GV_Game<&GameValues::cursorSprite>, SV_GameInt<&GameValues::cursorSprite>},
-    {"show_score", GV_GameFlag<&GameValues::showScore>, SV_GameFlag<&GameValues::showScore>},
-    {"show_lives", GV_GameFlag<&GameValues::showLives>, SV_GameFlag<&GameValues::showLives>},
-    {"show_health", GV_GameFlag<&GameValues::showHealth>, SV_GameFlag<&GameValues::showHealth>},
-    {"caption_score", GV_Caption<&GameValues::captionScore>, SV_Caption<&GameValues::captionScore>},
-    {"caption_lives", GV_Caption<&GameValues::captionLives>, SV_Caption<&GameValues::captionLives>},
-    {"caption_health", GV_Caption<&GameValues::captionHealth>, SV_Caption<&GameValues::captionHealth>},
+    PLACEHOLDER("cursor_sprite"),
+    PLACEHOLDER("show_score"),
+    PLACEHOLDER("show_lives"),
+    PLACEHOLDER("show_health"),
+    PLACEHOLDER("caption_score"),
+    PLACEHOLDER("caption_lives"),
+    PLACEHOLDER("caption_health"),
     PLACEHOLDER_RO("fps"),
     PLACEHOLDER_RO("fps_real"),
     PLACEHOLDER_RO("current_time"),

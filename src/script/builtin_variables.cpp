@@ -12,7 +12,6 @@ BuiltinVariable g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
 void (*g_QuovaInitVariables)() = nullptr;
 
-
 static void FreeEntries()
 {
     for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
@@ -39,6 +38,28 @@ void Variable_BuiltIn_Add(const char* name, TBuiltinGetter getter, TBuiltinSette
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
+}
+
+bool Variable_BuiltIn_Install(const BuiltinAccessor* table, size_t count)
+{
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        bool found = false;
+        for (int32_t v = 0; v < g_BuiltinVariableCount; ++v) {
+            BuiltinVariable& e = g_BuiltinVariables[v];
+            if (std::strcmp(e.name, table[i].name) != 0)
+                continue;
+            e.getter = table[i].getter;
+            e.setter = table[i].setter;
+            e.canSet = table[i].setter != nullptr;
+            found = true;
+        }
+        if (!found) {
+            std::fprintf(stderr, "Built-in variable %s is not registered\n", table[i].name);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name)

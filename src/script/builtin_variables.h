@@ -2,6 +2,7 @@
 // that the engine implements through a getter and an optional setter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/rvalue.h"
@@ -37,6 +38,17 @@ void Variable_BuiltIn_Clear();
 /// Writes "vnames.txt" in the current folder: one name a line, "*" marking
 /// read-only entries. `path` overrides the file name (tests).
 void Variable_DumpNames(const char* path = "vnames.txt");
+
+/// One accessor a subsystem provides for a registered name.
+struct BuiltinAccessor {
+    const char* name;
+    TBuiltinGetter getter;
+    TBuiltinSetter setter;  ///< null: read-only
+};
+/// Puts each accessor on the registered entry of its name (every entry of that
+/// name). False, with a message on stderr naming it, when a name is not
+/// registered: the rest of the table is still installed.
+bool Variable_BuiltIn_Install(const BuiltinAccessor* table, size_t count);
 
 /// Hook for the platform services' six read-only variables (os_type ...),
 /// called as the last step of the game-wide list; null registers nothing.

@@ -13,6 +13,12 @@ class CInstance;
 /// result holds the real 0 on entry; arguments stay owned by the caller.
 typedef void (*TBuiltinFunction)(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+/// Declares or defines a built-in with the registry's signature; arguments are
+/// read through the getters of script/builtin_args.h.
+#define BUILTIN(name)                                                                                 \
+    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self,                   \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+
 struct BuiltinFunctionEntry {
     char name[64];
     TBuiltinFunction function;

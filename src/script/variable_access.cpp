@@ -14,6 +14,7 @@
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
+#include "script/variable_scope.h"
 
 bool g_InstanceNotFound = false;
 WorldHooks g_WorldHooks = {};
@@ -180,7 +181,7 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out)
     bool ok = RValue_ArrayGet(out, ObjectSlot(g_GlobalObject, id), arrayIndex);
     if (RValue_Kind(*out) != VALUE_UNSET || g_GlobalObject->varList == nullptr)
         return ok;
-    const char* name = Variable_GetNameInScope(nullptr, -5, id);
+    const char* name = Variable_GetNameInScope(nullptr, SCOPE_GLOBAL, id);
     VariableNode* node = g_GlobalObject->varList->FindName(name);
     if (node != nullptr) {
         if (RValue_NeedsFree(*out))
@@ -233,7 +234,7 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
             return true;
         if (o->varList != nullptr) {
             if (name == nullptr)
-                name = Variable_GetNameInScope(nullptr, -11, id);
+                name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
             VariableNode* node = o->varList->FindName(name);
             if (node != nullptr) {
                 RValue_Copy(out, &node->value);
@@ -243,7 +244,7 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
         }
     }
     if (name == nullptr)
-        name = Variable_GetNameInScope(nullptr, -11, id);
+        name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     if (BuiltinFunctionObject(name, out))
         return true;
     return result;
@@ -251,7 +252,7 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
 
 void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 {
-    const char* name = Variable_GetNameInScope(nullptr, -11, id);
+    const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     RValue* target = nullptr;
     for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->outerScope) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
@@ -282,7 +283,7 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 
 bool ScopeChain_Delete(int32_t id, int32_t arrayIndex)
 {
-    const char* name = Variable_GetNameInScope(nullptr, -11, id);
+    const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->outerScope) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
@@ -371,7 +372,7 @@ bool Variable_GetOfObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, R
 bool Variable_GetOfTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* out)
 {
     g_InstanceNotFound = false;
-    if (target == -3) {
+    if (target == SCOPE_ALL) {
         CInstanceBase* inst = World_FirstLiveActive();
         if (inst != nullptr)
             return Variable_GetValue(Instance_Of(inst), id, arrayIndex, out);
@@ -386,7 +387,7 @@ bool Variable_GetOfTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
 
 const char* Variable_TargetName(int32_t target)
 {
-    if (target == -3) {
+    if (target == SCOPE_ALL) {
         CInstanceBase* inst = World_FirstLiveActive();
         if (inst == nullptr) {
             g_InstanceNotFound = true;
@@ -452,7 +453,7 @@ bool SetSlotOne(CInstanceBase* inst, void* context)
 bool Variable_SetOfTargets(int32_t target, int32_t id, int32_t arrayIndex, RValue* value)
 {
     SetAll s{target, id, arrayIndex, value, false, false, false};
-    if (target == -3) {
+    if (target == SCOPE_ALL) {
         World_ForEachActive(SetOne, &s);
         if (!s.written) {
             VM_BuiltinError("Unable to find any instance for object index '%d'", -3);
@@ -506,7 +507,7 @@ bool Variable_GetSlotOfObject(int32_t objectIndex, int32_t slot, int32_t arrayIn
 
 bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* out)
 {
-    if (target == -3) {
+    if (target == SCOPE_ALL) {
         CInstanceBase* inst = World_FirstLiveActive();
         return inst != nullptr && ReadSlot(inst, slot, arrayIndex, out);
     }
@@ -520,7 +521,7 @@ bool Variable_GetSlotOfTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
 bool Variable_SetSlotOfTargets(int32_t target, int32_t slot, int32_t arrayIndex, RValue* value)
 {
     SetAll s{-1, slot, arrayIndex, value, true, false, false};
-    if (target == -3) {
+    if (target == SCOPE_ALL) {
         World_ForEachActive(SetSlotOne, &s);
         return true;
     }

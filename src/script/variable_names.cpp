@@ -9,6 +9,7 @@
 #include "core/byte_view.h"
 #include "script/builtin_variables.h"
 #include "script/object_base.h"
+#include "script/variable_scope.h"
 #include "script/vm_exec.h"
 
 bool g_SlotVariableMode = false;
@@ -101,7 +102,7 @@ int32_t Variable_FindInScope(const char* name, int32_t scope)
         return index;
     if (!g_SlotVariableMode)
         return Variable_FindName(name);
-    int32_t slot = scope == -5 ? Variable_FindGlobalSlot(name) : Variable_FindInstanceSlot(name);
+    int32_t slot = scope == SCOPE_GLOBAL ? Variable_FindGlobalSlot(name) : Variable_FindInstanceSlot(name);
     return slot >= 0 ? VARIABLE_ID_BASE + slot : -1;
 }
 
@@ -114,7 +115,7 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
         return id;
     // a name the package never used gets the next slot of its scope; objects
     // reach slots past their dense array through the overflow map
-    if (scope == -5) {
+    if (scope == SCOPE_GLOBAL) {
         int32_t slot = static_cast<int32_t>(s_globalSlotNames.size());
         DefineIn(s_globalSlotNames, s_globalDefined, slot, name);
         return VARIABLE_ID_BASE + slot;
@@ -143,13 +144,13 @@ void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t
 
 int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
 {
-    if (scope == -6)
+    if (scope == SCOPE_SELF_OR_GLOBAL)
         return Variable_BuiltIn_Find(name);
     if (name == nullptr)
         name = "";
-    if (scope == -5)
+    if (scope == SCOPE_GLOBAL)
         DefineIn(s_globalSlotNames, s_globalDefined, index, name);
-    else if (scope == -1)
+    else if (scope == SCOPE_SELF)
         DefineIn(s_instanceSlotNames, s_instanceDefined, index, name);
     return VARIABLE_ID_BASE + index;
 }
@@ -235,12 +236,12 @@ const char* Variable_GetSlotName(const char* codeName, int32_t scope, int32_t id
         return Variable_GetName(id);
     if (k < 0)
         return kUnknownVariable;
-    if (scope == -5) {
+    if (scope == SCOPE_GLOBAL) {
         if (k < static_cast<int64_t>(s_globalSlotNames.size()) && s_globalDefined[k])
             return s_globalSlotNames[k].c_str();
         return kUnknownVariable;
     }
-    if (scope == -7 || scope == -12) {
+    if (scope == SCOPE_LOCAL || scope == SCOPE_LOCALS_CHAIN) {
         if (codeName == nullptr)
             return kUnknownVariable;
         for (const CodeLocals& record : s_codeLocals)
@@ -248,7 +249,7 @@ const char* Variable_GetSlotName(const char* codeName, int32_t scope, int32_t id
                 return k < static_cast<int64_t>(record.names.size()) ? record.names[k].c_str() : kUnknownVariable;
         return kUnknownVariable;
     }
-    if (scope == -1 || scope == -9 || scope == -11 || scope > VARIABLE_ID_BASE) {
+    if (scope == SCOPE_SELF || scope == SCOPE_MEMBER || scope == SCOPE_CHAIN || scope > VARIABLE_ID_BASE) {
         if (k < static_cast<int64_t>(s_instanceSlotNames.size()) && s_instanceDefined[k])
             return s_instanceSlotNames[k].c_str();
         return kUnknownVariable;

@@ -14,6 +14,7 @@
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 #include "script/vm_call.h"
 #include "script/vm_string_table.h"
 
@@ -103,15 +104,15 @@ inline void StoreWhole(RValue* slot, const RValue* value)
         RValue_Set(slot, value, ARRAY_NO_INDEX);
 }
 
-// The object value (scope -9) or object and key values (scope -10) that
+// The object value (SCOPE_MEMBER) or object and key values (SCOPE_COMPUTED_MEMBER) that
 // member accesses take from the stack after the variable operand.
 uint8_t* TakeMemberOperands(int32_t scope, uint8_t* sp, RValue* object, RValue* key)
 {
-    if (scope == -9) {
+    if (scope == SCOPE_MEMBER) {
         *object = VM_LoadValue(sp);
         return sp + 16;
     }
-    if (scope == -10) {
+    if (scope == SCOPE_COMPUTED_MEMBER) {
         *object = VM_LoadValue(sp);
         *key = VM_LoadValue(sp + 16);
         return sp + 32;
@@ -144,9 +145,9 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
 bool ReadOfNumber(int32_t target, const VarRef& ref, VMExec* ctx, RValue* result)
 {
     switch (target) {
-    case -1: return Variable_GetValue(ctx->self, ref.id, ref.index, result);
-    case -2: return Variable_GetValue(ctx->other, ref.id, ref.index, result);
-    case -5: return Variable_GetGlobal(ref.id, ref.index, result);
+    case SCOPE_SELF: return Variable_GetValue(ctx->self, ref.id, ref.index, result);
+    case SCOPE_OTHER: return Variable_GetValue(ctx->other, ref.id, ref.index, result);
+    case SCOPE_GLOBAL: return Variable_GetGlobal(ref.id, ref.index, result);
     default: return Variable_GetOfTarget(target, ref.id, ref.index, result);
     }
 }
@@ -154,9 +155,9 @@ bool ReadOfNumber(int32_t target, const VarRef& ref, VMExec* ctx, RValue* result
 bool WriteOfNumber(int32_t target, const VarRef& ref, VMExec* ctx, RValue* value)
 {
     switch (target) {
-    case -1: return Variable_SetValue(ctx->self, ref.id, ref.index, value);
-    case -2: return Variable_SetValue(ctx->other, ref.id, ref.index, value);
-    case -5: Variable_SetGlobal(ref.id, ref.index, value); return true;
+    case SCOPE_SELF: return Variable_SetValue(ctx->self, ref.id, ref.index, value);
+    case SCOPE_OTHER: return Variable_SetValue(ctx->other, ref.id, ref.index, value);
+    case SCOPE_GLOBAL: Variable_SetGlobal(ref.id, ref.index, value); return true;
     default: return Variable_SetOfTargets(target, ref.id, ref.index, value);
     }
 }
@@ -191,8 +192,8 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     VarRef ref;
     sp = DecodeRef(word, sp, operand, &ref);
     // fast path: a set ordinary variable of self or of the locals, no index
-    if (ref.index == ARRAY_NO_INDEX && ref.id >= VARIABLE_ID_BASE && (ref.scope == -1 || ref.scope == -7)) {
-        QVObjectBase* o = ref.scope == -1 ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
+    if (ref.index == ARRAY_NO_INDEX && ref.id >= VARIABLE_ID_BASE && (ref.scope == SCOPE_SELF || ref.scope == SCOPE_LOCAL)) {
+        QVObjectBase* o = ref.scope == SCOPE_SELF ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
         RValue* slot = o != nullptr ? o->FindSlot(ref.id - VARIABLE_ID_BASE) : nullptr;
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET && RValue_Kind(*slot) != VALUE_ARRAY) {
             sp -= 16;
@@ -212,21 +213,21 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     const char* name = nullptr;
 
     switch (ref.scope) {
-    case -1: ok = Variable_GetValue(ctx->self, ref.id, ref.index, &result); break;
-    case -2: ok = Variable_GetValue(ctx->other, ref.id, ref.index, &result); break;
-    case -4: ok = false; g_InstanceNotFound = true; break;
-    case -5: ok = Variable_GetGlobal(ref.id, ref.index, &result); break;
-    case -6:
+    case SCOPE_SELF: ok = Variable_GetValue(ctx->self, ref.id, ref.index, &result); break;
+    case SCOPE_OTHER: ok = Variable_GetValue(ctx->other, ref.id, ref.index, &result); break;
+    case SCOPE_NOONE: ok = false; g_InstanceNotFound = true; break;
+    case SCOPE_GLOBAL: ok = Variable_GetGlobal(ref.id, ref.index, &result); break;
+    case SCOPE_SELF_OR_GLOBAL:
         ok = Variable_IsGlobalUsed(ref.id) ? Variable_GetGlobal(ref.id, ref.index, &result)
                                            : Variable_GetValue(ctx->self, ref.id, ref.index, &result);
         break;
-    case -7:
+    case SCOPE_LOCAL:
         if (ctx->locals == nullptr)
             ok = false;
         else
             ok = Variable_GetValueOf(ctx->locals, ref.id, ref.index, &result);
         break;
-    case -8: {
+    case SCOPE_LOCAL_OR_SELF: {
         RValue* slot = ref.id >= VARIABLE_ID_BASE && ctx->locals != nullptr
                            ? ctx->locals->FindSlot(ref.id - VARIABLE_ID_BASE) : nullptr;
         if (slot != nullptr && RValue_ArrayGet(&result, slot, ref.index))
@@ -235,18 +236,18 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
             ok = ctx->self != nullptr && Variable_GetValue(ctx->self, ref.id, ref.index, &result);
         break;
     }
-    case -9: {
+    case SCOPE_MEMBER: {
         // an instance taken from the stack, or a member of an object value
         if (IsNumeric(object)) {
             ok = ReadOfNumber(RValue_ToInt32(&object), ref, ctx, &result);
             break;
         }
-        name = Variable_GetNameInScope(ctx->codeName, -9, ref.id);
+        name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, ref.id);
         QVObjectBase* target = ObjectOf(object);
         if (target == nullptr) {
             char text[2048];
             std::snprintf(text, sizeof(text), "Variable %s.%s(%d, %d) cannot be resolved.",
-                          Variable_TargetName(-9), name, ref.id, ref.index);
+                          Variable_TargetName(SCOPE_MEMBER), name, ref.id, ref.index);
             if (g_VMJSMode) {
                 ThrowReference(text);
                 result = RValue_Undefined();
@@ -263,7 +264,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         Release(&object);
         break;
     }
-    case -10: {
+    case SCOPE_COMPUTED_MEMBER: {
         // computed member: needs the JavaScript runtime's key conversion
         QVObjectBase* target = ObjectOf(object);
         if (target != nullptr && RValue_Kind(key) == VALUE_STRING && RValue_GetString(&key) != nullptr)
@@ -274,8 +275,8 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         Release(&key);
         break;
     }
-    case -11: ok = ScopeChain_Get(ref.id, ref.index, &result); break;
-    case -12:
+    case SCOPE_CHAIN: ok = ScopeChain_Get(ref.id, ref.index, &result); break;
+    case SCOPE_LOCALS_CHAIN:
         for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(result) == VALUE_UNSET; o = o->outerScope) {
             RValue* slot = o->FindSlot(ref.id - VARIABLE_ID_BASE);
             if (slot != nullptr)
@@ -284,14 +285,14 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
                 ok = o->varList->GetValue(ref.id, ref.index, &result);
         }
         break;
-    case -13: {
+    case SCOPE_OUTER_ARGUMENT: {
         QVObjectBase* args = ArgumentObject(ctx, (ref.id >> 8) & 0xFF);
         if (args != nullptr)
             RValue_Copy(&result, args->GetSlotDirect(ref.id & 0xFF));
         ok = true;
         break;
     }
-    case -14: ok = true; break;
+    case SCOPE_UNSET: ok = true; break;
     default:
         ok = Variable_GetOfTarget(ref.scope, ref.id, ref.index, &result);
         if (!ok && !g_ArrayError.recorded && g_InstanceNotFound) {
@@ -312,7 +313,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     if (name == nullptr)
         name = Variable_GetNameInScope(ctx->codeName, ref.scope, ref.id);
     int32_t shownScope = ref.scope;
-    if (ref.scope == -1 && Instance_IfInstance(ctx->self) != nullptr)
+    if (ref.scope == SCOPE_SELF && Instance_IfInstance(ctx->self) != nullptr)
         shownScope = Instance_IfInstance(ctx->self)->id;
     if (unsetError) {
         VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetName(shownScope), name,
@@ -352,7 +353,7 @@ static uint8_t* PushSlotCopy(QVObjectBase* object, uint32_t word, uint8_t* sp, c
 
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {
-    return PushSlotCopy(ctx->locals, word, sp, operand, ctx, -7, "local variable %s(%d, %d) not set before reading it.");
+    return PushSlotCopy(ctx->locals, word, sp, operand, ctx, SCOPE_LOCAL, "local variable %s(%d, %d) not set before reading it.");
 }
 
 uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
@@ -499,9 +500,9 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         uint32_t bits = VM_Load<uint32_t>(operand);
         int32_t scope = VM_Imm16(word);
         if ((bits & (REF_NO_INDEX | REF_SCOPE_IN_WORD | REF_ADD_INSTANCE_BASE)) == (REF_NO_INDEX | REF_SCOPE_IN_WORD) &&
-            (scope == -1 || scope == -7)) {
+            (scope == SCOPE_SELF || scope == SCOPE_LOCAL)) {
             int32_t id = static_cast<int32_t>(bits & REF_ID_MASK);
-            QVObjectBase* o = scope == -1 ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
+            QVObjectBase* o = scope == SCOPE_SELF ? static_cast<QVObjectBase*>(Instance_Base(ctx->self)) : ctx->locals;
             RValue* slot = (o != nullptr && id >= VARIABLE_ID_BASE) ? o->FindSlot(id - VARIABLE_ID_BASE) : nullptr;
             if (slot != nullptr) {
                 RValue v = VM_LoadValue(sp);
@@ -528,7 +529,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
     if (!valueFirst)
         sp = TakePopValue(type2, false, sp, ctx, &value);
     if (!valueFirst && type2 == POP_CLEAR_LOCAL) {
-        if (ref.scope == -12) {
+        if (ref.scope == SCOPE_LOCALS_CHAIN) {
             if (ref.id != VARIABLE_ID_BASE && ctx->locals != nullptr) {
                 RValue undef = RValue_Undefined();
                 Variable_SetValueOf(ctx->locals, ref.id, ref.index, &undef);
@@ -547,14 +548,14 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
     }
     g_ArrayError.recorded = false;
     bool ok = true;
-    if (!isDelete && (ref.scope == -7 || ref.scope == -8))
+    if (!isDelete && (ref.scope == SCOPE_LOCAL || ref.scope == SCOPE_LOCAL_OR_SELF))
         VM_EnsureLocals(ctx);
 
     switch (ref.scope) {
-    case -1: ok = !isDelete && Variable_SetValue(ctx->self, ref.id, ref.index, &value); break;
-    case -2: ok = !isDelete && Variable_SetValue(ctx->other, ref.id, ref.index, &value); break;
-    case -5: if (!isDelete) Variable_SetGlobal(ref.id, ref.index, &value); break;
-    case -6:
+    case SCOPE_SELF: ok = !isDelete && Variable_SetValue(ctx->self, ref.id, ref.index, &value); break;
+    case SCOPE_OTHER: ok = !isDelete && Variable_SetValue(ctx->other, ref.id, ref.index, &value); break;
+    case SCOPE_GLOBAL: if (!isDelete) Variable_SetGlobal(ref.id, ref.index, &value); break;
+    case SCOPE_SELF_OR_GLOBAL:
         if (isDelete)
             break;
         if (Variable_IsGlobalUsed(ref.id))
@@ -562,7 +563,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         else
             ok = Variable_SetValue(ctx->self, ref.id, ref.index, &value);
         break;
-    case -7:
+    case SCOPE_LOCAL:
         if (ctx->locals == nullptr) {
             if (isDelete)
                 sp = PushBoolResult(sp, false);
@@ -573,7 +574,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             Variable_SetValueOf(ctx->locals, ref.id, ref.index, &value);
         }
         break;
-    case -8:
+    case SCOPE_LOCAL_OR_SELF:
         if (isDelete)
             break;
         if (ctx->locals != nullptr)
@@ -581,7 +582,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         else if (ctx->self != nullptr)
             ok = Variable_SetValue(ctx->self, ref.id, ref.index, &value);
         break;
-    case -9: {
+    case SCOPE_MEMBER: {
         if (IsNumeric(object)) {
             ok = !isDelete && WriteOfNumber(RValue_ToInt32(&object), ref, ctx, &value);
             break;
@@ -605,7 +606,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         Release(&object);
         break;
     }
-    case -10: {
+    case SCOPE_COMPUTED_MEMBER: {
         QVObjectBase* target = RValue_Kind(object) == VALUE_OBJECT ? object.pObj : nullptr;
         if (isDelete && RValue_Kind(object) == VALUE_UNSET)
             ThrowReference("Cannot find variable to delete");
@@ -619,13 +620,13 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         Release(&key);
         break;
     }
-    case -11:
+    case SCOPE_CHAIN:
         if (isDelete)
             sp = PushBoolResult(sp, ScopeChain_Delete(ref.id, ref.index));
         else
             ScopeChain_Set(ref.id, ref.index, &value);
         break;
-    case -12: {
+    case SCOPE_LOCALS_CHAIN: {
         if (ctx->locals == nullptr) {
             if (isDelete)
                 sp = PushBoolResult(sp, false);
@@ -657,7 +658,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             VM_Error(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?", name);
         break;
     }
-    case -13: {
+    case SCOPE_OUTER_ARGUMENT: {
         if (isDelete) {
             sp = PushBoolResult(sp, false);
             break;

@@ -23,6 +23,21 @@ enum EventType : int32_t {
     EVENT_UNUSED = 11,
 };
 
+/// Sub-numbers of the other events.
+enum OtherEvent : int32_t {
+    OTHER_OUTSIDE = 0,
+    OTHER_BOUNDARY = 1,
+    OTHER_GAME_START = 2,
+    OTHER_GAME_END = 3,
+    OTHER_ROOM_START = 4,
+    OTHER_ROOM_END = 5,
+    OTHER_NO_MORE_LIVES = 6,
+    OTHER_ANIMATION_END = 7,
+    OTHER_END_OF_PATH = 8,
+    OTHER_NO_MORE_HEALTH = 9,
+    OTHER_USER0 = 10,
+};
+
 /// "event_type" while a timeline moment runs.
 constexpr int32_t EVENT_TYPE_TIMELINE = 100000;
 

@@ -7,6 +7,8 @@
 #include "world/event.h"
 #include "world/instance.h"
 #include "world/object.h"
+#include "world/room.h"
+#include "world/room_state.h"
 
 CurrentEvent g_CurrentEvent;
 int32_t g_EventDepth = 0;
@@ -18,7 +20,7 @@ CEvent* CollisionHandler(CObject* start, int32_t other, int32_t* owner);
 
 namespace {
 
-int32_t PendingRoom() { return g_EventRoomHooks.pendingRoom != nullptr ? g_EventRoomHooks.pendingRoom() : -1; }
+int32_t PendingRoom() { return g_PendingRoomCode; }
 
 // Saves the current-event state and restores it when leaving the scope.
 class CurrentEventScope {
@@ -101,12 +103,11 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 
 void PerformEventAll(int32_t type, int32_t sub)
 {
-    if (PendingRoom() != -1 || g_EventRoomHooks.activeHead == nullptr)
-        return;
-    if (g_EventRoomHooks.haveRoom != nullptr && !g_EventRoomHooks.haveRoom())
+    CRoom* room = Run_GetCurrentRoom();
+    if (PendingRoom() != -1 || room == nullptr)
         return;
     CInstance* next;
-    for (CInstance* at = g_EventRoomHooks.activeHead(); at != nullptr; at = next) {
+    for (CInstance* at = room->active.head; at != nullptr; at = next) {
         next = at->i_next;
         if (at->markedForDestruction || at->deactivated)
             continue;

@@ -25,16 +25,8 @@ extern CurrentEvent g_CurrentEvent;
 /// Handlers being performed now.
 extern int32_t g_EventDepth;
 
-/// What dispatch needs of the room and main loop; installed by them.
+/// What dispatch needs of the timelines; installed by them.
 struct EventRoomHooks {
-    /// Pending-room code: -1 when no room change is pending.
-    int32_t (*pendingRoom)() = nullptr;
-    /// Whether the current room is persistent.
-    bool (*roomPersistent)() = nullptr;
-    /// First instance of the current room's active list; null without a room.
-    CInstance* (*activeHead)() = nullptr;
-    /// Whether there is a current room.
-    bool (*haveRoom)() = nullptr;
     /// Timeline access for moments: exists, the action of a moment (odd:
     /// script index * 2 + 1; else a CEvent*; 0 none) and the moment's time.
     bool (*timelineExists)(int32_t timeline) = nullptr;

@@ -1,7 +1,8 @@
-// The current-event built-in variables ("event_type", "event_number",
-// "event_object"), installed over the registry's placeholders.
+// The world's game-wide built-in variables: the event being performed
+// ("event_type", "event_number", "event_object") and the action-relative flag.
 #include "script/builtin_variables.h"
 #include "world/event_dispatch.h"
+#include "world/event_globals.h"
 #include "world/world_setup.h"
 
 namespace {
@@ -13,18 +14,19 @@ bool GV_Event(CInstance*, int32_t, RValue* out)
     return true;
 }
 
-void Replace(const char* name, TBuiltinGetter getter)
+bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out)
 {
-    const int32_t index = Variable_BuiltIn_Find(name);
-    if (index >= 0)
-        g_BuiltinVariables[index].getter = getter;
+    BuiltinVar_SetReal(out, g_ArgumentRelative ? 1.0 : 0.0);
+    return true;
 }
+
+const BuiltinAccessor kVariables[] = {
+    {"argument_relative", GV_ArgumentRelative, nullptr},
+    {"event_type", GV_Event<&CurrentEvent::type>, nullptr},
+    {"event_number", GV_Event<&CurrentEvent::number>, nullptr},
+    {"event_object", GV_Event<&CurrentEvent::object>, nullptr},
+};
 
 }  // namespace
 
-void World_InstallBuiltinVariables()
-{
-    Replace("event_type", GV_Event<&CurrentEvent::type>);
-    Replace("event_number", GV_Event<&CurrentEvent::number>);
-    Replace("event_object", GV_Event<&CurrentEvent::object>);
-}
+std::span<const BuiltinAccessor> World_BuiltinVariables() { return kVariables; }

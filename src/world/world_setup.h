@@ -2,8 +2,13 @@
 // start-up sequence calls.
 #pragma once
 
-/// Installs the world's getters over the built-in variable placeholders;
-/// call after the registry is filled (Variable_Init).
-void World_InstallBuiltinVariables();
+#include <span>
+
+#include "script/builtin_variables.h"
+
+/// Gives the script engine its lookups and walks over instances and objects.
+void World_InstallScriptHooks();
+/// The world's accessor table for the built-in variable registry.
+std::span<const BuiltinAccessor> World_BuiltinVariables();
 /// Shutdown: deletes every instance, object and per-event list.
 void World_FreeAll();

@@ -1,4 +1,5 @@
 // Drawing and display built-ins called through the function registry.
+#include "core/error_hook.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/display_modes.h"
 #include "graphics_fixture.h"
@@ -11,8 +12,9 @@ class BuiltinsTest : public RecordingFixture {
 protected:
     static void SetUpTestSuite()
     {
-        Draw_RegisterPrimitiveFunctions();
         Display_RegisterFunctions();
+        Draw_RegisterPrimitiveFunctions();
+        Display_RegisterVectorAAFunctions();
     }
 
     double Call(const char* name, std::initializer_list<double> values)
@@ -81,6 +83,18 @@ TEST_F(BuiltinsTest, GetPixelKeepsOrDropsAlpha)
     GR_Display().drawHeight = 480;
     EXPECT_EQ(Call("draw_getpixel", {3, 4}), 0x5A5A5A);
     EXPECT_EQ(Call("draw_getpixel_ext", {3, 4}), 0x5A5A5A5A);
+}
+
+// A missing argument is reported like one of the wrong kind, not read as 0.
+TEST_F(BuiltinsTest, MissingArgumentIsReported)
+{
+    static std::vector<std::string> reports;
+    reports.clear();
+    Error_SetBuiltinHandler([](const char* message) { reports.push_back(message); });
+    Call("display_mouse_set", {5});
+    Error_SetBuiltinHandler(nullptr);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("argument 2"), std::string::npos) << reports[0];
 }
 
 TEST_F(BuiltinsTest, DisplaySettings)

@@ -12,8 +12,9 @@
 #include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
+#include "graphics/texture_table.h"
 #include "platform/opengl/gl_device.h"
-#include "run/graphics_bridge.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "run/startup_hooks.h"
 
@@ -60,13 +61,13 @@ class GraphicsTextures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GraphicsBridge_Install();
-        GraphicsBridge_FreeTextures();
+        Modules_Install();
+        TextureTable_FreeAll();
         GR_SetDevice(nullptr);
     }
     void TearDown() override
     {
-        GraphicsBridge_FreeTextures();
+        TextureTable_FreeAll();
         GR_SetDevice(nullptr);
         if (device != nullptr)
             GLDevice_Destroy(device);
@@ -125,7 +126,7 @@ TEST_F(GraphicsTextures, PageWithoutDeviceRecordsItsSizeAndRewritesEntries)
     EXPECT_TRUE(GR_Texture_Exists(id));
     EXPECT_EQ(GR_Texture_GetDevice(id), nullptr);
     int w = 0, h = 0;
-    ASSERT_TRUE(GraphicsBridge_TextureSize(id, &w, &h));
+    ASSERT_TRUE(TextureTable_Size(id, &w, &h));
     EXPECT_EQ(w, 2);
     EXPECT_EQ(h, 2);
     EXPECT_EQ(PageOf(entry0), id);

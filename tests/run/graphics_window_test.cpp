@@ -14,6 +14,7 @@
 #include "run/game_header.h"
 #include "run/game_options.h"
 #include "run/graphics_bridge.h"
+#include "run/modules.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
@@ -25,7 +26,7 @@ class GraphicsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GraphicsBridge_Install();
+        Modules_Install();
         savedHeadless = CommandLine_Options().headless;
         CommandLine_Options().headless = false;
         GameHeader& h = Game_Header();
@@ -34,10 +35,10 @@ protected:
         h.infoFlags = 0x40;
         h.displayName = "Kinet window";
         GR_Display() = DisplayState();
-        Startup_RunStep("Window_Create");
+        Startup_RunStep(StartupStep::Window_Create);
         if (Window_GetHandle() == nullptr)
             GTEST_SKIP() << "no window on this video driver";
-        if (!Startup_RunStep("Startup_InitGraphics"))
+        if (!Startup_RunStep(StartupStep::Startup_InitGraphics))
             GTEST_SKIP() << "no OpenGL context on this video driver";
         Run_Globals().running = true;
         // Window events left by an earlier test's window are not this one's.
@@ -46,9 +47,9 @@ protected:
     }
     void TearDown() override
     {
-        Startup_RunStep("GR_Texture_FreeAll");
-        Startup_RunStep("GR_Shutdown");
-        Startup_RunStep("Window_Destroy");
+        Startup_RunStep(StartupStep::GR_Texture_FreeAll);
+        Startup_RunStep(StartupStep::GR_Shutdown);
+        Startup_RunStep(StartupStep::Window_Destroy);
         CommandLine_Options().headless = savedHeadless;
         Run_Globals().running = false;
         GameHeader_Reset();
@@ -177,9 +178,9 @@ TEST_F(GraphicsWindow, ClosingEndsTheRunAndReleasesTheDeviceFirst)
     EXPECT_EQ(GR_GetDevice(), nullptr);
     // The frame hooks and the shutdown steps that follow find nothing to use.
     Frame();
-    EXPECT_TRUE(Startup_RunStep("GR_Texture_FreeAll"));
-    EXPECT_TRUE(Startup_RunStep("GR_Shutdown"));
-    EXPECT_TRUE(Startup_RunStep("Window_Destroy"));
+    EXPECT_TRUE(Startup_RunStep(StartupStep::GR_Texture_FreeAll));
+    EXPECT_TRUE(Startup_RunStep(StartupStep::GR_Shutdown));
+    EXPECT_TRUE(Startup_RunStep(StartupStep::Window_Destroy));
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Run globals, built-in registration order and the restart command lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/modules.h"
 #include "run/startup.h"
 #include "run/startup_hooks.h"
+#include "script/builtin_variables.h"
+#include "script/variable_access.h"
 
 namespace {
 
@@ -28,24 +34,107 @@ TEST(Startup, RunGlobalsStartValues)
 
 TEST(Startup, BuiltInFamiliesRegisterInOrder)
 {
-    static const char* const names[] = {"HighScore_LoadAtStart", "InitGameFunctions", "Function_Math_Init", "InitFileFunctions",
-                                        "InitBufferFunctions", "InitVertexBufferFunctions", "InitSteamFunctions",
-                                        "InitQuovaFunctions", "InitLayerFunctions"};
+    static const StartupStep steps[] = {StartupStep::HighScore_LoadAtStart, StartupStep::InitGameFunctions,
+                                        StartupStep::Function_Math_Init,    StartupStep::InitFileFunctions,
+                                        StartupStep::InitBufferFunctions,   StartupStep::InitVertexBufferFunctions,
+                                        StartupStep::InitSteamFunctions,    StartupStep::InitQuovaFunctions,
+                                        StartupStep::InitLayerFunctions};
     g_calls.clear();
-    // Each recorder notes its own name: a step cannot see it, so one per name.
-    Startup_SetStep(names[0], [] { g_calls.push_back("HighScore_LoadAtStart"); return true; });
-    Startup_SetStep(names[1], [] { g_calls.push_back("InitGameFunctions"); return true; });
-    Startup_SetStep(names[2], [] { g_calls.push_back("Function_Math_Init"); return true; });
-    Startup_SetStep(names[3], [] { g_calls.push_back("InitFileFunctions"); return true; });
-    Startup_SetStep(names[4], [] { g_calls.push_back("InitBufferFunctions"); return true; });
-    Startup_SetStep(names[5], [] { g_calls.push_back("InitVertexBufferFunctions"); return true; });
-    Startup_SetStep(names[6], [] { g_calls.push_back("InitSteamFunctions"); return true; });
-    Startup_SetStep(names[7], [] { g_calls.push_back("InitQuovaFunctions"); return true; });
-    Startup_SetStep(names[8], [] { g_calls.push_back("InitLayerFunctions"); return true; });
+    // Each recorder notes its own step: a step cannot see it, so one per step.
+    TStartupStep recorders[] = {
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::HighScore_LoadAtStart)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitGameFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::Function_Math_Init)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitFileFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitBufferFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitVertexBufferFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitSteamFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitQuovaFunctions)); return true; },
+        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitLayerFunctions)); return true; },
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Startup_SetStep(steps[i], nullptr);
+        ASSERT_TRUE(Startup_SetStep(steps[i], recorders[i]));
+        expected.push_back(StartupStep_Name(steps[i]));
+    }
     InitCVLFunctions();
-    EXPECT_EQ(g_calls, std::vector<std::string>(std::begin(names), std::end(names)));
-    for (const char* n : names)
-        Startup_SetStep(n, nullptr);
+    EXPECT_EQ(g_calls, expected);
+    for (StartupStep step : steps)
+        Startup_SetStep(step, nullptr);
+}
+
+TEST(Startup, AStepInstalledTwiceIsRefused)
+{
+    Startup_SetStep(StartupStep::Sound_Nop, nullptr);
+    TStartupStep first = [] { return true; };
+    TStartupStep second = [] { return false; };
+    ASSERT_TRUE(Startup_SetStep(StartupStep::Sound_Nop, first));
+    EXPECT_FALSE(Startup_SetStep(StartupStep::Sound_Nop, second));
+    EXPECT_TRUE(Startup_RunStep(StartupStep::Sound_Nop));  // the first stays
+    EXPECT_TRUE(Startup_SetStep(StartupStep::Sound_Nop, nullptr));
+    EXPECT_FALSE(Startup_HasStep(StartupStep::Sound_Nop));
+    EXPECT_TRUE(Startup_RunStep(StartupStep::Sound_Nop));  // nothing installed: an empty success
+
+    TChunkReader reader = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return true; };
+    TChunkReader other = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return false; };
+    ASSERT_TRUE(Package_SetChunkReader("ZZZZ", reader));
+    EXPECT_FALSE(Package_SetChunkReader("ZZZZ", other));
+    EXPECT_EQ(Package_GetChunkReader("ZZZZ"), reader);
+    Package_SetChunkReader("ZZZZ", nullptr);
+}
+
+// Every module installs without two of them providing the same step or
+// chunk; the steps that no module provides yet are listed, so what is still
+// missing is visible.
+TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
+{
+    ASSERT_TRUE(Modules_Install());
+    size_t count = 0;
+    const KinetModule* const* modules = Modules_List(&count);
+    std::vector<int> providers(kStartupStepCount, 0);
+    for (size_t m = 0; m < count; ++m)
+        for (size_t i = 0; i < modules[m]->stepCount; ++i)
+            ++providers[static_cast<int32_t>(modules[m]->steps[i].step)];
+    std::string missing;
+    for (int32_t i = 0; i < kStartupStepCount; ++i) {
+        EXPECT_LE(providers[i], 1) << StartupStep_Name(static_cast<StartupStep>(i));
+        if (providers[i] == 0)
+            missing += std::string(" ") + StartupStep_Name(static_cast<StartupStep>(i));
+    }
+    std::printf("Start-up steps no module provides yet:%s\n", missing.c_str());
+    EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));
+}
+
+// Every module's accessors name registered variables, and the game-run ones
+// read and write the run's own state.
+TEST(Startup, VariableInitInstallsEveryModulesAccessors)
+{
+    ASSERT_TRUE(Modules_Install());
+    ASSERT_TRUE(Startup_RunStep(StartupStep::Variable_Init));
+    Run_InitGlobals();
+    auto set = [](const char* name, double d) {
+        int32_t i = Variable_BuiltIn_Find(name);
+        RValue v = RValue_Real(d);
+        return i >= 0 && Variable_SetValue(nullptr, i, ARRAY_NO_INDEX, &v);
+    };
+    auto get = [](const char* name) {
+        RValue out = RValue_Real(-999);
+        Variable_GetValue(nullptr, Variable_BuiltIn_Find(name), ARRAY_NO_INDEX, &out);
+        return RValue_ToReal(&out);
+    };
+    EXPECT_FALSE(Run_Globals().showScoreSet);
+    ASSERT_TRUE(set("show_score", 0));
+    EXPECT_FALSE(Run_Globals().showScore);
+    EXPECT_TRUE(Run_Globals().showScoreSet);  // the caption is redrawn
+    ASSERT_TRUE(set("score", 3.5));
+    EXPECT_EQ(Run_Globals().score, 4);
+    Run_Globals().cursorSprite = 3;
+    EXPECT_EQ(get("cursor_sprite"), 3);
+    EXPECT_EQ(get("transition_steps"), 0);
+    EXPECT_FALSE(set("game_id", 1));  // read-only
+    Variable_BuiltIn_Clear();
+    Run_InitGlobals();
 }
 
 TEST(Startup, ReturnGameRestartsWithItsOwnCommandLine)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -64,6 +65,26 @@ TEST_F(RegistryTest, PlatformHookAddsItsEntriesLast)
 
 bool s_called = false;
 bool Spy(CInstance*, int32_t, RValue*) { s_called = true; return true; }
+
+TEST_F(RegistryTest, AccessorsGoOnTheirNamesAndAnUnknownNameFails)
+{
+    const BuiltinAccessor good[] = {{"background_color", Spy, nullptr}, {"background_colour", Spy, Spy}};
+    ASSERT_TRUE(Variable_BuiltIn_Install(good, std::size(good)));
+    int32_t color = Variable_BuiltIn_Find("background_color");
+    int32_t colour = Variable_BuiltIn_Find("background_colour");
+    EXPECT_EQ(g_BuiltinVariables[color].getter, Spy);
+    EXPECT_FALSE(g_BuiltinVariables[color].canSet);  // a table without a setter makes it read-only
+    EXPECT_TRUE(g_BuiltinVariables[colour].canSet);
+
+    const BuiltinAccessor bad[] = {{"no_such_variable", Spy, nullptr}, {"score", Spy, Spy}};
+    int32_t before = g_BuiltinVariableCount;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Variable_BuiltIn_Install(bad, std::size(bad)));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no_such_variable"), std::string::npos) << err;
+    EXPECT_EQ(g_BuiltinVariableCount, before);  // nothing is added
+    EXPECT_EQ(g_BuiltinVariables[Variable_BuiltIn_Find("score")].getter, Spy);  // the known names still go in
+}
 
 TEST_F(RegistryTest, ReadOnlyWritesFailWithoutCalls)
 {

@@ -1,5 +1,7 @@
 // Handler lookup through parents, the nesting limit, the current-event state
 // in nested events, event_inherited, the room-change gate and timelines.
+#include "world/room.h"
+#include "world/room_state.h"
 #include "world_test_support.h"
 
 using namespace worldtest;
@@ -142,19 +144,19 @@ TEST_F(DispatchTest, EventInheritedRunsTheParentsHandlerChain)
     EXPECT_EQ(g_CurrentEvent.object, -1);
 }
 
-struct RoomState {
-    int32_t pending = -1;
-    bool roomPersistent = false;
-    CInstance* head = nullptr;
-};
-RoomState s_room;
-
-void InstallRoom()
+// Dispatch reads the current room and the pending room change directly.
+CRoom& TestRoom()
 {
-    g_EventRoomHooks.pendingRoom = [] { return s_room.pending; };
-    g_EventRoomHooks.roomPersistent = [] { return s_room.roomPersistent; };
-    g_EventRoomHooks.activeHead = [] { return s_room.head; };
-    g_EventRoomHooks.haveRoom = [] { return true; };
+    static CRoom room;
+    return room;
+}
+void InstallRoom() { Run_SetCurrentRoom(&TestRoom(), 0); }
+void LeaveRoom()
+{
+    TestRoom().active = ActiveInstanceList{};  // the instances belong to the test's list
+    TestRoom().persistent = false;
+    g_PendingRoomCode = PENDING_NONE;
+    Run_SetCurrentRoom(nullptr, -1);
 }
 
 TEST_F(DispatchTest, PendingRoomChangeLetsOnlyCreateDestroyAlarmAndOtherThrough)
@@ -176,14 +178,14 @@ TEST_F(DispatchTest, PendingRoomChangeLetsOnlyCreateDestroyAlarmAndOtherThrough)
                  {EVENT_KEYBOARD, false}, {EVENT_MOUSE, false},  {EVENT_OTHER, true},    {EVENT_DRAW, false},
                  {EVENT_KEYPRESS, false}, {EVENT_KEYRELEASE, false}};
     for (bool persistentRoom : {false, true}) {
-        s_room.roomPersistent = persistentRoom;
+        TestRoom().persistent = persistentRoom;
         for (const Case& c : cases) {
             for (CInstance* inst : {plain, kept}) {
-                s_room.pending = -1;
+                g_PendingRoomCode = -1;
                 runs = 0;
                 PerformInstanceEvent(inst, inst, c.type, 0);
                 EXPECT_EQ(runs, 1) << "no change pending, type " << c.type;
-                s_room.pending = 3;
+                g_PendingRoomCode = 3;
                 runs = 0;
                 PerformInstanceEvent(inst, inst, c.type, 0);
                 PerformEventObject(inst, inst, 0, c.type, 0);
@@ -191,7 +193,7 @@ TEST_F(DispatchTest, PendingRoomChangeLetsOnlyCreateDestroyAlarmAndOtherThrough)
             }
         }
     }
-    s_room = RoomState{};
+    LeaveRoom();
 }
 
 TEST_F(DispatchTest, RoomGotoInAStepDropsLaterStepsButNotDestroyOrAlarms)
@@ -203,14 +205,14 @@ TEST_F(DispatchTest, RoomGotoInAStepDropsLaterStepsButNotDestroyOrAlarms)
     HandlerBody() = [&](CInstance* self, CInstance*) {
         ran.push_back(std::to_string(self->id) + ":" + std::to_string(g_CurrentEvent.type));
         if (g_CurrentEvent.type == EVENT_STEP && self->id == 100001)
-            s_room.pending = 2;  // room_goto
+            g_PendingRoomCode = 2;  // room_goto
     };
     ActiveInstanceList list;
     CInstance* a = MakeInstance(100001, 0);
     CInstance* b = MakeInstance(100002, 0);
     list.Insert(a);
     list.Insert(b);
-    s_room.head = list.head;
+    TestRoom().active.head = list.head;
     InstallRoom();
     for (CInstance* at = list.head; at != nullptr; at = at->i_next)
         PerformInstanceEvent(at, at, EVENT_STEP, 0);
@@ -220,12 +222,12 @@ TEST_F(DispatchTest, RoomGotoInAStepDropsLaterStepsButNotDestroyOrAlarms)
     ran.clear();
     PerformEventAll(EVENT_DESTROY, 0);
     EXPECT_TRUE(ran.empty());
-    s_room.pending = -1;
+    g_PendingRoomCode = -1;
     PerformEventAll(EVENT_DESTROY, 0);
     EXPECT_EQ(ran.size(), 2u);
     list.Remove(a);
     list.Remove(b);
-    s_room = RoomState{};
+    LeaveRoom();
 }
 
 TEST_F(DispatchTest, PerformEventAllSkipsMarkedAndSurvivesDestructionOfTheCurrentInstance)
@@ -240,7 +242,7 @@ TEST_F(DispatchTest, PerformEventAllSkipsMarkedAndSurvivesDestructionOfTheCurren
     }
     made[2]->markedForDestruction = true;
     made[3]->deactivated = true;
-    s_room.head = list.head;
+    TestRoom().active.head = list.head;
     InstallRoom();
     std::vector<int32_t> order;
     HandlerBody() = [&](CInstance* self, CInstance* other) {
@@ -248,7 +250,7 @@ TEST_F(DispatchTest, PerformEventAllSkipsMarkedAndSurvivesDestructionOfTheCurren
         order.push_back(self->id);
         // the handler removes itself from the room: the walk goes on
         list.Remove(self);
-        s_room.head = list.head;
+        TestRoom().active.head = list.head;
     };
     PerformEventAll(EVENT_OTHER, 4);
     EXPECT_EQ(order, (std::vector<int32_t>{100002, 100001}));
@@ -257,7 +259,7 @@ TEST_F(DispatchTest, PerformEventAllSkipsMarkedAndSurvivesDestructionOfTheCurren
         list.Remove(at);
         at = next;
     }
-    s_room = RoomState{};
+    LeaveRoom();
 }
 
 TEST_F(DispatchTest, TimelineMomentsRunScriptsOrHandlersWithTheTimelineState)

@@ -1,6 +1,7 @@
 // The instance built-in variables through the registry on a real CInstance:
 // current-event variables, sprite sizes, depth queueing, alarms and flags.
 #include "script/builtin_variables.h"
+#include "world/world_setup.h"
 #include "world_test_support.h"
 
 using namespace worldtest;
@@ -13,7 +14,7 @@ protected:
     {
         WorldTest::SetUp();
         Variable_Init();
-        World_InstallBuiltinVariables();
+        ASSERT_TRUE(Variable_BuiltIn_Install(World_BuiltinVariables().data(), World_BuiltinVariables().size()));
     }
     void TearDown() override
     {

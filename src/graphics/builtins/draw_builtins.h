@@ -6,6 +6,8 @@
 void Draw_RegisterPrimitiveFunctions();
 /// Registers the display query, mode and presentation built-ins.
 void Display_RegisterFunctions();
+/// Registers draw_enable_swf_aa, draw_set_swf_aa_level and draw_get_swf_aa_level.
+void Display_RegisterVectorAAFunctions();
 
 /// Path drawing for draw_path: exists(path) and draw(path, x, y, absolute).
 struct PathDrawHooks {

@@ -34,9 +34,9 @@ bool ValidTime(int32_t hour, int32_t minute, int32_t second)
 
 }  // namespace
 
-DATE_BUILTIN(F_DateCurrentDatetime) { BuiltinVar_SetReal(result, Date_FromUnix(static_cast<int64_t>(time(nullptr)))); }
+BUILTIN(F_DateCurrentDatetime) { BuiltinVar_SetReal(result, Date_FromUnix(static_cast<int64_t>(time(nullptr)))); }
 
-DATE_BUILTIN(F_DateCreateDatetime)
+BUILTIN(F_DateCreateDatetime)
 {
     BuiltinArgs<6> a(argc, args);
     int32_t year = QVGetInt32(a.get(), 0);
@@ -44,7 +44,7 @@ DATE_BUILTIN(F_DateCreateDatetime)
            QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 5));
 }
 
-DATE_BUILTIN(F_DateCreateDate)
+BUILTIN(F_DateCreateDate)
 {
     BuiltinArgs<3> a(argc, args);
     Create(result, QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), 0, 0, 0);
@@ -52,7 +52,7 @@ DATE_BUILTIN(F_DateCreateDate)
 
 // A time without a date names a moment of 31 December 1899, which no
 // datetime of the family can hold: the failure value.
-DATE_BUILTIN(F_DateCreateTime)
+BUILTIN(F_DateCreateTime)
 {
     BuiltinArgs<3> a(argc, args);
     QVGetInt32(a.get(), 0);
@@ -61,20 +61,20 @@ DATE_BUILTIN(F_DateCreateTime)
     BuiltinVar_SetReal(result, DATE_FAILURE);
 }
 
-DATE_BUILTIN(F_DateValidDate)
+BUILTIN(F_DateValidDate)
 {
     BuiltinArgs<3> a(argc, args);
     bool ok = Date_IsValidDate(QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 0));
     BuiltinVar_SetReal(result, ok ? 1.0 : 0.0);
 }
 
-DATE_BUILTIN(F_DateValidTime)
+BUILTIN(F_DateValidTime)
 {
     BuiltinArgs<3> a(argc, args);
     BuiltinVar_SetReal(result, ValidTime(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2)) ? 1.0 : 0.0);
 }
 
-DATE_BUILTIN(F_DateValidDatetime)
+BUILTIN(F_DateValidDatetime)
 {
     BuiltinArgs<6> a(argc, args);
     bool ok = Date_IsValidDate(QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 0)) &&

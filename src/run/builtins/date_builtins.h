@@ -1,67 +1,58 @@
-// The date and time built-ins of the "Misc.." family and the current_*
-// built-in variables.
+// The date and time built-ins of the "Misc.." family.
 #pragma once
 
-#include "core/rvalue.h"
-
-class CInstance;
-
-#define DATE_BUILTIN(name)                                                                               \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self,                        \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#include "script/function_registry.h"
 
 // ---- Now, creation and validation (date_builtins.cpp) -------------------------
-DATE_BUILTIN(F_DateCurrentDatetime);
-DATE_BUILTIN(F_DateCreateDatetime);
-DATE_BUILTIN(F_DateCreateDate);
-DATE_BUILTIN(F_DateCreateTime);
-DATE_BUILTIN(F_DateValidDate);
-DATE_BUILTIN(F_DateValidTime);
-DATE_BUILTIN(F_DateValidDatetime);
+BUILTIN(F_DateCurrentDatetime);
+BUILTIN(F_DateCreateDatetime);
+BUILTIN(F_DateCreateDate);
+BUILTIN(F_DateCreateTime);
+BUILTIN(F_DateValidDate);
+BUILTIN(F_DateValidTime);
+BUILTIN(F_DateValidDatetime);
 // ---- Taking apart and shifting (date_parts.cpp) -------------------------------
-DATE_BUILTIN(F_DateGetYear);
-DATE_BUILTIN(F_DateGetMonth);
-DATE_BUILTIN(F_DateGetWeek);
-DATE_BUILTIN(F_DateGetDay);
-DATE_BUILTIN(F_DateGetHour);
-DATE_BUILTIN(F_DateGetMinute);
-DATE_BUILTIN(F_DateGetSecond);
-DATE_BUILTIN(F_DateGetWeekday);
-DATE_BUILTIN(F_DateGetDayOfYear);
-DATE_BUILTIN(F_DateGetHourOfYear);
-DATE_BUILTIN(F_DateGetMinuteOfYear);
-DATE_BUILTIN(F_DateGetSecondOfYear);
-DATE_BUILTIN(F_DateIncYear);
-DATE_BUILTIN(F_DateIncMonth);
-DATE_BUILTIN(F_DateIncWeek);
-DATE_BUILTIN(F_DateIncDay);
-DATE_BUILTIN(F_DateIncHour);
-DATE_BUILTIN(F_DateIncMinute);
-DATE_BUILTIN(F_DateIncSecond);
+BUILTIN(F_DateGetYear);
+BUILTIN(F_DateGetMonth);
+BUILTIN(F_DateGetWeek);
+BUILTIN(F_DateGetDay);
+BUILTIN(F_DateGetHour);
+BUILTIN(F_DateGetMinute);
+BUILTIN(F_DateGetSecond);
+BUILTIN(F_DateGetWeekday);
+BUILTIN(F_DateGetDayOfYear);
+BUILTIN(F_DateGetHourOfYear);
+BUILTIN(F_DateGetMinuteOfYear);
+BUILTIN(F_DateGetSecondOfYear);
+BUILTIN(F_DateIncYear);
+BUILTIN(F_DateIncMonth);
+BUILTIN(F_DateIncWeek);
+BUILTIN(F_DateIncDay);
+BUILTIN(F_DateIncHour);
+BUILTIN(F_DateIncMinute);
+BUILTIN(F_DateIncSecond);
 // ---- Spans, comparison, text and calendar facts (date_compare.cpp) ------------
-DATE_BUILTIN(F_DateYearSpan);
-DATE_BUILTIN(F_DateMonthSpan);
-DATE_BUILTIN(F_DateWeekSpan);
-DATE_BUILTIN(F_DateDaySpan);
-DATE_BUILTIN(F_DateHourSpan);
-DATE_BUILTIN(F_DateMinuteSpan);
-DATE_BUILTIN(F_DateSecondSpan);
-DATE_BUILTIN(F_DateCompareDatetime);
-DATE_BUILTIN(F_DateCompareDate);
-DATE_BUILTIN(F_DateCompareTime);
-DATE_BUILTIN(F_DateDateOf);
-DATE_BUILTIN(F_DateTimeOf);
-DATE_BUILTIN(F_DateDatetimeString);
-DATE_BUILTIN(F_DateDateString);
-DATE_BUILTIN(F_DateTimeString);
-DATE_BUILTIN(F_DateDaysInMonth);
-DATE_BUILTIN(F_DateDaysInYear);
-DATE_BUILTIN(F_DateLeapYear);
-DATE_BUILTIN(F_DateIsToday);
-DATE_BUILTIN(F_DateSetTimezone);
-DATE_BUILTIN(F_DateGetTimezone);
+BUILTIN(F_DateYearSpan);
+BUILTIN(F_DateMonthSpan);
+BUILTIN(F_DateWeekSpan);
+BUILTIN(F_DateDaySpan);
+BUILTIN(F_DateHourSpan);
+BUILTIN(F_DateMinuteSpan);
+BUILTIN(F_DateSecondSpan);
+BUILTIN(F_DateCompareDatetime);
+BUILTIN(F_DateCompareDate);
+BUILTIN(F_DateCompareTime);
+BUILTIN(F_DateDateOf);
+BUILTIN(F_DateTimeOf);
+BUILTIN(F_DateDatetimeString);
+BUILTIN(F_DateDateString);
+BUILTIN(F_DateTimeString);
+BUILTIN(F_DateDaysInMonth);
+BUILTIN(F_DateDaysInYear);
+BUILTIN(F_DateLeapYear);
+BUILTIN(F_DateIsToday);
+BUILTIN(F_DateSetTimezone);
+BUILTIN(F_DateGetTimezone);
 
 /// Registers the 49 date built-ins in their fixed order.
 void Misc_RegisterDateFunctions();
-/// Puts the current_* getters in place of the registry's placeholders.
-void Date_InstallVariables();

@@ -45,69 +45,69 @@ void Text(RValue* result, int argc, RValue* args, const char* conversion)
 
 }  // namespace
 
-DATE_BUILTIN(F_DateYearSpan) { Span(result, argc, args, 0.0027378507871321013); }
-DATE_BUILTIN(F_DateMonthSpan) { Span(result, argc, args, 0.03285420944558522); }
-DATE_BUILTIN(F_DateWeekSpan) { Span(result, argc, args, 1.0 / 7.0); }
-DATE_BUILTIN(F_DateDaySpan) { Span(result, argc, args, 1.0); }
-DATE_BUILTIN(F_DateHourSpan) { Span(result, argc, args, 24.0); }
-DATE_BUILTIN(F_DateMinuteSpan) { Span(result, argc, args, 1440.0); }
-DATE_BUILTIN(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
+BUILTIN(F_DateYearSpan) { Span(result, argc, args, 0.0027378507871321013); }
+BUILTIN(F_DateMonthSpan) { Span(result, argc, args, 0.03285420944558522); }
+BUILTIN(F_DateWeekSpan) { Span(result, argc, args, 1.0 / 7.0); }
+BUILTIN(F_DateDaySpan) { Span(result, argc, args, 1.0); }
+BUILTIN(F_DateHourSpan) { Span(result, argc, args, 24.0); }
+BUILTIN(F_DateMinuteSpan) { Span(result, argc, args, 1440.0); }
+BUILTIN(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
 
-DATE_BUILTIN(F_DateCompareDatetime)
+BUILTIN(F_DateCompareDatetime)
 {
     BuiltinArgs<2> a(argc, args);
     BuiltinVar_SetReal(result, Sign(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1)));
 }
-DATE_BUILTIN(F_DateCompareDate)
+BUILTIN(F_DateCompareDate)
 {
     BuiltinArgs<2> a(argc, args);
     BuiltinVar_SetReal(result, Sign(std::trunc(QVGetReal(a.get(), 0)), std::trunc(QVGetReal(a.get(), 1))));
 }
-DATE_BUILTIN(F_DateCompareTime)
+BUILTIN(F_DateCompareTime)
 {
     BuiltinArgs<2> a(argc, args);
     double x = QVGetReal(a.get(), 0), y = QVGetReal(a.get(), 1);
     BuiltinVar_SetReal(result, Sign(x - std::trunc(x), y - std::trunc(y)));
 }
 
-DATE_BUILTIN(F_DateDateOf)
+BUILTIN(F_DateDateOf)
 {
     BuiltinArgs<1> a(argc, args);
     BuiltinVar_SetReal(result, std::trunc(QVGetReal(a.get(), 0)));
 }
-DATE_BUILTIN(F_DateTimeOf)
+BUILTIN(F_DateTimeOf)
 {
     BuiltinArgs<1> a(argc, args);
     double x = QVGetReal(a.get(), 0);
     BuiltinVar_SetReal(result, x - std::trunc(x));
 }
 
-DATE_BUILTIN(F_DateDatetimeString) { Text(result, argc, args, "%c"); }
-DATE_BUILTIN(F_DateDateString) { Text(result, argc, args, "%x"); }
-DATE_BUILTIN(F_DateTimeString) { Text(result, argc, args, "%X"); }
+BUILTIN(F_DateDatetimeString) { Text(result, argc, args, "%c"); }
+BUILTIN(F_DateDateString) { Text(result, argc, args, "%x"); }
+BUILTIN(F_DateTimeString) { Text(result, argc, args, "%X"); }
 
-DATE_BUILTIN(F_DateDaysInMonth)
+BUILTIN(F_DateDaysInMonth)
 {
     BuiltinArgs<1> a(argc, args);
     struct tm t;
     bool ok = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t);
     BuiltinVar_SetReal(result, ok ? Date_DaysInMonth(t.tm_year + 1900, t.tm_mon + 1) : 0.0);
 }
-DATE_BUILTIN(F_DateDaysInYear)
+BUILTIN(F_DateDaysInYear)
 {
     BuiltinArgs<1> a(argc, args);
     struct tm t;
     bool leap = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t) && Date_IsLeapYear(t.tm_year + 1900);
     BuiltinVar_SetReal(result, leap ? 366.0 : 365.0);
 }
-DATE_BUILTIN(F_DateLeapYear)
+BUILTIN(F_DateLeapYear)
 {
     BuiltinArgs<1> a(argc, args);
     struct tm t;
     bool leap = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t) && Date_IsLeapYear(t.tm_year + 1900);
     BuiltinVar_SetReal(result, leap ? 1.0 : 0.0);
 }
-DATE_BUILTIN(F_DateIsToday)
+BUILTIN(F_DateIsToday)
 {
     BuiltinArgs<1> a(argc, args);
     struct tm t;
@@ -117,10 +117,10 @@ DATE_BUILTIN(F_DateIsToday)
     BuiltinVar_SetReal(result, today ? 1.0 : 0.0);
 }
 
-DATE_BUILTIN(F_DateSetTimezone)
+BUILTIN(F_DateSetTimezone)
 {
     BuiltinArgs<1> a(argc, args);
     Date_SetUtc(QVGetInt32(a.get(), 0) != 0);
     BuiltinVar_SetReal(result, 0.0);
 }
-DATE_BUILTIN(F_DateGetTimezone) { BuiltinVar_SetReal(result, Date_IsUtc() ? 1.0 : 0.0); }
+BUILTIN(F_DateGetTimezone) { BuiltinVar_SetReal(result, Date_IsUtc() ? 1.0 : 0.0); }

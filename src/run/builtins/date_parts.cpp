@@ -57,24 +57,24 @@ void Increment(RValue* result, int argc, RValue* args, int tm::*field, int32_t s
 
 }  // namespace
 
-DATE_BUILTIN(F_DateGetYear) { GetField<DateField_Year>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetMonth) { GetField<DateField_Month>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetWeek) { GetField<DateField_Week>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetDay) { GetField<DateField_Day>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetHour) { GetField<DateField_Hour>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetMinute) { GetField<DateField_Minute>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetSecond) { GetField<DateField_Second>(result, argc, args, -1.0); }
-DATE_BUILTIN(F_DateGetWeekday) { GetField<DateField_Weekday>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetYear) { GetField<DateField_Year>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetMonth) { GetField<DateField_Month>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetWeek) { GetField<DateField_Week>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetDay) { GetField<DateField_Day>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetHour) { GetField<DateField_Hour>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetMinute) { GetField<DateField_Minute>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetSecond) { GetField<DateField_Second>(result, argc, args, -1.0); }
+BUILTIN(F_DateGetWeekday) { GetField<DateField_Weekday>(result, argc, args, -1.0); }
 
-DATE_BUILTIN(F_DateGetDayOfYear) { OfYear(result, argc, args, 86400, 1); }
-DATE_BUILTIN(F_DateGetHourOfYear) { OfYear(result, argc, args, 3600, 0); }
-DATE_BUILTIN(F_DateGetMinuteOfYear) { OfYear(result, argc, args, 60, 0); }
-DATE_BUILTIN(F_DateGetSecondOfYear) { OfYear(result, argc, args, 1, 0); }
+BUILTIN(F_DateGetDayOfYear) { OfYear(result, argc, args, 86400, 1); }
+BUILTIN(F_DateGetHourOfYear) { OfYear(result, argc, args, 3600, 0); }
+BUILTIN(F_DateGetMinuteOfYear) { OfYear(result, argc, args, 60, 0); }
+BUILTIN(F_DateGetSecondOfYear) { OfYear(result, argc, args, 1, 0); }
 
-DATE_BUILTIN(F_DateIncYear) { Increment(result, argc, args, &tm::tm_year, 1); }
-DATE_BUILTIN(F_DateIncMonth) { Increment(result, argc, args, &tm::tm_mon, 1); }
-DATE_BUILTIN(F_DateIncWeek) { Increment(result, argc, args, &tm::tm_mday, 7); }
-DATE_BUILTIN(F_DateIncDay) { Increment(result, argc, args, &tm::tm_mday, 1); }
-DATE_BUILTIN(F_DateIncHour) { Increment(result, argc, args, &tm::tm_hour, 1); }
-DATE_BUILTIN(F_DateIncMinute) { Increment(result, argc, args, &tm::tm_min, 1); }
-DATE_BUILTIN(F_DateIncSecond) { Increment(result, argc, args, &tm::tm_sec, 1); }
+BUILTIN(F_DateIncYear) { Increment(result, argc, args, &tm::tm_year, 1); }
+BUILTIN(F_DateIncMonth) { Increment(result, argc, args, &tm::tm_mon, 1); }
+BUILTIN(F_DateIncWeek) { Increment(result, argc, args, &tm::tm_mday, 7); }
+BUILTIN(F_DateIncDay) { Increment(result, argc, args, &tm::tm_mday, 1); }
+BUILTIN(F_DateIncHour) { Increment(result, argc, args, &tm::tm_hour, 1); }
+BUILTIN(F_DateIncMinute) { Increment(result, argc, args, &tm::tm_min, 1); }
+BUILTIN(F_DateIncSecond) { Increment(result, argc, args, &tm::tm_sec, 1); }

@@ -27,8 +27,9 @@ void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
 
 }  // namespace
 
-void Misc_RegisterAlarmFunctions()
-{
-    Function_Add("alarm_set", F_AlarmSet, 2, 1);
-    Function_Add("alarm_get", F_AlarmGet, 1, 1);
-}
+const BuiltinRegistration kAlarmFunctions[] = {
+    {"alarm_set", F_AlarmSet, 2, 1},
+    {"alarm_get", F_AlarmGet, 1, 1},
+};
+
+void Misc_RegisterAlarmFunctions() { Function_AddTable(kAlarmFunctions); }

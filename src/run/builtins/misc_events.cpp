@@ -10,11 +10,10 @@
 #include "script/error_report.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 
 namespace {
-
-constexpr int32_t EVENT_OTHER = 7;
 
 CInstance* AsInstance(CInstance* self) { return Instance_IfInstance(self) != nullptr ? self : nullptr; }
 
@@ -27,7 +26,7 @@ void F_EventPerform(RValue*, CInstance* self, CInstance* other, int argc, RValue
 void F_EventUser(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
 {
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 1)
-        PerformInstanceEvent(instance, other, EVENT_OTHER, QVGetInt32(args, 0) + 10);
+        PerformInstanceEvent(instance, other, EVENT_OTHER, OTHER_USER0 + QVGetInt32(args, 0));
 }
 
 void F_EventPerformObject(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -98,14 +97,23 @@ void F_DebugEvent(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 
 }  // namespace
 
-void Misc_RegisterEventFunctions()
-{
-    Function_Add("event_inherited", F_EventInherited, 0, 1);
-    Function_Add("event_perform", F_EventPerform, 2, 1);
-    Function_Add("event_user", F_EventUser, 1, 1);
-    Function_Add("event_perform_object", F_EventPerformObject, 3, 1);
-    Function_Add("game_set_speed", F_GameSetSpeed, 2, 1);
-    Function_Add("game_get_speed", F_GameGetSpeed, 2, 1);
-    Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, 1);
-    Function_Add("debug_event", F_DebugEvent, 1, 1);
-}
+const BuiltinRegistration kEventFunctions[] = {
+    {"event_inherited", F_EventInherited, 0, 1},
+    {"event_perform", F_EventPerform, 2, 1},
+    {"event_user", F_EventUser, 1, 1},
+    {"event_perform_object", F_EventPerformObject, 3, 1},
+};
+
+const BuiltinRegistration kDebugFunctions[] = {
+    {"show_debug_overlay", F_ShowDebugOverlay, 1, 1},
+    {"debug_event", F_DebugEvent, 1, 1},
+};
+
+const BuiltinRegistration kSpeedFunctions[] = {
+    {"game_set_speed", F_GameSetSpeed, 2, 1},
+    {"game_get_speed", F_GameGetSpeed, 2, 1},
+};
+
+void Misc_RegisterEventFunctions() { Function_AddTable(kEventFunctions); }
+void Misc_RegisterDebugFunctions() { Function_AddTable(kDebugFunctions); }
+void Misc_RegisterSpeedFunctions() { Function_AddTable(kSpeedFunctions); }

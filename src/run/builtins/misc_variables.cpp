@@ -9,10 +9,10 @@
 #include "script/opcodes.h"
 #include "script/variable_access.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 
 namespace {
 
-constexpr int32_t SCOPE_GLOBAL = -5, SCOPE_SELF = -1;
 constexpr int32_t ARRAY_LIMIT = 32000;
 
 // Element index of the array forms: i, or i * 32000 + j; false (after the
@@ -89,20 +89,21 @@ void F_Exists(RValue* result, CInstance* self, CInstance*, int argc, RValue* arg
 
 }  // namespace
 
-void Misc_RegisterVariableFunctions()
-{
-    Function_Add("variable_global_exists", F_Exists<true>, 1, 1);
-    Function_Add("variable_global_get", F_Get<true, 0>, 1, 1);
-    Function_Add("variable_global_array_get", F_Get<true, 1>, 2, 1);
-    Function_Add("variable_global_array2_get", F_Get<true, 2>, 3, 1);
-    Function_Add("variable_global_set", F_Set<true, 0>, 2, 1);
-    Function_Add("variable_global_array_set", F_Set<true, 1>, 3, 1);
-    Function_Add("variable_global_array2_set", F_Set<true, 2>, 4, 1);
-    Function_Add("variable_local_exists", F_Exists<false>, 1, 1);
-    Function_Add("variable_local_get", F_Get<false, 0>, 1, 1);
-    Function_Add("variable_local_array_get", F_Get<false, 1>, 2, 1);
-    Function_Add("variable_local_array2_get", F_Get<false, 2>, 3, 1);
-    Function_Add("variable_local_set", F_Set<false, 0>, 2, 1);
-    Function_Add("variable_local_array_set", F_Set<false, 1>, 3, 1);
-    Function_Add("variable_local_array2_set", F_Set<false, 2>, 4, 1);
-}
+const BuiltinRegistration kVariableFunctions[] = {
+    {"variable_global_exists", F_Exists<true>, 1, 1},
+    {"variable_global_get", F_Get<true, 0>, 1, 1},
+    {"variable_global_array_get", F_Get<true, 1>, 2, 1},
+    {"variable_global_array2_get", F_Get<true, 2>, 3, 1},
+    {"variable_global_set", F_Set<true, 0>, 2, 1},
+    {"variable_global_array_set", F_Set<true, 1>, 3, 1},
+    {"variable_global_array2_set", F_Set<true, 2>, 4, 1},
+    {"variable_local_exists", F_Exists<false>, 1, 1},
+    {"variable_local_get", F_Get<false, 0>, 1, 1},
+    {"variable_local_array_get", F_Get<false, 1>, 2, 1},
+    {"variable_local_array2_get", F_Get<false, 2>, 3, 1},
+    {"variable_local_set", F_Set<false, 0>, 2, 1},
+    {"variable_local_array_set", F_Set<false, 1>, 3, 1},
+    {"variable_local_array2_set", F_Set<false, 2>, 4, 1},
+};
+
+void Misc_RegisterVariableFunctions() { Function_AddTable(kVariableFunctions); }

@@ -57,9 +57,9 @@ void Ds_ReportTooLarge(const char* builtin)
     Ds_ReportError(text, false);
 }
 
-DS_BUILTIN(F_DsSetPrecision) { Ds_SetPrecision(QVGetReal(args, 0)); }
+BUILTIN(F_DsSetPrecision) { Ds_SetPrecision(QVGetReal(args, 0)); }
 
-DS_BUILTIN(F_DsExists)
+BUILTIN(F_DsExists)
 {
     DsResult_Real(result, 1);
     int32_t id = QVGetInt32(args, 0);

@@ -97,26 +97,26 @@ void DiskSearch(RValue* result, const RValue* args, CDS_Grid::SearchAnswer answe
 
 }  // namespace
 
-DS_BUILTIN(F_DsGridSetRegion) { RegionOp(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddRegion) { RegionOp(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyRegion) { RegionOp(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridSetDisk) { DiskOp(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddDisk) { DiskOp(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyDisk) { DiskOp(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(args, DS_GRID_SET); }
-DS_BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(args, DS_GRID_MULTIPLY); }
-DS_BUILTIN(F_DsGridGetSum) { RegionStat(result, args, STAT_SUM); }
-DS_BUILTIN(F_DsGridGetMax) { RegionStat(result, args, STAT_MAX); }
-DS_BUILTIN(F_DsGridGetMin) { RegionStat(result, args, STAT_MIN); }
-DS_BUILTIN(F_DsGridGetMean) { RegionStat(result, args, STAT_MEAN); }
-DS_BUILTIN(F_DsGridGetDiskSum) { DiskStat(result, args, STAT_SUM); }
-DS_BUILTIN(F_DsGridGetDiskMax) { DiskStat(result, args, STAT_MAX); }
-DS_BUILTIN(F_DsGridGetDiskMin) { DiskStat(result, args, STAT_MIN); }
-DS_BUILTIN(F_DsGridGetDiskMean) { DiskStat(result, args, STAT_MEAN); }
-DS_BUILTIN(F_DsGridValueExists) { RegionSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
-DS_BUILTIN(F_DsGridValueX) { RegionSearch(result, args, CDS_Grid::SEARCH_X); }
-DS_BUILTIN(F_DsGridValueY) { RegionSearch(result, args, CDS_Grid::SEARCH_Y); }
-DS_BUILTIN(F_DsGridValueDiskExists) { DiskSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
-DS_BUILTIN(F_DsGridValueDiskX) { DiskSearch(result, args, CDS_Grid::SEARCH_X); }
-DS_BUILTIN(F_DsGridValueDiskY) { DiskSearch(result, args, CDS_Grid::SEARCH_Y); }
+BUILTIN(F_DsGridSetRegion) { RegionOp(args, DS_GRID_SET); }
+BUILTIN(F_DsGridAddRegion) { RegionOp(args, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyRegion) { RegionOp(args, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridSetDisk) { DiskOp(args, DS_GRID_SET); }
+BUILTIN(F_DsGridAddDisk) { DiskOp(args, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyDisk) { DiskOp(args, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(args, DS_GRID_SET); }
+BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(args, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(args, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridGetSum) { RegionStat(result, args, STAT_SUM); }
+BUILTIN(F_DsGridGetMax) { RegionStat(result, args, STAT_MAX); }
+BUILTIN(F_DsGridGetMin) { RegionStat(result, args, STAT_MIN); }
+BUILTIN(F_DsGridGetMean) { RegionStat(result, args, STAT_MEAN); }
+BUILTIN(F_DsGridGetDiskSum) { DiskStat(result, args, STAT_SUM); }
+BUILTIN(F_DsGridGetDiskMax) { DiskStat(result, args, STAT_MAX); }
+BUILTIN(F_DsGridGetDiskMin) { DiskStat(result, args, STAT_MIN); }
+BUILTIN(F_DsGridGetDiskMean) { DiskStat(result, args, STAT_MEAN); }
+BUILTIN(F_DsGridValueExists) { RegionSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
+BUILTIN(F_DsGridValueX) { RegionSearch(result, args, CDS_Grid::SEARCH_X); }
+BUILTIN(F_DsGridValueY) { RegionSearch(result, args, CDS_Grid::SEARCH_Y); }
+BUILTIN(F_DsGridValueDiskExists) { DiskSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
+BUILTIN(F_DsGridValueDiskX) { DiskSearch(result, args, CDS_Grid::SEARCH_X); }
+BUILTIN(F_DsGridValueDiskY) { DiskSearch(result, args, CDS_Grid::SEARCH_Y); }

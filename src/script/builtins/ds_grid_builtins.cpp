@@ -5,19 +5,19 @@
 #include "core/ds/ds_values.h"
 #include "script/builtins/ds_kind_common.h"
 
-DS_BUILTIN(F_DsGridCreate)
+BUILTIN(F_DsGridCreate)
 {
     int32_t width = QVGetInt32(args, 0);
     int32_t height = QVGetInt32(args, 1);
     DsResult_Real(result, DsGrid_Create(width, height));
 }
 
-DS_BUILTIN(F_DsGridDestroy) { Ds_DestroyIn(g_DsGrids, DsArg_Id(args, 0), true); }
-DS_BUILTIN(F_DsGridCopy) { DsKind_Copy(g_DsGrids, args, false); }
-DS_BUILTIN(F_DsGridWrite) { DsKind_Write(g_DsGrids, result, DsArg_Id(args, 0)); }
-DS_BUILTIN(F_DsGridRead) { DsKind_Read(g_DsGrids, argc, args, DsArg_LegacyFlag(argc, args)); }
+BUILTIN(F_DsGridDestroy) { Ds_DestroyIn(g_DsGrids, DsArg_Id(args, 0), true); }
+BUILTIN(F_DsGridCopy) { DsKind_Copy(g_DsGrids, args, false); }
+BUILTIN(F_DsGridWrite) { DsKind_Write(g_DsGrids, result, DsArg_Id(args, 0)); }
+BUILTIN(F_DsGridRead) { DsKind_Read(g_DsGrids, argc, args, DsArg_LegacyFlag(argc, args)); }
 
-DS_BUILTIN(F_DsGridResize)
+BUILTIN(F_DsGridResize)
 {
     CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0));
     if (grid == nullptr)
@@ -35,33 +35,33 @@ DS_BUILTIN(F_DsGridResize)
     grid->Resize(width, height);
 }
 
-DS_BUILTIN(F_DsGridWidth)
+BUILTIN(F_DsGridWidth)
 {
     DsResult_Real(result, 0);
     if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, grid->Width());
 }
 
-DS_BUILTIN(F_DsGridHeight)
+BUILTIN(F_DsGridHeight)
 {
     DsResult_Real(result, 0);
     if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, grid->Height());
 }
 
-DS_BUILTIN(F_DsGridClear)
+BUILTIN(F_DsGridClear)
 {
     if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
         grid->Clear(&args[1]);
 }
 
-DS_BUILTIN(F_DsGridShuffle)
+BUILTIN(F_DsGridShuffle)
 {
     if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
         grid->Shuffle();
 }
 
-DS_BUILTIN(F_DsGridSort)
+BUILTIN(F_DsGridSort)
 {
     if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
         grid->Sort(QVGetInt32(args, 1), QVGetBool(args, 2) ? 1 : -1);
@@ -98,13 +98,13 @@ static RValue* UncheckedCell(const RValue* args)
     return grid != nullptr && grid->InBounds(x, y) ? grid->CellPtr(x, y) : nullptr;
 }
 
-DS_BUILTIN(F_DsGridSet)
+BUILTIN(F_DsGridSet)
 {
     if (RValue* cell = CheckedCell(args, true))
         Ds_Store(cell, &args[3]);
 }
 
-DS_BUILTIN(F_DsGridSetPre)
+BUILTIN(F_DsGridSetPre)
 {
     if (RValue* cell = CheckedCell(args, true)) {
         Ds_Store(cell, &args[3]);
@@ -112,7 +112,7 @@ DS_BUILTIN(F_DsGridSetPre)
     }
 }
 
-DS_BUILTIN(F_DsGridSetPost)
+BUILTIN(F_DsGridSetPost)
 {
     if (RValue* cell = CheckedCell(args, true)) {
         DsResult_Copy(result, cell, false);
@@ -120,7 +120,7 @@ DS_BUILTIN(F_DsGridSetPost)
     }
 }
 
-DS_BUILTIN(F_DsGridGet)
+BUILTIN(F_DsGridGet)
 {
     RValue* cell = CheckedCell(args, false);
     if (cell != nullptr) {
@@ -132,13 +132,13 @@ DS_BUILTIN(F_DsGridGet)
         DsResult_Copy(result, nullptr, false);
 }
 
-DS_BUILTIN(F_DsGridSetUnchecked)
+BUILTIN(F_DsGridSetUnchecked)
 {
     if (RValue* cell = UncheckedCell(args))
         Ds_Store(cell, &args[3]);
 }
 
-DS_BUILTIN(F_DsGridGetUnchecked) { DsResult_Copy(result, UncheckedCell(args), false); }
+BUILTIN(F_DsGridGetUnchecked) { DsResult_Copy(result, UncheckedCell(args), false); }
 
 static void CellOp(const RValue* args, int32_t op)
 {
@@ -149,5 +149,5 @@ static void CellOp(const RValue* args, int32_t op)
         grid->OpCell(id, op, x, y, &args[3]);
 }
 
-DS_BUILTIN(F_DsGridAdd) { CellOp(args, DS_GRID_ADD); }
-DS_BUILTIN(F_DsGridMultiply) { CellOp(args, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridAdd) { CellOp(args, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiply) { CellOp(args, DS_GRID_MULTIPLY); }

@@ -4,15 +4,15 @@
 #include "core/ds/ds_list.h"
 #include "script/builtins/ds_kind_common.h"
 
-DS_BUILTIN(F_DsListCreate) { DsKind_Create(g_DsLists, result); }
-DS_BUILTIN(F_DsListDestroy) { Ds_DestroyIn(g_DsLists, DsArg_Id(args, 0), false); }
-DS_BUILTIN(F_DsListClear) { DsKind_Clear(g_DsLists, args); }
-DS_BUILTIN(F_DsListCopy) { DsKind_Copy(g_DsLists, args, false); }
-DS_BUILTIN(F_DsListSize) { DsKind_Size(g_DsLists, result, args); }
-DS_BUILTIN(F_DsListEmpty) { DsKind_Empty(g_DsLists, result, args); }
-DS_BUILTIN(F_DsListWrite) { DsKind_Write(g_DsLists, result, DsArg_Id(args, 0)); }
+BUILTIN(F_DsListCreate) { DsKind_Create(g_DsLists, result); }
+BUILTIN(F_DsListDestroy) { Ds_DestroyIn(g_DsLists, DsArg_Id(args, 0), false); }
+BUILTIN(F_DsListClear) { DsKind_Clear(g_DsLists, args); }
+BUILTIN(F_DsListCopy) { DsKind_Copy(g_DsLists, args, false); }
+BUILTIN(F_DsListSize) { DsKind_Size(g_DsLists, result, args); }
+BUILTIN(F_DsListEmpty) { DsKind_Empty(g_DsLists, result, args); }
+BUILTIN(F_DsListWrite) { DsKind_Write(g_DsLists, result, DsArg_Id(args, 0)); }
 
-DS_BUILTIN(F_DsListRead)
+BUILTIN(F_DsListRead)
 {
     // the text is fetched first; no text means nothing to read
     const char* text = QVGetString(args, 1);
@@ -22,7 +22,7 @@ DS_BUILTIN(F_DsListRead)
         list->ReadFromString(text, legacy);
 }
 
-DS_BUILTIN(F_DsListAdd)
+BUILTIN(F_DsListAdd)
 {
     CDS_List* list = g_DsLists.Get(DsArg_Id(args, 0));
     if (list == nullptr || argc < 2) {
@@ -36,56 +36,56 @@ DS_BUILTIN(F_DsListAdd)
         }
 }
 
-DS_BUILTIN(F_DsListInsert)
+BUILTIN(F_DsListInsert)
 {
     CDS_List* list = DsList_Lookup(DsArg_Id(args, 0));
     if (list != nullptr && !list->Insert(QVGetInt32(args, 1), &args[2]))
         Ds_ReportTooLarge("ds_list_insert");
 }
 
-DS_BUILTIN(F_DsListReplace)
+BUILTIN(F_DsListReplace)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         list->Replace(QVGetInt32(args, 1), &args[2]);
 }
 
-DS_BUILTIN(F_DsListDelete)
+BUILTIN(F_DsListDelete)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         list->Delete(QVGetInt32(args, 1));
 }
 
-DS_BUILTIN(F_DsListFindIndex)
+BUILTIN(F_DsListFindIndex)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, list->FindIndex(&args[1]));
 }
 
-DS_BUILTIN(F_DsListFindValue)
+BUILTIN(F_DsListFindValue)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         DsResult_Copy(result, list->GetItem(QVGetInt32(args, 1)), true);
 }
 
-DS_BUILTIN(F_DsListMarkAsList)
+BUILTIN(F_DsListMarkAsList)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_IdRounded(args, 0)))
         DsList_MarkElement(list, QVGetInt32(args, 1), KIND_MARK_DS_LIST, result);
 }
 
-DS_BUILTIN(F_DsListMarkAsMap)
+BUILTIN(F_DsListMarkAsMap)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         DsList_MarkElement(list, QVGetInt32(args, 1), KIND_MARK_DS_MAP, result);
 }
 
-DS_BUILTIN(F_DsListSort)
+BUILTIN(F_DsListSort)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         list->Sort(QVGetBool(args, 1));
 }
 
-DS_BUILTIN(F_DsListShuffle)
+BUILTIN(F_DsListShuffle)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         list->Shuffle();
@@ -100,19 +100,19 @@ static void ListSet(CDS_List* list, const RValue* args, RValue* old, const char*
         Ds_ReportTooLarge(name);
 }
 
-DS_BUILTIN(F_DsListSet)
+BUILTIN(F_DsListSet)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         ListSet(list, args, nullptr, "ds_list_set");
 }
 
-DS_BUILTIN(F_DsListSetPost)
+BUILTIN(F_DsListSetPost)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_Id(args, 0)))
         ListSet(list, args, result, "ds_list_set_post");
 }
 
-DS_BUILTIN(F_DsListSetPre)
+BUILTIN(F_DsListSetPre)
 {
     if (CDS_List* list = DsList_Lookup(DsArg_IdRounded(args, 0))) {
         ListSet(list, args, nullptr, "ds_list_set_pre");

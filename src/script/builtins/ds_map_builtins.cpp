@@ -5,7 +5,7 @@
 #include "core/ds/ds_report.h"
 #include "script/builtins/ds_kind_common.h"
 
-DS_BUILTIN(F_DsMapCreate)
+BUILTIN(F_DsMapCreate)
 {
     int32_t buckets = CDS_Map::kDefaultBuckets;
     if (argc == 1) {
@@ -18,14 +18,14 @@ DS_BUILTIN(F_DsMapCreate)
     DsResult_Real(result, g_DsMaps.Add(new CDS_Map(buckets)));
 }
 
-DS_BUILTIN(F_DsMapDestroy) { Ds_DestroyIn(g_DsMaps, DsArg_Id(args, 0), false); }
-DS_BUILTIN(F_DsMapClear) { DsKind_Clear(g_DsMaps, args); }
-DS_BUILTIN(F_DsMapCopy) { DsKind_Copy(g_DsMaps, args, false); }
-DS_BUILTIN(F_DsMapSize) { DsKind_Size(g_DsMaps, result, args); }
-DS_BUILTIN(F_DsMapEmpty) { DsKind_Empty(g_DsMaps, result, args); }
-DS_BUILTIN(F_DsMapWrite) { DsKind_Write(g_DsMaps, result, DsArg_Id(args, 0)); }
+BUILTIN(F_DsMapDestroy) { Ds_DestroyIn(g_DsMaps, DsArg_Id(args, 0), false); }
+BUILTIN(F_DsMapClear) { DsKind_Clear(g_DsMaps, args); }
+BUILTIN(F_DsMapCopy) { DsKind_Copy(g_DsMaps, args, false); }
+BUILTIN(F_DsMapSize) { DsKind_Size(g_DsMaps, result, args); }
+BUILTIN(F_DsMapEmpty) { DsKind_Empty(g_DsMaps, result, args); }
+BUILTIN(F_DsMapWrite) { DsKind_Write(g_DsMaps, result, DsArg_Id(args, 0)); }
 
-DS_BUILTIN(F_DsMapRead)
+BUILTIN(F_DsMapRead)
 {
     QVGetInt32(args, 0);  // a wrong kind still raises the getter's error
     CDS_Map* map = DsMap_Lookup(DsArg_IdRounded(args, 0));
@@ -33,26 +33,26 @@ DS_BUILTIN(F_DsMapRead)
         map->ReadFromString(QVGetString(args, 1));
 }
 
-DS_BUILTIN(F_DsMapAdd)
+BUILTIN(F_DsMapAdd)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, map->Add(&args[1], &args[2]) ? 1 : 0);
 }
 
-DS_BUILTIN(F_DsMapSet)
+BUILTIN(F_DsMapSet)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         map->Set(&args[1], &args[2], nullptr);
 }
 
-DS_BUILTIN(F_DsMapSetPre)
+BUILTIN(F_DsMapSetPre)
 {
     DsResult_Copy(result, &args[2], false);
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         map->Set(&args[1], &args[2], nullptr);
 }
 
-DS_BUILTIN(F_DsMapSetPost)
+BUILTIN(F_DsMapSetPost)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         map->Set(&args[1], &args[2], result);
@@ -66,30 +66,30 @@ static void NestedAdd(RValue* result, const RValue* args, bool list, bool replac
         DsResult_Real(result, DsMap_AddNested(map, &args[1], &args[2], list, replace));
 }
 
-DS_BUILTIN(F_DsMapAddList) { NestedAdd(result, args, true, false); }
-DS_BUILTIN(F_DsMapAddMap) { NestedAdd(result, args, false, false); }
-DS_BUILTIN(F_DsMapReplaceList) { NestedAdd(result, args, true, true); }
-DS_BUILTIN(F_DsMapReplaceMap) { NestedAdd(result, args, false, true); }
+BUILTIN(F_DsMapAddList) { NestedAdd(result, args, true, false); }
+BUILTIN(F_DsMapAddMap) { NestedAdd(result, args, false, false); }
+BUILTIN(F_DsMapReplaceList) { NestedAdd(result, args, true, true); }
+BUILTIN(F_DsMapReplaceMap) { NestedAdd(result, args, false, true); }
 
-DS_BUILTIN(F_DsMapReplace)
+BUILTIN(F_DsMapReplace)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
 }
 
-DS_BUILTIN(F_DsMapDelete)
+BUILTIN(F_DsMapDelete)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         map->Delete(&args[1]);
 }
 
-DS_BUILTIN(F_DsMapExists)
+BUILTIN(F_DsMapExists)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         DsResult_Real(result, map->Exists(&args[1]) ? 1 : 0);
 }
 
-DS_BUILTIN(F_DsMapFindValue)
+BUILTIN(F_DsMapFindValue)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_IdRounded(args, 0))) {
         DsMapEntry* e = map->Find(&args[1]);
@@ -100,25 +100,25 @@ DS_BUILTIN(F_DsMapFindValue)
 // The key finders return stripped copies of keys, never values.
 static void ResultKey(RValue* result, const DsMapEntry* e) { DsResult_Copy(result, e != nullptr ? &e->key : nullptr, true); }
 
-DS_BUILTIN(F_DsMapFindPrevious)
+BUILTIN(F_DsMapFindPrevious)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         ResultKey(result, map->FindPrevious(&args[1]));
 }
 
-DS_BUILTIN(F_DsMapFindNext)
+BUILTIN(F_DsMapFindNext)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         ResultKey(result, map->FindNext(&args[1]));
 }
 
-DS_BUILTIN(F_DsMapFindFirst)
+BUILTIN(F_DsMapFindFirst)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         ResultKey(result, map->FindFirst());
 }
 
-DS_BUILTIN(F_DsMapFindLast)
+BUILTIN(F_DsMapFindLast)
 {
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         ResultKey(result, map->FindLast());

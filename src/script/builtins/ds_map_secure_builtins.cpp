@@ -19,7 +19,7 @@ IBuffer* (*s_bufferLookup)(int32_t) = nullptr;
 
 void DsMapSecure_SetBufferLookup(IBuffer* (*lookup)(int32_t id)) { s_bufferLookup = lookup; }
 
-DS_BUILTIN(F_DsMapSecureSave)
+BUILTIN(F_DsMapSecureSave)
 {
     DsResult_Real(result, 0);
     int32_t id = DsArg_Id(args, 0);
@@ -30,7 +30,7 @@ DS_BUILTIN(F_DsMapSecureSave)
         LoadSave_WriteSaveFile(name, file.data(), static_cast<int32_t>(file.size()));
 }
 
-DS_BUILTIN(F_DsMapSecureLoad)
+BUILTIN(F_DsMapSecureLoad)
 {
     DsResult_Real(result, -1);
     const char* name = QVGetString(args, 0);
@@ -48,7 +48,7 @@ DS_BUILTIN(F_DsMapSecureLoad)
     MemoryManager_Free(bytes);
 }
 
-DS_BUILTIN(F_DsMapSecureLoadBuffer)
+BUILTIN(F_DsMapSecureLoadBuffer)
 {
     DsResult_Real(result, -1);
     IBuffer* buffer = s_bufferLookup != nullptr ? s_bufferLookup(DsArg_Id(args, 0)) : nullptr;

@@ -41,7 +41,7 @@ void FileBin_CloseAll(bool save)
     }
 }
 
-FILE_BUILTIN(F_FileBinOpen)
+BUILTIN(F_FileBinOpen)
 {
     result->val = -1;
     int slot = -1;
@@ -78,7 +78,7 @@ FILE_BUILTIN(F_FileBinOpen)
     result->val = slot;
 }
 
-FILE_BUILTIN(F_FileBinRewrite)
+BUILTIN(F_FileBinRewrite)
 {
     BinSlot* s = SlotOf(args, argc, "Trying to rewrite unopened file.");
     if (s == nullptr)
@@ -90,7 +90,7 @@ FILE_BUILTIN(F_FileBinRewrite)
     s->mode = 1;
 }
 
-FILE_BUILTIN(F_FileBinClose)
+BUILTIN(F_FileBinClose)
 {
     BinSlot* s = SlotOf(args, argc, "Trying to close unopened file.");
     if (s == nullptr)
@@ -99,25 +99,25 @@ FILE_BUILTIN(F_FileBinClose)
     *s = BinSlot();
 }
 
-FILE_BUILTIN(F_FileBinPosition)
+BUILTIN(F_FileBinPosition)
 {
     if (BinSlot* s = Opened(args, argc))
         result->val = LoadSave_ftell(s->handle);
 }
 
-FILE_BUILTIN(F_FileBinSize)
+BUILTIN(F_FileBinSize)
 {
     if (BinSlot* s = Opened(args, argc))
         result->val = static_cast<double>(s->handle->data.size());
 }
 
-FILE_BUILTIN(F_FileBinSeek)
+BUILTIN(F_FileBinSeek)
 {
     if (BinSlot* s = Opened(args, argc))
         LoadSave_fseek(s->handle, argc > 1 ? QVGetInt32(args, 1) : 0, 0);
 }
 
-FILE_BUILTIN(F_FileBinReadByte)
+BUILTIN(F_FileBinReadByte)
 {
     BinSlot* s = Opened(args, argc);
     if (s == nullptr)
@@ -132,7 +132,7 @@ FILE_BUILTIN(F_FileBinReadByte)
     result->val = byte;
 }
 
-FILE_BUILTIN(F_FileBinWriteByte)
+BUILTIN(F_FileBinWriteByte)
 {
     BinSlot* s = Opened(args, argc);
     if (s == nullptr || (s->mode != 1 && s->mode != 2))

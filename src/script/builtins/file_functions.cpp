@@ -55,12 +55,12 @@ static void NotAvailable(const char* name)
     FileFn_Report(text);
 }
 
-FILE_BUILTIN(F_HttpPostString) { NotAvailable("http_post_string"); result->val = -1; }
-FILE_BUILTIN(F_HttpGet) { NotAvailable("http_get"); result->val = -1; }
-FILE_BUILTIN(F_HttpGetFile) { NotAvailable("http_get_file"); result->val = -1; }
-FILE_BUILTIN(F_HttpRequest) { NotAvailable("http_request"); result->val = -1; }
+BUILTIN(F_HttpPostString) { NotAvailable("http_post_string"); result->val = -1; }
+BUILTIN(F_HttpGet) { NotAvailable("http_get"); result->val = -1; }
+BUILTIN(F_HttpGetFile) { NotAvailable("http_get_file"); result->val = -1; }
+BUILTIN(F_HttpRequest) { NotAvailable("http_request"); result->val = -1; }
 
-FILE_BUILTIN(F_LoadCsv)
+BUILTIN(F_LoadCsv)
 {
     if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING) {
         FileFn_Report("load_csv - parameter should be a filename");

@@ -70,7 +70,7 @@ void FileLegacy_Close(bool save)
     s_legacy = LegacyFile();
 }
 
-FILE_BUILTIN(F_FileOpenRead)
+BUILTIN(F_FileOpenRead)
 {
     FileLegacy_Close(true);
     const char* name = FileFn_String(args, argc, 0);
@@ -86,22 +86,22 @@ FILE_BUILTIN(F_FileOpenRead)
     s_legacy.state = LEGACY_READ;
 }
 
-FILE_BUILTIN(F_FileOpenWrite) { OpenWritable(args, argc, "w", "Error opening file for writing."); }
-FILE_BUILTIN(F_FileOpenAppend) { OpenWritable(args, argc, "a+", "Error opening file for appending."); }
+BUILTIN(F_FileOpenWrite) { OpenWritable(args, argc, "w", "Error opening file for writing."); }
+BUILTIN(F_FileOpenAppend) { OpenWritable(args, argc, "a+", "Error opening file for appending."); }
 
-FILE_BUILTIN(F_FileClose)
+BUILTIN(F_FileClose)
 {
     if (s_legacy.state != LEGACY_FREE)
         FileLegacy_Close(true);
 }
 
-FILE_BUILTIN(F_FileEof)
+BUILTIN(F_FileEof)
 {
     if (Check(LEGACY_READ, "File is not opened for reading."))
         result->val = LoadSave_feof(s_legacy.handle) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileReadString)
+BUILTIN(F_FileReadString)
 {
     if (!Check(LEGACY_READ, "File not opened for reading."))
         return;
@@ -115,7 +115,7 @@ FILE_BUILTIN(F_FileReadString)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_FileReadReal)
+BUILTIN(F_FileReadReal)
 {
     if (!Check(LEGACY_READ, "File not opened for reading."))
         return;
@@ -124,7 +124,7 @@ FILE_BUILTIN(F_FileReadReal)
     result->val = value;
 }
 
-FILE_BUILTIN(F_FileReadln)
+BUILTIN(F_FileReadln)
 {
     if (!Check(LEGACY_READ, "File not opened for reading."))
         return;
@@ -138,7 +138,7 @@ FILE_BUILTIN(F_FileReadln)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_FileWriteString)
+BUILTIN(F_FileWriteString)
 {
     if (!Check(LEGACY_WRITE, "File not opened for writing."))
         return;
@@ -146,7 +146,7 @@ FILE_BUILTIN(F_FileWriteString)
         LoadSave_fputs(s_legacy.handle, text);
 }
 
-FILE_BUILTIN(F_FileWriteReal)
+BUILTIN(F_FileWriteReal)
 {
     if (!Check(LEGACY_WRITE, "File not opened for writing."))
         return;
@@ -155,7 +155,7 @@ FILE_BUILTIN(F_FileWriteReal)
     LoadSave_fputs(s_legacy.handle, text);
 }
 
-FILE_BUILTIN(F_FileWriteln)
+BUILTIN(F_FileWriteln)
 {
     if (Check(LEGACY_WRITE, "File not opened for writing."))
         LoadSave_fputs(s_legacy.handle, "\n");

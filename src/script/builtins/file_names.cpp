@@ -40,13 +40,13 @@ std::string NameFolder(const char* name, char* sep)
 
 void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook; }
 
-FILE_BUILTIN(F_FilenameName)
+BUILTIN(F_FilenameName)
 {
     const char* name = FileFn_String(args, argc, 0);
     FileFn_SetString(result, Filename_Name(name));
 }
 
-FILE_BUILTIN(F_FilenamePath)
+BUILTIN(F_FilenamePath)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr) {
@@ -61,7 +61,7 @@ FILE_BUILTIN(F_FilenamePath)
     FileFn_SetString(result, folder);
 }
 
-FILE_BUILTIN(F_FilenameDir)
+BUILTIN(F_FilenameDir)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr) {
@@ -75,10 +75,10 @@ FILE_BUILTIN(F_FilenameDir)
     FileFn_SetString(result, folder);
 }
 
-FILE_BUILTIN(F_FilenameDrive) { FileFn_SetString(result, Filename_Drive(FileFn_String(args, argc, 0))); }
-FILE_BUILTIN(F_FilenameExt) { FileFn_SetString(result, Filename_Ext(FileFn_String(args, argc, 0))); }
+BUILTIN(F_FilenameDrive) { FileFn_SetString(result, Filename_Drive(FileFn_String(args, argc, 0))); }
+BUILTIN(F_FilenameExt) { FileFn_SetString(result, Filename_Ext(FileFn_String(args, argc, 0))); }
 
-FILE_BUILTIN(F_FilenameChangeExt)
+BUILTIN(F_FilenameChangeExt)
 {
     const char* name = FileFn_String(args, argc, 0);
     const char* ext = FileFn_String(args, argc, 1);
@@ -96,7 +96,7 @@ FILE_BUILTIN(F_FilenameChangeExt)
     FileFn_SetString(result, n);
 }
 
-FILE_BUILTIN(F_ExecuteProgram)
+BUILTIN(F_ExecuteProgram)
 {
     const char* program = FileFn_String(args, argc, 0);
     const char* arguments = FileFn_String(args, argc, 1);
@@ -108,7 +108,7 @@ FILE_BUILTIN(F_ExecuteProgram)
     }
 }
 
-FILE_BUILTIN(F_ExecuteShell)
+BUILTIN(F_ExecuteShell)
 {
     const char* file = FileFn_String(args, argc, 0);
     if (file == nullptr)
@@ -120,12 +120,12 @@ FILE_BUILTIN(F_ExecuteShell)
     }
 }
 
-FILE_BUILTIN(F_ParameterCount)
+BUILTIN(F_ParameterCount)
 {
     result->val = s_parameters != nullptr ? static_cast<double>(s_parameters().size()) : 0.0;
 }
 
-FILE_BUILTIN(F_ParameterString)
+BUILTIN(F_ParameterString)
 {
     int n = argc > 0 ? QVGetInt32(args, 0) : -1;
     std::string text;
@@ -134,7 +134,7 @@ FILE_BUILTIN(F_ParameterString)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_EnvironmentGetVariable)
+BUILTIN(F_EnvironmentGetVariable)
 {
     const char* name = FileFn_String(args, argc, 0);
     FileFn_SetString(result, Environment_GetVariable(name).value_or(std::string()));

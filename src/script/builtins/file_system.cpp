@@ -23,13 +23,13 @@ FileFindList s_find;
 
 void FileFind_Clear() { s_find = FileFindList(); }
 
-FILE_BUILTIN(F_FileExists)
+BUILTIN(F_FileExists)
 {
     const char* name = FileFn_String(args, argc, 0);
     result->val = name != nullptr && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileDelete)
+BUILTIN(F_FileDelete)
 {
     const char* name = FileFn_String(args, argc, 0);
     // Shipped files are never deleted.
@@ -37,7 +37,7 @@ FILE_BUILTIN(F_FileDelete)
         result->val = LoadSave_DeleteSaveFile(name) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileRename)
+BUILTIN(F_FileRename)
 {
     const char* from = FileFn_String(args, argc, 0);
     const char* to = FileFn_String(args, argc, 1);
@@ -48,7 +48,7 @@ FILE_BUILTIN(F_FileRename)
     result->val = !dst.empty() && std::rename(src.c_str(), dst.c_str()) == 0 ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileCopy)
+BUILTIN(F_FileCopy)
 {
     result->val = -1;
     const char* from = FileFn_String(args, argc, 0);
@@ -75,7 +75,7 @@ FILE_BUILTIN(F_FileCopy)
     result->val = 0;
 }
 
-FILE_BUILTIN(F_DirectoryExists)
+BUILTIN(F_DirectoryExists)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr)
@@ -83,13 +83,13 @@ FILE_BUILTIN(F_DirectoryExists)
     result->val = Directory_Exists(LoadSave_SavePath(name).c_str()) || Directory_Exists(LoadSave_BundlePath(name).c_str()) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_DirectoryCreate)
+BUILTIN(F_DirectoryCreate)
 {
     const char* name = FileFn_String(args, argc, 0);
     result->val = name != nullptr && Directory_Create(LoadSave_SavePath(name).c_str()) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_DirectoryDestroy)
+BUILTIN(F_DirectoryDestroy)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr)
@@ -99,7 +99,7 @@ FILE_BUILTIN(F_DirectoryDestroy)
         Directory_Destroy(path.c_str());
 }
 
-FILE_BUILTIN(F_FileAttributes)
+BUILTIN(F_FileAttributes)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr)
@@ -110,7 +110,7 @@ FILE_BUILTIN(F_FileAttributes)
     result->val = bits;
 }
 
-FILE_BUILTIN(F_FileFindFirst)
+BUILTIN(F_FileFindFirst)
 {
     FileFind_Clear();
     const char* mask = FileFn_String(args, argc, 0);
@@ -126,14 +126,14 @@ FILE_BUILTIN(F_FileFindFirst)
     FileFn_SetString(result, s_find.names[0]);
 }
 
-FILE_BUILTIN(F_FileFindNext)
+BUILTIN(F_FileFindNext)
 {
     if (!s_find.active)
         return;
     FileFn_SetString(result, s_find.index < s_find.names.size() ? s_find.names[s_find.index++] : std::string());
 }
 
-FILE_BUILTIN(F_FileFindClose)
+BUILTIN(F_FileFindClose)
 {
     if (s_find.active)
         FileFind_Clear();

@@ -93,7 +93,7 @@ void FileText_CloseAll(bool save)
     }
 }
 
-FILE_BUILTIN(F_FileTextOpenRead)
+BUILTIN(F_FileTextOpenRead)
 {
     result->val = -1;
     int slot = FreeSlot();
@@ -112,10 +112,10 @@ FILE_BUILTIN(F_FileTextOpenRead)
     Occupy(result, slot, handle, path, TEXT_READ);
 }
 
-FILE_BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
-FILE_BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
+BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
+BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
 
-FILE_BUILTIN(F_FileTextOpenFromString)
+BUILTIN(F_FileTextOpenFromString)
 {
     result->val = -1;
     int slot = FreeSlot();
@@ -130,7 +130,7 @@ FILE_BUILTIN(F_FileTextOpenFromString)
     Occupy(result, slot, LoadSave_fopenMemory(text, length), "FileFromString", TEXT_READ);
 }
 
-FILE_BUILTIN(F_FileTextClose)
+BUILTIN(F_FileTextClose)
 {
     int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
     if (slot < 1 || slot >= kSlots) {
@@ -143,19 +143,19 @@ FILE_BUILTIN(F_FileTextClose)
     s = TextSlot();
 }
 
-FILE_BUILTIN(F_FileTextEof)
+BUILTIN(F_FileTextEof)
 {
     if (TextSlot* s = Reading(args, argc))
         result->val = LoadSave_feof(s->handle) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileTextEoln)
+BUILTIN(F_FileTextEoln)
 {
     if (TextSlot* s = Reading(args, argc))
         result->val = LoadSave_AtEndOfLine(s->handle) ? 1 : 0;
 }
 
-FILE_BUILTIN(F_FileTextReadString)
+BUILTIN(F_FileTextReadString)
 {
     TextSlot* s = Reading(args, argc);
     if (s == nullptr)
@@ -176,7 +176,7 @@ FILE_BUILTIN(F_FileTextReadString)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_FileTextReadReal)
+BUILTIN(F_FileTextReadReal)
 {
     if (TextSlot* s = Reading(args, argc)) {
         double value = 0;
@@ -185,7 +185,7 @@ FILE_BUILTIN(F_FileTextReadReal)
     }
 }
 
-FILE_BUILTIN(F_FileTextReadln)
+BUILTIN(F_FileTextReadln)
 {
     TextSlot* s = Reading(args, argc);
     if (s == nullptr)
@@ -200,7 +200,7 @@ FILE_BUILTIN(F_FileTextReadln)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_FileTextWriteString)
+BUILTIN(F_FileTextWriteString)
 {
     TextSlot* s = Writing(args, argc);
     if (s == nullptr)
@@ -209,7 +209,7 @@ FILE_BUILTIN(F_FileTextWriteString)
         LoadSave_fputs(s->handle, text);
 }
 
-FILE_BUILTIN(F_FileTextWriteReal)
+BUILTIN(F_FileTextWriteReal)
 {
     TextSlot* s = Writing(args, argc);
     if (s == nullptr)
@@ -219,7 +219,7 @@ FILE_BUILTIN(F_FileTextWriteReal)
     LoadSave_fputs(s->handle, text);
 }
 
-FILE_BUILTIN(F_FileTextWriteln)
+BUILTIN(F_FileTextWriteln)
 {
     if (TextSlot* s = Writing(args, argc))
         LoadSave_fputs(s->handle, "\n");

@@ -42,7 +42,7 @@ void Ini_CloseCurrent(bool save)
     s_ini.reset();
 }
 
-FILE_BUILTIN(F_IniOpen)
+BUILTIN(F_IniOpen)
 {
     const char* name = FileFn_String(args, argc, 0);
     if (name == nullptr)
@@ -51,7 +51,7 @@ FILE_BUILTIN(F_IniOpen)
     s_ini = std::make_unique<IniFile>(name, false);
 }
 
-FILE_BUILTIN(F_IniOpenFromString)
+BUILTIN(F_IniOpenFromString)
 {
     const char* text = argc > 0 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetString(&args[0]) : nullptr;
     Ini_CloseCurrent(true);
@@ -59,7 +59,7 @@ FILE_BUILTIN(F_IniOpenFromString)
     s_ini->OpenFromString(text);
 }
 
-FILE_BUILTIN(F_IniClose)
+BUILTIN(F_IniClose)
 {
     std::string text;
     if (s_ini != nullptr)
@@ -68,7 +68,7 @@ FILE_BUILTIN(F_IniClose)
     FileFn_SetString(result, text);
 }
 
-FILE_BUILTIN(F_IniReadString)
+BUILTIN(F_IniReadString)
 {
     IniFile* ini = ForReading();
     if (ini == nullptr)
@@ -84,7 +84,7 @@ FILE_BUILTIN(F_IniReadString)
     VM_Free(text);
 }
 
-FILE_BUILTIN(F_IniReadReal)
+BUILTIN(F_IniReadReal)
 {
     result->val = argc > 2 ? QVGetReal(args, 2) : 0.0;
     IniFile* ini = ForReading();
@@ -95,13 +95,13 @@ FILE_BUILTIN(F_IniReadReal)
         result->val = std::atof(key->value.c_str());
 }
 
-FILE_BUILTIN(F_IniWriteString)
+BUILTIN(F_IniWriteString)
 {
     if (IniFile* ini = ForReading())
         Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), FileFn_String(args, argc, 2));
 }
 
-FILE_BUILTIN(F_IniWriteReal)
+BUILTIN(F_IniWriteReal)
 {
     IniFile* ini = ForReading();
     if (ini == nullptr)
@@ -111,25 +111,25 @@ FILE_BUILTIN(F_IniWriteReal)
     Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), text);
 }
 
-FILE_BUILTIN(F_IniKeyExists)
+BUILTIN(F_IniKeyExists)
 {
     if (IniFile* ini = ForReading())
         result->val = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1)) != nullptr ? 1 : 0;
 }
 
-FILE_BUILTIN(F_IniSectionExists)
+BUILTIN(F_IniSectionExists)
 {
     if (IniFile* ini = ForReading())
         result->val = ini->FindSection(FileFn_String(args, argc, 0)) != nullptr ? 1 : 0;
 }
 
-FILE_BUILTIN(F_IniKeyDelete)
+BUILTIN(F_IniKeyDelete)
 {
     if (IniFile* ini = ForChanging())
         ini->DeleteKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
 }
 
-FILE_BUILTIN(F_IniSectionDelete)
+BUILTIN(F_IniSectionDelete)
 {
     if (IniFile* ini = ForChanging())
         ini->DeleteSection(FileFn_String(args, argc, 0));

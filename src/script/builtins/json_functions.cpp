@@ -5,13 +5,13 @@
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
-FILE_BUILTIN(F_JsonEncode)
+BUILTIN(F_JsonEncode)
 {
     BuiltinArgs<1> a(argc, args);
     FileFn_SetString(result, DsMap_ToJsonText(QVGetInt32(a.get(), 0)));
 }
 
-FILE_BUILTIN(F_JsonDecode)
+BUILTIN(F_JsonDecode)
 {
     BuiltinArgs<1> a(argc, args);
     const RValue* arg = &a.get()[0];

@@ -5,7 +5,7 @@
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
-FILE_BUILTIN(F_ZipUnzip)
+BUILTIN(F_ZipUnzip)
 {
     BuiltinArgs<2> a(argc, args);
     const char* archive = QVGetString(a.get(), 0);

@@ -132,11 +132,12 @@ void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform)
         PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
 }
 
-void Commands_RegisterInstanceFunctions()
-{
-    Function_Add("instance_create", F_InstanceCreate, 3, 1);
-    Function_Add("instance_create_depth", F_InstanceCreateDepth, 4, 1);
-    Function_Add("instance_copy", F_InstanceCopy, 1, 1);
-    Function_Add("instance_change", F_InstanceChange, 2, 1);
-    Function_Add("instance_destroy", F_InstanceDestroy, 0, 1);
-}
+const BuiltinRegistration kInstanceFunctions[] = {
+    {"instance_create", F_InstanceCreate, 3, 1},
+    {"instance_create_depth", F_InstanceCreateDepth, 4, 1},
+    {"instance_copy", F_InstanceCopy, 1, 1},
+    {"instance_change", F_InstanceChange, 2, 1},
+    {"instance_destroy", F_InstanceDestroy, 0, 1},
+};
+
+void Commands_RegisterInstanceFunctions() { Function_AddTable(kInstanceFunctions); }

@@ -80,16 +80,17 @@ void Command_RoomRestart() { Command_RoomGoto(Run_GetCurrentRoomIndex()); }
 void Command_EndGame() { g_PendingRoomCode = PENDING_END_GAME; }
 void Command_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
 
-void Commands_RegisterRoomFunctions()
-{
-    Function_Add("room_goto", F_RoomGoto, 1, 1);
-    Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, 1);
-    Function_Add("room_goto_next", F_RoomGotoNext, 0, 1);
-    Function_Add("room_restart", F_RoomRestart, 0, 1);
-    Function_Add("room_previous", F_RoomPrevious, 1, 1);
-    Function_Add("room_next", F_RoomNext, 1, 1);
-    Function_Add("game_end", F_GameEnd, 0, 1);
-    Function_Add("game_restart", F_GameRestart, 0, 1);
-    Function_Add("transition_define", F_TransitionStub, 2, 1);
-    Function_Add("transition_exists", F_TransitionStub, 1, 1);
-}
+const BuiltinRegistration kRoomFunctions[] = {
+    {"room_goto", F_RoomGoto, 1, 1},
+    {"room_goto_previous", F_RoomGotoPrevious, 0, 1},
+    {"room_goto_next", F_RoomGotoNext, 0, 1},
+    {"room_previous", F_RoomPrevious, 1, 1},
+    {"room_next", F_RoomNext, 1, 1},
+    {"room_restart", F_RoomRestart, 0, 1},
+    {"game_end", F_GameEnd, 0, 1},
+    {"game_restart", F_GameRestart, 0, 1},
+    {"transition_define", F_TransitionStub, 2, 1},
+    {"transition_exists", F_TransitionStub, 1, 1},
+};
+
+void Commands_RegisterRoomFunctions() { Function_AddTable(kRoomFunctions); }

@@ -1,0 +1,57 @@
+// Adding a subsystem means adding its module here.
+#include "run/modules.h"
+
+#include "run/game_variables.h"
+#include "run/graphics_bridge.h"
+#include "run/hiscore/high_score_module.h"
+#include "run/main_loop_install.h"
+#include "run/net_bridge.h"
+#include "run/script_bridge.h"
+#include "run/startup_hooks.h"
+#include "run/world_bridge.h"
+#include "script/builtin_variables.h"
+
+namespace {
+const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_NetModule, &g_GameModule,
+                                          &g_HighScoreModule};
+
+// Fills the registry in its fixed order, then puts each module's accessors
+// over the entries of their names; a name nobody registered fails start-up.
+bool StepVariableInit()
+{
+    Variable_Init();
+    bool ok = true;
+    for (const KinetModule* m : kModules)
+        ok = Variable_BuiltIn_Install(m->variables, m->variableCount) && ok;
+    return ok;
+}
+
+bool InstallModule(const KinetModule& m)
+{
+    if (m.installHooks != nullptr)
+        m.installHooks();
+    bool ok = true;
+    for (size_t i = 0; i < m.stepCount; ++i)
+        ok = Startup_SetStep(m.steps[i].step, m.steps[i].run) && ok;
+    for (size_t i = 0; i < m.readerCount; ++i)
+        ok = Package_SetChunkReader(m.readers[i].tag, m.readers[i].read) && ok;
+    return ok;
+}
+}  // namespace
+
+const KinetModule* const* Modules_List(size_t* count)
+{
+    *count = sizeof(kModules) / sizeof(kModules[0]);
+    return kModules;
+}
+
+bool Modules_Install()
+{
+    static const bool installed = [] {
+        bool ok = Startup_SetStep(StartupStep::Variable_Init, StepVariableInit);
+        for (const KinetModule* m : kModules)
+            ok = InstallModule(*m) && ok;
+        return ok;
+    }();
+    return installed;
+}

@@ -1,0 +1,67 @@
+// What one subsystem hands to start-up: the hooks it installs, the start-up
+// steps it provides, the package chunks it reads and its built-in variable
+// accessors. Start-up walks a fixed
+// list of these in order (run/modules.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "script/builtin_variables.h"
+#include "script/startup_steps.h"
+
+/// A start-up, preparation or shutdown step; false reports a failure.
+typedef bool (*TStartupStep)();
+/// A chunk reader of the full pass: (payload, payload length, image address,
+/// error). False, with `error` saying what is wrong, fails the load.
+typedef bool (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error);
+
+struct ModuleStep {
+    StartupStep step;
+    TStartupStep run;
+};
+
+struct ModuleChunkReader {
+    const char* tag;
+    TChunkReader read;
+};
+
+struct KinetModule {
+    const char* name = nullptr;
+    /// Sets the module's hooks into the layers below it; runs once, first.
+    void (*installHooks)() = nullptr;
+    const ModuleStep* steps = nullptr;
+    size_t stepCount = 0;
+    const ModuleChunkReader* readers = nullptr;
+    size_t readerCount = 0;
+    /// Accessors installed over the registered built-in variables of the
+    /// same names once the registry is filled; an unknown name fails start-up.
+    const BuiltinAccessor* variables = nullptr;
+    size_t variableCount = 0;
+};
+
+/// A module from its tables (the accessor table may be empty).
+template <size_t S, size_t R>
+KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S],
+                       const ModuleChunkReader (&readers)[R], std::span<const BuiltinAccessor> variables = {})
+{
+    return KinetModule{name, installHooks, steps, S, readers, R, variables.data(), variables.size()};
+}
+
+/// A module that reads no chunk.
+template <size_t S>
+KinetModule MakeModule(const char* name, void (*installHooks)(), const ModuleStep (&steps)[S],
+                       std::span<const BuiltinAccessor> variables = {})
+{
+    return KinetModule{name, installHooks, steps, S, nullptr, 0, variables.data(), variables.size()};
+}
+
+/// Adapts a void function to a step that always succeeds.
+template <void (*F)()>
+bool AlwaysStep()
+{
+    F();
+    return true;
+}

@@ -1,0 +1,118 @@
+// The instance side of room changes: persistent instances carried to the
+// next room, a kept room's instances leaving and re-entering the registries,
+// the first-visit create events and creation codes, and room creation code.
+#include "world/room_changes.h"
+
+#include <vector>
+
+#include "script/code.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/object.h"
+#include "world/room.h"
+
+namespace {
+std::vector<CInstance*> s_carried;
+}  // namespace
+
+void Room_FreeCarryList()
+{
+    for (CInstance* instance : s_carried)
+        delete instance;
+    s_carried.clear();
+    s_carried.shrink_to_fit();
+}
+
+void Room_CarryPersistent(CRoom* room)
+{
+    Room_FreeCarryList();
+    s_carried.reserve(10);
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (!at->persistent || !at->IsLive())
+            continue;
+        auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
+        copy->Assign(at, false);
+        s_carried.push_back(copy);
+        at->markedForDestruction = true;
+        ++g_RoomDestroyCount;
+    }
+}
+
+void Room_PlaceCarried(CRoom* room)
+{
+    for (CInstance* carried : s_carried) {
+        CInstance* target = nullptr;
+        for (CInstance* at = room->active.head; at != nullptr; at = at->i_next)
+            if (at->id == carried->id) {
+                target = at;
+                break;
+            }
+        if (target != nullptr) {
+            target->Assign(carried, true);
+        } else {
+            target = new CInstance(carried->x, carried->y, carried->id, carried->objectIndex, false);
+            target->Assign(carried, true);
+            room->active.Insert(target);
+            InstanceMap_Add(target);
+        }
+        if (g_InstanceHooks.createPhysicsBody != nullptr)
+            g_InstanceHooks.createPhysicsBody(target);
+        target->i_carried = true;
+        delete carried;
+    }
+    s_carried.clear();
+}
+
+void Room_UnregisterDormant(CRoom* room)
+{
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (!at->IsLive() || at->persistent)
+            continue;
+        if (at->i_object != nullptr)
+            at->i_object->RemoveInstance(at);
+        InstanceMap_DeleteInstance(at);
+    }
+}
+
+void Room_ReregisterDormant(CRoom* room)
+{
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        if (at->i_object != nullptr)
+            at->i_object->AddInstance(at);
+        InstanceMap_Add(at);
+    }
+}
+
+void Room_RunFirstVisit(CRoom* room)
+{
+    for (int32_t id : room->firstVisit) {
+        CInstance* instance = Instance_Find(id);
+        if (instance == nullptr)
+            continue;
+        if (instance->i_carried) {
+            instance->i_carried = false;
+            continue;
+        }
+        if (instance->markedForDestruction)
+            continue;
+        PerformEventObject(instance, instance, instance->objectIndex, 0, 0);
+        if (instance->i_creationcode != nullptr) {
+            RValue result = RValue_Real(0.0);
+            Code_Execute_Report(instance, instance, instance->i_creationcode, &result, 1);
+            RValue_Clear(&result);
+        }
+        instance->i_created = true;
+    }
+}
+
+void Room_RunCreationCode(CRoom* room)
+{
+    CCode* code = Code_Get(room->creationCode);
+    if (code == nullptr)
+        return;
+    auto* temp = new CInstance(0, 0, 0, 0, false);
+    RValue result = RValue_Real(0.0);
+    Code_Execute_Report(temp, temp, code, &result, 0);
+    RValue_Clear(&result);
+    delete temp;
+}

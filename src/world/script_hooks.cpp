@@ -1,0 +1,62 @@
+// What the script engine's variable access and with blocks need of the world:
+// instance and object lookups and the walks over a room's, an object's and
+// the pending instances. World installs them itself.
+#include <vector>
+
+#include "script/variable_access.h"
+#include "world/instance.h"
+#include "world/object.h"
+#include "world/room.h"
+#include "world/room_state.h"
+#include "world/world_setup.h"
+
+namespace {
+
+CInstanceBase* FindInstance(int32_t id) { return Instance_Find(id); }
+int32_t ObjectParent(int32_t index)
+{
+    CObject* object = Object_Lookup(index);
+    return object != nullptr ? object->parentIndex : -1;
+}
+void ForEachActive(TInstanceVisitor visit, void* context)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    for (CInstance* at = room != nullptr ? room->active.head : nullptr; at != nullptr;) {
+        CInstance* next = at->i_next;
+        if (!visit(at, context))
+            return;
+        at = next;
+    }
+}
+void ForEachObjectInstance(int32_t index, TInstanceVisitor visit, void* context)
+{
+    CObject* object = Object_Lookup(index);
+    if (object == nullptr)
+        return;
+    // A copy: the visitor may create or change instances.
+    std::vector<CInstance*> instances = object->instancesWithChildren.Instances();
+    for (CInstance* instance : instances)
+        if (!visit(instance, context))
+            return;
+}
+void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
+{
+    for (int32_t i = 0; i < Instance_PendingObjectChangeCount(); ++i)
+        if (!visit(Instance_PendingObjectChange(i), context))
+            return;
+}
+
+}  // namespace
+
+void World_InstallScriptHooks()
+{
+    WorldHooks world{};
+    world.instanceFind = FindInstance;
+    world.objectGetName = Object_GetName;
+    world.objectExists = Object_Exists;
+    world.objectParent = ObjectParent;
+    world.forEachActive = ForEachActive;
+    world.forEachObjectInstance = ForEachObjectInstance;
+    world.forEachPendingObjectChange = ForEachPendingObjectChange;
+    Variable_SetWorldHooks(world);
+}

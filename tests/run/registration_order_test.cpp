@@ -1,0 +1,305 @@
+// Function indices follow registration order, so every family registers in
+// the order of its list, with the list's argument counts and flags. Each
+// list below holds "name count flag" rows ("-" where the list leaves it to the
+// built-in's own table); a family may leave out built-ins whose subsystem is
+// not built yet, but what it registers keeps the list's order.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/modules.h"
+#include "run/startup.h"
+#include "run/startup_hooks.h"
+#include "script/function_registry.h"
+
+namespace {
+
+struct Family {
+    const char* label;
+    StartupStep step;
+    const char* rows;
+};
+
+const Family kFamilies[] = {
+    {"Game", StartupStep::InitGameFunctions,
+        "move_random - -,place_free - -,place_empty - -,place_meeting - -,place_snapped - -,move_snap - -,"
+        "move_towards_point - -,move_contact - -,move_contact_solid - -,move_contact_all - -,"
+        "move_outside_solid - -,move_outside_all - -,move_bounce - -,move_bounce_solid - -,"
+        "move_bounce_all - -,move_wrap - -,motion_set - -,motion_add - -,distance_to_point - -,"
+        "distance_to_object - -,path_start - -,path_end - -,mp_linear_step - -,mp_linear_path - -,"
+        "mp_linear_step_object - -,mp_linear_path_object - -,mp_potential_settings - -,mp_potential_step - -,"
+        "mp_potential_path - -,mp_potential_step_object - -,mp_potential_path_object - -,mp_grid_create - -,"
+        "mp_grid_destroy - -,mp_grid_clear_all - -,mp_grid_clear_cell - -,mp_grid_clear_rectangle - -,"
+        "mp_grid_add_cell - -,mp_grid_get_cell - -,mp_grid_add_rectangle - -,mp_grid_add_instances - -,"
+        "mp_grid_path - -,mp_grid_draw - -,mp_grid_to_ds_grid - -,collision_point - -,"
+        "collision_rectangle - -,collision_circle - -,collision_ellipse - -,collision_line - -,"
+        "instance_find - -,instance_exists - -,instance_number - -,instance_position - -,"
+        "instance_nearest - -,instance_furthest - -,instance_place - -,instance_create - -,"
+        "instance_create_depth - -,instance_create_layer - -,instance_copy - -,instance_change - -,"
+        "instance_destroy - -,instance_sprite - -,position_empty - -,position_meeting - -,"
+        "position_destroy - -,position_change - -,instance_deactivate_all - -,instance_deactivate_object - -,"
+        "instance_deactivate_region - -,instance_activate_all - -,instance_activate_object - -,"
+        "instance_activate_region - -,room_goto - -,room_goto_previous - -,room_goto_next - -,"
+        "room_previous - -,room_next - -,room_restart - -,game_end - -,game_restart - -,game_load - -,"
+        "game_save - -,game_save_buffer - -,game_load_buffer - -,transition_define - -,transition_exists - -,"
+        "sleep - -,point_in_rectangle - -,point_in_triangle - -,point_in_circle - -,"
+        "rectangle_in_rectangle - -,rectangle_in_triangle - -,rectangle_in_circle - -,"},
+    {"Math", StartupStep::Function_Math_Init,
+        "is_bool 1 0,is_real 1 0,is_string 1 0,is_array 1 0,is_undefined 1 0,is_int32 1 0,is_int64 1 0,"
+        "is_ptr 1 0,is_vec3 1 0,is_vec4 1 0,is_matrix 1 0,array_length_1d 1 0,array_length_2d 2 0,"
+        "array_height_2d 1 0,array_get 2 0,array_set 3 0,array_set_pre 3 0,array_set_post 3 0,"
+        "array_get_2D 2 0,array_set_2D 3 0,array_set_2D_pre 3 0,array_set_2D_post 3 0,random 1 0,"
+        "random_range 2 0,irandom 1 0,irandom_range 2 0,random_use_old_version 1 0,random_set_seed 1 0,"
+        "random_get_seed 0 0,randomize 0 0,abs 1 0,round 1 0,floor 1 0,ceil 1 0,sign 1 0,frac 1 0,sqrt 1 0,"
+        "sqr 1 0,exp 1 0,ln 1 0,log2 1 0,log10 1 0,sin 1 0,cos 1 0,tan 1 0,arcsin 1 0,arccos 1 0,arctan 1 0,"
+        "arctan2 2 0,dsin 1 0,dcos 1 0,dtan 1 0,darcsin 1 0,darccos 1 0,darctan 1 0,darctan2 2 0,"
+        "degtorad 1 0,radtodeg 1 0,power 2 0,logn 2 0,min -1 0,max -1 0,min3 3 0,max3 3 0,mean -1 0,"
+        "median -1 0,choose -1 0,clamp 3 1,lerp 3 1,real 1 0,string 1 0,int64 1 0,ptr 1 0,string_format 3 0,"
+        "chr 1 0,ansi_char 1 0,ord 1 0,string_length 1 0,string_pos 2 0,string_copy 3 0,string_char_at 2 0,"
+        "string_ord_at 2 0,string_byte_length 1 0,string_byte_at 2 0,string_set_byte_at 3 0,"
+        "string_delete 3 0,string_insert 3 0,string_lower 1 0,string_upper 1 0,string_repeat 2 0,"
+        "string_letters 1 0,string_digits 1 0,string_lettersdigits 1 0,string_replace 3 0,"
+        "string_replace_all 3 0,string_count 2 0,point_distance 4 0,point_direction 4 0,lengthdir_x 2 0,"
+        "lengthdir_y 2 0,point_distance_3d 6 0,dot_product 4 0,dot_product_normalised 4 0,dot_product_3d 6 0,"
+        "dot_product_3d_normalised 6 0,math_set_epsilon 1 0,math_get_epsilon 0 0,angle_difference 1 0,"},
+    {"Graphic", StartupStep::InitGraphicFunctions,
+        "display_get_width 0 0,display_get_height 0 0,display_get_colordepth 0 0,display_get_frequency 0 0,"
+        "display_get_orientation 0 0,display_set_size 2 1,display_set_colordepth 1 1,"
+        "display_set_frequency 1 1,display_set_all 4 1,display_test_all 4 1,display_reset 1 1,"
+        "display_mouse_get_x 0 0,display_mouse_get_y 0 0,display_mouse_set 2 0,draw_enable_drawevent 1 0,"
+        "display_get_windows_vertex_buffer_method 0 0,display_get_windows_alternate_sync 0 0,"
+        "display_set_windows_vertex_buffer_method 1 0,display_set_windows_alternate_sync 1 0,"
+        "window_set_visible 1 0,window_get_visible 0 0,window_set_fullscreen 1 0,window_get_fullscreen 0 0,"
+        "window_set_showborder 1 0,window_get_showborder 0 0,window_set_showicons 1 0,"
+        "window_get_showicons 0 0,window_set_stayontop 1 0,window_get_stayontop 0 0,window_set_sizeable 1 0,"
+        "window_get_sizeable 0 0,window_set_caption 1 0,window_get_caption 0 0,window_set_cursor 1 0,"
+        "window_get_cursor 0 0,window_set_color 1 0,window_set_colour 1 0,window_get_color 0 0,"
+        "window_get_colour 0 0,window_set_min_width 1 0,window_set_max_width 1 0,window_set_min_height 1 0,"
+        "window_set_max_height 1 0,window_set_position 2 0,window_set_size 2 0,window_set_rectangle 4 0,"
+        "window_center 0 0,window_default 0 0,window_get_x 0 0,window_get_y 0 0,window_get_width 0 0,"
+        "window_get_height 0 0,window_get_visible_rects 4 0,window_mouse_get_x 0 0,window_mouse_get_y 0 0,"
+        "window_mouse_set 2 0,window_view_mouse_get_x 1 0,window_view_mouse_get_y 1 0,"
+        "window_view_mouse_set 3 0,window_views_mouse_get_x 0 0,window_views_mouse_get_y 0 0,"
+        "window_views_mouse_set 2 0,screen_save 1 0,screen_save_part 5 0,draw_getpixel 2 0,"
+        "draw_getpixel_ext 2 0,draw_set_color 1 0,draw_set_colour 1 0,draw_set_alpha 1 0,draw_get_color 0 0,"
+        "draw_get_colour 0 0,draw_get_alpha 0 0,make_color 3 0,make_colour 3 0,make_color_rgb 3 0,"
+        "make_colour_rgb 3 0,make_color_hsv 3 0,make_colour_hsv 3 0,color_get_red 1 0,colour_get_red 1 0,"
+        "color_get_green 1 0,colour_get_green 1 0,color_get_blue 1 0,colour_get_blue 1 0,color_get_hue 1 0,"
+        "colour_get_hue 1 0,color_get_saturation 1 0,colour_get_saturation 1 0,color_get_value 1 0,"
+        "colour_get_value 1 0,merge_color 3 0,merge_colour 3 0,draw_set_blend_mode 1 1,"
+        "draw_set_blend_mode_ext 2 1,draw_set_color_write_enable 4 1,draw_set_colour_write_enable 4 1,"
+        "draw_set_alpha_test 1 0,draw_set_alpha_test_ref_value 1 0,draw_get_alpha_test 0 0,"
+        "draw_get_alpha_test_ref_value 0 0,draw_clear 1 0,draw_clear_alpha 2 0,draw_point 2 0,draw_line 4 0,"
+        "draw_line_width 5 0,draw_rectangle 5 0,draw_roundrect 5 0,draw_roundrect_ext 5 0,draw_triangle 7 0,"
+        "draw_circle 4 0,draw_ellipse 5 0,draw_arrow 5 0,draw_button 5 0,draw_healthbar 11 0,draw_path 4 0,"
+        "draw_point_color 3 1,draw_point_colour 3 1,draw_line_color 6 1,draw_line_colour 6 1,"
+        "draw_line_width_color 7 1,draw_line_width_colour 7 1,draw_rectangle_color 9 1,"
+        "draw_rectangle_colour 9 1,draw_roundrect_color 7 1,draw_roundrect_colour 7 1,"
+        "draw_roundrect_color_ext 7 1,draw_roundrect_colour_ext 7 1,draw_triangle_color 10 1,"
+        "draw_triangle_colour 10 1,draw_circle_color 6 1,draw_circle_colour 6 1,draw_ellipse_color 7 1,"
+        "draw_ellipse_colour 7 1,draw_set_circle_precision 1 1,draw_primitive_begin 1 1,"
+        "draw_primitive_begin_texture 2 1,draw_primitive_end 0 1,draw_vertex 2 1,draw_vertex_color 4 1,"
+        "draw_vertex_colour 4 1,draw_vertex_texture 4 1,draw_vertex_texture_color 6 1,"
+        "draw_vertex_texture_colour 6 1,sprite_get_uvs 2 1,background_get_uvs 2 1,font_get_uvs 2 1,"
+        "sprite_get_texture 2 1,background_get_texture 1 1,font_get_texture 1 1,texture_exists 1 1,"
+        "texture_set_interpolation 1 1,texture_set_interpolation_ext 2 1,texture_set_blending 1 1,"
+        "texture_set_repeat 1 1,texture_set_repeat_ext 2 1,texture_get_width 1 1,texture_get_height 1 1,"
+        "texture_preload 1 1,texture_set_priority 2 1,draw_set_font 1 0,draw_set_halign 1 0,"
+        "draw_set_valign 1 0,string_width 1 0,string_height 1 0,string_width_ext 3 0,string_height_ext 3 0,"
+        "draw_text 3 0,draw_text_ext 5 0,draw_text_transformed 6 1,draw_text_ext_transformed 8 1,"
+        "draw_text_color 8 1,draw_text_colour 8 1,draw_text_transformed_color 11 1,"
+        "draw_text_transformed_colour 11 1,draw_text_ext_color 10 1,draw_text_ext_colour 10 1,"
+        "draw_text_ext_transformed_color 13 1,draw_text_ext_transformed_colour 13 1,draw_self 0 0,"
+        "draw_sprite 4 0,draw_sprite_ext 9 1,draw_sprite_pos 11 0,draw_sprite_stretched 6 0,"
+        "draw_sprite_stretched_ext 8 1,draw_sprite_part 8 0,draw_sprite_part_ext 12 1,"
+        "draw_sprite_general 16 1,draw_sprite_tiled 4 0,draw_sprite_tiled_ext 8 1,draw_background 3 0,"
+        "draw_background_ext 8 1,draw_background_stretched 5 0,draw_background_stretched_ext 7 1,"
+        "draw_background_part 7 0,draw_background_part_ext 11 1,draw_background_general 15 1,"
+        "draw_background_tiled 3 0,draw_background_tiled_ext 7 1,shader_enable_corner_id 1 1,tile_get_x 1 0,"
+        "tile_get_y 1 0,tile_get_left 1 0,tile_get_top 1 0,tile_get_width 1 0,tile_get_height 1 0,"
+        "tile_get_depth 1 0,tile_get_visible 1 0,tile_get_xscale 1 0,tile_get_yscale 1 0,tile_get_blend 1 0,"
+        "tile_get_alpha 1 0,tile_get_background 1 0,tile_set_visible 2 0,tile_set_background 2 0,"
+        "tile_set_region 5 0,tile_set_position 3 0,tile_set_depth 2 0,tile_set_scale 3 0,tile_set_blend 2 1,"
+        "tile_set_alpha 2 0,tile_get_count 0 0,tile_get_id 1 0,tile_get_ids 0 0,tile_get_ids_at_depth 1 0,"
+        "tile_add 8 0,tile_exists 1 0,tile_delete 1 0,tile_layer_hide 1 0,tile_layer_show 1 0,"
+        "tile_layer_delete 1 0,tile_layer_shift 3 0,tile_layer_find 3 0,tile_layer_delete_at 3 0,"
+        "tile_layer_depth 2 0,surface_create 2 1,surface_create_ext 3 1,surface_resize 3 1,surface_free 1 1,"
+        "surface_exists 1 1,surface_get_width 1 1,surface_get_height 1 1,surface_get_texture 1 1,"
+        "surface_set_target 1 1,surface_set_target_ext 2 1,surface_reset_target 0 1,draw_surface 3 1,"
+        "draw_surface_ext 8 1,draw_surface_stretched 5 1,draw_surface_stretched_ext 7 1,"
+        "draw_surface_part 7 1,draw_surface_part_ext 11 1,draw_surface_general 15 1,draw_surface_tiled 3 1,"
+        "draw_surface_tiled_ext 7 1,surface_save 2 1,surface_save_part 6 1,surface_getpixel 3 1,"
+        "surface_getpixel_ext 3 1,surface_copy 4 1,surface_copy_part 8 1,skeleton_animation_set 1 1,"
+        "skeleton_animation_get 0 1,skeleton_animation_mix 3 1,skeleton_animation_set_ext 2 1,"
+        "skeleton_animation_get_ext 1 1,skeleton_animation_get_duration 1 1,skeleton_animation_clear 1 1,"
+        "skeleton_skin_set 2 1,skeleton_skin_get 2 1,skeleton_attachment_set 2 1,skeleton_attachment_get 2 1,"
+        "skeleton_attachment_create 1 1,skeleton_collision_draw_set 1 1,skeleton_bone_data_get 2 1,"
+        "skeleton_bone_data_set 2 1,skeleton_bone_state_get 2 1,skeleton_bone_state_set 2 1,"
+        "draw_skeleton 11 1,draw_skeleton_time 11 1,draw_skeleton_collision 9 1,skeleton_animation_list 2 1,"
+        "skeleton_skin_list 2 1,skeleton_slot_data 2 1,draw_enable_swf_aa 1 1,draw_set_swf_aa_level 1 1,"
+        "draw_get_swf_aa_level 0 1,"},
+    {"File", StartupStep::InitFileFunctions,
+        "file_bin_open 2 0,file_bin_rewrite 1 0,file_bin_close 1 0,file_bin_position 1 0,file_bin_size 1 0,"
+        "file_bin_seek 2 0,file_bin_read_byte 1 0,file_bin_write_byte 2 0,file_text_open_from_string 1 0,"
+        "file_text_open_read 1 0,file_text_open_write 1 0,file_text_open_append 1 0,file_text_close 1 0,"
+        "file_text_read_string 1 0,file_text_read_real 1 0,file_text_readln 1 0,file_text_eof 1 0,"
+        "file_text_eoln 1 0,file_text_write_string 2 0,file_text_write_real 2 0,file_text_writeln 1 0,"
+        "file_open_read 1 0,file_open_write 1 0,file_open_append 1 0,file_close 0 0,file_read_string 0 0,"
+        "file_read_real 0 0,file_readln 0 0,file_eof 0 0,file_write_string 1 0,file_write_real 1 0,"
+        "file_writeln 0 0,file_exists 1 0,file_delete 1 0,file_rename 2 0,file_copy 2 0,directory_exists 1 0,"
+        "directory_create 1 0,directory_destroy 1 0,file_find_first 2 0,file_find_next 0 0,"
+        "file_find_close 0 0,file_attributes 2 0,filename_name 1 0,filename_path 1 0,filename_dir 1 0,"
+        "filename_drive 1 0,filename_ext 1 0,filename_change_ext 2 0,execute_program 3 0,execute_shell 2 0,"
+        "parameter_count 0 0,parameter_string 1 0,environment_get_variable 1 0,ini_open_from_string 1 0,"
+        "ini_open 1 0,ini_close 0 0,ini_read_string 3 0,ini_read_real 3 0,ini_write_string 3 0,"
+        "ini_write_real 3 0,ini_key_exists 2 0,ini_section_exists 1 0,ini_key_delete 2 0,"
+        "ini_section_delete 1 0,http_post_string 2 0,http_get 1 0,http_get_file 2 0,http_request 4 0,"
+        "json_encode 1 0,json_decode 1 0,zip_unzip 2 0,load_csv 1 1,"},
+    {"Misc", StartupStep::InitMiscFunctions,
+        "event_inherited 0 -,event_perform 2 -,event_user 1 -,event_perform_object 3 -,external_define -1 -,"
+        "external_call -1 -,external_free 1 -,external_define0 3 -,external_call0 1 -,external_define1 4 -,"
+        "external_call1 2 -,external_define2 5 -,external_call2 3 -,external_define3 6 -,external_call3 4 -,"
+        "external_define4 7 -,external_call4 5 -,external_define5 3 -,external_call5 6 -,"
+        "external_define6 3 -,external_call6 7 -,external_define7 3 -,external_call7 8 -,"
+        "external_define8 3 -,external_call8 9 -,window_handle 0 -,window_device 0 -,show_debug_message 1 -,"
+        "show_debug_overlay 1 -,debug_event 1 -,set_program_priority 1 -,set_application_title 1 -,"
+        "alarm_set 2 -,alarm_get 1 -,variable_global_exists 1 -,variable_global_get 1 -,"
+        "variable_global_array_get 2 -,variable_global_array2_get 3 -,variable_global_set 2 -,"
+        "variable_global_array_set 3 -,variable_global_array2_set 4 -,variable_local_exists 1 -,"
+        "variable_local_get 1 -,variable_local_array_get 2 -,variable_local_array2_get 3 -,"
+        "variable_local_set 2 -,variable_local_array_set 3 -,variable_local_array2_set 4 -,"
+        "clipboard_has_text 0 -,clipboard_set_text 1 -,clipboard_get_text 0 -,"
+        "date_current_datetime 0 -,date_current_date 0 -,date_current_time 0 -,date_create_datetime 6 -,"
+        "date_create_date 3 -,date_create_time 3 -,date_valid_date 3 -,date_valid_time 3 -,"
+        "date_valid_datetime 6 -,date_get_year 1 -,date_get_month 1 -,date_get_week 1 -,date_get_day 1 -,"
+        "date_get_hour 1 -,date_get_minute 1 -,date_get_second 1 -,date_get_weekday 1 -,"
+        "date_get_day_of_year 1 -,date_get_hour_of_year 1 -,date_get_minute_of_year 1 -,"
+        "date_get_second_of_year 1 -,date_inc_year 2 -,date_inc_month 2 -,date_inc_week 2 -,date_inc_day 2 -,"
+        "date_inc_hour 2 -,date_inc_minute 2 -,date_inc_second 2 -,date_year_span 2 -,date_month_span 2 -,"
+        "date_week_span 2 -,date_day_span 2 -,date_hour_span 2 -,date_minute_span 2 -,date_second_span 2 -,"
+        "date_compare_datetime 2 -,date_compare_date 2 -,date_compare_time 2 -,date_date_of 1 -,"
+        "date_time_of 1 -,date_datetime_string 1 -,date_date_string 1 -,date_time_string 1 -,"
+        "date_days_in_month 1 -,date_days_in_year 1 -,date_leap_year 1 -,date_is_today 1 -,"
+        "date_set_timezone 1 -,date_get_timezone 0 -,"
+        "game_set_speed 2 -,"
+        "game_get_speed 2 -,"},
+    {"DS", StartupStep::InitDataStructuresFunctions,
+        "ds_set_precision - 1,ds_exists - 1,ds_stack_create - 1,ds_stack_destroy - 1,ds_stack_clear - 1,"
+        "ds_stack_copy - 1,ds_stack_size - 1,ds_stack_empty - 1,ds_stack_push - 1,ds_stack_pop - 1,"
+        "ds_stack_top - 1,ds_stack_write - 1,ds_stack_read - 1,ds_queue_create - 1,ds_queue_destroy - 1,"
+        "ds_queue_clear - 1,ds_queue_copy - 1,ds_queue_size - 1,ds_queue_empty - 1,ds_queue_enqueue - 1,"
+        "ds_queue_dequeue - 1,ds_queue_head - 1,ds_queue_tail - 1,ds_queue_write - 1,ds_queue_read - 1,"
+        "ds_list_create - 1,ds_list_destroy - 1,ds_list_clear - 1,ds_list_copy - 1,ds_list_size - 1,"
+        "ds_list_empty - 1,ds_list_add - 1,ds_list_insert - 1,ds_list_replace - 1,ds_list_delete - 1,"
+        "ds_list_find_index - 1,ds_list_find_value - 1,ds_list_mark_as_list - 1,ds_list_mark_as_map - 1,"
+        "ds_list_sort - 1,ds_list_shuffle - 1,ds_list_write - 1,ds_list_read - 1,ds_list_set - 1,"
+        "ds_list_set_post - 1,ds_list_set_pre - 1,ds_map_create - 1,ds_map_destroy - 1,ds_map_clear - 1,"
+        "ds_map_copy - 1,ds_map_size - 1,ds_map_empty - 1,ds_map_add - 1,ds_map_set - 1,ds_map_set_pre - 1,"
+        "ds_map_set_post - 1,ds_map_add_list - 1,ds_map_add_map - 1,ds_map_replace - 1,"
+        "ds_map_replace_list - 1,ds_map_replace_map - 1,ds_map_delete - 1,ds_map_exists - 1,"
+        "ds_map_find_value - 1,ds_map_find_previous - 1,ds_map_find_next - 1,ds_map_find_first - 1,"
+        "ds_map_find_last - 1,ds_map_write - 1,ds_map_read - 1,ds_map_secure_save - 1,ds_map_secure_load - 1,"
+        "ds_map_secure_load_buffer - 1,ds_priority_create - 1,ds_priority_destroy - 1,ds_priority_clear - 1,"
+        "ds_priority_copy - 1,ds_priority_size - 1,ds_priority_empty - 1,ds_priority_add - 1,"
+        "ds_priority_change_priority - 1,ds_priority_find_priority - 1,ds_priority_delete_value - 1,"
+        "ds_priority_delete_min - 1,ds_priority_find_min - 1,ds_priority_delete_max - 1,"
+        "ds_priority_find_max - 1,ds_priority_write - 1,ds_priority_read - 1,ds_grid_create - 1,"
+        "ds_grid_destroy - 1,ds_grid_copy - 1,ds_grid_resize - 1,ds_grid_width - 1,ds_grid_height - 1,"
+        "ds_grid_clear - 1,ds_grid_set - 1,ds_grid_set_pre - 1,ds_grid_set_post - 1,ds_grid_add - 1,"
+        "ds_grid_multiply - 1,ds_grid_set_region - 1,ds_grid_add_region - 1,ds_grid_multiply_region - 1,"
+        "ds_grid_set_disk - 1,ds_grid_add_disk - 1,ds_grid_multiply_disk - 1,ds_grid_set_grid_region - 1,"
+        "ds_grid_add_grid_region - 1,ds_grid_multiply_grid_region - 1,ds_grid_get - 1,ds_grid_get_sum - 1,"
+        "ds_grid_get_max - 1,ds_grid_get_min - 1,ds_grid_get_mean - 1,ds_grid_get_disk_sum - 1,"
+        "ds_grid_get_disk_max - 1,ds_grid_get_disk_min - 1,ds_grid_get_disk_mean - 1,"
+        "ds_grid_value_exists - 1,ds_grid_value_x - 1,ds_grid_value_y - 1,ds_grid_value_disk_exists - 1,"
+        "ds_grid_value_disk_x - 1,ds_grid_value_disk_y - 1,ds_grid_shuffle - 1,ds_grid_write - 1,"
+        "ds_grid_read - 1,ds_grid_sort - 1,"},
+};
+
+struct Row {
+    std::string name;
+    std::string count, flag;
+};
+
+std::vector<Row> Parse(const char* rows)
+{
+    std::vector<Row> out;
+    std::stringstream all(rows);
+    std::string item;
+    while (std::getline(all, item, ',')) {
+        std::stringstream words(item);
+        Row r;
+        if (words >> r.name >> r.count >> r.flag)
+            out.push_back(r);
+    }
+    return out;
+}
+
+TEST(RegistrationOrder, EveryFamilyFollowsItsList)
+{
+    ASSERT_TRUE(Modules_Install());
+    for (const Family& f : kFamilies) {
+        SCOPED_TRACE(f.label);
+        Function_Clear();
+        Startup_RunStep(f.step);
+        std::vector<Row> list = Parse(f.rows);
+        size_t at = 0;
+        for (int32_t i = 0; i < Function_GetCount(); ++i) {
+            const char* name = nullptr;
+            int32_t count = 0;
+            uint8_t flag = 0;
+            Function_GetEntry(i, &name, nullptr, &count, &flag);
+            while (at < list.size() && list[at].name != name)
+                ++at;
+            ASSERT_LT(at, list.size()) << name << " (entry " << i << ") is out of its list's order or not in it";
+            if (list[at].count != "-") {
+                EXPECT_EQ(std::to_string(count), list[at].count) << name;
+            }
+            if (list[at].flag != "-") {
+                EXPECT_EQ(std::to_string(flag), list[at].flag) << name;
+            }
+            ++at;
+        }
+    }
+    Function_Clear();
+}
+
+// The families together come in the fixed family order.
+TEST(RegistrationOrder, FamiliesComeInTheirOrder)
+{
+    ASSERT_TRUE(Modules_Install());
+    std::vector<std::string> separately;
+    static const StartupStep order[] = {
+        StartupStep::HighScore_LoadAtStart,   StartupStep::InitGameFunctions,        StartupStep::Function_Math_Init,
+        StartupStep::InitGraphicFunctions,    StartupStep::InitActionFunctions,      StartupStep::InitFileFunctions,
+        StartupStep::InitResourceFunctions,   StartupStep::InitInteractionFunctions, StartupStep::Init3DFunctions,
+        StartupStep::Function_Particle_Init,  StartupStep::InitMiscFunctions,        StartupStep::InitDataStructuresFunctions,
+        StartupStep::InitSoundFunctions,      StartupStep::Function_Physics_Init,    StartupStep::InitGamepadFunctions,
+        StartupStep::InitBufferFunctions,     StartupStep::InitVertexBufferFunctions, StartupStep::InitNetworkFunctions,
+        StartupStep::InitShaderFunctions,     StartupStep::InitVertexFormatFunctions, StartupStep::InitSteamFunctions,
+        StartupStep::InitPushFunctions,       StartupStep::InitQuovaFunctions,       StartupStep::InitWin8Functions,
+        StartupStep::InitLayerFunctions};
+    for (StartupStep step : order) {
+        Function_Clear();
+        Startup_RunStep(step);
+        for (int32_t i = 0; i < Function_GetCount(); ++i) {
+            const char* name = nullptr;
+            Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
+            separately.push_back(name);
+        }
+    }
+    Function_Clear();
+    InitCVLFunctions();
+    std::vector<std::string> together;
+    for (int32_t i = 0; i < Function_GetCount(); ++i) {
+        const char* name = nullptr;
+        Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
+        together.push_back(name);
+    }
+    EXPECT_EQ(together, separately);
+    Function_Clear();
+}
+
+}  // namespace
