@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/process_dir.h"
+#include "run/dates/date_time.h"
 #include "run/folders.h"
 #include "run/game_header.h"
 #include "run/main_loop.h"
@@ -128,12 +129,11 @@ bool GV_ProgramDirectory(CInstance*, int32_t, RValue* out)
 bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Put(out, Run_GetFpsReal()); }
 bool GV_CurrentTime(CInstance*, int32_t, RValue* out) { return Put(out, static_cast<double>(Timing_Time() / 1000)); }
 
+// The current time in the date built-ins' zone (local or UTC).
 template <int std::tm::*Field, int Offset>
 bool GV_Date(CInstance*, int32_t, RValue* out)
 {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
+    std::tm parts = Date_GetCurrentTime();
     return Put(out, parts.*Field + Offset);
 }
 

@@ -1,7 +1,7 @@
 // The "Misc.." built-in family, registered in its fixed order: events by
-// hand, debug output, alarms, variables by name, then the game speed. The
-// external-call, window, clipboard and date built-ins join when their
-// subsystems are built.
+// hand, debug output, alarms, variables by name, the date built-ins, then the
+// game speed. The external-call, window and clipboard built-ins join when
+// their subsystems are built.
 #include "run/misc_builtins.h"
 
 #include "run/builtins/misc_alarm.h"
@@ -9,6 +9,8 @@
 #include "run/builtins/misc_variables.h"
 #include "core/console.h"
 #include "core/value_text.h"
+#include "run/builtins/date_builtins.h"
+#include "run/dates/date_time.h"
 #include "script/function_registry.h"
 
 void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
@@ -37,5 +39,8 @@ void InitMiscFunctions()
     Misc_RegisterDebugFunctions();
     Misc_RegisterAlarmFunctions();
     Misc_RegisterVariableFunctions();
+    // Every run starts in local time.
+    Date_SetUtc(false);
+    Misc_RegisterDateFunctions();
     Misc_RegisterSpeedFunctions();
 }

@@ -7,6 +7,7 @@
 #include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "run/async_queue.h"
+#include "script/builtins/ds_builtins.h"
 #include "run/startup_hooks.h"
 #include "services/builtins/hash_builtins.h"
 
@@ -43,6 +44,7 @@ void InstallHooks()
 {
     g_AsyncSaveLoadSubmitHook = Submit;
     g_AsyncBufferDeleteHook = Buffer_Delete;
+    DsMapSecure_SetBufferLookup(Buffer_Get);
 }
 
 bool StepRegisterHashFunctions()

@@ -10,6 +10,7 @@
 #include "core/checksum.h"
 #include "core/clock.h"
 #include "core/console.h"
+#include "core/ds/ds_map_secure.h"
 #include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
@@ -18,6 +19,7 @@
 #include "core/process_dir.h"
 #include "core/random.h"
 #include "core/threads.h"
+#include "platform/posix/machine_id_posix.h"
 #include "run/code_refs.h"
 #include "run/command_line.h"
 #include "run/folders.h"
@@ -147,6 +149,8 @@ IniLookup OpenIni(const std::string& path)
 void SetFolders()
 {
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
+    // Machine-bound map files are bound to this machine and this game.
+    DsMapSecure_SetIdentity(Platform_GetMachineId(), static_cast<uint32_t>(Game_Header().gameId));
 }
 
 // Command-line settings the script engine reads (after every parse).

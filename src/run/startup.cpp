@@ -161,6 +161,7 @@ bool Startup_MainInit(std::string* message)
     // The save folder is named from the header, so the file sandbox gets its
     // folders once the header pass has read it.
     Startup_RunStep(StartupStep::LoadSave_Init);
+    Startup_RunStep(StartupStep::HighScore_LoadPending);
     Log_Debug("Create Window\n");
     Startup_RunStep(StartupStep::Window_Create);
     Log_Debug("Init Graphics\n");

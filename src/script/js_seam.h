@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "script/variable_scope_ops.h"
 #include "script/vm_exec.h"
 
 enum VMJSOp : int32_t {
@@ -33,6 +34,23 @@ struct VMJSHooks {
 /// Hooks of the JavaScript runtime; all null until it installs them.
 extern VMJSHooks g_VMJSHooks;
 void VM_SetJSHooks(const VMJSHooks& hooks);
+
+// Variable forms of the JavaScript-mode scopes (SCOPE_MEMBER to
+// SCOPE_OUTER_ARGUMENT). The interpreter installs its own forms (plain member
+// reads and stores, the scope and locals chains, outer arguments); the
+// JavaScript runtime replaces them when it starts.
+struct VMJSVariableHooks {
+    VariableStatus (*load)(VariableAccess* a, VMExec* ctx, RValue* out);
+    uint8_t* (*store)(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
+                      VariableStatus* status);
+    /// pop.9 of a locals-chain variable: the local becomes undefined.
+    void (*clearLocal)(const VariableAccess& a, VMExec* ctx);
+    /// A store of an unset value in JavaScript mode (throws).
+    void (*rejectUnsetStore)(const VariableAccess& a);
+};
+
+extern VMJSVariableHooks g_VMJSVariableHooks;
+void VM_SetJSVariableHooks(const VMJSVariableHooks& hooks);
 
 /// Pops one typed item as a value (item-to-value rule); for JavaScript forms.
 inline uint8_t* VM_PopAsValue(RValue* out, int32_t type, uint8_t* sp) { return VM_ToRValue(out, type, sp); }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "kinet_program_util.h"
@@ -43,8 +44,20 @@ protected:
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    /// Runs `dir`/game.win headless with `env` (assignments) before the
+    /// program; returns its exit code (-1 when it did not exit) and keeps
+    /// what the game printed to its output file in `out`.
+    int RunHeadless(const std::string& env = "")
+    {
+        std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
+                          " timeout 60 '" + KinetProgramPath() + "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        out = ReadWholeFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     /// Whether the run left nothing in its temporary folder's parent.
     bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
 
     std::string dir;
+    std::string out;
 };

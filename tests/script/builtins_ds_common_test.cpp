@@ -184,11 +184,12 @@ TEST_F(DsFamily, PrecisionChangesWhatSearchesMatch)
     });
 }
 
-TEST_F(DsFamily, SecureMapFilesReportThatTheyAreMissing)
+TEST_F(DsFamily, SecureMapFilesThatCannotBeWrittenOrFoundAreSilent)
 {
+    // Without a save folder nothing is written, and a missing file loads as -1.
     Run({
-        {"save", F_DsMapSecureSave, {Rv(0), Sv("f")}, R(0), "ds_map_secure_save is not available yet"},
-        {"load", F_DsMapSecureLoad, {Sv("f")}, R(-1), "ds_map_secure_load is not available yet"},
+        {"save", F_DsMapSecureSave, {Rv(0), Sv("f")}, R(0), ""},
+        {"load", F_DsMapSecureLoad, {Sv("f")}, R(-1), ""},
     });
 }
 

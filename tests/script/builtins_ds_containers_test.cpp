@@ -284,7 +284,7 @@ TEST_F(DsContainers, CommonFormsOfStacksQueuesPrioritiesAndMaps)
         {"map", F_DsMapCreate, {}, R(0), ""},
         {"map empty", F_DsMapEmpty, {Rv(0)}, R(1), ""},
         {"map write", F_DsMapWrite, {Rv(0)}, Str("9201000000000000"), ""},
-        {"secure buffer", F_DsMapSecureLoadBuffer, {Rv(0)}, R(-1), "ds_map_secure_load_buffer is not available yet"},
+        {"secure buffer without a buffer", F_DsMapSecureLoadBuffer, {Rv(0)}, R(-1), ""},
         {"list", F_DsListCreate, {}, R(0), ""},
         {"add", F_DsListAdd, {Rv(0), Rv(1), Rv(2), Rv(3)}, R(0), ""},
         {"shuffle", F_DsListShuffle, {Rv(0)}, R(0), ""},

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include "script/js_seam.h"
 #include "script/variable_list.h"
+#include "script/variable_scope.h"
 #include "script/vm_string_table.h"
 #include "variables_support.h"
 
@@ -293,6 +296,45 @@ TEST_F(PushPopTest, ArrayReadOutOfRange)
     r.Run(code, self);
     EXPECT_EQ(r.error,
               "Push :: Execution Error - Variable Index [3,4] out of range [2,-1] - -1.grid(100002,96004)");
+}
+
+// The JavaScript-mode scopes go through the variable hooks, and only they:
+// a runtime that replaces the hooks sees every such access.
+struct SeamLog {
+    static inline std::vector<int32_t> loads;
+    static inline std::vector<int32_t> stores;
+    static VariableStatus Load(VariableAccess* a, VMExec*, RValue* out)
+    {
+        loads.push_back(a->scope);
+        *out = RValue_Real(77);
+        return VARIABLE_OK;
+    }
+    static uint8_t* Store(VariableAccess* a, RValue* value, VariableStore, uint8_t* sp, VMExec*,
+                          VariableStatus* status)
+    {
+        stores.push_back(a->scope);
+        EXPECT_EQ(RValue_ToReal(value), 5.0);
+        *status = VARIABLE_OK;
+        return sp;
+    }
+};
+
+TEST_F(PushPopTest, JavaScriptScopesGoThroughTheVariableHooks)
+{
+    VMJSVariableHooks saved = g_VMJSVariableHooks;
+    VM_SetJSVariableHooks({SeamLog::Load, SeamLog::Store, saved.clearLocal, saved.rejectUnsetStore});
+    SeamLog::loads.clear();
+    SeamLog::stores.clear();
+    Code code;
+    code.PushD(5).PopVar(-12, 100001).PushD(5).PopVar(-1, 100001);
+    code.PushVar(-1, 100001).PopVar(-5, 100000).PushVar(-11, 100002).RetV();
+    Runner r;
+    r.Run(code, self, other);
+    VM_SetJSVariableHooks(saved);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(Result(r), 77);
+    EXPECT_EQ(SeamLog::loads, std::vector<int32_t>{SCOPE_CHAIN});
+    EXPECT_EQ(SeamLog::stores, std::vector<int32_t>{SCOPE_LOCALS_CHAIN});
 }
 
 }  // namespace

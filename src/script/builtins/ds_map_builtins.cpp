@@ -123,20 +123,3 @@ BUILTIN(F_DsMapFindLast)
     if (CDS_Map* map = DsMap_Lookup(DsArg_Id(args, 0)))
         ResultKey(result, map->FindLast());
 }
-
-BUILTIN(F_DsMapSecureSave)
-{
-    Ds_ReportError("ds_map_secure_save is not available yet", false);
-}
-
-BUILTIN(F_DsMapSecureLoad)
-{
-    DsResult_Real(result, -1);
-    Ds_ReportError("ds_map_secure_load is not available yet", false);
-}
-
-BUILTIN(F_DsMapSecureLoadBuffer)
-{
-    DsResult_Real(result, -1);
-    Ds_ReportError("ds_map_secure_load_buffer is not available yet", false);
-}

@@ -1,5 +1,5 @@
 // Registration of the file family, its shared helpers, shutdown, and the
-// built-ins that stand in for the HTTP, JSON and archive ones.
+// built-ins that stand in for the HTTP ones.
 #include <cstdio>
 
 #include "core/console.h"
@@ -59,9 +59,6 @@ BUILTIN(F_HttpPostString) { NotAvailable("http_post_string"); result->val = -1; 
 BUILTIN(F_HttpGet) { NotAvailable("http_get"); result->val = -1; }
 BUILTIN(F_HttpGetFile) { NotAvailable("http_get_file"); result->val = -1; }
 BUILTIN(F_HttpRequest) { NotAvailable("http_request"); result->val = -1; }
-BUILTIN(F_JsonEncode) { NotAvailable("json_encode"); FileFn_SetString(result, ""); }
-BUILTIN(F_JsonDecode) { NotAvailable("json_decode"); result->val = -1; }
-BUILTIN(F_ZipUnzip) { NotAvailable("zip_unzip"); result->val = 0; }
 
 BUILTIN(F_LoadCsv)
 {

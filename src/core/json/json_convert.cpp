@@ -1,0 +1,270 @@
+// Script values to json-c trees and back.
+#include "core/json/json_convert.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <json-c/json.h>
+
+#include "core/ds/ds_list.h"
+#include "core/ds/ds_map.h"
+#include "core/ds/ds_registry.h"
+#include "core/json/json_text.h"
+
+namespace {
+
+// Deeper nesting is written as null: a chain of containers this deep is no
+// document anyone reads, and the writer must not run out of stack.
+constexpr size_t kMaxDepth = 256;
+
+// Containers on the path being converted, so a container that holds itself
+// (directly or through others) ends the branch instead of recursing forever.
+struct Path {
+    std::vector<const void*> containers;
+    bool Enter(const void* c)
+    {
+        if (containers.size() >= kMaxDepth)
+            return false;
+        for (const void* on : containers)
+            if (on == c)
+                return false;
+        containers.push_back(c);
+        return true;
+    }
+    void Leave() { containers.pop_back(); }
+};
+
+json_object* ValueToJson(const RValue* value, Path* path);
+
+json_object* MapToJson(const CDS_Map* map, Path* path)
+{
+    if (map == nullptr || !path->Enter(map))
+        return nullptr;
+    json_object* object = json_object_new_object();
+    for (CDS_Map::Node* n = map->First(); n != nullptr; n = map->Next(n)) {
+        const DsMapEntry* e = CDS_Map::EntryOf(n);
+        std::string name;
+        uint32_t kind = RValue_Kind(e->key);
+        if (kind == VALUE_STRING) {
+            const char* text = RValue_GetString(&e->key);
+            name = text != nullptr ? text : "";
+        } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
+            double d = kind == VALUE_INT32 ? e->key.v32 : kind == VALUE_INT64 ? static_cast<double>(e->key.v64) : e->key.val;
+            if (!std::isfinite(d))
+                continue;
+            char text[400];
+            std::snprintf(text, sizeof text, "%.0f", std::trunc(d));
+            name = std::strcmp(text, "-0") == 0 ? "0" : text;
+        } else {
+            continue;  // keys of other kinds have no member name
+        }
+        json_object_object_add(object, name.c_str(), ValueToJson(&e->value, path));
+    }
+    path->Leave();
+    return object;
+}
+
+json_object* ListToJson(const CDS_List* list, Path* path)
+{
+    if (list == nullptr || !path->Enter(list))
+        return nullptr;
+    json_object* array = json_object_new_array();
+    for (int32_t i = 0; i < list->Count(); ++i)
+        json_object_array_add(array, ValueToJson(list->GetItem(i), path));
+    path->Leave();
+    return array;
+}
+
+json_object* ArrayToJson(const RefArray* a, Path* path)
+{
+    if (a == nullptr || !path->Enter(a))
+        return a == nullptr ? json_object_new_array() : nullptr;
+    json_object* array = json_object_new_array();
+    for (int32_t r = 0; r < a->rowCount; ++r)
+        for (int32_t c = 0; c < a->rows[r].length; ++c)
+            json_object_array_add(array, ValueToJson(&a->rows[r].values[c], path));
+    path->Leave();
+    return array;
+}
+
+json_object* ValueToJson(const RValue* value, Path* path)
+{
+    if (value->kind & KIND_MARK_DS_MAP)
+        return MapToJson(DsMap_Get(static_cast<int32_t>(value->val)), path);
+    if (value->kind & KIND_MARK_DS_LIST)
+        return ListToJson(DsList_Get(static_cast<int32_t>(value->val)), path);
+    switch (RValue_Kind(*value)) {
+    case VALUE_REAL:
+        return json_object_new_double(value->val);
+    case VALUE_STRING: {
+        const char* text = RValue_GetString(value);
+        return json_object_new_string(text != nullptr ? text : "");
+    }
+    case VALUE_ARRAY:
+        return ArrayToJson(value->pRefArray, path);
+    case VALUE_PTR: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", value->ptr);
+        return json_object_new_string(text);
+    }
+    case VALUE_UNDEFINED:
+        return json_object_new_object();
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+json_object* RValue_ToJson(const RValue* value)
+{
+    Path path;
+    return ValueToJson(value, &path);
+}
+
+json_object* DsMap_ToJson(int32_t mapId)
+{
+    Path path;
+    return MapToJson(DsMap_Get(mapId), &path);
+}
+
+std::string DsMap_ToJsonText(int32_t mapId)
+{
+    json_object* object = DsMap_ToJson(mapId);
+    if (object == nullptr)
+        return std::string();
+    std::string text = Json_ToText(object);
+    json_object_put(object);
+    return text;
+}
+
+void Json_ToRValue(const json_object* json, RValue* out)
+{
+    json_object* j = const_cast<json_object*>(json);
+    switch (json_object_get_type(j)) {
+    case json_type_boolean:
+        *out = RValue_Real(json_object_get_boolean(j) ? 1.0 : 0.0);
+        break;
+    case json_type_double:
+    case json_type_int:
+        *out = RValue_Real(json_object_get_double(j));
+        break;
+    case json_type_string:
+        *out = RValue_Undefined();
+        RValue_InitString(out, json_object_get_string(j));
+        break;
+    default:
+        *out = RValue_Undefined();
+        break;
+    }
+}
+
+namespace {
+
+// The value a member or element becomes; nested containers are new
+// containers named by marked reals.
+RValue ElementValue(const json_object* json)
+{
+    RValue v;
+    json_object* j = const_cast<json_object*>(json);
+    switch (json_object_get_type(j)) {
+    case json_type_object:
+        v = RValue_Real(Json_ToDsMap(j));
+        v.kind |= KIND_MARK_DS_MAP;
+        break;
+    case json_type_array:
+        v = RValue_Real(Json_ToDsList(j));
+        v.kind |= KIND_MARK_DS_LIST;
+        break;
+    default:
+        Json_ToRValue(j, &v);
+        break;
+    }
+    return v;
+}
+
+}  // namespace
+
+int32_t Json_ToDsMap(const json_object* object)
+{
+    CDS_Map* map = new CDS_Map();
+    int32_t id = g_DsMaps.Add(map);
+    json_object_object_foreach(const_cast<json_object*>(object), key, member) {
+        if (member == nullptr)
+            continue;  // members whose value is null are left out
+        RValue k = RValue_Undefined();
+        RValue_InitString(&k, key);
+        RValue v = ElementValue(member);
+        map->Add(&k, &v);
+        RValue_Clear(&k);
+        RValue_Clear(&v);  // the map holds its own copy
+    }
+    return id;
+}
+
+int32_t Json_ToDsList(const json_object* array)
+{
+    CDS_List* list = new CDS_List();
+    int32_t id = g_DsLists.Add(list);
+    json_object* a = const_cast<json_object*>(array);
+    size_t n = json_object_array_length(a);
+    for (size_t i = 0; i < n; ++i) {
+        json_object* element = json_object_array_get_idx(a, i);
+        RValue v = element == nullptr ? RValue_Real(0.0) : ElementValue(element);
+        list->Add(&v);
+        RValue_Clear(&v);
+    }
+    return id;
+}
+
+namespace {
+
+json_object* ParseObject(const std::string& text)
+{
+    json_object* parsed = json_tokener_parse(text.c_str());
+    if (parsed != nullptr && json_object_get_type(parsed) != json_type_object) {
+        json_object_put(parsed);
+        return nullptr;
+    }
+    return parsed;
+}
+
+std::string Wrap(const char* before, const std::string& text, const char* after) { return before + text + after; }
+
+}  // namespace
+
+int32_t Json_DecodeText(const char* text)
+{
+    std::string current = text != nullptr ? text : "";
+    size_t first = 0, last = current.size();
+    while (first < current.size() && std::isspace(static_cast<unsigned char>(current[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(current[last - 1])))
+        --last;
+    bool braces = last > first + 1 && current[first] == '{' && current[last - 1] == '}';
+    if (!braces) {
+        bool brackets = last > first + 1 && current[first] == '[' && current[last - 1] == ']';
+        current = brackets ? Wrap("{ \"default\" : ", current, " }") : Wrap("{ \"default\" : \"", current, "\" }");
+    }
+    json_object* parsed = ParseObject(current);
+    if (parsed == nullptr)
+        parsed = ParseObject(Wrap("{ \"default\" : \"", current, "\" }"));
+    if (parsed == nullptr)
+        return -1;
+    int32_t id = Json_ToDsMap(parsed);
+    json_object_put(parsed);
+    return id;
+}
+
+int32_t Json_ObjectTextToDsMap(const char* text)
+{
+    json_object* parsed = ParseObject(text != nullptr ? text : "");
+    if (parsed == nullptr)
+        return -1;
+    int32_t id = Json_ToDsMap(parsed);
+    json_object_put(parsed);
+    return id;
+}

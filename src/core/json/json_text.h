@@ -1,0 +1,13 @@
+// The JSON text form the runtime writes: blanks inside braces and brackets,
+// reals with six decimals, and a fixed set of string escapes. Games store and
+// send this text, so it never changes with the library's own printer.
+#pragma once
+
+#include <string>
+
+struct json_object;
+
+/// Appends the text of a JSON value (null pointer: JSON null).
+void Json_WriteText(const json_object* value, std::string* out);
+/// The text of a JSON value.
+std::string Json_ToText(const json_object* value);

@@ -1,0 +1,34 @@
+#include "run/hiscore/high_score_module.h"
+
+#include "run/hiscore/high_score.h"
+
+namespace {
+
+// The table's family is registered in the header pass, before start-up maps
+// the save folder: the file is read once the folder is mapped.
+bool s_loadPending = false;
+
+bool StepLoadAtStart()
+{
+    s_loadPending = true;
+    return true;
+}
+
+bool StepLoadPending()
+{
+    if (s_loadPending)
+        HighScore_LoadAtStart();
+    s_loadPending = false;
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::HighScore_Init, AlwaysStep<HighScore_Init>},
+    {StartupStep::HighScore_LoadAtStart, StepLoadAtStart},
+    {StartupStep::HighScore_LoadPending, StepLoadPending},
+    {StartupStep::HighScore_SaveIfChanged, AlwaysStep<HighScore_SaveIfChanged>},
+};
+
+}  // namespace
+
+const KinetModule g_HighScoreModule = MakeModule("high scores", nullptr, kSteps);

@@ -1,0 +1,63 @@
+// ds_map_secure_save, ds_map_secure_load and ds_map_secure_load_buffer: maps
+// kept in machine-bound files in the save area.
+#include <string>
+#include <vector>
+
+#include "core/ds/ds_map_secure.h"
+#include "core/file_sandbox.h"
+#include "core/ibuffer.h"
+#include "core/json/json_convert.h"
+#include "core/memory_manager.h"
+#include "script/builtin_args.h"
+#include "script/builtins/ds_builtins.h"
+
+namespace {
+
+IBuffer* (*s_bufferLookup)(int32_t) = nullptr;
+
+}  // namespace
+
+void DsMapSecure_SetBufferLookup(IBuffer* (*lookup)(int32_t id)) { s_bufferLookup = lookup; }
+
+BUILTIN(F_DsMapSecureSave)
+{
+    DsResult_Real(result, 0);
+    int32_t id = DsArg_Id(args, 0);
+    const char* name = QVGetString(args, 1);
+    std::string json = DsMap_ToJsonText(id);
+    std::string file = DsMapSecure_Encode(json.empty() ? "{ }" : json);
+    if (name != nullptr && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
+        LoadSave_WriteSaveFile(name, file.data(), static_cast<int32_t>(file.size()));
+}
+
+BUILTIN(F_DsMapSecureLoad)
+{
+    DsResult_Real(result, -1);
+    const char* name = QVGetString(args, 0);
+    std::string path = LoadSave_SavePath(name);
+    if (path.empty())
+        return;
+    int32_t size = LoadSave_FileSize(path.c_str());
+    if (size < 0 || size > DSMAP_SECURE_MAX_FILE_BYTES)
+        return;
+    int32_t got = 0;
+    uint8_t* bytes = LoadSave_ReadFile(path.c_str(), &got);
+    if (bytes == nullptr)
+        return;
+    DsResult_Real(result, DsMapSecure_Decode(bytes, static_cast<size_t>(got)));
+    MemoryManager_Free(bytes);
+}
+
+BUILTIN(F_DsMapSecureLoadBuffer)
+{
+    DsResult_Real(result, -1);
+    IBuffer* buffer = s_bufferLookup != nullptr ? s_bufferLookup(DsArg_Id(args, 0)) : nullptr;
+    if (buffer == nullptr || buffer->Size() <= 0 || buffer->Size() > DSMAP_SECURE_MAX_FILE_BYTES)
+        return;
+    // From the buffer's position onwards; the read advances it.
+    std::vector<uint8_t> bytes(static_cast<size_t>(buffer->Size()));
+    int32_t got = buffer->ReadBytes(bytes.data(), 1, buffer->Size());
+    if (got <= 0)
+        return;
+    DsResult_Real(result, DsMapSecure_Decode(bytes.data(), static_cast<size_t>(got)));
+}

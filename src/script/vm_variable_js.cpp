@@ -1,0 +1,346 @@
+// The interpreter's own forms of the JavaScript-mode variable scopes: member
+// reads and stores on object values, the scope chain, the locals chain and
+// the arguments of enclosing functions. They sit behind g_VMJSVariableHooks so
+// that the JavaScript runtime can replace them.
+#include <cstdio>
+
+#include "core/error_hook.h"
+#include "script/error_report.h"
+#include "script/js_seam.h"
+#include "script/object_base.h"
+#include "script/variable_access.h"
+#include "script/variable_list.h"
+#include "script/variable_names.h"
+#include "script/variable_scope.h"
+#include "script/vm_call.h"
+
+namespace {
+
+bool IsNumeric(const RValue& v)
+{
+    switch (RValue_Kind(v)) {
+    case VALUE_REAL: case VALUE_INT32: case VALUE_INT64: case VALUE_BOOL: return true;
+    default: return false;
+    }
+}
+
+QVObjectBase* ObjectOf(const RValue& v)
+{
+    uint32_t kind = RValue_Kind(v);
+    if (kind == VALUE_OBJECT || kind == VALUE_PTR)
+        return v.pObj;
+    return nullptr;
+}
+
+void Release(RValue* v)
+{
+    if (RValue_NeedsFree(*v))
+        RValue_Free(v);
+}
+
+VariableStatus StatusOf(bool ok) { return ok ? VARIABLE_OK : VARIABLE_FAILED; }
+
+void ThrowReference(const char* text)
+{
+    if (g_VMJSHooks.throwReferenceError != nullptr)
+        g_VMJSHooks.throwReferenceError(text);
+}
+
+// Member read: the object's named property, else its slot, then along
+// "[[Prototype]]" while nothing is found.
+void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t index, RValue* result)
+{
+    for (int depth = 0; object != nullptr && depth < 10000; ++depth) {
+        VariableNode* node = object->varList != nullptr ? object->varList->FindName(name) : nullptr;
+        if (node != nullptr) {
+            RValue_ArrayGet(result, &node->value, index);
+        } else {
+            RValue* slot = object->FindSlot(id - VARIABLE_ID_BASE);
+            if (slot != nullptr)
+                RValue_ArrayGet(result, slot, index);
+        }
+        if (RValue_Kind(*result) != VALUE_UNSET)
+            return;
+        VariableNode* proto = object->varList != nullptr ? object->varList->FindName("[[Prototype]]") : nullptr;
+        object = proto != nullptr ? ObjectOf(proto->value) : nullptr;
+    }
+}
+
+// Member store on an object value: an existing set slot, else the named
+// property (made when absent).
+void StoreMember(QVObjectBase* object, const char* name, int32_t id, RValue* value)
+{
+    int32_t k = id - VARIABLE_ID_BASE;
+    RValue* slot = (k >= 0 && k < object->slotCapacity) ? object->FindSlot(k) : nullptr;
+    bool isNew = false;
+    if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
+        if (object->varList == nullptr)
+            object->varList = new CVariableList();
+        VariableNode* node = object->varList->FindName(name);
+        if (node == nullptr) {
+            node = object->varList->Link(CVariableList::NewNameNode(name));
+            isNew = true;
+        }
+        slot = &node->value;
+    }
+    if (RValue_Kind(*slot) == VALUE_UNSET)
+        isNew = true;
+    if (isNew) {
+        Release(slot);
+        if (object->IsExtensible()) {
+            RValue_Copy(slot, value);
+            slot->flags = 7;
+        } else {
+            *slot = RValue_Undefined();
+        }
+        return;
+    }
+    if ((slot->flags & 4) != 0) {
+        int32_t flags = slot->flags;
+        Release(slot);
+        RValue_Copy(slot, value);
+        slot->flags = flags;
+    }
+}
+
+// A number taken from the stack in place of the 16-bit scope names an
+// instance or object: access it like that scope.
+bool ReadOfNumber(int32_t target, const VariableAccess& a, VMExec* ctx, RValue* result)
+{
+    switch (target) {
+    case SCOPE_SELF: return Variable_GetValue(ctx->self, a.id, a.index, result);
+    case SCOPE_OTHER: return Variable_GetValue(ctx->other, a.id, a.index, result);
+    case SCOPE_GLOBAL: return Variable_GetGlobal(a.id, a.index, result);
+    default: return Variable_GetOfTarget(target, a.id, a.index, result);
+    }
+}
+
+bool WriteOfNumber(int32_t target, const VariableAccess& a, VMExec* ctx, RValue* value)
+{
+    switch (target) {
+    case SCOPE_SELF: return Variable_SetValue(ctx->self, a.id, a.index, value);
+    case SCOPE_OTHER: return Variable_SetValue(ctx->other, a.id, a.index, value);
+    case SCOPE_GLOBAL: Variable_SetGlobal(a.id, a.index, value); return true;
+    default: return Variable_SetOfTargets(target, a.id, a.index, value);
+    }
+}
+
+// The argument object of an enclosing function: `levels` outer scopes up from
+// the locals object, then slot 0's object, then its slot 1's object.
+QVObjectBase* ArgumentObject(VMExec* ctx, int32_t levels)
+{
+    QVObjectBase* o = ctx->locals;
+    for (int32_t i = 0; i < levels && o != nullptr; ++i)
+        o = o->outerScope;
+    if (o == nullptr)
+        return nullptr;
+    QVObjectBase* fn = ObjectOf(*o->GetSlotDirect(0));
+    if (fn == nullptr)
+        return nullptr;
+    return ObjectOf(*fn->GetSlotDirect(1));
+}
+
+// ---- Loads ----------------------------------------------------------------------------------
+
+// An instance taken from the stack, or a member of an object value.
+VariableStatus LoadMember(VariableAccess* a, VMExec* ctx, RValue* out)
+{
+    if (IsNumeric(a->object))
+        return StatusOf(ReadOfNumber(RValue_ToInt32(&a->object), *a, ctx, out));
+    a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
+    QVObjectBase* target = ObjectOf(a->object);
+    if (target == nullptr) {
+        char text[2048];
+        std::snprintf(text, sizeof(text), "Variable %s.%s(%d, %d) cannot be resolved.",
+                      Variable_TargetName(SCOPE_MEMBER), a->name, a->id, a->index);
+        if (g_VMJSMode) {
+            ThrowReference(text);
+            *out = RValue_Undefined();
+        } else {
+            VM_Error(ctx, "%s", text);
+        }
+        Release(&a->object);
+        return VARIABLE_REPORTED;
+    }
+    ReadMember(target, a->name, a->id, a->index, out);
+    if (RValue_Kind(*out) == VALUE_UNSET)
+        *out = RValue_Undefined();
+    Release(&a->object);
+    return VARIABLE_OK;
+}
+
+// Computed member: string keys only (other keys need the runtime's conversion).
+VariableStatus LoadComputedMember(VariableAccess* a, RValue* out)
+{
+    QVObjectBase* target = ObjectOf(a->object);
+    if (target != nullptr && RValue_Kind(a->key) == VALUE_STRING && RValue_GetString(&a->key) != nullptr)
+        ReadMember(target, RValue_GetString(&a->key), -1, ARRAY_NO_INDEX, out);
+    if (RValue_Kind(*out) == VALUE_UNSET)
+        *out = RValue_Undefined();
+    Release(&a->object);
+    Release(&a->key);
+    return VARIABLE_OK;
+}
+
+VariableStatus LoadLocalsChain(const VariableAccess& a, VMExec* ctx, RValue* out)
+{
+    bool ok = true;
+    for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(*out) == VALUE_UNSET; o = o->outerScope) {
+        RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
+        if (slot != nullptr)
+            ok = RValue_ArrayGet(out, slot, a.index);
+        if (RValue_Kind(*out) == VALUE_UNSET && o->varList != nullptr && o->varList->HasId(a.id))
+            ok = o->varList->GetValue(a.id, a.index, out);
+    }
+    return StatusOf(ok);
+}
+
+VariableStatus LoadOuterArgument(const VariableAccess& a, VMExec* ctx, RValue* out)
+{
+    QVObjectBase* args = ArgumentObject(ctx, (a.id >> 8) & 0xFF);
+    if (args != nullptr)
+        RValue_Copy(out, args->GetSlotDirect(a.id & 0xFF));
+    return VARIABLE_OK;
+}
+
+VariableStatus LoadJS(VariableAccess* a, VMExec* ctx, RValue* out)
+{
+    switch (a->scope) {
+    case SCOPE_MEMBER: return LoadMember(a, ctx, out);
+    case SCOPE_COMPUTED_MEMBER: return LoadComputedMember(a, out);
+    case SCOPE_CHAIN: return StatusOf(ScopeChain_Get(a->id, a->index, out));
+    case SCOPE_LOCALS_CHAIN: return LoadLocalsChain(*a, ctx, out);
+    case SCOPE_OUTER_ARGUMENT: return LoadOuterArgument(*a, ctx, out);
+    default: return VARIABLE_FAILED;
+    }
+}
+
+// ---- Stores ---------------------------------------------------------------------------------
+
+uint8_t* StoreMemberScope(VariableAccess* a, RValue* value, bool isDelete, uint8_t* sp, VMExec* ctx,
+                          VariableStatus* status)
+{
+    if (IsNumeric(a->object)) {
+        *status = StatusOf(!isDelete && WriteOfNumber(RValue_ToInt32(&a->object), *a, ctx, value));
+        return sp;
+    }
+    QVObjectBase* target = ObjectOf(a->object);
+    if (target == nullptr) {
+        if (isDelete) {
+            if (RValue_Kind(a->object) == VALUE_UNSET) {
+                ThrowReference("Cannot find variable to delete");
+            } else {
+                sp -= 16;
+                VM_StoreValue(sp, RValue_Real(0.0));
+            }
+        }
+    } else if (isDelete) {
+        // deleting needs the object's [[Delete]] method (JavaScript runtime)
+        sp = VariableScope_PushBool(sp, false);
+    } else {
+        StoreMember(target, Variable_GetNameInScope("", SCOPE_MEMBER, a->id), a->id, value);
+    }
+    Release(&a->object);
+    return sp;
+}
+
+uint8_t* StoreComputedMember(VariableAccess* a, RValue* value, bool isDelete, uint8_t* sp)
+{
+    QVObjectBase* target = RValue_Kind(a->object) == VALUE_OBJECT ? a->object.pObj : nullptr;
+    if (isDelete && RValue_Kind(a->object) == VALUE_UNSET) {
+        ThrowReference("Cannot find variable to delete");
+    } else if (target != nullptr && RValue_Kind(a->key) == VALUE_STRING && RValue_GetString(&a->key) != nullptr) {
+        if (isDelete)
+            sp = VariableScope_PushBool(sp, false);
+        else
+            StoreMember(target, RValue_GetString(&a->key), -1, value);
+    }
+    Release(&a->object);
+    Release(&a->key);
+    return sp;
+}
+
+uint8_t* StoreLocalsChain(const VariableAccess& a, RValue* value, bool isDelete, uint8_t* sp, VMExec* ctx)
+{
+    if (ctx->locals == nullptr)
+        return isDelete ? VariableScope_PushBool(sp, false) : sp;
+    for (QVObjectBase* o = ctx->locals; o != nullptr; o = o->outerScope) {
+        RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
+        if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
+            if (!isDelete) {
+                RValue_Set(slot, value, a.index);
+                return sp;
+            }
+            if ((slot->flags & 2) == 0)
+                return VariableScope_PushBool(sp, false);
+            Release(slot);
+            *slot = RValue_Undefined();
+            return VariableScope_PushBool(sp, true);
+        }
+        if (o->varList != nullptr && o->varList->HasId(a.id)) {
+            if (!isDelete) {
+                o->varList->SetValue(a.id, a.index, value);
+                return sp;
+            }
+            return VariableScope_PushBool(sp, RValue_Kind(o->varList->FindId(a.id)->value) == VALUE_UNDEFINED);
+        }
+    }
+    VM_Error(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?", a.name);
+    return sp;
+}
+
+uint8_t* StoreOuterArgument(const VariableAccess& a, RValue* value, bool isDelete, uint8_t* sp, VMExec* ctx)
+{
+    if (isDelete)
+        return VariableScope_PushBool(sp, false);
+    int32_t levels = (a.id >> 8) & 0xFF;
+    QVObjectBase* args = ArgumentObject(ctx, levels);
+    if (args == nullptr) {
+        VM_Error(ctx, "Unable to find any instance for argument scope '%d / %d'", a.id & 0xFF, levels);
+        return sp;
+    }
+    RValue* slot = args->GetSlotDirect(a.id & 0xFF);
+    Release(slot);
+    RValue_Copy(slot, value);
+    return sp;
+}
+
+uint8_t* StoreJS(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
+                 VariableStatus* status)
+{
+    bool isDelete = kind == VARIABLE_DELETE;
+    *status = VARIABLE_OK;
+    switch (a->scope) {
+    case SCOPE_MEMBER: return StoreMemberScope(a, value, isDelete, sp, ctx, status);
+    case SCOPE_COMPUTED_MEMBER: return StoreComputedMember(a, value, isDelete, sp);
+    case SCOPE_CHAIN:
+        if (isDelete)
+            return VariableScope_PushBool(sp, ScopeChain_Delete(a->id, a->index));
+        ScopeChain_Set(a->id, a->index, value);
+        return sp;
+    case SCOPE_LOCALS_CHAIN: return StoreLocalsChain(*a, value, isDelete, sp, ctx);
+    case SCOPE_OUTER_ARGUMENT: return StoreOuterArgument(*a, value, isDelete, sp, ctx);
+    default: *status = VARIABLE_FAILED; return sp;
+    }
+}
+
+void ClearLocal(const VariableAccess& a, VMExec* ctx)
+{
+    if (a.id != VARIABLE_ID_BASE && ctx->locals != nullptr) {
+        RValue undef = RValue_Undefined();
+        Variable_SetValueOf(ctx->locals, a.id, a.index, &undef);
+    }
+}
+
+void RejectUnsetStore(const VariableAccess& a)
+{
+    char text[2048];
+    std::snprintf(text, sizeof(text), "Attempting to set variable %s to an invalid value", a.name);
+    ThrowReference(text);
+}
+
+}  // namespace
+
+VMJSVariableHooks g_VMJSVariableHooks = {LoadJS, StoreJS, ClearLocal, RejectUnsetStore};
+
+void VM_SetJSVariableHooks(const VMJSVariableHooks& hooks) { g_VMJSVariableHooks = hooks; }

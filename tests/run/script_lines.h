@@ -1,0 +1,44 @@
+// Assembler lines for whole-game tests that call built-ins and show results:
+// arguments are written as they would be in a script (numbers, or texts in
+// double quotes) and pushed last first, as calls expect.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace script_lines {
+
+/// Pushes one argument: a text in double quotes as a string, else a real.
+inline std::string Push(const std::string& arg)
+{
+    if (!arg.empty() && arg.front() == '"')
+        return "    push.s " + arg + "\n    conv.s.v\n";
+    return "    push.d " + arg + "\n    conv.d.v\n";
+}
+
+/// fn(args...) with its result left on the stack.
+inline std::string Call(const std::string& fn, const std::vector<std::string>& args = {})
+{
+    std::string lines;
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        lines += Push(*it);
+    return lines + "    call.i " + fn + " " + std::to_string(args.size()) + "\n";
+}
+
+/// show_debug_message of the value on top of the stack.
+inline std::string Show() { return "    call.i show_debug_message 1\n    popz.v\n"; }
+
+/// show_debug_message(fn(args...)).
+inline std::string ShowCall(const std::string& fn, const std::vector<std::string>& args = {}) { return Call(fn, args) + Show(); }
+
+/// fn(args...) with its result dropped.
+inline std::string Do(const std::string& fn, const std::vector<std::string>& args = {}) { return Call(fn, args) + "    popz.v\n"; }
+
+/// A package with one room whose creation code runs `body`.
+inline std::string RoomCodeGame(const std::string& project, const std::string& body)
+{
+    return "header project=" + project + " version=15 major=2 order=rm_a\ncode RoomCode\n" + body +
+           "    exit.i\nend\nroom rm_a code=RoomCode\n";
+}
+
+}  // namespace script_lines
