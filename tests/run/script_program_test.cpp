@@ -4,14 +4,7 @@
 // the interpreter can work in place.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include "kinet_program_util.h"
-#include "pkgbuild.h"
-#include "source.h"
+#include "program_test_util.h"
 
 namespace {
 
@@ -39,39 +32,15 @@ std::string CountTo(const std::string& label, int limit)
            label + "\n";
 }
 
-class ScriptProgram : public ::testing::Test {
+class ScriptProgram : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        struct stat st;
-        if (stat(KinetProgramPath().c_str(), &st) != 0)
-            GTEST_SKIP() << "kinet program not built";
-        char pattern[] = "/tmp/kinet_script_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
     // Builds the package source, runs it headless; returns the exit code
-    // and keeps what the game wrote to its output file.
+    // and keeps what the game wrote to its output file in `out`.
     int Run(const std::string& source)
     {
-        pkgbuild::PackageBuilder package;
-        std::string error;
-        EXPECT_TRUE(pkgbuild::Source_Parse(source, package, &error)) << error;
-        std::vector<uint8_t> bytes = package.Build();
-        std::ofstream(dir + "/game.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() +
-                          "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        WriteGame(source);
+        return RunHeadless();
     }
-    std::string dir;
-    std::string out;
 };
 
 TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
