@@ -16,6 +16,16 @@ constexpr int32_t CODE_AXIS_BUTTON = 0x1000, CODE_NEGATIVE = 0x2000, CODE_IGNORE
 
 std::vector<CGamepad*> s_table;
 
+// Records still in the table when the process ends go with it.
+struct TableOwner {
+    ~TableOwner()
+    {
+        for (CGamepad* pad : s_table)
+            delete pad;
+        s_table.clear();
+    }
+} s_tableOwner;
+
 void PostConnection(int32_t slot, bool connected)
 {
     if (g_GamepadPostEvent == nullptr)
