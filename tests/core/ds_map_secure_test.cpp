@@ -1,4 +1,4 @@
-// Machine-bound map files: the spec'd reader's view of the format (header,
+// Machine-bound map files: a plain reader's view of the format (header,
 // base64 JSON with its zero byte) stays as it was, Python's hmac module
 // checks the HMAC, and any edit, another machine or another game refuses.
 #include <gtest/gtest.h>
