@@ -1,12 +1,16 @@
 # Helpers that turn a folder of sources into a target, so adding a file never
 # needs a CMake edit.
 
-# kinet_subsystem(NAME [DEPS lib...] [PUBLIC_LIBS lib...])
+# kinet_subsystem(NAME [DEPS lib...] [PUBLIC_LIBS lib...] [EXCLUDE subfolder...])
 # Builds every .cpp under src/NAME (recursively) into the static library
-# kinet_NAME. DEPS are lower kinet subsystems; PUBLIC_LIBS outside libraries.
+# kinet_NAME. DEPS are lower kinet subsystems; PUBLIC_LIBS outside libraries;
+# EXCLUDE names subfolders that are libraries of their own (src/NAME/<sub>).
 function(kinet_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${name}/${sub}/")
+  endforeach()
   string(REPLACE "/" "_" target "kinet_${name}")
   if(sources)
     add_library(${target} STATIC ${sources})

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
-#include "run/game_header.h"
+#include "run/base/command_line.h"
+#include "run/base/game_header.h"
 #include "run/modules.h"
 #include "run/package.h"
-#include "run/run_log.h"
-#include "run/startup_hooks.h"
+#include "run/base/run_log.h"
+#include "script/startup_registry.h"
 #include "script/error_report.h"
 #include "world/room.h"
 #include "world/room_table.h"

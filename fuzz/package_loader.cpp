@@ -7,7 +7,7 @@
 #include "run/code_refs.h"
 #include "run/language.h"
 #include "run/package.h"
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 #include "script/variable_scope.h"
 
 static int32_t AnyFunction(const char*) { return 1; }

@@ -15,13 +15,14 @@ import sys
 def read_layers(cmake_path):
     """Subsystem folder -> set of folders it may include (itself and its deps)."""
     text = open(cmake_path, encoding="utf-8").read()
+    declared = re.findall(r"kinet_subsystem\(([^\s)]+)([^)]*)\)", text)
+    # Target kinet_a_b is folder a/b (the build replaces "/" with "_").
+    folder_of = {name.replace("/", "_"): name for name, _ in declared}
     direct = {}
-    for m in re.finditer(r"kinet_subsystem\(([^\s)]+)([^)]*)\)", text):
-        name = m.group(1)
-        rest = m.group(2)
-        deps_part = rest.split("PUBLIC_LIBS")[0]
+    for name, rest in declared:
+        deps_part = re.split(r"PUBLIC_LIBS|EXCLUDE", rest)[0]
         deps = re.findall(r"kinet_([A-Za-z0-9_]+)", deps_part)
-        direct[name] = [d.replace("platform_", "platform/", 1) for d in deps]
+        direct[name] = [folder_of.get(d, d) for d in deps]
 
     allowed = {}
 

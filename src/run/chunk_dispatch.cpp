@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "run/code_refs.h"
-#include "run/command_line.h"
-#include "run/folders.h"
-#include "run/game_header.h"
-#include "run/game_options.h"
+#include "run/base/command_line.h"
+#include "run/base/folders.h"
+#include "run/base/game_header.h"
+#include "run/base/game_options.h"
 #include "run/language.h"
 #include "run/package.h"
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 static std::vector<RoomStartInfo> s_rooms;
 

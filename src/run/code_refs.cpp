@@ -2,7 +2,7 @@
 // checked: every chain, entry and instruction walked here lies in the image.
 #include "run/code_refs.h"
 
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 #include "script/opcodes.h"
 
 static CodeRefResolvers s_resolvers;

@@ -3,19 +3,20 @@
 // through the same tokenizer.
 #include "run/entry.h"
 
-#include <sys/stat.h>
+
 
 #include "platform/posix/entry_flatten.h"
 #include "platform/posix/entry_paths.h"
 #include "core/stop_request.h"
 #include "platform/posix/signals_posix.h"
-#include "run/command_line.h"
-#include "run/folders.h"
+#include "run/base/command_line.h"
+#include "run/base/folders.h"
+#include "run/base/package_image.h"
 #include "run/modules.h"
 #include "run/platform_backend.h"
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "script/error_report.h"
 
 // Each failure reaches the user once, the way the platform back end shows it.
@@ -23,12 +24,6 @@ void Run_ShowFailure(const char* text)
 {
     Platform_Current().showFailure(text);
     g_LoadErrorShown = false;
-}
-
-static bool IsPlainFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int Kinet_Main(int argc, char** argv)
@@ -47,7 +42,7 @@ int Kinet_Main(int argc, char** argv)
         CommandLineOptions& cmd = CommandLine_Options();
         cmd.hasPackagePath = false;
         cmd.packagePath.clear();
-        if (!exeFolder.empty() && IsPlainFile(exeFolder + "data.win")) {
+        if (!exeFolder.empty() && Package_IsPlainFile(exeFolder + "data.win")) {
             cmd.hasPackagePath = true;
             cmd.packagePath = exeFolder + "data.win";
         }

@@ -4,13 +4,13 @@
 
 #include "core/clock.h"
 #include "graphics/display.h"
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "world/room_state.h"
 
 namespace {
-FramePhases s_phases;
+FramePhases& s_phases = Run_FramePhases();
 int64_t s_lastStep = 0;
 
 template <typename F, typename... A>
@@ -28,7 +28,6 @@ bool Settle()
 }
 }  // namespace
 
-FramePhases& Run_FramePhases() { return s_phases; }
 
 void Run_ResetStepClock() { s_lastStep = Timing_Time(); }
 

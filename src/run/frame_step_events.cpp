@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 #include "run/frame_step.h"
 #include "run/transitions.h"
 #include "script/code.h"

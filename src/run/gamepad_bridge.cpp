@@ -10,13 +10,13 @@
 #include "input/input_module.h"
 #include "platform/sdl2/gamepad_sdl.h"
 #include "world/object_event_lists.h"
-#include "run/async_queue.h"
-#include "run/command_line.h"
-#include "run/game_header.h"
+#include "run/base/async_queue.h"
+#include "run/base/command_line.h"
+#include "run/base/game_header.h"
 #include "run/frame_step.h"
 #include "run/frame_step_events.h"
 #include "run/main_loop.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 

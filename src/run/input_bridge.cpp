@@ -17,12 +17,12 @@
 #include "graphics/transforms.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 #include "run/frame_step.h"
 #include "run/frame_step_events.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 

@@ -4,46 +4,21 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+
 #include "input/virtual_buttons.h"
-#include "run/command_line.h"
-#include "run/folders.h"
+#include "run/base/command_line.h"
+#include "run/base/folders.h"
 #include "run/package.h"
 #include "run/package_check.h"
 #include "run/platform_backend.h"
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 
-static LoadedPackage s_package;
 static std::string s_firstPath;
 
 IniLookup (*g_OpenIniHook)(const std::string& path) = nullptr;
 
-LoadedPackage& Game_Package() { return s_package; }
 const std::string& Game_FirstPackagePath() { return s_firstPath; }
 
-static bool IsPlainFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
-{
-    if (!IsPlainFile(path))
-        return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    std::vector<uint8_t> data;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (ok)
-        *out = std::move(data);
-    return ok;
-}
 
 static void ReadOptionsIni(const std::string& packagePath)
 {
@@ -52,8 +27,8 @@ static void ReadOptionsIni(const std::string& packagePath)
         return;
     std::string ini = packagePath.substr(0, slash) + "/options.ini";
     Log_Debug("Checking if INIFile %s Exists\n", ini.c_str());
-    s_package.iniPath = ini;
-    if (!IsPlainFile(ini)) {
+    Game_Package().iniPath = ini;
+    if (!Package_IsPlainFile(ini)) {
         Log_Debug("!!!!No INI File %s\n", ini.c_str());
         return;
     }
@@ -62,15 +37,15 @@ static void ReadOptionsIni(const std::string& packagePath)
     IniLookup lookup = g_OpenIniHook(ini);
     if (!lookup)
         return;
-    s_package.hasIni = true;
+    Game_Package().hasIni = true;
     IO_ReadVirtualButtons(lookup);
     Options_ReadDefaults(lookup, CommandLine_Options());
 }
 
 void DebugSymbols_Load(std::vector<uint8_t> image)
 {
-    s_package.debugImage = std::move(image);
-    ByteView v{s_package.debugImage.data(), s_package.debugImage.size()};
+    Game_Package().debugImage = std::move(image);
+    ByteView v{Game_Package().debugImage.data(), Game_Package().debugImage.size()};
     for (uint64_t pos = 8; pos + 8 <= v.size;) {
         uint32_t length = v.U32(pos + 4);
         char tag[5] = {static_cast<char>(v.data[pos]), static_cast<char>(v.data[pos + 1]),
@@ -80,12 +55,12 @@ void DebugSymbols_Load(std::vector<uint8_t> image)
         if (length >= 4) {
             std::string t(tag);
             if (t == "DBGI")
-                s_package.debugLines = payload;
+                Game_Package().debugLines = payload;
             else if (t == "SCPT")
-                s_package.debugSources = payload;
+                Game_Package().debugSources = payload;
             else if (t == "INST") {
-                s_package.debugInst = payload;
-                s_package.debugInstCount = v.U32(payload);
+                Game_Package().debugInst = payload;
+                Game_Package().debugInstCount = v.U32(payload);
             }
         }
         pos = payload + static_cast<uint64_t>(length);
@@ -109,10 +84,10 @@ static void ReadDebugSymbols(const std::string& packagePath)
 bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::string* message)
 {
     FreeGameData();
-    s_package.path = path;
-    s_package.image = std::move(image);
+    Game_Package().path = path;
+    Game_Package().image = std::move(image);
     std::string fault;
-    if (!Package_Check(s_package.image.data(), s_package.image.size(), &fault)) {
+    if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
         *message = "The game package " + path + " is damaged: " + fault;
         return false;
     }
@@ -131,8 +106,8 @@ LoadStatus KinetLoadGame(std::string* message)
     Folders_SetPackagePath(path);
     ProgramDirectory_Init();
     Log_Debug("KinetLoadGame() - %s\n", path.c_str());
-    s_package = LoadedPackage();
-    s_package.path = path;
+    Game_Package() = LoadedPackage();
+    Game_Package().path = path;
     ReadOptionsIni(path);
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
@@ -149,9 +124,9 @@ LoadStatus KinetLoadGame(std::string* message)
     Log_Debug("Loaded File %s(%d)\n", path.c_str(), static_cast<int>(image.size()));
     if (image.size() >= 4 && (std::equal(image.begin(), image.begin() + 4, "FORM") || std::equal(image.begin(), image.begin() + 4, "MROF")))
         Log_Debug("IFF wad found\n");
-    s_package.image = std::move(image);
+    Game_Package().image = std::move(image);
     std::string fault;
-    if (!Package_Check(s_package.image.data(), s_package.image.size(), &fault)) {
+    if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
         *message = "The game package " + path + " is damaged: " + fault;
         return LoadStatus::Invalid;
     }

@@ -4,17 +4,17 @@
 
 #include "core/clock.h"
 #include "graphics/display.h"
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 #include "run/frame_step.h"
-#include "run/game_header.h"
-#include "run/run_log.h"
+#include "run/base/game_header.h"
+#include "run/base/run_log.h"
 #include "run/startup.h"
 #include "run/transitions.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
 namespace {
-TickHooks s_hooks;
+TickHooks& s_hooks = Run_TickHooks();
 int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_frameCounter = 0;
@@ -28,7 +28,6 @@ CTimingSource s_gameTiming;
 CTimingSource& Run_GameTiming() { return s_gameTiming; }
 bool Run_UsesGameSpeed() { return Game_Header().layers; }
 
-TickHooks& Run_TickHooks() { return s_hooks; }
 int32_t Run_GetFps() { return s_fps; }
 double Run_GetFpsReal() { return s_fpsReal; }
 int64_t Run_GetDeltaTime() { return s_deltaTime; }

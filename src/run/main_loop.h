@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "run/base/tick_hooks.h"
+
 /// One iteration of the main loop; returns the target speed.
 int32_t Run_Tick();
 /// Resets the frame timing before the first tick.
@@ -22,19 +24,6 @@ void Run_SetDeltaTime(int64_t delta);
 /// Frame limiting (on at start).
 void Run_SetFrameLimiting(bool on);
 
-/// Renderer and sound steps the tick calls; null until installed.
-struct TickHooks {
-    void (*soundTick)() = nullptr;
-    void (*beginFrame)() = nullptr;
-    void (*endFrame)(bool present) = nullptr;
-    void (*drawVirtualButtons)() = nullptr;
-    void (*debugTick)() = nullptr;
-    /// Answers true once when a chained game was requested.
-    bool (*chainRequested)() = nullptr;
-    /// Between ending and starting the game on a restart.
-    void (*gameRestarting)() = nullptr;
-};
-TickHooks& Run_TickHooks();
 
 class CTimingSource;
 /// The game's timing source: it sets the pace of packages with game-speed

@@ -2,15 +2,15 @@
 // the game-wide built-in variables that read them.
 #include "run/main_loop_install.h"
 
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 #include "run/frame_step_events.h"
-#include "run/game_header.h"
+#include "run/base/game_header.h"
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
 #include "run/package.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "run/transitions.h"
 #include "script/builtin_variables.h"
 #include "world/builtins/commands_instance.h"

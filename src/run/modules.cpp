@@ -9,7 +9,7 @@
 #include "run/main_loop_install.h"
 #include "run/net_bridge.h"
 #include "run/script_bridge.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "run/world_bridge.h"
 #include "script/builtin_variables.h"
 

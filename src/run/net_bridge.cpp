@@ -6,9 +6,9 @@
 #include "net/buffer_async.h"
 #include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 #include "script/builtins/ds_builtins.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "services/builtins/hash_builtins.h"
 
 namespace {

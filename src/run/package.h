@@ -7,33 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/options_ini.h"
-#include "core/byte_view.h"
+#include "run/base/options_ini.h"
+#include "run/base/package_image.h"
 
-struct LoadedPackage {
-    std::vector<uint8_t> image;     // stays in place for the whole run
-    std::string path;
-    std::string iniPath;
-    bool hasIni = false;
-    std::vector<uint8_t> debugImage;
-    // Debug-symbol tables (offsets of the payloads in debugImage, 0 = none).
-    uint32_t debugLines = 0;
-    uint32_t debugSources = 0;
-    uint32_t debugInst = 0;
-    uint32_t debugInstCount = 0;
-    // Found by the early pass.
-    bool codeSeen = false;
-    uint32_t codeChunk = 0;         // payload offset of CODE
-    uint32_t codeChunkLength = 0;
-    uint32_t codeCount = 0;
-    uint32_t stringChunk = 0;
-    uint32_t stringCount = 0;
-    uint32_t tpagChunk = 0;
-
-    ByteView View() const { return ByteView{image.data(), image.size()}; }
-};
-
-LoadedPackage& Game_Package();
 /// The first package path loaded by this process (kept across restarts).
 const std::string& Game_FirstPackagePath();
 
@@ -48,8 +24,6 @@ enum class LoadStatus { Loaded, NoPackage, Unreadable, Invalid };
 /// the package. `message` explains every status but Loaded.
 LoadStatus KinetLoadGame(std::string* message);
 
-/// Reads a whole plain file; false when it is missing or unreadable.
-bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
 
 /// Reads a package image from memory instead of a file (tests, fuzzing).
 /// Returns false with `message` set when the image fails the check.

@@ -11,7 +11,7 @@
 #include "platform/posix/signals_posix.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/graphics_bridge.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 

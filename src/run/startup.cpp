@@ -8,17 +8,16 @@
 #include <cstdlib>
 #include <thread>
 
-#include "run/command_line.h"
-#include "run/folders.h"
-#include "run/game_header.h"
-#include "run/options_ini.h"
+#include "run/base/command_line.h"
+#include "run/base/folders.h"
+#include "run/base/game_header.h"
+#include "run/base/options_ini.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
-#include "run/run_log.h"
-#include "run/startup_hooks.h"
+#include "run/base/run_log.h"
+#include "script/startup_registry.h"
 
 namespace {
-RunGlobals s_globals;
 std::string s_commandLine;
 std::string s_chainedPackage;
 std::string s_chainedSaveFolder;
@@ -33,9 +32,16 @@ void DefaultTick()
 
 void (*g_RunTickHook)() = DefaultTick;
 
-RunGlobals& Run_Globals() { return s_globals; }
+void Run_FreeGlobals()
+{
+    Run_Globals().captionScore.clear();
+    Run_Globals().captionLives.clear();
+    Run_Globals().captionHealth.clear();
+    Run_Globals().gameId = 0;
+    Startup_RunStep(StartupStep::QVObjectBase_FreeAll);
+}
+
 std::string& Startup_CommandLineText() { return s_commandLine; }
-bool Startup_IsSubGame() { return s_globals.subGame; }
 
 void Startup_RequestChainedGame(const std::string& package, const std::string& saveFolder)
 {
@@ -44,28 +50,10 @@ void Startup_RequestChainedGame(const std::string& package, const std::string& s
     s_chainRequested = true;
 }
 
-void Run_InitGlobals()
-{
-    RunGlobals fresh;
-    fresh.restart = s_globals.restart;
-    fresh.firstRun = s_globals.firstRun;
-    fresh.subGame = s_globals.subGame;
-    fresh.boundsChecking = s_globals.boundsChecking;
-    s_globals = fresh;
-}
-
-void Run_FreeGlobals()
-{
-    s_globals.captionScore.clear();
-    s_globals.captionLives.clear();
-    s_globals.captionHealth.clear();
-    s_globals.gameId = 0;
-    Startup_RunStep(StartupStep::QVObjectBase_FreeAll);
-}
 
 void Code_SetReleaseMode(bool boundsChecking)
 {
-    s_globals.boundsChecking = boundsChecking;
+    Run_Globals().boundsChecking = boundsChecking;
     Startup_RunStep(boundsChecking ? StartupStep::DsGrid_SelectCheckedAccessors : StartupStep::DsGrid_SelectFastAccessors);
     Startup_RunStep(boundsChecking ? StartupStep::VertexBuffer_SelectCheckedWriters : StartupStep::VertexBuffer_SelectFastWriters);
 }
@@ -135,13 +123,13 @@ void InitCVLFunctions()
 static void StartDebugServer()
 {
     const CommandLineOptions& cmd = CommandLine_Options();
-    if (Game_Header().debugOff != 0 || !cmd.debugMode || !Game_IniSettings().newDebugger || s_globals.debugServerRunning)
+    if (Game_Header().debugOff != 0 || !cmd.debugMode || !Game_IniSettings().newDebugger || Run_Globals().debugServerRunning)
         return;
     Log_Output("Start debug server\n");
     if (Startup_HasStep(StartupStep::DebugServer_Start) && Startup_RunStep(StartupStep::DebugServer_Start)) {
-        s_globals.debugServerRunning = true;
+        Run_Globals().debugServerRunning = true;
         Startup_RunStep(StartupStep::DebuggerCreateIPSocket);
-        s_globals.waitingForDebugger = true;
+        Run_Globals().waitingForDebugger = true;
     } else {
         Log_Output("Failed to create debug server\n");
     }
@@ -211,9 +199,9 @@ bool PrepareGame(std::string* message)
 
 void Run_Start()
 {
-    s_globals.running = true;
+    Run_Globals().running = true;
     Startup_RunStep(StartupStep::MemoryManager_DumpTotal);
-    if (s_globals.waitingForDebugger)
+    if (Run_Globals().waitingForDebugger)
         return;
     if (Startup_HasStep(StartupStep::Run_StartFirstRoom)) {
         Startup_RunStep(StartupStep::Run_StartFirstRoom);
@@ -227,14 +215,14 @@ void Run_Start()
     if (first < 0 || static_cast<size_t>(first) >= rooms.size())
         return;
     const RoomStartInfo& room = rooms[first];
-    s_globals.stepCounter = 0;
+    Run_Globals().stepCounter = 0;
     if (room.creationCode < 0 || g_RunCodeHook == nullptr)
         return;
     g_RunCodeHook(room.creationCode);
     // A headless run ends once a room's creation code ran on its first visit:
     // no frame runs, and the pass shuts down in order with exit code 0.
     if (CommandLine_Options().headless)
-        s_globals.running = false;
+        Run_Globals().running = false;
 }
 
 void Startup_EndRun()
@@ -271,9 +259,9 @@ void Startup_PrepareRestart()
         if (returnGame) {
             s_commandLine += " -exit \"" + Game_FirstPackagePath() + "\"";
             std::printf("%s\n", s_commandLine.c_str());
-            s_globals.subGame = true;
+            Run_Globals().subGame = true;
         }
-        s_globals.restart = true;
+        Run_Globals().restart = true;
         Folders_SetChainedSaveFolder(s_chainedSaveFolder);
         s_chainedPackage.clear();
         s_chainedSaveFolder.clear();
@@ -281,8 +269,8 @@ void Startup_PrepareRestart()
     } else if (cmd.hasReturnGame) {
         Startup_RunStep(StartupStep::Error_ClearFatal);
         s_commandLine = "-game \"" + cmd.returnGame + "\"";
-        s_globals.subGame = false;
-        s_globals.restart = true;
+        Run_Globals().subGame = false;
+        Run_Globals().restart = true;
         cmd.hasReturnGame = false;
         cmd.returnGame.clear();
         Folders_Free(false);

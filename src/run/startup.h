@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "run/base/run_globals.h"
+
+/// Clears the caption texts and the game id and frees the global object.
+void Run_FreeGlobals();
+
 /// Early init in its fixed order; false when the built-in variables cannot
 /// be wired (an accessor names an unregistered variable).
 bool Startup_EarlyInit();
@@ -27,36 +32,6 @@ void Run_Start();
 /// One tick of the main loop; installed by the main loop when it exists.
 extern void (*g_RunTickHook)();
 
-struct RunGlobals {
-    std::string captionScore = "Score: '";
-    std::string captionLives = "Lives: ";
-    std::string captionHealth = "Health: ";
-    bool running = false;
-    bool paused = false;
-    int32_t transitionKind = 0;
-    int32_t score = 0;
-    bool showScore = true;
-    bool showScoreSet = false;
-    int32_t lives = -1;
-    bool showLives = false;
-    double health = 100.0;
-    bool showHealth = false;
-    int32_t viewCurrent = 0;
-    int32_t cursorSprite = -1;
-    int64_t stepCounter = 0;
-    int32_t gameId = 0;
-    bool restart = false;
-    bool firstRun = true;
-    bool subGame = false;
-    bool debugServerRunning = false;
-    bool waitingForDebugger = false;
-    bool boundsChecking = true;
-};
-RunGlobals& Run_Globals();
-void Run_InitGlobals();
-void Run_FreeGlobals();
-
-/// True while the running game was started with a game to return to.
 bool Startup_IsSubGame();
 /// What qvw_player_run asks for: the next package and its save folder.
 void Startup_RequestChainedGame(const std::string& package, const std::string& saveFolder);

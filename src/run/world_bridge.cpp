@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "run/game_header.h"
+#include "run/base/game_header.h"
 #include "run/package.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"

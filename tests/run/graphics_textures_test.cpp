@@ -16,7 +16,7 @@
 #include "platform/opengl/gl_device.h"
 #include "run/modules.h"
 #include "run/package.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 

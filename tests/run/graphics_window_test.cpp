@@ -10,14 +10,14 @@
 #include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/command_line.h"
-#include "run/game_header.h"
-#include "run/game_options.h"
+#include "run/base/command_line.h"
+#include "run/base/game_header.h"
+#include "run/base/game_options.h"
 #include "run/graphics_bridge.h"
 #include "run/modules.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "world/room_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "package_test_util.h"
 #include "run/package.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "seeds.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "run/entry.h"
 #include "run/modules.h"
 #include "run/platform_backend.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "run/modules.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "script/function_registry.h"
 
 namespace {

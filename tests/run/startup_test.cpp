@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 #include "run/modules.h"
 #include "run/startup.h"
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/variable_access.h"
 

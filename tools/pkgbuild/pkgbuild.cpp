@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "run/game_header.h"
+#include "run/base/game_header.h"
 #include "script/opcodes.h"
 
 namespace pkgbuild {

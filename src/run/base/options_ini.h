@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 
 /// Looks up (section, key): the value text, or null when the key is missing.
 typedef std::function<const char*(const char* section, const char* key)> IniLookup;

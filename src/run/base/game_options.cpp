@@ -1,6 +1,6 @@
 // OPTN reader: the old layout stores one i32 per option, the new one packs the
 // switches into a 64-bit flags word after a negative marker.
-#include "run/game_options.h"
+#include "run/base/game_options.h"
 
 #include <cstdlib>
 

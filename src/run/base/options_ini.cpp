@@ -1,10 +1,10 @@
 // Readers of the "options.ini" sections. Integers use the standard decimal
 // conversion: leading blanks, an optional sign, digits; no digits read as 0.
-#include "run/options_ini.h"
+#include "run/base/options_ini.h"
 
 #include <cstdlib>
 
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 
 static IniSettings s_settings;
 

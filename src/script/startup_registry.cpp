@@ -1,5 +1,5 @@
 // Tables of start-up steps (by enumerated step) and chunk readers (by tag).
-#include "run/startup_hooks.h"
+#include "script/startup_registry.h"
 
 #include <cstdio>
 #include <map>

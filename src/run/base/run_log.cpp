@@ -1,6 +1,6 @@
 // Start-up log lines through the core consoles: DebugConsole for engine
 // progress, OutputConsole for lines meant for the game's author.
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 
 #include <cstdarg>
 #include <cstdio>

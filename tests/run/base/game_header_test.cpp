@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "run/game_header.h"
+#include "run/base/game_header.h"
 
 namespace {
 

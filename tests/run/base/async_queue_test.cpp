@@ -8,7 +8,7 @@
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 
 namespace {
 

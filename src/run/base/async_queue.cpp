@@ -1,6 +1,6 @@
 // The pending-async list: posting finished events, the per-frame walk that
 // fires them with async_load set, and freeing each record and map after.
-#include "run/async_queue.h"
+#include "run/base/async_queue.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Command-line tokenizer and option table. Tokens are split at bytes that
 // read as signed values of at most 32 (so also at every byte >= 0x80) outside
 // double quotes; quotes toggle and are dropped.
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 
 #include <cstdlib>
 #include <cstring>

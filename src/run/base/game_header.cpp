@@ -1,6 +1,6 @@
 // GEN8 reader. Each format version inserts its new field in front of the
 // room order, so the room order's offset follows the version.
-#include "run/game_header.h"
+#include "run/base/game_header.h"
 
 static GameHeader s_header;
 

@@ -1,7 +1,7 @@
 // Command-line tokenizer and option table.
 #include <gtest/gtest.h>
 
-#include "run/command_line.h"
+#include "run/base/command_line.h"
 
 namespace {
 

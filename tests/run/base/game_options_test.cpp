@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "pkgbuild.h"
-#include "run/game_options.h"
-#include "package_test_util.h"
+#include "run/base/game_options.h"
+#include "run/package_test_util.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "run/options_ini.h"
+#include "run/base/options_ini.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Folder cache of the entry: computed on first use, freed per pass.
-#include "run/folders.h"
+#include "run/base/folders.h"
 
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/save_folder_posix.h"
-#include "run/run_log.h"
+#include "run/base/run_log.h"
 
 namespace {
 std::string s_executable;

@@ -1,0 +1,7 @@
+#include "run/base/frame_phases.h"
+
+FramePhases& Run_FramePhases()
+{
+    static FramePhases phases;
+    return phases;
+}
