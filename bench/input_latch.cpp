@@ -14,7 +14,7 @@
 #include "input/input_state.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/input_bridge.h"
+#include "run/platform_input.h"
 
 namespace {
 std::atomic<long> s_news{0};
@@ -80,7 +80,7 @@ void BM_LatchFrameWith1000Events(benchmark::State& state)
     }
     SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
     WindowHooks hooks;
-    InputBridge_SetWindowHooks(&hooks);
+    PlatformInput_SetWindowHooks(&hooks);
     Window_SetHooks(hooks);
     IO_Init();
     IO_Update();

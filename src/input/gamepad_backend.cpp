@@ -176,3 +176,10 @@ void Gamepad_Shutdown()
     s_spare.clear();
     Gamepad_FreeTable();
 }
+
+void Gamepad_CloseDevices()
+{
+    Gamepad_Shutdown();
+    if (s_devices.close != nullptr)
+        s_devices.close();
+}

@@ -20,12 +20,16 @@ struct GamepadDevices {
     int32_t (*listJoysticks)(int32_t* ids, int32_t max) = nullptr;
     bool (*readJoystick)(int32_t id, float* buttons, float* axes) = nullptr;
     const char* (*joystickName)(int32_t id) = nullptr;
+    /// Closes the devices and their subsystem (end of a run).
+    void (*close)() = nullptr;
 };
 
 /// Installs the devices; `controllers` false leaves the controller slots
 /// unused (no back end for them).
 void Gamepad_SetDevices(const GamepadDevices& devices, bool controllers);
 bool Gamepad_BackendAvailable();
+/// Frees the pad table, then closes the devices.
+void Gamepad_CloseDevices();
 /// Builds the pad table (4 slots when `joysticks` is false), gives attached
 /// joysticks their pads and scans the controllers.
 void Gamepad_Init(bool joysticks);

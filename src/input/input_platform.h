@@ -17,6 +17,8 @@ struct LegacyJoystickState {
 };
 
 struct InputPlatformHooks {
+    /// Starts delivering the platform's input events (input start-up).
+    bool (*start)() = nullptr;
     /// Handles every pending window and input event.
     void (*pump)() = nullptr;
     /// Queues a synthetic key-down or key-up event for a virtual-key code.

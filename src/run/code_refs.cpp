@@ -3,9 +3,31 @@
 #include "run/code_refs.h"
 
 #include "run/base/run_log.h"
+#include "run/base/package_image.h"
+#include "script/function_registry.h"
 #include "script/opcodes.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
 
-static CodeRefResolvers s_resolvers;
+namespace {
+
+int32_t FindFunction(const char* name)
+{
+    int32_t index = -1;
+    Function_Find(name, &index);
+    return index;
+}
+
+void LoadLocalNames(const uint8_t* locals)
+{
+    const LoadedPackage& pkg = Game_Package();
+    Variable_LoadLocalNames(locals, pkg.image.data(), static_cast<uint32_t>(pkg.image.size()));
+}
+
+// The script engine's own name tables resolve by default; tests replace them.
+CodeRefResolvers s_resolvers{Variable_InitSlotTables, Variable_DefineSlot, Variable_Lookup, FindFunction, LoadLocalNames};
+
+}  // namespace
 static VariableCounts s_counts;
 
 CodeRefResolvers& Code_Resolvers() { return s_resolvers; }

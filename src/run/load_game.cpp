@@ -15,7 +15,6 @@
 
 static std::string s_firstPath;
 
-IniLookup (*g_OpenIniHook)(const std::string& path) = nullptr;
 
 const std::string& Game_FirstPackagePath() { return s_firstPath; }
 
@@ -32,9 +31,7 @@ static void ReadOptionsIni(const std::string& packagePath)
         Log_Debug("!!!!No INI File %s\n", ini.c_str());
         return;
     }
-    if (g_OpenIniHook == nullptr)
-        return;
-    IniLookup lookup = g_OpenIniHook(ini);
+    IniLookup lookup = Options_OpenIni(ini);
     if (!lookup)
         return;
     Game_Package().hasIni = true;

@@ -44,3 +44,11 @@ void InitMiscFunctions()
     Misc_RegisterDateFunctions();
     Misc_RegisterSpeedFunctions();
 }
+
+namespace {
+const ModuleStep kSteps[] = {
+    {StartupStep::InitMiscFunctions, AlwaysStep<InitMiscFunctions>},
+};
+}  // namespace
+
+const KinetModule g_MiscModule = MakeModule("misc", nullptr, kSteps);

@@ -1,7 +1,8 @@
-// Built-ins of the "Misc.." family that start-up registers.
+// Built-ins of the "Misc.." family that start-up registers, and their module.
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/module.h"
 
 class CInstance;
 
@@ -9,3 +10,5 @@ class CInstance;
 void F_ShowDebugMessage(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 /// Registrar of the family.
 void InitMiscFunctions();
+/// The family's registration step as a module.
+extern const KinetModule g_MiscModule;

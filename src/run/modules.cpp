@@ -1,21 +1,25 @@
 // Adding a subsystem means adding its module here.
 #include "run/modules.h"
 
+#include "graphics/graphics_module.h"
+#include "input/input_wiring.h"
+#include "net/net_module.h"
 #include "run/game_variables.h"
-#include "run/gamepad_bridge.h"
-#include "run/graphics_bridge.h"
 #include "run/hiscore/high_score_module.h"
-#include "run/input_bridge.h"
 #include "run/main_loop_install.h"
-#include "run/net_bridge.h"
-#include "run/script_bridge.h"
-#include "script/startup_registry.h"
-#include "run/world_bridge.h"
+#include "run/misc_builtins.h"
+#include "run/window.h"
 #include "script/builtin_variables.h"
+#include "script/script_module.h"
+#include "script/startup_registry.h"
+#include "services/services_module.h"
+#include "world/world_module.h"
 
 namespace {
-const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
-                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule};
+const KinetModule* const kModules[] = {
+    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_WindowModule, &g_NetModule,
+    &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
+};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.

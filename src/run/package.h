@@ -13,9 +13,6 @@
 /// The first package path loaded by this process (kept across restarts).
 const std::string& Game_FirstPackagePath();
 
-/// Opens "options.ini" at a path as a lookup; empty when it cannot be read.
-/// The start-up bridge installs the INI reader of the core runtime.
-extern IniLookup (*g_OpenIniHook)(const std::string& path);
 
 enum class LoadStatus { Loaded, NoPackage, Unreadable, Invalid };
 

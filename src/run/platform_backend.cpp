@@ -10,7 +10,7 @@
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/signals_posix.h"
 #include "platform/sdl2/message_box_sdl.h"
-#include "run/graphics_bridge.h"
+#include "run/window.h"
 #include "script/startup_registry.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "run/base/command_line.h"
 #include "run/base/game_header.h"
 #include "run/base/game_options.h"
-#include "run/graphics_bridge.h"
+#include "run/window.h"
 #include "run/modules.h"
 #include "run/main_loop.h"
 #include "run/startup.h"

@@ -3,7 +3,11 @@
 #include "run/base/options_ini.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "core/ini.h"
+#include "run/base/package_image.h"
 #include "run/base/run_log.h"
 
 static IniSettings s_settings;
@@ -72,4 +76,17 @@ void Options_ReadDefaults(const IniLookup& ini, CommandLineOptions& cmd)
         s.hasDebugIP = true;
         Log_Debug("debugIP=%s Port=%d\n", address.c_str(), port);
     }
+}
+
+IniLookup Options_OpenIni(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!Package_ReadFile(path, &bytes))
+        return IniLookup();
+    auto ini = std::make_shared<IniFile>();
+    ini->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return [ini](const char* section, const char* key) -> const char* {
+        IniKey* k = ini->FindKey(section, key);
+        return k != nullptr ? k->value.c_str() : nullptr;
+    };
 }

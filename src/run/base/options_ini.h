@@ -30,3 +30,5 @@ void IniSettings_Reset();
 void Options_ReadWindows(const IniLookup& ini, CommandLineOptions& cmd);
 /// "Windows" first, then "DEFAULT" (Debug, Trace, NewDebugger, debugIP, orientations).
 void Options_ReadDefaults(const IniLookup& ini, CommandLineOptions& cmd);
+/// Opens an INI file as a lookup; empty when it cannot be read.
+IniLookup Options_OpenIni(const std::string& path);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-/// Installs the phases, transition steps, dispatch hooks and async dispatch.
-void FrameStepEvents_Install();
+/// Fills the world's frame phases (step rows, alarms, animation, motion,
+/// outside room, deferred changes, keyboard, mouse and joystick rows) and
+/// the async dispatch.
+void World_InstallFramePhases();
 /// One pass of the event (type, sub) over the live instances of the objects
 /// in that row's dispatch list, each as its own self and other.
 void Dispatch_Row(int32_t type, int32_t sub);

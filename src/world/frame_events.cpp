@@ -1,16 +1,16 @@
 // Event phases over the current room (step rows, alarms, animation, motion,
 // outside room), deferred changes and the dispatch of asynchronous events.
-#include "run/frame_step_events.h"
+#include "world/frame_events.h"
 
 #include <vector>
 
 #include "core/rvalue.h"
 #include "run/base/async_queue.h"
-#include "run/frame_step.h"
-#include "run/transitions.h"
+#include "run/base/frame_phases.h"
 #include "script/code.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
+#include "world/input_events.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
@@ -156,7 +156,7 @@ void Dispatch_Row(int32_t type, int32_t sub)
     ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
 }
 
-void FrameStepEvents_Install()
+void World_InstallFramePhases()
 {
     FramePhases& p = Run_FramePhases();
     p.updateInstances = UpdateInstances;
@@ -166,5 +166,8 @@ void FrameStepEvents_Install()
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
     p.processDeferred = ProcessDeferred;
+    p.handleKeyboard = HandleKeyboard;
+    p.handleMouse = HandleMouse;
+    p.handleJoystick = HandleJoystick;
     g_AsyncDispatchHook = AsyncDispatch;
 }

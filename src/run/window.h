@@ -1,12 +1,11 @@
-// Connects start-up and the main loop to the renderer and the main window:
-// window and device steps, the frame cycle of each tick, the message pump,
-// the texture pages and the drawing built-ins.
+// The main window: its creation and destruction, the device started on it,
+// the message pump and the platform's input devices.
 #pragma once
 
 #include "script/module.h"
 
-/// The window, graphics, texture-page and frame steps.
-extern const KinetModule g_GraphicsModule;
+/// The window, device start-up and message pump steps.
+extern const KinetModule g_WindowModule;
 
 /// The desktop back end's window step: the game window from the header, its
 /// events routed to the display state. A failure is logged, not fatal.

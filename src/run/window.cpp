@@ -1,19 +1,15 @@
-// The renderer and the main window as start-up and the main loop use them:
-// window creation from the header, graphics start-up, the begin and end of
-// each frame, the message pump, the texture-page chunk and the drawing
-// built-ins.
-// Window and device come from the current platform back end.
-#include "run/graphics_bridge.h"
+// The main window as a module: window creation from the header with its
+// events routed to the display and input state, the device started on it,
+// the message pump and the platform's input devices. Window and device come
+// from the current platform back end.
+#include "run/window.h"
 
 #include <cstring>
 
 #include "core/clock.h"
-#include "graphics/builtins/draw_builtins.h"
 #include "graphics/display.h"
-#include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
-#include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
@@ -21,10 +17,7 @@
 #include "run/base/command_line.h"
 #include "run/base/game_header.h"
 #include "run/base/game_options.h"
-#include "run/gamepad_bridge.h"
-#include "run/input_bridge.h"
-#include "run/main_loop.h"
-#include "run/package.h"
+#include "run/platform_input.h"
 #include "run/platform_backend.h"
 #include "run/base/run_log.h"
 #include "run/startup.h"
@@ -89,7 +82,7 @@ void Pump()
 bool Graphics_CreateWindow()
 {
     WindowHooks hooks;
-    InputBridge_SetWindowHooks(&hooks);
+    PlatformInput_SetWindowHooks(&hooks);
     hooks.resized = OnResized;
     hooks.focus = OnFocus;
     hooks.toggleFullscreen = OnToggleFullscreen;
@@ -132,9 +125,9 @@ namespace {
 bool StepWindowCreate()
 {
     WindowHooks hooks;
-    InputBridge_SetWindowHooks(&hooks);
+    PlatformInput_SetWindowHooks(&hooks);
     Window_SetHooks(hooks);
-    GamepadBridge_Start();
+    PlatformInput_StartGamepads();
     return Platform_Current().createWindow();
 }
 
@@ -145,7 +138,7 @@ bool StepWindowDestroy()
     return true;
 }
 
-// ---- Graphics start-up and frames -------------------------------------------
+// ---- Graphics start-up -------------------------------------------------------
 
 bool StepInitGraphics()
 {
@@ -161,78 +154,20 @@ bool StepInitGraphics()
     return true;
 }
 
-void BeginFrame()
-{
-    GR_RunResizeCountdown();
-    GR_BeginFrame();
-}
-
-void EndFrame(bool present) { GR_EndFrame(present); }
-
-// TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
-// pages rewrite those entries once their textures exist.
-bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
-{
-    const LoadedPackage& pkg = Game_Package();
-    ByteView view = pkg.View();
-    Texture_ClearPages();
-    if (pkg.tpagChunk >= 8) {
-        uint32_t tpagLength = view.U32(pkg.tpagChunk - 4ull);
-        if (!view.Has(pkg.tpagChunk, tpagLength) || !Texture_LoadEntries(image + pkg.tpagChunk, tpagLength, image, view.size)) {
-            *error = "chunk TPAG: the texture page entry list is malformed";
-            return false;
-        }
-    }
-    if (!Texture_LoadPages(payload, length, image, view.size)) {
-        *error = "the texture page list is malformed";
-        return false;
-    }
-    return true;
-}
-
-bool StepRegisterGraphicFunctions()
-{
-    Display_RegisterFunctions();
-    Draw_RegisterPrimitiveFunctions();
-    Display_RegisterVectorAAFunctions();
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 void InstallHooks()
 {
     GLDevice_InstallDisplayPlatform();
-    TextureTable_Install();
     PumpMessages_SetHook(Pump);
-    TickHooks& tick = Run_TickHooks();
-    tick.beginFrame = BeginFrame;
-    tick.endFrame = EndFrame;
-}
-
-bool StepBeginFrame()
-{
-    GR_BeginFrame();
-    return true;
+    PlatformInput_Install();
 }
 
 const ModuleStep kSteps[] = {
     {StartupStep::PumpMessages, AlwaysStep<PumpMessages>},
-    {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
-    {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
     {StartupStep::Window_Create, StepWindowCreate},
     {StartupStep::Startup_InitGraphics, StepInitGraphics},
-    {StartupStep::GR_BeginFrame, StepBeginFrame},
-    {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
-    {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
-    {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
     {StartupStep::Window_Destroy, StepWindowDestroy},
 };
 
-const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
-
 }  // namespace
 
-const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);
+const KinetModule g_WindowModule = MakeModule("window", InstallHooks, kSteps);

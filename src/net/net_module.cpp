@@ -1,7 +1,7 @@
-// The buffer family's registration and shutdown steps, the pending-list request behind
-// asynchronous buffer saves and loads, and the platform family's hash
-// built-ins (the only part of that family so far).
-#include "run/net_bridge.h"
+// Buffers and networking as a module: the buffer family's registration and
+// shutdown steps, and the pending-list request behind asynchronous buffer
+// saves and loads.
+#include "net/net_module.h"
 
 #include "net/buffer_async.h"
 #include "net/buffer_registry.h"
@@ -9,7 +9,6 @@
 #include "run/base/async_queue.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/startup_registry.h"
-#include "services/builtins/hash_builtins.h"
 
 namespace {
 
@@ -47,12 +46,6 @@ void InstallHooks()
     DsMapSecure_SetBufferLookup(Buffer_Get);
 }
 
-bool StepRegisterHashFunctions()
-{
-    Hash_RegisterFunctions();
-    return true;
-}
-
 // Each pass of the game starts with no buffers and no open group.
 bool StepFreeBuffers()
 {
@@ -63,7 +56,6 @@ bool StepFreeBuffers()
 
 const ModuleStep kSteps[] = {
     {StartupStep::InitBufferFunctions, AlwaysStep<InitBufferFunctions>},
-    {StartupStep::InitQuovaFunctions, StepRegisterHashFunctions},
     {StartupStep::Buffer_FreeAll, StepFreeBuffers},
 };
 

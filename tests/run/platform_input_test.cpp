@@ -12,7 +12,7 @@
 #include "input/input_state.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/input_bridge.h"
+#include "run/platform_input.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -56,7 +56,7 @@ protected:
         SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         WindowHooks hooks;
-        InputBridge_SetWindowHooks(&hooks);
+        PlatformInput_SetWindowHooks(&hooks);
         Window_SetHooks(hooks);
         IO_SetRunOptions(InputRunOptions());
         Start();

@@ -1,6 +1,7 @@
-// The start-up steps of the core and the script engine, and the views of the package that
+// The core runtime and the script engine as a module: their start-up and
+// shutdown steps, the script chunk reader, and the views of the package that
 // the interpreter and the code objects take once the early pass found them.
-#include "run/script_bridge.h"
+#include "script/script_module.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +21,11 @@
 #include "core/random.h"
 #include "core/threads.h"
 #include "platform/posix/machine_id_posix.h"
-#include "run/code_refs.h"
 #include "run/base/command_line.h"
 #include "run/base/folders.h"
 #include "run/base/game_header.h"
 #include "run/base/game_options.h"
-#include "run/misc_builtins.h"
-#include "run/package.h"
-#include "run/platform_backend.h"
+#include "run/base/package_image.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
@@ -49,19 +47,6 @@
 namespace {
 
 std::vector<const char*> s_strings;
-
-int32_t FindFunction(const char* name)
-{
-    int32_t index = -1;
-    Function_Find(name, &index);
-    return index;
-}
-
-void LoadLocalNames(const uint8_t* locals)
-{
-    const LoadedPackage& pkg = Game_Package();
-    Variable_LoadLocalNames(locals, pkg.image.data(), static_cast<uint32_t>(pkg.image.size()));
-}
 
 // The code and string tables found by the early pass, and the debug symbols.
 void TakePackageTables()
@@ -133,19 +118,6 @@ bool RunCode(int32_t codeIndex)
     return true;
 }
 
-IniLookup OpenIni(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (!Package_ReadFile(path, &bytes))
-        return IniLookup();
-    auto ini = std::make_shared<IniFile>();
-    ini->Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return [ini](const char* section, const char* key) -> const char* {
-        IniKey* k = ini->FindKey(section, key);
-        return k != nullptr ? k->value.c_str() : nullptr;
-    };
-}
-
 void SetFolders()
 {
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
@@ -210,12 +182,6 @@ void InstallHooks()
     // steps: its containers are destroyed on the way out all the same.
     static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
     (void)containersFreedAtExit;
-    CodeRefResolvers& r = Code_Resolvers();
-    r.initSlotTables = Variable_InitSlotTables;
-    r.defineSlot = Variable_DefineSlot;
-    r.lookupVariable = Variable_Lookup;
-    r.findFunction = FindFunction;
-    r.loadLocalNames = LoadLocalNames;
     Function_SetScriptFindHook(Script_Find);
     g_GlobalObjectCreateHook = GlobalObject_Create;
     g_PackageTablesHook = TakePackageTables;
@@ -223,8 +189,6 @@ void InstallHooks()
     g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
     Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
-    g_OpenIniHook = OpenIni;
-    Platform_Current().installMessageBox();
     File_SetParameterListHook(&CommandLine_Tokens);
 }
 
@@ -245,7 +209,6 @@ const ModuleStep kSteps[] = {
     {StartupStep::DsGrid_SelectCheckedAccessors, AlwaysStep<SelectCheckedGridAccessors>},
     {StartupStep::DsGrid_SelectFastAccessors, AlwaysStep<SelectFastGridAccessors>},
     {StartupStep::InitDataStructuresFunctions, AlwaysStep<InitDataStructuresFunctions>},
-    {StartupStep::InitMiscFunctions, AlwaysStep<InitMiscFunctions>},
     {StartupStep::Script_DeleteAll, AlwaysStep<Script_DeleteAll>},
     {StartupStep::Code_Constant_Prepare, PrepareConstants},
     {StartupStep::Script_Prepare, Script_Prepare},

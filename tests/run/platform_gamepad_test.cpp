@@ -16,7 +16,7 @@
 #include "input/builtins/input_builtins.h"
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/gamepad_bridge.h"
+#include "run/platform_input.h"
 #include "run/modules.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -86,7 +86,7 @@ protected:
         WindowHooks hooks;
         hooks.deviceChange = Gamepad_DeviceChange;
         Window_SetHooks(hooks);
-        GamepadBridge_Start();
+        PlatformInput_StartGamepads();
     }
     void TearDown() override
     {

@@ -1,0 +1,79 @@
+#include "graphics/graphics_module.h"
+
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display.h"
+#include "graphics/draw_state.h"
+#include "graphics/graphics_startup.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
+#include "graphics/texture_table.h"
+#include "run/base/package_image.h"
+#include "run/base/tick_hooks.h"
+
+namespace {
+
+void BeginFrame()
+{
+    GR_RunResizeCountdown();
+    GR_BeginFrame();
+}
+
+void EndFrame(bool present) { GR_EndFrame(present); }
+
+// TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
+// pages rewrite those entries once their textures exist.
+bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    const LoadedPackage& pkg = Game_Package();
+    ByteView view = pkg.View();
+    Texture_ClearPages();
+    if (pkg.tpagChunk >= 8) {
+        uint32_t tpagLength = view.U32(pkg.tpagChunk - 4ull);
+        if (!view.Has(pkg.tpagChunk, tpagLength) || !Texture_LoadEntries(image + pkg.tpagChunk, tpagLength, image, view.size)) {
+            *error = "chunk TPAG: the texture page entry list is malformed";
+            return false;
+        }
+    }
+    if (!Texture_LoadPages(payload, length, image, view.size)) {
+        *error = "the texture page list is malformed";
+        return false;
+    }
+    return true;
+}
+
+bool StepRegisterGraphicFunctions()
+{
+    Display_RegisterFunctions();
+    Draw_RegisterPrimitiveFunctions();
+    Display_RegisterVectorAAFunctions();
+    return true;
+}
+
+bool StepBeginFrame()
+{
+    GR_BeginFrame();
+    return true;
+}
+
+void InstallHooks()
+{
+    TextureTable_Install();
+    TickHooks& tick = Run_TickHooks();
+    tick.beginFrame = BeginFrame;
+    tick.endFrame = EndFrame;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
+    {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
+    {StartupStep::GR_BeginFrame, StepBeginFrame},
+    {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
+    {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
+};
+
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
+
+}  // namespace
+
+const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);

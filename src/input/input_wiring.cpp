@@ -1,0 +1,84 @@
+#include "input/input_wiring.h"
+
+#include "input/builtins/input_builtins.h"
+#include "input/gamepad.h"
+#include "input/gamepad_backend.h"
+#include "input/input_module.h"
+#include "input/input_platform.h"
+#include "input/input_state.h"
+#include "input/input_variables.h"
+#include "input/virtual_buttons.h"
+#include "run/base/async_queue.h"
+#include "run/base/command_line.h"
+#include "run/base/frame_phases.h"
+#include "run/base/tick_hooks.h"
+
+namespace {
+
+constexpr int32_t ASYNC_SYSTEM_EVENT = 75;
+
+// ---- Keyboard, mouse, record and playback, virtual buttons ----------------------
+
+void InputUpdate()
+{
+    IO_CopyTouches();
+    IO_Update();
+}
+
+bool StepInit()
+{
+    const CommandLineOptions& cmd = CommandLine_Options();
+    InputRunOptions options;
+    options.recording = cmd.recording;
+    options.playback = cmd.playback;
+    options.file = cmd.inputFile;
+    IO_SetRunOptions(options);
+    if (Input_PlatformHooks().start != nullptr)
+        Input_PlatformHooks().start();
+    IO_Init();
+    return true;
+}
+
+bool StepInteractionFunctions()
+{
+    Input_RegisterKeyboardMouseFunctions();
+    Input_RegisterJoystickFunctions();
+    Input_RegisterGeneralFunctions();
+    return true;
+}
+
+void InstallInputHooks()
+{
+    Run_TickHooks().drawVirtualButtons = IO_DrawVirtualButtons;
+    Run_FramePhases().inputUpdate = InputUpdate;
+}
+
+const ModuleStep kInputSteps[] = {
+    {StartupStep::InitInteractionFunctions, StepInteractionFunctions},
+    {StartupStep::IO_Init, StepInit},
+    {StartupStep::IO_ResetVirtualButtons, AlwaysStep<IO_ResetVirtualButtons>},
+    {StartupStep::IO_Clear, AlwaysStep<IO_Clear>},
+    {StartupStep::IO_Shutdown, AlwaysStep<IO_Shutdown>},
+};
+
+// ---- Gamepads ---------------------------------------------------------------------
+
+void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_SYSTEM_EVENT); }
+
+void InstallGamepadHooks()
+{
+    g_GamepadPostEvent = PostEvent;
+    InputFrameHooks& frame = IO_FrameHooks();
+    frame.gamepadUpdate = Gamepad_Update;
+    frame.gamepadShutdown = Gamepad_CloseDevices;
+    Run_TickHooks().gameRestarting = Gamepad_ReportConnected;
+}
+
+const ModuleStep kGamepadSteps[] = {
+    {StartupStep::InitGamepadFunctions, AlwaysStep<Input_RegisterGamepadFunctions>},
+};
+
+}  // namespace
+
+const KinetModule g_InputModule = MakeModule("input", InstallInputHooks, kInputSteps, Input_VariableAccessors());
+const KinetModule g_GamepadModule = MakeModule("gamepad", InstallGamepadHooks, kGamepadSteps);

@@ -1,0 +1,9 @@
+// Input and gamepads as modules: their start-up and shutdown steps, built-in
+// families and variables, the input update phase and the virtual-button
+// pass of the tick. The platform's devices are connected by the run layer.
+#pragma once
+
+#include "script/module.h"
+
+extern const KinetModule g_InputModule;
+extern const KinetModule g_GamepadModule;

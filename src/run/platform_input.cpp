@@ -1,0 +1,165 @@
+// The platform side of input: the window's key, character, mouse and device
+// events routed to the input state, the SDL event pump and synthetic keys,
+// the SDL game controllers and joysticks behind the pad table, and the
+// virtual buttons drawn over the back buffer.
+#include "run/platform_input.h"
+
+#include <cstdio>
+
+#include "core/stop_request.h"
+#include "graphics/batch.h"
+#include "graphics/display.h"
+#include "graphics/render_device.h"
+#include "graphics/transforms.h"
+#include "input/gamepad.h"
+#include "input/gamepad_backend.h"
+#include "input/input_platform.h"
+#include "input/input_state.h"
+#include "input/virtual_buttons.h"
+#include "platform/sdl2/gamepad_sdl.h"
+#include "platform/sdl2/input_sdl.h"
+#include "platform/sdl2/window_sdl.h"
+#include "run/base/command_line.h"
+#include "run/base/game_header.h"
+#include "run/base/run_globals.h"
+#include "core/clock.h"
+
+namespace {
+
+constexpr uint64_t FEATURE_CONTROLLERS = 4;
+
+// ---- Window events --------------------------------------------------------------
+
+void OnKeyDown(int vk, int, bool repeat) { IO_OnKeyDown(vk, repeat); }
+void OnKeyUp(int vk, int) { IO_OnKeyUp(vk); }
+// Characters are kept as 16-bit units.
+void OnCharacter(uint32_t c) { IO_OnChar(static_cast<uint16_t>(c)); }
+void OnWheel(bool up, int, int, int)
+{
+    int32_t handled = 0;
+    if (up)
+        IO_OnWheelUp(&handled);
+    else
+        IO_OnWheelDown(&handled);
+}
+
+bool ReadJoystick(int32_t which, LegacyJoystickState* out)
+{
+    LegacyJoystickRecord r{};
+    if (!GamepadSDL_ReadLegacyJoystick(which, &r))
+        return false;
+    snprintf(out->name, sizeof out->name, "%s", r.name != nullptr ? r.name : "");
+    out->axes = r.axes;
+    out->buttons = r.buttons;
+    out->hasPov = r.hats > 0;
+    out->buttonMask = r.buttonMask;
+    for (int i = 0; i < 6; ++i)
+        out->position[i] = r.position[i];
+    out->pov = r.pov;
+    return true;
+}
+
+// ---- Virtual buttons: opaque white rectangles over the whole back buffer ----------
+
+struct SavedView {
+    Matrix view, projection;
+    int x = 0, y = 0, width = 0, height = 0;
+} s_saved;
+
+bool CanDraw() { return Window_GetHandle() != nullptr; }
+
+void ButtonView(int32_t* guiW, int32_t* guiH, int32_t* backW, int32_t* backH, int32_t* offsetX, int32_t* offsetY)
+{
+    const DisplayState& d = GR_Display();
+    *guiW = *guiH = -1;
+    *backW = d.backWidth;
+    *backH = d.backHeight;
+    *offsetX = *offsetY = 0;
+}
+
+void ButtonsBegin(int32_t)
+{
+    if (!CanDraw())
+        return;
+    FlushBatch();
+    D3D_GetMatrix(MATRIX_VIEW, &s_saved.view);
+    D3D_GetMatrix(MATRIX_PROJECTION, &s_saved.projection);
+    GR_GetViewport(&s_saved.x, &s_saved.y, &s_saved.width, &s_saved.height);
+    const DisplayState& d = GR_Display();
+    GR_SetViewport(0, 0, d.backWidth, d.backHeight);
+    GR_SetViewProjection(0, 0, static_cast<float>(d.backWidth), static_cast<float>(d.backHeight), 0);
+}
+
+void ButtonQuad(float x0, float y0, float x1, float y1)
+{
+    if (!CanDraw())
+        return;
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR_UV, 6));
+    if (v == nullptr)
+        return;
+    const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 6; ++i)
+        v[i] = VertexPosColourUV{corners[i][0], corners[i][1], 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f};
+}
+
+void ButtonsEnd()
+{
+    if (!CanDraw())
+        return;
+    FlushBatch();
+    GR_SetViewport(s_saved.x, s_saved.y, s_saved.width, s_saved.height);
+    D3D_SetMatrix(MATRIX_VIEW, s_saved.view);
+    D3D_SetMatrix(MATRIX_PROJECTION, s_saved.projection);
+}
+
+bool StopWaiting() { return StopRequest_Pending() || !Run_Globals().running; }
+
+bool StartEvents() { return InputSDL_Init(); }
+
+}  // namespace
+
+void PlatformInput_SetWindowHooks(WindowHooks* hooks)
+{
+    hooks->keyDown = OnKeyDown;
+    hooks->keyUp = OnKeyUp;
+    hooks->character = OnCharacter;
+    hooks->mouseMove = IO_OnMouseMove;
+    hooks->mouseDown = IO_OnMouseDown;
+    hooks->mouseUp = IO_OnMouseUp;
+    hooks->wheel = OnWheel;
+    hooks->deviceChange = Gamepad_DeviceChange;
+}
+
+void PlatformInput_StartGamepads()
+{
+    bool started = GamepadSDL_Init();
+    GamepadDevices devices;
+    devices.scanControllers = GamepadSDL_ScanControllers;
+    devices.readController = GamepadSDL_ReadController;
+    devices.rumbleController = GamepadSDL_RumbleController;
+    devices.controllerName = GamepadSDL_ControllerName;
+    devices.listJoysticks = GamepadSDL_ListJoysticks;
+    devices.readJoystick = GamepadSDL_ReadJoystick;
+    devices.joystickName = GamepadSDL_JoystickName;
+    devices.close = GamepadSDL_Shutdown;
+    Gamepad_SetDevices(devices, started && (Game_Header().platformFlags & FEATURE_CONTROLLERS) != 0);
+    Gamepad_Init(!CommandLine_Options().noDirectInput);
+}
+
+void PlatformInput_Install()
+{
+    VirtualButtonDrawHooks& draw = IO_VirtualButtonDrawHooks();
+    draw.view = ButtonView;
+    draw.begin = ButtonsBegin;
+    draw.quad = ButtonQuad;
+    draw.end = ButtonsEnd;
+    InputPlatformHooks& platform = Input_PlatformHooks();
+    platform.start = StartEvents;
+    platform.pump = PumpMessages;
+    platform.pushKey = InputSDL_PushKey;
+    platform.keyDirect = InputSDL_KeyDirect;
+    platform.numLock = InputSDL_NumLock;
+    platform.stopWaiting = StopWaiting;
+    platform.readJoystick = ReadJoystick;
+    g_IOCursorHook = InputSDL_CursorPosition;
+}

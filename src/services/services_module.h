@@ -1,0 +1,7 @@
+// Store and platform services as a module: the platform family's built-ins
+// (the hash and encoding ones so far).
+#pragma once
+
+#include "script/module.h"
+
+extern const KinetModule g_ServicesModule;
