@@ -5,8 +5,12 @@
 
 #include "net/buffer_async.h"
 #include "net/buffer_registry.h"
+#include "net/net_table.h"
+#include "net/network_module.h"
 #include "net/builtins/buffer_builtins.h"
 #include "run/async_queue.h"
+#include "run/command_line.h"
+#include "run/frame_step.h"
 #include "script/builtins/ds_builtins.h"
 #include "run/startup_hooks.h"
 #include "services/builtins/hash_builtins.h"
@@ -38,6 +42,17 @@ struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
     AsyncSaveLoadJob* job;
 };
 
+// Networking events fire directly with their own map as async_load.
+void FireNetworkEvent(int32_t map)
+{
+    g_AsyncLoad = map;
+    if (g_AsyncDispatchHook != nullptr)
+        g_AsyncDispatchHook(68);
+    g_AsyncLoad = -1;
+}
+
+bool NetworkTraceOption() { return CommandLine_Options().networkDebug; }
+
 int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
 
 void InstallHooks()
@@ -45,6 +60,9 @@ void InstallHooks()
     g_AsyncSaveLoadSubmitHook = Submit;
     g_AsyncBufferDeleteHook = Buffer_Delete;
     DsMapSecure_SetBufferLookup(Buffer_Get);
+    g_NetworkEventHook = FireNetworkEvent;
+    g_NetworkTraceQuery = NetworkTraceOption;
+    Run_FramePhases().networkTick = Network_Tick;
 }
 
 bool StepRegisterHashFunctions()

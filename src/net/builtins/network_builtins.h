@@ -1,0 +1,5 @@
+// The network_* built-ins and their registration (the "Networking.." step).
+#pragma once
+
+/// Empties the socket table and registers the family.
+void InitNetworkFunctions();
