@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -93,11 +94,23 @@ inline std::string HandshakeConstants()
 {
     char text[512];
     std::snprintf(text, sizeof text,
-                  "GREETING = b'%s\\x00'\nANSWER = struct.pack('<III', %u, %u, 16)\n"
+                  "GREETING = b'%s\\x00'\nANSWER = struct.pack('<IIII', %u, %u, 16, 0)\n"
                   "CONFIRM = struct.pack('<III', %u, %u, 12)\n",
                   NET_GREETING, NET_ANSWER_A, NET_ANSWER_B, NET_CONFIRM_C, NET_CONFIRM_D);
     return text;
 }
+
+/// Helpers every peer has: framing and the reliable-UDP header with the
+/// checksum computed independently (CRC-32 without its final inversion).
+inline const char* const kPythonHelpers = R"(
+def frame(p): return struct.pack('<III', 0xDEADC0DE, 12, len(p)) + p
+def crc(b): return zlib.crc32(b) ^ 0xFFFFFFFF
+def rely(kind, seq, payload):
+    body = struct.pack('<II', kind, seq) + payload
+    return struct.pack('<I', crc(body)) + body
+def rely_check(d):
+    return len(d) >= 12 and struct.unpack('<I', d[:4])[0] == crc(d[4:])
+)";
 
 /// A Python program running beside the test. It prints one line when it is
 /// ready (read by Ready()); everything else it prints is read by Finish()
@@ -109,10 +122,11 @@ public:
         char pattern[] = "/tmp/kinet_peer_XXXXXX";
         int fd = mkstemp(pattern);
         m_path = pattern;
-        std::string text = "import socket, struct, sys, time, zlib\n" + HandshakeConstants() + program;
+        std::string text = "import socket, struct, sys, time, zlib\n" + HandshakeConstants() + kPythonHelpers + program;
         (void)!write(fd, text.data(), text.size());
         close(fd);
         m_pipe = popen(("timeout 30 python3 -u '" + m_path + "'").c_str(), "r");
+        setvbuf(m_pipe, nullptr, _IONBF, 0);
     }
     ~PythonPeer()
     {
@@ -122,6 +136,12 @@ public:
     }
     /// The first line (a port, or "ready").
     std::string Ready() { return Line(); }
+    /// True once the peer has printed something more (or ended).
+    bool HasOutput() const
+    {
+        pollfd p{fileno(m_pipe), POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
     /// The remaining lines once the peer has ended.
     std::vector<std::string> Finish()
     {

@@ -11,7 +11,6 @@ using namespace net_test;
 
 namespace {
 
-const char* const kFrame = "def frame(p): return struct.pack('<III', 0xDEADC0DE, 12, len(p)) + p\n";
 
 // What a peer sends: two packets in one segment, one packet cut into pieces
 // (the header whole in the first), 7 bytes alone, then one more packet.
@@ -48,7 +47,7 @@ TEST_F(FramingTest, RawServerCutsTheStreamIntoPackets)
     int port = FreePort();
     double server = Call("network_create_server_raw", {Num(0), Num(port), Num(4)});
     ASSERT_GE(server, 0);
-    PythonPeer peer(std::string(kFrame) + kSegments + "s = socket.create_connection(('127.0.0.1', " +
+    PythonPeer peer(std::string(kSegments) + "s = socket.create_connection(('127.0.0.1', " +
                     std::to_string(port) + "))\nprint('ready')\nscenario(s)\ns.close()\n");
     ASSERT_EQ(peer.Ready(), "ready");
     ASSERT_TRUE(PumpUntil([] { return Events().size() >= 7; }));
@@ -69,7 +68,7 @@ TEST_F(FramingTest, RawServerCutsTheStreamIntoPackets)
 
 TEST_F(FramingTest, ClientSocketCutsTheStreamIntoPackets)
 {
-    PythonPeer peer(std::string(kFrame) + kSegments + R"(
+    PythonPeer peer(std::string(kSegments) + R"(
 l = socket.socket(); l.bind(('127.0.0.1', 0)); l.listen(1)
 print(l.getsockname()[1])
 s, _ = l.accept()
@@ -117,7 +116,7 @@ TEST_F(FramingTest, UdpDatagramsFramedAndRaw)
     int port = FreePort(SOCK_DGRAM);
     double socket = Call("network_create_socket_ext", {Num(1), Num(port)});
     ASSERT_GE(socket, 0);
-    PythonPeer peer(std::string(kFrame) + "port = " + std::to_string(port) + R"(
+    PythonPeer peer("port = " + std::to_string(port) + R"(
 u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(('127.0.0.1', 0))
 print(u.getsockname()[1])
 u.sendto(frame(b'framed'), ('127.0.0.1', port))
