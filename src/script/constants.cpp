@@ -320,10 +320,6 @@ void AddEffectsAndServices()
                     "ugc_match_AllGuides", "ugc_match_WebGuides", "ugc_match_IntegratedGuides",
                     "ugc_match_UsableInGame", "ugc_match_ControllerBindings"});
     AddTable({{"timezone_local", 0}, {"timezone_utc", 1}});
-    AddSequence(0, {"buffer_fixed", "buffer_grow", "buffer_wrap", "buffer_fast", "buffer_vbuffer"});
-    AddSequence(1, {"buffer_u8", "buffer_s8", "buffer_u16", "buffer_s16", "buffer_u32", "buffer_s32", "buffer_f16",
-                    "buffer_f32", "buffer_f64", "buffer_bool", "buffer_string", "buffer_u64", "buffer_text"});
-    AddSequence(0, {"buffer_seek_start", "buffer_seek_relative", "buffer_seek_end"});
 }
 
 }  // namespace
