@@ -32,16 +32,23 @@ void CountData(int32_t map)
     ++s_events;
 }
 
-int FreePort()
+// A TCP socket bound to a free loopback port.
+int BoundLoopback(sockaddr_in* address)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    close(fd);
+    *address = sockaddr_in{};
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(address), sizeof *address);
+    socklen_t length = sizeof *address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(address), &length);
+    return fd;
+}
+
+int FreePort()
+{
+    sockaddr_in a;
+    close(BoundLoopback(&a));
     return ntohs(a.sin_port);
 }
 
@@ -84,13 +91,8 @@ void BM_GameFramedTcp(benchmark::State& state)
 void BM_PlainFramedTcp(benchmark::State& state)
 {
     int32_t size = static_cast<int32_t>(state.range(0));
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    sockaddr_in a;
+    int listener = BoundLoopback(&a);
     listen(listener, 1);
     int out = socket(AF_INET, SOCK_STREAM, 0);
     connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a);

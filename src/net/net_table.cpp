@@ -176,27 +176,29 @@ qvSocket* Network_SendingSocket(int32_t index)
 
 namespace {
 
-// The bytes of a buffer to send: at most its used bytes (-1 or more than
-// that sends all of them), so no memory past the data goes out.
-bool SendRange(int32_t bufferIndex, int32_t size, const uint8_t** bytes, int32_t* length)
+// The socket that sends for an entry and the bytes of a buffer to send: at
+// most its used bytes (-1 or more than that sends all of them), so no memory
+// past the data goes out. Null for a bad entry or buffer.
+qvSocket* SendSource(int32_t index, int32_t bufferIndex, int32_t size, const uint8_t** bytes, int32_t* length)
 {
+    qvSocket* socket = Network_SendingSocket(index);
     IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (buffer == nullptr)
-        return false;
+    if (socket == nullptr || buffer == nullptr)
+        return nullptr;
     int32_t used = buffer->UsedSize();
     *bytes = buffer->GetData();
     *length = size < 0 || size > used ? used : size;
-    return true;
+    return socket;
 }
 
 }  // namespace
 
 int32_t Network_SendUdp(int32_t index, const char* address, int32_t port, int32_t bufferIndex, int32_t size, bool framed)
 {
-    qvSocket* socket = Network_SendingSocket(index);
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
-    if (socket == nullptr || !SendRange(bufferIndex, size, &bytes, &length))
+    qvSocket* socket = SendSource(index, bufferIndex, size, &bytes, &length);
+    if (socket == nullptr)
         return -1;
     if (framed && socket->reliable)
         return Rely_SendData(index, address, port, bytes, length);
@@ -210,20 +212,20 @@ int32_t Network_SendUdpBuffer(int32_t index, const char* address, int32_t port, 
 
 int32_t Network_SendTcp(int32_t index, int32_t bufferIndex, int32_t size, bool framed)
 {
-    qvSocket* socket = Network_SendingSocket(index);
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
-    if (socket == nullptr || !SendRange(bufferIndex, size, &bytes, &length))
+    qvSocket* socket = SendSource(index, bufferIndex, size, &bytes, &length);
+    if (socket == nullptr)
         return -1;
     return framed ? socket->SendPacket(bytes, length) : socket->Send(bytes, length);
 }
 
 int32_t Network_SendBroadcast(int32_t index, int32_t port, int32_t bufferIndex, int32_t size)
 {
-    qvSocket* socket = Network_SendingSocket(index);
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
-    if (socket == nullptr || !SendRange(bufferIndex, size, &bytes, &length))
+    qvSocket* socket = SendSource(index, bufferIndex, size, &bytes, &length);
+    if (socket == nullptr)
         return -1;
     int32_t r = socket->Broadcast(port, bytes, length);
     return r == 0 ? length : r;

@@ -144,13 +144,7 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
             gone = true;
         }
         if (expected > 0 && received >= expected) {
-            int32_t length = received;
-            expected = 0;
-            received = 0;
-            if (server != nullptr)
-                server->OnPacket(this, receive.data(), length);
-            else
-                Deliver(length, receive.data());
+            DeliverPartial(server);
             continue;
         }
         if (n <= 0)
