@@ -332,11 +332,12 @@ bool IBuffer::Resize(int32_t newSize)
         if (newSize > m_size)
             std::memset(m_data + m_size, 0, static_cast<size_t>(newSize - m_size));
     } else {
-        // Growing leaves room for as much again, so that a run of small
-        // growing writes copies the data a logarithmic number of times.
+        // Growing leaves room for as much again (at most 64 MB more), so
+        // that a run of small growing writes copies the data rarely.
         int64_t capacity = newSize;
         if (newSize > m_size && m_size > 0)
-            capacity = std::min<int64_t>(std::max<int64_t>(newSize, 2LL * m_size), INT32_MAX - BUFFER_MAX_ALIGNMENT);
+            capacity = std::min<int64_t>({std::max<int64_t>(newSize, 2LL * m_size), newSize + (64LL << 20),
+                                          INT32_MAX - BUFFER_MAX_ALIGNMENT});
         int32_t allocationSize = static_cast<int32_t>(capacity) + m_alignment;
         auto* allocation = static_cast<uint8_t*>(MemoryManager_Alloc(allocationSize, __FILE__, __LINE__, true));
         uint8_t* data = AlignUp(allocation, m_alignment);
