@@ -35,6 +35,9 @@ void Bury(qvServer* server)
 {
     if (server == nullptr)
         return;
+    // The listener may be delivering the packet whose event destroyed it.
+    Bury(server->listener);
+    server->listener = nullptr;
     server->Close();
     s_deadServers.push_back(server);
 }

@@ -172,4 +172,47 @@ TEST_F(HandshakeTest, GameConnectsToItself)
     EXPECT_EQ(Events()[3].bytes, "pin");
 }
 
+int32_t g_server = -1;
+
+// A handler that destroys the receiving socket and its server.
+void DestroyOnData(int32_t map)
+{
+    CaptureEvent(map);
+    const NetEvent& e = Events().back();
+    if (Is(e, eNetEvent_Data)) {
+        Network_Destroy(static_cast<int32_t>(e["id"]));
+        Network_Destroy(g_server);
+    }
+}
+
+TEST_F(HandshakeTest, HandlersMayDestroyWhatIsDelivering)
+{
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Events().clear();
+        g_NetworkEventHook = DestroyOnData;
+        int port = FreePort(type == 0 ? SOCK_STREAM : SOCK_DGRAM);
+        g_server = static_cast<int32_t>(Call("network_create_server_raw", {Num(type), Num(port), Num(4)}));
+        double client = type == 0 ? Call("network_create_socket", {Num(0)})
+                                  : Call("network_create_socket_ext", {Num(1), Num(FreePort(SOCK_DGRAM))});
+        if (type == 0) {
+            ASSERT_EQ(Call("network_connect_raw", {Num(client), Str("127.0.0.1"), Num(port)}), 0);
+        }
+        int32_t buffer = BufferOf("abc");
+        for (int i = 0; i < 3; ++i) {
+            if (type == 0)
+                Call("network_send_packet", {Num(client), Num(buffer), Num(3)});
+            else
+                Call("network_send_udp", {Num(client), Str("127.0.0.1"), Num(port), Num(buffer), Num(3)});
+        }
+        PumpFor(200);
+        int data = 0;
+        for (const NetEvent& e : Events())
+            data += Is(e, eNetEvent_Data) ? 1 : 0;
+        EXPECT_EQ(data, 1);
+        EXPECT_FALSE(Network_Entry(g_server)->inUse);
+        Call("network_destroy", {Num(client)});
+    }
+}
+
 }  // namespace
