@@ -15,7 +15,8 @@ constexpr uint32_t NET_DEBUG_HEADER_WORD = 44;
 /// Greeting text sent by a server (17 characters and the NUL).
 constexpr char NET_GREETING[18] = "KINET-NET-HELLO-1";
 constexpr int32_t NET_GREETING_SIZE = 18;
-/// Client answer: words A, B, then 16; server confirmation: C, D, then 12.
+/// Client answer: words A, B, 16 and a zero word (16 bytes); server
+/// confirmation: C, D, then 12.
 constexpr uint32_t NET_ANSWER_A = 0x4B4E4554u;
 constexpr uint32_t NET_ANSWER_B = 0x0000C11Eu;
 constexpr uint32_t NET_CONFIRM_C = 0x4B4E4554u;
