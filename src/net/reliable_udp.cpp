@@ -44,10 +44,12 @@ uint32_t s_sequence = 1;
 std::list<Resend> s_resends;  // oldest send first
 std::list<Peer> s_peers;      // creation order
 int64_t (*s_clock)() = Timing_Time;
+int64_t s_sent = 0;
 
 int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const IBuffer& packet)
 {
     qvSocket* socket = Network_SendingSocket(socketIndex);
+    ++s_sent;
     if (socket == nullptr)
         return -1;
     return socket->SendTo(address.c_str(), port, packet.GetData(), packet.UsedSize(), false);
@@ -203,6 +205,7 @@ void Rely_Reset()
     s_resends.clear();
     s_peers.clear();
     s_sequence = 1;
+    s_sent = 0;
 }
 
 void Rely_SetClock(int64_t (*now)()) { s_clock = now != nullptr ? now : Timing_Time; }
@@ -210,3 +213,5 @@ void Rely_SetClock(int64_t (*now)()) { s_clock = now != nullptr ? now : Timing_T
 int32_t Rely_PeerCount() { return static_cast<int32_t>(s_peers.size()); }
 
 int32_t Rely_PendingCount() { return static_cast<int32_t>(s_resends.size()); }
+
+int64_t Rely_SentCount() { return s_sent; }

@@ -33,3 +33,6 @@ void Rely_Reset();
 void Rely_SetClock(int64_t (*now)());
 int32_t Rely_PeerCount();
 int32_t Rely_PendingCount();
+/// Datagrams sent by this layer since the last reset (first sends, resends
+/// and acknowledgements).
+int64_t Rely_SentCount();

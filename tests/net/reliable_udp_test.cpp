@@ -65,10 +65,15 @@ except socket.timeout:
                   static_cast<double>(std::strlen(text)));
     }
     EXPECT_EQ(Rely_PendingCount(), 3);
+    EXPECT_EQ(Rely_SentCount(), 3);
     Step(2900000);  // not yet old enough
-    Step(200000);   // each step resends the oldest one
+    EXPECT_EQ(Rely_SentCount(), 3);
+    for (int64_t sent = 4; sent <= 6; ++sent) {
+        Step(sent == 4 ? 200000 : 1000);  // one resend per step, oldest first
+        EXPECT_EQ(Rely_SentCount(), sent);
+    }
     Step(1000);
-    Step(1000);
+    EXPECT_EQ(Rely_SentCount(), 6);
     ASSERT_TRUE(PumpUntil([] { return Rely_PendingCount() == 0; }));
     Step(1100000);  // the ack itself is not acknowledged
     PumpUntil([&] { return peer.HasOutput(); }, 3000);
@@ -109,8 +114,11 @@ print(rely_check(d), kind, list(struct.unpack('<%dI' % ((len(d) - 12) // 4), d[1
     EXPECT_EQ(Events()[0]["port"], peerPort);
     EXPECT_EQ(Events()[0]["id"], socket);
     EXPECT_EQ(Rely_PeerCount(), 1);
+    int64_t sent = Rely_SentCount();
     Step(900000);  // no acknowledgement before a second has passed
+    EXPECT_EQ(Rely_SentCount(), sent);
     Step(200000);
+    EXPECT_EQ(Rely_SentCount(), sent + 1);
     PumpUntil([&] { return peer.HasOutput(); }, 3000);
     // The duplicate is acknowledged again in case the first answer was lost.
     EXPECT_EQ(peer.Finish(), std::vector<std::string>{"True 2 [77, 77, 80]"});
@@ -124,6 +132,7 @@ TEST_F(ReliableTest, ResendsStopAfterABoundedNumberOfSends)
     for (int i = 0; i < RELY_MAX_SENDS + 2 && Rely_PendingCount() > 0; ++i)
         Step(RELY_RESEND_TIME + 1);
     EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Rely_SentCount(), RELY_MAX_SENDS);
 }
 
 TEST_F(ReliableTest, PeersAreBoundedAndFreedWithTheirSocket)
