@@ -1,5 +1,6 @@
 // Buffer construction, alignment, and the typed write, read, seek, peek, poke,
 // fill and resize of a standard buffer.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -325,20 +326,33 @@ bool IBuffer::Resize(int32_t newSize)
 {
     if (newSize < 1 || newSize > INT32_MAX - BUFFER_MAX_ALIGNMENT)
         return false;
-    int32_t allocationSize = newSize + m_alignment;
-    auto* allocation = static_cast<uint8_t*>(MemoryManager_Alloc(allocationSize, __FILE__, __LINE__, true));
-    uint8_t* data = AlignUp(allocation, m_alignment);
-    if (m_data != nullptr)
-        std::memcpy(data, m_data, static_cast<size_t>(m_size < newSize ? m_size : newSize));
-    // Memory laid over by the caller stays the caller's: the new block is a
-    // copy that this buffer owns from now on.
-    if (m_ownsData && m_allocation != nullptr)
-        MemoryManager_Free(m_allocation);
-    m_allocation = allocation;
-    m_allocationSize = allocationSize;
-    m_data = data;
+    int64_t room = m_allocation != nullptr ? m_allocation + m_allocationSize - m_data : 0;
+    if (m_ownsData && newSize <= room && newSize >= m_size / 2) {
+        // Fits the block already held: bytes taken back in read as zero.
+        if (newSize > m_size)
+            std::memset(m_data + m_size, 0, static_cast<size_t>(newSize - m_size));
+    } else {
+        // Growing leaves room for as much again (at most 64 MB more), so
+        // that a run of small growing writes copies the data rarely.
+        int64_t capacity = newSize;
+        if (newSize > m_size && m_size > 0)
+            capacity = std::min<int64_t>({std::max<int64_t>(newSize, 2LL * m_size), newSize + (64LL << 20),
+                                          INT32_MAX - BUFFER_MAX_ALIGNMENT});
+        int32_t allocationSize = static_cast<int32_t>(capacity) + m_alignment;
+        auto* allocation = static_cast<uint8_t*>(MemoryManager_Alloc(allocationSize, __FILE__, __LINE__, true));
+        uint8_t* data = AlignUp(allocation, m_alignment);
+        if (m_data != nullptr)
+            std::memcpy(data, m_data, static_cast<size_t>(m_size < newSize ? m_size : newSize));
+        // Memory laid over by the caller stays the caller's: the new block is a
+        // copy that this buffer owns from now on.
+        if (m_ownsData && m_allocation != nullptr)
+            MemoryManager_Free(m_allocation);
+        m_allocation = allocation;
+        m_allocationSize = allocationSize;
+        m_data = data;
+        m_ownsData = true;
+    }
     m_size = newSize;
-    m_ownsData = true;
     if (m_position >= newSize) {
         m_position = 0;
         m_wrapOffset = 0;

@@ -1,18 +1,36 @@
-// Buffered file handles over whole-file memory buffers.
+// Buffered file handles over whole-file grow buffers.
 #include "core/file_handle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 
-static bool HasAny(const char* mode, const char* letters)
+namespace {
+
+bool HasAny(const char* mode, const char* letters)
 {
     return mode != nullptr && std::strpbrk(mode, letters) != nullptr;
 }
+
+// A handle holding a copy of `size` bytes.
+LoadSaveFile* HandleOver(const uint8_t* bytes, int32_t size)
+{
+    auto* file = new LoadSaveFile;
+    if (bytes != nullptr && size > 0) {
+        file->buffer = std::make_unique<Buffer_Standard>(size, eBuffer_Grow, 1);
+        std::memcpy(file->buffer->GetData(), bytes, static_cast<size_t>(size));
+    }
+    return file;
+}
+
+const uint8_t* Data(const LoadSaveFile* file) { return file->buffer->GetData(); }
+
+}  // namespace
 
 LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
 {
@@ -30,17 +48,15 @@ LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
     }
     if (block == nullptr && !writable)
         return nullptr;
-    auto* file = new LoadSaveFile;
+    LoadSaveFile* file = HandleOver(block, size);
     if (block != nullptr) {
-        file->data.assign(block, block + size);
-        file->used = size;
         MemoryManager_Free(block);
-        if (text && size >= 3 && file->data[0] == 0xEF && file->data[1] == 0xBB && file->data[2] == 0xBF)
-            file->position = 3;
+        if (text && size >= 3 && Data(file)[0] == 0xEF && Data(file)[1] == 0xBB && Data(file)[2] == 0xBF)
+            file->buffer->Seek(eBufferSeek_Start, 3);
     }
     if (writable) {
         if (HasAny(mode, "a"))
-            file->position = static_cast<int32_t>(file->data.size());
+            file->buffer->Seek(eBufferSeek_Start, LoadSave_fsize(file));
         file->name = path;
         file->writable = true;
     }
@@ -50,14 +66,7 @@ LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
 
 LoadSaveFile* LoadSave_fopenMemory(const void* data, size_t size)
 {
-    auto* file = new LoadSaveFile;
-    if (data != nullptr && size > 0) {
-        size = std::min<size_t>(size, INT32_MAX - 1);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        file->data.assign(bytes, bytes + size);
-        file->used = static_cast<int32_t>(size);
-    }
-    return file;
+    return HandleOver(static_cast<const uint8_t*>(data), static_cast<int32_t>(std::min<size_t>(size, INT32_MAX / 2)));
 }
 
 bool LoadSave_fflush(LoadSaveFile* file)
@@ -67,7 +76,7 @@ bool LoadSave_fflush(LoadSaveFile* file)
     // A refused name has nowhere to go: that is a lost write, not a success.
     if (file->name.empty())
         return false;
-    return LoadSave_WriteSaveFile(file->name.c_str(), file->data.data(), file->used);
+    return LoadSave_WriteSaveFile(file->name.c_str(), Data(file), file->buffer->UsedSize());
 }
 
 bool LoadSave_fclose(LoadSaveFile* file)
@@ -79,31 +88,41 @@ bool LoadSave_fclose(LoadSaveFile* file)
     return ok;
 }
 
-int32_t LoadSave_ftell(const LoadSaveFile* file) { return file->position; }
+int32_t LoadSave_fsize(const LoadSaveFile* file) { return file->buffer->Size(); }
+
+void LoadSave_Truncate(LoadSaveFile* file, int32_t size)
+{
+    if (size >= LoadSave_fsize(file))
+        return;
+    if (size < 1) {
+        file->buffer = std::make_unique<Buffer_Standard>(0, eBuffer_Grow, 1);
+        return;
+    }
+    file->buffer->Resize(size);
+    file->buffer->SetUsedSize(size);
+}
+
+int32_t LoadSave_ftell(const LoadSaveFile* file) { return file->buffer->Position(); }
 
 int32_t LoadSave_fseek(LoadSaveFile* file, int32_t offset, int base)
 {
     int64_t target;
     switch (base) {
     case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(file->position) + offset; break;
-    case 2: target = static_cast<int64_t>(file->data.size()) + offset; break;
-    default: return file->position;
+    case 1: target = static_cast<int64_t>(LoadSave_ftell(file)) + offset; break;
+    case 2: target = static_cast<int64_t>(LoadSave_fsize(file)) + offset; break;
+    default: return LoadSave_ftell(file);
     }
-    file->position = static_cast<int32_t>(std::clamp<int64_t>(target, 0, INT32_MAX - 1));
-    return file->position;
+    return file->buffer->Seek(eBufferSeek_Start, static_cast<int32_t>(std::clamp<int64_t>(target, 0, INT32_MAX - 1)));
 }
 
-bool LoadSave_feof(const LoadSaveFile* file)
-{
-    return static_cast<size_t>(file->position) >= file->data.size();
-}
+bool LoadSave_feof(const LoadSaveFile* file) { return LoadSave_ftell(file) >= LoadSave_fsize(file); }
 
 bool LoadSave_AtEndOfLine(const LoadSaveFile* file)
 {
     if (LoadSave_feof(file))
         return true;
-    uint8_t c = file->data[file->position];
+    uint8_t c = Data(file)[LoadSave_ftell(file)];
     return c == '\r' || c == '\n';
 }
 
@@ -113,25 +132,28 @@ uint8_t LoadSave_fgetc(LoadSaveFile* file)
         LoadSave_fseek(file, 1, 1);
         return 0xFF;
     }
-    return file->data[file->position++];
+    uint8_t c = Data(file)[LoadSave_ftell(file)];
+    LoadSave_fseek(file, 1, 1);
+    return c;
 }
 
 int32_t LoadSave_ReadReal(LoadSaveFile* file, double* out)
 {
     *out = 0.0;
-    while (!LoadSave_feof(file) && std::isspace(file->data[file->position]))
-        ++file->position;
+    while (!LoadSave_feof(file) && std::isspace(Data(file)[LoadSave_ftell(file)]))
+        LoadSave_fseek(file, 1, 1);
     if (LoadSave_feof(file))
         return 0;
     // strtod needs a terminated text: a window longer than any sensible number.
-    size_t avail = file->data.size() - static_cast<size_t>(file->position);
-    std::string window(reinterpret_cast<const char*>(file->data.data()) + file->position, std::min<size_t>(avail, 4096));
+    int32_t at = LoadSave_ftell(file);
+    size_t avail = static_cast<size_t>(LoadSave_fsize(file) - at);
+    std::string window(reinterpret_cast<const char*>(Data(file)) + at, std::min<size_t>(avail, 4096));
     char* end = nullptr;
     double value = std::strtod(window.c_str(), &end);
     auto used = static_cast<int32_t>(end - window.c_str());
     if (used > 0)
         *out = value;
-    file->position += used;
+    LoadSave_fseek(file, used, 1);
     return used;
 }
 
@@ -140,26 +162,15 @@ size_t LoadSave_fread(void* dst, size_t elementSize, size_t count, LoadSaveFile*
     size_t want = elementSize * count;
     if (dst == nullptr || want == 0 || LoadSave_feof(file))
         return 0;
-    size_t n = std::min(want, file->data.size() - static_cast<size_t>(file->position));
-    std::memcpy(dst, file->data.data() + file->position, n);
-    file->position += static_cast<int32_t>(n);
-    return n;
+    return static_cast<size_t>(file->buffer->ReadBytes(dst, 1, static_cast<int32_t>(std::min<size_t>(want, INT32_MAX))));
 }
 
 size_t LoadSave_fwrite(const void* src, size_t elementSize, size_t count, LoadSaveFile* file)
 {
     size_t n = elementSize * count;
-    if (src == nullptr || n == 0)
+    if (src == nullptr || n == 0 || n >= static_cast<size_t>(INT32_MAX))
         return 0;
-    size_t end = static_cast<size_t>(file->position) + n;
-    if (end >= static_cast<size_t>(INT32_MAX))
-        return 0;
-    if (end > file->data.size())
-        file->data.resize(end);
-    std::memcpy(file->data.data() + file->position, src, n);
-    file->position = static_cast<int32_t>(end);
-    file->used = std::max(file->used, file->position);
-    return n;
+    return static_cast<size_t>(file->buffer->WriteBytes(src, 1, static_cast<int32_t>(n)));
 }
 
 int32_t LoadSave_fputs(LoadSaveFile* file, const char* text)

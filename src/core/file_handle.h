@@ -1,16 +1,19 @@
-// Buffered file handles: the whole file is held in memory while open and a
-// writable handle writes it back to the save area in one piece when closed.
+// Buffered file handles: the whole file is held in a grow buffer while open
+// and a writable handle writes it back to the save area in one piece when
+// closed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "core/ibuffer.h"
 
 struct LoadSaveFile {
-    std::vector<uint8_t> data;  // size() is the buffer size (file length, raised by writes)
-    int32_t position = 0;
-    int32_t used = 0;           // high-water mark of the content to save
+    /// A grow buffer with alignment 1: its size is the file's length (raised
+    /// by writes), its used size the content to save.
+    std::unique_ptr<IBuffer> buffer = std::make_unique<Buffer_Standard>(0, eBuffer_Grow, 1);
     bool text = false;          // mode held "t": byte-order mark skipped at open
     bool writable = false;      // mode held "w", "a" or "+"
     std::string name;           // path written at close (writable handles only)
@@ -28,6 +31,10 @@ bool LoadSave_fclose(LoadSaveFile* file);
 /// Writes the content now and keeps the handle open; false on failure.
 bool LoadSave_fflush(LoadSaveFile* file);
 
+/// Bytes held (the file's length, raised by writes).
+int32_t LoadSave_fsize(const LoadSaveFile* file);
+/// Keeps the first `size` bytes (at least 0) as the whole content.
+void LoadSave_Truncate(LoadSaveFile* file, int32_t size);
 int32_t LoadSave_ftell(const LoadSaveFile* file);
 /// base 0 from the start, 1 relative, 2 from the end; others keep the
 /// position. Returns the position afterwards.

@@ -126,6 +126,26 @@ TEST(BufferTest, ResizeRefusesSizesBelowOne)
     EXPECT_EQ(b.Size(), 3);
 }
 
+TEST(BufferTest, BytesTakenBackByAResizeReadAsZero)
+{
+    // Shrinking a little keeps the block; growing again must not show the
+    // bytes that were cut off, nor those of an earlier growth's spare room.
+    Buffer_Standard b(8, eBuffer_Grow, 1);
+    std::memset(b.GetData(), 0xAB, 8);
+    ASSERT_TRUE(b.Resize(5));
+    ASSERT_TRUE(b.Resize(8));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(b.GetData()[i], i < 5 ? 0xAB : 0) << i;
+    for (int i = 0; i < 1000; ++i)
+        b.WriteBytes("xyz", 1, 3);
+    EXPECT_EQ(b.Size(), 3000);
+    ASSERT_TRUE(b.Resize(2000));
+    ASSERT_TRUE(b.Resize(3000));
+    EXPECT_EQ(b.GetData()[1999], 'y');  // 1999 = 3 * 666 + 1
+    for (int i = 2000; i < 3000; ++i)
+        ASSERT_EQ(b.GetData()[i], 0) << i;
+}
+
 TEST(BufferTest, GrowingCallerMemoryCopiesAndLeavesTheCallersBlock)
 {
     uint8_t caller[4] = {1, 2, 3, 4};

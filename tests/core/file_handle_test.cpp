@@ -10,6 +10,22 @@ namespace {
 
 class FileHandle : public FileTree {};
 
+TEST_F(FileHandle, ManySmallWritesKeepTheExactContent)
+{
+    LoadSaveFile* f = LoadSave_fopen((save + "many.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        std::string piece = std::to_string(i) + ",";
+        EXPECT_EQ(LoadSave_fputs(f, piece.c_str()), static_cast<int32_t>(piece.size()));
+        expected += piece;
+    }
+    EXPECT_EQ(LoadSave_fsize(f), static_cast<int32_t>(expected.size()));
+    EXPECT_TRUE(LoadSave_feof(f));
+    EXPECT_TRUE(LoadSave_fclose(f));
+    EXPECT_EQ(Read(save + "many.txt"), expected);
+}
+
 TEST_F(FileHandle, ByteOrderMarkIsSkippedOnlyInTextMode)
 {
     Write(game + "bom.txt", "\xEF\xBB\xBF");
@@ -58,7 +74,7 @@ TEST_F(FileHandle, ModesDecideWhatIsLoadedAndSaved)
     EXPECT_EQ(Read(save + "new.txt"), "One\r\ntwo");
 
     LoadSaveFile* w = LoadSave_fopen((save + "new.txt").c_str(), "w");
-    EXPECT_EQ(w->data.size(), 0u);
+    EXPECT_EQ(LoadSave_fsize(w), 0);
     LoadSave_fclose(w);
     EXPECT_EQ(Read(save + "new.txt"), "");
 }

@@ -108,7 +108,7 @@ BUILTIN(F_FileBinPosition)
 BUILTIN(F_FileBinSize)
 {
     if (BinSlot* s = Opened(args, argc))
-        result->val = static_cast<double>(s->handle->data.size());
+        result->val = LoadSave_fsize(s->handle);
 }
 
 BUILTIN(F_FileBinSeek)

@@ -33,13 +33,12 @@ bool Check(int state, const char* message)
 // Text-mode reading: a CR before an LF is not seen.
 void DropCarriageReturns(LoadSaveFile* file)
 {
-    std::vector<uint8_t>& d = file->data;
-    size_t out = 0;
-    for (size_t i = 0; i < d.size(); ++i)
-        if (!(d[i] == '\r' && i + 1 < d.size() && d[i + 1] == '\n'))
+    uint8_t* d = file->buffer->GetData();
+    int32_t size = LoadSave_fsize(file), out = 0;
+    for (int32_t i = 0; i < size; ++i)
+        if (!(d[i] == '\r' && i + 1 < size && d[i + 1] == '\n'))
             d[out++] = d[i];
-    d.resize(out);
-    file->used = static_cast<int32_t>(out);
+    LoadSave_Truncate(file, out);
 }
 
 void OpenWritable(RValue* args, int argc, const char* mode, const char* failMessage)

@@ -1,0 +1,43 @@
+// The networking module: its built-ins, the closing of every socket at the
+// end of a game, the network frame phase and the events it fires.
+#include "net/network_module.h"
+
+#include "net/builtins/network_builtins.h"
+#include "net/net_table.h"
+#include "net/socket_layer.h"
+#include "run/base/async_queue.h"
+#include "run/base/command_line.h"
+#include "run/base/frame_phases.h"
+
+namespace {
+
+// Networking events fire directly with their own map as async_load.
+void FireNetworkEvent(int32_t map)
+{
+    g_AsyncLoad = map;
+    if (g_AsyncDispatchHook != nullptr)
+        g_AsyncDispatchHook(68);
+    g_AsyncLoad = -1;
+}
+
+void InstallHooks()
+{
+    g_NetworkEventHook = FireNetworkEvent;
+    Run_FramePhases().networkTick = Network_Tick;
+}
+
+bool StepInitNetworkFunctions()
+{
+    Network_SetTrace(CommandLine_Options().networkDebug);
+    InitNetworkFunctions();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitNetworkFunctions, StepInitNetworkFunctions},
+    {StartupStep::Network_CloseAll, AlwaysStep<Network_CloseAll>},
+};
+
+}  // namespace
+
+const KinetModule g_NetworkModule = MakeModule("network", InstallHooks, kSteps);

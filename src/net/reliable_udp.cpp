@@ -1,0 +1,217 @@
+// Reliable UDP over the game's UDP sockets (see reliable_udp.h).
+#include "net/reliable_udp.h"
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/checksum.h"
+#include "core/clock.h"
+#include "core/console.h"
+#include "core/ibuffer.h"
+#include "net/net_table.h"
+#include "net/packet_header.h"
+#include "net/qv_socket.h"
+
+namespace {
+
+constexpr int32_t kHeader = 12;
+constexpr int32_t kRing = 255;
+
+struct Resend {
+    uint32_t sequence;
+    std::unique_ptr<IBuffer> packet;
+    std::string address;
+    int32_t port;
+    int32_t socket;
+    int64_t lastSend;
+    int32_t sends;
+};
+
+struct Peer {
+    std::string address;
+    int32_t port;
+    int32_t socket;
+    uint32_t ring[kRing] = {};
+    uint8_t acked = 0;
+    uint8_t next = 0;
+    int64_t lastAck = 0;
+};
+
+uint32_t s_sequence = 1;
+std::list<Resend> s_resends;  // oldest send first
+std::list<Peer> s_peers;      // creation order
+int64_t (*s_clock)() = Timing_Time;
+int64_t s_sent = 0;
+
+int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const IBuffer& packet)
+{
+    qvSocket* socket = Network_SendingSocket(socketIndex);
+    ++s_sent;
+    if (socket == nullptr)
+        return -1;
+    return socket->SendTo(address.c_str(), port, packet.GetData(), packet.UsedSize(), false);
+}
+
+// A packet of a kind: header with its checksum, then the payload.
+std::unique_ptr<IBuffer> MakePacket(uint32_t kind, uint32_t sequence, const uint8_t* bytes, int32_t length)
+{
+    auto packet = std::make_unique<Buffer_Fast>(length + kHeader, 1);
+    uint8_t header[kHeader];
+    Net_WriteRecord(header, 0, kind, sequence);
+    packet->WriteBytes(header, 1, kHeader);
+    if (length > 0)
+        packet->WriteBytes(bytes, 1, length);
+    packet->SetUsedSize(length + kHeader);
+    uint8_t* data = packet->GetData();
+    Net_WriteWord(data, CRC32_Block(data + 4, static_cast<size_t>(length + kHeader - 4)));
+    return packet;
+}
+
+int32_t SendKept(uint32_t kind, int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes,
+                 int32_t length, bool keep)
+{
+    uint32_t sequence = s_sequence++;
+    std::unique_ptr<IBuffer> packet = MakePacket(kind, sequence, bytes, length);
+    int32_t r = SendRaw(socketIndex, address, port, *packet);
+    if (keep)
+        s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, s_clock(), 1});
+    return r;
+}
+
+int32_t Pending(const Peer& p) { return (p.next - p.acked + kRing) % kRing; }
+
+void FlushAcks(Peer& p)
+{
+    int32_t count = Pending(p);
+    if (count == 0)
+        return;
+    std::vector<uint8_t> list(static_cast<size_t>(count) * 4);
+    for (int32_t i = 0, at = p.acked; i < count; ++i, at = (at + 1) % kRing)
+        Net_WriteWord(list.data() + i * 4, p.ring[at]);
+    SendKept(RELY_KIND_ACK, p.socket, p.address.c_str(), p.port, list.data(), static_cast<int32_t>(list.size()), false);
+    p.acked = p.next;
+    p.lastAck = s_clock();
+}
+
+Peer& FindPeer(int32_t socket, const char* address, int32_t port)
+{
+    for (Peer& p : s_peers)
+        if (p.socket == socket && p.port == port && p.address == address)
+            return p;
+    if (static_cast<int32_t>(s_peers.size()) >= RELY_MAX_PEERS) {
+        FlushAcks(s_peers.front());
+        s_peers.pop_front();
+    }
+    s_peers.emplace_back();
+    Peer& p = s_peers.back();
+    p.address = address;
+    p.port = port;
+    p.socket = socket;
+    p.lastAck = s_clock();
+    return p;
+}
+
+// Records a data packet's number for acknowledgement; true for a duplicate,
+// whose number is acknowledged again in case the first answer was lost.
+bool Receive(int32_t socket, const char* address, int32_t port, uint32_t sequence)
+{
+    Peer& p = FindPeer(socket, address, port);
+    bool duplicate = false;
+    for (uint32_t seen : p.ring)
+        duplicate = duplicate || seen == sequence;
+    if (duplicate)
+        DebugConsole->Output("Already received packet %d from %s:%d\n", static_cast<int32_t>(sequence), address, port);
+    p.ring[p.next] = sequence;
+    p.next = static_cast<uint8_t>((p.next + 1) % kRing);
+    if (Pending(p) == kRing - 1)
+        FlushAcks(p);
+    return duplicate;
+}
+
+void Acknowledge(uint32_t sequence)
+{
+    for (auto it = s_resends.begin(); it != s_resends.end(); ++it) {
+        if (it->sequence == sequence) {
+            s_resends.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t Rely_SendData(int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes, int32_t length)
+{
+    int32_t r = SendKept(RELY_KIND_DATA, socketIndex, address, port, bytes, length, true);
+    if (r > kHeader)
+        return r - kHeader;
+    return r < 0 ? r : -4;
+}
+
+int32_t Rely_Unwrap(int32_t socketIndex, const uint8_t* datagram, int32_t length, const char* address, int32_t port)
+{
+    if (length < 8)
+        return -1;
+    if (Net_ReadWord(datagram) != CRC32_Block(datagram + 4, static_cast<size_t>(length - 4))) {
+        DebugConsole->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", address, port);
+        return -1;
+    }
+    uint32_t kind = datagram[4];
+    if (kind == RELY_KIND_PLAIN)
+        return 8;
+    if (kind != RELY_KIND_DATA && kind != RELY_KIND_ACK) {
+        DebugConsole->Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);
+        return -1;
+    }
+    if (length < kHeader)
+        return -1;
+    if (kind == RELY_KIND_DATA)
+        return Receive(socketIndex, address, port, Net_ReadWord(datagram + 8)) ? -1 : kHeader;
+    for (int32_t at = kHeader; at + 4 <= length; at += 4)
+        Acknowledge(Net_ReadWord(datagram + at));
+    return -1;
+}
+
+void Rely_Tick()
+{
+    int64_t now = s_clock();
+    for (Peer& p : s_peers)
+        if (now - p.lastAck > RELY_ACK_TIME)
+            FlushAcks(p);
+    if (s_resends.empty() || now - s_resends.front().lastSend <= RELY_RESEND_TIME)
+        return;
+    Resend oldest = std::move(s_resends.front());
+    s_resends.pop_front();
+    // A packet nobody acknowledges is given up after a bounded number of sends.
+    if (oldest.sends >= RELY_MAX_SENDS)
+        return;
+    SendRaw(oldest.socket, oldest.address, oldest.port, *oldest.packet);
+    oldest.lastSend = now;
+    ++oldest.sends;
+    s_resends.push_back(std::move(oldest));
+}
+
+void Rely_ForgetSocket(int32_t socketIndex)
+{
+    s_resends.remove_if([&](const Resend& r) { return r.socket == socketIndex; });
+    s_peers.remove_if([&](const Peer& p) { return p.socket == socketIndex; });
+}
+
+void Rely_Reset()
+{
+    s_resends.clear();
+    s_peers.clear();
+    s_sequence = 1;
+    s_sent = 0;
+}
+
+void Rely_SetClock(int64_t (*now)()) { s_clock = now != nullptr ? now : Timing_Time; }
+
+int32_t Rely_PeerCount() { return static_cast<int32_t>(s_peers.size()); }
+
+int32_t Rely_PendingCount() { return static_cast<int32_t>(s_resends.size()); }
+
+int64_t Rely_SentCount() { return s_sent; }

@@ -1,0 +1,38 @@
+// Reliable UDP: framed sends on a reliable socket carry a CRC-32 and a
+// sequence number and are sent again until the peer acknowledges them;
+// receivers drop damaged packets and duplicates and acknowledge what they
+// got about once a second. Acknowledgements themselves are not acknowledged.
+#pragma once
+
+#include <cstdint>
+
+/// Resend and acknowledgement times (microseconds), sends per packet, and
+/// the most peers remembered at once (the oldest is forgotten first).
+constexpr int64_t RELY_RESEND_TIME = 3000000;
+constexpr int64_t RELY_ACK_TIME = 1000000;
+constexpr int32_t RELY_MAX_SENDS = 10;
+constexpr int32_t RELY_MAX_PEERS = 256;
+/// Header kinds.
+constexpr uint32_t RELY_KIND_PLAIN = 0;
+constexpr uint32_t RELY_KIND_DATA = 1;
+constexpr uint32_t RELY_KIND_ACK = 2;
+
+/// Sends `length` bytes as one data packet; payload bytes sent or negative.
+int32_t Rely_SendData(int32_t socketIndex, const char* address, int32_t port, const uint8_t* bytes, int32_t length);
+/// Checks a received datagram; the offset of its payload, or -1 when it is
+/// dropped or was an acknowledgement.
+int32_t Rely_Unwrap(int32_t socketIndex, const uint8_t* datagram, int32_t length, const char* address, int32_t port);
+/// Acknowledgement and resend timers (once per frame).
+void Rely_Tick();
+/// Forgets the peers and pending packets of a socket (closed).
+void Rely_ForgetSocket(int32_t socketIndex);
+/// Forgets everything and restarts the sequence numbers at 1.
+void Rely_Reset();
+
+/// The clock used by the timers (tests may replace it; null restores it).
+void Rely_SetClock(int64_t (*now)());
+int32_t Rely_PeerCount();
+int32_t Rely_PendingCount();
+/// Datagrams sent by this layer since the last reset (first sends, resends
+/// and acknowledgements).
+int64_t Rely_SentCount();

@@ -1,0 +1,274 @@
+// Packet framing over TCP and UDP against Python peers on 127.0.0.1: split,
+// merged and cut segments, framed and raw datagrams, the size clamp of the
+// send built-ins, and hostile peers (bad lengths, floods) that must leave
+// memory bounded and the step running.
+#include <fstream>
+#include <sstream>
+
+#include "net_test_support.h"
+
+using namespace net_test;
+
+namespace {
+
+
+// What a peer sends: two packets in one segment, one packet cut into pieces
+// (the header whole in the first), 7 bytes alone, then one more packet.
+const char* const kSegments = R"(
+def scenario(s):
+    s.sendall(frame(b'one') + frame(b'two'))
+    time.sleep(0.2)
+    f = frame(b'split-payload')
+    s.sendall(f[:14]); time.sleep(0.05)
+    for i in range(14, len(f), 3):
+        s.sendall(f[i:i + 3]); time.sleep(0.05)
+    time.sleep(0.2)
+    s.sendall(b'seven!!')
+    time.sleep(0.2)
+    s.sendall(frame(b'after'))
+    time.sleep(0.3)
+)";
+
+std::vector<std::string> Payloads(int32_t id)
+{
+    std::vector<std::string> out;
+    for (const NetEvent& e : Events())
+        if (Is(e, eNetEvent_Data) && e["id"] == id)
+            out.push_back(e.bytes);
+    return out;
+}
+
+const std::vector<std::string> kExpected = {"one", "two", "split-payload", "seven!!", "after"};
+
+class FramingTest : public NetTest {};
+
+TEST_F(FramingTest, RawServerCutsTheStreamIntoPackets)
+{
+    int port = FreePort();
+    double server = Call("network_create_server_raw", {Num(0), Num(port), Num(4)});
+    ASSERT_GE(server, 0);
+    PythonPeer peer(std::string(kSegments) + "s = socket.create_connection(('127.0.0.1', " +
+                    std::to_string(port) + "))\nprint('ready')\nscenario(s)\ns.close()\n");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 7; }));
+    peer.Finish();
+    // Connect at once (raw), the five packets, then the disconnect.
+    ASSERT_TRUE(Is(Events().front(), eNetEvent_Connect));
+    int32_t client = static_cast<int32_t>(Events().front()["socket"]);
+    EXPECT_EQ(Events().front()["id"], server);
+    EXPECT_EQ(Payloads(client), kExpected);
+    EXPECT_TRUE(Is(Events().back(), eNetEvent_Disconnect));
+    EXPECT_EQ(Events().back()["socket"], client);
+    for (const NetEvent& e : Events()) {
+        if (Is(e, eNetEvent_Data)) {
+            EXPECT_EQ(e["size"], static_cast<double>(e.bytes.size()));
+        }
+    }
+}
+
+TEST_F(FramingTest, ClientSocketCutsTheStreamIntoPackets)
+{
+    PythonPeer peer(std::string(kSegments) + R"(
+l = socket.socket(); l.bind(('127.0.0.1', 0)); l.listen(1)
+print(l.getsockname()[1])
+s, _ = l.accept()
+scenario(s)
+s.close()
+)");
+    int port = std::stoi(peer.Ready());
+    double socket = Call("network_create_socket", {Num(0)});
+    ASSERT_EQ(Call("network_connect_raw", {Num(socket), Str("127.0.0.1"), Num(port)}), 0);
+    ASSERT_TRUE(PumpEvents(5));
+    peer.Finish();
+    EXPECT_EQ(Payloads(static_cast<int32_t>(socket)), kExpected);
+    EXPECT_EQ(Events()[0].ip, "127.0.0.1");
+    EXPECT_EQ(Events()[0]["port"], port);
+}
+
+TEST_F(FramingTest, SendsAreFramedAndClampedToTheUsedBytes)
+{
+    PythonPeer peer(R"(
+l = socket.socket(); l.bind(('127.0.0.1', 0)); l.listen(1)
+print(l.getsockname()[1])
+s, _ = l.accept()
+data = b''
+s.settimeout(5)
+while len(data) < 12 + 4 + 4:
+    chunk = s.recv(100)
+    if not chunk: break
+    data += chunk
+print(data.hex())
+)");
+    int port = std::stoi(peer.Ready());
+    double socket = Call("network_create_socket", {Num(0)});
+    ASSERT_EQ(Call("network_connect_raw", {Num(socket), Str("localhost"), Num(port)}), 0);
+    int32_t buffer = BufferOf("ABCD");
+    // Sizes past the buffer's bytes send only what the buffer holds.
+    EXPECT_EQ(Call("network_send_packet", {Num(socket), Num(buffer), Num(1000)}), 16);
+    EXPECT_EQ(Call("network_send_raw", {Num(socket), Num(buffer), Num(-1)}), 4);
+    std::vector<std::string> lines = peer.Finish();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "dec0adde0c0000000400000041424344" "41424344");
+}
+
+TEST_F(FramingTest, UdpDatagramsFramedAndRaw)
+{
+    int port = FreePort(SOCK_DGRAM);
+    double socket = Call("network_create_socket_ext", {Num(1), Num(port)});
+    ASSERT_GE(socket, 0);
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(('127.0.0.1', 0))
+print(u.getsockname()[1])
+u.sendto(frame(b'framed'), ('127.0.0.1', port))
+u.sendto(b'raw bytes', ('127.0.0.1', port))
+u.sendto(b'', ('127.0.0.1', port))
+u.settimeout(5)
+for _ in range(2):
+    d, a = u.recvfrom(1000)
+    print(d.hex())
+)");
+    int peerPort = std::stoi(peer.Ready());
+    ASSERT_TRUE(PumpEvents(2));
+    PumpFor(50);
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[0].bytes, "framed");
+    EXPECT_EQ(Events()[1].bytes, "raw bytes");
+    EXPECT_EQ(Events()[1]["port"], peerPort);
+    EXPECT_EQ(Events()[1].ip, "127.0.0.1");
+    int32_t buffer = BufferOf("xy");
+    EXPECT_EQ(Call("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(peerPort), Num(buffer), Num(2)}), 14);
+    EXPECT_EQ(Call("network_send_udp_raw", {Num(socket), Str("127.0.0.1"), Num(peerPort), Num(buffer), Num(99)}), 2);
+    std::vector<std::string> lines = peer.Finish();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "dec0adde0c000000020000007879");
+    EXPECT_EQ(lines[1], "7879");
+}
+
+TEST_F(FramingTest, UdpServerReportsEachSender)
+{
+    int port = FreePort(SOCK_DGRAM);
+    double server = Call("network_create_server", {Num(1), Num(port), Num(4)});
+    ASSERT_GE(server, 0);
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); u.bind(('127.0.0.1', 0))
+print(u.getsockname()[1])
+u.sendto(b'hi', ('127.0.0.1', port))
+)");
+    int peerPort = std::stoi(peer.Ready());
+    ASSERT_TRUE(PumpEvents(1));
+    peer.Finish();
+    const NetEvent& e = Events()[0];
+    EXPECT_TRUE(Is(e, eNetEvent_Data));
+    EXPECT_EQ(e["id"], server);
+    EXPECT_EQ(e["port"], peerPort);
+    EXPECT_EQ(e.bytes, "hi");
+    EXPECT_EQ(e.keyCount(), 6u);
+}
+
+// ---- hostile peers -------------------------------------------------------
+
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST_F(FramingTest, BadLengthsDropTheConnectionWithoutAllocating)
+{
+    // One connection per header; each must be closed by the game.
+    const char* const headers = R"(headers = [
+    struct.pack('<III', 0xDEADC0DE, 12, 0x7FFFFFF0),       # huge
+    struct.pack('<III', 0xDEADC0DE, 12, 64 * 1024 * 1024),  # above the cap
+    struct.pack('<III', 0xDEADC0DE, 12, 0),                 # zero payload
+    struct.pack('<III', 0xBE11C0DE, 44, 5),                 # debugger, below its header
+    struct.pack('<III', 0xBE11C0DE, 44, 0xFFFFFFFF),        # debugger, huge
+]
+)";
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    long before = ResidentKb();
+    PythonPeer peer(std::string(headers) + "print('ready')\nfor h in headers:\n    s = socket.create_connection(('127.0.0.1', " +
+                    std::to_string(port) + R"())
+    s.sendall(h + b'x' * 100)
+    s.settimeout(5)
+    try:
+        print('closed' if s.recv(10) == b'' else 'open')
+    except OSError:
+        print('closed')
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 10; }, 20000));
+    EXPECT_EQ(peer.Finish(), std::vector<std::string>(5, "closed"));
+    for (size_t i = 0; i < Events().size(); ++i)
+        EXPECT_TRUE(Is(Events()[i], i % 2 == 0 ? eNetEvent_Connect : eNetEvent_Disconnect)) << i;
+    EXPECT_LT(ResidentKb() - before, 32 * 1024);
+}
+
+std::vector<int32_t> g_sizes;
+void CountSizes(int32_t map)
+{
+    RValue key = RValue_String("size");
+    if (DsMapEntry* e = DsMap_Get(map)->Find(&key))
+        g_sizes.push_back(static_cast<int32_t>(e->value.val));
+    RValue_Clear(&key);
+}
+
+TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    g_sizes.clear();
+    g_NetworkEventHook = CountSizes;
+    // 48 MB of bytes that never form a header.
+    PythonPeer peer("s = socket.create_connection(('127.0.0.1', " + std::to_string(port) + "))\nprint('ready')\n" +
+                    "block = bytes(range(1, 256)) * 4096\nfor _ in range(48):\n    s.sendall(block)\ns.close()\n");
+    ASSERT_EQ(peer.Ready(), "ready");
+    long before = ResidentKb();
+    int64_t total = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            total = 0;
+            for (int32_t s : g_sizes)
+                total += s;
+            return total >= 48LL * 255 * 4096;
+        },
+        20000));
+    peer.Finish();
+    for (int32_t s : g_sizes)
+        EXPECT_LE(s, NET_MAX_PACKET);
+    EXPECT_LT(ResidentKb() - before, 64 * 1024);
+}
+
+TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)
+{
+    int port = FreePort(SOCK_DGRAM);
+    double socket = Call("network_create_socket_ext", {Num(1), Num(port)});
+    ASSERT_GE(socket, 0);
+    // 2000 senders, 5 datagrams each, sent before the game reads any.
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+socks = []
+for i in range(2000):
+    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    u.bind(('127.0.0.1', 0))
+    socks.append(u)
+for k in range(5):
+    for u in socks:
+        u.sendto(b'flood', ('127.0.0.1', port))
+print('ready')
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    peer.Finish();
+    // One step takes at most its budget of datagrams.
+    Network_Tick();
+    EXPECT_LE(Events().size(), static_cast<size_t>(NET_DATAGRAM_BUDGET));
+    EXPECT_GT(Events().size(), 0u);
+    PumpFor(300);
+    for (const NetEvent& e : Events())
+        ASSERT_EQ(e.bytes, "flood");
+}
+
+}  // namespace
