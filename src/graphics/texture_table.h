@@ -10,6 +10,15 @@ struct DeviceTexture;
 /// `maxBytes` bytes; -1 when it cannot be decoded or its size is unusable.
 /// Without a device the entry only records the image size.
 int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags);
+/// Table index of a new width x height texture from 0xAARRGGBB pixels (null
+/// pixels: transparent); -1 for an unusable size. Without a device the
+/// entry only records the size.
+int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels);
+/// Rewrites a rectangle of an entry's device texture from `pixels` (row
+/// length w); the rectangle is clipped to the texture.
+void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t* pixels);
+/// Frees an entry's device texture; the id stays taken and no longer exists.
+void TextureTable_Free(int id);
 bool TextureTable_Exists(int id);
 /// The entry's device texture; null without one.
 DeviceTexture* TextureTable_Device(int id);

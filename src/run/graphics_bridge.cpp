@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "graphics/builtins/draw_builtins.h"
+#include "graphics/builtins/text_builtins.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
@@ -194,6 +195,7 @@ bool StepRegisterGraphicFunctions()
 {
     Display_RegisterFunctions();
     Draw_RegisterPrimitiveFunctions();
+    Text_RegisterFunctions();
     Display_RegisterVectorAAFunctions();
     return true;
 }
