@@ -127,7 +127,8 @@ void FontGlyphCache::RenderInto(const Cell& cell, uint32_t character)
         FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return;  // the cell stays transparent; the glyph still advances
     const FT_Bitmap& b = m_face->glyph->bitmap;
-    int top = Ceil26(m_ascender - m_face->glyph->metrics.horiBearingY);
+    // Rows are placed from the line top (the ascender), as the glyph's quad is.
+    int top = Ceil26(m_ascender) - m_face->glyph->bitmap_top;
     for (unsigned r = 0; r < b.rows; ++r) {
         int y = top + static_cast<int>(r);
         if (y < 0 || y >= m_cellHeight)

@@ -19,6 +19,11 @@ int Ceil26(FT_Pos v)
     return static_cast<int>((v + 63) >> 6);
 }
 
+int Floor26(FT_Pos v)
+{
+    return static_cast<int>(v >> 6);
+}
+
 int16_t Clamp16(int v, int lo, int hi)
 {
     return static_cast<int16_t>(std::clamp(v, lo, hi));
@@ -75,11 +80,14 @@ void BuildGlyphs(CFontCV& font, FT_Face face, int cellWidth, int cellHeight)
         FontGlyph g;
         g.character = static_cast<uint32_t>(c);
         g.x = g.y = -1;
-        // The quad never reaches outside the glyph's cell.
-        g.width = Clamp16(Ceil26(m.width), 0, cellWidth);
-        g.height = Clamp16(Ceil26(m.height - m.horiBearingY + ascender), 0, cellHeight);
+        // The glyph covers the whole pixels its rendered bitmap covers: from
+        // the pixel holding its left edge, and from the line top to the pixel
+        // holding its bottom edge; the quad never reaches outside its cell.
+        int left = Floor26(m.horiBearingX);
+        g.width = Clamp16(Ceil26(m.horiBearingX + m.width) - left, 0, cellWidth);
+        g.height = Clamp16(Ceil26(ascender) - Floor26(m.horiBearingY - m.height), 0, cellHeight);
         g.shift = Clamp16(Ceil26(m.horiAdvance), -32768, 32767);
-        g.offset = Clamp16(Ceil26(m.horiBearingX), -32768, 32767);
+        g.offset = Clamp16(left, -32768, 32767);
         font.glyphs.push_back(g);
     }
     std::stable_sort(font.glyphs.begin(), font.glyphs.end(),
