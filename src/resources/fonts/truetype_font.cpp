@@ -74,7 +74,8 @@ void BuildGlyphs(CFontCV& font, FT_Face face, int cellWidth, int cellHeight)
     font.glyphs.push_back(space);  // never claims a cell: x = y = 0, no size
     FT_UInt index = 0;
     for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+        // The space record above stands for the face's own; it never needs pixels.
+        if (c == ' ' || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
             continue;
         const FT_Glyph_Metrics& m = face->glyph->metrics;
         FontGlyph g;
