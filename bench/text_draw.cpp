@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_gl_device.h"
 #include "core/file_sandbox.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
@@ -31,15 +32,8 @@ bool Setup()
 {
     if (s_device != nullptr)
         return true;
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    s_device = GLDevice_Create(nullptr, kWidth, kHeight);
+    s_device = BenchGL_Device(kWidth, kHeight);
     if (s_device == nullptr)
-        return false;
-    GR_SetDevice(s_device);
-    GR_Display().clientWidth = kWidth;
-    GR_Display().clientHeight = kHeight;
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0))
         return false;
     g_FontModule.installHooks();
     Font_Init();
@@ -53,19 +47,13 @@ bool Setup()
     return true;
 }
 
-void Sync()
-{
-    uint32_t pixel;
-    s_device->ReadPixels(0, 0, 1, 1, &pixel);
-}
-
 void DrawFrame()
 {
     GR_BeginFrame();
     for (int i = 0; i < kLines; ++i)
         GR_Text_Draw(static_cast<float>((i * 37) % 600), static_cast<float>((i * 11) % 740), s_lines[i].c_str(), -1, -1);
     GR_EndFrame(false);
-    Sync();
+    BenchGL_Sync(s_device);
 }
 
 void BM_TextBuiltInFont(benchmark::State& state)

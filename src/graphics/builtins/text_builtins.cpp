@@ -3,8 +3,8 @@
 #include "graphics/builtins/text_builtins.h"
 
 #include "core/memory_manager.h"
+#include "graphics/builtins/graphic_args.h"
 #include "graphics/text/text_draw.h"
-#include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -19,14 +19,7 @@ struct ValueText {
 };
 
 template <int N>
-struct A {
-    BuiltinArgs<N> b;
-    A(int argc, RValue* args) : b(argc, args) {}
-    float f(int i) const { return QVGetFloat(b.get(), i); }
-    int i(int k) const { return QVGetInt32(b.get(), k); }
-    const char* s(int k) const { return QVGetString(b.get(), k); }
-    const RValue* v(int k) const { return b.get() + k; }
-};
+using A = GraphicArgs<N>;
 
 BUILTIN(F_DrawSetFont) { A<1> a(argc, args); GR_Text_SetFont(a.i(0)); }
 BUILTIN(F_DrawSetHAlign) { A<1> a(argc, args); GR_Text_SetHAlign(a.i(0)); }

@@ -109,6 +109,16 @@ uint8_t AlphaByte(float alpha, bool round)
     return a > 255.0f ? 255 : a < 0.0f || std::isnan(a) ? 0 : static_cast<uint8_t>(a);
 }
 
+// Calls draw(glyph) for every character of the line that has a glyph.
+template <typename F>
+void ForEachGlyph(CFontCV& font, const uint32_t* text, int n, F draw)
+{
+    for (int i = 0; i < n; ++i)
+        if (text[i] != 0)
+            if (const FontGlyph* g = font.FindGlyph(text[i]))
+                draw(*g);
+}
+
 // One-colour line; angle in degrees.
 void DrawLine(CFontCV& font, float x, float y, const uint32_t* text, int n, float xs, float ys, float angle,
               uint32_t colour)
@@ -122,12 +132,8 @@ void DrawLine(CFontCV& font, float x, float y, const uint32_t* text, int n, floa
     float c = straight ? 1.0f : std::cos(r), s = straight ? 0.0f : std::sin(r);
     Quad q;
     SetColours(&q, colour);
-    for (int i = 0; i < n; ++i) {
-        if (text[i] == 0)
-            continue;
-        const FontGlyph* g = font.FindGlyph(text[i]);
-        if (g == nullptr)
-            continue;
+    ForEachGlyph(font, text, n, [&](const FontGlyph& glyph) {
+        const FontGlyph* g = &glyph;
         GlyphUV(font, t, *g, p, &q);
         if (straight) {
             float left = x + g->offset * xs;
@@ -147,7 +153,7 @@ void DrawLine(CFontCV& font, float x, float y, const uint32_t* text, int n, floa
         WriteQuad(t.device, q);
         x += xs * c * g->shift;
         y -= xs * s * g->shift;
-    }
+    });
 }
 
 // Gradient line: c1 to c2 along the top, c4 to c3 along the bottom, from
@@ -170,12 +176,8 @@ void DrawGradientLine(CFontCV& font, float x, float y, const uint32_t* text, int
     float width = static_cast<float>(font.TextWidth(text, n));
     float done = 0.0f;
     Quad q;
-    for (int i = 0; i < n; ++i) {
-        if (text[i] == 0)
-            continue;
-        const FontGlyph* g = font.FindGlyph(text[i]);
-        if (g == nullptr)
-            continue;
+    ForEachGlyph(font, text, n, [&](const FontGlyph& glyph) {
+        const FontGlyph* g = &glyph;
         float t0 = width != 0.0f ? done / width : 0.0f;
         float t1 = width != 0.0f ? (done + g->shift) / width : 0.0f;
         q.colour[0] = GR_ToDeviceColour(Colour_Merge(cs[0], cs[1], t0), a);
@@ -191,7 +193,7 @@ void DrawGradientLine(CFontCV& font, float x, float y, const uint32_t* text, int
         done += g->shift;
         x += c * g->shift * step;
         y -= s * g->shift * step;
-    }
+    });
 }
 
 }  // namespace
