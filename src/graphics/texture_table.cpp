@@ -18,6 +18,7 @@ struct TextureSlot {
     bool freed = false;
 };
 std::vector<TextureSlot> s_textures;
+uint32_t s_generation = 0;
 
 // Pages larger than this are refused rather than allocated.
 constexpr uint32_t kMaxPageSide = 16384;
@@ -122,7 +123,13 @@ void TextureTable_FreeAll()
         if (t.device != nullptr && device != nullptr)
             device->FreeTexture(t.device);
     s_textures.clear();
+    ++s_generation;
     Texture_ClearPages();
+}
+
+uint32_t TextureTable_Generation()
+{
+    return s_generation;
 }
 
 void TextureTable_Install()

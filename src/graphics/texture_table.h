@@ -26,5 +26,8 @@ DeviceTexture* TextureTable_Device(int id);
 bool TextureTable_Size(int id, int* width, int* height);
 /// Frees every entry (and its device texture) and forgets the pages.
 void TextureTable_FreeAll();
+/// Changes with every TextureTable_FreeAll: an id kept from another
+/// generation names nothing of its owner's any more.
+uint32_t TextureTable_Generation();
 /// Points the texture-page hooks at this table.
 void TextureTable_Install();

@@ -130,3 +130,22 @@ TEST_F(TrueTypeFont, HugeSizesAreRefusedNotAllocated)
 }
 
 }  // namespace
+
+namespace {
+
+// Shutdown empties the texture table before the fonts go; a font must then
+// neither draw from nor free an id that a later texture may have taken.
+TEST_F(TrueTypeFont, FontsForgetTexturesOfAnEmptiedTable)
+{
+    int id = Font_Add("DejaVuSans.ttf", 12, false, false, 32, 127);
+    ASSERT_GE(id, 0);
+    EXPECT_GE(Font_Get(id)->TextureId(), 0);
+    TextureTable_FreeAll();
+    EXPECT_EQ(Font_Get(id)->TextureId(), -1);
+    int later = TextureTable_CreateFromPixels(4, 4, nullptr);
+    ASSERT_GE(later, 0);
+    EXPECT_TRUE(Font_Delete(id));
+    EXPECT_TRUE(TextureTable_Exists(later));
+}
+
+}  // namespace

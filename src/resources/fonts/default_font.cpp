@@ -40,6 +40,9 @@ int MakeTexture()
 
 CFontCV* DefaultFont_Get()
 {
+    // Made again when the texture table was emptied under it.
+    if (s_font != nullptr && s_font->ownTextureGeneration != TextureTable_Generation())
+        s_font.reset();
     if (s_font != nullptr)
         return s_font.get();
     int texture = MakeTexture();
@@ -54,6 +57,7 @@ CFontCV* DefaultFont_Get()
     font->textureWidth = kTextureWidth;
     font->textureHeight = kTextureHeight;
     font->ownTexture = texture;
+    font->ownTextureGeneration = TextureTable_Generation();
     TexturePageEntry& e = font->ownedEntry;
     e.sourceWidth = e.targetWidth = e.frameWidth = kTextureWidth;
     e.sourceHeight = e.targetHeight = e.frameHeight = kTextureHeight;

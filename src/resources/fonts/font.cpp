@@ -16,9 +16,7 @@ CFontCV::~CFontCV()
 void CFontCV::Clear()
 {
     cache.reset();  // closes the face and frees the cache texture
-    if (ownTexture >= 0 && !TextureTable_Exists(ownTexture))
-        ownTexture = -1;
-    if (ownTexture >= 0)
+    if (ownTexture >= 0 && ownTextureGeneration == TextureTable_Generation())
         TextureTable_Free(ownTexture);
     ownTexture = -1;
     name.clear();
@@ -66,6 +64,10 @@ FontGlyph* CFontCV::FindGlyph(uint32_t c)
 
 int CFontCV::TextureId() const
 {
+    // A texture of an emptied table may now be another owner's.
+    if (pageEntry == &ownedEntry || pageEntry == nullptr)
+        if (cache != nullptr ? !cache->TextureCurrent() : ownTextureGeneration != TextureTable_Generation())
+            return -1;
     if (pageEntry != nullptr) {
         int16_t id;
         std::memcpy(&id, &pageEntry->texturePage, 2);

@@ -64,6 +64,7 @@ public:
     int textureWidth = 0, textureHeight = 0;
     int lineHeight = 0;
     int ownTexture = -1;
+    uint32_t ownTextureGeneration = 0;  // texture-table generation of ownTexture
     /// Package page entry (inside the package image) or ownedEntry.
     const TexturePageEntry* pageEntry = nullptr;
     TexturePageEntry ownedEntry{};

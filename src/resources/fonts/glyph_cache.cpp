@@ -66,6 +66,7 @@ bool FontGlyphCache::Prepare(FT_Face face, int glyphCount, int cellWidth, int ce
         count = maxCells;
     m_pixels.assign(static_cast<size_t>(m_side) * m_side, kClearPixel);
     m_texture = TextureTable_CreateFromPixels(m_side, m_side, m_pixels.data());
+    m_generation = TextureTable_Generation();
     if (m_texture < 0)
         return false;
     m_cells.resize(static_cast<size_t>(count));
@@ -77,9 +78,14 @@ bool FontGlyphCache::Prepare(FT_Face face, int glyphCount, int cellWidth, int ce
     return true;
 }
 
+bool FontGlyphCache::TextureCurrent() const
+{
+    return m_generation == TextureTable_Generation();
+}
+
 FontGlyphCache::~FontGlyphCache()
 {
-    if (m_texture >= 0)
+    if (m_texture >= 0 && TextureCurrent())
         TextureTable_Free(m_texture);
     if (m_face != nullptr)
         FT_Done_Face(m_face);
@@ -110,7 +116,8 @@ void FontGlyphCache::Claim(std::vector<FontGlyph>& glyphs, int index)
     for (int row = 0; row < m_cellHeight; ++row)
         std::copy_n(&m_pixels[static_cast<size_t>(cell.y + row) * m_side + cell.x], m_cellWidth,
                     &part[static_cast<size_t>(row) * m_cellWidth]);
-    TextureTable_WritePixels(m_texture, cell.x, cell.y, m_cellWidth, m_cellHeight, part.data());
+    if (TextureCurrent())
+        TextureTable_WritePixels(m_texture, cell.x, cell.y, m_cellWidth, m_cellHeight, part.data());
 }
 
 void FontGlyphCache::Touch(int index)

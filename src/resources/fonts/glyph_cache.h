@@ -34,6 +34,8 @@ public:
     /// Marks the glyph's cell as used by the open batch.
     void Touch(int index);
     int TextureId() const { return m_texture; }
+    /// False once the texture table was emptied after the cache was made.
+    bool TextureCurrent() const;
     int CellCount() const { return static_cast<int>(m_cells.size()); }
     int CellWidth() const { return m_cellWidth; }
     int CellHeight() const { return m_cellHeight; }
@@ -54,6 +56,7 @@ private:
 
     FT_Face m_face = nullptr;
     int m_texture = -1;
+    uint32_t m_generation = 0;
     int m_side = 0;
     int m_cellWidth = 0, m_cellHeight = 0;
     int m_ascender = 0;
