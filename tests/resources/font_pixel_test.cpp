@@ -275,6 +275,31 @@ TEST_F(FontPixels, PackageFontDrawnByTheTextFamily)
     RunCases(PackagePrelude(), cases);
 }
 
+// The built-in font from its glyph rows: 6 pixels per character, the 5 x 9
+// drawing one row below the line top; its half-pixel quad margin shows
+// nothing around the glyphs.
+TEST_F(FontPixels, BuiltInFontDrawsItsGlyphRows)
+{
+    std::string prelude =
+        "import re\n"
+        "ROWS = [[int(v, 16) for v in re.findall(r'0x([0-9A-F]{2})', l)] for l in "
+        "open('" KINET_SOURCE_DIR "/src/resources/fonts/default_font_glyphs.inc') if l.startswith('{')]\n"
+        "def builtin(x, y, text, rgb):\n"
+        "    for k, ch in enumerate(text):\n"
+        "        rows = ROWS[ord(ch) - 32]\n"
+        "        cov = Image.fromarray(np.array([[255 if (r >> (4 - c)) & 1 else 0 for c in range(5)] for r in rows], "
+        "dtype=np.uint8), 'L')\n"
+        "        put(cov, x + 6 * k, y + 1, rgb)\n";
+    std::vector<TextCase> cases = {
+        {"built-in font", [] { GR_SetColour(0x00FFFF); GR_Text_Draw(3, 5, "Kinet 42!", -1, -1); },
+         "builtin(3, 5, 'Kinet 42!', (255, 255, 0))", 1},
+        {"built-in font, second line and centred",
+         [] { GR_SetColour(0xFFFFFF); GR_Text_SetHAlign(1); GR_Text_Draw(48, 5, "gy#Ww", -1, -1); },
+         "builtin(42, 5, 'gy', (255, 255, 255))\nbuiltin(42, 16, 'Ww', (255, 255, 255))", 1},
+    };
+    RunCases(prelude, cases);
+}
+
 // PIL renders each glyph with its own FreeType; the reference places those
 // bitmaps at the font's pen positions. Tolerance: 1 per channel (llvmpipe
 // matches exactly).
