@@ -63,6 +63,7 @@ void BM_TextBuiltInFont(benchmark::State& state)
         return;
     }
     GR_Text_SetFont(-1);
+    DrawFrame();  // makes the built-in font and warms the device up
     for (auto _ : state)
         DrawFrame();
     state.SetItemsProcessed(state.iterations() * kLines * 40);

@@ -44,9 +44,13 @@ float StraightTop(float y, const TextOp& op)
     return y;
 }
 
-int StraightOffset(int width)
+// Left-aligned lines need no measuring.
+int StraightOffset(TextOp& op, size_t line)
 {
-    return s_halign == 1 ? -(width / 2) : s_halign == 2 ? -width : 0;
+    if (s_halign == 0)
+        return 0;
+    int width = op.Width(line);
+    return s_halign == 1 ? -(width / 2) : -width;
 }
 
 template <typename DrawLine>
@@ -58,7 +62,7 @@ void DrawStraight(float x, float y, const char* text, int sep, int width, DrawLi
     y = StraightTop(y, op);
     for (size_t i = 0; i < op.list.lines.size(); ++i) {
         if (op.list.lines[i].length > 0)
-            draw(op.font, x + static_cast<float>(StraightOffset(op.Width(i))), y, op.list.Line(i), op.list.lines[i].length);
+            draw(op.font, x + static_cast<float>(StraightOffset(op, i)), y, op.list.Line(i), op.list.lines[i].length);
         y += static_cast<float>(op.sep);
     }
 }
@@ -84,7 +88,7 @@ void DrawRotated(float x, float y, const char* text, int sep, int width, float x
     }
     for (size_t i = 0; i < op.list.lines.size(); ++i) {
         if (op.list.lines[i].length > 0) {
-            float w = static_cast<float>(op.Width(i));
+            float w = s_halign != 0 ? static_cast<float>(op.Width(i)) : 0.0f;
             float d = s_halign == 1 ? -(w * xscale * 0.5f) : s_halign == 2 ? -(w * xscale) : 0.0f;
             draw(op.font, x + d * c, y - d * s, op.list.Line(i), op.list.lines[i].length);
         }

@@ -21,7 +21,8 @@ const uint8_t kGlyphRows[kLast - kFirst + 1][kRows] = {
 #include "resources/fonts/default_font_glyphs.inc"
 };
 
-std::unique_ptr<CFontCV> s_font;
+// Never destroyed at exit (see the font table); DefaultFont_Free frees it.
+std::unique_ptr<CFontCV>& s_font = *new std::unique_ptr<CFontCV>();
 
 int MakeTexture()
 {

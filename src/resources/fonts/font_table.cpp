@@ -17,7 +17,9 @@ struct FontSlot {
     std::unique_ptr<CFontCV> font;
     std::string name;
 };
-std::vector<FontSlot> s_fonts;
+// Never destroyed at exit: a font's destructor frees textures and faces
+// whose owners may already be gone by then. Font_Free empties it.
+std::vector<FontSlot>& s_fonts = *new std::vector<FontSlot>();
 std::vector<uint16_t> s_charMap;
 FT_Library s_library = nullptr;
 
