@@ -212,3 +212,25 @@ TEST_F(TextState, WidthZeroDrawsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLayout, ValuesDrawAsTheirTextForms)
+{
+    struct Case {
+        RValue value;
+        const char* text;
+    } cases[] = {
+        {RValue_Real(5), "5"},
+        {RValue_Real(2.5), "2.50"},
+        {RValue_Real(-0.126), "-0.13"},
+        {RValue_Int32(7), "7"},
+    };
+    for (const Case& c : cases) {
+        char* text = GR_Text_FromValue(&c.value);
+        EXPECT_STREQ(text, c.text);
+        VM_Free(text);
+    }
+}
+
+}  // namespace

@@ -330,7 +330,7 @@ TEST_F(FontPixels, DejaVuMatchesPilFreeType)
     };
     RunCases("", cases);
     int64_t misses = Font_Get(tiny)->cache->Misses();
-    EXPECT_GE(misses, 6);
+    EXPECT_EQ(misses, 5);  // W, a, j, g and é once each; the space takes no cell
     LoadSave_SetFolders("", "", "");
 }
 

@@ -2,7 +2,6 @@
 // Measuring takes a string; drawing takes any value and draws its text.
 #include "graphics/builtins/text_builtins.h"
 
-#include "core/memory_manager.h"
 #include "graphics/builtins/graphic_args.h"
 #include "graphics/text/text_draw.h"
 #include "script/function_registry.h"
@@ -13,7 +12,7 @@ namespace {
 struct ValueText {
     char* text;
     explicit ValueText(const RValue* v) : text(GR_Text_FromValue(v)) {}
-    ~ValueText() { MemoryManager_Free(text); }
+    ~ValueText() { VM_Free(text); }
     ValueText(const ValueText&) = delete;
     ValueText& operator=(const ValueText&) = delete;
 };
