@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_gl_device.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
@@ -25,17 +26,8 @@ IRenderDevice* s_device = nullptr;
 
 bool Setup()
 {
-    if (s_device != nullptr)
-        return true;
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    s_device = GLDevice_Create(nullptr, kWidth, kHeight);
-    if (s_device == nullptr)
-        return false;
-    GR_SetDevice(s_device);
-    GR_Display().clientWidth = kWidth;
-    GR_Display().clientHeight = kHeight;
-    return GR_D3D_Init(nullptr, kWidth, kHeight, 0);
+    s_device = BenchGL_Device(kWidth, kHeight);
+    return s_device != nullptr;
 }
 
 float RectX(int i) { return static_cast<float>((i * 7) % (kWidth - 8)); }

@@ -39,6 +39,41 @@ uint16_t UTF8_Decode(char** cursor)
     return value;
 }
 
+uint32_t UTF8_DecodeFull(const char** cursor)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
+    unsigned lead = *p++;
+    uint32_t value;
+    int more;
+    if (lead < 0x80) {
+        *cursor = reinterpret_cast<const char*>(p);
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        value = lead & 0x1F;
+        more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        value = lead & 0x0F;
+        more = 2;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        value = lead & 0x07;
+        more = 3;
+    } else {
+        *cursor = reinterpret_cast<const char*>(p);
+        return 0xFFFD;
+    }
+    // A byte that is not a continuation (the terminator among them) ends
+    // the sequence early and is left for the next call.
+    for (; more > 0; --more) {
+        if ((*p & 0xC0) != 0x80) {
+            *cursor = reinterpret_cast<const char*>(p);
+            return 0xFFFD;
+        }
+        value = (value << 6) | (*p++ & 0x3F);
+    }
+    *cursor = reinterpret_cast<const char*>(p);
+    return value <= 0x10FFFF ? value : 0xFFFD;
+}
+
 void UTF8_Encode(char** cursor, uint16_t codePoint)
 {
     unsigned char* p = reinterpret_cast<unsigned char*>(*cursor);

@@ -9,6 +9,9 @@
 /// the lead byte alone; a sequence cut short by the terminator stops there.
 uint16_t UTF8_Decode(const char** cursor);
 uint16_t UTF8_Decode(char** cursor);
+/// Full code point (up to U+10FFFF) at the cursor; the cursor moves past it.
+/// A stray or cut-short sequence gives U+FFFD and moves past the bytes read.
+uint32_t UTF8_DecodeFull(const char** cursor);
 /// Writes 1 to 3 bytes for the code point and moves the cursor past them.
 void UTF8_Encode(char** cursor, uint16_t codePoint);
 /// 1, 2 or 3: bytes that UTF8_Encode writes for the code point.

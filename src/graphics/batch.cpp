@@ -31,6 +31,7 @@ struct Batch {
     int frameTriangles = 0;
 };
 Batch s_batch;
+uint32_t s_generation = 0;
 
 int PrimitiveCount(int type, int n)
 {
@@ -112,14 +113,21 @@ void FlushBatch()
         s_batch.count = 0;
         s_batch.type = -1;
         s_batch.noAppend = true;
+        ++s_generation;
         s_batch.format = 0;
         s_batch.texture = kNoTexture;
     }
     RenderStateCache::Apply();
 }
 
+uint32_t Batch_Generation()
+{
+    return s_generation;
+}
+
 void ResetBatchesForFrame()
 {
+    ++s_generation;
     s_batch.type = -1;
     s_batch.count = 0;
     s_batch.noAppend = true;

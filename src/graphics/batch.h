@@ -14,6 +14,9 @@ void TrimBatchVertices(int n);
 int GetMaxBatchVertices();
 /// Draws the open batch, then sends the pending render states.
 void FlushBatch();
+/// Changes whenever the open batch is emptied (drawn or dropped): anything
+/// stamped with the current value may still be read by pending vertices.
+uint32_t Batch_Generation();
 /// End-of-frame step: closes the batch and clears the frame counters.
 void ResetBatchesForFrame();
 /// Frees the vertex memory (shutdown).

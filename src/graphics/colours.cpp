@@ -3,6 +3,7 @@
 
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
+#include "graphics/text/text_draw.h"
 
 namespace {
 uint32_t s_colour = 0xFF000000u;  // device form, alpha on top
@@ -53,6 +54,7 @@ void GR_ResetDrawState()
 {
     s_colour = 0xFF000000u;
     s_alpha = 255;
+    GR_Text_ResetState();
 }
 
 uint32_t GR_MakeColour(int r, int g, int b)

@@ -19,7 +19,8 @@ uint32_t GR_MergeColour(uint32_t c1, uint32_t c2, double t);
 void GR_SetCirclePrecision(int n);
 int GR_GetCirclePrecision();
 void GR_InitCirclePrecision();
-/// Colour and alpha back to opaque black (game end and shutdown).
+/// Colour and alpha back to opaque black, text font and alignment to their
+/// defaults (game end and shutdown).
 void GR_ResetDrawState();
 
 void GR_Clear(uint32_t c);

@@ -1,6 +1,7 @@
 #include "graphics/graphics_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
+#include "graphics/builtins/text_builtins.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
@@ -45,6 +46,7 @@ bool StepRegisterGraphicFunctions()
 {
     Display_RegisterFunctions();
     Draw_RegisterPrimitiveFunctions();
+    Text_RegisterFunctions();
     Display_RegisterVectorAAFunctions();
     return true;
 }

@@ -10,6 +10,15 @@ struct DeviceTexture;
 /// `maxBytes` bytes; -1 when it cannot be decoded or its size is unusable.
 /// Without a device the entry only records the image size.
 int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags);
+/// Table index of a new width x height texture from 0xAARRGGBB pixels (null
+/// pixels: transparent); -1 for an unusable size. Without a device the
+/// entry only records the size.
+int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels);
+/// Rewrites a rectangle of an entry's device texture from `pixels` (row
+/// length w); the rectangle is clipped to the texture.
+void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t* pixels);
+/// Frees an entry's device texture; the id stays taken and no longer exists.
+void TextureTable_Free(int id);
 bool TextureTable_Exists(int id);
 /// The entry's device texture; null without one.
 DeviceTexture* TextureTable_Device(int id);
@@ -17,5 +26,8 @@ DeviceTexture* TextureTable_Device(int id);
 bool TextureTable_Size(int id, int* width, int* height);
 /// Frees every entry (and its device texture) and forgets the pages.
 void TextureTable_FreeAll();
+/// Changes with every TextureTable_FreeAll: an id kept from another
+/// generation names nothing of its owner's any more.
+uint32_t TextureTable_Generation();
 /// Points the texture-page hooks at this table.
 void TextureTable_Install();

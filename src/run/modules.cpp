@@ -10,6 +10,7 @@
 #include "run/main_loop_install.h"
 #include "run/misc_builtins.h"
 #include "run/window.h"
+#include "resources/fonts/font_module.h"
 #include "script/builtin_variables.h"
 #include "script/script_module.h"
 #include "script/startup_registry.h"
@@ -18,7 +19,7 @@
 
 namespace {
 const KinetModule* const kModules[] = {
-    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_WindowModule, &g_NetModule,
+    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule,
 };

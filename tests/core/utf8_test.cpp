@@ -185,3 +185,36 @@ TEST(Utf8, VertexBufferCopyIsUnsupported)
 }
 
 }  // namespace
+
+namespace {
+
+struct FullCase {
+    const char* name;
+    const char* bytes;
+    uint32_t value;
+    int advance;
+};
+
+TEST(Utf8, DecodeFullKeepsSupplementaryPlanes)
+{
+    const FullCase cases[] = {
+        {"ascii", "A", 'A', 1},
+        {"two byte", "\xC3\xA9", 0xE9, 2},
+        {"three byte", "\xE2\x82\xAC", 0x20AC, 3},
+        {"emoji", "\xF0\x9F\x98\x80", 0x1F600, 4},
+        {"last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 4},
+        {"lone continuation", "\x85" "A", 0xFFFD, 1},
+        {"overlong lead", "\xC0\x80", 0xFFFD, 1},
+        // A sequence cut short stops before the byte that is not part of it.
+        {"cut by terminator", "\xF0\x9F\x98", 0xFFFD, 3},
+        {"cut by ascii", "\xE2\x82" "A", 0xFFFD, 2},
+    };
+    for (const FullCase& c : cases) {
+        const char* p = c.bytes;
+        EXPECT_EQ(UTF8_DecodeFull(&p), c.value) << c.name;
+        EXPECT_EQ(p - c.bytes, c.advance) << c.name;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/colour.h"
+#include "graphics/builtins/graphic_args.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_state.h"
 #include "graphics/transforms.h"
@@ -18,15 +19,7 @@ PathDrawHooks s_pathHooks;
 TRoomToPortHook s_roomToPort = nullptr;
 
 template <int N>
-struct A {
-    BuiltinArgs<N> b;
-    A(int argc, RValue* args) : b(argc, args) {}
-    float f(int i) const { return QVGetFloat(b.get(), i); }
-    int i(int k) const { return QVGetInt32(b.get(), k); }
-    bool on(int k) const { return QVGetBool(b.get(), k); }
-    bool positive(int k) const { return QVGetReal(b.get(), k) > 0.0; }
-    double r(int k) const { return QVGetReal(b.get(), k); }
-};
+using A = GraphicArgs<N>;
 
 BUILTIN(F_DrawPoint) { A<2> a(argc, args); GR_Draw_Point(a.f(0), a.f(1)); (void)result; }
 BUILTIN(F_DrawPointColour) { A<3> a(argc, args); GR_Draw_PointColour(a.f(0), a.f(1), a.i(2)); (void)result; }
