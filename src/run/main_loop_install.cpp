@@ -13,8 +13,7 @@
 #include "run/startup_hooks.h"
 #include "run/transitions.h"
 #include "script/builtin_variables.h"
-#include "world/builtins/commands_instance.h"
-#include "world/builtins/commands_room.h"
+#include "world/builtins/game_builtins.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
@@ -59,8 +58,7 @@ bool StepStartFirstRoom()
 
 bool StepGameFunctions()
 {
-    Commands_RegisterInstanceFunctions();
-    Commands_RegisterRoomFunctions();
+    Game_RegisterFunctions();
     return true;
 }
 

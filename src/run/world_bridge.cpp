@@ -10,10 +10,15 @@
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
+#include "world/activation.h"
+#include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/instance_registry.h"
+#include "world/motion_planning.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
+#include "world/path.h"
+#include "world/timeline.h"
 #include "world/world_setup.h"
 
 namespace {
@@ -25,9 +30,22 @@ bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
                             Code_Package().compiledCodePresent, error);
 }
 
+bool ReadPaths(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Path_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()), error);
+}
+
+bool ReadTimeLines(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return TimeLine_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()),
+                         Code_Package().compiledCodePresent, error);
+}
+
 void InstallHooks()
 {
     World_InstallScriptHooks();
+    Collision_InstallHooks();
+    TimeLine_InstallHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
@@ -39,9 +57,18 @@ const ModuleStep kSteps[] = {
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
     {StartupStep::Object_FreeAll, AlwaysStep<Object_FreeAll>},
+    {StartupStep::Path_Init, AlwaysStep<Path_Init>},
+    {StartupStep::Path_ClearAll, AlwaysStep<Path_ClearAll>},
+    {StartupStep::Path_FreeAll, AlwaysStep<Path_FreeAll>},
+    {StartupStep::TimeLine_Init, AlwaysStep<TimeLine_Init>},
+    {StartupStep::TimeLine_Prepare, TimeLine_Prepare},
+    {StartupStep::TimeLine_Free, AlwaysStep<TimeLine_Free>},
+    {StartupStep::TimeLine_Shutdown, AlwaysStep<TimeLine_Free>},
+    {StartupStep::MPGrid_FreeAll, AlwaysStep<MPGrid_FreeAll>},
+    {StartupStep::Run_ClearActivationList, AlwaysStep<Activation_ClearQueue>},
 };
 
-const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}};
+const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}, {"PATH", ReadPaths}, {"TMLN", ReadTimeLines}};
 
 }  // namespace
 
