@@ -166,8 +166,7 @@ void HandleTree()
 {
     CollisionState& s = State();
     s.pairs.clear();
-    if (s.tree == nullptr)
-        return;
+    Tree();
     Collision_UpdateMoved();
     std::vector<CInstance*> kept;
     while (s.moved.next != &s.moved) {

@@ -201,7 +201,9 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
     q.precise = precise;
     q.a[0] = x1, q.a[1] = y1, q.a[2] = x2, q.a[3] = y2;
     q.test = [](CInstance* c, const TreeQuery& s) { return c->CollisionLine(s.a[0], s.a[1], s.a[2], s.a[3], s.precise); };
-    TreeForQuery().QuerySegment(TruncBox(x1), TruncBox(y1), TruncBox(x2), TruncBox(y2), TreeVisit, &q);
+    // The shape test counts a box as reaching up to right + 1 and bottom + 1;
+    // the search reaches as far so that both mechanisms give one answer.
+    TreeForQuery().QuerySegment(TruncBox(x1), TruncBox(y1), TruncBox(x2), TruncBox(y2), TreeVisit, &q, 1);
     return q.best;
 }
 

@@ -300,11 +300,12 @@ int32_t RTree::QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context
 namespace {
 
 // Slab test of the segment o + t d, t in [0, 1], against a closed rectangle.
-bool SegmentMeets(const RTreeRect& r, double ox, double oy, double dx, double dy)
+bool SegmentMeets(const RTreeRect& r, double ox, double oy, double dx, double dy, int32_t widen)
 {
     double t0 = 0, t1 = FLT_MAX;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ox - r.minx, r.maxx - ox, oy - r.miny, r.maxy - oy};
+    const double q[4] = {ox - r.minx, static_cast<double>(r.maxx) + widen - ox, oy - r.miny,
+                         static_cast<double>(r.maxy) + widen - oy};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0)
@@ -322,15 +323,15 @@ bool SegmentMeets(const RTreeRect& r, double ox, double oy, double dx, double dy
 
 }  // namespace
 
-int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, double dy, TRTreeVisitor visit,
-                             void* context, bool* stop) const
+int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, double dy, int32_t widen,
+                             TRTreeVisitor visit, void* context, bool* stop) const
 {
     int32_t found = 0;
     for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!SegmentMeets(node->branch[i].rect, ox, oy, dx, dy))
+        if (!SegmentMeets(node->branch[i].rect, ox, oy, dx, dy, widen))
             continue;
         if (node->level > 0) {
-            found += SearchSegment(node->branch[i].child, ox, oy, dx, dy, visit, context, stop);
+            found += SearchSegment(node->branch[i].child, ox, oy, dx, dy, widen, visit, context, stop);
         } else {
             ++found;
             if (visit != nullptr && !visit(node->branch[i].data, context))
@@ -340,10 +341,12 @@ int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, 
     return found;
 }
 
-int32_t RTree::QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context) const
+int32_t RTree::QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context,
+                            int32_t widen) const
 {
     bool stop = false;
-    return SearchSegment(m_root, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, visit, context, &stop);
+    return SearchSegment(m_root, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, widen, visit, context,
+                         &stop);
 }
 
 // ---- Diagnostics ---------------------------------------------------------------------

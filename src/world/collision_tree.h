@@ -33,8 +33,10 @@ public:
     bool RemoveData(const RTreeRect& rect, CInstance* data, bool retry);
     /// Visits every entry overlapping the box; returns how many were met.
     int32_t QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const;
-    /// Visits every entry whose rectangle the segment meets.
-    int32_t QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context) const;
+    /// Visits every entry whose rectangle, its maximum edges moved out by
+    /// `widen`, the segment meets.
+    int32_t QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context,
+                         int32_t widen = 0) const;
     /// Number of leaf entries (tests).
     int32_t Count() const;
     /// Levels above the leaves (tests).
@@ -76,8 +78,8 @@ private:
     bool RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::vector<Node*>* reinsert);
     bool Remove(const RTreeRect& rect, CInstance* data);
     int32_t Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const;
-    int32_t SearchSegment(const Node* node, double ox, double oy, double dx, double dy, TRTreeVisitor visit, void* context,
-                          bool* stop) const;
+    int32_t SearchSegment(const Node* node, double ox, double oy, double dx, double dy, int32_t widen, TRTreeVisitor visit,
+                          void* context, bool* stop) const;
     int32_t CountNode(const Node* node) const;
     bool ValidateNode(const Node* node, const RTreeRect* cover) const;
 
