@@ -43,6 +43,7 @@ protected:
         g_SpriteShapeHooks.shape = ShapeOf;
         room = new CRoom();
         Run_SetCurrentRoom(room, 0);
+        g_PendingRoomCode = PENDING_NONE;
     }
     void TearDown() override
     {
@@ -50,6 +51,7 @@ protected:
         room->active = ActiveInstanceList();
         room->deactivated = ActiveInstanceList();
         Run_SetCurrentRoom(nullptr, -1);
+        g_PendingRoomCode = PENDING_NONE;  // a reported script error stops the run
         delete room;
         WorldTest::TearDown();
         Collision_Reset();
