@@ -171,40 +171,52 @@ CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x
     return ListWalk(self, target, notme, [&](CInstance* at) { return at->CollisionEllipse(x1, y1, x2, y2, precise); });
 }
 
-CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
-                                      bool notme)
+namespace {
+
+// The rectangle and line queries: the list walk, or with the tree the search
+// that `search` runs for a query holding the coordinates and the shape test.
+template <typename Search>
+CInstance* ShapeQuery(CInstance* self, const float (&a)[4], int32_t target, bool precise, bool notme,
+                      bool (*test)(CInstance*, const TreeQuery&), Search search)
 {
-    if (!TreeOn(target))
-        return ListWalk(self, target, notme, [&](CInstance* at) { return at->CollisionRectangle(x1, y1, x2, y2, precise); });
     TreeQuery q;
     q.self = self;
     q.target = target;
     q.notme = notme;
     q.precise = precise;
-    q.a[0] = x1, q.a[1] = y1, q.a[2] = x2, q.a[3] = y2;
-    q.test = [](CInstance* c, const TreeQuery& s) { return c->CollisionRectangle(s.a[0], s.a[1], s.a[2], s.a[3], s.precise); };
-    RTreeRect box{TruncBox(std::fmin(x1, x2) - 5.0), TruncBox(std::fmin(y1, y2) - 5.0), TruncBox(std::fmax(x1, x2) + 5.0),
-                  TruncBox(std::fmax(y1, y2) + 5.0)};
-    TreeForQuery().QueryBox(box, TreeVisit, &q);
+    q.test = test;
+    for (int i = 0; i < 4; ++i)
+        q.a[i] = a[i];
+    if (!TreeOn(target))
+        return ListWalk(self, target, notme, [&](CInstance* at) { return test(at, q); });
+    search(TreeForQuery(), &q);
     return q.best;
+}
+
+}  // namespace
+
+CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                                      bool notme)
+{
+    const float a[4] = {x1, y1, x2, y2};
+    auto test = [](CInstance* c, const TreeQuery& s) { return c->CollisionRectangle(s.a[0], s.a[1], s.a[2], s.a[3], s.precise); };
+    return ShapeQuery(self, a, target, precise, notme, test, [&](RTree& tree, TreeQuery* q) {
+        RTreeRect box{TruncBox(std::fmin(x1, x2) - 5.0), TruncBox(std::fmin(y1, y2) - 5.0), TruncBox(std::fmax(x1, x2) + 5.0),
+                      TruncBox(std::fmax(y1, y2) + 5.0)};
+        tree.QueryBox(box, TreeVisit, q);
+    });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                                  bool notme)
 {
-    if (!TreeOn(target))
-        return ListWalk(self, target, notme, [&](CInstance* at) { return at->CollisionLine(x1, y1, x2, y2, precise); });
-    TreeQuery q;
-    q.self = self;
-    q.target = target;
-    q.notme = notme;
-    q.precise = precise;
-    q.a[0] = x1, q.a[1] = y1, q.a[2] = x2, q.a[3] = y2;
-    q.test = [](CInstance* c, const TreeQuery& s) { return c->CollisionLine(s.a[0], s.a[1], s.a[2], s.a[3], s.precise); };
+    const float a[4] = {x1, y1, x2, y2};
+    auto test = [](CInstance* c, const TreeQuery& s) { return c->CollisionLine(s.a[0], s.a[1], s.a[2], s.a[3], s.precise); };
     // The shape test counts a box as reaching up to right + 1 and bottom + 1;
     // the search reaches as far so that both mechanisms give one answer.
-    TreeForQuery().QuerySegment(TruncBox(x1), TruncBox(y1), TruncBox(x2), TruncBox(y2), TreeVisit, &q, 1);
-    return q.best;
+    return ShapeQuery(self, a, target, precise, notme, test, [&](RTree& tree, TreeQuery* q) {
+        tree.QuerySegment(TruncBox(x1), TruncBox(y1), TruncBox(x2), TruncBox(y2), TreeVisit, q, 1);
+    });
 }
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target)
@@ -359,16 +371,26 @@ double Command_DistanceToObject(CInstance* caller, CInstance* other, int32_t tar
 
 // ---- Position commands --------------------------------------------------------------------
 
-void Command_DestroyAtPosition(float x, float y)
+namespace {
+
+// The live instances of the active list whose precise point test hits.
+std::vector<CInstance*> HitsAt(float x, float y)
 {
     std::vector<CInstance*> hit;
     ForEachTarget(TARGET_ALL, [&](CInstance* at) {
-        if (at->IsLive() && !at->i_destroydone && at->CollisionPoint(x, y, true))
+        if (at->IsLive() && at->CollisionPoint(x, y, true))
             hit.push_back(at);
         return true;
     });
-    for (CInstance* at : hit)
-        Command_DestroyInstance(at);
+    return hit;
+}
+
+}  // namespace
+
+void Command_DestroyAtPosition(float x, float y)
+{
+    for (CInstance* at : HitsAt(x, y))
+        Command_DestroyInstance(at);  // does nothing once the destroy event ran
 }
 
 void Command_ChangeAtPosition(float x, float y, int32_t object, bool perform)
@@ -377,13 +399,7 @@ void Command_ChangeAtPosition(float x, float y, int32_t object, bool perform)
         Command_ErrorWithNumber("Asking to change into non-existing object: ", object, false);
         return;
     }
-    std::vector<CInstance*> hit;
-    ForEachTarget(TARGET_ALL, [&](CInstance* at) {
-        if (at->IsLive() && at->CollisionPoint(x, y, true))
-            hit.push_back(at);
-        return true;
-    });
-    for (CInstance* at : hit)
+    for (CInstance* at : HitsAt(x, y))
         Command_ChangeInstance(at, object, perform);
 }
 

@@ -39,6 +39,21 @@ bool BoxMeets(const CInstance* inst, float x1, float y1, float x2, float y2)
              miny >= static_cast<float>(inst->bboxBottom + 1) || static_cast<float>(inst->bboxTop) > maxy);
 }
 
+// The end of a shape test whose box test hit: without precision (or a
+// precise mask) that is the answer; else the mask test decides, false
+// without a mask sprite, true while no mask test is installed.
+template <typename MaskTest>
+bool PreciseTail(CInstance* inst, bool precise, bool maskPrecise, MaskTest test)
+{
+    if (!precise || !maskPrecise)
+        return true;
+    MaskPose pose;
+    SpriteShape shape;
+    if (!Pose(inst, &pose, &shape))
+        return false;
+    return test(pose);
+}
+
 bool PointInEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t px, int32_t py)
 {
     int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
@@ -63,9 +78,9 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     SpriteShape shape;
     if (!Pose(this, &pose, &shape))
         return false;
-    if (!precise || !shape.precise || g_SpriteShapeHooks.point == nullptr)
-        return true;
-    return g_SpriteShapeHooks.point(pose, Nearest(px), Nearest(py));
+    return PreciseTail(this, precise, shape.precise, [&](const MaskPose& p) {
+        return g_SpriteShapeHooks.point == nullptr || g_SpriteShapeHooks.point(p, Nearest(px), Nearest(py));
+    });
 }
 
 bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool precise)
@@ -75,15 +90,10 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
     EnsureBoundingBox();
     if (!BoxMeets(this, x1, y1, x2, y2))
         return false;
-    if (!precise || !i_precise)
-        return true;
-    MaskPose pose;
-    SpriteShape shape;
-    if (!Pose(this, &pose, &shape))
-        return false;
-    if (g_SpriteShapeHooks.rectangle == nullptr)
-        return true;
-    return g_SpriteShapeHooks.rectangle(pose, Nearest(x1), Nearest(y1), Nearest(x2), Nearest(y2));
+    return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
+        return g_SpriteShapeHooks.rectangle == nullptr ||
+               g_SpriteShapeHooks.rectangle(p, Nearest(x1), Nearest(y1), Nearest(x2), Nearest(y2));
+    });
 }
 
 bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool precise)
@@ -109,15 +119,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
         if (!meets)
             return false;
     }
-    if (!precise || !i_precise)
-        return true;
-    MaskPose pose;
-    SpriteShape shape;
-    if (!Pose(this, &pose, &shape))
-        return false;
-    if (g_SpriteShapeHooks.ellipse == nullptr)
-        return true;
-    return g_SpriteShapeHooks.ellipse(pose, el, et, er, eb);
+    return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
+        return g_SpriteShapeHooks.ellipse == nullptr || g_SpriteShapeHooks.ellipse(p, el, et, er, eb);
+    });
 }
 
 bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool precise)
@@ -143,15 +147,9 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     }
     if ((ay < bboxTop && by < bboxTop) || (ay >= bboxBottom + 1.0 && by >= bboxBottom + 1.0))
         return false;
-    if (!precise || !i_precise)
-        return true;
-    MaskPose pose;
-    SpriteShape shape;
-    if (!Pose(this, &pose, &shape))
-        return false;
-    if (g_SpriteShapeHooks.line == nullptr)
-        return true;
-    return g_SpriteShapeHooks.line(pose, Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by));
+    return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
+        return g_SpriteShapeHooks.line == nullptr || g_SpriteShapeHooks.line(p, Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by));
+    });
 }
 
 bool CInstance::CollisionInstance(CInstance* other, bool precise)

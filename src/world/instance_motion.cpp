@@ -51,37 +51,24 @@ void CInstance::SetPosition(float nx, float ny)
     MarkMoved();
 }
 
-void CInstance::SetImageXScale(float v)
+namespace {
+
+// Stores a value that shapes the box; a change marks the instance moved.
+template <typename T>
+void SetShaping(CInstance* instance, T* field, T value)
 {
-    if (v == imageXScale)
+    if (value == *field)
         return;
-    imageXScale = v;
-    MarkMoved();
+    *field = value;
+    instance->MarkMoved();
 }
 
-void CInstance::SetImageYScale(float v)
-{
-    if (v == imageYScale)
-        return;
-    imageYScale = v;
-    MarkMoved();
-}
+}  // namespace
 
-void CInstance::SetImageAngle(float v)
-{
-    if (v == imageAngle)
-        return;
-    imageAngle = v;
-    MarkMoved();
-}
-
-void CInstance::SetMaskIndex(int32_t i)
-{
-    if (i == maskIndex)
-        return;
-    maskIndex = i;
-    MarkMoved();
-}
+void CInstance::SetImageXScale(float v) { SetShaping(this, &imageXScale, v); }
+void CInstance::SetImageYScale(float v) { SetShaping(this, &imageYScale, v); }
+void CInstance::SetImageAngle(float v) { SetShaping(this, &imageAngle, v); }
+void CInstance::SetMaskIndex(int32_t i) { SetShaping(this, &maskIndex, i); }
 
 // ---- Speed and direction ----------------------------------------------------------
 

@@ -8,18 +8,14 @@
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/instance_registry.h"
+#include "world/resource_slots.h"
 #include "world/room.h"
 
 namespace {
 
-struct TimeLineSlot {
-    std::unique_ptr<CTimeLine> timeline;
-    std::string name;
-};
-
-std::vector<TimeLineSlot>& Slots()
+ResourceSlots<CTimeLine>& Slots()
 {
-    static std::vector<TimeLineSlot> slots;
+    static ResourceSlots<CTimeLine> slots;
     return slots;
 }
 
@@ -105,27 +101,15 @@ void CTimeLine::AppendEvent(int32_t time, CEvent* event)
 
 // ---- Registry ----------------------------------------------------------------------------
 
-void TimeLine_Init() { Slots().clear(); }
-void TimeLine_Free() { Slots().clear(); }
+void TimeLine_Init() { Slots().Clear(); }
+void TimeLine_Free() { Slots().Clear(); }
 bool TimeLine_Prepare() { return true; }
 
 bool TimeLine_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, bool haveCode,
                    std::string* error)
 {
-    TimeLine_Free();
-    ByteView chunk{payload, length};
     ByteView file{image, imageSize};
-    uint32_t count = 0;
-    if (!chunk.ReadU32(0, &count) || !chunk.Has(4, uint64_t(count) * 4)) {
-        *error = "the timeline list runs past the end of its chunk";
-        return false;
-    }
-    auto& slots = Slots();
-    slots.resize(count);
-    for (uint32_t k = 0; k < count; ++k) {
-        uint32_t at = chunk.U32(4 + 4 * uint64_t(k));
-        if (at == 0)
-            continue;
+    return Slots().Load(payload, length, "timeline", error, [&](uint32_t k, uint32_t at, ResourceSlots<CTimeLine>::Slot* slot) {
         uint32_t moments = file.U32(uint64_t(at) + 4);
         if (!file.Has(at, 8) || !file.TextOk(file.U32(at)) || moments > kMaxMoments ||
             !file.Has(uint64_t(at) + 8, uint64_t(moments) * 8)) {
@@ -155,47 +139,19 @@ bool TimeLine_Load(const uint8_t* payload, uint32_t length, const uint8_t* image
             timeline->AppendEvent(time, event);
         }
         const char* name = file.Text(file.U32(at));
-        slots[k] = {std::move(timeline), name != nullptr ? name : ""};
-    }
-    return true;
+        slot->item = std::move(timeline);
+        slot->name = name != nullptr ? name : "";
+        return true;
+    });
 }
 
-int32_t TimeLine_Count() { return static_cast<int32_t>(Slots().size()); }
-
-CTimeLine* TimeLine_Get(int32_t index)
-{
-    auto& slots = Slots();
-    return index >= 0 && index < static_cast<int32_t>(slots.size()) ? slots[index].timeline.get() : nullptr;
-}
-
+int32_t TimeLine_Count() { return Slots().Count(); }
+CTimeLine* TimeLine_Get(int32_t index) { return Slots().Get(index); }
 bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
-
-const char* TimeLine_GetName(int32_t index) { return TimeLine_Exists(index) ? Slots()[index].name.c_str() : "<undefined>"; }
-
-int32_t TimeLine_Find(const char* name)
-{
-    auto& slots = Slots();
-    for (size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].timeline != nullptr && slots[i].name == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-int32_t TimeLine_Add()
-{
-    auto& slots = Slots();
-    int32_t index = static_cast<int32_t>(slots.size());
-    slots.push_back({std::make_unique<CTimeLine>(), "__newtimeline" + std::to_string(index)});
-    return index;
-}
-
-bool TimeLine_Delete(int32_t index)
-{
-    if (!TimeLine_Exists(index))
-        return false;
-    Slots()[index] = TimeLineSlot{};
-    return true;
-}
+const char* TimeLine_GetName(int32_t index) { return Slots().Name(index); }
+int32_t TimeLine_Find(const char* name) { return Slots().Find(name); }
+int32_t TimeLine_Add() { return Slots().Append(std::make_unique<CTimeLine>(), "__newtimeline"); }
+bool TimeLine_Delete(int32_t index) { return Slots().Delete(index); }
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -14,23 +12,6 @@
 namespace {
 
 using motiontest::MotionWorld;
-
-std::string RunOracle(const std::string& cases)
-{
-    std::string input = ::testing::TempDir() + "motion_cases.txt";
-    std::ofstream(input) << cases;
-    std::string cmd = std::string("python3 '") + KINET_SOURCE_DIR + "/tests/world/motion_oracle.py' < '" + input + "'";
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
 
 std::vector<double> Numbers(const std::string& line)
 {
@@ -55,7 +36,7 @@ TEST_F(MotionWorld, SpeedsAndDirectionsMatchTheFloat32Model)
         cases << "ds " << c[0] << " " << c[1] << "\n";
     for (auto& c : falls)
         cases << "fall " << c << "\n";
-    std::istringstream expected(RunOracle(cases.str()));
+    std::istringstream expected(motiontest::RunOracleScript("motion_oracle.py", cases.str()));
     std::string line;
     for (auto& c : hv) {
         ASSERT_TRUE(std::getline(expected, line)) << "python3 did not run";

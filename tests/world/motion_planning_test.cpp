@@ -3,8 +3,6 @@
 // potential steps against values worked out independently.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -19,17 +17,10 @@ using motiontest::MotionWorld;
 
 std::vector<int> RunGridOracle(const std::string& cases)
 {
-    std::string input = ::testing::TempDir() + "grid_cases.txt";
-    std::ofstream(input) << cases;
-    std::string cmd = std::string("python3 '") + KINET_SOURCE_DIR + "/tests/world/grid_oracle.py' < '" + input + "'";
+    std::istringstream in(motiontest::RunOracleScript("grid_oracle.py", cases));
     std::vector<int> out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    int v;
-    while (fscanf(pipe, "%d", &v) == 1)
+    for (int v; in >> v;)
         out.push_back(v);
-    pclose(pipe);
     return out;
 }
 

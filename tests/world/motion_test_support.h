@@ -4,7 +4,11 @@
 // test says so.
 #pragma once
 
+#include <fstream>
 #include <map>
+#include <string>
+
+#include "core/stream_python_oracle.h"
 
 #include "world/collision.h"
 #include "world/instance.h"
@@ -14,6 +18,15 @@
 #include "world_test_support.h"
 
 namespace motiontest {
+
+/// Runs tests/world/<script> with `input` on its standard input; its output.
+inline std::string RunOracleScript(const std::string& script, const std::string& input)
+{
+    std::string file = ::testing::TempDir() + script + ".in";
+    std::ofstream(file) << input;
+    return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
+                           std::string("'") + KINET_SOURCE_DIR + "/tests/world/" + script + "' < '" + file + "'");
+}
 
 inline std::map<int32_t, SpriteShape>& Shapes()
 {

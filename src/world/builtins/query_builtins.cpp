@@ -23,6 +23,15 @@ struct ShapeArgs {
     }
 };
 
+typedef CInstance* (*TFourPointQuery)(CInstance*, float, float, float, float, int32_t, bool, bool);
+
+template <TFourPointQuery Query>
+void FourPointQuery(RValue* result, CInstance* self, int argc, RValue* args)
+{
+    ShapeArgs<4> s(argc, args);
+    Game_SetInstanceResult(result, Query(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target, s.precise, s.notme));
+}
+
 }  // namespace
 
 GAME_BUILTIN(F_CollisionPoint)
@@ -31,12 +40,7 @@ GAME_BUILTIN(F_CollisionPoint)
     Game_SetInstanceResult(result, Command_CollisionPoint(Game_Self(self), s.v[0], s.v[1], s.target, s.precise, s.notme));
 }
 
-GAME_BUILTIN(F_CollisionRectangle)
-{
-    ShapeArgs<4> s(argc, args);
-    Game_SetInstanceResult(result, Command_CollisionRectangle(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target,
-                                                              s.precise, s.notme));
-}
+GAME_BUILTIN(F_CollisionRectangle) { FourPointQuery<Command_CollisionRectangle>(result, self, argc, args); }
 
 GAME_BUILTIN(F_CollisionCircle)
 {
@@ -46,19 +50,9 @@ GAME_BUILTIN(F_CollisionCircle)
                                                             s.target, s.precise, s.notme));
 }
 
-GAME_BUILTIN(F_CollisionEllipse)
-{
-    ShapeArgs<4> s(argc, args);
-    Game_SetInstanceResult(result, Command_CollisionEllipse(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target,
-                                                            s.precise, s.notme));
-}
+GAME_BUILTIN(F_CollisionEllipse) { FourPointQuery<Command_CollisionEllipse>(result, self, argc, args); }
 
-GAME_BUILTIN(F_CollisionLine)
-{
-    ShapeArgs<4> s(argc, args);
-    Game_SetInstanceResult(result, Command_CollisionLine(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target,
-                                                         s.precise, s.notme));
-}
+GAME_BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, argc, args); }
 
 GAME_BUILTIN(F_InstanceFind)
 {
