@@ -5,9 +5,11 @@
 #include "graphics/display.h"
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
+#include "run/base/game_options.h"
 #include "run/base/run_log.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
+#include "world/collision.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/object_event_lists.h"
@@ -134,7 +136,8 @@ void SwitchRoom(int32_t index)
 void StartGame()
 {
     s_headlessExit = false;
-    ObjectLists_Build(false);
+    Collision_SetTreeOption(Game_Options().rtreeCollisions);
+    ObjectLists_Build(g_CollisionTreeOption);
     RunGlobals& run = Run_Globals();
     run.score = 0;
     run.lives = -1;

@@ -8,14 +8,17 @@
 #include "run/base/async_queue.h"
 #include "run/base/frame_phases.h"
 #include "script/code.h"
+#include "world/collision.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/input_events.h"
 #include "world/instance.h"
+#include "world/motion_phase.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
 #include "world/room.h"
 #include "world/room_state.h"
+#include "world/timeline.h"
 
 namespace {
 
@@ -88,18 +91,12 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
 
 bool HandleMotion(bool)
 {
-    CRoom* room = Run_GetCurrentRoom();
-    if (room == nullptr)
-        return false;
-    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
-        if (at->hspeed == 0 && at->vspeed == 0)
-            continue;
-        at->x = static_cast<float>(static_cast<double>(at->x) + at->hspeed);
-        at->y = static_cast<float>(static_cast<double>(at->y) + at->vspeed);
-        at->MarkMoved();
-    }
+    HandleMotionPhase(Run_GetCurrentRoom());
     return false;
 }
+
+void HandleCollisionPhase() { HandleCollisions(Run_GetCurrentRoom()); }
+void HandleTimelinePhase() { HandleTimelines(Run_GetCurrentRoom()); }
 
 // Outside-room events by the point test (instances without a shape).
 void HandleOutside()
@@ -163,6 +160,8 @@ void World_InstallFramePhases()
     p.handleStep = HandleStep;
     p.handleAlarms = HandleAlarms;
     p.handleMotion = HandleMotion;
+    p.handleCollisions = HandleCollisionPhase;
+    p.handleTimelines = HandleTimelinePhase;
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
     p.processDeferred = ProcessDeferred;

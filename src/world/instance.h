@@ -18,6 +18,7 @@ struct LinkNode {
     LinkNode* next = this;
     LinkNode* prev = this;
     void* owner = nullptr;
+    CInstance* item = nullptr;  ///< the instance that carries this link
     LinkNode() = default;
     LinkNode(const LinkNode&) = delete;
     LinkNode& operator=(const LinkNode&) = delete;
@@ -57,6 +58,42 @@ public:
     /// Sets the box-dirty mark and puts the instance on the moved lists.
     void MarkMoved();
 
+    // ---- Geometry and motion (instance_motion.cpp) ----
+    void SetPosition(float nx, float ny) override;
+    void SetHSpeed(float v) override;
+    void SetVSpeed(float v) override;
+    void SetDirection(float d) override;
+    void SetSpeed(float s) override;
+    void SetImageXScale(float v) override;
+    void SetImageYScale(float v) override;
+    void SetImageAngle(float v) override;
+    void SetMaskIndex(int32_t i) override;
+    /// Recomputes the bounding box from the mask sprite and hands the old and
+    /// new box to the collision tree.
+    void ComputeBoundingBox() override;
+    /// The box, recomputed first when dirty.
+    void EnsureBoundingBox()
+    {
+        if (bboxDirty)
+            ComputeBoundingBox();
+    }
+    /// The mask sprite: the mask index when set, else the sprite index.
+    int32_t MaskSprite() const { return maskIndex >= 0 ? maskIndex : spriteIndex; }
+    void SpeedToDirection();
+    void DirectionToSpeed();
+    void AddMotion(float dir, float length);
+    void ApplyFrictionAndGravity();
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    /// One path step; true when the end was crossed with a non-zero speed.
+    bool AdvancePath();
+
+    // ---- Shape tests (instance_collision.cpp) ----
+    bool CollisionPoint(float px, float py, bool precise);
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionInstance(CInstance* other, bool precise);
+
     /// Writes the save record (fixed 252 bytes, then variables).
     void Serialise(IBuffer* buffer);
     /// Reads a save record into a freshly constructed instance.
@@ -85,6 +122,9 @@ public:
     int32_t i_collisionstamp = -1;
     LinkNode i_movedlink;
     LinkNode i_boxlink;
+    /// Whether the collision tree holds an entry for this instance, and its rectangle.
+    bool i_intree = false;
+    int32_t i_treerect[4] = {0, 0, 0, 0};
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;
 };

@@ -210,4 +210,7 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     i_outside = source->i_outside;
     i_skeleton = nullptr;  // skeleton sprites are not supported yet
     layerId = source->layerId;
+    // The copy enters the collision lists with the copied box.
+    if (g_InstanceHooks.markMoved != nullptr)
+        g_InstanceHooks.markMoved(this);
 }

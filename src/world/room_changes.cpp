@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/code.h"
+#include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -65,6 +66,7 @@ void Room_PlaceCarried(CRoom* room)
 
 void Room_UnregisterDormant(CRoom* room)
 {
+    Collision_RoomLeft(room);
     for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
         if (!at->IsLive() || at->persistent)
             continue;
@@ -81,6 +83,7 @@ void Room_ReregisterDormant(CRoom* room)
             at->i_object->AddInstance(at);
         InstanceMap_Add(at);
     }
+    Collision_RoomEntered(room);
 }
 
 void Room_RunFirstVisit(CRoom* room)

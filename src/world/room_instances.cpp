@@ -2,6 +2,8 @@
 // between rooms, the removal pass for marked instances and activation.
 #include "world/room.h"
 
+#include "world/activation.h"
+#include "world/collision.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room_table.h"
@@ -95,6 +97,10 @@ void Room_RemoveMarkedInstances(CRoom* room)
 {
     if (room == nullptr)
         return;
+    // Many removals at once cost less as one rebuild of the collision tree.
+    const bool rebuild = g_CollisionTreeOption && g_RoomDestroyCount > 250;
+    if (rebuild)
+        Collision_DropTree();
     CInstance* at = room->active.head;
     while (at != nullptr) {
         CInstance* next = at->i_next;
@@ -104,11 +110,14 @@ void Room_RemoveMarkedInstances(CRoom* room)
         }
         at = next;
     }
+    if (rebuild)
+        Collision_Rebuild(room);
     g_RoomDestroyCount = 0;
 }
 
 void Room_ApplyActivation(CRoom* room)
 {
+    Activation_ClearQueue();
     CInstance* at = room->deactivated.head;
     while (at != nullptr) {
         CInstance* next = at->i_next;

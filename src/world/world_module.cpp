@@ -1,6 +1,6 @@
-// The world model as a module: the object and room chunk readers, its start-up and
-// shutdown steps, its built-in variables, the script hooks and its frame
-// phases.
+// The world model as a module: the object, room, path and timeline chunk
+// readers, its start-up and shutdown steps, its built-in variables, the
+// script hooks and its frame phases.
 #include "world/world_module.h"
 
 #include <string>
@@ -11,15 +11,19 @@
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
-#include "world/builtins/commands_instance.h"
-#include "world/builtins/commands_room.h"
+#include "world/activation.h"
+#include "world/builtins/game_builtins.h"
+#include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
+#include "world/motion_planning.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
+#include "world/path.h"
 #include "world/room.h"
 #include "world/room_table.h"
+#include "world/timeline.h"
 #include "world/world_setup.h"
 
 namespace {
@@ -56,8 +60,7 @@ bool StepRoomPrepare() { return true; }
 
 bool StepGameFunctions()
 {
-    Commands_RegisterInstanceFunctions();
-    Commands_RegisterRoomFunctions();
+    Game_RegisterFunctions();
     return true;
 }
 
@@ -68,10 +71,23 @@ bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
                             Code_Package().compiledCodePresent, error);
 }
 
+bool ReadPaths(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Path_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()), error);
+}
+
+bool ReadTimeLines(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return TimeLine_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()),
+                         Code_Package().compiledCodePresent, error);
+}
+
 void InstallHooks()
 {
     World_InstallScriptHooks();
     World_InstallFramePhases();
+    Collision_InstallHooks();
+    TimeLine_InstallHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
@@ -87,9 +103,19 @@ const ModuleStep kSteps[] = {
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
     {StartupStep::Object_FreeAll, AlwaysStep<Object_FreeAll>},
+    {StartupStep::Path_Init, AlwaysStep<Path_Init>},
+    {StartupStep::Path_ClearAll, AlwaysStep<Path_ClearAll>},
+    {StartupStep::Path_FreeAll, AlwaysStep<Path_FreeAll>},
+    {StartupStep::TimeLine_Init, AlwaysStep<TimeLine_Init>},
+    {StartupStep::TimeLine_Prepare, TimeLine_Prepare},
+    {StartupStep::TimeLine_Free, AlwaysStep<TimeLine_Free>},
+    {StartupStep::TimeLine_Shutdown, AlwaysStep<TimeLine_Free>},
+    {StartupStep::MPGrid_FreeAll, AlwaysStep<MPGrid_FreeAll>},
+    {StartupStep::Run_ClearActivationList, AlwaysStep<Activation_ClearQueue>},
 };
 
-const ModuleChunkReader kReaders[] = {{"OBJT", ReadObjects}, {"ROOM", ReadRooms}};
+const ModuleChunkReader kReaders[] = {
+    {"OBJT", ReadObjects}, {"ROOM", ReadRooms}, {"PATH", ReadPaths}, {"TMLN", ReadTimeLines}};
 
 }  // namespace
 

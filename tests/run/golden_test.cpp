@@ -110,10 +110,11 @@ protected:
     std::string dir;
 };
 
-// Builds the golden game `name` into `dir`/game.win.
-void BuildGame(const std::string& dir, const std::string& name)
+// Builds the golden game `name` into `dir`/game.win, with `extra` source
+// lines after the game's own.
+void BuildGame(const std::string& dir, const std::string& name, const std::string& extra = "")
 {
-    std::string source = ReadFile(GoldenDir() + name + ".kpkg");
+    std::string source = ReadFile(GoldenDir() + name + ".kpkg") + extra;
     ASSERT_FALSE(source.empty()) << name;
     pkgbuild::PackageBuilder package;
     std::string error;
@@ -151,7 +152,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
@@ -212,6 +213,18 @@ TEST_F(Golden, GamepadTableWithoutJoysticksHasFourSlots)
     ASSERT_EQ(RunGame(dir, "-nodirectinput"), 0) << ReadFile(dir + "/stderr.txt");
     std::string expected = ReadFile(GoldenDir() + "gamepads.out");
     EXPECT_EQ(ReadFile(dir + "/out.txt"), "4" + expected.substr(expected.find('\n')));
+}
+
+}  // namespace
+
+namespace {
+
+// The same queries with the collision-tree option give the same transcript.
+TEST_F(Golden, QueriesAnswerAlikeWithTheCollisionTree)
+{
+    BuildGame(dir, "queries_planning", "option flags=" + std::to_string(0x4000000 | 0x10) + "\n");
+    ASSERT_EQ(RunGame(dir), 0) << ReadFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), ReadFile(GoldenDir() + "queries_planning.out"));
 }
 
 }  // namespace

@@ -358,6 +358,60 @@ std::vector<uint8_t> PackageBuilder::Build() const
     }
     w.EndChunk(len);
 
+    if (!paths.empty()) {
+        len = w.BeginChunk("PATH");
+        w.U32(static_cast<uint32_t>(paths.size()));
+        size_t pathTable = w.Pos();
+        for (size_t i = 0; i < paths.size(); ++i)
+            w.U32(0);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const PathDef& p = paths[i];
+            PutU32(w.out, pathTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+            w.Text(p.name);
+            w.I32(p.kind);
+            w.U32(p.closed ? 1 : 0);
+            w.I32(p.precision);
+            w.U32(static_cast<uint32_t>(p.points.size() / 3));
+            for (size_t k = 0; k + 2 < p.points.size(); k += 3) {
+                w.F32(p.points[k]);
+                w.F32(p.points[k + 1]);
+                w.F32(p.points[k + 2]);
+            }
+        }
+        w.EndChunk(len);
+    }
+
+    if (!timelines.empty()) {
+        len = w.BeginChunk("TMLN");
+        w.U32(static_cast<uint32_t>(timelines.size()));
+        size_t timelineTable = w.Pos();
+        for (size_t i = 0; i < timelines.size(); ++i)
+            w.U32(0);
+        for (size_t i = 0; i < timelines.size(); ++i) {
+            const TimelineDef& t = timelines[i];
+            PutU32(w.out, timelineTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+            w.Text(t.name);
+            w.U32(static_cast<uint32_t>(t.moments.size()));
+            size_t momentTable = w.Pos();
+            for (size_t m = 0; m < t.moments.size(); ++m) {
+                w.I32(t.moments[m].first);
+                w.U32(0);
+            }
+            for (size_t m = 0; m < t.moments.size(); ++m) {
+                PutU32(w.out, momentTable + 8 * m + 4, static_cast<uint32_t>(w.Pos()));
+                w.U32(1);  // one action
+                w.U32(static_cast<uint32_t>(w.Pos() + 4));
+                // action record: the code index is the word at byte 32
+                for (int a = 0; a < 8; ++a)
+                    w.U32(0);
+                w.I32(t.moments[m].second);
+                for (int a = 0; a < 6; ++a)
+                    w.U32(0);
+            }
+        }
+        w.EndChunk(len);
+    }
+
     len = w.BeginChunk("OBJT");
     w.U32(static_cast<uint32_t>(objects.size()));
     size_t objectTable = w.Pos();

@@ -74,6 +74,21 @@ struct Script {
     int32_t code = -1;
 };
 
+/// A path: control points (x, y, speed) with the kind, closed flag and precision.
+struct PathDef {
+    std::string name;
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 4;
+    std::vector<float> points;  // x, y, speed per point
+};
+
+/// A timeline: moments of (step, code index), ascending.
+struct TimelineDef {
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t>> moments;
+};
+
 struct Language {
     std::string language;
     std::string region;
@@ -120,6 +135,8 @@ public:
     std::vector<Script> scripts;
     std::vector<Object> objects;
     std::vector<Room> rooms;
+    std::vector<PathDef> paths;
+    std::vector<TimelineDef> timelines;
     std::vector<Language> languages;
     std::vector<std::string> languageEntries;
     std::vector<std::string> strings;            // STRG, in index order

@@ -257,6 +257,65 @@ struct Parser {
         return true;
     }
 
+    // path NAME [kind=N] [closed=0|1] [precision=N] X Y SPEED ...
+    bool PathLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2)
+            return Fail("path needs a name");
+        pkgbuild::PathDef path;
+        path.name = words[1];
+        std::vector<std::string> options{words[0], words[1]};
+        for (size_t i = 2; i < words.size(); ++i) {
+            if (words[i].find('=') != std::string::npos) {
+                options.push_back(words[i]);
+                continue;
+            }
+            char* end = nullptr;
+            float v = std::strtof(words[i].c_str(), &end);
+            if (end == words[i].c_str() || *end != '\0')
+                return Fail("path point value '" + words[i] + "' is not a number");
+            path.points.push_back(v);
+        }
+        if (path.points.size() % 3 != 0)
+            return Fail("path points need x, y and speed");
+        std::map<std::string, std::string> o;
+        if (!Options(options, 2, &o))
+            return false;
+        long long kind = 0, closed = 0, precision = 4;
+        if (!Number(o, "kind", &kind) || !Number(o, "closed", &closed) || !Number(o, "precision", &precision))
+            return false;
+        path.kind = static_cast<int32_t>(kind);
+        path.closed = closed != 0;
+        path.precision = static_cast<int32_t>(precision);
+        pkg.paths.push_back(path);
+        return true;
+    }
+
+    // timeline NAME, then moment TIMELINE STEP CODE (steps ascending)
+    bool TimelineLine(const std::vector<std::string>& words)
+    {
+        if (words.size() != 2)
+            return Fail("timeline needs a name");
+        pkg.timelines.push_back({words[1], {}});
+        return true;
+    }
+
+    bool MomentLine(const std::vector<std::string>& words)
+    {
+        if (words.size() != 4)
+            return Fail("moment needs a timeline, a step and a code");
+        for (auto& t : pkg.timelines) {
+            if (t.name != words[1])
+                continue;
+            int32_t code = pkg.FindCode(words[3]);
+            if (code < 0)
+                return Fail("unknown code '" + words[3] + "'");
+            t.moments.emplace_back(std::atoi(words[2].c_str()), code);
+            return true;
+        }
+        return Fail("unknown timeline '" + words[1] + "'");
+    }
+
     // event OBJECT TYPE SUB CODE: TYPE a number or a name (create, destroy,
     // alarm, step, collision, keyboard, mouse, other, draw, keypress, keyrelease).
     bool EventDirective(const std::vector<std::string>& words)
@@ -414,6 +473,9 @@ struct Parser {
                 scriptCode.emplace_back(static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]);
             } else if (d == "object") ok = ObjectLine(words);
             else if (d == "room") ok = Room(words);
+            else if (d == "path") ok = PathLine(words);
+            else if (d == "timeline") ok = TimelineLine(words);
+            else if (d == "moment") ok = MomentLine(words);
             else if (d == "instance") ok = InstanceLine(words);
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);

@@ -1,5 +1,5 @@
 // instance_create, instance_create_depth, instance_destroy, instance_change
-// and instance_copy over the current room.
+// instance_copy and instance_sprite over the current room.
 #include "world/builtins/commands_instance.h"
 
 #include "script/builtin_args.h"
@@ -8,6 +8,7 @@
 #include "script/function_registry.h"
 #include "script/object_base.h"
 #include "world/builtins/commands_room.h"
+#include "world/builtins/game_builtins.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -50,39 +51,42 @@ CInstance* Create(int32_t object, float x, float y, const float* depth)
 
 CInstance* SelfInstance(CInstance* self) { return Instance_IfInstance(self) != nullptr ? self : nullptr; }
 
-void F_InstanceCreate(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+}  // namespace
+
+GAME_BUILTIN(F_InstanceCreate)
 {
-    if (argc < 3)
-        return SetId(result, nullptr);
-    SetId(result, Command_CreateInstance(QVGetInt32(args, 2), QVGetFloat(args, 0), QVGetFloat(args, 1)));
+    BuiltinArgs<3> a(argc, args);
+    SetId(result, Command_CreateInstance(QVGetInt32(a.get(), 2), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
 }
 
-void F_InstanceCreateDepth(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_InstanceCreateDepth)
 {
-    if (argc < 4)
-        return SetId(result, nullptr);
-    SetId(result, Command_CreateInstanceDepth(QVGetInt32(args, 3), QVGetFloat(args, 0), QVGetFloat(args, 1), QVGetInt32(args, 2)));
+    BuiltinArgs<4> a(argc, args);
+    SetId(result, Command_CreateInstanceDepth(QVGetInt32(a.get(), 3), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
+                                              QVGetInt32(a.get(), 2)));
 }
 
-void F_InstanceDestroy(RValue*, CInstance* self, CInstance*, int, RValue*)
+GAME_BUILTIN(F_InstanceDestroy)
 {
     if (CInstance* instance = SelfInstance(self))
         Command_DestroyInstance(instance);
 }
 
-void F_InstanceChange(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_InstanceChange)
 {
-    CInstance* instance = SelfInstance(self);
-    if (instance != nullptr && argc >= 2)
-        Command_ChangeInstance(instance, QVGetInt32(args, 0), QVGetBool(args, 1));
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* instance = SelfInstance(self))
+        Command_ChangeInstance(instance, QVGetInt32(a.get(), 0), QVGetBool(a.get(), 1));
 }
 
-void F_InstanceCopy(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_InstanceCopy)
 {
+    BuiltinArgs<1> a(argc, args);
     CInstance* source = SelfInstance(self);
     CRoom* room = Run_GetCurrentRoom();
     if (source == nullptr || room == nullptr)
         return SetId(result, nullptr);
+    bool perform = QVGetBool(a.get(), 0);
     CInstance* copy = Room_CreateInstance(room, source->x, source->y, source->objectIndex);
     int32_t id = copy->id;
     copy->Assign(source, true);
@@ -90,14 +94,20 @@ void F_InstanceCopy(RValue* result, CInstance* self, CInstance*, int argc, RValu
     // Re-sort so that the copy takes the copied depth.
     room->active.Remove(copy);
     room->active.Insert(copy);
-    if (argc > 0 && QVGetBool(args, 0)) {
+    if (perform) {
         PerformInstanceEvent(copy, copy, EVENT_CREATE, 0);
         copy->i_created = true;
     }
     SetId(result, copy);
 }
 
-}  // namespace
+GAME_BUILTIN(F_InstanceSprite)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (CInstance* instance = SelfInstance(self))
+        Command_SetSprite(instance, QVGetInt32(a.get(), 0));
+}
+
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y) { return Create(object, x, y, nullptr); }
 
@@ -132,12 +142,10 @@ void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform)
         PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
 }
 
-const BuiltinRegistration kInstanceFunctions[] = {
-    {"instance_create", F_InstanceCreate, 3, 1},
-    {"instance_create_depth", F_InstanceCreateDepth, 4, 1},
-    {"instance_copy", F_InstanceCopy, 1, 1},
-    {"instance_change", F_InstanceChange, 2, 1},
-    {"instance_destroy", F_InstanceDestroy, 0, 1},
-};
-
-void Commands_RegisterInstanceFunctions() { Function_AddTable(kInstanceFunctions); }
+void Command_SetSprite(CInstance* instance, int32_t sprite)
+{
+    if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite))
+        instance->SetSpriteIndex(sprite);
+    else
+        Command_ErrorWithNumber("Setting instance to non-existing sprite: ", sprite, false);
+}

@@ -14,5 +14,4 @@ CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t
 /// Runs the destroy event once and marks the instance for removal.
 void Command_DestroyInstance(CInstance* instance);
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform);
-
-void Commands_RegisterInstanceFunctions();
+void Command_SetSprite(CInstance* instance, int32_t sprite);

@@ -1,43 +1,52 @@
 // room_goto, room_goto_next/previous, room_restart, room_next/previous,
-// game_end, game_restart and the transition stubs.
+// game_end, game_restart, the transition stubs and sleep.
 #include "world/builtins/commands_room.h"
 
 #include <string>
 
+#include "core/clock.h"
 #include "script/builtin_args.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
-#include "script/function_registry.h"
+#include "world/builtins/game_builtins.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
 
-namespace {
-
-void F_RoomGoto(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_RoomGoto)
 {
-    Command_RoomGoto(argc > 0 ? QVGetInt32(args, 0) : -1);
+    BuiltinArgs<1> a(argc, args);
+    Command_RoomGoto(QVGetInt32(a.get(), 0));
 }
-void F_RoomGotoPrevious(RValue*, CInstance*, CInstance*, int, RValue*) { Command_RoomPrevious(); }
-void F_RoomGotoNext(RValue*, CInstance*, CInstance*, int, RValue*) { Command_RoomNext(); }
-void F_RoomRestart(RValue*, CInstance*, CInstance*, int, RValue*) { Command_RoomRestart(); }
-void F_GameEnd(RValue*, CInstance*, CInstance*, int, RValue*) { Command_EndGame(); }
-void F_GameRestart(RValue*, CInstance*, CInstance*, int, RValue*) { Command_RestartGame(); }
+GAME_BUILTIN(F_RoomGotoPrevious) { Command_RoomPrevious(); }
+GAME_BUILTIN(F_RoomGotoNext) { Command_RoomNext(); }
+GAME_BUILTIN(F_RoomRestart) { Command_RoomRestart(); }
+GAME_BUILTIN(F_GameEnd) { Command_EndGame(); }
+GAME_BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
-void F_RoomPrevious(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_RoomPrevious)
 {
-    int32_t room = argc > 0 ? QVGetInt32(args, 0) : -1;
+    BuiltinArgs<1> a(argc, args);
+    int32_t room = QVGetInt32(a.get(), 0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
-void F_RoomNext(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+GAME_BUILTIN(F_RoomNext)
 {
-    int32_t room = argc > 0 ? QVGetInt32(args, 0) : -1;
+    BuiltinArgs<1> a(argc, args);
+    int32_t room = QVGetInt32(a.get(), 0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 
-void F_TransitionStub(RValue* result, CInstance*, CInstance*, int, RValue*) { BuiltinVar_SetReal(result, -1); }
+GAME_BUILTIN(F_TransitionStub) { BuiltinVar_SetReal(result, -1); }
 
-}  // namespace
+GAME_BUILTIN(F_Sleep)
+{
+    BuiltinArgs<1> a(argc, args);
+    int64_t ms = QVGetInt32(a.get(), 0);
+    if (ms > 0)
+        Timing_Sleep(ms * 1000);
+}
+
 
 void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal)
 {
@@ -79,18 +88,3 @@ void Command_RoomNext()
 void Command_RoomRestart() { Command_RoomGoto(Run_GetCurrentRoomIndex()); }
 void Command_EndGame() { g_PendingRoomCode = PENDING_END_GAME; }
 void Command_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
-
-const BuiltinRegistration kRoomFunctions[] = {
-    {"room_goto", F_RoomGoto, 1, 1},
-    {"room_goto_previous", F_RoomGotoPrevious, 0, 1},
-    {"room_goto_next", F_RoomGotoNext, 0, 1},
-    {"room_previous", F_RoomPrevious, 1, 1},
-    {"room_next", F_RoomNext, 1, 1},
-    {"room_restart", F_RoomRestart, 0, 1},
-    {"game_end", F_GameEnd, 0, 1},
-    {"game_restart", F_GameRestart, 0, 1},
-    {"transition_define", F_TransitionStub, 2, 1},
-    {"transition_exists", F_TransitionStub, 1, 1},
-};
-
-void Commands_RegisterRoomFunctions() { Function_AddTable(kRoomFunctions); }

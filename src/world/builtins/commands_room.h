@@ -15,4 +15,3 @@ void Command_RestartGame();
 void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal);
 
 /// Registers the room and game command built-ins.
-void Commands_RegisterRoomFunctions();

@@ -1,0 +1,21 @@
+// Instance activation: flipping the deactivated flag, the queue of flipped
+// instances that the room applies after the phase, and the collections of
+// active and deactivated instances the activation built-ins walk.
+#pragma once
+
+#include <vector>
+
+class CInstance;
+class CRoom;
+
+/// Instances whose flag changed since the room last applied activation.
+const std::vector<CInstance*>& Activation_Queue();
+void Activation_ClearQueue();
+void Instance_Deactivate(CInstance* instance);
+/// Clears the flag and marks the instance moved for the collision tree.
+void Instance_Activate(CInstance* instance);
+/// Instances of the current room (active list, then deactivated list) that
+/// are neither marked nor deactivated.
+std::vector<CInstance*> Instance_CollectActive();
+/// Instances that are deactivated and not marked.
+std::vector<CInstance*> Instance_CollectDeactivated();

@@ -1,0 +1,125 @@
+// Activation built-ins: by all, by object (or instance) and by region.
+#include "world/activation.h"
+#include "world/builtins/game_builtins.h"
+#include "world/collision_queries.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/sprite_shape.h"
+
+namespace {
+
+struct Region {
+    float x1, y1, x2, y2;
+};
+
+bool Outside(CInstance* at, const Region& r)
+{
+    SpriteShape shape;
+    if (SpriteShape_Get(at->spriteIndex, &shape) || SpriteShape_Get(at->maskIndex, &shape)) {
+        at->EnsureBoundingBox();
+        return r.x1 > at->bboxRight || at->bboxLeft > r.x2 || r.y1 > at->bboxBottom || at->bboxTop > r.y2;
+    }
+    return r.x1 > at->x || at->x > r.x2 || r.y1 > at->y || at->y > r.y2;
+}
+
+bool OfObject(const CInstance* at, int32_t object)
+{
+    return at->objectIndex == object || (at->i_object != nullptr && at->i_object->HasAncestor(object));
+}
+
+void DeactivateAll()
+{
+    for (CInstance* at : Instance_CollectActive())
+        Instance_Deactivate(at);
+}
+
+void ActivateAll()
+{
+    for (CInstance* at : Instance_CollectDeactivated())
+        Instance_Activate(at);
+}
+
+Region ReadRegion(RValue* args)
+{
+    float left = QVGetFloat(args, 0), top = QVGetFloat(args, 1);
+    return {left, top, left + QVGetFloat(args, 2), top + QVGetFloat(args, 3)};
+}
+
+}  // namespace
+
+GAME_BUILTIN(F_InstanceDeactivateAll)
+{
+    BuiltinArgs<1> a(argc, args);
+    bool notme = QVGetBool(a.get(), 0);
+    DeactivateAll();
+    CInstance* me = Game_Self(self);
+    if (me != nullptr && notme && !me->markedForDestruction)
+        Instance_Activate(me);
+}
+
+GAME_BUILTIN(F_InstanceDeactivateObject)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t target = QVGetInt32(a.get(), 0);
+    if (target == -1 || target == -2) {
+        if (CInstance* who = Game_Self(target == -1 ? self : other))
+            Instance_Deactivate(who);
+    } else if (target == TARGET_ALL) {
+        DeactivateAll();
+    } else if (target >= FIRST_INSTANCE_ID) {
+        CInstance* at = Instance_Find(target);
+        if (at != nullptr && !at->markedForDestruction && !at->deactivated)
+            Instance_Deactivate(at);
+    } else if (Object_Exists(target)) {
+        for (CInstance* at : Instance_CollectActive())
+            if (OfObject(at, target))
+                Instance_Deactivate(at);
+    }
+}
+
+GAME_BUILTIN(F_InstanceDeactivateRegion)
+{
+    BuiltinArgs<6> a(argc, args);
+    Region r = ReadRegion(a.get());
+    bool inside = QVGetBool(a.get(), 4), notme = QVGetBool(a.get(), 5);
+    for (CInstance* at : Instance_CollectActive())
+        if (Outside(at, r) != inside)
+            Instance_Deactivate(at);
+    CInstance* me = Game_Self(self);
+    if (notme && me != nullptr && !me->markedForDestruction && me->deactivated)
+        Instance_Activate(me);
+}
+
+GAME_BUILTIN(F_InstanceActivateAll) { ActivateAll(); }
+
+GAME_BUILTIN(F_InstanceActivateObject)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t target = QVGetInt32(a.get(), 0);
+    if (target == -1 || target == -2) {
+        CInstance* who = Game_Self(target == -1 ? self : other);
+        if (who != nullptr && !who->markedForDestruction)
+            Instance_Activate(who);
+    } else if (target == TARGET_ALL) {
+        ActivateAll();
+    } else if (target >= FIRST_INSTANCE_ID) {
+        CInstance* at = Instance_Find(target);
+        if (at != nullptr && !at->markedForDestruction && at->deactivated)
+            Instance_Activate(at);
+    } else {
+        for (CInstance* at : Instance_CollectDeactivated())
+            if (OfObject(at, target))
+                Instance_Activate(at);
+    }
+}
+
+GAME_BUILTIN(F_InstanceActivateRegion)
+{
+    BuiltinArgs<5> a(argc, args);
+    Region r = ReadRegion(a.get());
+    bool inside = QVGetBool(a.get(), 4);
+    for (CInstance* at : Instance_CollectDeactivated())
+        if (Outside(at, r) != inside)
+            Instance_Activate(at);
+}

@@ -1,0 +1,238 @@
+// Motion, place-test and path built-ins of the Game family, on the calling
+// instance; and the snap, move-towards and random-place commands.
+#include <cmath>
+
+#include "core/random.h"
+#include "script/builtin_variables.h"
+#include "world/builtins/game_builtins.h"
+#include "world/collision_queries.h"
+#include "world/instance.h"
+#include "world/motion_commands.h"
+#include "world/room.h"
+#include "world/room_state.h"
+#include "world/sprite_shape.h"
+
+void Command_Snap(CInstance* instance, float hsnap, float vsnap)
+{
+    double x = instance->x, y = instance->y;
+    if (hsnap > 0)
+        x = std::nearbyint(x / hsnap) * hsnap;
+    if (vsnap > 0)
+        y = std::nearbyint(y / vsnap) * vsnap;
+    instance->SetPosition(static_cast<float>(x), static_cast<float>(y));
+}
+
+void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed)
+{
+    instance->SetHSpeed(static_cast<float>(static_cast<double>(x) - instance->x));
+    instance->SetVSpeed(static_cast<float>(static_cast<double>(y) - instance->y));
+    instance->SetSpeed(speed);
+}
+
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    const double w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
+    double minx = 0, maxx = w, miny = 0, maxy = h;
+    SpriteShape shape;
+    if (SpriteShape_Get(instance->spriteIndex, &shape) || SpriteShape_Get(instance->maskIndex, &shape)) {
+        instance->EnsureBoundingBox();
+        minx = std::nearbyint(instance->x - instance->bboxLeft);
+        maxx = std::nearbyint(w + instance->x - instance->bboxRight);
+        miny = std::nearbyint(instance->y - instance->bboxTop);
+        maxy = std::nearbyint(h + instance->y - instance->bboxBottom);
+    }
+    // An axis without spread (the box as wide as the room) gives offset 0.
+    auto spread = [](double lo, double hi) {
+        double n = std::fmin(std::fmax(hi - lo, -2147483647.0), 2147483647.0);
+        return static_cast<int32_t>(n) == 0 ? 0.0 : static_cast<double>(Random_Int(static_cast<int32_t>(n)));
+    };
+    for (int32_t tries = 0; tries < 100; ++tries) {
+        double nx = minx + spread(minx, maxx);
+        double ny = miny + spread(miny, maxy);
+        if (hsnap > 0)
+            nx = hsnap * std::floor(nx / hsnap);
+        if (vsnap > 0)
+            ny = vsnap * std::floor(ny / vsnap);
+        if (Command_PlaceFree(instance, static_cast<float>(nx), static_cast<float>(ny))) {
+            instance->SetPosition(static_cast<float>(nx), static_cast<float>(ny));
+            return;
+        }
+    }
+}
+
+namespace {
+
+void SetFlag(RValue* result, bool on) { BuiltinVar_SetReal(result, on ? 1.0 : 0.0); }
+
+}  // namespace
+
+GAME_BUILTIN(F_MoveRandom)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_MoveRandom(me, QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));
+}
+
+GAME_BUILTIN(F_PlaceFree)
+{
+    BuiltinArgs<2> a(argc, args);
+    SetFlag(result, Command_PlaceFree(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
+}
+
+GAME_BUILTIN(F_PlaceEmpty)
+{
+    BuiltinArgs<2> a(argc, args);
+    SetFlag(result, Command_PlaceEmpty(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
+}
+
+GAME_BUILTIN(F_PlaceMeeting)
+{
+    BuiltinArgs<3> a(argc, args);
+    int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
+    SetFlag(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
+}
+
+GAME_BUILTIN(F_PlaceSnapped)
+{
+    BuiltinArgs<2> a(argc, args);
+    CInstance* me = Game_Self(self);
+    double hs = QVGetReal(a.get(), 0), vs = QVGetReal(a.get(), 1);
+    SetFlag(result, false);
+    if (me == nullptr)
+        return;
+    if (hs > 0 && std::fabs(me->x - std::nearbyint(me->x / hs) * hs) >= 0.001)
+        return;
+    if (vs > 0 && std::fabs(me->y - std::nearbyint(me->y / vs) * vs) >= 0.001)
+        return;
+    SetFlag(result, true);
+}
+
+GAME_BUILTIN(F_MoveSnap)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_Snap(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+}
+
+GAME_BUILTIN(F_MoveTowardsPoint)
+{
+    BuiltinArgs<3> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_MoveTowardsPoint(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2));
+}
+
+GAME_BUILTIN(F_MoveContact)
+{
+    BuiltinArgs<1> a(argc, args);
+    CInstance* me = Game_Self(self);
+    if (me == nullptr)
+        return;
+    float dir = QVGetFloat(a.get(), 0);
+    if (Command_PlaceFree(me, me->x, me->y))
+        Command_MoveContact(me, dir, -1, false);
+    else
+        Command_MoveOutside(me, dir, -1, false);
+}
+
+namespace {
+
+template <bool All>
+void MoveContactWith(CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_MoveContact(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), All);
+}
+
+template <bool All>
+void MoveOutsideWith(CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_MoveOutside(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), All);
+}
+
+template <bool All>
+void BounceWith(CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        Command_Bounce(me, QVGetBool(a.get(), 0), All);
+}
+
+}  // namespace
+
+GAME_BUILTIN(F_MoveContactSolid) { MoveContactWith<false>(self, argc, args); }
+GAME_BUILTIN(F_MoveContactAll) { MoveContactWith<true>(self, argc, args); }
+GAME_BUILTIN(F_MoveOutsideSolid) { MoveOutsideWith<false>(self, argc, args); }
+GAME_BUILTIN(F_MoveOutsideAll) { MoveOutsideWith<true>(self, argc, args); }
+GAME_BUILTIN(F_MoveBounceSolid) { BounceWith<false>(self, argc, args); }
+GAME_BUILTIN(F_MoveBounceAll) { BounceWith<true>(self, argc, args); }
+
+GAME_BUILTIN(F_MoveWrap)
+{
+    BuiltinArgs<3> a(argc, args);
+    CInstance* me = Game_Self(self);
+    CRoom* room = Run_GetCurrentRoom();
+    if (me == nullptr || room == nullptr)
+        return;
+    bool hor = QVGetBool(a.get(), 0), vert = QVGetBool(a.get(), 1);
+    double margin = QVGetFloat(a.get(), 2);
+    auto wrap = [margin](double v, double size) {
+        if (v < -margin)
+            v = size + v + 2 * margin;
+        if (v > size + margin)
+            v = v - size - 2 * margin;
+        return v;
+    };
+    if (hor)
+        me->SetPosition(static_cast<float>(wrap(me->x, room->width)), me->y);
+    if (vert)
+        me->SetPosition(me->x, static_cast<float>(wrap(me->y, room->height)));
+}
+
+GAME_BUILTIN(F_MotionSet)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self)) {
+        me->SetDirection(QVGetFloat(a.get(), 0));
+        me->SetSpeed(QVGetFloat(a.get(), 1));
+    }
+}
+
+GAME_BUILTIN(F_MotionAdd)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        me->AddMotion(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+}
+
+GAME_BUILTIN(F_DistanceToPoint)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        BuiltinVar_SetReal(result, Command_DistanceToPoint(me, QVGetReal(a.get(), 0), QVGetReal(a.get(), 1)));
+}
+
+GAME_BUILTIN(F_DistanceToObject)
+{
+    BuiltinArgs<1> a(argc, args);
+    CInstance* me = Game_Self(self);
+    int32_t target = QVGetInt32(a.get(), 0);
+    BuiltinVar_SetReal(result, me != nullptr ? Command_DistanceToObject(me, Game_Self(other), target) : 1000000.0);
+}
+
+GAME_BUILTIN(F_PathStart)
+{
+    BuiltinArgs<4> a(argc, args);
+    if (CInstance* me = Game_Self(self))
+        me->StartPath(QVGetInt32(a.get(), 0), QVGetFloat(a.get(), 1), 1.0f, 0.0f, !QVGetBool(a.get(), 3),
+                      QVGetInt32(a.get(), 2));
+}
+
+GAME_BUILTIN(F_PathEnd)
+{
+    if (CInstance* me = Game_Self(self))
+        me->StartPath(-1, 0, 1, 0, false, 0);
+}

@@ -1,0 +1,212 @@
+// Motion-planning built-ins: the linear and potential steppers and paths,
+// and the mp_grid family.
+#include <vector>
+
+#include "script/builtin_variables.h"
+#include "script/error_report.h"
+#include "world/builtins/game_builtins.h"
+#include "world/collision_queries.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/motion_planning.h"
+#include "world/object.h"
+#include "world/path.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+void SetFlag(RValue* result, bool on) { BuiltinVar_SetReal(result, on ? 1.0 : 0.0); }
+
+// The path of argument 0, or null after the error for a missing one.
+CPath* PathArgument(RValue* args)
+{
+    int32_t index = QVGetInt32(args, 0);
+    if (!Path_Exists(index)) {
+        Error_Report("Trying to assign to a non-existing path.", false);
+        return nullptr;
+    }
+    return Path_Get(index);
+}
+
+template <bool Linear, bool Object>
+void Step(RValue* result, CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<4> a(argc, args);
+    CInstance* me = Game_Self(self);
+    if (me == nullptr)
+        return;
+    float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1), step = QVGetFloat(a.get(), 2);
+    int32_t object = Object ? QVGetInt32(a.get(), 3) : TARGET_ALL;
+    bool checkAll = Object ? true : QVGetBool(a.get(), 3);
+    SetFlag(result, Linear ? MP_LinearStep(me, x, y, step, object, checkAll) : MP_PotentialStep(me, x, y, step, object, checkAll));
+}
+
+template <bool Object>
+void LinearPath(RValue* result, CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<5> a(argc, args);
+    CInstance* me = Game_Self(self);
+    CPath* path = PathArgument(a.get());
+    if (me == nullptr || path == nullptr)
+        return;
+    int32_t object = Object ? QVGetInt32(a.get(), 4) : TARGET_ALL;
+    bool checkAll = Object ? true : QVGetBool(a.get(), 4);
+    SetFlag(result, MP_LinearPath(me, path, QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3), object,
+                                  checkAll));
+}
+
+template <bool Object>
+void PotentialPath(RValue* result, CInstance* self, int argc, RValue* args)
+{
+    BuiltinArgs<6> a(argc, args);
+    CInstance* me = Game_Self(self);
+    CPath* path = PathArgument(a.get());
+    if (me == nullptr || path == nullptr)
+        return;
+    int32_t object = Object ? QVGetInt32(a.get(), 5) : TARGET_ALL;
+    bool checkAll = Object ? true : QVGetBool(a.get(), 5);
+    SetFlag(result, MP_PotentialPath(me, path, QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3),
+                                     QVGetFloat(a.get(), 4), object, checkAll));
+}
+
+// The grid of argument 0 with the integer arguments after it.
+template <int N>
+struct GridArgs {
+    BuiltinArgs<N + 1> a;
+    CGrid* grid;
+    int32_t v[N > 0 ? N : 1];
+    GridArgs(int argc, RValue* args) : a(argc, args)
+    {
+        grid = MPGrid_Get(QVGetInt32(a.get(), 0));
+        for (int i = 0; i < N; ++i)
+            v[i] = QVGetInt32(a.get(), i + 1);
+    }
+};
+
+}  // namespace
+
+GAME_BUILTIN(F_MpLinearStep) { Step<true, false>(result, self, argc, args); }
+GAME_BUILTIN(F_MpLinearStepObject) { Step<true, true>(result, self, argc, args); }
+GAME_BUILTIN(F_MpPotentialStep) { Step<false, false>(result, self, argc, args); }
+GAME_BUILTIN(F_MpPotentialStepObject) { Step<false, true>(result, self, argc, args); }
+GAME_BUILTIN(F_MpLinearPath) { LinearPath<false>(result, self, argc, args); }
+GAME_BUILTIN(F_MpLinearPathObject) { LinearPath<true>(result, self, argc, args); }
+GAME_BUILTIN(F_MpPotentialPath) { PotentialPath<false>(result, self, argc, args); }
+GAME_BUILTIN(F_MpPotentialPathObject) { PotentialPath<true>(result, self, argc, args); }
+
+GAME_BUILTIN(F_MpPotentialSettings)
+{
+    BuiltinArgs<4> a(argc, args);
+    MP_PotentialSettings(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetBool(a.get(), 3));
+}
+
+GAME_BUILTIN(F_MpGridCreate)
+{
+    BuiltinArgs<6> a(argc, args);
+    int32_t v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = QVGetInt32(a.get(), i);
+    BuiltinVar_SetReal(result, MPGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
+}
+
+GAME_BUILTIN(F_MpGridDestroy)
+{
+    BuiltinArgs<1> a(argc, args);
+    MPGrid_Destroy(QVGetInt32(a.get(), 0));
+}
+
+GAME_BUILTIN(F_MpGridClearAll)
+{
+    GridArgs<0> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->ClearAll();
+}
+
+GAME_BUILTIN(F_MpGridClearCell)
+{
+    GridArgs<2> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->SetCell(g.v[0], g.v[1], 0);
+}
+
+GAME_BUILTIN(F_MpGridAddCell)
+{
+    GridArgs<2> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->SetCell(g.v[0], g.v[1], -1);
+}
+
+GAME_BUILTIN(F_MpGridGetCell)
+{
+    GridArgs<2> g(argc, args);
+    BuiltinVar_SetReal(result, g.grid != nullptr ? g.grid->GetCell(g.v[0], g.v[1]) : -1);
+}
+
+GAME_BUILTIN(F_MpGridClearRectangle)
+{
+    GridArgs<4> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->SetRectangle(g.v[0], g.v[1], g.v[2], g.v[3], 0);
+}
+
+GAME_BUILTIN(F_MpGridAddRectangle)
+{
+    GridArgs<4> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->SetRectangle(g.v[0], g.v[1], g.v[2], g.v[3], -1);
+}
+
+GAME_BUILTIN(F_MpGridAddInstances)
+{
+    BuiltinArgs<3> a(argc, args);
+    CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
+    int32_t target = QVGetInt32(a.get(), 1);
+    bool precise = QVGetBool(a.get(), 2);
+    if (grid == nullptr)
+        return;
+    std::vector<CInstance*> list;
+    if (target == -1 || target == -2) {
+        if (CInstance* who = Game_Self(target == -1 ? self : other))
+            list.push_back(who);
+    } else if (target == TARGET_ALL) {
+        CRoom* room = Run_GetCurrentRoom();
+        for (CInstance* at = room != nullptr ? room->active.head : nullptr; at != nullptr; at = at->i_next)
+            list.push_back(at);
+    } else if (target >= FIRST_INSTANCE_ID) {
+        CInstance* at = Instance_Find(target);
+        if (at != nullptr && at->IsLive())
+            list.push_back(at);
+    } else if (CObject* object = Object_Lookup(target)) {
+        list = object->instancesWithChildren.Instances();
+    }
+    for (CInstance* at : list)
+        grid->AddInstance(at, precise);
+}
+
+GAME_BUILTIN(F_MpGridPath)
+{
+    BuiltinArgs<7> a(argc, args);
+    CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
+    int32_t pathIndex = QVGetInt32(a.get(), 1);
+    if (!Path_Exists(pathIndex)) {
+        Error_Report("Trying to assign to a non-existing path.", false);
+        return;
+    }
+    bool found = grid != nullptr && grid->FindPath(Path_Get(pathIndex), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3),
+                                                   QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 5), QVGetBool(a.get(), 6));
+    SetFlag(result, found);
+}
+
+GAME_BUILTIN(F_MpGridDraw)
+{
+    GridArgs<0> g(argc, args);
+    if (g.grid != nullptr)
+        g.grid->Draw();
+}
+
+GAME_BUILTIN(F_MpGridToDsGrid)
+{
+    BuiltinArgs<2> a(argc, args);
+    MPGrid_ToDsGrid(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));
+}

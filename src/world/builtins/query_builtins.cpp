@@ -1,0 +1,131 @@
+// Collision and position query built-ins of the Game family.
+#include "script/builtin_variables.h"
+#include "world/builtins/game_builtins.h"
+#include "world/collision_queries.h"
+#include "world/instance.h"
+
+namespace {
+
+// The shape queries share (shape arguments..., obj, prec, notme).
+template <int N>
+struct ShapeArgs {
+    BuiltinArgs<N + 3> a;
+    float v[N];
+    int32_t target;
+    bool precise, notme;
+    ShapeArgs(int argc, RValue* args) : a(argc, args)
+    {
+        for (int i = 0; i < N; ++i)
+            v[i] = QVGetFloat(a.get(), i);
+        target = QVGetInt32(a.get(), N);
+        precise = QVGetBool(a.get(), N + 1);
+        notme = QVGetBool(a.get(), N + 2);
+    }
+};
+
+typedef CInstance* (*TFourPointQuery)(CInstance*, float, float, float, float, int32_t, bool, bool);
+
+template <TFourPointQuery Query>
+void FourPointQuery(RValue* result, CInstance* self, int argc, RValue* args)
+{
+    ShapeArgs<4> s(argc, args);
+    Game_SetInstanceResult(result, Query(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target, s.precise, s.notme));
+}
+
+}  // namespace
+
+GAME_BUILTIN(F_CollisionPoint)
+{
+    ShapeArgs<2> s(argc, args);
+    Game_SetInstanceResult(result, Command_CollisionPoint(Game_Self(self), s.v[0], s.v[1], s.target, s.precise, s.notme));
+}
+
+GAME_BUILTIN(F_CollisionRectangle) { FourPointQuery<Command_CollisionRectangle>(result, self, argc, args); }
+
+GAME_BUILTIN(F_CollisionCircle)
+{
+    ShapeArgs<3> s(argc, args);
+    float r = s.v[2];
+    Game_SetInstanceResult(result, Command_CollisionEllipse(Game_Self(self), s.v[0] - r, s.v[1] - r, s.v[0] + r, s.v[1] + r,
+                                                            s.target, s.precise, s.notme));
+}
+
+GAME_BUILTIN(F_CollisionEllipse) { FourPointQuery<Command_CollisionEllipse>(result, self, argc, args); }
+
+GAME_BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, argc, args); }
+
+GAME_BUILTIN(F_InstanceFind)
+{
+    BuiltinArgs<2> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstanceFind(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1)));
+}
+
+GAME_BUILTIN(F_InstanceExists)
+{
+    BuiltinArgs<1> a(argc, args);
+    BuiltinVar_SetReal(result, Instance_Exists(Game_Self(self), Game_Self(other), QVGetInt32(a.get(), 0)) ? 1.0 : 0.0);
+}
+
+GAME_BUILTIN(F_InstanceNumber)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t target = QVGetInt32(a.get(), 0);
+    if (target == -1 || target == -2) {
+        CInstance* who = Game_Self(target == -1 ? self : other);
+        BuiltinVar_SetReal(result, who != nullptr && who->IsLive() ? 1.0 : 0.0);
+        return;
+    }
+    BuiltinVar_SetReal(result, Command_InstanceNumber(target));
+}
+
+GAME_BUILTIN(F_InstancePosition)
+{
+    BuiltinArgs<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+}
+
+GAME_BUILTIN(F_InstanceNearest)
+{
+    BuiltinArgs<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstanceNearest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+}
+
+GAME_BUILTIN(F_InstanceFurthest)
+{
+    BuiltinArgs<3> a(argc, args);
+    Game_SetInstanceResult(result,
+                           Command_InstanceFurthest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+}
+
+GAME_BUILTIN(F_InstancePlace)
+{
+    BuiltinArgs<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
+                                                         QVGetInt32(a.get(), 2)));
+}
+
+GAME_BUILTIN(F_PositionEmpty)
+{
+    BuiltinArgs<2> a(argc, args);
+    bool meets = Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), TARGET_ALL) != nullptr;
+    BuiltinVar_SetReal(result, meets ? 0.0 : 1.0);
+}
+
+GAME_BUILTIN(F_PositionMeeting)
+{
+    BuiltinArgs<3> a(argc, args);
+    int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
+    *result = RValue_Bool(Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
+}
+
+GAME_BUILTIN(F_PositionDestroy)
+{
+    BuiltinArgs<2> a(argc, args);
+    Command_DestroyAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+}
+
+GAME_BUILTIN(F_PositionChange)
+{
+    BuiltinArgs<4> a(argc, args);
+    Command_ChangeAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2), QVGetBool(a.get(), 3));
+}

@@ -1,0 +1,344 @@
+// Collision upkeep (tree entries, moved and changed-box lists) and the
+// collision phase of both mechanisms with its pair handling.
+#include "world/collision.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "world/collision_tree.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/room.h"
+#include "world/sprite_shape.h"
+
+bool g_CollisionTreeOption = false;
+
+namespace {
+
+constexpr int32_t EVENT_COLLISION_TYPE = 4;
+
+struct CollisionState {
+    std::unique_ptr<RTree> tree;
+    LinkNode moved;     // sentinel: instances whose box may have changed since the last phase
+    LinkNode changed;   // sentinel: instances whose tree entry must be refreshed
+    int32_t pass = 0;
+    std::vector<std::pair<CInstance*, CInstance*>> pairs;
+};
+
+CollisionState& State()
+{
+    static CollisionState state;
+    return state;
+}
+
+void Unlink(LinkNode* node)
+{
+    if (!node->IsLinked())
+        return;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = node->prev = node;
+    node->owner = nullptr;
+}
+
+void PushFront(LinkNode* list, LinkNode* node)
+{
+    Unlink(node);
+    node->next = list->next;
+    node->prev = list;
+    list->next->prev = node;
+    list->next = node;
+    node->owner = list;
+}
+
+RTreeRect RectOf(const int32_t box[4])
+{
+    return {std::min(box[0], box[2]), std::min(box[1], box[3]), std::max(box[0], box[2]), std::max(box[1], box[3])};
+}
+
+RTreeRect BoxOf(const CInstance* instance)
+{
+    const int32_t box[4] = {instance->bboxLeft, instance->bboxTop, instance->bboxRight, instance->bboxBottom};
+    return RectOf(box);
+}
+
+bool CollisionsEnabled(const CInstance* instance)
+{
+    return instance->i_object == nullptr || (instance->i_object->flags & OBJECT_FLAG_COLLISIONS) != 0;
+}
+
+RTree& Tree()
+{
+    CollisionState& s = State();
+    if (s.tree == nullptr)
+        s.tree = std::make_unique<RTree>();
+    return *s.tree;
+}
+
+void TreeRemove(CInstance* instance)
+{
+    if (!instance->i_intree)
+        return;
+    instance->i_intree = false;
+    if (State().tree != nullptr)
+        State().tree->RemoveData(RectOf(instance->i_treerect), instance, true);
+}
+
+void TreeInsert(CInstance* instance)
+{
+    RTreeRect r = BoxOf(instance);
+    Tree().Insert(r, instance);
+    instance->i_intree = true;
+    instance->i_treerect[0] = r.minx;
+    instance->i_treerect[1] = r.miny;
+    instance->i_treerect[2] = r.maxx;
+    instance->i_treerect[3] = r.maxy;
+}
+
+bool HasCollisionEvent(const CInstance* a, const CInstance* b)
+{
+    return a->i_object != nullptr && a->i_object->HasEvent(EVENT_COLLISION_TYPE, b->objectIndex) != nullptr;
+}
+
+// Pair handling: the precise test, the solid step-back, both events, and
+// for solid pairs the re-applied motion.
+void HandlePair(CInstance* first, CInstance* second)
+{
+    if (!first->CollisionInstance(second, true))
+        return;
+    if (g_CollisionTreeOption)
+        Collision_MovedListAdd(second);
+    const bool solid = first->solid || second->solid;
+    auto stepBack = [](CInstance* i) {
+        i->SetPosition(i->xprevious, i->yprevious);
+        i->SetPathPosition(i->pathPositionPrevious);
+    };
+    if (solid) {
+        stepBack(first);
+        stepBack(second);
+    }
+    PerformInstanceEvent(first, second, EVENT_COLLISION_TYPE, second->objectIndex);
+    PerformInstanceEvent(second, first, EVENT_COLLISION_TYPE, first->objectIndex);
+    if (first->solid || second->solid) {
+        first->AdvancePath();
+        second->AdvancePath();
+        for (CInstance* i : {first, second})
+            i->SetPosition(static_cast<float>(static_cast<double>(i->x) + i->hspeed),
+                           static_cast<float>(static_cast<double>(i->y) + i->vspeed));
+        if (first->CollisionInstance(second, true)) {
+            stepBack(first);
+            stepBack(second);
+        }
+    }
+}
+
+struct PairSearch {
+    CInstance* mover;
+};
+
+bool PairVisitor(CInstance* found, void* context)
+{
+    CInstance* mover = static_cast<PairSearch*>(context)->mover;
+    if (found == mover || !found->IsLive())
+        return true;
+    if (!HasCollisionEvent(mover, found) && !HasCollisionEvent(found, mover))
+        return true;
+    if (found->i_collisionstamp == State().pass)
+        return true;
+    State().pairs.emplace_back(mover, found);
+    return true;
+}
+
+bool KeepForNextFrame(const CInstance* instance)
+{
+    if (!instance->i_precise)
+        return false;
+    SpriteShape shape;
+    return SpriteShape_Get(instance->MaskSprite(), &shape) && shape.frames > 1;
+}
+
+void HandleTree()
+{
+    CollisionState& s = State();
+    s.pairs.clear();
+    Tree();
+    Collision_UpdateMoved();
+    std::vector<CInstance*> kept;
+    while (s.moved.next != &s.moved) {
+        LinkNode* node = s.moved.next;
+        CInstance* mover = node->item;
+        Unlink(node);
+        if (!mover->IsLive())
+            continue;
+        PairSearch search{mover};
+        s.tree->QueryBox(BoxOf(mover), PairVisitor, &search);
+        if (KeepForNextFrame(mover))
+            kept.push_back(mover);
+        mover->i_collisionstamp = s.pass;
+    }
+    ++s.pass;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        PushFront(&s.moved, &(*it)->i_movedlink);
+    // Pairs may be handled after events destroyed or moved their instances;
+    // the precise test skips marked ones.
+    std::vector<std::pair<CInstance*, CInstance*>> pairs;
+    pairs.swap(s.pairs);
+    for (auto& pair : pairs)
+        HandlePair(pair.first, pair.second);
+}
+
+bool ListEligible(const CInstance* instance, uint64_t pass) { return instance->IsLive() && instance->i_serial <= pass; }
+
+void HandleLists()
+{
+    for (const CollisionPair& pair : ObjectLists_Pairs()) {
+        if (!pair.active || pair.objectA == nullptr || pair.objectB == nullptr)
+            continue;
+        if (pair.objectA->instances.empty())
+            continue;
+        uint64_t pass = EventPass_Begin();
+        const CInstanceList& la = pair.objectA->instances;
+        const CInstanceList& lb = pair.objectB->instances;
+        for (size_t i = 0; i < la.SlotCount(); ++i) {
+            CInstance* a = la.Slot(i);
+            if (a == nullptr || !ListEligible(a, pass))
+                continue;
+            for (size_t j = 0; j < lb.SlotCount(); ++j) {
+                CInstance* b = lb.Slot(j);
+                if (b == nullptr || !ListEligible(b, pass) || !ListEligible(a, pass))
+                    continue;
+                HandlePair(a, b);
+            }
+        }
+    }
+}
+
+void HookMarkMoved(CInstance* instance) { Collision_MarkMoved(instance); }
+void HookRemove(CInstance* instance) { Collision_RemoveInstance(instance); }
+
+}  // namespace
+
+void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
+
+void Collision_MarkMoved(CInstance* instance)
+{
+    if (!g_CollisionTreeOption)
+        return;
+    PushFront(&State().changed, &instance->i_boxlink);
+    PushFront(&State().moved, &instance->i_movedlink);
+}
+
+void Collision_MovedListAdd(CInstance* instance)
+{
+    if (g_CollisionTreeOption)
+        PushFront(&State().moved, &instance->i_movedlink);
+}
+
+void Collision_UpdateMoved()
+{
+    if (!g_CollisionTreeOption)
+        return;
+    LinkNode& list = State().changed;
+    while (list.next != &list) {
+        LinkNode* node = list.next;
+        CInstance* instance = node->item;
+        if (instance->IsLive())
+            instance->ComputeBoundingBox();
+        Unlink(node);
+    }
+}
+
+void Collision_TreeUpdate(CInstance* instance, const int32_t[4])
+{
+    if (!g_CollisionTreeOption || !instance->IsLive() || !CollisionsEnabled(instance))
+        return;
+    TreeRemove(instance);
+    TreeInsert(instance);
+}
+
+void Collision_RemoveInstance(CInstance* instance)
+{
+    TreeRemove(instance);
+    Unlink(&instance->i_movedlink);
+    Unlink(&instance->i_boxlink);
+}
+
+void Collision_RoomLeft(CRoom* room)
+{
+    if (room == nullptr)
+        return;
+    for (ActiveInstanceList* list : {&room->active, &room->deactivated})
+        for (CInstance* at = list->head; at != nullptr; at = at->i_next)
+            Collision_RemoveInstance(at);
+}
+
+void Collision_RoomEntered(CRoom* room)
+{
+    if (room == nullptr)
+        return;
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next)
+        Collision_MarkMoved(at);
+}
+
+void Collision_DropTree()
+{
+    State().tree.reset();
+}
+
+void Collision_Rebuild(CRoom* room)
+{
+    if (!g_CollisionTreeOption)
+        return;
+    State().tree = std::make_unique<RTree>();
+    if (room == nullptr)
+        return;
+    for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
+        at->i_intree = false;
+        if (!at->IsLive() || !CollisionsEnabled(at))
+            continue;
+        if (at->bboxDirty)
+            at->ComputeBoundingBox();
+        else
+            TreeInsert(at);
+    }
+    for (CInstance* at = room->deactivated.head; at != nullptr; at = at->i_next)
+        at->i_intree = false;
+}
+
+RTree* Collision_Tree() { return State().tree.get(); }
+
+void Collision_Reset()
+{
+    CollisionState& s = State();
+    s.tree.reset();
+    for (LinkNode* list : {&s.moved, &s.changed})
+        while (list->next != list) {
+            LinkNode* node = list->next;
+            if (node->item != nullptr)
+                node->item->i_intree = false;
+            Unlink(node);
+        }
+    s.pairs.clear();
+    s.pass = 0;
+}
+
+void HandleCollisions(CRoom* room)
+{
+    if (room == nullptr)
+        return;
+    if (g_CollisionTreeOption)
+        HandleTree();
+    else
+        HandleLists();
+}
+
+void Collision_InstallHooks()
+{
+    g_InstanceHooks.markMoved = HookMarkMoved;
+    g_InstanceHooks.removeFromCollision = HookRemove;
+}

@@ -1,0 +1,386 @@
+// RTree insertion (least enlargement, quadratic split), removal with
+// reinsertion of underfull nodes, and the box and segment searches.
+#include "world/collision_tree.h"
+
+#include <algorithm>
+#include <cfloat>
+
+RTree::RTree()
+{
+    m_root = TakeNode();
+    m_root->level = 0;
+}
+
+RTree::~RTree() = default;
+
+RTree::Node* RTree::TakeNode()
+{
+    Node* node;
+    if (m_free != nullptr) {
+        node = m_free;
+        m_free = node->nextFree;
+    } else {
+        if (m_usedInLast == kBlockNodes) {
+            m_blocks.push_back(std::make_unique<Node[]>(kBlockNodes));
+            m_usedInLast = 0;
+        }
+        node = &m_blocks.back()[m_usedInLast++];
+    }
+    node->count = 0;
+    node->level = -1;
+    node->nextFree = nullptr;
+    return node;
+}
+
+void RTree::ReturnNode(Node* node)
+{
+    node->nextFree = m_free;
+    m_free = node;
+}
+
+RTreeRect RTree::Combine(const RTreeRect& a, const RTreeRect& b)
+{
+    return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
+}
+
+float RTree::Area(const RTreeRect& r)
+{
+    return static_cast<float>(r.maxx - r.minx) * static_cast<float>(r.maxy - r.miny);
+}
+
+RTreeRect RTree::Cover(const Node* node)
+{
+    RTreeRect r = node->branch[0].rect;
+    for (int32_t i = 1; i < node->count; ++i)
+        r = Combine(r, node->branch[i].rect);
+    return r;
+}
+
+// ---- Insertion -------------------------------------------------------------------
+
+int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
+{
+    int32_t best = 0;
+    float bestIncrease = 0, bestArea = 0;
+    for (int32_t i = 0; i < node->count; ++i) {
+        float area = Area(node->branch[i].rect);
+        float increase = Area(Combine(rect, node->branch[i].rect)) - area;
+        if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
+            best = i;
+            bestIncrease = increase;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode)
+{
+    if (node->count < kMaxEntries) {
+        node->branch[node->count++] = branch;
+        return false;
+    }
+    SplitNode(node, branch, newNode);
+    return true;
+}
+
+bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level)
+{
+    if (node->level > level) {
+        Node* other = nullptr;
+        int32_t i = PickBranch(branch.rect, node);
+        if (!InsertRect(branch, node->branch[i].child, &other, level)) {
+            node->branch[i].rect = Combine(branch.rect, node->branch[i].rect);
+            return false;
+        }
+        node->branch[i].rect = Cover(node->branch[i].child);
+        Branch up;
+        up.child = other;
+        up.rect = Cover(other);
+        return AddBranch(up, node, newNode);
+    }
+    return AddBranch(branch, node, newNode);
+}
+
+bool RTree::InsertAtLevel(const Branch& branch, int32_t level)
+{
+    Node* split = nullptr;
+    if (!InsertRect(branch, m_root, &split, level))
+        return false;
+    Node* root = TakeNode();
+    root->level = m_root->level + 1;
+    Branch a, b;
+    a.rect = Cover(m_root);
+    a.child = m_root;
+    b.rect = Cover(split);
+    b.child = split;
+    AddBranch(a, root, nullptr);
+    AddBranch(b, root, nullptr);
+    m_root = root;
+    return true;
+}
+
+void RTree::Insert(const RTreeRect& rect, CInstance* data)
+{
+    Branch branch;
+    branch.rect = rect;
+    branch.data = data;
+    InsertAtLevel(branch, 0);
+}
+
+void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
+{
+    constexpr int32_t kTotal = kMaxEntries + 1;
+    Branch buffer[kTotal];
+    for (int32_t i = 0; i < kMaxEntries; ++i)
+        buffer[i] = node->branch[i];
+    buffer[kMaxEntries] = extra;
+    RTreeRect all = buffer[0].rect;
+    for (int32_t i = 1; i < kTotal; ++i)
+        all = Combine(all, buffer[i].rect);
+    const float allArea = Area(all);
+
+    int32_t group[kTotal];
+    std::fill(group, group + kTotal, -1);
+    int32_t count[2] = {0, 0};
+    RTreeRect cover[2];
+    float area[2] = {0, 0};
+    auto assign = [&](int32_t i, int32_t g) {
+        group[i] = g;
+        cover[g] = count[g] == 0 ? buffer[i].rect : Combine(buffer[i].rect, cover[g]);
+        area[g] = Area(cover[g]);
+        ++count[g];
+    };
+
+    // Seeds: the pair that would waste the most area together.
+    float areas[kTotal];
+    for (int32_t i = 0; i < kTotal; ++i)
+        areas[i] = Area(buffer[i].rect);
+    float worst = -allArea - 1;
+    int32_t seed0 = 0, seed1 = 1;
+    for (int32_t i = 0; i < kTotal - 1; ++i)
+        for (int32_t j = i + 1; j < kTotal; ++j) {
+            float waste = Area(Combine(buffer[i].rect, buffer[j].rect)) - areas[i] - areas[j];
+            if (waste > worst) {
+                worst = waste;
+                seed0 = i;
+                seed1 = j;
+            }
+        }
+    assign(seed0, 0);
+    assign(seed1, 1);
+
+    const int32_t limit = kTotal - kMinEntries;
+    while (count[0] + count[1] < kTotal && count[0] < limit && count[1] < limit) {
+        float biggest = -1;
+        int32_t chosen = -1, chosenGroup = 0;
+        for (int32_t i = 0; i < kTotal; ++i) {
+            if (group[i] != -1)
+                continue;
+            float growth0 = Area(Combine(buffer[i].rect, cover[0])) - area[0];
+            float growth1 = Area(Combine(buffer[i].rect, cover[1])) - area[1];
+            float diff = growth1 - growth0;
+            int32_t prefer = 0;
+            if (diff < 0) {
+                prefer = 1;
+                diff = -diff;
+            }
+            if (diff > biggest || (diff == biggest && chosen >= 0 && count[prefer] < count[chosenGroup])) {
+                biggest = diff;
+                chosen = i;
+                chosenGroup = prefer;
+            }
+        }
+        assign(chosen, chosenGroup);
+    }
+    if (count[0] + count[1] < kTotal) {
+        int32_t g = count[0] >= limit ? 1 : 0;
+        for (int32_t i = 0; i < kTotal; ++i)
+            if (group[i] == -1)
+                assign(i, g);
+    }
+
+    Node* other = TakeNode();
+    other->level = node->level;
+    node->count = 0;
+    for (int32_t i = 0; i < kTotal; ++i) {
+        Node* target = group[i] == 0 ? node : other;
+        target->branch[target->count++] = buffer[i];
+    }
+    *newNode = other;
+}
+
+// ---- Removal ----------------------------------------------------------------------
+
+void RTree::DisconnectBranch(Node* node, int32_t index)
+{
+    node->branch[index] = node->branch[node->count - 1];
+    --node->count;
+}
+
+bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::vector<Node*>* reinsert)
+{
+    if (node->level > 0) {
+        for (int32_t i = 0; i < node->count; ++i) {
+            if (!Overlap(rect, node->branch[i].rect))
+                continue;
+            Node* child = node->branch[i].child;
+            if (!RemoveRect(rect, data, child, reinsert))
+                continue;
+            if (child->count >= kMinEntries) {
+                node->branch[i].rect = Cover(child);
+            } else {
+                reinsert->push_back(child);
+                DisconnectBranch(node, i);
+            }
+            return true;
+        }
+        return false;
+    }
+    for (int32_t i = 0; i < node->count; ++i)
+        if (node->branch[i].data == data) {
+            DisconnectBranch(node, i);
+            return true;
+        }
+    return false;
+}
+
+bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+{
+    std::vector<Node*> reinsert;
+    if (!RemoveRect(rect, data, m_root, &reinsert))
+        return false;
+    for (Node* node : reinsert) {
+        for (int32_t i = 0; i < node->count; ++i)
+            InsertAtLevel(node->branch[i], node->level);
+        ReturnNode(node);
+    }
+    if (m_root->level > 0 && m_root->count == 1) {
+        Node* old = m_root;
+        m_root = old->branch[0].child;
+        ReturnNode(old);
+    }
+    return true;
+}
+
+bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
+{
+    if (Remove(rect, data))
+        return true;
+    if (!retry || m_root->count == 0)
+        return false;
+    return Remove(Cover(m_root), data);
+}
+
+// ---- Searches -------------------------------------------------------------------------
+
+int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const
+{
+    int32_t found = 0;
+    for (int32_t i = 0; i < node->count && !*stop; ++i) {
+        if (!Overlap(box, node->branch[i].rect))
+            continue;
+        if (node->level > 0) {
+            found += Search(node->branch[i].child, box, visit, context, stop);
+        } else {
+            ++found;
+            if (visit != nullptr && !visit(node->branch[i].data, context))
+                *stop = true;
+        }
+    }
+    return found;
+}
+
+int32_t RTree::QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const
+{
+    bool stop = false;
+    return Search(m_root, box, visit, context, &stop);
+}
+
+namespace {
+
+// Slab test of the segment o + t d, t in [0, 1], against a closed rectangle.
+bool SegmentMeets(const RTreeRect& r, double ox, double oy, double dx, double dy, int32_t widen)
+{
+    double t0 = 0, t1 = FLT_MAX;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ox - r.minx, static_cast<double>(r.maxx) + widen - ox, oy - r.miny,
+                         static_cast<double>(r.maxy) + widen - oy};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double v = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, v);
+        else
+            t1 = std::min(t1, v);
+    }
+    return !(t0 > t1 || t0 > 1);
+}
+
+}  // namespace
+
+int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, double dy, int32_t widen,
+                             TRTreeVisitor visit, void* context, bool* stop) const
+{
+    int32_t found = 0;
+    for (int32_t i = 0; i < node->count && !*stop; ++i) {
+        if (!SegmentMeets(node->branch[i].rect, ox, oy, dx, dy, widen))
+            continue;
+        if (node->level > 0) {
+            found += SearchSegment(node->branch[i].child, ox, oy, dx, dy, widen, visit, context, stop);
+        } else {
+            ++found;
+            if (visit != nullptr && !visit(node->branch[i].data, context))
+                *stop = true;
+        }
+    }
+    return found;
+}
+
+int32_t RTree::QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context,
+                            int32_t widen) const
+{
+    bool stop = false;
+    return SearchSegment(m_root, x1, y1, static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, widen, visit, context,
+                         &stop);
+}
+
+// ---- Diagnostics ---------------------------------------------------------------------
+
+int32_t RTree::CountNode(const Node* node) const
+{
+    if (node->level == 0)
+        return node->count;
+    int32_t n = 0;
+    for (int32_t i = 0; i < node->count; ++i)
+        n += CountNode(node->branch[i].child);
+    return n;
+}
+
+int32_t RTree::Count() const { return CountNode(m_root); }
+int32_t RTree::Height() const { return m_root->level; }
+
+bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
+{
+    if (node->count < 0 || node->count > kMaxEntries)
+        return false;
+    if (node != m_root && node->count < kMinEntries)
+        return false;
+    for (int32_t i = 0; i < node->count; ++i) {
+        const RTreeRect& r = node->branch[i].rect;
+        if (cover != nullptr && (r.minx < cover->minx || r.miny < cover->miny || r.maxx > cover->maxx || r.maxy > cover->maxy))
+            return false;
+        if (node->level > 0) {
+            const Node* child = node->branch[i].child;
+            if (child == nullptr || child->level != node->level - 1 || !ValidateNode(child, &r))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool RTree::Validate() const { return ValidateNode(m_root, nullptr); }

@@ -1,0 +1,90 @@
+// RTree: a spatial index of instance bounding boxes (integer rectangles,
+// at most 6 and at least 2 entries per node, quadratic split), with box and
+// segment searches. Nodes come from a pool in blocks of 1024.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CInstance;
+
+struct RTreeRect {
+    int32_t minx = 0, miny = 0, maxx = 0, maxy = 0;
+};
+
+/// Visitor of a search: (entry data, context); false ends the whole search.
+typedef bool (*TRTreeVisitor)(CInstance* data, void* context);
+
+class RTree {
+public:
+    static constexpr int32_t kMaxEntries = 6;
+    static constexpr int32_t kMinEntries = 2;
+    static constexpr int32_t kBlockNodes = 1024;
+
+    RTree();
+    ~RTree();
+    RTree(const RTree&) = delete;
+    RTree& operator=(const RTree&) = delete;
+
+    void Insert(const RTreeRect& rect, CInstance* data);
+    /// Removes the entry holding data, searching under rect; with retry a miss
+    /// is searched again under the root's cover. True when removed.
+    bool RemoveData(const RTreeRect& rect, CInstance* data, bool retry);
+    /// Visits every entry overlapping the box; returns how many were met.
+    int32_t QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const;
+    /// Visits every entry whose rectangle, its maximum edges moved out by
+    /// `widen`, the segment meets.
+    int32_t QuerySegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRTreeVisitor visit, void* context,
+                         int32_t widen = 0) const;
+    /// Number of leaf entries (tests).
+    int32_t Count() const;
+    /// Levels above the leaves (tests).
+    int32_t Height() const;
+    /// Checks the structure: covers contain their children, counts within
+    /// bounds, leaves all at level 0 (tests).
+    bool Validate() const;
+
+    static bool Overlap(const RTreeRect& a, const RTreeRect& b)
+    {
+        return a.minx <= b.maxx && b.minx <= a.maxx && a.miny <= b.maxy && b.miny <= a.maxy;
+    }
+
+private:
+    struct Node;
+    struct Branch {
+        RTreeRect rect;
+        Node* child = nullptr;
+        CInstance* data = nullptr;
+    };
+    struct Node {
+        int32_t count = 0;
+        int32_t level = -1;
+        Branch branch[kMaxEntries];
+        Node* nextFree = nullptr;
+    };
+
+    Node* TakeNode();
+    void ReturnNode(Node* node);
+    static RTreeRect Cover(const Node* node);
+    static RTreeRect Combine(const RTreeRect& a, const RTreeRect& b);
+    static float Area(const RTreeRect& r);
+    bool InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level);
+    bool InsertAtLevel(const Branch& branch, int32_t level);
+    static int32_t PickBranch(const RTreeRect& rect, const Node* node);
+    bool AddBranch(const Branch& branch, Node* node, Node** newNode);
+    void SplitNode(Node* node, const Branch& branch, Node** newNode);
+    static void DisconnectBranch(Node* node, int32_t index);
+    bool RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::vector<Node*>* reinsert);
+    bool Remove(const RTreeRect& rect, CInstance* data);
+    int32_t Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const;
+    int32_t SearchSegment(const Node* node, double ox, double oy, double dx, double dy, int32_t widen, TRTreeVisitor visit,
+                          void* context, bool* stop) const;
+    int32_t CountNode(const Node* node) const;
+    bool ValidateNode(const Node* node, const RTreeRect* cover) const;
+
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    int32_t m_usedInLast = kBlockNodes;
+    Node* m_free = nullptr;
+    Node* m_root = nullptr;
+};
