@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "core/rvalue.h"
+#include "core/clock.h"
+#include "physics/physics_hooks.h"
 #include "run/async_queue.h"
 #include "run/frame_step.h"
+#include "run/main_loop.h"
 #include "run/transitions.h"
 #include "script/code.h"
 #include "world/event.h"
@@ -15,6 +18,7 @@
 #include "world/object.h"
 #include "world/object_event_lists.h"
 #include "world/room.h"
+#include "world/room_physics.h"
 #include "world/room_state.h"
 
 namespace {
@@ -86,11 +90,24 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     }
 }
 
-bool HandleMotion(bool)
+// Steps per second of the game: the game timing's rate for packages paced by
+// the game speed, else the room speed.
+int32_t PhysicsFrameRate()
+{
+    if (Run_UsesGameSpeed())
+        return static_cast<int32_t>(Run_GameTiming().GetFps());
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
+bool HandleMotion(bool followPaths)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return false;
+    // A room with a physics world moves its instances by stepping the world.
+    if (Room_StepPhysics(room, PhysicsFrameRate(), followPaths))
+        return true;
     for (CInstance* at = room->active.head; at != nullptr; at = at->i_next) {
         if (at->hspeed == 0 && at->vspeed == 0)
             continue;
@@ -163,6 +180,7 @@ void FrameStepEvents_Install()
     p.handleStep = HandleStep;
     p.handleAlarms = HandleAlarms;
     p.handleMotion = HandleMotion;
+    g_PhysicsHooks.framesPerSecond = PhysicsFrameRate;
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
     p.processDeferred = ProcessDeferred;

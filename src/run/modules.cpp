@@ -1,6 +1,7 @@
 // Adding a subsystem means adding its module here.
 #include "run/modules.h"
 
+#include "physics/physics_module.h"
 #include "run/game_variables.h"
 #include "run/gamepad_bridge.h"
 #include "run/graphics_bridge.h"
@@ -15,7 +16,8 @@
 
 namespace {
 const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
-                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule};
+                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule,
+                                       &g_PhysicsModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.
