@@ -53,12 +53,15 @@ void CPhysicsWorld::RecordContact(b2Contact* contact)
     contact->GetWorldManifold(&world);
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
-    for (ContactRecord& record : m_contacts) {
-        if ((record.fixtureA == a && record.fixtureB == b) || (record.fixtureA == b && record.fixtureB == a)) {
-            record.AddManifold(*contact->GetManifold(), world);
-            return;
-        }
+    // The pair's record, found through the index instead of a scan of the
+    // stack (a settling pile reports hundreds of pairs a step).
+    std::pair<const b2Fixture*, const b2Fixture*> key(a < b ? a : b, a < b ? b : a);
+    auto found = m_contactIndex.find(key);
+    if (found != m_contactIndex.end()) {
+        m_contacts[found->second].AddManifold(*contact->GetManifold(), world);
+        return;
     }
+    m_contactIndex.emplace(key, m_contacts.size());
     if (m_contacts.size() == m_contacts.capacity())
         m_contacts.reserve(m_contacts.capacity() + 10);
     ContactRecord record;
@@ -75,6 +78,7 @@ const ContactRecord* CPhysicsWorld::ContactAt(int32_t index) const
 
 void CPhysicsWorld::DispatchCollisions()
 {
+    m_contactIndex.clear();
     while (!m_contacts.empty()) {
         m_current = m_contacts.back();
         m_contacts.pop_back();

@@ -7,7 +7,10 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CInstanceBase;
@@ -58,6 +61,13 @@ struct CollisionCategory {
     int32_t objectIndex = -1;
     uint32_t categoryBits = 0;
     uint32_t maskBits = 0;
+};
+
+struct FixturePairHash {
+    size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& p) const
+    {
+        return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+    }
 };
 
 class CPhysicsWorld {
@@ -135,6 +145,8 @@ private:
     void Init();
 
     std::vector<ContactRecord> m_contacts;  ///< the contact stack, grown by 10
+    /// Stack index of each fixture pair's record (lower fixture address first).
+    std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>, size_t, FixturePairHash> m_contactIndex;
     ContactRecord m_current;
     bool m_hasCurrent = false;
     std::unique_ptr<b2World> m_world;
