@@ -132,35 +132,47 @@ TEST(Joints, IdsCountFromOneAndAreNotReused)
     EXPECT_FALSE(PhysicsJoint_Delete(p.w(), first));
 }
 
+// A ground and two wheels, each wheel on a revolute joint to the ground.
+struct GearRig {
+    Scene scene{0.1f, 30};
+    CInstanceBase* ground;
+    b2Body *g, *b1, *b2;
+    CPhysicsJoint *r1, *r2;
+    GearRig()
+    {
+        ground = scene.Add(0, 0, 300);
+        CInstanceBase* w1 = scene.Add(1, 100, 100);
+        CInstanceBase* w2 = scene.Add(1, 200, 100);
+        scene.world->BindFixture(scene.Box(5, 5, 0), ground, 0, 0);
+        scene.world->BindFixture(scene.Box(5, 5, 1), w1, 0, 0);
+        scene.world->BindFixture(scene.Box(5, 5, 1), w2, 0, 0);
+        g = Physics_ObjectOf(ground)->body;
+        b1 = Physics_ObjectOf(w1)->body;
+        b2 = Physics_ObjectOf(w2)->body;
+        r1 = PhysicsJoint_Find(PhysicsJoint_CreateRevolute(w(), g, b1, 100, 100, 0, 0, false, 0, 0, false, false));
+        r2 = PhysicsJoint_Find(PhysicsJoint_CreateRevolute(w(), g, b2, 200, 100, 0, 0, false, 0, 0, false, false));
+    }
+    CPhysicsWorld* w() { return scene.world; }
+};
+
 TEST(Joints, GearJointNeedsTwoRevoluteOrPrismaticJoints)
 {
-    Scene scene{0.1f, 30};
-    CInstanceBase* ground = scene.Add(0, 0, 300);
-    CInstanceBase* w1 = scene.Add(1, 100, 100);
-    CInstanceBase* w2 = scene.Add(1, 200, 100);
-    scene.world->BindFixture(scene.Box(5, 5, 0), ground, 0, 0);
-    scene.world->BindFixture(scene.Box(5, 5, 1), w1, 0, 0);
-    scene.world->BindFixture(scene.Box(5, 5, 1), w2, 0, 0);
-    b2Body* g = Physics_ObjectOf(ground)->body;
-    b2Body* b1 = Physics_ObjectOf(w1)->body;
-    b2Body* b2 = Physics_ObjectOf(w2)->body;
-    CPhysicsWorld* w = scene.world;
-    CPhysicsJoint* r1 = PhysicsJoint_Find(PhysicsJoint_CreateRevolute(w, g, b1, 100, 100, 0, 0, false, 0, 0, false, false));
-    CPhysicsJoint* r2 = PhysicsJoint_Find(PhysicsJoint_CreateRevolute(w, g, b2, 200, 100, 0, 0, false, 0, 0, false, false));
-    CPhysicsJoint* d = PhysicsJoint_Find(PhysicsJoint_CreateDistance(w, g, b2, {0, 300, 200, 100}, false));
+    GearRig rig;
+    CPhysicsWorld* w = rig.w();
+    CPhysicsJoint* d = PhysicsJoint_Find(PhysicsJoint_CreateDistance(w, rig.g, rig.b2, {0, 300, 200, 100}, false));
     // One kind wrong, both wrong, the same joint twice: refused before Box2D.
-    EXPECT_EQ(PhysicsJoint_CreateGear(w, b1, b2, r1, d, 1), -1);
-    EXPECT_EQ(PhysicsJoint_CreateGear(w, b1, b2, d, d, 1), -1);
-    EXPECT_EQ(PhysicsJoint_CreateGear(w, b1, b2, r1, r1, 1), -1);
-    int32_t gear = PhysicsJoint_CreateGear(w, b1, b2, r1, r2, 2);
+    EXPECT_EQ(PhysicsJoint_CreateGear(w, rig.b1, rig.b2, rig.r1, d, 1), -1);
+    EXPECT_EQ(PhysicsJoint_CreateGear(w, rig.b1, rig.b2, d, d, 1), -1);
+    EXPECT_EQ(PhysicsJoint_CreateGear(w, rig.b1, rig.b2, rig.r1, rig.r1, 1), -1);
+    int32_t gear = PhysicsJoint_CreateGear(w, rig.b1, rig.b2, rig.r1, rig.r2, 2);
     ASSERT_GT(gear, 0);
     // Deleting a joint the gear uses deletes the gear first.
-    EXPECT_TRUE(PhysicsJoint_Delete(w, r1->id));
+    EXPECT_TRUE(PhysicsJoint_Delete(w, rig.r1->id));
     EXPECT_EQ(PhysicsJoint_Find(gear), nullptr);
     EXPECT_EQ(w->World()->GetJointCount(), 2);
     // Destroying the ground's body removes every joint record on it.
-    int32_t r2id = r2->id, did = d->id;
-    Physics_DestroyInstanceBody(ground);
+    int32_t r2id = rig.r2->id, did = d->id;
+    Physics_DestroyInstanceBody(rig.ground);
     EXPECT_EQ(PhysicsJoint_Find(r2id), nullptr);
     EXPECT_EQ(PhysicsJoint_Find(did), nullptr);
     EXPECT_EQ(w->World()->GetJointCount(), 0);
@@ -170,26 +182,14 @@ TEST(Joints, GearJointNeedsTwoRevoluteOrPrismaticJoints)
 
 TEST(Joints, GearOutlivesNothingWhenTheGroundOfItsJointGoes)
 {
-    Scene scene{0.1f, 30};
-    CInstanceBase* ground = scene.Add(0, 0, 300);
-    CInstanceBase* w1 = scene.Add(1, 100, 100);
-    CInstanceBase* w2 = scene.Add(1, 200, 100);
-    scene.world->BindFixture(scene.Box(5, 5, 0), ground, 0, 0);
-    scene.world->BindFixture(scene.Box(5, 5, 1), w1, 0, 0);
-    scene.world->BindFixture(scene.Box(5, 5, 1), w2, 0, 0);
-    CPhysicsWorld* w = scene.world;
-    b2Body* g = Physics_ObjectOf(ground)->body;
-    CPhysicsJoint* r1 = PhysicsJoint_Find(
-        PhysicsJoint_CreateRevolute(w, g, Physics_ObjectOf(w1)->body, 100, 100, 0, 0, false, 0, 0, false, false));
-    CPhysicsJoint* r2 = PhysicsJoint_Find(
-        PhysicsJoint_CreateRevolute(w, g, Physics_ObjectOf(w2)->body, 200, 100, 0, 0, false, 0, 0, false, false));
-    int32_t gear = PhysicsJoint_CreateGear(w, Physics_ObjectOf(w1)->body, Physics_ObjectOf(w2)->body, r1, r2, 1);
+    GearRig rig;
+    int32_t gear = PhysicsJoint_CreateGear(rig.w(), rig.b1, rig.b2, rig.r1, rig.r2, 1);
     ASSERT_GT(gear, 0);
     // The gear is attached to the wheels, not to the ground: it still goes.
-    Physics_DestroyInstanceBody(ground);
+    Physics_DestroyInstanceBody(rig.ground);
     EXPECT_EQ(PhysicsJoint_Find(gear), nullptr);
-    EXPECT_EQ(w->World()->GetJointCount(), 0);
-    w->Update(30, false);
+    EXPECT_EQ(rig.w()->World()->GetJointCount(), 0);
+    rig.w()->Update(30, false);
 }
 
 }  // namespace

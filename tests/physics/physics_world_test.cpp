@@ -93,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Schedule{"speed30_room30", 30, 30, {1.0f / 30.0f}}),
     [](const ::testing::TestParamInfo<Schedule>& info) { return std::string(info.param.name); });
 
+// One falling box bound in a fresh world; the world keeps update speed 30
+// unless given.
+struct OneBox {
+    Scene scene;
+    CInstanceBase* instance;
+    explicit OneBox(int32_t updateSpeed = 30) : scene(0.1f, updateSpeed)
+    {
+        instance = scene.Add(0, 50, 50);
+        EXPECT_EQ(scene.world->BindFixture(scene.Box(4, 4, 1), instance, 0, 0), 0);
+    }
+    b2Body* Body() { return Physics_ObjectOf(instance)->body; }
+};
+
 TEST(PhysicsWorld, OffsetBodyTurnedAQuarterPutsItsInstanceBelowTheOrigin)
 {
     Scene scene(0.1f, 30);
@@ -110,37 +123,33 @@ TEST(PhysicsWorld, OffsetBodyTurnedAQuarterPutsItsInstanceBelowTheOrigin)
 
 TEST(PhysicsWorld, UpdateSpeedZeroStepsNothingButStillWritesBack)
 {
-    Scene scene(0.1f, 0);
-    CInstanceBase* instance = scene.Add(0, 50, 50);
-    ASSERT_EQ(scene.world->BindFixture(scene.Box(4, 4, 1), instance, 0, 0), 0);
-    instance->x = 0;  // the write-back puts it back on its body
-    scene.world->Update(30, false);
-    EXPECT_FLOAT_EQ(instance->x, 50.0f);
-    EXPECT_FLOAT_EQ(instance->y, 50.0f);
+    OneBox box(0);
+    box.instance->x = 0;  // the write-back puts it back on its body
+    box.scene.world->Update(30, false);
+    EXPECT_FLOAT_EQ(box.instance->x, 50.0f);
+    EXPECT_FLOAT_EQ(box.instance->y, 50.0f);
 }
 
 TEST(PhysicsWorld, PausedWorldNeitherStepsNorWritesBackAndRateZeroSkipsAll)
 {
-    Scene scene(0.1f, 30);
-    CInstanceBase* instance = scene.Add(0, 50, 50);
-    ASSERT_EQ(scene.world->BindFixture(scene.Box(4, 4, 1), instance, 0, 0), 0);
-    scene.world->paused = true;
-    scene.world->Update(30, false);
-    EXPECT_FLOAT_EQ(Physics_ObjectOf(instance)->body->GetPosition().y, 5.0f);
-    scene.world->paused = false;
-    scene.world->Update(0, false);
-    EXPECT_FLOAT_EQ(Physics_ObjectOf(instance)->body->GetPosition().y, 5.0f);
-    scene.world->Update(30, false);
-    EXPECT_GT(Physics_ObjectOf(instance)->body->GetPosition().y, 5.0f);
-    EXPECT_FLOAT_EQ(Physics_ObjectOf(instance)->previousY, 5.0f);
+    OneBox box;
+    CPhysicsWorld* world = box.scene.world;
+    world->paused = true;
+    world->Update(30, false);
+    EXPECT_FLOAT_EQ(box.Body()->GetPosition().y, 5.0f);
+    world->paused = false;
+    world->Update(0, false);
+    EXPECT_FLOAT_EQ(box.Body()->GetPosition().y, 5.0f);
+    world->Update(30, false);
+    EXPECT_GT(box.Body()->GetPosition().y, 5.0f);
+    EXPECT_FLOAT_EQ(Physics_ObjectOf(box.instance)->previousY, 5.0f);
 }
 
 TEST(PhysicsWorld, GravityWakesSleepingDynamicBodiesAndCopiesKeepOnlySettings)
 {
-    Scene scene(0.1f, 30);
-    CInstanceBase* instance = scene.Add(0, 50, 50);
-    ASSERT_EQ(scene.world->BindFixture(scene.Box(4, 4, 1), instance, 0, 0), 0);
-    b2Body* body = Physics_ObjectOf(instance)->body;
+    OneBox box;
+    Scene& scene = box.scene;
+    b2Body* body = box.Body();
     body->SetAwake(false);
     scene.world->SetGravity(0, 0);
     EXPECT_FALSE(body->IsAwake());
@@ -157,12 +166,10 @@ TEST(PhysicsWorld, GravityWakesSleepingDynamicBodiesAndCopiesKeepOnlySettings)
 
 TEST(PhysicsWorld, DeletingTheWorldClearsItsInstancesBodies)
 {
-    Scene scene(0.1f, 30);
-    CInstanceBase* instance = scene.Add(0, 50, 50);
-    ASSERT_EQ(scene.world->BindFixture(scene.Box(4, 4, 1), instance, 0, 0), 0);
-    delete scene.world;
-    scene.world = nullptr;
-    EXPECT_EQ(instance->physicsObject, nullptr);
+    OneBox box;
+    delete box.scene.world;
+    box.scene.world = nullptr;
+    EXPECT_EQ(box.instance->physicsObject, nullptr);
 }
 
 }  // namespace

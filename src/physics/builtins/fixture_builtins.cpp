@@ -19,22 +19,24 @@ CPhysicsFixture* Fixture(const RValue* args)
     return fixture;
 }
 
-// Shape setters in pixels need the world's scale.
-bool FixtureAndWorld(const RValue* args, CPhysicsFixture** fixture, CPhysicsWorld** world)
-{
-    *fixture = Fixture(args);
-    if (*fixture == nullptr)
-        return false;
-    *world = PhysicsFn_World();
-    return *world != nullptr;
-}
-
 template <int N, typename F>
 void WithFixture(int argc, RValue* args, F apply)
 {
     BuiltinArgs<N> a(argc, args);
     if (CPhysicsFixture* fixture = Fixture(a.get()))
         apply(fixture, a.get());
+}
+
+// Setters in pixels: the fixture check, then the world check for its scale.
+template <int N, typename F>
+void WithScaledFixture(int argc, RValue* args, F apply)
+{
+    BuiltinArgs<N> a(argc, args);
+    CPhysicsFixture* fixture = Fixture(a.get());
+    if (fixture == nullptr)
+        return;
+    if (CPhysicsWorld* world = PhysicsFn_World())
+        apply(fixture, a.get(), world->scale);
 }
 
 void Bind(RValue* result, CInstance* self, const RValue* args, float offsetX, float offsetY)
@@ -107,32 +109,24 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetAngularDamping)
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetCircleShape)
 {
-    BuiltinArgs<2> a(argc, args);
-    CPhysicsFixture* fixture;
-    CPhysicsWorld* world;
-    if (FixtureAndWorld(a.get(), &fixture, &world))
-        fixture->SetCircleShape(PhysicsFn_Float(a.get(), 1) * world->scale);
+    WithScaledFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetCircleShape(PhysicsFn_Float(a, 1) * s);
+    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetBoxShape)
 {
-    BuiltinArgs<3> a(argc, args);
-    CPhysicsFixture* fixture;
-    CPhysicsWorld* world;
-    if (FixtureAndWorld(a.get(), &fixture, &world))
-        fixture->SetBoxShape(PhysicsFn_Float(a.get(), 1) * world->scale, PhysicsFn_Float(a.get(), 2) * world->scale);
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetBoxShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s);
+    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape)
 {
-    BuiltinArgs<5> a(argc, args);
-    CPhysicsFixture* fixture;
-    CPhysicsWorld* world;
-    if (!FixtureAndWorld(a.get(), &fixture, &world))
-        return;
-    float s = world->scale;
-    fixture->SetEdgeShape(PhysicsFn_Float(a.get(), 1) * s, PhysicsFn_Float(a.get(), 2) * s,
-                          PhysicsFn_Float(a.get(), 3) * s, PhysicsFn_Float(a.get(), 4) * s);
+    WithScaledFixture<5>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetEdgeShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s, PhysicsFn_Float(a, 3) * s,
+                        PhysicsFn_Float(a, 4) * s);
+    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureSetPolygonShape)
@@ -147,13 +141,10 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetChainShape)
 
 PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
 {
-    BuiltinArgs<3> a(argc, args);
-    CPhysicsFixture* fixture;
-    CPhysicsWorld* world;
-    if (!FixtureAndWorld(a.get(), &fixture, &world))
-        return;
-    if (!fixture->AddPoint(PhysicsFn_Float(a.get(), 1) * world->scale, PhysicsFn_Float(a.get(), 2) * world->scale))
-        PhysicsFn_Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        if (!f->AddPoint(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s))
+            PhysicsFn_Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
+    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsFixtureBind)

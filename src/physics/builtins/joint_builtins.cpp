@@ -1,5 +1,6 @@
 // Built-ins that create, steer and delete joints.
 #include <cstdio>
+#include <string>
 
 #include "physics/builtins/physics_builtins.h"
 #include "physics/joints.h"
@@ -60,153 +61,106 @@ CPhysicsJoint* Joint(const RValue* args)
     return joint;
 }
 
+// Reads a creator's N arguments, runs the checks, and makes the joint with
+// `make` (world, body A, body B, arguments); the result is its id or -1.
+template <int N, typename Make>
+void CreateJoint(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args, const char* creator, Make make)
+{
+    BuiltinArgs<N> a(argc, args);
+    result->val = -1;
+    CPhysicsWorld* w;
+    b2Body *ba, *bb;
+    std::string noBody = std::string(creator) + ": An instance does not have an associated physics representation";
+    if (JointBodies(a.get(), self, other, noBody.c_str(), &w, &ba, &bb))
+        result->val = make(w, ba, bb, a.get());
+}
+
+float F(const RValue* v, int i) { return PhysicsFn_Float(v, i); }
+bool B(const RValue* v, int i) { return PhysicsFn_RoundedFlag(v, i); }
+
 }  // namespace
 
 PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate)
 {
-    BuiltinArgs<7> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_distance_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    JointAnchors p{PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5)};
-    result->val = PhysicsJoint_CreateDistance(w, ba, bb, p, PhysicsFn_RoundedFlag(v, 6));
+    CreateJoint<7>(result, self, other, argc, args, "physics_joint_distance_create",
+                   [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                       return PhysicsJoint_CreateDistance(w, a, b, {F(v, 2), F(v, 3), F(v, 4), F(v, 5)}, B(v, 6));
+                   });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointRopeCreate)
 {
-    BuiltinArgs<8> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_rope_distance_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    JointAnchors p{PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5)};
-    result->val = PhysicsJoint_CreateRope(w, ba, bb, p, PhysicsFn_Float(v, 6), PhysicsFn_RoundedFlag(v, 7));
+    // Its missing-body message names it "physics_rope_distance_create".
+    CreateJoint<8>(result, self, other, argc, args, "physics_rope_distance_create",
+                   [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                       return PhysicsJoint_CreateRope(w, a, b, {F(v, 2), F(v, 3), F(v, 4), F(v, 5)}, F(v, 6), B(v, 7));
+                   });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate)
 {
-    BuiltinArgs<11> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_revolute_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    result->val = PhysicsJoint_CreateRevolute(w, ba, bb, PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3),
-                                              PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5), PhysicsFn_RoundedFlag(v, 6),
-                                              PhysicsFn_Float(v, 7), PhysicsFn_Float(v, 8), PhysicsFn_RoundedFlag(v, 9),
-                                              PhysicsFn_RoundedFlag(v, 10));
+    CreateJoint<11>(result, self, other, argc, args, "physics_joint_revolute_create",
+                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                        return PhysicsJoint_CreateRevolute(w, a, b, F(v, 2), F(v, 3), F(v, 4), F(v, 5), B(v, 6), F(v, 7),
+                                                           F(v, 8), B(v, 9), B(v, 10));
+                    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate)
 {
-    BuiltinArgs<13> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_prismatic_create: An instance does not have an associated physics representation",
-                     &w, &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    result->val = PhysicsJoint_CreatePrismatic(
-        w, ba, bb, PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5),
-        PhysicsFn_Float(v, 6), PhysicsFn_Float(v, 7), PhysicsFn_RoundedFlag(v, 8), PhysicsFn_Float(v, 9),
-        PhysicsFn_Float(v, 10), PhysicsFn_RoundedFlag(v, 11), PhysicsFn_RoundedFlag(v, 12));
+    CreateJoint<13>(result, self, other, argc, args, "physics_joint_prismatic_create",
+                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                        return PhysicsJoint_CreatePrismatic(w, a, b, F(v, 2), F(v, 3), F(v, 4), F(v, 5), F(v, 6), F(v, 7),
+                                                            B(v, 8), F(v, 9), F(v, 10), B(v, 11), B(v, 12));
+                    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate)
 {
-    BuiltinArgs<12> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_pulley_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    JointAnchors ground{PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5)};
-    JointAnchors local{PhysicsFn_Float(v, 6), PhysicsFn_Float(v, 7), PhysicsFn_Float(v, 8), PhysicsFn_Float(v, 9)};
-    result->val = PhysicsJoint_CreatePulley(w, ba, bb, ground, local, PhysicsFn_Float(v, 10), PhysicsFn_RoundedFlag(v, 11));
+    CreateJoint<12>(result, self, other, argc, args, "physics_joint_pulley_create",
+                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                        return PhysicsJoint_CreatePulley(w, a, b, {F(v, 2), F(v, 3), F(v, 4), F(v, 5)},
+                                                         {F(v, 6), F(v, 7), F(v, 8), F(v, 9)}, F(v, 10), B(v, 11));
+                    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointWheelCreate)
 {
-    BuiltinArgs<12> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_wheel_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    result->val = PhysicsJoint_CreateWheel(w, ba, bb, PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4),
-                                           PhysicsFn_Float(v, 5), PhysicsFn_RoundedFlag(v, 6), PhysicsFn_Float(v, 7),
-                                           PhysicsFn_Float(v, 8), PhysicsFn_Float(v, 9), PhysicsFn_Float(v, 10),
-                                           PhysicsFn_RoundedFlag(v, 11));
+    CreateJoint<12>(result, self, other, argc, args, "physics_joint_wheel_create",
+                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                        return PhysicsJoint_CreateWheel(w, a, b, F(v, 2), F(v, 3), F(v, 4), F(v, 5), B(v, 6), F(v, 7),
+                                                        F(v, 8), F(v, 9), F(v, 10), B(v, 11));
+                    });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointGearCreate)
 {
-    BuiltinArgs<5> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_gear_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    CPhysicsJoint* j1 = PhysicsJoint_Find(PhysicsFn_Round(v, 2));
-    CPhysicsJoint* j2 = PhysicsJoint_Find(PhysicsFn_Round(v, 3));
-    if (j1 == nullptr || j2 == nullptr) {
-        PhysicsFn_Report(NO_JOINT);
-        return;
-    }
-    result->val = PhysicsJoint_CreateGear(w, ba, bb, j1, j2, PhysicsFn_Float(v, 4));
+    CreateJoint<5>(result, self, other, argc, args, "physics_joint_gear_create",
+                   [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                       CPhysicsJoint* j1 = PhysicsJoint_Find(PhysicsFn_Round(v, 2));
+                       CPhysicsJoint* j2 = PhysicsJoint_Find(PhysicsFn_Round(v, 3));
+                       if (j1 == nullptr || j2 == nullptr) {
+                           PhysicsFn_Report(NO_JOINT);
+                           return -1;
+                       }
+                       return PhysicsJoint_CreateGear(w, a, b, j1, j2, F(v, 4));
+                   });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointWeldCreate)
 {
-    BuiltinArgs<8> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_weld_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    result->val = PhysicsJoint_CreateWeld(w, ba, bb, PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3), PhysicsFn_Float(v, 4),
-                                          PhysicsFn_Float(v, 5), PhysicsFn_Float(v, 6), PhysicsFn_RoundedFlag(v, 7));
+    CreateJoint<8>(result, self, other, argc, args, "physics_joint_weld_create",
+                   [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                       return PhysicsJoint_CreateWeld(w, a, b, F(v, 2), F(v, 3), F(v, 4), F(v, 5), F(v, 6), B(v, 7));
+                   });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate)
 {
-    BuiltinArgs<7> a(argc, args);
-    result->val = -1;
-    CPhysicsWorld* w;
-    b2Body *ba, *bb;
-    if (!JointBodies(a.get(), self, other,
-                     "physics_joint_friction_create: An instance does not have an associated physics representation", &w,
-                     &ba, &bb))
-        return;
-    const RValue* v = a.get();
-    result->val = PhysicsJoint_CreateFriction(w, ba, bb, PhysicsFn_Float(v, 2), PhysicsFn_Float(v, 3),
-                                              PhysicsFn_Float(v, 4), PhysicsFn_Float(v, 5), PhysicsFn_RoundedFlag(v, 6));
+    CreateJoint<7>(result, self, other, argc, args, "physics_joint_friction_create",
+                   [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
+                       return PhysicsJoint_CreateFriction(w, a, b, F(v, 2), F(v, 3), F(v, 4), F(v, 5), B(v, 6));
+                   });
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointEnableMotor)

@@ -24,25 +24,28 @@ CPhysicsWorld* World(const char* prefix)
     return world;
 }
 
-// Reads N arguments (reporting missing ones), checks the world and answers
-// `none` without one, `empty` with one.
+// Reads N arguments (reporting missing or mistyped ones), then checks the world.
 template <int N>
-void Answer(const char* prefix, int argc, RValue* args, RValue* result, double none, double empty)
+CPhysicsWorld* ArgsAndWorld(const char* prefix, int argc, RValue* args)
 {
     BuiltinArgs<N> a(argc, args);
     for (int i = 0; i < N; ++i)
         QVGetReal(a.get(), i);
-    result->val = World(prefix) != nullptr ? empty : none;
+    return World(prefix);
+}
+
+// Answers `none` without a world and `empty` in one (it holds no particles).
+template <int N>
+void Answer(const char* prefix, int argc, RValue* args, RValue* result, double none, double empty)
+{
+    result->val = ArgsAndWorld<N>(prefix, argc, args) != nullptr ? empty : none;
 }
 
 // Built-ins without a result: the value stays the real 0.
 template <int N>
 void Check(const char* prefix, int argc, RValue* args)
 {
-    BuiltinArgs<N> a(argc, args);
-    for (int i = 0; i < N; ++i)
-        QVGetReal(a.get(), i);
-    World(prefix);
+    ArgsAndWorld<N>(prefix, argc, args);
 }
 
 }  // namespace
@@ -94,9 +97,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
         PhysicsFn_Report("physics_particle_get_data_particle: expects 3 arguments (index, buffer, flags)");
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        QVGetReal(args, i);
-    World("physics_particle_get_data_particle");
+    ArgsAndWorld<3>("physics_particle_get_data_particle", argc, args);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
@@ -117,7 +118,7 @@ void Setting(const char* prefix, RValue* result, Read read)
         result->val = read(*world);
 }
 
-template <int N, typename Write>
+template <typename Write>
 void Store(const char* prefix, int argc, RValue* args, Write write)
 {
     BuiltinArgs<1> a(argc, args);
@@ -151,26 +152,26 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetGravityScale)
 }
 PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount)
 {
-    Store<1>("physics_particle_set_max_count", argc, args,
+    Store("physics_particle_set_max_count", argc, args,
              [](CPhysicsWorld& w, double v) { w.particles.maxCount = BuiltinVar_RoundInt(v); });
 }
 PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
 {
-    Store<1>("physics_particle_set_radius", argc, args,
+    Store("physics_particle_set_radius", argc, args,
              [](CPhysicsWorld& w, double v) { w.particles.radius = static_cast<float>(v) * w.scale; });
 }
 PHYSICS_BUILTIN(F_PhysicsParticleSetDensity)
 {
-    Store<1>("physics_particle_set_density", argc, args,
+    Store("physics_particle_set_density", argc, args,
              [](CPhysicsWorld& w, double v) { w.particles.density = static_cast<float>(v); });
 }
 PHYSICS_BUILTIN(F_PhysicsParticleSetDamping)
 {
-    Store<1>("physics_particle_set_damping", argc, args,
+    Store("physics_particle_set_damping", argc, args,
              [](CPhysicsWorld& w, double v) { w.particles.damping = static_cast<float>(v); });
 }
 PHYSICS_BUILTIN(F_PhysicsParticleSetGravityScale)
 {
-    Store<1>("physics_particle_set_gravity_scale", argc, args,
+    Store("physics_particle_set_gravity_scale", argc, args,
              [](CPhysicsWorld& w, double v) { w.particles.gravityScale = static_cast<float>(v); });
 }
