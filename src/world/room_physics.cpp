@@ -1,12 +1,14 @@
 #include "world/room_physics.h"
 
 #include "graphics/draw_state.h"
+#include "physics/object_body.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/object.h"
 #include "world/object_event_lists.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -42,6 +44,33 @@ void DestroyBody(CInstance* instance) { Physics_DestroyInstanceBody(Instance_Bas
 
 void SetColour(int32_t colour) { GR_SetColour(colour); }
 
+// The body an object's physics settings ask for, in the current room's world:
+// only for objects with physics on and an existing sprite.
+void CreateBody(CInstance* instance)
+{
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    CObject* object = instance->i_object;
+    if (world == nullptr || object == nullptr || !object->physicsEnabled)
+        return;
+    if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(instance->spriteIndex))
+        return;
+    PhysicsBodySettings settings;
+    settings.shape = object->physicsShape;
+    for (const PhysicsPoint& p : object->physicsPoints)
+        settings.points.emplace_back(p.x, p.y);
+    settings.density = object->physicsDensity;
+    settings.restitution = object->physicsRestitution;
+    settings.friction = object->physicsFriction;
+    settings.group = object->physicsGroup;
+    settings.sensor = object->physicsSensor;
+    settings.linearDamping = object->physicsLinearDamping;
+    settings.angularDamping = object->physicsAngularDamping;
+    settings.awake = object->physicsAwake;
+    settings.kinematic = object->physicsKinematic;
+    settings.objectName = object->name.c_str();
+    Physics_CreateObjectBody(world, Instance_Base(instance), settings);
+}
+
 }  // namespace
 
 void World_InstallPhysicsHooks()
@@ -58,6 +87,7 @@ void World_InstallPhysicsHooks()
     hooks.setColour = SetColour;
     g_PhysicsHooks = hooks;
     g_InstanceHooks.destroyPhysicsBody = DestroyBody;
+    g_InstanceHooks.createPhysicsBody = CreateBody;
 }
 
 void Room_CreatePhysicsWorld(CRoom* room)
