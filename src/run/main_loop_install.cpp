@@ -5,6 +5,7 @@
 #include "run/base/async_queue.h"
 #include "run/base/game_header.h"
 #include "core/clock.h"
+#include "physics/physics_hooks.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
 #include "run/startup.h"
@@ -27,9 +28,20 @@ bool StepStartFirstRoom()
     return true;
 }
 
+// Steps per second of the game: the game timing's rate for packages paced by
+// the game speed, else the room speed.
+int32_t GameStepRate()
+{
+    if (Run_UsesGameSpeed())
+        return static_cast<int32_t>(Run_GameTiming().GetFps());
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
 void InstallHooks()
 {
     g_RunTickHook = Tick;
+    g_PhysicsHooks.framesPerSecond = GameStepRate;
 }
 
 bool StepEndGame()

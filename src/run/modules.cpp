@@ -5,6 +5,7 @@
 #include "input/input_wiring.h"
 #include "net/net_module.h"
 #include "net/network_module.h"
+#include "physics/physics_module.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
 #include "run/main_loop_install.h"
@@ -21,7 +22,7 @@ namespace {
 const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
-    &g_NetworkModule,
+    &g_NetworkModule, &g_PhysicsModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/rvalue.h"
+#include "physics/physics_hooks.h"
 #include "run/base/async_queue.h"
 #include "run/base/frame_phases.h"
 #include "script/code.h"
@@ -17,6 +18,7 @@
 #include "world/object.h"
 #include "world/object_event_lists.h"
 #include "world/room.h"
+#include "world/room_physics.h"
 #include "world/room_state.h"
 #include "world/timeline.h"
 
@@ -89,9 +91,32 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     }
 }
 
-bool HandleMotion(bool)
+// Steps per second of the running game; the main loop installs the game
+// timing's rate, else the room speed.
+int32_t PhysicsFrameRate(const CRoom* room)
 {
-    HandleMotionPhase(Run_GetCurrentRoom());
+    if (g_PhysicsHooks.framesPerSecond != nullptr)
+        return g_PhysicsHooks.framesPerSecond();
+    return room->speed;
+}
+
+// A path step with its end-of-path event, for instances of a physics room.
+void FollowPath(CInstanceBase* base)
+{
+    auto* instance = static_cast<CInstance*>(base);
+    if (instance->AdvancePath())
+        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_END_OF_PATH);
+}
+
+bool HandleMotion(bool followPaths)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return false;
+    // A room with a physics world moves its instances by stepping the world.
+    if (Room_StepPhysics(room, PhysicsFrameRate(room), followPaths))
+        return true;
+    HandleMotionPhase(room);
     return false;
 }
 
@@ -169,4 +194,5 @@ void World_InstallFramePhases()
     p.handleMouse = HandleMouse;
     p.handleJoystick = HandleJoystick;
     g_AsyncDispatchHook = AsyncDispatch;
+    g_PhysicsHooks.followPath = FollowPath;
 }

@@ -6,6 +6,7 @@
 
 #include "core/byte_view.h"
 #include "script/code.h"
+#include "world/room_physics.h"
 #include "world/room_table.h"
 
 namespace {
@@ -91,6 +92,7 @@ void CRoom::Clear()
     physicsEnabled = false;
     if (active.count != 0 || deactivated.count != 0)
         Room_DeleteAllInstances(this);
+    Room_DeletePhysicsWorld(this);
     active = ActiveInstanceList();
     deactivated = ActiveInstanceList();
     firstVisit.clear();
@@ -234,6 +236,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     gravityX = source->gravityX;
     gravityY = source->gravityY;
     pixelsToMetres = source->pixelsToMetres;
+    Room_CreatePhysicsWorld(this);
     roomFormat = source->roomFormat;
     for (int i = 0; i < 8; ++i) {
         backgrounds[i] = source->backgrounds[i];

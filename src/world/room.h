@@ -12,6 +12,7 @@
 
 class CInstance;
 class CCode;
+class CPhysicsWorld;
 class IBuffer;
 
 struct RoomBackground {
@@ -138,6 +139,7 @@ public:
     bool physicsEnabled = false;
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
+    CPhysicsWorld* physicsWorld = nullptr;  ///< owned; null when the room has none
     int16_t roomFormat = 0;
     ActiveInstanceList active;       ///< ascending depth from the head
     ActiveInstanceList deactivated;  ///< appended at the tail

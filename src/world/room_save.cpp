@@ -76,7 +76,7 @@ bool ReadInstances(SaveRecordReader& r, CheckedBuffer* buffer, bool registerFlag
 
 void CRoom::Save(IBuffer* buffer)
 {
-    if (physicsEnabled)
+    if (physicsEnabled || physicsWorld != nullptr)
         Error_Show("ERROR: game_save unavailable for rooms using physics", true);
     SaveRecordWriter w(buffer);
     w.Text(caption);

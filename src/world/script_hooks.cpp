@@ -7,6 +7,7 @@
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room.h"
+#include "world/room_physics.h"
 #include "world/room_state.h"
 #include "world/world_setup.h"
 
@@ -59,4 +60,5 @@ void World_InstallScriptHooks()
     world.forEachObjectInstance = ForEachObjectInstance;
     world.forEachPendingObjectChange = ForEachPendingObjectChange;
     Variable_SetWorldHooks(world);
+    World_InstallPhysicsHooks();
 }

@@ -112,7 +112,8 @@ struct TextCase {
 // Runs every reference in one Python process; one image per case.
 std::vector<std::vector<uint32_t>> References(const std::string& prelude, const std::vector<TextCase>& cases)
 {
-    std::string path = ::testing::TempDir() + "kinet_text_cases.py";
+    // One file per process: ctest runs the cases of this file side by side.
+    std::string path = ::testing::TempDir() + "kinet_text_cases_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream f(path);
         f << "import sys\nsys.path.insert(0, '" KINET_SOURCE_DIR "/tests/resources')\nfrom text_reference import *\n"
@@ -129,7 +130,9 @@ std::vector<std::vector<uint32_t>> References(const std::string& prelude, const 
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
         text.append(buffer, n);
-    if (pclose(pipe) != 0) {
+    int status = pclose(pipe);
+    std::remove(path.c_str());
+    if (status != 0) {
         ADD_FAILURE() << text.substr(0, 3000);
         return images;
     }

@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/stream_python_oracle.h"
 #include "core/value_test_buffer.h"
+#include "physics/physics_world.h"
 #include "script/variable_names.h"
 #include "world/room.h"
 #include "world/room_table.h"
@@ -340,6 +341,19 @@ TEST_F(RoomSaveTest, PhysicsRoomReportsAFatalErrorAndStillWritesTheRecord)
     EXPECT_EQ(FatalErrors()[0], "ERROR!!! :: ERROR: game_save unavailable for rooms using physics\n");
     EXPECT_TRUE(g_ErrorState.stop);
     EXPECT_EQ(buffer.bytes, expected.bytes);
+}
+
+// A world made at run time (physics_world_create) counts as much as the
+// room's own physics flag.
+TEST_F(RoomSaveTest, RoomWithAWorldMadeAtRunTimeReportsTheSameError)
+{
+    CRoom room;
+    FillSettings(&room);
+    room.physicsWorld = new CPhysicsWorld(0.1f, 30);
+    SaveBuffer buffer;
+    room.Save(&buffer);
+    ASSERT_EQ(FatalErrors().size(), 1u);
+    EXPECT_EQ(FatalErrors()[0], "ERROR!!! :: ERROR: game_save unavailable for rooms using physics\n");
 }
 
 TEST_F(RoomSaveTest, EveryTruncatedRecordIsRefusedAndLeavesTheRoomAlone)

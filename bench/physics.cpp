@@ -1,0 +1,105 @@
+// 1,000 boxes settling on a ground: one frame of a room's physics world
+// (sub-steps, write-back to the instances, collision events) against the
+// same scene stepped by a plain Box2D program. Both run the same 300 frames
+// from the same start, so their times compare directly; the difference is
+// the cost of the write-back, the contact records and the event dispatch.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "physics/fixture.h"
+#include "physics/physics_hooks.h"
+#include "physics/physics_object.h"
+#include "physics/physics_world.h"
+#include "script/object_base.h"
+
+namespace {
+
+constexpr int kBoxes = 1000;
+constexpr int kFrames = 300;
+constexpr float kScale = 0.05f;
+
+float BoxX(int i) { return 40.0f + (i % 40) * 24.0f; }
+float BoxY(int i) { return 700.0f - (i / 40) * 24.0f; }
+
+void BM_PlainBox2D(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<b2World>(b2Vec2(0.0f, 10.0f));
+        b2BodyDef groundDef;
+        groundDef.position.Set(500 * kScale, 740 * kScale);
+        b2PolygonShape groundBox;
+        groundBox.SetAsBox(600 * kScale, 10 * kScale);
+        world->CreateBody(&groundDef)->CreateFixture(&groundBox, 0.0f);
+        b2PolygonShape box;
+        box.SetAsBox(10 * kScale, 10 * kScale);
+        for (int i = 0; i < kBoxes; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(BoxX(i) * kScale, BoxY(i) * kScale);
+            b2FixtureDef fd;
+            fd.shape = &box;
+            fd.density = 1.0f;
+            fd.friction = 0.2f;
+            world->CreateBody(&def)->CreateFixture(&fd);
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            world->Step(1.0f / 60.0f, 10, 10);
+            world->ClearForces();
+        }
+        benchmark::DoNotOptimize(world->GetBodyList()->GetPosition());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_PlainBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int s_events = 0;
+
+void BM_KinetWorld(benchmark::State& state)
+{
+    PhysicsHooks hooks;
+    hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { out->emplace_back(0, 0); };
+    hooks.collisionEvent = [](CInstanceBase*, CInstanceBase*) { ++s_events; };
+    g_PhysicsHooks = hooks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<CPhysicsWorld>(kScale, 60);
+        std::vector<std::unique_ptr<CInstanceBase>> instances;
+        auto add = [&](float x, float y) {
+            instances.push_back(std::make_unique<CInstanceBase>());
+            instances.back()->x = x;
+            instances.back()->y = y;
+            instances.back()->objectIndex = 0;
+            return instances.back().get();
+        };
+        CPhysicsFixture* ground = PhysicsFixture_Create();
+        ground->SetBoxShape(600 * kScale, 10 * kScale);
+        world->BindFixture(ground, add(500, 740), 0, 0);
+        CPhysicsFixture* box = PhysicsFixture_Create();
+        box->SetBoxShape(10 * kScale, 10 * kScale);
+        box->def.density = 1.0f;
+        for (int i = 0; i < kBoxes; ++i)
+            world->BindFixture(box, add(BoxX(i), BoxY(i)), 0, 0);
+        PhysicsFixture_Delete(ground->id);
+        PhysicsFixture_Delete(box->id);
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f)
+            world->Update(60, false);
+        benchmark::DoNotOptimize(instances.back()->y);
+        state.PauseTiming();
+        world.reset();
+        instances.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    state.counters["events"] = static_cast<double>(s_events) / static_cast<double>(state.iterations());
+    g_PhysicsHooks = PhysicsHooks();
+}
+BENCHMARK(BM_KinetWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,166 @@
+// Built-ins that describe fixtures and bind them to instances.
+#include <vector>
+
+#include "physics/builtins/physics_builtins.h"
+#include "physics/fixture.h"
+#include "physics/physics_hooks.h"
+#include "physics/physics_world.h"
+#include "script/object_base.h"
+
+namespace {
+
+constexpr const char* NO_FIXTURE = "The physics fixture does not exist";
+
+CPhysicsFixture* Fixture(const RValue* args)
+{
+    CPhysicsFixture* fixture = PhysicsFixture_Find(PhysicsFn_Round(args, 0));
+    if (fixture == nullptr)
+        PhysicsFn_Report(NO_FIXTURE);
+    return fixture;
+}
+
+template <int N, typename F>
+void WithFixture(int argc, RValue* args, F apply)
+{
+    BuiltinArgs<N> a(argc, args);
+    if (CPhysicsFixture* fixture = Fixture(a.get()))
+        apply(fixture, a.get());
+}
+
+// Setters in pixels: the fixture check, then the world check for its scale.
+template <int N, typename F>
+void WithScaledFixture(int argc, RValue* args, F apply)
+{
+    BuiltinArgs<N> a(argc, args);
+    CPhysicsFixture* fixture = Fixture(a.get());
+    if (fixture == nullptr)
+        return;
+    if (CPhysicsWorld* world = PhysicsFn_World())
+        apply(fixture, a.get(), world->scale);
+}
+
+void Bind(RValue* result, CInstance* self, const RValue* args, float offsetX, float offsetY)
+{
+    result->val = -1;
+    CPhysicsFixture* fixture = Fixture(args);
+    if (fixture == nullptr)
+        return;
+    CPhysicsWorld* world = PhysicsFn_World("Cannot bind a fixture if no physics world exists for the current room");
+    if (world == nullptr)
+        return;
+    std::vector<CInstanceBase*> targets;
+    if (!PhysicsFn_Targets(PhysicsFn_Round(args, 1), self, "  is not valid.", &targets))
+        return;
+    for (CInstanceBase* instance : targets)
+        result->val = world->BindFixture(fixture, instance, offsetX, offsetY);
+}
+
+}  // namespace
+
+PHYSICS_BUILTIN(F_PhysicsFixtureCreate) { result->val = PhysicsFixture_Create()->id; }
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetKinematic)
+{
+    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->kinematic = true; });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetAwake)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->awake = PhysicsFn_Flag(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetDensity)
+{
+    // Box2D stops on a negative density.
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.density = b2Max(PhysicsFn_Float(a, 1), 0.0f); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetRestitution)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.restitution = PhysicsFn_Float(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetFriction)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.friction = PhysicsFn_Float(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetCollisionGroup)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) {
+        f->def.filter.groupIndex = static_cast<int16_t>(PhysicsFn_Round(a, 1));
+    });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetSensor)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.isSensor = PhysicsFn_Flag(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetLinearDamping)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->linearDamping = PhysicsFn_Float(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetAngularDamping)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->angularDamping = PhysicsFn_Float(a, 1); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetCircleShape)
+{
+    WithScaledFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetCircleShape(PhysicsFn_Float(a, 1) * s);
+    });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetBoxShape)
+{
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetBoxShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s);
+    });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape)
+{
+    WithScaledFixture<5>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        f->SetEdgeShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s, PhysicsFn_Float(a, 3) * s,
+                        PhysicsFn_Float(a, 4) * s);
+    });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetPolygonShape)
+{
+    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->SetPolygonShape(); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureSetChainShape)
+{
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->SetChainShape(PhysicsFn_Flag(a, 1)); });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
+{
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+        if (!f->AddPoint(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s))
+            PhysicsFn_Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
+    });
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureBind)
+{
+    BuiltinArgs<2> a(argc, args);
+    Bind(result, self, a.get(), 0.0f, 0.0f);
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureBindExt)
+{
+    BuiltinArgs<4> a(argc, args);
+    Bind(result, self, a.get(), PhysicsFn_Float(a.get(), 2), PhysicsFn_Float(a.get(), 3));
+}
+
+PHYSICS_BUILTIN(F_PhysicsFixtureDelete)
+{
+    BuiltinArgs<1> a(argc, args);
+    PhysicsFixture_Delete(PhysicsFn_Round(a.get(), 0));
+}

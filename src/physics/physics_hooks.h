@@ -1,0 +1,42 @@
+// What the physics subsystem needs of the layers above it: the current room's
+// world slot, the frame rate, collision and path events, collision upkeep,
+// the collision-pair list and the 2-D primitives of the renderer. The world
+// model fills these at start-up; null entries act as an empty game (no room,
+// no events, nothing drawn).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CInstanceBase;
+class CPhysicsWorld;
+
+struct PhysicsHooks {
+    /// The current room's world field; null when there is no current room.
+    CPhysicsWorld** (*currentWorldSlot)() = nullptr;
+    /// Steps per second of the running game (room speed or game speed).
+    int32_t (*framesPerSecond)() = nullptr;
+    /// Runs the collision event of self with other (sub-type: other's object).
+    void (*collisionEvent)(CInstanceBase* self, CInstanceBase* other) = nullptr;
+    /// Moves an instance along its path, with the end-of-path event.
+    void (*followPath)(CInstanceBase* instance) = nullptr;
+    /// The instance moved: box stale, collision tree upkeep.
+    void (*markMoved)(CInstanceBase* instance) = nullptr;
+    /// Object pairs that have a collision event between them, in list order.
+    void (*collisionPairs)(std::vector<std::pair<int32_t, int32_t>>* out) = nullptr;
+    /// Renderer primitives in room pixels, in the current drawing colour.
+    void (*drawLine)(float x1, float y1, float x2, float y2) = nullptr;
+    void (*drawTriangle)(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) = nullptr;
+    void (*drawEllipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
+    /// Makes a 0xBBGGRR colour the drawing colour, keeping the drawing alpha.
+    void (*setColour)(int32_t colour) = nullptr;
+};
+extern PhysicsHooks g_PhysicsHooks;
+
+/// The current room's world, or null (no room, or a room without a world).
+CPhysicsWorld* Physics_CurrentWorld();
+/// True when there is a current room.
+bool Physics_HasRoom();
+/// Frames per second of the running game; 30 when nobody says.
+int32_t Physics_FramesPerSecond();

@@ -1,0 +1,172 @@
+// The physics world of one room: a Box2D world stepped in fixed sub-steps
+// once per frame, with body positions written back to their instances and
+// the frame's contacts raised as collision events. Lengths cross from pixels
+// to metres through the world's scale (metres = pixels * scale).
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CInstanceBase;
+class CPhysicsFixture;
+class CPhysicsObject;
+class CKinetContactListener;
+class CKinetContactFilter;
+class CPhysicsDebugRender;
+
+/// pi as the single-precision value, used in double-precision conversions.
+constexpr double PHYSICS_PI = 3.1415927410125732;
+/// Collision categories of a world.
+constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
+/// Manifolds kept per fixture pair and update.
+constexpr int32_t CONTACT_MANIFOLDS_MAX = 8;
+
+/// All contacts of one fixture pair during one update.
+struct ContactRecord {
+    struct WorldManifold {
+        b2Vec2 normal;
+        b2Vec2 points[2];
+    };
+    int32_t manifoldCount = 0;
+    b2Fixture* fixtureA = nullptr;  ///< cleared when the fixture is destroyed
+    b2Fixture* fixtureB = nullptr;
+    b2Manifold manifolds[CONTACT_MANIFOLDS_MAX];
+    WorldManifold worldManifolds[CONTACT_MANIFOLDS_MAX];
+
+    /// Appends a manifold; a ninth is dropped with a warning.
+    void AddManifold(const b2Manifold& manifold, const b2WorldManifold& world);
+    int32_t PointCount() const;
+};
+
+/// The particle-system settings a world answers with. Box2D 2.4 has no
+/// particle system: a world holds no particles, and these keep what the
+/// setters stored.
+struct ParticleSettings {
+    int32_t maxCount = 0;
+    float radius = 1.0f;  ///< metres
+    float density = 1.0f;
+    float damping = 1.0f;
+    float gravityScale = 1.0f;
+};
+
+/// One of the 32 collision categories: the object owning it, its bit and
+/// the bits of its partners' categories.
+struct CollisionCategory {
+    int32_t objectIndex = -1;
+    uint32_t categoryBits = 0;
+    uint32_t maskBits = 0;
+};
+
+struct FixturePairHash {
+    size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& p) const
+    {
+        return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+    }
+};
+
+class CPhysicsWorld {
+public:
+    CPhysicsWorld(float scale, int32_t updateSpeed);
+    /// A world with another world's scale, update speed, iterations and
+    /// current gravity, and nothing else.
+    static CPhysicsWorld* CopyConstruct(const CPhysicsWorld& other);
+    ~CPhysicsWorld();
+    CPhysicsWorld(const CPhysicsWorld&) = delete;
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+    /// Metres per second squared, unscaled; a non-zero gravity wakes every
+    /// sleeping dynamic body.
+    void SetGravity(float x, float y);
+    /// The per-frame step: paths, previous positions, sub-steps, write-back,
+    /// collision events.
+    void Update(int32_t frameRate, bool followPaths);
+    void StorePreviousPositions();
+    /// Runs the sub-step schedule and clears the forces once.
+    void StepFrame(int32_t frameRate);
+    void WriteBackTransforms();
+    void FollowPaths();
+    /// (x cos a - y sin a, x sin a + y cos a); a zero offset unchanged.
+    static b2Vec2 RotateOffset(float angle, b2Vec2 offset);
+
+    // ---- Contacts (contacts.cpp) ----
+    void RecordContact(b2Contact* contact);
+    void DispatchCollisions();
+    /// Forgets every reference to a fixture about to be destroyed.
+    void ClearContactFixture(const b2Fixture* fixture);
+    const ContactRecord* GetCurrentContact(const CInstanceBase* instance) const;
+    int32_t GetCollisionPointCount(const CInstanceBase* instance) const;
+    bool GetCollisionPoint(const CInstanceBase* instance, int32_t n, float* x, float* y) const;
+    bool GetCollisionNormal(const CInstanceBase* instance, int32_t n, float* x, float* y) const;
+    int32_t ContactCount() const { return static_cast<int32_t>(m_contacts.size()); }
+    const ContactRecord* ContactAt(int32_t index) const;
+
+    // ---- Collision categories (categories.cpp) ----
+    int32_t CategoryForObject(int32_t objectIndex);
+    int32_t ResolveCategoryObject(int32_t objectIndex, int32_t partnerCount);
+    int32_t AssignCategory(int32_t objectIndex);
+    int32_t FindCategory(int32_t objectIndex) const;
+    void ApplyCategoryFilters();
+    const CollisionCategory& Category(int32_t i) const { return m_categories[i]; }
+
+    // ---- Bodies (bodies.cpp) ----
+    /// Binds a fixture definition to an instance; the bound-fixture id or -1.
+    int32_t BindFixture(CPhysicsFixture* fixture, CInstanceBase* instance, float offsetX, float offsetY);
+    /// Destroys the body with its fixtures and joints (records included).
+    void DestroyBody(CPhysicsObject* object);
+    /// Deletes the body of an instance and clears the instance's field.
+    void Remove(CInstanceBase* instance);
+    bool TestOverlap(CInstanceBase* a, CInstanceBase* b, float x, float y, float angle);
+
+    // ---- Joints (joints.cpp) ----
+    void DeleteJoint(int32_t id);
+    void DeleteAllJoints();
+    /// Deletes the joint records of every joint attached to a body.
+    void DeleteBodyJoints(b2Body* body);
+
+    // ---- Debug drawing (debug_draw.cpp) ----
+    void DrawDebug(int32_t flags);
+
+    b2World* World() { return m_world.get(); }
+    const b2World* World() const { return m_world.get(); }
+    float scale;
+    int32_t updateSpeed;
+    int32_t iterations = 10;
+    bool paused = false;
+    ParticleSettings particles;
+
+private:
+    CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
+    void Init();
+
+    std::vector<ContactRecord> m_contacts;  ///< the contact stack, grown by 10
+    /// Stack index of each fixture pair's record (lower fixture address first).
+    std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>, size_t, FixturePairHash> m_contactIndex;
+    ContactRecord m_current;
+    bool m_hasCurrent = false;
+    std::unique_ptr<b2World> m_world;
+    std::unique_ptr<CKinetContactListener> m_listener;
+    std::unique_ptr<CKinetContactFilter> m_filter;
+    std::unique_ptr<CPhysicsDebugRender> m_debug;
+    CollisionCategory m_categories[PHYSICS_CATEGORY_COUNT];
+};
+
+/// The instance a body carries, or null.
+inline CInstanceBase* Physics_BodyInstance(b2Body* body)
+{
+    return body != nullptr ? reinterpret_cast<CInstanceBase*>(body->GetUserData().pointer) : nullptr;
+}
+
+/// Our 32-bit category and mask of a fixture, kept in its user data (Box2D's
+/// own filter bits are 16-bit; its group index stays in the filter).
+inline uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask)
+{
+    return (static_cast<uintptr_t>(mask) << 32) | category;
+}
+inline uint32_t Physics_FilterCategory(uintptr_t packed) { return static_cast<uint32_t>(packed & 0xFFFFFFFFu); }
+inline uint32_t Physics_FilterMask(uintptr_t packed) { return static_cast<uint32_t>(packed >> 32); }

@@ -1,0 +1,113 @@
+#include "world/room_physics.h"
+
+#include "graphics/draw_state.h"
+#include "physics/object_body.h"
+#include "physics/physics_hooks.h"
+#include "physics/physics_object.h"
+#include "physics/physics_world.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
+#include "world/instance.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+CPhysicsWorld** CurrentWorldSlot()
+{
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? &room->physicsWorld : nullptr;
+}
+
+int32_t RoomSpeed()
+{
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
+void CollisionEvent(CInstanceBase* self, CInstanceBase* other)
+{
+    PerformInstanceEvent(Instance_Of(self), Instance_Of(other), EVENT_COLLISION, other->objectIndex);
+}
+
+void MarkMoved(CInstanceBase* instance) { Instance_Of(instance)->MarkMoved(); }
+
+void CollisionPairs(std::vector<std::pair<int32_t, int32_t>>* out)
+{
+    for (const CollisionPair& pair : ObjectLists_Pairs())
+        out->emplace_back(pair.a, pair.b);
+}
+
+void DestroyBody(CInstance* instance) { Physics_DestroyInstanceBody(Instance_Base(instance)); }
+
+void SetColour(int32_t colour) { GR_SetColour(colour); }
+
+// The body an object's physics settings ask for, in the current room's world:
+// only for objects with physics on and an existing sprite.
+void CreateBody(CInstance* instance)
+{
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    CObject* object = instance->i_object;
+    if (world == nullptr || object == nullptr || !object->physicsEnabled)
+        return;
+    if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(instance->spriteIndex))
+        return;
+    PhysicsBodySettings settings;
+    settings.shape = object->physicsShape;
+    for (const PhysicsPoint& p : object->physicsPoints)
+        settings.points.emplace_back(p.x, p.y);
+    settings.density = object->physicsDensity;
+    settings.restitution = object->physicsRestitution;
+    settings.friction = object->physicsFriction;
+    settings.group = object->physicsGroup;
+    settings.sensor = object->physicsSensor;
+    settings.linearDamping = object->physicsLinearDamping;
+    settings.angularDamping = object->physicsAngularDamping;
+    settings.awake = object->physicsAwake;
+    settings.kinematic = object->physicsKinematic;
+    settings.objectName = object->name.c_str();
+    Physics_CreateObjectBody(world, Instance_Base(instance), settings);
+}
+
+}  // namespace
+
+void World_InstallPhysicsHooks()
+{
+    PhysicsHooks hooks;
+    hooks.currentWorldSlot = CurrentWorldSlot;
+    hooks.framesPerSecond = RoomSpeed;
+    hooks.collisionEvent = CollisionEvent;
+    hooks.markMoved = MarkMoved;
+    hooks.collisionPairs = CollisionPairs;
+    hooks.drawLine = GR_Draw_Line;
+    hooks.drawTriangle = GR_Draw_Triangle;
+    hooks.drawEllipse = GR_Draw_Ellipse;
+    hooks.setColour = SetColour;
+    g_PhysicsHooks = hooks;
+    g_InstanceHooks.destroyPhysicsBody = DestroyBody;
+    g_InstanceHooks.createPhysicsBody = CreateBody;
+}
+
+void Room_CreatePhysicsWorld(CRoom* room)
+{
+    if (!room->physicsEnabled || room->physicsWorld != nullptr)
+        return;
+    room->physicsWorld = new CPhysicsWorld(room->pixelsToMetres, room->speed);
+    room->physicsWorld->SetGravity(static_cast<float>(room->gravityX), static_cast<float>(room->gravityY));
+}
+
+void Room_DeletePhysicsWorld(CRoom* room)
+{
+    delete room->physicsWorld;
+    room->physicsWorld = nullptr;
+}
+
+bool Room_StepPhysics(CRoom* room, int frameRate, bool followPaths)
+{
+    if (room == nullptr || room->physicsWorld == nullptr)
+        return false;
+    room->physicsWorld->Update(frameRate, followPaths);
+    return true;
+}

@@ -1,0 +1,188 @@
+// Contacts turned into collision events: records per fixture pair and frame,
+// the dispatch order, sensors, the contact queries and fixtures removed
+// while events are raised.
+#include "physics_test_support.h"
+
+using physics_test::Scene;
+
+namespace {
+
+// Two boxes dropped onto a static ground; update speed twice the frame rate.
+struct RestingStack {
+    Scene scene{0.1f, 60};
+    CInstanceBase* ground;
+    CInstanceBase* box;
+    RestingStack()
+    {
+        scene.pairs = {{0, 1}};
+        ground = scene.Add(0, 100, 200);
+        box = scene.Add(1, 100, 189);
+        scene.world->BindFixture(scene.Box(100, 10, 0), ground, 0, 0);
+        scene.world->BindFixture(scene.Box(1, 1, 1), box, 0, 0);
+    }
+};
+
+TEST(Contacts, RestingPairGivesOneRecordWithAManifoldPerSubStepAndOneEventEach)
+{
+    RestingStack s;
+    // Let the box settle on the ground first.
+    for (int i = 0; i < 5; ++i)
+        s.scene.world->Update(30, false);
+    s.scene.events.clear();
+    static int32_t points;
+    points = -1;
+    s.scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
+        if (self->objectIndex == 1)
+            points = Scene::s_current->world->GetCollisionPointCount(self);
+    };
+    s.scene.world->StorePreviousPositions();
+    s.scene.world->StepFrame(30);
+    ASSERT_EQ(s.scene.world->ContactCount(), 1);
+    const ContactRecord* record = s.scene.world->ContactAt(0);
+    EXPECT_EQ(record->manifoldCount, 2);
+    EXPECT_EQ(record->PointCount(), 4);
+    int32_t first = Physics_BodyInstance(record->fixtureA->GetBody())->id;
+    s.scene.world->DispatchCollisions();
+    ASSERT_EQ(s.scene.events.size(), 2u);
+    // Fixture A's instance first, then fixture B's with the roles swapped.
+    EXPECT_EQ(s.scene.events[0].first, first);
+    EXPECT_EQ(s.scene.events[0].second, s.scene.events[1].first);
+    EXPECT_EQ(s.scene.events[1].second, first);
+    EXPECT_EQ(points, 4);
+    EXPECT_EQ(s.scene.world->ContactCount(), 0);
+    // Outside the events there is no current contact.
+    EXPECT_EQ(s.scene.world->GetCollisionPointCount(s.box), 0);
+}
+
+TEST(Contacts, PairsAreDispatchedMostRecentFirst)
+{
+    Scene scene{0.1f, 30};
+    scene.pairs = {{0, 1}};
+    // Three boxes resting on three separate grounds: three pairs a frame.
+    for (int i = 0; i < 3; ++i) {
+        CInstanceBase* ground = scene.Add(0, 100.0f + 200 * i, 200);
+        scene.world->BindFixture(scene.Box(50, 10, 0), ground, 0, 0);
+        CInstanceBase* box = scene.Add(1, 100.0f + 200 * i, 184);
+        scene.world->BindFixture(scene.Box(5, 5, 1), box, 0, 0);
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        scene.world->Update(30, false);
+    scene.events.clear();
+    scene.world->StepFrame(30);
+    ASSERT_EQ(scene.world->ContactCount(), 3);
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t i = 2; i >= 0; --i) {
+        const ContactRecord* r = scene.world->ContactAt(i);
+        int32_t a = Physics_BodyInstance(r->fixtureA->GetBody())->id;
+        int32_t b = Physics_BodyInstance(r->fixtureB->GetBody())->id;
+        expected.emplace_back(a, b);
+        expected.emplace_back(b, a);
+    }
+    scene.world->DispatchCollisions();
+    EXPECT_EQ(scene.events, expected);
+}
+
+TEST(Contacts, SensorOverlapRaisesOneEventPairWhenItBegins)
+{
+    Scene scene{0.1f, 30};
+    scene.pairs = {{0, 1}};
+    CInstanceBase* sensor = scene.Add(0, 100, 100);
+    CPhysicsFixture* f = scene.Box(50, 50, 0);
+    f->def.isSensor = true;
+    scene.world->BindFixture(f, sensor, 0, 0);
+    CInstanceBase* box = scene.Add(1, 100, 100);
+    scene.world->BindFixture(scene.Box(5, 5, 1), box, 0, 0);
+    scene.world->SetGravity(0, 0);
+    scene.world->Update(30, false);
+    EXPECT_EQ(scene.events.size(), 2u);
+    for (int i = 0; i < 5; ++i)
+        scene.world->Update(30, false);
+    EXPECT_EQ(scene.events.size(), 2u);
+}
+
+TEST(Contacts, PointsAndNormalsAnswerOnlyForTheRecordsInstances)
+{
+    RestingStack s;
+    for (int i = 0; i < 5; ++i)
+        s.scene.world->Update(30, false);
+    static std::vector<std::string> seen;
+    seen.clear();
+    s.scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
+        CPhysicsWorld* w = Scene::s_current->world;
+        float x = 0, y = 0;
+        int32_t n = w->GetCollisionPointCount(self);
+        seen.push_back("points " + std::to_string(n));
+        seen.push_back(w->GetCollisionPoint(self, n - 1, &x, &y) ? "last ok" : "last missing");
+        seen.push_back(w->GetCollisionPoint(self, n, &x, &y) ? "past ok" : "past missing");
+        seen.push_back(w->GetCollisionPoint(self, -1, &x, &y) ? "negative ok" : "negative missing");
+        seen.push_back(w->GetCollisionNormal(self, 0, &x, &y) && std::fabs(std::hypot(x, y) - 1.0f) < 1e-5f ? "unit normal"
+                                                                                                               : "no normal");
+        CInstanceBase stranger;
+        seen.push_back(w->GetCollisionPointCount(&stranger) == 0 ? "stranger 0" : "stranger answered");
+    };
+    s.scene.world->Update(30, false);
+    std::vector<std::string> one = {"points 4", "last ok", "past missing", "negative missing", "unit normal", "stranger 0"};
+    ASSERT_EQ(seen.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 6), one);
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + 6, seen.end()), one);
+}
+
+TEST(Contacts, RemovingAFixtureInsideAnEventSkipsTheRestOfItsRecords)
+{
+    RestingStack s;
+    for (int i = 0; i < 5; ++i)
+        s.scene.world->Update(30, false);
+    s.scene.events.clear();
+    s.scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
+        CPhysicsObject* o = Physics_ObjectOf(self);
+        if (self->objectIndex == 1) {
+            EXPECT_TRUE(o->RemoveFixture(0));
+        }
+        // After the removal the record is gone for the queries too.
+        EXPECT_EQ(Scene::s_current->world->GetCollisionPointCount(self), self->objectIndex == 1 ? 0 : 4);
+    };
+    s.scene.world->Update(30, false);
+    // The box's event removed its fixture: its partner's event is not raised after it.
+    EXPECT_LE(s.scene.events.size(), 2u);
+    s.scene.events.clear();
+    s.scene.world->Update(30, false);
+    EXPECT_TRUE(s.scene.events.empty());
+    EXPECT_EQ(Physics_ObjectOf(s.box)->body->GetFixtureList(), nullptr);
+}
+
+TEST(Contacts, DestroyingABodyDuringDispatchClearsItsRecords)
+{
+    Scene scene{0.1f, 30};
+    scene.pairs = {{0, 1}};
+    CInstanceBase* ground = scene.Add(0, 100, 200);
+    scene.world->BindFixture(scene.Box(100, 10, 0), ground, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        CInstanceBase* box = scene.Add(1, 60.0f + 80 * i, 189);
+        scene.world->BindFixture(scene.Box(1, 1, 1), box, 0, 0);
+    }
+    for (int i = 0; i < 3; ++i)
+        scene.world->Update(30, false);
+    scene.events.clear();
+    // The first event destroys the ground's body: the other record names it too.
+    scene.onEvent = [](CInstanceBase* self, CInstanceBase* other) {
+        CInstanceBase* groundInstance = self->objectIndex == 0 ? self : other;
+        Physics_DestroyInstanceBody(groundInstance);
+    };
+    scene.world->Update(30, false);
+    EXPECT_EQ(scene.events.size(), 1u);
+    EXPECT_EQ(ground->physicsObject, nullptr);
+}
+
+TEST(Contacts, NinthManifoldIsDroppedWithAWarning)
+{
+    ContactRecord record;
+    b2Manifold m{};
+    m.pointCount = 1;
+    b2WorldManifold w{};
+    for (int i = 0; i < 9; ++i)
+        record.AddManifold(m, w);
+    EXPECT_EQ(record.manifoldCount, 8);
+    EXPECT_EQ(record.PointCount(), 8);
+}
+
+}  // namespace
