@@ -5,6 +5,7 @@
 #include "run/gamepad_bridge.h"
 #include "run/graphics_bridge.h"
 #include "run/hiscore/high_score_module.h"
+#include "run/http/http_module.h"
 #include "run/input_bridge.h"
 #include "run/main_loop_install.h"
 #include "run/net_bridge.h"
@@ -15,7 +16,8 @@
 
 namespace {
 const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
-                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule};
+                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule,
+                                       &g_HttpModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.
