@@ -9,6 +9,7 @@
 #include "run/input_bridge.h"
 #include "run/main_loop_install.h"
 #include "run/net_bridge.h"
+#include "run/savegame/save_game_module.h"
 #include "run/script_bridge.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
@@ -17,7 +18,7 @@
 namespace {
 const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
                                        &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule,
-                                       &g_HttpModule};
+                                       &g_HttpModule,   &g_SaveGameModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.

@@ -89,8 +89,38 @@ const BuiltinRegistration kRoomFunctions[] = {
     {"room_restart", F_RoomRestart, 0, 1},
     {"game_end", F_GameEnd, 0, 1},
     {"game_restart", F_GameRestart, 0, 1},
+};
+
+namespace {
+
+const BuiltinRegistration kTransitionFunctions[] = {
     {"transition_define", F_TransitionStub, 2, 1},
     {"transition_exists", F_TransitionStub, 1, 1},
 };
 
-void Commands_RegisterRoomFunctions() { Function_AddTable(kRoomFunctions); }
+SaveGameBuiltins s_saveGame;
+
+void SaveGameStub(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    Error_Report("saving and loading games is not available in this build", false);
+    result->val = 0;
+}
+
+TBuiltinFunction OrStub(TBuiltinFunction f) { return f != nullptr ? f : SaveGameStub; }
+
+}  // namespace
+
+void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins) { s_saveGame = builtins; }
+
+void Commands_RegisterRoomFunctions()
+{
+    Function_AddTable(kRoomFunctions);
+    const BuiltinRegistration saveGame[] = {
+        {"game_load", OrStub(s_saveGame.load), 1, 1},
+        {"game_save", OrStub(s_saveGame.save), 1, 1},
+        {"game_save_buffer", OrStub(s_saveGame.saveBuffer), 1, 1},
+        {"game_load_buffer", OrStub(s_saveGame.loadBuffer), 1, 1},
+    };
+    Function_AddTable(saveGame);
+    Function_AddTable(kTransitionFunctions);
+}

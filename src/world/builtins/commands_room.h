@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "script/function_registry.h"
+
 void Command_RoomGoto(int32_t room);
 void Command_RoomPrevious();
 void Command_RoomNext();
@@ -13,6 +15,17 @@ void Command_RestartGame();
 
 /// Reports the message followed by the number in decimal.
 void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal);
+
+/// game_load, game_save, game_save_buffer and game_load_buffer, installed
+/// by the save-game module before the family registers; a null one reports
+/// that saving is not available.
+struct SaveGameBuiltins {
+    TBuiltinFunction load = nullptr;
+    TBuiltinFunction save = nullptr;
+    TBuiltinFunction saveBuffer = nullptr;
+    TBuiltinFunction loadBuffer = nullptr;
+};
+void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins);
 
 /// Registers the room and game command built-ins.
 void Commands_RegisterRoomFunctions();
