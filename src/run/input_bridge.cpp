@@ -1,5 +1,6 @@
 // Wires the input module into start-up, the event pump and the frame step,
 // and fires the keyboard and mouse events from the frame-side state.
+#include "run/hiscore/high_score_builtins.h"
 #include "run/input_bridge.h"
 
 #include "core/clock.h"
@@ -169,6 +170,7 @@ bool StepInit()
 
 bool StepInteractionFunctions()
 {
+    HighScore_RegisterFunctions();
     Input_RegisterKeyboardMouseFunctions();
     Input_RegisterJoystickFunctions();
     Input_RegisterGeneralFunctions();
