@@ -55,7 +55,7 @@ protected:
                    (dir + "/server.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200 && port.empty(); ++i) {
+        for (int i = 0; i < 1200 && port.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             port = ReadWholeFile(portFile);
         }
@@ -242,6 +242,31 @@ TEST_F(HttpProgram, EndingTheGameStopsRunningTransfers)
     ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(out.find("\"url\""), std::string::npos) << out;
+}
+
+// http_get_file writes only a whole answer into the save folder; http_request
+// into a buffer at position 0 fills it and reports the buffer answer's keys.
+TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
+{
+    std::string create = ShowCall("http_get_file", {Url("/text"), "\"dl/got.txt\""}) +
+                         ShowCall("http_get_file", {Url("/partial"), "\"dl/cut.txt\""}) +
+                         Call("buffer_create", {"16", "1", "1"}) + "    pop.v.v global.buf\n" +
+                         Call("ds_map_create") + "    pop.v.v global.hm\n" +
+                         "    push.v global.buf\n    push.v global.hm\n    push.s \"GET\"\n    conv.s.v\n    push.s " +
+                         Url("/big3000") + "\n    conv.s.v\n    call.i http_request 4\n" + Show();
+    WriteGame(Game(create, 3));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    const std::string fileKeys = "set(m) == {'id','url','result','http_status','response_headers','status'}";
+    EXPECT_EQ(Check({
+                  {0, fileKeys + " and m['status'] == 0 and m['result'].endswith('dl/got.txt')"},
+                  {1, fileKeys + " and m['status'] == -1"},
+                  {2, "set(m) == {'id','url','result','http_status','response_headers','contentLength','sizeDownloaded','status'}"
+                      " and m['status'] == 0 and m['result'] == 3000 and m['contentLength'] == 3000 and m['sizeDownloaded'] == 3000"},
+              }),
+              "")
+        << out;
+    EXPECT_EQ(ReadWholeFile(dir + "/save/HttpGame/dl/got.txt"), "hello there");
+    EXPECT_NE(std::system(("test -e '" + dir + "/save/HttpGame/dl/cut.txt'").c_str()), 0);
 }
 
 }  // namespace
