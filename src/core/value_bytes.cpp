@@ -114,8 +114,20 @@ bool Deserialise(RValue* value, IBuffer* buffer, int depth)
         }
         return true;
     }
-    default:
+    case VALUE_PTR:
+    case VALUE_UNDEFINED:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_NULL:
+    case VALUE_BOOL:
+    case VALUE_UNSET:
         value->v64 = 0;
+        return true;
+    default:
+        // Kinds whose payload is a reference (objects, vectors, accessors,
+        // iterators) or that carry container marks have no byte form: a
+        // null reference read from a file is not taken.
+        *value = RValue_Undefined();
         return true;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "graphics/display.h"
+#include "run/base/async_queue.h"
 #include "run/base/command_line.h"
 #include "run/frame_step.h"
 #include "run/base/game_header.h"
@@ -123,6 +124,8 @@ int32_t Run_Tick()
             return 60;
         }
         if (code == PENDING_RESTART_GAME) {
+            // requests of the ended game must not report into the new one
+            Async_StopProducers();
             EndGame();
             if (s_hooks.gameRestarting != nullptr)
                 s_hooks.gameRestarting();

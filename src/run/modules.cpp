@@ -8,8 +8,10 @@
 #include "physics/physics_module.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
+#include "run/http/http_module.h"
 #include "run/main_loop_install.h"
 #include "run/misc_builtins.h"
+#include "run/savegame/save_game_module.h"
 #include "run/window.h"
 #include "resources/fonts/font_module.h"
 #include "script/builtin_variables.h"
@@ -22,7 +24,7 @@ namespace {
 const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
-    &g_NetworkModule, &g_PhysicsModule,
+    &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

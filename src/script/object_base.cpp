@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/vm_exec.h"
 
@@ -287,6 +288,8 @@ void GlobalObject_Create(int32_t slotCount)
     ObjectBase_InstallValueHooks();
     GlobalObject_Destroy();
     g_GlobalObject = QVObjectBase_Alloc(slotCount, VALUE_UNSET, true);
+    // save games write and check this many global slots
+    g_GlobalSlotCount = slotCount;
     if (g_VMJSMode && g_GlobalObject->varList == nullptr)
         g_GlobalObject->varList = new CVariableList();
     g_ScopeChainHead = g_GlobalObject;

@@ -100,6 +100,28 @@ TEST(ValueBytes, CorruptInputFailsCleanly)
     }
 }
 
+// Kinds whose payload would be a reference come back as undefined, never as
+// a null reference; kinds without a payload keep their kind.
+TEST(ValueBytes, ReferenceKindsReadFromBytesBecomeUndefined)
+{
+    const struct {
+        uint32_t kind;
+        uint32_t expected;
+    } cases[] = {{VALUE_OBJECT, VALUE_UNDEFINED}, {VALUE_ACCESSOR, VALUE_UNDEFINED}, {VALUE_ITERATOR, VALUE_UNDEFINED},
+                 {VALUE_VEC3, VALUE_UNDEFINED}, {KIND_MARK_DS_MAP | VALUE_REAL, VALUE_UNDEFINED},
+                 {VALUE_INT32, VALUE_INT32}, {VALUE_BOOL, VALUE_BOOL}, {VALUE_UNDEFINED, VALUE_UNDEFINED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ByteBuffer buffer;
+        for (int i = 0; i < 4; ++i)
+            buffer.bytes.push_back(static_cast<uint8_t>(c.kind >> (8 * i)));
+        RValue v = RValue_Real(1);
+        EXPECT_TRUE(RValue_Deserialise(&v, &buffer));
+        EXPECT_EQ(v.kind, c.expected);
+        RValue_Clear(&v);
+    }
+}
+
 TEST(ValueBytes, DeeplyNestedInputIsRefused)
 {
     ByteBuffer buffer;

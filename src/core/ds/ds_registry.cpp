@@ -81,7 +81,7 @@ static bool DestroyIn(DsRegistry<T>& registry, int32_t id)
     T* c = registry.Get(id);
     if (c == nullptr || IsBusy(c))
         return false;
-    registry.slots[id] = nullptr;
+    registry.Release(id);
     delete c;
     return true;
 }
@@ -177,9 +177,7 @@ static void DestroyAllOf(DsRegistry<T>& registry)
 {
     for (int32_t i = 0; i < registry.count; ++i)
         DestroyIn(registry, i);
-    registry.slots.clear();
-    registry.count = 0;
-    registry.capacity = 0;
+    registry.Reset();
 }
 
 void Ds_DestroyAll()

@@ -3,7 +3,9 @@
 // a missing container, and destruction of containers named by nested marks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/rvalue.h"
@@ -26,7 +28,8 @@ enum DsKind : int32_t {
 };
 
 /// One registry: slot i holds the container with id i, or null once destroyed.
-/// `count` is the number of slots ever handed out; it never shrinks.
+/// `count` is the number of slots ever handed out; it never shrinks. Emptied
+/// slots wait in a min-heap, so the lowest free id is found without a scan.
 template <typename T>
 struct DsRegistry {
     int32_t capacity = 0;
@@ -35,15 +38,22 @@ struct DsRegistry {
 
     /// The container with this id, or null (no report).
     T* Get(int32_t id) const { return id >= 0 && id < count ? slots[id] : nullptr; }
-    /// First empty slot, else a new one at the end (the array grows by 16).
+    /// Lowest empty slot, else a new one at the end (the array grows by 16).
+    /// The slot counts as taken until it is emptied again.
     int32_t NewIndex()
     {
-        for (int32_t i = 0; i < count; ++i)
-            if (slots[i] == nullptr)
-                return i;
+        while (!freeIds.empty()) {
+            int32_t id = freeIds.front();
+            std::pop_heap(freeIds.begin(), freeIds.end(), std::greater<int32_t>());
+            freeIds.pop_back();
+            waiting[id] = false;
+            if (slots[id] == nullptr)
+                return id;
+        }
         if (count >= capacity) {
             capacity = count + 16;
             slots.resize(capacity, nullptr);
+            waiting.resize(capacity, false);
         }
         return count++;
     }
@@ -54,14 +64,39 @@ struct DsRegistry {
         slots[id] = container;
         return id;
     }
+    /// Empties a slot (its container is the caller's) and offers it for reuse.
+    void Release(int32_t id)
+    {
+        if (id < 0 || id >= count)
+            return;
+        slots[id] = nullptr;
+        if (!waiting[id]) {
+            waiting[id] = true;
+            freeIds.push_back(id);
+            std::push_heap(freeIds.begin(), freeIds.end(), std::greater<int32_t>());
+        }
+    }
     /// Detaches the container of `id` (the caller destroys it).
     T* Take(int32_t id)
     {
         T* c = Get(id);
         if (c != nullptr)
-            slots[id] = nullptr;
+            Release(id);
         return c;
     }
+    /// Forgets every slot (the caller has destroyed the containers).
+    void Reset()
+    {
+        slots.clear();
+        waiting.clear();
+        freeIds.clear();
+        count = 0;
+        capacity = 0;
+    }
+
+private:
+    std::vector<int32_t> freeIds;  // min-heap of emptied slots
+    std::vector<bool> waiting;     // slot is in freeIds
 };
 
 extern DsRegistry<CDS_Map> g_DsMaps;

@@ -10,6 +10,8 @@
 int32_t g_AsyncLoad = -1;
 void (*g_AsyncDispatchHook)(int32_t subType) = nullptr;
 void (*g_AsyncBufferDeleteHook)(int32_t buffer) = nullptr;
+void (*g_AsyncPollHook)() = nullptr;
+void (*g_AsyncStopHook)() = nullptr;
 
 namespace {
 
@@ -126,6 +128,8 @@ void Dispatch_AsyncEvent(int32_t subType)
 
 void HandleAsyncQueue()
 {
+    if (g_AsyncPollHook != nullptr)
+        g_AsyncPollHook();
     HTTP_REQ_CONTEXT* request = s_head;
     while (request != nullptr) {
         HTTP_REQ_CONTEXT* following = request->next;
@@ -166,8 +170,24 @@ void HandleAsyncQueue()
     }
 }
 
+void Async_StopProducers()
+{
+    if (g_AsyncStopHook != nullptr)
+        g_AsyncStopHook();
+}
+
+void Async_Remove(HTTP_REQ_CONTEXT* request)
+{
+    Unlink(request);
+    if (request->cleanup != nullptr)
+        request->cleanup(request);
+    delete request;
+}
+
 void Async_FreeAll()
 {
+    // no worker may still write into a record freed below
+    Async_StopProducers();
     while (s_head != nullptr) {
         HTTP_REQ_CONTEXT* request = s_head;
         s_head = request->next;

@@ -52,6 +52,12 @@ extern int32_t g_AsyncLoad;
 extern void (*g_AsyncDispatchHook)(int32_t subType);
 /// Deletes a buffer by index after its event (installed by the buffers).
 extern void (*g_AsyncBufferDeleteHook)(int32_t buffer);
+/// Runs at the start of every async phase, before the walk: producers with
+/// worker threads reap finished ones here (installed by the HTTP client).
+extern void (*g_AsyncPollHook)();
+/// Stops the producers' worker threads and removes their records; runs before
+/// the list is freed and when the game restarts (installed by the HTTP client).
+extern void (*g_AsyncStopHook)();
 
 /// Posts a finished event carrying a ds_map; the map is destroyed after it.
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subType);
@@ -65,5 +71,9 @@ void Dispatch_AsyncEvent(int32_t subType);
 void HandleAsyncQueue();
 /// Head of the pending list.
 HTTP_REQ_CONTEXT* Async_PendingHead();
-/// Deletes every pending request (end of a run).
+/// Deletes every pending request (end of a run), after stopping producers.
 void Async_FreeAll();
+/// Stops the producers' worker threads (game restart, end of a run).
+void Async_StopProducers();
+/// Unlinks a request and deletes it after its cleanup, firing nothing.
+void Async_Remove(HTTP_REQ_CONTEXT* request);

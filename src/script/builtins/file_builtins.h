@@ -13,6 +13,17 @@ void InitFileFunctions();
 /// writing what was written to them into the save area.
 void File_CloseAll();
 
+/// Implementations of http_post_string, http_get, http_get_file and
+/// http_request, installed by the HTTP client before the family registers;
+/// a null one reports that HTTP is not available.
+struct FileHttpBuiltins {
+    TBuiltinFunction postString = nullptr;
+    TBuiltinFunction get = nullptr;
+    TBuiltinFunction getFile = nullptr;
+    TBuiltinFunction request = nullptr;
+};
+void File_SetHttpBuiltins(const FileHttpBuiltins& builtins);
+
 /// The command-line arguments behind parameter_count/parameter_string; the
 /// start-up code installs its token list.
 typedef const std::vector<std::string>& (*TParameterListHook)();
@@ -89,11 +100,8 @@ BUILTIN(F_IniKeyExists);
 BUILTIN(F_IniSectionExists);
 BUILTIN(F_IniKeyDelete);
 BUILTIN(F_IniSectionDelete);
-// HTTP, JSON, archives and CSV (file_functions.cpp)
-BUILTIN(F_HttpPostString);
-BUILTIN(F_HttpGet);
-BUILTIN(F_HttpGetFile);
-BUILTIN(F_HttpRequest);
+// JSON, archives and CSV (file_functions.cpp); the HTTP ones are installed
+// through File_SetHttpBuiltins
 BUILTIN(F_JsonEncode);
 BUILTIN(F_JsonDecode);
 BUILTIN(F_ZipUnzip);

@@ -1,6 +1,7 @@
 // Registration of the file family, its shared helpers, shutdown, and the
 // built-ins that stand in for the HTTP ones.
 #include <cstdio>
+#include <utility>
 
 #include "core/console.h"
 #include "core/csv.h"
@@ -48,6 +49,10 @@ void File_CloseAll()
 
 // ---- Built-ins whose own subsystems come later --------------------------------
 
+static FileHttpBuiltins s_http;
+
+void File_SetHttpBuiltins(const FileHttpBuiltins& builtins) { s_http = builtins; }
+
 static void NotAvailable(const char* name)
 {
     char text[128];
@@ -55,10 +60,10 @@ static void NotAvailable(const char* name)
     FileFn_Report(text);
 }
 
-BUILTIN(F_HttpPostString) { NotAvailable("http_post_string"); result->val = -1; }
-BUILTIN(F_HttpGet) { NotAvailable("http_get"); result->val = -1; }
-BUILTIN(F_HttpGetFile) { NotAvailable("http_get_file"); result->val = -1; }
-BUILTIN(F_HttpRequest) { NotAvailable("http_request"); result->val = -1; }
+static BUILTIN(F_HttpPostStringStub) { NotAvailable("http_post_string"); result->val = -1; }
+static BUILTIN(F_HttpGetStub) { NotAvailable("http_get"); result->val = -1; }
+static BUILTIN(F_HttpGetFileStub) { NotAvailable("http_get_file"); result->val = -1; }
+static BUILTIN(F_HttpRequestStub) { NotAvailable("http_request"); result->val = -1; }
 
 BUILTIN(F_LoadCsv)
 {
@@ -141,10 +146,10 @@ const BuiltinRegistration kFileFunctions[] = {
     {"ini_section_exists", F_IniSectionExists, 1, 0},
     {"ini_key_delete", F_IniKeyDelete, 2, 0},
     {"ini_section_delete", F_IniSectionDelete, 1, 0},
-    {"http_post_string", F_HttpPostString, 2, 0},
-    {"http_get", F_HttpGet, 1, 0},
-    {"http_get_file", F_HttpGetFile, 2, 0},
-    {"http_request", F_HttpRequest, 4, 0},
+    {"http_post_string", F_HttpPostStringStub, 2, 0},
+    {"http_get", F_HttpGetStub, 1, 0},
+    {"http_get_file", F_HttpGetFileStub, 2, 0},
+    {"http_request", F_HttpRequestStub, 4, 0},
     {"json_encode", F_JsonEncode, 1, 0},
     {"json_decode", F_JsonDecode, 1, 0},
     {"zip_unzip", F_ZipUnzip, 2, 0},
@@ -160,4 +165,11 @@ void InitFileFunctions()
     FileLegacy_Close(false);
     FileFind_Clear();
     Function_AddTable(kFileFunctions);
+    const std::pair<const char*, TBuiltinFunction> http[] = {{"http_post_string", s_http.postString},
+                                                             {"http_get", s_http.get},
+                                                             {"http_get_file", s_http.getFile},
+                                                             {"http_request", s_http.request}};
+    for (const auto& [name, function] : http)
+        if (function != nullptr)
+            Function_Replace(name, function);
 }

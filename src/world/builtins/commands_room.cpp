@@ -88,3 +88,27 @@ void Command_RoomNext()
 void Command_RoomRestart() { Command_RoomGoto(Run_GetCurrentRoomIndex()); }
 void Command_EndGame() { g_PendingRoomCode = PENDING_END_GAME; }
 void Command_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
+
+namespace {
+
+SaveGameBuiltins s_saveGame;
+
+void SaveGameStub(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    Error_Report("saving and loading games is not available in this build", false);
+    result->val = 0;
+}
+
+void CallSaveGame(TBuiltinFunction f, RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    (f != nullptr ? f : SaveGameStub)(result, self, other, argc, args);
+}
+
+}  // namespace
+
+void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins) { s_saveGame = builtins; }
+
+BUILTIN(F_GameLoad) { CallSaveGame(s_saveGame.load, result, self, other, argc, args); }
+BUILTIN(F_GameSave) { CallSaveGame(s_saveGame.save, result, self, other, argc, args); }
+BUILTIN(F_GameSaveBuffer) { CallSaveGame(s_saveGame.saveBuffer, result, self, other, argc, args); }
+BUILTIN(F_GameLoadBuffer) { CallSaveGame(s_saveGame.loadBuffer, result, self, other, argc, args); }

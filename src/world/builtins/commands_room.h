@@ -2,6 +2,8 @@
 // the main loop carries out between frames.
 #pragma once
 
+#include "script/function_registry.h"
+
 #include <cstdint>
 
 void Command_RoomGoto(int32_t room);
@@ -13,5 +15,22 @@ void Command_RestartGame();
 
 /// Reports the message followed by the number in decimal.
 void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal);
+
+/// game_load, game_save, game_save_buffer and game_load_buffer, installed
+/// by the save-game module before the family registers; a null one reports
+/// that saving is not available.
+struct SaveGameBuiltins {
+    TBuiltinFunction load = nullptr;
+    TBuiltinFunction save = nullptr;
+    TBuiltinFunction saveBuffer = nullptr;
+    TBuiltinFunction loadBuffer = nullptr;
+};
+void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins);
+/// The four rows of the Game family that call the installed save-game
+/// built-ins.
+void F_GameLoad(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSave(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSaveBuffer(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoadBuffer(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 /// Registers the room and game command built-ins.

@@ -1,7 +1,8 @@
-// Registration of the Game family in the family's order. game_load,
-// game_save, game_save_buffer and game_load_buffer come with the save-game
-// code and instance_create_layer with room layers; the rest are here.
+// Registration of the Game family in the family's order. instance_create_layer
+// comes with room layers; the rest are here (the save-game rows call what
+// the save-game module installs).
 #include "script/function_registry.h"
+#include "world/builtins/commands_room.h"
 #include "world/builtins/game_builtins.h"
 
 namespace {
@@ -86,6 +87,10 @@ const BuiltinRegistration kGameFunctions[] = {
     {"room_restart", F_RoomRestart, 0, 1},
     {"game_end", F_GameEnd, 0, 1},
     {"game_restart", F_GameRestart, 0, 1},
+    {"game_load", F_GameLoad, 1, 1},
+    {"game_save", F_GameSave, 1, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1, 1},
     {"transition_define", F_TransitionStub, 2, 1},
     {"transition_exists", F_TransitionStub, 1, 1},
     {"sleep", F_Sleep, 1, 1},

@@ -1,0 +1,150 @@
+// Save games in a running game: game_save then changes then game_load brings
+// back the globals, the run values, the instances and their variables; the
+// file is read by an independent Python struct reader to its last byte; a
+// truncated or foreign save leaves the running game untouched.
+#include <gtest/gtest.h>
+
+#include "core/stream_python_oracle.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+class SaveGameProgram : public ProgramTest {
+protected:
+    // One object with a step event: frame 1 sets the state and saves to
+    // "slot.sav" (printing game_save's answer), then changes everything and
+    // asks for `load`; frame 2 prints what the game then holds and ends.
+    std::string Game(const std::string& load, int gameId = 7) const
+    {
+        auto set = [](const std::string& var, const std::string& value) {
+            return "    push.i " + value + "\n    conv.i.v\n    pop.v.v " + var + "\n";
+        };
+        auto show = [](const std::string& var) { return "    push.v " + var + "\n" + Show(); };
+        return "header project=SaveGame version=15 major=2 speed=60 game_id=" + std::to_string(gameId) +
+               " order=rm_a\n"
+               "code S_Create\n" +
+               set("global.frame", "0") + set("global.g", "5") + set("self.v", "7") +
+               "    push.s \"kept\"\n    conv.s.v\n    pop.v.v global.text\n" +
+               "    exit.i\nend\n"
+               "code S_Step\n" +
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frame\n" +
+               "    push.v global.frame\n    push.i 1\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+               set("builtin.score", "42") + ShowCall("game_save", {"\"slot.sav\""}) + set("global.g", "99") +
+               set("self.v", "0") + set("builtin.score", "1") +
+               "    push.s \"changed\"\n    conv.s.v\n    pop.v.v global.text\n" +
+               Do("instance_create", {"10", "20", "1"}) + load +
+               "    exit.i\n"
+               "later:\n" +
+               show("global.g") + show("self.v") + show("builtin.score") + show("global.text") +
+               show("builtin.instance_count") + "    call.i game_end 0\n    popz.v\n"
+               "    exit.i\nend\n"
+               "object obj_s\nobject obj_other\n"
+               "event obj_s create 0 S_Create\nevent obj_s step 0 S_Step\n"
+               "room rm_a speed=60\ninstance rm_a obj_s 32 48\n";
+    }
+};
+
+TEST_F(SaveGameProgram, LoadBringsBackTheSavedGame)
+{
+    WriteGame(Game(ShowCall("game_load", {"\"slot.sav\""})));
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt") << ReadWholeFile(dir + "/stdout.txt");
+    EXPECT_EQ(out, "1\n1\n5\n7\n42\nkept\n1\n");
+}
+
+// The file read by a reader that knows only the layout: every item in
+// order, to the last byte.
+TEST_F(SaveGameProgram, TheFileHoldsTheLayoutToItsLastByte)
+{
+    WriteGame(Game(""));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    const std::string reader = R"PY(
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+p = 0
+def take(fmt):
+    global p
+    v = struct.unpack_from("<" + fmt, d, p)
+    p += struct.calcsize("<" + fmt)
+    return v[0] if len(v) == 1 else v
+def text():
+    global p
+    e = d.index(b"\0", p)
+    s = d[p:e].decode()
+    p = e + 1
+    return s
+def value():
+    kind = take("i")
+    if kind == 0: return take("d")
+    if kind == 1: return text()
+    if kind == 2:
+        return [[value() for _ in range(take("i"))] for _ in range(take("i"))]
+    return None
+assert take("i") == 851
+game, room, pending, transition, score = take("iiiii")
+show_score, score_set = take("ii"); score_caption = text()
+lives, show_lives = take("ii"); lives_caption = text()
+health = take("d"); show_health = take("i"); health_caption = text()
+cursor, frames, drawing = take("iii")
+globals_ = [value() for _ in range(take("i"))]
+used = [take("i") for _ in range(take("i"))]
+rooms, last_instance, last_tile = take("iii")
+instances = []
+for r in range(rooms):
+    if take("i") == 0: continue
+    caption = text(); width, height, speed, persistent, colour, showcolour = take("iiiiIi"); text()
+    p += 8 * 52
+    take("i"); p += 8 * 64
+    tiles = take("i"); p += tiles * 52
+    for listed in range(2):
+        for _ in range(take("i")):
+            rec = d[p:p + 252]; p += 252
+            iid, deact, obj = struct.unpack_from("<iii", rec, 0)
+            x, y = struct.unpack_from("<ff", rec, 56)
+            slots = [value() for _ in range(take("i"))]
+            instances.append((iid, obj, x, y, [s for s in slots if s is not None]))
+assert take("i") == 851
+buttons = take("i"); p += buttons * (2 * 2 + 10 * 4)
+assert p == len(d), (p, len(d))
+print(game, room, score, frames, sorted(v for v in globals_ if v is not None and not isinstance(v, str)),
+      [v for v in globals_ if isinstance(v, str)], rooms, instances)
+)PY";
+    std::ofstream(dir + "/reader.py") << reader;
+    std::string parsed = RunPythonOracle("exec(open(\"" + dir + "/reader.py\").read())", "'" + dir + "/save/SaveGame/slot.sav'");
+    EXPECT_EQ(parsed, "7 0 42 0 [1.0, 5.0] ['kept'] 1 [(100001, 0, 32.0, 48.0, [7.0])]\n");
+}
+
+// A save cut short, one of another game and one that is not a save at all:
+// the load is refused and the changed state stays as it is.
+TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
+{
+    struct Case {
+        const char* name;
+        int gameId;
+        const char* damage;
+    } cases[] = {
+        {"truncated", 7, "truncate -s -30"},
+        {"foreign", 8, ""},
+        {"garbage", 7, "printf 'not a save' >"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // first run writes the save; the second (same or other game id)
+        // loads the damaged copy after changing its state
+        WriteGame(Game(""));
+        ASSERT_EQ(RunHeadless(), 0) << out;
+        std::string save = dir + "/save/SaveGame/slot.sav";
+        std::string copy = dir + "/save/SaveGame/bad.sav";
+        ASSERT_EQ(std::system(("cp '" + save + "' '" + copy + "'").c_str()), 0);
+        if (c.damage[0] != '\0') {
+            ASSERT_EQ(std::system((std::string(c.damage) + " '" + copy + "'").c_str()), 0);
+        }
+        WriteGame(Game(ShowCall("game_load", {"\"bad.sav\""}), c.gameId));
+        ASSERT_EQ(RunHeadless(), 0) << out;
+        EXPECT_EQ(out, "1\n1\n99\n0\n1\nchanged\n2\n");
+    }
+}
+
+}  // namespace
