@@ -2,6 +2,7 @@
 #include "run/modules.h"
 
 #include "graphics/graphics_module.h"
+#include "input/host/host_module.h"
 #include "input/input_wiring.h"
 #include "net/net_module.h"
 #include "run/game_variables.h"
@@ -18,7 +19,7 @@
 namespace {
 const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_WindowModule, &g_NetModule,
-    &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
+    &g_InputModule,  &g_GamepadModule, &g_HostModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

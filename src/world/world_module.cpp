@@ -11,7 +11,9 @@
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
+#include "input/host/extension.h"
 #include "world/builtins/commands_instance.h"
+#include "world/instance.h"
 #include "world/builtins/commands_room.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
@@ -68,8 +70,14 @@ bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
                             Code_Package().compiledCodePresent, error);
 }
 
+CInstance* CreateTemporaryInstance() { return new CInstance(0, 0, 0, 0, false); }
+void DestroyTemporaryInstance(CInstance* instance) { delete instance; }
+
 void InstallHooks()
 {
+    ExtensionHostHooks& extension = Extension_HostHooks();
+    extension.createTemporary = CreateTemporaryInstance;
+    extension.destroyTemporary = DestroyTemporaryInstance;
     World_InstallScriptHooks();
     World_InstallFramePhases();
     ErrorEventHooks hooks{};
