@@ -102,6 +102,9 @@ bool ReadPackage(ByteReader& r, uint32_t at, CExtensionPackage* p)
     return r.ok;
 }
 
+// The tool's own package takes no part in look-up, binding or start and end.
+bool IsToolPackage(const CExtensionPackage& p) { return p.name == "QuovaWorks"; }
+
 CExtensionFunction* FunctionOf(int32_t id)
 {
     if (id < 0 || id > s_maxId)
@@ -199,9 +202,8 @@ bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* imag
 bool Extension_Prepare()
 {
     FreeTables();
-    // The tool's own package takes no part in anything.
     for (CExtensionPackage*& p : s_packages)
-        if (p != nullptr && p->name == "QuovaWorks") {
+        if (p != nullptr && IsToolPackage(*p)) {
             delete p;
             p = nullptr;
         }
@@ -251,7 +253,7 @@ int32_t Extension_FindFunction(const char* name)
     if (name == nullptr)
         return -1;
     for (CExtensionPackage* p : s_packages)
-        if (p != nullptr)
+        if (p != nullptr && !IsToolPackage(*p))
             for (const CExtensionFile& file : p->files)
                 for (const CExtensionFunction& f : file.functions)
                     if (f.name == name)
