@@ -1,5 +1,6 @@
 #include "run/hiscore/high_score_module.h"
 
+#include "input/builtins/interaction_builtins.h"
 #include "run/hiscore/high_score.h"
 
 namespace {
@@ -22,6 +23,17 @@ bool StepLoadPending()
     return true;
 }
 
+// The interaction family's high-score built-ins read and change this table.
+void InstallHooks()
+{
+    InteractionHooks& h = Interaction_Hooks();
+    h.highScoreClear = HighScore_Clear;
+    h.highScoreAdd = HighScore_Add;
+    h.highScoreValue = HighScore_GetValue;
+    h.highScoreName = HighScore_GetName;
+    h.highScoreSetDefaultName = HighScore_SetDefaultName;
+}
+
 const ModuleStep kSteps[] = {
     {StartupStep::HighScore_Init, AlwaysStep<HighScore_Init>},
     {StartupStep::HighScore_LoadAtStart, StepLoadAtStart},
@@ -31,4 +43,4 @@ const ModuleStep kSteps[] = {
 
 }  // namespace
 
-const KinetModule g_HighScoreModule = MakeModule("high scores", nullptr, kSteps);
+const KinetModule g_HighScoreModule = MakeModule("high scores", InstallHooks, kSteps);
