@@ -13,12 +13,14 @@
 #include "graphics/render_device.h"
 #include "graphics/transforms.h"
 #include "input/gamepad.h"
+#include "input/host/open_url.h"
 #include "input/host/os_services.h"
 #include "input/gamepad_backend.h"
 #include "input/input_platform.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
 #include "platform/posix/priority_posix.h"
+#include "platform/posix/url_launch_posix.h"
 #include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/input_sdl.h"
@@ -174,4 +176,5 @@ void PlatformInput_Install()
     host.clipboardGetText = ClipboardSDL_GetText;
     host.clipboardSetText = ClipboardSDL_SetText;
     host.setPriority = Priority_SetNice;
+    OpenURL_SetLauncher(UrlLaunch_Open);
 }
