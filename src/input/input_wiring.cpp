@@ -1,6 +1,7 @@
 #include "input/input_wiring.h"
 
 #include "input/builtins/input_builtins.h"
+#include "input/builtins/interaction_builtins.h"
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
 #include "input/input_module.h"
@@ -11,6 +12,7 @@
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
 #include "run/base/frame_phases.h"
+#include "run/base/game_header.h"
 #include "run/base/tick_hooks.h"
 
 namespace {
@@ -41,6 +43,9 @@ bool StepInit()
 
 bool StepInteractionFunctions()
 {
+    const GameHeader& h = Game_Header();
+    Interaction_SetCaption(!h.displayName.empty() ? h.displayName.c_str() : h.projectName.c_str());
+    Input_RegisterInteractionFunctions();
     Input_RegisterKeyboardMouseFunctions();
     Input_RegisterJoystickFunctions();
     Input_RegisterGeneralFunctions();

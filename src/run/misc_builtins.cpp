@@ -1,11 +1,13 @@
 // The "Misc.." built-in family, registered in its fixed order: events by
-// hand, debug output, alarms, variables by name, the date built-ins, then the
-// game speed. The external-call, window and clipboard built-ins join when
-// their subsystems are built.
+// hand, external calls (when allowed), the window, debug output, priority
+// and title, alarms, variables by name, the clipboard, the date built-ins,
+// then the game speed.
 #include "run/misc_builtins.h"
 
 #include "run/builtins/misc_alarm.h"
 #include "run/builtins/misc_events.h"
+#include "run/builtins/misc_external.h"
+#include "input/host/os_services.h"
 #include "run/builtins/misc_variables.h"
 #include "core/console.h"
 #include "core/value_text.h"
@@ -35,10 +37,14 @@ const BuiltinRegistration kDebugMessage[] = {{"show_debug_message", F_ShowDebugM
 void InitMiscFunctions()
 {
     Misc_RegisterEventFunctions();
+    Misc_RegisterExternalFunctions();
+    Host_RegisterWindowFunctions();
     Function_AddTable(kDebugMessage);
     Misc_RegisterDebugFunctions();
+    Host_RegisterProcessFunctions();
     Misc_RegisterAlarmFunctions();
     Misc_RegisterVariableFunctions();
+    Host_RegisterClipboardFunctions();
     // Every run starts in local time.
     Date_SetUtc(false);
     Misc_RegisterDateFunctions();

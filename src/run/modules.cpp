@@ -2,6 +2,7 @@
 #include "run/modules.h"
 
 #include "graphics/graphics_module.h"
+#include "input/host/host_module.h"
 #include "input/input_wiring.h"
 #include "net/net_module.h"
 #include "net/network_module.h"
@@ -23,7 +24,7 @@
 namespace {
 const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
-    &g_InputModule,  &g_GamepadModule,  &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
+    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
 };
 

@@ -10,6 +10,7 @@
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/signals_posix.h"
 #include "platform/sdl2/message_box_sdl.h"
+#include "run/dialog_provider.h"
 #include "run/window.h"
 #include "script/startup_registry.h"
 
@@ -92,6 +93,9 @@ void Platform_Select(bool headless)
 {
     s_current = headless ? &kNull : &kDesktop;
     s_current->installMessageBox();
+    // Without a desktop no dialog can be shown: each answers as the
+    // dialogs' callers give for that.
+    Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);
 }
 
 const PlatformBackend& Platform_Current() { return *s_current; }

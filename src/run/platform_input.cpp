@@ -1,7 +1,8 @@
 // The platform side of input: the window's key, character, mouse and device
 // events routed to the input state, the SDL event pump and synthetic keys,
-// the SDL game controllers and joysticks behind the pad table, and the
-// virtual buttons drawn over the back buffer.
+// the SDL game controllers and joysticks behind the pad table, the virtual
+// buttons drawn over the back buffer, and the clipboard, window handle and
+// priority behind the host built-ins.
 #include "run/platform_input.h"
 
 #include <cstdio>
@@ -12,10 +13,15 @@
 #include "graphics/render_device.h"
 #include "graphics/transforms.h"
 #include "input/gamepad.h"
+#include "input/host/open_url.h"
+#include "input/host/os_services.h"
 #include "input/gamepad_backend.h"
 #include "input/input_platform.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
+#include "platform/posix/priority_posix.h"
+#include "platform/posix/url_launch_posix.h"
+#include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -162,4 +168,13 @@ void PlatformInput_Install()
     platform.stopWaiting = StopWaiting;
     platform.readJoystick = ReadJoystick;
     g_IOCursorHook = InputSDL_CursorPosition;
+    HostPlatformHooks& host = Host_PlatformHooks();
+    host.windowHandle = Window_GetHandle;
+    host.windowDevice = [] { return static_cast<void*>(GR_GetDevice()); };
+    host.setWindowTitle = Window_SetCaption;
+    host.clipboardHasText = ClipboardSDL_HasText;
+    host.clipboardGetText = ClipboardSDL_GetText;
+    host.clipboardSetText = ClipboardSDL_SetText;
+    host.setPriority = Priority_SetNice;
+    OpenURL_SetLauncher(UrlLaunch_Open);
 }

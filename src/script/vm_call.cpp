@@ -178,7 +178,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         int32_t index = VM_Load<int32_t>(operand);
         if (index >= 0 && index < FUNCTION_SCRIPT_BASE)
             return VM_CheckStack(CallBuiltin(index, argc, sp, ctx), ctx);
-        if (index >= FUNCTION_SCRIPT_BASE && index <= FUNCTION_EXTENSION_BASE) {
+        if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_EXTENSION_BASE) {
             uint8_t* args = sp;
             int32_t count = argc;
             if (index == FUNCTION_SCRIPT_EXECUTE) {
@@ -195,7 +195,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             }
             return VM_CheckStack(VM_CallScript(Script_Get(index - FUNCTION_SCRIPT_BASE), count, args, ctx, nullptr, nullptr), ctx);
         }
-        if (index > FUNCTION_EXTENSION_BASE) {
+        if (index >= FUNCTION_EXTENSION_BASE) {
             RValue result = RValue_Real(0.0);
             AlignedArgs args(sp, argc);
             if (g_VMExtensionCall != nullptr)

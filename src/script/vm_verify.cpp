@@ -79,7 +79,7 @@ bool VM_Verify(const uint8_t* code, int32_t size, int32_t entryOffset, const VMV
             else if (value >= 100000 && value < 499999)
                 ok = value - 100000 < limits.scriptCount;
             else
-                ok = value == 499999 || value > 500000;
+                ok = value == 499999 || value >= 500000;
             if (!ok)
                 return Fail(error, off, "function index %lld out of range", value);
         }

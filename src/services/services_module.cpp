@@ -1,8 +1,17 @@
 #include "services/services_module.h"
 
+#include "script/builtin_variables.h"
+#include "script/constants.h"
 #include "services/builtins/hash_builtins.h"
+#include "services/os_facts.h"
 
 namespace {
+
+void InstallHooks()
+{
+    g_QuovaInitConstants = Quova_InitConstants;
+    g_QuovaInitVariables = Quova_InitVariables;
+}
 
 const ModuleStep kSteps[] = {
     {StartupStep::InitQuovaFunctions, AlwaysStep<Hash_RegisterFunctions>},
@@ -10,4 +19,4 @@ const ModuleStep kSteps[] = {
 
 }  // namespace
 
-const KinetModule g_ServicesModule = MakeModule("services", nullptr, kSteps);
+const KinetModule g_ServicesModule = MakeModule("services", InstallHooks, kSteps);

@@ -14,6 +14,8 @@
 #include "world/activation.h"
 #include "world/builtins/game_builtins.h"
 #include "world/collision.h"
+#include "input/host/extension.h"
+#include "world/instance.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
@@ -82,8 +84,14 @@ bool ReadTimeLines(const uint8_t* payload, uint32_t length, uint8_t* image, std:
                          Code_Package().compiledCodePresent, error);
 }
 
+CInstance* CreateTemporaryInstance() { return new CInstance(0, 0, 0, 0, false); }
+void DestroyTemporaryInstance(CInstance* instance) { delete instance; }
+
 void InstallHooks()
 {
+    ExtensionHostHooks& extension = Extension_HostHooks();
+    extension.createTemporary = CreateTemporaryInstance;
+    extension.destroyTemporary = DestroyTemporaryInstance;
     World_InstallScriptHooks();
     World_InstallFramePhases();
     Collision_InstallHooks();

@@ -534,6 +534,50 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.EndChunk(len);
     }
 
+    if (!extensions.empty()) {
+        len = w.BeginChunk("EXTN");
+        w.U32(static_cast<uint32_t>(extensions.size()));
+        size_t packageTable = w.Pos();
+        for (size_t i = 0; i < extensions.size(); ++i)
+            w.U32(0);
+        for (size_t i = 0; i < extensions.size(); ++i) {
+            const ExtensionPackage& p = extensions[i];
+            PutU32(w.out, packageTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+            w.Text(p.name);
+            w.U32(0);
+            w.U32(0);
+            w.U32(static_cast<uint32_t>(p.files.size()));
+            size_t fileTable = w.Pos();
+            for (size_t f = 0; f < p.files.size(); ++f)
+                w.U32(0);
+            for (size_t f = 0; f < p.files.size(); ++f) {
+                const ExtensionFile& file = p.files[f];
+                PutU32(w.out, fileTable + 4 * f, static_cast<uint32_t>(w.Pos()));
+                w.Text(file.fileName);
+                w.OptText(file.finalFunction);
+                w.OptText(file.initFunction);
+                w.I32(file.kind);
+                w.U32(static_cast<uint32_t>(file.functions.size()));
+                size_t functionTable = w.Pos();
+                for (size_t k = 0; k < file.functions.size(); ++k)
+                    w.U32(0);
+                for (size_t k = 0; k < file.functions.size(); ++k) {
+                    const ExtensionFunction& fn = file.functions[k];
+                    PutU32(w.out, functionTable + 4 * k, static_cast<uint32_t>(w.Pos()));
+                    w.Text(fn.name);
+                    w.I32(fn.id);
+                    w.I32(fn.kind);
+                    w.I32(fn.resultKind);
+                    w.Text(fn.externalName.empty() ? fn.name : fn.externalName);
+                    w.U32(static_cast<uint32_t>(fn.argKinds.size()));
+                    for (int32_t a : fn.argKinds)
+                        w.I32(a);
+                }
+            }
+        }
+        w.EndChunk(len);
+    }
+
     for (const auto& raw : m_raw) {
         len = w.BeginChunk(raw.first.c_str());
         w.Bytes(raw.second);

@@ -1,5 +1,5 @@
 // Package builder for tests and tools: writes a game package chunk by chunk
-// (FORM, GEN8, OPTN, STRG, CODE, VARI, FUNC, SCPT, OBJT, ROOM) with the
+// (FORM, GEN8, OPTN, STRG, CODE, VARI, FUNC, SCPT, OBJT, ROOM, EXTN) with the
 // variable and function reference chains that loading patches.
 #pragma once
 
@@ -95,6 +95,29 @@ struct Language {
     std::vector<std::string> strings;
 };
 
+/// A function of an extension file: argument and result kinds 1 string, 2 real.
+struct ExtensionFunction {
+    std::string name;
+    std::string externalName;
+    int32_t id = 0;
+    int32_t kind = 0;
+    int32_t resultKind = 2;
+    std::vector<int32_t> argKinds;
+};
+
+struct ExtensionFile {
+    std::string fileName;
+    int32_t kind = 1;            // 1 library, 4 scripts
+    std::string initFunction;
+    std::string finalFunction;
+    std::vector<ExtensionFunction> functions;
+};
+
+struct ExtensionPackage {
+    std::string name;
+    std::vector<ExtensionFile> files;
+};
+
 struct Header {
     uint8_t debugOff = 1;
     uint8_t version = 15;
@@ -140,6 +163,7 @@ public:
     std::vector<Language> languages;
     std::vector<std::string> languageEntries;
     std::vector<std::string> strings;            // STRG, in index order
+    std::vector<ExtensionPackage> extensions;    // EXTN, written when not empty
     /// Variable ids of the newer layout by (scope, name); assigned on first use.
     int32_t globalCount = -1;                     // -1: counted from the uses
     int32_t instanceCount = -1;

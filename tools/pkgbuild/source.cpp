@@ -336,6 +336,62 @@ struct Parser {
         return true;
     }
 
+    bool ExtensionLine(const std::vector<std::string>& words)
+    {
+        if (words.size() != 2)
+            return Fail("extension needs a name");
+        pkg.extensions.push_back({words[1], {}});
+        return true;
+    }
+
+    bool ExtensionFileLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2 || pkg.extensions.empty())
+            return Fail("extfile needs a file name after an extension");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 2, &o))
+            return false;
+        long long kind = 1;
+        if (!Number(o, "kind", &kind))
+            return false;
+        pkgbuild::ExtensionFile file;
+        file.fileName = words[1];
+        file.kind = static_cast<int32_t>(kind);
+        file.initFunction = o.count("init") ? o["init"] : "";
+        file.finalFunction = o.count("final") ? o["final"] : "";
+        pkg.extensions.back().files.push_back(file);
+        return true;
+    }
+
+    // Argument and result kinds: r (real, 2) or s (string, 1).
+    bool ExtensionFunctionLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2 || pkg.extensions.empty() || pkg.extensions.back().files.empty())
+            return Fail("extfunction needs a name after an extfile");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 2, &o))
+            return false;
+        long long id = 0;
+        if (!Number(o, "id", &id))
+            return false;
+        pkgbuild::ExtensionFunction fn;
+        fn.name = words[1];
+        fn.id = static_cast<int32_t>(id);
+        fn.externalName = o.count("ext") ? o["ext"] : "";
+        fn.resultKind = o.count("result") && o["result"] == "s" ? 1 : 2;
+        if (o.count("args") && !o["args"].empty()) {
+            std::string list = o["args"] + ",";
+            for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+                std::string k = list.substr(at, comma - at);
+                if (k != "r" && k != "s")
+                    return Fail("extfunction argument kinds are r or s, got '" + k + "'");
+                fn.argKinds.push_back(k == "s" ? 1 : 2);
+            }
+        }
+        pkg.extensions.back().files.back().functions.push_back(fn);
+        return true;
+    }
+
     bool Chunk(const std::vector<std::string>& words)
     {
         if (words.size() < 2 || words[1].size() != 4)
@@ -479,6 +535,9 @@ struct Parser {
             else if (d == "instance") ok = InstanceLine(words);
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
+            else if (d == "extension") ok = ExtensionLine(words);
+            else if (d == "extfile") ok = ExtensionFileLine(words);
+            else if (d == "extfunction") ok = ExtensionFunctionLine(words);
             else return Fail("unknown directive '" + d + "'");
             if (!ok)
                 return false;

@@ -18,6 +18,9 @@
 //   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
 //            [width=640] [height=480] [speed=30] [persistent=0]
 //   instance rm_start obj_player 32 48 [id=100001] [code=cvl_RoomCC_x]
+//   extension ext_name                (starts an extension package)
+//   extfile  libname.so [kind=1] [init=fn] [final=fn]
+//   extfunction name id=N [ext=export] [args=r,s,...] [result=r|s]
 //   chunk    TAG hexbytes             (a raw extra chunk, for tests)
 #pragma once
 

@@ -10,25 +10,42 @@
 
 int MessageBoxSDL_Show(const char* text, const char* caption)
 {
-    const SDL_MessageBoxButtonData ok = {
-        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, MESSAGE_BOX_OK, "OK"};
-    SDL_MessageBoxData data = {};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = SDL_GL_GetCurrentWindow();
-    data.title = caption != nullptr ? caption : "";
-    data.message = text != nullptr ? text : "";
-    data.numbuttons = 1;
-    data.buttons = &ok;
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    const char* const ok[] = {"OK"};
+    if (MessageBoxSDL_Choose(text, caption, ok, 1) < 0) {
         // No desktop to show it on: the message still reaches the user.
-        std::fprintf(stderr, "%s\n", data.message);
+        std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
         return 0;
     }
-    return pressed;
+    return MESSAGE_BOX_OK;
 }
 
 void MessageBoxSDL_Install()
 {
     MessageBox_SetHook(MessageBoxSDL_Show);
+}
+
+int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)
+{
+    if (count <= 0 || count > 8)
+        return -1;
+    SDL_MessageBoxButtonData data[8] = {};
+    for (int i = 0; i < count; ++i) {
+        data[i].buttonid = i;
+        data[i].text = buttons[i];
+        if (i == 0)
+            data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == count - 1)
+            data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = SDL_GL_GetCurrentWindow();
+    box.title = caption != nullptr ? caption : "";
+    box.message = text != nullptr ? text : "";
+    box.numbuttons = count;
+    box.buttons = data;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return -1;
+    return pressed;
 }

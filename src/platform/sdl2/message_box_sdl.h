@@ -5,3 +5,7 @@
 void MessageBoxSDL_Install();
 /// Shows a modal box with an OK button; returns 1 for OK, 0 when none showed.
 int MessageBoxSDL_Show(const char* text, const char* caption);
+/// A modal box with the given buttons (the first is the default, the last
+/// answers Escape); returns the index of the button pressed, or -1 when no
+/// box can be shown.
+int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count);

@@ -1,5 +1,7 @@
 #include "run/hiscore/high_score_module.h"
 
+#include "graphics/text/text_draw.h"
+#include "input/builtins/interaction_builtins.h"
 #include "run/hiscore/high_score.h"
 
 namespace {
@@ -22,6 +24,22 @@ bool StepLoadPending()
     return true;
 }
 
+// The interaction family's high-score built-ins read and change this table.
+void InstallHooks()
+{
+    InteractionHooks& h = Interaction_Hooks();
+    h.highScoreClear = HighScore_Clear;
+    h.highScoreAdd = HighScore_Add;
+    h.highScoreValue = HighScore_GetValue;
+    h.highScoreName = HighScore_GetName;
+    h.highScoreSetDefaultName = HighScore_SetDefaultName;
+    // draw_highscore uses the current text settings, default separation and width.
+    h.drawText = [](double x, double y, const char* text) {
+        GR_Text_Draw(static_cast<float>(x), static_cast<float>(y), text, -1, -1);
+    };
+    h.textWidth = [](const char* text) { return static_cast<double>(GR_Text_GetWidth(text, -1, -1)); };
+}
+
 const ModuleStep kSteps[] = {
     {StartupStep::HighScore_Init, AlwaysStep<HighScore_Init>},
     {StartupStep::HighScore_LoadAtStart, StepLoadAtStart},
@@ -31,4 +49,4 @@ const ModuleStep kSteps[] = {
 
 }  // namespace
 
-const KinetModule g_HighScoreModule = MakeModule("high scores", nullptr, kSteps);
+const KinetModule g_HighScoreModule = MakeModule("high scores", InstallHooks, kSteps);

@@ -108,7 +108,7 @@ void CallSaveGame(TBuiltinFunction f, RValue* result, CInstance* self, CInstance
 
 void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins) { s_saveGame = builtins; }
 
-BUILTIN(F_GameLoad) { CallSaveGame(s_saveGame.load, result, self, other, argc, args); }
-BUILTIN(F_GameSave) { CallSaveGame(s_saveGame.save, result, self, other, argc, args); }
-BUILTIN(F_GameSaveBuffer) { CallSaveGame(s_saveGame.saveBuffer, result, self, other, argc, args); }
-BUILTIN(F_GameLoadBuffer) { CallSaveGame(s_saveGame.loadBuffer, result, self, other, argc, args); }
+BUILTIN(F_GameLoadRow) { CallSaveGame(s_saveGame.load, result, self, other, argc, args); }
+BUILTIN(F_GameSaveRow) { CallSaveGame(s_saveGame.save, result, self, other, argc, args); }
+BUILTIN(F_GameSaveBufferRow) { CallSaveGame(s_saveGame.saveBuffer, result, self, other, argc, args); }
+BUILTIN(F_GameLoadBufferRow) { CallSaveGame(s_saveGame.loadBuffer, result, self, other, argc, args); }

@@ -28,9 +28,9 @@ struct SaveGameBuiltins {
 void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins);
 /// The four rows of the Game family that call the installed save-game
 /// built-ins.
-void F_GameLoad(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameSave(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameSaveBuffer(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameLoadBuffer(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoadRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSaveRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSaveBufferRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoadBufferRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 /// Registers the room and game command built-ins.

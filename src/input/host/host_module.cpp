@@ -1,0 +1,33 @@
+#include "input/host/host_module.h"
+
+#include "input/host/extension.h"
+#include "run/base/package_image.h"
+#include "script/function_registry.h"
+#include "script/vm_call.h"
+
+namespace {
+
+bool ReadExtensions(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Extension_Load(payload, length, image, Game_Package().image.size(), error);
+}
+
+void CallExtension(int32_t id, int32_t argc, RValue* args, RValue* result) { Extension_Call(id, argc, args, result); }
+
+void InstallHooks()
+{
+    Function_SetExtensionHooks(Extension_FindFunction, Extension_GetArgCount);
+    g_VMExtensionCall = CallExtension;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Extension_Prepare, Extension_Prepare},
+    {StartupStep::Extension_RunInit, Extension_RunInit},
+    {StartupStep::Extension_RunFinal, Extension_RunFinal},
+};
+
+const ModuleChunkReader kReaders[] = {{"EXTN", ReadExtensions}};
+
+}  // namespace
+
+const KinetModule g_HostModule = MakeModule("host services", InstallHooks, kSteps, kReaders);

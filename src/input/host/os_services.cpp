@@ -1,0 +1,87 @@
+#include "input/host/os_services.h"
+
+#include <cmath>
+
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+
+namespace {
+
+HostPlatformHooks s_hooks;
+
+BUILTIN(F_WindowHandle) { *result = RValue_Ptr(s_hooks.windowHandle != nullptr ? s_hooks.windowHandle() : nullptr); }
+
+BUILTIN(F_WindowDevice) { *result = RValue_Ptr(s_hooks.windowDevice != nullptr ? s_hooks.windowDevice() : nullptr); }
+
+BUILTIN(F_SetProgramPriority)
+{
+    if (argc < 1 || s_hooks.setPriority == nullptr)
+        return;
+    s_hooks.setPriority(Host_PriorityNice(static_cast<int>(std::lround(QVGetReal(args, 0)))));
+}
+
+BUILTIN(F_SetApplicationTitle)
+{
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING || s_hooks.setWindowTitle == nullptr)
+        return;
+    const char* text = RValue_GetString(&args[0]);
+    s_hooks.setWindowTitle(text != nullptr ? text : "");
+}
+
+BUILTIN(F_ClipboardHasText) { *result = RValue_Real(s_hooks.clipboardHasText != nullptr && s_hooks.clipboardHasText() ? 1.0 : 0.0); }
+
+BUILTIN(F_ClipboardGetText)
+{
+    std::string text;
+    if (s_hooks.clipboardGetText != nullptr && s_hooks.clipboardGetText(&text))
+        *result = RValue_String(text.c_str());
+    else
+        *result = RValue_String(nullptr);
+}
+
+// An empty text empties the clipboard.
+BUILTIN(F_ClipboardSetText)
+{
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING || s_hooks.clipboardSetText == nullptr)
+        return;
+    const char* text = RValue_GetString(&args[0]);
+    if (text != nullptr)
+        s_hooks.clipboardSetText(text);
+}
+
+const BuiltinRegistration kWindowFunctions[] = {
+    {"window_handle", F_WindowHandle, 0, 1},
+    {"window_device", F_WindowDevice, 0, 1},
+};
+
+const BuiltinRegistration kProcessFunctions[] = {
+    {"set_program_priority", F_SetProgramPriority, 1, 1},
+    {"set_application_title", F_SetApplicationTitle, 1, 1},
+};
+
+const BuiltinRegistration kClipboardFunctions[] = {
+    {"clipboard_has_text", F_ClipboardHasText, 0, 1},
+    {"clipboard_set_text", F_ClipboardSetText, 1, 1},
+    {"clipboard_get_text", F_ClipboardGetText, 0, 1},
+};
+
+}  // namespace
+
+HostPlatformHooks& Host_PlatformHooks() { return s_hooks; }
+
+int Host_PriorityNice(int level)
+{
+    switch (level) {
+    case 1: return -5;
+    case 2: return -10;
+    case 3: return -20;
+    case -1: return 5;
+    case -2: return 10;
+    case -3: return 19;
+    default: return 0;
+    }
+}
+
+void Host_RegisterWindowFunctions() { Function_AddTable(kWindowFunctions); }
+void Host_RegisterProcessFunctions() { Function_AddTable(kProcessFunctions); }
+void Host_RegisterClipboardFunctions() { Function_AddTable(kClipboardFunctions); }

@@ -1,0 +1,124 @@
+#include "run/builtins/misc_external.h"
+
+#include <cmath>
+#include <vector>
+
+#include "input/host/dll_call.h"
+#include "run/base/command_line.h"
+#include "run/base/game_header.h"
+#include "run/base/run_globals.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+namespace {
+
+constexpr uint32_t INFO_NO_EXTERNAL_CALLS = 0x1000;
+
+void Define(RValue* result, const char* dll, const char* name, int32_t count, const int32_t* kinds, int32_t restype)
+{
+    int32_t id = DLL_Define(dll, name, 0, count, kinds, restype == 1);
+    if (id < 0)
+        Error_Report("Error defining an external function.", false);
+    *result = RValue_Real(id);
+}
+
+// external_define(dll, name, calltype, restype, argnumber, types...)
+BUILTIN(F_ExternalDefine)
+{
+    if (argc <= 4 || argc != QVGetInt32(args, 4) + 5) {
+        Error_Report("Wrong number of arguments to external_define()", false);
+        return;
+    }
+    int32_t count = QVGetInt32(args, 4);
+    if (count > DLL_MAX_ARGUMENTS) {
+        Error_Report("DLL functions can have at most 16 arguments", false);
+        return;
+    }
+    int32_t kinds[DLL_MAX_ARGUMENTS] = {};
+    for (int32_t i = 0; i < count; ++i)
+        kinds[i] = QVGetInt32(args, 5 + i) == 1 ? 1 : 0;
+    if (count > 4)
+        for (int32_t i = 0; i < count; ++i)
+            if (QVGetInt32(args, 5 + i) != 0) {
+                Error_Report("DLL functions with more than 4 arguments cannot have string arguments", false);
+                return;
+            }
+    int32_t restype = QVGetInt32(args, 3);
+    Define(result, QVGetString(args, 0), QVGetString(args, 1), count, kinds, restype);
+}
+
+// external_defineN(dll, name, N types, restype) for N up to 4;
+// external_defineN(dll, name, restype) for 5 to 8 real arguments.
+template <int N>
+BUILTIN(F_ExternalDefineN)
+{
+    int32_t kinds[DLL_MAX_ARGUMENTS] = {};
+    int32_t restypeAt = N <= 4 ? 2 + N : 2;
+    if (argc <= restypeAt)
+        return;
+    if constexpr (N <= 4)
+        for (int i = 0; i < N; ++i)
+            kinds[i] = (N == 4 ? static_cast<int32_t>(std::lround(QVGetReal(args, 2 + i))) : QVGetInt32(args, 2 + i)) == 1;
+    Define(result, QVGetString(args, 0), QVGetString(args, 1), N, kinds, QVGetInt32(args, restypeAt));
+}
+
+void Call(RValue* result, int32_t id, int argc, RValue* args)
+{
+    RValue value = RValue_Real(0.0);
+    DLL_Call(id, argc, args, &value);
+    RValue_Clear(result);
+    *result = value;
+}
+
+// external_call(id, arguments...): the id rounded, at most 16 arguments.
+BUILTIN(F_ExternalCall)
+{
+    if (argc < 1)
+        return;
+    int32_t count = argc - 1 > DLL_MAX_ARGUMENTS ? DLL_MAX_ARGUMENTS : argc - 1;
+    Call(result, static_cast<int32_t>(std::lround(QVGetReal(args, 0))), count, args + 1);
+}
+
+// external_callN(id, N arguments): the id truncated.
+template <int N>
+BUILTIN(F_ExternalCallN)
+{
+    if (argc < N + 1)
+        return;
+    Call(result, QVGetInt32(args, 0), N, args + 1);
+}
+
+BUILTIN(F_ExternalFree)
+{
+    if (argc >= 1)
+        DLL_Free(QVGetString(args, 0));
+}
+
+const BuiltinRegistration kExternalFunctions[] = {
+    {"external_define", F_ExternalDefine, -1, 1},       {"external_call", F_ExternalCall, -1, 1},
+    {"external_free", F_ExternalFree, 1, 1},            {"external_define0", F_ExternalDefineN<0>, 3, 1},
+    {"external_call0", F_ExternalCallN<0>, 1, 1},       {"external_define1", F_ExternalDefineN<1>, 4, 1},
+    {"external_call1", F_ExternalCallN<1>, 2, 1},       {"external_define2", F_ExternalDefineN<2>, 5, 1},
+    {"external_call2", F_ExternalCallN<2>, 3, 1},       {"external_define3", F_ExternalDefineN<3>, 6, 1},
+    {"external_call3", F_ExternalCallN<3>, 4, 1},       {"external_define4", F_ExternalDefineN<4>, 7, 1},
+    {"external_call4", F_ExternalCallN<4>, 5, 1},       {"external_define5", F_ExternalDefineN<5>, 3, 1},
+    {"external_call5", F_ExternalCallN<5>, 6, 1},       {"external_define6", F_ExternalDefineN<6>, 3, 1},
+    {"external_call6", F_ExternalCallN<6>, 7, 1},       {"external_define7", F_ExternalDefineN<7>, 3, 1},
+    {"external_call7", F_ExternalCallN<7>, 8, 1},       {"external_define8", F_ExternalDefineN<8>, 3, 1},
+    {"external_call8", F_ExternalCallN<8>, 9, 1},
+};
+
+}  // namespace
+
+bool Misc_ExternalCallsAllowed()
+{
+    return (Game_Header().infoFlags & INFO_NO_EXTERNAL_CALLS) == 0 && !Run_Globals().subGame &&
+           !CommandLine_Options().externalCallsOff;
+}
+
+void Misc_RegisterExternalFunctions()
+{
+    if (Misc_ExternalCallsAllowed())
+        Function_AddTable(kExternalFunctions);
+}

@@ -1,0 +1,107 @@
+// External calls in a running game: extension functions of the EXTN chunk
+// called by name (ids from 500,000), initialisation and finalisation in
+// order, the tool's own package ignored, a missing library tolerated, and
+// external_define / external_call from scripts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+class ExternalCalls : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::string fixture = KinetBinaryDir() + "/tests/ext_fixture.so";
+        if (!std::filesystem::exists(fixture))
+            GTEST_SKIP() << "fixture library not built";
+        std::filesystem::copy_file(fixture, dir + "/ext_fixture.so");
+    }
+    std::string Stdout() const { return ReadWholeFile(dir + "/stdout.txt"); }
+};
+
+const char* kExtensions =
+    "extension QuovaWorks\n"
+    "extfile ext_fixture.so kind=1 init=no_such_init\n"
+    "extfunction add_two id=3 ext=null_text result=s\n"
+    "extension ext_one\n"
+    "extfile ext_fixture.so kind=1 init=ext_init final=ext_final\n"
+    "extfunction add_two id=0 ext=shape_111 args=r,r\n"
+    "extfunction describe id=1 ext=shape_22 args=s result=s\n"
+    "extfunction ext_init id=2\n"
+    "extfunction ext_final id=4\n"
+    "extension ext_two\n"
+    "extfile ext_fixture.so kind=1\n"
+    "extfunction describe id=5 ext=null_text result=s\n";
+
+TEST_F(ExternalCalls, ExtensionFunctionsRunByNameBetweenInitAndFinal)
+{
+    WriteGame(std::string(kExtensions) +
+              RoomCodeGame("Ext", ShowCall("add_two", {"1.5", "2"}) + ShowCall("describe", {"\"abc\""})));
+    ASSERT_EQ(RunHeadless(), 0) << Stdout();
+    EXPECT_EQ(out, "3.50\n22|abc\n");
+    std::string printed = Stdout();
+    size_t init = printed.find("ext_init"), final = printed.find("ext_final");
+    ASSERT_NE(init, std::string::npos) << printed;
+    ASSERT_NE(final, std::string::npos) << printed;
+    EXPECT_LT(init, final);
+}
+
+TEST_F(ExternalCalls, MissingLibraryLetsTheGameRunWithZeroResults)
+{
+    std::filesystem::remove(dir + "/ext_fixture.so");
+    WriteGame(std::string("extension ext_one\nextfile ext_fixture.so kind=1\n"
+                          "extfunction add_two id=0 ext=shape_111 args=r,r\n"
+                          "extfunction other id=1 ext=shape_1 \n") +
+              RoomCodeGame("Ext", ShowCall("add_two", {"1.5", "2"})));
+    ASSERT_EQ(RunHeadless(), 0) << Stdout();
+    EXPECT_NE(out.find("LoadLibraryA failed with error code 126\nLoadLibraryA failed with error code 126\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n0\n"), std::string::npos) << out;
+}
+
+TEST_F(ExternalCalls, MissingInitFunctionIsFatal)
+{
+    WriteGame(std::string("extension ext_one\nextfile ext_fixture.so kind=1 init=not_there\n") +
+              RoomCodeGame("Ext", ShowCall("string_length", {"\"ran\""})));
+    EXPECT_NE(RunHeadless(), 0);
+    EXPECT_EQ(out.find("3\n"), std::string::npos) << out;
+    EXPECT_NE((Stdout() + ReadWholeFile(dir + "/stderr.txt") + out).find("Could not locate initialization function not_there"),
+              std::string::npos);
+}
+
+TEST_F(ExternalCalls, ExternalDefineAndCallFromScripts)
+{
+    std::string body = "    push.d 5\n    conv.d.v\n" + Call("external_define0", {"\"ext_fixture.so\"", "\"last_call\"", "1"}) +
+                       "    pop.v.v self.lastcall\n" +
+                       Call("external_define", {"\"ext_fixture.so\"", "\"shape_121\"", "0", "0", "2", "1", "0"}) +
+                       "    pop.v.v self.shape\n";
+    body += "    push.d 4\n    conv.d.v\n    push.s \"xy\"\n    conv.s.v\n    push.v self.shape\n"
+            "    call.i external_call 3\n" + Show();
+    body += "    push.v self.lastcall\n    call.i external_call 1\n" + Show();
+    body += ShowCall("external_define", {"\"ext_fixture.so\"", "\"sum5\"", "0", "0", "5", "0", "0", "1", "0", "0"});
+    body += ShowCall("external_define", {"\"../ext_fixture.so\"", "\"sum5\"", "0", "0", "0"});
+    WriteGame(RoomCodeGame("Ext", body));
+    ASSERT_EQ(RunHeadless(), 0) << Stdout();
+    EXPECT_NE(out.find("2004\n121|xy|4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DLL functions with more than 4 arguments cannot have string arguments"), std::string::npos) << out;
+    EXPECT_NE(out.find("LoadLibraryA failed with error code 126"), std::string::npos) << out;
+}
+
+TEST_F(ExternalCalls, NoExternalCallsWithTheHeaderFlag)
+{
+    WriteGame("header project=Ext version=15 major=2 order=rm_a flags=0x1002\ncode RoomCode\n" +
+              ShowCall("external_free", {"\"x\""}) + "    exit.i\nend\nroom rm_a code=RoomCode\n");
+    EXPECT_NE(RunHeadless(), 0);
+}
+
+}  // namespace

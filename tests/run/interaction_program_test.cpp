@@ -1,0 +1,52 @@
+// The interaction built-ins in a headless game, where no dialog can be
+// shown: inputs answer their defaults, questions Yes, file dialogs nothing;
+// messages reach standard error with "#" as line breaks; the high-score
+// built-ins read and change the table.
+#include <gtest/gtest.h>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+class Interaction : public ProgramTest {};
+
+TEST_F(Interaction, HeadlessDialogsAnswerTheirDefaults)
+{
+    std::string body = ShowCall("get_string", {"\"Name#?\"", "\"Bob\""}) + ShowCall("get_integer", {"\"n\"", "30"}) +
+                       ShowCall("show_question", {"\"sure?\""}) + ShowCall("get_open_filename", {"\"Text|*.txt\"", "\"a\""}) +
+                       Do("show_message", {"\"a#b\\\\#c\""}) + ShowCall("show_message_ext", {"\"x\"", "\"\"", "\"\"", "\"\""}) +
+                       ShowCall("load_info", {"\"x\""});
+    WriteGame(RoomCodeGame("Talk", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "Bob\n30\n1\n\n1\n0\n");
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("a\nb#c"), std::string::npos) << ReadWholeFile(dir + "/stderr.txt");
+}
+
+TEST_F(Interaction, HighScoreBuiltinsUseTheTable)
+{
+    std::string body = Do("highscore_clear") + Do("highscore_add", {"\"ann\"", "50"}) + Do("highscore_add", {"\"bo\"", "70"}) +
+                       ShowCall("highscore_name", {"1"}) + ShowCall("highscore_value", {"1"}) +
+                       ShowCall("highscore_value", {"2"}) + Do("highscore_set_strings", {"\"Top\"", "\"<none>\"", "\"Esc\""}) +
+                       Do("highscore_clear") + ShowCall("highscore_name", {"10"});
+    WriteGame(RoomCodeGame("Scores", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "bo\n70\n50\n<none>\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Interaction, PlatformIdentityVariables)
+{
+    std::string body = "    push.v builtin.os_type\n" + Show() + "    push.v builtin.os_device\n" + Show() +
+                       "    push.v builtin.os_browser\n" + Show() + "    push.v builtin.browser_width\n" + Show();
+    WriteGame(RoomCodeGame("Facts", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "6\n-1\n-1\n640\n");
+}
+
+}  // namespace
