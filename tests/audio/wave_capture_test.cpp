@@ -20,7 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string WaveFolder() { return std::string(KINET_BINARY_DIR) + "/test_audio/wave"; }
+// OpenAL Soft reads its configuration once per process: the folder of the
+// first capture test of the process holds every capture of that process.
+// CTest runs each test in a process of its own, so they never share a file.
+std::string WaveFolder()
+{
+    static const std::string folder = std::string(KINET_BINARY_DIR) + "/test_audio/wave_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return folder;
+}
 
 struct Window {
     double rms;
@@ -57,12 +65,14 @@ protected:
         tone = static_cast<int32_t>(Audio_Sounds().assets.size() - 1);
     }
     double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
-    // Ticks at 60 frames per second until `seconds` of the capture have passed.
+    // Ticks at 60 frames per second, each frame on its own deadline so that
+    // a late frame does not stretch a fade, until `seconds` have passed.
     void RunUntil(double seconds)
     {
         while (Now() < seconds) {
             Sound_Tick();
-            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            ++frames;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667 * frames));
         }
     }
     // Closes the device (which finishes the file) and measures it.
@@ -115,6 +125,7 @@ protected:
     }
     Clock::time_point start;
     double playedAt = 0;
+    int64_t frames = 0;
     int32_t tone = -1;
 };
 
@@ -151,7 +162,7 @@ TEST_F(WaveCaptureTest, FadeMasterAndGroupGainsAndTheStopAfterAFadeOut)
         q[i] = Mean(ws, fadeStart + 0.15 * i + 0.03, fadeStart + 0.15 * (i + 1) - 0.03).rms;
     for (int i = 1; i < 4; ++i)
         EXPECT_LT(q[i], q[i - 1]) << "quarter " << i;
-    EXPECT_NEAR(q[1], kFull * 0.5, 0.06);
+    EXPECT_NEAR(q[1], kFull * 0.625, 0.04) << "from 70% down to 55% of full level";
     EXPECT_LT(Mean(ws, fadeStart + 0.65, 1.95).rms, 0.003);
     EXPECT_NEAR(Mean(ws, 2.1, stopAt - 0.02).rms, kFull, 0.02);
     EXPECT_LT(Mean(ws, stopAt + 0.05, 2.75).rms, 0.003) << "silent one frame after the stop";
