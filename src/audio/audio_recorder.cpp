@@ -25,6 +25,22 @@ struct Recorder {
 std::vector<std::string> s_devices;
 std::vector<std::unique_ptr<Recorder>> s_recorders;
 
+// True when a device of that index has a name; otherwise logs `outside` for
+// an index outside the list or `unnamed` for one without a name.
+bool DeviceNamed(int32_t index, const char* outside, const char* unnamed)
+{
+    int32_t count = static_cast<int32_t>(s_devices.size());
+    if (index < 0 || index > count) {
+        Audio_Log(outside, index);
+        return false;
+    }
+    if (index == count || s_devices[index].empty()) {
+        Audio_Log(unnamed, index);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t Audio_EnumerateRecordingDevices()
@@ -38,15 +54,9 @@ int32_t Audio_GetRecorderCount() { return Audio_EnumerateRecordingDevices(); }
 
 int32_t Audio_GetRecorderInfo(int32_t index)
 {
-    int32_t count = static_cast<int32_t>(s_devices.size());
-    if (index < 0 || index > count) {
-        Audio_Log("audio_get_recorder_info: device %d not available\n", index);
+    if (!DeviceNamed(index, "audio_get_recorder_info: device %d not available\n",
+                     "audio_get_recorder_info: device %d no longer attached\n"))
         return -1;
-    }
-    if (index == count || s_devices[index].empty()) {
-        Audio_Log("audio_get_recorder_info: device %d no longer attached\n", index);
-        return -1;
-    }
     const char* none = nullptr;
     return DsMap_CreateWithEntries(5, "name", 0.0, s_devices[index].c_str(), "index", double(index), none, "data_format", 4.0, none,
                                    "sample_rate", double(kRate), none, "channels", 0.0, none);
@@ -54,15 +64,8 @@ int32_t Audio_GetRecorderInfo(int32_t index)
 
 int32_t Audio_StartRecording(int32_t index)
 {
-    int32_t count = static_cast<int32_t>(s_devices.size());
-    if (index < 0 || index > count) {
-        Audio_Log("audio_start_recording: device %d out of range\n", index);
+    if (!DeviceNamed(index, "audio_start_recording: device %d out of range\n", "audio_start_recording: device %d not available\n"))
         return -1;
-    }
-    if (index == count || s_devices[index].empty()) {
-        Audio_Log("audio_start_recording: device %d not available\n", index);
-        return -1;
-    }
     const std::string& name = s_devices[index];
     for (auto& r : s_recorders)
         if (r != nullptr && r->device == name) {

@@ -73,12 +73,28 @@ bool AnyVoice(int32_t id, F test)
     return false;
 }
 
-bool GroupReady(CAudioSound* s, int32_t soundId)
+// The checks every play operation starts with: true with the sound in `out`
+// when it may play; otherwise false with the operation's result in `refused`
+// (-1 without the engine, 0 for a missing sound, `unloaded` for a sound of a
+// group that is not loaded).
+bool Playable(int32_t soundId, int32_t unloaded, CAudioSound** out, int32_t* refused)
 {
-    if (AudioGroup_IsLoaded(s->audioGroup))
-        return true;
-    Audio_Log("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), s->audioGroup);
-    return false;
+    *refused = -1;
+    if (!Audio_Active())
+        return false;
+    CAudioSound* s = Audio_GetSound(soundId);
+    if (s == nullptr) {
+        Audio_Log("Error: no sound exists for soundid %d\n", soundId);
+        *refused = 0;
+        return false;
+    }
+    if (!AudioGroup_IsLoaded(s->audioGroup)) {
+        Audio_Log("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), s->audioGroup);
+        *refused = unloaded;
+        return false;
+    }
+    *out = s;
+    return true;
 }
 
 }  // namespace
@@ -225,15 +241,10 @@ CAudioVoice* Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice)
 
 int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
 {
-    if (!Audio_Active())
-        return -1;
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (sound == nullptr) {
-        Audio_Log("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!GroupReady(sound, soundId))
-        return -1;
+    CAudioSound* sound = nullptr;
+    int32_t refused = 0;
+    if (!Playable(soundId, -1, &sound, &refused))
+        return refused;
     CAudioVoice* v = Audio_AllocVoice(soundId, priority);
     if (v != nullptr && sound->isPlayQueue && Dev()->State(v->Source()) == SourceState::Playing)
         return -1;
@@ -263,15 +274,10 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
 int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maximum, float factor, bool loop,
                           float priority)
 {
-    if (!Audio_Active())
-        return -1;
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (sound == nullptr) {
-        Audio_Log("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!GroupReady(sound, soundId))
-        return 0;
+    CAudioSound* sound = nullptr;
+    int32_t refused = 0;
+    if (!Playable(soundId, 0, &sound, &refused))
+        return refused;
     CAudioVoice* v = Audio_AllocVoice(soundId, priority);
     if (v == nullptr)
         return -1;
@@ -307,13 +313,10 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
         Audio_Log("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    CAudioSound* sound = Audio_GetSound(soundId);
-    if (sound == nullptr) {
-        Audio_Log("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!GroupReady(sound, soundId))
-        return 0;
+    CAudioSound* sound = nullptr;
+    int32_t refused = 0;
+    if (!Playable(soundId, 0, &sound, &refused))
+        return refused;
     CAudioVoice* v = Audio_AllocVoice(soundId, priority);
     if (v == nullptr)
         return -1;
@@ -375,35 +378,29 @@ void CAudioVoice::Finish()
         Dev()->SetBuffer(Source(), 0);
 }
 
-void CAudioVoice::Pause()
+// Pauses a playing source or resumes a paused one; a streamed voice goes
+// through its worker channel.
+void CAudioVoice::SetPaused(bool paused)
 {
     if (!active || Audio_GetSound(soundId) == nullptr)
         return;
     if (streamed) {
-        Ogg_Audio().PauseSound(sourceIndex);
+        Ogg_Audio().SetPaused(sourceIndex, paused);
         return;
     }
-    if (Dev()->State(Source()) == SourceState::Playing) {
+    if (Dev()->State(Source()) != (paused ? SourceState::Playing : SourceState::Paused))
+        return;
+    if (paused)
         Dev()->Pause(Source());
-        if (int32_t e = Dev()->TakeError())
-            Audio_Log("Error pausing sound %d error code %d\n", soundId, e);
-    }
+    else
+        Dev()->Play(Source());
+    if (int32_t e = Dev()->TakeError())
+        Audio_Log(paused ? "Error pausing sound %d error code %d\n" : "Error resuming sound %d error code %d\n", soundId, e);
 }
 
-void CAudioVoice::Resume()
-{
-    if (!active || Audio_GetSound(soundId) == nullptr)
-        return;
-    if (streamed) {
-        Ogg_Audio().ResumeSound(sourceIndex);
-        return;
-    }
-    if (Dev()->State(Source()) == SourceState::Paused) {
-        Dev()->Play(Source());
-        if (int32_t e = Dev()->TakeError())
-            Audio_Log("Error resuming sound %d error code %d\n", soundId, e);
-    }
-}
+void CAudioVoice::Pause() { SetPaused(true); }
+
+void CAudioVoice::Resume() { SetPaused(false); }
 
 bool CAudioVoice::IsPlaying() const
 {

@@ -33,6 +33,7 @@ struct CAudioVoice {
     void Finish();
     void Pause();
     void Resume();
+    void SetPaused(bool paused);
     bool IsPlaying() const;
     bool IsPaused() const;
     void SetGain(float gain, int32_t milliseconds);

@@ -6,7 +6,7 @@
 #include "audio/audio_device.h"
 #include "audio/audio_host.h"
 #include "audio/audio_prepare.h"
-#include "core/byte_view.h"
+#include "audio/sound_chunk_format.h"
 
 namespace {
 
@@ -72,38 +72,26 @@ HardwareSound* SlotSound(int32_t slot)
 bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint32_t length, std::string* error)
 {
     Audio_Log("Sound_Init()\n");
-    ByteView chunk{payload, length};
-    ByteReader file{ByteView{image, imageSize}};
-    uint32_t count = 0;
-    if (!chunk.ReadU32(0, &count) || !chunk.Has(4, uint64_t{count} * 4)) {
-        *error = "SOND: the entry table runs past the end of the chunk";
+    std::vector<SondEntry> entries;
+    if (!SoundChunk_ReadSond(ByteView{image, imageSize}, ByteView{payload, length}, &entries, error))
         return false;
-    }
     Sound_Clear();
-    s_sounds.resize(count);
-    s_names.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t at = chunk.U32(4 + 4 * uint64_t{i});
-        if (at == 0)
+    s_sounds.resize(entries.size());
+    s_names.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SondEntry& e = entries[i];
+        if (!e.present)
             continue;
-        if (!file.view.Has(at, 36)) {
-            *error = "SOND: entry " + std::to_string(i) + " lies outside the package";
-            return false;
-        }
         auto s = std::make_unique<CLegacySound>();
-        s_names[i] = file.Text(file.U32(at));
-        s->kind = file.I32(at + 4);
-        s->extension = file.Text(file.U32(at + 8));
-        s->fileName = file.Text(file.U32(at + 12));
-        s->effects = file.I32(at + 16);
-        s->volume = file.F32(at + 20);
-        s->pan = file.F32(at + 24);
-        s->preload = file.I32(at + 28) != 0;
-        s->sampleIndex = file.I32(at + 32);
-        if (!file.ok) {
-            *error = "SOND: a text of entry " + std::to_string(i) + " runs past the end of the package";
-            return false;
-        }
+        s_names[i] = e.name;
+        s->kind = e.kind;
+        s->extension = e.extension;
+        s->fileName = e.fileName;
+        s->effects = e.effects;
+        s->volume = e.volume;
+        s->pan = e.pan;
+        s->preload = e.groupOrPreload != 0;
+        s->sampleIndex = e.sampleIndex;
         s_sounds[i] = std::move(s);
     }
     return true;
@@ -115,24 +103,11 @@ bool Wave_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload,
     ByteView chunk{payload, length};
     ByteView file{image, imageSize};
     uint32_t count = 0;
-    if (!chunk.ReadU32(0, &count) || !chunk.Has(4, uint64_t{count} * 4)) {
-        *error = "AUDO: the entry table runs past the end of the chunk";
+    if (!SoundChunk_ReadTable(chunk, &count, error, "AUDO"))
         return false;
-    }
-    for (auto& s : s_sounds) {
-        if (s == nullptr || s->sampleIndex < 0 || static_cast<uint32_t>(s->sampleIndex) >= count)
-            continue;
-        uint32_t at = chunk.U32(4 + 4 * uint64_t(s->sampleIndex));
-        uint32_t size = 0;
-        if (at == 0)
-            continue;
-        if (!file.ReadU32(at, &size) || !file.Has(uint64_t{at} + 4, size)) {
-            *error = "AUDO: entry " + std::to_string(s->sampleIndex) + " lies outside the package";
+    for (auto& s : s_sounds)
+        if (s != nullptr && !SoundChunk_Sample(file, chunk, count, s->sampleIndex, &s->sampleData, &s->sampleLength, error))
             return false;
-        }
-        s->sampleData = image + at + 4;
-        s->sampleLength = size;
-    }
     return true;
 }
 

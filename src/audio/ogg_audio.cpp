@@ -456,33 +456,30 @@ void COggAudio::SetPosition(int32_t source, float seconds)
         w->Seek(slot, seconds);
 }
 
-void COggAudio::PauseSound(int32_t source)
+// Pausing or resuming acts on a source that plays (or is paused); before the
+// worker has started it, the paused bit of the pending play command is set.
+void COggAudio::SetPaused(int32_t source, bool paused)
 {
     IAudioDevice* d = Audio_Device();
     int32_t slot = 0;
     COggThread* w = GetThread(source, &slot);
     if (w == nullptr || d == nullptr)
         return;
-    SourceState s = d->State(w->Channel(slot)->source);
-    if (s == SourceState::Playing)
-        d->Pause(w->Channel(slot)->source);
-    else if (s != SourceState::Paused)
-        w->SetPaused(slot, true);
+    uint32_t name = w->Channel(slot)->source;
+    SourceState s = d->State(name);
+    if (s == SourceState::Playing || s == SourceState::Paused) {
+        if (paused && s == SourceState::Playing)
+            d->Pause(name);
+        else if (!paused && s == SourceState::Paused)
+            d->Play(name);
+        return;
+    }
+    w->SetPaused(slot, paused);
 }
 
-void COggAudio::ResumeSound(int32_t source)
-{
-    IAudioDevice* d = Audio_Device();
-    int32_t slot = 0;
-    COggThread* w = GetThread(source, &slot);
-    if (w == nullptr || d == nullptr)
-        return;
-    SourceState s = d->State(w->Channel(slot)->source);
-    if (s == SourceState::Paused)
-        d->Play(w->Channel(slot)->source);
-    else if (s != SourceState::Playing)
-        w->SetPaused(slot, false);
-}
+void COggAudio::PauseSound(int32_t source) { SetPaused(source, true); }
+
+void COggAudio::ResumeSound(int32_t source) { SetPaused(source, false); }
 
 void COggAudio::Update(std::vector<CAudioVoice*>& voices)
 {

@@ -103,6 +103,7 @@ public:
     void SetPosition(int32_t source, float seconds);
     void PauseSound(int32_t source);
     void ResumeSound(int32_t source);
+    void SetPaused(int32_t source, bool paused);
     void Update(std::vector<CAudioVoice*>& voices);
     /// Fills rate, channels, total samples and length of a compressed sound.
     void ReadInfo(CAudioSound* sound);
