@@ -5,6 +5,7 @@
 #include "audio/audio_engine.h"
 #include "audio/audio_host.h"
 #include "audio/audio_module.h"
+#include "audio/debug_overlay.h"
 #include "core/clock.h"
 #include "net/buffer_registry.h"
 #include "run/async_queue.h"
@@ -47,6 +48,8 @@ void AudioRefresh(AudioHost& h)
 {
     h.noAudio = !CommandLine_Options().audio;
     h.newAudio = Game_Options().newAudio;
+    if (CommandLine_Options().audioDebug)
+        Audio_SetDebug(true);
 }
 
 void InstallAudioHost()
