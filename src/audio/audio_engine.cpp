@@ -57,7 +57,9 @@ void Audio_Init()
     if (!Audio_Host().newAudio || Audio_Device() == nullptr)
         return;
     Audio_CreateListener();
-    Audio_CreateSources(Audio_Voices().voiceLimit + 1);
+    // A game prepared again (a restart) keeps the pool it already has.
+    if (Audio_Voices().sources.empty())
+        Audio_CreateSources(Audio_Voices().voiceLimit + 1);
     Audio_Device()->SetDistanceModel(1);
     Audio_Listener()->Apply();
     Audio_CheckALError("Audio_Init");
