@@ -61,11 +61,11 @@ TEST_F(EmitterTest, ListenerIndexOtherThanZeroIsIgnored)
     Audio_ListenerSetPosition(1, 9, 9, 9);
     EXPECT_EQ(Audio_Listener()->position[0], 0);
     Audio_ListenerSetPosition(0, 9, 8, 7);
-    int32_t map = Audio_ListenerGetData(0);
+    int32_t map = Keep(Audio_ListenerGetData(0));
     EXPECT_EQ(MapReal(map, "y"), 8);
     EXPECT_EQ(MapReal(map, "lookat_z"), 1);
     EXPECT_EQ(Audio_ListenerGetData(1), -1);
-    int32_t info = Audio_GetListenerInfo(0);
+    int32_t info = Keep(Audio_GetListenerInfo(0));
     EXPECT_EQ(MapString(info, "name"), "default");
     EXPECT_EQ(MapReal(info, "mask"), 1);
     EXPECT_EQ(MapReal(info, "index"), 0);

@@ -52,11 +52,25 @@ protected:
     }
     void TearDown() override
     {
+        // Posted maps are the event queue's to destroy; here the test's.
+        for (const PostedEvent& e : Posted())
+            DsMap_Destroy(e.map);
+        Posted().clear();
+        for (int32_t m : maps)
+            DsMap_Destroy(m);
+        maps.clear();
         Audio_Shutdown();
         AudioGroup_Free();
         Audio_SetDevice(nullptr);
     }
     virtual std::unique_ptr<IAudioDevice> MakeDevice() { return AudioNull_Create(); }
+    /// Keeps a map a test made for destruction at the end.
+    int32_t Keep(int32_t map)
+    {
+        maps.push_back(map);
+        return map;
+    }
+    std::vector<int32_t> maps;
 
     /// A new asset holding `seconds` of 16-bit mono silence at 44100 Hz.
     int32_t AddBufferAsset(float seconds = 1.0f, const char* name = "snd")

@@ -38,7 +38,7 @@ protected:
 TEST_F(RecorderTest, DeliversEveryTenthOfASecondAsAnEvent)
 {
     ASSERT_EQ(Audio_GetRecorderCount(), 1);
-    int32_t info = Audio_GetRecorderInfo(0);
+    int32_t info = Keep(Audio_GetRecorderInfo(0));
     EXPECT_EQ(MapString(info, "name"), "fake mic");
     EXPECT_EQ(MapReal(info, "sample_rate"), 16000);
     EXPECT_EQ(MapReal(info, "data_format"), 4);
