@@ -6,7 +6,9 @@
 #include "input/input_wiring.h"
 #include "net/net_module.h"
 #include "net/network_module.h"
+#include "audio/audio_module.h"
 #include "physics/physics_module.h"
+#include "run/audio_host.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
 #include "run/http/http_module.h"
@@ -26,6 +28,7 @@ const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
+    &g_AudioHostModule, &g_AudioModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors
@@ -61,6 +64,7 @@ const KinetModule* const* Modules_List(size_t* count)
 bool Modules_Install()
 {
     static const bool installed = [] {
+        InstallAudioHost();
         bool ok = Startup_SetStep(StartupStep::Variable_Init, StepVariableInit);
         for (const KinetModule* m : kModules)
             ok = InstallModule(*m) && ok;

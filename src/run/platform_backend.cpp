@@ -4,6 +4,8 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "platform/null/audio_null.h"
+#include "platform/openal/audio_openal.h"
 #include "platform/null/message_box_null.h"
 #include "platform/null/window_null.h"
 #include "platform/posix/entry_dialog.h"
@@ -72,6 +74,7 @@ const PlatformBackend kDesktop = {
     .showSplash = DesktopSplash,
     .showFailure = DesktopFailure,
     .choosePackage = DesktopChoosePackage,
+    .createAudioDevice = AudioOpenAL_Create,
 };
 
 const PlatformBackend kNull = {
@@ -83,6 +86,7 @@ const PlatformBackend kNull = {
     .showSplash = NullSplash,
     .showFailure = NullFailure,
     .choosePackage = NullChoosePackage,
+    .createAudioDevice = AudioNull_Create,
 };
 
 const PlatformBackend* s_current = &kDesktop;

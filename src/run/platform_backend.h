@@ -5,7 +5,10 @@
 // on standard error).
 #pragma once
 
+#include <memory>
 #include <string>
+
+class IAudioDevice;
 
 struct PlatformBackend {
     const char* name;  ///< "desktop" or "null"
@@ -24,6 +27,8 @@ struct PlatformBackend {
     /// Lets the user pick a game package when none was given: true with an
     /// absolute `path`, false with the `message` to show.
     bool (*choosePackage)(std::string* path, std::string* message);
+    /// Opens the audio device: OpenAL (desktop) or the null device.
+    std::unique_ptr<IAudioDevice> (*createAudioDevice)();
 };
 
 /// Chooses the null back end when `headless`, the desktop one otherwise, and

@@ -1,0 +1,15 @@
+#include "audio/audio_device.h"
+
+namespace {
+std::unique_ptr<IAudioDevice> s_device;
+}
+
+std::unique_ptr<IAudioDevice> (*g_AudioDeviceFactory)() = nullptr;
+
+int32_t SampleFormat_Channels(SampleFormat f) { return f == SampleFormat::Stereo8 || f == SampleFormat::Stereo16 ? 2 : 1; }
+
+int32_t SampleFormat_Bytes(SampleFormat f) { return f == SampleFormat::Mono8 || f == SampleFormat::Stereo8 ? 1 : 2; }
+
+IAudioDevice* Audio_Device() { return s_device.get(); }
+
+void Audio_SetDevice(std::unique_ptr<IAudioDevice> device) { s_device = std::move(device); }

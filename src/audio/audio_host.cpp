@@ -1,0 +1,76 @@
+#include "audio/audio_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/console.h"
+#include "core/file_sandbox.h"
+#include "core/memory_manager.h"
+
+namespace {
+
+bool GameFile(const char* name, std::string* path)
+{
+    if (!LoadSave_BundleFileExists(name))
+        return false;
+    *path = LoadSave_BundlePath(name);
+    return !path->empty();
+}
+
+bool SaveFile(const char* name, std::string* path)
+{
+    if (!LoadSave_SaveFileExists(name))
+        return false;
+    *path = LoadSave_SavePath(name);
+    return !path->empty();
+}
+
+bool ReadGroupFile(const char* name, std::vector<uint8_t>* data)
+{
+    int32_t size = 0;
+    uint8_t* block = LoadSave_ReadBundleFile(name, &size);
+    if (block == nullptr)
+        return false;
+    data->assign(block, block + size);
+    MemoryManager_Free(block);
+    return true;
+}
+
+AudioHost MakeHost()
+{
+    AudioHost h;
+    h.gameFile = GameFile;
+    h.saveFile = SaveFile;
+    h.readGameFile = ReadGroupFile;
+    return h;
+}
+
+}  // namespace
+
+AudioHost& Audio_Host()
+{
+    static AudioHost host = MakeHost();
+    return host;
+}
+
+int32_t Audio_FadeFrames(int32_t milliseconds)
+{
+    int32_t rate = Audio_Host().frameRate != nullptr ? Audio_Host().frameRate() : 30;
+    if (rate <= 0)
+        rate = 30;
+    int32_t perFrame = 1000 / rate;
+    if (perFrame < 1)
+        perFrame = 1;
+    int32_t frames = milliseconds / perFrame;
+    return frames < 1 ? 1 : frames;
+}
+
+void Audio_Log(const char* format, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof(text), format, ap);
+    va_end(ap);
+    DebugConsole->Output("%s", text);
+}

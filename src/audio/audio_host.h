@@ -1,0 +1,43 @@
+// What the audio engine needs from the layers above it: the run's switches,
+// the frame rate of fades, asynchronous events, binary buffers and the game
+// and save folders. Installed by the wiring at start-up; each hook has a
+// harmless fallback so the engine runs alone in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IBuffer;
+
+struct AudioHost {
+    /// "-noaudio": every audio entry returns at once.
+    bool noAudio = false;
+    /// The package selects the audio engine rather than the legacy layer.
+    bool newAudio = true;
+    /// Frames per second used by fades (game speed or room speed); 30 when unset.
+    int32_t (*frameRate)() = nullptr;
+    /// Posts an asynchronous event of `subType` carrying `map` (and a buffer
+    /// deleted after it, or -1).
+    void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = nullptr;
+    /// The binary buffer of an index, or null.
+    IBuffer* (*bufferGet)(int32_t index) = nullptr;
+    /// A new binary buffer; its index or -1.
+    int32_t (*bufferCreate)(int32_t size, int32_t type, int32_t alignment) = nullptr;
+    /// The path of a file of the game folder when it exists.
+    bool (*gameFile)(const char* name, std::string* path) = nullptr;
+    /// Reads a whole file of the game folder.
+    bool (*readGameFile)(const char* name, std::vector<uint8_t>* data) = nullptr;
+    /// Reads the switches again from the run (before the game is prepared).
+    void (*refresh)(AudioHost& host) = nullptr;
+    /// Size of the package image the chunk readers' offsets point into.
+    uint64_t (*packageSize)() = nullptr;
+    /// The path of a file of the save area when it exists.
+    bool (*saveFile)(const char* name, std::string* path) = nullptr;
+};
+
+AudioHost& Audio_Host();
+/// Frames a fade of `milliseconds` takes at the host's frame rate (at least 1).
+int32_t Audio_FadeFrames(int32_t milliseconds);
+/// Debug-console line.
+void Audio_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

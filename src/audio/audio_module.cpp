@@ -1,0 +1,92 @@
+// Start-up, chunks, frame and shutdown of the audio subsystem.
+#include "audio/audio_module.h"
+
+#include "audio/audio_chunks.h"
+#include "audio/audio_device.h"
+#include "audio/audio_engine.h"
+#include "audio/audio_host.h"
+#include "audio/audio_prepare.h"
+#include "audio/audio_voice.h"
+#include "audio/builtins/audio_builtins.h"
+#include "audio/legacy_sound.h"
+
+namespace {
+
+uint64_t ImageSize() { return Audio_Host().packageSize != nullptr ? Audio_Host().packageSize() : 0; }
+
+bool ReadSOND(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Audio_Load(image, ImageSize(), payload, length, error);
+}
+
+bool ReadAUDO(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Audio_WAVs(image, ImageSize(), payload, length, 0, error);
+}
+
+bool ReadAGRP(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return AudioGroup_Load(image, ImageSize(), payload, length, error);
+}
+
+bool ReadLegacySOND(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Sound_Init(image, ImageSize(), payload, length, error);
+}
+
+bool ReadLegacyAUDO(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Wave_Init(image, ImageSize(), payload, length, error);
+}
+
+// The device is opened when the game is prepared; without "-noaudio" a run
+// whose device cannot be opened plays nothing.
+bool StepSoundPrepare()
+{
+    if (Audio_Host().refresh != nullptr)
+        Audio_Host().refresh(Audio_Host());
+    if (!Audio_Host().noAudio && Audio_Device() == nullptr && g_AudioDeviceFactory != nullptr) {
+        Audio_SetDevice(g_AudioDeviceFactory());
+        if (Audio_Device() == nullptr)
+            Audio_Log("No audio device could be opened\n");
+    }
+    SoundHardware_Quit();
+    Audio_Init();
+    return true;
+}
+
+bool StepStopAll()
+{
+    Audio_StopAll(true);
+    return true;
+}
+
+bool StepShutdown()
+{
+    Audio_Shutdown();
+    SoundHardware_Quit();
+    Audio_SetDevice(nullptr);
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitSoundFunctions, AlwaysStep<InitSoundFunctions>},
+    {StartupStep::Sound_Clear, AlwaysStep<Sound_Clear>},
+    {StartupStep::Sound_Prepare, StepSoundPrepare},
+    {StartupStep::Sound_RestoreAll, Sound_RestoreAll},
+    {StartupStep::Audio_Prepare, AlwaysStep<Audio_Prepare>},
+    {StartupStep::Audio_StopAll, StepStopAll},
+    {StartupStep::Sound_Shutdown, StepShutdown},
+};
+
+const ModuleChunkReader kReaders[] = {
+    {"SOND", ReadSOND},
+    {"AUDO", ReadAUDO},
+    {"AGRP", ReadAGRP},
+    {"legacy:SOND", ReadLegacySOND},
+    {"legacy:AUDO", ReadLegacyAUDO},
+};
+
+}  // namespace
+
+const KinetModule g_AudioModule = MakeModule("audio", nullptr, kSteps, kReaders);

@@ -1,0 +1,124 @@
+// The legacy sound_* built-ins, and the CD and MCI built-ins, which answer as
+// for a machine without a CD drive or a media player.
+#include "audio/audio_host.h"
+#include "audio/builtins/audio_builtins.h"
+#include "audio/builtins/legacy_builtins.h"
+#include "audio/legacy_sound.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+
+namespace {
+
+bool LegacyOff() { return Audio_Host().newAudio || Audio_Host().noAudio; }
+
+// The record of argument 0, or null after "Sound does not exist.".
+CLegacySound* Checked(RValue* args)
+{
+    CLegacySound* s = Sound_Get(QVGetInt32(args, 0));
+    if (s == nullptr)
+        Error_Report("Sound does not exist.", false);
+    return s;
+}
+
+}  // namespace
+
+AUDIO_BUILTIN(F_SoundPlay)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get())) {
+        Sound_Play(s, false);
+        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+    }
+}
+
+AUDIO_BUILTIN(F_SoundLoop)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get())) {
+        Sound_Play(s, true);
+        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+    }
+}
+
+AUDIO_BUILTIN(F_SoundStop)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get()))
+        Sound_Stop(s);
+}
+
+AUDIO_BUILTIN(F_SoundStopAll)
+{
+    if (!LegacyOff())
+        Sound_StopAll();
+}
+
+AUDIO_BUILTIN(F_SoundIsPlaying)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = 0;
+    if (LegacyOff())
+        return;
+    CLegacySound* s = Sound_Get(QVGetInt32(a.get(), 0));
+    result->val = s != nullptr && Sound_IsPlaying(s) ? 1 : 0;
+}
+
+AUDIO_BUILTIN(F_SoundVolume)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get())) {
+        s->volume = QVGetReal(a.get(), 1);
+        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+    }
+}
+
+AUDIO_BUILTIN(F_SoundFade)
+{
+    BuiltinArgs<3> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get()))
+        Sound_SetVolume(s->slot, static_cast<float>(QVGetReal(a.get(), 1)), QVGetInt32(a.get(), 2));
+}
+
+AUDIO_BUILTIN(F_SoundGlobalVolume)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (!LegacyOff())
+        SoundHardware_SetMasterVolume(static_cast<float>(QVGetReal(a.get(), 0)));
+}
+
+// Effects, panning and 3D settings have no effect: the sound is loaded.
+AUDIO_BUILTIN(F_SoundLoadOnly)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (LegacyOff())
+        return;
+    if (CLegacySound* s = Checked(a.get()))
+        Legacy_GetSlot(s);
+}
+
+AUDIO_BUILTIN(F_SoundNoEffect) {}
+
+// ---- CD and MCI -------------------------------------------------------------------
+
+AUDIO_BUILTIN(F_CDZero) { result->val = 0; }
+
+AUDIO_BUILTIN(F_CDNoDrive) {}
+
+// No command string is ever built from script text: there is no media
+// command interface here and the reply is empty.
+AUDIO_BUILTIN(F_MCI_command)
+{
+    BuiltinArgs<1> a(argc, args);
+    QVGetString(a.get(), 0);
+    RValue_SetString(result, "");
+}

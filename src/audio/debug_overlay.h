@@ -1,0 +1,16 @@
+// Switches of the two audio diagnostics the debug overlay draws: bit 16 the
+// per-source view, bit 32 the view of one sync group.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void Audio_SetDebug(bool on);
+void Audio_SetSyncGroupDebug(int32_t group);
+int32_t Audio_DebugFlags();
+/// Text rows of the source view: one per playing source.
+std::vector<std::string> Audio_DebugSourceRows();
+/// Text rows of the sync-group view (title, then one per member); empty
+/// when no live group is chosen.
+std::vector<std::string> Audio_DebugSyncRows();

@@ -1,0 +1,256 @@
+#include "audio/legacy_sound.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "audio/audio_device.h"
+#include "audio/audio_host.h"
+#include "audio/audio_prepare.h"
+#include "audio/sound_chunk_format.h"
+
+namespace {
+
+std::vector<std::unique_ptr<CLegacySound>> s_sounds;
+std::vector<std::string> s_names;
+std::vector<SoundSlot> s_slots;
+float s_master = 1;
+
+bool IsMusicFile(const std::string& name)
+{
+    auto ends = [&](const char* tail) {
+        size_t n = std::char_traits<char>::length(tail);
+        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+    };
+    return ends(".mp3") || ends(".mid") || ends(".midi");
+}
+
+HardwareSound* LoadHardware(const uint8_t* bytes, uint32_t length)
+{
+    IAudioDevice* d = Audio_Device();
+    uint32_t buffer = d != nullptr ? Audio_BufferFromWave(bytes, length) : 0;
+    if (buffer == 0) {
+        Audio_Log("AL error on load %08x(%d)\n", 0u, 0);
+        return nullptr;
+    }
+    auto* h = new HardwareSound();
+    h->buffer = buffer;
+    d->GenSources(4, h->sources);
+    for (uint32_t s : h->sources)
+        d->SetBuffer(s, buffer);
+    return h;
+}
+
+void FreeHardware(HardwareSound* h)
+{
+    if (h == nullptr)
+        return;
+    if (IAudioDevice* d = Audio_Device()) {
+        d->DeleteSources(4, h->sources);
+        d->DeleteBuffer(h->buffer);
+    }
+    delete h;
+}
+
+int32_t AllocSlot(int32_t kind)
+{
+    size_t i = 0;
+    while (i < s_slots.size() && s_slots[i].used)
+        ++i;
+    if (i == s_slots.size())
+        s_slots.emplace_back();
+    s_slots[i] = SoundSlot{true, false, kind == 3 ? 1 : kind, nullptr};
+    return static_cast<int32_t>(i);
+}
+
+HardwareSound* SlotSound(int32_t slot)
+{
+    return slot >= 0 && slot < static_cast<int32_t>(s_slots.size()) && s_slots[slot].used ? s_slots[slot].sound : nullptr;
+}
+
+}  // namespace
+
+bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint32_t length, std::string* error)
+{
+    Audio_Log("Sound_Init()\n");
+    std::vector<SondEntry> entries;
+    if (!SoundChunk_ReadSond(ByteView{image, imageSize}, ByteView{payload, length}, &entries, error))
+        return false;
+    Sound_Clear();
+    s_sounds.resize(entries.size());
+    s_names.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SondEntry& e = entries[i];
+        if (!e.present)
+            continue;
+        auto s = std::make_unique<CLegacySound>();
+        s_names[i] = e.name;
+        s->kind = e.kind;
+        s->extension = e.extension;
+        s->fileName = e.fileName;
+        s->effects = e.effects;
+        s->volume = e.volume;
+        s->pan = e.pan;
+        s->preload = e.groupOrPreload != 0;
+        s->sampleIndex = e.sampleIndex;
+        s_sounds[i] = std::move(s);
+    }
+    return true;
+}
+
+bool Wave_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint32_t length, std::string* error)
+{
+    Audio_Log("Wave_Init()\n");
+    ByteView chunk{payload, length};
+    ByteView file{image, imageSize};
+    uint32_t count = 0;
+    if (!SoundChunk_ReadTable(chunk, &count, error, "AUDO"))
+        return false;
+    for (auto& s : s_sounds)
+        if (s != nullptr && !SoundChunk_Sample(file, chunk, count, s->sampleIndex, &s->sampleData, &s->sampleLength, error))
+            return false;
+    return true;
+}
+
+void Sound_Clear()
+{
+    SoundHardware_Quit();
+    s_sounds.clear();
+    s_names.clear();
+}
+
+bool Sound_RestoreAll()
+{
+    for (auto& s : s_sounds)
+        if (s != nullptr && s->preload)
+            Legacy_Restore(s.get());
+    return true;
+}
+
+int32_t Sound_GetCount() { return static_cast<int32_t>(s_sounds.size()); }
+
+CLegacySound* Sound_Get(int32_t index)
+{
+    return index >= 0 && index < static_cast<int32_t>(s_sounds.size()) ? s_sounds[index].get() : nullptr;
+}
+
+const char* Sound_GetName(int32_t index) { return Sound_Get(index) != nullptr ? s_names[index].c_str() : "<undefined>"; }
+
+const std::vector<SoundSlot>& Sound_Slots() { return s_slots; }
+
+int32_t Legacy_Restore(CLegacySound* s)
+{
+    if (Audio_Host().noAudio)
+        return -1;
+    if (s->kind != 0 && s->extension.rfind(".mp3", 0) == 0) {
+        s->slot = AllocSlot(s->kind);
+    } else if (s->kind >= 0 && s->kind <= 2) {
+        if (s->sampleData == nullptr)
+            return -1;
+        s->slot = AllocSlot(s->kind);
+        if (s_slots[s->slot].kind == 0 || s_slots[s->slot].kind == 2)
+            s_slots[s->slot].sound = LoadHardware(s->sampleData, s->sampleLength);
+    } else if (s->kind == 3) {
+        s->slot = AllocSlot(s->kind);
+    }
+    if (s->slot >= 0)
+        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 0);
+    return s->slot;
+}
+
+int32_t Legacy_GetSlot(CLegacySound* s)
+{
+    if (s->slot == -1)
+        Legacy_Restore(s);
+    return s->slot;
+}
+
+void Legacy_Discard(CLegacySound* s)
+{
+    // The slot is freed with its sources so that a later use reuses it
+    // instead of taking sources until the device refuses more.
+    if (s->slot >= 0 && s->slot < static_cast<int32_t>(s_slots.size())) {
+        FreeHardware(s_slots[s->slot].sound);
+        s_slots[s->slot] = SoundSlot{};
+    }
+    s->slot = -1;
+}
+
+void Sound_Play(CLegacySound* s, bool loop)
+{
+    if (Audio_Host().noAudio || IsMusicFile(s->fileName))
+        return;
+    HardwareSound* h = SlotSound(Legacy_GetSlot(s));
+    if (h == nullptr)
+        return;
+    IAudioDevice* d = Audio_Device();
+    uint32_t src = h->sources[h->next];
+    h->next = (h->next + 1) % 4;
+    d->SetGain(src, h->volume * s_master);
+    d->SetLooping(src, loop);
+    d->Play(src);
+}
+
+void Sound_Stop(CLegacySound* s)
+{
+    if (HardwareSound* h = SlotSound(s->slot))
+        for (uint32_t src : h->sources)
+            Audio_Device()->Stop(src);
+}
+
+void Sound_StopAll()
+{
+    for (SoundSlot& slot : s_slots)
+        if (slot.used && slot.sound != nullptr)
+            for (uint32_t src : slot.sound->sources)
+                Audio_Device()->Stop(src);
+}
+
+bool Sound_IsPlaying(CLegacySound* s)
+{
+    HardwareSound* h = SlotSound(s->slot);
+    if (h == nullptr)
+        return false;
+    for (uint32_t src : h->sources)
+        if (Audio_Device()->State(src) == SourceState::Playing)
+            return true;
+    return false;
+}
+
+void Sound_SetVolume(int32_t slot, float volume, int32_t milliseconds)
+{
+    HardwareSound* h = SlotSound(slot);
+    if (h == nullptr)
+        return;
+    h->fadeFrames = Audio_FadeFrames(milliseconds);
+    h->step = (volume - h->volume) / static_cast<float>(h->fadeFrames);
+}
+
+void SoundHardware_SetMasterVolume(float volume) { s_master = volume; }
+
+void SoundHardware_Tick()
+{
+    IAudioDevice* d = Audio_Device();
+    if (Audio_Host().noAudio || d == nullptr)
+        return;
+    for (SoundSlot& slot : s_slots) {
+        HardwareSound* h = slot.used ? slot.sound : nullptr;
+        if (h == nullptr || h->fadeFrames <= 0)
+            continue;
+        h->volume = std::clamp(h->volume + h->step, 0.0f, 1.0f);
+        --h->fadeFrames;
+        for (uint32_t src : h->sources)
+            if (d->State(src) == SourceState::Playing)
+                d->SetGain(src, h->volume * s_master);
+    }
+}
+
+void SoundHardware_Quit()
+{
+    for (SoundSlot& slot : s_slots)
+        FreeHardware(slot.sound);
+    s_slots.clear();
+    for (auto& s : s_sounds)
+        if (s != nullptr)
+            s->slot = -1;
+    s_master = 1;
+}

@@ -1,0 +1,57 @@
+#include "run/audio_host.h"
+
+#include "audio/audio_device.h"
+#include "audio/audio_engine.h"
+#include "audio/audio_host.h"
+#include "audio/debug_overlay.h"
+#include "core/clock.h"
+#include "net/buffer_registry.h"
+#include "run/base/async_queue.h"
+#include "run/base/command_line.h"
+#include "run/base/game_options.h"
+#include "run/base/package_image.h"
+#include "run/base/tick_hooks.h"
+#include "run/main_loop.h"
+#include "run/platform_backend.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+int32_t AudioFrameRate()
+{
+    if (Run_UsesGameSpeed())
+        return static_cast<int32_t>(Run_GameTiming().GetTargetFps());
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
+void AudioPostEvent(int32_t map, int32_t buffer, int32_t subType) { Async_PostEventEx(map, buffer, subType); }
+
+uint64_t AudioPackageSize() { return Game_Package().image.size(); }
+
+void AudioRefresh(AudioHost& h)
+{
+    h.noAudio = !CommandLine_Options().audio;
+    h.newAudio = Game_Options().newAudio;
+    if (CommandLine_Options().audioDebug)
+        Audio_SetDebug(true);
+}
+
+void InstallHooks()
+{
+    AudioHost& h = Audio_Host();
+    h.frameRate = AudioFrameRate;
+    h.postEvent = AudioPostEvent;
+    h.bufferGet = Buffer_Get;
+    h.bufferCreate = Buffer_Create;
+    h.packageSize = AudioPackageSize;
+    h.refresh = AudioRefresh;
+    g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
+    Run_TickHooks().soundTick = Sound_Tick;
+}
+
+
+}  // namespace
+
+const KinetModule g_AudioHostModule = KinetModule{"audio host", InstallHooks};

@@ -1,0 +1,87 @@
+// Sync groups: the block mix, the member limit and playback through the
+// group's own thread.
+#include "audio_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "audio/ogg_audio.h"
+#include "audio/sync_group.h"
+#include "audio_test_files.h"
+
+namespace {
+
+TEST(SyncGroupMix, GainRampsLinearlyAcrossTheBlockAndClamps)
+{
+    const int16_t full[4] = {32767, 32767, 32767, 32767};
+    int16_t mix[4] = {0, 0, 0, 0};
+    CSyncGroup::MixBlock(full, 4, 0, 1, mix);
+    EXPECT_EQ(mix[0], 0);
+    EXPECT_EQ(mix[1], 8191);
+    EXPECT_EQ(mix[2], 16383);
+    EXPECT_EQ(mix[3], 24575);
+    int16_t loud[2] = {30000, -30000};
+    const int16_t member[2] = {30000, -30000};
+    CSyncGroup::MixBlock(member, 2, 1, 1, loud);
+    EXPECT_EQ(loud[0], 32767);
+    EXPECT_EQ(loud[1], -32767) << "the low clamp is -32767, not -32768";
+}
+
+class SyncGroupTest : public AudioEngineTest {
+protected:
+    int32_t AddOgg(const std::string& path)
+    {
+        data.push_back(AudioTest_ReadFile(path));
+        auto* s = new CAudioSound();
+        s->compressed = true;
+        s->sampleData = data.back().data();
+        s->sampleLength = static_cast<uint32_t>(data.back().size());
+        Audio_Sounds().assets.push_back(s);
+        Audio_Sounds().names.push_back("layer");
+        return static_cast<int32_t>(Audio_Sounds().assets.size() - 1);
+    }
+    std::vector<std::vector<uint8_t>> data;
+};
+
+TEST_F(SyncGroupTest, TakesThirtyTwoMembersAndRefusesTheNext)
+{
+    std::string folder = AudioTest_Folder("sync_members");
+    int32_t snd = AddOgg(AudioTest_Ogg(folder, "layer", 22050, 1, 0.3, 220));
+    int32_t g = Audio_CreateSyncGroup(true);
+    ASSERT_GE(g, 0);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(Audio_PlayInSyncGroup(g, snd), i);
+    EXPECT_EQ(Audio_PlayInSyncGroup(g, snd), -1);
+    EXPECT_EQ(Audio_PlayInSyncGroup(g, AddBufferAsset()), -1) << "uncompressed sounds are refused";
+    Audio_DestroySyncGroup(g);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
+    EXPECT_EQ(Audio_SyncGroupGetTrackPos(g), -1.0f);
+}
+
+TEST_F(SyncGroupTest, EmptyGroupDoesNotStartAndAFullOnePlaysOnItsSource)
+{
+    std::string folder = AudioTest_Folder("sync_play");
+    int32_t g = Audio_CreateSyncGroup(true);
+    Audio_StartSyncGroup(g);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
+    Audio_PlayInSyncGroup(g, AddOgg(AudioTest_Ogg(folder, "a", 22050, 2, 0.5, 220)));
+    Audio_PlayInSyncGroup(g, AddOgg(AudioTest_Ogg(folder, "b", 22050, 2, 0.5, 330)));
+    Audio_StartSyncGroup(g);
+    EXPECT_TRUE(Audio_SyncGroupIsPlaying(g));
+    CSyncGroup* group = Audio_SyncGroup(g);
+    NullSourceView view;
+    for (int i = 0; i < 100 && !(AudioNull_Source(group->Source(), &view) && view.state == SourceState::Playing); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(view.state, SourceState::Playing);
+    EXPECT_EQ(view.gain, 1.0f);
+    for (int i = 0; i < 20; ++i) {
+        Sound_Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(Audio_SyncGroupGetTrackPos(g), 0.0f);
+    EXPECT_GT(group->SubmittedSamples(), 0);
+    Audio_StopSyncGroup(g);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// What the engine plays, captured through OpenAL Soft's wave back end and
+// measured by wave_measure.py: fades, the fade-out stop, master and group
+// gains, pitch, and the falloff models. The wave back end mixes in real time,
+// so each test runs for a few seconds of wall time.
+#include "audio_fixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "audio_test_files.h"
+#include "platform/openal/audio_openal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// OpenAL Soft reads its configuration once per process: the folder of the
+// first capture test of the process holds every capture of that process.
+// CTest runs each test in a process of its own, so they never share a file.
+std::string WaveFolder()
+{
+    static const std::string folder = std::string(KINET_BINARY_DIR) + "/test_audio/wave_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return folder;
+}
+
+struct Window {
+    double rms;
+    double crossings;
+};
+
+class WaveCaptureTest : public AudioEngineTest {
+protected:
+    std::unique_ptr<IAudioDevice> MakeDevice() override
+    {
+        std::filesystem::create_directories(WaveFolder());
+        std::string conf = WaveFolder() + "/alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\nsample-type = int16\n"
+                            << "[wave]\nfile = " << WaveFolder() << "/out.wav\n";
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        std::remove((WaveFolder() + "/out.wav").c_str());
+        auto d = AudioOpenAL_Create();
+        start = Clock::now();
+        return d;
+    }
+    void SetUp() override
+    {
+        AudioEngineTest::SetUp();
+        if (Audio_Device() == nullptr)
+            GTEST_SKIP() << "the wave back end could not be opened";
+        // 2 s of a 441 Hz sine at half scale, looped.
+        std::vector<uint8_t> wav = AudioTest_Wave(44100, 1, 2.0, 441, 0.5);
+        auto* s = new CAudioSound();
+        s->alBuffer = Audio_Device()->GenBuffer();
+        Audio_Device()->BufferData(s->alBuffer, SampleFormat::Mono16, wav.data() + 44, static_cast<int32_t>(wav.size() - 44), 44100);
+        Audio_Sounds().assets.push_back(s);
+        Audio_Sounds().names.push_back("tone");
+        tone = static_cast<int32_t>(Audio_Sounds().assets.size() - 1);
+    }
+    double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
+    // Ticks at 60 frames per second, each frame on its own deadline so that
+    // a late frame does not stretch a fade, until `seconds` have passed.
+    void RunUntil(double seconds)
+    {
+        while (Now() < seconds) {
+            Sound_Tick();
+            ++frames;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667 * frames));
+        }
+    }
+    // Closes the device (which finishes the file) and measures it.
+    std::vector<Window> Measure()
+    {
+        Audio_Shutdown();
+        Audio_SetDevice(nullptr);
+        std::string cmd = "python3 '" + std::string(KINET_SOURCE_DIR) + "/tests/audio/wave_measure.py' '" + WaveFolder() + "/out.wav' > '" +
+                          WaveFolder() + "/measure.txt'";
+        EXPECT_EQ(AudioTest_Run(cmd), 0);
+        std::ifstream in(WaveFolder() + "/measure.txt");
+        int rate = 0;
+        in >> rate;
+        std::vector<Window> out;
+        Window w;
+        while (in >> w.rms >> w.crossings)
+            out.push_back(w);
+        // The file starts a little before or after the clock the test keeps:
+        // line both up on the first sound, which began at `playedAt`.
+        size_t onset = 0;
+        while (onset < out.size() && out[onset].rms < 0.01)
+            ++onset;
+        long shift = static_cast<long>(onset) - std::lround(playedAt * 100);
+        if (shift > 0)
+            out.erase(out.begin(), out.begin() + std::min<long>(shift, static_cast<long>(out.size())));
+        else if (shift < 0)
+            out.insert(out.begin(), static_cast<size_t>(-shift), Window{0, 0});
+        return out;
+    }
+    // Mean RMS and crossings per window between two capture times.
+    static Window Mean(const std::vector<Window>& ws, double from, double to)
+    {
+        Window m{0, 0};
+        size_t a = static_cast<size_t>(from * 100), b = std::min(ws.size(), static_cast<size_t>(to * 100));
+        if (b <= a)
+            return m;
+        for (size_t i = a; i < b; ++i) {
+            m.rms += ws[i].rms;
+            m.crossings += ws[i].crossings;
+        }
+        m.rms /= static_cast<double>(b - a);
+        m.crossings /= static_cast<double>(b - a);
+        return m;
+    }
+    // Plays the tone; the capture is aligned on this moment.
+    int32_t Play()
+    {
+        playedAt = Now();
+        return Audio_PlaySimpleSound(tone, 1, true);
+    }
+    Clock::time_point start;
+    double playedAt = 0;
+    int64_t frames = 0;
+    int32_t tone = -1;
+};
+
+const double kFull = 0.5 / std::sqrt(2.0);
+
+TEST_F(WaveCaptureTest, FadeMasterAndGroupGainsAndTheStopAfterAFadeOut)
+{
+    RunUntil(0.1);
+    int32_t v = Play();
+    ASSERT_GT(v, 0);
+    RunUntil(0.4);
+    Audio_SetMasterGain(0, 0.5f);
+    RunUntil(0.8);
+    Audio_SetMasterGain(0, 1);
+    Audio_GroupSetGain(0, 0.5f, 0);
+    RunUntil(1.2);
+    Audio_GroupSetGain(0, 1, 0);
+    double fadeStart = Now();
+    Audio_SoundSetGain(v, 0, 600);
+    RunUntil(2.0);
+    Audio_SoundSetGain(v, 1, 0);
+    RunUntil(2.4);
+    double stopAt = Now();
+    Audio_StopSound(v);
+    RunUntil(2.8);
+    std::vector<Window> ws = Measure();
+    ASSERT_GT(ws.size(), 260u);
+    EXPECT_NEAR(Mean(ws, 0.1, 0.35).rms, kFull, 0.02);
+    EXPECT_NEAR(Mean(ws, 0.5, 0.75).rms, kFull / 2, 0.02) << "master gain";
+    EXPECT_NEAR(Mean(ws, 0.9, 1.15).rms, kFull / 2, 0.02) << "group gain";
+    // The fade falls steadily: quarters of it in decreasing order, silent at its end.
+    double q[4];
+    for (int i = 0; i < 4; ++i)
+        q[i] = Mean(ws, fadeStart + 0.15 * i + 0.03, fadeStart + 0.15 * (i + 1) - 0.03).rms;
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(q[i], q[i - 1]) << "quarter " << i;
+    EXPECT_NEAR(q[1], kFull * 0.625, 0.04) << "from 70% down to 55% of full level";
+    EXPECT_LT(Mean(ws, fadeStart + 0.65, 1.95).rms, 0.003);
+    EXPECT_NEAR(Mean(ws, 2.1, stopAt - 0.02).rms, kFull, 0.02);
+    EXPECT_LT(Mean(ws, stopAt + 0.05, 2.75).rms, 0.003) << "silent one frame after the stop";
+}
+
+TEST_F(WaveCaptureTest, PitchTwoDoublesTheZeroCrossings)
+{
+    RunUntil(0.1);
+    int32_t v = Play();
+    ASSERT_GT(v, 0);
+    RunUntil(0.5);
+    double changed = Now();
+    Audio_SoundSetPitch(v, 2);
+    RunUntil(1.0);
+    std::vector<Window> ws = Measure();
+    Window before = Mean(ws, 0.15, changed - 0.03);
+    Window after = Mean(ws, changed + 0.05, 0.95);
+    ASSERT_GT(before.crossings, 0);
+    EXPECT_NEAR(before.crossings, 9, 1) << "441 Hz crosses zero about 8.8 times per 10 ms";
+    EXPECT_NEAR(after.crossings / before.crossings, 2.0, 0.1);
+}
+
+TEST_F(WaveCaptureTest, EveryFalloffModelAttenuatesByDistance)
+{
+    const double gains[7][2] = {{1, 1}, {0.5, 0.05}, {0.5, 0.1}, {0.8889, 0}, {0.8889, 0}, {0.5, 0.05}, {0.5, 0.1}};
+    const float distances[2] = {200, 2000};
+    int32_t e = Audio_EmitterCreate();
+    Audio_EmitterSetFalloff(e, 100, 1000, 1);
+    Audio_SetFalloffModel(0);
+    RunUntil(0.1);
+    playedAt = Now();
+    ASSERT_GT(Audio_PlaySound(e, tone, true, 1), 0);
+    std::vector<std::pair<double, double>> segments = {{playedAt, 1.0}};  // (start, expected gain)
+    RunUntil(playedAt + 0.2);
+    for (int model = 0; model < 7; ++model)
+        for (int k = 0; k < 2; ++k) {
+            Audio_SetFalloffModel(model);
+            Audio_EmitterSetPosition(e, 0, 0, distances[k]);
+            segments.push_back({Now(), gains[model][k]});
+            RunUntil(Now() + 0.15);
+        }
+    std::vector<Window> ws = Measure();
+    double reference = Mean(ws, segments[0].first + 0.03, segments[0].first + 0.17).rms;
+    ASSERT_NEAR(reference, kFull, 0.02);
+    for (size_t i = 1; i < segments.size(); ++i) {
+        double got = Mean(ws, segments[i].first + 0.05, segments[i].first + 0.13).rms / reference;
+        EXPECT_NEAR(got, segments[i].second, 0.04) << "model " << (i - 1) / 2 << " distance " << distances[(i - 1) % 2];
+    }
+}
+
+}  // namespace
