@@ -1,13 +1,14 @@
 // Adding a subsystem means adding its module here.
 #include "run/modules.h"
 
+#include "audio/audio_module.h"
 #include "graphics/graphics_module.h"
 #include "input/host/host_module.h"
 #include "input/input_wiring.h"
 #include "net/net_module.h"
 #include "net/network_module.h"
-#include "audio/audio_module.h"
 #include "physics/physics_module.h"
+#include "resources/fonts/font_module.h"
 #include "run/audio_host.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
@@ -16,7 +17,6 @@
 #include "run/misc_builtins.h"
 #include "run/savegame/save_game_module.h"
 #include "run/window.h"
-#include "resources/fonts/font_module.h"
 #include "script/builtin_variables.h"
 #include "script/script_module.h"
 #include "script/startup_registry.h"
@@ -64,7 +64,6 @@ const KinetModule* const* Modules_List(size_t* count)
 bool Modules_Install()
 {
     static const bool installed = [] {
-        InstallAudioHost();
         bool ok = Startup_SetStep(StartupStep::Variable_Init, StepVariableInit);
         for (const KinetModule* m : kModules)
             ok = InstallModule(*m) && ok;
