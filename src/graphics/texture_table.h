@@ -1,5 +1,6 @@
-// The texture table: one entry per texture made from an encoded page image
-// (PNG), holding its size and, while a device exists, its device texture.
+// The texture table: one entry per texture (a page image of the package or
+// pixels made at run time), holding its size and, while a device exists,
+// its device texture. Freed entries are reused, lowest id first.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,13 @@ struct DeviceTexture;
 /// `maxBytes` bytes; -1 when it cannot be decoded or its size is unusable.
 /// Without a device the entry only records the image size.
 int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags);
+/// Table index of a new texture of width x height 0xAARRGGBB pixels; -1
+/// when a side is not in 1..kTextureMaxSide.
+int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels);
+/// Frees a run-time or page texture; nothing for an id that is not live.
+void TextureTable_Free(int id);
+/// Largest texture side (what the packed size word of a texture holds).
+constexpr int kTextureMaxSide = 8192;
 bool TextureTable_Exists(int id);
 /// The entry's device texture; null without one.
 DeviceTexture* TextureTable_Device(int id);

@@ -11,10 +11,11 @@
 #include "run/script_bridge.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
+#include "resources/sprite_module.h"
 #include "script/builtin_variables.h"
 
 namespace {
-const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
+const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_SpriteModule, &g_NetModule,
                                        &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors

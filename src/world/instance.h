@@ -41,6 +41,8 @@ public:
     void ChangeId(int32_t newId, bool updateMap);
 
     void SetSpriteIndex(int32_t sprite) override;
+    /// The box of the mask (or own) sprite placed like the instance.
+    void ComputeBoundingBox() override;
     double GetImageNumber() const override;
     double SpriteWidth() const override;
     double SpriteHeight() const override;
@@ -115,6 +117,8 @@ struct InstanceHooks {
     void (*resort)(CInstance* instance) = nullptr;
 };
 extern InstanceHooks g_InstanceHooks;
+/// Points the sprite hooks above at the sprite registry.
+void World_InstallSpriteHooks();
 
 /// Pending per-instance changes, applied by the frame step after each phase.
 /// Each list holds an instance at most once.

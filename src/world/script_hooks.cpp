@@ -59,4 +59,5 @@ void World_InstallScriptHooks()
     world.forEachObjectInstance = ForEachObjectInstance;
     world.forEachPendingObjectChange = ForEachPendingObjectChange;
     Variable_SetWorldHooks(world);
+    World_InstallSpriteHooks();
 }

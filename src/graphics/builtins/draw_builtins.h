@@ -6,6 +6,8 @@
 void Draw_RegisterPrimitiveFunctions();
 /// Registers the display query, mode and presentation built-ins.
 void Display_RegisterFunctions();
+/// Registers screen_save and screen_save_part.
+void Screen_RegisterSaveFunctions();
 /// Registers draw_enable_swf_aa, draw_set_swf_aa_level and draw_get_swf_aa_level.
 void Display_RegisterVectorAAFunctions();
 
@@ -20,3 +22,10 @@ void Draw_SetPathHooks(const PathDrawHooks& hooks);
 /// without it the point is used as it is.
 typedef void (*TRoomToPortHook)(float x, float y, int* px, int* py);
 void Draw_SetRoomToPortHook(TRoomToPortHook hook);
+
+/// Families of the graphic built-in list that subsystems above the renderer
+/// register; the graphics step runs each at its place in the list.
+enum class GraphicFamily : int { Sprites, Count };
+void Graphic_SetFamilyRegistrar(GraphicFamily family, void (*registrar)());
+/// Runs the family's registrar; nothing when none is installed.
+void Graphic_RunFamilyRegistrar(GraphicFamily family);
