@@ -56,7 +56,9 @@ BitmapRect Around(const Placement& p, int w, int h)
 
 std::vector<std::string> RunOracle(const std::string& cases)
 {
-    std::string path = ::testing::TempDir() + "kinet_mask_cases.txt";
+    // One file per test: the cases run in parallel processes.
+    std::string path = ::testing::TempDir() + "kinet_mask_cases_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path) << cases;
     std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/mask_oracle.py " + path + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

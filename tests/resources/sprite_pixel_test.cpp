@@ -54,7 +54,9 @@ protected:
                 page[y * kPage + x] = PagePixel(x, y);
         texture = TextureTable_CreateFromPixels(kPage, kPage, page.data());
         ASSERT_GE(texture, 0);
-        pagePath = ::testing::TempDir() + "kinet_sprite_page.png";
+        // Names per test: the cases run in parallel processes.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        pagePath = ::testing::TempDir() + "kinet_sprite_page_" + test + ".png";
         std::vector<uint32_t> rgba(page);
         GR_SwapRedBlue(rgba.data(), kPage, kPage);
         std::vector<uint8_t> png;
@@ -99,7 +101,7 @@ protected:
         std::ostringstream script;
         for (const Case& c : cases)
             script << c.reference << "\n---\n";
-        std::string in = ::testing::TempDir() + "kinet_sprite_cases.txt";
+        std::string in = pagePath + ".cases";
         std::ofstream(in) << script.str();
         std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/sprite_reference.py " + pagePath +
                           " 3 5 10 7 2 1 10 7 16 12 4 3 < " + in + " 2>&1";

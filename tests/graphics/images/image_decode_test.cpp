@@ -18,7 +18,9 @@ namespace {
 std::string FixtureDir()
 {
     static std::string dir = [] {
-        std::string d = ::testing::TempDir() + "kinet_image_fixtures";
+        // One folder per test: the cases run in parallel processes.
+        std::string d = ::testing::TempDir() + "kinet_image_fixtures_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/graphics/images/make_images.py " + d;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return d;
