@@ -20,7 +20,11 @@ bool ReadSprites(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
     return Sprite_Load(payload, length, image, pkg.imageSize, pkg.majorVersion, error);
 }
 
-void InstallHooks() { Graphic_SetFamilyRegistrar(GraphicFamily::Sprites, Sprite_RegisterDrawFunctions); }
+void InstallHooks()
+{
+    Graphic_SetFamilyRegistrar(GraphicFamily::SpriteTextures, Sprite_RegisterTextureFunctions);
+    Graphic_SetFamilyRegistrar(GraphicFamily::Sprites, Sprite_RegisterDrawFunctions);
+}
 
 void EndHook() {}
 

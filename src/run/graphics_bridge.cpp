@@ -195,6 +195,8 @@ bool StepRegisterGraphicFunctions()
     Display_RegisterFunctions();
     Screen_RegisterSaveFunctions();
     Draw_RegisterPrimitiveFunctions();
+    Graphic_RunFamilyRegistrar(GraphicFamily::SpriteTextures);
+    Texture_RegisterFunctions();
     Graphic_RunFamilyRegistrar(GraphicFamily::Sprites);
     Display_RegisterVectorAAFunctions();
     return true;

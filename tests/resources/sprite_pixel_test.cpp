@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graphics/builtins/draw_builtins.h"
 #include "graphics/gl_fixture.h"
 #include "graphics/images/image_write.h"
 #include "graphics/texture_table.h"
@@ -47,6 +48,8 @@ protected:
             return;
         Function_Clear();
         Sprite_RegisterDrawFunctions();
+        Sprite_RegisterTextureFunctions();
+        Texture_RegisterFunctions();
         Sprite_Init();
         std::vector<uint32_t> page(kPage * kPage);
         for (int y = 0; y < kPage; ++y)
@@ -82,6 +85,16 @@ protected:
             Function_Clear();
         }
         GLFixture::TearDown();
+    }
+
+    RValue Call1(const char* builtin, std::vector<RValue> args)
+    {
+        int32_t fn = -1;
+        EXPECT_TRUE(Function_Find(builtin, &fn)) << builtin;
+        RValue result = RValue_Undefined();
+        if (fn >= 0)
+            Function_GetEntryRecord(fn)->function(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
     }
 
     void Run(const Call& c)
@@ -191,6 +204,24 @@ TEST_F(SpritePixels, HugeTilingIsRefused)
     std::vector<uint32_t> got = Pixels();
     for (uint32_t p : got)
         ASSERT_EQ(p & 0xFFFFFFu, 0u);
+}
+
+TEST_F(SpritePixels, TextureValuesAreLookedUpNotDereferenced)
+{
+    RValue tex = Call1("sprite_get_texture", {RValue_Real(index), RValue_Real(0)});
+    ASSERT_EQ(tex.kind, VALUE_PTR);
+    EXPECT_EQ(tex.ptr, &entry);
+    EXPECT_EQ(Call1("texture_exists", {RValue_Real(texture)}).val, 1.0);
+    EXPECT_EQ(Call1("texture_exists", {tex}).val, 0.0);  // a page entry is not a texture id
+    EXPECT_EQ(Call1("texture_exists", {RValue_Ptr(reinterpret_cast<void*>(0x12345678))}).val, 0.0);
+    RValue uvs = Call1("sprite_get_uvs", {RValue_Real(index), RValue_Real(0)});
+    const float want[8] = {3 / 32.0f, 5 / 32.0f, 13 / 32.0f, 12 / 32.0f, 2, 1, 10 / 16.0f, 7 / 12.0f};
+    for (int i = 0; i < 8; ++i) {
+        RValue e = RValue_Undefined();
+        ASSERT_TRUE(RValue_ArrayGet(&e, &uvs, i));
+        EXPECT_FLOAT_EQ(static_cast<float>(e.val), want[i]) << i;
+    }
+    RValue_Free(&uvs);
 }
 
 }  // namespace

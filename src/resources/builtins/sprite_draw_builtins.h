@@ -5,6 +5,9 @@
 /// Registers draw_self and the draw_sprite family in list order.
 void Sprite_RegisterDrawFunctions();
 
+/// Registers sprite_get_uvs and sprite_get_texture.
+void Sprite_RegisterTextureFunctions();
+
 /// Room size for draw_sprite_tiled's area; installed by the world model
 /// (without it the area is the view rectangle).
 typedef void (*TRoomSizeHook)(int* width, int* height);
