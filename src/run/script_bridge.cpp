@@ -77,7 +77,6 @@ void TakePackageTables()
         info.compiledCodePresent = true;
     }
     info.newLayout = Game_Header().newLayouts;
-    info.majorVersion = Game_Header().majorVersion;
     if (!pkg.debugImage.empty()) {
         info.dbgImage = pkg.debugImage.data();
         info.dbgSize = static_cast<uint32_t>(pkg.debugImage.size());
