@@ -3,9 +3,6 @@
 // one buffer, on the same context (goal: hand-written / sprite time of at
 // least 0.8). Also a 2048 x 2048 PNG decode against libpng's own read into
 // memory.
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -13,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gl_bench.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
@@ -34,17 +32,10 @@ CSprite* s_sprite = nullptr;
 
 bool Setup()
 {
-    if (s_device != nullptr)
+    if (s_sprite != nullptr)
         return true;
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    s_device = GLDevice_Create(nullptr, kWidth, kHeight);
+    s_device = Bench_Device(kWidth, kHeight);
     if (s_device == nullptr)
-        return false;
-    GR_SetDevice(s_device);
-    GR_Display().clientWidth = kWidth;
-    GR_Display().clientHeight = kHeight;
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0))
         return false;
     std::vector<uint32_t> page(kPage * kPage);
     for (int i = 0; i < kPage * kPage; ++i)
@@ -63,11 +54,7 @@ bool Setup()
 float SpriteX(int i) { return static_cast<float>(12 + (i * 7) % (kWidth - 24)); }
 float SpriteY(int i) { return static_cast<float>(12 + (i * 13) % (kHeight - 24)); }
 
-void Sync()
-{
-    uint32_t pixel;
-    s_device->ReadPixels(0, 0, 1, 1, &pixel);
-}
+void Sync() { Bench_Sync(s_device); }
 
 void BM_DrawSprite(benchmark::State& state)
 {
@@ -93,20 +80,6 @@ const char* kVS = "#version 330 core\n"
 const char* kFS = "#version 330 core\nin vec4 vColour; in vec2 vUV; uniform sampler2D uTex; out vec4 o;\n"
                   "void main() { o = vColour * texture(uTex, vUV); }\n";
 
-GLuint Program()
-{
-    GLuint p = glCreateProgram();
-    for (int k = 0; k < 2; ++k) {
-        GLuint s = glCreateShader(k == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        glShaderSource(s, 1, k == 0 ? &kVS : &kFS, nullptr);
-        glCompileShader(s);
-        glAttachShader(p, s);
-        glDeleteShader(s);
-    }
-    glLinkProgram(p);
-    return p;
-}
-
 void BM_HandWrittenQuads(benchmark::State& state)
 {
     if (!Setup()) {
@@ -119,7 +92,7 @@ void BM_HandWrittenQuads(benchmark::State& state)
         float u, v;
     };
     std::vector<V> vertices(static_cast<size_t>(kSprites) * 6);
-    GLuint program = Program(), vao = 0, vbo = 0, tex = 0;
+    GLuint program = Bench_Program(kVS, kFS), vao = 0, vbo = 0, tex = 0;
     std::vector<uint32_t> page(kPage * kPage, 0xFFFFFFFFu);
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);

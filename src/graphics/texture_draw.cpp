@@ -171,6 +171,21 @@ Clipped ClipPart(const TexturePageEntry* e, float left, float top, float width, 
     return r;
 }
 
+// A part of a whole texture placed at (x, y): the rectangle (left, top,
+// width, height) in image pixels, scaled and rotated.
+bool PartQuad(int id, float left, float top, float width, float height, float x, float y, float xs, float ys,
+              float angle, float threshold, Texel* t, Quad* q)
+{
+    if (!LookUp(id, t))
+        return false;
+    Box(q, Placer(x, y, angle, threshold), 0.0f, 0.0f, width * xs, height * ys);
+    q->u0 = left * t->w;
+    q->v0 = top * t->h;
+    q->u1 = (left + width) * t->w;
+    q->v1 = (top + height) * t->h;
+    return true;
+}
+
 }  // namespace
 
 bool GR_Texture_Draw(int id, float x, float y)
@@ -207,14 +222,9 @@ bool GR_Texture_DrawPart(int id, float left, float top, float width, float heigh
                          float ys, float angle, int colour, float alpha)
 {
     Texel t;
-    if (!LookUp(id, &t))
-        return false;
     Quad q;
-    Box(&q, Placer(x, y, angle, 0.001f), 0.0f, 0.0f, width * xs, height * ys);
-    q.u0 = left * t.w;
-    q.v0 = top * t.h;
-    q.u1 = (left + width) * t.w;
-    q.v1 = (top + height) * t.h;
+    if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.001f, &t, &q))
+        return false;
     Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q);
 }
@@ -223,14 +233,9 @@ bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float he
                             float ys, float angle, int c1, int c2, int c3, int c4, float alpha)
 {
     Texel t;
-    if (!LookUp(id, &t))
-        return false;
     Quad q;
-    Box(&q, Placer(x, y, angle, 0.01f), 0.0f, 0.0f, width * xs, height * ys);
-    q.u0 = left * t.w;
-    q.v0 = top * t.h;
-    q.u1 = (left + width) * t.w;
-    q.v1 = (top + height) * t.h;
+    if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.01f, &t, &q))
+        return false;
     Corners(&q, GR_AlphaToByte(alpha), c1, c2, c3, c4);
     return Emit(t.device, q);
 }

@@ -128,6 +128,8 @@ public:
 
 private:
     bool TestPixel(const CollisionMask* mask, int u, int v) const;
+    int MaskState(const SpritePlacement& at, const CollisionMask** mask);
+    bool AreaHit(const SpritePlacement& at, const BitmapRect& r, bool ellipse);
     bool Culled(float x, float y, float rx, float ry) const;
     void LogDrawError() const;
 

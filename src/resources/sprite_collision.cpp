@@ -52,14 +52,25 @@ bool CSprite::TestPixel(const CollisionMask* mask, int u, int v) const
     return k < mask->bytes.size() && mask->bytes[k] != 0;
 }
 
-bool CSprite::CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py)
+// Common start of the point, area and line tests: 1 answers true (no masks:
+// the caller's box hit stands), 0 answers false (no frames), -1 goes on
+// with the frame's mask.
+int CSprite::MaskState(const SpritePlacement& at, const CollisionMask** mask)
 {
     UnpackMasks();
     if (!masksBuilt)
-        return true;
+        return 1;
     if (frameCount <= 0)
-        return false;
-    const CollisionMask* mask = MaskFor(at.frame);
+        return 0;
+    *mask = MaskFor(at.frame);
+    return -1;
+}
+
+bool CSprite::CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py)
+{
+    const CollisionMask* mask = nullptr;
+    if (int state = MaskState(at, &mask); state >= 0)
+        return state == 1;
     FrameMap m(*this, at, false, 0.0001f);
     int u, v;
     m.Map(static_cast<float>(px - at.x), static_cast<float>(py - at.y), &u, &v);
@@ -75,34 +86,13 @@ BitmapRect Intersect(const BitmapRect& a, const BitmapRect& b)
 
 }  // namespace
 
-bool CSprite::CollisionRectangle(const SpritePlacement& at, const BitmapRect& r)
+// The room pixels of the box inside `r` (and, for an ellipse, inside the
+// ellipse `r` bounds), x outer and y inner, until one is solid.
+bool CSprite::AreaHit(const SpritePlacement& at, const BitmapRect& r, bool ellipse)
 {
-    UnpackMasks();
-    if (!masksBuilt)
-        return true;
-    if (frameCount <= 0)
-        return false;
-    const CollisionMask* mask = MaskFor(at.frame);
-    FrameMap m(*this, at, true, 0.0001f);
-    BitmapRect k = Intersect(at.box, r);
-    for (int px = k.left; px <= k.right; ++px)
-        for (int py = k.top; py <= k.bottom; ++py) {
-            int u, v;
-            m.Map(static_cast<float>(px - at.x), static_cast<float>(py - at.y), &u, &v);
-            if (TestPixel(mask, u, v))
-                return true;
-        }
-    return false;
-}
-
-bool CSprite::CollisionEllipse(const SpritePlacement& at, const BitmapRect& r)
-{
-    UnpackMasks();
-    if (!masksBuilt)
-        return true;
-    if (frameCount <= 0)
-        return false;
-    const CollisionMask* mask = MaskFor(at.frame);
+    const CollisionMask* mask = nullptr;
+    if (int state = MaskState(at, &mask); state >= 0)
+        return state == 1;
     FrameMap m(*this, at, true, 0.0001f);
     BitmapRect k = Intersect(at.box, r);
     float cx = static_cast<float>((r.left + r.right) / 2), rx = static_cast<float>((r.right - r.left) / 2);
@@ -110,7 +100,7 @@ bool CSprite::CollisionEllipse(const SpritePlacement& at, const BitmapRect& r)
     for (int px = k.left; px <= k.right; ++px)
         for (int py = k.top; py <= k.bottom; ++py) {
             float dx = (px - cx) / rx, dy = (py - cy) / ry;
-            if (dx * dx + dy * dy > 1.0f)
+            if (ellipse && dx * dx + dy * dy > 1.0f)
                 continue;
             int u, v;
             m.Map(static_cast<float>(px - at.x), static_cast<float>(py - at.y), &u, &v);
@@ -120,16 +110,17 @@ bool CSprite::CollisionEllipse(const SpritePlacement& at, const BitmapRect& r)
     return false;
 }
 
+bool CSprite::CollisionRectangle(const SpritePlacement& at, const BitmapRect& r) { return AreaHit(at, r, false); }
+
+bool CSprite::CollisionEllipse(const SpritePlacement& at, const BitmapRect& r) { return AreaHit(at, r, true); }
+
 bool CSprite::CollisionLine(const SpritePlacement& at, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     if (x1 == x2 || y1 == y2)
         return CollisionRectangle(at, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
-    UnpackMasks();
-    if (!masksBuilt)
-        return true;
-    if (frameCount <= 0)
-        return false;
-    const CollisionMask* mask = MaskFor(at.frame);
+    const CollisionMask* mask = nullptr;
+    if (int state = MaskState(at, &mask); state >= 0)
+        return state == 1;
     FrameMap m(*this, at, false, -1.0f);
     int u, v;
     if (std::abs(x2 - x1) < std::abs(y2 - y1)) {

@@ -63,6 +63,15 @@ bool LoadFile(CSprite* sprite, const char* name, int32_t frames, bool precise, b
                               yorigin, keepAlpha, true);
 }
 
+// Puts freshly loaded frames into a slot's sprite, keeping its name and index.
+void TakeFrames(CSprite* sprite, const CSprite& loaded, int32_t index)
+{
+    const char* slotName = sprite->name;
+    sprite->Assign(loaded);
+    sprite->name = slotName;
+    sprite->index = index;
+}
+
 bool FileExists(const char* name)
 {
     bool found = false;
@@ -130,10 +139,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
     CSprite loaded;
     if (!LoadFile(&loaded, name, frames, precise, transparent, smooth, xorigin, yorigin, !transparent))
         return false;
-    const char* slotName = sprite->name;
-    sprite->Assign(loaded);
-    sprite->name = slotName;
-    sprite->index = index;
+    TakeFrames(sprite, loaded, index);
     return true;
 }
 
@@ -160,10 +166,7 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool p
     CSprite loaded;
     if (!LoadFile(&loaded, name, frames, precise, true, false, xorigin, yorigin, true))
         return false;
-    const char* slotName = sprite->name;
-    sprite->Assign(loaded);
-    sprite->name = slotName;
-    sprite->index = index;
+    TakeFrames(sprite, loaded, index);
     return true;
 }
 

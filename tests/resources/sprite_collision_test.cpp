@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "resources/sprite.h"
 
 namespace {
@@ -61,14 +62,7 @@ std::vector<std::string> RunOracle(const std::string& cases)
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path) << cases;
     std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/mask_oracle.py " + path + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while (p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    if (p != nullptr)
-        pclose(p);
+    std::string text = CommandOutput(cmd);
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;

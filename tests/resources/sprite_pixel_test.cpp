@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "command_output.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/gl_fixture.h"
 #include "graphics/images/image_write.h"
@@ -118,14 +119,7 @@ protected:
         std::ofstream(in) << script.str();
         std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/sprite_reference.py " + pagePath +
                           " 3 5 10 7 2 1 10 7 16 12 4 3 < " + in + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string text;
-        char buf[65536];
-        size_t n;
-        while (p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            text.append(buf, n);
-        if (p != nullptr)
-            pclose(p);
+        std::string text = CommandOutput(cmd);
         std::vector<std::vector<uint32_t>> out;
         std::istringstream lines(text);
         std::string line;

@@ -17,15 +17,7 @@ std::string PilPixels(const std::string& path)
 {
     std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
                       "'); print(im.mode, im.size[0], im.size[1], im.tobytes().hex())\"";
-    std::string text;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p != nullptr && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    if (p != nullptr)
-        pclose(p);
-    return text;
+    return CommandOutput(cmd);
 }
 
 TEST_F(ImageWrite, PngHoldsTrueRgbaAndCreatesFolders)
