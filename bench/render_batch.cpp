@@ -2,16 +2,13 @@
 // minimal hand-written OpenGL program drawing the same vertices from one
 // buffer, on the same context. The ratio hand-written / batch time is the
 // batch's efficiency (goal: at least 0.8).
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "bench_gl_device.h"
+#include "gl_bench.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
@@ -26,18 +23,14 @@ IRenderDevice* s_device = nullptr;
 
 bool Setup()
 {
-    s_device = BenchGL_Device(kWidth, kHeight);
+    s_device = Bench_Device(kWidth, kHeight);
     return s_device != nullptr;
 }
 
 float RectX(int i) { return static_cast<float>((i * 7) % (kWidth - 8)); }
 float RectY(int i) { return static_cast<float>((i * 13) % (kHeight - 8)); }
 
-void Sync()
-{
-    uint32_t pixel;
-    s_device->ReadPixels(0, 0, 1, 1, &pixel);  // waits for the frame's drawing
-}
+void Sync() { Bench_Sync(s_device); }
 
 void BM_BatchRectangles(benchmark::State& state)
 {
@@ -63,20 +56,6 @@ const char* kVS = "#version 330 core\n"
                   "void main() { gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0); vColour = aColour; }\n";
 const char* kFS = "#version 330 core\nin vec4 vColour; out vec4 o;\nvoid main() { o = vColour; }\n";
 
-GLuint Program()
-{
-    GLuint p = glCreateProgram();
-    for (int k = 0; k < 2; ++k) {
-        GLuint s = glCreateShader(k == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        glShaderSource(s, 1, k == 0 ? &kVS : &kFS, nullptr);
-        glCompileShader(s);
-        glAttachShader(p, s);
-        glDeleteShader(s);
-    }
-    glLinkProgram(p);
-    return p;
-}
-
 void BM_HandWrittenRectangles(benchmark::State& state)
 {
     if (!Setup()) {
@@ -89,7 +68,7 @@ void BM_HandWrittenRectangles(benchmark::State& state)
         float u, v;
     };
     std::vector<V> vertices(static_cast<size_t>(kRects) * 6);
-    GLuint program = Program(), vao = 0, vbo = 0;
+    GLuint program = Bench_Program(kVS, kFS), vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_gl_device.h"
+#include "gl_bench.h"
 #include "core/file_sandbox.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
@@ -32,7 +32,7 @@ bool Setup()
 {
     if (s_device != nullptr)
         return true;
-    s_device = BenchGL_Device(kWidth, kHeight);
+    s_device = Bench_Device(kWidth, kHeight);
     if (s_device == nullptr)
         return false;
     g_FontModule.installHooks();
@@ -53,7 +53,7 @@ void DrawFrame()
     for (int i = 0; i < kLines; ++i)
         GR_Text_Draw(static_cast<float>((i * 37) % 600), static_cast<float>((i * 11) % 740), s_lines[i].c_str(), -1, -1);
     GR_EndFrame(false);
-    BenchGL_Sync(s_device);
+    Bench_Sync(s_device);
 }
 
 void BM_TextBuiltInFont(benchmark::State& state)

@@ -45,8 +45,12 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
 bool StepRegisterGraphicFunctions()
 {
     Display_RegisterFunctions();
+    Screen_RegisterSaveFunctions();
     Draw_RegisterPrimitiveFunctions();
+    Graphic_RunFamilyRegistrar(GraphicFamily::SpriteTextures);
+    Texture_RegisterFunctions();
     Text_RegisterFunctions();
+    Graphic_RunFamilyRegistrar(GraphicFamily::Sprites);
     Display_RegisterVectorAAFunctions();
     return true;
 }

@@ -1,12 +1,12 @@
-// Texture table entries and PNG decoding of texture pages.
+// Texture table entries: page images decoded from the package and textures
+// made from pixels at run time.
 #include "graphics/texture_table.h"
-
-#include <png.h>
 
 #include <cstring>
 #include <vector>
 
 #include "core/console.h"
+#include "graphics/images/image_decode.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
 
@@ -15,32 +15,70 @@ namespace {
 struct TextureSlot {
     DeviceTexture* device = nullptr;
     int width = 0, height = 0;
-    bool freed = false;
+    bool valid = false;
 };
 std::vector<TextureSlot> s_textures;
 uint32_t s_generation = 0;
 
-// Pages larger than this are refused rather than allocated.
-constexpr uint32_t kMaxPageSide = 16384;
+int Store(const TextureSlot& slot)
+{
+    for (size_t i = 0; i < s_textures.size(); ++i)
+        if (!s_textures[i].valid) {
+            s_textures[i] = slot;
+            return static_cast<int>(i);
+        }
+    s_textures.push_back(slot);
+    return static_cast<int>(s_textures.size()) - 1;
+}
+
+bool SideUsable(int w, int h) { return w > 0 && h > 0 && w <= kTextureMaxSide && h <= kTextureMaxSide; }
 
 }  // namespace
 
 bool TextureTable_Exists(int id)
 {
-    return id >= 0 && static_cast<size_t>(id) < s_textures.size() && !s_textures[id].freed;
+    return id >= 0 && static_cast<size_t>(id) < s_textures.size() && s_textures[id].valid;
+}
+
+DeviceTexture* TextureTable_Device(int id) { return TextureTable_Exists(id) ? s_textures[id].device : nullptr; }
+
+int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, uint32_t)
+{
+    int w = -1, h = -1;
+    if (image == nullptr || !Image_ReadPNGSize(image, maxBytes, &w, &h)) {
+        DebugConsole->Output("Texture page image cannot be decoded\n");
+        return -1;
+    }
+    if (!SideUsable(w, h)) {
+        DebugConsole->Output("Texture page image has an unusable size\n");
+        return -1;
+    }
+    TextureSlot slot;
+    slot.width = w;
+    slot.height = h;
+    slot.valid = true;
+    if (IRenderDevice* device = GR_GetDevice()) {
+        DecodedImage decoded;
+        if (!Image_DecodePNG(image, maxBytes, &decoded)) {
+            DebugConsole->Output("Texture page image cannot be decoded\n");
+            return -1;
+        }
+        slot.device = device->CreateTexture(slot.width, slot.height, decoded.pixels.data());
+    }
+    return Store(slot);
 }
 
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
 {
-    if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxPageSide) || height > static_cast<int>(kMaxPageSide))
+    if (!SideUsable(width, height))
         return -1;
     TextureSlot slot;
     slot.width = width;
     slot.height = height;
+    slot.valid = true;
     if (IRenderDevice* device = GR_GetDevice())
         slot.device = device->CreateTexture(width, height, pixels);
-    s_textures.push_back(slot);
-    return static_cast<int>(s_textures.size()) - 1;
+    return Store(slot);
 }
 
 void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t* pixels)
@@ -65,46 +103,9 @@ void TextureTable_Free(int id)
     if (!TextureTable_Exists(id))
         return;
     TextureSlot& t = s_textures[id];
-    if (t.device != nullptr)
-        if (IRenderDevice* device = GR_GetDevice())
-            device->FreeTexture(t.device);
-    t.device = nullptr;
-    t.freed = true;
-}
-
-DeviceTexture* TextureTable_Device(int id) { return TextureTable_Exists(id) ? s_textures[id].device : nullptr; }
-
-int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, uint32_t)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (image == nullptr || !png_image_begin_read_from_memory(&png, image, maxBytes)) {
-        DebugConsole->Output("Texture page image cannot be decoded\n");
-        return -1;
-    }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxPageSide || png.height > kMaxPageSide) {
-        png_image_free(&png);
-        DebugConsole->Output("Texture page image has an unusable size\n");
-        return -1;
-    }
-    TextureSlot slot;
-    slot.width = static_cast<int>(png.width);
-    slot.height = static_cast<int>(png.height);
-    if (IRenderDevice* device = GR_GetDevice()) {
-        png.format = PNG_FORMAT_BGRA;
-        std::vector<uint32_t> pixels(static_cast<size_t>(png.width) * png.height);
-        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
-            png_image_free(&png);
-            DebugConsole->Output("Texture page image cannot be decoded\n");
-            return -1;
-        }
-        slot.device = device->CreateTexture(slot.width, slot.height, pixels.data());
-    } else {
-        png_image_free(&png);
-    }
-    s_textures.push_back(slot);
-    return static_cast<int>(s_textures.size()) - 1;
+    if (t.device != nullptr && GR_GetDevice() != nullptr)
+        GR_GetDevice()->FreeTexture(t.device);
+    t = TextureSlot();
 }
 
 bool TextureTable_Size(int id, int* width, int* height)
@@ -123,14 +124,11 @@ void TextureTable_FreeAll()
         if (t.device != nullptr && device != nullptr)
             device->FreeTexture(t.device);
     s_textures.clear();
-    ++s_generation;
     Texture_ClearPages();
+    ++s_generation;
 }
 
-uint32_t TextureTable_Generation()
-{
-    return s_generation;
-}
+uint32_t TextureTable_Generation() { return s_generation; }
 
 void TextureTable_Install()
 {

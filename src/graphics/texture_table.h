@@ -1,5 +1,6 @@
-// The texture table: one entry per texture made from an encoded page image
-// (PNG), holding its size and, while a device exists, its device texture.
+// The texture table: one entry per texture (a page image of the package or
+// pixels made at run time), holding its size and, while a device exists,
+// its device texture. Freed entries are reused, lowest id first.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,17 @@ struct DeviceTexture;
 /// Without a device the entry only records the image size.
 int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags);
 /// Table index of a new width x height texture from 0xAARRGGBB pixels (null
-/// pixels: transparent); -1 for an unusable size. Without a device the
-/// entry only records the size.
+/// pixels: transparent); -1 when a side is not in 1..kTextureMaxSide.
+/// Without a device the entry only records the size.
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels);
 /// Rewrites a rectangle of an entry's device texture from `pixels` (row
 /// length w); the rectangle is clipped to the texture.
 void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t* pixels);
-/// Frees an entry's device texture; the id stays taken and no longer exists.
+/// Frees a run-time or page texture; nothing for an id that is not live.
+/// The id may be given to a later texture.
 void TextureTable_Free(int id);
+/// Largest texture side (what the packed size word of a texture holds).
+constexpr int kTextureMaxSide = 8192;
 bool TextureTable_Exists(int id);
 /// The entry's device texture; null without one.
 DeviceTexture* TextureTable_Device(int id);

@@ -13,6 +13,7 @@
 #include "run/base/run_log.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
+#include "script/code.h"
 
 static std::vector<RoomStartInfo> s_rooms;
 
@@ -158,6 +159,10 @@ static bool ProcessChunks(std::string* message)
                           + ": the room order runs past the end of the file.";
                 result = false;
             }
+            // Resource readers choose their layouts by the major version.
+            CodePackageInfo info = Code_Package();
+            info.majorVersion = Game_Header().majorVersion;
+            Code_SetPackage(info);
         } else if (Is(c, "OPTN")) {
             Options_Load(v, c.payload, Game_Header().version, cmd.inAWindow);
             if (cmd.noErrors)

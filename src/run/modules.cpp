@@ -17,6 +17,7 @@
 #include "run/misc_builtins.h"
 #include "run/savegame/save_game_module.h"
 #include "run/window.h"
+#include "resources/sprite_module.h"
 #include "script/builtin_variables.h"
 #include "script/script_module.h"
 #include "script/startup_registry.h"
@@ -25,7 +26,7 @@
 
 namespace {
 const KinetModule* const kModules[] = {
-    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_FontModule, &g_WindowModule, &g_NetModule,
+    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,

@@ -35,6 +35,7 @@ struct CodePackageInfo {
     uint32_t codeChunkSize = 0;
     bool compiledCodePresent = false;
     bool newLayout = false;                 ///< bytecode version above 14
+    int32_t majorVersion = 0;               ///< the header's major version (resource layouts)
     // Debug-symbol image (optional): per code index, offsets into dbgImage.
     const uint8_t* dbgImage = nullptr;
     uint32_t dbgSize = 0;

@@ -155,6 +155,8 @@ struct InstanceHooks {
     void (*resort)(CInstance* instance) = nullptr;
 };
 extern InstanceHooks g_InstanceHooks;
+/// Points the sprite hooks above at the sprite registry.
+void World_InstallSpriteHooks();
 
 /// Pending per-instance changes, applied by the frame step after each phase.
 /// Each list holds an instance at most once.

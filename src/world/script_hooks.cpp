@@ -61,4 +61,5 @@ void World_InstallScriptHooks()
     world.forEachPendingObjectChange = ForEachPendingObjectChange;
     Variable_SetWorldHooks(world);
     World_InstallPhysicsHooks();
+    World_InstallSpriteHooks();
 }

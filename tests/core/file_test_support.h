@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command_output.h"
 #include "core/file_sandbox.h"
 #include "core/process_dir.h"
 
@@ -70,15 +71,7 @@ protected:
     {
         std::string scriptPath = std::string("/tmp/kinet_py_") + std::to_string(getpid()) + ".py";
         Write(scriptPath, program);
-        std::string out;
-        FILE* p = popen(("python3 " + scriptPath).c_str(), "r");
-        if (p != nullptr) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            pclose(p);
-        }
+        std::string out = CommandOutput("python3 " + scriptPath);
         unlink(scriptPath.c_str());
         return out;
     }

@@ -22,7 +22,7 @@ public:
     static constexpr int kHeight = 64;
 
 protected:
-    static IRenderDevice* s_device;
+    static inline IRenderDevice* s_device = nullptr;
 
     static void SetUpTestSuite()
     {

@@ -13,7 +13,6 @@
 #include "gl_fixture.h"
 #include "graphics/display.h"
 
-IRenderDevice* GLFixture::s_device = nullptr;
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "resources/fonts/font_table.h"
 #include "resources/fonts/glyph_cache.h"
 
-IRenderDevice* GLFixture::s_device = nullptr;
 
 namespace {
 

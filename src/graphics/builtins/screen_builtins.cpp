@@ -1,0 +1,76 @@
+// screen_save and screen_save_part: a rectangle of the screen (or of the
+// current render target), clipped to the window, saved as an opaque PNG.
+#include <cstdlib>
+#include <string>
+
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display.h"
+#include "graphics/images/image_write.h"
+#include "graphics/transforms.h"
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+
+namespace {
+
+void SaveRect(const std::string& name, int x, int y, int w, int h)
+{
+    const DisplayState& d = GR_Display();
+    int ww = d.clientWidth, wh = d.clientHeight;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > ww)
+        w = ww - x;
+    if (y + h > wh)
+        h = wh - y;
+    if (w <= 0 || h <= 0)
+        return;
+    uint32_t* block = D3D_ReadScreen(ww, wh, x, y, &w, &h);
+    if (block == nullptr)
+        return;
+    GR_SwapRedBlue(block, w, h);
+    GR_SetOpaque(block, w, h);
+    write_png_file(name.c_str(), block, w, h);
+    std::free(block);
+}
+
+BUILTIN(F_ScreenSave)
+{
+    BuiltinArgs<1> a(argc, args);
+    const DisplayState& d = GR_Display();
+    SaveRect(QVGetString(a.get(), 0), 0, 0, d.clientWidth, d.clientHeight);
+}
+
+BUILTIN(F_ScreenSavePart)
+{
+    BuiltinArgs<5> a(argc, args);
+    SaveRect(QVGetString(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3),
+             QVGetInt32(a.get(), 4));
+}
+
+const BuiltinRegistration kEntries[] = {
+    {"screen_save", F_ScreenSave, 1, 0},
+    {"screen_save_part", F_ScreenSavePart, 5, 0},
+};
+
+void (*s_families[static_cast<int>(GraphicFamily::Count)])() = {};
+
+}  // namespace
+
+void Screen_RegisterSaveFunctions() { Function_AddTable(kEntries); }
+
+void Graphic_SetFamilyRegistrar(GraphicFamily family, void (*registrar)())
+{
+    s_families[static_cast<int>(family)] = registrar;
+}
+
+void Graphic_RunFamilyRegistrar(GraphicFamily family)
+{
+    if (void (*f)() = s_families[static_cast<int>(family)])
+        f();
+}

@@ -1,0 +1,68 @@
+// The texture_* built-ins. A texture argument is a texture-table id; any
+// other number or pointer names no texture (it is never dereferenced).
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/render_state.h"
+#include "graphics/texture_table.h"
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+
+namespace {
+
+// A live texture-table id, or -1.
+int TextureArg(const RValue* args, int index)
+{
+    intptr_t v = QVGetPtrOrInt(args, index);
+    return v >= 0 && v <= 0x7FFF && TextureTable_Exists(static_cast<int>(v)) ? static_cast<int>(v) : -1;
+}
+
+BUILTIN(F_TextureExists)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = TextureArg(a.get(), 0) >= 0 ? 1.0 : 0.0;
+}
+
+// Share of the texture the image covers: textures here are made at the
+// image's own size, so a live texture answers 1, as does anything else.
+BUILTIN(F_TextureGetSize)
+{
+    BuiltinArgs<1> a(argc, args);
+    TextureArg(a.get(), 0);
+    result->val = 1.0;
+}
+
+BUILTIN(F_TextureSetInterpolation) { BuiltinArgs<1> a(argc, args); GR_State_SetInterpolation(QVGetBool(a.get(), 0)); }
+BUILTIN(F_TextureSetInterpolationExt)
+{
+    BuiltinArgs<2> a(argc, args);
+    int stage = QVGetInt32(a.get(), 0);
+    if (stage >= 0 && stage < 8)
+        GR_State_SetInterpolationExt(stage, QVGetBool(a.get(), 1));
+}
+BUILTIN(F_TextureSetRepeat) { BuiltinArgs<1> a(argc, args); GR_State_SetRepeat(QVGetBool(a.get(), 0)); }
+BUILTIN(F_TextureSetRepeatExt)
+{
+    BuiltinArgs<2> a(argc, args);
+    int stage = QVGetInt32(a.get(), 0);
+    if (stage >= 0 && stage < 8)
+        GR_State_SetRepeatExt(stage, QVGetBool(a.get(), 1));
+}
+// Device textures are resident once made: preloading and priorities have
+// nothing to do.
+BUILTIN(F_TexturePreload) { BuiltinArgs<1> a(argc, args); TextureArg(a.get(), 0); }
+BUILTIN(F_TextureSetPriority) { BuiltinArgs<2> a(argc, args); TextureArg(a.get(), 0); QVGetInt32(a.get(), 1); }
+
+const BuiltinRegistration kEntries[] = {
+    {"texture_exists", F_TextureExists, 1, 1},
+    {"texture_set_interpolation", F_TextureSetInterpolation, 1, 1},
+    {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2, 1},
+    {"texture_set_repeat", F_TextureSetRepeat, 1, 1},
+    {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2, 1},
+    {"texture_get_width", F_TextureGetSize, 1, 1},
+    {"texture_get_height", F_TextureGetSize, 1, 1},
+    {"texture_preload", F_TexturePreload, 1, 1},
+    {"texture_set_priority", F_TextureSetPriority, 2, 1},
+};
+
+}  // namespace
+
+void Texture_RegisterFunctions() { Function_AddTable(kEntries); }

@@ -1,0 +1,29 @@
+// Software decoding of ETC1 block-compressed textures and the helpers of
+// block layouts (power-of-two test, Morton-ordered copies, the legacy
+// 52-byte PVR texture header). A stand-alone converter library: the
+// renderer itself takes decoded RGBA.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/// Decodes an ETC1 image of width x height into `out` (bytes red, green,
+/// blue, alpha; rows top first). `size` bounds the block data read: blocks
+/// beyond it decode as nothing and the pixels stay as they were. Answers
+/// the number of compressed bytes used, 0 for unusable sizes.
+size_t DecodeEtc1Image(const uint8_t* blocks, size_t size, int width, int height, uint8_t* out);
+
+bool IsPowerOfTwo(uint32_t n);
+
+/// A 52-byte legacy PVR header followed by room for the texture data;
+/// empty when the sizes are unusable.
+std::vector<uint8_t> AllocPvrHeader(uint32_t width, uint32_t height, uint32_t minWidth, uint32_t minHeight,
+                                    uint32_t bitsPerPixel, bool mipMaps);
+
+/// Fills width x height elements of `elementSize` bytes, element i taken
+/// from the source element at (x mod sourceWidth, y mod sourceHeight); in
+/// Morton order x and y come from the odd and even bits of i and index the
+/// source in Morton order too, else i is row-major.
+void CopyBlocksMorton(uint8_t* dst, int width, int height, const uint8_t* src, int sourceWidth, int sourceHeight,
+                      int elementSize, bool morton);

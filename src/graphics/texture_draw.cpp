@@ -1,0 +1,430 @@
+// Quad writers of the texture table. Positions rotate about the drawing
+// point (a positive angle turns counter-clockwise on a y-down screen);
+// texture coordinates are pixel positions times the texel size.
+#include "graphics/texture_draw.h"
+
+#include <cmath>
+
+#include "graphics/batch.h"
+#include "graphics/draw_state.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
+#include "graphics/texture_table.h"
+#include "graphics/transforms.h"
+
+namespace {
+
+struct Texel {
+    DeviceTexture* device = nullptr;
+    float w = 1.0f, h = 1.0f;    // texel size
+    int width = 0, height = 0;   // image size
+};
+
+bool LookUp(int id, Texel* t)
+{
+    if (!TextureTable_Size(id, &t->width, &t->height))
+        return false;
+    t->device = TextureTable_Device(id);
+    t->w = t->width > 0 ? 1.0f / static_cast<float>(t->width) : 1.0f;
+    t->h = t->height > 0 ? 1.0f / static_cast<float>(t->height) : 1.0f;
+    return true;
+}
+
+bool LookUpEntry(const TexturePageEntry* e, Texel* t) { return e != nullptr && LookUp(e->texturePage, t); }
+
+uint32_t ToARGB(int colour, float alpha) { return GR_ToDeviceColour(static_cast<uint32_t>(colour), GR_AlphaToByte(alpha)); }
+
+uint32_t RoundedAlphaByte(float alpha)
+{
+    float a = alpha * 255.0f;
+    if (!(a > 0.0f))
+        return 0;
+    return a >= 255.0f ? 255u : static_cast<uint32_t>(std::lround(a));
+}
+
+struct Pt {
+    float x, y;
+};
+
+// Corner offsets placed about (x, y), rotated unless the angle is below
+// the threshold.
+struct Placer {
+    float x, y, s = 0.0f, c = 1.0f;
+    bool rotate = false;
+    Placer(float px, float py, float angle, float threshold) : x(px), y(py)
+    {
+        if (std::fabs(angle) >= threshold) {
+            rotate = true;
+            s = std::sin(angle);
+            c = std::cos(angle);
+        }
+    }
+    Pt At(float dx, float dy) const
+    {
+        if (!rotate)
+            return {x + dx, y + dy};
+        return {x + dx * c + dy * s, y - dx * s + dy * c};
+    }
+};
+
+// Corners TL, TR, BR, BL with their texture coordinates and colours,
+// written in the given slot order.
+struct Quad {
+    Pt p[4];
+    float u0, v0, u1, v1;
+    uint32_t col[4];
+};
+
+constexpr int kStandard[6] = {0, 1, 2, 2, 3, 0};
+constexpr int kPartOrder[6] = {0, 1, 3, 1, 2, 3};
+
+void Write(VertexPosColourUV* v, const Quad& q, const int (&order)[6])
+{
+    const float us[4] = {q.u0, q.u1, q.u1, q.u0};
+    const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
+    float z = GR_3D_GetDepth();
+    for (int i = 0; i < 6; ++i) {
+        int k = order[i];
+        v[i] = {q.p[k].x, q.p[k].y, z, q.col[k], us[k], vs[k]};
+    }
+}
+
+bool Emit(DeviceTexture* device, const Quad& q, const int (&order)[6] = kStandard)
+{
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, device, VF_POS_COLOUR_UV, 6));
+    if (v == nullptr)
+        return false;
+    Write(v, q, order);
+    return true;
+}
+
+void Box(Quad* q, const Placer& pl, float l, float t, float r, float b)
+{
+    q->p[0] = pl.At(l, t);
+    q->p[1] = pl.At(r, t);
+    q->p[2] = pl.At(r, b);
+    q->p[3] = pl.At(l, b);
+}
+
+void Fill(Quad* q, uint32_t colour)
+{
+    for (uint32_t& c : q->col)
+        c = colour;
+}
+
+void EntryUV(Quad* q, const TexturePageEntry* e, const Texel& t)
+{
+    q->u0 = e->sourceX * t.w;
+    q->v0 = e->sourceY * t.h;
+    q->u1 = (e->sourceX + e->sourceWidth) * t.w;
+    q->v1 = (e->sourceY + e->sourceHeight) * t.h;
+}
+
+void Repair(TexturePageEntry* e)
+{
+    if (e->targetWidth == 0)
+        e->targetWidth = 1;
+    if (e->targetHeight == 0)
+        e->targetHeight = 1;
+}
+
+// Corner colours 1-4 at TL, TR, BR, BL with one alpha byte.
+void Corners(Quad* q, uint32_t alphaByte, int c1, int c2, int c3, int c4)
+{
+    const int cs[4] = {c1, c2, c3, c4};
+    for (int i = 0; i < 4; ++i)
+        q->col[i] = GR_ToDeviceColour(static_cast<uint32_t>(cs[i]), alphaByte);
+}
+
+// The part of an untrimmed-image rectangle that lies on the stored
+// rectangle: shrinks the part, shifts the position by the clipped amount.
+struct Clipped {
+    float x, y, width, height, partLeft, partTop;
+};
+
+Clipped ClipPart(const TexturePageEntry* e, float left, float top, float width, float height, float x, float y,
+                 float xs, float ys, float angle)
+{
+    float s = std::sin(angle), c = std::cos(angle);
+    Clipped r{x, y, width, height, 0.0f, 0.0f};
+    if (e->targetX > left) {
+        float d = e->targetX - left;
+        r.width -= d;
+        r.x += std::trunc(d * c * xs);
+        r.y -= std::trunc(d * s * ys);
+    } else {
+        r.partLeft = left - e->targetX;
+    }
+    if (e->targetY > top) {
+        float d = e->targetY - top;
+        r.height -= d;
+        r.x += std::trunc(d * s * xs);
+        r.y += std::trunc(d * c * ys);
+    } else {
+        r.partTop = top - e->targetY;
+    }
+    if (r.width > e->targetWidth)
+        r.width = e->targetWidth;
+    if (r.height > e->targetHeight)
+        r.height = e->targetHeight;
+    return r;
+}
+
+// A part of a whole texture placed at (x, y): the rectangle (left, top,
+// width, height) in image pixels, scaled and rotated.
+bool PartQuad(int id, float left, float top, float width, float height, float x, float y, float xs, float ys,
+              float angle, float threshold, Texel* t, Quad* q)
+{
+    if (!LookUp(id, t))
+        return false;
+    Box(q, Placer(x, y, angle, threshold), 0.0f, 0.0f, width * xs, height * ys);
+    q->u0 = left * t->w;
+    q->v0 = top * t->h;
+    q->u1 = (left + width) * t->w;
+    q->v1 = (top + height) * t->h;
+    return true;
+}
+
+}  // namespace
+
+bool GR_Texture_Draw(int id, float x, float y)
+{
+    Texel t;
+    if (!LookUp(id, &t))
+        return false;
+    Quad q;
+    Box(&q, Placer(x, y, 0.0f, 1.0f), 0.0f, 0.0f, static_cast<float>(t.width), static_cast<float>(t.height));
+    q.u0 = q.v0 = 0.0f;
+    q.u1 = t.w * t.width;
+    q.v1 = t.h * t.height;
+    Fill(&q, 0x00FFFFFFu | (GR_AlphaToByte(GR_GetAlpha()) << 24));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawExt(int id, float xo, float yo, float x, float y, float xs, float ys, float angle, int colour,
+                        float alpha)
+{
+    Texel t;
+    if (!LookUp(id, &t))
+        return false;
+    float l = -xo * xs, tp = -yo * ys;
+    Quad q;
+    Box(&q, Placer(x, y, angle, 0.001f), l, tp, l + t.width * xs, tp + t.height * ys);
+    q.u0 = q.v0 = 0.0f;
+    q.u1 = t.w * t.width;
+    q.v1 = t.h * t.height;
+    Fill(&q, ToARGB(colour, alpha));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xs,
+                         float ys, float angle, int colour, float alpha)
+{
+    Texel t;
+    Quad q;
+    if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.001f, &t, &q))
+        return false;
+    Fill(&q, ToARGB(colour, alpha));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xs,
+                            float ys, float angle, int c1, int c2, int c3, int c4, float alpha)
+{
+    Texel t;
+    Quad q;
+    if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.01f, &t, &q))
+        return false;
+    Corners(&q, GR_AlphaToByte(alpha), c1, c2, c3, c4);
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawTiled(int id, float xo, float yo, float x, float y, float xs, float ys, bool across, bool down,
+                          float areaLeft, float areaTop, float areaWidth, float areaHeight, int colour, float alpha)
+{
+    Texel t;
+    if (!LookUp(id, &t))
+        return false;
+    float swf = std::trunc(t.width * xs), shf = std::trunc(t.height * ys);
+    if (!(swf >= 1.0f) || !(shf >= 1.0f))
+        return false;
+    double sw = swf, sh = shf;
+    double right = static_cast<double>(areaLeft) + areaWidth, bottom = static_cast<double>(areaTop) + areaHeight;
+    // Tiny tiles over a huge area would never end: the tile count is bounded.
+    double cols = across ? std::ceil((right - areaLeft) / sw) + 2 : 1;
+    double rows = down ? std::ceil((bottom - areaTop) / sh) + 2 : 1;
+    if (!(cols * rows <= static_cast<double>(kTextureMaxTiles)))
+        return false;
+    uint32_t colour32 = (RoundedAlphaByte(alpha) << 24) | (GR_ToDeviceColour(static_cast<uint32_t>(colour), 0) & 0xFFFFFFu);
+    float dl = -xo * xs, dr = t.width * xs + dl, dt = -yo * ys, db = t.height * ys + dt;
+    auto first = [](double pos, double step, double start, bool tile) {
+        double c = std::round(pos);
+        if (!tile)
+            return c;
+        c = std::fmod(c, step);
+        if (c > 0)
+            c -= step;
+        while (c + step < start)
+            c += step;
+        return c;
+    };
+    for (double c = first(x, sw, areaLeft, across); c < right; c += sw) {
+        for (double r = first(y, sh, areaTop, down); r < bottom; r += sh) {
+            auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLEFAN, t.device, VF_POS_COLOUR_UV, 4));
+            if (v == nullptr)
+                return false;
+            float cx = static_cast<float>(c), ry = static_cast<float>(r), z = GR_3D_GetDepth();
+            float u1 = t.w * t.width, v1 = t.h * t.height;
+            v[0] = {cx + dl, ry + dt, z, colour32, 0.0f, 0.0f};
+            v[1] = {cx + dr, ry + dt, z, colour32, u1, 0.0f};
+            v[2] = {cx + dr, ry + db, z, colour32, u1, v1};
+            v[3] = {cx + dl, ry + db, z, colour32, 0.0f, v1};
+            if (!down)
+                break;
+        }
+        if (!across)
+            break;
+    }
+    return true;
+}
+
+bool GR_Texture_DrawEntry(TexturePageEntry* e, float x, float y)
+{
+    Texel t;
+    if (!LookUpEntry(e, &t))
+        return false;
+    Repair(e);
+    Quad q;
+    float l = x + e->targetX, tp = y + e->targetY;
+    Box(&q, Placer(0.0f, 0.0f, 0.0f, 1.0f), l, tp, l + e->targetWidth, tp + e->targetHeight);
+    EntryUV(&q, e, t);
+    Fill(&q, ToARGB(0xFFFFFF, GR_GetAlpha()));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawEntryPos(TexturePageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3,
+                             float x4, float y4, int colour, float alpha)
+{
+    Texel t;
+    if (!LookUpEntry(e, &t))
+        return false;
+    Quad q;
+    q.p[0] = {x1, y1};
+    q.p[1] = {x2, y2};
+    q.p[2] = {x3, y3};
+    q.p[3] = {x4, y4};
+    EntryUV(&q, e, t);
+    Fill(&q, ToARGB(colour, alpha));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawEntryExt(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
+                             float angle, int colour, float alpha)
+{
+    Texel t;
+    if (!LookUpEntry(e, &t))
+        return false;
+    Repair(e);
+    float l = (e->targetX - xo) * xs, tp = (e->targetY - yo) * ys;
+    Quad q;
+    Box(&q, Placer(x, y, angle, 0.001f), l, tp, l + e->targetWidth * xs, tp + e->targetHeight * ys);
+    EntryUV(&q, e, t);
+    Fill(&q, ToARGB(colour, alpha));
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float width, float height, float x,
+                              float y, float xs, float ys, float angle, int colour, float alpha)
+{
+    Texel t;
+    if (!LookUpEntry(e, &t) || e->targetWidth == 0 || e->targetHeight == 0)
+        return false;
+    Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
+    Quad q;
+    Box(&q, Placer(k.x, k.y, angle, 0.001f), 0.0f, 0.0f, k.width * xs, k.height * ys);
+    float rx = static_cast<float>(e->sourceWidth) / e->targetWidth;
+    float ry = static_cast<float>(e->sourceHeight) / e->targetHeight;
+    q.u0 = (e->sourceX + rx * k.partLeft) * t.w;
+    q.v0 = (e->sourceY + ry * k.partTop) * t.h;
+    q.u1 = (e->sourceX + rx * k.partLeft + rx * k.width) * t.w;
+    q.v1 = (e->sourceY + ry * k.partTop + ry * k.height) * t.h;
+    Fill(&q, ToARGB(colour, alpha));
+    return Emit(t.device, q, kPartOrder);
+}
+
+bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, float width, float height, float x,
+                                 float y, float xs, float ys, float angle, int c1, int c2, int c3, int c4,
+                                 float alpha)
+{
+    Texel t;
+    if (!LookUpEntry(e, &t))
+        return false;
+    Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
+    Quad q;
+    Box(&q, Placer(k.x, k.y, angle, 0.01f), 0.0f, 0.0f, k.width * xs, k.height * ys);
+    q.u0 = (e->sourceX + k.partLeft) * t.w;
+    q.v0 = (e->sourceY + k.partTop) * t.h;
+    q.u1 = (e->sourceX + k.partLeft + k.width) * t.w;
+    q.v1 = (e->sourceY + k.partTop + k.height) * t.h;
+    Corners(&q, RoundedAlphaByte(alpha), c1, c2, c3, c4);
+    return Emit(t.device, q);
+}
+
+bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
+                               bool across, bool down, float, float, float, float, int colour, float alpha)
+{
+    if (xs < 0.0001f || ys < 0.0001f)
+        return false;
+    Texel t;
+    if (!LookUpEntry(e, &t))
+        return false;
+    if (!across && !down)
+        return GR_Texture_DrawEntryExt(e, xo, yo, x, y, xs, ys, 0.0f, colour, alpha);
+    float sw = e->frameWidth * xs, sh = e->frameHeight * ys;
+    if (!(sw > 0.0f) || !(sh > 0.0f))
+        return false;
+    const ViewRect& view = GR_GetViewRect();
+    double ex = sw, ey = sh;
+    if (across) {
+        x = view.left + std::fmod(x - view.left, sw) - sw;
+        ex = (std::trunc((view.right - view.left + sw - 1) / sw) + 2) * sw;
+    }
+    if (down) {
+        y = view.top + std::fmod(y - view.top, sh) - sh;
+        ey = (std::trunc((view.bottom - view.top + sh - 1) / sh) + 2) * sh;
+    }
+    double colsD = std::trunc(ex / sw), rowsD = std::trunc(ey / sh);
+    if (!(rowsD >= 1.0) || !(colsD >= 1.0))
+        return true;
+    if (colsD * rowsD > static_cast<double>(kTextureMaxTiles))
+        return false;
+    int cols = static_cast<int>(colsD), rows = static_cast<int>(rowsD);
+    Quad q;
+    EntryUV(&q, e, t);
+    Fill(&q, ToARGB(colour, alpha));
+    constexpr int kTiledOrder[6] = {3, 0, 1, 1, 2, 3};
+    // Rows go out in groups that fit one batch, and a row wider than a batch
+    // in pieces of whole tiles.
+    int perBatch = GetMaxBatchVertices() / 6;
+    if (perBatch < 1)
+        return false;
+    float ty = y + e->targetY * ys;
+    for (int i = 0; i < rows; ++i, ty += sh) {
+        float lx = x + e->targetX * xs;
+        for (int j = 0; j < cols;) {
+            int n = cols - j < perBatch ? cols - j : perBatch;
+            auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.device, VF_POS_COLOUR_UV, n * 6));
+            if (v == nullptr)
+                return false;
+            for (int k = 0; k < n; ++k, ++j, lx += sw) {
+                q.p[0] = {lx, ty};
+                q.p[1] = {lx + e->targetWidth * xs, ty};
+                q.p[2] = {lx + e->targetWidth * xs, ty + e->targetHeight * ys};
+                q.p[3] = {lx, ty + e->targetHeight * ys};
+                Write(v + k * 6, q, kTiledOrder);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+// Textured quads: whole textures of the texture table and the rectangles of
+// texture-page entries, with origin, scale, rotation, colours, alpha, parts
+// and tiling. Each quad is six vertices appended to the open draw batch.
+// Every routine answers false, drawing nothing, for a texture id that is not
+// live or a page entry whose texture is not.
+#pragma once
+
+#include <cstdint>
+
+struct TexturePageEntry;
+
+/// Angles are in radians; colours 0xBBGGRR; alphas 0..1.
+bool GR_Texture_Draw(int id, float x, float y);
+bool GR_Texture_DrawExt(int id, float xo, float yo, float x, float y, float xs, float ys, float angle, int colour,
+                        float alpha);
+bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xs,
+                         float ys, float angle, int colour, float alpha);
+bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xs,
+                            float ys, float angle, int c1, int c2, int c3, int c4, float alpha);
+bool GR_Texture_DrawTiled(int id, float xo, float yo, float x, float y, float xs, float ys, bool across, bool down,
+                          float areaLeft, float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
+
+bool GR_Texture_DrawEntry(TexturePageEntry* e, float x, float y);
+bool GR_Texture_DrawEntryPos(TexturePageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3,
+                             float x4, float y4, int colour, float alpha);
+bool GR_Texture_DrawEntryExt(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
+                             float angle, int colour, float alpha);
+bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float width, float height, float x,
+                              float y, float xs, float ys, float angle, int colour, float alpha);
+bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, float width, float height, float x,
+                                 float y, float xs, float ys, float angle, int c1, int c2, int c3, int c4,
+                                 float alpha);
+/// Tiles cover the current view rectangle; the area arguments are not used.
+bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
+                               bool across, bool down, float areaLeft, float areaTop, float areaWidth,
+                               float areaHeight, int colour, float alpha);
+
+/// Most tiles one tiled draw emits; larger counts are refused.
+constexpr int64_t kTextureMaxTiles = 1 << 20;

@@ -1,0 +1,14 @@
+// The sprite drawing built-ins (draw_self, draw_sprite...), registered by
+// the graphics family at their place in its list.
+#pragma once
+
+/// Registers draw_self and the draw_sprite family in list order.
+void Sprite_RegisterDrawFunctions();
+
+/// Registers sprite_get_uvs and sprite_get_texture.
+void Sprite_RegisterTextureFunctions();
+
+/// Room size for draw_sprite_tiled's area; installed by the world model
+/// (without it the area is the view rectangle).
+typedef void (*TRoomSizeHook)(int* width, int* height);
+void Sprite_SetRoomSizeHook(TRoomSizeHook hook);

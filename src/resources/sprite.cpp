@@ -1,0 +1,346 @@
+// CSprite records: reset, the SPRT entry reader, copies, and the frames'
+// bitmaps, textures and page entries.
+#include "resources/sprite.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/byte_view.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_table.h"
+
+int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin)
+{
+    int32_t best = 0;
+    const int32_t cx[4] = {0, width, 0, width}, cy[4] = {0, 0, height, height};
+    for (int i = 0; i < 4; ++i) {
+        int64_t dx = cx[i] - xorigin, dy = cy[i] - yorigin;
+        float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        int32_t r = static_cast<int32_t>(std::ceil(d));
+        if (r > best)
+            best = r;
+    }
+    return best;
+}
+
+CSprite::CSprite() { Clear(); }
+
+CSprite::~CSprite() { Clear(); }
+
+void CSprite::Clear()
+{
+    entries.clear();
+    m_ownedEntries.clear();
+    ownsEntries = false;
+    FreeTextures();
+    bitmaps.clear();
+    textures.clear();
+    frameCount = 0;
+    bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
+    width = height = 1;
+    transparent = true;
+    smooth = false;
+    preload = true;
+    bboxMode = 0;
+    precise = true;
+    xOrigin = yOrigin = 0;
+    FreeMasks();
+    packageMaskCount = 0;
+    packageMasks = nullptr;
+    name = nullptr;
+    index = 0;
+    kind = SPRITE_BITMAP;
+}
+
+bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t at, int32_t majorVersion)
+{
+    Clear();
+    ByteView r{image, imageSize};
+    int32_t f[15];
+    if (!r.Read(at, f, sizeof f))
+        return false;
+    width = f[1];
+    height = f[2];
+    bboxLeft = f[3];
+    bboxRight = f[4];
+    bboxBottom = f[5];
+    bboxTop = f[6];
+    transparent = f[7] != 0;
+    smooth = f[8] != 0;
+    preload = f[9] != 0;
+    bboxMode = f[10];
+    precise = f[11] != 0;
+    xOrigin = f[12];
+    yOrigin = f[13];
+    int32_t frames = f[14];
+    if (width <= 0 || height <= 0 || width > kTextureMaxSide || height > kTextureMaxSide)
+        return false;
+    uint64_t p = at + 60;
+    if (frames == -1) {
+        kind = r.I32(p + 4);
+        p += 8;
+        if (majorVersion >= 2) {
+            playbackSpeed = r.F32(p);
+            p += 4;
+        }
+        frames = 0;
+        // Vector and skeleton data are kept out of this build: such a sprite
+        // has no frames and draws nothing.
+        if (kind != SPRITE_BITMAP)
+            return r.Has(at, p - at);
+    } else {
+        kind = SPRITE_BITMAP;
+    }
+    if (frames == 0 && majorVersion >= 2) {
+        if (!r.ReadAs(p, &frames))
+            return false;
+        p += 4;
+    }
+    if (frames < 0 || !r.Has(p, static_cast<uint64_t>(frames) * 4 + 4))
+        return false;
+    frameCount = frames;
+    entries.assign(static_cast<size_t>(frames), nullptr);
+    for (int32_t i = 0; i < frames; ++i) {
+        uint32_t off = r.U32(p + 4ull * i);
+        if (off != 0 && r.Has(off, sizeof(TexturePageEntry)))
+            entries[i] = reinterpret_cast<TexturePageEntry*>(const_cast<uint8_t*>(image) + off);
+    }
+    p += 4ull * frames;
+    int32_t maskCount = r.I32(p);
+    p += 4;
+    uint64_t maskBytes = static_cast<uint64_t>(height) * ((static_cast<uint64_t>(width) + 7) / 8);
+    if (maskCount > 0 && r.Has(p, maskBytes * static_cast<uint64_t>(maskCount))) {
+        packageMaskCount = maskCount;
+        packageMasks = image + p;
+        maskPerFrame = maskCount == frameCount;
+    } else if (maskCount != 0) {
+        if (maskCount < 0 || !r.Has(p, maskBytes * static_cast<uint64_t>(maskCount)))
+            return false;
+    }
+    cullRadius = Sprite_CullRadius(width, height, xOrigin, yOrigin);
+    return true;
+}
+
+bool CSprite::Assign(const CSprite& source)
+{
+    if (source.kind != SPRITE_BITMAP || &source == this)
+        return false;
+    Clear();
+    width = source.width;
+    height = source.height;
+    bboxLeft = source.bboxLeft;
+    bboxTop = source.bboxTop;
+    bboxRight = source.bboxRight;
+    bboxBottom = source.bboxBottom;
+    transparent = source.transparent;
+    smooth = source.smooth;
+    preload = source.preload;
+    bboxMode = source.bboxMode;
+    precise = source.precise;
+    xOrigin = source.xOrigin;
+    yOrigin = source.yOrigin;
+    frameCount = source.frameCount;
+    cullRadius = source.cullRadius;
+    if (!source.ownsEntries)
+        entries = source.entries;
+    for (const auto& b : source.bitmaps) {
+        bitmaps.push_back(std::make_unique<CBitmap32>());
+        bitmaps.back()->InitCopy(*b);
+    }
+    CreateTextures();
+    if (source.entries.empty() || source.ownsEntries)
+        MakeTexturePageEntries();
+    BuildPreciseMasks();
+    return true;
+}
+
+bool CSprite::FramePixels(int frame, std::vector<uint32_t>* out) const
+{
+    out->clear();
+    if (frameCount <= 0 || kind != SPRITE_BITMAP)
+        return false;
+    frame = WrapFrame(frame);
+    if (static_cast<size_t>(frame) < bitmaps.size()) {
+        const CBitmap32& b = *bitmaps[frame];
+        if (!b.IsValid())
+            return false;
+        out->assign(b.GetData(), b.GetData() + static_cast<size_t>(b.GetWidth()) * b.GetHeight());
+        return true;
+    }
+    TexturePageEntry* e = Entry(frame);
+    IRenderDevice* device = GR_GetDevice();
+    int pw = 0, ph = 0;
+    if (e == nullptr || device == nullptr || !TextureTable_Size(e->texturePage, &pw, &ph))
+        return false;
+    DeviceTexture* t = TextureTable_Device(e->texturePage);
+    int sw = e->sourceWidth, sh = e->sourceHeight, fw = e->frameWidth, fh = e->frameHeight;
+    if (t == nullptr || sw <= 0 || sh <= 0 || fw <= 0 || fh <= 0 || e->sourceX < 0 || e->sourceY < 0 ||
+        e->sourceX + sw > pw || e->sourceY + sh > ph)
+        return false;
+    std::vector<uint32_t> part(static_cast<size_t>(sw) * sh);
+    if (!device->ReadTexture(t, e->sourceX, e->sourceY, sw, sh, part.data()))
+        return false;
+    // The stored rectangle sits at its trimmed offset inside the whole frame.
+    out->assign(static_cast<size_t>(fw) * fh, 0);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            int tx = e->targetX + x, ty = e->targetY + y;
+            if (tx >= 0 && ty >= 0 && tx < fw && ty < fh)
+                (*out)[static_cast<size_t>(ty) * fw + tx] = part[static_cast<size_t>(y) * sw + x];
+        }
+    return true;
+}
+
+bool CSprite::ReadBackFrames()
+{
+    if (kind != SPRITE_BITMAP)
+        return false;
+    std::vector<std::unique_ptr<CBitmap32>> read;
+    for (int i = 0; i < frameCount; ++i) {
+        std::vector<uint32_t> pixels;
+        TexturePageEntry* e = Entry(i);
+        if (e == nullptr || !FramePixels(i, &pixels))
+            return false;
+        read.push_back(std::make_unique<CBitmap32>());
+        read.back()->InitFromPixels(pixels.data(), e->frameWidth, e->frameHeight, false, false, true);
+    }
+    bitmaps = std::move(read);
+    return true;
+}
+
+void CSprite::CreateTextures()
+{
+    FreeTextures();
+    if (!ownsEntries && !entries.empty())
+        return;
+    if (bitmaps.empty())
+        return;
+    textures.assign(static_cast<size_t>(frameCount), -1);
+    for (int i = 0; i < frameCount && static_cast<size_t>(i) < bitmaps.size(); ++i) {
+        const CBitmap32& b = *bitmaps[i];
+        if (b.IsValid())
+            textures[i] = TextureTable_CreateFromPixels(b.GetWidth(), b.GetHeight(), b.GetData());
+    }
+}
+
+void CSprite::FreeTextures()
+{
+    for (int& id : textures)
+        if (id >= 0) {
+            TextureTable_Free(id);
+            id = -1;
+        }
+}
+
+void CSprite::MakeTexturePageEntries()
+{
+    if (!ownsEntries && !entries.empty())
+        return;
+    m_ownedEntries.clear();
+    entries.clear();
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        const CBitmap32& b = *bitmaps[i];
+        TexturePageEntry e{};
+        e.sourceWidth = e.targetWidth = e.frameWidth = static_cast<int16_t>(b.GetWidth());
+        e.sourceHeight = e.targetHeight = e.frameHeight = static_cast<int16_t>(b.GetHeight());
+        e.texturePage = static_cast<int16_t>(i < textures.size() ? textures[i] : -1);
+        m_ownedEntries.push_back(e);
+    }
+    for (TexturePageEntry& e : m_ownedEntries)
+        entries.push_back(&e);
+    ownsEntries = true;
+}
+
+int CSprite::WrapFrame(int frame) const
+{
+    if (frameCount <= 0)
+        return 0;
+    frame %= frameCount;
+    return frame < 0 ? frame + frameCount : frame;
+}
+
+TexturePageEntry* CSprite::Entry(int frame) const
+{
+    if (frameCount <= 0 || entries.empty())
+        return nullptr;
+    size_t i = static_cast<size_t>(WrapFrame(frame));
+    return i < entries.size() ? entries[i] : nullptr;
+}
+
+const CBitmap32* CSprite::Bitmap(int frame) const
+{
+    if (frameCount <= 0)
+        return nullptr;
+    size_t i = static_cast<size_t>(WrapFrame(frame));
+    return i < bitmaps.size() ? bitmaps[i].get() : nullptr;
+}
+
+intptr_t CSprite::GetTexture(int frame) const
+{
+    if (kind != SPRITE_BITMAP || frameCount <= 0)
+        return -1;
+    frame = WrapFrame(frame);
+    if (!ownsEntries)
+        return reinterpret_cast<intptr_t>(Entry(frame));
+    return static_cast<size_t>(frame) < textures.size() ? textures[frame] : -1;
+}
+
+bool CSprite::LoadFromImage(const uint32_t* argb, int w, int h, int frames, bool precise_, bool transparent_,
+                            bool smooth_, int xorigin, int yorigin, bool keepAlpha)
+{
+    Clear();
+    if (argb == nullptr || w <= 0 || h <= 0)
+        return false;
+    transparent = transparent_;
+    smooth = smooth_;
+    if (frames < 1)
+        frames = 1;
+    if (frames > w)
+        frames = w;
+    frameCount = frames;
+    width = w / frames;
+    height = h;
+    CBitmap32 whole;
+    if (keepAlpha)
+        whole.InitFromPixels(argb, w, h, false, false, true);
+    else
+        whole.InitFromPixels(argb, w, h, transparent, smooth, false);
+    for (int i = 0; i < frames; ++i) {
+        bitmaps.push_back(std::make_unique<CBitmap32>());
+        bitmaps.back()->InitPart(whole, i * width, 0, width, height);
+    }
+    xOrigin = xorigin;
+    yOrigin = yorigin;
+    bboxMode = 0;
+    preload = true;
+    precise = precise_;
+    FramesChanged();
+    return true;
+}
+
+void CSprite::AddFrame(const uint32_t* argb, int w, int h, bool transparent_, bool smooth_, bool keepAlpha)
+{
+    if (argb == nullptr || w <= 0 || h <= 0)
+        return;
+    if (frameCount <= 0) {
+        width = w;
+        height = h;
+    }
+    auto b = std::make_unique<CBitmap32>();
+    b->InitFromPixels(argb, w, h, keepAlpha ? false : transparent_, keepAlpha ? false : smooth_, keepAlpha);
+    b->Stretch(width, height);
+    bitmaps.push_back(std::move(b));
+    frameCount = static_cast<int32_t>(bitmaps.size());
+    entries.clear();
+    m_ownedEntries.clear();
+    ownsEntries = true;
+    FramesChanged();
+}
+
+void CSprite::FramesChanged()
+{
+    CreateTextures();
+    MakeTexturePageEntries();
+    ComputeBoundingBox();
+    BuildPreciseMasks();
+}

@@ -1,0 +1,147 @@
+// CSprite: one sprite asset: equal-sized frames (texture-page entries of the
+// package, or bitmaps made at run time with one texture each), an origin, a
+// bounding box, collision masks and the load options.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/texture_pages.h"
+#include "resources/bitmap32.h"
+
+enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
+
+/// One frame's collision mask: width x height bytes, row-major, 1 = solid.
+struct CollisionMask {
+    std::vector<uint8_t> bytes;
+};
+
+/// Where an instance shows a sprite, for the precise collision tests: the
+/// frame, the instance's bounding box in room pixels (inclusive), its
+/// position (already whole numbers), scales and angle in degrees.
+struct SpritePlacement {
+    int32_t frame = 0;
+    BitmapRect box;
+    int32_t x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f, angle = 0.0f;
+};
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    void Clear();
+    /// Reads one SPRT entry at `at` of the package image; false when it runs
+    /// past the image or is malformed.
+    bool LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t at, int32_t majorVersion);
+    /// Makes this an independent copy of a bitmap sprite; false (nothing
+    /// changed) for another kind.
+    bool Assign(const CSprite& source);
+    /// Reads the frames of a package sprite back from its texture pages into
+    /// bitmaps; false for another kind or when a read fails.
+    bool ReadBackFrames();
+
+    // ---- frames and textures
+    void CreateTextures();
+    void FreeTextures();
+    void MakeTexturePageEntries();
+    /// Texture of a frame: the page entry's address for a package sprite,
+    /// else the frame's texture id; -1 when none.
+    intptr_t GetTexture(int frame) const;
+    /// The page entry of a frame (wrapped); null when none.
+    TexturePageEntry* Entry(int frame) const;
+    const CBitmap32* Bitmap(int frame) const;
+    /// A frame's pixels (0xAARRGGBB, width x height): the bitmap, or read
+    /// back from the texture page; false when there is none.
+    bool FramePixels(int frame, std::vector<uint32_t>* out) const;
+    /// Replaces the frames by a strip cut from the pixels, or appends them.
+    bool LoadFromImage(const uint32_t* argb, int width, int height, int frames, bool precise, bool transparent,
+                       bool smooth, int xorigin, int yorigin, bool keepAlpha);
+    /// Appends one frame (stretched to the sprite's size when it has frames).
+    void AddFrame(const uint32_t* argb, int width, int height, bool transparent, bool smooth, bool keepAlpha);
+    /// Recomputes textures, entries, box and masks after the frames changed.
+    void FramesChanged();
+
+    // ---- drawing (angles in degrees, colours 0xBBGGRR)
+    void Draw(int frame, float x, float y);
+    void DrawExt(int frame, float x, float y, float xs, float ys, float angle, int colour, float alpha);
+    void DrawStretched(int frame, float x, float y, float w, float h, int colour, float alpha);
+    void DrawPart(int frame, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                  int colour, float alpha);
+    void DrawGeneral(int frame, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                     float angle, int c1, int c2, int c3, int c4, float alpha);
+    void DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 int colour, float alpha);
+    void DrawTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
+                   float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
+
+    // ---- bounding box and masks
+    void ComputeBoundingBox();
+    void SetBBox(const BitmapRect& r);
+    void SetBBoxMode(uint32_t mode);
+    void SetPrecise(bool precise);
+    void BuildPreciseMasks();
+    /// sprite_collision_mask: kinds 0 precise (alpha above tolerance),
+    /// 1 rectangle, 2 ellipse, 3 diamond.
+    void SetCollisionMask(bool separate, int bboxMode, const BitmapRect& r, int kind, uint32_t tolerance);
+    void UnpackMasks();
+    void FreeMasks();
+    /// Mask of a frame; null when masks are not built.
+    const CollisionMask* MaskFor(int frame) const;
+
+    // ---- precise collision (after the caller's bounding-box hit)
+    bool CollisionPoint(const SpritePlacement& at, int32_t px, int32_t py);
+    bool CollisionRectangle(const SpritePlacement& at, const BitmapRect& r);
+    bool CollisionEllipse(const SpritePlacement& at, const BitmapRect& r);
+    bool CollisionLine(const SpritePlacement& at, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool CollisionSprite(const SpritePlacement& at, CSprite* other, const SpritePlacement& otherAt);
+
+    int WrapFrame(int frame) const;
+
+    int32_t bboxMode = 0;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    int32_t frameCount = 0;
+    int32_t width = 1, height = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    int32_t cullRadius = 0;
+    bool precise = true;
+    bool masksBuilt = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool maskPerFrame = true;
+    bool ownsEntries = false;
+    std::vector<CollisionMask> masks;
+    std::vector<std::unique_ptr<CBitmap32>> bitmaps;
+    std::vector<int> textures;
+    std::vector<TexturePageEntry*> entries;
+    const char* name = nullptr;
+    int32_t index = 0;
+    int32_t packageMaskCount = 0;
+    const uint8_t* packageMasks = nullptr;
+    float playbackSpeed = 30.0f;
+    int32_t kind = SPRITE_BITMAP;
+
+private:
+    bool TestPixel(const CollisionMask* mask, int u, int v) const;
+    int MaskState(const SpritePlacement& at, const CollisionMask** mask);
+    bool AreaHit(const SpritePlacement& at, const BitmapRect& r, bool ellipse);
+    bool Culled(float x, float y, float rx, float ry) const;
+    void LogDrawError() const;
+
+    std::vector<TexturePageEntry> m_ownedEntries;
+};
+
+/// Culling radius of a frame size and origin: the largest distance from the
+/// origin to a corner, rounded up.
+int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin);
+
+/// Bounding box in room pixels (inclusive) of an instance at (x, y) showing
+/// the sprite's box with the given scales and angle (degrees,
+/// counter-clockwise): the box's corners are placed like the frame's and
+/// the result encloses them.
+BitmapRect Sprite_InstanceBox(const CSprite& sprite, float x, float y, float xscale, float yscale, float angle);

@@ -1,0 +1,59 @@
+// Sprites loaded from URLs: the download record, and the completion that
+// decodes the body into the slot and builds the image-loaded event's map.
+#include "resources/sprite_download.h"
+
+#include "core/console.h"
+#include "core/ds/ds_engine.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
+
+namespace {
+
+TImageDownloadStart s_start = nullptr;
+
+struct DownloadRecord {
+    int32_t index;
+    int32_t frames;
+    int32_t xorigin, yorigin;
+    bool precise, transparent, smooth, preload;
+};
+
+}  // namespace
+
+void Sprite_SetDownloader(TImageDownloadStart start) { s_start = start; }
+TImageDownloadStart Sprite_GetDownloader() { return s_start; }
+
+bool Sprite_StartDownload(const char* url, int32_t index, int32_t frames, bool precise, bool transparent, bool smooth,
+                          bool preload, int32_t xorigin, int32_t yorigin)
+{
+    if (s_start == nullptr || url == nullptr)
+        return false;
+    auto* record = new DownloadRecord{index, frames, xorigin, yorigin, precise, transparent, smooth, preload};
+    if (!s_start(url, Sprite_AddAsyncCallback, Sprite_FreeDownloadRequest, record)) {
+        delete record;
+        return false;
+    }
+    return true;
+}
+
+int32_t Sprite_AddAsyncCallback(void* user, const char* url, int32_t httpStatus, const uint8_t* body, int32_t size,
+                                int32_t* mapOut)
+{
+    auto* r = static_cast<DownloadRecord*>(user);
+    bool loaded = false;
+    CSprite* sprite = Sprite_Get(r->index);
+    if (httpStatus == 200 && size > 0 && body != nullptr && sprite != nullptr) {
+        loaded = Sprite_LoadEncoded(sprite, body, static_cast<size_t>(size), r->frames, r->precise, r->transparent,
+                                    r->smooth, r->xorigin, r->yorigin, !r->transparent, false);
+        if (!loaded)
+            DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url != nullptr ? url : "");
+    }
+    // "status" is 0 only when the image really loaded into the sprite.
+    const char* none = nullptr;
+    *mapOut = DsMap_CreateWithEntries(4, "filename", 0.0, url != nullptr ? url : "", "id",
+                                      static_cast<double>(r->index), none, "http_status",
+                                      static_cast<double>(httpStatus), none, "status", loaded ? 0.0 : -1.0, none);
+    return kAsyncImageLoaded;
+}
+
+void Sprite_FreeDownloadRequest(void* record) { delete static_cast<DownloadRecord*>(record); }

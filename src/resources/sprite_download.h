@@ -1,0 +1,34 @@
+// Seam to the HTTP client for sprites added from http:// and https:// URLs.
+// The client starts a GET and, once the transfer has ended, calls the
+// completion on the main thread in the asynchronous phase; the completion
+// builds the event's ds_map (index through mapOut) and answers the "other"
+// event sub-type to fire (60, image loaded). The clean-up frees the record
+// afterwards, whether or not the completion ran.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef int32_t (*TImageDownloadComplete)(void* record, const char* url, int32_t httpStatus, const uint8_t* body,
+                                          int32_t size, int32_t* mapOut);
+typedef void (*TImageDownloadCleanup)(void* record);
+/// Starts the download; false when it cannot be started (the caller then
+/// runs the clean-up itself).
+typedef bool (*TImageDownloadStart)(const char* url, TImageDownloadComplete complete, TImageDownloadCleanup cleanup,
+                                    void* record);
+
+/// Installed by the HTTP client; without one, URL loads fail at once.
+void Sprite_SetDownloader(TImageDownloadStart start);
+TImageDownloadStart Sprite_GetDownloader();
+
+/// The asynchronous event sub-type of a finished image download.
+constexpr int32_t kAsyncImageLoaded = 60;
+
+/// Starts the download of `url` into sprite `index`; false when no
+/// downloader is installed or it refused.
+bool Sprite_StartDownload(const char* url, int32_t index, int32_t frames, bool precise, bool transparent, bool smooth,
+                          bool preload, int32_t xorigin, int32_t yorigin);
+/// The completion itself (the downloader calls it through the pointer).
+int32_t Sprite_AddAsyncCallback(void* record, const char* url, int32_t httpStatus, const uint8_t* body, int32_t size,
+                                int32_t* mapOut);
+void Sprite_FreeDownloadRequest(void* record);

@@ -1,0 +1,114 @@
+// What instances read of their sprites: existence, frame count, size and
+// origin (image_number, sprite_width...), the collision box and masks behind
+// bbox_* and precise collisions, and the room size the tiled sprite draws
+// cover.
+#include "resources/builtins/sprite_draw_builtins.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
+#include "world/instance.h"
+#include "world/sprite_shape.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+int32_t Frames(int32_t sprite)
+{
+    const CSprite* s = Sprite_Get(sprite);
+    return s != nullptr ? s->frameCount : 0;
+}
+
+void Size(int32_t sprite, int32_t* width, int32_t* height, int32_t* xorigin, int32_t* yorigin)
+{
+    const CSprite* s = Sprite_Get(sprite);
+    *width = s != nullptr ? s->width : 0;
+    *height = s != nullptr ? s->height : 0;
+    *xorigin = s != nullptr ? s->xOrigin : 0;
+    *yorigin = s != nullptr ? s->yOrigin : 0;
+}
+
+void RoomSize(int* width, int* height)
+{
+    const CRoom* room = Run_GetCurrentRoom();
+    *width = room != nullptr ? room->width : 0;
+    *height = room != nullptr ? room->height : 0;
+}
+
+// The sprite's collision box, origin and precise flag give instance boxes,
+// and its masks answer the exact tests.
+bool Shape(int32_t sprite, SpriteShape* out)
+{
+    const CSprite* s = Sprite_Get(sprite);
+    if (s == nullptr || s->frameCount <= 0)
+        return false;
+    out->frames = s->frameCount;
+    out->left = s->bboxLeft;
+    out->top = s->bboxTop;
+    out->right = s->bboxRight;
+    out->bottom = s->bboxBottom;
+    out->xorigin = s->xOrigin;
+    out->yorigin = s->yOrigin;
+    out->precise = s->precise;
+    return true;
+}
+
+SpritePlacement Placement(const MaskPose& pose)
+{
+    SpritePlacement at;
+    at.frame = pose.frame;
+    at.box = BitmapRect{pose.left, pose.top, pose.right, pose.bottom};
+    at.x = static_cast<int32_t>(pose.x);
+    at.y = static_cast<int32_t>(pose.y);
+    at.xscale = pose.xscale;
+    at.yscale = pose.yscale;
+    at.angle = pose.angle;
+    return at;
+}
+
+bool PointHit(const MaskPose& pose, int32_t px, int32_t py)
+{
+    CSprite* s = Sprite_Get(pose.sprite);
+    return s == nullptr || s->CollisionPoint(Placement(pose), px, py);
+}
+
+bool RectangleHit(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    CSprite* s = Sprite_Get(pose.sprite);
+    return s == nullptr || s->CollisionRectangle(Placement(pose), BitmapRect{x1, y1, x2, y2});
+}
+
+bool EllipseHit(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    CSprite* s = Sprite_Get(pose.sprite);
+    return s == nullptr || s->CollisionEllipse(Placement(pose), BitmapRect{x1, y1, x2, y2});
+}
+
+bool LineHit(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    CSprite* s = Sprite_Get(pose.sprite);
+    return s == nullptr || s->CollisionLine(Placement(pose), x1, y1, x2, y2);
+}
+
+bool SpriteHit(const MaskPose& a, const MaskPose& b)
+{
+    CSprite* sa = Sprite_Get(a.sprite);
+    CSprite* sb = Sprite_Get(b.sprite);
+    return sa == nullptr || sb == nullptr || sa->CollisionSprite(Placement(a), sb, Placement(b));
+}
+
+}  // namespace
+
+void World_InstallSpriteHooks()
+{
+    g_SpriteShapeHooks.shape = Shape;
+    g_SpriteShapeHooks.point = PointHit;
+    g_SpriteShapeHooks.rectangle = RectangleHit;
+    g_SpriteShapeHooks.ellipse = EllipseHit;
+    g_SpriteShapeHooks.line = LineHit;
+    g_SpriteShapeHooks.sprite = SpriteHit;
+    g_InstanceHooks.spriteExists = Sprite_Exists;
+    g_InstanceHooks.spriteFrames = Frames;
+    g_InstanceHooks.spriteSize = Size;
+    Sprite_SetRoomSizeHook(RoomSize);
+}
+

@@ -1,0 +1,220 @@
+// Sprite drawing built-ins on the OpenGL device, read back and compared
+// with references composed independently (sprite_reference.py, PIL and
+// numpy) from the same page image, within 2 per channel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "command_output.h"
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/gl_fixture.h"
+#include "graphics/images/image_write.h"
+#include "graphics/texture_table.h"
+#include "resources/builtins/sprite_draw_builtins.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
+#include "script/function_registry.h"
+
+
+namespace {
+
+constexpr int kPage = 32;
+
+uint32_t PagePixel(int x, int y)
+{
+    uint32_t a = (x + y) % 5 == 0 ? 0x80u : 0xFFu;
+    return (a << 24) | (uint32_t(x * 8) << 16) | (uint32_t(y * 8) << 8) | uint32_t((x * y * 5) & 255);
+}
+
+struct Call {
+    const char* builtin;
+    std::vector<double> args;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Call> calls;
+    const char* reference;
+};
+
+class SpritePixels : public GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        if (s_device == nullptr)
+            return;
+        Function_Clear();
+        Sprite_RegisterDrawFunctions();
+        Sprite_RegisterTextureFunctions();
+        Texture_RegisterFunctions();
+        Sprite_Init();
+        std::vector<uint32_t> page(kPage * kPage);
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x)
+                page[y * kPage + x] = PagePixel(x, y);
+        texture = TextureTable_CreateFromPixels(kPage, kPage, page.data());
+        ASSERT_GE(texture, 0);
+        // Names per test: the cases run in parallel processes.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        pagePath = ::testing::TempDir() + "kinet_sprite_page_" + test + ".png";
+        std::vector<uint32_t> rgba(page);
+        GR_SwapRedBlue(rgba.data(), kPage, kPage);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(Image_EncodePNG(rgba.data(), kPage, kPage, &png));
+        std::ofstream(pagePath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+        // A trimmed frame: 10 x 7 stored at (3, 5), placed at (2, 1) of 16 x 12.
+        entry = {3, 5, 10, 7, 2, 1, 10, 7, 16, 12, static_cast<int16_t>(texture)};
+        index = Sprite_CreateNew();
+        CSprite* s = Sprite_Get(index);
+        s->entries = {&entry};
+        s->frameCount = 1;
+        s->width = 16;
+        s->height = 12;
+        s->xOrigin = 4;
+        s->yOrigin = 3;
+        s->ComputeBoundingBox();
+    }
+    void TearDown() override
+    {
+        if (s_device != nullptr) {
+            Sprite_Init();
+            TextureTable_Free(texture);
+            Function_Clear();
+        }
+        GLFixture::TearDown();
+    }
+
+    RValue Call1(const char* builtin, std::vector<RValue> args)
+    {
+        int32_t fn = -1;
+        EXPECT_TRUE(Function_Find(builtin, &fn)) << builtin;
+        RValue result = RValue_Undefined();
+        if (fn >= 0)
+            Function_GetEntryRecord(fn)->function(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+
+    void Run(const Call& c)
+    {
+        int32_t fn = -1;
+        ASSERT_TRUE(Function_Find(c.builtin, &fn)) << c.builtin;
+        std::vector<RValue> args;
+        args.push_back(RValue_Real(index));
+        for (double v : c.args)
+            args.push_back(RValue_Real(v));
+        RValue result = RValue_Undefined();
+        Function_GetEntryRecord(fn)->function(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    }
+
+    std::vector<std::vector<uint32_t>> References(const std::vector<Case>& cases)
+    {
+        std::ostringstream script;
+        for (const Case& c : cases)
+            script << c.reference << "\n---\n";
+        std::string in = pagePath + ".cases";
+        std::ofstream(in) << script.str();
+        std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/sprite_reference.py " + pagePath +
+                          " 3 5 10 7 2 1 10 7 16 12 4 3 < " + in + " 2>&1";
+        std::string text = CommandOutput(cmd);
+        std::vector<std::vector<uint32_t>> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string w;
+            out.emplace_back();
+            while (words >> w)
+                out.back().push_back(static_cast<uint32_t>(std::strtoul(w.c_str(), nullptr, 16)));
+        }
+        EXPECT_EQ(out.size(), cases.size()) << text.substr(0, 1500);
+        return out;
+    }
+
+    int texture = -1;
+    int index = -1;
+    std::string pagePath;
+    TexturePageEntry entry{};
+};
+
+TEST_F(SpritePixels, DrawFormsMatchReferences)
+{
+    const std::vector<Case> cases = {
+        {"sprite", {{"draw_sprite", {0, 20, 15}}}, "sprite(20, 15)"},
+        {"ext_scaled_tinted",
+         {{"draw_sprite_ext", {0, 40, 30, 2, 3, 0, 0x40C0FF, 0.5}}},
+         "ext(40, 30, 2, 3, 0, 0x40C0FF, 0.5)"},
+        {"ext_rotated", {{"draw_sprite_ext", {0, 50, 32, 2, 2, 90, 0xFFFFFF, 1}}}, "ext(50, 32, 2, 2, 90, 0xFFFFFF, 1)"},
+        {"ext_flipped", {{"draw_sprite_ext", {0, 48, 30, -2, 1, 180, 0xFFFFFF, 1}}}, "ext(48, 30, -2, 1, 180, 0xFFFFFF, 1)"},
+        {"stretched", {{"draw_sprite_stretched", {0, 10, 8, 32, 36}}}, "stretched(10, 8, 32, 36, 0xFFFFFF, 1)"},
+        {"stretched_ext",
+         {{"draw_sprite_stretched_ext", {0, 10, 8, 48, 24, 0x00FF80, 0.75}}},
+         "stretched(10, 8, 48, 24, 0x00FF80, 0.75)"},
+        {"part", {{"draw_sprite_part", {0, 4, 2, 6, 5, 10, 10}}}, "part(4, 2, 6, 5, 10, 10, 1, 1, 0xFFFFFF, 1)"},
+        {"part_clipped",
+         {{"draw_sprite_part_ext", {0, 0, 0, 9, 6, 30, 20, 3, 2, 0xFF8040, 1}}},
+         "part(0, 0, 9, 6, 30, 20, 3, 2, 0xFF8040, 1)"},
+        {"general",
+         {{"draw_sprite_general", {0, 3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8}}},
+         "general(3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8)"},
+        {"tiled", {{"draw_sprite_tiled_ext", {0, 5, 7, 1, 2, 0xFFFFFF, 1}}}, "tiled(5, 7, 1, 2, 0xFFFFFF, 1)"},
+        {"frame_wraps", {{"draw_sprite", {-3, 20, 15}}, {"draw_sprite", {5, 60, 40}}}, "sprite(20, 15)\nsprite(60, 40)"},
+    };
+    std::vector<std::vector<uint32_t>> want = References(cases);
+    ASSERT_EQ(want.size(), cases.size());
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        RestartFrame();
+        for (const Call& c : cases[k].calls)
+            Run(c);
+        std::vector<uint32_t> got = Pixels();
+        ASSERT_EQ(got.size(), want[k].size());
+        int bad = 0, drawn = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            drawn += (got[i] & 0xFFFFFFu) != 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int a = (got[i] >> shift) & 255, b = (want[k][i] >> shift) & 255;
+                if (std::abs(a - b) > 2 && bad++ < 4)
+                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i] << " vs "
+                                  << want[k][i];
+            }
+        }
+        EXPECT_GT(drawn, 20);
+    }
+}
+
+TEST_F(SpritePixels, HugeTilingIsRefused)
+{
+    RValue result = RValue_Undefined();
+    int32_t fn = -1;
+    ASSERT_TRUE(Function_Find("draw_sprite_tiled_ext", &fn));
+    // A scale this small would need billions of tiles: refused, not looped.
+    RValue args[8] = {RValue_Real(index), RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(0.00011),
+                      RValue_Real(0.00011), RValue_Real(0xFFFFFF), RValue_Real(1)};
+    Function_GetEntryRecord(fn)->function(&result, nullptr, nullptr, 8, args);
+    std::vector<uint32_t> got = Pixels();
+    for (uint32_t p : got)
+        ASSERT_EQ(p & 0xFFFFFFu, 0u);
+}
+
+TEST_F(SpritePixels, TextureValuesAreLookedUpNotDereferenced)
+{
+    RValue tex = Call1("sprite_get_texture", {RValue_Real(index), RValue_Real(0)});
+    ASSERT_EQ(tex.kind, VALUE_PTR);
+    EXPECT_EQ(tex.ptr, &entry);
+    EXPECT_EQ(Call1("texture_exists", {RValue_Real(texture)}).val, 1.0);
+    EXPECT_EQ(Call1("texture_exists", {tex}).val, 0.0);  // a page entry is not a texture id
+    EXPECT_EQ(Call1("texture_exists", {RValue_Ptr(reinterpret_cast<void*>(0x12345678))}).val, 0.0);
+    RValue uvs = Call1("sprite_get_uvs", {RValue_Real(index), RValue_Real(0)});
+    const float want[8] = {3 / 32.0f, 5 / 32.0f, 13 / 32.0f, 12 / 32.0f, 2, 1, 10 / 16.0f, 7 / 12.0f};
+    for (int i = 0; i < 8; ++i) {
+        RValue e = RValue_Undefined();
+        ASSERT_TRUE(RValue_ArrayGet(&e, &uvs, i));
+        EXPECT_FLOAT_EQ(static_cast<float>(e.val), want[i]) << i;
+    }
+    RValue_Free(&uvs);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// A whole game whose package carries texture pages and a sprite: the SPRT
+// chunk loads, and an instance of an object with that sprite reads it
+// through image_number, sprite_width, sprite_xoffset and bbox_*.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "graphics/images/image_write.h"
+#include "program_test_util.h"
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+size_t PayloadOf(const std::vector<uint8_t>& image, const char* tag)
+{
+    for (size_t i = 8; i + 8 <= image.size(); ++i)
+        if (std::memcmp(image.data() + i, tag, 4) == 0)
+            return i + 8;
+    return 0;
+}
+
+// TPAG, TXTR and SPRT payloads whose file offsets assume the payloads start
+// at the given positions (0 on the first pass).
+struct Chunks {
+    std::vector<uint8_t> tpag = std::vector<uint8_t>(32, 0), txtr, sprt = std::vector<uint8_t>(96, 0);
+    void Fill(size_t tpagAt, size_t txtrAt, size_t sprtAt, const std::vector<uint8_t>& png)
+    {
+        Put32(tpag, 0, 1);
+        Put32(tpag, 4, static_cast<uint32_t>(tpagAt + 8));
+        // 10 x 7 stored at (3, 5) of the page, placed at (2, 1) of 16 x 12; page 0.
+        const int16_t entry[11] = {3, 5, 10, 7, 2, 1, 10, 7, 16, 12, 0};
+        std::memcpy(tpag.data() + 8, entry, sizeof entry);
+        txtr.assign(16 + png.size(), 0);
+        Put32(txtr, 0, 1);
+        Put32(txtr, 4, static_cast<uint32_t>(txtrAt + 8));
+        Put32(txtr, 8, 0);
+        Put32(txtr, 12, static_cast<uint32_t>(txtrAt + 16));
+        std::memcpy(txtr.data() + 16, png.data(), png.size());
+        Put32(sprt, 0, 1);
+        Put32(sprt, 4, static_cast<uint32_t>(sprtAt + 8));
+        // name, w, h, left, right, bottom, top, transparent, smooth, preload,
+        // bbox mode, precise, origin x, origin y, frames (-> next word)
+        const int32_t head[15] = {0, 16, 12, 2, 11, 7, 1, 1, 0, 1, 0, 0, 4, 3, 0};
+        std::memcpy(sprt.data() + 8, head, sizeof head);
+        Put32(sprt, 8, static_cast<uint32_t>(sprtAt + 84));
+        Put32(sprt, 68, 2);  // two frames, both the same entry
+        Put32(sprt, 72, static_cast<uint32_t>(tpagAt + 8));
+        Put32(sprt, 76, static_cast<uint32_t>(tpagAt + 8));
+        Put32(sprt, 80, 0);  // no packed masks
+        std::memcpy(sprt.data() + 84, "spr_box", 8);
+    }
+};
+
+class SpriteGame : public ProgramTest {};
+
+TEST_F(SpriteGame, InstanceReadsItsSprite)
+{
+    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
+    const char* show = "    call.i show_debug_message 1\n    popz.v\n";
+    std::string create = "code Create\n";
+    for (const char* v : {"image_number", "sprite_width", "sprite_xoffset", "bbox_left", "bbox_right", "bbox_top",
+                          "bbox_bottom"})
+        create += std::string("    push.v builtin.") + v + "\n" + show;
+    create += "    push.i 2\n    pop.v.i builtin.image_xscale\n";
+    for (const char* v : {"bbox_left", "bbox_right", "sprite_width"})
+        create += std::string("    push.v builtin.") + v + "\n" + show;
+    create += "    call.i game_end 0\n    popz.v\n    exit.i\nend\n";
+    std::string source = create + "object obj_a sprite=0\nevent obj_a create 0 Create\nroom rm_start\n"
+                                  "instance rm_start obj_a 100 50\n";
+    auto build = [&](const Chunks& c) {
+        pkgbuild::PackageBuilder p;
+        std::string error;
+        EXPECT_TRUE(pkgbuild::Source_Parse(source, p, &error)) << error;
+        p.AddRawChunk("TPAG", c.tpag);
+        p.AddRawChunk("TXTR", c.txtr);
+        p.AddRawChunk("SPRT", c.sprt);
+        return p.Build();
+    };
+    Chunks c;
+    c.Fill(0, 0, 0, png);
+    std::vector<uint8_t> first = build(c);
+    c.Fill(PayloadOf(first, "TPAG"), PayloadOf(first, "TXTR"), PayloadOf(first, "SPRT"), png);
+    std::vector<uint8_t> bytes = build(c);
+    ASSERT_EQ(bytes.size(), first.size());
+    std::ofstream(dir + "/game.win", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "2\n16\n4\n98\n107\n48\n54\n96\n115\n32\n");
+}
+
+}  // namespace
