@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "graphics/render_device.h"
+#include "graphics/render_targets.h"
 #include "graphics/texture_pages.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 struct TextureSlot {
     DeviceTexture* device = nullptr;
     int width = 0, height = 0;
+    bool used = true;
 };
 std::vector<TextureSlot> s_textures;
 
@@ -23,7 +25,7 @@ constexpr uint32_t kMaxPageSide = 16384;
 
 }  // namespace
 
-bool TextureTable_Exists(int id) { return id >= 0 && static_cast<size_t>(id) < s_textures.size(); }
+bool TextureTable_Exists(int id) { return id >= 0 && static_cast<size_t>(id) < s_textures.size() && s_textures[id].used; }
 
 DeviceTexture* TextureTable_Device(int id) { return TextureTable_Exists(id) ? s_textures[id].device : nullptr; }
 
@@ -69,12 +71,46 @@ bool TextureTable_Size(int id, int* width, int* height)
     return true;
 }
 
+int TextureTable_Create(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxPageSide) || height > static_cast<int>(kMaxPageSide))
+        return -1;
+    TextureSlot slot;
+    slot.width = width;
+    slot.height = height;
+    if (IRenderDevice* device = GR_GetDevice())
+        slot.device = device->CreateTexture(width, height, nullptr);
+    // Freed entries are taken again, so surfaces made every frame do not grow the table.
+    for (size_t i = 0; i < s_textures.size(); ++i)
+        if (!s_textures[i].used) {
+            s_textures[i] = slot;
+            return static_cast<int>(i);
+        }
+    s_textures.push_back(slot);
+    return static_cast<int>(s_textures.size()) - 1;
+}
+
+void TextureTable_Free(int id)
+{
+    if (!TextureTable_Exists(id))
+        return;
+    TextureSlot& t = s_textures[id];
+    D3D_ForgetRenderTarget(t.device);
+    if (t.device != nullptr)
+        if (IRenderDevice* device = GR_GetDevice())
+            device->FreeTexture(t.device);
+    t = TextureSlot();
+    t.used = false;
+}
+
 void TextureTable_FreeAll()
 {
     IRenderDevice* device = GR_GetDevice();
-    for (TextureSlot& t : s_textures)
+    for (TextureSlot& t : s_textures) {
+        D3D_ForgetRenderTarget(t.device);
         if (t.device != nullptr && device != nullptr)
             device->FreeTexture(t.device);
+    }
     s_textures.clear();
     Texture_ClearPages();
 }
@@ -85,5 +121,8 @@ void TextureTable_Install()
     textures.exists = TextureTable_Exists;
     textures.deviceTexture = TextureTable_Device;
     textures.createFromPage = TextureTable_CreateFromPage;
+    textures.create = TextureTable_Create;
+    textures.free = TextureTable_Free;
+    textures.size = TextureTable_Size;
     GR_SetTextureTableHooks(textures);
 }

@@ -9,6 +9,7 @@
 #include "run/frame_step.h"
 #include "run/transitions.h"
 #include "script/code.h"
+#include "world/draw/room_draw.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -165,6 +166,8 @@ void FrameStepEvents_Install()
     p.handleMotion = HandleMotion;
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
+    p.drawRoom = Room_Draw;
+    p.scrollBackgrounds = Room_ScrollBackgrounds;
     p.processDeferred = ProcessDeferred;
     g_AsyncDispatchHook = AsyncDispatch;
 }

@@ -1,5 +1,6 @@
 // GEN8 reader. Each format version inserts its new field in front of the
 // room order, so the room order's offset follows the version.
+#include "resources/resource_header.h"
 #include "run/game_header.h"
 
 static GameHeader s_header;
@@ -89,6 +90,7 @@ bool GameHeader_ReadFull(const ByteView& image, uint32_t p, bool inAWindow)
     h.offset = p;
     h.majorVersion = image.I32(p + 44);
     h.layers = h.majorVersion >= 2;
+    Resources_SetHeader(h.majorVersion, image.size);
     h.version = image.data[p + 1];
     h.gameId = image.I32(p + 20);
     for (int i = 0; i < 4; ++i)

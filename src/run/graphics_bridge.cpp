@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "graphics/builtins/draw_builtins.h"
+#include "graphics/builtins/graphic_functions.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
@@ -192,9 +192,7 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
 
 bool StepRegisterGraphicFunctions()
 {
-    Display_RegisterFunctions();
-    Draw_RegisterPrimitiveFunctions();
-    Display_RegisterVectorAAFunctions();
+    InitGraphicFunctions();
     return true;
 }
 

@@ -11,11 +11,14 @@
 #include "run/script_bridge.h"
 #include "run/startup_hooks.h"
 #include "run/world_bridge.h"
+#include "resources/background_module.h"
 #include "script/builtin_variables.h"
+#include "world/draw/room_draw_module.h"
 
 namespace {
-const KinetModule* const kModules[] = {&g_ScriptModule, &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule, &g_NetModule,
-                                       &g_InputModule,  &g_GamepadModule,  &g_GameModule,    &g_HighScoreModule};
+const KinetModule* const kModules[] = {&g_ScriptModule,     &g_MainLoopModule, &g_WorldModule,   &g_GraphicsModule,
+                                       &g_BackgroundModule, &g_RoomDrawModule, &g_NetModule,     &g_InputModule,
+                                       &g_GamepadModule,    &g_GameModule,     &g_HighScoreModule};
 
 // Fills the registry in its fixed order, then puts each module's accessors
 // over the entries of their names; a name nobody registered fails start-up.

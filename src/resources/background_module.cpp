@@ -1,0 +1,28 @@
+// The background module: the BGND reader, the registry's lifetime and the
+// draw_background group of the drawing built-ins.
+#include "resources/background_module.h"
+
+#include "graphics/builtins/graphic_functions.h"
+#include "resources/background.h"
+#include "resources/builtins/background_builtins.h"
+#include "resources/resource_header.h"
+
+namespace {
+
+bool ReadBackgrounds(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Background_Load(payload, length, image, Resources_PackageSize(), Resources_HeaderMajor(), error);
+}
+
+void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_RegisterDrawFunctions); }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Background_Init, AlwaysStep<Background_Init>},
+    {StartupStep::Background_Free, AlwaysStep<Background_Free>},
+};
+
+const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};
+
+}  // namespace
+
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kReaders);
