@@ -88,8 +88,15 @@ bool GV_ViewCurrent(CInstance*, int32_t, RValue* out)
     return true;
 }
 
+bool GV_ApplicationSurface(CInstance*, int32_t, RValue* out)
+{
+    *out = RValue_Real(GR_AppSurface().id);
+    return true;
+}
+
 const BuiltinAccessor kVariables[] = {
     {"view_current", GV_ViewCurrent, nullptr},
+    {"application_surface", GV_ApplicationSurface, nullptr},
 };
 
 const ModuleStep kSteps[] = {
