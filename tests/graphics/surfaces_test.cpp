@@ -2,12 +2,11 @@
 // restores (also when set-targets nest or a set is refused), freeing a
 // target, device resets, and a surface drawn turned and half transparent
 // against a numpy reference.
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "gl_fixture.h"
+#include "graphics/python_image.h"
 #include "graphics/render_targets.h"
 #include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
@@ -192,35 +191,10 @@ TEST_F(Surfaces, TurnedAndHalfTransparentMatchesTheReference)
         "            img[Y, X] = t[:3] * a + img[Y, X] * (1 - a)\n"
         "for row in np.round(img * 255).astype(int):\n"
         "    print(' '.join('%d,%d,%d' % tuple(p) for p in row))\n";
-    std::string path = ::testing::TempDir() + "kinet_surface_reference.py";
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    FILE* pipe = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0) << text;
-    std::istringstream rows(text);
-    int mismatches = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            int r, g, b;
-            char c1, c2;
-            ASSERT_TRUE(rows >> r >> c1 >> g >> c2 >> b);
-            uint32_t p = got[y * kWidth + x];
-            int gr = (p >> 16) & 255, gg = (p >> 8) & 255, gb = p & 255;
-            if (std::abs(gr - r) > 1 || std::abs(gg - g) > 1 || std::abs(gb - b) > 1) {
-                if (++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << gr << "," << gg << "," << gb << " want " << r
-                                  << "," << g << "," << b;
-            }
-        }
-    EXPECT_EQ(mismatches, 0);
+    std::vector<uint32_t> want;
+    std::string error;
+    ASSERT_TRUE(PythonImage(script, kWidth, kHeight, &want, &error)) << error;
+    EXPECT_EQ(ImageMismatches(got, want, kWidth, 1), 0);
 }
 
 }  // namespace
