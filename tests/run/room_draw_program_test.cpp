@@ -137,4 +137,64 @@ TEST_F(RoomDrawProgram, LetterboxedInAWiderWindow)
     EXPECT_EQ(l[7], "65280");    // the surface itself is unchanged
 }
 
+// Surface built-ins from a draw event: a surface drawn into and read back,
+// saved as a PNG, refused sizes, the application surface kept by
+// surface_free, and missing surfaces reported.
+TEST_F(RoomDrawProgram, SurfaceBuiltins)
+{
+    auto call = [](const std::string& fn, std::vector<std::string> args, const char* after) {
+        std::string out;
+        for (size_t i = args.size(); i-- > 0;)
+            out += "    push." + args[i] + "\n" + (args[i][0] == 'i' ? "    conv.i.v\n" : args[i][0] == 's' ? "    conv.s.v\n" : "");
+        out += "    call.i " + fn + " " + std::to_string(args.size()) + "\n" + after;
+        return out;
+    };
+    const char* show = "    call.i show_debug_message 1\n    popz.v\n";
+    const char* drop = "    popz.v\n";
+    std::string body = call("surface_create", {"i 32", "i 16"}, "    pop.v.v self.s\n") +
+                       "    push.v self.s\n    call.i show_debug_message 1\n    popz.v\n" +
+                       call("surface_set_target", {"v self.s"}, show) + call("draw_clear", {"i 255"}, drop) +
+                       call("surface_reset_target", {}, show) +
+                       call("surface_getpixel_ext", {"v self.s", "i 5", "i 5"}, show) +
+                       call("surface_getpixel", {"v self.s", "i 5", "i 5"}, show) +
+                       call("surface_save", {"v self.s", "s \"shot.png\""}, drop) +
+                       call("surface_resize", {"v self.s", "i 10", "i 0"}, show) +
+                       call("surface_exists", {"v self.s"}, show) +
+                       call("surface_free", {"v builtin.application_surface"}, drop) +
+                       call("surface_exists", {"v builtin.application_surface"}, show) +
+                       call("surface_set_target", {"i 999"}, show) + call("surface_getpixel", {"i 999", "i 0", "i 0"}, show) +
+                       call("surface_resize", {"v self.s", "i 0", "i 10"}, show) +
+                       call("surface_exists", {"v self.s"}, show) + call("game_end", {}, drop);
+    std::string game = "header project=Surfaces window=160x120 version=15 major=1\n" + Code("S_Draw", body) +
+                       "object obj_s\nevent obj_s draw 0 S_Draw\nroom rm width=160 height=120 speed=60\n"
+                       "instance rm obj_s 0 0\n";
+    std::string out = Run(game);
+    // The printed numbers, without the lines of the two reports.
+    std::istringstream lines(out);
+    std::string numbers, line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            numbers += line + " ";
+    EXPECT_EQ(numbers,
+              "1 "           // the application surface took id 0
+              "1 1 "         // set and reset target
+              "4278190335 "  // opaque red as 0xAABBGGRR
+              "255 "
+              "0 "           // a height of 0 is refused
+              "1 "
+              "1 "           // the application surface is not freed by scripts
+              "0 "           // no surface 999 to target
+              "0 "           // nor to read
+              "0 0 ")        // width 0 passes the check, but no texture is made
+        << out;
+    EXPECT_NE(out.find("Invalid surface dimensions"), std::string::npos);
+    EXPECT_NE(out.find("Trying to use non-existing surface."), std::string::npos);
+    std::string check = "python3 -c \"import zlib,struct,sys\n"
+                        "d=open(sys.argv[1],'rb').read()\n"
+                        "w,h=struct.unpack('>II',d[16:24])\n"
+                        "print(w,h,d[25])\" '" + dir + "/save/Surfaces/shot.png' > '" + dir + "/png.txt' 2>&1";
+    std::system(check.c_str());
+    EXPECT_EQ(ReadWholeFile(dir + "/png.txt"), "32 16 6\n");
+}
+
 }  // namespace
