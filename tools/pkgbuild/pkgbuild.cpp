@@ -358,6 +358,23 @@ std::vector<uint8_t> PackageBuilder::Build() const
     }
     w.EndChunk(len);
 
+    if (!backgrounds.empty()) {
+        len = w.BeginChunk("BGND");
+        w.U32(static_cast<uint32_t>(backgrounds.size()));
+        size_t table = w.Pos();
+        for (size_t i = 0; i < backgrounds.size(); ++i)
+            w.U32(0);
+        for (size_t i = 0; i < backgrounds.size(); ++i) {
+            PutU32(w.out, table + 4 * i, static_cast<uint32_t>(w.Pos()));
+            w.Text(backgrounds[i]);
+            for (int k = 0; k < 4; ++k)
+                w.U32(0);  // transparent, smooth, preload, no page entry
+            if (header.majorVersion >= 2)
+                w.U32(0);  // no tile set
+        }
+        w.EndChunk(len);
+    }
+
     len = w.BeginChunk("OBJT");
     w.U32(static_cast<uint32_t>(objects.size()));
     size_t objectTable = w.Pos();

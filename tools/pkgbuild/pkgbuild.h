@@ -132,6 +132,8 @@ public:
     Options options;
     std::vector<CodeBody> codes;
     std::vector<Script> scripts;
+    /// Background names; each is written as an image-less background.
+    std::vector<std::string> backgrounds;
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Language> languages;

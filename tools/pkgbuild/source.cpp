@@ -475,6 +475,11 @@ struct Parser {
             else if (d == "room") ok = Room(words);
             else if (d == "instance") ok = InstanceLine(words);
             else if (d == "view") ok = ViewLine(words);
+            else if (d == "background") {
+                if (words.size() != 2)
+                    return Fail("background needs a name");
+                pkg.backgrounds.push_back(words[1]);
+            }
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
             else return Fail("unknown directive '" + d + "'");
