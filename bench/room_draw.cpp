@@ -133,9 +133,10 @@ void Report(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 
+// Arg 1: the draw events draw their rectangle; 0: they are empty.
 void BM_DrawPhase(benchmark::State& state)
 {
-    Scene scene(kRectangle);
+    Scene scene(state.range(0) != 0 ? kRectangle : "    exit.i\n");
     if (scene.device == nullptr) {
         state.SkipWithError("no OpenGL context");
         return;
@@ -147,23 +148,7 @@ void BM_DrawPhase(benchmark::State& state)
     }
     Report(state);
 }
-BENCHMARK(BM_DrawPhase)->Unit(benchmark::kMillisecond);
-
-void BM_DrawPhaseEventsOnly(benchmark::State& state)
-{
-    Scene scene("    exit.i\n");
-    if (scene.device == nullptr) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    for (auto _ : state) {
-        GR_BeginFrame();
-        Room_Draw();
-        GR_EndFrame(false);
-    }
-    Report(state);
-}
-BENCHMARK(BM_DrawPhaseEventsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPhase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DrawShapesOnly(benchmark::State& state)
 {

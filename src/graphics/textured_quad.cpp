@@ -47,13 +47,12 @@ void TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float 
     v[5] = v[0];
 }
 
-void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height,
-                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
-                       float areaTop, float areaWidth, float areaHeight, uint32_t colour)
+bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,
+                      float areaWidth, float areaHeight, TileGrid* g)
 {
-    double tw = std::fabs(static_cast<double>(width) * xscale), th = std::fabs(static_cast<double>(height) * yscale);
+    double tw = std::fabs(w), th = std::fabs(h);
     if (tw <= 0 || th <= 0 || !std::isfinite(tw) || !std::isfinite(th))
-        return;
+        return false;
     // First copy at or left of (above) the area's edge, on the grid through (x, y).
     double x0 = x, y0 = y, x1 = x + tw, y1 = y + th;
     if (htiled) {
@@ -65,12 +64,24 @@ void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, f
         y1 = static_cast<double>(areaTop) + areaHeight;
     }
     double across = std::ceil((x1 - x0) / tw), down = std::ceil((y1 - y0) / th);
-    if (across <= 0 || down <= 0 || across * down > TEXQUAD_MAX_TILES)
+    if (!(across > 0 && down > 0 && across * down <= TEXQUAD_MAX_TILES))
+        return false;
+    *g = TileGrid{x0, y0, tw, th, w < 0 ? static_cast<float>(tw) : 0.0f, h < 0 ? static_cast<float>(th) : 0.0f,
+                  static_cast<int>(across), static_cast<int>(down)};
+    return true;
+}
+
+void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height,
+                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
+                       float areaTop, float areaWidth, float areaHeight, uint32_t colour)
+{
+    TileGrid g;
+    if (!TexQuad_TileGrid(static_cast<double>(width) * xscale, static_cast<double>(height) * yscale, x, y, htiled, vtiled,
+                          areaLeft, areaTop, areaWidth, areaHeight, &g))
         return;
-    // Negative scales mirror each copy inside its own cell.
-    float ox = xscale < 0 ? static_cast<float>(tw) : 0.0f, oy = yscale < 0 ? static_cast<float>(th) : 0.0f;
-    for (int j = 0; j < static_cast<int>(down); ++j)
-        for (int i = 0; i < static_cast<int>(across); ++i)
-            TexQuad_Draw(texture, texW, texH, left, top, width, height, static_cast<float>(x0 + i * tw) + ox,
-                         static_cast<float>(y0 + j * th) + oy, xscale, yscale, 0.0f, colour, colour, colour, colour);
+    for (int j = 0; j < g.down; ++j)
+        for (int i = 0; i < g.across; ++i)
+            TexQuad_Draw(texture, texW, texH, left, top, width, height, static_cast<float>(g.x0 + i * g.stepX) + g.offsetX,
+                         static_cast<float>(g.y0 + j * g.stepY) + g.offsetY, xscale, yscale, 0.0f, colour, colour, colour,
+                         colour);
 }

@@ -19,3 +19,15 @@ void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, f
                        float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
                        float areaTop, float areaWidth, float areaHeight, uint32_t colour);
 constexpr int TEXQUAD_MAX_TILES = 1 << 16;
+
+/// Where the copies of an image of (signed) size w x h go when it is
+/// repeated from (x, y) over an area: the first copy's corner, the step and
+/// the counts across and down (negative sizes mirror each copy inside its
+/// own cell). False when nothing is drawn or the copies would be too many.
+struct TileGrid {
+    double x0, y0, stepX, stepY;
+    float offsetX, offsetY;
+    int across, down;
+};
+bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,
+                      float areaWidth, float areaHeight, TileGrid* grid);

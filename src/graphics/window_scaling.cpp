@@ -205,20 +205,30 @@ int GR_Window_GetMouseY()
     return y;
 }
 
-int GR_Window_ViewMouseX(int view)
+namespace {
+
+// Device 0 through one view; (0, 0) when the view's region cannot map it.
+void ViewMouse(int view, int* rx, int* ry)
 {
-    int wx, wy, rx = 0, ry = 0;
+    int wx, wy;
+    *rx = *ry = 0;
     WindowPosition(0, &wx, &wy);
     AppSurfaceRect box = GR_GetAppSurfaceRect();
-    GR_Window_ViewMouse(view, wx - box.left, wy - box.top, &rx, &ry);
-    return rx;
+    GR_Window_ViewMouse(view, wx - box.left, wy - box.top, rx, ry);
+}
+
+}  // namespace
+
+int GR_Window_ViewMouseX(int view)
+{
+    int x, y;
+    ViewMouse(view, &x, &y);
+    return x;
 }
 
 int GR_Window_ViewMouseY(int view)
 {
-    int wx, wy, rx = 0, ry = 0;
-    WindowPosition(0, &wx, &wy);
-    AppSurfaceRect box = GR_GetAppSurfaceRect();
-    GR_Window_ViewMouse(view, wx - box.left, wy - box.top, &rx, &ry);
-    return ry;
+    int x, y;
+    ViewMouse(view, &x, &y);
+    return y;
 }

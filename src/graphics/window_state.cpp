@@ -127,39 +127,52 @@ void GR_Window_Center()
     GR_Window_SetPosition((sw - GR_Window_GetClientWidth()) / 2, (sh - GR_Window_GetClientHeight()) / 2);
 }
 
-int GR_Window_GetX()
+namespace {
+
+void Position(int* x, int* y)
 {
-    int x = 0, y = 0;
+    *x = *y = 0;
     const DisplayPlatform& p = GR_GetDisplayPlatform();
     if (p.getPosition != nullptr)
-        p.getPosition(&x, &y);
+        p.getPosition(x, y);
+}
+
+void ClientSize(int* w, int* h)
+{
+    *w = GR_Display().clientWidth;
+    *h = GR_Display().clientHeight;
+    const DisplayPlatform& p = GR_GetDisplayPlatform();
+    if (p.getClientSize != nullptr)
+        p.getClientSize(w, h);
+}
+
+}  // namespace
+
+int GR_Window_GetX()
+{
+    int x, y;
+    Position(&x, &y);
     return x;
 }
 
 int GR_Window_GetY()
 {
-    int x = 0, y = 0;
-    const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.getPosition != nullptr)
-        p.getPosition(&x, &y);
+    int x, y;
+    Position(&x, &y);
     return y;
 }
 
 int GR_Window_GetClientWidth()
 {
-    int w = GR_Display().clientWidth, h = GR_Display().clientHeight;
-    const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.getClientSize != nullptr)
-        p.getClientSize(&w, &h);
+    int w, h;
+    ClientSize(&w, &h);
     return w;
 }
 
 int GR_Window_GetClientHeight()
 {
-    int w = GR_Display().clientWidth, h = GR_Display().clientHeight;
-    const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.getClientSize != nullptr)
-        p.getClientSize(&w, &h);
+    int w, h;
+    ClientSize(&w, &h);
     return h;
 }
 

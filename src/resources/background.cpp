@@ -161,27 +161,16 @@ void CBackground::DrawGeneral(float left, float top, float w, float h, float x, 
 void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left, float top,
                             float areaWidth, float areaHeight, int32_t colour, float alpha) const
 {
-    double tw = std::fabs(static_cast<double>(width) * xscale), th = std::fabs(static_cast<double>(height) * yscale);
-    if (width <= 0 || height <= 0 || tw <= 0 || th <= 0 || !std::isfinite(tw) || !std::isfinite(th))
-        return;
-    double x0 = x, y0 = y, x1 = x + tw, y1 = y + th;
-    if (htiled) {
-        x0 = x - std::ceil((x - static_cast<double>(left)) / tw) * tw;
-        x1 = static_cast<double>(left) + areaWidth;
-    }
-    if (vtiled) {
-        y0 = y - std::ceil((y - static_cast<double>(top)) / th) * th;
-        y1 = static_cast<double>(top) + areaHeight;
-    }
-    double across = std::ceil((x1 - x0) / tw), down = std::ceil((y1 - y0) / th);
-    if (across <= 0 || down <= 0 || across * down > TEXQUAD_MAX_TILES)
+    TileGrid g;
+    if (width <= 0 || height <= 0 ||
+        !TexQuad_TileGrid(static_cast<double>(width) * xscale, static_cast<double>(height) * yscale, x, y, htiled, vtiled,
+                          left, top, areaWidth, areaHeight, &g))
         return;
     uint32_t c = Device(colour, alpha);
-    float ox = xscale < 0 ? static_cast<float>(tw) : 0.0f, oy = yscale < 0 ? static_cast<float>(th) : 0.0f;
-    for (int j = 0; j < static_cast<int>(down); ++j)
-        for (int i = 0; i < static_cast<int>(across); ++i)
-            DrawQuad(0, 0, static_cast<float>(width), static_cast<float>(height), static_cast<float>(x0 + i * tw) + ox,
-                     static_cast<float>(y0 + j * th) + oy, xscale, yscale, 0, c, c, c, c);
+    for (int j = 0; j < g.down; ++j)
+        for (int i = 0; i < g.across; ++i)
+            DrawQuad(0, 0, static_cast<float>(width), static_cast<float>(height), static_cast<float>(g.x0 + i * g.stepX) + g.offsetX,
+                     static_cast<float>(g.y0 + j * g.stepY) + g.offsetY, xscale, yscale, 0, c, c, c, c);
 }
 
 // ---- Registry -------------------------------------------------------------------

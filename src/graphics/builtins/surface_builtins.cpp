@@ -19,15 +19,8 @@
 
 namespace {
 
-// Argument readers of a built-in that reads N arguments.
 template <int N>
-struct Args {
-    BuiltinArgs<N> a;
-    Args(int argc, RValue* args) : a(argc, args) {}
-    int32_t I(int i) const { return QVGetInt32(a.get(), i); }
-    float F(int i) const { return QVGetFloat(a.get(), i); }
-    const char* S(int i) const { return QVGetString(a.get(), i); }
-};
+using Args = BuiltinReader<N>;
 
 // The surface of argument 0, or the missing-surface report.
 bool Present(int32_t id)

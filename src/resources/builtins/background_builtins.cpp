@@ -10,12 +10,7 @@
 namespace {
 
 template <int N>
-struct Args {
-    BuiltinArgs<N> a;
-    Args(int argc, RValue* args) : a(argc, args) {}
-    int32_t I(int i) const { return QVGetInt32(a.get(), i); }
-    float F(int i) const { return QVGetFloat(a.get(), i); }
-};
+using Args = BuiltinReader<N>;
 
 const CBackground* Find(int32_t index)
 {

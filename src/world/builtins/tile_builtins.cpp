@@ -12,13 +12,7 @@
 namespace {
 
 template <int N>
-struct Args {
-    BuiltinArgs<N> a;
-    Args(int argc, RValue* args) : a(argc, args) {}
-    int32_t I(int i) const { return QVGetInt32(a.get(), i); }
-    float F(int i) const { return QVGetFloat(a.get(), i); }
-    bool B(int i) const { return QVGetBool(a.get(), i); }
-};
+using Args = BuiltinReader<N>;
 
 // The tile named by argument 0, or the report and null.
 RoomTile* Tile(int argc, RValue* args)
