@@ -15,6 +15,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
+#include "graphics/window_state.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -100,6 +101,7 @@ bool Graphics_CreateWindow()
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
         Log_Output("Failed to create mainwindow\n");
+    GR_Window_SetCaption(title.c_str());
     GR_Display().windowActive = true;
     return true;
 }
@@ -205,6 +207,7 @@ void InstallHooks()
     GLDevice_InstallDisplayPlatform();
     TextureTable_Install();
     PumpMessages_SetHook(Pump);
+    g_OptionsWindowColourHook = GR_Window_SetColour;
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;

@@ -47,7 +47,7 @@ std::string AppSurfacePixel(int x, int y)
 // (0, 100) to (20, 119). The GUI end event prints pixels.
 std::string TwoViewsGame(const std::string& extraCreate, const std::string& header)
 {
-    std::string g = "header project=RoomDraw window=160x120 version=15 major=1 " + header + "\n";
+    std::string g = "header project=RoomDraw window=160x120 version=15 major=1 " + header + "\noption colour=16711680\n";
     g += Code("D_Create", extraCreate + "    push.i 0\n    pop.v.i self.frames\n");
     g += Code("D_Draw", Call("draw_set_colour", {65280}) + Call("draw_rectangle", {100, 50, 200, 70, 0}));
     g += Code("D_Gui", Call("draw_set_colour", {255}) + Call("draw_rectangle", {0, 100, 20, 119, 0}));
@@ -101,7 +101,7 @@ protected:
     std::string dir;
 };
 
-// 0xBBGGRR values: green 65280, red 255, the room colour 8405024, black 0.
+// 0xBBGGRR values: green 65280, red 255, the room colour 8405024, blue 16711680.
 TEST_F(RoomDrawProgram, TwoViewsAndTheGuiLayer)
 {
     std::string out = Run(TwoViewsGame("", ""));
@@ -119,7 +119,7 @@ TEST_F(RoomDrawProgram, TwoViewsAndTheGuiLayer)
 }
 
 // A 320 x 120 window shows the 160 x 120 surface letterboxed between bars of
-// the window colour (black) 80 pixels wide; GUI coordinates follow the
+// the window colour (blue, from the game options) 80 pixels wide; GUI coordinates follow the
 // surface's rectangle, so the GUI box moves right with it.
 TEST_F(RoomDrawProgram, LetterboxedInAWiderWindow)
 {
@@ -129,10 +129,10 @@ TEST_F(RoomDrawProgram, LetterboxedInAWiderWindow)
     std::string l[9];
     for (std::string& s : l)
         std::getline(lines, s);
-    EXPECT_EQ(l[0], "0");        // window (60, 60): left bar
+    EXPECT_EQ(l[0], "16711680"); // window (60, 60): left bar
     EXPECT_EQ(l[1], "8405024");  // window (90, 60): surface x 10
     EXPECT_EQ(l[2], "8405024");  // window (120, 60): surface x 40
-    EXPECT_EQ(l[4], "0");        // window (10, 110): bar
+    EXPECT_EQ(l[4], "16711680"); // window (10, 110): bar
     EXPECT_EQ(l[6], "255");      // window (90, 110): the GUI box at GUI (10, 110)
     EXPECT_EQ(l[7], "65280");    // the surface itself is unchanged
 }

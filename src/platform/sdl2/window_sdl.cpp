@@ -49,6 +49,10 @@ void* Window_GetHandle()
 
 void Window_Destroy()
 {
+    // A display mode taken for full screen belongs to the window; leaving
+    // full screen first gives the desktop its own mode back.
+    if (s_window != nullptr && s_fullscreen)
+        SDL_SetWindowFullscreen(s_window, 0);
     if (s_window != nullptr)
         SDL_DestroyWindow(s_window);
     s_window = nullptr;
