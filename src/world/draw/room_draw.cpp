@@ -269,8 +269,9 @@ void View_ComputeGuiTransform()
     float appW = static_cast<float>(r.right - r.left), appH = static_cast<float>(r.bottom - r.top);
     float sx, sy, tx, ty;
     if (s_gui.maximise) {
-        sx = s_gui.scaleX;
-        sy = s_gui.scaleY;
+        // A zero scale would make the GUI space and its inverse meaningless.
+        sx = s_gui.scaleX != 0 ? s_gui.scaleX : 1.0f;
+        sy = s_gui.scaleY != 0 ? s_gui.scaleY : 1.0f;
         tx = -std::floor(d.backWidth * 0.5f);
         ty = -std::floor(d.backHeight * 0.5f);
         if (s_gui.offsetX != 2147483648.0)
@@ -278,8 +279,8 @@ void View_ComputeGuiTransform()
         if (s_gui.offsetY != 2147483648.0)
             ty += static_cast<float>(s_gui.offsetY);
     } else {
-        sx = s_gui.width > 0 ? appW / s_gui.width : 1.0f;
-        sy = s_gui.height > 0 ? appH / s_gui.height : 1.0f;
+        sx = s_gui.width > 0 && appW > 0 ? appW / s_gui.width : 1.0f;
+        sy = s_gui.height > 0 && appH > 0 ? appH / s_gui.height : 1.0f;
         tx = -std::floor(appW * 0.5f);
         ty = -std::floor(appH * 0.5f);
     }
