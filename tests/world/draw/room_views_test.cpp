@@ -120,7 +120,14 @@ TEST_F(RoomViews, RegionsAndPortScale)
     EXPECT_FALSE(GR_Window_GetViewRegion(2)->inUse);
     EXPECT_EQ(GR_PortScale().x, 1.0f);
     EXPECT_EQ(GR_PortScale().y, 2.0f);
+    // Views on but none visible: the ports keep scale 1.
+    View().visible = false;
+    second.visible = false;
+    Room_FollowViews(&room);
+    EXPECT_EQ(GR_PortScale().x, 1.0f);
+    EXPECT_EQ(GR_PortScale().y, 1.0f);
     // Views off: the regions go out of use.
+    View().visible = true;
     room.viewsEnabled = false;
     Room_FollowViews(&room);
     EXPECT_FALSE(GR_Window_GetViewRegion(0)->inUse);
