@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,7 +16,10 @@
 /// Runs the script; `rgb` gets width x height 0xRRGGBB words, rows top first.
 inline bool PythonImage(const std::string& script, int width, int height, std::vector<uint32_t>* rgb, std::string* error)
 {
-    std::string path = ::testing::TempDir() + "kinet_reference_image.py";
+    // One file per process and call: tests run in parallel processes.
+    static int calls = 0;
+    std::string path = ::testing::TempDir() + "kinet_reference_image_" + std::to_string(getpid()) + "_" +
+                       std::to_string(++calls) + ".py";
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr)
         return false;
@@ -28,7 +33,9 @@ inline bool PythonImage(const std::string& script, int width, int height, std::v
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         text.append(buffer, n);
-    if (pclose(pipe) != 0) {
+    int status = pclose(pipe);
+    std::remove(path.c_str());
+    if (status != 0) {
         *error = text;
         return false;
     }
