@@ -8,6 +8,8 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/render_targets.h"
+#include "graphics/surfaces.h"
 #include "graphics/transforms.h"
 
 namespace {
@@ -121,6 +123,7 @@ bool GR_BeginFrame()
         return true;
     if (s_device->NeedsReset())
         GR_ResetDevice();
+    D3D_ResetRenderTargets();
     s_device->BeginScene();
     ReadClientSize();
     Batch_ResetFrameBatchCount();
@@ -136,6 +139,7 @@ bool GR_EndFrame(bool present)
         FlushBatch();
         s_display.frameDepth = 0;
         FlushBatch();
+        D3D_ResetRenderTargets();
         ResetBatchesForFrame();
         s_device->EndScene();
     }
@@ -192,6 +196,9 @@ bool D3D_ResetDevice()
     if (s_platform.setFullscreen != nullptr)
         s_platform.setFullscreen(s_display.fullscreen);
     s_device->SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
+    // Surfaces do not survive a reset; room drawing makes the application surface again.
+    GR_Surface_FreeAll();
+    D3D_ResetRenderTargets();
     if (!s_device->Reset(w, h, s_display.fullscreen)) {
         s_display.alternateSync = false;
         s_display.multisample = 0;

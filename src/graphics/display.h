@@ -54,6 +54,14 @@ struct DisplayPlatform {
     void (*getCursor)(int* x, int* y) = nullptr;
     void (*setCursor)(int x, int y) = nullptr;
     void (*messageBox)(const char* text) = nullptr;
+    void (*setCaption)(const char* text) = nullptr;
+    /// Client-size limits; values <= 0 mean none.
+    void (*setSizeLimits)(int minWidth, int minHeight, int maxWidth, int maxHeight) = nullptr;
+    /// Screen position of the client area.
+    void (*getPosition)(int* x, int* y) = nullptr;
+    void (*setPosition)(int x, int y) = nullptr;
+    /// A standard cursor (WindowCursorShape); negative hides it.
+    void (*setCursorShape)(int shape) = nullptr;
     /// Adapter description, for the manual-clear decision.
     const char* (*adapterDescription)() = nullptr;
 };

@@ -1,13 +1,15 @@
 #include "graphics/graphics_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
-#include "graphics/builtins/text_builtins.h"
+#include "graphics/builtins/graphic_functions.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
+#include "graphics/window_state.h"
+#include "run/base/game_options.h"
 #include "run/base/package_image.h"
 #include "run/base/tick_hooks.h"
 
@@ -44,14 +46,7 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
 
 bool StepRegisterGraphicFunctions()
 {
-    Display_RegisterFunctions();
-    Screen_RegisterSaveFunctions();
-    Draw_RegisterPrimitiveFunctions();
-    Graphic_RunFamilyRegistrar(GraphicFamily::SpriteTextures);
-    Texture_RegisterFunctions();
-    Text_RegisterFunctions();
-    Graphic_RunFamilyRegistrar(GraphicFamily::Sprites);
-    Display_RegisterVectorAAFunctions();
+    InitGraphicFunctions();
     return true;
 }
 
@@ -64,6 +59,7 @@ bool StepBeginFrame()
 void InstallHooks()
 {
     TextureTable_Install();
+    g_OptionsWindowColourHook = GR_Window_SetColour;
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;

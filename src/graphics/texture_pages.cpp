@@ -32,6 +32,22 @@ DeviceTexture* GR_Texture_GetDevice(int id)
     return GR_Texture_Exists(id) && s_hooks.deviceTexture != nullptr ? s_hooks.deviceTexture(id) : nullptr;
 }
 
+int GR_Texture_CreateTarget(int width, int height)
+{
+    return s_hooks.create != nullptr ? s_hooks.create(width, height) : -1;
+}
+
+void GR_Texture_Free(int id)
+{
+    if (s_hooks.free != nullptr)
+        s_hooks.free(id);
+}
+
+bool GR_Texture_GetSize(int id, int* width, int* height)
+{
+    return GR_Texture_Exists(id) && s_hooks.size != nullptr && s_hooks.size(id, width, height);
+}
+
 void Texture_ClearPages()
 {
     s_entries.clear();

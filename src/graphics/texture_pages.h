@@ -24,10 +24,19 @@ struct TextureTableHooks {
     DeviceTexture* (*deviceTexture)(int id) = nullptr;
     /// Creates a texture from an encoded page image; returns its id or -1.
     int (*createFromPage)(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags) = nullptr;
+    /// An empty render-target texture; its id or -1.
+    int (*create)(int width, int height) = nullptr;
+    void (*free)(int id) = nullptr;
+    bool (*size)(int id, int* width, int* height) = nullptr;
 };
 void GR_SetTextureTableHooks(const TextureTableHooks& hooks);
 bool GR_Texture_Exists(int id);
 DeviceTexture* GR_Texture_GetDevice(int id);
+/// A render-target texture of width x height; -1 when refused.
+int GR_Texture_CreateTarget(int width, int height);
+void GR_Texture_Free(int id);
+/// Size of a table entry; false when there is none.
+bool GR_Texture_GetSize(int id, int* width, int* height);
 
 /// TPAG reader: remembers the entry list (payload of `length` bytes inside
 /// the package `image` of `imageSize` bytes). Entries outside the image are

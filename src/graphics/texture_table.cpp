@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "graphics/images/image_decode.h"
 #include "graphics/render_device.h"
+#include "graphics/render_targets.h"
 #include "graphics/texture_pages.h"
 
 namespace {
@@ -103,6 +104,7 @@ void TextureTable_Free(int id)
     if (!TextureTable_Exists(id))
         return;
     TextureSlot& t = s_textures[id];
+    D3D_ForgetRenderTarget(t.device);
     if (t.device != nullptr && GR_GetDevice() != nullptr)
         GR_GetDevice()->FreeTexture(t.device);
     t = TextureSlot();
@@ -117,12 +119,28 @@ bool TextureTable_Size(int id, int* width, int* height)
     return true;
 }
 
+int TextureTable_Create(int width, int height)
+{
+    if (!SideUsable(width, height))
+        return -1;
+    TextureSlot slot;
+    slot.width = width;
+    slot.height = height;
+    slot.valid = true;
+    if (IRenderDevice* device = GR_GetDevice())
+        slot.device = device->CreateTexture(width, height, nullptr);
+    return Store(slot);
+}
+
+
 void TextureTable_FreeAll()
 {
     IRenderDevice* device = GR_GetDevice();
-    for (TextureSlot& t : s_textures)
+    for (TextureSlot& t : s_textures) {
+        D3D_ForgetRenderTarget(t.device);
         if (t.device != nullptr && device != nullptr)
             device->FreeTexture(t.device);
+    }
     s_textures.clear();
     Texture_ClearPages();
     ++s_generation;
@@ -136,5 +154,8 @@ void TextureTable_Install()
     textures.exists = TextureTable_Exists;
     textures.deviceTexture = TextureTable_Device;
     textures.createFromPage = TextureTable_CreateFromPage;
+    textures.create = TextureTable_Create;
+    textures.free = TextureTable_Free;
+    textures.size = TextureTable_Size;
     GR_SetTextureTableHooks(textures);
 }

@@ -28,6 +28,11 @@ bool TextureTable_Exists(int id);
 DeviceTexture* TextureTable_Device(int id);
 /// Width and height of an entry; false when there is none.
 bool TextureTable_Size(int id, int* width, int* height);
+/// An empty texture of width x height (a render target); -1 for a size
+/// outside 1..16384. Freed entries are reused.
+int TextureTable_Create(int width, int height);
+/// Frees an entry and its device texture; the id stops existing.
+void TextureTable_Free(int id);
 /// Frees every entry (and its device texture) and forgets the pages.
 void TextureTable_FreeAll();
 /// Changes with every TextureTable_FreeAll: an id kept from another

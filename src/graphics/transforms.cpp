@@ -22,6 +22,7 @@ int s_viewport[4] = {0, 0, 640, 480};
 ViewRect s_viewRect = {0, 0, 640, 480};
 ViewRect s_viewBounds = {0, 0, 640, 480};
 bool s_boundsStale = true;
+float s_viewProjection[5] = {0, 0, 640, 480, 0};  // x, y, w, h, angle last set
 
 struct Init {
     Init()
@@ -106,8 +107,22 @@ void GR_GetViewport(int* x, int* y, int* width, int* height)
     *height = s_viewport[3];
 }
 
+void GR_GetViewProjection(float* x, float* y, float* w, float* h, float* angle)
+{
+    *x = s_viewProjection[0];
+    *y = s_viewProjection[1];
+    *w = s_viewProjection[2];
+    *h = s_viewProjection[3];
+    *angle = s_viewProjection[4];
+}
+
 void GR_SetViewProjection(float x, float y, float w, float h, float angle)
 {
+    s_viewProjection[0] = x;
+    s_viewProjection[1] = y;
+    s_viewProjection[2] = w;
+    s_viewProjection[3] = h;
+    s_viewProjection[4] = angle;
     GR_SetViewRect(x, y, w, h, angle);
     float cx = x + w * 0.5f, cy = y + h * 0.5f;
     float a = -angle * 0.017453292f;
@@ -156,6 +171,12 @@ void GR_SetViewRect(float x, float y, float w, float h, float angle)
 const ViewRect& GR_GetViewRect()
 {
     return s_viewRect;
+}
+
+void GR_SetVisibleRegion(const ViewRect& region)
+{
+    s_viewRect = region;
+    s_boundsStale = true;
 }
 
 void GR_InvalidateViewBounds()

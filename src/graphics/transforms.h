@@ -37,8 +37,12 @@ void GR_GetViewport(int* x, int* y, int* width, int* height);
 /// Remembers the viewport without a device call (start-up and resets).
 void GR_RememberViewport(int x, int y, int width, int height);
 void GR_SetViewProjection(float x, float y, float w, float h, float angle);
+/// The rectangle and angle of the last GR_SetViewProjection.
+void GR_GetViewProjection(float* x, float* y, float* w, float* h, float* angle);
 void GR_SetViewRect(float x, float y, float w, float h, float angle);
 const ViewRect& GR_GetViewRect();
+/// Sets the visible region (the view rectangle used for culling) as given.
+void GR_SetVisibleRegion(const ViewRect& region);
 void GR_InvalidateViewBounds();
 /// The view rectangle as seen through the inverse world matrix.
 const ViewRect& GR_GetViewBounds();

@@ -17,8 +17,18 @@ bool Put(RValue* out, double d)
 int32_t Int(const RValue* value) { return BuiltinVar_RoundInt(BuiltinVar_ToDouble(value)); }
 const char* Text(const RValue* value) { return RValue_Kind(*value) == VALUE_STRING ? RValue_GetString(value) : nullptr; }
 
-bool GV_MouseX(CInstance*, int32_t, RValue* out) { return Put(out, IO_Frame().mouseX); }
-bool GV_MouseY(CInstance*, int32_t, RValue* out) { return Put(out, IO_Frame().mouseY); }
+bool GV_MouseX(CInstance*, int32_t, RValue* out)
+{
+    int x, y;
+    IO_MouseRoomPosition(&x, &y);
+    return Put(out, x);
+}
+bool GV_MouseY(CInstance*, int32_t, RValue* out)
+{
+    int x, y;
+    IO_MouseRoomPosition(&x, &y);
+    return Put(out, y);
+}
 bool GV_MouseButton(CInstance*, int32_t, RValue* out) { return Put(out, IO_GetMouseButton(0)); }
 bool SV_MouseButton(CInstance*, int32_t, RValue* value)
 {

@@ -2,6 +2,8 @@
 // registration of the sprite drawing built-ins into the graphics family.
 #include "resources/sprite_module.h"
 
+#include "graphics/builtins/graphic_functions.h"
+
 #include "graphics/builtins/draw_builtins.h"
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/sprite_registry.h"
@@ -22,8 +24,8 @@ bool ReadSprites(const uint8_t* payload, uint32_t length, uint8_t* image, std::s
 
 void InstallHooks()
 {
-    Graphic_SetFamilyRegistrar(GraphicFamily::SpriteTextures, Sprite_RegisterTextureFunctions);
-    Graphic_SetFamilyRegistrar(GraphicFamily::Sprites, Sprite_RegisterDrawFunctions);
+    Graphic_SetFamily(GraphicFamily::SpriteTextures, Sprite_RegisterTextureFunctions);
+    Graphic_SetFamily(GraphicFamily::Sprites, Sprite_RegisterDrawFunctions);
 }
 
 void EndHook() {}

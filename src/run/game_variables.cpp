@@ -152,7 +152,6 @@ const BuiltinAccessor kVariables[] = {
     {"working_directory", GV_WorkingDirectory, nullptr},
     {"temp_directory", GV_TempDirectory, nullptr},
     {"program_directory", GV_ProgramDirectory, nullptr},
-    {"view_current", GV_RunInt<&RunGlobals::viewCurrent>, nullptr},
     {"cursor_sprite", GV_RunInt<&RunGlobals::cursorSprite>, SV_RunInt<&RunGlobals::cursorSprite>},
     {"show_score", GV_RunFlag<&RunGlobals::showScore>, SV_ShowScore},
     {"show_lives", GV_RunFlag<&RunGlobals::showLives>, SV_RunFlag<&RunGlobals::showLives>},

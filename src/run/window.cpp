@@ -11,6 +11,7 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
+#include "graphics/window_state.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -93,6 +94,7 @@ bool Graphics_CreateWindow()
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
         Log_Output("Failed to create mainwindow\n");
+    GR_Window_SetCaption(title.c_str());
     GR_Display().windowActive = true;
     return true;
 }

@@ -70,3 +70,18 @@ private:
     RValue m_pad[N];
     RValue* m_args;
 };
+
+/// The typed getters over the arguments of a built-in that reads N of them.
+template <int N>
+class BuiltinReader {
+public:
+    BuiltinReader(int argc, RValue* args) : m_args(argc, args) {}
+    int32_t I(int i) const { return QVGetInt32(m_args.get(), i); }
+    float F(int i) const { return QVGetFloat(m_args.get(), i); }
+    double R(int i) const { return QVGetReal(m_args.get(), i); }
+    bool B(int i) const { return QVGetBool(m_args.get(), i); }
+    const char* S(int i) const { return QVGetString(m_args.get(), i); }
+
+private:
+    BuiltinArgs<N> m_args;
+};

@@ -10,6 +10,7 @@
 #include "run/base/frame_phases.h"
 #include "script/code.h"
 #include "world/collision.h"
+#include "world/draw/room_draw.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/input_events.h"
@@ -189,6 +190,8 @@ void World_InstallFramePhases()
     p.handleTimelines = HandleTimelinePhase;
     p.handleOutside = HandleOutside;
     p.removeMarked = RemoveMarkedCurrent;
+    p.drawRoom = Room_Draw;
+    p.scrollBackgrounds = Room_ScrollBackgrounds;
     p.processDeferred = ProcessDeferred;
     p.handleKeyboard = HandleKeyboard;
     p.handleMouse = HandleMouse;

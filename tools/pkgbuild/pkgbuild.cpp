@@ -412,6 +412,23 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.EndChunk(len);
     }
 
+    if (!backgrounds.empty()) {
+        len = w.BeginChunk("BGND");
+        w.U32(static_cast<uint32_t>(backgrounds.size()));
+        size_t table = w.Pos();
+        for (size_t i = 0; i < backgrounds.size(); ++i)
+            w.U32(0);
+        for (size_t i = 0; i < backgrounds.size(); ++i) {
+            PutU32(w.out, table + 4 * i, static_cast<uint32_t>(w.Pos()));
+            w.Text(backgrounds[i]);
+            for (int k = 0; k < 4; ++k)
+                w.U32(0);  // transparent, smooth, preload, no page entry
+            if (header.majorVersion >= 2)
+                w.U32(0);  // no tile set
+        }
+        w.EndChunk(len);
+    }
+
     len = w.BeginChunk("OBJT");
     w.U32(static_cast<uint32_t>(objects.size()));
     size_t objectTable = w.Pos();
@@ -482,10 +499,10 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(r.height);
         w.I32(r.speed);
         w.I32(r.persistent ? 1 : 0);
-        w.I32(0xC0C0C0);   // colour
+        w.I32(r.colour);
         w.I32(1);          // show colour
         w.I32(r.creationCode);
-        w.U16(0);          // flags
+        w.U16(r.flags);
         w.U16(1);          // room format
         size_t lists = w.Pos();
         for (int k = 0; k < 4; ++k)
@@ -493,6 +510,21 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.U32(0);          // physics off
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
+            if (k == 1 && !r.views.empty()) {
+                w.U32(static_cast<uint32_t>(r.views.size()));
+                size_t table = w.Pos();
+                for (size_t n = 0; n < r.views.size(); ++n)
+                    w.U32(0);
+                for (size_t n = 0; n < r.views.size(); ++n) {
+                    const RoomView& v = r.views[n];
+                    PutU32(w.out, table + 4 * n, static_cast<uint32_t>(w.Pos()));
+                    const int32_t fields[] = {v.visible ? 1 : 0, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport,
+                                              v.wport, v.hport, v.hborder, v.vborder, v.hspeed, v.vspeed, v.object};
+                    for (int32_t f : fields)
+                        w.I32(f);
+                }
+                continue;
+            }
             if (k != 2 || r.instances.empty()) {
                 w.U32(0);  // empty background, view and tile lists
                 continue;

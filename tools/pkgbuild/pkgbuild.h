@@ -40,6 +40,15 @@ struct RoomInstance {
     int32_t creationCode = -1;  // code index
 };
 
+/// One room view as the package stores it (whole numbers).
+struct RoomView {
+    bool visible = true;
+    int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+    int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+    int32_t object = -1;
+};
+
 struct Room {
     std::string name;
     std::string caption;
@@ -48,6 +57,11 @@ struct Room {
     int32_t speed = 30;
     int32_t creationCode = -1;   // code index
     bool persistent = false;
+    int32_t colour = 0xC0C0C0;
+    /// Bit 0 views enabled, 1 clear the view background, 2 keep the display
+    /// (no clear before drawing).
+    uint16_t flags = 0;
+    std::vector<RoomView> views;  ///< at most 8
     std::vector<RoomInstance> instances;
 };
 
@@ -156,6 +170,8 @@ public:
     Options options;
     std::vector<CodeBody> codes;
     std::vector<Script> scripts;
+    /// Background names; each is written as an image-less background.
+    std::vector<std::string> backgrounds;
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<PathDef> paths;

@@ -70,6 +70,11 @@ struct Parser {
     };
     std::vector<InstanceCode> instanceCode;
     std::vector<std::pair<size_t, std::string>> objectParent;
+    struct ViewObject {
+        size_t room, index;
+        std::string object;
+    };
+    std::vector<ViewObject> viewObject;
     std::vector<std::pair<size_t, std::string>> scriptCode;
     struct EventLine {
         int line;
@@ -190,9 +195,54 @@ struct Parser {
         if (!Number(o, "persistent", &persistent))
             return false;
         r.persistent = persistent != 0;
+        long long colour = r.colour, flags = r.flags;
+        if (!Number(o, "colour", &colour) || !Number(o, "flags", &flags))
+            return false;
+        r.colour = static_cast<int32_t>(colour);
+        r.flags = static_cast<uint16_t>(flags);
         size_t index = static_cast<size_t>(pkg.AddRoom(r));
         if (o.count("code"))
             roomCode.emplace_back(index, o["code"]);
+        return true;
+    }
+
+    // view ROOM [visible=0|1] [view=X,Y,W,H] [port=X,Y,W,H] [border=H,V]
+    // [speed=H,V] [object=NAME]: the room's next view.
+    bool ViewLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 2)
+            return Fail("view needs a room");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 2, &o))
+            return false;
+        int32_t room = pkg.FindRoom(words[1]);
+        if (room < 0)
+            return Fail("view names unknown room '" + words[1] + "'");
+        if (pkg.rooms[room].views.size() >= 8)
+            return Fail("a room has at most 8 views");
+        pkgbuild::RoomView v;
+        long long visible = 1;
+        if (!Number(o, "visible", &visible))
+            return false;
+        v.visible = visible != 0;
+        auto list = [&](const char* key, std::vector<int32_t*> into) {
+            if (!o.count(key))
+                return true;
+            std::stringstream ss(o[key]);
+            std::string part;
+            for (int32_t* at : into) {
+                char* end = nullptr;
+                if (!std::getline(ss, part, ',') || (*at = static_cast<int32_t>(std::strtol(part.c_str(), &end, 10)), *end != '\0'))
+                    return Fail(std::string("view ") + key + " needs " + std::to_string(into.size()) + " whole numbers");
+            }
+            return true;
+        };
+        if (!list("view", {&v.xview, &v.yview, &v.wview, &v.hview}) || !list("port", {&v.xport, &v.yport, &v.wport, &v.hport}) ||
+            !list("border", {&v.hborder, &v.vborder}) || !list("speed", {&v.hspeed, &v.vspeed}))
+            return false;
+        if (o.count("object"))
+            viewObject.push_back({static_cast<size_t>(room), pkg.rooms[room].views.size(), o["object"]});
+        pkg.rooms[room].views.push_back(v);
         return true;
     }
 
@@ -435,6 +485,15 @@ struct Parser {
                 return Fail("script '" + pkg.scripts[sc.first].name + "' names unknown code '" + sc.second + "'");
             pkg.scripts[sc.first].code = code;
         }
+        for (const ViewObject& vo : viewObject) {
+            int32_t object = -1;
+            for (size_t i = 0; i < pkg.objects.size(); ++i)
+                if (pkg.objects[i].name == vo.object)
+                    object = static_cast<int32_t>(i);
+            if (object < 0)
+                return Fail("view names unknown object '" + vo.object + "'");
+            pkg.rooms[vo.room].views[vo.index].object = object;
+        }
         for (auto& op : objectParent) {
             int32_t parent = -1;
             for (size_t i = 0; i < pkg.objects.size(); ++i)
@@ -533,6 +592,12 @@ struct Parser {
             else if (d == "timeline") ok = TimelineLine(words);
             else if (d == "moment") ok = MomentLine(words);
             else if (d == "instance") ok = InstanceLine(words);
+            else if (d == "view") ok = ViewLine(words);
+            else if (d == "background") {
+                if (words.size() != 2)
+                    return Fail("background needs a name");
+                pkg.backgrounds.push_back(words[1]);
+            }
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
             else if (d == "extension") ok = ExtensionLine(words);

@@ -25,9 +25,3 @@ void Draw_SetPathHooks(const PathDrawHooks& hooks);
 typedef void (*TRoomToPortHook)(float x, float y, int* px, int* py);
 void Draw_SetRoomToPortHook(TRoomToPortHook hook);
 
-/// Families of the graphic built-in list that subsystems above the renderer
-/// register; the graphics step runs each at its place in the list.
-enum class GraphicFamily : int { SpriteTextures, Sprites, Count };
-void Graphic_SetFamilyRegistrar(GraphicFamily family, void (*registrar)());
-/// Runs the family's registrar; nothing when none is installed.
-void Graphic_RunFamilyRegistrar(GraphicFamily family);

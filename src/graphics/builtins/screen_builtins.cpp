@@ -58,19 +58,7 @@ const BuiltinRegistration kEntries[] = {
     {"screen_save_part", F_ScreenSavePart, 5, 0},
 };
 
-void (*s_families[static_cast<int>(GraphicFamily::Count)])() = {};
-
 }  // namespace
 
 void Screen_RegisterSaveFunctions() { Function_AddTable(kEntries); }
 
-void Graphic_SetFamilyRegistrar(GraphicFamily family, void (*registrar)())
-{
-    s_families[static_cast<int>(family)] = registrar;
-}
-
-void Graphic_RunFamilyRegistrar(GraphicFamily family)
-{
-    if (void (*f)() = s_families[static_cast<int>(family)])
-        f();
-}

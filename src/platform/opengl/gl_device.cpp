@@ -18,6 +18,7 @@
 struct DeviceTexture {
     GLuint name;
     int width, height;
+    GLuint frame = 0, depth = 0;  // framebuffer once the texture is a render target
 };
 
 namespace {
@@ -78,6 +79,7 @@ public:
     bool clipControl = false;
     int width = 0, height = 0;
     GLuint fbo = 0, colour = 0, depth = 0;
+    DeviceTexture* target = nullptr;  // render target of slot 0; null: the back buffer
     GLuint vbo = 0;
     GLuint vaos[3] = {};
     GLuint samplers[8] = {};
@@ -227,12 +229,55 @@ public:
         depth = newDepth;
         width = w;
         height = h;
+        target = nullptr;
         glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->name : 0);
         SetViewport(0, 0, w, h);
         return true;
     }
 
-    void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }
+    GLuint CurrentFrame() const { return target != nullptr ? target->frame : fbo; }
+    void CurrentSize(int* w, int* h) const
+    {
+        *w = target != nullptr ? target->width : width;
+        *h = target != nullptr ? target->height : height;
+    }
+
+    void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame()); }
+
+    bool SetRenderTarget(int slot, DeviceTexture* t) override
+    {
+        if (slot != 0)
+            return false;
+        if (t != nullptr && t->frame == 0) {
+            glGenFramebuffers(1, &t->frame);
+            glGenRenderbuffers(1, &t->depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, t->depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t->width, t->height);
+            glBindFramebuffer(GL_FRAMEBUFFER, t->frame);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->depth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                ReleaseFrame(t);
+                glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
+                return false;
+            }
+        }
+        // A texture cannot be sampled while it is drawn into.
+        if (t != nullptr && t == bound)
+            SetTexture(0, nullptr);
+        target = t;
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
+        return true;
+    }
+
+    static void ReleaseFrame(DeviceTexture* t)
+    {
+        if (t->frame != 0)
+            glDeleteFramebuffers(1, &t->frame);
+        if (t->depth != 0)
+            glDeleteRenderbuffers(1, &t->depth);
+        t->frame = t->depth = 0;
+    }
     void EndScene() override {}
 
     bool Present() override
@@ -243,7 +288,7 @@ public:
         }
         BlitToWindow();
         SDL_GL_SwapWindow(window);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
         return true;
     }
 
@@ -448,9 +493,11 @@ public:
 
     bool ReadPixels(int x, int y, int w, int h, uint32_t* out) override
     {
-        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height)
+        int tw = 0, th = 0;
+        CurrentSize(&tw, &th);
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > tw || y + h > th)
             return false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentFrame());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
         return glGetError() == GL_NO_ERROR;
@@ -481,6 +528,9 @@ public:
             return;
         if (t == bound)
             SetTexture(0, nullptr);
+        if (t == target)
+            SetRenderTarget(0, nullptr);
+        ReleaseFrame(t);
         glDeleteTextures(1, &t->name);
         delete t;
     }
@@ -496,7 +546,7 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
         glDeleteFramebuffers(1, &scratch);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -520,7 +570,7 @@ public:
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glDeleteFramebuffers(2, frames);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -573,7 +623,7 @@ bool GLDevice_ReadWindow(IRenderDevice* device, int width, int height, unsigned*
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->CurrentFrame());
     // The window's rows run bottom first.
     for (int y = 0; y < height; ++y)
         std::memcpy(out + static_cast<size_t>(y) * width, rows.data() + static_cast<size_t>(height - 1 - y) * width, width * 4u);

@@ -120,5 +120,10 @@ void GLDevice_InstallDisplayPlatform()
     p.setCursor = SetCursor;
     p.messageBox = MessageBox;
     p.adapterDescription = AdapterDescription;
+    p.setCaption = Window_SetCaption;
+    p.setSizeLimits = Window_SetSizeLimits;
+    p.getPosition = Window_GetPosition;
+    p.setPosition = Window_SetPosition;
+    p.setCursorShape = Window_SetCursorShape;
     GR_SetDisplayPlatform(p);
 }

@@ -49,6 +49,10 @@ void* Window_GetHandle()
 
 void Window_Destroy()
 {
+    // A display mode taken for full screen belongs to the window; leaving
+    // full screen first gives the desktop its own mode back.
+    if (s_window != nullptr && s_fullscreen)
+        SDL_SetWindowFullscreen(s_window, 0);
     if (s_window != nullptr)
         SDL_DestroyWindow(s_window);
     s_window = nullptr;
@@ -102,6 +106,35 @@ void Window_SetCaption(const char* text)
 {
     if (s_window != nullptr)
         SDL_SetWindowTitle(s_window, text != nullptr ? text : "");
+}
+
+void Window_GetPosition(int* x, int* y)
+{
+    *x = *y = 0;
+    if (s_window != nullptr)
+        SDL_GetWindowPosition(s_window, x, y);
+}
+
+void Window_SetPosition(int x, int y)
+{
+    if (s_window != nullptr)
+        SDL_SetWindowPosition(s_window, x, y);
+}
+
+void Window_SetCursorShape(int shape)
+{
+    static SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+    if (shape < 0) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    if (shape >= SDL_NUM_SYSTEM_CURSORS)
+        return;
+    if (cursors[shape] == nullptr)
+        cursors[shape] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(shape));
+    if (cursors[shape] != nullptr)
+        SDL_SetCursor(cursors[shape]);
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
 void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)

@@ -46,6 +46,11 @@ void Window_SetClientSize(int width, int height, bool centre);
 void Window_SetFullscreen(bool on);
 bool Window_IsFullscreen();
 void Window_SetCaption(const char* text);
+/// Screen position of the client area's top-left corner.
+void Window_GetPosition(int* x, int* y);
+void Window_SetPosition(int x, int y);
+/// A system cursor by SDL_SystemCursor number; negative hides the cursor.
+void Window_SetCursorShape(int shape);
 /// Limits of the client size set by the window built-ins (<= 0: none).
 void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
 /// Whether Alt+Enter may switch full screen (a game option).

@@ -1,0 +1,173 @@
+// The draw phase of a room of 2,000 instances, each drawing one rectangle in
+// its draw event, seen through two views, on the OpenGL device (run with
+// SDL_VIDEODRIVER=offscreen where there is no display). Three measures:
+// the whole phase; the phase with draw events that draw nothing (event
+// dispatch and frame upkeep); the same rectangles drawn without any event
+// (drawing alone).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "asm/asm.h"
+#include "graphics/builtins/draw_builtins.h"
+#include "graphics/display.h"
+#include "graphics/draw_state.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_table.h"
+#include "platform/opengl/gl_device.h"
+#include "script/code.h"
+#include "script/function_registry.h"
+#include "world/draw/room_draw.h"
+#include "world/event.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/room.h"
+#include "world/room_state.h"
+#include "world/world_setup.h"
+
+namespace {
+
+constexpr int kInstances = 2000;
+
+struct Code {
+    VMBuffer buffer;
+    std::vector<uint8_t> bytes;
+    CCode* code = nullptr;
+    explicit Code(const std::string& text)
+    {
+        AsmResolver resolver;
+        resolver.functionIndex = [](const std::string& name) {
+            int32_t index = -1;
+            return Function_Find(name.c_str(), &index) ? index : -1;
+        };
+        AsmProgram p;
+        std::string error;
+        if (!Asm_Assemble(text, &p, &error, &resolver)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        bytes = p.code;
+        buffer.data = bytes.data();
+        buffer.size = static_cast<int32_t>(bytes.size());
+        code = new CCode("draw", &buffer);
+    }
+    ~Code() { delete code; }
+};
+
+const char kRectangle[] = R"(
+    push.i 0
+    conv.i.v
+    push.i 208
+    conv.i.v
+    push.i 308
+    conv.i.v
+    push.i 200
+    conv.i.v
+    push.i 300
+    conv.i.v
+    call.i draw_rectangle 5
+    popz.v
+    exit.i
+)";
+
+struct Scene {
+    IRenderDevice* device = nullptr;
+    CRoom room;
+    Code* code = nullptr;
+
+    explicit Scene(const char* handler)
+    {
+        device = GLDevice_Create(nullptr, 640, 480);
+        if (device == nullptr)
+            return;
+        GR_SetDevice(device);
+        GR_Display() = DisplayState();
+        GR_D3D_Init(nullptr, 640, 480, 0);
+        TextureTable_Install();
+        Function_Clear();
+        Draw_RegisterPrimitiveFunctions();
+        code = new Code(handler);
+        World_FreeAll();
+        Object_Init();
+        auto* object = new CObject(0);
+        object->GetEventSlot(EVENT_DRAW, 0)->SetCode(code->code);
+        Object_Insert(object);
+        Object_LinkParents();
+        room.viewsEnabled = true;
+        for (int v = 0; v < 2; ++v) {
+            RoomView& view = room.views[v];
+            view.visible = true;
+            view.xview = 0;
+            view.wview = 640;
+            view.hview = 480;
+            view.xport = v * 320;
+            view.wport = 320;
+            view.hport = 480;
+        }
+        for (int32_t i = 0; i < kInstances; ++i) {
+            auto* inst = new CInstance(static_cast<float>(i % 600), static_cast<float>(i % 400), 100001 + i, 0, true);
+            inst->depth = static_cast<float>(i % 50);
+            InstanceMap_Add(inst);
+            room.active.Insert(inst);
+        }
+        Run_SetCurrentRoom(&room, 0);
+    }
+    ~Scene()
+    {
+        Run_SetCurrentRoom(nullptr, -1);
+        while (room.active.head != nullptr)
+            room.active.Remove(room.active.head);
+        World_FreeAll();
+        delete code;
+        TextureTable_FreeAll();
+        GR_SetDevice(nullptr);
+        if (device != nullptr)
+            GLDevice_Destroy(device);
+    }
+};
+
+void Report(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
+// Arg 1: the draw events draw their rectangle; 0: they are empty.
+void BM_DrawPhase(benchmark::State& state)
+{
+    Scene scene(state.range(0) != 0 ? kRectangle : "    exit.i\n");
+    if (scene.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) {
+        GR_BeginFrame();
+        Room_Draw();
+        GR_EndFrame(false);
+    }
+    Report(state);
+}
+BENCHMARK(BM_DrawPhase)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DrawShapesOnly(benchmark::State& state)
+{
+    Scene scene("    exit.i\n");
+    if (scene.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) {
+        GR_BeginFrame();
+        for (int v = 0; v < 2; ++v)
+            for (int i = 0; i < kInstances; ++i)
+                GR_Draw_Rectangle(200, 300, 208, 308, false);
+        GR_EndFrame(false);
+    }
+    Report(state);
+}
+BENCHMARK(BM_DrawShapesOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

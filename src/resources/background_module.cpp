@@ -1,0 +1,29 @@
+// The background module: the BGND reader, the registry's lifetime and the
+// draw_background group of the drawing built-ins.
+#include "resources/background_module.h"
+
+#include "graphics/builtins/graphic_functions.h"
+#include "resources/background.h"
+#include "resources/builtins/background_builtins.h"
+#include "run/base/game_header.h"
+#include "run/base/package_image.h"
+
+namespace {
+
+bool ReadBackgrounds(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Background_Load(payload, length, image, Game_Package().image.size(), Game_Header().majorVersion, error);
+}
+
+void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_RegisterDrawFunctions); }
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Background_Init, AlwaysStep<Background_Init>},
+    {StartupStep::Background_Free, AlwaysStep<Background_Free>},
+};
+
+const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};
+
+}  // namespace
+
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kReaders);

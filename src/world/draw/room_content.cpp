@@ -1,0 +1,91 @@
+// What one view shows of a room without layers: its backgrounds, its tiles
+// and instances merged by depth, its foregrounds; and background scrolling.
+#include <algorithm>
+
+#include "graphics/mode3d.h"
+#include "resources/background.h"
+#include "world/draw/room_draw.h"
+#include "world/instance.h"
+#include "world/room.h"
+#include "world/room_state.h"
+
+namespace {
+
+void DrawBackgrounds(CRoom* room, const ViewRect& region, bool foreground)
+{
+    float w = static_cast<float>(region.right - region.left), h = static_cast<float>(region.bottom - region.top);
+    for (const RoomBackground& b : room->backgrounds) {
+        if (!b.visible || b.foreground != foreground)
+            continue;
+        if (const CBackground* bg = Background_Get(b.index))
+            bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, static_cast<float>(region.left),
+                          static_cast<float>(region.top), w, h, b.blend, b.alpha);
+    }
+}
+
+bool TileMeets(const RoomTile& t, const ViewRect& region)
+{
+    float x1 = t.x, x2 = t.x + t.width * t.xscale, y1 = t.y, y2 = t.y + t.height * t.yscale;
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
+}
+
+void DrawTile(const RoomTile& t, const ViewRect& region)
+{
+    const CBackground* bg = Background_Get(t.background);
+    if (bg == nullptr || !TileMeets(t, region))
+        return;
+    bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
+                 static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
+}
+
+bool Skipped(const CInstance* i) { return !i->IsLive() || !i->visible; }
+
+}  // namespace
+
+// Tiles (sorted deepest first) and instances (walked from the tail, deepest
+// first) by depth; at equal depths the instance comes first.
+void Room_DrawContent(CRoom* room, const ViewRect& region)
+{
+    GR_3D_SetDepth(12000);
+    DrawBackgrounds(room, region, false);
+    size_t tile = 0;
+    const auto& tiles = room->tiles;
+    CInstance* at = room->active.tail;
+    for (;;) {
+        while (tile < tiles.size() && !tiles[tile].visible)
+            ++tile;
+        while (at != nullptr && Skipped(at))
+            at = at->i_prev;
+        bool haveTile = tile < tiles.size();
+        if (at == nullptr && !haveTile)
+            break;
+        if (at != nullptr && (!haveTile || at->depth >= tiles[tile].depth)) {
+            CInstance* previous = at->i_prev;
+            GR_3D_SetDepth(std::min(at->depth, 11000.0f));
+            Room_DrawInstance(at);
+            at = previous;
+        } else {
+            GR_3D_SetDepth(std::min(tiles[tile].depth, 11000.0f));
+            DrawTile(tiles[tile], region);
+            ++tile;
+        }
+    }
+    GR_3D_SetDepth(-12000);
+    DrawBackgrounds(room, region, true);
+    GR_3D_SetDepth(-13000);
+}
+
+void Room_ScrollBackgrounds()
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    for (RoomBackground& b : room->backgrounds) {
+        b.x += b.hspeed;
+        b.y += b.vspeed;
+    }
+}

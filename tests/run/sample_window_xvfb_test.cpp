@@ -1,0 +1,122 @@
+// The bundled sample in a real window on Xvfb: after a second of frames a
+// screenshot of the X screen (taken through Xlib, loaded at run time) shows
+// the room colour, the floor and the ball drawn by the draw event and the
+// bar drawn by the GUI event.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/xvfb_server.h"
+#include "kinet_program_util.h"
+
+namespace {
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+// The root window of `display` through libX11 (not linked: looked up here).
+bool TakeScreenshot(const std::string& display, Screenshot* shot)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(x11, "XGetImage"));
+    auto getPixel = reinterpret_cast<unsigned long (*)(XImage*, int, int)>(dlsym(x11, "XGetPixel"));
+    auto destroy = reinterpret_cast<int (*)(XImage*)>(dlsym(x11, "XDestroyImage"));
+    bool ok = false;
+    if (open != nullptr && close != nullptr && getImage != nullptr && getPixel != nullptr && destroy != nullptr) {
+        if (Display* d = open(display.c_str())) {
+            Screen* s = DefaultScreenOfDisplay(d);
+            shot->width = WidthOfScreen(s);
+            shot->height = HeightOfScreen(s);
+            XImage* image = getImage(d, RootWindowOfScreen(s), 0, 0, shot->width, shot->height, AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                shot->pixels.resize(static_cast<size_t>(shot->width) * shot->height);
+                for (int y = 0; y < shot->height; ++y)
+                    for (int x = 0; x < shot->width; ++x)
+                        shot->pixels[static_cast<size_t>(y) * shot->width + x] = static_cast<uint32_t>(getPixel(image, x, y));
+                destroy(image);
+                ok = true;
+            }
+            close(d);
+        }
+    }
+    dlclose(x11);
+    return ok;
+}
+
+TEST(SampleOnXvfb, TheDrawEventsAreVisibleInTheWindow)
+{
+    std::string sample = KinetBinaryDir() + "/sample/data.win";
+    if (access(sample.c_str(), R_OK) != 0 || access(KinetProgramPath().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "sample or program not built";
+    Xvfb server;
+    if (!server.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    std::string display = ":" + std::to_string(server.display);
+    std::string dir = ::testing::TempDir() + "kinet_sample_xvfb";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    pid_t game = fork();
+    if (game == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(KinetProgramPath().c_str(), "kinet", "-game", sample.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(game, 0);
+    // The window shows once its first frame is presented; wait for the room
+    // colour to appear (dark blue, 0x000040).
+    Screenshot shot;
+    int left = -1, top = -1;
+    for (int tries = 0; tries < 100 && left < 0; ++tries) {
+        usleep(100000);
+        if (!TakeScreenshot(display, &shot))
+            continue;
+        for (int y = 0; y < shot.height && left < 0; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (shot.At(x, y) == 0x000040) {
+                    left = x;
+                    top = y;
+                    break;
+                }
+    }
+    usleep(300000);
+    ASSERT_TRUE(TakeScreenshot(display, &shot));
+    kill(game, SIGTERM);
+    waitpid(game, nullptr, 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ASSERT_GE(left, 0) << "the room colour never appeared on the screen";
+    // The GUI bar starts at (20, 20) of the window, so the first room-colour
+    // pixel found is the window's top-left corner.
+    ASSERT_LE(left + 640, shot.width);
+    ASSERT_LE(top + 480, shot.height);
+    EXPECT_EQ(shot.At(left + 5, top + 5), 0x000040u);       // room colour
+    EXPECT_EQ(shot.At(left + 320, top + 450), 0x008040u);   // floor
+    EXPECT_EQ(shot.At(left + 22, top + 28), 0xFFFF00u);     // GUI bar
+    // The ball: a yellow disc of radius 32 on the row y = 300.
+    int yellow = 0;
+    for (int x = 0; x < 640; ++x)
+        if (shot.At(left + x, top + 300) == 0xFFFF00u)
+            ++yellow;
+    EXPECT_GE(yellow, 60);
+    EXPECT_LE(yellow, 66);
+}
+
+}  // namespace
