@@ -2,9 +2,12 @@
 // origin (image_number, sprite_width...), the collision box and masks behind
 // bbox_* and precise collisions, and the room size the tiled sprite draws
 // cover.
+#include <cmath>
+
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "world/draw/room_draw.h"
 #include "world/instance.h"
 #include "world/sprite_shape.h"
 #include "world/room.h"
@@ -96,10 +99,24 @@ bool SpriteHit(const MaskPose& a, const MaskPose& b)
     return sa == nullptr || sb == nullptr || sa->CollisionSprite(Placement(a), sb, Placement(b));
 }
 
+// An instance without a draw event shows its sprite's current frame as it is
+// placed, scaled, turned, blended and faded; without a sprite it shows nothing.
+void DrawInstanceSprite(CInstance* instance)
+{
+    CSprite* s = Sprite_Get(instance->spriteIndex);
+    if (s == nullptr)
+        return;
+    s->DrawExt(static_cast<int>(std::floor(instance->imageIndex)), instance->x, instance->y, instance->imageXScale,
+               instance->imageYScale, instance->imageAngle, static_cast<int>(instance->imageBlend), instance->imageAlpha);
+}
+
 }  // namespace
 
 void World_InstallSpriteHooks()
 {
+    RoomSpriteHooks draw;
+    draw.drawInstance = DrawInstanceSprite;
+    Room_SetSpriteHooks(draw);
     g_SpriteShapeHooks.shape = Shape;
     g_SpriteShapeHooks.point = PointHit;
     g_SpriteShapeHooks.rectangle = RectangleHit;

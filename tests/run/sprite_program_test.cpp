@@ -53,7 +53,31 @@ struct Chunks {
     }
 };
 
-class SpriteGame : public ProgramTest {};
+class SpriteGame : public ProgramTest {
+protected:
+    // The game of `source` with the sprite's TPAG, TXTR and SPRT chunks, their
+    // offsets fixed up once the first build shows where the payloads land.
+    void WriteSpriteGame(const std::string& source, const std::vector<uint8_t>& png)
+    {
+        auto build = [&](const Chunks& c) {
+            pkgbuild::PackageBuilder p;
+            std::string error;
+            EXPECT_TRUE(pkgbuild::Source_Parse(source, p, &error)) << error;
+            p.AddRawChunk("TPAG", c.tpag);
+            p.AddRawChunk("TXTR", c.txtr);
+            p.AddRawChunk("SPRT", c.sprt);
+            return p.Build();
+        };
+        Chunks c;
+        c.Fill(0, 0, 0, png);
+        std::vector<uint8_t> first = build(c);
+        c.Fill(PayloadOf(first, "TPAG"), PayloadOf(first, "TXTR"), PayloadOf(first, "SPRT"), png);
+        std::vector<uint8_t> bytes = build(c);
+        ASSERT_EQ(bytes.size(), first.size());
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
 
 TEST_F(SpriteGame, InstanceReadsItsSprite)
 {
@@ -71,25 +95,40 @@ TEST_F(SpriteGame, InstanceReadsItsSprite)
     create += "    call.i game_end 0\n    popz.v\n    exit.i\nend\n";
     std::string source = create + "object obj_a sprite=0\nevent obj_a create 0 Create\nroom rm_start\n"
                                   "instance rm_start obj_a 100 50\n";
-    auto build = [&](const Chunks& c) {
-        pkgbuild::PackageBuilder p;
-        std::string error;
-        EXPECT_TRUE(pkgbuild::Source_Parse(source, p, &error)) << error;
-        p.AddRawChunk("TPAG", c.tpag);
-        p.AddRawChunk("TXTR", c.txtr);
-        p.AddRawChunk("SPRT", c.sprt);
-        return p.Build();
-    };
-    Chunks c;
-    c.Fill(0, 0, 0, png);
-    std::vector<uint8_t> first = build(c);
-    c.Fill(PayloadOf(first, "TPAG"), PayloadOf(first, "TXTR"), PayloadOf(first, "SPRT"), png);
-    std::vector<uint8_t> bytes = build(c);
-    ASSERT_EQ(bytes.size(), first.size());
-    std::ofstream(dir + "/game.win", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteSpriteGame(source, png);
     EXPECT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "2\n16\n4\n98\n107\n48\n54\n96\n115\n32\n");
+}
+
+}  // namespace
+
+namespace {
+
+// An instance without a draw event shows its sprite: the page's pixel bytes
+// 99 66 33 (red 0x99, so 0x336699 as a script colour) inside the frame's
+// visible part,
+// the room colour outside it, read back in the GUI pass of the second frame.
+TEST_F(SpriteGame, InstancesWithoutDrawEventsShowTheirSprite)
+{
+    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
+    auto probe = [](int x, int y) {
+        return "    push.i " + std::to_string(y) + "\n    conv.i.v\n    push.i " + std::to_string(x) +
+               "\n    conv.i.v\n    call.i draw_getpixel 2\n    call.i show_debug_message 1\n    popz.v\n";
+    };
+    std::string source =
+        "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+        "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+        probe(100, 50) + probe(90, 50) + "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
+        "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\n"
+        "object obj_a sprite=0\nobject obj_probe\nevent obj_probe create 0 Create\nevent obj_probe draw 75 GuiEnd\n"
+        "room rm_start colour=0\ninstance rm_start obj_a 100 50\ninstance rm_start obj_probe 0 0\n";
+    WriteSpriteGame(source, png);
+    std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "3368601\n0\n");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "run/base/async_queue.h"
 #include "run/http/http_builtins.h"
 #include "run/http/http_client.h"
+#include "run/http/image_download.h"
 
 namespace {
 
 void InstallHooks()
 {
     HttpBuiltins_Install();
+    ImageDownload_Install();
     g_AsyncPollHook = HTTP_Poll;
     g_AsyncStopHook = HTTP_StopAll;
 }
