@@ -119,18 +119,7 @@ bool TextureTable_Size(int id, int* width, int* height)
     return true;
 }
 
-int TextureTable_Create(int width, int height)
-{
-    if (!SideUsable(width, height))
-        return -1;
-    TextureSlot slot;
-    slot.width = width;
-    slot.height = height;
-    slot.valid = true;
-    if (IRenderDevice* device = GR_GetDevice())
-        slot.device = device->CreateTexture(width, height, nullptr);
-    return Store(slot);
-}
+int TextureTable_Create(int width, int height) { return TextureTable_CreateFromPixels(width, height, nullptr); }
 
 
 void TextureTable_FreeAll()
