@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "graphics/images/image_decode.h"
+#include "graphics/batch.h"
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
 #include "graphics/texture_pages.h"
@@ -104,6 +105,9 @@ void TextureTable_Free(int id)
     if (!TextureTable_Exists(id))
         return;
     TextureSlot& t = s_textures[id];
+    // Quads still waiting in the batch may sample this texture.
+    if (t.device != nullptr)
+        FlushBatch();
     D3D_ForgetRenderTarget(t.device);
     if (t.device != nullptr && GR_GetDevice() != nullptr)
         GR_GetDevice()->FreeTexture(t.device);
@@ -124,6 +128,7 @@ int TextureTable_Create(int width, int height) { return TextureTable_CreateFromP
 
 void TextureTable_FreeAll()
 {
+    FlushBatch();
     IRenderDevice* device = GR_GetDevice();
     for (TextureSlot& t : s_textures) {
         D3D_ForgetRenderTarget(t.device);

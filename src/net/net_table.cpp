@@ -158,6 +158,10 @@ void Network_CloseAll()
         Network_Destroy(i);
     Rely_Reset();
     FreeBuried();
+    // The event map goes with the sockets that filled it.
+    if (s_eventMap >= 0 && DsMap_Get(s_eventMap) != nullptr)
+        DsMap_Destroy(s_eventMap);
+    s_eventMap = -1;
 }
 
 void Network_PollServers()

@@ -240,7 +240,13 @@ TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
     peer.Finish();
     for (int32_t s : g_sizes)
         EXPECT_LE(s, NET_MAX_PACKET);
+    // The sanitizer keeps freed blocks in quarantine, so resident memory says
+    // nothing about what the game holds there; the pieces' bound still holds.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(ResidentKb() - before, 64 * 1024);
+#else
+    (void)before;
+#endif
 }
 
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)

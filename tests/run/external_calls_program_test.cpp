@@ -25,7 +25,7 @@ protected:
             GTEST_SKIP() << "fixture library not built";
         std::filesystem::copy_file(fixture, dir + "/ext_fixture.so");
     }
-    std::string Stdout() const { return ReadWholeFile(dir + "/stdout.txt"); }
+    std::string Stdout() const { return ReadWholeFile(dir + "/stdout.txt") + ReadWholeFile(dir + "/stderr.txt"); }
 };
 
 const char* kExtensions =

@@ -17,7 +17,8 @@ constexpr int32_t EXTENSION_MAX_ID = 1 << 20;
 constexpr int32_t DISPATCH_DLL = 0;
 constexpr int32_t DISPATCH_SCRIPT = 2;
 
-std::vector<CExtensionPackage*> s_packages;
+// Owned here; the process-lifetime list frees them when it goes.
+std::vector<std::unique_ptr<CExtensionPackage>> s_packages;
 int32_t s_maxId = -1;
 std::vector<int32_t> s_dllIndex;
 std::vector<int32_t> s_dispatch;
@@ -116,7 +117,7 @@ CExtensionFunction* FunctionOf(int32_t id)
 // name first, else an extension function of the same package.
 bool RunFileFunctions(bool init)
 {
-    for (CExtensionPackage* p : s_packages) {
+    for (const std::unique_ptr<CExtensionPackage>& p : s_packages) {
         if (p == nullptr)
             continue;
         for (CExtensionFile& file : p->files) {
@@ -164,12 +165,8 @@ CExtensionPackage::CExtensionPackage() : name("temp" + std::to_string(std::rand(
 
 ExtensionHostHooks& Extension_HostHooks() { return s_host; }
 
-const std::vector<CExtensionPackage*>& Extension_Packages() { return s_packages; }
-
 void Extension_FreeAll()
 {
-    for (CExtensionPackage* p : s_packages)
-        delete p;
     s_packages.clear();
     FreeTables();
 }
@@ -186,7 +183,7 @@ bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* imag
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at = chunk.U32(4 + 4ull * i);
         if (at == 0) {
-            s_packages.push_back(nullptr);
+            s_packages.emplace_back();
             continue;
         }
         auto p = std::make_unique<CExtensionPackage>();
@@ -194,7 +191,7 @@ bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* imag
             Extension_FreeAll();
             return Fail(error, "an extension package record is malformed");
         }
-        s_packages.push_back(p.release());
+        s_packages.push_back(std::move(p));
     }
     return true;
 }
@@ -202,12 +199,10 @@ bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* imag
 bool Extension_Prepare()
 {
     FreeTables();
-    for (CExtensionPackage*& p : s_packages)
-        if (p != nullptr && IsToolPackage(*p)) {
-            delete p;
-            p = nullptr;
-        }
-    for (CExtensionPackage* p : s_packages)
+    for (std::unique_ptr<CExtensionPackage>& p : s_packages)
+        if (p != nullptr && IsToolPackage(*p))
+            p.reset();
+    for (const std::unique_ptr<CExtensionPackage>& p : s_packages)
         if (p != nullptr)
             for (const CExtensionFile& file : p->files) {
                 for (const CExtensionConstant& c : file.constants)
@@ -219,12 +214,12 @@ bool Extension_Prepare()
     s_dllIndex.assign(size, -1);
     s_dispatch.assign(size, DISPATCH_DLL);
     s_functions.assign(size, nullptr);
-    for (CExtensionPackage* p : s_packages) {
+    for (const std::unique_ptr<CExtensionPackage>& p : s_packages) {
         if (p == nullptr)
             continue;
         for (CExtensionFile& file : p->files)
             for (CExtensionFunction& f : file.functions) {
-                f.package = p;
+                f.package = p.get();
                 // A negative id binds nothing; a repeated one keeps its first function.
                 if (f.id < 0 || s_functions[static_cast<size_t>(f.id)] != nullptr)
                     continue;
@@ -252,7 +247,7 @@ int32_t Extension_FindFunction(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (CExtensionPackage* p : s_packages)
+    for (const std::unique_ptr<CExtensionPackage>& p : s_packages)
         if (p != nullptr && !IsToolPackage(*p))
             for (const CExtensionFile& file : p->files)
                 for (const CExtensionFunction& f : file.functions)

@@ -84,7 +84,5 @@ int32_t Extension_GetArgCount(int32_t id);
 bool Extension_Call(int32_t id, int32_t argc, RValue* args, RValue* result);
 bool Extension_RunInit();
 bool Extension_RunFinal();
-/// The packages read (slots of packages given as offset 0 are null).
-const std::vector<CExtensionPackage*>& Extension_Packages();
 /// Frees every package and table (end of a run).
 void Extension_FreeAll();
