@@ -12,6 +12,7 @@
 #include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "graphics/transforms.h"
+#include "graphics/window_scaling.h"
 #include "input/gamepad.h"
 #include "input/host/open_url.h"
 #include "input/host/os_services.h"
@@ -28,6 +29,7 @@
 #include "run/base/command_line.h"
 #include "run/base/game_header.h"
 #include "run/base/run_globals.h"
+#include "world/draw/room_draw.h"
 #include "core/clock.h"
 
 namespace {
@@ -77,10 +79,14 @@ bool CanDraw() { return Window_GetHandle() != nullptr; }
 void ButtonView(int32_t* guiW, int32_t* guiH, int32_t* backW, int32_t* backH, int32_t* offsetX, int32_t* offsetY)
 {
     const DisplayState& d = GR_Display();
-    *guiW = *guiH = -1;
+    const GuiState& gui = Room_Gui();
+    const AppSurfaceRect box = GR_GetAppSurfaceRect();
+    *guiW = gui.width < 0 ? -1 : static_cast<int32_t>(gui.width);
+    *guiH = gui.height < 0 ? -1 : static_cast<int32_t>(gui.height);
     *backW = d.backWidth;
     *backH = d.backHeight;
-    *offsetX = *offsetY = 0;
+    *offsetX = box.left;
+    *offsetY = box.top;
 }
 
 void ButtonsBegin(int32_t)

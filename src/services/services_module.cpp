@@ -2,7 +2,9 @@
 
 #include "script/builtin_variables.h"
 #include "script/constants.h"
+#include "services/builtins/device_input_builtins.h"
 #include "services/builtins/hash_builtins.h"
+#include "services/builtins/virtual_key_builtins.h"
 #include "services/os_facts.h"
 
 namespace {
@@ -13,8 +15,16 @@ void InstallHooks()
     g_QuovaInitVariables = Quova_InitVariables;
 }
 
+// The platform family, in its order: virtual keys, device input, hashing.
+void RegisterPlatformFunctions()
+{
+    VirtualKey_RegisterFunctions();
+    DeviceInput_RegisterFunctions();
+    Hash_RegisterFunctions();
+}
+
 const ModuleStep kSteps[] = {
-    {StartupStep::InitQuovaFunctions, AlwaysStep<Hash_RegisterFunctions>},
+    {StartupStep::InitQuovaFunctions, AlwaysStep<RegisterPlatformFunctions>},
 };
 
 }  // namespace

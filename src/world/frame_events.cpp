@@ -179,6 +179,11 @@ void Dispatch_Row(int32_t type, int32_t sub)
     ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
 }
 
+void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::function<void(CInstance*)>& visit)
+{
+    ForRow(type, sub, pass, visit);
+}
+
 void World_InstallFramePhases()
 {
     FramePhases& p = Run_FramePhases();

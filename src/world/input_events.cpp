@@ -1,12 +1,15 @@
 // The keyboard, mouse and joystick event phases: rows fired from the
-// frame-side input state on every instance whose object has them.
+// frame-side input state on the instances of the objects that have them.
 #include "world/input_events.h"
 
 #include "input/input_state.h"
 #include "input/input_platform.h"
 #include "run/base/command_line.h"
 #include "world/event.h"
+#include "world/event_dispatch.h"
 #include "world/frame_events.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
 #include "world/object_event_lists.h"
 
 void HandleKeyboard()
@@ -33,23 +36,79 @@ void HandleKeyboard()
     Dispatch_Row(EVENT_KEYRELEASE, anyReleased ? 1 : 0);
 }
 
-// The rows that fire on every instance; the rows of the instance under the
-// mouse need the instance collision test, which this build does not have.
+namespace {
+
+// The mouse in room coordinates, read once per mouse phase.
+float s_mouseX = 0, s_mouseY = 0;
+
+bool UnderMouse(CInstance* instance) { return instance->CollisionPoint(s_mouseX, s_mouseY, true); }
+
+// A row fired only on the instances the mouse lies on (precise test).
+void Dispatch_MouseInstanceRow(int32_t row)
+{
+    Dispatch_ForRow(EVENT_MOUSE, row, EventPass_Begin(), [row](CInstance* instance) {
+        if (UnderMouse(instance))
+            PerformInstanceEvent(instance, instance, EVENT_MOUSE, row);
+    });
+}
+
+// Updates the over / not-over state of every instance with an enter or
+// leave handler (bits 0-1 the state, 1 over and 2 not over; bits 2-3 the
+// bits that changed since the last phase), then fires the enter and leave
+// rows on the instances whose state just changed.
+void Dispatch_MouseEnterLeave()
+{
+    uint64_t pass = EventPass_Begin();
+    auto update = [pass](CInstance* instance) {
+        // The stamp keeps an instance whose object is in both rows to one update.
+        if (instance->i_serial >= pass)
+            return;
+        instance->i_serial = pass;
+        int32_t now = UnderMouse(instance) ? 1 : 2;
+        instance->i_mouseover = ((now ^ (instance->i_mouseover & 3)) << 2) | now;
+    };
+    Dispatch_ForRow(EVENT_MOUSE, 10, pass, update);
+    Dispatch_ForRow(EVENT_MOUSE, 11, pass, update);
+    Dispatch_ForRow(EVENT_MOUSE, 10, EventPass_Begin(), [](CInstance* instance) {
+        if ((instance->i_mouseover & 5) == 5)
+            PerformInstanceEvent(instance, instance, EVENT_MOUSE, 10);
+    });
+    Dispatch_ForRow(EVENT_MOUSE, 11, EventPass_Begin(), [](CInstance* instance) {
+        if ((instance->i_mouseover & 10) == 10)
+            PerformInstanceEvent(instance, instance, EVENT_MOUSE, 11);
+    });
+}
+
+}  // namespace
+
 void HandleMouse()
 {
+    int x = 0, y = 0;
+    IO_MouseRoomPosition(&x, &y);
+    s_mouseX = static_cast<float>(x);
+    s_mouseY = static_cast<float>(y);
+    bool anyHeld = false;
     for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
-        if (IO_MouseDown(b, 0) || IO_MousePressed(b, 0))
+        if (IO_MouseDown(b, 0) || IO_MousePressed(b, 0)) {
+            anyHeld = true;
+            Dispatch_MouseInstanceRow(b - 1);
             Dispatch_Row(EVENT_MOUSE, 49 + b);
+        }
+    if (!anyHeld)
+        Dispatch_MouseInstanceRow(3);
     for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
         if (IO_MousePressed(b, 0)) {
+            Dispatch_MouseInstanceRow(b + 3);
             Dispatch_Row(EVENT_MOUSE, 12);
             Dispatch_Row(EVENT_MOUSE, b + 52);
         }
     for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
         if (IO_MouseReleased(b, 0)) {
+            Dispatch_MouseInstanceRow(b + 6);
             Dispatch_Row(EVENT_MOUSE, 13);
             Dispatch_Row(EVENT_MOUSE, b + 55);
         }
+    Dispatch_MouseEnterLeave();
     if (IO_MouseWheelUp(0))
         Dispatch_Row(EVENT_MOUSE, 60);
     if (IO_MouseWheelDown(0))

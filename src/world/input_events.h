@@ -2,7 +2,8 @@
 #pragma once
 
 void HandleKeyboard();
-/// The rows that fire on every instance.
+/// The mouse rows: those of the instances under the mouse, those that fire
+/// on every instance, and mouse enter and leave.
 void HandleMouse();
 /// Joystick direction and button rows for joysticks 1 and 2.
 void HandleJoystick();

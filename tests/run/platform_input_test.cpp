@@ -10,10 +10,13 @@
 #include "input/input_module.h"
 #include "input/input_platform.h"
 #include "input/input_state.h"
+#include "input/virtual_buttons.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/platform_input.h"
 #include "script/function_registry.h"
+#include "world/draw/gui_mapping.h"
+#include "world/draw/room_draw.h"
 
 namespace {
 
@@ -229,6 +232,46 @@ TEST_F(InputThroughEvents, LeftButtonDrivesTouchPointZero)
     Frame({MouseEvent(SDL_BUTTON_LEFT, false, 12, 34)});
     IO_CopyTouches();
     EXPECT_EQ(IO_FrameTouches()[0].flags, 0);
+}
+
+// A click inside a virtual key, in a 320 x 240 GUI over the 640 x 480 back
+// buffer: the window point (100, 100) is the GUI point (50, 50), inside the
+// key at (40, 40) 20 x 20, which then acts as the A key while held.
+TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
+{
+    IO_CreateVirtualButtons();
+    RoomDraw_Reset();
+    Room_Gui().width = 320;
+    Room_Gui().height = 240;
+    g_IOWindowToGuiHook = Gui_WindowToGui;
+    VirtualButton* b = IO_GetVirtualButton(IO_AllocVirtualButton());
+    *b = VirtualButton{VIRTUAL_BUTTON_ACTIVE, b->index, 40, 40, 60, 60, 20, 20, 0, 0, VK_A, 0};
+    auto move = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        return e;
+    };
+    auto touchFrame = [](const std::vector<SDL_Event>& events) {
+        for (SDL_Event e : events)
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        Window_PumpEvents();
+        IO_CopyTouches();
+        IO_Update();
+    };
+    touchFrame({move(100, 100), MouseEvent(SDL_BUTTON_LEFT, true, 100, 100)});
+    EXPECT_EQ(Marks(VK_A), "-P-");
+    touchFrame({});
+    EXPECT_EQ(Marks(VK_A), "D--");
+    touchFrame({MouseEvent(SDL_BUTTON_LEFT, false, 100, 100)});
+    EXPECT_EQ(Marks(VK_A), "--R");
+    // (140, 140) is the GUI point (70, 70): outside the key.
+    touchFrame({move(140, 140), MouseEvent(SDL_BUTTON_LEFT, true, 140, 140)});
+    EXPECT_EQ(Marks(VK_A), "---");
+    g_IOWindowToGuiHook = nullptr;
+    RoomDraw_Reset();
+    IO_CreateVirtualButtons();
 }
 
 TEST_F(InputThroughEvents, IoClearLeavesOtherMouseDevicesAlone)

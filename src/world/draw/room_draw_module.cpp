@@ -11,7 +11,9 @@
 #include "graphics/window_scaling.h"
 #include "graphics/window_state.h"
 #include "input/input_state.h"
+#include "input/virtual_buttons.h"
 #include "world/builtins/tile_builtins.h"
+#include "world/draw/gui_mapping.h"
 #include "world/draw/room_draw.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -53,6 +55,7 @@ void InstallHooks()
     GR_Window_SetRoomHooks(room);
     GR_Window_SetDevicePositionSource(DevicePosition);
     IO_SetMouseToRoomHook(GR_Window_ToRoom);
+    g_IOWindowToGuiHook = Gui_WindowToGui;
     Draw_SetRoomToPortHook(RoomToPort);
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }

@@ -1,0 +1,102 @@
+// virtual_key_add / delete / show / hide over the input module's virtual
+// button slots. Each checks its own arguments and reports a bad call as a
+// non-fatal error, leaving the result 0.
+#include "services/builtins/virtual_key_builtins.h"
+
+#include "core/rvalue.h"
+#include "input/virtual_buttons.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+class CInstance;
+
+namespace {
+
+#define VIRTUAL_KEY_BUILTIN(name)                                                                                \
+    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
+              int argc, RValue* args)
+
+bool IsReal(const RValue& v) { return RValue_Kind(v) == VALUE_REAL; }
+
+// The slot a handle argument names, or null after reporting why not.
+VirtualButton* HandleSlot(int argc, const RValue* args)
+{
+    if (argc != 1) {
+        Error_Report("Illegal argument count", false);
+        return nullptr;
+    }
+    if (!IsReal(args[0])) {
+        Error_Report("Illegal argument", false);
+        return nullptr;
+    }
+    double handle = args[0].val;
+    VirtualButton* b = handle >= 1 && handle < VIRTUAL_BUTTON_COUNT + 1
+                           ? IO_GetVirtualButton(static_cast<int32_t>(handle) - 1)
+                           : nullptr;
+    if (b == nullptr)
+        Error_Report("Illegal virtual key handle", false);
+    return b;
+}
+
+VIRTUAL_KEY_BUILTIN(F_VirtualKeyAdd)
+{
+    *result = RValue_Real(0);
+    if (argc != 5) {
+        Error_Report("Illegal argument count", false);
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (!IsReal(args[i])) {
+            Error_Report("Illegal argument type", false);
+            return;
+        }
+    VirtualButton* b = IO_GetVirtualButton(IO_AllocVirtualButton());
+    if (b == nullptr)
+        return;
+    b->x = static_cast<int32_t>(args[0].val);
+    b->y = static_cast<int32_t>(args[1].val);
+    b->w = static_cast<int32_t>(args[2].val);
+    b->h = static_cast<int32_t>(args[3].val);
+    b->key = static_cast<int32_t>(args[4].val);
+    b->right = b->x + b->w;
+    b->bottom = b->y + b->h;
+    b->u = b->v = b->button = 0;
+    b->flags = VIRTUAL_BUTTON_ACTIVE;
+    *result = RValue_Real(b->index + 1);
+}
+
+VIRTUAL_KEY_BUILTIN(F_VirtualKeyDelete)
+{
+    *result = RValue_Real(0);
+    if (VirtualButton* b = HandleSlot(argc, args))
+        IO_FreeVirtualButton(b->index);
+}
+
+VIRTUAL_KEY_BUILTIN(F_VirtualKeyShow)
+{
+    *result = RValue_Real(0);
+    if (VirtualButton* b = HandleSlot(argc, args))
+        b->flags |= VIRTUAL_BUTTON_VISIBLE;
+}
+
+VIRTUAL_KEY_BUILTIN(F_VirtualKeyHide)
+{
+    *result = RValue_Real(0);
+    if (VirtualButton* b = HandleSlot(argc, args))
+        b->flags &= static_cast<uint16_t>(~VIRTUAL_BUTTON_VISIBLE);
+}
+
+const BuiltinRegistration kVirtualKeyFunctions[] = {
+    {"Quova_AddVirtualKey", F_VirtualKeyAdd, 5, 0},
+    {"virtual_key_add", F_VirtualKeyAdd, 5, 0},
+    {"Quova_DeleteVirtualKey", F_VirtualKeyDelete, 1, 0},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1, 0},
+    {"Quova_ShowVirtualKey", F_VirtualKeyShow, 1, 0},
+    {"virtual_key_show", F_VirtualKeyShow, 1, 0},
+    {"Quova_HideVirtualKey", F_VirtualKeyHide, 1, 0},
+    {"virtual_key_hide", F_VirtualKeyHide, 1, 0},
+};
+
+}  // namespace
+
+void VirtualKey_RegisterFunctions() { Function_AddTable(kVirtualKeyFunctions); }
