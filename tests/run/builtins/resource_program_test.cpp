@@ -266,7 +266,10 @@ TEST_F(ResourceProgram, ScriptExecutePassesItsArguments)
     RunCases({
         {"script_execute", {"0", "1", "2"}, "2"},
         {"script_execute", {"0"}, "0"},
+        {"script_execute", {"-1", "5"}, "0"},
+        {"script_execute", {"0", "1"}, "1"},
     });
+    EXPECT_NE(Everything().find("Trying to execute non-existing script."), std::string::npos);
 }
 
 }  // namespace
