@@ -12,6 +12,11 @@ void Resource_RegisterFunctions();
 /// Gives the constant lookup (asset_get_index) every asset registry.
 void Resource_InstallAssetLookup();
 
+/// x_delete: a missing resource reports `message` and gives 0; else the
+/// deletion's success as 1 or 0.
+void Resource_Delete(RValue* result, int32_t index, bool (*exists)(int32_t), bool (*remove)(int32_t),
+                     const char* message);
+
 /// The name of `name` as the result ("<undefined>" comes from the registry).
 void Resource_SetName(RValue* result, const char* name);
 

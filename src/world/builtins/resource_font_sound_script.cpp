@@ -77,12 +77,7 @@ BUILTIN(F_FontReplaceSprite)
 
 BUILTIN(F_FontDelete)
 {
-    int32_t index = Args<1>(argc, args).I(0);
-    if (!Font_Exists(index)) {
-        Error_Report("Trying to delete non-existing font.", false);
-        return;
-    }
-    result->val = Font_Delete(index) ? 1 : 0;
+    Resource_Delete(result, Args<1>(argc, args).I(0), Font_Exists, Font_Delete, "Trying to delete non-existing font.");
 }
 
 BUILTIN(F_SoundGetKind)

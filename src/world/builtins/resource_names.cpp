@@ -11,6 +11,7 @@
 #include "resources/sprite_registry.h"
 #include "script/builtin_args.h"
 #include "script/constants.h"
+#include "script/error_report.h"
 #include "script/script.h"
 #include "world/builtins/resource_builtins.h"
 #include "world/object.h"
@@ -53,6 +54,16 @@ const char* SoundName(int32_t index)
 }  // namespace
 
 void Resource_SetName(RValue* result, const char* name) { RValue_SetString(result, name); }
+
+void Resource_Delete(RValue* result, int32_t index, bool (*exists)(int32_t), bool (*remove)(int32_t),
+                     const char* message)
+{
+    if (!exists(index)) {
+        Error_Report(message, false);
+        return;
+    }
+    result->val = remove(index) ? 1 : 0;
+}
 
 void Resource_InstallAssetLookup()
 {

@@ -106,12 +106,8 @@ BUILTIN(F_ObjectAdd) { result->val = Object_Add(); }
 
 BUILTIN(F_ObjectDelete)
 {
-    int32_t index = Args<1>(argc, args).I(0);
-    if (!Object_Exists(index)) {
-        Error_Report("Trying to delete non-existing object.", false);
-        return;
-    }
-    result->val = Object_Delete(index) ? 1 : 0;
+    Resource_Delete(result, Args<1>(argc, args).I(0), Object_Exists, Object_Delete,
+                    "Trying to delete non-existing object.");
 }
 
 BUILTIN(F_ObjectEventClear)

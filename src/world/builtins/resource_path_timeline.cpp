@@ -18,33 +18,27 @@ void PathQuery(RValue* result, int argc, RValue* args, double missing, Get get)
     result->val = p != nullptr ? static_cast<double>(get(*p)) : missing;
 }
 
-// A point of the path; outside the points the shared empty point (x 0, y 0,
-// speed 1).
-template <typename Get>
-void PointQuery(RValue* result, int argc, RValue* args, Get get)
+// A point or a position of the path named by argument 0, read by `at`
+// from argument 1; -1 for a missing path.
+template <typename At>
+void PathRead(RValue* result, int argc, RValue* args, At at)
 {
     Args<2> a(argc, args);
     CPath* p = Path_Get(a.I(0));
-    if (p == nullptr) {
-        result->val = -1;
-        return;
-    }
-    int32_t at = a.I(1);
-    PathPoint point = at >= 0 && at < p->PointCount() ? p->GetPoint(at) : PathPoint{0, 0, 1};
-    result->val = get(point);
+    result->val = p != nullptr ? at(*p, a) : -1.0;
 }
 
-template <typename Get>
-void PositionQuery(RValue* result, int argc, RValue* args, Get get)
+// Outside the points, the shared empty point (x 0, y 0, speed 1).
+PathPoint PointAt(const CPath& p, const Args<2>& a)
 {
-    Args<2> a(argc, args);
-    CPath* p = Path_Get(a.I(0));
-    if (p == nullptr) {
-        result->val = -1;
-        return;
-    }
-    PathPosition at = p->PointCount() > 0 ? p->GetPosition(a.F(1)) : PathPosition{0, 0, 100};
-    result->val = get(at);
+    int32_t i = a.I(1);
+    return i >= 0 && i < p.PointCount() ? p.GetPoint(i) : PathPoint{0, 0, 1};
+}
+
+// A path without points gives x 0, y 0, speed 100.
+PathPosition PositionAt(const CPath& p, const Args<2>& a)
+{
+    return p.PointCount() > 0 ? p.GetPosition(a.F(1)) : PathPosition{0, 0, 100};
 }
 
 // An edit of the path named by argument 0; nothing for a missing path.
@@ -76,12 +70,15 @@ BUILTIN(F_PathGetTime)
     CPath* p = Path_Get(a.I(0));
     result->val = p != nullptr ? a.R(1) * p->GetTime() : -1.0;
 }
-BUILTIN(F_PathGetPointX) { PointQuery(result, argc, args, [](const PathPoint& p) { return p.x; }); }
-BUILTIN(F_PathGetPointY) { PointQuery(result, argc, args, [](const PathPoint& p) { return p.y; }); }
-BUILTIN(F_PathGetPointSpeed) { PointQuery(result, argc, args, [](const PathPoint& p) { return p.speed; }); }
-BUILTIN(F_PathGetX) { PositionQuery(result, argc, args, [](const PathPosition& p) { return p.x; }); }
-BUILTIN(F_PathGetY) { PositionQuery(result, argc, args, [](const PathPosition& p) { return p.y; }); }
-BUILTIN(F_PathGetSpeed) { PositionQuery(result, argc, args, [](const PathPosition& p) { return p.speed; }); }
+#define PATH_READ(name, at, field) \
+    BUILTIN(name) { PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return at(p, a).field; }); }
+PATH_READ(F_PathGetPointX, PointAt, x)
+PATH_READ(F_PathGetPointY, PointAt, y)
+PATH_READ(F_PathGetPointSpeed, PointAt, speed)
+PATH_READ(F_PathGetX, PositionAt, x)
+PATH_READ(F_PathGetY, PositionAt, y)
+PATH_READ(F_PathGetSpeed, PositionAt, speed)
+#undef PATH_READ
 
 BUILTIN(F_PathSetKind) { PathEdit<2>(argc, args, [](CPath& p, const Args<2>& a) { p.SetKind(a.I(1)); }); }
 BUILTIN(F_PathSetClosed) { PathEdit<2>(argc, args, [](CPath& p, const Args<2>& a) { p.SetClosed(a.B(1)); }); }
@@ -141,24 +138,15 @@ BUILTIN(F_PathAppend)
 
 BUILTIN(F_PathDelete)
 {
-    int32_t index = Args<1>(argc, args).I(0);
-    if (!Path_Exists(index)) {
-        Error_Report("Trying to delete non-existing path.", false);
-        return;
-    }
-    result->val = Path_Delete(index) ? 1 : 0;
+    Resource_Delete(result, Args<1>(argc, args).I(0), Path_Exists, Path_Delete, "Trying to delete non-existing path.");
 }
 
 BUILTIN(F_TimelineAdd) { result->val = TimeLine_Add(); }
 
 BUILTIN(F_TimelineDelete)
 {
-    int32_t index = Args<1>(argc, args).I(0);
-    if (!TimeLine_Exists(index)) {
-        Error_Report("Trying to delete non-existing timeline.", false);
-        return;
-    }
-    result->val = TimeLine_Delete(index) ? 1 : 0;
+    Resource_Delete(result, Args<1>(argc, args).I(0), TimeLine_Exists, TimeLine_Delete,
+                    "Trying to delete non-existing timeline.");
 }
 
 BUILTIN(F_TimelineMomentClear)
