@@ -46,6 +46,18 @@ static uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const 
     return sp;
 }
 
+// The registry index of the script_execute built-in, -1 when none is
+// registered (calls by name reach the scripts directly).
+static int32_t ScriptExecuteBuiltin()
+{
+    for (int32_t i = 0; i < Function_GetCount(); ++i) {
+        const BuiltinFunctionEntry* e = Function_GetEntryRecord(i);
+        if (e != nullptr && std::strcmp(e->name, "script_execute") == 0)
+            return i;
+    }
+    return -1;
+}
+
 static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ctx)
 {
     const BuiltinFunctionEntry* entry = Function_GetEntryRecord(index);
@@ -182,6 +194,14 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             uint8_t* args = sp;
             int32_t count = argc;
             if (index == FUNCTION_SCRIPT_EXECUTE) {
+                // A script that does not exist is the built-in's to report
+                // (not fatal); the stack still owns the first argument here.
+                RValue peek = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
+                if (Script_Get(argc > 0 ? QVGetInt32(&peek, 0) : -1) == nullptr) {
+                    int32_t builtin = ScriptExecuteBuiltin();
+                    if (builtin >= 0)
+                        return VM_CheckStack(CallBuiltin(builtin, argc, sp, ctx), ctx);
+                }
                 // The script index is the first argument; the list then starts
                 // one value later. The dropped slot lies under the new frame.
                 RValue first = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();

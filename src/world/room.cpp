@@ -336,6 +336,12 @@ void CRoom::ClearTileRecords()
         definition->tiles.clear();
 }
 
+void CRoom::ClearInstanceRecords()
+{
+    if (definition != nullptr)
+        definition->instances.clear();
+}
+
 bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, int32_t headerVersion)
 {
     s_instanceCodes.clear();

@@ -120,6 +120,7 @@ public:
     int32_t AddTileRecord(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, double x, double y,
                           int32_t depth, double xscale, double yscale, uint32_t colour);
     void ClearTileRecords();
+    void ClearInstanceRecords();
     /// Definition this room reads (its own or its template's); null when cleared.
     const RoomDefinition* Definition() const { return definition.get(); }
 

@@ -13,6 +13,7 @@
 #include "script/error_report.h"
 #include "world/activation.h"
 #include "world/builtins/game_builtins.h"
+#include "world/builtins/resource_builtins.h"
 #include "world/collision.h"
 #include "input/host/extension.h"
 #include "world/instance.h"
@@ -66,6 +67,12 @@ bool StepGameFunctions()
     return true;
 }
 
+bool StepResourceFunctions()
+{
+    Resource_RegisterFunctions();
+    return true;
+}
+
 bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
@@ -93,6 +100,7 @@ void InstallHooks()
     extension.createTemporary = CreateTemporaryInstance;
     extension.destroyTemporary = DestroyTemporaryInstance;
     World_InstallScriptHooks();
+    Resource_InstallAssetLookup();
     World_InstallFramePhases();
     Collision_InstallHooks();
     TimeLine_InstallHooks();
@@ -107,6 +115,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_Prepare, StepRoomPrepare},
     {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
     {StartupStep::InitGameFunctions, StepGameFunctions},
+    {StartupStep::InitResourceFunctions, StepResourceFunctions},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},

@@ -46,6 +46,51 @@ const Family kFamilies[] = {
         "game_save - -,game_save_buffer - -,game_load_buffer - -,transition_define - -,transition_exists - -,"
         "sleep - -,point_in_rectangle - -,point_in_triangle - -,point_in_circle - -,"
         "rectangle_in_rectangle - -,rectangle_in_triangle - -,rectangle_in_circle - -,"},
+    {"Resource", StartupStep::InitResourceFunctions,
+        "sprite_name 1 1,sprite_exists 1 1,sprite_get_name 1 1,sprite_get_number 1 1,sprite_get_width 1 1,"
+        "sprite_get_height 1 1,sprite_get_transparent 1 1,sprite_get_smooth 1 1,sprite_get_preload 1 1,"
+        "sprite_get_xoffset 1 1,sprite_get_yoffset 1 1,sprite_get_bbox_mode 1 1,sprite_get_bbox_left 1 1,"
+        "sprite_get_bbox_right 1 1,sprite_get_bbox_top 1 1,sprite_get_bbox_bottom 1 1,sprite_get_precise 1 1,"
+        "sprite_collision_mask 9 1,sprite_set_cache_size 2 1,sprite_set_cache_size_ext 3 1,"
+        "font_set_cache_size 2 1,sprite_get_tpe 2 1,sprite_set_offset 3 1,sprite_set_bbox_mode 2 1,"
+        "sprite_set_bbox 5 1,sprite_set_precise 2 1,sprite_set_alpha_from_sprite 2 1,sprite_add 6 1,"
+        "sprite_create_from_screen 8 1,sprite_add_from_screen 7 1,sprite_create_from_surface 9 1,"
+        "sprite_add_from_surface 8 1,sprite_replace 7 1,sprite_add_sprite 1 1,sprite_replace_sprite 2 1,"
+        "sprite_save_strip 2 1,sprite_delete 1 1,sprite_duplicate 1 1,sprite_assign 2 1,sprite_merge 2 1,"
+        "sprite_save 3 1,sprite_prefetch 1 1,sprite_prefetch_multi 1 1,background_name 1 1,"
+        "background_exists 1 1,background_get_name 1 1,background_get_width 1 1,background_get_height 1 1,"
+        "background_get_transparent 1 1,background_get_smooth 1 1,background_get_preload 1 1,"
+        "background_set_alpha_from_background 2 1,background_create_color 3 1,background_create_colour 3 1,"
+        "background_replace 4 1,background_create_from_screen 6 1,background_create_from_surface 7 1,"
+        "background_create_gradient 5 1,background_add 3 1,background_add_background 1 1,"
+        "background_replace_background 2 1,background_delete 1 1,background_duplicate 1 1,background_assign 2 1,"
+        "background_save 2 1,background_prefetch 1 1,background_prefetch_multi 1 1,sound_name 1 1,"
+        "sound_exists 1 1,sound_get_name 1 1,sound_get_kind 1 1,sound_get_preload 1 1,sound_discard 1 1,"
+        "sound_restore 1 1,sound_add 3 1,sound_replace 4 1,sound_delete 1 1,audio_delete 1 1,font_name 1 1,"
+        "font_exists 1 1,font_get_name 1 1,font_get_fontname 1 1,font_get_size 1 1,font_get_bold 1 1,"
+        "font_get_italic 1 1,font_get_first 1 1,font_get_last 1 1,font_add 6 1,font_replace 7 1,"
+        "font_add_sprite 4 1,font_add_sprite_ext 4 1,font_replace_sprite 5 1,font_replace_sprite_ext 5 1,"
+        "font_delete 1 1,script_name 1 1,script_exists 1 1,script_get_name 1 1,script_get_text 1 1,"
+        "script_execute -1 1,path_name 1 1,path_exists 1 1,path_get_name 1 1,path_get_length 1 1,"
+        "path_get_time 2 1,path_get_kind 1 1,path_get_closed 1 1,path_get_precision 1 1,path_get_number 1 1,"
+        "path_get_point_x 2 1,path_get_point_y 2 1,path_get_point_speed 2 1,path_get_x 2 1,path_get_y 2 1,"
+        "path_get_speed 2 1,path_set_kind 2 1,path_set_closed 2 1,path_set_precision 2 1,path_add 0 1,"
+        "path_duplicate 1 1,path_assign 2 1,path_append 2 1,path_delete 1 1,path_add_point 4 1,"
+        "path_insert_point 5 1,path_change_point 5 1,path_delete_point 2 1,path_clear_points 1 1,"
+        "path_reverse 1 1,path_mirror 1 1,path_flip 1 1,path_rotate 2 1,path_rescale 3 1,path_shift 3 1,"
+        "timeline_name 1 1,timeline_exists 1 1,timeline_get_name 1 1,timeline_add 0 1,timeline_delete 1 1,"
+        "timeline_moment_clear 2 1,timeline_clear 1 1,timeline_moment_add 3 1,timeline_moment_add_script 3 1,"
+        "timeline_size 1 1,timeline_max_moment 1 1,object_name 1 1,object_exists 1 1,object_get_name 1 1,"
+        "object_get_sprite 1 1,object_get_solid 1 1,object_get_visible 1 1,object_get_depth 1 1,"
+        "object_get_persistent 1 1,object_get_mask 1 1,object_get_parent 1 1,object_get_physics 1 1,"
+        "object_is_ancestor 2 1,object_set_sprite 2 1,object_set_solid 2 1,object_set_visible 2 1,"
+        "object_set_depth 2 1,object_set_persistent 2 1,object_set_mask 2 1,object_set_parent 2 1,"
+        "object_set_collisions 2 1,object_add 0 1,object_delete 1 1,object_event_clear 3 1,object_event_add 4 1,"
+        "room_name 1 1,room_exists 1 1,room_get_name 1 1,room_set_width 2 1,room_set_height 2 1,"
+        "room_set_caption 2 1,room_set_persistent 2 1,room_set_code 2 1,room_set_background_color 3 1,"
+        "room_set_background_colour 3 1,room_set_background 12 1,room_set_view 16 1,room_set_view_enabled 2 1,"
+        "room_add 0 1,room_duplicate 1 1,room_assign 2 1,room_instance_add 4 1,room_instance_clear 1 1,"
+        "room_tile_add 9 1,room_tile_add_ext 12 1,room_tile_clear 1 1,asset_get_index 1 1,asset_get_type 1 1,"},
     {"Physics", StartupStep::Function_Physics_Init,
         "physics_world_create 1 1,physics_world_gravity 2 1,physics_world_update_speed 1 1,"
         "physics_world_update_iterations 1 1,physics_world_draw_debug 1 1,physics_pause_enable 1 1,"
@@ -349,6 +394,26 @@ TEST(RegistrationOrder, EveryFamilyFollowsItsList)
             }
             ++at;
         }
+    }
+    Function_Clear();
+}
+
+// The Resource family registers every name of its list, none left out.
+TEST(RegistrationOrder, ResourceFamilyIsComplete)
+{
+    ASSERT_TRUE(Modules_Install());
+    Function_Clear();
+    Startup_RunStep(StartupStep::InitResourceFunctions);
+    std::vector<Row> list;
+    for (const Family& f : kFamilies)
+        if (std::string(f.label) == "Resource")
+            list = Parse(f.rows);
+    ASSERT_EQ(list.size(), 191u);
+    ASSERT_EQ(Function_GetCount(), 191);
+    for (int32_t i = 0; i < Function_GetCount(); ++i) {
+        const char* name = nullptr;
+        Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
+        EXPECT_EQ(list[i].name, name) << "entry " << i;
     }
     Function_Clear();
 }

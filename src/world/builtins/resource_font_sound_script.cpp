@@ -1,0 +1,130 @@
+// The font_*, legacy sound_* and script_* built-ins and script_execute.
+#include "audio/legacy_sound.h"
+#include "core/rvalue.h"
+#include "resources/fonts/font.h"
+#include "resources/fonts/font_table.h"
+#include "resources/sprite_registry.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/script.h"
+#include "world/builtins/resource_builtins.h"
+
+namespace {
+
+template <int N>
+using Args = BuiltinReader<N>;
+
+template <typename Get>
+void FontQuery(RValue* result, int argc, RValue* args, double missing, Get get)
+{
+    CFontCV* f = Font_Get(Args<1>(argc, args).I(0));
+    result->val = f != nullptr ? static_cast<double>(get(*f)) : missing;
+}
+
+// Arguments script_execute passes on after the script index.
+constexpr int kScriptArgs = 16;
+
+}  // namespace
+
+BUILTIN(F_FontGetFontname)
+{
+    CFontCV* f = Font_Get(Args<1>(argc, args).I(0));
+    Resource_SetName(result, f != nullptr ? f->name.c_str() : "");
+}
+
+#define FONT_QUERY(name, missing, expr) \
+    BUILTIN(name) { FontQuery(result, argc, args, missing, [](const CFontCV& f) { return expr; }); }
+FONT_QUERY(F_FontGetSize, 0, f.size)
+FONT_QUERY(F_FontGetBold, 0, f.bold ? 1 : 0)
+FONT_QUERY(F_FontGetItalic, 0, f.italic ? 1 : 0)
+FONT_QUERY(F_FontGetFirst, -1, f.first)
+FONT_QUERY(F_FontGetLast, -1, f.last)
+#undef FONT_QUERY
+
+BUILTIN(F_FontAdd)
+{
+    Args<6> a(argc, args);
+    result->val = Font_Add(a.S(0), a.I(1), a.B(2), a.B(3), a.I(4), a.I(5));
+}
+
+BUILTIN(F_FontReplace)
+{
+    Args<7> a(argc, args);
+    if (!Font_Exists(a.I(0))) {
+        Error_Report("Trying to replace non-existing font.", false);
+        return;
+    }
+    result->val = Font_Replace(a.I(0), a.S(1), a.I(2), a.B(3), a.B(4), a.I(5), a.I(6)) ? 1 : 0;
+}
+
+// Fonts drawn from sprite frames are not built yet: the checks and messages
+// stand, and a request on existing resources answers as failed.
+BUILTIN(F_FontAddSprite)
+{
+    if (!Sprite_Exists(Args<1>(argc, args).I(0)))
+        Error_Report("Trying to create font from non-existing sprite.", false);
+    result->val = -1;
+}
+
+BUILTIN(F_FontReplaceSprite)
+{
+    Args<2> a(argc, args);
+    if (!Font_Exists(a.I(0)))
+        Error_Report("Trying to replace non-existing font.", false);
+    if (!Sprite_Exists(a.I(1)))
+        Error_Report("Trying to replace font from non-existing sprite.", false);
+}
+
+BUILTIN(F_FontDelete)
+{
+    Resource_Delete(result, Args<1>(argc, args).I(0), Font_Exists, Font_Delete, "Trying to delete non-existing font.");
+}
+
+BUILTIN(F_SoundGetKind)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    result->val = s != nullptr ? s->kind : -1;
+}
+
+BUILTIN(F_SoundGetPreload)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    result->val = s != nullptr && s->preload ? 1 : 0;
+}
+
+// Legacy sounds cannot be removed from their table yet: a missing one is
+// reported, an existing one answers as not deleted.
+BUILTIN(F_SoundDelete)
+{
+    if (Sound_Get(Args<1>(argc, args).I(0)) == nullptr)
+        Error_Report("Trying to delete non-existing sound.", false);
+}
+
+BUILTIN(F_ScriptGetText)
+{
+    CScript* s = Script_Get(Args<1>(argc, args).I(0));
+    char* text = s != nullptr ? s->GetText() : nullptr;
+    Resource_SetName(result, text != nullptr ? text : "");
+    VM_Free(text);
+}
+
+BUILTIN(F_ScriptExecute)
+{
+    int32_t index = Args<1>(argc, args).I(0);
+    if (!Script_Exists(index)) {
+        Error_Report("Trying to execute non-existing script.", false);
+        return;
+    }
+    // At most 15 arguments reach the script; the copies are the script's to
+    // release.
+    int32_t count = (argc < kScriptArgs ? argc : kScriptArgs) - 1;
+    RValue local[kScriptArgs];
+    for (int32_t i = 0; i < count; ++i) {
+        local[i] = RValue_Undefined();
+        RValue_Copy(&local[i], &args[i + 1]);
+    }
+    RValue value = RValue_Real(0.0);
+    Script_Perform(index, self, other, count, &value, local);
+    RValue_Clear(result);
+    *result = value;
+}
