@@ -3,6 +3,7 @@
 #include "script/builtin_variables.h"
 #include "script/constants.h"
 #include "services/builtins/device_input_builtins.h"
+#include "services/builtins/gui_application_builtins.h"
 #include "services/builtins/hash_builtins.h"
 #include "services/builtins/virtual_key_builtins.h"
 #include "services/os_facts.h"
@@ -19,8 +20,10 @@ void InstallHooks()
 void RegisterPlatformFunctions()
 {
     VirtualKey_RegisterFunctions();
+    GuiSize_RegisterFunctions();
     DeviceInput_RegisterFunctions();
     Hash_RegisterFunctions();
+    ApplicationSurface_RegisterFunctions();
 }
 
 const ModuleStep kSteps[] = {

@@ -50,3 +50,21 @@ TEST_F(Interaction, PlatformIdentityVariables)
 }
 
 }  // namespace
+
+namespace {
+
+// The GUI size follows the back buffer until set (a negative size counts as
+// unset), and the application surface's enabled flag reads back.
+TEST_F(Interaction, GuiSizeAndApplicationSurfaceRows)
+{
+    std::string body = Do("display_set_gui_size", {"-5", "10"}) + ShowCall("display_get_gui_width") +
+                       ShowCall("display_get_gui_height") + Do("display_set_gui_size", {"320", "240"}) +
+                       ShowCall("display_get_gui_width") + Do("display_set_gui_maximise") +
+                       ShowCall("display_get_gui_width") + ShowCall("application_surface_is_enabled") +
+                       Do("application_surface_enable", {"0"}) + ShowCall("application_surface_is_enabled");
+    WriteGame(RoomCodeGame("Gui", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "640\n10\n320\n640\n1\n0\n");
+}
+
+}  // namespace

@@ -339,6 +339,7 @@ const Family kFamilies[] = {
     {"Platform", StartupStep::InitQuovaFunctions,
         "Quova_AddVirtualKey 5 0,virtual_key_add 5 0,Quova_DeleteVirtualKey 1 0,virtual_key_delete 1 0,"
         "Quova_ShowVirtualKey 1 0,virtual_key_show 1 0,Quova_HideVirtualKey 1 0,virtual_key_hide 1 0,"
+        "display_set_gui_size 2 0,display_get_gui_width 0 0,display_get_gui_height 0 0,display_set_gui_maximise 2 0,"
         "Quova_MouseCheckButton 2 0,device_mouse_check_button 2 0,Quova_MouseCheckButtonPressed 2 0,"
         "device_mouse_check_button_pressed 2 0,Quova_MouseCheckButtonReleased 2 0,"
         "device_mouse_check_button_released 2 0,Quova_MouseX 1 0,device_mouse_x 1 0,Quova_MouseY 1 0,"
@@ -347,7 +348,8 @@ const Family kFamilies[] = {
         "device_get_tilt_y 0 0,Quova_GetTiltZ 0 0,device_get_tilt_z 0 0,Quova_IsKeypadOpen 0 0,"
         "device_is_keypad_open 0 0,device_mouse_x_to_gui 1 0,device_mouse_y_to_gui 1 0,"
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
-        "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"},
+        "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
+        "application_surface_draw_enable 1 1,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
 };
 
 struct Row {
