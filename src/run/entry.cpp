@@ -11,6 +11,7 @@
 #include "platform/posix/signals_posix.h"
 #include "run/base/command_line.h"
 #include "run/base/folders.h"
+#include "core/process_dir.h"
 #include "run/base/package_image.h"
 #include "run/modules.h"
 #include "run/platform_backend.h"
@@ -42,7 +43,7 @@ int Kinet_Main(int argc, char** argv)
         CommandLineOptions& cmd = CommandLine_Options();
         cmd.hasPackagePath = false;
         cmd.packagePath.clear();
-        if (!exeFolder.empty() && Package_IsPlainFile(exeFolder + "data.win")) {
+        if (!exeFolder.empty() && File_Exists((exeFolder + "data.win").c_str())) {
             cmd.hasPackagePath = true;
             cmd.packagePath = exeFolder + "data.win";
         }

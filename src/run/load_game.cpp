@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 
+#include "core/process_dir.h"
 #include "input/virtual_buttons.h"
 #include "run/base/command_line.h"
 #include "run/base/folders.h"
@@ -27,7 +28,7 @@ static void ReadOptionsIni(const std::string& packagePath)
     std::string ini = packagePath.substr(0, slash) + "/options.ini";
     Log_Debug("Checking if INIFile %s Exists\n", ini.c_str());
     Game_Package().iniPath = ini;
-    if (!Package_IsPlainFile(ini)) {
+    if (!File_Exists(ini.c_str())) {
         Log_Debug("!!!!No INI File %s\n", ini.c_str());
         return;
     }

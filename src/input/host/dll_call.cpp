@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 #include <ffi.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
+#include "core/process_dir.h"
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
 
@@ -40,12 +40,6 @@ struct DLLDefinition {
 
 std::vector<std::unique_ptr<DLLDefinition>> s_table;
 
-bool IsPlainFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Libraries load only from inside the game folder, by absolute path: a name
 // that leaves it (absolute, "..") or a file planted in the writable save area
 // never runs. A ".dll" name also finds the same name ending in ".so".
@@ -61,7 +55,7 @@ std::string ResolveLibrary(const char* name)
         if (c.empty())
             continue;
         std::string path = LoadSave_BundlePath(c.c_str());
-        if (!path.empty() && Path_HasPrefix(path, LoadSave_GameFolder()) && IsPlainFile(path))
+        if (!path.empty() && Path_HasPrefix(path, LoadSave_GameFolder()) && File_Exists(path.c_str()))
             return path;
     }
     return std::string();

@@ -1,7 +1,8 @@
 #include "run/base/package_image.h"
 
 #include <cstdio>
-#include <sys/stat.h>
+
+#include "core/process_dir.h"
 
 namespace {
 LoadedPackage s_package;
@@ -9,15 +10,9 @@ LoadedPackage s_package;
 
 LoadedPackage& Game_Package() { return s_package; }
 
-bool Package_IsPlainFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
 {
-    if (!Package_IsPlainFile(path))
+    if (!File_Exists(path.c_str()))
         return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)

@@ -36,5 +36,3 @@ LoadedPackage& Game_Package();
 
 /// Reads a whole plain file; false when it is missing or unreadable.
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
-/// True when the path names a regular file (not a folder or device).
-bool Package_IsPlainFile(const std::string& path);
