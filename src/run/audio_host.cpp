@@ -18,13 +18,7 @@
 
 namespace {
 
-int32_t AudioFrameRate()
-{
-    if (Run_UsesGameSpeed())
-        return static_cast<int32_t>(Run_GameTiming().GetTargetFps());
-    CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->speed : 30;
-}
+int32_t AudioFrameRate() { return Run_StepsPerSecond(true); }
 
 void AudioPostEvent(int32_t map, int32_t buffer, int32_t subType) { Async_PostEventEx(map, buffer, subType); }
 

@@ -29,6 +29,14 @@ CTimingSource s_gameTiming;
 CTimingSource& Run_GameTiming() { return s_gameTiming; }
 bool Run_UsesGameSpeed() { return Game_Header().layers; }
 
+int32_t Run_StepsPerSecond(bool target)
+{
+    if (Run_UsesGameSpeed())
+        return static_cast<int32_t>(target ? s_gameTiming.GetTargetFps() : s_gameTiming.GetFps());
+    CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
 int32_t Run_GetFps() { return s_fps; }
 double Run_GetFpsReal() { return s_fpsReal; }
 int64_t Run_GetDeltaTime() { return s_deltaTime; }

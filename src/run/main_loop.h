@@ -31,6 +31,10 @@ class CTimingSource;
 CTimingSource& Run_GameTiming();
 /// Whether the package paces by the game speed rather than the room speed.
 bool Run_UsesGameSpeed();
+/// Steps per second of the game: the game timing's rate (measured, or the
+/// target when `target` is set) for packages paced by the game speed, else
+/// the current room's speed (30 with no room).
+int32_t Run_StepsPerSecond(bool target);
 
 /// The target speed of this tick (room speed; a speed of 0 or less is made
 /// 1 in the room itself).

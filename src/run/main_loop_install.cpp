@@ -28,15 +28,7 @@ bool StepStartFirstRoom()
     return true;
 }
 
-// Steps per second of the game: the game timing's rate for packages paced by
-// the game speed, else the room speed.
-int32_t GameStepRate()
-{
-    if (Run_UsesGameSpeed())
-        return static_cast<int32_t>(Run_GameTiming().GetFps());
-    CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->speed : 30;
-}
+int32_t GameStepRate() { return Run_StepsPerSecond(false); }
 
 void InstallHooks()
 {
