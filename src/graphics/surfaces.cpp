@@ -233,6 +233,22 @@ bool GR_Surface_ResetTarget()
 
 int32_t GR_Surface_StackTop() { return s_top; }
 
+int32_t GR_Surface_UnwindTargets()
+{
+    int32_t closed = 0;
+    while (s_top > 0) {
+        FlushBatch();
+        // A level opened outside this frame has no device level any more; the
+        // saved view still comes back.
+        D3D_PopRenderTarget();
+        PopLevel(true);
+        ++closed;
+    }
+    if (closed > 0)
+        D3D_ResetRenderTargets();
+    return closed;
+}
+
 int32_t GR_Surface_TargetSlot(int32_t slot) { return slot >= 0 && slot < 4 ? s_slots[slot] : -1; }
 
 void GR_Surface_FreeAll()

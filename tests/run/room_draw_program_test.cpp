@@ -197,4 +197,39 @@ TEST_F(RoomDrawProgram, SurfaceBuiltins)
     EXPECT_EQ(ReadWholeFile(dir + "/png.txt"), "32 16 6\n");
 }
 
+
+// A surface_set_target without its reset in one frame's draw event: that
+// frame reports the unbalanced stack and shows no GUI, but the levels left
+// open are closed, so the next frames draw their GUI and show the room again.
+TEST_F(RoomDrawProgram, UnbalancedSetTargetSpoilsOnlyItsOwnFrame)
+{
+    std::string count = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n";
+    auto when = [](int frame, const std::string& label) {
+        return "    push.v self.frames\n    push.i " + std::to_string(frame) + "\n    conv.i.v\n    set.v.v eq\n    bf " +
+               label + "\n";
+    };
+    std::string game = "header project=Unbalanced window=64x48 version=15 major=1\n";
+    game += Code("U_Create", "    push.i 0\n    pop.v.i self.frames\n" + Call("surface_create", {8, 8}) +
+                                 "    push.i 0\n    pop.v.i self.s\n");
+    game += Code("U_Step", count);
+    game += Code("U_Draw", when(2, "no_set") + "    push.v self.s\n    call.i surface_set_target 1\n    popz.v\n" +
+                               "no_set:\n");
+    game += Code("U_Gui", "    push.v self.frames\n    call.i show_debug_message 1\n    popz.v\n" + when(5, "go_on") +
+                              Call("draw_getpixel", {32, 24}, true) + Call("game_end", {}) + "go_on:\n");
+    game += "object obj_u\nevent obj_u create 0 U_Create\nevent obj_u step 0 U_Step\nevent obj_u draw 0 U_Draw\n"
+            "event obj_u draw 64 U_Gui\nroom rm width=64 height=48 speed=60 flags=0 colour=4210752\n"
+            "instance rm obj_u 0 0\n";
+    std::string out = Run(game);
+    size_t message = out.find("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    ASSERT_NE(message, std::string::npos) << out;
+    EXPECT_EQ(out.find("Unbalanced surface stack", message + 1), std::string::npos) << out;
+    // Frames 1, 3, 4 and 5 drew their GUI; frame 5 shows the room colour.
+    std::istringstream lines(out);
+    std::string numbers, line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            numbers += line + " ";
+    EXPECT_EQ(numbers, "1 3 4 5 4210752 ") << out;
+}
+
 }  // namespace

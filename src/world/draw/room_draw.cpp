@@ -414,6 +414,8 @@ void Room_Draw()
     Room_RunDrawEvent(WindowRect(), EVENT_DRAW, DRAW_POST);
     if (GR_Surface_StackTop() != 0) {
         Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
+        // Left open, the levels would keep every later frame from showing.
+        GR_Surface_UnwindTargets();
         GR_3D_SetEnabled(was3D);
         g_ViewCurrent = 0;
         return;
