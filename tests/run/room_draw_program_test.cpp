@@ -5,6 +5,7 @@
 // game reads pixels back (draw_getpixel, surface_getpixel) and prints them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -230,6 +231,31 @@ TEST_F(RoomDrawProgram, UnbalancedSetTargetSpoilsOnlyItsOwnFrame)
         if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
             numbers += line + " ";
     EXPECT_EQ(numbers, "1 3 4 5 4210752 ") << out;
+}
+
+
+// application_get_position answers where the application surface lands in
+// the back buffer: the whole window, or the letterbox of a wider window.
+TEST_F(RoomDrawProgram, ApplicationPositionFollowsTheLetterbox)
+{
+    std::string show;
+    for (int i = 0; i < 4; ++i)
+        show += "    push.i " + std::to_string(i) + "\n    conv.i.v\n    push.v self.a\n    call.i array_get 2\n"
+                "    call.i show_debug_message 1\n    popz.v\n";
+    auto game = [&](const std::string& create, const std::string& header) {
+        std::string g = "header project=Position window=160x120 version=15 major=1 " + header + "\n";
+        g += Code("P_Create", create + "    push.i 0\n    pop.v.i self.frames\n");
+        g += Code("P_Gui", "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+                           "    push.v self.frames\n    push.i 30\n    conv.i.v\n    set.v.v eq\n    bf later\n"
+                           "    call.i application_get_position 0\n    pop.v.v self.a\n" +
+                               show + Call("game_end", {}) + "later:\n");
+        g += "object obj_p\nevent obj_p create 0 P_Create\nevent obj_p draw 64 P_Gui\n"
+             "room rm width=160 height=120 speed=60\ninstance rm obj_p 0 0\n";
+        return g;
+    };
+    EXPECT_EQ(Run(game("", "")), "0\n0\n160\n120\n");
+    std::remove((dir + "/out.txt").c_str());
+    EXPECT_EQ(Run(game(Call("window_set_size", {320, 120}), "flags=0x10")), "80\n0\n160\n120\n");
 }
 
 }  // namespace
