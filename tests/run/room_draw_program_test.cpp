@@ -258,4 +258,37 @@ TEST_F(RoomDrawProgram, ApplicationPositionFollowsTheLetterbox)
     EXPECT_EQ(Run(game(Call("window_set_size", {320, 120}), "flags=0x10")), "80\n0\n160\n120\n");
 }
 
+
+// The cursor sprite is drawn last, over the GUI, at the mouse position (the
+// window's top-left corner here), one frame further each drawn frame. The
+// room does not clear the window, so each pre-draw event still sees the
+// previous frame's cursor.
+TEST_F(RoomDrawProgram, CursorSpriteDrawnOverEverythingAndAnimated)
+{
+    // Two 4 x 4 frames: red, then green.
+    std::string png = "/usr/bin/python3 -c \"from PIL import Image\n"
+                      "im = Image.new('RGBA', (8, 4), (255, 0, 0, 255))\n"
+                      "im.paste((0, 255, 0, 255), (4, 0, 8, 4))\n"
+                      "im.save('" + dir + "/cursor.png')\"";
+    ASSERT_EQ(std::system(png.c_str()), 0);
+    std::string game = "header project=Cursor window=64x48 version=15 major=1\n";
+    game += Code("C_Create", "    push.i 0\n    pop.v.i self.frames\n"
+                             "    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n"
+                             "    push.i 0\n    conv.i.v\n    push.i 2\n    conv.i.v\n    push.s \"cursor.png\"\n"
+                             "    conv.s.v\n    call.i sprite_add 6\n    pop.v.v builtin.cursor_sprite\n");
+    std::string probe = Call("draw_getpixel", {1, 1}, true) + Call("draw_getpixel", {6, 6}, true);
+    game += Code("C_Pre", "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+                          "    push.v self.frames\n    push.i 1\n    conv.i.v\n    set.v.v gt\n    bf first\n" +
+                              probe + "first:\n"
+                              "    push.v self.frames\n    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+                              Call("game_end", {}) + "later:\n");
+    // The GUI covers the corner; the cursor still shows over it.
+    game += Code("C_Gui", Call("draw_set_colour", {16711680}) + Call("draw_rectangle", {0, 0, 10, 10, 0}));
+    game += "object obj_c\nevent obj_c create 0 C_Create\nevent obj_c draw 76 C_Pre\nevent obj_c draw 64 C_Gui\n"
+            "room rm width=64 height=48 speed=60 flags=4 colour=4210752\ninstance rm obj_c 0 0\n";
+    std::string out = Run(game);
+    // 0xBBGGRR: red 255, green 65280, the GUI's blue 16711680.
+    EXPECT_EQ(out, "255\n16711680\n65280\n16711680\n") << out;
+}
+
 }  // namespace

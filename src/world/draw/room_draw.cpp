@@ -118,6 +118,7 @@ void RoomDraw_Reset()
     GR_PortScale() = PortScale();
     s_gui = GuiState();
     g_ViewCurrent = 0;
+    Room_CursorImage() = 0;
 }
 
 void Room_SetSpriteHooks(const RoomSpriteHooks& hooks) { s_spriteHooks = hooks; }
@@ -435,6 +436,9 @@ void Room_Draw()
     Room_RunDrawEvent(gui, EVENT_DRAW, DRAW_GUI_END);
     GR_Surface_SetGuiDrawing(false, nullptr);
     s_gui.drawing = false;
+    // 16. The cursor sprite.
+    Room_DrawCursor();
+    ++Room_CursorImage();
     GR_3D_SetEnabled(was3D);
     g_ViewCurrent = 0;
 }
