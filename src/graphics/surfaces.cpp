@@ -10,6 +10,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
 #include "graphics/transforms.h"
@@ -288,7 +289,14 @@ bool Texture(int32_t id, DeviceTexture** texture, int* w, int* h)
 
 void GR_Surface_Draw(int32_t id, float x, float y, float alpha)
 {
-    GR_Surface_DrawExt(id, x, y, 1, 1, 0, 0xFFFFFF, alpha);
+    DeviceTexture* t;
+    int w, h;
+    if (!Texture(id, &t, &w, &h))
+        return;
+    uint32_t c = Device(0xFFFFFF, alpha);
+    if (VertexPosColourUV* v = TexQuad_Draw(t, w, h, 0, 0, static_cast<float>(w), static_cast<float>(h), x, y, 1, 1, 0, c,
+                                            c, c, c))
+        GR_MarkCornerIds(v);
 }
 
 void GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, int32_t colour, float alpha)
