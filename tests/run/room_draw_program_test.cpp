@@ -291,4 +291,24 @@ TEST_F(RoomDrawProgram, CursorSpriteDrawnOverEverythingAndAnimated)
     EXPECT_EQ(out, "255\n16711680\n65280\n16711680\n") << out;
 }
 
+
+// surface_set_target_ext from a script: a second surface in slot 1 beside
+// the one of slot 0 takes the clear, and the reset closes both.
+TEST_F(RoomDrawProgram, SecondTargetSlotTakesTheClear)
+{
+    auto v = [](const std::string& name) { return "    push.v self." + name + "\n"; };
+    std::string create = "    push.i 8\n    conv.i.v\n    push.i 8\n    conv.i.v\n    call.i surface_create 2\n";
+    std::string body = create + "    pop.v.v self.a\n" + create + "    pop.v.v self.b\n" + v("a") + "    call.i surface_set_target 1\n    popz.v\n" + v("b") +
+                       "    push.i 1\n    conv.i.v\n    call.i surface_set_target_ext 2\n"
+                       "    call.i show_debug_message 1\n    popz.v\n" +
+                       Call("draw_clear", {255}) + Call("surface_reset_target", {}, true) +
+                       "    push.i 2\n    conv.i.v\n    push.i 2\n    conv.i.v\n" + v("b") +
+                       "    call.i surface_getpixel 3\n    call.i show_debug_message 1\n    popz.v\n" +
+                       Call("game_end", {});
+    std::string game = "header project=Slots window=64x48 version=15 major=1\n" + Code("T_Draw", body) +
+                       "object obj_t\nevent obj_t draw 0 T_Draw\nroom rm width=64 height=48 speed=60\n"
+                       "instance rm obj_t 0 0\n";
+    EXPECT_EQ(Run(game), "1\n1\n255\n");
+}
+
 }  // namespace
