@@ -46,7 +46,7 @@ std::string AppSurfacePixel(int x, int y)
 // x 0..80, view 1 room x 160..320 in port x 80..160. A green bar in the room
 // from (100, 50) to (200, 70) lands in both ports; a red GUI box at window
 // (0, 100) to (20, 119). The GUI end event prints pixels.
-std::string TwoViewsGame(const std::string& extraCreate, const std::string& header)
+std::string TwoViewsGame(const std::string& extraCreate, const std::string& header, const std::string& lastFrame = "")
 {
     std::string g = "header project=RoomDraw window=160x120 version=15 major=1 " + header + "\noption colour=16711680\n";
     g += Code("D_Create", extraCreate + "    push.i 0\n    pop.v.i self.frames\n");
@@ -60,7 +60,7 @@ std::string TwoViewsGame(const std::string& extraCreate, const std::string& head
     g += Code("D_GuiEnd",
               "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
               "    push.v self.frames\n    push.i 30\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
-                  probe + Call("game_end", {}) + "later:\n");
+                  lastFrame + probe + Call("game_end", {}) + "later:\n");
     g += "object obj_d\nevent obj_d create 0 D_Create\nevent obj_d draw 0 D_Draw\nevent obj_d draw 64 D_Gui\n"
          "event obj_d draw 75 D_GuiEnd\n"
          "room rm width=320 height=240 speed=60 flags=1 colour=8405024\n"
@@ -309,6 +309,42 @@ TEST_F(RoomDrawProgram, SecondTargetSlotTakesTheClear)
                        "object obj_t\nevent obj_t draw 0 T_Draw\nroom rm width=64 height=48 speed=60\n"
                        "instance rm obj_t 0 0\n";
     EXPECT_EQ(Run(game), "1\n1\n255\n");
+}
+
+
+// The whole window of the last frame, saved by screen_save from the GUI end
+// event, against a PIL drawing of what the two views, the GUI box and (in a
+// wider window) the letterbox bars should show. Pixel X is covered when its
+// centre X + 0.5 lies inside the drawn span: the bar's far edge, room x 201
+// through the half-scale port of view 1, is 100.5, so its last column is 99.
+// The first mismatching pixels are printed after the count.
+TEST_F(RoomDrawProgram, WholeWindowMatchesThePilReference)
+{
+    std::string save = "    push.s \"frame.png\"\n    conv.s.v\n    call.i screen_save 1\n    popz.v\n";
+    struct Case {
+        const char* name;
+        std::string create, header;
+        int width, left;
+    } cases[] = {{"plain", "", "", 160, 0}, {"letterboxed", Call("window_set_size", {320, 120}), "flags=0x10", 320, 80}};
+    for (const Case& c : cases) {
+        std::remove((dir + "/out.txt").c_str());
+        Run(TwoViewsGame(c.create, c.header, save));
+        std::string script =
+            "/usr/bin/python3 -c \"\n"
+            "from PIL import Image, ImageDraw, ImageChops\n"
+            "got = Image.open('" + dir + "/save/RoomDraw/frame.png').convert('RGB')\n"
+            "W, L = " + std::to_string(c.width) + ", " + std::to_string(c.left) + "\n"
+            "want = Image.new('RGB', (W, 120), (0, 0, 255))\n"
+            "d = ImageDraw.Draw(want)\n"
+            "d.rectangle([L, 0, L + 159, 119], fill=(0x20, 0x40, 0x80))\n"
+            "d.rectangle([L + 50, 50, L + 99, 70], fill=(0, 255, 0))\n"
+            "d.rectangle([L, 100, L + 20, 119], fill=(255, 0, 0))\n"
+            "diff = ImageChops.difference(got, want).convert('L')\n"
+            "print(got.size, sum(1 for v in diff.getdata() if v > 1))\n" "print([(i % W, i // W, got.getpixel((i % W, i // W))) for i, v in enumerate(diff.getdata()) if v > 1][:4])\n"
+            "\" > '" + dir + "/cmp.txt' 2>&1";
+        std::system(script.c_str());
+        EXPECT_EQ(ReadWholeFile(dir + "/cmp.txt"), "(" + std::to_string(c.width) + ", 120) 0\n[]\n") << c.name;
+    }
 }
 
 }  // namespace
