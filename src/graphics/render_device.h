@@ -93,13 +93,17 @@ public:
     virtual bool WriteTexture(DeviceTexture* texture, int x, int y, int w, int h, const uint32_t* pixels) = 0;
     /// Copies src (sx, sy, w, h) to dst (dx, dy); both rectangles lie inside.
     virtual bool CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h) = 0;
-    /// Draws into `texture` from now on (null: the back buffer again). Only
-    /// slot 0 exists on every device; false when refused.
+    /// Draws into `texture` from now on (null: the back buffer again for
+    /// slot 0, nothing for the others); false when refused.
     virtual bool SetRenderTarget(int slot, DeviceTexture* texture)
     {
         (void)slot;
         return texture == nullptr;
     }
+    /// Render-target slots the device draws into at once (slot 0 and up to
+    /// three more). Clears reach every slot with a target; drawing without a
+    /// shader writes slot 0 only.
+    virtual int RenderTargetSlots() const { return 1; }
     /// Presents wait for 0 or `interval` vertical blanks.
     virtual void SetPresentInterval(int interval) { (void)interval; }
 

@@ -1,25 +1,39 @@
-// Render-target stack over the device's slot-0 target.
+// Render-target stack over the device's target slots.
 #include "graphics/render_targets.h"
 
 #include "graphics/batch.h"
 #include "graphics/render_device.h"
 
 namespace {
-DeviceTexture* s_current = nullptr;
-DeviceTexture* s_stack[RENDER_TARGET_STACK_LEVELS] = {};
+
+struct Level {
+    DeviceTexture* targets[RENDER_TARGET_SLOTS] = {};
+};
+
+DeviceTexture* s_current[RENDER_TARGET_SLOTS] = {};
+Level s_stack[RENDER_TARGET_STACK_LEVELS];
 int s_depth = 0;
+
 }  // namespace
+
+int D3D_RenderTargetSlots()
+{
+    IRenderDevice* device = GR_GetDevice();
+    if (device == nullptr)
+        return 1;
+    int n = device->RenderTargetSlots();
+    return n < 1 ? 1 : n > RENDER_TARGET_SLOTS ? RENDER_TARGET_SLOTS : n;
+}
 
 bool D3D_SetRenderTarget(int slot, DeviceTexture* texture)
 {
     IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
+    if (device == nullptr || slot < 0 || slot >= D3D_RenderTargetSlots())
         return false;
     FlushBatch();
     if (!device->SetRenderTarget(slot, texture))
         return false;
-    if (slot == 0)
-        s_current = texture;
+    s_current[slot] = texture;
     return true;
 }
 
@@ -27,7 +41,9 @@ bool D3D_PushRenderTarget()
 {
     if (s_depth >= RENDER_TARGET_STACK_LEVELS)
         return false;
-    s_stack[s_depth++] = s_current;
+    Level& level = s_stack[s_depth++];
+    for (int slot = 0; slot < RENDER_TARGET_SLOTS; ++slot)
+        level.targets[slot] = s_current[slot];
     return true;
 }
 
@@ -35,23 +51,32 @@ bool D3D_PopRenderTarget()
 {
     if (s_depth == 0)
         return false;
-    DeviceTexture* previous = s_stack[--s_depth];
+    Level level = s_stack[--s_depth];
+    s_stack[s_depth] = Level();
+    // The further slots first, so that slot 0 never shares a texture with one.
+    for (int slot = RENDER_TARGET_SLOTS - 1; slot >= 1; --slot)
+        if (s_current[slot] != level.targets[slot] && !D3D_SetRenderTarget(slot, level.targets[slot]))
+            D3D_SetRenderTarget(slot, nullptr);
     // The back buffer is always accepted, so a refused texture falls back to it.
-    if (!D3D_SetRenderTarget(0, previous))
+    if (!D3D_SetRenderTarget(0, level.targets[0]))
         D3D_SetRenderTarget(0, nullptr);
     return true;
 }
 
 int D3D_RenderTargetDepth() { return s_depth; }
 
-DeviceTexture* D3D_GetRenderTarget() { return s_current; }
+DeviceTexture* D3D_GetRenderTarget(int slot) { return slot >= 0 && slot < RENDER_TARGET_SLOTS ? s_current[slot] : nullptr; }
 
 void D3D_ResetRenderTargets()
 {
+    for (int i = 0; i < s_depth; ++i)
+        s_stack[i] = Level();
     s_depth = 0;
-    if (s_current != nullptr)
-        D3D_SetRenderTarget(0, nullptr);
-    s_current = nullptr;
+    for (int slot = RENDER_TARGET_SLOTS - 1; slot >= 0; --slot) {
+        if (s_current[slot] != nullptr)
+            D3D_SetRenderTarget(slot, nullptr);
+        s_current[slot] = nullptr;
+    }
 }
 
 void D3D_ForgetRenderTarget(DeviceTexture* texture)
@@ -59,8 +84,10 @@ void D3D_ForgetRenderTarget(DeviceTexture* texture)
     if (texture == nullptr)
         return;
     for (int i = 0; i < s_depth; ++i)
-        if (s_stack[i] == texture)
-            s_stack[i] = nullptr;
-    if (s_current == texture)
-        D3D_SetRenderTarget(0, nullptr);
+        for (DeviceTexture*& t : s_stack[i].targets)
+            if (t == texture)
+                t = nullptr;
+    for (int slot = 0; slot < RENDER_TARGET_SLOTS; ++slot)
+        if (s_current[slot] == texture && !D3D_SetRenderTarget(slot, nullptr))
+            s_current[slot] = nullptr;
 }

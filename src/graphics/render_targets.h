@@ -1,24 +1,31 @@
-// The device's render-target stack: slot 0 draws into the back buffer or a
-// texture; a push remembers the current slot-0 target so that the matching
-// pop puts it back. Eight levels at most.
+// The device's render targets: slot 0 draws into the back buffer or a
+// texture, slots 1 to 3 (where the device has them) into further textures.
+// A push remembers the target of every slot so that the matching pop puts
+// them back. Eight levels at most.
 #pragma once
 
 struct DeviceTexture;
 
 constexpr int RENDER_TARGET_STACK_LEVELS = 8;
+constexpr int RENDER_TARGET_SLOTS = 4;
 
-/// Makes `texture` (null: the back buffer) the target of a slot; false when
-/// there is no device or the device refuses.
+/// Makes `texture` (null: the back buffer for slot 0, nothing for the
+/// others) the target of a slot; false when there is no device, the slot is
+/// not one the device has, or the device refuses.
 bool D3D_SetRenderTarget(int slot, DeviceTexture* texture);
-/// Remembers the current slot-0 target; false when the stack is full.
+/// Slots in use: the device's simultaneous targets, at most four; one
+/// without a device.
+int D3D_RenderTargetSlots();
+/// Remembers the current target of every slot; false when the stack is full.
 bool D3D_PushRenderTarget();
-/// Restores the last remembered target; false when nothing was pushed.
+/// Restores the last remembered targets; false when nothing was pushed.
 bool D3D_PopRenderTarget();
 int D3D_RenderTargetDepth();
-/// The texture slot 0 draws into now (null: the back buffer).
-DeviceTexture* D3D_GetRenderTarget();
-/// Back to the back buffer with an empty stack (frame begin and end, resets).
+/// The texture a slot draws into now (null: the back buffer or nothing).
+DeviceTexture* D3D_GetRenderTarget(int slot = 0);
+/// Back to the back buffer alone with an empty stack (frame begin and end,
+/// resets).
 void D3D_ResetRenderTargets();
-/// Forgets a texture about to be freed: a level or target naming it falls
-/// back to the back buffer.
+/// Forgets a texture about to be freed: a level or slot naming it falls back
+/// to the back buffer (slot 0) or nothing.
 void D3D_ForgetRenderTarget(DeviceTexture* texture);

@@ -10,6 +10,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
 #include "graphics/transforms.h"
@@ -233,6 +234,22 @@ bool GR_Surface_ResetTarget()
 
 int32_t GR_Surface_StackTop() { return s_top; }
 
+int32_t GR_Surface_UnwindTargets()
+{
+    int32_t closed = 0;
+    while (s_top > 0) {
+        FlushBatch();
+        // A level opened outside this frame has no device level any more; the
+        // saved view still comes back.
+        D3D_PopRenderTarget();
+        PopLevel(true);
+        ++closed;
+    }
+    if (closed > 0)
+        D3D_ResetRenderTargets();
+    return closed;
+}
+
 int32_t GR_Surface_TargetSlot(int32_t slot) { return slot >= 0 && slot < 4 ? s_slots[slot] : -1; }
 
 void GR_Surface_FreeAll()
@@ -272,7 +289,14 @@ bool Texture(int32_t id, DeviceTexture** texture, int* w, int* h)
 
 void GR_Surface_Draw(int32_t id, float x, float y, float alpha)
 {
-    GR_Surface_DrawExt(id, x, y, 1, 1, 0, 0xFFFFFF, alpha);
+    DeviceTexture* t;
+    int w, h;
+    if (!Texture(id, &t, &w, &h))
+        return;
+    uint32_t c = Device(0xFFFFFF, alpha);
+    if (VertexPosColourUV* v = TexQuad_Draw(t, w, h, 0, 0, static_cast<float>(w), static_cast<float>(h), x, y, 1, 1, 0, c,
+                                            c, c, c))
+        GR_MarkCornerIds(v);
 }
 
 void GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, int32_t colour, float alpha)

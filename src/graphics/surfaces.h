@@ -45,6 +45,9 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id);
 bool GR_Surface_ResetTarget();
 /// Words on the surface stack (0: no open set-target level).
 int32_t GR_Surface_StackTop();
+/// Closes every open set-target level, restoring the view and target ids the
+/// first one saved, and draws into the back buffer again. The levels closed.
+int32_t GR_Surface_UnwindTargets();
 /// Surface id in a target slot (-1: none).
 int32_t GR_Surface_TargetSlot(int32_t slot);
 void GR_Surface_FreeAll();

@@ -9,6 +9,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
+#include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/transforms.h"
@@ -90,12 +91,18 @@ void Write(VertexPosColourUV* v, const Quad& q, const int (&order)[6])
     }
 }
 
-bool Emit(DeviceTexture* device, const Quad& q, const int (&order)[6] = kStandard)
+// Quads of page entries and GR_Texture_Draw carry corner ids; the other
+// whole-texture quads do not.
+enum class Ids { Off, Marked };
+
+bool Emit(DeviceTexture* device, const Quad& q, Ids ids, const int (&order)[6] = kStandard)
 {
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, device, VF_POS_COLOUR_UV, 6));
     if (v == nullptr)
         return false;
     Write(v, q, order);
+    if (ids == Ids::Marked)
+        GR_MarkCornerIds(v);
     return true;
 }
 
@@ -188,6 +195,16 @@ bool PartQuad(int id, float left, float top, float width, float height, float x,
 
 }  // namespace
 
+void GR_MarkCornerIds(VertexPosColourUV* six)
+{
+    if (!GR_Surface_GetCornerId())
+        return;
+    // Bit 16 is red's lowest bit, bit 0 blue's.
+    static const uint32_t kMarks[6] = {0, 0x1u, 0x10000u, 0x10000u, 0x10001u, 0};
+    for (int i = 0; i < 6; ++i)
+        six[i].colour = (six[i].colour & ~0x10001u) | kMarks[i];
+}
+
 bool GR_Texture_Draw(int id, float x, float y)
 {
     Texel t;
@@ -199,7 +216,7 @@ bool GR_Texture_Draw(int id, float x, float y)
     q.u1 = t.w * t.width;
     q.v1 = t.h * t.height;
     Fill(&q, 0x00FFFFFFu | (GR_AlphaToByte(GR_GetAlpha()) << 24));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Marked);
 }
 
 bool GR_Texture_DrawExt(int id, float xo, float yo, float x, float y, float xs, float ys, float angle, int colour,
@@ -215,7 +232,7 @@ bool GR_Texture_DrawExt(int id, float xo, float yo, float x, float y, float xs, 
     q.u1 = t.w * t.width;
     q.v1 = t.h * t.height;
     Fill(&q, ToARGB(colour, alpha));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Off);
 }
 
 bool GR_Texture_DrawPart(int id, float left, float top, float width, float height, float x, float y, float xs,
@@ -226,7 +243,7 @@ bool GR_Texture_DrawPart(int id, float left, float top, float width, float heigh
     if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.001f, &t, &q))
         return false;
     Fill(&q, ToARGB(colour, alpha));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Off);
 }
 
 bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float height, float x, float y, float xs,
@@ -237,7 +254,7 @@ bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float he
     if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.01f, &t, &q))
         return false;
     Corners(&q, GR_AlphaToByte(alpha), c1, c2, c3, c4);
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Off);
 }
 
 bool GR_Texture_DrawTiled(int id, float xo, float yo, float x, float y, float xs, float ys, bool across, bool down,
@@ -300,7 +317,7 @@ bool GR_Texture_DrawEntry(TexturePageEntry* e, float x, float y)
     Box(&q, Placer(0.0f, 0.0f, 0.0f, 1.0f), l, tp, l + e->targetWidth, tp + e->targetHeight);
     EntryUV(&q, e, t);
     Fill(&q, ToARGB(0xFFFFFF, GR_GetAlpha()));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Marked);
 }
 
 bool GR_Texture_DrawEntryPos(TexturePageEntry* e, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -316,7 +333,7 @@ bool GR_Texture_DrawEntryPos(TexturePageEntry* e, float x1, float y1, float x2, 
     q.p[3] = {x4, y4};
     EntryUV(&q, e, t);
     Fill(&q, ToARGB(colour, alpha));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Marked);
 }
 
 bool GR_Texture_DrawEntryExt(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
@@ -331,7 +348,7 @@ bool GR_Texture_DrawEntryExt(TexturePageEntry* e, float xo, float yo, float x, f
     Box(&q, Placer(x, y, angle, 0.001f), l, tp, l + e->targetWidth * xs, tp + e->targetHeight * ys);
     EntryUV(&q, e, t);
     Fill(&q, ToARGB(colour, alpha));
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Marked);
 }
 
 bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float width, float height, float x,
@@ -350,7 +367,7 @@ bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float 
     q.u1 = (e->sourceX + rx * k.partLeft + rx * k.width) * t.w;
     q.v1 = (e->sourceY + ry * k.partTop + ry * k.height) * t.h;
     Fill(&q, ToARGB(colour, alpha));
-    return Emit(t.device, q, kPartOrder);
+    return Emit(t.device, q, Ids::Marked, kPartOrder);
 }
 
 bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, float width, float height, float x,
@@ -368,7 +385,7 @@ bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, flo
     q.u1 = (e->sourceX + k.partLeft + k.width) * t.w;
     q.v1 = (e->sourceY + k.partTop + k.height) * t.h;
     Corners(&q, RoundedAlphaByte(alpha), c1, c2, c3, c4);
-    return Emit(t.device, q);
+    return Emit(t.device, q, Ids::Marked);
 }
 
 bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
@@ -423,6 +440,7 @@ bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x,
                 q.p[2] = {lx + e->targetWidth * xs, ty + e->targetHeight * ys};
                 q.p[3] = {lx, ty + e->targetHeight * ys};
                 Write(v + k * 6, q, kTiledOrder);
+                GR_MarkCornerIds(v + k * 6);
             }
         }
     }

@@ -8,6 +8,12 @@
 #include <cstdint>
 
 struct TexturePageEntry;
+struct VertexPosColourUV;
+
+/// While the corner-id flag (shader_enable_corner_id) is on, marks the six
+/// vertices of a quad by slot in the lowest bits of red and blue: slots 0
+/// and 5 neither, 1 blue, 2 and 3 red, 4 both. Nothing while it is off.
+void GR_MarkCornerIds(VertexPosColourUV* six);
 
 /// Angles are in radians; colours 0xBBGGRR; alphas 0..1.
 bool GR_Texture_Draw(int id, float x, float y);

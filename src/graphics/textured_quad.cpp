@@ -21,11 +21,12 @@ void Put(VertexPosColourUV* v, float x, float y, float z, uint32_t c, float u, f
 
 }  // namespace
 
-void TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height, float x,
-                  float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4)
+VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width,
+                                float height, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+                                uint32_t c2, uint32_t c3, uint32_t c4)
 {
     if (texW <= 0 || texH <= 0)
-        return;
+        return nullptr;
     float u0 = left / texW, v0 = top / texH;
     float u1 = (left + width) / texW, v1 = (top + height) / texH;
     float w = width * xscale, h = height * yscale;
@@ -39,12 +40,15 @@ void TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float 
     auto py = [&](float dx, float dy) { return y - dx * s + dy * c; };
     float z = GR_3D_GetDepth();
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, VF_POS_COLOUR_UV, 6));
+    if (v == nullptr)
+        return nullptr;
     Put(&v[0], px(0, 0), py(0, 0), z, c1, u0, v0);
     Put(&v[1], px(w, 0), py(w, 0), z, c2, u1, v0);
     Put(&v[2], px(w, h), py(w, h), z, c3, u1, v1);
     v[3] = v[2];
     Put(&v[4], px(0, h), py(0, h), z, c4, u0, v1);
     v[5] = v[0];
+    return v;
 }
 
 bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,

@@ -10,8 +10,9 @@ struct DeviceTexture;
 /// The part (left, top, width, height) of a texW x texH texture drawn with
 /// its top-left corner at (x, y); `angle` in radians, counter-clockwise on
 /// screen; corner colours 0xAARRGGBB top-left, top-right, bottom-right,
-/// bottom-left.
-void TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height, float x,
+/// bottom-left. The six vertices written (null when nothing was drawn).
+struct VertexPosColourUV;
+VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height, float x,
                   float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
 /// The part repeated from (x, y) across and/or down so that it covers the
 /// area; at most TEXQUAD_MAX_TILES copies per call.

@@ -8,6 +8,7 @@
 
 #include "core/byte_view.h"
 #include "graphics/draw_state.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
 
@@ -90,7 +91,7 @@ bool CBackground::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint32
 }
 
 void CBackground::DrawQuad(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
-                           float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) const
+                           float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool cornerIds) const
 {
     if (pageEntry != nullptr) {
         const TexturePageEntry& e = *pageEntry;
@@ -114,20 +115,25 @@ void CBackground::DrawQuad(float left, float top, float w, float h, float x, flo
         float px = x + dx * c + dy * s, py = y - dx * s + dy * c;
         // Page texels per image pixel (1 unless the page holds it resized).
         float kx = Field(e.sourceWidth) / tWidth, ky = Field(e.sourceHeight) / tHeight;
-        TexQuad_Draw(GR_Texture_GetDevice(texture), tw, th, Field(e.sourceX) + (l - tx) * kx, Field(e.sourceY) + (t - ty) * ky,
-                     (r - l) * kx, (b - t) * ky, px, py, xscale / kx, yscale / ky, angle, c1, c2, c3, c4);
+        if (VertexPosColourUV* v = TexQuad_Draw(GR_Texture_GetDevice(texture), tw, th, Field(e.sourceX) + (l - tx) * kx,
+                                                Field(e.sourceY) + (t - ty) * ky, (r - l) * kx, (b - t) * ky, px, py,
+                                                xscale / kx, yscale / ky, angle, c1, c2, c3, c4))
+            GR_MarkCornerIds(v);
         return;
     }
     int tw = 0, th = 0;
     if (!GR_Texture_GetSize(textureId, &tw, &th))
         return;
-    TexQuad_Draw(GR_Texture_GetDevice(textureId), tw, th, left, top, w, h, x, y, xscale, yscale, angle, c1, c2, c3, c4);
+    VertexPosColourUV* v =
+        TexQuad_Draw(GR_Texture_GetDevice(textureId), tw, th, left, top, w, h, x, y, xscale, yscale, angle, c1, c2, c3, c4);
+    if (v != nullptr && cornerIds)
+        GR_MarkCornerIds(v);
 }
 
 void CBackground::Draw(float x, float y, float alpha) const
 {
     uint32_t c = Device(0xFFFFFF, alpha);
-    DrawQuad(0, 0, static_cast<float>(width), static_cast<float>(height), x, y, 1, 1, 0, c, c, c, c);
+    DrawQuad(0, 0, static_cast<float>(width), static_cast<float>(height), x, y, 1, 1, 0, c, c, c, c, true);
 }
 
 void CBackground::DrawExt(float x, float y, float xscale, float yscale, float rotation, int32_t colour, float alpha) const

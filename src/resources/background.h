@@ -40,8 +40,10 @@ public:
 
 private:
     // Draws the part (left, top, w, h) of the image (untrimmed coordinates).
+    // Quads of a page entry carry corner ids; those of a whole texture only
+    // with `cornerIds`.
     void DrawQuad(float left, float top, float w, float h, float x, float y, float xscale, float yscale, float angle,
-                  uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4) const;
+                  uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool cornerIds = false) const;
 };
 
 /// Empties the registry.

@@ -42,16 +42,21 @@ void RoomSize(int* width, int* height)
 bool Shape(int32_t sprite, SpriteShape* out)
 {
     const CSprite* s = Sprite_Get(sprite);
-    if (s == nullptr || s->frameCount <= 0)
+    if (s == nullptr)
         return false;
-    out->frames = s->frameCount;
+    // Skeletons cannot be posed in this build: an instance of a skeleton
+    // sprite collides by the sprite's bounding box alone, never more finely.
+    bool skeleton = s->kind == SPRITE_SKELETON && s->frameCount <= 0;
+    if (s->frameCount <= 0 && !skeleton)
+        return false;
+    out->frames = skeleton ? 1 : s->frameCount;
     out->left = s->bboxLeft;
     out->top = s->bboxTop;
     out->right = s->bboxRight;
     out->bottom = s->bboxBottom;
     out->xorigin = s->xOrigin;
     out->yorigin = s->yOrigin;
-    out->precise = s->precise;
+    out->precise = s->precise && !skeleton;
     return true;
 }
 

@@ -197,4 +197,54 @@ TEST_F(Surfaces, TurnedAndHalfTransparentMatchesTheReference)
     EXPECT_EQ(ImageMismatches(got, want, kWidth, 1), 0);
 }
 
+
+// Slots 1 to 3 take further surfaces beside slot 0's: the slot's id is kept,
+// clears reach every surface set while drawing writes slot 0 only, and the
+// reset of the slot-0 level puts the further slots back as that set found
+// them. A surface cannot be two targets at once; freeing one empties its slot.
+TEST_F(Surfaces, FurtherTargetSlotsTakeClearsAndAreRestoredByTheReset)
+{
+    if (D3D_RenderTargetSlots() < 2)
+        GTEST_SKIP() << "the device has one render-target slot";
+    auto pixel = [](int id) {
+        uint32_t* p = GR_Surface_ReadPixels(id, 2, 2, 1, 1);
+        uint32_t v = p != nullptr ? *p : 0;
+        std::free(p);
+        return v;
+    };
+    int a = GR_Surface_Create(8, 8, -1), b = GR_Surface_Create(8, 8, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, b));
+    GR_Clear(0xFF0000FFu);  // b: opaque red
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+
+    ASSERT_TRUE(GR_Surface_SetTarget(0, a));
+    ASSERT_TRUE(GR_Surface_SetTarget(1, b));
+    EXPECT_EQ(GR_Surface_TargetSlot(1), b);
+    EXPECT_EQ(GR_Surface_StackTop(), 14);  // slot 1 opens no level
+    GR_SetColour(0x00FF00);
+    GR_Draw_Rectangle(0, 0, 8, 8, false);
+    EXPECT_EQ(pixel(a), 0xFF00FF00u);
+    EXPECT_EQ(pixel(b), 0xFFFF0000u);  // drawing leaves slot 1 alone
+    GR_Clear(0xFFFF0000u);  // blue
+    EXPECT_EQ(pixel(a), 0xFF0000FFu);
+    EXPECT_EQ(pixel(b), 0xFF0000FFu);  // the clear reaches both
+    // The same surface in a second slot is refused, but the id is kept.
+    EXPECT_FALSE(GR_Surface_SetTarget(2, a));
+    EXPECT_EQ(GR_Surface_TargetSlot(2), a);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(GR_Surface_TargetSlot(1), -1);
+    EXPECT_EQ(GR_Surface_TargetSlot(2), -1);
+    EXPECT_EQ(D3D_GetRenderTarget(1), nullptr);
+    GR_Clear(0xFF000000u);  // the back buffer alone
+    EXPECT_EQ(pixel(b), 0xFF0000FFu);
+
+    // A slot set outside any level stays until its surface is freed.
+    ASSERT_TRUE(GR_Surface_SetTarget(3, b));
+    EXPECT_FALSE(GR_Surface_SetTarget(1, 99));
+    GR_Surface_Free(b, false);
+    EXPECT_EQ(GR_Surface_TargetSlot(3), -1);
+    EXPECT_EQ(D3D_GetRenderTarget(3), nullptr);
+    GR_Clear(0xFF000000u);
+}
+
 }  // namespace

@@ -15,10 +15,12 @@
 // has tests/run/golden/<name>.py, which checks them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 #include <sys/wait.h>
 
 #include "kinet_program_util.h"
@@ -152,7 +154,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles", "collision_parents"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
@@ -225,6 +227,51 @@ TEST_F(Golden, QueriesAnswerAlikeWithTheCollisionTree)
     BuildGame(dir, "queries_planning", "option flags=" + std::to_string(0x4000000 | 0x10) + "\n");
     ASSERT_EQ(RunGame(dir), 0) << ReadFile(dir + "/stderr.txt");
     EXPECT_EQ(ReadFile(dir + "/out.txt"), ReadFile(GoldenDir() + "queries_planning.out"));
+}
+
+}  // namespace
+
+namespace {
+
+// With the collision tree the pairs are found from the movers' side, so the
+// same collisions raise the same events; only their order within a frame may
+// differ. Per frame, the sorted event lines of both mechanisms agree.
+std::vector<std::string> FramesSorted(const std::string& transcript)
+{
+    std::vector<std::string> frames;
+    std::istringstream in(transcript);
+    std::string line, block;
+    std::vector<std::string> events;
+    std::string event;
+    auto close = [&] {
+        if (!event.empty())
+            events.push_back(event);
+        event.clear();
+    };
+    while (std::getline(in, line)) {
+        if (line == "end step") {
+            close();
+            std::sort(events.begin(), events.end());
+            std::string joined;
+            for (const std::string& e : events)
+                joined += e + "|";
+            frames.push_back(joined);
+            events.clear();
+        } else if (line.find(' ') != std::string::npos) {
+            close();
+            event = line;
+        } else {
+            event += " " + line;
+        }
+    }
+    return frames;
+}
+
+TEST_F(Golden, CollisionEventsAlikeWithTheCollisionTree)
+{
+    BuildGame(dir, "collision_parents", "option flags=" + std::to_string(0x4000000 | 0x10) + "\n");
+    ASSERT_EQ(RunGame(dir), 0) << ReadFile(dir + "/stderr.txt");
+    EXPECT_EQ(FramesSorted(ReadFile(dir + "/out.txt")), FramesSorted(ReadFile(GoldenDir() + "collision_parents.out")));
 }
 
 }  // namespace

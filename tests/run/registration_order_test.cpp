@@ -349,7 +349,7 @@ const Family kFamilies[] = {
         "device_is_keypad_open 0 0,device_mouse_x_to_gui 1 0,device_mouse_y_to_gui 1 0,"
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
         "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
-        "application_surface_draw_enable 1 1,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
+        "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
 };
 
 struct Row {

@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -80,6 +81,8 @@ public:
     int width = 0, height = 0;
     GLuint fbo = 0, colour = 0, depth = 0;
     DeviceTexture* target = nullptr;  // render target of slot 0; null: the back buffer
+    DeviceTexture* extra[4] = {};     // targets of slots 1 to 3, attached beside slot 0's
+    int slots = 1;
     GLuint vbo = 0;
     GLuint vaos[3] = {};
     GLuint samplers[8] = {};
@@ -122,6 +125,10 @@ public:
         if (clipControl)
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        GLint drawBuffers = 1, attachments = 1;
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
+        slots = std::max(1, std::min({static_cast<int>(drawBuffers), static_cast<int>(attachments), 4}));
         glGenBuffers(1, &vbo);
         glGenVertexArrays(3, vaos);
         const int formats[3] = {16, 24, 36};
@@ -230,6 +237,9 @@ public:
         width = w;
         height = h;
         target = nullptr;
+        for (DeviceTexture*& e : extra)
+            e = nullptr;
+        SyncAttachments();
         glBindTexture(GL_TEXTURE_2D, bound != nullptr ? bound->name : 0);
         SetViewport(0, 0, w, h);
         return true;
@@ -244,10 +254,53 @@ public:
 
     void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame()); }
 
+    int RenderTargetSlots() const override { return slots; }
+
+    // Attaches the targets of slots 1 to 3 to the framebuffer slot 0 draws
+    // into. Drawing writes slot 0 only; clears open the others (ClearTargets).
+    void SyncAttachments()
+    {
+        for (int i = 1; i < slots; ++i)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, extra[i] != nullptr ? extra[i]->name : 0, 0);
+        DrawOnly(false);
+    }
+    void DrawOnly(bool allTargets)
+    {
+        GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE};
+        for (int i = 1; i < slots; ++i)
+            if (allTargets && extra[i] != nullptr)
+                buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+        glDrawBuffers(slots, buffers);
+    }
+
+    bool SetExtraTarget(int slot, DeviceTexture* t)
+    {
+        if (slot < 1 || slot >= slots || (t != nullptr && t == target))
+            return false;
+        for (int i = 1; i < slots; ++i)
+            if (t != nullptr && i != slot && extra[i] == t)
+                return false;
+        if (t != nullptr && t == bound)
+            SetTexture(0, nullptr);
+        DeviceTexture* before = extra[slot];
+        extra[slot] = t;
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
+        SyncAttachments();
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            extra[slot] = before;
+            SyncAttachments();
+            return false;
+        }
+        return true;
+    }
+
     bool SetRenderTarget(int slot, DeviceTexture* t) override
     {
         if (slot != 0)
-            return false;
+            return SetExtraTarget(slot, t);
+        for (int i = 1; i < slots; ++i)
+            if (t != nullptr && extra[i] == t)
+                return false;
         if (t != nullptr && t->frame == 0) {
             glGenFramebuffers(1, &t->frame);
             glGenRenderbuffers(1, &t->depth);
@@ -267,6 +320,7 @@ public:
             SetTexture(0, nullptr);
         target = t;
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
+        SyncAttachments();
         return true;
     }
 
@@ -483,7 +537,10 @@ public:
             glClearStencil(static_cast<GLint>(stencil));
             mask |= GL_STENCIL_BUFFER_BIT;
         }
+        // A clear reaches every target set, as the device's clears do.
+        DrawOnly(true);
         glClear(mask);
+        DrawOnly(false);
         glDisable(GL_SCISSOR_TEST);
         uint32_t cw = state[RS_COLORWRITEENABLE];
         glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
@@ -530,6 +587,9 @@ public:
             SetTexture(0, nullptr);
         if (t == target)
             SetRenderTarget(0, nullptr);
+        for (int i = 1; i < slots; ++i)
+            if (t == extra[i])
+                SetExtraTarget(i, nullptr);
         ReleaseFrame(t);
         glDeleteTextures(1, &t->name);
         delete t;

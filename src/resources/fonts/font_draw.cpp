@@ -9,6 +9,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_table.h"
 #include "resources/fonts/font.h"
 
@@ -64,6 +65,7 @@ void WriteQuad(DeviceTexture* texture, const Quad& q)
         v[i].u = kRight[k] ? q.u1 : q.u0;
         v[i].v = kBottom[k] ? q.v1 : q.v0;
     }
+    GR_MarkCornerIds(v);
 }
 
 // Texture rectangle of a glyph: page-entry glyphs take the margin, glyphs

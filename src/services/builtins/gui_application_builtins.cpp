@@ -2,6 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
+#include "graphics/window_scaling.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "world/draw/room_draw.h"
@@ -77,6 +78,16 @@ BUILTIN(F_ApplicationSurfaceEnable)
         s.enabled = QVGetReal(args, 0) > 0.5;
 }
 
+// Where the application surface lands in the back buffer: x, y, width, height.
+BUILTIN(F_ApplicationGetPosition)
+{
+    AppSurfaceRect r = GR_GetAppSurfaceRect();
+    const int32_t v[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    for (int i = 0; i < 4; ++i)
+        if (RValue* e = RValue_ArrayElementRef(result, i))
+            *e = RValue_Real(v[i]);
+}
+
 BUILTIN(F_ApplicationSurfaceIsEnabled) { *result = RValue_Real(GR_AppSurface().enabled ? 1 : 0); }
 
 const BuiltinRegistration kGuiSize[] = {
@@ -88,6 +99,7 @@ const BuiltinRegistration kGuiSize[] = {
 
 const BuiltinRegistration kApplication[] = {
     {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0, 0},
     {"application_surface_enable", F_ApplicationSurfaceEnable, 1, 1},
     {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0, 1},
 };

@@ -118,6 +118,7 @@ void RoomDraw_Reset()
     GR_PortScale() = PortScale();
     s_gui = GuiState();
     g_ViewCurrent = 0;
+    Room_CursorImage() = 0;
 }
 
 void Room_SetSpriteHooks(const RoomSpriteHooks& hooks) { s_spriteHooks = hooks; }
@@ -414,6 +415,8 @@ void Room_Draw()
     Room_RunDrawEvent(WindowRect(), EVENT_DRAW, DRAW_POST);
     if (GR_Surface_StackTop() != 0) {
         Error_Show("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
+        // Left open, the levels would keep every later frame from showing.
+        GR_Surface_UnwindTargets();
         GR_3D_SetEnabled(was3D);
         g_ViewCurrent = 0;
         return;
@@ -433,6 +436,9 @@ void Room_Draw()
     Room_RunDrawEvent(gui, EVENT_DRAW, DRAW_GUI_END);
     GR_Surface_SetGuiDrawing(false, nullptr);
     s_gui.drawing = false;
+    // 16. The cursor sprite.
+    Room_DrawCursor();
+    ++Room_CursorImage();
     GR_3D_SetEnabled(was3D);
     g_ViewCurrent = 0;
 }

@@ -57,6 +57,11 @@ void View_ComputeGuiTransform();
 void Room_DrawContent(CRoom* room, const ViewRect& region);
 /// Draws one instance: its draw event, else its sprite through the hook.
 void Room_DrawInstance(CInstance* instance);
+/// The cursor sprite (cursor_sprite) at the mouse position in window pixels,
+/// at the cursor image index; nothing while it names no sprite.
+void Room_DrawCursor();
+/// The cursor's image index, one further after every drawn frame.
+int32_t& Room_CursorImage();
 /// Background scrolling, after each frame's drawing.
 void Room_ScrollBackgrounds();
 
