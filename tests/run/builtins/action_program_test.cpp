@@ -174,6 +174,23 @@ TEST_F(ActionProgram, AlarmsAndTimelines)
     }, "timeline tl_a\n");
 }
 
+// action_execute_script passes exactly five arguments and returns the
+// script's value; action_inherited runs the parent's handler.
+TEST_F(ActionProgram, CodeActions)
+{
+    std::string extra =
+        "code ScrSum\n    push.v builtin.argument_count\n" + Show() +
+        "    push.v builtin.argument0\n    push.v builtin.argument4\n    add.v.v\n    ret.v\nend\n"
+        "script scr_sum ScrSum\n"
+        "code PCreate\n    push.s \"parent create\"\n    conv.s.v\n" + Show() + "    exit.i\nend\n"
+        "code CCreate\n    push.s \"child create\"\n    conv.s.v\n" + Show() + Do("action_inherited") + "    exit.i\nend\n"
+        "object obj_p\nevent obj_p create 0 PCreate\nobject obj_c parent=obj_p\nevent obj_c create 0 CCreate\n";
+    RunCases({
+        {ShowCall("action_execute_script", {"0", "1", "2", "3", "4", "5"}), "5\n6\n"},
+        {Do("instance_create", {"0", "0", "2"}), "child create\nparent create\n"},
+    }, extra);
+}
+
 // obj_a shows where it was created; obj_b shows its create and destroy
 // events; obj_self creates, changes and destroys instances.
 TEST_F(ActionProgram, InstanceActionsCreateChangeAndDestroy)
