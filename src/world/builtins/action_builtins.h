@@ -14,6 +14,7 @@
 #include "script/function_registry.h"
 
 class CInstance;
+class CInstanceBase;
 
 /// Registers the family in its order and resets the action particle state.
 void Action_RegisterFunctions();
@@ -29,6 +30,9 @@ float Action_RelX(const CInstance* self, float x);
 float Action_RelY(const CInstance* self, float y);
 /// A single value: added to the current one while the flag is on.
 double Action_RelValue(double current, double value);
+/// A single-value action on a plain instance field of argument 0: set, or
+/// added to while relative.
+void Action_SetField(float CInstanceBase::*field, CInstance* self, int argc, RValue* args);
 /// Question result: the real 1 or 0.
 void Action_SetAnswer(RValue* result, bool yes);
 /// Operation codes 1 smaller, 2 larger, anything else equal: whether

@@ -22,6 +22,14 @@ float Action_RelX(const CInstance* self, float x) { return g_ArgumentRelative &&
 float Action_RelY(const CInstance* self, float y) { return g_ArgumentRelative && self != nullptr ? y + self->y : y; }
 double Action_RelValue(double current, double value) { return g_ArgumentRelative ? current + value : value; }
 
+void Action_SetField(float CInstanceBase::*field, CInstance* self, int argc, RValue* args)
+{
+    BuiltinReader<1> a(argc, args);
+    float value = a.F(0);
+    if (CInstanceBase* me = Instance_IfInstance(self))
+        me->*field = static_cast<float>(Action_RelValue(me->*field, value));
+}
+
 void Action_SetAnswer(RValue* result, bool yes) { BuiltinVar_SetReal(result, yes ? 1.0 : 0.0); }
 
 bool Action_Compare(double property, double argument, int32_t operation)

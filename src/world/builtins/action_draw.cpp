@@ -129,21 +129,23 @@ BUILTIN(F_ActionDrawEllipse)
     GR_Draw_Ellipse(b.x1, b.y1, b.x2, b.y2, a.B(4));
 }
 
-BUILTIN(F_ActionDrawGradientHor)
+namespace {
+
+// A filled rectangle whose corners (top-left, top-right, bottom-right,
+// bottom-left) take colour 1 where `first` says so, else colour 2.
+void Gradient(CInstance* self, int argc, RValue* args, const bool (&first)[4])
 {
     BuiltinReader<6> a(argc, args);
     Box b = ReadBox(self, a);
     int32_t c1 = a.I(4), c2 = a.I(5);
-    GR_Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
+    GR_Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, first[0] ? c1 : c2, first[1] ? c1 : c2, first[2] ? c1 : c2,
+                            first[3] ? c1 : c2, false);
 }
 
-BUILTIN(F_ActionDrawGradientVert)
-{
-    BuiltinReader<6> a(argc, args);
-    Box b = ReadBox(self, a);
-    int32_t c1 = a.I(4), c2 = a.I(5);
-    GR_Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
-}
+}  // namespace
+
+BUILTIN(F_ActionDrawGradientHor) { Gradient(self, argc, args, {true, false, false, true}); }
+BUILTIN(F_ActionDrawGradientVert) { Gradient(self, argc, args, {true, true, false, false}); }
 
 BUILTIN(F_ActionDrawEllipseGradient)
 {

@@ -66,19 +66,8 @@ BUILTIN(F_ActionSetTimeline)
     }
 }
 
-BUILTIN(F_ActionSetTimelinePosition)
-{
-    BuiltinReader<1> a(argc, args);
-    if (CInstance* me = Action_Self(self))
-        me->timelinePosition = static_cast<float>(Action_RelValue(me->timelinePosition, a.F(0)));
-}
-
-BUILTIN(F_ActionSetTimelineSpeed)
-{
-    BuiltinReader<1> a(argc, args);
-    if (CInstance* me = Action_Self(self))
-        me->timelineSpeed = static_cast<float>(Action_RelValue(me->timelineSpeed, a.F(0)));
-}
+BUILTIN(F_ActionSetTimelinePosition) { Action_SetField(&CInstanceBase::timelinePosition, self, argc, args); }
+BUILTIN(F_ActionSetTimelineSpeed) { Action_SetField(&CInstanceBase::timelineSpeed, self, argc, args); }
 
 BUILTIN(F_ActionTimelineSet)
 {

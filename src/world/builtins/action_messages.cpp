@@ -41,6 +41,19 @@ bool CanReplace(bool exists, const char* file)
     return true;
 }
 
+// Calls the replacing built-in with (index, file, the resource's settings).
+void ForwardReplace(const char* name, CInstance* self, CInstance* other, int32_t index, const char* file,
+                    std::initializer_list<double> settings)
+{
+    RValue forward[8] = {RValue_Real(index), RValue_String(file)};
+    int count = 2;
+    for (double setting : settings)
+        if (count < 8)
+            forward[count++] = RValue_Real(setting);
+    Action_CallBuiltinValues(name, self, other, forward, count);
+    RValue_Clear(&forward[1]);
+}
+
 }  // namespace
 
 BUILTIN(F_ActionMessage)
@@ -91,12 +104,9 @@ BUILTIN(F_ActionReplaceSound)
     int32_t index = a.I(0);
     const char* file = a.S(1);
     CLegacySound* sound = Sound_Get(index);
-    if (!CanReplace(sound != nullptr, file))
-        return;
-    RValue forward[4] = {RValue_Real(index), RValue_String(file), RValue_Real(sound->kind),
-                         RValue_Real(sound->preload ? 1 : 0)};
-    Action_CallBuiltinValues("sound_replace", self, other, forward, 4);
-    RValue_Clear(&forward[1]);
+    if (CanReplace(sound != nullptr, file))
+        ForwardReplace("sound_replace", self, other, index, file,
+                       {static_cast<double>(sound->kind), sound->preload ? 1.0 : 0.0});
 }
 
 BUILTIN(F_ActionReplaceBackground)
@@ -105,10 +115,8 @@ BUILTIN(F_ActionReplaceBackground)
     int32_t index = a.I(0);
     const char* file = a.S(1);
     CBackground* background = Background_Get(index);
-    if (!CanReplace(background != nullptr, file))
-        return;
-    RValue forward[5] = {RValue_Real(index), RValue_String(file), RValue_Real(background->transparent ? 1 : 0),
-                         RValue_Real(background->smooth ? 1 : 0), RValue_Real(background->preload ? 1 : 0)};
-    Action_CallBuiltinValues("background_replace", self, other, forward, 5);
-    RValue_Clear(&forward[1]);
+    if (CanReplace(background != nullptr, file))
+        ForwardReplace("background_replace", self, other, index, file,
+                       {background->transparent ? 1.0 : 0.0, background->smooth ? 1.0 : 0.0,
+                        background->preload ? 1.0 : 0.0});
 }

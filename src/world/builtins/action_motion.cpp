@@ -81,12 +81,7 @@ BUILTIN(F_ActionSetGravity)
     }
 }
 
-BUILTIN(F_ActionSetFriction)
-{
-    BuiltinReader<1> a(argc, args);
-    if (CInstance* me = Action_Self(self))
-        me->friction = static_cast<float>(Action_RelValue(me->friction, a.F(0)));
-}
+BUILTIN(F_ActionSetFriction) { Action_SetField(&CInstanceBase::friction, self, argc, args); }
 
 BUILTIN(F_ActionMovePoint)
 {

@@ -74,6 +74,21 @@ int32_t EnsureType(int32_t slot)
 // The type of a type-slot argument, or -1 (a wrong slot is reported).
 int32_t HeldType(int32_t slot) { return TypeSlot(slot) ? s_state.types[slot] : -1; }
 
+// The type a type action works on: the slot's, created when it holds none;
+// -1 for a wrong slot (reported) or without particle types.
+double SlotType(int32_t slot) { return TypeSlot(slot) ? EnsureType(slot) : -1; }
+
+// A type action of one operation with two reals: (slot, a, b).
+void TypeOperation(const char* operation, int argc, RValue* args)
+{
+    BuiltinReader<3> a(argc, args);
+    int32_t slot = a.I(0);
+    double first = a.R(1), second = a.R(2);
+    double t = SlotType(slot);
+    if (t >= 0)
+        Call(operation, {t, first, second});
+}
+
 }  // namespace
 
 void ActionParticles_Reset() { s_state = ActionParticleState(); }
@@ -112,9 +127,7 @@ BUILTIN(F_ActionParttypeCreateOld)
     BuiltinReader<6> a(argc, args);
     int32_t slot = a.I(0), shape = a.I(1);
     double sizeMin = a.R(2), sizeMax = a.R(3), c1 = a.I(4), c2 = a.I(5);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
+    double t = SlotType(slot);
     if (t < 0)
         return;
     Call("part_type_shape", {t, static_cast<double>(shape)});
@@ -127,9 +140,7 @@ BUILTIN(F_ActionParttypeCreate)
     BuiltinReader<6> a(argc, args);
     int32_t slot = a.I(0), shape = a.I(1), sprite = a.I(2);
     double sizeMin = a.R(3), sizeMax = a.R(4), sizeIncrement = a.R(5);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
+    double t = SlotType(slot);
     if (t < 0)
         return;
     Call("part_type_shape", {t, static_cast<double>(shape)});
@@ -142,60 +153,36 @@ BUILTIN(F_ActionParttypeColor)
     BuiltinReader<6> a(argc, args);
     int32_t slot = a.I(0), kind = a.I(1);
     double c1 = a.I(2), c2 = a.I(3), alphaStart = a.R(4), alphaEnd = a.R(5);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
+    double t = SlotType(slot);
     if (t < 0)
         return;
     Call(kind != 0 ? "part_type_color2" : "part_type_color_mix", {t, c1, c2});
     Call("part_type_alpha2", {t, alphaStart, alphaEnd});
 }
 
-BUILTIN(F_ActionParttypeLife)
-{
-    BuiltinReader<3> a(argc, args);
-    int32_t slot = a.I(0);
-    double lifeMin = a.R(1), lifeMax = a.R(2);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
-    if (t >= 0)
-        Call("part_type_life", {t, lifeMin, lifeMax});
-}
+BUILTIN(F_ActionParttypeLife) { TypeOperation("part_type_life", argc, args); }
 
 BUILTIN(F_ActionParttypeSpeed)
 {
     BuiltinReader<6> a(argc, args);
     int32_t slot = a.I(0);
     double speedMin = a.R(1), speedMax = a.R(2), dirMin = a.R(3), dirMax = a.R(4), friction = a.R(5);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
+    double t = SlotType(slot);
     if (t < 0)
         return;
     Call("part_type_speed", {t, speedMin, speedMax, -friction, 0});
     Call("part_type_direction", {t, dirMin, dirMax, 0, 0});
 }
 
-BUILTIN(F_ActionParttypeGravity)
-{
-    BuiltinReader<3> a(argc, args);
-    int32_t slot = a.I(0);
-    double amount = a.R(1), direction = a.R(2);
-    if (!TypeSlot(slot))
-        return;
-    double t = EnsureType(slot);
-    if (t >= 0)
-        Call("part_type_gravity", {t, amount, direction});
-}
+BUILTIN(F_ActionParttypeGravity) { TypeOperation("part_type_gravity", argc, args); }
 
 BUILTIN(F_ActionParttypeSecondary)
 {
     BuiltinReader<5> a(argc, args);
     int32_t slot = a.I(0), stepSlot = a.I(1), stepCount = a.I(2), deathSlot = a.I(3), deathCount = a.I(4);
-    if (!TypeSlot(slot) || !TypeSlot(stepSlot) || !TypeSlot(deathSlot))
+    if (!TypeSlot(stepSlot) || !TypeSlot(deathSlot))
         return;
-    double t = EnsureType(slot);
+    double t = SlotType(slot);
     if (t < 0)
         return;
     Call("part_type_step", {t, static_cast<double>(stepCount), static_cast<double>(HeldType(stepSlot))});

@@ -22,27 +22,26 @@ constexpr int32_t kMouseButtons = 3;
 
 }  // namespace
 
-// The flag picks opposite instance sets in the two actions: for if_empty
-// non-zero means "no instance at all", for if_collision "a solid instance".
-BUILTIN(F_ActionIfEmpty)
+namespace {
+
+// (x, y, flag) at self's place (relative while the flag is on). The flag
+// picks opposite instance sets in the two questions: for if_empty non-zero
+// means "no instance at all", for if_collision "a solid instance".
+template <bool Collision>
+void PlaceQuestion(RValue* result, CInstance* self, int argc, RValue* args)
 {
     BuiltinReader<3> a(argc, args);
     float x = a.F(0), y = a.F(1);
-    bool all = a.I(2) != 0;
+    bool flag = a.I(2) != 0;
     CInstance* me = Action_Self(self);
-    float px = Action_RelX(me, x), py = Action_RelY(me, y);
-    Action_SetAnswer(result, all ? Command_PlaceEmpty(me, px, py) : Command_PlaceFree(me, px, py));
+    bool free = Command_PlaceTest(me, Action_RelX(me, x), Action_RelY(me, y), Collision ? !flag : flag);
+    Action_SetAnswer(result, Collision ? !free : free);
 }
 
-BUILTIN(F_ActionIfCollision)
-{
-    BuiltinReader<3> a(argc, args);
-    float x = a.F(0), y = a.F(1);
-    bool solid = a.I(2) != 0;
-    CInstance* me = Action_Self(self);
-    float px = Action_RelX(me, x), py = Action_RelY(me, y);
-    Action_SetAnswer(result, solid ? !Command_PlaceFree(me, px, py) : !Command_PlaceEmpty(me, px, py));
-}
+}  // namespace
+
+BUILTIN(F_ActionIfEmpty) { PlaceQuestion<false>(result, self, argc, args); }
+BUILTIN(F_ActionIfCollision) { PlaceQuestion<true>(result, self, argc, args); }
 
 BUILTIN(F_ActionIf)
 {

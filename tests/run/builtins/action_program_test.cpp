@@ -47,25 +47,7 @@ protected:
         EXPECT_EQ(Results(), expected);
     }
     // The shown values without the reported error blocks.
-    std::string Results() const
-    {
-        std::string kept, line;
-        bool inReport = false;
-        for (char ch : out) {
-            if (ch != '\n') {
-                line += ch;
-                continue;
-            }
-            if (line.rfind("ERROR!!!", 0) == 0)
-                inReport = true;
-            else if (inReport && !line.empty() && line.find_first_not_of('#') == std::string::npos)
-                inReport = false;
-            else if (!inReport && !line.empty())
-                kept += line + "\n";
-            line.clear();
-        }
-        return kept;
-    }
+    std::string Results() const { return WithoutErrorReports(out); }
     size_t Count(const std::string& text) const
     {
         size_t n = 0;
