@@ -6,6 +6,7 @@
 #include "resources/background.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "world/builtins/action_builtins.h"
 #include "world/instance.h"
@@ -80,7 +81,8 @@ BUILTIN(F_ActionDrawSprite)
 {
     BuiltinReader<4> a(argc, args);
     int32_t index = a.I(0);
-    float x = a.F(1), y = a.F(2), subimage = a.F(3);
+    float x = a.F(1), y = a.F(2);
+    double subimage = a.R(3);
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) {
         Error_Report("Trying to draw a non-existing sprite.", false);
@@ -89,7 +91,7 @@ BUILTIN(F_ActionDrawSprite)
     CInstance* me = Action_Self(self);
     if (subimage < 0)
         subimage = me != nullptr ? me->imageIndex : 0;
-    sprite->DrawExt(static_cast<int>(subimage), Action_RelX(me, x), Action_RelY(me, y), 1, 1, 0, kWhite, 1);
+    sprite->DrawExt(BuiltinVar_TruncInt(subimage), Action_RelX(me, x), Action_RelY(me, y), 1, 1, 0, kWhite, 1);
 }
 
 BUILTIN(F_ActionDrawBackground)

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "graphics/display.h"
+#include "script/builtin_variables.h"
 #include "world/builtins/action_builtins.h"
 #include "world/builtins/commands_room.h"
 #include "world/draw/room_draw.h"
@@ -34,9 +35,8 @@ BUILTIN(F_ActionSetAlarm)
     if (me == nullptr)
         return;
     double current = me->GetAlarm(number);
-    if (Action_Relative() && current >= 0)
-        steps += static_cast<int32_t>(current);
-    me->SetAlarm(number, steps);
+    double value = Action_Relative() && current >= 0 ? current + steps : steps;
+    me->SetAlarm(number, BuiltinVar_TruncInt(value));
 }
 
 BUILTIN(F_ActionSleep)
