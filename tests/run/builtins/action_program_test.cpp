@@ -135,6 +135,18 @@ TEST_F(ActionProgram, QuestionActionsAnswerOneOrZero)
     EXPECT_EQ(Count("Cannot compare arguments."), 1u) << out;
 }
 
+// The legacy sound layer names missing sounds; the audio engine answers
+// for them itself. There is no CD drive.
+TEST_F(ActionProgram, SoundAndCdActions)
+{
+    std::string body = Do("action_sound", {"99", "0"}) + Do("action_sound", {"99", "1"}) + Do("action_end_sound", {"99"}) +
+                       ShowCall("action_if_sound", {"99"}) + Do("action_cd_play", {"1", "2"}) + Do("action_cd_pause") +
+                       ShowCall("action_cd_playing") + ShowCall("action_cd_present");
+    RunCases({{body, "0\n0\n0\n"}});
+    EXPECT_EQ(Count("Trying to play non-existing sound."), 2u) << out;
+    EXPECT_EQ(Count("Trying to stop non-existing sound."), 1u) << out;
+}
+
 // Relative alarms count on from a running alarm and set a stopped one; the
 // time-line actions set the instance's time-line fields.
 TEST_F(ActionProgram, AlarmsAndTimelines)
