@@ -49,4 +49,15 @@ TEST_F(ActionDrawProgram, HealthBarAndRelativeShapes)
     EXPECT_EQ(RunDraw(draw), "65535\n12632256\n65280\n255\n0\n");
 }
 
+// Back colour 0 draws no background, but the bar keeps its border.
+TEST_F(ActionDrawProgram, HealthBarWithoutBackgroundKeepsItsBorder)
+{
+    std::string draw = Call("surface_create", {"64", "64"}) + "    pop.v.v self.s\n    push.v self.s\n" +
+                       "    call.i surface_set_target 1\n    popz.v\n" + Do("draw_clear", {"16777215"}) +
+                       Do("action_set_health", {"50"}) + Do("action_draw_health", {"20", "40", "60", "49", "0", "0"}) +
+                       Do("surface_reset_target") + Pixel(30, 44) + Pixel(19, 44) + Pixel(30, 39) + Pixel(50, 44);
+    // The outline lies just outside the bar's filled pixels.
+    EXPECT_EQ(RunDraw(draw), "65535\n0\n0\n16777215\n");
+}
+
 }  // namespace
