@@ -147,6 +147,54 @@ TEST_F(ActionProgram, SoundAndCdActions)
     EXPECT_EQ(Count("Trying to stop non-existing sound."), 1u) << out;
 }
 
+// Replacing needs an existing resource and an existing file; the sprite
+// keeps its own settings and takes the new file's frames.
+TEST_F(ActionProgram, ReplaceActionsCheckResourceAndFile)
+{
+    ASSERT_EQ(std::system(("cd '" + dir + "' && /usr/bin/python3 -c \"from PIL import Image; "
+                           "Image.new('RGBA', (8, 4), (0, 255, 0, 255)).save('one.png'); "
+                           "Image.new('RGBA', (8, 4), (255, 0, 0, 255)).save('strip.png')\"")
+                              .c_str()),
+              0);
+    std::string add = Call("sprite_add", {"\"one.png\"", "1", "0", "0", "3", "2"}) + "    pop.v.v self.spr\n";
+    std::string replace = "    push.d 4\n    conv.d.v\n    push.s \"strip.png\"\n    conv.s.v\n    push.v self.spr\n"
+                          "    call.i action_replace_sprite 3\n    popz.v\n";
+    std::string missingFile = "    push.d 1\n    conv.d.v\n    push.s \"none.png\"\n    conv.s.v\n    push.v self.spr\n"
+                              "    call.i action_replace_sprite 3\n    popz.v\n";
+    std::string query = "    push.v self.spr\n    call.i sprite_get_number 1\n" + Show() +
+                        "    push.v self.spr\n    call.i sprite_get_width 1\n" + Show() +
+                        "    push.v self.spr\n    call.i sprite_get_xoffset 1\n" + Show();
+    RunCases({
+        {Do("action_replace_sprite", {"40", "\"one.png\"", "1"}) + Do("action_replace_sound", {"40", "\"one.png\""}) +
+             Do("action_replace_background", {"40", "\"one.png\""}),
+         ""},
+        {add + missingFile + query, "1\n8\n3\n"},
+        {replace + query, "4\n2\n3\n"},
+    });
+    EXPECT_EQ(Count("Trying to replace non-existing resource."), 3u) << out;
+    EXPECT_EQ(Count("File does not exist."), 1u) << out;
+}
+
+// The window and game actions without a desktop: the cursor, full screen,
+// a short sleep with and without a redraw, the high-score table shown with
+// its eleven unused arguments, and a saved game.
+TEST_F(ActionProgram, WindowAndGameActions)
+{
+    RunCases({
+        {Do("action_set_cursor", {"-1", "0"}) + ShowVar("cursor_sprite") + ShowCall("window_get_cursor"), "-1\n-1\n"},
+        {Do("action_set_cursor", {"3", "1"}) + ShowVar("cursor_sprite") + ShowCall("window_get_cursor"), "3\n0\n"},
+        {Do("action_fullscreen", {"2"}) + ShowCall("window_get_fullscreen") + Do("action_fullscreen", {"0"}) +
+             ShowCall("window_get_fullscreen") + Do("action_fullscreen", {"1"}) + ShowCall("window_get_fullscreen"),
+         "1\n0\n0\n"},
+        {Do("action_sleep", {"5", "0"}) + Do("action_sleep", {"5", "1"}) + Do("action_sleep", {"-5", "0"}), ""},
+        {Do("action_highscore_show", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) +
+             Do("action_highscore_clear"),
+         ""},
+        {Do("action_save_game", {"\"act.sav\""}) + ShowCall("file_exists", {"\"act.sav\""}), "1\n"},
+    });
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+}
+
 // Relative alarms count on from a running alarm and set a stopped one; the
 // time-line actions set the instance's time-line fields.
 TEST_F(ActionProgram, AlarmsAndTimelines)
