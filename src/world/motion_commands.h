@@ -10,5 +10,17 @@ class CInstance;
 void Command_Snap(CInstance* instance, float hsnap, float vsnap);
 /// Heads for (x, y) at the given speed.
 void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed);
-/// A random free place in the room; the instance stays when 100 tries fail.
-void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap);
+/// The range of random places: the whole room without a sprite or mask,
+/// else the positions that keep the bounding box inside the room.
+struct RandomPlaceRange {
+    double minx = 0, maxx = 0, miny = 0, maxy = 0;
+};
+RandomPlaceRange Command_RandomPlaceRange(CInstance* instance);
+/// A random free place in the room; the instance stays when `attempts`
+/// tries fail.
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts = 100);
+/// Wraps the position around the room's edges beyond `margin`.
+void Command_Wrap(CInstance* instance, bool horizontal, bool vertical, double margin);
+/// Whether x and y lie within 0.001 of the grid (a size of 0 or below
+/// passes that axis).
+bool Command_PlaceSnapped(const CInstance* instance, double hsnap, double vsnap);

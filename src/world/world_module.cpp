@@ -12,6 +12,7 @@
 #include "script/code.h"
 #include "script/error_report.h"
 #include "world/activation.h"
+#include "world/builtins/action_builtins.h"
 #include "world/builtins/game_builtins.h"
 #include "world/builtins/resource_builtins.h"
 #include "world/collision.h"
@@ -67,6 +68,12 @@ bool StepGameFunctions()
     return true;
 }
 
+bool StepActionFunctions()
+{
+    Action_RegisterFunctions();
+    return true;
+}
+
 bool StepResourceFunctions()
 {
     Resource_RegisterFunctions();
@@ -115,6 +122,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_Prepare, StepRoomPrepare},
     {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
     {StartupStep::InitGameFunctions, StepGameFunctions},
+    {StartupStep::InitActionFunctions, StepActionFunctions},
     {StartupStep::InitResourceFunctions, StepResourceFunctions},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},

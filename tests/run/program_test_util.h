@@ -16,6 +16,28 @@
 #include "pkgbuild.h"
 #include "source.h"
 
+/// What a game showed, without the blocks of reported errors (from an
+/// "ERROR!!!" line to the closing line of '#'), and without blank lines.
+inline std::string WithoutErrorReports(const std::string& out)
+{
+    std::string kept, line;
+    bool inReport = false;
+    for (char ch : out) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (line.rfind("ERROR!!!", 0) == 0)
+            inReport = true;
+        else if (inReport && !line.empty() && line.find_first_not_of('#') == std::string::npos)
+            inReport = false;
+        else if (!inReport && !line.empty())
+            kept += line + "\n";
+        line.clear();
+    }
+    return kept;
+}
+
 /// A scratch folder `dir` for one test, with `dir`/tmp for the run's TMPDIR;
 /// skipped when the program is not built.
 class ProgramTest : public ::testing::Test {

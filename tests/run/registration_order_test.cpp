@@ -46,6 +46,43 @@ const Family kFamilies[] = {
         "game_save - -,game_save_buffer - -,game_load_buffer - -,transition_define - -,transition_exists - -,"
         "sleep - -,point_in_rectangle - -,point_in_triangle - -,point_in_circle - -,"
         "rectangle_in_rectangle - -,rectangle_in_triangle - -,rectangle_in_circle - -,"},
+    {"Action", StartupStep::InitActionFunctions,
+        "action_path_old 3 1,action_set_sprite 2 1,action_draw_font 1 1,action_draw_font_old 6 1,"
+        "action_fill_color 1 1,action_fill_colour 1 1,action_line_color 1 1,action_line_colour 1 1,"
+        "action_highscore 0 1,action_set_relative 1 1,action_move 2 1,action_set_motion 2 1,"
+        "action_set_hspeed 1 1,action_set_vspeed 1 1,action_set_gravity 2 1,action_set_friction 1 1,"
+        "action_move_point 3 1,action_move_to 2 1,action_move_start 0 1,action_move_random 2 1,"
+        "action_snap 2 1,action_wrap 1 1,action_reverse_xdir 0 1,action_reverse_ydir 0 1,"
+        "action_move_contact 3 1,action_bounce 2 1,action_path 4 1,action_path_end 0 1,"
+        "action_path_position 1 1,action_path_speed 1 1,action_linear_step 4 1,action_potential_step 4 1,"
+        "action_kill_object 0 1,action_create_object 3 1,action_create_object_motion 5 1,"
+        "action_create_object_random 6 1,action_change_object 2 1,action_kill_position 2 1,"
+        "action_sprite_set 3 1,action_sprite_transform 4 1,action_sprite_color 2 1,action_sprite_colour 2 1,"
+        "action_sound 2 1,action_end_sound 1 1,action_if_sound 1 1,action_another_room 1 1,"
+        "action_current_room 0 1,action_previous_room 0 1,action_next_room 0 1,action_if_previous_room 0 1,"
+        "action_if_next_room 0 1,action_set_alarm 2 1,action_sleep 2 1,action_set_timeline 2 1,"
+        "action_set_timeline_position 1 1,action_set_timeline_speed 1 1,action_timeline_set 4 1,"
+        "action_timeline_start 0 1,action_timeline_pause 0 1,action_timeline_stop 0 1,action_message 1 1,"
+        "action_show_info 0 1,action_show_video 3 1,action_end_game 0 1,action_restart_game 0 1,"
+        "action_save_game 1 1,action_load_game 1 1,action_replace_sprite 3 1,action_replace_sound 2 1,"
+        "action_replace_background 2 1,action_if_empty 3 1,action_if_collision 3 1,action_if 1 1,"
+        "action_if_number 3 1,action_if_object 3 1,action_if_question 1 1,action_if_dice 1 1,"
+        "action_if_mouse 1 1,action_if_aligned 2 1,action_execute_script 6 1,action_inherited 0 1,"
+        "action_if_variable 3 1,action_draw_variable 3 1,action_set_score 1 1,action_if_score 2 1,"
+        "action_draw_score 3 1,action_highscore_show 11 1,action_highscore_clear 0 1,action_set_life 1 1,"
+        "action_if_life 2 1,action_draw_life 3 1,action_draw_life_images 3 1,action_set_health 1 1,"
+        "action_if_health 2 1,action_draw_health 6 1,action_set_caption 6 1,action_partsyst_create 1 1,"
+        "action_partsyst_destroy 0 1,action_partsyst_clear 0 1,action_parttype_create_old 6 1,"
+        "action_parttype_create 6 1,action_parttype_color 6 1,action_parttype_colour 6 1,"
+        "action_parttype_life 3 1,action_parttype_speed 6 1,action_parttype_gravity 3 1,"
+        "action_parttype_secondary 5 1,action_partemit_create 6 1,action_partemit_destroy 1 1,"
+        "action_partemit_burst 3 1,action_partemit_stream 3 1,action_cd_play 2 1,action_cd_stop 0 1,"
+        "action_cd_pause 0 1,action_cd_resume 0 1,action_cd_present 0 1,action_cd_playing 0 1,"
+        "action_set_cursor 2 1,action_webpage 1 1,action_draw_sprite 4 1,action_draw_background 4 1,"
+        "action_draw_text 3 1,action_draw_text_transformed 6 1,action_draw_rectangle 5 1,"
+        "action_draw_gradient_hor 6 1,action_draw_gradient_vert 6 1,action_draw_ellipse 5 1,"
+        "action_draw_ellipse_gradient 6 1,action_draw_line 4 1,action_draw_arrow 5 1,action_color 1 1,"
+        "action_colour 1 1,action_font 2 1,action_fullscreen 1 1,action_snapshot 1 1,action_effect 6 1,"},
     {"Resource", StartupStep::InitResourceFunctions,
         "sprite_name 1 1,sprite_exists 1 1,sprite_get_name 1 1,sprite_get_number 1 1,sprite_get_width 1 1,"
         "sprite_get_height 1 1,sprite_get_transparent 1 1,sprite_get_smooth 1 1,sprite_get_preload 1 1,"
@@ -400,25 +437,28 @@ TEST(RegistrationOrder, EveryFamilyFollowsItsList)
     Function_Clear();
 }
 
-// The Resource family registers every name of its list, none left out.
-TEST(RegistrationOrder, ResourceFamilyIsComplete)
+// A family registers every name of its list, none left out.
+void ExpectComplete(const std::string& label, StartupStep step, size_t count)
 {
     ASSERT_TRUE(Modules_Install());
     Function_Clear();
-    Startup_RunStep(StartupStep::InitResourceFunctions);
+    Startup_RunStep(step);
     std::vector<Row> list;
     for (const Family& f : kFamilies)
-        if (std::string(f.label) == "Resource")
+        if (label == f.label)
             list = Parse(f.rows);
-    ASSERT_EQ(list.size(), 191u);
-    ASSERT_EQ(Function_GetCount(), 191);
+    ASSERT_EQ(list.size(), count);
+    ASSERT_EQ(Function_GetCount(), static_cast<int32_t>(count));
     for (int32_t i = 0; i < Function_GetCount(); ++i) {
         const char* name = nullptr;
         Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
-        EXPECT_EQ(list[i].name, name) << "entry " << i;
+        EXPECT_EQ(list[i].name, name) << label << " entry " << i;
     }
     Function_Clear();
 }
+
+TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", StartupStep::InitResourceFunctions, 191); }
+TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", StartupStep::InitActionFunctions, 136); }
 
 // The families together come in the fixed family order.
 TEST(RegistrationOrder, FamiliesComeInTheirOrder)

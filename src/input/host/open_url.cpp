@@ -54,6 +54,8 @@ bool OpenURL_Allowed(const std::string& url)
     return HasScheme(url, "file:") && FileAllowed(url);
 }
 
+bool OpenURL_Launch(const char* url) { return url != nullptr && s_launcher != nullptr && s_launcher(url); }
+
 int32_t OpenURL(const char* url)
 {
     std::string text = OpenURL_Normalise(url != nullptr ? url : "");

@@ -15,5 +15,8 @@ void OpenURL_SetLauncher(TUrlLauncher launcher);
 std::string OpenURL_Normalise(const std::string& url);
 /// Whether the normalised address may be opened.
 bool OpenURL_Allowed(const std::string& url);
+/// Hands an address to the installed launcher as it is; false without a
+/// launcher or when it could not start (callers check the address first).
+bool OpenURL_Launch(const char* url);
 /// 0 on success; 1 after reporting "Could not launch openUrl".
 int32_t OpenURL(const char* url);

@@ -25,7 +25,12 @@ void SetId(RValue* result, CInstance* instance)
     BuiltinVar_SetReal(result, instance != nullptr ? instance->id : -1);
 }
 
-CInstance* Create(int32_t object, float x, float y, const float* depth)
+// Speed and direction given to a new instance before its create event.
+struct StartMotion {
+    float speed, direction;
+};
+
+CInstance* Create(int32_t object, float x, float y, const float* depth, const StartMotion* motion = nullptr)
 {
     if (!Object_Exists(object)) {
         Command_ErrorWithNumber("Creating instance for non-existing object: ", object, false);
@@ -43,6 +48,10 @@ CInstance* Create(int32_t object, float x, float y, const float* depth)
         instance->SetDepth(*depth);
         room->active.Insert(instance);
         InstanceMap_Add(instance);
+    }
+    if (motion != nullptr) {
+        instance->SetSpeed(motion->speed);
+        instance->SetDirection(motion->direction);
     }
     PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
     instance->i_created = true;
@@ -110,6 +119,12 @@ GAME_BUILTIN(F_InstanceSprite)
 
 
 CInstance* Command_CreateInstance(int32_t object, float x, float y) { return Create(object, x, y, nullptr); }
+
+CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction)
+{
+    StartMotion motion{speed, direction};
+    return Create(object, x, y, nullptr, &motion);
+}
 
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t depth)
 {

@@ -10,6 +10,8 @@ class CInstance;
 /// event; null (after a non-fatal report) when the object does not exist or
 /// there is no room.
 CInstance* Command_CreateInstance(int32_t object, float x, float y);
+/// The same with speed and then direction set before the create event.
+CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction);
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t depth);
 /// Runs the destroy event once and marks the instance for removal.
 void Command_DestroyInstance(CInstance* instance);

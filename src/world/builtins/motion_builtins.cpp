@@ -29,27 +29,33 @@ void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed
     instance->SetSpeed(speed);
 }
 
-void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
+RandomPlaceRange Command_RandomPlaceRange(CInstance* instance)
 {
     CRoom* room = Run_GetCurrentRoom();
     const double w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
-    double minx = 0, maxx = w, miny = 0, maxy = h;
+    RandomPlaceRange r{0, w, 0, h};
     SpriteShape shape;
     if (SpriteShape_Get(instance->spriteIndex, &shape) || SpriteShape_Get(instance->maskIndex, &shape)) {
         instance->EnsureBoundingBox();
-        minx = std::nearbyint(instance->x - instance->bboxLeft);
-        maxx = std::nearbyint(w + instance->x - instance->bboxRight);
-        miny = std::nearbyint(instance->y - instance->bboxTop);
-        maxy = std::nearbyint(h + instance->y - instance->bboxBottom);
+        r.minx = std::nearbyint(instance->x - instance->bboxLeft);
+        r.maxx = std::nearbyint(w + instance->x - instance->bboxRight);
+        r.miny = std::nearbyint(instance->y - instance->bboxTop);
+        r.maxy = std::nearbyint(h + instance->y - instance->bboxBottom);
     }
+    return r;
+}
+
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap, int32_t attempts)
+{
+    RandomPlaceRange r = Command_RandomPlaceRange(instance);
     // An axis without spread (the box as wide as the room) gives offset 0.
     auto spread = [](double lo, double hi) {
         double n = std::fmin(std::fmax(hi - lo, -2147483647.0), 2147483647.0);
         return static_cast<int32_t>(n) == 0 ? 0.0 : static_cast<double>(Random_Int(static_cast<int32_t>(n)));
     };
-    for (int32_t tries = 0; tries < 100; ++tries) {
-        double nx = minx + spread(minx, maxx);
-        double ny = miny + spread(miny, maxy);
+    for (int32_t tries = 0; tries < attempts; ++tries) {
+        double nx = r.minx + spread(r.minx, r.maxx);
+        double ny = r.miny + spread(r.miny, r.maxy);
         if (hsnap > 0)
             nx = hsnap * std::floor(nx / hsnap);
         if (vsnap > 0)
@@ -59,6 +65,33 @@ void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
             return;
         }
     }
+}
+
+void Command_Wrap(CInstance* instance, bool horizontal, bool vertical, double margin)
+{
+    CRoom* room = Run_GetCurrentRoom();
+    if (room == nullptr)
+        return;
+    auto wrap = [margin](double v, double size) {
+        if (v < -margin)
+            v = size + v + 2 * margin;
+        if (v > size + margin)
+            v = v - size - 2 * margin;
+        return v;
+    };
+    if (horizontal)
+        instance->SetPosition(static_cast<float>(wrap(instance->x, room->width)), instance->y);
+    if (vertical)
+        instance->SetPosition(instance->x, static_cast<float>(wrap(instance->y, room->height)));
+}
+
+bool Command_PlaceSnapped(const CInstance* instance, double hsnap, double vsnap)
+{
+    if (hsnap > 0 && std::fabs(instance->x - std::nearbyint(instance->x / hsnap) * hsnap) >= 0.001)
+        return false;
+    if (vsnap > 0 && std::fabs(instance->y - std::nearbyint(instance->y / vsnap) * vsnap) >= 0.001)
+        return false;
+    return true;
 }
 
 namespace {
@@ -98,14 +131,7 @@ GAME_BUILTIN(F_PlaceSnapped)
     BuiltinArgs<2> a(argc, args);
     CInstance* me = Game_Self(self);
     double hs = QVGetReal(a.get(), 0), vs = QVGetReal(a.get(), 1);
-    SetFlag(result, false);
-    if (me == nullptr)
-        return;
-    if (hs > 0 && std::fabs(me->x - std::nearbyint(me->x / hs) * hs) >= 0.001)
-        return;
-    if (vs > 0 && std::fabs(me->y - std::nearbyint(me->y / vs) * vs) >= 0.001)
-        return;
-    SetFlag(result, true);
+    SetFlag(result, me != nullptr && Command_PlaceSnapped(me, hs, vs));
 }
 
 GAME_BUILTIN(F_MoveSnap)
@@ -174,22 +200,10 @@ GAME_BUILTIN(F_MoveWrap)
 {
     BuiltinArgs<3> a(argc, args);
     CInstance* me = Game_Self(self);
-    CRoom* room = Run_GetCurrentRoom();
-    if (me == nullptr || room == nullptr)
+    if (me == nullptr || Run_GetCurrentRoom() == nullptr)
         return;
     bool hor = QVGetBool(a.get(), 0), vert = QVGetBool(a.get(), 1);
-    double margin = QVGetFloat(a.get(), 2);
-    auto wrap = [margin](double v, double size) {
-        if (v < -margin)
-            v = size + v + 2 * margin;
-        if (v > size + margin)
-            v = v - size - 2 * margin;
-        return v;
-    };
-    if (hor)
-        me->SetPosition(static_cast<float>(wrap(me->x, room->width)), me->y);
-    if (vert)
-        me->SetPosition(me->x, static_cast<float>(wrap(me->y, room->height)));
+    Command_Wrap(me, hor, vert, QVGetFloat(a.get(), 2));
 }
 
 GAME_BUILTIN(F_MotionSet)

@@ -54,25 +54,7 @@ protected:
     }
     // The shown results, without the blocks of reported errors (from an
     // "ERROR!!!" line to the closing line of '#' and the blank line after it).
-    std::string Results() const
-    {
-        std::string kept, line;
-        bool inReport = false;
-        for (char ch : out) {
-            if (ch != '\n') {
-                line += ch;
-                continue;
-            }
-            if (line.rfind("ERROR!!!", 0) == 0)
-                inReport = true;
-            else if (inReport && !line.empty() && line.find_first_not_of('#') == std::string::npos)
-                inReport = false;
-            else if (!inReport && !line.empty())  // a report ends with a blank line
-                kept += line + "\n";
-            line.clear();
-        }
-        return kept;
-    }
+    std::string Results() const { return WithoutErrorReports(out); }
     // Everything the run wrote, for the messages.
     std::string Everything() const
     {

@@ -1,0 +1,125 @@
+// Sound, CD and window actions: playing, stopping and asking about a sound
+// (the audio engine's calls, or the legacy layer's with its own messages),
+// CD audio (no drive here), the cursor, web pages, full screen and screen
+// snapshots.
+#include <cstring>
+#include <strings.h>
+
+#include "audio/audio_host.h"
+#include "audio/builtins/engine_builtins.h"
+#include "audio/builtins/legacy_builtins.h"
+#include "audio/legacy_sound.h"
+#include "graphics/window_state.h"
+#include "input/host/open_url.h"
+#include "run/base/run_globals.h"
+#include "script/error_report.h"
+#include "world/builtins/action_builtins.h"
+
+namespace {
+
+constexpr double kActionSoundPriority = 1;
+
+bool NewAudio() { return Audio_Host().newAudio; }
+
+// The show flag of action_set_cursor, kept for the cursor's owner.
+bool s_cursorShown = true;
+
+bool HasScheme(const char* text, const char* scheme)
+{
+    return strncasecmp(text, scheme, std::strlen(scheme)) == 0 && text[std::strlen(scheme)] != 0;
+}
+
+}  // namespace
+
+BUILTIN(F_ActionSound)
+{
+    BuiltinReader<2> a(argc, args);
+    int32_t sound = a.I(0);
+    bool loop = a.B(1);
+    RValue forward[3] = {RValue_Real(sound), RValue_Real(kActionSoundPriority), RValue_Real(loop ? 1 : 0)};
+    RValue ignored = RValue_Real(0.0);
+    if (NewAudio()) {
+        F_AudioPlaySound(&ignored, self, other, 3, forward);
+    } else if (Sound_Get(sound) == nullptr) {
+        Error_Report("Trying to play non-existing sound.", false);
+    } else if (loop) {
+        F_SoundLoop(&ignored, self, other, 1, forward);
+    } else {
+        F_SoundPlay(&ignored, self, other, 1, forward);
+    }
+    RValue_Clear(&ignored);
+}
+
+BUILTIN(F_ActionEndSound)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t sound = QVGetInt32(a.get(), 0);
+    RValue ignored = RValue_Real(0.0);
+    if (NewAudio())
+        F_AudioStopSound(&ignored, self, other, 1, a.get());
+    else if (Sound_Get(sound) == nullptr)
+        Error_Report("Trying to stop non-existing sound.", false);
+    else
+        F_SoundStop(&ignored, self, other, 1, a.get());
+    RValue_Clear(&ignored);
+}
+
+BUILTIN(F_ActionIfSound)
+{
+    BuiltinArgs<1> a(argc, args);
+    RValue answer = RValue_Real(0.0);
+    if (NewAudio())
+        F_AudioIsPlaying(&answer, self, other, 1, a.get());
+    else
+        F_SoundIsPlaying(&answer, self, other, 1, a.get());
+    Action_SetAnswer(result, RValue_ToReal(&answer) > 0.5);
+    RValue_Clear(&answer);
+}
+
+// No CD drive: playing, stopping, pausing and resuming do nothing, and the
+// drive is neither present nor playing.
+BUILTIN(F_ActionCdNothing) {}
+BUILTIN(F_ActionCdQuestion) { Action_SetAnswer(result, false); }
+
+BUILTIN(F_ActionSetCursor)
+{
+    BuiltinReader<2> a(argc, args);
+    int32_t sprite = a.I(0);
+    double show = a.R(1);
+    Action_SetGameVariable("cursor_sprite", sprite);
+    s_cursorShown = show > 0;
+    GR_Window_SetCursor(s_cursorShown ? 0 : -1);
+}
+
+bool Action_WebAddressAllowed(const char* address)
+{
+    if (address == nullptr)
+        return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(address); *p != 0; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return false;
+    return HasScheme(address, "http://") || HasScheme(address, "https://");
+}
+
+// Only web addresses reach the desktop's opener, which gets the address as
+// one argument of a new process (no shell reads it).
+BUILTIN(F_ActionWebpage)
+{
+    BuiltinArgs<1> a(argc, args);
+    const char* address = RValue_Kind(a.get()[0]) == VALUE_STRING ? RValue_GetString(&a.get()[0]) : nullptr;
+    if (!Action_WebAddressAllowed(address) || !OpenURL_Launch(address))
+        Error_Report("Failed to open the webpage.", false);
+}
+
+BUILTIN(F_ActionFullscreen)
+{
+    BuiltinReader<1> a(argc, args);
+    int32_t kind = a.I(0);
+    GR_Window_SetFullscreen(kind == 1 ? false : kind == 2 ? true : !GR_Window_GetFullscreen());
+}
+
+BUILTIN(F_ActionSnapshot)
+{
+    BuiltinArgs<1> a(argc, args);
+    Action_CallBuiltinValues("screen_save", self, other, a.get(), 1);
+}

@@ -1,0 +1,63 @@
+// Drawing actions in a running game on the off-screen video driver: the
+// draw event draws into a surface through the actions and reads pixels
+// back. The health bar takes its colours from the action's table and the
+// game's health; shapes follow the instance while the relative flag is on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+class ActionDrawProgram : public ProgramTest {
+protected:
+    // Runs with a window (off-screen); the draw event's lines print values.
+    std::string RunDraw(const std::string& draw)
+    {
+        WriteGame("header project=ActionDraw window=64x64 version=15 major=2 order=rm_a\ncode Draw\n" + draw +
+                  Do("game_end") + "    exit.i\nend\nobject obj_d\nevent obj_d draw 0 Draw\n"
+                  "room rm_a width=64 height=64\ninstance rm_a obj_d 10 30\n");
+        std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
+                          KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
+        return WithoutErrorReports(ReadWholeFile(dir + "/out.txt"));
+    }
+};
+
+std::string Pixel(int x, int y)
+{
+    return "    push.d " + std::to_string(y) + "\n    conv.d.v\n    push.d " + std::to_string(x) +
+           "\n    conv.d.v\n    push.v self.s\n    call.i surface_getpixel 3\n" + Show();
+}
+
+// 0xBBGGRR: yellow 65535, light grey 12632256, red 255, green 65280.
+TEST_F(ActionDrawProgram, HealthBarAndRelativeShapes)
+{
+    std::string draw = Call("surface_create", {"64", "64"}) + "    pop.v.v self.s\n    push.v self.s\n" +
+                       "    call.i surface_set_target 1\n    popz.v\n" + Do("draw_clear", {"0"}) +
+                       Do("action_set_health", {"50"}) + Do("action_draw_health", {"0", "0", "40", "9", "3", "0"}) +
+                       Do("action_set_health", {"100"}) + Do("action_draw_health", {"0", "12", "40", "21", "0", "0"}) +
+                       Do("action_color", {"255"}) + Do("action_set_relative", {"1"}) +
+                       Do("action_draw_rectangle", {"0", "0", "5", "5", "0"}) + Do("action_set_relative", {"0"}) +
+                       Do("surface_reset_target") +
+                       Pixel(5, 5) + Pixel(35, 5) + Pixel(20, 16) + Pixel(12, 32) + Pixel(2, 32);
+    EXPECT_EQ(RunDraw(draw), "65535\n12632256\n65280\n255\n0\n");
+}
+
+// Back colour 0 draws no background, but the bar keeps its border.
+TEST_F(ActionDrawProgram, HealthBarWithoutBackgroundKeepsItsBorder)
+{
+    std::string draw = Call("surface_create", {"64", "64"}) + "    pop.v.v self.s\n    push.v self.s\n" +
+                       "    call.i surface_set_target 1\n    popz.v\n" + Do("draw_clear", {"16777215"}) +
+                       Do("action_set_health", {"50"}) + Do("action_draw_health", {"20", "40", "60", "49", "0", "0"}) +
+                       Do("surface_reset_target") + Pixel(30, 44) + Pixel(19, 44) + Pixel(30, 39) + Pixel(50, 44);
+    // The outline lies just outside the bar's filled pixels.
+    EXPECT_EQ(RunDraw(draw), "65535\n0\n0\n16777215\n");
+}
+
+}  // namespace
