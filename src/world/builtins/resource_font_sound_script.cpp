@@ -1,4 +1,5 @@
 // The font_*, legacy sound_* and script_* built-ins and script_execute.
+#include "audio/audio_host.h"
 #include "audio/legacy_sound.h"
 #include "core/rvalue.h"
 #include "resources/fonts/font.h"
@@ -92,12 +93,52 @@ BUILTIN(F_SoundGetPreload)
     result->val = s != nullptr && s->preload ? 1 : 0;
 }
 
-// Legacy sounds cannot be removed from their table yet: a missing one is
-// reported, an existing one answers as not deleted.
+// The legacy sound built-ins act only while the package uses the legacy
+// layer; with the audio engine they do nothing and give 0.
+namespace {
+bool LegacySoundsOff() { return Audio_Host().newAudio; }
+}  // namespace
+
 BUILTIN(F_SoundDelete)
 {
-    if (Sound_Get(Args<1>(argc, args).I(0)) == nullptr)
+    int32_t index = Args<1>(argc, args).I(0);
+    if (LegacySoundsOff())
+        return;
+    if (Sound_Get(index) == nullptr) {
         Error_Report("Trying to delete non-existing sound.", false);
+        return;
+    }
+    result->val = Sound_Delete(index) ? 1 : 0;
+}
+
+BUILTIN(F_SoundDiscard)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    if (!LegacySoundsOff() && s != nullptr)
+        Legacy_Discard(s);
+}
+
+BUILTIN(F_SoundRestore)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    if (!LegacySoundsOff() && s != nullptr && s->slot < 0)
+        Legacy_Restore(s);
+}
+
+BUILTIN(F_SoundAdd)
+{
+    Args<3> a(argc, args);
+    if (LegacySoundsOff())
+        return;
+    result->val = Sound_Add(a.S(0), a.I(1), a.B(2));
+}
+
+BUILTIN(F_SoundReplace)
+{
+    Args<4> a(argc, args);
+    if (LegacySoundsOff() || Sound_Get(a.I(0)) == nullptr)
+        return;
+    result->val = Sound_Replace(a.I(0), a.S(1), a.I(2), a.B(3)) ? 1 : 0;
 }
 
 BUILTIN(F_ScriptGetText)
