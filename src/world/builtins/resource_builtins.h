@@ -114,6 +114,8 @@ BUILTIN(F_FontAdd);
 BUILTIN(F_FontReplace);
 BUILTIN(F_FontAddSprite);
 BUILTIN(F_FontReplaceSprite);
+BUILTIN(F_FontAddSpriteExt);
+BUILTIN(F_FontReplaceSpriteExt);
 BUILTIN(F_FontDelete);
 BUILTIN(F_SoundGetKind);
 BUILTIN(F_SoundGetPreload);

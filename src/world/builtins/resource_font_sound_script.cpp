@@ -58,22 +58,52 @@ BUILTIN(F_FontReplace)
     result->val = Font_Replace(a.I(0), a.S(1), a.I(2), a.B(3), a.B(4), a.I(5), a.I(6)) ? 1 : 0;
 }
 
-// Fonts drawn from sprite frames are not built yet: the checks and messages
-// stand, and a request on existing resources answers as failed.
 BUILTIN(F_FontAddSprite)
 {
-    if (!Sprite_Exists(Args<1>(argc, args).I(0)))
+    Args<4> a(argc, args);
+    if (!Sprite_Exists(a.I(0))) {
         Error_Report("Trying to create font from non-existing sprite.", false);
-    result->val = -1;
+        result->val = -1;
+        return;
+    }
+    result->val = Font_AddSprite(a.I(0), a.I(1), a.B(2), a.I(3));
 }
 
+BUILTIN(F_FontAddSpriteExt)
+{
+    Args<4> a(argc, args);
+    if (!Sprite_Exists(a.I(0))) {
+        Error_Report("Trying to create font from non-existing sprite.", false);
+        result->val = -1;
+        return;
+    }
+    result->val = Font_AddSpriteExt(a.I(0), a.S(1), a.B(2), a.I(3));
+}
+
+// A missing font is reported but the new font still goes into its slot
+// when that lies inside the table.
 BUILTIN(F_FontReplaceSprite)
 {
-    Args<2> a(argc, args);
+    Args<5> a(argc, args);
     if (!Font_Exists(a.I(0)))
         Error_Report("Trying to replace non-existing font.", false);
-    if (!Sprite_Exists(a.I(1)))
+    if (!Sprite_Exists(a.I(1))) {
         Error_Report("Trying to replace font from non-existing sprite.", false);
+        return;
+    }
+    result->val = Font_ReplaceSprite(a.I(0), a.I(1), a.I(2), a.B(3), a.I(4)) ? 1 : 0;
+}
+
+BUILTIN(F_FontReplaceSpriteExt)
+{
+    Args<5> a(argc, args);
+    if (!Font_Exists(a.I(0)))
+        Error_Report("Trying to replace non-existing font.", false);
+    if (!Sprite_Exists(a.I(1))) {
+        Error_Report("Trying to replace font from non-existing sprite.", false);
+        return;
+    }
+    result->val = Font_ReplaceSpriteExt(a.I(0), a.I(1), a.S(2), a.B(3), a.I(4)) ? 1 : 0;
 }
 
 BUILTIN(F_FontDelete)
