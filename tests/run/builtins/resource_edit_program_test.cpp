@@ -273,3 +273,25 @@ TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// asset_get_index and asset_get_type find run-time sprites, backgrounds,
+// fonts and legacy sounds by their names (the package kinds are covered by
+// the resource program test).
+TEST_F(ResourceEditProgram, AssetLookupOfRunTimeResources)
+{
+    std::string body = DoV("sprite_add", {"\"strip.png\"", "2", "0", "0", "0", "0"}) +
+                       DoV("sprite_add", {"\"strip.png\"", "1", "0", "0", "0", "0"}) +
+                       DoV("background_create_colour", {"2", "2", "0"}) +
+                       DoV("font_add_sprite_ext", {"1", "\"a\"", "0", "0"}) +
+                       DoV("sound_add", {"\"beep.wav\"", "0", "0"});
+    for (const char* name : {"__newsprite1", "__newbackground0", "__newfont0", "beep.wav", "strip.png"})
+        body += ShowV("asset_get_index", {std::string("\"") + name + "\""}) +
+                ShowV("asset_get_type", {std::string("\"") + name + "\""});
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1", "1", "0", "4", "0", "7", "0", "2", "-1", "-1"})) << out;
+}
+
+}  // namespace
