@@ -10,6 +10,22 @@
 #include "resources/sprite_registry.h"
 #include "script/error_report.h"
 
+namespace {
+
+// Appends bitmaps as frames of a sprite whose frames are its own and
+// rebuilds textures, entries, box and masks.
+void AppendFrames(CSprite* s, std::vector<std::unique_ptr<CBitmap32>>* added)
+{
+    for (auto& b : *added)
+        s->bitmaps.push_back(std::move(b));
+    s->frameCount = static_cast<int32_t>(s->bitmaps.size());
+    s->entries.clear();
+    s->ownsEntries = true;
+    s->FramesChanged();
+}
+
+}  // namespace
+
 bool CSprite::TakeOwnFrames()
 {
     if (kind != SPRITE_BITMAP)
@@ -61,14 +77,11 @@ bool CSprite::AddFrame(const uint32_t* argb, int w, int h, bool transparent_, bo
         width = w;
         height = h;
     }
-    auto b = std::make_unique<CBitmap32>();
-    b->InitFromPixels(argb, w, h, transparent_, smooth_, keepAlpha);
-    b->Stretch(width, height);
-    bitmaps.push_back(std::move(b));
-    frameCount = static_cast<int32_t>(bitmaps.size());
-    entries.clear();
-    ownsEntries = true;
-    FramesChanged();
+    std::vector<std::unique_ptr<CBitmap32>> added;
+    added.push_back(std::make_unique<CBitmap32>());
+    added.back()->InitFromPixels(argb, w, h, transparent_, smooth_, keepAlpha);
+    added.back()->Stretch(width, height);
+    AppendFrames(this, &added);
     return true;
 }
 
@@ -93,12 +106,7 @@ bool CSprite::Merge(const CSprite& source)
         added.back()->InitCopy(*b);
         added.back()->Stretch(width, height);
     }
-    for (auto& b : added)
-        bitmaps.push_back(std::move(b));
-    frameCount = static_cast<int32_t>(bitmaps.size());
-    entries.clear();
-    ownsEntries = true;
-    FramesChanged();
+    AppendFrames(this, &added);
     return true;
 }
 

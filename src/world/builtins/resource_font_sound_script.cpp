@@ -58,31 +58,24 @@ BUILTIN(F_FontReplace)
     result->val = Font_Replace(a.I(0), a.S(1), a.I(2), a.B(3), a.B(4), a.I(5), a.I(6)) ? 1 : 0;
 }
 
-BUILTIN(F_FontAddSprite)
+namespace {
+
+// font_add_sprite and its _ext form: argument 1 is the first character or
+// the character string.
+void AddSpriteFont(RValue* result, int argc, RValue* args, bool ext)
 {
     Args<4> a(argc, args);
+    result->val = -1;
     if (!Sprite_Exists(a.I(0))) {
         Error_Report("Trying to create font from non-existing sprite.", false);
-        result->val = -1;
         return;
     }
-    result->val = Font_AddSprite(a.I(0), a.I(1), a.B(2), a.I(3));
+    result->val = ext ? Font_AddSpriteExt(a.I(0), a.S(1), a.B(2), a.I(3)) : Font_AddSprite(a.I(0), a.I(1), a.B(2), a.I(3));
 }
 
-BUILTIN(F_FontAddSpriteExt)
-{
-    Args<4> a(argc, args);
-    if (!Sprite_Exists(a.I(0))) {
-        Error_Report("Trying to create font from non-existing sprite.", false);
-        result->val = -1;
-        return;
-    }
-    result->val = Font_AddSpriteExt(a.I(0), a.S(1), a.B(2), a.I(3));
-}
-
-// A missing font is reported but the new font still goes into its slot
-// when that lies inside the table.
-BUILTIN(F_FontReplaceSprite)
+// The replace forms: a missing font is reported but the new font still goes
+// into its slot when that lies inside the table.
+void ReplaceSpriteFont(RValue* result, int argc, RValue* args, bool ext)
 {
     Args<5> a(argc, args);
     if (!Font_Exists(a.I(0)))
@@ -91,20 +84,17 @@ BUILTIN(F_FontReplaceSprite)
         Error_Report("Trying to replace font from non-existing sprite.", false);
         return;
     }
-    result->val = Font_ReplaceSprite(a.I(0), a.I(1), a.I(2), a.B(3), a.I(4)) ? 1 : 0;
+    bool done = ext ? Font_ReplaceSpriteExt(a.I(0), a.I(1), a.S(2), a.B(3), a.I(4))
+                    : Font_ReplaceSprite(a.I(0), a.I(1), a.I(2), a.B(3), a.I(4));
+    result->val = done ? 1 : 0;
 }
 
-BUILTIN(F_FontReplaceSpriteExt)
-{
-    Args<5> a(argc, args);
-    if (!Font_Exists(a.I(0)))
-        Error_Report("Trying to replace non-existing font.", false);
-    if (!Sprite_Exists(a.I(1))) {
-        Error_Report("Trying to replace font from non-existing sprite.", false);
-        return;
-    }
-    result->val = Font_ReplaceSpriteExt(a.I(0), a.I(1), a.S(2), a.B(3), a.I(4)) ? 1 : 0;
-}
+}  // namespace
+
+BUILTIN(F_FontAddSprite) { AddSpriteFont(result, argc, args, false); }
+BUILTIN(F_FontAddSpriteExt) { AddSpriteFont(result, argc, args, true); }
+BUILTIN(F_FontReplaceSprite) { ReplaceSpriteFont(result, argc, args, false); }
+BUILTIN(F_FontReplaceSpriteExt) { ReplaceSpriteFont(result, argc, args, true); }
 
 BUILTIN(F_FontDelete)
 {

@@ -84,18 +84,6 @@ std::vector<uint8_t> Wave()
 
 class ResourceEditProgram : public ProgramTest {
 protected:
-    // Runs the game on the off-screen video driver (a device is needed to
-    // read surfaces and the screen back).
-    int RunWindowed()
-    {
-        std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
-                          "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
-                          "/save' timeout 60 '" + KinetProgramPath() +
-                          "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     // A game whose first draw event runs `body` and ends the game.
     void WriteDrawGame(const std::string& body)
     {

@@ -4,25 +4,17 @@
 // answers for a missing file (404) and a body that is no image.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
-#include <unistd.h>
 
 #include "graphics/images/image_write.h"
+#include "run/http/loopback_server.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
 using namespace script_lines;
 
 namespace {
-
-std::string SourceDir()
-{
-    const char* dir = std::getenv("KINET_SOURCE_DIR");
-    return dir != nullptr ? dir : KINET_SOURCE_DIR;
-}
 
 void WritePng(const std::string& path, int width, int height, uint32_t rgba)
 {
@@ -42,40 +34,18 @@ protected:
         mkdir((dir + "/web").c_str(), 0700);
         WritePng(dir + "/web/three.png", 96, 32, 0xFF0000FFu);
         std::ofstream(dir + "/web/text.png") << "this is no image";
-        std::string portFile = dir + "/port";
-        server = fork();
-        if (server == 0) {
-            execlp("python3", "python3", (SourceDir() + "/tests/run/http/image_server.py").c_str(),
-                   (dir + "/web").c_str(), portFile.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 1200 && port.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            port = ReadWholeFile(portFile);
-        }
-        ASSERT_FALSE(port.empty()) << "the test server did not start";
+        ASSERT_TRUE(server.Start("image_server.py", {dir + "/web", dir + "/port"}, dir + "/port"))
+            << "the test server did not start";
+        port = server.port;
     }
     void TearDown() override
     {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        server.Stop();
         ProgramTest::TearDown();
     }
     std::string Url(const std::string& path) const { return "\"http://127.0.0.1:" + port + path + "\""; }
-    int RunWindowed()
-    {
-        std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
-                          "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
-                          "/save' timeout 60 '" + KinetProgramPath() +
-                          "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 
-    pid_t server = -1;
+    LoopbackServer server;
     std::string port;
 };
 
