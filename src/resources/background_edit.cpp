@@ -17,11 +17,6 @@
 
 namespace {
 
-bool IsUrl(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
 // Decoders in signature order, each only for its own signature.
 bool DecodeBySignature(const uint8_t* data, size_t size, DecodedImage* image)
 {
@@ -80,13 +75,6 @@ bool LoadFile(CBackground* b, const char* name, bool transparent, bool smooth, b
                                           !transparent);
     MemoryManager_Free(data);
     return ok;
-}
-
-bool FileExists(const char* name)
-{
-    bool found = false;
-    LoadSave_ResolveExisting(name, &found);
-    return found;
 }
 
 }  // namespace
@@ -231,7 +219,7 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
 {
     if (name == nullptr)
         return -1;
-    if (IsUrl(name)) {
+    if (Image_IsUrl(name)) {
         int32_t index = Background_AddNew();
         if (!StartDownload(name, index, transparent, smooth, preload)) {
             Background_WithdrawLast();
@@ -239,7 +227,7 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
         }
         return index;
     }
-    if (!FileExists(name))
+    if (!Image_FileExists(name))
         return -1;
     int32_t index = Background_AddNew();
     if (!LoadFile(Background_Get(index), name, transparent, smooth, preload)) {
@@ -253,12 +241,12 @@ bool Background_Replace(int32_t index, const char* name, bool transparent, bool 
 {
     if (name == nullptr || index < 0 || index >= Background_Count())
         return false;
-    if (IsUrl(name)) {
+    if (Image_IsUrl(name)) {
         Background_GetOrCreate(index);
         StartDownload(name, index, transparent, smooth, preload);
         return false;
     }
-    if (!FileExists(name))
+    if (!Image_FileExists(name))
         return false;
     // The old image stays unless the new one decodes.
     CBackground loaded;
