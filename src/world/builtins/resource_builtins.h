@@ -43,7 +43,6 @@ BUILTIN(F_AssetGetIndex);
 BUILTIN(F_AssetGetType);
 BUILTIN(F_ResourceStub);
 BUILTIN(F_ResourceUnsupported);
-BUILTIN(F_ResourceNotAvailable);
 
 // resource_sprite.cpp
 BUILTIN(F_SpriteGetNumber);
