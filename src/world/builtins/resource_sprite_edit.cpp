@@ -30,15 +30,20 @@ void CreateFrom(RValue* result, const CapturedImage& image, bool captured, const
                                             o.smooth, o.preload, o.xorigin, o.yorigin, o.keepAlpha);
 }
 
-// Appends the capture as a frame of an existing bitmap sprite.
-void AddFrom(CSprite* sprite, const CapturedImage& image, bool captured, bool removeBackground, bool smooth,
-             const char* refusal)
+// Appends a capture (grab(&image) true when something was captured) as a
+// frame of an existing bitmap sprite.
+template <typename Grab>
+void AddFrom(int32_t index, Grab grab, bool removeBackground, bool smooth, const char* refusal)
 {
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr)
+        return;
     if (sprite->kind != SPRITE_BITMAP) {
         Error_Report(refusal, false);
         return;
     }
-    if (captured)
+    CapturedImage image;
+    if (grab(&image))
         sprite->AddFrame(image.pixels, image.width, image.height, removeBackground, smooth, !removeBackground);
 }
 
@@ -111,25 +116,18 @@ BUILTIN(F_SpriteCreateFromSurface)
 BUILTIN(F_SpriteAddFromScreen)
 {
     Args<7> a(argc, args);
-    CSprite* s = Sprite_Get(a.I(0));
-    if (s == nullptr)
-        return;
-    CapturedImage image;
-    bool captured = s->kind == SPRITE_BITMAP && Resource_GrabScreen(a.I(1), a.I(2), a.I(3), a.I(4), &image);
-    AddFrom(s, image, captured, a.I(5) > 0, a.I(6) > 0, "sprite_add_from_screen: not supported with vector sprites");
+    AddFrom(
+        a.I(0), [&](CapturedImage* image) { return Resource_GrabScreen(a.I(1), a.I(2), a.I(3), a.I(4), image); },
+        a.I(5) > 0, a.I(6) > 0, "sprite_add_from_screen: not supported with vector sprites");
 }
 
 BUILTIN(F_SpriteAddFromSurface)
 {
     Args<8> a(argc, args);
-    CSprite* s = Sprite_Get(a.I(0));
-    if (s == nullptr)
-        return;
-    CapturedImage image;
-    bool captured =
-        s->kind == SPRITE_BITMAP && Resource_GrabSurface(a.I(1), a.I(2), a.I(3), a.I(4), a.I(5), &image);
-    AddFrom(s, image, captured, a.I(6) > 0, a.I(7) > 0,
-            "sprite_add_from_surface: not supported with vector sprites");
+    AddFrom(
+        a.I(0),
+        [&](CapturedImage* image) { return Resource_GrabSurface(a.I(1), a.I(2), a.I(3), a.I(4), a.I(5), image); },
+        a.I(6) > 0, a.I(7) > 0, "sprite_add_from_surface: not supported with vector sprites");
 }
 
 BUILTIN(F_SpriteMerge)
