@@ -25,17 +25,16 @@ uint32_t Audio_BufferFromWave(const uint8_t* image, uint32_t length)
     return b;
 }
 
-uint32_t DecompressOgg(CAudioSound* sound)
+uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* name)
 {
     IAudioDevice* d = Audio_Device();
-    if (d == nullptr || sound->sampleData == nullptr || sound->sampleLength == 0)
+    if (d == nullptr || data == nullptr || length == 0)
         return 0;
-    Audio_Log("Decoding ogg %s ...\n", sound->fileName.c_str());
     std::vector<uint8_t> pcm;
     int32_t channels = 0, rate = 0;
     std::string error;
-    if (!Ogg_DecodeAll(sound->sampleData, sound->sampleLength, &pcm, &channels, &rate, &error)) {
-        Audio_Log("%s for %s\n", error.c_str(), sound->fileName.c_str());
+    if (!Ogg_DecodeAll(data, length, &pcm, &channels, &rate, &error)) {
+        Audio_Log("%s for %s\n", error.c_str(), name);
         return 0;
     }
     uint32_t b = d->GenBuffer();
@@ -45,6 +44,14 @@ uint32_t DecompressOgg(CAudioSound* sound)
                   rate);
     Audio_CheckALError("DecompressOgg: alBufferData");
     return b;
+}
+
+uint32_t DecompressOgg(CAudioSound* sound)
+{
+    if (Audio_Device() == nullptr || sound->sampleData == nullptr || sound->sampleLength == 0)
+        return 0;
+    Audio_Log("Decoding ogg %s ...\n", sound->fileName.c_str());
+    return Audio_BufferFromOgg(sound->sampleData, sound->sampleLength, sound->fileName.c_str());
 }
 
 void Audio_PrepareSound(CAudioSound* sound, int32_t group)

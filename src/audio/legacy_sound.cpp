@@ -7,6 +7,9 @@
 #include "audio/audio_host.h"
 #include "audio/audio_prepare.h"
 #include "audio/sound_chunk_format.h"
+#include "core/file_sandbox.h"
+#include "core/memory_manager.h"
+#include "core/process_dir.h"
 
 namespace {
 
@@ -24,10 +27,13 @@ bool IsMusicFile(const std::string& name)
     return ends(".mp3") || ends(".mid") || ends(".midi");
 }
 
-HardwareSound* LoadHardware(const uint8_t* bytes, uint32_t length)
+HardwareSound* LoadHardware(const uint8_t* bytes, uint32_t length, const std::string& name)
 {
     IAudioDevice* d = Audio_Device();
-    uint32_t buffer = d != nullptr ? Audio_BufferFromWave(bytes, length) : 0;
+    bool ogg = length >= 4 && std::char_traits<char>::compare(reinterpret_cast<const char*>(bytes), "OggS", 4) == 0;
+    uint32_t buffer = d == nullptr ? 0
+                      : ogg        ? Audio_BufferFromOgg(bytes, length, name.c_str())
+                                   : Audio_BufferFromWave(bytes, length);
     if (buffer == 0) {
         Audio_Log("AL error on load %08x(%d)\n", 0u, 0);
         return nullptr;
@@ -144,17 +150,83 @@ int32_t Legacy_Restore(CLegacySound* s)
     if (s->kind != 0 && s->extension.rfind(".mp3", 0) == 0) {
         s->slot = AllocSlot(s->kind);
     } else if (s->kind >= 0 && s->kind <= 2) {
-        if (s->sampleData == nullptr)
+        bool fromFile = s->sampleData == nullptr;
+        if (fromFile && s->fileData.empty())
             return -1;
         s->slot = AllocSlot(s->kind);
-        if (s_slots[s->slot].kind == 0 || s_slots[s->slot].kind == 2)
-            s_slots[s->slot].sound = LoadHardware(s->sampleData, s->sampleLength);
+        if (fromFile)
+            s_slots[s->slot].sound =
+                LoadHardware(s->fileData.data(), static_cast<uint32_t>(s->fileData.size()), s->fileName);
+        else if (s_slots[s->slot].kind == 0 || s_slots[s->slot].kind == 2)
+            s_slots[s->slot].sound = LoadHardware(s->sampleData, s->sampleLength, s->fileName);
     } else if (s->kind == 3) {
         s->slot = AllocSlot(s->kind);
     }
     if (s->slot >= 0)
         Sound_SetVolume(s->slot, static_cast<float>(s->volume), 0);
     return s->slot;
+}
+
+namespace {
+
+// A record filled from a sound file; false when the file cannot be read.
+bool LoadFromFile(CLegacySound* s, const char* path, int32_t kind, bool preload)
+{
+    int32_t size = 0;
+    uint8_t* data = path != nullptr ? LoadSave_ReadExistingFile(path, &size) : nullptr;
+    if (data == nullptr)
+        return false;
+    s->fileData.assign(data, data + (size > 0 ? size : 0));
+    MemoryManager_Free(data);
+    std::string name = path;
+    size_t slash = name.find_last_of("/\\");
+    s->fileName = slash == std::string::npos ? name : name.substr(slash + 1);
+    s->extension = Filename_Ext(path);
+    s->kind = kind;
+    s->preload = preload;
+    if (preload)
+        Legacy_Restore(s);
+    return true;
+}
+
+}  // namespace
+
+int32_t Sound_Add(const char* path, int32_t kind, bool preload)
+{
+    // The record is completed before it takes a slot of the table, so a
+    // failed load leaves nothing behind.
+    auto s = std::make_unique<CLegacySound>();
+    if (!LoadFromFile(s.get(), path, kind, preload))
+        return -1;
+    s_sounds.push_back(std::move(s));
+    s_names.emplace_back(path);
+    return static_cast<int32_t>(s_sounds.size()) - 1;
+}
+
+bool Sound_Replace(int32_t index, const char* path, int32_t kind, bool preload)
+{
+    CLegacySound* old = Sound_Get(index);
+    if (old == nullptr)
+        return false;
+    auto s = std::make_unique<CLegacySound>();
+    if (!LoadFromFile(s.get(), path, kind, preload))
+        return false;
+    Sound_Stop(old);
+    Legacy_Discard(old);
+    s_sounds[index] = std::move(s);
+    return true;
+}
+
+bool Sound_Delete(int32_t index)
+{
+    CLegacySound* s = Sound_Get(index);
+    if (s == nullptr)
+        return false;
+    Sound_Stop(s);
+    Legacy_Discard(s);
+    s_sounds[index].reset();
+    s_names[index].clear();
+    return true;
 }
 
 int32_t Legacy_GetSlot(CLegacySound* s)

@@ -36,6 +36,8 @@ struct CLegacySound {
     const uint8_t* sampleData = nullptr;
     uint32_t sampleLength = 0;
     int32_t sampleIndex = -1;
+    /// The whole sound file of a sound loaded at run time (WAVE or Ogg).
+    std::vector<uint8_t> fileData;
 };
 
 bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint32_t length, std::string* error);
@@ -46,6 +48,15 @@ bool Sound_RestoreAll();
 int32_t Sound_GetCount();
 CLegacySound* Sound_Get(int32_t index);
 const char* Sound_GetName(int32_t index);
+/// sound_add: a new record named by the path, loaded from the file (save
+/// area first, then the game folder); its index, or -1 and no record when
+/// the file cannot be read.
+int32_t Sound_Add(const char* path, int32_t kind, bool preload);
+/// sound_replace: the record of an existing index loaded again from a file
+/// (its name kept); false, the old sound kept, when the file cannot be read.
+bool Sound_Replace(int32_t index, const char* path, int32_t kind, bool preload);
+/// sound_delete: stops and frees the sound, leaving its slot empty.
+bool Sound_Delete(int32_t index);
 int32_t Legacy_Restore(CLegacySound* sound);
 int32_t Legacy_GetSlot(CLegacySound* sound);
 /// Forgets the sound's slot and frees it (device sources and buffer) for reuse.

@@ -308,6 +308,29 @@ uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
     return block;
 }
 
+uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
+{
+    const ViewRect& view = GR_GetViewRect();
+    int vw = view.right - view.left, vh = view.bottom - view.top;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (*w > vw - x) *w = vw - x;
+    if (*h > vh - y) *h = vh - y;
+    if (*w < 1 || *h < 1 || GR_GetDevice() == nullptr)
+        return nullptr;
+    auto* image = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(*w) * *h, 4));
+    if (image == nullptr)
+        return nullptr;
+    int rw = *w, rh = *h;
+    if (uint32_t* block = D3D_ReadScreen(vw, vh, x, y, &rw, &rh)) {
+        for (int row = 0; row < rh && row < *h; ++row)
+            std::memcpy(image + static_cast<size_t>(row) * *w, block + static_cast<size_t>(row) * rw,
+                        static_cast<size_t>(rw < *w ? rw : *w) * 4);
+        std::free(block);
+    }
+    return image;
+}
+
 uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
 {
     IRenderDevice* device = GR_GetDevice();

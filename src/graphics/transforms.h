@@ -59,6 +59,11 @@ void D3D_EnableLight(int index, bool on);
 /// target; *w and *h are updated to the size read. Returns a malloc'd block
 /// of w x h BGRA pixels or null.
 uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
+/// A rectangle of the current target inside the view rectangle's size:
+/// x and y below 0 become 0, *w and *h are cut to the view and reported
+/// back. A malloc'd block of *w x *h 0xAARRGGBB pixels (zero where nothing
+/// could be read), or null when nothing of the rectangle is inside.
+uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h);
 /// Pixels of a w x h rectangle of a texture at (x, y) as a malloc'd block of
 /// w x h pixels; the part outside the texture is 0. Null on failure.
 uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h);

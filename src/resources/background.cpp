@@ -261,6 +261,36 @@ int32_t Background_AddNew()
     return static_cast<int32_t>(s_slots.size()) - 1;
 }
 
+CBackground* Background_GetOrCreate(int32_t index)
+{
+    if (index < 0 || index >= Background_Count())
+        return nullptr;
+    if (s_slots[index].background == nullptr)
+        s_slots[index].background = std::make_unique<CBackground>();
+    return s_slots[index].background.get();
+}
+
+void Background_WithdrawLast()
+{
+    if (s_slots.empty())
+        return;
+    if (s_slots.back().background != nullptr)
+        s_slots.back().background->Clear();
+    s_slots.pop_back();
+}
+
+bool Background_Delete(int32_t index)
+{
+    CBackground* b = Background_Get(index);
+    if (b == nullptr)
+        return false;
+    b->Clear();
+    s_slots[index].background.reset();
+    s_slots[index].name.clear();
+    s_slots[index].named = false;
+    return true;
+}
+
 void Background_Free()
 {
     for (Slot& s : s_slots)

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "resources/bitmap32.h"
 
 struct TexturePageEntry;
 
@@ -16,6 +19,30 @@ public:
     /// Reads one BGND entry at `offset` of the image. False when the entry
     /// or a part it names lies outside the image.
     bool LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint32_t offset, int32_t headerMajor);
+
+    // ---- run-time images (background_edit.cpp)
+    /// Frees the texture and makes one from the bitmap (-1 without one).
+    void CreateTexture();
+    /// The background becomes width x height pixels (their own alpha with
+    /// keepAlpha, else opaque; then remove background and smooth edges).
+    /// Sides above the largest texture side are cut to it and the image is
+    /// then solid blue, as a visible sign of the refused size.
+    void CreateFromBitmap(const uint32_t* argb, int width, int height, bool transparent, bool smooth, bool preload,
+                          bool keepAlpha);
+    void CreateColour(int width, int height, uint32_t colour, bool preload);
+    void CreateGradient(int width, int height, uint32_t colour1, uint32_t colour2, int kind, bool preload);
+    /// Alpha from the other's brightness; false (logged) unless both have
+    /// bitmaps.
+    bool SetAlphaFromBackground(const CBackground& other);
+    /// A copy of the other's size, flags, page entry and bitmap.
+    void Assign(const CBackground& other);
+    /// Reads the page entry's pixels into a bitmap of its own and drops the
+    /// entry; false when it already has a bitmap or the read fails.
+    bool CopyFromTexturePage();
+    /// Decodes JPEG, GIF or PNG bytes (by signature) into the image; false,
+    /// logged with `name`, when none decodes.
+    bool LoadFromData(const char* name, const uint8_t* data, size_t size, bool transparent, bool smooth, bool preload,
+                      bool keepAlpha);
 
     int32_t GetWidth() const { return width; }
     int32_t GetHeight() const { return height; }
@@ -37,6 +64,7 @@ public:
     int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, columns = 0, framesPerTile = 0, tileCount = 0;
     int64_t frameLength = 0;
     const uint32_t* frameTable = nullptr;
+    std::unique_ptr<CBitmap32> bitmap;  ///< run-time image, null for package ones
 
 private:
     // Draws the part (left, top, w, h) of the image (untrimmed coordinates).
@@ -58,5 +86,28 @@ const char* Background_GetName(int32_t index);
 int32_t Background_Find(const char* name);
 /// Appends an empty slot named "__newbackground<index>"; its index.
 int32_t Background_AddNew();
+/// The background of an in-range slot, an empty one put there first when
+/// the slot is empty; null out of range.
+CBackground* Background_GetOrCreate(int32_t index);
+/// Removes the last slot again (a failed add).
+void Background_WithdrawLast();
+/// Empties the slot (it keeps its index); false when there was nothing.
+bool Background_Delete(int32_t index);
+/// A new slot holding a run-time copy (package images read back from their
+/// pages); -1, and no slot, when the index is empty or the copy fails.
+int32_t Background_Duplicate(int32_t index);
+/// False unless the source holds a background and the destination is in
+/// range.
+bool Background_Assign(int32_t destination, int32_t source);
+/// Loads an image file (save area first, then the game folder) or URL into
+/// a new slot; the index, or -1 with no slot left behind.
+int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload);
+/// Replaces a slot's image from a file (true when loaded) or a URL (false:
+/// the download replaces it later).
+bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload);
+/// background_save: the run-time image as a PNG under the save mapping of
+/// `name`; false, and no file, without a bitmap or when the write fails.
+bool Background_Save(int32_t index, const char* name);
+
 /// End of the run: every background and name freed.
 void Background_Free();

@@ -8,6 +8,7 @@
 #include "core/byte_view.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
+#include "resources/page_pixels.h"
 
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin)
 {
@@ -167,28 +168,7 @@ bool CSprite::FramePixels(int frame, std::vector<uint32_t>* out) const
         out->assign(b.GetData(), b.GetData() + static_cast<size_t>(b.GetWidth()) * b.GetHeight());
         return true;
     }
-    TexturePageEntry* e = Entry(frame);
-    IRenderDevice* device = GR_GetDevice();
-    int pw = 0, ph = 0;
-    if (e == nullptr || device == nullptr || !TextureTable_Size(e->texturePage, &pw, &ph))
-        return false;
-    DeviceTexture* t = TextureTable_Device(e->texturePage);
-    int sw = e->sourceWidth, sh = e->sourceHeight, fw = e->frameWidth, fh = e->frameHeight;
-    if (t == nullptr || sw <= 0 || sh <= 0 || fw <= 0 || fh <= 0 || e->sourceX < 0 || e->sourceY < 0 ||
-        e->sourceX + sw > pw || e->sourceY + sh > ph)
-        return false;
-    std::vector<uint32_t> part(static_cast<size_t>(sw) * sh);
-    if (!device->ReadTexture(t, e->sourceX, e->sourceY, sw, sh, part.data()))
-        return false;
-    // The stored rectangle sits at its trimmed offset inside the whole frame.
-    out->assign(static_cast<size_t>(fw) * fh, 0);
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x) {
-            int tx = e->targetX + x, ty = e->targetY + y;
-            if (tx >= 0 && ty >= 0 && tx < fw && ty < fh)
-                (*out)[static_cast<size_t>(ty) * fw + tx] = part[static_cast<size_t>(y) * sw + x];
-        }
-    return true;
+    return PageEntry_ReadPixels(Entry(frame), out);
 }
 
 bool CSprite::ReadBackFrames()
@@ -316,25 +296,6 @@ bool CSprite::LoadFromImage(const uint32_t* argb, int w, int h, int frames, bool
     precise = precise_;
     FramesChanged();
     return true;
-}
-
-void CSprite::AddFrame(const uint32_t* argb, int w, int h, bool transparent_, bool smooth_, bool keepAlpha)
-{
-    if (argb == nullptr || w <= 0 || h <= 0)
-        return;
-    if (frameCount <= 0) {
-        width = w;
-        height = h;
-    }
-    auto b = std::make_unique<CBitmap32>();
-    b->InitFromPixels(argb, w, h, keepAlpha ? false : transparent_, keepAlpha ? false : smooth_, keepAlpha);
-    b->Stretch(width, height);
-    bitmaps.push_back(std::move(b));
-    frameCount = static_cast<int32_t>(bitmaps.size());
-    entries.clear();
-    m_ownedEntries.clear();
-    ownsEntries = true;
-    FramesChanged();
 }
 
 void CSprite::FramesChanged()

@@ -61,8 +61,22 @@ public:
     /// Replaces the frames by a strip cut from the pixels, or appends them.
     bool LoadFromImage(const uint32_t* argb, int width, int height, int frames, bool precise, bool transparent,
                        bool smooth, int xorigin, int yorigin, bool keepAlpha);
-    /// Appends one frame (stretched to the sprite's size when it has frames).
-    void AddFrame(const uint32_t* argb, int width, int height, bool transparent, bool smooth, bool keepAlpha);
+    /// Appends one frame (stretched to the sprite's size when it has frames);
+    /// false, nothing changed, when the existing frames have no pixels.
+    bool AddFrame(const uint32_t* argb, int width, int height, bool transparent, bool smooth, bool keepAlpha);
+    /// The sprite becomes one frame made from width x height pixels (their
+    /// own alpha with keepAlpha, else opaque; then the two load options).
+    bool CreateFromBitmap(const uint32_t* argb, int width, int height, bool precise, bool transparent, bool smooth,
+                          bool preload, int xorigin, int yorigin, bool keepAlpha);
+    /// Appends copies of the source's frames, stretched to this sprite's
+    /// size; false (reported, nothing changed) when either lacks bitmaps.
+    bool Merge(const CSprite& source);
+    /// Each frame's alpha from the brightness of a source frame; false
+    /// (reported, nothing changed) when either lacks bitmaps.
+    bool SetAlphaFromSprite(const CSprite& source);
+    /// Gives a package sprite bitmaps of its own, read back from its texture
+    /// pages; true when every frame has a bitmap afterwards.
+    bool TakeOwnFrames();
     /// Recomputes textures, entries, box and masks after the frames changed.
     void FramesChanged();
 

@@ -1,9 +1,13 @@
 // Sprites loaded from URLs: the download record, and the completion that
-// decodes the body into the slot and builds the image-loaded event's map.
+// decodes the body into the slot and builds the image-loaded event's map;
+// and the name tests every image load shares (URL, or an existing file).
 #include "resources/sprite_download.h"
+
+#include <cstring>
 
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
+#include "core/file_sandbox.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 
@@ -19,6 +23,18 @@ struct DownloadRecord {
 };
 
 }  // namespace
+
+bool Image_IsUrl(const char* name)
+{
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+bool Image_FileExists(const char* name)
+{
+    bool found = false;
+    LoadSave_ResolveExisting(name, &found);
+    return found;
+}
 
 void Sprite_SetDownloader(TImageDownloadStart start) { s_start = start; }
 TImageDownloadStart Sprite_GetDownloader() { return s_start; }

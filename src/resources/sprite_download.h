@@ -17,6 +17,12 @@ typedef void (*TImageDownloadCleanup)(void* record);
 typedef bool (*TImageDownloadStart)(const char* url, TImageDownloadComplete complete, TImageDownloadCleanup cleanup,
                                     void* record);
 
+/// True for names beginning "http://" or "https://", which image loads
+/// download instead of reading a file.
+bool Image_IsUrl(const char* name);
+/// True when the save area or the game folder has a file of that name.
+bool Image_FileExists(const char* name);
+
 /// Installed by the HTTP client; without one, URL loads fail at once.
 void Sprite_SetDownloader(TImageDownloadStart start);
 TImageDownloadStart Sprite_GetDownloader();

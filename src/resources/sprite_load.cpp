@@ -15,11 +15,6 @@
 
 namespace {
 
-bool IsUrl(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
 // Whole file of a name, save area first; empty when neither has it.
 bool ReadNamed(const char* name, std::vector<uint8_t>* out)
 {
@@ -72,13 +67,6 @@ void TakeFrames(CSprite* sprite, const CSprite& loaded, int32_t index)
     sprite->index = index;
 }
 
-bool FileExists(const char* name)
-{
-    bool found = false;
-    LoadSave_ResolveExisting(name, &found);
-    return found;
-}
-
 }  // namespace
 
 bool Sprite_LoadEncoded(CSprite* sprite, const uint8_t* data, size_t size, int32_t frames, bool precise,
@@ -104,7 +92,7 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
 {
     if (name == nullptr)
         return -1;
-    if (IsUrl(name)) {
+    if (Image_IsUrl(name)) {
         int32_t index = Sprite_CreateNew();
         if (!Sprite_StartDownload(name, index, frames, precise, transparent, smooth, preload, xorigin, yorigin)) {
             Sprite_WithdrawLast();
@@ -112,7 +100,7 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
         }
         return index;
     }
-    if (!FileExists(name))
+    if (!Image_FileExists(name))
         return -1;
     int32_t index = Sprite_CreateNew();
     if (!LoadFile(Sprite_Get(index), name, frames, precise, transparent, smooth, xorigin, yorigin, !transparent)) {
@@ -127,12 +115,12 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
 {
     if (name == nullptr || index < 0 || index >= Sprite_Count())
         return false;
-    if (IsUrl(name)) {
+    if (Image_IsUrl(name)) {
         Sprite_GetOrCreate(index);
         Sprite_StartDownload(name, index, frames, precise, transparent, smooth, preload, xorigin, yorigin);
         return false;
     }
-    if (!FileExists(name))
+    if (!Image_FileExists(name))
         return false;
     CSprite* sprite = Sprite_GetOrCreate(index);
     // The new frames replace the old only once they decoded.
@@ -146,7 +134,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
 int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool preload, int32_t xorigin, int32_t yorigin)
 {
     (void)preload;
-    if (name == nullptr || !FileExists(name))
+    if (name == nullptr || !Image_FileExists(name))
         return -1;
     int32_t index = Sprite_CreateNew();
     if (!LoadFile(Sprite_Get(index), name, frames, precise, true, false, xorigin, yorigin, true)) {
@@ -160,7 +148,7 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool p
                          int32_t yorigin)
 {
     (void)preload;
-    if (name == nullptr || index < 0 || index >= Sprite_Count() || !FileExists(name))
+    if (name == nullptr || index < 0 || index >= Sprite_Count() || !Image_FileExists(name))
         return false;
     CSprite* sprite = Sprite_GetOrCreate(index);
     CSprite loaded;

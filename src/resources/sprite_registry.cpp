@@ -174,15 +174,8 @@ int32_t Sprite_Duplicate(int32_t index)
     auto copy = std::make_unique<CSprite>();
     if (!copy->Assign(*source))
         return -1;
-    if (copy->bitmaps.empty() && !copy->entries.empty() && GR_GetDevice() != nullptr) {
-        if (!copy->ReadBackFrames())
-            return -1;
-        copy->entries.clear();
-        copy->packageMaskCount = 0;
-        copy->packageMasks = nullptr;
-        copy->CreateTextures();
-        copy->MakeTexturePageEntries();
-    }
+    if (copy->bitmaps.empty() && !copy->entries.empty() && GR_GetDevice() != nullptr && !copy->TakeOwnFrames())
+        return -1;
     int32_t n = AppendSlot();
     s_slots[n].sprite = std::move(copy);
     Bind(n);

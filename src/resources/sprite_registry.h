@@ -55,6 +55,9 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool p
 bool Sprite_LoadEncoded(CSprite* sprite, const uint8_t* data, size_t size, int32_t frames, bool precise,
                         bool transparent, bool smooth, int32_t xorigin, int32_t yorigin, bool keepAlpha,
                         bool tryPngWithoutSignature);
+/// sprite_save_strip: every frame side by side on opaque black; false,
+/// and no file, when a frame has no bitmap or the write fails.
+bool Sprite_SaveStrip(int32_t index, const char* name);
 /// sprite_save: one frame as a PNG under the save mapping of `name`; false,
 /// and no file, when the sprite, the frame's pixels or the write fail.
 bool Sprite_SaveFrame(int32_t index, int32_t frame, const char* name);

@@ -1,11 +1,13 @@
-// The legacy layer: slots freed by a discard are reused, and the sound_*,
-// CD and MCI built-ins answer without a drive.
+// The legacy layer: slots freed by a discard are reused, sounds are added
+// from WAVE and Ogg files, and the sound_*, CD and MCI built-ins answer
+// without a drive.
 #include "audio_fixture.h"
 
 #include "audio/builtins/audio_builtins.h"
 #include "audio/builtins/legacy_builtins.h"
 #include "audio/legacy_sound.h"
 #include "audio_test_files.h"
+#include "core/file_sandbox.h"
 
 namespace {
 
@@ -116,6 +118,54 @@ TEST(SoundFunctions, RegistersEveryNameOfTheListOnce)
     EXPECT_STREQ(SoundFunctions_Name(0), "sound_play");
     EXPECT_STREQ(SoundFunctions_Name(41), "MCI_command");
     EXPECT_STREQ(SoundFunctions_Name(134), "audio_debug");
+}
+
+}  // namespace
+
+namespace {
+
+// Sounds added from files of the game folder: a WAVE and an Ogg file each
+// fill a device buffer with their samples; a file that is neither still
+// adds a record without a hardware sound; a missing file adds nothing and
+// a failed replace keeps the old sound.
+TEST_F(LegacyTest, SoundsAddedFromWaveAndOggFiles)
+{
+    std::string folder = AudioTest_Folder("legacy_add");
+    AudioTest_WriteFile(folder + "/beep8k.wav", AudioTest_Wave(8000, 1, 0.25, 440, 0.5));
+    AudioTest_WriteFile(folder + "/noise.wav", std::vector<uint8_t>(64, 0x55));
+    std::string ogg = AudioTest_Ogg(folder, "tone", 22050, 2, 0.5, 330);
+    LoadSave_SetFolders(folder.c_str(), (folder + "/save").c_str(), folder.c_str());
+    auto buffer = [](int32_t index) {
+        AudioBufferInfo info;
+        const CLegacySound* s = Sound_Get(index);
+        if (s == nullptr || s->slot < 0 || Sound_Slots()[s->slot].sound == nullptr ||
+            !Audio_Device()->BufferInfo(Sound_Slots()[s->slot].sound->buffer, &info))
+            return AudioBufferInfo{};
+        return info;
+    };
+    int32_t count = Sound_GetCount();
+    EXPECT_EQ(Sound_Add((folder + "/missing.wav").c_str(), 0, true), -1);
+    EXPECT_EQ(Sound_GetCount(), count);
+    int32_t wav = Sound_Add((folder + "/beep8k.wav").c_str(), 0, true);
+    ASSERT_EQ(wav, count);
+    EXPECT_EQ(buffer(wav).size, 2000 * 2);
+    EXPECT_EQ(buffer(wav).frequency, 8000);
+    EXPECT_STREQ(Sound_Get(wav)->extension.c_str(), ".wav");
+    int32_t noise = Sound_Add((folder + "/noise.wav").c_str(), 0, true);
+    ASSERT_EQ(noise, count + 1);
+    EXPECT_EQ(buffer(noise).size, 0);
+    if (!ogg.empty()) {
+        ASSERT_TRUE(Sound_Replace(noise, ogg.c_str(), 0, true));
+        EXPECT_EQ(buffer(noise).channels, 2);
+        EXPECT_EQ(buffer(noise).frequency, 22050);
+        EXPECT_EQ(buffer(noise).size, 11025 * 2 * 2);
+    }
+    EXPECT_FALSE(Sound_Replace(wav, (folder + "/missing.wav").c_str(), 0, true));
+    EXPECT_EQ(buffer(wav).frequency, 8000);
+    EXPECT_TRUE(Sound_Delete(wav));
+    EXPECT_EQ(Sound_Get(wav), nullptr);
+    EXPECT_FALSE(Sound_Delete(wav));
+    LoadSave_SetFolders("", "", "");
 }
 
 }  // namespace

@@ -77,6 +77,18 @@ protected:
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    /// The same run with a window on the off-screen video driver (and the
+    /// null audio driver), for games that need a device.
+    int RunWindowed()
+    {
+        std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
+                          "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
+                          "/save' timeout 60 '" + KinetProgramPath() +
+                          "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        out = ReadWholeFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     /// Whether the run left nothing in its temporary folder's parent.
     bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
 

@@ -1,4 +1,4 @@
-// Software decoding of ETC1 block-compressed textures and the helpers of
+// Software decoding of PVRTC and ETC1 block-compressed textures and the helpers of
 // block layouts (power-of-two test, Morton-ordered copies, the legacy
 // 52-byte PVR texture header). A stand-alone converter library: the
 // renderer itself takes decoded RGBA.
@@ -13,6 +13,14 @@
 /// beyond it decode as nothing and the pixels stay as they were. Answers
 /// the number of compressed bytes used, 0 for unusable sizes.
 size_t DecodeEtc1Image(const uint8_t* blocks, size_t size, int width, int height, uint8_t* out);
+
+/// Decodes a PVRTC image (4 bits per pixel, or 2 with `twoBit`) of width x
+/// height into `out` (bytes red, green, blue, alpha; rows top first). Blocks
+/// are 4 x 4 (8 x 4 in 2-bit mode) in Morton order, at least 2 across and 2
+/// down; neighbours wrap around the edges. Answers the bytes of one output
+/// row, or 0 (nothing written) when `size` does not hold every block or the
+/// sizes are unusable.
+size_t DecodePvrtcImage(const uint8_t* data, size_t size, bool twoBit, int width, int height, uint8_t* out);
 
 bool IsPowerOfTwo(uint32_t n);
 

@@ -34,6 +34,7 @@ void CFontCV::Clear()
     lineHeight = 0;
     scaleX = scaleY = 1.0f;
     quadMargin = 0.0f;
+    sourceSprite = -1;
 }
 
 FontGlyph* CFontCV::FindGlyph(uint32_t c)

@@ -71,6 +71,11 @@ public:
     std::vector<FontGlyph> glyphs;  // sorted by character
     float scaleX = 1.0f, scaleY = 1.0f;
     float quadMargin = 0.0f;
+    /// Sprite fonts: the sprite whose frames are the glyphs, -1 otherwise.
+    int sourceSprite = -1;
+    /// Glyph j of a sprite font is frame j (kept in the width field) for
+    /// characters[j]; a space is added when the characters hold none.
+    void CreateFromSprite(int sprite, const std::vector<uint32_t>& characters, bool proportional, int separation);
     /// TrueType fonts: the file bytes and the glyph cache.
     std::vector<uint8_t> fontFile;
     std::unique_ptr<FontGlyphCache> cache;

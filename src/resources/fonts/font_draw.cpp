@@ -12,6 +12,7 @@
 #include "graphics/texture_draw.h"
 #include "graphics/texture_table.h"
 #include "resources/fonts/font.h"
+#include "resources/fonts/font_sprite.h"
 
 namespace {
 
@@ -207,18 +208,33 @@ uint32_t Font_DeviceColour(int colour, float alpha)
 
 void CFontCV::DrawText(float x, float y, const uint32_t* text, int n, int colour, float alpha)
 {
+    if (sourceSprite >= 0) {
+        const int c[4] = {colour, colour, colour, colour};
+        Font_DrawSpriteLine(*this, x, y, text, n, scaleX, scaleY, 0.0f, c, false, alpha);
+        return;
+    }
     DrawLine(*this, x, y, text, n, scaleX, scaleY, 0.0f, Font_DeviceColour(colour, alpha));
 }
 
 void CFontCV::DrawTextTransformed(float x, float y, const uint32_t* text, int n, float xscale, float yscale,
                                   float angle, int colour, float alpha)
 {
+    if (sourceSprite >= 0) {
+        const int c[4] = {colour, colour, colour, colour};
+        Font_DrawSpriteLine(*this, x, y, text, n, xscale, yscale, angle, c, false, alpha);
+        return;
+    }
     DrawLine(*this, x, y, text, n, xscale, yscale, angle, Font_DeviceColour(colour, alpha));
 }
 
 void CFontCV::DrawTextColour(float x, float y, const uint32_t* text, int n, int c1, int c2, int c3, int c4,
                              float alpha)
 {
+    if (sourceSprite >= 0) {
+        const int c[4] = {c1, c2, c3, c4};
+        Font_DrawSpriteLine(*this, x, y, text, n, scaleX, scaleY, 0.0f, c, true, alpha);
+        return;
+    }
     const uint32_t cs[4] = {static_cast<uint32_t>(c1), static_cast<uint32_t>(c2), static_cast<uint32_t>(c3),
                             static_cast<uint32_t>(c4)};
     DrawGradientLine(*this, x, y, text, n, 1.0f, 1.0f, 0.0f, false, cs, alpha);
@@ -227,6 +243,11 @@ void CFontCV::DrawTextColour(float x, float y, const uint32_t* text, int n, int 
 void CFontCV::DrawTextTransformedColour(float x, float y, const uint32_t* text, int n, float xscale, float yscale,
                                         float angle, int c1, int c2, int c3, int c4, float alpha)
 {
+    if (sourceSprite >= 0) {
+        const int c[4] = {c1, c2, c3, c4};
+        Font_DrawSpriteLine(*this, x, y, text, n, xscale, yscale, angle, c, true, alpha);
+        return;
+    }
     const uint32_t cs[4] = {static_cast<uint32_t>(c1), static_cast<uint32_t>(c2), static_cast<uint32_t>(c3),
                             static_cast<uint32_t>(c4)};
     DrawGradientLine(*this, x, y, text, n, xscale, yscale, angle, true, cs, alpha);

@@ -97,16 +97,29 @@ uint32_t Font_CharMap(int i)
     return i < 0 ? 0 : static_cast<uint32_t>(i);
 }
 
-int Font_Add(const char* file, int size, bool bold, bool italic, int first, int last, int maxCells)
+int Font_Append(std::unique_ptr<CFontCV> font)
 {
-    auto font = std::make_unique<CFontCV>();
-    if (!Font_CreateTrueType(*font, file, size, bold, italic, first, last, maxCells))
-        return -1;
     int index = Font_Count();
     char name[32];
     std::snprintf(name, sizeof name, "__newfont%d", index);
     s_fonts.push_back(FontSlot{std::move(font), name});
     return index;
+}
+
+bool Font_Put(int index, std::unique_ptr<CFontCV> font)
+{
+    if (index < 0 || index >= Font_Count())
+        return false;
+    s_fonts[index].font = std::move(font);
+    return true;
+}
+
+int Font_Add(const char* file, int size, bool bold, bool italic, int first, int last, int maxCells)
+{
+    auto font = std::make_unique<CFontCV>();
+    if (!Font_CreateTrueType(*font, file, size, bold, italic, first, last, maxCells))
+        return -1;
+    return Font_Append(std::move(font));
 }
 
 bool Font_Replace(int index, const char* file, int size, bool bold, bool italic, int first, int last)
@@ -116,8 +129,7 @@ bool Font_Replace(int index, const char* file, int size, bool bold, bool italic,
     auto font = std::make_unique<CFontCV>();
     if (!Font_CreateTrueType(*font, file, size, bold, italic, first, last, 0))
         return false;
-    s_fonts[index].font = std::move(font);
-    return true;
+    return Font_Put(index, std::move(font));
 }
 
 bool Font_Delete(int index)

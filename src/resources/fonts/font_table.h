@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/byte_view.h"
@@ -34,5 +35,19 @@ int Font_Add(const char* file, int size, bool bold, bool italic, int first, int 
 /// table or a file that cannot be used (the old font then stays).
 bool Font_Replace(int index, const char* file, int size, bool bold, bool italic, int first, int last);
 bool Font_Delete(int index);
+/// Appends a font in a new slot named "__newfont<index>"; the index.
+int Font_Append(std::unique_ptr<CFontCV> font);
+/// Puts a font into an in-range slot (its name kept), deleting the old one;
+/// false out of range.
+bool Font_Put(int index, std::unique_ptr<CFontCV> font);
+/// Sprite fonts: one glyph per sprite frame. The characters are the
+/// package's character map from `first` (font_add_sprite), the characters
+/// first, first + 1... themselves (font_replace_sprite), or those of a
+/// UTF-8 string (the _ext forms). -1 / false for a missing sprite or an
+/// index out of range.
+int Font_AddSprite(int sprite, int first, bool proportional, int separation);
+int Font_AddSpriteExt(int sprite, const char* characters, bool proportional, int separation);
+bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation);
+bool Font_ReplaceSpriteExt(int index, int sprite, const char* characters, bool proportional, int separation);
 /// End of game: every font and name goes.
 void Font_Free();

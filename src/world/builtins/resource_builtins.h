@@ -43,7 +43,6 @@ BUILTIN(F_AssetGetIndex);
 BUILTIN(F_AssetGetType);
 BUILTIN(F_ResourceStub);
 BUILTIN(F_ResourceUnsupported);
-BUILTIN(F_ResourceNotAvailable);
 
 // resource_sprite.cpp
 BUILTIN(F_SpriteGetNumber);
@@ -73,12 +72,29 @@ BUILTIN(F_SpriteAssign);
 BUILTIN(F_SpriteSave);
 BUILTIN(F_SpritePrefetch);
 
+// resource_sprite_edit.cpp
+BUILTIN(F_SpriteCreateFromScreen);
+BUILTIN(F_SpriteCreateFromSurface);
+BUILTIN(F_SpriteAddFromScreen);
+BUILTIN(F_SpriteAddFromSurface);
+BUILTIN(F_SpriteMerge);
+BUILTIN(F_SpriteSetAlphaFromSprite);
+BUILTIN(F_SpriteSaveStrip);
+BUILTIN(F_SpritePrefetchMulti);
+
 // resource_background.cpp
 BUILTIN(F_BackgroundGetWidth);
 BUILTIN(F_BackgroundGetHeight);
 BUILTIN(F_BackgroundGetTransparent);
 BUILTIN(F_BackgroundGetSmooth);
 BUILTIN(F_BackgroundGetPreload);
+BUILTIN(F_BackgroundCreateColour);
+BUILTIN(F_BackgroundCreateGradient);
+BUILTIN(F_BackgroundCreateFromScreen);
+BUILTIN(F_BackgroundCreateFromSurface);
+BUILTIN(F_BackgroundAdd);
+BUILTIN(F_BackgroundSetAlphaFromBackground);
+BUILTIN(F_BackgroundPrefetchMulti);
 BUILTIN(F_BackgroundReplace);
 BUILTIN(F_BackgroundDelete);
 BUILTIN(F_BackgroundDuplicate);
@@ -97,10 +113,16 @@ BUILTIN(F_FontAdd);
 BUILTIN(F_FontReplace);
 BUILTIN(F_FontAddSprite);
 BUILTIN(F_FontReplaceSprite);
+BUILTIN(F_FontAddSpriteExt);
+BUILTIN(F_FontReplaceSpriteExt);
 BUILTIN(F_FontDelete);
 BUILTIN(F_SoundGetKind);
 BUILTIN(F_SoundGetPreload);
 BUILTIN(F_SoundDelete);
+BUILTIN(F_SoundDiscard);
+BUILTIN(F_SoundRestore);
+BUILTIN(F_SoundAdd);
+BUILTIN(F_SoundReplace);
 BUILTIN(F_ScriptGetText);
 BUILTIN(F_ScriptExecute);
 

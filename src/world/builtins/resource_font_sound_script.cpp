@@ -1,4 +1,5 @@
 // The font_*, legacy sound_* and script_* built-ins and script_execute.
+#include "audio/audio_host.h"
 #include "audio/legacy_sound.h"
 #include "core/rvalue.h"
 #include "resources/fonts/font.h"
@@ -57,23 +58,43 @@ BUILTIN(F_FontReplace)
     result->val = Font_Replace(a.I(0), a.S(1), a.I(2), a.B(3), a.B(4), a.I(5), a.I(6)) ? 1 : 0;
 }
 
-// Fonts drawn from sprite frames are not built yet: the checks and messages
-// stand, and a request on existing resources answers as failed.
-BUILTIN(F_FontAddSprite)
+namespace {
+
+// font_add_sprite and its _ext form: argument 1 is the first character or
+// the character string.
+void AddSpriteFont(RValue* result, int argc, RValue* args, bool ext)
 {
-    if (!Sprite_Exists(Args<1>(argc, args).I(0)))
-        Error_Report("Trying to create font from non-existing sprite.", false);
+    Args<4> a(argc, args);
     result->val = -1;
+    if (!Sprite_Exists(a.I(0))) {
+        Error_Report("Trying to create font from non-existing sprite.", false);
+        return;
+    }
+    result->val = ext ? Font_AddSpriteExt(a.I(0), a.S(1), a.B(2), a.I(3)) : Font_AddSprite(a.I(0), a.I(1), a.B(2), a.I(3));
 }
 
-BUILTIN(F_FontReplaceSprite)
+// The replace forms: a missing font is reported but the new font still goes
+// into its slot when that lies inside the table.
+void ReplaceSpriteFont(RValue* result, int argc, RValue* args, bool ext)
 {
-    Args<2> a(argc, args);
+    Args<5> a(argc, args);
     if (!Font_Exists(a.I(0)))
         Error_Report("Trying to replace non-existing font.", false);
-    if (!Sprite_Exists(a.I(1)))
+    if (!Sprite_Exists(a.I(1))) {
         Error_Report("Trying to replace font from non-existing sprite.", false);
+        return;
+    }
+    bool done = ext ? Font_ReplaceSpriteExt(a.I(0), a.I(1), a.S(2), a.B(3), a.I(4))
+                    : Font_ReplaceSprite(a.I(0), a.I(1), a.I(2), a.B(3), a.I(4));
+    result->val = done ? 1 : 0;
 }
+
+}  // namespace
+
+BUILTIN(F_FontAddSprite) { AddSpriteFont(result, argc, args, false); }
+BUILTIN(F_FontAddSpriteExt) { AddSpriteFont(result, argc, args, true); }
+BUILTIN(F_FontReplaceSprite) { ReplaceSpriteFont(result, argc, args, false); }
+BUILTIN(F_FontReplaceSpriteExt) { ReplaceSpriteFont(result, argc, args, true); }
 
 BUILTIN(F_FontDelete)
 {
@@ -92,12 +113,52 @@ BUILTIN(F_SoundGetPreload)
     result->val = s != nullptr && s->preload ? 1 : 0;
 }
 
-// Legacy sounds cannot be removed from their table yet: a missing one is
-// reported, an existing one answers as not deleted.
+// The legacy sound built-ins act only while the package uses the legacy
+// layer; with the audio engine they do nothing and give 0.
+namespace {
+bool LegacySoundsOff() { return Audio_Host().newAudio; }
+}  // namespace
+
 BUILTIN(F_SoundDelete)
 {
-    if (Sound_Get(Args<1>(argc, args).I(0)) == nullptr)
+    int32_t index = Args<1>(argc, args).I(0);
+    if (LegacySoundsOff())
+        return;
+    if (Sound_Get(index) == nullptr) {
         Error_Report("Trying to delete non-existing sound.", false);
+        return;
+    }
+    result->val = Sound_Delete(index) ? 1 : 0;
+}
+
+BUILTIN(F_SoundDiscard)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    if (!LegacySoundsOff() && s != nullptr)
+        Legacy_Discard(s);
+}
+
+BUILTIN(F_SoundRestore)
+{
+    CLegacySound* s = Sound_Get(Args<1>(argc, args).I(0));
+    if (!LegacySoundsOff() && s != nullptr && s->slot < 0)
+        Legacy_Restore(s);
+}
+
+BUILTIN(F_SoundAdd)
+{
+    Args<3> a(argc, args);
+    if (LegacySoundsOff())
+        return;
+    result->val = Sound_Add(a.S(0), a.I(1), a.B(2));
+}
+
+BUILTIN(F_SoundReplace)
+{
+    Args<4> a(argc, args);
+    if (LegacySoundsOff() || Sound_Get(a.I(0)) == nullptr)
+        return;
+    result->val = Sound_Replace(a.I(0), a.S(1), a.I(2), a.B(3)) ? 1 : 0;
 }
 
 BUILTIN(F_ScriptGetText)

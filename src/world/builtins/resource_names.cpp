@@ -125,5 +125,3 @@ BUILTIN(F_ResourceUnsupported)
     result->val = -1;
 }
 
-// An operation this build cannot carry out answers as for a missing resource.
-BUILTIN(F_ResourceNotAvailable) { result->val = -1; }

@@ -1,9 +1,15 @@
-// ETC1 blocks against values worked out from the format by hand, and the
-// block layout helpers.
+// ETC1 blocks against values worked out from the format by hand, PVRTC
+// images against an independent decoder, and the block layout helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "command_output.h"
 #include "graphics/images/compressed_texture.h"
 
 namespace {
@@ -66,6 +72,62 @@ TEST(CompressedTexture, PowersOfTwoHeaderAndMortonCopy)
     EXPECT_EQ(dst[6], 12);   // (2, 1) -> (0, 1) row-major = 2
     CopyBlocksMorton(dst, 2, 2, src, 2, 2, 1, true);
     EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{10, 11, 12, 13}));
+}
+
+}  // namespace
+
+namespace {
+
+// PVRTC images of pseudo-random blocks (every colour form, both modulation
+// modes, punch-through and the three interpolated 2-bit modes turn up)
+// against the independent decoder in pvrtc_oracle.py.
+TEST(CompressedTexture, PvrtcAgainstTheReferenceDecoder)
+{
+    const char* source = std::getenv("KINET_SOURCE_DIR");
+    std::string oracle = std::string(source != nullptr ? source : KINET_SOURCE_DIR) +
+                         "/tests/graphics/images/pvrtc_oracle.py";
+    struct Case {
+        bool twoBit;
+        int width, height;
+    };
+    uint32_t seed = 12345;
+    std::vector<std::vector<uint8_t>> decoded;
+    std::string args;
+    int n = 0;
+    for (const Case& c : {Case{false, 8, 8}, Case{false, 16, 8}, Case{false, 8, 32}, Case{true, 16, 8},
+                          Case{true, 32, 16}, Case{true, 16, 16}}) {
+        int blocks = std::max(c.width / (c.twoBit ? 8 : 4), 2) * std::max(c.height / 4, 2);
+        std::vector<uint8_t> data(static_cast<size_t>(blocks) * 8);
+        for (uint8_t& b : data) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        std::string path = ::testing::TempDir() + "/pvrtc_fixture" + std::to_string(n++) + ".bin";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+        args += " '" + path + "' " + (c.twoBit ? "2 " : "4 ") + std::to_string(c.width) + " " + std::to_string(c.height);
+        std::vector<uint8_t> out(static_cast<size_t>(c.width) * c.height * 4, 0xEE);
+        ASSERT_EQ(DecodePvrtcImage(data.data(), data.size(), c.twoBit, c.width, c.height, out.data()),
+                  static_cast<size_t>(c.width) * 4);
+        decoded.push_back(out);
+        // Short data decodes nothing.
+        std::vector<uint8_t> untouched(out.size(), 0xEE);
+        EXPECT_EQ(DecodePvrtcImage(data.data(), data.size() - 1, c.twoBit, c.width, c.height, untouched.data()), 0u);
+        EXPECT_EQ(untouched, std::vector<uint8_t>(out.size(), 0xEE));
+    }
+    std::string expected = CommandOutput("python3 '" + oracle + "'" + args);
+    std::string hex;
+    char two[3];
+    for (const auto& out : decoded) {
+        for (uint8_t b : out) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        hex += "\n";
+    }
+    EXPECT_EQ(hex, expected);
 }
 
 }  // namespace

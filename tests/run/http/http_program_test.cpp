@@ -14,18 +14,13 @@
 #include <unistd.h>
 
 #include "core/stream_python_oracle.h"
+#include "run/http/loopback_server.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
 using namespace script_lines;
 
 namespace {
-
-std::string SourceDir()
-{
-    const char* dir = std::getenv("KINET_SOURCE_DIR");
-    return dir != nullptr ? dir : KINET_SOURCE_DIR;
-}
 
 // A port nothing listens on: bound and closed again.
 int ClosedPort()
@@ -48,25 +43,13 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
-        std::string portFile = dir + "/port";
-        server = fork();
-        if (server == 0) {
-            execlp("python3", "python3", (SourceDir() + "/tests/run/http/http_server.py").c_str(), portFile.c_str(),
-                   (dir + "/server.log").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 1200 && port.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            port = ReadWholeFile(portFile);
-        }
-        ASSERT_FALSE(port.empty()) << "the test server did not start";
+        ASSERT_TRUE(server.Start("http_server.py", {dir + "/port", dir + "/server.log"}, dir + "/port"))
+            << "the test server did not start";
+        port = server.port;
     }
     void TearDown() override
     {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        server.Stop();
         ProgramTest::TearDown();
     }
     std::string Url(const std::string& path) const { return "\"http://127.0.0.1:" + port + path + "\""; }
@@ -134,7 +117,7 @@ protected:
         return failures == "checked\n" ? "" : failures;
     }
 
-    pid_t server = -1;
+    LoopbackServer server;
     std::string port;
 };
 

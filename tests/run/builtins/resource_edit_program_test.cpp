@@ -1,0 +1,285 @@
+// Resources made and changed at run time in a running game with a device:
+// sprites from files, surfaces and the screen, frames added and merged,
+// alpha taken from another sprite, backgrounds from colours, gradients,
+// files and surfaces, sprite fonts and legacy sounds from files. The PNG
+// files the game writes are read back with PIL and compared with the
+// pixels they must hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "graphics/images/image_write.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+// An argument: a number, a text in double quotes, or "self.x" for a variable.
+std::string Arg(const std::string& a)
+{
+    if (a.rfind("self.", 0) == 0)
+        return "    push.v " + a + "\n";
+    return Push(a);
+}
+
+std::string CallV(const std::string& fn, const std::vector<std::string>& args)
+{
+    std::string lines;
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        lines += Arg(*it);
+    return lines + "    call.i " + fn + " " + std::to_string(args.size()) + "\n";
+}
+std::string ShowV(const std::string& fn, const std::vector<std::string>& args) { return CallV(fn, args) + Show(); }
+std::string DoV(const std::string& fn, const std::vector<std::string>& args) { return CallV(fn, args) + "    popz.v\n"; }
+std::string Keep(const std::string& fn, const std::vector<std::string>& args, const std::string& var)
+{
+    return CallV(fn, args) + "    pop.v.v self." + var + "\n";
+}
+
+// strip.png: 8 x 4, two 4 x 4 frames. Frame 0 red with pixel (0, 0) at
+// alpha 128; frame 1 pixel (x, y) = (x * 40, y * 50, 200).
+std::vector<uint8_t> StripRGBA()
+{
+    std::vector<uint8_t> p(8 * 4 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* q = &p[(y * 8 + x) * 4];
+            if (x < 4) {
+                q[0] = 255, q[1] = 0, q[2] = 0, q[3] = (x == 0 && y == 0) ? 128 : 255;
+            } else {
+                q[0] = static_cast<uint8_t>((x - 4) * 40), q[1] = static_cast<uint8_t>(y * 50), q[2] = 200, q[3] = 255;
+            }
+        }
+    return p;
+}
+
+// A mono 16-bit WAVE image of 800 samples of a square wave.
+std::vector<uint8_t> Wave()
+{
+    const uint32_t samples = 800, rate = 8000, bytes = samples * 2;
+    std::vector<uint8_t> w(44 + bytes);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&w[at], &v, 4); };
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&w[at], &v, 2); };
+    std::memcpy(&w[0], "RIFF", 4);
+    put32(4, 36 + bytes);
+    std::memcpy(&w[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(&w[36], "data", 4);
+    put32(40, bytes);
+    for (uint32_t i = 0; i < samples; ++i)
+        put16(44 + i * 2, static_cast<uint16_t>((i / 10) % 2 ? 8000 : -8000));
+    return w;
+}
+
+class ResourceEditProgram : public ProgramTest {
+protected:
+    // A game whose first draw event runs `body` and ends the game.
+    void WriteDrawGame(const std::string& body)
+    {
+        WriteGame("header project=Edit window=64x48 version=15 major=2 order=rm_a\n"
+                  "code E_Draw\n" + body + "    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
+                  "object obj_e\nevent obj_e draw 0 E_Draw\n"
+                  "room rm_a width=64 height=48 speed=60\ninstance rm_a obj_e 0 0\n");
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(Image_EncodePNG(StripRGBA().data(), 8, 4, &png));
+        std::ofstream(dir + "/strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+        std::vector<uint8_t> wav = Wave();
+        std::ofstream(dir + "/beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), wav.size());
+    }
+    // The printed lines that are not part of an error report.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        std::string line;
+        bool report = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("ERROR!!!", 0) == 0)
+                report = true;
+            else if (report && !line.empty() && line.find_first_not_of('#') == std::string::npos)
+                report = false;
+            else if (!report && !line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    // Runs the Python checks (PIL) over the save folder; "" when all pass.
+    std::string CheckPngs(const std::string& checks)
+    {
+        std::string program =
+            "import sys\nfrom PIL import Image\nimport numpy as np\n"
+            "save = sys.argv[1]\ngame = sys.argv[2]\n"
+            "def px(name):\n    return np.asarray(Image.open(save + '/' + name).convert('RGBA')).astype(int)\n"
+            "strip = np.asarray(Image.open(game + '/strip.png').convert('RGBA')).astype(int)\n"
+            "bad = []\n"
+            "def expect(what, ok):\n    (None if ok else bad.append(what))\n" +
+            checks + "print('\\n'.join(bad) if bad else 'ok')\n";
+        std::ofstream(dir + "/check.py") << program;
+        std::string cmd = "/usr/bin/python3 '" + dir + "/check.py' '" + dir + "/save/Edit' '" + dir + "' > '" + dir +
+                          "/check.txt' 2>&1";
+        std::system(cmd.c_str());
+        std::string result = ReadWholeFile(dir + "/check.txt");
+        return result == "ok\n" ? "" : result;
+    }
+};
+
+TEST_F(ResourceEditProgram, SpritesFromFilesSurfacesAndTheScreen)
+{
+    std::string body =
+        ShowV("sprite_add", {"\"strip.png\"", "2", "0", "0", "0", "0"}) +             // 0
+        ShowV("sprite_get_number", {"0"}) + ShowV("sprite_get_width", {"0"}) +          // 2, 4
+        DoV("sprite_save", {"0", "1", "\"frame1.png\""}) + DoV("sprite_save_strip", {"0", "\"strip0.png\""}) +
+        ShowV("sprite_duplicate", {"0"}) +                                              // 1
+        DoV("sprite_merge", {"1", "0"}) + ShowV("sprite_get_number", {"1"}) +          // 4
+        DoV("sprite_save_strip", {"1", "\"merged.png\""}) +
+        DoV("sprite_merge", {"1", "99"}) +
+        // A 6 x 6 surface cleared to blue (0xBBGGRR 0xFF0000).
+        Keep("surface_create", {"6", "6"}, "s") + DoV("surface_set_target", {"self.s"}) +
+        DoV("draw_clear_alpha", {"16711680", "1"}) + DoV("surface_reset_target", {}) +
+        ShowV("sprite_create_from_surface", {"self.s", "0", "0", "6", "6", "0", "0", "1", "2"}) +  // 2
+        ShowV("sprite_get_width", {"2"}) + ShowV("sprite_get_xoffset", {"2"}) +
+        ShowV("sprite_get_preload", {"2"}) +                                           // 6, 1, 0
+        DoV("sprite_save", {"2", "0", "\"surface.png\""}) +
+        // A rectangle reaching past the surface is cut to it.
+        ShowV("sprite_create_from_surface", {"self.s", "4", "4", "100000", "100000", "0", "0", "0", "0"}) +  // 3
+        ShowV("sprite_get_width", {"3"}) +                                             // 2
+        // A missing surface still gives a new, empty sprite.
+        ShowV("sprite_create_from_surface", {"999", "0", "0", "4", "4", "0", "0", "0", "0"}) +  // 4
+        ShowV("sprite_get_number", {"4"}) +                                            // 0
+        // A 3 x 3 frame added to the 6 x 6 sprite is stretched to 6 x 6.
+        DoV("sprite_add_from_surface", {"2", "self.s", "0", "0", "3", "3", "0", "0"}) +
+        ShowV("sprite_get_number", {"2"}) + ShowV("sprite_get_width", {"2"}) +        // 2, 6
+        // Alpha of the merged copy from the loaded sprite's brightness.
+        DoV("sprite_set_alpha_from_sprite", {"1", "0"}) + DoV("sprite_save_strip", {"1", "\"alpha.png\""}) +
+        // The screen: this draw event draws into the application surface.
+        DoV("draw_clear", {"65280"}) +
+        ShowV("sprite_create_from_screen", {"-5", "-5", "4", "3", "0", "0", "0", "0"}) +  // 5
+        ShowV("sprite_get_width", {"5"}) + ShowV("sprite_get_preload", {"5"}) +            // 4, 1
+        DoV("sprite_save", {"5", "0", "\"screen.png\""}) +
+        ShowV("sprite_create_from_screen", {"5000", "0", "4", "4", "0", "0", "0", "0"}) +  // 6
+        ShowV("sprite_get_number", {"6"}) +                                             // 0
+        DoV("sprite_add_from_screen", {"6", "0", "0", "2", "2", "0", "0"}) +
+        ShowV("sprite_get_number", {"6"}) + ShowV("sprite_get_width", {"6"});         // 1, 2
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> expected = {"0", "2", "4", "1", "4", "2", "6", "1", "0", "3", "2",
+                                         "4", "0", "2", "6", "5", "4", "1", "6", "0", "1", "2"};
+    EXPECT_EQ(Lines(), expected) << out;
+    EXPECT_NE(out.find("Cannot merge to or from non-existing sprite"), std::string::npos) << out;
+    EXPECT_EQ(CheckPngs("expect('frame1', (px('frame1.png') == strip[:, 4:8]).all())\n"
+                        "expect('strip', (px('strip0.png') == strip).all())\n"
+                        "expect('merged', (px('merged.png') == np.concatenate([strip, strip], axis=1)).all())\n"
+                        "s = px('surface.png')\n"
+                        "expect('surface', s.shape == (6, 6, 4) and (s == [0, 0, 255, 255]).all())\n"
+                        "a = px('alpha.png')\n"
+                        "src = np.concatenate([strip, strip], axis=1)\n"
+                        "bright = (src[:, :, 0] + src[:, :, 1] + src[:, :, 2]) // 3\n"
+                        "expect('alpha rgb', (a[:, :, :3] == src[:, :, :3]).all())\n"
+                        "expect('alpha', (a[:, :, 3] == np.minimum(src[:, :, 3], bright)).all())\n"
+                        "c = px('screen.png')\n"
+                        "expect('screen', c.shape == (3, 4, 4) and (c == [0, 255, 0, 255]).all())\n"),
+              "");
+}
+
+TEST_F(ResourceEditProgram, BackgroundsMadeAtRunTime)
+{
+    std::string body =
+        ShowV("background_create_colour", {"5", "3", "65280"}) +                       // 0
+        ShowV("background_get_width", {"0"}) + DoV("background_save", {"0", "\"colour.png\""}) +
+        ShowV("background_create_gradient", {"4", "2", "255", "16711680", "0"}) +     // 1
+        ShowV("background_get_height", {"1"}) + DoV("background_save", {"1", "\"gradient.png\""}) +
+        ShowV("background_add", {"\"strip.png\"", "0", "0"}) +                          // 2
+        ShowV("background_get_width", {"2"}) + DoV("background_save", {"2", "\"file.png\""}) +
+        ShowV("background_add", {"\"missing.png\"", "0", "0"}) +                         // -1
+        ShowV("background_duplicate", {"2"}) +                                           // 3
+        ShowV("background_delete", {"3"}) + ShowV("background_exists", {"3"}) +        // 1, 0
+        ShowV("background_delete", {"3"}) +                                              // 0
+        Keep("surface_create", {"6", "6"}, "s") + DoV("surface_set_target", {"self.s"}) +
+        DoV("draw_clear_alpha", {"255", "1"}) + DoV("surface_reset_target", {}) +
+        ShowV("background_create_from_surface", {"self.s", "1", "1", "3", "2", "0", "0"}) +  // 4
+        ShowV("background_get_width", {"4"}) + DoV("background_save", {"4", "\"surface.png\""}) +
+        DoV("background_assign", {"0", "2"}) + ShowV("background_get_width", {"0"}) +  // 8
+        DoV("background_set_alpha_from_background", {"0", "1"}) +
+        ShowV("background_replace", {"1", "\"strip.png\"", "0", "0"}) + ShowV("background_get_width", {"1"}) +
+        ShowV("background_replace", {"1", "\"missing.png\"", "0", "0"}) + ShowV("background_get_width", {"1"}) +
+        DoV("background_save", {"9", "\"none.png\""});
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> expected = {"0", "5", "1", "2", "2", "8", "-1", "3", "1", "0", "0", "4", "3", "8",
+                                         "1", "8", "0", "8"};
+    EXPECT_EQ(Lines(), expected) << out;
+    for (const char* m : {"Trying to delete non-existing background.", "Trying to save non-existing background bitmap."})
+        EXPECT_NE(out.find(m), std::string::npos) << m;
+    EXPECT_EQ(CheckPngs("c = px('colour.png')\n"
+                        "expect('colour', c.shape == (3, 5, 4) and (c == [0, 255, 0, 255]).all())\n"
+                        "g = px('gradient.png')\n"
+                        "expect('gradient', g.shape == (2, 4, 4) and list(g[0, 0]) == [255, 0, 0, 255])\n"
+                        "expect('file', (px('file.png') == strip).all())\n"
+                        "s = px('surface.png')\n"
+                        "expect('surface', s.shape == (2, 3, 4) and (s == [255, 0, 0, 255]).all())\n"),
+              "");
+}
+
+TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
+{
+    std::string body =
+        ShowV("sprite_add", {"\"strip.png\"", "2", "0", "0", "0", "0"}) +               // 0
+        ShowV("font_add_sprite_ext", {"0", "\"ab\"", "0", "1"}) +                       // 0
+        DoV("draw_set_font", {"0"}) + ShowV("string_width", {"\"ab\""}) +               // 10
+        ShowV("string_width", {"\"a b\""}) + ShowV("string_height", {"\"a\""}) +      // 15, 4
+        ShowV("font_add_sprite_ext", {"0", "\"xy z\"", "1", "0"}) +                     // 1
+        DoV("draw_set_font", {"1"}) + ShowV("string_width", {"\"xy\""}) +              // 8
+        ShowV("font_add_sprite", {"7", "32", "1", "0"}) +                                // -1
+        ShowV("font_replace_sprite", {"0", "0", "65", "0", "0"}) +                       // 1
+        DoV("draw_set_font", {"0"}) + ShowV("string_width", {"\"AB\""}) +              // 8
+        ShowV("sound_add", {"\"beep.wav\"", "0", "1"}) +                                  // 0
+        ShowV("sound_get_name", {"0"}) + ShowV("sound_get_kind", {"0"}) + ShowV("sound_exists", {"0"}) +
+        ShowV("sound_add", {"\"missing.wav\"", "0", "1"}) +                               // -1
+        ShowV("sound_add", {"\"beep.wav\"", "1", "0"}) +                                  // 1
+        ShowV("sound_replace", {"0", "\"beep.wav\"", "2", "0"}) + ShowV("sound_get_kind", {"0"}) +
+        ShowV("sound_replace", {"0", "\"missing.wav\"", "0", "0"}) + ShowV("sound_get_kind", {"0"}) +
+        ShowV("sound_discard", {"0"}) + ShowV("sound_restore", {"0"}) +
+        ShowV("sound_delete", {"0"}) + ShowV("sound_exists", {"0"}) + ShowV("sound_delete", {"0"});
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> expected = {"0", "0", "10", "15", "4", "1", "8", "-1", "1", "8", "0", "beep.wav", "0", "1",
+                                         "-1", "1", "1", "2", "0", "2", "0", "0", "1", "0", "0"};
+    EXPECT_EQ(Lines(), expected) << out;
+    for (const char* m : {"Trying to create font from non-existing sprite.", "Trying to delete non-existing sound."})
+        EXPECT_NE(out.find(m), std::string::npos) << m;
+}
+
+}  // namespace
+
+namespace {
+
+// asset_get_index and asset_get_type find run-time sprites, backgrounds,
+// fonts and legacy sounds by their names (the package kinds are covered by
+// the resource program test).
+TEST_F(ResourceEditProgram, AssetLookupOfRunTimeResources)
+{
+    std::string body = DoV("sprite_add", {"\"strip.png\"", "2", "0", "0", "0", "0"}) +
+                       DoV("sprite_add", {"\"strip.png\"", "1", "0", "0", "0", "0"}) +
+                       DoV("background_create_colour", {"2", "2", "0"}) +
+                       DoV("font_add_sprite_ext", {"1", "\"a\"", "0", "0"}) +
+                       DoV("sound_add", {"\"beep.wav\"", "0", "0"});
+    for (const char* name : {"__newsprite1", "__newbackground0", "__newfont0", "beep.wav", "strip.png"})
+        body += ShowV("asset_get_index", {std::string("\"") + name + "\""}) +
+                ShowV("asset_get_type", {std::string("\"") + name + "\""});
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1", "1", "0", "4", "0", "7", "0", "2", "-1", "-1"})) << out;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// A Python test server on 127.0.0.1 started for one test: the script is
+// given its arguments and must write the port it listens on to a file.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "run/kinet_program_util.h"
+
+struct LoopbackServer {
+    pid_t pid = -1;
+    std::string port;
+
+    /// Starts `script` (under tests/run/http) with `args`, then waits up to
+    /// 30 s for the port to appear in `portFile`; false when it did not.
+    bool Start(const std::string& script, std::vector<std::string> args, const std::string& portFile)
+    {
+        const char* source = std::getenv("KINET_SOURCE_DIR");
+        std::string path = std::string(source != nullptr ? source : KINET_SOURCE_DIR) + "/tests/run/http/" + script;
+        pid = fork();
+        if (pid == 0) {
+            std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>(path.c_str())};
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("python3", argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 1200 && port.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            port = ReadWholeFile(portFile);
+        }
+        return !port.empty();
+    }
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
