@@ -21,11 +21,9 @@ protected:
         WriteGame("header project=ActionDraw window=64x64 version=15 major=2 order=rm_a\ncode Draw\n" + draw +
                   Do("game_end") + "    exit.i\nend\nobject obj_d\nevent obj_d draw 0 Draw\n"
                   "room rm_a width=64 height=64\ninstance rm_a obj_d 10 30\n");
-        std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
-                          KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(dir + "/stderr.txt");
-        return WithoutErrorReports(ReadWholeFile(dir + "/out.txt"));
+        int code = RunWindowed();
+        EXPECT_EQ(code, 0) << ReadWholeFile(dir + "/stderr.txt");
+        return WithoutErrorReports(out);
     }
 };
 
