@@ -6,6 +6,9 @@
 
 #include "core/byte_view.h"
 #include "script/code.h"
+#include "world/instance.h"
+#include "world/layers/layer.h"
+#include "world/layers/room_layers.h"
 #include "world/room_physics.h"
 #include "world/room_table.h"
 
@@ -33,6 +36,7 @@ std::vector<uint32_t> ReadList(ByteReader& r, uint32_t at)
 
 // Bytes of one entry of each list of a room record, as CRoom::Load reads them.
 constexpr uint32_t kRoomRecordSize = 60;
+constexpr uint32_t kLayerRecordSize = 92;  // a record with a layer list
 constexpr uint32_t kBackgroundEntrySize = 36;
 constexpr uint32_t kViewEntrySize = 56;
 constexpr uint32_t kInstanceEntrySize = 36;
@@ -98,6 +102,9 @@ void CRoom::Clear()
     firstVisit.clear();
     tiles.clear();
     cachedTile = -1;
+    Room_ClearLayers(this);
+    layerMap.Reset();
+    elementMap.Reset();
 }
 
 bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t headerVersion)
@@ -208,6 +215,11 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
             break;
         def->tiles.push_back(t);
     }
+    if (roomFormat >= 2 && r.ok) {
+        uint32_t list = r.U32(offset + 88);
+        if (!r.ok || !Room_LoadLayers(this, r.view, list))
+            return false;
+    }
     return r.ok;
 }
 
@@ -263,8 +275,12 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
             for (const RoomInstanceRecord& rec : def->instances) {
                 if (rec.objectIndex < 0)
                     continue;
-                if (Room_CreateFromRecord(this, rec) != nullptr)
+                if (CInstance* made = Room_CreateFromRecord(this, rec)) {
+                    // the layer of the template that lists this instance (a
+                    // copy keeps the template's layer ids)
+                    made->layerId = Room_FindInstanceLayerId(const_cast<CRoom*>(source), rec.id);
                     firstVisit.push_back(rec.id);
+                }
             }
         }
         tiles.reserve(def->tiles.size());
@@ -289,6 +305,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
         tiles = source->tiles;
     }
     Room_CopyInstances(this, source);
+    Room_CopyLayers(this, source);
 }
 
 int32_t CRoom::AddInstanceRecord(double x, double y, int32_t objectIndex)
@@ -352,6 +369,7 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
     uint32_t n = r.U32(base);
     if (n > (length - 4) / 4)
         return false;
+    Package_SetRange(image, imageSize);
     Room_SetCount(0);
     Room_SetCount(static_cast<int32_t>(n));
     bool ok = true;
@@ -416,6 +434,11 @@ bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount
                 return fail(text);
             }
         }
+    }
+    if (static_cast<int16_t>(image.U16(offset + 38)) >= 2) {
+        if (!image.Has(offset, kLayerRecordSize))
+            return fail("its record is too short for a layer list");
+        return Room_CheckLayerList(image, image.U32(offset + 88), why);
     }
     return true;
 }

@@ -20,6 +20,7 @@
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
+#include "world/layers/layer_hooks.h"
 #include "world/motion_planning.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
@@ -104,6 +105,7 @@ void InstallHooks()
     World_InstallFramePhases();
     Collision_InstallHooks();
     TimeLine_InstallHooks();
+    Layers_InstallHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
@@ -129,6 +131,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::TimeLine_Shutdown, AlwaysStep<TimeLine_Free>},
     {StartupStep::MPGrid_FreeAll, AlwaysStep<MPGrid_FreeAll>},
     {StartupStep::Run_ClearActivationList, AlwaysStep<Activation_ClearQueue>},
+    {StartupStep::Room_InitLayers, Layers_StepInitLayers},
+    {StartupStep::Room_ReleaseLayerElements, Layers_StepReleaseLayerElements},
 };
 
 const ModuleChunkReader kReaders[] = {
