@@ -17,6 +17,7 @@
 #include "world/collision.h"
 #include "input/host/extension.h"
 #include "world/instance.h"
+#include "world/layers/builtins/layer_builtins.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
@@ -118,6 +119,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
     {StartupStep::InitGameFunctions, StepGameFunctions},
     {StartupStep::InitResourceFunctions, StepResourceFunctions},
+    {StartupStep::InitLayerFunctions, AlwaysStep<Layer_RegisterFunctions>},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},

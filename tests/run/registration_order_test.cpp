@@ -350,6 +350,35 @@ const Family kFamilies[] = {
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
         "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
         "application_surface_draw_enable 1 1,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
+    {"Layer", StartupStep::InitLayerFunctions,
+        "layer_get_id 1 1,layer_get_depth 1 1,layer_create 1 1,layer_destroy 1 1,layer_add_instance 2 1,"
+        "layer_remove_instance 2 1,layer_has_instance 2 1,layer_set_visible 2 1,layer_get_visible 1 1,"
+        "layer_exists 1 1,layer_x 2 1,layer_y 2 1,layer_get_x 1 1,layer_get_y 1 1,layer_script_begin 2 1,"
+        "layer_script_end 2 1,layer_shader 2 1,layer_get_script_begin 1 1,layer_get_script_end 1 1,"
+        "layer_get_shader 1 1,layer_background_get_id 1 1,layer_background_exists 2 1,"
+        "layer_background_create 2 1,layer_background_destroy 1 1,layer_background_visible 2 1,"
+        "layer_background_change 2 1,layer_background_htiled 2 1,layer_background_vtiled 2 1,"
+        "layer_background_xscale 2 1,layer_background_yscale 2 1,layer_background_blend 2 1,"
+        "layer_background_alpha 2 1,layer_background_index 2 1,layer_background_speed 2 1,"
+        "layer_background_get_visible 1 1,layer_background_get_sprite 1 1,layer_background_get_htiled 1 1,"
+        "layer_background_get_vtiled 1 1,layer_background_get_xscale 1 1,layer_background_get_yscale 1 1,"
+        "layer_background_get_blend 1 1,layer_background_get_alpha 1 1,layer_background_get_index 1 1,"
+        "layer_background_get_speed 1 1,layer_sprite_get_id 2 1,layer_sprite_exists 2 1,layer_sprite_create 4 1,"
+        "layer_sprite_destroy 1 1,layer_sprite_change 2 1,layer_sprite_index 2 1,layer_sprite_speed 2 1,"
+        "layer_sprite_xscale 2 1,layer_sprite_yscale 2 1,layer_sprite_angle 2 1,layer_sprite_blend 2 1,"
+        "layer_sprite_alpha 2 1,layer_sprite_x 2 1,layer_sprite_y 2 1,layer_sprite_get_sprite 1 1,"
+        "layer_sprite_get_index 1 1,layer_sprite_get_speed 1 1,layer_sprite_get_xscale 1 1,"
+        "layer_sprite_get_yscale 1 1,layer_sprite_get_angle 1 1,layer_sprite_get_blend 1 1,"
+        "layer_sprite_get_alpha 1 1,layer_sprite_get_x 1 1,layer_sprite_get_y 1 1,layer_tilemap_get_id 1 1,"
+        "layer_tilemap_exists 2 1,layer_tilemap_create 6 1,layer_tilemap_destroy 1 1,tilemap_tileset 2 1,"
+        "tilemap_x 2 1,tilemap_y 2 1,tilemap_set 4 1,tilemap_set_at_pixel 4 1,tilemap_get_tileset 1 1,"
+        "tilemap_get_tile_width 1 1,tilemap_get_tile_height 1 1,tilemap_get_width 1 1,tilemap_get_height 1 1,"
+        "tilemap_get_x 1 1,tilemap_get_y 1 1,tilemap_get 3 1,tilemap_get_at_pixel 3 1,"
+        "tilemap_get_cell_x_at_pixel 3 1,tilemap_get_cell_y_at_pixel 3 1,tilemap_clear 2 1,tilemap_draw 3 1,"
+        "draw_tile 5 1,tilemap_set_global_mask 1 1,tilemap_get_global_mask 0 1,tilemap_set_mask 2 1,"
+        "tilemap_get_mask 1 1,tilemap_get_frame 1 1,tile_set_empty 1 1,tile_set_index 2 1,tile_set_flip 2 1,"
+        "tile_set_mirror 2 1,tile_set_rotate 2 1,tile_get_empty 1 1,tile_get_index 1 1,tile_get_flip 1 1,"
+        "tile_get_mirror 1 1,tile_get_rotate 1 1,"},
 };
 
 struct Row {
@@ -400,22 +429,32 @@ TEST(RegistrationOrder, EveryFamilyFollowsItsList)
     Function_Clear();
 }
 
-// The Resource family registers every name of its list, none left out.
-TEST(RegistrationOrder, ResourceFamilyIsComplete)
+// Families that register every name of their list, none left out.
+TEST(RegistrationOrder, CompleteFamiliesRegisterTheirWholeList)
 {
     ASSERT_TRUE(Modules_Install());
-    Function_Clear();
-    Startup_RunStep(StartupStep::InitResourceFunctions);
-    std::vector<Row> list;
-    for (const Family& f : kFamilies)
-        if (std::string(f.label) == "Resource")
-            list = Parse(f.rows);
-    ASSERT_EQ(list.size(), 191u);
-    ASSERT_EQ(Function_GetCount(), 191);
-    for (int32_t i = 0; i < Function_GetCount(); ++i) {
-        const char* name = nullptr;
-        Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
-        EXPECT_EQ(list[i].name, name) << "entry " << i;
+    const struct {
+        const char* label;
+        size_t count;
+    } complete[] = {{"Resource", 191}, {"Layer", 106}};
+    for (const auto& c : complete) {
+        SCOPED_TRACE(c.label);
+        std::vector<Row> list;
+        StartupStep step = StartupStep::Count;
+        for (const Family& f : kFamilies)
+            if (std::string(f.label) == c.label) {
+                list = Parse(f.rows);
+                step = f.step;
+            }
+        ASSERT_EQ(list.size(), c.count);
+        Function_Clear();
+        Startup_RunStep(step);
+        ASSERT_EQ(Function_GetCount(), static_cast<int32_t>(c.count));
+        for (int32_t i = 0; i < Function_GetCount(); ++i) {
+            const char* name = nullptr;
+            Function_GetEntry(i, &name, nullptr, nullptr, nullptr);
+            EXPECT_EQ(list[i].name, name) << "entry " << i;
+        }
     }
     Function_Clear();
 }
