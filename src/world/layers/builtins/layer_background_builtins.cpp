@@ -19,23 +19,10 @@ LayerBackgroundData* Data(RValue* args)
 
 bool ReadFlag(const RValue* args, int index) { return QVGetBool(args, index); }
 
-template <typename T, T LayerBackgroundData::*Field, T (*Read)(const RValue*, int)>
-void Set(const char* name, RValue* result, int argc, RValue* args)
-{
-    if (!LayerElement_SetterArgs(name, result, argc, args))
-        return;
-    if (LayerBackgroundData* data = Data(args))
-        data->*Field = Read(args, 1);
-}
-
-template <typename T, T LayerBackgroundData::*Field>
-void Get(const char* name, double missing, RValue* result, int argc, RValue* args)
-{
-    if (!LayerElement_GetterArgs(name, missing, result, argc, args))
-        return;
-    if (LayerBackgroundData* data = Data(args))
-        LayerResult_Set(result, static_cast<double>(data->*Field));
-}
+#define BACKGROUND_SET(fn, name, type, field, read)                                                           \
+    BUILTIN(fn) { LayerElement_Set<LayerBackgroundData, Data, type, &LayerBackgroundData::field, read>(name, result, argc, args); }
+#define BACKGROUND_GET(fn, name, missing, type, field)                                                        \
+    BUILTIN(fn) { LayerElement_Get<LayerBackgroundData, Data, type, &LayerBackgroundData::field>(name, missing, result, argc, args); }
 
 }  // namespace
 
@@ -44,12 +31,9 @@ BUILTIN(F_LayerBackgroundGetId)
     LayerResult_Set(result, -1);
     if (!LayerArgs_Count("layer_background_get_id", argc, 1))
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
-    if (layer == nullptr || layer->name == nullptr)
-        return;
-    CLayerElement* element = Layer_FindElementByName(layer, layer->name);
-    if (element != nullptr && element->kind == LAYER_ELEMENT_BACKGROUND)
-        LayerResult_Set(result, element->id);
+    // only backgrounds read from the package carry their layer's name
+    if (CLayer* layer = LayerArgs_Layer(args, 0))
+        LayerResult_Set(result, LayerElement_IdByName(layer, layer->name, LAYER_ELEMENT_BACKGROUND));
 }
 
 BUILTIN(F_LayerBackgroundExists)
@@ -59,14 +43,9 @@ BUILTIN(F_LayerBackgroundExists)
 
 BUILTIN(F_LayerBackgroundCreate)
 {
-    LayerResult_Set(result, -1);
-    if (!LayerArgs_Count("layer_background_create", argc, 2))
+    CLayer* layer = LayerElement_CreateTarget("layer_background_create", result, argc, args, 2);
+    if (layer == nullptr)
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
-    if (layer == nullptr) {
-        Layer_ConsoleLine("layer_background_create", kLayerElementNoLayer);
-        return;
-    }
     CLayerBackgroundElement* element = Layer_AllocBackgroundElement();
     element->data = LayerBackground_NewData(QVGetInt32(args, 1));
     LayerResult_Set(result, LayerElement_Add(layer, element));
@@ -74,84 +53,27 @@ BUILTIN(F_LayerBackgroundCreate)
 
 BUILTIN(F_LayerBackgroundDestroy) { LayerElement_Destroy("layer_background_destroy", result, argc, args); }
 
-BUILTIN(F_LayerBackgroundVisible)
-{
-    Set<bool, &LayerBackgroundData::visible, ReadFlag>("layer_background_visible", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundChange)
-{
-    Set<int32_t, &LayerBackgroundData::sprite, QVGetInt32>("layer_background_change", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundHtiled)
-{
-    Set<bool, &LayerBackgroundData::htiled, ReadFlag>("layer_background_htiled", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundVtiled)
-{
-    Set<bool, &LayerBackgroundData::vtiled, ReadFlag>("layer_background_vtiled", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundXscale)
-{
-    Set<float, &LayerBackgroundData::xscale, QVGetFloat>("layer_background_xscale", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundYscale)
-{
-    Set<float, &LayerBackgroundData::yscale, QVGetFloat>("layer_background_yscale", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundBlend)
-{
-    Set<int32_t, &LayerBackgroundData::blend, QVGetInt32>("layer_background_blend", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundAlpha)
-{
-    Set<float, &LayerBackgroundData::alpha, QVGetFloat>("layer_background_alpha", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundIndex)
-{
-    Set<float, &LayerBackgroundData::imageIndex, QVGetFloat>("layer_background_index", result, argc, args);
-}
-BUILTIN(F_LayerBackgroundSpeed)
-{
-    Set<float, &LayerBackgroundData::imageSpeed, QVGetFloat>("layer_background_speed", result, argc, args);
-}
+BACKGROUND_SET(F_LayerBackgroundVisible, "layer_background_visible", bool, visible, ReadFlag)
+BACKGROUND_SET(F_LayerBackgroundChange, "layer_background_change", int32_t, sprite, QVGetInt32)
+BACKGROUND_SET(F_LayerBackgroundHtiled, "layer_background_htiled", bool, htiled, ReadFlag)
+BACKGROUND_SET(F_LayerBackgroundVtiled, "layer_background_vtiled", bool, vtiled, ReadFlag)
+BACKGROUND_SET(F_LayerBackgroundXscale, "layer_background_xscale", float, xscale, QVGetFloat)
+BACKGROUND_SET(F_LayerBackgroundYscale, "layer_background_yscale", float, yscale, QVGetFloat)
+BACKGROUND_SET(F_LayerBackgroundBlend, "layer_background_blend", int32_t, blend, QVGetInt32)
+BACKGROUND_SET(F_LayerBackgroundAlpha, "layer_background_alpha", float, alpha, QVGetFloat)
+BACKGROUND_SET(F_LayerBackgroundIndex, "layer_background_index", float, imageIndex, QVGetFloat)
+BACKGROUND_SET(F_LayerBackgroundSpeed, "layer_background_speed", float, imageSpeed, QVGetFloat)
 
-BUILTIN(F_LayerBackgroundGetVisible)
-{
-    Get<bool, &LayerBackgroundData::visible>("layer_background_get_visible", 1, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetSprite)
-{
-    Get<int32_t, &LayerBackgroundData::sprite>("layer_background_get_sprite", -1, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetHtiled)
-{
-    Get<bool, &LayerBackgroundData::htiled>("layer_background_get_htiled", 0, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetVtiled)
-{
-    Get<bool, &LayerBackgroundData::vtiled>("layer_background_get_vtiled", 0, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetXscale)
-{
-    Get<float, &LayerBackgroundData::xscale>("layer_background_get_xscale", 1, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetYscale)
-{
-    Get<float, &LayerBackgroundData::yscale>("layer_background_get_yscale", 1, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetBlend)
-{
-    Get<int32_t, &LayerBackgroundData::blend>("layer_background_get_blend", 0, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetAlpha)
-{
-    Get<float, &LayerBackgroundData::alpha>("layer_background_get_alpha", 0, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetIndex)
-{
-    Get<float, &LayerBackgroundData::imageIndex>("layer_background_get_index", -1, result, argc, args);
-}
-BUILTIN(F_LayerBackgroundGetSpeed)
-{
-    Get<float, &LayerBackgroundData::imageSpeed>("layer_background_get_speed", 0, result, argc, args);
-}
+BACKGROUND_GET(F_LayerBackgroundGetVisible, "layer_background_get_visible", 1, bool, visible)
+BACKGROUND_GET(F_LayerBackgroundGetSprite, "layer_background_get_sprite", -1, int32_t, sprite)
+BACKGROUND_GET(F_LayerBackgroundGetHtiled, "layer_background_get_htiled", 0, bool, htiled)
+BACKGROUND_GET(F_LayerBackgroundGetVtiled, "layer_background_get_vtiled", 0, bool, vtiled)
+BACKGROUND_GET(F_LayerBackgroundGetXscale, "layer_background_get_xscale", 1, float, xscale)
+BACKGROUND_GET(F_LayerBackgroundGetYscale, "layer_background_get_yscale", 1, float, yscale)
+BACKGROUND_GET(F_LayerBackgroundGetBlend, "layer_background_get_blend", 0, int32_t, blend)
+BACKGROUND_GET(F_LayerBackgroundGetAlpha, "layer_background_get_alpha", 0, float, alpha)
+BACKGROUND_GET(F_LayerBackgroundGetIndex, "layer_background_get_index", -1, float, imageIndex)
+BACKGROUND_GET(F_LayerBackgroundGetSpeed, "layer_background_get_speed", 0, float, imageSpeed)
+
+#undef BACKGROUND_SET
+#undef BACKGROUND_GET

@@ -41,6 +41,28 @@ void LayerElement_Destroy(const char* name, RValue* result, int argc, RValue* ar
         Layer_DestroyElement(LayerArgs_Room(), QVGetInt32(args, 0));
 }
 
+int32_t LayerElement_IdByName(CLayer* layer, const char* name, int32_t kind)
+{
+    if (layer == nullptr || name == nullptr)
+        return -1;
+    CLayerElement* element = Layer_FindElementByName(layer, name);
+    return element != nullptr && element->kind == kind ? element->id : -1;
+}
+
+CLayer* LayerElement_CreateTarget(const char* name, RValue* result, int argc, RValue* args, int want,
+                                  const char* invalidText, LayerKindCheck check)
+{
+    LayerResult_Set(result, -1);
+    if (!LayerArgs_Count(name, argc, want))
+        return nullptr;
+    if (invalidText != nullptr && !LayerArgs_Reals(name, args, 1, want - 1, invalidText, check))
+        return nullptr;
+    CLayer* layer = LayerArgs_Layer(args, 0);
+    if (layer == nullptr)
+        Layer_ConsoleLine(name, kLayerElementNoLayer);
+    return layer;
+}
+
 int32_t LayerElement_Add(CLayer* layer, CLayerElement* element)
 {
     Layer_AddElement(LayerArgs_Room(), layer, element, true);

@@ -16,23 +16,10 @@ CLayerSpriteElement* Sprite(RValue* args)
 
 uint32_t ReadBlend(const RValue* args, int index) { return static_cast<uint32_t>(QVGetInt32(args, index)); }
 
-template <typename T, T CLayerSpriteElement::*Field, T (*Read)(const RValue*, int)>
-void Set(const char* name, RValue* result, int argc, RValue* args)
-{
-    if (!LayerElement_SetterArgs(name, result, argc, args))
-        return;
-    if (CLayerSpriteElement* sprite = Sprite(args))
-        sprite->*Field = Read(args, 1);
-}
-
-template <typename T, T CLayerSpriteElement::*Field>
-void Get(const char* name, double missing, RValue* result, int argc, RValue* args)
-{
-    if (!LayerElement_GetterArgs(name, missing, result, argc, args))
-        return;
-    if (CLayerSpriteElement* sprite = Sprite(args))
-        LayerResult_Set(result, static_cast<double>(sprite->*Field));
-}
+#define SPRITE_SET(fn, name, type, field, read)                                                               \
+    BUILTIN(fn) { LayerElement_Set<CLayerSpriteElement, Sprite, type, &CLayerSpriteElement::field, read>(name, result, argc, args); }
+#define SPRITE_GET(fn, name, missing, type, field)                                                            \
+    BUILTIN(fn) { LayerElement_Get<CLayerSpriteElement, Sprite, type, &CLayerSpriteElement::field>(name, missing, result, argc, args); }
 
 }  // namespace
 
@@ -41,27 +28,17 @@ BUILTIN(F_LayerSpriteGetId)
     LayerResult_Set(result, -1);
     if (!LayerArgs_Count("layer_sprite_get_id", argc, 2))
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
-    if (layer == nullptr)
-        return;
-    CLayerElement* element = Layer_FindElementByName(layer, QVGetString(args, 1));
-    if (element != nullptr && element->kind == LAYER_ELEMENT_SPRITE)
-        LayerResult_Set(result, element->id);
+    if (CLayer* layer = LayerArgs_Layer(args, 0))
+        LayerResult_Set(result, LayerElement_IdByName(layer, QVGetString(args, 1), LAYER_ELEMENT_SPRITE));
 }
 
 BUILTIN(F_LayerSpriteExists) { LayerElement_Exists("layer_sprite_exists", LAYER_ELEMENT_SPRITE, result, argc, args); }
 
 BUILTIN(F_LayerSpriteCreate)
 {
-    LayerResult_Set(result, -1);
-    if (!LayerArgs_Count("layer_sprite_create", argc, 4) ||
-        !LayerArgs_Reals("layer_sprite_create", args, 1, 3, kLayerTypeInvalid))
+    CLayer* layer = LayerElement_CreateTarget("layer_sprite_create", result, argc, args, 4, kLayerTypeInvalid);
+    if (layer == nullptr)
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
-    if (layer == nullptr) {
-        Layer_ConsoleLine("layer_sprite_create", kLayerElementNoLayer);
-        return;
-    }
     CLayerSpriteElement* sprite = Layer_AllocSpriteElement();
     sprite->sprite = QVGetInt32(args, 3);
     sprite->x = QVGetFloat(args, 1);
@@ -71,24 +48,27 @@ BUILTIN(F_LayerSpriteCreate)
 
 BUILTIN(F_LayerSpriteDestroy) { LayerElement_Destroy("layer_sprite_destroy", result, argc, args); }
 
-BUILTIN(F_LayerSpriteChange) { Set<int32_t, &CLayerSpriteElement::sprite, QVGetInt32>("layer_sprite_change", result, argc, args); }
-BUILTIN(F_LayerSpriteIndex) { Set<float, &CLayerSpriteElement::imageIndex, QVGetFloat>("layer_sprite_index", result, argc, args); }
-BUILTIN(F_LayerSpriteSpeed) { Set<float, &CLayerSpriteElement::imageSpeed, QVGetFloat>("layer_sprite_speed", result, argc, args); }
-BUILTIN(F_LayerSpriteXscale) { Set<float, &CLayerSpriteElement::xscale, QVGetFloat>("layer_sprite_xscale", result, argc, args); }
-BUILTIN(F_LayerSpriteYscale) { Set<float, &CLayerSpriteElement::yscale, QVGetFloat>("layer_sprite_yscale", result, argc, args); }
-BUILTIN(F_LayerSpriteAngle) { Set<float, &CLayerSpriteElement::angle, QVGetFloat>("layer_sprite_angle", result, argc, args); }
-BUILTIN(F_LayerSpriteBlend) { Set<uint32_t, &CLayerSpriteElement::blend, ReadBlend>("layer_sprite_blend", result, argc, args); }
-BUILTIN(F_LayerSpriteAlpha) { Set<float, &CLayerSpriteElement::alpha, QVGetFloat>("layer_sprite_alpha", result, argc, args); }
-BUILTIN(F_LayerSpriteX) { Set<float, &CLayerSpriteElement::x, QVGetFloat>("layer_sprite_x", result, argc, args); }
-BUILTIN(F_LayerSpriteY) { Set<float, &CLayerSpriteElement::y, QVGetFloat>("layer_sprite_y", result, argc, args); }
+SPRITE_SET(F_LayerSpriteChange, "layer_sprite_change", int32_t, sprite, QVGetInt32)
+SPRITE_SET(F_LayerSpriteIndex, "layer_sprite_index", float, imageIndex, QVGetFloat)
+SPRITE_SET(F_LayerSpriteSpeed, "layer_sprite_speed", float, imageSpeed, QVGetFloat)
+SPRITE_SET(F_LayerSpriteXscale, "layer_sprite_xscale", float, xscale, QVGetFloat)
+SPRITE_SET(F_LayerSpriteYscale, "layer_sprite_yscale", float, yscale, QVGetFloat)
+SPRITE_SET(F_LayerSpriteAngle, "layer_sprite_angle", float, angle, QVGetFloat)
+SPRITE_SET(F_LayerSpriteBlend, "layer_sprite_blend", uint32_t, blend, ReadBlend)
+SPRITE_SET(F_LayerSpriteAlpha, "layer_sprite_alpha", float, alpha, QVGetFloat)
+SPRITE_SET(F_LayerSpriteX, "layer_sprite_x", float, x, QVGetFloat)
+SPRITE_SET(F_LayerSpriteY, "layer_sprite_y", float, y, QVGetFloat)
 
-BUILTIN(F_LayerSpriteGetSprite) { Get<int32_t, &CLayerSpriteElement::sprite>("layer_sprite_get_sprite", -1, result, argc, args); }
-BUILTIN(F_LayerSpriteGetIndex) { Get<float, &CLayerSpriteElement::imageIndex>("layer_sprite_get_index", -1, result, argc, args); }
-BUILTIN(F_LayerSpriteGetSpeed) { Get<float, &CLayerSpriteElement::imageSpeed>("layer_sprite_get_speed", 0, result, argc, args); }
-BUILTIN(F_LayerSpriteGetXscale) { Get<float, &CLayerSpriteElement::xscale>("layer_sprite_get_xscale", 1, result, argc, args); }
-BUILTIN(F_LayerSpriteGetYscale) { Get<float, &CLayerSpriteElement::yscale>("layer_sprite_get_yscale", 1, result, argc, args); }
-BUILTIN(F_LayerSpriteGetAngle) { Get<float, &CLayerSpriteElement::angle>("layer_sprite_get_angle", 0, result, argc, args); }
-BUILTIN(F_LayerSpriteGetBlend) { Get<uint32_t, &CLayerSpriteElement::blend>("layer_sprite_get_blend", 0, result, argc, args); }
-BUILTIN(F_LayerSpriteGetAlpha) { Get<float, &CLayerSpriteElement::alpha>("layer_sprite_get_alpha", 0, result, argc, args); }
-BUILTIN(F_LayerSpriteGetX) { Get<float, &CLayerSpriteElement::x>("layer_sprite_get_x", 0, result, argc, args); }
-BUILTIN(F_LayerSpriteGetY) { Get<float, &CLayerSpriteElement::y>("layer_sprite_get_y", 0, result, argc, args); }
+SPRITE_GET(F_LayerSpriteGetSprite, "layer_sprite_get_sprite", -1, int32_t, sprite)
+SPRITE_GET(F_LayerSpriteGetIndex, "layer_sprite_get_index", -1, float, imageIndex)
+SPRITE_GET(F_LayerSpriteGetSpeed, "layer_sprite_get_speed", 0, float, imageSpeed)
+SPRITE_GET(F_LayerSpriteGetXscale, "layer_sprite_get_xscale", 1, float, xscale)
+SPRITE_GET(F_LayerSpriteGetYscale, "layer_sprite_get_yscale", 1, float, yscale)
+SPRITE_GET(F_LayerSpriteGetAngle, "layer_sprite_get_angle", 0, float, angle)
+SPRITE_GET(F_LayerSpriteGetBlend, "layer_sprite_get_blend", 0, uint32_t, blend)
+SPRITE_GET(F_LayerSpriteGetAlpha, "layer_sprite_get_alpha", 0, float, alpha)
+SPRITE_GET(F_LayerSpriteGetX, "layer_sprite_get_x", 0, float, x)
+SPRITE_GET(F_LayerSpriteGetY, "layer_sprite_get_y", 0, float, y)
+
+#undef SPRITE_SET
+#undef SPRITE_GET

@@ -69,34 +69,20 @@ CLayerTilemapElement* Begin(const char* prefix, RValue* result, int argc, RValue
     return tilemap;
 }
 
-// Accessors (element id[, value]): real kinds, a missing tilemap is silent.
-CLayerTilemapElement* Accessor(const char* prefix, RValue* result, int argc, RValue* args, int want)
-{
-    LayerResult_Set(result, -1);
-    if (!LayerArgs_Count(prefix, argc, want) || !LayerArgs_Reals(prefix, args, 0, want - 1, kLayerWrongType))
-        return nullptr;
-    return Tilemap(args);
-}
-
-template <typename T, T CLayerTilemapElement::*Field, T (*Read)(const RValue*, int)>
-void Set(const char* prefix, RValue* result, int argc, RValue* args)
-{
-    if (CLayerTilemapElement* tilemap = Accessor(prefix, result, argc, args, 2))
-        tilemap->*Field = Read(args, 1);
-}
-
-template <typename T, T CLayerTilemapElement::*Field>
-void Get(const char* prefix, RValue* result, int argc, RValue* args)
-{
-    if (CLayerTilemapElement* tilemap = Accessor(prefix, result, argc, args, 1))
-        LayerResult_Set(result, static_cast<double>(tilemap->*Field));
-}
+// The accessors (element id[, value]) check real kinds; a missing tilemap is
+// silent and leaves -1.
+#define TILEMAP_SET(fn, name, type, field, read)                                                              \
+    BUILTIN(fn) { LayerElement_Set<CLayerTilemapElement, Tilemap, type, &CLayerTilemapElement::field, read>(name, result, argc, args); }
+#define TILEMAP_GET(fn, name, type, field)                                                                    \
+    BUILTIN(fn) { LayerElement_Get<CLayerTilemapElement, Tilemap, type, &CLayerTilemapElement::field>(name, -1, result, argc, args); }
 
 // Tile width or height of the tile set; a missing set is reported under the
 // registered name.
 void TileSize(const char* prefix, const char* registered, bool height, RValue* result, int argc, RValue* args)
 {
-    CLayerTilemapElement* tilemap = Accessor(prefix, result, argc, args, 1);
+    if (!LayerElement_GetterArgs(prefix, -1, result, argc, args))
+        return;
+    CLayerTilemapElement* tilemap = Tilemap(args);
     if (tilemap == nullptr)
         return;
     const CBackground* set = Tilemap_GetTileset(tilemap);
@@ -135,10 +121,7 @@ BUILTIN(F_LayerTilemapGetId)
         Layer_ConsoleLine("layer_tilemap_get_id", kTilemapNotFound);
         return;
     }
-    if (layer->name == nullptr)
-        return;
-    if (CLayerTilemapElement* tilemap = AsTilemap(Layer_FindElementByName(layer, layer->name)))
-        LayerResult_Set(result, tilemap->id);
+    LayerResult_Set(result, LayerElement_IdByName(layer, layer->name, LAYER_ELEMENT_TILEMAP));
 }
 
 BUILTIN(F_LayerTilemapExists)
@@ -160,14 +143,9 @@ BUILTIN(F_LayerTilemapExists)
 BUILTIN(F_LayerTilemapCreate)
 {
     const char* name = "layer_tilemap_create";
-    LayerResult_Set(result, -1);
-    if (!LayerArgs_Count(name, argc, 6) || !LayerArgs_Reals(name, args, 1, 5, kLayerTypeInvalid, LayerKindCheck::Low24))
+    CLayer* layer = LayerElement_CreateTarget(name, result, argc, args, 6, kLayerTypeInvalid, LayerKindCheck::Low24);
+    if (layer == nullptr)
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
-    if (layer == nullptr) {
-        Layer_ConsoleLine(name, kLayerElementNoLayer);
-        return;
-    }
     int32_t width = QVGetInt32(args, 4), height = QVGetInt32(args, 5);
     CLayerTilemapElement* tilemap = Layer_AllocTilemapElement();
     if (!Tilemap_AllocCells(tilemap, width, height)) {
@@ -185,9 +163,9 @@ BUILTIN(F_LayerTilemapCreate)
 
 BUILTIN(F_LayerTilemapDestroy) { LayerElement_Destroy("layer_tilemap_destroy", result, argc, args); }
 
-BUILTIN(F_TilemapTileset) { Set<int32_t, &CLayerTilemapElement::tileset, QVGetInt32>("layer_tilemap_tileset", result, argc, args); }
-BUILTIN(F_TilemapX) { Set<float, &CLayerTilemapElement::x, QVGetFloat>("layer_tilemap_x", result, argc, args); }
-BUILTIN(F_TilemapY) { Set<float, &CLayerTilemapElement::y, QVGetFloat>("layer_tilemap_y", result, argc, args); }
+TILEMAP_SET(F_TilemapTileset, "layer_tilemap_tileset", int32_t, tileset, QVGetInt32)
+TILEMAP_SET(F_TilemapX, "layer_tilemap_x", float, x, QVGetFloat)
+TILEMAP_SET(F_TilemapY, "layer_tilemap_y", float, y, QVGetFloat)
 
 BUILTIN(F_TilemapSet)
 {
@@ -204,7 +182,7 @@ BUILTIN(F_TilemapSetAtPixel)
                                                           QVGetFloat(args, 3), LayerArgs_Word(args, 1)));
 }
 
-BUILTIN(F_TilemapGetTileset) { Get<int32_t, &CLayerTilemapElement::tileset>("layer_tilemap_get_tileset", result, argc, args); }
+TILEMAP_GET(F_TilemapGetTileset, "layer_tilemap_get_tileset", int32_t, tileset)
 BUILTIN(F_TilemapGetTileWidth)
 {
     TileSize("layer_tilemap_get_tile_width", "tilemap_get_tile_width", false, result, argc, args);
@@ -213,10 +191,10 @@ BUILTIN(F_TilemapGetTileHeight)
 {
     TileSize("layer_tilemap_get_tile_height", "tilemap_get_tile_height", true, result, argc, args);
 }
-BUILTIN(F_TilemapGetWidth) { Get<int32_t, &CLayerTilemapElement::width>("layer_tilemap_get_width", result, argc, args); }
-BUILTIN(F_TilemapGetHeight) { Get<int32_t, &CLayerTilemapElement::height>("layer_tilemap_get_height", result, argc, args); }
-BUILTIN(F_TilemapGetX) { Get<float, &CLayerTilemapElement::x>("layer_tilemap_get_x", result, argc, args); }
-BUILTIN(F_TilemapGetY) { Get<float, &CLayerTilemapElement::y>("layer_tilemap_get_y", result, argc, args); }
+TILEMAP_GET(F_TilemapGetWidth, "layer_tilemap_get_width", int32_t, width)
+TILEMAP_GET(F_TilemapGetHeight, "layer_tilemap_get_height", int32_t, height)
+TILEMAP_GET(F_TilemapGetX, "layer_tilemap_get_x", float, x)
+TILEMAP_GET(F_TilemapGetY, "layer_tilemap_get_y", float, y)
 
 BUILTIN(F_TilemapGet)
 {
@@ -288,3 +266,6 @@ BUILTIN(F_TilemapGetFrame)
     if (CLayerTilemapElement* tilemap = Begin("tilemap_get_frame", result, argc, args, 1, nullptr))
         LayerResult_Set(result, tilemap->frame);
 }
+
+#undef TILEMAP_SET
+#undef TILEMAP_GET

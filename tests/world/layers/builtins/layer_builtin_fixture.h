@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "core/capturing_console.h"
 #include "core/stream_python_oracle.h"
 #include "script/error_report.h"
 #include "world/layers/builtins/layer_builtins.h"
@@ -28,21 +26,6 @@ inline std::string RunOracle(const std::string& script, const std::string& input
                            std::string("'") + KINET_SOURCE_DIR + "/tests/world/layers/builtins/" + script + "' < '" +
                                file + "'");
 }
-
-/// Keeps what the debug console is given.
-class CaptureConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char buffer[1024];
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(buffer, sizeof buffer, format, ap);
-        va_end(ap);
-        text += buffer;
-    }
-    std::string text;
-};
 
 class LayerWorld : public motiontest::MotionWorld {
 protected:
@@ -96,7 +79,7 @@ protected:
     /// Runs the calls in order, each checked for result, report and console.
     void RunTable(const std::vector<struct CallCase>& cases);
 
-    CaptureConsole console;
+    CapturingConsole console;
     tagIConsole* saved = nullptr;
     std::vector<RValue> texts;
 };
