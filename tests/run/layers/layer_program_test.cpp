@@ -55,10 +55,20 @@ std::string Oracle(const std::string& lines)
 
 class LayerProgram : public ProgramTest {
 protected:
-    // Runs a one-room game whose creation code is `body`, with the debug log.
-    int RunGame(const std::string& body, const std::string& extra = "")
+    // Runs a one-room game whose creation code is `body`, with the debug log;
+    // `layers` (when given) makes the room a layer room with those layers.
+    int RunGame(const std::string& body, const std::string& extra = "", const std::vector<pkgbuild::Layer>& layers = {})
     {
-        WriteGame(RoomCodeGame("Layers", body) + extra);
+        pkgbuild::PackageBuilder package;
+        std::string error;
+        EXPECT_TRUE(pkgbuild::Source_Parse(RoomCodeGame("Layers", body) + extra, package, &error)) << error;
+        if (!layers.empty()) {
+            package.rooms[0].layerRoom = true;
+            package.rooms[0].layers = layers;
+        }
+        std::vector<uint8_t> bytes = package.Build();
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
                           KinetProgramPath() +
                           "' -headless -game game.win -output out.txt -debugoutput dbg.txt >stdout.txt 2>stderr.txt";
@@ -185,6 +195,73 @@ TEST_F(LayerProgram, InstanceReAddedToItsOwnManagedLayerStaysOnALiveLayer)
     // layer it leaves the managed layer, which goes; the script layer stays
     // when the instance leaves it
     std::vector<std::string> want = {"1", "1", "1", "1", "0", "-1", "1"};
+    EXPECT_EQ(Shown(), want) << out << debug;
+    EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
+}
+
+pkgbuild::Layer PackageLayer(const char* name, int32_t id, int32_t type, int32_t depth)
+{
+    pkgbuild::Layer l;
+    l.name = name;
+    l.id = id;
+    l.type = type;
+    l.depth = depth;
+    return l;
+}
+
+// Layers and elements read from the package, found by name (case ignored)
+// and by the ids the name lookups give.
+TEST_F(LayerProgram, PackageLayersAndElementsByName)
+{
+    std::vector<pkgbuild::Layer> layers;
+    pkgbuild::Layer instances = PackageLayer("Instances", 3, pkgbuild::Layer::Instances, 100);
+    instances.instances = {100001};
+    layers.push_back(instances);
+    pkgbuild::Layer tiles = PackageLayer("Tiles", 7, pkgbuild::Layer::Tilemap, 200);
+    tiles.width = 3;
+    tiles.height = 2;
+    tiles.cells = {1, 2, 3, 0x90000002u, 0x10000005u, 0};
+    layers.push_back(tiles);
+    pkgbuild::Layer assets = PackageLayer("Assets", 9, pkgbuild::Layer::Assets, 250);
+    pkgbuild::LayerSprite tree;
+    tree.name = "Tree";
+    tree.sprite = 0;
+    tree.x = 40;
+    tree.y = 24;
+    tree.colour = 0x80FF0000u;
+    assets.sprites.push_back(tree);
+    layers.push_back(assets);
+    pkgbuild::Layer back = PackageLayer("Background", 1, pkgbuild::Layer::Background, 300);
+    back.sprite = 0;
+    back.colour = 0xFF00FF00u;
+    back.htiled = true;
+    layers.push_back(back);
+    std::string body = Show("layer_get_id", {"\"background\""}) +
+                       Show("layer_get_depth", {"\"TILES\""}) +
+                       Show("layer_has_instance", {"\"instances\"", "100001"}) +
+                       Let("B", "layer_background_get_id", {"\"Background\""}) +
+                       Show("layer_background_exists", {"\"background\"", "@B"}) +
+                       Show("layer_background_get_blend", {"@B"}) +
+                       Show("layer_background_get_htiled", {"@B"}) +
+                       Show("layer_background_get_alpha", {"@B"}) +
+                       Let("S", "layer_sprite_get_id", {"\"Assets\"", "\"TREE\""}) +
+                       Show("layer_sprite_get_x", {"@S"}) +
+                       Show("layer_sprite_get_blend", {"@S"}) +
+                       Show("layer_sprite_exists", {"9", "@S"}) +
+                       Let("T", "layer_tilemap_get_id", {"\"tiles\""}) +
+                       Show("layer_tilemap_exists", {"\"Tiles\"", "@T"}) +
+                       Show("tilemap_get_width", {"@T"}) +
+                       Let("W", "tilemap_get", {"@T", "0", "1"}) +
+                       Show("tilemap_get", {"@T", "0", "1"}) +
+                       Show("tile_get_mirror", {"@W"}) +
+                       Show("tile_get_index", {"@W"}) +
+                       Drop("tilemap_set", {"@T", "9", "2", "1"}) +
+                       Show("tilemap_get", {"@T", "2", "1"}) +
+                       Show("tilemap_get", {"@T", "1", "1"}) +
+                       Show("layer_tilemap_get_id", {"\"Assets\""});
+    ASSERT_EQ(RunGame(body, "object obj_a\ninstance rm_a obj_a 0 0 id=100001\n", layers), 0) << out;
+    std::vector<std::string> want = {"1", "200", "1", "1", "65280", "1", "1", "40", "16711680", "1", "1",
+                                     "3", "2415919106", "1", "2", "9", "268435461", "-1"};
     EXPECT_EQ(Shown(), want) << out << debug;
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
 }
