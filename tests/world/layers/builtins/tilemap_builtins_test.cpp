@@ -214,4 +214,25 @@ TEST_F(TilemapBuiltins, MapsWithoutCellsAndBadSizes)
     EXPECT_EQ(Room_GetLayer(room, static_cast<int32_t>(layer))->elements.count, 1);
 }
 
+// Without a device or images the drawing built-ins draw nothing, and frames
+// far past the set's count or a set without frames never index past its
+// frame table.
+TEST_F(TilemapBuiltins, DrawingBuiltinsWithoutImagesSayNothing)
+{
+    double map = Call(F_LayerTilemapCreate, {R(layer), R(0), R(0), R(set), R(2), R(2)});
+    Call(F_TilemapSet, {R(map), R(3), R(0), R(0)});
+    RunTable({
+        {"tilemap_draw", F_TilemapDraw, {R(map), R(5), R(5)}, -1},
+        {"draw_tile", F_DrawTile, {R(set), R(3), R(2), R(0), R(0)}, -1},
+        {"draw_tile far frame", F_DrawTile, {R(set), R(3), R(2000000001), R(0), R(0)}, -1},
+        {"tilemap_draw wants reals", F_TilemapDraw, {R(map), S("5"), R(5)}, -1,
+         "tilemap_draw() - argument type invalid"},
+        {"tilemap_draw of a missing map", F_TilemapDraw, {R(987654), R(0), R(0)}, -1, "",
+         "tilemap_draw() - couldn't find specified tilemap\n"},
+        {"draw_tile counts", F_DrawTile, {R(set), R(3)}, -1, "draw_tile() - wrong number of arguments"},
+    });
+    Background_Get(set)->framesPerTile = 0;
+    RunTable({{"draw_tile without frames", F_DrawTile, {R(set), R(3), R(7), R(0), R(0)}, -1}});
+}
+
 }  // namespace
