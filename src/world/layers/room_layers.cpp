@@ -118,7 +118,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
         c->y = s->y;
         c->width = s->width;
         c->height = s->height;
-        c->cells = Tilemap_CopyCells(s);
+        Tilemap_CopyCells(c, s);
         return c;
     }
     default:
