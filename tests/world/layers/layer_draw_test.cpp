@@ -227,6 +227,26 @@ TEST_F(LayerPixels, OnlyVisibleTilesAreWrittenAndTheFrameSelectsTheTile)
             "        tile(t, 0, -30 + (i % 40) * 4, -6 + (i // 40) * 4)\n");
 }
 
+TEST_F(LayerPixels, ABackgroundWithoutSpriteFillsTheViewAndAForegroundIsNotDrawn)
+{
+    if (s_device == nullptr)
+        GTEST_SKIP();
+    auto addBackground = [&](CLayer* l, int32_t blend, float alpha, bool foreground) {
+        auto* bg = Layer_AllocBackgroundElement();
+        bg->data = new LayerBackgroundData();
+        bg->data->visible = true;
+        bg->data->foreground = foreground;
+        bg->data->blend = blend;
+        bg->data->alpha = alpha;
+        Layer_AddElement(&room, l, bg, true);
+    };
+    addBackground(NewLayer(1, 10, 0, 0), 0x4080C0, 0.5f, false);
+    addBackground(NewLayer(2, 0, 0, 0), 0xFFFFFF, 1, true);
+    auto* none = Layer_AllocBackgroundElement();  // no data: skipped
+    Layer_AddElement(&room, Room_GetLayer(&room, 2), none, true);
+    Compare(room, "img[:, :] = [0xC0 / 510, 0x80 / 510, 0x40 / 510]\n");
+}
+
 TEST_F(LayerPixels, ARoomRevisitedAfterTileEditsShowsThePackageTiles)
 {
     if (s_device == nullptr)
