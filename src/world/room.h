@@ -74,6 +74,11 @@ struct RoomTile {
     bool visible = true;
 };
 
+/// A 48-byte tile record at `at` of a package image (the caller checked it lies inside).
+RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint32_t at);
+/// A visible tile made from its record (blend and alpha from the colour word).
+RoomTile RoomTile_FromRecord(const RoomTileRecord& record);
+
 /// A room's definition: its instance and tile records. Shared between a
 /// template and the run-time rooms copied from it.
 struct RoomDefinition {

@@ -105,6 +105,9 @@ struct CLayerTilemapElement : CLayerElement {
     /// point into its image and are never written: the first change copies
     /// them (Tilemap_OwnCells).
     uint32_t* cells = nullptr;
+    /// Whether the cells were allocated for this element (else they are the
+    /// package's, shared by the room copies, and never freed here).
+    bool ownsCells = false;
     uint32_t mask = 0x7FFFFFFF;
 };
 

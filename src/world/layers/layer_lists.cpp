@@ -1,6 +1,7 @@
 // Layer and element lists, the id counters, the lookups by id and name, and
 // the package range that tells package data from allocated data.
 #include "run/base/game_header.h"
+#include "world/layers/intrusive_list.h"
 #include "world/layers/layer.h"
 
 namespace {
@@ -129,34 +130,12 @@ int32_t Room_FindInstanceLayerId(CRoom* room, int32_t instanceId)
 
 // ---- Lists --------------------------------------------------------------------------------
 
-void Layer_AppendElement(CLayer* layer, CLayerElement* element)
-{
-    element->next = nullptr;
-    element->prev = layer->elements.last;
-    if (layer->elements.last != nullptr)
-        layer->elements.last->next = element;
-    else
-        layer->elements.first = element;
-    layer->elements.last = element;
-    ++layer->elements.count;
-}
+void Layer_AppendElement(CLayer* layer, CLayerElement* element) { List_Append(layer->elements, element); }
 
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element)
 {
-    if (layer == nullptr || element == nullptr)
-        return;
-    if (element->prev != nullptr)
-        element->prev->next = element->next;
-    else if (layer->elements.first == element)
-        layer->elements.first = element->next;
-    else
-        return;  // not in this list
-    if (element->next != nullptr)
-        element->next->prev = element->prev;
-    else
-        layer->elements.last = element->prev;
-    element->next = element->prev = nullptr;
-    --layer->elements.count;
+    if (layer != nullptr && element != nullptr)
+        List_Unlink(layer->elements, element);
 }
 
 void Layer_SpliceElements(CLayer* layer, CLayer* from)
@@ -174,58 +153,7 @@ void Layer_SpliceElements(CLayer* layer, CLayer* from)
     from->elements = LayerElementList();
 }
 
-void Room_AppendLayer(CRoom* room, CLayer* layer)
-{
-    layer->next = nullptr;
-    layer->prev = room->layers.last;
-    if (room->layers.last != nullptr)
-        room->layers.last->next = layer;
-    else
-        room->layers.first = layer;
-    room->layers.last = layer;
-    ++room->layers.count;
-}
-
-void Room_PushFrontLayer(CRoom* room, CLayer* layer)
-{
-    layer->prev = nullptr;
-    layer->next = room->layers.first;
-    if (room->layers.first != nullptr)
-        room->layers.first->prev = layer;
-    else
-        room->layers.last = layer;
-    room->layers.first = layer;
-    ++room->layers.count;
-}
-
-void Room_InsertLayerAfter(CRoom* room, CLayer* after, CLayer* layer)
-{
-    if (after == nullptr) {
-        Room_PushFrontLayer(room, layer);
-        return;
-    }
-    layer->prev = after;
-    layer->next = after->next;
-    if (after->next != nullptr)
-        after->next->prev = layer;
-    else
-        room->layers.last = layer;
-    after->next = layer;
-    ++room->layers.count;
-}
-
-void Room_UnlinkLayer(CRoom* room, CLayer* layer)
-{
-    if (layer->prev != nullptr)
-        layer->prev->next = layer->next;
-    else if (room->layers.first == layer)
-        room->layers.first = layer->next;
-    else
-        return;
-    if (layer->next != nullptr)
-        layer->next->prev = layer->prev;
-    else
-        room->layers.last = layer->prev;
-    layer->next = layer->prev = nullptr;
-    --room->layers.count;
-}
+void Room_AppendLayer(CRoom* room, CLayer* layer) { List_Append(room->layers, layer); }
+void Room_PushFrontLayer(CRoom* room, CLayer* layer) { List_InsertAfter(room->layers, static_cast<CLayer*>(nullptr), layer); }
+void Room_InsertLayerAfter(CRoom* room, CLayer* after, CLayer* layer) { List_InsertAfter(room->layers, after, layer); }
+void Room_UnlinkLayer(CRoom* room, CLayer* layer) { List_Unlink(room->layers, layer); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "world/instance.h"
+#include "world/layers/intrusive_list.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_dummy.h"
 #include "world/layers/layer_order.h"
@@ -15,35 +16,6 @@ namespace {
 CLayerInstanceElement* AsInstance(CLayerElement* e) { return static_cast<CLayerInstanceElement*>(e); }
 CLayerOldTileElement* AsOldTiles(CLayerElement* e) { return static_cast<CLayerOldTileElement*>(e); }
 
-void FillTile(RoomTile& t, const RoomTileRecord& r)
-{
-    t.x = static_cast<float>(r.x);
-    t.y = static_cast<float>(r.y);
-    t.depth = static_cast<float>(r.depth);
-    t.background = r.background;
-    t.left = r.left;
-    t.top = r.top;
-    t.width = r.width;
-    t.height = r.height;
-    t.id = r.id;
-    t.xscale = r.xscale;
-    t.yscale = r.yscale;
-    t.blend = static_cast<int32_t>(r.colour & 0xFFFFFF);
-    t.alpha = static_cast<float>((r.colour >> 24) / 255.0);
-    t.visible = true;
-}
-
-void AppendNode(TileNodeList& list, TileNode* node)
-{
-    node->next = nullptr;
-    node->prev = list.last;
-    if (list.last != nullptr)
-        list.last->next = node;
-    else
-        list.first = node;
-    list.last = node;
-    ++list.count;
-}
 
 void BindUnbound(CRoom* room, CLayer* layer, CLayerElement* e)
 {
@@ -90,7 +62,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
             TileNode* copy = Layer_AllocTileNode();
             std::memcpy(copy->tiles, n->tiles, sizeof n->tiles);
             copy->used = n->used;
-            AppendNode(c->nodes, copy);
+            List_Append(c->nodes, copy);
         }
         c->bound = s->nodes.first != nullptr;
         return c;
@@ -118,7 +90,7 @@ CLayerElement* CopyElement(const CLayerElement* source)
         c->y = s->y;
         c->width = s->width;
         c->height = s->height;
-        c->cells = Tilemap_CopyCells(s);
+        Tilemap_CopyCells(c, s);
         return c;
     }
     default:
@@ -194,9 +166,9 @@ void Layer_BindOldTiles(CRoom*, CLayer*, CLayerElement* element)
     for (int32_t i = 0; i < count; ++i) {
         if (i % TileNode::kSlots == 0) {
             node = Layer_AllocTileNode();
-            AppendNode(e->nodes, node);
+            List_Append(e->nodes, node);
         }
-        FillTile(node->tiles[i % TileNode::kSlots], (*e->tileList)[static_cast<size_t>(i)]);
+        node->tiles[i % TileNode::kSlots] = RoomTile_FromRecord((*e->tileList)[static_cast<size_t>(i)]);
         ++node->used;
     }
     e->bound = true;

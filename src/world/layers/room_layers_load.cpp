@@ -93,24 +93,6 @@ bool CheckRecord(const ByteView& image, uint32_t at, uint32_t n, std::string* wh
 
 float Alpha(uint32_t colour) { return static_cast<float>((colour >> 24) / 255.0); }
 
-RoomTileRecord ReadTileRecord(const ByteView& image, uint32_t p)
-{
-    RoomTileRecord t;
-    t.x = image.I32(p);
-    t.y = image.I32(p + 4);
-    t.background = image.I32(p + 8);
-    t.left = image.I32(p + 12);
-    t.top = image.I32(p + 16);
-    t.width = image.I32(p + 20);
-    t.height = image.I32(p + 24);
-    t.depth = image.I32(p + 28);
-    t.id = image.I32(p + 32);
-    t.xscale = image.F32(p + 36);
-    t.yscale = image.F32(p + 40);
-    t.colour = image.U32(p + 44);
-    return t;
-}
-
 void EnterUnbound(CRoom* room, CLayer* layer, CLayerElement* element)
 {
     element->id = Layer_NewElementId();
@@ -164,7 +146,7 @@ void ReadAssets(CRoom* room, CLayer* layer, const ByteView& image, uint32_t at)
         e->tileList = new std::vector<RoomTileRecord>();
         e->tileList->reserve(count);
         for (uint32_t i = 0; i < count; ++i)
-            e->tileList->push_back(ReadTileRecord(image, image.U32(tiles + 4ull + 4ull * i)));
+            e->tileList->push_back(RoomTileRecord_Read(image, image.U32(tiles + 4ull + 4ull * i)));
         EnterUnbound(room, layer, e);
     }
     uint32_t sprites = image.U32(at + 40);

@@ -70,34 +70,39 @@ bool Tilemap_AllocCells(CLayerTilemapElement* tilemap, int32_t width, int32_t he
     if (n == 0)
         return true;
     tilemap->cells = new uint32_t[n]();
+    tilemap->ownsCells = true;
     return true;
 }
 
 void Tilemap_OwnCells(CLayerTilemapElement* tilemap)
 {
-    if (tilemap->cells == nullptr || !Package_Contains(tilemap->cells))
+    if (tilemap->cells == nullptr || tilemap->ownsCells)
         return;
     size_t n = CellCount(tilemap);
     auto* copy = new uint32_t[n > 0 ? n : 1]();
     std::memcpy(copy, tilemap->cells, n * 4);
     tilemap->cells = copy;
+    tilemap->ownsCells = true;
 }
 
 void Tilemap_FreeCells(CLayerTilemapElement* tilemap)
 {
-    if (tilemap->cells != nullptr && !Package_Contains(tilemap->cells))
+    if (tilemap->ownsCells)
         delete[] tilemap->cells;
     tilemap->cells = nullptr;
+    tilemap->ownsCells = false;
 }
 
-uint32_t* Tilemap_CopyCells(const CLayerTilemapElement* source)
+void Tilemap_CopyCells(CLayerTilemapElement* copy, const CLayerTilemapElement* source)
 {
-    if (source->cells == nullptr || Package_Contains(source->cells))
-        return source->cells;
+    copy->cells = source->cells;
+    copy->ownsCells = false;
+    if (source->cells == nullptr || !source->ownsCells)
+        return;
     size_t n = CellCount(source);
-    auto* copy = new uint32_t[n > 0 ? n : 1]();
-    std::memcpy(copy, source->cells, n * 4);
-    return copy;
+    copy->cells = new uint32_t[n > 0 ? n : 1]();
+    std::memcpy(copy->cells, source->cells, n * 4);
+    copy->ownsCells = true;
 }
 
 TileResult Tilemap_GetCell(const CLayerTilemapElement* tilemap, int32_t x, int32_t y, uint32_t* out)

@@ -62,11 +62,11 @@ TileResult Tilemap_SetAtPixel(CLayerTilemapElement* tilemap, float layerX, float
 /// or negative area. False when a size is negative or the area too large
 /// (the element is then left without cells).
 bool Tilemap_AllocCells(CLayerTilemapElement* tilemap, int32_t width, int32_t height);
-/// Makes the element's cells its own (a copy when they lie in the package).
+/// Makes the element's cells its own (a copy of the package's).
 void Tilemap_OwnCells(CLayerTilemapElement* tilemap);
-/// Frees owned cells; cells inside the package are only forgotten.
+/// Frees owned cells; the package's are only forgotten.
 void Tilemap_FreeCells(CLayerTilemapElement* tilemap);
-/// The cells of a copy: shared when they lie in the package, else copied.
-uint32_t* Tilemap_CopyCells(const CLayerTilemapElement* source);
+/// The cells of a copy: the package's are shared, owned ones copied.
+void Tilemap_CopyCells(CLayerTilemapElement* copy, const CLayerTilemapElement* source);
 /// The tile set, null when it does not exist.
 CBackground* Tilemap_GetTileset(const CLayerTilemapElement* tilemap);
