@@ -199,43 +199,38 @@ TEST_F(LayerProgram, InstanceReAddedToItsOwnManagedLayerStaysOnALiveLayer)
     EXPECT_EQ(out.find("ERROR!!!"), std::string::npos) << out;
 }
 
-pkgbuild::Layer PackageLayer(const char* name, int32_t id, int32_t type, int32_t depth)
-{
-    pkgbuild::Layer l;
-    l.name = name;
-    l.id = id;
-    l.type = type;
-    l.depth = depth;
-    return l;
-}
-
 // Layers and elements read from the package, found by name (case ignored)
 // and by the ids the name lookups give.
 TEST_F(LayerProgram, PackageLayersAndElementsByName)
 {
-    std::vector<pkgbuild::Layer> layers;
-    pkgbuild::Layer instances = PackageLayer("Instances", 3, pkgbuild::Layer::Instances, 100);
-    instances.instances = {100001};
-    layers.push_back(instances);
-    pkgbuild::Layer tiles = PackageLayer("Tiles", 7, pkgbuild::Layer::Tilemap, 200);
-    tiles.width = 3;
-    tiles.height = 2;
-    tiles.cells = {1, 2, 3, 0x90000002u, 0x10000005u, 0};
-    layers.push_back(tiles);
-    pkgbuild::Layer assets = PackageLayer("Assets", 9, pkgbuild::Layer::Assets, 250);
+    const struct {
+        const char* name;
+        int32_t id, type, depth;
+    } kLayers[] = {{"Instances", 3, pkgbuild::Layer::Instances, 100},
+                   {"Tiles", 7, pkgbuild::Layer::Tilemap, 200},
+                   {"Assets", 9, pkgbuild::Layer::Assets, 250},
+                   {"Background", 1, pkgbuild::Layer::Background, 300}};
+    std::vector<pkgbuild::Layer> layers(4);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        layers[i].name = kLayers[i].name;
+        layers[i].id = kLayers[i].id;
+        layers[i].type = kLayers[i].type;
+        layers[i].depth = kLayers[i].depth;
+    }
+    layers[0].instances = {100001};
+    layers[1].width = 3;
+    layers[1].height = 2;
+    layers[1].cells = {1, 2, 3, 0x90000002u, 0x10000005u, 0};
     pkgbuild::LayerSprite tree;
     tree.name = "Tree";
     tree.sprite = 0;
     tree.x = 40;
     tree.y = 24;
     tree.colour = 0x80FF0000u;
-    assets.sprites.push_back(tree);
-    layers.push_back(assets);
-    pkgbuild::Layer back = PackageLayer("Background", 1, pkgbuild::Layer::Background, 300);
-    back.sprite = 0;
-    back.colour = 0xFF00FF00u;
-    back.htiled = true;
-    layers.push_back(back);
+    layers[2].sprites.push_back(tree);
+    layers[3].sprite = 0;
+    layers[3].colour = 0xFF00FF00u;
+    layers[3].htiled = true;
     std::string body = Show("layer_get_id", {"\"background\""}) +
                        Show("layer_get_depth", {"\"TILES\""}) +
                        Show("layer_has_instance", {"\"instances\"", "100001"}) +
