@@ -13,23 +13,25 @@ namespace {
 
 void DepthChanged(CInstance* instance) { Layer_UpdateInstanceDepth(Run_GetCurrentRoom(), instance); }
 
-// The layer variable: -1 off every layer and on a managed layer.
+// The layer variable: -1 off every layer, on a layer the room lacks and on a managed layer.
 int32_t GetLayer(const CInstance* instance)
 {
     if (!instance->onLayer)
         return -1;
     CLayer* layer = Room_GetLayer(Run_GetCurrentRoom(), instance->layerId);
-    if (layer != nullptr && layer->managed)
+    if (layer == nullptr || layer->managed)
         return -1;
     return instance->layerId;
 }
 
+// The instance leaves its layer and goes onto the one named, when the room
+// has it; otherwise it stays on no layer and keeps the id.
 void SetLayer(CInstance* instance, int32_t layer)
 {
     CRoom* room = Run_GetCurrentRoom();
     Layer_RemoveInstance(room, instance);
     instance->layerId = layer;
-    Layer_AddInstance(room, instance);
+    Layer_AddInstanceElement(room, Room_GetLayer(room, layer), instance);
 }
 
 void AnimateLayers()

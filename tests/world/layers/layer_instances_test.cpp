@@ -10,6 +10,7 @@
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"
 #include "world/layers/layer_hooks.h"
+#include "world/layers/layer_order.h"
 #include "world/layers/room_layers.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -60,6 +61,22 @@ TEST_F(LayerInstances, RemovedAndClearedInstancesLeaveTheirLayersFirst)
     room.Clear();
     EXPECT_EQ(room.layers.count, 0);
     EXPECT_EQ(room.elementMap.Count(), 0);
+}
+
+TEST_F(LayerInstances, TheLayerVariableHidesManagedLayersAndPlacesOnlyOnExistingOnes)
+{
+    CInstance* a = Create(4);
+    int32_t managed = a->layerId;
+    EXPECT_EQ(a->GetLayer(), -1);
+    CLayer* named = Room_CreateLayer(&room, 50);
+    a->SetLayer(named->id);
+    EXPECT_EQ(a->GetLayer(), named->id);
+    EXPECT_EQ(Room_GetLayer(&room, managed), nullptr);  // its emptied managed layer went
+    a->SetLayer(999999);
+    EXPECT_FALSE(a->onLayer);
+    EXPECT_EQ(a->layerId, 999999);
+    EXPECT_EQ(a->GetLayer(), -1);
+    EXPECT_EQ(named->elements.count, 0);
 }
 
 TEST_F(LayerInstances, ADrawEventMovingInstancesKeepsTheWalkSound)
