@@ -31,9 +31,9 @@ enum class LayerKindCheck { Exact, Low24 };
 bool LayerArgs_Reals(const char* name, const RValue* args, int first, int last, const char* text,
                      LayerKindCheck check = LayerKindCheck::Exact);
 
-/// A tile word or mask argument: the low 32 bits of its integer value, so a
-/// word given in its signed form (from the tile_set_ built-ins) and in its
-/// unsigned form (from tilemap_get) reads the same.
+/// A tile word, mask or colour argument: the low 32 bits of its integer
+/// value, so a word given in its signed form (as the tile_set_ built-ins
+/// answer) and in its unsigned form (as tilemap_get answers) reads the same.
 uint32_t LayerArgs_Word(const RValue* args, int index);
 
 class CInstance;

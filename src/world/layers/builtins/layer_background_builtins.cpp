@@ -18,6 +18,8 @@ LayerBackgroundData* Data(RValue* args)
 }
 
 bool ReadFlag(const RValue* args, int index) { return QVGetBool(args, index); }
+// a colour given signed or unsigned keeps its 32 bits
+int32_t ReadBlend(const RValue* args, int index) { return static_cast<int32_t>(LayerArgs_Word(args, index)); }
 
 #define BACKGROUND_SET(fn, name, type, field, read)                                                           \
     BUILTIN(fn) { LayerElement_Set<LayerBackgroundData, Data, type, &LayerBackgroundData::field, read>(name, result, argc, args); }
@@ -59,7 +61,7 @@ BACKGROUND_SET(F_LayerBackgroundHtiled, "layer_background_htiled", bool, htiled,
 BACKGROUND_SET(F_LayerBackgroundVtiled, "layer_background_vtiled", bool, vtiled, ReadFlag)
 BACKGROUND_SET(F_LayerBackgroundXscale, "layer_background_xscale", float, xscale, QVGetFloat)
 BACKGROUND_SET(F_LayerBackgroundYscale, "layer_background_yscale", float, yscale, QVGetFloat)
-BACKGROUND_SET(F_LayerBackgroundBlend, "layer_background_blend", int32_t, blend, QVGetInt32)
+BACKGROUND_SET(F_LayerBackgroundBlend, "layer_background_blend", int32_t, blend, ReadBlend)
 BACKGROUND_SET(F_LayerBackgroundAlpha, "layer_background_alpha", float, alpha, QVGetFloat)
 BACKGROUND_SET(F_LayerBackgroundIndex, "layer_background_index", float, imageIndex, QVGetFloat)
 BACKGROUND_SET(F_LayerBackgroundSpeed, "layer_background_speed", float, imageSpeed, QVGetFloat)

@@ -14,8 +14,6 @@ CLayerSpriteElement* Sprite(RValue* args)
     return static_cast<CLayerSpriteElement*>(LayerArgs_Element(args, 0, LAYER_ELEMENT_SPRITE));
 }
 
-uint32_t ReadBlend(const RValue* args, int index) { return static_cast<uint32_t>(QVGetInt32(args, index)); }
-
 #define SPRITE_SET(fn, name, type, field, read)                                                               \
     BUILTIN(fn) { LayerElement_Set<CLayerSpriteElement, Sprite, type, &CLayerSpriteElement::field, read>(name, result, argc, args); }
 #define SPRITE_GET(fn, name, missing, type, field)                                                            \
@@ -54,7 +52,7 @@ SPRITE_SET(F_LayerSpriteSpeed, "layer_sprite_speed", float, imageSpeed, QVGetFlo
 SPRITE_SET(F_LayerSpriteXscale, "layer_sprite_xscale", float, xscale, QVGetFloat)
 SPRITE_SET(F_LayerSpriteYscale, "layer_sprite_yscale", float, yscale, QVGetFloat)
 SPRITE_SET(F_LayerSpriteAngle, "layer_sprite_angle", float, angle, QVGetFloat)
-SPRITE_SET(F_LayerSpriteBlend, "layer_sprite_blend", uint32_t, blend, ReadBlend)
+SPRITE_SET(F_LayerSpriteBlend, "layer_sprite_blend", uint32_t, blend, LayerArgs_Word)
 SPRITE_SET(F_LayerSpriteAlpha, "layer_sprite_alpha", float, alpha, QVGetFloat)
 SPRITE_SET(F_LayerSpriteX, "layer_sprite_x", float, x, QVGetFloat)
 SPRITE_SET(F_LayerSpriteY, "layer_sprite_y", float, y, QVGetFloat)
