@@ -34,6 +34,8 @@ void SetLayer(CInstance* instance, int32_t layer)
     Layer_AddInstanceElement(room, Room_GetLayer(room, layer), instance);
 }
 
+void LeaveLayer(CInstance* instance) { Layer_RemoveInstance(Run_GetCurrentRoom(), instance); }
+
 void AnimateLayers()
 {
     if (Layers_On())
@@ -47,6 +49,7 @@ void Layers_InstallHooks()
     g_InstanceHooks.layerDepthChanged = DepthChanged;
     g_InstanceHooks.getLayer = GetLayer;
     g_InstanceHooks.setLayer = SetLayer;
+    g_InstanceHooks.leaveLayer = LeaveLayer;
     Run_FramePhases().animateLayers = AnimateLayers;
 }
 

@@ -79,6 +79,18 @@ TEST_F(LayerInstances, TheLayerVariableHidesManagedLayersAndPlacesOnlyOnExisting
     EXPECT_EQ(named->elements.count, 0);
 }
 
+TEST_F(LayerInstances, AnInstanceDeletedOutsideTheRoomsRemovalLeavesItsLayer)
+{
+    // e.g. the temporary instance a room creation code runs with, moved onto a layer
+    CLayer* named = Room_CreateLayer(&room, 0);
+    auto* temporary = new CInstance(0, 0, 0, -1, false);
+    temporary->SetLayer(named->id);
+    ASSERT_EQ(named->elements.count, 1);
+    delete temporary;
+    EXPECT_EQ(named->elements.count, 0);
+    EXPECT_EQ(room.elementMap.Count(), 0);
+}
+
 TEST_F(LayerInstances, ADrawEventMovingInstancesKeepsTheWalkSound)
 {
     AddHandler(object, EVENT_DRAW, DRAW_NORMAL);
