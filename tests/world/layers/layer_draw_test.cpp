@@ -88,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        Layers_SetOn(false);
         if (s_device != nullptr) {
             Room_ClearLayers(&room);
             Sprite_Init();

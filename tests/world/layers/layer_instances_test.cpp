@@ -32,6 +32,7 @@ protected:
     {
         Run_SetCurrentRoom(nullptr, -1);
         room.Clear();
+        Layers_SetOn(false);
         WorldTest::TearDown();
     }
     CInstance* Create(float depth)

@@ -33,6 +33,7 @@ struct OrderRoom {
             InstanceMap_DeleteInstance(i);
             delete i;
         }
+        Layers_SetOn(false);
     }
     CInstance* I(char name) { return inst[name - 'a']; }
     void Place(char name, float depth)

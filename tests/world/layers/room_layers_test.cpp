@@ -18,7 +18,11 @@ using layertest::TestLayer;
 class RoomLayerLife : public ::testing::Test {
 protected:
     void SetUp() override { Layers_SetOn(true); }
-    void TearDown() override { Package_SetRange(nullptr, 0); }
+    void TearDown() override
+    {
+        Package_SetRange(nullptr, 0);
+        Layers_SetOn(false);
+    }
     // Loads the layers into the template, with the image as the package.
     void Load(const std::vector<TestLayer>& layers)
     {
