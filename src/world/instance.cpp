@@ -71,6 +71,9 @@ CInstance::~CInstance()
         ObjectSlotTable::Remove(this);
     if (g_InstanceHooks.removeFromCollision != nullptr)
         g_InstanceHooks.removeFromCollision(this);
+    // an instance deleted outside its room's own removal leaves its layer here
+    if (onLayer && g_InstanceHooks.leaveLayer != nullptr)
+        g_InstanceHooks.leaveLayer(this);
 }
 
 void CInstance::MarkMoved()

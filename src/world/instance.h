@@ -151,6 +151,8 @@ struct InstanceHooks {
     void (*layerDepthChanged)(CInstance* instance) = nullptr;
     int32_t (*getLayer)(const CInstance* instance) = nullptr;
     void (*setLayer)(CInstance* instance, int32_t layer) = nullptr;
+    /// The instance is being deleted while on a layer of the current room.
+    void (*leaveLayer)(CInstance* instance) = nullptr;
     /// Room order: re-insert by depth (ApplyObjectChange).
     void (*resort)(CInstance* instance) = nullptr;
 };

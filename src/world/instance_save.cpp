@@ -209,7 +209,9 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     i_creationcode = source->i_creationcode;
     i_outside = source->i_outside;
     i_skeleton = nullptr;  // skeleton sprites are not supported yet
-    layerId = source->layerId;
+    // An instance on a layer keeps naming the layer that holds its element.
+    if (!onLayer)
+        layerId = source->layerId;
     // The copy enters the collision lists with the copied box.
     if (g_InstanceHooks.markMoved != nullptr)
         g_InstanceHooks.markMoved(this);

@@ -6,6 +6,9 @@
 
 #include "core/byte_view.h"
 #include "script/code.h"
+#include "world/instance.h"
+#include "world/layers/layer.h"
+#include "world/layers/room_layers.h"
 #include "world/room_physics.h"
 #include "world/room_table.h"
 
@@ -33,6 +36,7 @@ std::vector<uint32_t> ReadList(ByteReader& r, uint32_t at)
 
 // Bytes of one entry of each list of a room record, as CRoom::Load reads them.
 constexpr uint32_t kRoomRecordSize = 60;
+constexpr uint32_t kLayerRecordSize = 92;  // a record with a layer list
 constexpr uint32_t kBackgroundEntrySize = 36;
 constexpr uint32_t kViewEntrySize = 56;
 constexpr uint32_t kInstanceEntrySize = 36;
@@ -46,6 +50,43 @@ int32_t TruncToInt(float f)
 }
 
 }  // namespace
+
+RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint32_t at)
+{
+    RoomTileRecord t;
+    t.x = image.I32(at);
+    t.y = image.I32(at + 4);
+    t.background = image.I32(at + 8);
+    t.left = image.I32(at + 12);
+    t.top = image.I32(at + 16);
+    t.width = image.I32(at + 20);
+    t.height = image.I32(at + 24);
+    t.depth = image.I32(at + 28);
+    t.id = image.I32(at + 32);
+    t.xscale = image.F32(at + 36);
+    t.yscale = image.F32(at + 40);
+    t.colour = image.U32(at + 44);
+    return t;
+}
+
+RoomTile RoomTile_FromRecord(const RoomTileRecord& r)
+{
+    RoomTile t;
+    t.x = static_cast<float>(r.x);
+    t.y = static_cast<float>(r.y);
+    t.depth = static_cast<float>(r.depth);
+    t.background = r.background;
+    t.left = r.left;
+    t.top = r.top;
+    t.width = r.width;
+    t.height = r.height;
+    t.id = r.id;
+    t.xscale = r.xscale;
+    t.yscale = r.yscale;
+    t.blend = static_cast<int32_t>(r.colour & 0xFFFFFF);
+    t.alpha = static_cast<float>((r.colour >> 24) / 255.0);
+    return t;
+}
 
 int32_t Room_InstanceCodeCount() { return static_cast<int32_t>(s_instanceCodes.size()); }
 
@@ -98,6 +139,9 @@ void CRoom::Clear()
     firstVisit.clear();
     tiles.clear();
     cachedTile = -1;
+    Room_ClearLayers(this);
+    layerMap.Reset();
+    elementMap.Reset();
 }
 
 bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t headerVersion)
@@ -191,22 +235,16 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
     }
     std::vector<uint32_t> tls = ReadList(r, r.U32(offset + 52));
     for (uint32_t p : tls) {
-        RoomTileRecord t;
-        t.x = r.I32(p);
-        t.y = r.I32(p + 4);
-        t.background = r.I32(p + 8);
-        t.left = r.I32(p + 12);
-        t.top = r.I32(p + 16);
-        t.width = r.I32(p + 20);
-        t.height = r.I32(p + 24);
-        t.depth = r.I32(p + 28);
-        t.id = r.I32(p + 32);
-        t.xscale = r.F32(p + 36);
-        t.yscale = r.F32(p + 40);
-        t.colour = r.U32(p + 44);
-        if (!r.ok)
+        if (!r.view.Has(p, kTileEntrySize)) {
+            r.ok = false;
             break;
-        def->tiles.push_back(t);
+        }
+        def->tiles.push_back(RoomTileRecord_Read(r.view, p));
+    }
+    if (roomFormat >= 2 && r.ok) {
+        uint32_t list = r.U32(offset + 88);
+        if (!r.ok || !Room_LoadLayers(this, r.view, list))
+            return false;
     }
     return r.ok;
 }
@@ -263,32 +301,22 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
             for (const RoomInstanceRecord& rec : def->instances) {
                 if (rec.objectIndex < 0)
                     continue;
-                if (Room_CreateFromRecord(this, rec) != nullptr)
+                if (CInstance* made = Room_CreateFromRecord(this, rec)) {
+                    // the layer of the template that lists this instance (a
+                    // copy keeps the template's layer ids)
+                    made->layerId = Room_FindInstanceLayerId(const_cast<CRoom*>(source), rec.id);
                     firstVisit.push_back(rec.id);
+                }
             }
         }
         tiles.reserve(def->tiles.size());
-        for (const RoomTileRecord& t : def->tiles) {
-            RoomTile tile;
-            tile.x = static_cast<float>(t.x);
-            tile.y = static_cast<float>(t.y);
-            tile.depth = static_cast<float>(t.depth);
-            tile.background = t.background;
-            tile.left = t.left;
-            tile.top = t.top;
-            tile.width = t.width;
-            tile.height = t.height;
-            tile.id = t.id;
-            tile.xscale = t.xscale;
-            tile.yscale = t.yscale;
-            tile.blend = static_cast<int32_t>(t.colour & 0xFFFFFF);
-            tile.alpha = static_cast<float>((t.colour >> 24) / 255.0);
-            tiles.push_back(tile);
-        }
+        for (const RoomTileRecord& t : def->tiles)
+            tiles.push_back(RoomTile_FromRecord(t));
     } else if (!ownsDefinition) {
         tiles = source->tiles;
     }
     Room_CopyInstances(this, source);
+    Room_CopyLayers(this, source);
 }
 
 int32_t CRoom::AddInstanceRecord(double x, double y, int32_t objectIndex)
@@ -352,6 +380,7 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
     uint32_t n = r.U32(base);
     if (n > (length - 4) / 4)
         return false;
+    Package_SetRange(image, imageSize);
     Room_SetCount(0);
     Room_SetCount(static_cast<int32_t>(n));
     bool ok = true;
@@ -416,6 +445,11 @@ bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount
                 return fail(text);
             }
         }
+    }
+    if (static_cast<int16_t>(image.U16(offset + 38)) >= 2) {
+        if (!image.Has(offset, kLayerRecordSize))
+            return fail("its record is too short for a layer list");
+        return Room_CheckLayerList(image, image.U32(offset + 88), why);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "core/byte_view.h"
 #include "world/instance_registry.h"
+#include "world/layers/room_layer_fields.h"
 
 class CInstance;
 class CCode;
@@ -72,6 +73,11 @@ struct RoomTile {
     float alpha = 1;
     bool visible = true;
 };
+
+/// A 48-byte tile record at `at` of a package image (the caller checked it lies inside).
+RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint32_t at);
+/// A visible tile made from its record (blend and alpha from the colour word).
+RoomTile RoomTile_FromRecord(const RoomTileRecord& record);
 
 /// A room's definition: its instance and tile records. Shared between a
 /// template and the run-time rooms copied from it.
@@ -147,6 +153,9 @@ public:
     std::vector<int32_t> firstVisit; ///< ids made by the last Assign with creation
     std::vector<RoomTile> tiles;
     int32_t cachedTile = -1;
+    RoomLayerList layers;              ///< ascending depth
+    IntHashMap<CLayer> layerMap{128};  ///< layer id -> layer
+    IntHashMap<CLayerElement> elementMap{128};  ///< element id -> element
 
 private:
     void ReleaseDefinition();
@@ -165,6 +174,9 @@ void Room_CopyInstances(CRoom* room, const CRoom* source);
 void Room_DeleteAllInstances(CRoom* room);
 /// A new instance with the next id at (x, y), registered in the room.
 CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+/// A new instance with the next id placed on a layer at its depth; null
+/// when the layer is null.
+CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex);
 /// Deletes the marked instances of the active list.
 void Room_RemoveMarkedInstances(CRoom* room);
 /// Moves instances between the lists after their deactivated flag changed.

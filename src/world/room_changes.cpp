@@ -9,6 +9,7 @@
 #include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/layers/layer_order.h"
 #include "world/object.h"
 #include "world/room.h"
 
@@ -58,6 +59,7 @@ void Room_PlaceCarried(CRoom* room)
         }
         if (g_InstanceHooks.createPhysicsBody != nullptr)
             g_InstanceHooks.createPhysicsBody(target);
+        Layer_AddInstance(room, target);
         target->i_carried = true;
         delete carried;
     }

@@ -5,6 +5,8 @@
 #include "world/activation.h"
 #include "world/collision.h"
 #include "world/instance.h"
+#include "world/layers/layer.h"
+#include "world/layers/layer_order.h"
 #include "world/object.h"
 #include "world/room_table.h"
 
@@ -25,11 +27,12 @@ void Register(CRoom* room, CInstance* instance)
     InstanceMap_Add(instance);
 }
 
-void DeleteList(ActiveInstanceList& list)
+void DeleteList(CRoom* room, ActiveInstanceList& list)
 {
     CInstance* at = list.head;
     while (at != nullptr) {
         CInstance* next = at->i_next;
+        Layer_RemoveInstance(room, at);
         Unmap(at);
         delete at;
         at = next;
@@ -68,6 +71,18 @@ CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectInde
 {
     auto* instance = new CInstance(x, y, Room_NextInstanceID(), objectIndex, true);
     Register(room, instance);
+    Layer_AddInstance(room, instance);
+    return instance;
+}
+
+CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex)
+{
+    if (layer == nullptr)
+        return nullptr;
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), objectIndex, true);
+    instance->depth = static_cast<float>(layer->depth);
+    Register(room, instance);
+    Layer_AddInstanceElement(room, layer, instance);
     return instance;
 }
 
@@ -89,8 +104,8 @@ void Room_CopyInstances(CRoom* room, const CRoom* source)
 
 void Room_DeleteAllInstances(CRoom* room)
 {
-    DeleteList(room->active);
-    DeleteList(room->deactivated);
+    DeleteList(room, room->active);
+    DeleteList(room, room->deactivated);
 }
 
 void Room_RemoveMarkedInstances(CRoom* room)
@@ -105,6 +120,7 @@ void Room_RemoveMarkedInstances(CRoom* room)
     while (at != nullptr) {
         CInstance* next = at->i_next;
         if (at->markedForDestruction) {
+            Layer_RemoveInstance(room, at);
             Unmap(at);
             room->active.Delete(at);
         }

@@ -18,9 +18,11 @@
 #include "world/collision.h"
 #include "input/host/extension.h"
 #include "world/instance.h"
+#include "world/layers/builtins/layer_builtins.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
+#include "world/layers/layer_hooks.h"
 #include "world/motion_planning.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
@@ -111,6 +113,7 @@ void InstallHooks()
     World_InstallFramePhases();
     Collision_InstallHooks();
     TimeLine_InstallHooks();
+    Layers_InstallHooks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
@@ -124,6 +127,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::InitGameFunctions, StepGameFunctions},
     {StartupStep::InitActionFunctions, StepActionFunctions},
     {StartupStep::InitResourceFunctions, StepResourceFunctions},
+    {StartupStep::InitLayerFunctions, AlwaysStep<Layer_RegisterFunctions>},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},
@@ -137,6 +141,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::TimeLine_Shutdown, AlwaysStep<TimeLine_Free>},
     {StartupStep::MPGrid_FreeAll, AlwaysStep<MPGrid_FreeAll>},
     {StartupStep::Run_ClearActivationList, AlwaysStep<Activation_ClearQueue>},
+    {StartupStep::Room_InitLayers, Layers_StepInitLayers},
+    {StartupStep::Room_ReleaseLayerElements, Layers_StepReleaseLayerElements},
 };
 
 const ModuleChunkReader kReaders[] = {

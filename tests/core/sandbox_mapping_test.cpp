@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/console.h"
+#include "core/capturing_console.h"
 #include "core/memory_manager.h"
 #include "file_test_support.h"
 
@@ -105,21 +105,7 @@ TEST_F(SandboxMapping, AllowListsAdmitExactAndPrefixEntriesCaseSensitively)
 }
 
 // Collects what is written to the debug console while it is installed.
-struct CaptureConsole : tagIConsole {
-    std::string text;
-    tagIConsole* previous = DebugConsole;
-    CaptureConsole() { DebugConsole = this; }
-    ~CaptureConsole() override { DebugConsole = previous; }
-    void Output(const char* format, ...) override
-    {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-};
+using CaptureConsole = DebugConsoleCapture;
 
 TEST_F(SandboxMapping, SaveMappingLogsRefusalsAndRedirectedPicks)
 {

@@ -2,7 +2,7 @@
 // the socket table limits, and the trace dump format.
 #include <cstdarg>
 
-#include "core/console.h"
+#include "core/capturing_console.h"
 #include "net/network_module.h"
 #include "net_test_support.h"
 
@@ -108,20 +108,6 @@ TEST_F(NetworkBuiltinTest, FailedServerStartFreesItsEntry)
     EXPECT_EQ(Call("network_create_server", {Num(0), Num(port), Num(2)}), -1);
     EXPECT_EQ(Call("network_create_socket", {Num(0)}), first + 1);
 }
-
-class CapturingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override
-    {
-        char piece[1024];
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(piece, sizeof piece, format, ap);
-        va_end(ap);
-        text += piece;
-    }
-    std::string text;
-};
 
 TEST_F(NetworkBuiltinTest, TracedSendsAreDumpedInHex)
 {

@@ -386,7 +386,36 @@ const Family kFamilies[] = {
         "device_is_keypad_open 0 0,device_mouse_x_to_gui 1 0,device_mouse_y_to_gui 1 0,"
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
         "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
-        "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
+                "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
+    {"Layer", StartupStep::InitLayerFunctions,
+        "layer_get_id 1 1,layer_get_depth 1 1,layer_create 1 1,layer_destroy 1 1,layer_add_instance 2 1,"
+        "layer_remove_instance 2 1,layer_has_instance 2 1,layer_set_visible 2 1,layer_get_visible 1 1,"
+        "layer_exists 1 1,layer_x 2 1,layer_y 2 1,layer_get_x 1 1,layer_get_y 1 1,layer_script_begin 2 1,"
+        "layer_script_end 2 1,layer_shader 2 1,layer_get_script_begin 1 1,layer_get_script_end 1 1,"
+        "layer_get_shader 1 1,layer_background_get_id 1 1,layer_background_exists 2 1,"
+        "layer_background_create 2 1,layer_background_destroy 1 1,layer_background_visible 2 1,"
+        "layer_background_change 2 1,layer_background_htiled 2 1,layer_background_vtiled 2 1,"
+        "layer_background_xscale 2 1,layer_background_yscale 2 1,layer_background_blend 2 1,"
+        "layer_background_alpha 2 1,layer_background_index 2 1,layer_background_speed 2 1,"
+        "layer_background_get_visible 1 1,layer_background_get_sprite 1 1,layer_background_get_htiled 1 1,"
+        "layer_background_get_vtiled 1 1,layer_background_get_xscale 1 1,layer_background_get_yscale 1 1,"
+        "layer_background_get_blend 1 1,layer_background_get_alpha 1 1,layer_background_get_index 1 1,"
+        "layer_background_get_speed 1 1,layer_sprite_get_id 2 1,layer_sprite_exists 2 1,layer_sprite_create 4 1,"
+        "layer_sprite_destroy 1 1,layer_sprite_change 2 1,layer_sprite_index 2 1,layer_sprite_speed 2 1,"
+        "layer_sprite_xscale 2 1,layer_sprite_yscale 2 1,layer_sprite_angle 2 1,layer_sprite_blend 2 1,"
+        "layer_sprite_alpha 2 1,layer_sprite_x 2 1,layer_sprite_y 2 1,layer_sprite_get_sprite 1 1,"
+        "layer_sprite_get_index 1 1,layer_sprite_get_speed 1 1,layer_sprite_get_xscale 1 1,"
+        "layer_sprite_get_yscale 1 1,layer_sprite_get_angle 1 1,layer_sprite_get_blend 1 1,"
+        "layer_sprite_get_alpha 1 1,layer_sprite_get_x 1 1,layer_sprite_get_y 1 1,layer_tilemap_get_id 1 1,"
+        "layer_tilemap_exists 2 1,layer_tilemap_create 6 1,layer_tilemap_destroy 1 1,tilemap_tileset 2 1,"
+        "tilemap_x 2 1,tilemap_y 2 1,tilemap_set 4 1,tilemap_set_at_pixel 4 1,tilemap_get_tileset 1 1,"
+        "tilemap_get_tile_width 1 1,tilemap_get_tile_height 1 1,tilemap_get_width 1 1,tilemap_get_height 1 1,"
+        "tilemap_get_x 1 1,tilemap_get_y 1 1,tilemap_get 3 1,tilemap_get_at_pixel 3 1,"
+        "tilemap_get_cell_x_at_pixel 3 1,tilemap_get_cell_y_at_pixel 3 1,tilemap_clear 2 1,tilemap_draw 3 1,"
+        "draw_tile 5 1,tilemap_set_global_mask 1 1,tilemap_get_global_mask 0 1,tilemap_set_mask 2 1,"
+        "tilemap_get_mask 1 1,tilemap_get_frame 1 1,tile_set_empty 1 1,tile_set_index 2 1,tile_set_flip 2 1,"
+        "tile_set_mirror 2 1,tile_set_rotate 2 1,tile_get_empty 1 1,tile_get_index 1 1,tile_get_flip 1 1,"
+        "tile_get_mirror 1 1,tile_get_rotate 1 1,"},
 };
 
 struct Row {
@@ -459,6 +488,7 @@ void ExpectComplete(const std::string& label, StartupStep step, size_t count)
 
 TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", StartupStep::InitResourceFunctions, 191); }
 TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", StartupStep::InitActionFunctions, 136); }
+TEST(RegistrationOrder, LayerFamilyIsComplete) { ExpectComplete("Layer", StartupStep::InitLayerFunctions, 106); }
 
 // The families together come in the fixed family order.
 TEST(RegistrationOrder, FamiliesComeInTheirOrder)

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/console.h"
+#include "core/capturing_console.h"
 #include "core/stream_python_oracle.h"
 #include "core/value_test_buffer.h"
 #include "world_test_support.h"
@@ -144,20 +144,6 @@ TEST_F(InstanceSaveTest, RecordAndVariablesRoundTrip)
     EXPECT_EQ(RValue_Kind(*copy->GetSlotDirect(2)), VALUE_UNSET);
     delete copy;
 }
-
-class CapturingConsole : public tagIConsole {
-public:
-    std::string text;
-    void Output(const char* format, ...) override
-    {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-};
 
 TEST_F(InstanceSaveTest, DeactivatedAndMismatchedRecordsLoadAsStored)
 {

@@ -50,6 +50,94 @@ public:
     void EndChunk(size_t lengthAt) { PutU32(out, lengthAt, static_cast<uint32_t>(Pos() - lengthAt - 4)); }
 };
 
+// A pointer list: count, a slot per entry, then each entry written by `entry`.
+template <typename T, typename F>
+void WritePointerList(Writer& w, const std::vector<T>& items, F entry)
+{
+    w.U32(static_cast<uint32_t>(items.size()));
+    size_t table = w.Pos();
+    for (size_t i = 0; i < items.size(); ++i)
+        w.U32(0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        PutU32(w.out, table + 4 * i, static_cast<uint32_t>(w.Pos()));
+        entry(items[i]);
+    }
+}
+
+// The layer list of a format-2 room record.
+void WriteLayers(Writer& w, const std::vector<Layer>& layers)
+{
+    WritePointerList(w, layers, [&](const Layer& l) {
+        w.OptText(l.name);
+        w.I32(l.id);
+        w.I32(l.type);
+        w.I32(l.depth);
+        w.F32(l.xoffset);
+        w.F32(l.yoffset);
+        w.F32(l.hspeed);
+        w.F32(l.vspeed);
+        w.I32(l.visible ? 1 : 0);
+        switch (l.type) {
+        case Layer::Background:
+            w.I32(l.backgroundVisible ? 1 : 0);
+            w.I32(l.foreground ? 1 : 0);
+            w.I32(l.sprite);
+            w.I32(l.htiled ? 1 : 0);
+            w.I32(l.vtiled ? 1 : 0);
+            w.I32(l.stretch ? 1 : 0);
+            w.U32(l.colour);
+            w.F32(l.imageIndex);
+            w.F32(l.imageSpeed);
+            break;
+        case Layer::Instances:
+            w.I32(static_cast<int32_t>(l.instances.size()));
+            for (int32_t id : l.instances)
+                w.I32(id);
+            break;
+        case Layer::Assets: {
+            size_t lists = w.Pos();
+            w.U32(0);
+            w.U32(0);
+            if (!l.tiles.empty()) {
+                PutU32(w.out, lists, static_cast<uint32_t>(w.Pos()));
+                WritePointerList(w, l.tiles, [&](const LayerTile& t) {
+                    for (int32_t v : {t.x, t.y, t.background, t.left, t.top, t.width, t.height, t.depth, t.id})
+                        w.I32(v);
+                    w.F32(t.xscale);
+                    w.F32(t.yscale);
+                    w.U32(t.colour);
+                });
+            }
+            if (!l.sprites.empty()) {
+                PutU32(w.out, lists + 4, static_cast<uint32_t>(w.Pos()));
+                WritePointerList(w, l.sprites, [&](const LayerSprite& sp) {
+                    w.OptText(sp.name);
+                    w.I32(sp.sprite);
+                    w.I32(sp.x);
+                    w.I32(sp.y);
+                    w.F32(sp.xscale);
+                    w.F32(sp.yscale);
+                    w.U32(sp.colour);
+                    w.F32(sp.imageSpeed);
+                    w.F32(sp.imageIndex);
+                    w.F32(sp.angle);
+                });
+            }
+            break;
+        }
+        case Layer::Tilemap:
+            w.I32(l.tileset);
+            w.I32(l.width);
+            w.I32(l.height);
+            for (int64_t i = 0; i < static_cast<int64_t>(l.width) * l.height; ++i)
+                w.U32(i < static_cast<int64_t>(l.cells.size()) ? l.cells[static_cast<size_t>(i)] : 0);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
 // Bytecode before format 15 numbers its opcodes differently; the loader
 // renumbers them back, comparisons taking their kind from the opcode.
 std::vector<uint8_t> ToOldNumbering(std::vector<uint8_t> code)
@@ -503,11 +591,21 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(1);          // show colour
         w.I32(r.creationCode);
         w.U16(r.flags);
-        w.U16(1);          // room format
+        w.U16(r.layerRoom ? 2 : 1);  // room format
         size_t lists = w.Pos();
         for (int k = 0; k < 4; ++k)
             w.U32(0);
         w.U32(0);          // physics off
+        size_t layerList = 0;
+        if (r.layerRoom) {
+            for (int k = 0; k < 4; ++k)
+                w.U32(0);  // unread
+            w.F32(0);      // gravity x, y
+            w.F32(0);
+            w.F32(0.1f);   // pixels to metres
+            layerList = w.Pos();
+            w.U32(0);
+        }
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
             if (k == 1 && !r.views.empty()) {
@@ -546,6 +644,10 @@ std::vector<uint8_t> PackageBuilder::Build() const
                 w.U32(0xFFFFFFFF);
                 w.F32(0.0f);
             }
+        }
+        if (r.layerRoom) {
+            PutU32(w.out, layerList, static_cast<uint32_t>(w.Pos()));
+            WriteLayers(w, r.layers);
         }
     }
     w.EndChunk(len);

@@ -49,6 +49,54 @@ struct RoomView {
     int32_t object = -1;
 };
 
+/// A tile of an asset layer (the 48-byte room tile record).
+struct LayerTile {
+    int32_t x = 0, y = 0;
+    int32_t background = -1;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;  ///< low 24 bits blend, top byte alpha
+};
+
+/// A sprite of an asset layer.
+struct LayerSprite {
+    std::string name;
+    int32_t sprite = -1;
+    int32_t x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1, imageIndex = 0, angle = 0;
+};
+
+/// One layer of a layer room (room format 2). The fields of its type are
+/// written; the others are ignored.
+struct Layer {
+    enum Type : int32_t { Background = 1, Instances = 2, Assets = 3, Tilemap = 4 };
+    std::string name;
+    int32_t id = 0;
+    int32_t type = Instances;
+    int32_t depth = 0;
+    float xoffset = 0, yoffset = 0, hspeed = 0, vspeed = 0;
+    bool visible = true;
+    // Background
+    bool backgroundVisible = true, foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false, vtiled = false, stretch = false;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageIndex = 0, imageSpeed = 0;
+    // Instances: the ids of the room's instances on this layer
+    std::vector<int32_t> instances;
+    // Assets
+    std::vector<LayerTile> tiles;
+    std::vector<LayerSprite> sprites;
+    // Tilemap: width x height tile words, row after row
+    int32_t tileset = -1;
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> cells;
+};
+
 struct Room {
     std::string name;
     std::string caption;
@@ -63,6 +111,9 @@ struct Room {
     uint16_t flags = 0;
     std::vector<RoomView> views;  ///< at most 8
     std::vector<RoomInstance> instances;
+    /// With `layerRoom` the room is written in format 2 with this layer list.
+    bool layerRoom = false;
+    std::vector<Layer> layers;
 };
 
 /// An event handler of an object: event type, sub-type and code index.

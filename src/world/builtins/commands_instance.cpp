@@ -2,6 +2,7 @@
 // instance_copy and instance_sprite over the current room.
 #include "world/builtins/commands_instance.h"
 
+#include "core/console.h"
 #include "script/builtin_args.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
@@ -11,6 +12,8 @@
 #include "world/builtins/game_builtins.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/layers/layer.h"
+#include "world/layers/layer_order.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -30,7 +33,14 @@ struct StartMotion {
     float speed, direction;
 };
 
-CInstance* Create(int32_t object, float x, float y, const float* depth, const StartMotion* motion = nullptr)
+// The layer variants name the layer by id or by name.
+struct LayerChoice {
+    const int32_t* id = nullptr;
+    const char* name = nullptr;
+};
+
+CInstance* Create(int32_t object, float x, float y, const float* depth, const LayerChoice* layer = nullptr,
+                  const StartMotion* motion = nullptr)
 {
     if (!Object_Exists(object)) {
         Command_ErrorWithNumber("Creating instance for non-existing object: ", object, false);
@@ -40,7 +50,14 @@ CInstance* Create(int32_t object, float x, float y, const float* depth, const St
     if (room == nullptr)
         return nullptr;
     CInstance* instance;
-    if (depth == nullptr) {
+    if (layer != nullptr) {
+        CLayer* target = layer->id != nullptr ? Room_GetLayer(room, *layer->id) : Room_FindLayerByName(room, layer->name);
+        if (target == nullptr) {
+            DebugConsole->Output("Specified layer does not exist\n");
+            return nullptr;
+        }
+        instance = Room_CreateInstanceLayer(room, x, y, target, object);
+    } else if (depth == nullptr) {
         instance = Room_CreateInstance(room, x, y, object);
     } else {
         instance = new CInstance(x, y, 0, object, true);
@@ -48,6 +65,7 @@ CInstance* Create(int32_t object, float x, float y, const float* depth, const St
         instance->SetDepth(*depth);
         room->active.Insert(instance);
         InstanceMap_Add(instance);
+        Layer_AddInstance(room, instance);
     }
     if (motion != nullptr) {
         instance->SetSpeed(motion->speed);
@@ -75,6 +93,17 @@ GAME_BUILTIN(F_InstanceCreateDepth)
                                               QVGetInt32(a.get(), 2)));
 }
 
+GAME_BUILTIN(F_InstanceCreateLayer)
+{
+    BuiltinArgs<4> a(argc, args);
+    float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1);
+    int32_t object = QVGetInt32(a.get(), 3);
+    if (argc > 2 && RValue_Kind(args[2]) == VALUE_STRING)
+        SetId(result, Command_CreateInstanceLayerName(object, x, y, QVGetString(a.get(), 2)));
+    else
+        SetId(result, Command_CreateInstanceLayer(object, x, y, QVGetInt32(a.get(), 2)));
+}
+
 GAME_BUILTIN(F_InstanceDestroy)
 {
     if (CInstance* instance = SelfInstance(self))
@@ -98,11 +127,14 @@ GAME_BUILTIN(F_InstanceCopy)
     bool perform = QVGetBool(a.get(), 0);
     CInstance* copy = Room_CreateInstance(room, source->x, source->y, source->objectIndex);
     int32_t id = copy->id;
+    // The copy takes the caller's layer: it leaves the one its object's depth gave it.
+    Layer_RemoveInstance(room, copy);
     copy->Assign(source, true);
     copy->id = id;
     // Re-sort so that the copy takes the copied depth.
     room->active.Remove(copy);
     room->active.Insert(copy);
+    Layer_AddInstance(room, copy);
     if (perform) {
         PerformInstanceEvent(copy, copy, EVENT_CREATE, 0);
         copy->i_created = true;
@@ -123,13 +155,27 @@ CInstance* Command_CreateInstance(int32_t object, float x, float y) { return Cre
 CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction)
 {
     StartMotion motion{speed, direction};
-    return Create(object, x, y, nullptr, &motion);
+    return Create(object, x, y, nullptr, nullptr, &motion);
 }
 
 CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t depth)
 {
     float d = static_cast<float>(depth);
     return Create(object, x, y, &d);
+}
+
+CInstance* Command_CreateInstanceLayer(int32_t object, float x, float y, int32_t layerId)
+{
+    LayerChoice choice;
+    choice.id = &layerId;
+    return Create(object, x, y, nullptr, &choice);
+}
+
+CInstance* Command_CreateInstanceLayerName(int32_t object, float x, float y, const char* layerName)
+{
+    LayerChoice choice;
+    choice.name = layerName;
+    return Create(object, x, y, nullptr, &choice);
 }
 
 void Command_DestroyInstance(CInstance* instance)

@@ -87,6 +87,7 @@ GAME_BUILTIN(F_PositionChange);
 // commands_instance.cpp, commands_room.cpp
 GAME_BUILTIN(F_InstanceCreate);
 GAME_BUILTIN(F_InstanceCreateDepth);
+GAME_BUILTIN(F_InstanceCreateLayer);
 GAME_BUILTIN(F_InstanceCopy);
 GAME_BUILTIN(F_InstanceChange);
 GAME_BUILTIN(F_InstanceDestroy);

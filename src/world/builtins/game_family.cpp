@@ -1,6 +1,5 @@
-// Registration of the Game family in the family's order. instance_create_layer
-// comes with room layers; the rest are here (the save-game rows call what
-// the save-game module installs).
+// Registration of the Game family in the family's order (the save-game rows
+// call what the save-game module installs).
 #include "script/function_registry.h"
 #include "world/builtins/commands_room.h"
 #include "world/builtins/game_builtins.h"
@@ -65,6 +64,7 @@ const BuiltinRegistration kGameFunctions[] = {
     {"instance_place", F_InstancePlace, 3, 1},
     {"instance_create", F_InstanceCreate, 3, 1},
     {"instance_create_depth", F_InstanceCreateDepth, 4, 1},
+    {"instance_create_layer", F_InstanceCreateLayer, 4, 1},
     {"instance_copy", F_InstanceCopy, 1, 1},
     {"instance_change", F_InstanceChange, 2, 1},
     {"instance_destroy", F_InstanceDestroy, 0, 1},

@@ -19,6 +19,8 @@
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/layers/layer_draw.h"
+#include "world/layers/layer_walk.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/room_state.h"
@@ -60,6 +62,22 @@ void RunEvent(int32_t type, int32_t sub, Before before)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
+    if (room->layers.count > 0) {
+        // layer by layer, deepest first, each with its begin and end script
+        LayerWalk walk(room);
+        while (CLayer* layer = walk.NextLayer()) {
+            Layer_RunScript(layer->id, layer->beginScript, type, sub);
+            while (CLayerElement* e = walk.NextElement()) {
+                CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
+                if (at != nullptr && Drawable(at, type, sub)) {
+                    before();
+                    PerformInstanceEvent(at, at, type, sub);
+                }
+            }
+            Layer_RunScript(layer->id, layer->endScript, type, sub);
+        }
+        return;
+    }
     for (CInstance* at = room->active.tail; at != nullptr;) {
         CInstance* previous = at->i_prev;
         if (Drawable(at, type, sub)) {
@@ -167,7 +185,10 @@ void Room_DrawView(const ViewRect& region)
     else if (GR_3D_IsEnabled())
         D3D_Clear(0, 1.0f, 0, 2 | 4);
     Room_RunDrawEvent(region, EVENT_DRAW, DRAW_BEGIN);
-    Room_DrawContent(room, region);
+    if (room->layers.count > 0)
+        Room_DrawLayers(room, region);
+    else
+        Room_DrawContent(room, region);
     Room_RunDrawEvent(region, EVENT_DRAW, DRAW_END);
 }
 

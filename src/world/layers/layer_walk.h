@@ -1,0 +1,38 @@
+// A walk over a room's layers from the deepest (the end of the list) to the
+// nearest, each layer's elements in order, that survives what the visited
+// code does to the layers: the layers and elements are taken down first and
+// each is visited only while the room still holds it under the same id
+// (event handlers may move, merge or free layers and elements).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/layers/layer.h"
+
+class LayerWalk {
+public:
+    explicit LayerWalk(CRoom* room);
+    ~LayerWalk();
+    LayerWalk(const LayerWalk&) = delete;
+    LayerWalk& operator=(const LayerWalk&) = delete;
+
+    /// The next visible layer (deepest first), null at the end.
+    CLayer* NextLayer();
+    /// The next element of the current layer still held by the room, null at its end.
+    CLayerElement* NextElement();
+
+private:
+    struct Entry {
+        void* record;
+        int32_t id;
+    };
+    static std::vector<std::vector<Entry>*>& FreeBuffers();
+    static std::vector<Entry>* TakeBuffer();
+    CRoom* m_room;
+    std::vector<Entry>* m_layers;
+    std::vector<Entry>* m_elements;
+    size_t m_layer = 0;
+    size_t m_element = 0;
+    CLayer* m_current = nullptr;
+};
