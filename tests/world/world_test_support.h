@@ -17,6 +17,7 @@
 #include "world/instance_registry.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
+#include "world/room_state.h"
 #include "world/world_setup.h"
 
 namespace worldtest {
@@ -63,6 +64,8 @@ protected:
         g_InstanceHooks = InstanceHooks{};
         g_CurrentEvent = CurrentEvent{};
         g_EventDepth = 0;
+        // A fatal error of an earlier test leaves the game ending.
+        g_PendingRoomCode = PENDING_NONE;
         HandlerBody() = nullptr;
         FatalErrors().clear();
         Error_ResetState();
