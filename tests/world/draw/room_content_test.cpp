@@ -11,6 +11,7 @@
 #include "graphics/texture_table.h"
 #include "resources/background.h"
 #include "world/draw/room_draw.h"
+#include "world/draw/texel_background.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world/room_tiles.h"
@@ -35,21 +36,12 @@ protected:
         GLFixture::SetUp();
         if (s_device == nullptr)
             return;
-        TextureTable_Install();
-        int texture = TextureTable_Create(8, 4);
         uint32_t texels[32];
         for (int v = 0; v < 4; ++v)
             for (int u = 0; u < 8; ++u)
                 texels[v * 8 + u] = 0xFF000000u | static_cast<uint32_t>(u * 32) << 16 |
                                     static_cast<uint32_t>(255 - v * 60) << 8 | static_cast<uint32_t>((u * 7 + v * 50) % 256);
-        D3D_WriteTexture(texels, GR_Texture_GetDevice(texture), 0, 0, 8, 4);
-        entry = TexturePageEntry{0, 0, 8, 4, 0, 0, 8, 4, 8, 4, static_cast<int16_t>(texture)};
-        Background_Init();
-        background = Background_AddNew();
-        CBackground* b = Background_Get(background);
-        b->pageEntry = &entry;
-        b->width = 8;
-        b->height = 4;
+        background = TexelBackground_Make(texels, 8, 4, entry);
         room.showColour = false;
         Run_SetCurrentRoom(&room, 0);
         GR_SetViewport(0, 0, kWidth, kHeight);

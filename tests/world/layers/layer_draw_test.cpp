@@ -15,6 +15,7 @@
 #include "resources/background.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "world/draw/texel_background.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"
 #include "world/layers/room_layers.h"
@@ -49,21 +50,13 @@ protected:
         if (s_device == nullptr)
             return;
         Layers_SetOn(true);
-        TextureTable_Install();
-        texture = TextureTable_Create(16, 8);
         uint32_t texels[128];
         for (int v = 0; v < 8; ++v)
             for (int u = 0; u < 16; ++u)
                 texels[v * 16 + u] = 0xFF000000u | static_cast<uint32_t>(u * 16) << 16 |
                                      static_cast<uint32_t>(255 - v * 30) << 8 | static_cast<uint32_t>((u * 13 + v * 37) % 256);
-        D3D_WriteTexture(texels, GR_Texture_GetDevice(texture), 0, 0, 16, 8);
-        page = TexturePageEntry{0, 0, 16, 8, 0, 0, 16, 8, 16, 8, static_cast<int16_t>(texture)};
-        Background_Init();
-        tileset = Background_AddNew();
+        tileset = TexelBackground_Make(texels, 16, 8, page, &texture);
         CBackground* b = Background_Get(tileset);
-        b->pageEntry = &page;
-        b->width = 16;
-        b->height = 8;
         b->tileWidth = b->tileHeight = 4;
         b->columns = 4;
         b->tileCount = 8;

@@ -11,6 +11,7 @@
 #include "graphics/texture_table.h"
 #include "resources/background.h"
 #include "script/builtin_variables.h"
+#include "world/draw/texel_background.h"
 #include "world/layers/builtins/layer_builtins.h"
 #include "world/layers/layer.h"
 #include "world/layers/room_layers.h"
@@ -30,19 +31,11 @@ protected:
         if (s_device == nullptr)
             return;
         Layers_SetOn(true);
-        TextureTable_Install();
-        texture = TextureTable_Create(16, 4);
         uint32_t texels[64];
         for (int i = 0; i < 64; ++i)
             texels[i] = kTileColours[(i % 16) / 4];
-        D3D_WriteTexture(texels, GR_Texture_GetDevice(texture), 0, 0, 16, 4);
-        page = TexturePageEntry{0, 0, 16, 4, 0, 0, 16, 4, 16, 4, static_cast<int16_t>(texture)};
-        Background_Init();
-        set = Background_AddNew();
+        set = TexelBackground_Make(texels, 16, 4, page, &texture);
         CBackground* b = Background_Get(set);
-        b->pageEntry = &page;
-        b->width = 16;
-        b->height = 4;
         b->tileWidth = b->tileHeight = 4;
         b->columns = 4;
         b->tileCount = 4;
