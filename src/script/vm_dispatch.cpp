@@ -123,6 +123,9 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_PUSH_LOCAL_ELEM, &&L_PUSH_SELF_ELEM, &&L_POP_LOCAL_ELEM, &&L_POP_SELF_ELEM,
         &&L_CONV_DV, &&L_CONV_IV, &&L_CONV_BV, &&L_CONV_VI, &&L_CONV_VD, &&L_CONV_VB,
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
+        &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
+        &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -307,10 +310,7 @@ L_PUSH_ARG : {
         if (index < 0 || !IsPlain(v)) [[unlikely]]                                        \
             goto L_GENERIC;                                                               \
         g_ArrayError.recorded = false;                                                    \
-        RValue* element = const_cast<RValue*>(Array_GetElementPtr(slot, index));          \
-        if (element != nullptr && !VM_HoldsRef(*element))                                 \
-            *element = v;                                                                 \
-        else                                                                              \
+        if (!RefArray_StorePlain(slot->pRefArray, index, v))                              \
             RValue_ArraySet(slot, &v, index);                                             \
         sp += 20;                                                                         \
         NEXT(2);                                                                          \
@@ -532,6 +532,105 @@ L_PUSH_ARG : {
 #undef KINET_VC_BRANCH
 #undef KINET_VC_ARITH
 #undef KINET_VC_READ
+
+    // ---- forms over slots ------------------------------------------------------
+    // Bit `bit` of imm picks self over the locals. Slots must hold reals
+    // (arrays for the element forms); anything else runs the sequence one
+    // instruction at a time.
+#define KINET_SLOT_OBJECT(bit) ((op->imm & (bit)) != 0 ? selfObject : locals)
+#define KINET_REAL_SLOT(name, bit, index)                                                  \
+    const RValue* name = DenseSlot(KINET_SLOT_OBJECT(bit), (index));                       \
+    if (name == nullptr || RValue_Kind(*name) != VALUE_REAL) [[unlikely]]                 \
+        goto L_GENERIC;
+    // x op y: push x (2 words), push y (2), the .v.v form (1).
+#define KINET_SS_ARITH(label, expr)                                                        \
+    label : {                                                                             \
+        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
+        KINET_REAL_SLOT(y, 2, op[2].arg)                                                  \
+        if (sp - 16 < stackLow) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        double l = x->val, r = y->val;                                                    \
+        double v = (expr);                                                                \
+        KINET_STORE_INTO_NEXT_POP(v, 5)                                                   \
+        sp -= 16;                                                                         \
+        VM_StoreValue(sp, RValue_Real(v));                                                \
+        NEXT(5);                                                                          \
+    }
+    KINET_SS_ARITH(L_SS_ADD, l + r)
+    KINET_SS_ARITH(L_SS_SUB, l - r)
+    KINET_SS_ARITH(L_SS_MUL, l * r)
+    KINET_SS_ARITH(L_SS_DIV, l / r)
+#undef KINET_SS_ARITH
+    // x cmp y and its branch: the comparison at op[4], the branch at op[5].
+#define KINET_SS_BRANCH(label, jumpIf)                                                     \
+    label : {                                                                             \
+        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
+        KINET_REAL_SLOT(y, 2, op[2].arg)                                                  \
+        if (VM_CountBranch()) [[unlikely]]                                                \
+            goto stopRequested;                                                           \
+        bool taken = (VM_CompareDecide(op[4].arg, x->val - y->val, g_MathEpsilon) != 0) == (jumpIf); \
+        op = taken ? ops + op[5].arg : op + 6;                                            \
+        DISPATCH();                                                                       \
+    }
+    KINET_SS_BRANCH(L_SS_CMP_BT, true)
+    KINET_SS_BRANCH(L_SS_CMP_BF, false)
+#undef KINET_SS_BRANCH
+    // top op x: push x (2 words) and the .v.v form (1) on the real value
+    // already on top.
+#define KINET_TS_ARITH(label, expr)                                                        \
+    label : {                                                                             \
+        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
+        if (sp + 16 > stackEnd) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        RValue top = VM_LoadValue(sp);                                                    \
+        if (RValue_Kind(top) != VALUE_REAL) [[unlikely]]                                  \
+            goto L_GENERIC;                                                               \
+        double l = top.val, r = x->val;                                                   \
+        double v = (expr);                                                                \
+        sp += 16;                                                                         \
+        KINET_STORE_INTO_NEXT_POP(v, 3)                                                   \
+        sp -= 16;                                                                         \
+        VM_StoreValue(sp, RValue_Real(v));                                                \
+        NEXT(3);                                                                          \
+    }
+    KINET_TS_ARITH(L_TS_ADD, l + r)
+    KINET_TS_ARITH(L_TS_SUB, l - r)
+    KINET_TS_ARITH(L_TS_MUL, l * r)
+    KINET_TS_ARITH(L_TS_DIV, l / r)
+#undef KINET_TS_ARITH
+    // array[x]: push x (2 words), conv.v.i (1), then the element read or
+    // write (2) under the same conditions as its own inline form.
+L_ELEM_READ_AT : {
+    KINET_REAL_SLOT(x, 1, op->arg)
+    const RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
+    if (array == nullptr || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    const RValue* element = Array_GetElementPtr(array, VM_TruncToInt32(x->val));
+    if (element == nullptr || !IsPlain(*element)) [[unlikely]]
+        goto L_GENERIC;
+    ClearReadRecords();
+    sp -= 16;
+    VM_CopyValue(sp, element);
+    NEXT(5);
+}
+L_ELEM_WRITE_AT : {
+    KINET_REAL_SLOT(x, 1, op->arg)
+    RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
+    if (array == nullptr || RValue_Kind(*array) != VALUE_ARRAY || array->pRefArray == nullptr ||
+        array->pRefArray->owner != array || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    int32_t index = VM_TruncToInt32(x->val);
+    RValue v = VM_LoadValue(sp);
+    if (index < 0 || !IsPlain(v)) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    if (!RefArray_StorePlain(array->pRefArray, index, v))
+        RValue_ArraySet(array, &v, index);
+    sp += 16;
+    NEXT(5);
+}
+#undef KINET_REAL_SLOT
+#undef KINET_SLOT_OBJECT
 #undef KINET_STORE_INTO_NEXT_POP
 
     // ---- calls and returns -----------------------------------------------------

@@ -69,11 +69,11 @@ Program::Program(const std::string& text, const char* name)
     code_ = std::make_unique<CCode>(name, buffer_.get());
 }
 
-RValue Program::Run(int32_t argc, RValue* args)
+RValue Program::RunFor(CInstance* self, int32_t argc, RValue* args)
 {
     VM_SetPackageStrings(strings_.data(), static_cast<int32_t>(strings_.size()));
     RValue result = RValue_Real(0.0);
-    VM_Execute(code_.get(), nullptr, nullptr, &result, nullptr, argc, args, 0, nullptr);
+    VM_Execute(code_.get(), self, nullptr, &result, nullptr, argc, args, 0, nullptr);
     return result;
 }
 

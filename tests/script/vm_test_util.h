@@ -38,7 +38,9 @@ public:
     explicit Program(const std::string& text, const char* name = "test_code");
     CCode* code() { return code_.get(); }
     /// Runs the code for no instance; returns the result (starts as real 0).
-    RValue Run(int32_t argc = 0, RValue* args = nullptr);
+    RValue Run(int32_t argc = 0, RValue* args = nullptr) { return RunFor(nullptr, argc, args); }
+    /// Runs the code with `self` as self.
+    RValue RunFor(CInstance* self, int32_t argc = 0, RValue* args = nullptr);
     const AsmProgram& program() const { return program_; }
 
 private:
