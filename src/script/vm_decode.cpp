@@ -377,6 +377,14 @@ void Fuse(VMDecoded* decoded)
         }
     }
     FuseSlotForms(decoded);
+    // return x: push x (2 words) and ret.v.
+    for (int32_t i = 0; i + 2 < count; ++i) {
+        int32_t source = SourceOf(ops[i]);
+        if (source >= 0 && ops[i + 2].kind == VMOP_RET_V && ops[i + 2].words == 1) {
+            ops[i].kind = VMOP_RET_SLOT;
+            ops[i].imm = static_cast<int16_t>(source);
+        }
+    }
     // A comparison whose next instruction is a fast bt/bf becomes one op
     // that branches on the result directly. The branch keeps its own op for
     // jumps that land on it.

@@ -107,6 +107,9 @@ enum VMOpKind : uint8_t {
     // an element of the array slot ops[3].arg (bit 1: self).
     VMOP_ELEM_READ_AT,
     VMOP_ELEM_WRITE_AT,
+    // A script's return of a plain variable: push x (local, self or
+    // argument: VMSRC_* in imm) and ret.v; arg = slot or argument number.
+    VMOP_RET_SLOT,
     VMOP_KIND_COUNT
 };
 

@@ -125,7 +125,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
-        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -138,6 +138,7 @@ void VM_Run(VMExec* ctx, RValue* result)
     QVObjectBase* locals = nullptr;
     QVObjectBase* selfObject = nullptr;
     int32_t pc = 0;
+    RValue returned;   // the value a fast return hands to the caller
 
 #define DISPATCH() goto* kJump[op->kind]
 #define NEXT(words) \
@@ -381,6 +382,8 @@ L_PUSH_ARG : {
     // A real result whose next instruction (`words` ops on) is a fast pop into
     // a dense slot holding no reference goes straight into that slot, as the
     // pop would have stored it.
+// Likewise a script's ret.v next returns the result without pushing it,
+// when the fast ret.v would take it (sp: where it would be pushed, + 16).
 #define KINET_STORE_INTO_NEXT_POP(value, words)                                            \
     {                                                                                     \
         const VMOp* pop = op + (words);                                                   \
@@ -391,6 +394,10 @@ L_PUSH_ARG : {
                 *slot = RValue_Real(value);                                               \
                 NEXT((words) + 2);                                                        \
             }                                                                             \
+        } else if (pop->kind == VMOP_RET_V && ctx->depth != 0 && sp <= ctx->framePointer && \
+                   !VM_IsBaseFrame(ctx->framePointer)) {                                  \
+            returned = RValue_Real(value);                                                \
+            goto returnValue;                                                             \
         }                                                                                 \
     }
 #define KINET_ARITH(label, pair, expr)                                                     \
@@ -637,33 +644,57 @@ L_ELEM_WRITE_AT : {
 L_CALL_SCRIPT : {
     // Scripts without code, tracing and a stack short of room go through
     // the handler.
+    // Code not decoded yet and entries the loop must check first go there
+    // too; otherwise the callee's ops are entered directly.
     int32_t argc = op->imm;
     CScript* script = Script_Get(op->arg);
     CCode* callee = script != nullptr ? script->GetCode() : nullptr;
-    if (callee == nullptr || callee->bytecode == nullptr || callee->bytecode->size <= 0 || g_VMTrace ||
-        ctx->framePointer - sp < 16 * argc || sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
+    if (callee == nullptr || callee->bytecode == nullptr || g_VMTrace || ctx->framePointer - sp < 16 * argc ||
+        sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    const VMBuffer* buffer = callee->bytecode;
+    const VMDecoded* decoded = buffer->decoded;
+    int32_t entry = callee->entryOffset;
+    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
         goto L_GENERIC;
     pc = static_cast<int32_t>(op - ops) * 4;
     ctx->instructionPc = pc;
     ctx->pc = pc + 8;
     sp = VM_EnterScript(ctx, callee, argc, sp, nullptr, nullptr);
-    goto enterCode;
+    code = buffer->data;
+    ops = decoded->ops;
+    op = ops + (entry >> 2);
+    locals = ctx->locals;
+    DISPATCH();
 }
+L_RET_SLOT:
+    // return x for a plain x, without passing it through the stack.
+    if (ctx->depth == 0 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+        goto L_GENERIC;
+    if (op->imm == VMSRC_ARG) {
+        if (!PassedArgument(op->arg, &returned) || !IsPlain(returned)) [[unlikely]]
+            goto L_GENERIC;
+        ClearReadRecords();
+    } else {
+        const RValue* slot = DenseSlot(op->imm == VMSRC_SELF ? selfObject : locals, op->arg);
+        if (slot == nullptr || !IsPlain(*slot)) [[unlikely]]
+            goto L_GENERIC;
+        returned = *slot;
+    }
+    goto returnValue;
 L_RET_V:
     // A script's ret.v: the value goes to the caller in place of the frame
     // and arguments.
     if (ctx->depth == 0 || ctx->framePointer - sp < 16 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
         goto L_GENERIC;
-    {
-        RValue value = VM_LoadValue(sp);
-        ++g_VMReturnCount;
-        --ctx->depth;
-        sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
-        VM_StoreValue(sp, value);
-    }
+    returned = VM_LoadValue(sp);
+returnValue:
+    ++g_VMReturnCount;
+    --ctx->depth;
+    sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
+    VM_StoreValue(sp, returned);
     selfObject = Instance_Base(ctx->self);
-enterCode:
-    // Calls and returns switch code without growing the stack or raising an
+    // A return switches code without growing the stack or raising an
     // exception: only the code, op and locals are picked up again, and the
     // jump to the next op gets its own site (its targets differ from the
     // loop's reload).

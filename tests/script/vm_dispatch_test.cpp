@@ -396,6 +396,70 @@ TEST_F(VMDispatchTest, ScriptWithoutLocalsGetsThemOnFirstWrite)
     EXPECT_TRUE(Errors().output.empty());
 }
 
+// What a called script returns reaches its caller, whose code goes on after
+// the call: variables and results returned straight from their fast forms,
+// and the forms that leave the return to its handler.
+TEST_F(VMDispatchTest, ScriptReturnsReachTheCaller)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        double expect;  // the script's result; the caller adds 100
+    };
+    const std::string a0 = "push.v self." + Arg(0) + "\n";
+    const Case cases[] = {
+        {"argument", a0 + "ret.v\n", 4.5},
+        {"local", "push.d 3\npop.v.d local.#100000\npush.l.v local.#100000\nret.v\n", 3},
+        {"self variable", "push.v self.#100001\nret.v\n", 8},
+        {"argument minus a constant", a0 + "push.d 1\nsub.d.v\nret.v\n", 3.5},
+        {"local compared with a small constant",
+         "push.d 3\npop.v.d local.#100000\npush.l.v local.#100000\npush.i.e 2\nmul.i.v\nret.v\n", 6},
+        {"two slots added", "push.d 2\npop.v.d local.#100000\npush.l.v local.#100000\npush.v self.#100001\nadd.v.v\nret.v\n",
+         10},
+        {"top of the stack times a slot", "push.d 1.5\nconv.d.v\npush.v self.#100001\nmul.v.v\nret.v\n", 12},
+        {"two values added", a0 + a0 + "add.v.v\nret.v\n", 9},
+        {"typed double sum converted by the handler", "push.d 1\npush.d 2\nadd.d.d\nret.d\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        ClearScripts();
+        AddScript("s", c.body);
+        Program p("push.d 8\npop.v.d self.#100001\npush.d 4.5\nconv.d.v\ncall.i s 1\n"
+                  "push.d 100\nconv.d.v\nadd.v.v\nret.v\n");
+        RValue r = RunAsSelf(p);
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 100 + c.expect);
+        EXPECT_TRUE(Errors().output.empty());
+        RValue_Clear(&r);
+    }
+
+    // A string argument keeps its reference through the return.
+    ResetErrors();
+    ClearScripts();
+    AddScript("s", a0 + "ret.v\n");
+    Program strings("push.s \"ab\"\nconv.s.v\ncall.i s 1\nret.v\n");
+    int32_t live = VMStr_LiveCount();
+    RValue r = RunAsSelf(strings);
+    EXPECT_EQ(Text(r), "ab");
+    RValue_Clear(&r);
+    EXPECT_EQ(VMStr_LiveCount(), live);
+
+    // After a call of another script, and after calls of a script into
+    // itself, the caller's code is the running code again.
+    ClearScripts();
+    CodeNamesSeen().clear();
+    AddScript("leaf", "push.d 1\nconv.d.v\nret.v\n");
+    const std::string self = std::to_string(FUNCTION_SCRIPT_BASE + Script_Count());
+    AddScript("down", a0 + "push.d 0\nset.d.v le\nbt done\n" + a0 + "push.d 1\nsub.d.v\ncall.i " + self +
+                          " 1\npopz.v\ncall.i leaf 0\npopz.v\ncall.i vmtest_code_name 0\nret.v\n"
+                          "done:\npush.d 0\nconv.d.v\nret.v\n");
+    Program caller("push.d 2\nconv.d.v\ncall.i down 1\npopz.v\ncall.i vmtest_code_name 0\nret.v\n", "caller_code");
+    r = RunAsSelf(caller);
+    RValue_Clear(&r);
+    EXPECT_EQ(CodeNamesSeen(), (std::vector<std::string>{"down", "down", "caller_code"}));
+    EXPECT_TRUE(Errors().output.empty());
+}
+
 TEST_F(VMDispatchTest, DecodedFormMarksEveryPositionAndTheEnd)
 {
     // push.d (3 words), push.l (2), add (1), bf to the end (1): positions

@@ -129,6 +129,14 @@ static void LocalOverflow(RValue* result, CInstance*, CInstance*, int, RValue*)
     *result = RValue_Real(locals != nullptr ? locals->OverflowCount() : -1);
 }
 
+static std::vector<std::string> s_codeNames;
+std::vector<std::string>& CodeNamesSeen() { return s_codeNames; }
+static void CodeName(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    s_codeNames.push_back(g_pCurrentExec != nullptr ? g_pCurrentExec->codeName : "");
+    *result = RValue_Real(0);
+}
+
 void RegisterTestBuiltins()
 {
     int32_t index;
@@ -142,6 +150,7 @@ void RegisterTestBuiltins()
     Function_Add("vmtest_int", Int, 1, 0);
     Function_Add("vmtest_local_overflow", LocalOverflow, 0, 0);
     Function_Add("vmtest_room", Room, 1, 0);
+    Function_Add("vmtest_code_name", CodeName, 0, 0);
 }
 
 std::string Text(const RValue& v)

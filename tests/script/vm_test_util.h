@@ -63,8 +63,10 @@ void ClearScripts();
 /// vmtest_refs (reference count of a string argument), vmtest_int
 /// (QVGetInt32 of its argument), vmtest_local_overflow (overflow entries of
 /// the running code's locals object), vmtest_room (bytes a string
-/// argument's text block holds beyond its text).
+/// argument's text block holds beyond its text), vmtest_code_name (records
+/// the running code's name in CodeNamesSeen).
 void RegisterTestBuiltins();
+std::vector<std::string>& CodeNamesSeen();
 
 /// Text of a string value ("" otherwise).
 std::string Text(const RValue& v);
