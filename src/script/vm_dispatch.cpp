@@ -400,6 +400,13 @@ L_PUSH_ARG : {
             goto returnValue;                                                             \
         }                                                                                 \
     }
+// A real result of an op `words` long: into the next pop or return, else
+// pushed as a value.
+#define KINET_REAL_RESULT(value, words)                                                    \
+    KINET_STORE_INTO_NEXT_POP(value, words)                                               \
+    sp -= 16;                                                                             \
+    VM_StoreValue(sp, RValue_Real(value));                                                \
+    NEXT(words);
 #define KINET_ARITH(label, pair, expr)                                                     \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
@@ -408,12 +415,10 @@ L_PUSH_ARG : {
         if constexpr (pair == VMPAIR_DD) {                                                \
             sp -= 8;                                                                      \
             VM_Store<double>(sp, v);                                                      \
+            NEXT(1);                                                                      \
         } else {                                                                          \
-            KINET_STORE_INTO_NEXT_POP(v, 1)                                               \
-            sp -= 16;                                                                     \
-            VM_StoreValue(sp, RValue_Real(v));                                            \
+            KINET_REAL_RESULT(v, 1)                                                       \
         }                                                                                 \
-        NEXT(1);                                                                          \
     }
 #define KINET_ARITH_SET(name, expr)                   \
     KINET_ARITH(L_##name##_VV, VMPAIR_VV, expr)       \
@@ -496,10 +501,7 @@ L_PUSH_ARG : {
             goto L_GENERIC;                                                       \
         KINET_VC_READ(source, constant)                                           \
         double result = (expr);                                                   \
-        KINET_STORE_INTO_NEXT_POP(result, words)                                  \
-        sp -= 16;                                                                 \
-        VM_StoreValue(sp, RValue_Real(result));                                   \
-        NEXT(words);                                                              \
+        KINET_REAL_RESULT(result, words)                                          \
     }
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
@@ -549,19 +551,19 @@ L_PUSH_ARG : {
     const RValue* name = DenseSlot(KINET_SLOT_OBJECT(bit), (index));                       \
     if (name == nullptr || RValue_Kind(*name) != VALUE_REAL) [[unlikely]]                 \
         goto L_GENERIC;
+    // x and y of the two-slot forms: this op's slot and op[2]'s.
+#define KINET_REAL_SLOT_PAIR                                                               \
+    KINET_REAL_SLOT(x, 1, op->arg)                                                        \
+    KINET_REAL_SLOT(y, 2, op[2].arg)
     // x op y: push x (2 words), push y (2), the .v.v form (1).
 #define KINET_SS_ARITH(label, expr)                                                        \
     label : {                                                                             \
-        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
-        KINET_REAL_SLOT(y, 2, op[2].arg)                                                  \
+        KINET_REAL_SLOT_PAIR                                                              \
         if (sp - 16 < stackLow) [[unlikely]]                                              \
             goto L_GENERIC;                                                               \
         double l = x->val, r = y->val;                                                    \
         double v = (expr);                                                                \
-        KINET_STORE_INTO_NEXT_POP(v, 5)                                                   \
-        sp -= 16;                                                                         \
-        VM_StoreValue(sp, RValue_Real(v));                                                \
-        NEXT(5);                                                                          \
+        KINET_REAL_RESULT(v, 5)                                                           \
     }
     KINET_SS_ARITH(L_SS_ADD, l + r)
     KINET_SS_ARITH(L_SS_SUB, l - r)
@@ -571,8 +573,7 @@ L_PUSH_ARG : {
     // x cmp y and its branch: the comparison at op[4], the branch at op[5].
 #define KINET_SS_BRANCH(label, jumpIf)                                                     \
     label : {                                                                             \
-        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
-        KINET_REAL_SLOT(y, 2, op[2].arg)                                                  \
+        KINET_REAL_SLOT_PAIR                                                              \
         if (VM_CountBranch()) [[unlikely]]                                                \
             goto stopRequested;                                                           \
         bool taken = (VM_CompareDecide(op[4].arg, x->val - y->val, g_MathEpsilon) != 0) == (jumpIf); \
@@ -595,10 +596,7 @@ L_PUSH_ARG : {
         double l = top.val, r = x->val;                                                   \
         double v = (expr);                                                                \
         sp += 16;                                                                         \
-        KINET_STORE_INTO_NEXT_POP(v, 3)                                                   \
-        sp -= 16;                                                                         \
-        VM_StoreValue(sp, RValue_Real(v));                                                \
-        NEXT(3);                                                                          \
+        KINET_REAL_RESULT(v, 3)                                                           \
     }
     KINET_TS_ARITH(L_TS_ADD, l + r)
     KINET_TS_ARITH(L_TS_SUB, l - r)
@@ -636,8 +634,10 @@ L_ELEM_WRITE_AT : {
     sp += 16;
     NEXT(5);
 }
+#undef KINET_REAL_SLOT_PAIR
 #undef KINET_REAL_SLOT
 #undef KINET_SLOT_OBJECT
+#undef KINET_REAL_RESULT
 #undef KINET_STORE_INTO_NEXT_POP
 
     // ---- calls and returns -----------------------------------------------------

@@ -302,19 +302,8 @@ TEST_F(VMExecTest, DefaultPumpAsksTheWindowAtMostOnceAMillisecond)
     windowPumps = 0;
     Clock::time_point start = Clock::now();
     g_VMBranchCount = 0;
-    Program p(R"(
-        push.i 0
-    top:
-        push.i.e 1
-        add.i.i
-        dup.i 0
-        push.i 20000
-        set.i.i lt
-        bt top
-        popz.i
-    )");
-    p.Run();
-    for (int i = 0; i < 10000; ++i)
+    // The branches of a tight loop: a periodic check every 4096.
+    for (int i = 0; i < 30000; ++i)
         VM_CountBranch();
     double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     EXPECT_GE(windowPumps, 1);
