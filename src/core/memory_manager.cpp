@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <execinfo.h>
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -262,12 +263,27 @@ void OnNewFailure()
     MemoryManager_OutOfMemory(-1);
 }
 
+/// Blocks up to 32 MB come from the heap, not from mappings of their own,
+/// and up to 64 MB of free heap top is kept. A mapped block that grows is
+/// moved by the kernel (page tables rewritten, TLB flushed) and a freed one
+/// is unmapped, while a heap block at the top grows in place: a script array
+/// grown element by element reached ten such moves per megabyte. These are
+/// the limits the C library itself moves to once a large block has been
+/// freed; fixing them from the start makes the first large arrays of a run
+/// as cheap as the later ones.
+void UseHeapForGrowingBlocks()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
+
 /// Installs the out-of-memory handler and opens the log before the program's
 /// entry and before other static initialisers that run later in link order.
 struct StaticInit {
     StaticInit()
     {
         std::set_new_handler(OnNewFailure);
+        UseHeapForGrowingBlocks();
         MemoryManager_Init();
     }
 };

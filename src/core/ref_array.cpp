@@ -282,18 +282,6 @@ RValue* RValue_ArrayElementRef(RValue* slot, int32_t index)
     return GrowTo(slot->pRefArray, row, column);
 }
 
-const RValue* Array_GetElementPtr(const RValue* v, int32_t index)
-{
-    if ((v->kind & KIND_MASK) != VALUE_ARRAY || v->pRefArray == nullptr)
-        return nullptr;
-    const RefArray* record = v->pRefArray;
-    int32_t row, column;
-    DecodeIndex(index, &row, &column);
-    if (row < 0 || row >= record->rowCount || column < 0 || column >= record->rows[row].length)
-        return nullptr;
-    return &record->rows[row].values[column];
-}
-
 void RValue_CopyDeep(RValue* dst, const RValue* src)
 {
     switch (src->kind & KIND_MASK) {

@@ -194,7 +194,40 @@ void RValue_Set(RValue* slot, const RValue* src, int32_t index);
 /// null for a negative row or column.
 RValue* RValue_ArrayElementRef(RValue* slot, int32_t index);
 /// Read-only address of an in-range element, or null.
-const RValue* Array_GetElementPtr(const RValue* v, int32_t index);
+inline const RValue* Array_GetElementPtr(const RValue* v, int32_t index)
+{
+    if ((v->kind & KIND_MASK) != VALUE_ARRAY || v->pRefArray == nullptr || index < 0)
+        return nullptr;
+    const RefArray* record = v->pRefArray;
+    int32_t row = index / ARRAY_INDEX_STRIDE, column = index % ARRAY_INDEX_STRIDE;
+    if (row >= record->rowCount || column >= record->rows[row].length)
+        return nullptr;
+    return &record->rows[row].values[column];
+}
+/// Stores a value that holds no reference at `index` of a record the caller
+/// may write into, when that needs neither a release nor a bigger block: over
+/// an element holding no reference, or as the next element of a row with
+/// room left. False, with nothing changed, otherwise (RValue_ArraySet then
+/// does the write).
+inline bool RefArray_StorePlain(RefArray* record, int32_t index, const RValue& v)
+{
+    if (index < 0)
+        return false;
+    int32_t row = index / ARRAY_INDEX_STRIDE, column = index % ARRAY_INDEX_STRIDE;
+    if (row >= record->rowCount)
+        return false;
+    RefArrayRow& r = record->rows[row];
+    if (column < r.length) {
+        if ((r.values[column].kind & KIND_MASK) - 1u < 3u)
+            return false;
+    } else if (column != r.length || column >= r.capacity) {
+        return false;
+    } else {
+        r.length = column + 1;
+    }
+    r.values[column] = v;
+    return true;
+}
 /// Like RValue_Copy, but an array gets its own record.
 void RValue_CopyDeep(RValue* dst, const RValue* src);
 

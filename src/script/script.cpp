@@ -16,7 +16,7 @@ RValue* g_ScriptArgs = nullptr;
 int32_t g_ScriptArgCount = 0;
 bool g_ScriptHasCodeChunk = true;
 
-static std::vector<CScript*> s_scripts;
+std::vector<CScript*> g_ScriptTable;
 static std::vector<char*> s_names;
 
 CScript::CScript(const char* scriptName) : name(scriptName) {}
@@ -76,7 +76,7 @@ char* CScript::GetText() const
 
 static void ClearTable()
 {
-    s_scripts.clear();
+    g_ScriptTable.clear();
     s_names.clear();
 }
 
@@ -96,7 +96,7 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
     uint32_t count = list.U32(0);
     if (count > (chunkSize - 4) / 4)
         return fail("SCPT script count exceeds the chunk");
-    s_scripts.assign(count, nullptr);
+    g_ScriptTable.assign(count, nullptr);
     s_names.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = list.U32(4 + 4ull * i);
@@ -109,7 +109,7 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
             delete script;
             return fail("SCPT entry names text outside the package");
         }
-        s_scripts[i] = script;
+        g_ScriptTable[i] = script;
         s_names[i] = VM_StrDup(script->name);
     }
     Function_SetScriptFindHook(Script_Find);
@@ -118,22 +118,16 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
 
 int32_t Script_Add(CScript* script)
 {
-    s_scripts.push_back(script);
+    g_ScriptTable.push_back(script);
     s_names.push_back(script != nullptr ? VM_StrDup(script->name) : nullptr);
     Function_SetScriptFindHook(Script_Find);
-    return static_cast<int32_t>(s_scripts.size()) - 1;
+    return static_cast<int32_t>(g_ScriptTable.size()) - 1;
 }
 
-int32_t Script_Count() { return static_cast<int32_t>(s_scripts.size()); }
+int32_t Script_Count() { return static_cast<int32_t>(g_ScriptTable.size()); }
 
 bool Script_Exists(int32_t index) { return Script_Get(index) != nullptr; }
 
-CScript* Script_Get(int32_t index)
-{
-    if (index < 0 || index >= Script_Count())
-        return nullptr;
-    return s_scripts[static_cast<size_t>(index)];
-}
 
 const char* Script_GetName(int32_t index)
 {
@@ -148,7 +142,7 @@ int32_t Script_Find(const char* name)
         return -1;
     for (int32_t i = Script_Count() - 1; i >= 0; --i) {
         const char* n = s_names[static_cast<size_t>(i)];
-        if (s_scripts[static_cast<size_t>(i)] != nullptr && n != nullptr && std::strcmp(n, name) == 0)
+        if (g_ScriptTable[static_cast<size_t>(i)] != nullptr && n != nullptr && std::strcmp(n, name) == 0)
             return i;
     }
     return -1;
@@ -158,7 +152,7 @@ void Script_Release(CScript* script) { delete script; }
 
 void Script_DeleteAll()
 {
-    for (CScript* s : s_scripts)
+    for (CScript* s : g_ScriptTable)
         delete s;
     for (char* n : s_names)
         VM_Free(n);
@@ -170,8 +164,8 @@ void Script_Shutdown() { Script_FreeAll(); }
 
 bool Script_Prepare()
 {
-    for (size_t i = 0; i < s_scripts.size(); ++i) {
-        CScript* script = s_scripts[i];
+    for (size_t i = 0; i < g_ScriptTable.size(); ++i) {
+        CScript* script = g_ScriptTable[i];
         if (script == nullptr || script->Compile())
             continue;
         char text[2048];
@@ -184,8 +178,8 @@ bool Script_Prepare()
     // once, for the global object.
     if (g_VMJSMode) {
         auto* global = reinterpret_cast<CInstance*>(g_GlobalObject);
-        for (size_t i = 0; i < s_scripts.size(); ++i) {
-            CScript* script = s_scripts[i];
+        for (size_t i = 0; i < g_ScriptTable.size(); ++i) {
+            CScript* script = g_ScriptTable[i];
             if (script != nullptr && script->code != nullptr && script->code->entryOffset == 0) {
                 RValue result = RValue_Real(0.0);
                 Script_Perform(static_cast<int32_t>(i), global, global, 0, &result, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/rvalue.h"
 
@@ -39,9 +40,17 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
 /// Appends a script (tests and tools); returns its index.
 int32_t Script_Add(CScript* script);
 
+/// The script table (index = script index; empty slots null). Read it
+/// through Script_Get; it is inline because every script call looks it up.
+extern std::vector<CScript*> g_ScriptTable;
+
 int32_t Script_Count();
 bool Script_Exists(int32_t index);
-CScript* Script_Get(int32_t index);
+/// The script of an index, or null outside the table.
+inline CScript* Script_Get(int32_t index)
+{
+    return static_cast<uint32_t>(index) < g_ScriptTable.size() ? g_ScriptTable[static_cast<size_t>(index)] : nullptr;
+}
 /// Name copy, or "<undefined>" outside the table or for an empty slot.
 const char* Script_GetName(int32_t index);
 /// Last script of that name; -1 when none.

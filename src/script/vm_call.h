@@ -58,7 +58,10 @@ inline uint8_t* VM_EnterScript(VMExec* ctx, CCode* code, int32_t argc, uint8_t* 
 #undef KINET_FRAME_SET
     g_VMArgPointer = args;
     g_VMArgCount = argc;
-    VM_SetCodeFields(ctx, code);
+    // The fields come from the code object alone: a call within the same
+    // code (recursion) keeps them.
+    if (ctx->code != code)
+        VM_SetCodeFields(ctx, code);
     ctx->pc = code->entryOffset;
     ctx->aux = 0;
     ctx->framePointer = framePos;
@@ -99,7 +102,8 @@ inline uint8_t* VM_RestoreCaller(VMExec* ctx, uint8_t* framePos)
     ctx->other = KINET_FRAME_GET(savedOther);
     ctx->pc = KINET_FRAME_GET(savedPc);
     ctx->aux = KINET_FRAME_GET(savedAux);
-    VM_SetCodeFields(ctx, KINET_FRAME_GET(savedCode));
+    if (CCode* caller = KINET_FRAME_GET(savedCode); caller != ctx->code)
+        VM_SetCodeFields(ctx, caller);
     int32_t link = KINET_FRAME_GET(prevFrameLink);
     ctx->framePointer = link >= 0 ? end - link : nullptr;
     int32_t calleeArgs = g_VMArgCount;

@@ -283,6 +283,69 @@ int32_t SourceOf(const VMOp& op)
     }
 }
 
+// 0 for a plain push of a local slot, 1 of a self slot, -1 for anything else.
+int32_t SlotSourceOf(const VMOp& op)
+{
+    if (op.words != 2)
+        return -1;
+    return op.kind == VMOP_PUSH_LOCAL ? 0 : op.kind == VMOP_PUSH_SELF ? 1 : -1;
+}
+
+// The operation of a plain .v.v arithmetic op, or -1.
+int32_t ValueArithOf(const VMOp& op)
+{
+    if (op.words != 1 || op.kind < VMOP_ARITH || op.kind > VMOP_ARITH_LAST ||
+        (op.kind - VMOP_ARITH) % VMPAIR_COUNT != VMPAIR_VV)
+        return -1;
+    return (op.kind - VMOP_ARITH) / VMPAIR_COUNT;
+}
+
+// Forms over slots, starting at a push of a local or self slot x: "x op y",
+// "x cmp y" with its branch, "top op x", and an element indexed by x. Runs
+// before comparisons are fused with their branches.
+void FuseSlotForms(VMDecoded* decoded)
+{
+    VMOp* ops = decoded->ops;
+    int32_t count = decoded->count;
+    for (int32_t i = 0; i + 3 < count; ++i) {
+        int32_t x = SlotSourceOf(ops[i]);
+        if (x < 0)
+            continue;
+        const VMOp& next = ops[i + 2];
+        if (int32_t arith = ValueArithOf(next); arith >= 0) {
+            ops[i].kind = static_cast<uint8_t>(VMOP_TS_ARITH + arith);
+            ops[i].imm = static_cast<int16_t>(x);
+            continue;
+        }
+        if (int32_t y = SlotSourceOf(next); y >= 0) {
+            if (i + 5 >= count)
+                continue;
+            const VMOp& operation = ops[i + 4];
+            uint8_t branch = ops[i + 5].kind;
+            if (int32_t arith = ValueArithOf(operation); arith >= 0) {
+                ops[i].kind = static_cast<uint8_t>(VMOP_SS_ARITH + arith);
+                ops[i].imm = static_cast<int16_t>(x | y << 1);
+            } else if (operation.words == 1 && operation.kind == int(VMOP_CMP) + int(VMPAIR_VV) &&
+                       (branch == VMOP_BT || branch == VMOP_BF)) {
+                ops[i].kind = branch == VMOP_BT ? VMOP_SS_CMP_BT : VMOP_SS_CMP_BF;
+                ops[i].imm = static_cast<int16_t>(x | y << 1);
+            }
+            continue;
+        }
+        if (next.kind != VMOP_CONV_VI || next.words != 1 || ops[i + 3].words != 2)
+            continue;
+        uint8_t element = ops[i + 3].kind;
+        bool selfArray = element == VMOP_PUSH_SELF_ELEM || element == VMOP_POP_SELF_ELEM;
+        if (element == VMOP_PUSH_LOCAL_ELEM || element == VMOP_PUSH_SELF_ELEM)
+            ops[i].kind = VMOP_ELEM_READ_AT;
+        else if (element == VMOP_POP_LOCAL_ELEM || element == VMOP_POP_SELF_ELEM)
+            ops[i].kind = VMOP_ELEM_WRITE_AT;
+        else
+            continue;
+        ops[i].imm = static_cast<int16_t>(x | (selfArray ? 2 : 0));
+    }
+}
+
 void Fuse(VMDecoded* decoded)
 {
     VMOp* ops = decoded->ops;
@@ -311,6 +374,15 @@ void Fuse(VMDecoded* decoded)
                                 : (branch == VMOP_BT ? VMOP_VK_CMP_BT : VMOP_VK_CMP_BF);
             ops[i].kind = static_cast<uint8_t>(base + source);
             ops[i].imm = static_cast<int16_t>(ops[at].arg);
+        }
+    }
+    FuseSlotForms(decoded);
+    // return x: push x (2 words) and ret.v.
+    for (int32_t i = 0; i + 2 < count; ++i) {
+        int32_t source = SourceOf(ops[i]);
+        if (source >= 0 && ops[i + 2].kind == VMOP_RET_V && ops[i + 2].words == 1) {
+            ops[i].kind = VMOP_RET_SLOT;
+            ops[i].imm = static_cast<int16_t>(source);
         }
     }
     // A comparison whose next instruction is a fast bt/bf becomes one op

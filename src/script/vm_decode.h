@@ -88,6 +88,28 @@ enum VMOpKind : uint8_t {
     // words of the sequence.
     VMOP_APPEND_LOCAL,
     VMOP_APPEND_SELF,
+    // Forms over plain local or self slots, fused at a push of a slot (x);
+    // imm bit 0 set means x is a self slot, bit 1 the same for the second
+    // slot named below.
+    // "x op y": push x, push y (slot ops[2].arg) and a .v.v form:
+    // VMOP_SS_ARITH + operation.
+    VMOP_SS_ARITH,
+    VMOP_SS_ARITH_LAST = VMOP_SS_ARITH + 3,
+    // "x cmp y" and the bt/bf after it: the comparison kind is ops[4].arg,
+    // the branch target ops[5].arg.
+    VMOP_SS_CMP_BT,
+    VMOP_SS_CMP_BF,
+    // "top op x": push x and a .v.v form on the value already on the stack:
+    // VMOP_TS_ARITH + operation.
+    VMOP_TS_ARITH,
+    VMOP_TS_ARITH_LAST = VMOP_TS_ARITH + 3,
+    // An element indexed by x: push x, conv.v.i, then push.v or pop.v.v of
+    // an element of the array slot ops[3].arg (bit 1: self).
+    VMOP_ELEM_READ_AT,
+    VMOP_ELEM_WRITE_AT,
+    // A script's return of a plain variable: push x (local, self or
+    // argument: VMSRC_* in imm) and ret.v; arg = slot or argument number.
+    VMOP_RET_SLOT,
     VMOP_KIND_COUNT
 };
 

@@ -123,6 +123,9 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_PUSH_LOCAL_ELEM, &&L_PUSH_SELF_ELEM, &&L_POP_LOCAL_ELEM, &&L_POP_SELF_ELEM,
         &&L_CONV_DV, &&L_CONV_IV, &&L_CONV_BV, &&L_CONV_VI, &&L_CONV_VD, &&L_CONV_VB,
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
+        &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
+        &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -135,6 +138,7 @@ void VM_Run(VMExec* ctx, RValue* result)
     QVObjectBase* locals = nullptr;
     QVObjectBase* selfObject = nullptr;
     int32_t pc = 0;
+    RValue returned;   // the value a fast return hands to the caller
 
 #define DISPATCH() goto* kJump[op->kind]
 #define NEXT(words) \
@@ -307,10 +311,7 @@ L_PUSH_ARG : {
         if (index < 0 || !IsPlain(v)) [[unlikely]]                                        \
             goto L_GENERIC;                                                               \
         g_ArrayError.recorded = false;                                                    \
-        RValue* element = const_cast<RValue*>(Array_GetElementPtr(slot, index));          \
-        if (element != nullptr && !VM_HoldsRef(*element))                                 \
-            *element = v;                                                                 \
-        else                                                                              \
+        if (!RefArray_StorePlain(slot->pRefArray, index, v))                              \
             RValue_ArraySet(slot, &v, index);                                             \
         sp += 20;                                                                         \
         NEXT(2);                                                                          \
@@ -381,6 +382,8 @@ L_PUSH_ARG : {
     // A real result whose next instruction (`words` ops on) is a fast pop into
     // a dense slot holding no reference goes straight into that slot, as the
     // pop would have stored it.
+// Likewise a script's ret.v next returns the result without pushing it,
+// when the fast ret.v would take it (sp: where it would be pushed, + 16).
 #define KINET_STORE_INTO_NEXT_POP(value, words)                                            \
     {                                                                                     \
         const VMOp* pop = op + (words);                                                   \
@@ -391,8 +394,19 @@ L_PUSH_ARG : {
                 *slot = RValue_Real(value);                                               \
                 NEXT((words) + 2);                                                        \
             }                                                                             \
+        } else if (pop->kind == VMOP_RET_V && ctx->depth != 0 && sp <= ctx->framePointer && \
+                   !VM_IsBaseFrame(ctx->framePointer)) {                                  \
+            returned = RValue_Real(value);                                                \
+            goto returnValue;                                                             \
         }                                                                                 \
     }
+// A real result of an op `words` long: into the next pop or return, else
+// pushed as a value.
+#define KINET_REAL_RESULT(value, words)                                                    \
+    KINET_STORE_INTO_NEXT_POP(value, words)                                               \
+    sp -= 16;                                                                             \
+    VM_StoreValue(sp, RValue_Real(value));                                                \
+    NEXT(words);
 #define KINET_ARITH(label, pair, expr)                                                     \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
@@ -401,12 +415,10 @@ L_PUSH_ARG : {
         if constexpr (pair == VMPAIR_DD) {                                                \
             sp -= 8;                                                                      \
             VM_Store<double>(sp, v);                                                      \
+            NEXT(1);                                                                      \
         } else {                                                                          \
-            KINET_STORE_INTO_NEXT_POP(v, 1)                                               \
-            sp -= 16;                                                                     \
-            VM_StoreValue(sp, RValue_Real(v));                                            \
+            KINET_REAL_RESULT(v, 1)                                                       \
         }                                                                                 \
-        NEXT(1);                                                                          \
     }
 #define KINET_ARITH_SET(name, expr)                   \
     KINET_ARITH(L_##name##_VV, VMPAIR_VV, expr)       \
@@ -489,10 +501,7 @@ L_PUSH_ARG : {
             goto L_GENERIC;                                                       \
         KINET_VC_READ(source, constant)                                           \
         double result = (expr);                                                   \
-        KINET_STORE_INTO_NEXT_POP(result, words)                                  \
-        sp -= 16;                                                                 \
-        VM_StoreValue(sp, RValue_Real(result));                                   \
-        NEXT(words);                                                              \
+        KINET_REAL_RESULT(result, words)                                          \
     }
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
@@ -532,39 +541,160 @@ L_PUSH_ARG : {
 #undef KINET_VC_BRANCH
 #undef KINET_VC_ARITH
 #undef KINET_VC_READ
+
+    // ---- forms over slots ------------------------------------------------------
+    // Bit `bit` of imm picks self over the locals. Slots must hold reals
+    // (arrays for the element forms); anything else runs the sequence one
+    // instruction at a time.
+#define KINET_SLOT_OBJECT(bit) ((op->imm & (bit)) != 0 ? selfObject : locals)
+#define KINET_REAL_SLOT(name, bit, index)                                                  \
+    const RValue* name = DenseSlot(KINET_SLOT_OBJECT(bit), (index));                       \
+    if (name == nullptr || RValue_Kind(*name) != VALUE_REAL) [[unlikely]]                 \
+        goto L_GENERIC;
+    // x and y of the two-slot forms: this op's slot and op[2]'s.
+#define KINET_REAL_SLOT_PAIR                                                               \
+    KINET_REAL_SLOT(x, 1, op->arg)                                                        \
+    KINET_REAL_SLOT(y, 2, op[2].arg)
+    // x op y: push x (2 words), push y (2), the .v.v form (1).
+#define KINET_SS_ARITH(label, expr)                                                        \
+    label : {                                                                             \
+        KINET_REAL_SLOT_PAIR                                                              \
+        if (sp - 16 < stackLow) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        double l = x->val, r = y->val;                                                    \
+        double v = (expr);                                                                \
+        KINET_REAL_RESULT(v, 5)                                                           \
+    }
+    KINET_SS_ARITH(L_SS_ADD, l + r)
+    KINET_SS_ARITH(L_SS_SUB, l - r)
+    KINET_SS_ARITH(L_SS_MUL, l * r)
+    KINET_SS_ARITH(L_SS_DIV, l / r)
+#undef KINET_SS_ARITH
+    // x cmp y and its branch: the comparison at op[4], the branch at op[5].
+#define KINET_SS_BRANCH(label, jumpIf)                                                     \
+    label : {                                                                             \
+        KINET_REAL_SLOT_PAIR                                                              \
+        if (VM_CountBranch()) [[unlikely]]                                                \
+            goto stopRequested;                                                           \
+        bool taken = (VM_CompareDecide(op[4].arg, x->val - y->val, g_MathEpsilon) != 0) == (jumpIf); \
+        op = taken ? ops + op[5].arg : op + 6;                                            \
+        DISPATCH();                                                                       \
+    }
+    KINET_SS_BRANCH(L_SS_CMP_BT, true)
+    KINET_SS_BRANCH(L_SS_CMP_BF, false)
+#undef KINET_SS_BRANCH
+    // top op x: push x (2 words) and the .v.v form (1) on the real value
+    // already on top.
+#define KINET_TS_ARITH(label, expr)                                                        \
+    label : {                                                                             \
+        KINET_REAL_SLOT(x, 1, op->arg)                                                    \
+        if (sp + 16 > stackEnd) [[unlikely]]                                              \
+            goto L_GENERIC;                                                               \
+        RValue top = VM_LoadValue(sp);                                                    \
+        if (RValue_Kind(top) != VALUE_REAL) [[unlikely]]                                  \
+            goto L_GENERIC;                                                               \
+        double l = top.val, r = x->val;                                                   \
+        double v = (expr);                                                                \
+        sp += 16;                                                                         \
+        KINET_REAL_RESULT(v, 3)                                                           \
+    }
+    KINET_TS_ARITH(L_TS_ADD, l + r)
+    KINET_TS_ARITH(L_TS_SUB, l - r)
+    KINET_TS_ARITH(L_TS_MUL, l * r)
+    KINET_TS_ARITH(L_TS_DIV, l / r)
+#undef KINET_TS_ARITH
+    // array[x]: push x (2 words), conv.v.i (1), then the element read or
+    // write (2) under the same conditions as its own inline form.
+L_ELEM_READ_AT : {
+    KINET_REAL_SLOT(x, 1, op->arg)
+    const RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
+    if (array == nullptr || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    const RValue* element = Array_GetElementPtr(array, VM_TruncToInt32(x->val));
+    if (element == nullptr || !IsPlain(*element)) [[unlikely]]
+        goto L_GENERIC;
+    ClearReadRecords();
+    sp -= 16;
+    VM_CopyValue(sp, element);
+    NEXT(5);
+}
+L_ELEM_WRITE_AT : {
+    KINET_REAL_SLOT(x, 1, op->arg)
+    RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
+    if (array == nullptr || RValue_Kind(*array) != VALUE_ARRAY || array->pRefArray == nullptr ||
+        array->pRefArray->owner != array || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    int32_t index = VM_TruncToInt32(x->val);
+    RValue v = VM_LoadValue(sp);
+    if (index < 0 || !IsPlain(v)) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    if (!RefArray_StorePlain(array->pRefArray, index, v))
+        RValue_ArraySet(array, &v, index);
+    sp += 16;
+    NEXT(5);
+}
+#undef KINET_REAL_SLOT_PAIR
+#undef KINET_REAL_SLOT
+#undef KINET_SLOT_OBJECT
+#undef KINET_REAL_RESULT
 #undef KINET_STORE_INTO_NEXT_POP
 
     // ---- calls and returns -----------------------------------------------------
 L_CALL_SCRIPT : {
     // Scripts without code, tracing and a stack short of room go through
     // the handler.
+    // Code not decoded yet and entries the loop must check first go there
+    // too; otherwise the callee's ops are entered directly.
     int32_t argc = op->imm;
     CScript* script = Script_Get(op->arg);
     CCode* callee = script != nullptr ? script->GetCode() : nullptr;
-    if (callee == nullptr || callee->bytecode == nullptr || callee->bytecode->size <= 0 || g_VMTrace ||
-        ctx->framePointer - sp < 16 * argc || sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
+    if (callee == nullptr || callee->bytecode == nullptr || g_VMTrace || ctx->framePointer - sp < 16 * argc ||
+        sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    const VMBuffer* buffer = callee->bytecode;
+    const VMDecoded* decoded = buffer->decoded;
+    int32_t entry = callee->entryOffset;
+    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
         goto L_GENERIC;
     pc = static_cast<int32_t>(op - ops) * 4;
     ctx->instructionPc = pc;
     ctx->pc = pc + 8;
     sp = VM_EnterScript(ctx, callee, argc, sp, nullptr, nullptr);
-    goto enterCode;
+    code = buffer->data;
+    ops = decoded->ops;
+    op = ops + (entry >> 2);
+    locals = ctx->locals;
+    DISPATCH();
 }
+L_RET_SLOT:
+    // return x for a plain x, without passing it through the stack.
+    if (ctx->depth == 0 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+        goto L_GENERIC;
+    if (op->imm == VMSRC_ARG) {
+        if (!PassedArgument(op->arg, &returned) || !IsPlain(returned)) [[unlikely]]
+            goto L_GENERIC;
+        ClearReadRecords();
+    } else {
+        const RValue* slot = DenseSlot(op->imm == VMSRC_SELF ? selfObject : locals, op->arg);
+        if (slot == nullptr || !IsPlain(*slot)) [[unlikely]]
+            goto L_GENERIC;
+        returned = *slot;
+    }
+    goto returnValue;
 L_RET_V:
     // A script's ret.v: the value goes to the caller in place of the frame
     // and arguments.
     if (ctx->depth == 0 || ctx->framePointer - sp < 16 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
         goto L_GENERIC;
-    {
-        RValue value = VM_LoadValue(sp);
-        ++g_VMReturnCount;
-        --ctx->depth;
-        sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
-        VM_StoreValue(sp, value);
-    }
+    returned = VM_LoadValue(sp);
+returnValue:
+    ++g_VMReturnCount;
+    --ctx->depth;
+    sp = VM_RestoreCaller(ctx, ctx->framePointer) - 16;
+    VM_StoreValue(sp, returned);
     selfObject = Instance_Base(ctx->self);
-enterCode:
-    // Calls and returns switch code without growing the stack or raising an
+    // A return switches code without growing the stack or raising an
     // exception: only the code, op and locals are picked up again, and the
     // jump to the next op gets its own site (its targets differ from the
     // loop's reload).

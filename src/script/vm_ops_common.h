@@ -97,11 +97,10 @@ inline const char* VM_RecordTextOrEmpty(const RefString* s) { return s->text != 
 inline const char* VM_RecordText(const RefString* s) { return s != nullptr && s->text != nullptr ? s->text : ""; }
 
 /// Result of a typed comparison kind (1..6) for a difference left - right
-/// against the epsilon e; NaN is false.
+/// against the epsilon e; NaN is false (every comparison below is false
+/// for a NaN difference or epsilon, so it needs no test of its own).
 inline int32_t VM_CompareDecide(int32_t kind, double d, double e)
 {
-    if (std::isnan(d))
-        return 0;
     switch (kind) {
     case 1: return d < -e;
     case 2: return d <= e;

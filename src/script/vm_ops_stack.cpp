@@ -13,8 +13,23 @@
 #include "script/vm_string_table.h"
 
 // Long-running loops keep the window responsive through the one message pump
-// the window layer installs in core.
-void (*g_VMPumpMessages)() = PumpMessages;
+// the window layer installs in core. A tight loop reaches its 4096th branch
+// every few microseconds, and asking the system for messages that often
+// costs more than the loop itself, so the system is asked at most once a
+// millisecond: the window answers as quickly as a person can tell.
+void VM_PumpMessagesPaced()
+{
+    static bool s_pumped = false;
+    static int64_t s_last = 0;
+    int64_t now = Timing_Time();
+    if (s_pumped && now >= s_last && now - s_last < 1000)
+        return;
+    s_pumped = true;
+    s_last = now;
+    PumpMessages();
+}
+
+void (*g_VMPumpMessages)() = VM_PumpMessagesPaced;
 
 bool VM_PeriodicCheck()
 {

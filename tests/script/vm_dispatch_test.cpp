@@ -31,9 +31,7 @@ protected:
     // Runs a program with self_ as self.
     RValue RunAsSelf(Program& p, int32_t argc = 0, RValue* args = nullptr)
     {
-        RValue result = RValue_Real(0.0);
-        VM_Execute(p.code(), Instance_Of(&self_), nullptr, &result, nullptr, argc, args, 0, nullptr);
-        return result;
+        return p.RunFor(Instance_Of(&self_), argc, args);
     }
 
     CInstanceBase self_;
@@ -96,6 +94,36 @@ TEST_F(VMDispatchTest, FusedFormsMatchThePlainSequence)
         {"comparison of two values before a branch",
          "push.d 2\nconv.d.v\npush.d 3\nconv.d.v\nset.v.v lt\nbf no\npush.d 1\nconv.d.v\nret.v\n"
          "no:\npush.d 0\nconv.d.v\nret.v\n", 1},
+        // two slots: local and self in every order, each operation
+        {"local and self slots combined",
+         "push.d 6\npop.v.d local.#100000\npush.d 4\npop.v.d self.#100001\n"
+         "push.l.v local.#100000\n" + sep + "push.v self.#100001\nsub.v.v\n"
+         "push.v self.#100001\n" + sep + "push.l.v local.#100000\ndiv.v.v\nadd.v.v\n"
+         "push.v self.#100001\n" + sep + "push.v self.#100001\nmul.v.v\nadd.v.v\n"
+         "push.l.v local.#100000\n" + sep + "push.l.v local.#100000\nadd.v.v\nadd.v.v\nret.v\n",
+         2 + 4.0 / 6 + 16 + 12},
+        {"top of the stack with a slot, into a pop",
+         "push.d 10\npop.v.d local.#100000\npush.d 3\npop.v.d self.#100001\n"
+         "push.d 100\nconv.d.v\n" + sep + "push.l.v local.#100000\nsub.v.v\n" + sep + "push.v self.#100001\n"
+         "div.v.v\n" + sep + "push.v self.#100001\nmul.v.v\n" + sep + "push.l.v local.#100000\nadd.v.v\n"
+         "pop.v.v local.#100002\npush.l.v local.#100002\nret.v\n", 100},
+        {"two slots compared before each branch",
+         "push.d 2\npop.v.d local.#100000\npush.d 2.000001\npop.v.d self.#100001\n"
+         "push.l.v local.#100000\n" + sep + "push.v self.#100001\nset.v.v eq\nbf no\n"
+         "push.v self.#100001\n" + sep + "push.l.v local.#100000\nset.v.v gt\nbt no\n"
+         "push.d 1\nconv.d.v\nret.v\nno:\npush.d 0\nconv.d.v\nret.v\n", 1},
+        {"loop bound held in a slot",
+         "push.d 0\npop.v.d local.#100000\npush.d 7\npop.v.d self.#100001\n"
+         "loop:\npush.l.v local.#100000\n" + sep + "push.v self.#100001\nset.v.v lt\nbf done\n"
+         "push.l.v local.#100000\npush.d 1\nadd.d.v\npop.v.v local.#100000\nb loop\n"
+         "done:\npush.l.v local.#100000\nret.v\n", 7},
+        {"array elements indexed by slots",
+         "push.d 2.9\npop.v.d local.#100000\npush.d 5\npop.v.d self.#100001\n"
+         "push.d 1.5\nconv.d.v\npush.l.v local.#100000\n" + sep + "conv.v.i\npop.v.v local.#100002[]\n"
+         "push.d 4\nconv.d.v\npush.v self.#100001\n" + sep + "conv.v.i\npop.v.v self.#100003[]\n"
+         "push.l.v local.#100000\n" + sep + "conv.v.i\npush.v self.#100003[]\n"
+         "push.l.v local.#100000\n" + sep + "conv.v.i\npush.v local.#100002[]\nadd.v.v\n"
+         "push.v self.#100001\n" + sep + "conv.v.i\npush.v self.#100003[]\nadd.v.v\nret.v\n", 0 + 1.5 + 4},
     };
     for (const Case& c : cases) {
         for (bool apart : {false, true}) {
@@ -108,6 +136,9 @@ TEST_F(VMDispatchTest, FusedFormsMatchThePlainSequence)
             RValue r = RunAsSelf(p, 1, &arg);
             EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
             EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect);
+            RValue_Clear(&r);
+            self_.ReleaseContents();
+            self_.EnsureSlots(4);
         }
     }
     EXPECT_TRUE(Errors().output.empty());
@@ -164,6 +195,68 @@ TEST_F(VMDispatchTest, OperandsTheFusedFormsLeaveToTheHandlers)
             EXPECT_NE(Errors().output[0].find(c.error), std::string::npos) << Errors().output[0];
         }
         RValue_Clear(&r);
+    }
+}
+
+// Forms over slots run their instructions one by one when a slot holds
+// something other than a real (or an array): strings concatenate and
+// compare, an int32 stays integer arithmetic, a shared array is copied
+// before a write, and a read out of range reports the array error.
+TEST_F(VMDispatchTest, SlotFormsLeaveOtherKindsToTheHandlers)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        const char* text;   // expected string result, or null for a real
+        double expect;
+        const char* error;  // part of the expected error text, or null
+    };
+    const std::string ab =
+        "push.s \"a\"\nconv.s.v\npop.v.v local.#100000\npush.s \"b\"\nconv.s.v\npop.v.v self.#100001\n";
+    const Case cases[] = {
+        {"two string slots concatenate", ab + "push.l.v local.#100000\npush.v self.#100001\nadd.v.v\nret.v\n", "ab", 0,
+         nullptr},
+        {"string on top with a string slot",
+         ab + "push.s \"c\"\nconv.s.v\npush.v self.#100001\nadd.v.v\npush.l.v local.#100000\nadd.v.v\nret.v\n", "cba", 0,
+         nullptr},
+        {"string slots compare as text",
+         ab + "push.l.v local.#100000\npush.v self.#100001\nset.v.v lt\nbf no\npush.d 1\nconv.d.v\nret.v\n"
+              "no:\npush.d 0\nconv.d.v\nret.v\n", nullptr, 1, nullptr},
+        {"int32 slots stay integer arithmetic",
+         "push.i 7\nconv.i.v\npop.v.v local.#100000\npush.i 2\nconv.i.v\npop.v.v self.#100001\n"
+         "push.l.v local.#100000\npush.v self.#100001\nmul.v.v\ncall.i vmtest_int 1\nret.v\n", nullptr, 14, nullptr},
+        {"unset slot reports it is not set",
+         "push.d 1\npop.v.d local.#100000\npush.l.v local.#100000\npush.l.v local.#100002\nadd.v.v\nret.v\n", nullptr, 0,
+         "not set before reading it"},
+        {"shared array is copied before the write",
+         "push.d 0\npop.v.d local.#100000\npush.d 1\nconv.d.v\npush.l.v local.#100000\nconv.v.i\npop.v.v local.#100002[]\n"
+         "push.l.v local.#100002\npop.v.v self.#100003\n"
+         "push.d 5\nconv.d.v\npush.l.v local.#100000\nconv.v.i\npop.v.v self.#100003[]\n"
+         "push.l.v local.#100000\nconv.v.i\npush.v local.#100002[]\n"
+         "push.l.v local.#100000\nconv.v.i\npush.v self.#100003[]\nadd.v.v\nret.v\n", nullptr, 6, nullptr},
+        {"element out of range reports the array error",
+         "push.d 3\npop.v.d local.#100000\npush.d 1\nconv.d.v\npush.i.e 0\npop.v.v local.#100002[]\n"
+         "push.l.v local.#100000\nconv.v.i\npush.v local.#100002[]\nret.v\n", nullptr, 0, "out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p(c.code);
+        RValue r = RunAsSelf(p);
+        if (c.error != nullptr) {
+            ASSERT_FALSE(Errors().output.empty());
+            EXPECT_NE(Errors().output[0].find(c.error), std::string::npos) << Errors().output[0];
+        } else if (c.text != nullptr) {
+            EXPECT_EQ(Text(r), c.text);
+        } else {
+            EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect);
+        }
+        if (c.error == nullptr) {
+            EXPECT_TRUE(Errors().output.empty()) << Errors().output[0];
+        }
+        RValue_Clear(&r);
+        self_.ReleaseContents();
+        self_.EnsureSlots(4);
     }
 }
 
@@ -303,6 +396,70 @@ TEST_F(VMDispatchTest, ScriptWithoutLocalsGetsThemOnFirstWrite)
     EXPECT_TRUE(Errors().output.empty());
 }
 
+// What a called script returns reaches its caller, whose code goes on after
+// the call: variables and results returned straight from their fast forms,
+// and the forms that leave the return to its handler.
+TEST_F(VMDispatchTest, ScriptReturnsReachTheCaller)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        double expect;  // the script's result; the caller adds 100
+    };
+    const std::string a0 = "push.v self." + Arg(0) + "\n";
+    const Case cases[] = {
+        {"argument", a0 + "ret.v\n", 4.5},
+        {"local", "push.d 3\npop.v.d local.#100000\npush.l.v local.#100000\nret.v\n", 3},
+        {"self variable", "push.v self.#100001\nret.v\n", 8},
+        {"argument minus a constant", a0 + "push.d 1\nsub.d.v\nret.v\n", 3.5},
+        {"local compared with a small constant",
+         "push.d 3\npop.v.d local.#100000\npush.l.v local.#100000\npush.i.e 2\nmul.i.v\nret.v\n", 6},
+        {"two slots added", "push.d 2\npop.v.d local.#100000\npush.l.v local.#100000\npush.v self.#100001\nadd.v.v\nret.v\n",
+         10},
+        {"top of the stack times a slot", "push.d 1.5\nconv.d.v\npush.v self.#100001\nmul.v.v\nret.v\n", 12},
+        {"two values added", a0 + a0 + "add.v.v\nret.v\n", 9},
+        {"typed double sum converted by the handler", "push.d 1\npush.d 2\nadd.d.d\nret.d\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        ClearScripts();
+        AddScript("s", c.body);
+        Program p("push.d 8\npop.v.d self.#100001\npush.d 4.5\nconv.d.v\ncall.i s 1\n"
+                  "push.d 100\nconv.d.v\nadd.v.v\nret.v\n");
+        RValue r = RunAsSelf(p);
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 100 + c.expect);
+        EXPECT_TRUE(Errors().output.empty());
+        RValue_Clear(&r);
+    }
+
+    // A string argument keeps its reference through the return.
+    ResetErrors();
+    ClearScripts();
+    AddScript("s", a0 + "ret.v\n");
+    Program strings("push.s \"ab\"\nconv.s.v\ncall.i s 1\nret.v\n");
+    int32_t live = VMStr_LiveCount();
+    RValue r = RunAsSelf(strings);
+    EXPECT_EQ(Text(r), "ab");
+    RValue_Clear(&r);
+    EXPECT_EQ(VMStr_LiveCount(), live);
+
+    // After a call of another script, and after calls of a script into
+    // itself, the caller's code is the running code again.
+    ClearScripts();
+    CodeNamesSeen().clear();
+    AddScript("leaf", "push.d 1\nconv.d.v\nret.v\n");
+    const std::string self = std::to_string(FUNCTION_SCRIPT_BASE + Script_Count());
+    AddScript("down", a0 + "push.d 0\nset.d.v le\nbt done\n" + a0 + "push.d 1\nsub.d.v\ncall.i " + self +
+                          " 1\npopz.v\ncall.i leaf 0\npopz.v\ncall.i vmtest_code_name 0\nret.v\n"
+                          "done:\npush.d 0\nconv.d.v\nret.v\n");
+    Program caller("push.d 2\nconv.d.v\ncall.i down 1\npopz.v\ncall.i vmtest_code_name 0\nret.v\n", "caller_code");
+    r = RunAsSelf(caller);
+    RValue_Clear(&r);
+    EXPECT_EQ(CodeNamesSeen(), (std::vector<std::string>{"down", "down", "caller_code"}));
+    EXPECT_TRUE(Errors().output.empty());
+}
+
 TEST_F(VMDispatchTest, DecodedFormMarksEveryPositionAndTheEnd)
 {
     // push.d (3 words), push.l (2), add (1), bf to the end (1): positions
@@ -338,6 +495,27 @@ TEST_F(VMDispatchTest, DecodedFormMarksEveryPositionAndTheEnd)
     EXPECT_EQ(d->ops[2].imm, 1);
     EXPECT_EQ(d->ops[4].kind, int(VMOP_VK_CMP_BF) + int(VMSRC_LOCAL));
     EXPECT_EQ(d->ops[4].imm, 5);
+
+    // Forms over slots take the position of their first push; imm bit 0
+    // marks a self slot first, bit 1 a self slot second (or a self array).
+    Program slots("push.l.v local.#100000\npush.v self.#100001\nadd.v.v\npush.v self.#100001\nmul.v.v\n"
+                  "push.l.v local.#100000\npush.l.v local.#100002\nset.v.v lt\nbt end\n"
+                  "push.v self.#100001\nconv.v.i\npush.v local.#100003[]\n"
+                  "push.l.v local.#100000\nconv.v.i\npop.v.v self.#100003[]\nend:\n");
+    d = VM_Decoded(slots.code()->bytecode);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ops[0].kind, int(VMOP_SS_ARITH) + int(VMARITH_ADD));
+    EXPECT_EQ(d->ops[0].imm, 2);
+    EXPECT_EQ(d->ops[2].kind, int(VMOP_TS_ARITH) + int(VMARITH_ADD));
+    EXPECT_EQ(d->ops[2].imm, 1);
+    EXPECT_EQ(d->ops[5].kind, int(VMOP_TS_ARITH) + int(VMARITH_MUL));
+    EXPECT_EQ(d->ops[8].kind, VMOP_SS_CMP_BT);
+    EXPECT_EQ(d->ops[8].imm, 0);
+    EXPECT_EQ(d->ops[10].kind, VMOP_PUSH_LOCAL);
+    EXPECT_EQ(d->ops[14].kind, VMOP_ELEM_READ_AT);
+    EXPECT_EQ(d->ops[14].imm, 1);
+    EXPECT_EQ(d->ops[19].kind, VMOP_ELEM_WRITE_AT);
+    EXPECT_EQ(d->ops[19].imm, 2);
 }
 
 }  // namespace

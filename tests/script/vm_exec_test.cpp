@@ -2,10 +2,14 @@
 // and code that would leave the stack.
 #include "vm_test_util.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/clock.h"
 #include "core/stop_request.h"
 #include "script/opcodes.h"
 #include "script/object_base.h"
+#include "script/vm_fast_paths.h"
 #include "script/vm_handlers.h"
 
 using namespace vmtest;
@@ -280,9 +284,35 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
         popz.i
     )");
     p.Run();
-    g_VMPumpMessages = PumpMessages;
+    g_VMPumpMessages = VM_PumpMessagesPaced;
     EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
     EXPECT_EQ(pumps, 3);
+}
+
+// The interpreter's default hook asks the window layer for messages at the
+// first periodic check, then at most once a millisecond however often the
+// loop reaches its check; a check after a pause pumps again.
+TEST_F(VMExecTest, DefaultPumpAsksTheWindowAtMostOnceAMillisecond)
+{
+    using Clock = std::chrono::steady_clock;
+    static int windowPumps = 0;
+    PumpMessages_SetHook([] { ++windowPumps; });
+    g_VMPumpMessages = VM_PumpMessagesPaced;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    windowPumps = 0;
+    Clock::time_point start = Clock::now();
+    g_VMBranchCount = 0;
+    // The branches of a tight loop: a periodic check every 4096.
+    for (int i = 0; i < 30000; ++i)
+        VM_CountBranch();
+    double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_GE(windowPumps, 1);
+    EXPECT_LE(windowPumps, 1 + static_cast<int>(elapsedMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int before = windowPumps;
+    VM_PumpMessagesPaced();
+    EXPECT_EQ(windowPumps, before + 1);
+    PumpMessages_SetHook(nullptr);
 }
 
 // A stop request arriving while code spins (here: at the first message
@@ -325,7 +355,7 @@ TEST_F(VMExecTest, StopRequestEndsEndlessLoopsOnEveryBranchForm)
         RValue_Clear(&r);
         StopRequest_Clear();
     }
-    g_VMPumpMessages = PumpMessages;
+    g_VMPumpMessages = VM_PumpMessagesPaced;
     ClearScripts();
 }
 

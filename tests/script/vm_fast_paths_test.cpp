@@ -175,13 +175,22 @@ TEST_F(VMFastPathTest, AppendNeverChangesAnotherHoldersText)
 TEST_F(VMFastPathTest, ArgumentReadAsABuiltinVariableTakesTheFastForm)
 {
     std::string a0 = std::to_string(Variable_BuiltIn_Find("argument0"));
-    Program p("push.v builtin.#" + a0 + "\nret.v\n");
+    Program p("push.v builtin.#" + a0 + "\npush.v builtin.#" + a0 + "\nadd.v.v\nret.v\n");
     RValue args[1] = {RValue_Real(6.5)};
     RValue r = p.Run(1, args);
-    EXPECT_EQ(RValue_ToReal(&r), 6.5);
+    EXPECT_EQ(RValue_ToReal(&r), 13);
     const VMDecoded* decoded = VM_Decoded(p.code()->bytecode);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->ops[0].kind, VMOP_PUSH_ARG);
+    EXPECT_EQ(decoded->ops[2].kind, VMOP_PUSH_ARG);
+    // Returned straight away, it is one op with the return.
+    Program ret("push.v builtin.#" + a0 + "\nret.v\n");
+    r = ret.Run(1, args);
+    EXPECT_EQ(RValue_ToReal(&r), 6.5);
+    decoded = VM_Decoded(ret.code()->bytecode);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->ops[0].kind, VMOP_RET_SLOT);
+    EXPECT_EQ(decoded->ops[0].imm, VMSRC_ARG);
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
 

@@ -69,11 +69,11 @@ Program::Program(const std::string& text, const char* name)
     code_ = std::make_unique<CCode>(name, buffer_.get());
 }
 
-RValue Program::Run(int32_t argc, RValue* args)
+RValue Program::RunFor(CInstance* self, int32_t argc, RValue* args)
 {
     VM_SetPackageStrings(strings_.data(), static_cast<int32_t>(strings_.size()));
     RValue result = RValue_Real(0.0);
-    VM_Execute(code_.get(), nullptr, nullptr, &result, nullptr, argc, args, 0, nullptr);
+    VM_Execute(code_.get(), self, nullptr, &result, nullptr, argc, args, 0, nullptr);
     return result;
 }
 
@@ -129,6 +129,14 @@ static void LocalOverflow(RValue* result, CInstance*, CInstance*, int, RValue*)
     *result = RValue_Real(locals != nullptr ? locals->OverflowCount() : -1);
 }
 
+static std::vector<std::string> s_codeNames;
+std::vector<std::string>& CodeNamesSeen() { return s_codeNames; }
+static void CodeName(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    s_codeNames.push_back(g_pCurrentExec != nullptr ? g_pCurrentExec->codeName : "");
+    *result = RValue_Real(0);
+}
+
 void RegisterTestBuiltins()
 {
     int32_t index;
@@ -142,6 +150,7 @@ void RegisterTestBuiltins()
     Function_Add("vmtest_int", Int, 1, 0);
     Function_Add("vmtest_local_overflow", LocalOverflow, 0, 0);
     Function_Add("vmtest_room", Room, 1, 0);
+    Function_Add("vmtest_code_name", CodeName, 0, 0);
 }
 
 std::string Text(const RValue& v)

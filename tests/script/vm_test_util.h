@@ -38,7 +38,9 @@ public:
     explicit Program(const std::string& text, const char* name = "test_code");
     CCode* code() { return code_.get(); }
     /// Runs the code for no instance; returns the result (starts as real 0).
-    RValue Run(int32_t argc = 0, RValue* args = nullptr);
+    RValue Run(int32_t argc = 0, RValue* args = nullptr) { return RunFor(nullptr, argc, args); }
+    /// Runs the code with `self` as self.
+    RValue RunFor(CInstance* self, int32_t argc = 0, RValue* args = nullptr);
     const AsmProgram& program() const { return program_; }
 
 private:
@@ -61,8 +63,10 @@ void ClearScripts();
 /// vmtest_refs (reference count of a string argument), vmtest_int
 /// (QVGetInt32 of its argument), vmtest_local_overflow (overflow entries of
 /// the running code's locals object), vmtest_room (bytes a string
-/// argument's text block holds beyond its text).
+/// argument's text block holds beyond its text), vmtest_code_name (records
+/// the running code's name in CodeNamesSeen).
 void RegisterTestBuiltins();
+std::vector<std::string>& CodeNamesSeen();
 
 /// Text of a string value ("" otherwise).
 std::string Text(const RValue& v);
