@@ -37,6 +37,45 @@ PackageBuilder Seed_HelloPackage(uint8_t version)
     return p;
 }
 
+PackageBuilder Seed_LayerRoomPackage()
+{
+    PackageBuilder p = Seed_HelloPackage(15);
+    Room& room = p.rooms[0];
+    room.layerRoom = true;
+    RoomInstance thing;
+    thing.object = 0;
+    thing.id = 100001;
+    thing.x = 8;
+    room.instances.push_back(thing);
+    Layer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.instances = {100001};
+    Layer assets;
+    assets.name = "Assets";
+    assets.id = 2;
+    assets.type = Layer::Assets;
+    assets.depth = 100;
+    assets.tiles.push_back(LayerTile{});
+    assets.sprites.push_back(LayerSprite{});
+    Layer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 3;
+    tiles.type = Layer::Tilemap;
+    tiles.depth = 200;
+    tiles.width = 3;
+    tiles.height = 2;
+    tiles.cells = {0, 1, 2, 0x10000003u, 0x20000004u, 0x40000005u};
+    Layer back;
+    back.name = "Background";
+    back.id = 4;
+    back.type = Layer::Background;
+    back.depth = 300;
+    back.htiled = true;
+    room.layers = {instances, assets, tiles, back};
+    return p;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All()
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
@@ -53,6 +92,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All()
     lang.languageEntries = {"greeting", "farewell"};
     lang.languages = {{"en", "US", {"Hello", "Bye"}}, {"en", "", {"Hi", "Bye"}}, {"fr", "", {"Salut", "Adieu"}}};
     seeds.emplace_back("languages", lang.Build());
+    seeds.emplace_back("layer_room", Seed_LayerRoomPackage().Build());
     return seeds;
 }
 

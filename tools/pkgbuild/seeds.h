@@ -13,7 +13,12 @@ namespace pkgbuild {
 /// with a string and writes and reads global variables.
 PackageBuilder Seed_HelloPackage(uint8_t version);
 
-/// Named seed images (newer and older layouts, options, languages).
+/// The hello package with its room in the layer format: an instance layer
+/// holding one instance, an asset layer with a tile and a sprite, a tilemap
+/// with flag bits in its cells and a tiled background layer.
+PackageBuilder Seed_LayerRoomPackage();
+
+/// Named seed images (newer and older layouts, options, languages, layer rooms).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All();
 
 }  // namespace pkgbuild
