@@ -68,3 +68,19 @@ inline int ImageMismatches(const std::vector<uint32_t>& got, const std::vector<u
     }
     return mismatches;
 }
+
+/// The lines that print a numpy image `img` (height x width x 3, channels
+/// 0 to 1) in the form PythonImage reads.
+inline const char* const kPrintImage =
+    "for row in np.round(img * 255).astype(int):\n"
+    "    print(' '.join('%d,%d,%d' % tuple(p) for p in row))\n";
+
+/// Expects `got` to match, within one step per channel, the image `img`
+/// that `script` computes.
+inline void ExpectMatchesImage(const std::vector<uint32_t>& got, const std::string& script, int width, int height)
+{
+    std::vector<uint32_t> want;
+    std::string error;
+    ASSERT_TRUE(PythonImage(script + kPrintImage, width, height, &want, &error)) << error;
+    EXPECT_EQ(ImageMismatches(got, want, width, 1), 0);
+}

@@ -188,13 +188,8 @@ TEST_F(Surfaces, TurnedAndHalfTransparentMatchesTheReference)
         "        v = (X + 0.5 - 40) / 2; u = (40 - (Y + 0.5)) / 2\n"
         "        if 0 <= u < 16 and 0 <= v < 8:\n"
         "            t = tex[int(v), int(u)]; a = t[3] * 0.5\n"
-        "            img[Y, X] = t[:3] * a + img[Y, X] * (1 - a)\n"
-        "for row in np.round(img * 255).astype(int):\n"
-        "    print(' '.join('%d,%d,%d' % tuple(p) for p in row))\n";
-    std::vector<uint32_t> want;
-    std::string error;
-    ASSERT_TRUE(PythonImage(script, kWidth, kHeight, &want, &error)) << error;
-    EXPECT_EQ(ImageMismatches(got, want, kWidth, 1), 0);
+        "            img[Y, X] = t[:3] * a + img[Y, X] * (1 - a)\n";
+    ExpectMatchesImage(got, script, kWidth, kHeight);
 }
 
 

@@ -59,14 +59,7 @@ protected:
     void Compare(const std::string& reference)
     {
         Room_DrawContent(&room, ViewRect{0, 0, kWidth, kHeight});
-        std::vector<uint32_t> got = Pixels(), want;
-        std::string error;
-        ASSERT_TRUE(PythonImage(std::string(kTexels) + reference +
-                                    "for row in np.round(img * 255).astype(int):\n"
-                                    "    print(' '.join('%d,%d,%d' % tuple(p) for p in row))\n",
-                                kWidth, kHeight, &want, &error))
-            << error;
-        EXPECT_EQ(ImageMismatches(got, want, kWidth, 1), 0);
+        ExpectMatchesImage(Pixels(), std::string(kTexels) + reference, kWidth, kHeight);
     }
 
     TexturePageEntry entry{};

@@ -94,19 +94,14 @@ TEST_F(TilemapDrawing, MapAtTheGivenPointAndTilesByFrame)
     Call(F_DrawTile, {static_cast<double>(set), 1, 1, 40, 20});  // frame 1 of red: green
     Call(F_DrawTile, {static_cast<double>(set), 2, 5, 60, 20});  // frame 5 = 1 of green: blue
     Call(F_DrawTile, {static_cast<double>(set), 3, 2, 80, 20});  // frame 2 = 0: blue itself
-    std::vector<uint32_t> got = Pixels(), want;
-    std::string error;
-    ASSERT_TRUE(PythonImage("import numpy as np\n"
-                            "img = np.zeros((64, 96, 3))\n"
-                            "R, G, B = [1, 0, 0], [0, 1, 0], [0, 0, 1]\n"
-                            "def square(x, y, c): img[y:y + 4, x:x + 4] = c\n"
-                            "square(8, 8, R); square(12, 8, G); square(16, 12, B)\n"
-                            "square(40, 20, G); square(60, 20, B); square(80, 20, B)\n"
-                            "for row in np.round(img * 255).astype(int):\n"
-                            "    print(' '.join('%d,%d,%d' % tuple(p) for p in row))\n",
-                            kWidth, kHeight, &want, &error))
-        << error;
-    EXPECT_EQ(ImageMismatches(got, want, kWidth, 1), 0);
+    ExpectMatchesImage(Pixels(),
+                       "import numpy as np\n"
+                       "img = np.zeros((64, 96, 3))\n"
+                       "R, G, B = [1, 0, 0], [0, 1, 0], [0, 0, 1]\n"
+                       "def square(x, y, c): img[y:y + 4, x:x + 4] = c\n"
+                       "square(8, 8, R); square(12, 8, G); square(16, 12, B)\n"
+                       "square(40, 20, G); square(60, 20, B); square(80, 20, B)\n",
+                       kWidth, kHeight);
 }
 
 }  // namespace
