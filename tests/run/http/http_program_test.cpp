@@ -36,23 +36,15 @@ int ClosedPort()
     return ntohs(a.sin_port);
 }
 
-class HttpProgram : public ProgramTest {
+class HttpProgram : public LoopbackProgramTest {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(server.Start("http_server.py", {dir + "/port", dir + "/server.log"}, dir + "/port"))
-            << "the test server did not start";
-        port = server.port;
+        StartServer("http_server.py", {dir + "/port", dir + "/server.log"});
     }
-    void TearDown() override
-    {
-        server.Stop();
-        ProgramTest::TearDown();
-    }
-    std::string Url(const std::string& path) const { return "\"http://127.0.0.1:" + port + path + "\""; }
 
     // A game whose create event runs `create` and whose HTTP event prints
     // each map as JSON (and the header map of final events), ending the game

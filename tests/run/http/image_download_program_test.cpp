@@ -24,7 +24,7 @@ void WritePng(const std::string& path, int width, int height, uint32_t rgba)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
-class ImageDownloadProgram : public ProgramTest {
+class ImageDownloadProgram : public LoopbackProgramTest {
 protected:
     void SetUp() override
     {
@@ -34,19 +34,8 @@ protected:
         mkdir((dir + "/web").c_str(), 0700);
         WritePng(dir + "/web/three.png", 96, 32, 0xFF0000FFu);
         std::ofstream(dir + "/web/text.png") << "this is no image";
-        ASSERT_TRUE(server.Start("image_server.py", {dir + "/web", dir + "/port"}, dir + "/port"))
-            << "the test server did not start";
-        port = server.port;
+        StartServer("image_server.py", {dir + "/web", dir + "/port"});
     }
-    void TearDown() override
-    {
-        server.Stop();
-        ProgramTest::TearDown();
-    }
-    std::string Url(const std::string& path) const { return "\"http://127.0.0.1:" + port + path + "\""; }
-
-    LoopbackServer server;
-    std::string port;
 };
 
 // Three sprite downloads (a 96 x 32 strip cut into three frames, a missing

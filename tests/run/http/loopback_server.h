@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "run/kinet_program_util.h"
+#include "run/program_test_util.h"
 
 struct LoopbackServer {
     pid_t pid = -1;
@@ -45,4 +47,25 @@ struct LoopbackServer {
             pid = -1;
         }
     }
+};
+
+/// A program test whose game reaches a loopback server started by
+/// StartServer; the server stops with the test.
+class LoopbackProgramTest : public ProgramTest {
+protected:
+    void StartServer(const std::string& script, std::vector<std::string> args)
+    {
+        ASSERT_TRUE(server.Start(script, std::move(args), dir + "/port")) << "the test server did not start";
+        port = server.port;
+    }
+    void TearDown() override
+    {
+        server.Stop();
+        ProgramTest::TearDown();
+    }
+    /// The quoted address of `path` on the server, for a script line.
+    std::string Url(const std::string& path) const { return "\"http://127.0.0.1:" + port + path + "\""; }
+
+    LoopbackServer server;
+    std::string port;
 };
