@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,10 +83,12 @@ TEST(SampleOnXvfb, TheDrawEventsAreVisibleInTheWindow)
     }
     ASSERT_GT(game, 0);
     // The window shows once its first frame is presented; wait for the room
-    // colour to appear (dark blue, 0x000040).
+    // colour to appear (dark blue, 0x000040). A sanitized build on a busy
+    // machine can take many seconds to start.
     Screenshot shot;
     int left = -1, top = -1;
-    for (int tries = 0; tries < 100 && left < 0; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (left < 0 && std::chrono::steady_clock::now() < deadline) {
         usleep(100000);
         if (!TakeScreenshot(display, &shot))
             continue;
