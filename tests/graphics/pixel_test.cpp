@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "gl_fixture.h"
 #include "graphics/display.h"
@@ -27,7 +28,7 @@ struct PixelCase {
 std::map<std::string, std::vector<uint32_t>> BuildReferences(const PixelCase* cases, size_t count, std::string* error)
 {
     std::string dir = KINET_SOURCE_DIR "/tests/graphics/";
-    std::string path = ::testing::TempDir() + "kinet_pixel_cases.py";
+    std::string path = ::testing::TempDir() + "kinet_pixel_cases_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream f(path);
         f << "import sys\nsys.path.insert(0, '" << dir << "')\nfrom pixel_reference import *\nimport pixel_reference as R\n";

@@ -1,6 +1,7 @@
 // TrueType fonts without a device: what font_add accepts and refuses, the
 // glyph table built from the face, and the glyph cache's claims.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +22,8 @@ class TrueTypeFont : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = ::testing::TempDir() + "kinet_ttf/";
+        // One folder per process: tests of this suite run in parallel.
+        folder = ::testing::TempDir() + "kinet_ttf_" + std::to_string(getpid()) + "/";
         std::system(("mkdir -p '" + folder + "'").c_str());
         std::ofstream(folder + "broken.ttf") << "not a font at all";
         std::system(("cp " + std::string(kDejaVuFolder) + "DejaVuSans.ttf '" + folder + "'").c_str());
@@ -33,6 +35,7 @@ protected:
         Font_Free();
         TextureTable_FreeAll();
         LoadSave_SetFolders("", "", "");
+        std::system(("rm -rf '" + folder + "'").c_str());
     }
     std::string folder;
 };

@@ -1,6 +1,7 @@
 // ETC1 blocks against values worked out from the format by hand, PVRTC
 // images against an independent decoder, and the block layout helpers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,7 +103,7 @@ TEST(CompressedTexture, PvrtcAgainstTheReferenceDecoder)
             seed = seed * 1103515245u + 12345u;
             b = static_cast<uint8_t>(seed >> 16);
         }
-        std::string path = ::testing::TempDir() + "/pvrtc_fixture" + std::to_string(n++) + ".bin";
+        std::string path = ::testing::TempDir() + "/pvrtc_fixture" + std::to_string(getpid()) + "_" + std::to_string(n++) + ".bin";
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(data.data(), 1, data.size(), f);

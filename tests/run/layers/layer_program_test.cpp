@@ -4,6 +4,7 @@
 // running (missing layers, negative tilemap sizes, an instance re-added to
 // the managed layer it alone occupies).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -46,7 +47,7 @@ std::string Drop(const std::string& fn, const std::vector<std::string>& args) { 
 // The tile word model of tests/world/layers/builtins over "op tile arg" lines.
 std::string Oracle(const std::string& lines)
 {
-    std::string file = ::testing::TempDir() + "layer_program_oracle.in";
+    std::string file = ::testing::TempDir() + "layer_program_oracle_" + std::to_string(getpid()) + ".in";
     std::ofstream(file) << lines;
     return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
                            std::string("'") + KINET_SOURCE_DIR + "/tests/world/layers/builtins/tile_word_oracle.py' < '" +

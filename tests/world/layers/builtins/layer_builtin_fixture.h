@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -20,7 +21,7 @@ namespace layertest {
 /// What an oracle script of this folder prints for `input` on its stdin.
 inline std::string RunOracle(const std::string& script, const std::string& input)
 {
-    std::string file = ::testing::TempDir() + "layer_" + script + ".in";
+    std::string file = ::testing::TempDir() + "layer_" + script + "_" + std::to_string(getpid()) + ".in";
     std::ofstream(file) << input;
     return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
                            std::string("'") + KINET_SOURCE_DIR + "/tests/world/layers/builtins/" + script + "' < '" +
