@@ -72,6 +72,27 @@ inline void ClearReadRecords()
     g_ArrayError.recorded = false;
 }
 
+// The reference-free value of a set element of an array, or null.
+inline const RValue* PlainElement(const RValue* array, int32_t index)
+{
+    const RValue* element = Array_GetElementPtr(array, index);
+    return element != nullptr && IsPlain(*element) ? element : nullptr;
+}
+
+// Stores a reference-free v at `index` of an array record the slot owns
+// (nothing to copy first); elements outside the record grow it through the
+// array code. False, with nothing changed, for anything else.
+inline bool StorePlainElement(RValue* array, int32_t index, const RValue& v)
+{
+    if (RValue_Kind(*array) != VALUE_ARRAY || array->pRefArray == nullptr || array->pRefArray->owner != array ||
+        index < 0 || !IsPlain(v))
+        return false;
+    g_ArrayError.recorded = false;
+    if (!RefArray_StorePlain(array->pRefArray, index, v))
+        RValue_ArraySet(array, &v, index);
+    return true;
+}
+
 // Bytes of the right (top) and left items of a binary form's operand pair.
 constexpr int32_t kRightSize[VMPAIR_COUNT] = {16, 16, 8, 8, 4, 16};   // VV DV VD DD VI IV
 constexpr int32_t kLeftSize[VMPAIR_COUNT] = {16, 8, 16, 8, 16, 4};
@@ -289,8 +310,8 @@ L_PUSH_ARG : {
         if (slot == nullptr || RValue_Kind(*slot) != VALUE_ARRAY || sp + 4 > stackEnd ||  \
             sp - 12 < stackLow) [[unlikely]]                                              \
             goto L_GENERIC;                                                               \
-        const RValue* element = Array_GetElementPtr(slot, VM_Load<int32_t>(sp));          \
-        if (element == nullptr || !IsPlain(*element)) [[unlikely]]                        \
+        const RValue* element = PlainElement(slot, VM_Load<int32_t>(sp));                 \
+        if (element == nullptr) [[unlikely]]                                              \
             goto L_GENERIC;                                                               \
         ClearReadRecords();                                                               \
         sp -= 12;                                                                         \
@@ -303,16 +324,9 @@ L_PUSH_ARG : {
 #define KINET_POP_ELEMENT(label, object)                                                   \
     label : {                                                                             \
         RValue* slot = DenseSlot(object, op->arg);                                        \
-        if (slot == nullptr || RValue_Kind(*slot) != VALUE_ARRAY || slot->pRefArray == nullptr || \
-            slot->pRefArray->owner != slot || sp + 20 > stackEnd) [[unlikely]]            \
+        if (slot == nullptr || sp + 20 > stackEnd ||                                      \
+            !StorePlainElement(slot, VM_Load<int32_t>(sp), VM_LoadValue(sp + 4))) [[unlikely]] \
             goto L_GENERIC;                                                               \
-        int32_t index = VM_Load<int32_t>(sp);                                             \
-        RValue v = VM_LoadValue(sp + 4);                                                  \
-        if (index < 0 || !IsPlain(v)) [[unlikely]]                                        \
-            goto L_GENERIC;                                                               \
-        g_ArrayError.recorded = false;                                                    \
-        if (!RefArray_StorePlain(slot->pRefArray, index, v))                              \
-            RValue_ArraySet(slot, &v, index);                                             \
         sp += 20;                                                                         \
         NEXT(2);                                                                          \
     }
@@ -449,17 +463,21 @@ L_PUSH_ARG : {
     KINET_CMP(L_CMP_IV, VMPAIR_IV)
 #undef KINET_CMP
 
-    // The comparison and the bt/bf after it (op[1]); that branch's checks
-    // hold by construction, only the branch count is kept.
+    // A fused comparison of kind `kind` on the difference d and the bt/bf
+    // `at` ops on: that branch's checks hold by construction, only the branch
+    // count is kept.
+#define KINET_COMPARE_BRANCH(kind, d, jumpIf, at)                                          \
+    if (VM_CountBranch()) [[unlikely]]                                                    \
+        goto stopRequested;                                                               \
+    op = (VM_CompareDecide((kind), (d), g_MathEpsilon) != 0) == (jumpIf) ? ops + op[at].arg \
+                                                                          : op + (at) + 1; \
+    DISPATCH();
+    // The comparison and the bt/bf after it (op[1]).
 #define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
-        if (VM_CountBranch()) [[unlikely]]                                                \
-            goto stopRequested;                                                           \
-        bool taken = (VM_CompareDecide(op->arg, l - r, g_MathEpsilon) != 0) == (jumpIf);   \
-        op = taken ? ops + op[1].arg : op + 2;                                            \
-        DISPATCH();                                                                       \
+        KINET_COMPARE_BRANCH(op->arg, l - r, jumpIf, 1)                                   \
     }
     KINET_CMP_BRANCH(L_CMP_BT_VV, VMPAIR_VV, true)
     KINET_CMP_BRANCH(L_CMP_BT_DV, VMPAIR_DV, true)
@@ -506,11 +524,7 @@ L_PUSH_ARG : {
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
         KINET_VC_READ(source, constant)                                           \
-        if (VM_CountBranch()) [[unlikely]]                                        \
-            goto stopRequested;                                                   \
-        bool taken = (VM_CompareDecide(op->imm, x - c, g_MathEpsilon) != 0) == (jumpIf); \
-        op = taken ? ops + op[words].arg : op + (words) + 1;                      \
-        DISPATCH();                                                               \
+        KINET_COMPARE_BRANCH(op->imm, x - c, jumpIf, words)                       \
     }
 #define KINET_REAL_CONSTANT VM_Load<double>(code + (op - ops + 2) * 4 + 4)
 #define KINET_SMALL_CONSTANT static_cast<double>(op[2].imm)
@@ -574,15 +588,12 @@ L_PUSH_ARG : {
 #define KINET_SS_BRANCH(label, jumpIf)                                                     \
     label : {                                                                             \
         KINET_REAL_SLOT_PAIR                                                              \
-        if (VM_CountBranch()) [[unlikely]]                                                \
-            goto stopRequested;                                                           \
-        bool taken = (VM_CompareDecide(op[4].arg, x->val - y->val, g_MathEpsilon) != 0) == (jumpIf); \
-        op = taken ? ops + op[5].arg : op + 6;                                            \
-        DISPATCH();                                                                       \
+        KINET_COMPARE_BRANCH(op[4].arg, x->val - y->val, jumpIf, 5)                       \
     }
     KINET_SS_BRANCH(L_SS_CMP_BT, true)
     KINET_SS_BRANCH(L_SS_CMP_BF, false)
 #undef KINET_SS_BRANCH
+#undef KINET_COMPARE_BRANCH
     // top op x: push x (2 words) and the .v.v form (1) on the real value
     // already on top.
 #define KINET_TS_ARITH(label, expr)                                                        \
@@ -610,8 +621,8 @@ L_ELEM_READ_AT : {
     const RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
     if (array == nullptr || sp - 16 < stackLow) [[unlikely]]
         goto L_GENERIC;
-    const RValue* element = Array_GetElementPtr(array, VM_TruncToInt32(x->val));
-    if (element == nullptr || !IsPlain(*element)) [[unlikely]]
+    const RValue* element = PlainElement(array, VM_TruncToInt32(x->val));
+    if (element == nullptr) [[unlikely]]
         goto L_GENERIC;
     ClearReadRecords();
     sp -= 16;
@@ -621,16 +632,9 @@ L_ELEM_READ_AT : {
 L_ELEM_WRITE_AT : {
     KINET_REAL_SLOT(x, 1, op->arg)
     RValue* array = DenseSlot(KINET_SLOT_OBJECT(2), op[3].arg);
-    if (array == nullptr || RValue_Kind(*array) != VALUE_ARRAY || array->pRefArray == nullptr ||
-        array->pRefArray->owner != array || sp + 16 > stackEnd) [[unlikely]]
+    if (array == nullptr || sp + 16 > stackEnd ||
+        !StorePlainElement(array, VM_TruncToInt32(x->val), VM_LoadValue(sp))) [[unlikely]]
         goto L_GENERIC;
-    int32_t index = VM_TruncToInt32(x->val);
-    RValue v = VM_LoadValue(sp);
-    if (index < 0 || !IsPlain(v)) [[unlikely]]
-        goto L_GENERIC;
-    g_ArrayError.recorded = false;
-    if (!RefArray_StorePlain(array->pRefArray, index, v))
-        RValue_ArraySet(array, &v, index);
     sp += 16;
     NEXT(5);
 }
