@@ -283,21 +283,27 @@ int32_t SourceOf(const VMOp& op)
     }
 }
 
-// 0 for a plain push of a local slot, 1 of a self slot, -1 for anything else.
+// VMSRC_LOCAL (0) or VMSRC_SELF (1) for a plain push of a slot, else -1.
 int32_t SlotSourceOf(const VMOp& op)
 {
-    if (op.words != 2)
-        return -1;
-    return op.kind == VMOP_PUSH_LOCAL ? 0 : op.kind == VMOP_PUSH_SELF ? 1 : -1;
+    int32_t source = SourceOf(op);
+    return source == VMSRC_ARG ? -1 : source;
 }
 
-// The operation of a plain .v.v arithmetic op, or -1.
-int32_t ValueArithOf(const VMOp& op)
+// The operation of a plain arithmetic op on the operand pair `pair`, or -1.
+int32_t ArithOf(const VMOp& op, int32_t pair)
 {
     if (op.words != 1 || op.kind < VMOP_ARITH || op.kind > VMOP_ARITH_LAST ||
-        (op.kind - VMOP_ARITH) % VMPAIR_COUNT != VMPAIR_VV)
+        (op.kind - VMOP_ARITH) % VMPAIR_COUNT != pair)
         return -1;
     return (op.kind - VMOP_ARITH) / VMPAIR_COUNT;
+}
+
+// A plain comparison on the operand pair `pair` at `at`, followed by a bt/bf.
+bool IsCompareBranch(const VMOp* ops, int32_t at, int32_t pair)
+{
+    uint8_t branch = ops[at + 1].kind;
+    return ops[at].words == 1 && ops[at].kind == VMOP_CMP + pair && (branch == VMOP_BT || branch == VMOP_BF);
 }
 
 // Forms over slots, starting at a push of a local or self slot x: "x op y",
@@ -312,7 +318,7 @@ void FuseSlotForms(VMDecoded* decoded)
         if (x < 0)
             continue;
         const VMOp& next = ops[i + 2];
-        if (int32_t arith = ValueArithOf(next); arith >= 0) {
+        if (int32_t arith = ArithOf(next, VMPAIR_VV); arith >= 0) {
             ops[i].kind = static_cast<uint8_t>(VMOP_TS_ARITH + arith);
             ops[i].imm = static_cast<int16_t>(x);
             continue;
@@ -322,11 +328,10 @@ void FuseSlotForms(VMDecoded* decoded)
                 continue;
             const VMOp& operation = ops[i + 4];
             uint8_t branch = ops[i + 5].kind;
-            if (int32_t arith = ValueArithOf(operation); arith >= 0) {
+            if (int32_t arith = ArithOf(operation, VMPAIR_VV); arith >= 0) {
                 ops[i].kind = static_cast<uint8_t>(VMOP_SS_ARITH + arith);
                 ops[i].imm = static_cast<int16_t>(x | y << 1);
-            } else if (operation.words == 1 && operation.kind == int(VMOP_CMP) + int(VMPAIR_VV) &&
-                       (branch == VMOP_BT || branch == VMOP_BF)) {
+            } else if (IsCompareBranch(ops, i + 4, VMPAIR_VV)) {
                 ops[i].kind = branch == VMOP_BT ? VMOP_SS_CMP_BT : VMOP_SS_CMP_BF;
                 ops[i].imm = static_cast<int16_t>(x | y << 1);
             }
@@ -364,12 +369,10 @@ void Fuse(VMDecoded* decoded)
         if ((!real && !small) || at + 1 >= count || ops[at].words != 1)
             continue;
         int32_t pair = real ? VMPAIR_VD : VMPAIR_VI;
-        int32_t kind = ops[at].kind;
         uint8_t branch = ops[at + 1].kind;
-        if (kind >= VMOP_ARITH && kind <= VMOP_ARITH_LAST && (kind - VMOP_ARITH) % VMPAIR_COUNT == pair) {
-            int32_t arith = (kind - VMOP_ARITH) / VMPAIR_COUNT;
+        if (int32_t arith = ArithOf(ops[at], pair); arith >= 0) {
             ops[i].kind = static_cast<uint8_t>((real ? VMOP_VC_ARITH : VMOP_VK_ARITH) + 3 * arith + source);
-        } else if (kind == VMOP_CMP + pair && (branch == VMOP_BT || branch == VMOP_BF)) {
+        } else if (IsCompareBranch(ops, at, pair)) {
             int32_t base = real ? (branch == VMOP_BT ? VMOP_VC_CMP_BT : VMOP_VC_CMP_BF)
                                 : (branch == VMOP_BT ? VMOP_VK_CMP_BT : VMOP_VK_CMP_BF);
             ops[i].kind = static_cast<uint8_t>(base + source);
