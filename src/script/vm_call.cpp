@@ -194,18 +194,19 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             uint8_t* args = sp;
             int32_t count = argc;
             if (index == FUNCTION_SCRIPT_EXECUTE) {
+                // The script index is the first argument.
+                RValue first = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
+                int32_t script = argc > 0 ? QVGetInt32(&first, 0) : -1;
                 // A script that does not exist is the built-in's to report
                 // (not fatal); the stack still owns the first argument here.
-                RValue peek = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
-                if (Script_Get(argc > 0 ? QVGetInt32(&peek, 0) : -1) == nullptr) {
+                if (Script_Get(script) == nullptr) {
                     int32_t builtin = ScriptExecuteBuiltin();
                     if (builtin >= 0)
                         return VM_CheckStack(CallBuiltin(builtin, argc, sp, ctx), ctx);
                 }
-                // The script index is the first argument; the list then starts
-                // one value later. The dropped slot lies under the new frame.
-                RValue first = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
-                index = (argc > 0 ? QVGetInt32(&first, 0) : -1) + FUNCTION_SCRIPT_BASE;
+                // The list then starts one value later. The dropped slot lies
+                // under the new frame.
+                index = script + FUNCTION_SCRIPT_BASE;
                 if (argc > 0) {
                     RValue_Clear(&first);
                     VM_StoreValue(sp, first);
