@@ -202,7 +202,6 @@ void Layer_UnlinkElement(CLayer* layer, CLayerElement* element);
 /// Appends every element of `from` to `layer`, leaving `from` empty.
 void Layer_SpliceElements(CLayer* layer, CLayer* from);
 void Room_AppendLayer(CRoom* room, CLayer* layer);
-void Room_PushFrontLayer(CRoom* room, CLayer* layer);
 void Room_InsertLayerAfter(CRoom* room, CLayer* after, CLayer* layer);
 void Room_UnlinkLayer(CRoom* room, CLayer* layer);
 

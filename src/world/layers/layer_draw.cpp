@@ -294,10 +294,8 @@ void Tilemap_Draw(const ViewRect& region, const CLayer* layer, const CLayerTilem
         TrimBatchVertices(quads * 6);
 }
 
-void Tile_DrawOne(const ViewRect& region, const CBackground* set, uint32_t tile, int32_t frame, float x, float y,
-                  float depth)
+void Tile_DrawOne(const CBackground* set, uint32_t tile, int32_t frame, float x, float y, float depth)
 {
-    (void)region;
     if (set == nullptr || set->columns <= 0 || set->tileWidth <= 0 || set->tileHeight <= 0)
         return;
     TileUVs uv = Tile_GetUVs(set);

@@ -19,8 +19,7 @@ void Room_DrawLayers(CRoom* room, const ViewRect& region);
 void Tilemap_Draw(const ViewRect& region, const CLayer* layer, const CLayerTilemapElement* tilemap, float x, float y,
                   float depth);
 /// One tile word of a tile set at (x, y).
-void Tile_DrawOne(const ViewRect& region, const CBackground* tileset, uint32_t tile, int32_t frame, float x, float y,
-                  float depth);
+void Tile_DrawOne(const CBackground* tileset, uint32_t tile, int32_t frame, float x, float y, float depth);
 /// Runs a layer's begin or end script with the dummy instance as self.
 void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t sub);
 /// Per frame: offsets by their speeds, image indices and tilemap frames.

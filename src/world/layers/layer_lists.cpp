@@ -154,6 +154,5 @@ void Layer_SpliceElements(CLayer* layer, CLayer* from)
 }
 
 void Room_AppendLayer(CRoom* room, CLayer* layer) { List_Append(room->layers, layer); }
-void Room_PushFrontLayer(CRoom* room, CLayer* layer) { List_InsertAfter(room->layers, static_cast<CLayer*>(nullptr), layer); }
 void Room_InsertLayerAfter(CRoom* room, CLayer* after, CLayer* layer) { List_InsertAfter(room->layers, after, layer); }
 void Room_UnlinkLayer(CRoom* room, CLayer* layer) { List_Unlink(room->layers, layer); }

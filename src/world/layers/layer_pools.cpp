@@ -8,6 +8,7 @@
 #include "world/instance_registry.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_dummy.h"
+#include "world/layers/room_layers.h"
 #include "world/layers/tilemap.h"
 
 namespace {
@@ -247,12 +248,7 @@ void Layer_FreeOldTileElement(CLayer* layer, CLayerOldTileElement* element)
     delete element->tileList;
     element->tileList = nullptr;
     // nodes still held (an element freed while bound) go back too
-    for (TileNode* node = element->nodes.first; node != nullptr;) {
-        TileNode* next = node->next;
-        Layer_ReleaseTileNode(node);
-        node = next;
-    }
-    element->nodes = TileNodeList();
+    Layer_ReleaseOldTiles(element);
     Layer_UnlinkElement(layer, element);
     Layer_ReleaseOldTileElement(element);
 }

@@ -11,6 +11,7 @@
 constexpr const char* kLayerWrongCount = "() - wrong number of arguments";
 constexpr const char* kLayerWrongType = "() - parameter wrong type";
 constexpr const char* kLayerTypeInvalid = "() - argument type invalid";
+constexpr const char* kLayerNotFound = "() - could not find specified layer in current room";
 
 /// The result as a real.
 void LayerResult_Set(RValue* result, double value);

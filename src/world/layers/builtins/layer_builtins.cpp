@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kLayerMissing = "() - could not find specified layer in current room";
 constexpr const char* kInstanceMissing = "() - could not find specified instance";
 constexpr const char* kNotInRoom = "() - layer not found in current room\n";
 
@@ -40,7 +39,7 @@ bool LayerAndInstance(const char* name, RValue* result, int argc, RValue* args, 
         return false;
     *layer = LayerArgs_Layer(args, 0);
     if (*layer == nullptr) {
-        report(name, kLayerMissing);
+        report(name, kLayerNotFound);
         return false;
     }
     *instance = LayerArgs_Instance(args, 1);
@@ -144,13 +143,13 @@ BUILTIN(F_LayerHasInstance)
 
 BUILTIN(F_LayerSetVisible)
 {
-    if (CLayer* layer = LayerOf("layer_set_visible", result, -1, argc, args, 2, kLayerMissing))
+    if (CLayer* layer = LayerOf("layer_set_visible", result, -1, argc, args, 2, kLayerNotFound))
         layer->visible = QVGetBool(args, 1);
 }
 
 BUILTIN(F_LayerGetVisible)
 {
-    if (CLayer* layer = LayerOf("layer_get_visible", result, 0, argc, args, 1, kLayerMissing))
+    if (CLayer* layer = LayerOf("layer_get_visible", result, 0, argc, args, 1, kLayerNotFound))
         LayerResult_Set(result, layer->visible ? 1 : 0);
 }
 

@@ -59,7 +59,7 @@ CLayer* LayerElement_CreateTarget(const char* name, RValue* result, int argc, RV
         return nullptr;
     CLayer* layer = LayerArgs_Layer(args, 0);
     if (layer == nullptr)
-        Layer_ConsoleLine(name, kLayerElementNoLayer);
+        Layer_ConsoleLine(name, kLayerNotFound);
     return layer;
 }
 

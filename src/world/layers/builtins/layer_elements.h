@@ -11,8 +11,6 @@ class CLayer;
 struct CLayerElement;
 struct LayerBackgroundData;
 
-constexpr const char* kLayerElementNoLayer = "() - could not find specified layer in current room";
-
 /// Setter (element id, value): result -1, two arguments, both reals.
 bool LayerElement_SetterArgs(const char* name, RValue* result, int argc, RValue* args);
 /// Getter (element id): result -1, one real argument; then the result is

@@ -4,7 +4,6 @@
 #include "world/layers/builtins/layer_builtins.h"
 #include "world/layers/tilemap.h"
 
-#include "graphics/transforms.h"
 #include "resources/background.h"
 #include "script/builtin_args.h"
 #include "world/layers/layer_draw.h"
@@ -115,7 +114,5 @@ BUILTIN(F_DrawTile)
         Layer_ShowError(name, "() - tile frame outside tile set frames");
         return;
     }
-    if (set->framesPerTile > 0)
-        frame %= set->framesPerTile;
-    Tile_DrawOne(GR_GetViewRect(), set, tile, frame, QVGetFloat(args, 3), QVGetFloat(args, 4), LayerArgs_CallerDepth(self));
+    Tile_DrawOne(set, tile, frame, QVGetFloat(args, 3), QVGetFloat(args, 4), LayerArgs_CallerDepth(self));
 }

@@ -231,9 +231,8 @@ BUILTIN(F_TilemapClear)
     LayerResult_Set(result, -1);
     if (!LayerArgs_Count("tilemap_clear", argc, 2) || !LayerArgs_Reals("tilemap_clear", args, 0, 1, kLayerTypeInvalid))
         return;
-    CLayer* layer = nullptr;
     // an id that names no tilemap is ignored without a message
-    if (CLayerTilemapElement* tilemap = TilemapWithLayer(args, &layer))
+    if (CLayerTilemapElement* tilemap = Tilemap(args))
         Report("tilemap_clear", Tilemap_Clear(tilemap, LayerArgs_Word(args, 1)));
 }
 
