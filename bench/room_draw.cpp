@@ -10,12 +10,12 @@
 #include <string>
 
 #include "asm/asm.h"
+#include "gl_bench.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
-#include "platform/opengl/gl_device.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "world/draw/room_draw.h"
@@ -79,12 +79,9 @@ struct Scene {
 
     explicit Scene(const char* handler)
     {
-        device = GLDevice_Create(nullptr, 640, 480);
+        device = Bench_Device(640, 480);
         if (device == nullptr)
             return;
-        GR_SetDevice(device);
-        GR_Display() = DisplayState();
-        GR_D3D_Init(nullptr, 640, 480, 0);
         TextureTable_Install();
         Function_Clear();
         Draw_RegisterPrimitiveFunctions();
@@ -122,9 +119,6 @@ struct Scene {
         World_FreeAll();
         delete code;
         TextureTable_FreeAll();
-        GR_SetDevice(nullptr);
-        if (device != nullptr)
-            GLDevice_Destroy(device);
     }
 };
 

@@ -448,13 +448,7 @@ std::vector<uint8_t> PackageBuilder::Build() const
 
     if (!paths.empty()) {
         len = w.BeginChunk("PATH");
-        w.U32(static_cast<uint32_t>(paths.size()));
-        size_t pathTable = w.Pos();
-        for (size_t i = 0; i < paths.size(); ++i)
-            w.U32(0);
-        for (size_t i = 0; i < paths.size(); ++i) {
-            const PathDef& p = paths[i];
-            PutU32(w.out, pathTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        WritePointerList(w, paths, [&](const PathDef& p) {
             w.Text(p.name);
             w.I32(p.kind);
             w.U32(p.closed ? 1 : 0);
@@ -465,19 +459,13 @@ std::vector<uint8_t> PackageBuilder::Build() const
                 w.F32(p.points[k + 1]);
                 w.F32(p.points[k + 2]);
             }
-        }
+        });
         w.EndChunk(len);
     }
 
     if (!timelines.empty()) {
         len = w.BeginChunk("TMLN");
-        w.U32(static_cast<uint32_t>(timelines.size()));
-        size_t timelineTable = w.Pos();
-        for (size_t i = 0; i < timelines.size(); ++i)
-            w.U32(0);
-        for (size_t i = 0; i < timelines.size(); ++i) {
-            const TimelineDef& t = timelines[i];
-            PutU32(w.out, timelineTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        WritePointerList(w, timelines, [&](const TimelineDef& t) {
             w.Text(t.name);
             w.U32(static_cast<uint32_t>(t.moments.size()));
             size_t momentTable = w.Pos();
@@ -496,24 +484,19 @@ std::vector<uint8_t> PackageBuilder::Build() const
                 for (int a = 0; a < 6; ++a)
                     w.U32(0);
             }
-        }
+        });
         w.EndChunk(len);
     }
 
     if (!backgrounds.empty()) {
         len = w.BeginChunk("BGND");
-        w.U32(static_cast<uint32_t>(backgrounds.size()));
-        size_t table = w.Pos();
-        for (size_t i = 0; i < backgrounds.size(); ++i)
-            w.U32(0);
-        for (size_t i = 0; i < backgrounds.size(); ++i) {
-            PutU32(w.out, table + 4 * i, static_cast<uint32_t>(w.Pos()));
-            w.Text(backgrounds[i]);
+        WritePointerList(w, backgrounds, [&](const std::string& name) {
+            w.Text(name);
             for (int k = 0; k < 4; ++k)
                 w.U32(0);  // transparent, smooth, preload, no page entry
             if (header.majorVersion >= 2)
                 w.U32(0);  // no tile set
-        }
+        });
         w.EndChunk(len);
     }
 
@@ -609,18 +592,12 @@ std::vector<uint8_t> PackageBuilder::Build() const
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
             if (k == 1 && !r.views.empty()) {
-                w.U32(static_cast<uint32_t>(r.views.size()));
-                size_t table = w.Pos();
-                for (size_t n = 0; n < r.views.size(); ++n)
-                    w.U32(0);
-                for (size_t n = 0; n < r.views.size(); ++n) {
-                    const RoomView& v = r.views[n];
-                    PutU32(w.out, table + 4 * n, static_cast<uint32_t>(w.Pos()));
+                WritePointerList(w, r.views, [&](const RoomView& v) {
                     const int32_t fields[] = {v.visible ? 1 : 0, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport,
                                               v.wport, v.hport, v.hborder, v.vborder, v.hspeed, v.vspeed, v.object};
                     for (int32_t f : fields)
                         w.I32(f);
-                }
+                });
                 continue;
             }
             if (k != 2 || r.instances.empty()) {
@@ -670,34 +647,16 @@ std::vector<uint8_t> PackageBuilder::Build() const
 
     if (!extensions.empty()) {
         len = w.BeginChunk("EXTN");
-        w.U32(static_cast<uint32_t>(extensions.size()));
-        size_t packageTable = w.Pos();
-        for (size_t i = 0; i < extensions.size(); ++i)
-            w.U32(0);
-        for (size_t i = 0; i < extensions.size(); ++i) {
-            const ExtensionPackage& p = extensions[i];
-            PutU32(w.out, packageTable + 4 * i, static_cast<uint32_t>(w.Pos()));
+        WritePointerList(w, extensions, [&](const ExtensionPackage& p) {
             w.Text(p.name);
             w.U32(0);
             w.U32(0);
-            w.U32(static_cast<uint32_t>(p.files.size()));
-            size_t fileTable = w.Pos();
-            for (size_t f = 0; f < p.files.size(); ++f)
-                w.U32(0);
-            for (size_t f = 0; f < p.files.size(); ++f) {
-                const ExtensionFile& file = p.files[f];
-                PutU32(w.out, fileTable + 4 * f, static_cast<uint32_t>(w.Pos()));
+            WritePointerList(w, p.files, [&](const ExtensionFile& file) {
                 w.Text(file.fileName);
                 w.OptText(file.finalFunction);
                 w.OptText(file.initFunction);
                 w.I32(file.kind);
-                w.U32(static_cast<uint32_t>(file.functions.size()));
-                size_t functionTable = w.Pos();
-                for (size_t k = 0; k < file.functions.size(); ++k)
-                    w.U32(0);
-                for (size_t k = 0; k < file.functions.size(); ++k) {
-                    const ExtensionFunction& fn = file.functions[k];
-                    PutU32(w.out, functionTable + 4 * k, static_cast<uint32_t>(w.Pos()));
+                WritePointerList(w, file.functions, [&](const ExtensionFunction& fn) {
                     w.Text(fn.name);
                     w.I32(fn.id);
                     w.I32(fn.kind);
@@ -706,9 +665,9 @@ std::vector<uint8_t> PackageBuilder::Build() const
                     w.U32(static_cast<uint32_t>(fn.argKinds.size()));
                     for (int32_t a : fn.argKinds)
                         w.I32(a);
-                }
-            }
-        }
+                });
+            });
+        });
         w.EndChunk(len);
     }
 

@@ -246,6 +246,16 @@ struct Parser {
         return true;
     }
 
+    // The index of the last object declared under `name`, or -1.
+    int32_t ObjectIndex(const std::string& name) const
+    {
+        int32_t object = -1;
+        for (size_t i = 0; i < pkg.objects.size(); ++i)
+            if (pkg.objects[i].name == name)
+                object = static_cast<int32_t>(i);
+        return object;
+    }
+
     // instance ROOM OBJECT X Y [id=N] [code=NAME]
     bool InstanceLine(const std::vector<std::string>& words)
     {
@@ -257,10 +267,7 @@ struct Parser {
         int32_t room = pkg.FindRoom(words[1]);
         if (room < 0)
             return Fail("instance names unknown room '" + words[1] + "'");
-        int32_t object = -1;
-        for (size_t i = 0; i < pkg.objects.size(); ++i)
-            if (pkg.objects[i].name == words[2])
-                object = static_cast<int32_t>(i);
+        int32_t object = ObjectIndex(words[2]);
         if (object < 0)
             return Fail("instance names unknown object '" + words[2] + "'");
         char* end = nullptr;
@@ -486,29 +493,20 @@ struct Parser {
             pkg.scripts[sc.first].code = code;
         }
         for (const ViewObject& vo : viewObject) {
-            int32_t object = -1;
-            for (size_t i = 0; i < pkg.objects.size(); ++i)
-                if (pkg.objects[i].name == vo.object)
-                    object = static_cast<int32_t>(i);
+            int32_t object = ObjectIndex(vo.object);
             if (object < 0)
                 return Fail("view names unknown object '" + vo.object + "'");
             pkg.rooms[vo.room].views[vo.index].object = object;
         }
         for (auto& op : objectParent) {
-            int32_t parent = -1;
-            for (size_t i = 0; i < pkg.objects.size(); ++i)
-                if (pkg.objects[i].name == op.second)
-                    parent = static_cast<int32_t>(i);
+            int32_t parent = ObjectIndex(op.second);
             if (parent < 0)
                 return Fail("object '" + pkg.objects[op.first].name + "' names unknown parent '" + op.second + "'");
             pkg.objects[op.first].parent = parent;
         }
         for (const EventLine& e : events) {
             line = e.line;
-            int32_t object = -1;
-            for (size_t i = 0; i < pkg.objects.size(); ++i)
-                if (pkg.objects[i].name == e.object)
-                    object = static_cast<int32_t>(i);
+            int32_t object = ObjectIndex(e.object);
             if (object < 0)
                 return Fail("event names unknown object '" + e.object + "'");
             int32_t code = pkg.FindCode(e.code);
