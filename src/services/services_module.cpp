@@ -16,7 +16,8 @@ void InstallHooks()
     g_QuovaInitVariables = Quova_InitVariables;
 }
 
-// The platform family, in its order: virtual keys, device input, hashing.
+// The platform family, in its order: virtual keys, GUI size, device input,
+// hashing, application surface.
 void RegisterPlatformFunctions()
 {
     VirtualKey_RegisterFunctions();

@@ -366,25 +366,16 @@ bool SaveGame_Load(IBuffer* buffer)
 bool Game_SaveBuffer(int32_t bufferIndex)
 {
     IBuffer* buffer = Buffer_Get(bufferIndex);
-    if (buffer == nullptr)
-        return false;
-    if (const char* why = SaveGame_Refusal()) {
-        DebugConsole->Output("%s\n", why);
-        return false;
-    }
-    return SaveGame_Write(buffer);
+    return buffer != nullptr && SaveGame_Write(buffer);
 }
 
 bool Game_SaveFile(const char* name)
 {
     if (name == nullptr)
         return false;
-    if (const char* why = SaveGame_Refusal()) {
-        DebugConsole->Output("%s\n", why);
-        return false;
-    }
     Buffer_Standard buffer(kSaveBufferSize, eBuffer_Grow, 1);
-    SaveGame_Write(&buffer);
+    if (!SaveGame_Write(&buffer))
+        return false;
     if (!LoadSave_WriteSaveFile(name, buffer.GetData(), buffer.Position())) {
         DebugConsole->Output("ERROR: game_save could not write %s\n", name);
         return false;

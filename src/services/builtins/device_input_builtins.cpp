@@ -13,13 +13,7 @@
 #include "script/function_registry.h"
 #include "world/draw/gui_mapping.h"
 
-class CInstance;
-
 namespace {
-
-#define DEVICE_BUILTIN(name)                                                                                     \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
 
 int32_t Rounded(double d) { return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(std::nearbyint(d)) : -1; }
 
@@ -53,39 +47,39 @@ bool RawPosition(int argc, RValue* args, int32_t* x, int32_t* y)
     return true;
 }
 
-DEVICE_BUILTIN(F_DeviceMouseCheckButton) { CheckButton(result, argc, args, 0); }
-DEVICE_BUILTIN(F_DeviceMouseCheckButtonPressed) { CheckButton(result, argc, args, 1); }
-DEVICE_BUILTIN(F_DeviceMouseCheckButtonReleased) { CheckButton(result, argc, args, 2); }
+BUILTIN(F_DeviceMouseCheckButton) { CheckButton(result, argc, args, 0); }
+BUILTIN(F_DeviceMouseCheckButtonPressed) { CheckButton(result, argc, args, 1); }
+BUILTIN(F_DeviceMouseCheckButtonReleased) { CheckButton(result, argc, args, 2); }
 
-DEVICE_BUILTIN(F_DeviceMouseX)
+BUILTIN(F_DeviceMouseX)
 {
     int x = 0, y = 0;
     GR_Window_GetDeviceMouse(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
     *result = RValue_Real(x);
 }
 
-DEVICE_BUILTIN(F_DeviceMouseY)
+BUILTIN(F_DeviceMouseY)
 {
     int x = 0, y = 0;
     GR_Window_GetDeviceMouse(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
     *result = RValue_Real(y);
 }
 
-DEVICE_BUILTIN(F_DeviceMouseRawX)
+BUILTIN(F_DeviceMouseRawX)
 {
     int32_t x, y;
     RawPosition(argc, args, &x, &y);
     *result = RValue_Real(x);
 }
 
-DEVICE_BUILTIN(F_DeviceMouseRawY)
+BUILTIN(F_DeviceMouseRawY)
 {
     int32_t x, y;
     RawPosition(argc, args, &x, &y);
     *result = RValue_Real(y);
 }
 
-DEVICE_BUILTIN(F_DeviceMouseXToGui)
+BUILTIN(F_DeviceMouseXToGui)
 {
     int32_t x, y, gx = 0, gy = 0;
     if (RawPosition(argc, args, &x, &y))
@@ -93,7 +87,7 @@ DEVICE_BUILTIN(F_DeviceMouseXToGui)
     *result = RValue_Real(gx);
 }
 
-DEVICE_BUILTIN(F_DeviceMouseYToGui)
+BUILTIN(F_DeviceMouseYToGui)
 {
     int32_t x, y, gx = 0, gy = 0;
     if (RawPosition(argc, args, &x, &y))
@@ -102,7 +96,7 @@ DEVICE_BUILTIN(F_DeviceMouseYToGui)
 }
 
 // No tilt sensor and no on-screen keypad here.
-DEVICE_BUILTIN(F_DeviceZero) { *result = RValue_Real(0); }
+BUILTIN(F_DeviceZero) { *result = RValue_Real(0); }
 
 const BuiltinRegistration kDeviceInputFunctions[] = {
     {"Quova_MouseCheckButton", F_DeviceMouseCheckButton, 2, 0},

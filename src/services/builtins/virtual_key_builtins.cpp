@@ -8,13 +8,7 @@
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
-class CInstance;
-
 namespace {
-
-#define VIRTUAL_KEY_BUILTIN(name)                                                                                \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              int argc, RValue* args)
 
 bool IsReal(const RValue& v) { return RValue_Kind(v) == VALUE_REAL; }
 
@@ -38,7 +32,7 @@ VirtualButton* HandleSlot(int argc, const RValue* args)
     return b;
 }
 
-VIRTUAL_KEY_BUILTIN(F_VirtualKeyAdd)
+BUILTIN(F_VirtualKeyAdd)
 {
     *result = RValue_Real(0);
     if (argc != 5) {
@@ -65,21 +59,21 @@ VIRTUAL_KEY_BUILTIN(F_VirtualKeyAdd)
     *result = RValue_Real(b->index + 1);
 }
 
-VIRTUAL_KEY_BUILTIN(F_VirtualKeyDelete)
+BUILTIN(F_VirtualKeyDelete)
 {
     *result = RValue_Real(0);
     if (VirtualButton* b = HandleSlot(argc, args))
         IO_FreeVirtualButton(b->index);
 }
 
-VIRTUAL_KEY_BUILTIN(F_VirtualKeyShow)
+BUILTIN(F_VirtualKeyShow)
 {
     *result = RValue_Real(0);
     if (VirtualButton* b = HandleSlot(argc, args))
         b->flags |= VIRTUAL_BUTTON_VISIBLE;
 }
 
-VIRTUAL_KEY_BUILTIN(F_VirtualKeyHide)
+BUILTIN(F_VirtualKeyHide)
 {
     *result = RValue_Real(0);
     if (VirtualButton* b = HandleSlot(argc, args))

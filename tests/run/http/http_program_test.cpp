@@ -5,15 +5,10 @@
 // waits for a free worker.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <map>
 #include <sstream>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <thread>
-#include <unistd.h>
 
 #include "core/stream_python_oracle.h"
+#include "net/net_test_support.h"
 #include "run/http/loopback_server.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -21,20 +16,6 @@
 using namespace script_lines;
 
 namespace {
-
-// A port nothing listens on: bound and closed again.
-int ClosedPort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 class HttpProgram : public LoopbackProgramTest {
 protected:
@@ -108,14 +89,11 @@ protected:
         std::string failures = RunPythonOracle("exec(open(\"" + dir + "/checks.py\").read())", "'" + dir + "/out.txt' '" + dir + "/checks.json'");
         return failures == "checked\n" ? "" : failures;
     }
-
-    LoopbackServer server;
-    std::string port;
 };
 
 TEST_F(HttpProgram, AnswersReachTheEventWithTheirStatusHeadersAndBody)
 {
-    const std::string closed = "\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x\"";
+    const std::string closed = "\"http://127.0.0.1:" + std::to_string(net_test::FreePort()) + "/x\"";
     std::string create = ShowCall("http_get", {Url("/text")}) +             // 0
                          ShowCall("http_get", {Url("/nolength")}) +         // 1
                          ShowCall("http_get", {Url("/empty")}) +            // 2
