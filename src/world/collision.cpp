@@ -20,8 +20,6 @@ bool g_CollisionTreeOption = false;
 
 namespace {
 
-constexpr int32_t EVENT_COLLISION_TYPE = 4;
-
 struct CollisionState {
     std::unique_ptr<RTree> tree;
     LinkNode moved;     // sentinel: instances whose box may have changed since the last phase
@@ -102,7 +100,7 @@ void TreeInsert(CInstance* instance)
 
 bool HasCollisionEvent(const CInstance* a, const CInstance* b)
 {
-    return a->i_object != nullptr && a->i_object->HasEvent(EVENT_COLLISION_TYPE, b->objectIndex) != nullptr;
+    return a->i_object != nullptr && a->i_object->HasEvent(EVENT_COLLISION, b->objectIndex) != nullptr;
 }
 
 // Pair handling: the precise test, the solid step-back, both events, and
@@ -122,8 +120,8 @@ void HandlePair(CInstance* first, CInstance* second)
         stepBack(first);
         stepBack(second);
     }
-    PerformInstanceEvent(first, second, EVENT_COLLISION_TYPE, second->objectIndex);
-    PerformInstanceEvent(second, first, EVENT_COLLISION_TYPE, first->objectIndex);
+    PerformInstanceEvent(first, second, EVENT_COLLISION, second->objectIndex);
+    PerformInstanceEvent(second, first, EVENT_COLLISION, first->objectIndex);
     if (first->solid || second->solid) {
         first->AdvancePath();
         second->AdvancePath();

@@ -89,7 +89,7 @@ bool Matches(const CInstance* candidate, int32_t target)
         DebugConsole->Output("not sure if this should happen\n");
         return false;
     }
-    return candidate->objectIndex == target || (candidate->i_object != nullptr && candidate->i_object->HasAncestor(target));
+    return candidate->IsOfObject(target);
 }
 
 bool Better(const CInstance* a, const CInstance* b)
@@ -306,7 +306,7 @@ bool Instance_Exists(CInstance* self, CInstance* other, int32_t target)
     if (ListWalk(nullptr, target, false, [](CInstance*) { return true; }) != nullptr)
         return true;
     for (CInstance* at : Activation_Queue())
-        if (at->IsLive() && (at->objectIndex == target || (at->i_object != nullptr && at->i_object->HasAncestor(target))))
+        if (at->IsLive() && at->IsOfObject(target))
             return true;
     return false;
 }

@@ -165,12 +165,6 @@ void ProcessDeferred()
         Room_ApplyActivation(room);
 }
 
-void AsyncDispatch(int32_t sub)
-{
-    uint64_t pass = EventPass_Begin();
-    ForRow(EVENT_OTHER, sub, pass, [&](CInstance* instance) { PerformEvent(instance, instance, instance->objectIndex, EVENT_OTHER, sub); });
-}
-
 }  // namespace
 
 void Dispatch_Row(int32_t type, int32_t sub)
@@ -201,6 +195,6 @@ void World_InstallFramePhases()
     p.handleKeyboard = HandleKeyboard;
     p.handleMouse = HandleMouse;
     p.handleJoystick = HandleJoystick;
-    g_AsyncDispatchHook = AsyncDispatch;
+    g_AsyncDispatchHook = [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); };
     g_PhysicsHooks.followPath = FollowPath;
 }

@@ -264,3 +264,8 @@ void Instance_ForgetPending(CInstance* instance)
     for (auto* list : {&PendingObjectChanges(), &PendingDepthChanges()})
         list->erase(std::remove(list->begin(), list->end(), instance), list->end());
 }
+
+bool CInstance::IsOfObject(int32_t object) const
+{
+    return objectIndex == object || (i_object != nullptr && i_object->HasAncestor(object));
+}

@@ -40,6 +40,8 @@ public:
     void ApplyObjectChange();
     /// Stores the id; with updateMap the instance map entry moves too.
     void ChangeId(int32_t newId, bool updateMap);
+    /// True for an instance of the object or of one of its descendants.
+    bool IsOfObject(int32_t objectIndex) const;
 
     void SetSpriteIndex(int32_t sprite) override;
     double GetImageNumber() const override;

@@ -27,8 +27,6 @@ bool Room_TileContains(const RoomTile& t, float x, float y)
 int32_t Room_AddTile(CRoom* room, const RoomTile& tile)
 {
     auto& tiles = room->tiles;
-    if (tiles.size() == tiles.capacity())
-        tiles.reserve(tiles.size() + 10);
     RoomTile t = tile;
     t.id = Room_LastTileID() + 1;
     Room_SetLastTileID(t.id);

@@ -64,24 +64,6 @@ bool ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image, std::str
 
 bool StepRoomPrepare() { return true; }
 
-bool StepGameFunctions()
-{
-    Game_RegisterFunctions();
-    return true;
-}
-
-bool StepActionFunctions()
-{
-    Action_RegisterFunctions();
-    return true;
-}
-
-bool StepResourceFunctions()
-{
-    Resource_RegisterFunctions();
-    return true;
-}
-
 bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
@@ -124,9 +106,9 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_Init, StepRoomInit},
     {StartupStep::Room_Prepare, StepRoomPrepare},
     {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
-    {StartupStep::InitGameFunctions, StepGameFunctions},
-    {StartupStep::InitActionFunctions, StepActionFunctions},
-    {StartupStep::InitResourceFunctions, StepResourceFunctions},
+    {StartupStep::InitGameFunctions, AlwaysStep<Game_RegisterFunctions>},
+    {StartupStep::InitActionFunctions, AlwaysStep<Action_RegisterFunctions>},
+    {StartupStep::InitResourceFunctions, AlwaysStep<Resource_RegisterFunctions>},
     {StartupStep::InitLayerFunctions, AlwaysStep<Layer_RegisterFunctions>},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},

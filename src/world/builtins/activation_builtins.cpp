@@ -23,11 +23,6 @@ bool Outside(CInstance* at, const Region& r)
     return r.x1 > at->x || at->x > r.x2 || r.y1 > at->y || at->y > r.y2;
 }
 
-bool OfObject(const CInstance* at, int32_t object)
-{
-    return at->objectIndex == object || (at->i_object != nullptr && at->i_object->HasAncestor(object));
-}
-
 void DeactivateAll()
 {
     for (CInstance* at : Instance_CollectActive())
@@ -73,7 +68,7 @@ GAME_BUILTIN(F_InstanceDeactivateObject)
             Instance_Deactivate(at);
     } else if (Object_Exists(target)) {
         for (CInstance* at : Instance_CollectActive())
-            if (OfObject(at, target))
+            if (at->IsOfObject(target))
                 Instance_Deactivate(at);
     }
 }
@@ -109,7 +104,7 @@ GAME_BUILTIN(F_InstanceActivateObject)
             Instance_Activate(at);
     } else {
         for (CInstance* at : Instance_CollectDeactivated())
-            if (OfObject(at, target))
+            if (at->IsOfObject(target))
                 Instance_Activate(at);
     }
 }

@@ -76,8 +76,6 @@ CInstance* Create(int32_t object, float x, float y, const float* depth, const La
     return instance;
 }
 
-CInstance* SelfInstance(CInstance* self) { return Instance_IfInstance(self) != nullptr ? self : nullptr; }
-
 }  // namespace
 
 GAME_BUILTIN(F_InstanceCreate)
@@ -106,21 +104,21 @@ GAME_BUILTIN(F_InstanceCreateLayer)
 
 GAME_BUILTIN(F_InstanceDestroy)
 {
-    if (CInstance* instance = SelfInstance(self))
+    if (CInstance* instance = Game_Self(self))
         Command_DestroyInstance(instance);
 }
 
 GAME_BUILTIN(F_InstanceChange)
 {
     BuiltinArgs<2> a(argc, args);
-    if (CInstance* instance = SelfInstance(self))
+    if (CInstance* instance = Game_Self(self))
         Command_ChangeInstance(instance, QVGetInt32(a.get(), 0), QVGetBool(a.get(), 1));
 }
 
 GAME_BUILTIN(F_InstanceCopy)
 {
     BuiltinArgs<1> a(argc, args);
-    CInstance* source = SelfInstance(self);
+    CInstance* source = Game_Self(self);
     CRoom* room = Run_GetCurrentRoom();
     if (source == nullptr || room == nullptr)
         return SetId(result, nullptr);
@@ -145,7 +143,7 @@ GAME_BUILTIN(F_InstanceCopy)
 GAME_BUILTIN(F_InstanceSprite)
 {
     BuiltinArgs<1> a(argc, args);
-    if (CInstance* instance = SelfInstance(self))
+    if (CInstance* instance = Game_Self(self))
         Command_SetSprite(instance, QVGetInt32(a.get(), 0));
 }
 
