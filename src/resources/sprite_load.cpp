@@ -27,16 +27,6 @@ bool ReadNamed(const char* name, std::vector<uint8_t>* out)
     return !out->empty();
 }
 
-bool Decode(ImageKind kind, const uint8_t* data, size_t size, DecodedImage* image)
-{
-    switch (kind) {
-    case ImageKind::PNG: return Image_DecodePNG(data, size, image);
-    case ImageKind::JPEG: return Image_DecodeJPEG(data, size, image);
-    case ImageKind::GIF: return Image_DecodeGIF(data, size, image);
-    default: return false;
-    }
-}
-
 // A ".json" name is a skeleton sprite, which this build does not load: the
 // sprite is cleared first so nothing of its old frames stays, and the file
 // is then tried as an image.
@@ -75,11 +65,10 @@ bool Sprite_LoadEncoded(CSprite* sprite, const uint8_t* data, size_t size, int32
 {
     if (sprite == nullptr || data == nullptr)
         return false;
-    ImageKind kind = Image_Sniff(data, size);
     DecodedImage image;
-    bool ok = Decode(kind, data, size, &image);
+    bool ok = Image_Decode(data, size, &image);
     // A local file that is not a JPEG or GIF after all is still tried as PNG.
-    if (!ok && tryPngWithoutSignature && kind != ImageKind::PNG)
+    if (!ok && tryPngWithoutSignature && Image_Sniff(data, size) != ImageKind::PNG)
         ok = Image_DecodePNG(data, size, &image);
     if (!ok)
         return false;
