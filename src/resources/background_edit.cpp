@@ -2,7 +2,6 @@
 // and image files or downloads, with their copies, alpha edits and the PNG
 // writer.
 #include "core/console.h"
-#include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "graphics/images/image_decode.h"
@@ -29,11 +28,7 @@ int32_t DownloadDone(void* user, const char* url, int32_t httpStatus, const uint
     if (httpStatus == 200 && size > 0 && body != nullptr && b != nullptr)
         loaded = b->LoadFromData(url != nullptr ? url : "", body, static_cast<size_t>(size), r->transparent, r->smooth,
                                  r->preload, !r->transparent);
-    // "status" is 0 only when the image really loaded.
-    const char* none = nullptr;
-    *mapOut = DsMap_CreateWithEntries(4, "filename", 0.0, url != nullptr ? url : "", "id",
-                                      static_cast<double>(r->index), none, "http_status",
-                                      static_cast<double>(httpStatus), none, "status", loaded ? 0.0 : -1.0, none);
+    *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);
     return kAsyncImageLoaded;
 }
 
