@@ -1,10 +1,7 @@
 // Backgrounds made at run time: solid colours, gradients, captured pixels
 // and image files or downloads, with their copies, alpha edits and the PNG
 // writer.
-#include <cstring>
-
 #include "core/console.h"
-#include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "graphics/images/image_decode.h"
@@ -16,16 +13,6 @@
 #include "resources/sprite_download.h"
 
 namespace {
-
-// Decoders in signature order, each only for its own signature.
-bool DecodeBySignature(const uint8_t* data, size_t size, DecodedImage* image)
-{
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF && Image_DecodeJPEG(data, size, image))
-        return true;
-    if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0 && Image_DecodeGIF(data, size, image))
-        return true;
-    return size >= 4 && data[0] == 0x89 && std::memcmp(data + 1, "PNG", 3) == 0 && Image_DecodePNG(data, size, image);
-}
 
 struct DownloadRecord {
     int32_t index;
@@ -41,11 +28,7 @@ int32_t DownloadDone(void* user, const char* url, int32_t httpStatus, const uint
     if (httpStatus == 200 && size > 0 && body != nullptr && b != nullptr)
         loaded = b->LoadFromData(url != nullptr ? url : "", body, static_cast<size_t>(size), r->transparent, r->smooth,
                                  r->preload, !r->transparent);
-    // "status" is 0 only when the image really loaded.
-    const char* none = nullptr;
-    *mapOut = DsMap_CreateWithEntries(4, "filename", 0.0, url != nullptr ? url : "", "id",
-                                      static_cast<double>(r->index), none, "http_status",
-                                      static_cast<double>(httpStatus), none, "status", loaded ? 0.0 : -1.0, none);
+    *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);
     return kAsyncImageLoaded;
 }
 
@@ -181,7 +164,7 @@ bool CBackground::LoadFromData(const char* name, const uint8_t* data, size_t siz
                                bool preload_, bool keepAlpha)
 {
     DecodedImage image;
-    if (data == nullptr || !DecodeBySignature(data, size, &image)) {
+    if (data == nullptr || !Image_Decode(data, size, &image)) {
         DebugConsole->Output("Failed to decode background data in %s\n", name);
         return false;
     }

@@ -36,6 +36,14 @@ bool Image_FileExists(const char* name)
     return found;
 }
 
+int32_t Image_LoadedEventMap(const char* url, int32_t index, int32_t httpStatus, bool loaded)
+{
+    const char* none = nullptr;
+    return DsMap_CreateWithEntries(4, "filename", 0.0, url != nullptr ? url : "", "id", static_cast<double>(index),
+                                   none, "http_status", static_cast<double>(httpStatus), none, "status",
+                                   loaded ? 0.0 : -1.0, none);
+}
+
 void Sprite_SetDownloader(TImageDownloadStart start) { s_start = start; }
 TImageDownloadStart Sprite_GetDownloader() { return s_start; }
 
@@ -64,11 +72,7 @@ int32_t Sprite_AddAsyncCallback(void* user, const char* url, int32_t httpStatus,
         if (!loaded)
             DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url != nullptr ? url : "");
     }
-    // "status" is 0 only when the image really loaded into the sprite.
-    const char* none = nullptr;
-    *mapOut = DsMap_CreateWithEntries(4, "filename", 0.0, url != nullptr ? url : "", "id",
-                                      static_cast<double>(r->index), none, "http_status",
-                                      static_cast<double>(httpStatus), none, "status", loaded ? 0.0 : -1.0, none);
+    *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);
     return kAsyncImageLoaded;
 }
 

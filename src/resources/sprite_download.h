@@ -29,6 +29,9 @@ TImageDownloadStart Sprite_GetDownloader();
 
 /// The asynchronous event sub-type of a finished image download.
 constexpr int32_t kAsyncImageLoaded = 60;
+/// The image-loaded event's ds_map: "filename", "id", "http_status" and
+/// "status" (0 only when the image really loaded).
+int32_t Image_LoadedEventMap(const char* url, int32_t index, int32_t httpStatus, bool loaded);
 
 /// Starts the download of `url` into sprite `index`; false when no
 /// downloader is installed or it refused.

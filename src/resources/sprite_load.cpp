@@ -15,28 +15,6 @@
 
 namespace {
 
-// Whole file of a name, save area first; empty when neither has it.
-bool ReadNamed(const char* name, std::vector<uint8_t>* out)
-{
-    int32_t size = 0;
-    uint8_t* data = LoadSave_ReadExistingFile(name, &size);
-    if (data == nullptr)
-        return false;
-    out->assign(data, data + (size > 0 ? size : 0));
-    MemoryManager_Free(data);
-    return !out->empty();
-}
-
-bool Decode(ImageKind kind, const uint8_t* data, size_t size, DecodedImage* image)
-{
-    switch (kind) {
-    case ImageKind::PNG: return Image_DecodePNG(data, size, image);
-    case ImageKind::JPEG: return Image_DecodeJPEG(data, size, image);
-    case ImageKind::GIF: return Image_DecodeGIF(data, size, image);
-    default: return false;
-    }
-}
-
 // A ".json" name is a skeleton sprite, which this build does not load: the
 // sprite is cleared first so nothing of its old frames stays, and the file
 // is then tried as an image.
@@ -51,11 +29,15 @@ bool LoadFile(CSprite* sprite, const char* name, int32_t frames, bool precise, b
 {
     if (IsJson(name))
         sprite->Clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadNamed(name, &bytes))
+    // The whole file, save area first, decoded where it was read.
+    int32_t size = 0;
+    uint8_t* data = LoadSave_ReadExistingFile(name, &size);
+    if (data == nullptr)
         return false;
-    return Sprite_LoadEncoded(sprite, bytes.data(), bytes.size(), frames, precise, transparent, smooth, xorigin,
-                              yorigin, keepAlpha, true);
+    bool ok = size > 0 && Sprite_LoadEncoded(sprite, data, static_cast<size_t>(size), frames, precise, transparent,
+                                             smooth, xorigin, yorigin, keepAlpha, true);
+    MemoryManager_Free(data);
+    return ok;
 }
 
 // Puts freshly loaded frames into a slot's sprite, keeping its name and index.
@@ -75,11 +57,10 @@ bool Sprite_LoadEncoded(CSprite* sprite, const uint8_t* data, size_t size, int32
 {
     if (sprite == nullptr || data == nullptr)
         return false;
-    ImageKind kind = Image_Sniff(data, size);
     DecodedImage image;
-    bool ok = Decode(kind, data, size, &image);
+    bool ok = Image_Decode(data, size, &image);
     // A local file that is not a JPEG or GIF after all is still tried as PNG.
-    if (!ok && tryPngWithoutSignature && kind != ImageKind::PNG)
+    if (!ok && tryPngWithoutSignature && Image_Sniff(data, size) != ImageKind::PNG)
         ok = Image_DecodePNG(data, size, &image);
     if (!ok)
         return false;

@@ -13,6 +13,22 @@
 #include <string>
 #include <vector>
 
+/// Runs a Python file and removes it; `output` gets what it printed (stdout
+/// and stderr). The exit status, or -1 when python3 cannot be started.
+inline int RunPythonFile(const std::string& path, std::string* output)
+{
+    FILE* pipe = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output->append(buffer, n);
+    int status = pclose(pipe);
+    std::remove(path.c_str());
+    return status;
+}
+
 /// Runs the script; `rgb` gets width x height 0xRRGGBB words, rows top first.
 inline bool PythonImage(const std::string& script, int width, int height, std::vector<uint32_t>* rgb, std::string* error)
 {
@@ -25,16 +41,10 @@ inline bool PythonImage(const std::string& script, int width, int height, std::v
         return false;
     std::fputs(script.c_str(), f);
     std::fclose(f);
-    FILE* pipe = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return false;
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    int status = pclose(pipe);
-    std::remove(path.c_str());
+    int status = RunPythonFile(path, &text);
+    if (status < 0)
+        return false;
     if (status != 0) {
         *error = text;
         return false;

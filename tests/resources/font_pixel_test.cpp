@@ -14,6 +14,7 @@
 
 #include "core/file_sandbox.h"
 #include "graphics/gl_fixture.h"
+#include "graphics/python_image.h"
 #include "graphics/text/text_draw.h"
 #include "graphics/texture_table.h"
 #include "resources/fonts/font.h"
@@ -121,16 +122,10 @@ std::vector<std::vector<uint32_t>> References(const std::string& prelude, const 
             f << "reset()\n" << c.reference << "\nout()\n";
     }
     std::vector<std::vector<uint32_t>> images;
-    FILE* pipe = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return images;
     std::string text;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    int status = pclose(pipe);
-    std::remove(path.c_str());
+    int status = RunPythonFile(path, &text);
+    if (status < 0)
+        return images;
     if (status != 0) {
         ADD_FAILURE() << text.substr(0, 3000);
         return images;

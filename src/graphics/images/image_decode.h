@@ -35,6 +35,9 @@ bool Image_DecodeGIF(const uint8_t* data, size_t size, DecodedImage* out);
 enum class ImageKind { Unknown, PNG, JPEG, GIF };
 /// The kind named by the signature at the start of the data.
 ImageKind Image_Sniff(const uint8_t* data, size_t size);
+/// The image decoded by the decoder its signature names; false for an
+/// unknown signature or a failed decode.
+bool Image_Decode(const uint8_t* data, size_t size, DecodedImage* out);
 
 /// 2 x 2 box-filter reduction of 32-bit pixels (16.16 steps); the
 /// destination may be the source. At most dw x dh pixels are written.

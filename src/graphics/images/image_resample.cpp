@@ -1,4 +1,4 @@
-// Kind detection by signature and the fixed-point halving and nearest-
+// Kind detection and decoding by signature, and the fixed-point halving and nearest-
 // neighbour resampling of 32-bit pixels.
 #include <cstring>
 
@@ -15,6 +15,16 @@ ImageKind Image_Sniff(const uint8_t* data, size_t size)
     if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0)
         return ImageKind::GIF;
     return ImageKind::Unknown;
+}
+
+bool Image_Decode(const uint8_t* data, size_t size, DecodedImage* out)
+{
+    switch (Image_Sniff(data, size)) {
+    case ImageKind::PNG: return Image_DecodePNG(data, size, out);
+    case ImageKind::JPEG: return Image_DecodeJPEG(data, size, out);
+    case ImageKind::GIF: return Image_DecodeGIF(data, size, out);
+    default: return false;
+    }
 }
 
 void Image_HalveRGBA(int dw, int dh, uint32_t* dst, int sw, int sh, const uint32_t* src)
