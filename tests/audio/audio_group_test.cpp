@@ -1,5 +1,6 @@
 // Audio groups loaded from files made by the Python builder.
 #include "audio_fixture.h"
+#include "test_dirs.h"
 
 #include <chrono>
 #include <filesystem>
@@ -49,7 +50,7 @@ protected:
     {
         std::string wav = GroupFolder() + "/tone.wav";
         AudioTest_WriteFile(wav, AudioTest_Wave(8000, 1, 0.2, 440, 0.5));
-        std::string cmd = "python3 '" + std::string(KINET_SOURCE_DIR) + "/tests/audio/make_audiogroup.py' " + extra + " '" + GroupFolder() +
+        std::string cmd = "python3 '" + TestSourceDir() + "/tests/audio/make_audiogroup.py' " + extra + " '" + GroupFolder() +
                           "/audiogroup1.dat' '" + wav + "' '" + wav + "' '" + wav + "'";
         ASSERT_EQ(AudioTest_Run(cmd), 0);
     }

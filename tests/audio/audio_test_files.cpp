@@ -1,4 +1,5 @@
 #include "audio_test_files.h"
+#include "test_dirs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 std::string AudioTest_Folder(const std::string& name)
 {
-    std::string dir = std::string(KINET_BINARY_DIR) + "/test_audio/" + name;
+    std::string dir = TestBinaryDir() + "/test_audio/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

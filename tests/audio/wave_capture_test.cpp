@@ -3,6 +3,7 @@
 // gains, pitch, and the falloff models. The wave back end mixes in real time,
 // so each test runs for a few seconds of wall time.
 #include "audio_fixture.h"
+#include "test_dirs.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // CTest runs each test in a process of its own, so they never share a file.
 std::string WaveFolder()
 {
-    static const std::string folder = std::string(KINET_BINARY_DIR) + "/test_audio/wave_" +
+    static const std::string folder = TestBinaryDir() + "/test_audio/wave_" +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     return folder;
 }
@@ -80,7 +81,7 @@ protected:
     {
         Audio_Shutdown();
         Audio_SetDevice(nullptr);
-        std::string cmd = "python3 '" + std::string(KINET_SOURCE_DIR) + "/tests/audio/wave_measure.py' '" + WaveFolder() + "/out.wav' > '" +
+        std::string cmd = "python3 '" + TestSourceDir() + "/tests/audio/wave_measure.py' '" + WaveFolder() + "/out.wav' > '" +
                           WaveFolder() + "/measure.txt'";
         EXPECT_EQ(AudioTest_Run(cmd), 0);
         std::ifstream in(WaveFolder() + "/measure.txt");

@@ -3,6 +3,7 @@
 // is saved to a file that the model must reproduce byte for byte, and the
 // values read back must match the model's reads.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -251,7 +252,7 @@ TEST_F(BufferOracleTest, EveryKindAndTypeMatchesThePythonModel)
     std::string manifestPath = root + "/manifest.jsonl";
     Write(manifestPath, manifest.str());
     std::string out = Python("import runpy, sys\nsys.argv = ['oracle', '" + manifestPath + "']\nrunpy.run_path('" +
-                             std::string(KINET_SOURCE_DIR) + "/tests/core/buffer_oracle.py', run_name='__main__')\n");
+                             TestSourceDir() + "/tests/core/buffer_oracle.py', run_name='__main__')\n");
     std::istringstream lines(out);
     std::string line;
     size_t i = 0;

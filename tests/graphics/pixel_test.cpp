@@ -2,6 +2,7 @@
 // back and compared within 1 per channel to reference images computed by
 // numpy (pixel_reference.py) from the same geometry.
 #include <cstdio>
+#include "test_dirs.h"
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -27,7 +28,7 @@ struct PixelCase {
 // returns the images by case name; `error` holds Python's output on failure.
 std::map<std::string, std::vector<uint32_t>> BuildReferences(const PixelCase* cases, size_t count, std::string* error)
 {
-    std::string dir = KINET_SOURCE_DIR "/tests/graphics/";
+    std::string dir = TestSourceDir() + "/tests/graphics/";
     std::string path = ::testing::TempDir() + "kinet_pixel_cases_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream f(path);

@@ -3,6 +3,7 @@
 // shows a drawn frame (saved as a screenshot), resizes through the resize
 // countdown, goes full screen and back, and closes cleanly.
 #include <SDL2/SDL.h>
+#include "test_dirs.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -80,7 +81,7 @@ TEST(WindowOnXvfb, OpensDrawsResizesGoesFullScreenAndCloses)
     }
     std::vector<unsigned> shot(320 * 240);
     ASSERT_TRUE(GLDevice_ReadWindow(device, 320, 240, shot.data()));
-    SavePpm(std::string(KINET_BINARY_DIR) + "/window_screenshot.ppm", shot, 320, 240);
+    SavePpm(TestBinaryDir() + "/window_screenshot.ppm", shot, 320, 240);
     EXPECT_EQ(shot[10 * 320 + 10] & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(shot[100 * 320 + 150] & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(shot[50 * 320 + 100] & 0xFFFFFFu, 0x00FF00u);

@@ -3,6 +3,7 @@
 // same page pixels with PIL, and a DejaVu TrueType font against PIL's own
 // FreeType rendering of the same glyphs and size.
 #include <cmath>
+#include "test_dirs.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,7 +117,7 @@ std::vector<std::vector<uint32_t>> References(const std::string& prelude, const 
     std::string path = ::testing::TempDir() + "kinet_text_cases_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream f(path);
-        f << "import sys\nsys.path.insert(0, '" KINET_SOURCE_DIR "/tests/resources')\nfrom text_reference import *\n"
+        f << std::string("import sys\nsys.path.insert(0, '") + TestSourceDir() + "/tests/resources')\nfrom text_reference import *\n"
           << prelude << "\n";
         for (const TextCase& c : cases)
             f << "reset()\n" << c.reference << "\nout()\n";
@@ -278,9 +279,9 @@ TEST_F(FontPixels, PackageFontDrawnByTheTextFamily)
 TEST_F(FontPixels, BuiltInFontDrawsItsGlyphRows)
 {
     std::string prelude =
-        "import re\n"
-        "ROWS = [[int(v, 16) for v in re.findall(r'0x([0-9A-F]{2})', l)] for l in "
-        "open('" KINET_SOURCE_DIR "/src/resources/fonts/default_font_glyphs.inc') if l.startswith('{')]\n"
+        std::string("import re\n"
+                    "ROWS = [[int(v, 16) for v in re.findall(r'0x([0-9A-F]{2})', l)] for l in "
+                    "open('") + TestSourceDir() + "/src/resources/fonts/default_font_glyphs.inc') if l.startswith('{')]\n"
         "def builtin(x, y, text, rgb):\n"
         "    for k, ch in enumerate(text):\n"
         "        rows = ROWS[ord(ch) - 32]\n"

@@ -2,6 +2,7 @@
 // oracle (mask_oracle.py), plus the mask-building rules of
 // sprite_collision_mask and the package's packed masks.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ std::vector<std::string> RunOracle(const std::string& cases)
     std::string path = ::testing::TempDir() + "kinet_mask_cases_" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(path) << cases;
-    std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/mask_oracle.py " + path + " 2>&1";
+    std::string cmd = std::string("/usr/bin/python3 ") + TestSourceDir() + "/tests/resources/mask_oracle.py " + path + " 2>&1";
     std::string text = CommandOutput(cmd);
     std::vector<std::string> lines;
     std::istringstream in(text);

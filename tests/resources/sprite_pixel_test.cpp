@@ -2,6 +2,7 @@
 // with references composed independently (sprite_reference.py, PIL and
 // numpy) from the same page image, within 2 per channel.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <cstdio>
 #include <fstream>
@@ -116,7 +117,7 @@ protected:
             script << c.reference << "\n---\n";
         std::string in = pagePath + ".cases";
         std::ofstream(in) << script.str();
-        std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/resources/sprite_reference.py " + pagePath +
+        std::string cmd = std::string("/usr/bin/python3 ") + TestSourceDir() + "/tests/resources/sprite_reference.py " + pagePath +
                           " 3 5 10 7 2 1 10 7 16 12 4 3 < " + in + " 2>&1";
         std::string text = CommandOutput(cmd);
         std::vector<std::vector<uint32_t>> out;

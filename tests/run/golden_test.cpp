@@ -14,6 +14,7 @@
 // The expected output is tests/run/golden/<name>.out; a game that saves files
 // has tests/run/golden/<name>.py, which checks them.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,8 +34,7 @@ std::string Program() { return KinetProgramPath(); }
 
 std::string GoldenDir()
 {
-    const char* dir = std::getenv("KINET_SOURCE_DIR");
-    return std::string(dir != nullptr ? dir : KINET_SOURCE_DIR) + "/tests/run/golden/";
+    return TestSourceDir() + "/tests/run/golden/";
 }
 
 std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include "test_dirs.h"
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,8 +12,7 @@
 /// may move it).
 inline std::string KinetBinaryDir()
 {
-    const char* dir = std::getenv("KINET_BINARY_DIR");
-    return dir != nullptr ? dir : KINET_BINARY_DIR;
+    return TestBinaryDir();
 }
 
 /// Path of the kinet program of this build.

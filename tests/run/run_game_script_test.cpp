@@ -1,6 +1,7 @@
 // scripts/run-game.sh: a package path that does not exist fails at once with
 // the path in its message, before any build and without running the sample.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,8 +13,7 @@ namespace {
 
 std::string SourceDir()
 {
-    const char* dir = std::getenv("KINET_SOURCE_DIR");
-    return dir != nullptr ? dir : KINET_SOURCE_DIR;
+    return TestSourceDir();
 }
 
 std::string ReadFile(const std::string& path)

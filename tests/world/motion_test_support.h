@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fstream>
+#include "test_dirs.h"
 #include <map>
 #include <string>
 
@@ -25,7 +26,7 @@ inline std::string RunOracleScript(const std::string& script, const std::string&
     std::string file = ::testing::TempDir() + script + ".in";
     std::ofstream(file) << input;
     return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
-                           std::string("'") + KINET_SOURCE_DIR + "/tests/world/" + script + "' < '" + file + "'");
+                           std::string("'") + TestSourceDir() + "/tests/world/" + script + "' < '" + file + "'");
 }
 
 inline std::map<int32_t, SpriteShape>& Shapes()

@@ -1,6 +1,7 @@
 // ETC1 blocks against values worked out from the format by hand, PVRTC
 // images against an independent decoder, and the block layout helpers.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,8 +85,7 @@ namespace {
 // against the independent decoder in pvrtc_oracle.py.
 TEST(CompressedTexture, PvrtcAgainstTheReferenceDecoder)
 {
-    const char* source = std::getenv("KINET_SOURCE_DIR");
-    std::string oracle = std::string(source != nullptr ? source : KINET_SOURCE_DIR) +
+    std::string oracle = TestSourceDir() +
                          "/tests/graphics/images/pvrtc_oracle.py";
     struct Case {
         bool twoBit;

@@ -3,6 +3,7 @@
 // conversions may round differently); truncated and hostile inputs give no
 // image. The fixtures are written by make_images.py at test time.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -21,7 +22,7 @@ std::string FixtureDir()
         // One folder per test: the cases run in parallel processes.
         std::string d = ::testing::TempDir() + "kinet_image_fixtures_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::string cmd = "/usr/bin/python3 " KINET_SOURCE_DIR "/tests/graphics/images/make_images.py " + d;
+        std::string cmd = std::string("/usr/bin/python3 ") + TestSourceDir() + "/tests/graphics/images/make_images.py " + d;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return d;
     }();

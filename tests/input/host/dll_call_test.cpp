@@ -3,6 +3,7 @@
 // kinds, missing entry points, sharing and freeing of libraries, the
 // argument limits and the game-folder confinement.
 #include "input/host/dll_call.h"
+#include "test_dirs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FixturePath() { return std::string(KINET_BINARY_DIR) + "/tests/ext_fixture.so"; }
+std::string FixturePath() { return TestBinaryDir() + "/tests/ext_fixture.so"; }
 
 class DllCallTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include "test_dirs.h"
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
@@ -22,8 +23,7 @@ struct LoopbackServer {
     /// 30 s for the port to appear in `portFile`; false when it did not.
     bool Start(const std::string& script, std::vector<std::string> args, const std::string& portFile)
     {
-        const char* source = std::getenv("KINET_SOURCE_DIR");
-        std::string path = std::string(source != nullptr ? source : KINET_SOURCE_DIR) + "/tests/run/http/" + script;
+        std::string path = TestSourceDir() + "/tests/run/http/" + script;
         pid = fork();
         if (pid == 0) {
             std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>(path.c_str())};

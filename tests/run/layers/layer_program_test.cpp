@@ -4,6 +4,7 @@
 // running (missing layers, negative tilemap sizes, an instance re-added to
 // the managed layer it alone occupies).
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -50,7 +51,7 @@ std::string Oracle(const std::string& lines)
     std::string file = ::testing::TempDir() + "layer_program_oracle_" + std::to_string(getpid()) + ".in";
     std::ofstream(file) << lines;
     return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
-                           std::string("'") + KINET_SOURCE_DIR + "/tests/world/layers/builtins/tile_word_oracle.py' < '" +
+                           std::string("'") + TestSourceDir() + "/tests/world/layers/builtins/tile_word_oracle.py' < '" +
                                file + "'");
 }
 

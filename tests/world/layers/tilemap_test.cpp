@@ -2,6 +2,7 @@
 // room position against an independent Python model, the cell bounds and
 // tile-count checks, and tilemaps of no or negative size.
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 
 #include <cstdio>
 #include <random>
@@ -20,7 +21,7 @@ std::string RunOracle(const std::string& input)
     FILE* f = std::fopen(in.c_str(), "w");
     std::fputs(input.c_str(), f);
     std::fclose(f);
-    std::string out = CommandOutput(std::string("python3 ") + KINET_SOURCE_DIR "/tests/world/layers/tile_oracle.py < " + in);
+    std::string out = CommandOutput(std::string("python3 ") + TestSourceDir() + "/tests/world/layers/tile_oracle.py < " + in);
     std::remove(in.c_str());
     return out;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "test_dirs.h"
 #include <unistd.h>
 
 #include <fstream>
@@ -24,7 +25,7 @@ inline std::string RunOracle(const std::string& script, const std::string& input
     std::string file = ::testing::TempDir() + "layer_" + script + "_" + std::to_string(getpid()) + ".in";
     std::ofstream(file) << input;
     return RunPythonOracle("import runpy,sys; runpy.run_path(sys.argv[1], run_name=\"__main__\")",
-                           std::string("'") + KINET_SOURCE_DIR + "/tests/world/layers/builtins/" + script + "' < '" +
+                           std::string("'") + TestSourceDir() + "/tests/world/layers/builtins/" + script + "' < '" +
                                file + "'");
 }
 
