@@ -1,7 +1,8 @@
 // Physics worlds in running games timed by the game speed: a world made with
 // its room, one made by physics_world_create and one in a duplicated room
 // all step by the game speed, so a falling ball lands where it does whatever
-// the room speed is.
+// the room speed is. A contact's two collision events both run even when the
+// first removes a fixture.
 #include <gtest/gtest.h>
 
 #include "run/program_test_util.h"
@@ -85,6 +86,46 @@ TEST_F(PhysicsProgram, WorldsStepByTheGameSpeedWhateverTheRoomSpeed)
             first = shown[0];
         EXPECT_EQ(shown[0], first) << c.name;
     }
+}
+
+// A ball lands on the ground; each collision handler removes its own
+// instance's fixture. Whichever event of the pair runs first, the partner's
+// event still runs, once.
+TEST_F(PhysicsProgram, BothEventsOfAContactRunWhenTheFirstRemovesAFixture)
+{
+    auto bind = [](const std::string& shape) {
+        return "    call.i physics_fixture_create 0\n    pop.v.v self.f\n" + shape +
+               "    push.i -1\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_bind 2\n    pop.v.v self.bound\n"
+               "    push.v self.f\n    call.i physics_fixture_delete 1\n    popz.v\n";
+    };
+    auto hit = [](const std::string& text) {
+        return "    push.s \"" + text + "\"\n    conv.s.v\n" + Show() +
+               "    push.v self.bound\n    push.v builtin.id\n    call.i physics_remove_fixture 2\n    popz.v\n";
+    };
+    const std::string box = "    push.i 10\n    conv.i.v\n    push.i 60\n    conv.i.v\n    push.v self.f\n"
+                            "    call.i physics_fixture_set_box_shape 3\n    popz.v\n";
+    const std::string circle = "    push.i 8\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_set_circle_shape 2\n"
+                               "    popz.v\n    push.i 1\n    conv.i.v\n    push.v self.f\n"
+                               "    call.i physics_fixture_set_density 2\n    popz.v\n";
+    WriteGame("header project=PhysicsContacts version=15 major=2 speed=60 order=rm_a\n"
+              "code Ground_Create\n" + bind(box) + "    exit.i\nend\n"
+              "code Ball_Create\n" + bind(circle) +
+              "    push.i 0\n    conv.i.v\n    pop.v.v self.k\n    exit.i\nend\n"
+              "code Ground_Hit\n" + hit("ground hit") + "    exit.i\nend\n"
+              "code Ball_Hit\n" + hit("ball hit") + "    exit.i\nend\n"
+              "code Ball_Step\n"
+              "    push.v self.k\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.k\n"
+              "    push.v self.k\n    push.i 150\n    conv.i.v\n    set.v.v eq\n    bf done\n"
+              "    call.i game_end 0\n    popz.v\n"
+              "done:\n    exit.i\nend\n"
+              "object obj_ground\nobject obj_ball\n"
+              "event obj_ground create 0 Ground_Create\nevent obj_ground collision 1 Ground_Hit\n"
+              "event obj_ball create 0 Ball_Create\nevent obj_ball collision 0 Ball_Hit\nevent obj_ball step 0 Ball_Step\n"
+              "room rm_a speed=60 physics=1 scale=0.1\n"
+              "instance rm_a obj_ground 100 120\n"
+              "instance rm_a obj_ball 100 50\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_TRUE(out == "ground hit\nball hit\n" || out == "ball hit\nground hit\n") << out;
 }
 
 }  // namespace
