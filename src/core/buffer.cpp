@@ -36,12 +36,16 @@ int32_t Buffer_TypeSize(int32_t type)
 
 int32_t Buffer_AlignmentFor(int32_t requested)
 {
-    // Requests above the largest alignment keep the largest rather than
-    // falling back to 1.
-    if (requested >= BUFFER_MAX_ALIGNMENT)
+    // Only the low nine bits of a request count (600 asks for 88, so 128);
+    // whole multiples of 512, which those bits would turn into 1, keep the
+    // largest alignment instead.
+    if (requested <= 0)
+        return 1;
+    int32_t low = requested & (BUFFER_MAX_ALIGNMENT - 1);
+    if (low == 0)
         return BUFFER_MAX_ALIGNMENT;
     int32_t alignment = 1;
-    while (alignment < requested)
+    while (alignment < low)
         alignment <<= 1;
     return alignment;
 }

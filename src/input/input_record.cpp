@@ -2,6 +2,7 @@
 #include "input/input_record.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "core/console.h"
 
@@ -39,7 +40,16 @@ private:
 
 class Reader {
 public:
-    explicit Reader(const uint8_t* in) : m_in(in) {}
+    Reader(const uint8_t* in, size_t size) : m_in(in), m_size(size) {}
+    /// Runs `read` for a field of `n` bytes when the record holds it whole;
+    /// from the first field it does not, nothing more is read.
+    template <typename Read>
+    void Field(size_t n, Read read)
+    {
+        m_stopped = m_stopped || m_size - m_at < n;
+        if (!m_stopped)
+            read();
+    }
     uint8_t U8() { return m_in[m_at++]; }
     uint16_t U16()
     {
@@ -61,7 +71,9 @@ public:
 
 private:
     const uint8_t* m_in;
+    size_t m_size;
     size_t m_at = 0;
+    bool m_stopped = false;
 };
 
 template <typename Field>
@@ -135,30 +147,36 @@ void InputFrame_Write(const InputState& s, uint8_t* out)
     w.S32(s.recordedMouseY);
 }
 
-bool InputFrame_Read(const uint8_t* in, InputState* state)
+bool InputFrame_Read(const uint8_t* in, InputState* state, size_t length)
 {
-    // Decoded into a copy first so a corrupt record changes nothing.
+    // Decoded into a copy first so a corrupt record changes nothing. Fields
+    // come in file order, each whole or not at all.
     InputState s = *state;
-    Reader r(in);
-    s.lastChar = r.U16();
-    for (uint16_t& unit : s.string)
-        unit = r.U16();
-    s.lastKey = r.S32();
-    s.key = r.S32();
-    r.Bytes(s.keyDown, IO_KEY_COUNT);
-    r.Bytes(s.keyReleased, IO_KEY_COUNT);
-    r.Bytes(s.keyPressed, IO_KEY_COUNT);
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.lastButton = r.S32(); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.button = r.S32(); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.down, IO_MOUSE_BUTTONS); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.released, IO_MOUSE_BUTTONS); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.pressed, IO_MOUSE_BUTTONS); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelUp = r.U8(); });
-    ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelDown = r.U8(); });
-    s.cursorX = r.S32();
-    s.cursorY = r.S32();
-    s.recordedMouseX = r.S32();
-    s.recordedMouseY = r.S32();
+    Reader r(in, length < INPUT_FRAME_SIZE ? length : INPUT_FRAME_SIZE);
+    const size_t devices = IO_MOUSE_DEVICES, buttons = devices * IO_MOUSE_BUTTONS;
+    r.Field(2, [&] { s.lastChar = r.U16(); });
+    r.Field(2 * std::size(s.string), [&] {
+        for (uint16_t& unit : s.string)
+            unit = r.U16();
+    });
+    r.Field(4, [&] { s.lastKey = r.S32(); });
+    r.Field(4, [&] { s.key = r.S32(); });
+    r.Field(IO_KEY_COUNT, [&] { r.Bytes(s.keyDown, IO_KEY_COUNT); });
+    r.Field(IO_KEY_COUNT, [&] { r.Bytes(s.keyReleased, IO_KEY_COUNT); });
+    r.Field(IO_KEY_COUNT, [&] { r.Bytes(s.keyPressed, IO_KEY_COUNT); });
+    r.Field(4 * devices, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { m.lastButton = r.S32(); }); });
+    r.Field(4 * devices, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { m.button = r.S32(); }); });
+    r.Field(buttons, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.down, IO_MOUSE_BUTTONS); }); });
+    r.Field(buttons, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.released, IO_MOUSE_BUTTONS); }); });
+    r.Field(buttons, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { r.Bytes(m.pressed, IO_MOUSE_BUTTONS); }); });
+    r.Field(devices, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelUp = r.U8(); }); });
+    r.Field(devices, [&] { ForMouse(s.mouse, [&](MouseDeviceState& m) { m.wheelDown = r.U8(); }); });
+    r.Field(8, [&] {
+        s.cursorX = r.S32();
+        s.cursorY = r.S32();
+    });
+    r.Field(4, [&] { s.recordedMouseX = r.S32(); });
+    r.Field(4, [&] { s.recordedMouseY = r.S32(); });
     if (!Plausible(s))
         return false;
     // The pair the mouse mapping reads keeps its own value during playback.
@@ -206,7 +224,9 @@ void IO_PlaybackFrame()
         return;
     }
     if (got < sizeof record) {
-        StopPlayback("the file ends inside a frame");
+        // The fields the short record holds whole still reach the frame.
+        StopPlayback(InputFrame_Read(record, &IO_Frame(), got) ? "the file ends inside a frame"
+                                                               : "the file holds a frame that is not valid input");
         return;
     }
     if (!InputFrame_Read(record, &IO_Frame()))

@@ -11,12 +11,13 @@
 
 namespace {
 
-// Networking events fire directly with their own map as async_load.
+// Networking events fire directly with their own map as async_load, on
+// deactivated instances too: a paused controller still gets its packets.
 void FireNetworkEvent(int32_t map)
 {
     g_AsyncLoad = map;
-    if (g_AsyncDispatchHook != nullptr)
-        g_AsyncDispatchHook(68);
+    if (g_AsyncDispatchAllHook != nullptr)
+        g_AsyncDispatchAllHook(68);
     g_AsyncLoad = -1;
 }
 

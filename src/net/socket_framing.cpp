@@ -32,12 +32,13 @@ int32_t RecvSome(int handle, uint8_t* into, int32_t size)
 }
 
 // Total packet length announced by a 12-byte header: > 0 for a framed
-// packet, -1 for unframed data, 0 for a length no peer may send.
+// packet (the header alone for an empty one), -1 for unframed data, 0 for a
+// length no peer may send.
 int32_t AnnouncedLength(const uint8_t* header)
 {
     uint32_t magic = Net_ReadWord(header), size = Net_ReadWord(header + 4), length = Net_ReadWord(header + 8);
     if (magic == NET_PACKET_MAGIC && size == NET_PACKET_HEADER_SIZE) {
-        if (length == 0 || length > static_cast<uint32_t>(NET_MAX_PACKET - NET_PACKET_HEADER_SIZE))
+        if (length > static_cast<uint32_t>(NET_MAX_PACKET - NET_PACKET_HEADER_SIZE))
             return 0;
         return static_cast<int32_t>(length) + NET_PACKET_HEADER_SIZE;
     }
@@ -47,6 +48,17 @@ int32_t AnnouncedLength(const uint8_t* header)
         return static_cast<int32_t>(length);
     }
     return -1;
+}
+
+// Whether the first `n` (< 12) bytes of a packet can still become one of the
+// known headers: magic and header-size words as far as they have arrived.
+bool MayStartHeader(const uint8_t* bytes, int32_t n)
+{
+    const size_t compared = static_cast<size_t>(n < 8 ? n : 8);
+    uint8_t packet[NET_PACKET_HEADER_SIZE], debug[NET_PACKET_HEADER_SIZE];
+    Net_WriteRecord(packet, NET_PACKET_MAGIC, NET_PACKET_HEADER_SIZE, 0);
+    Net_WriteRecord(debug, NET_DEBUG_MAGIC, NET_DEBUG_HEADER_WORD, 0);
+    return std::memcmp(bytes, packet, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
 }
 
 }  // namespace
@@ -87,12 +99,14 @@ int32_t qvSocket::ReadHeader()
 {
     if (receive.size() < 4096)
         receive.resize(4096);
-    int32_t n = RecvSome(handle, receive.data(), NET_PACKET_HEADER_SIZE);
+    // A header may arrive over several reads: the bytes so far stay in front
+    // of the buffer while they can still become one.
+    int32_t n = RecvSome(handle, receive.data() + received, NET_PACKET_HEADER_SIZE - received);
     if (n <= 0)
         return n;
-    received = n;
-    if (n < NET_PACKET_HEADER_SIZE) {
-        expected = -1;
+    received += n;
+    if (received < NET_PACKET_HEADER_SIZE) {
+        expected = MayStartHeader(receive.data(), received) ? 0 : -1;
         return n;
     }
     expected = AnnouncedLength(receive.data());
@@ -106,14 +120,16 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
     bool any = false, gone = false;
     int32_t budget = NET_READ_BUDGET;
     while (handle >= 0 && state != eNetState_Closed && budget > 0) {
-        if (expected == 0 && received == 0) {
+        if (expected == 0) {
             int32_t n = ReadHeader();
             if (n <= 0) {
                 gone = n != -1;
                 break;
             }
             any = true;
-            budget -= received;
+            budget -= n;
+            if (expected == 0 && received < NET_PACKET_HEADER_SIZE)
+                continue;
             if (expected == 0) {
                 DebugConsole->Output("Bad packet length from %s:%d, connection dropped\n", peerText, peerPort);
                 received = 0;
@@ -150,7 +166,9 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
         if (n <= 0)
             break;
     }
-    if (handle >= 0 && expected < 1 && received > 0)
+    // Unframed bytes go on as one piece; so does the start of a header that
+    // the peer closed on.
+    if (handle >= 0 && received > 0 && (expected < 0 || (expected == 0 && gone)))
         DeliverPartial(server);
     if (gone)
         return NetReadResult::Closed;
@@ -203,21 +221,25 @@ void qvSocket::Deliver(int32_t length, const uint8_t* bytes)
     }
     const uint8_t* payload = bytes;
     int32_t size = length;
+    bool framed = false;
     if (length >= NET_PACKET_HEADER_SIZE && Net_ReadWord(bytes) == NET_PACKET_MAGIC &&
         Net_ReadWord(bytes + 4) == static_cast<uint32_t>(NET_PACKET_HEADER_SIZE)) {
         uint32_t announced = Net_ReadWord(bytes + 8);
         int32_t present = length - NET_PACKET_HEADER_SIZE;
         payload = bytes + NET_PACKET_HEADER_SIZE;
         size = announced < static_cast<uint32_t>(present) ? static_cast<int32_t>(announced) : present;
+        framed = true;
     }
-    // A buffer needs at least one byte: an empty payload is not delivered.
-    if (size <= 0)
+    // A framed packet with an empty payload arrives as an empty buffer of
+    // size 0; an empty unframed block (a datagram of no bytes) is not passed on.
+    if (size <= 0 && !framed)
         return;
     int32_t index = Buffer_Create(size, 0, 1);
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr)
         return;
-    std::memcpy(buffer->GetData(), payload, static_cast<size_t>(size));
+    if (size > 0)
+        std::memcpy(buffer->GetData(), payload, static_cast<size_t>(size));
     Network_PostDataEvent(tableIndex, index, size);
     // The game may have deleted the buffer itself during the event.
     if (Buffer_Get(index) == buffer)

@@ -88,10 +88,10 @@ void CPhysicsWorld::DispatchCollisions()
         CInstanceBase* a = Physics_BodyInstance(m_current.fixtureA->GetBody());
         CInstanceBase* b = Physics_BodyInstance(m_current.fixtureB->GetBody());
         if (a != nullptr && b != nullptr && g_PhysicsHooks.collisionEvent != nullptr) {
+            // Both instances get their event even when the first one removed
+            // a fixture or a body: the queries then find no current contact.
             g_PhysicsHooks.collisionEvent(a, b);
-            // The first event may have removed a fixture or destroyed a body.
-            if (m_current.fixtureA != nullptr && m_current.fixtureB != nullptr)
-                g_PhysicsHooks.collisionEvent(b, a);
+            g_PhysicsHooks.collisionEvent(b, a);
         }
         m_hasCurrent = false;
     }

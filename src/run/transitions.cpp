@@ -150,6 +150,9 @@ void StartGame()
     Startup_RunStep(StartupStep::GR_Window_ApplyCursor);
     RunRooms_FreeAll();
     RunRooms_SetCount(Room_Count());
+    // A restart starts the first room afresh: persistent instances carried
+    // out of the last room of the old game are dropped.
+    Room_FreeCarryList();
     if (run.waitingForDebugger)
         return;
     int32_t first = Room_First();

@@ -30,11 +30,14 @@ bool Eligible(const CInstance* instance, uint64_t pass)
     return instance->IsLive() && EventPass_Visits(instance, pass);
 }
 
-// Calls visit(instance) on every eligible instance of the objects of a row.
+// Calls visit(instance) on every eligible instance of the objects of a row;
+// with `everyInstance` marked instances and the current room's deactivated
+// ones (which leave their object's lists) are visited too.
 template <typename Visit>
-void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
+void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit, bool everyInstance = false)
 {
     const ObjectEventRow& row = ObjectLists_Row(type, sub);
+    CRoom* room = everyInstance ? Run_GetCurrentRoom() : nullptr;
     for (int32_t i = 0; i < row.count; ++i) {
         CObject* object = Object_Lookup(row.indices[i]);
         if (object == nullptr)
@@ -42,8 +45,16 @@ void ForRow(int32_t type, int32_t sub, uint64_t pass, Visit visit)
         // Instances made during the pass are appended and skipped by serial.
         for (size_t k = 0; k < object->instances.SlotCount(); ++k) {
             CInstance* instance = object->instances.Slot(k);
-            if (instance != nullptr && Eligible(instance, pass))
+            if (instance != nullptr && (everyInstance ? EventPass_Visits(instance, pass) : Eligible(instance, pass)))
                 visit(instance);
+        }
+        if (room == nullptr)
+            continue;
+        for (CInstance* at = room->deactivated.head; at != nullptr;) {
+            CInstance* next = at->i_next;
+            if (at->objectIndex == row.indices[i] && EventPass_Visits(at, pass))
+                visit(at);
+            at = next;
         }
     }
 }
@@ -196,5 +207,9 @@ void World_InstallFramePhases()
     p.handleMouse = HandleMouse;
     p.handleJoystick = HandleJoystick;
     g_AsyncDispatchHook = [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); };
+    g_AsyncDispatchAllHook = [](int32_t sub) {
+        ForRow(EVENT_OTHER, sub, EventPass_Begin(),
+               [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
+    };
     g_PhysicsHooks.followPath = FollowPath;
 }

@@ -79,7 +79,8 @@ void CInstance::SetDirection(float d)
     double w = std::fmod(static_cast<double>(Finite(d)), 360.0);
     if (w < 0)
         w += 360.0;
-    direction = static_cast<float>(w + 0.0);
+    // A tiny negative angle rounds up to 360 in single precision: that is 0.
+    direction = static_cast<float>(std::fmod(static_cast<double>(static_cast<float>(w)), 360.0) + 0.0);
     DirectionToSpeed();
 }
 

@@ -175,6 +175,7 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         gravityX = TruncToInt(r.F32(offset + 76));
         gravityY = TruncToInt(r.F32(offset + 80));
         pixelsToMetres = r.F32(offset + 84);
+        Room_CreatePhysicsWorld(this);
     }
     std::vector<uint32_t> bgs = ReadList(r, r.U32(offset + 40));
     for (size_t i = 0; i < bgs.size() && i < 8 && r.ok; ++i) {
@@ -274,7 +275,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     gravityX = source->gravityX;
     gravityY = source->gravityY;
     pixelsToMetres = source->pixelsToMetres;
-    Room_CreatePhysicsWorld(this);
+    Room_CopyPhysicsWorld(this, source);
     roomFormat = source->roomFormat;
     for (int i = 0; i < 8; ++i) {
         backgrounds[i] = source->backgrounds[i];

@@ -5,6 +5,7 @@
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
+#include "run/base/game_header.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -38,6 +39,17 @@ void CollisionPairs(std::vector<std::pair<int32_t, int32_t>>* out)
 {
     for (const CollisionPair& pair : ObjectLists_Pairs())
         out->emplace_back(pair.a, pair.b);
+}
+
+// Steps per second of a world made with its room at load: the header's game
+// speed in packages timed by it, else the room speed (one step a frame).
+int32_t LoadedWorldSpeed(const CRoom* room)
+{
+    const GameHeader& header = Game_Header();
+    if (!header.layers)
+        return room->speed;
+    double speed = header.gameSpeed;
+    return speed >= 0.0 && speed < 2147483648.0 ? static_cast<int32_t>(speed) : 0;
 }
 
 void DestroyBody(CInstance* instance) { Physics_DestroyInstanceBody(Instance_Base(instance)); }
@@ -75,9 +87,12 @@ void CreateBody(CInstance* instance)
 
 void World_InstallPhysicsHooks()
 {
-    PhysicsHooks hooks;
+    // Entries are set one by one: the main loop installs the game's step
+    // rate (game speed or room speed) before this runs, and keeps it.
+    PhysicsHooks& hooks = g_PhysicsHooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
-    hooks.framesPerSecond = RoomSpeed;
+    if (hooks.framesPerSecond == nullptr)
+        hooks.framesPerSecond = RoomSpeed;
     hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;
     hooks.collisionPairs = CollisionPairs;
@@ -85,7 +100,6 @@ void World_InstallPhysicsHooks()
     hooks.drawTriangle = GR_Draw_Triangle;
     hooks.drawEllipse = GR_Draw_Ellipse;
     hooks.setColour = SetColour;
-    g_PhysicsHooks = hooks;
     g_InstanceHooks.destroyPhysicsBody = DestroyBody;
     g_InstanceHooks.createPhysicsBody = CreateBody;
 }
@@ -94,8 +108,15 @@ void Room_CreatePhysicsWorld(CRoom* room)
 {
     if (!room->physicsEnabled || room->physicsWorld != nullptr)
         return;
-    room->physicsWorld = new CPhysicsWorld(room->pixelsToMetres, room->speed);
+    room->physicsWorld = new CPhysicsWorld(room->pixelsToMetres, LoadedWorldSpeed(room));
     room->physicsWorld->SetGravity(static_cast<float>(room->gravityX), static_cast<float>(room->gravityY));
+}
+
+void Room_CopyPhysicsWorld(CRoom* room, const CRoom* source)
+{
+    Room_DeletePhysicsWorld(room);
+    if (source->physicsWorld != nullptr)
+        room->physicsWorld = CPhysicsWorld::CopyConstruct(*source->physicsWorld);
 }
 
 void Room_DeletePhysicsWorld(CRoom* room)

@@ -7,9 +7,12 @@ class CRoom;
 
 /// Fills the physics hooks and the instance hook that destroys bodies.
 void World_InstallPhysicsHooks();
-/// A copied room gets a world of its own when the room uses physics (the
-/// source's scale and gravity, none of its bodies).
+/// A room loaded with physics on gets its world: its scale and gravity, and
+/// the game's speed as steps per second.
 void Room_CreatePhysicsWorld(CRoom* room);
+/// A copied room gets a world of its own when the source has one (the
+/// source world's scale, speed, iterations and gravity, none of its bodies).
+void Room_CopyPhysicsWorld(CRoom* room, const CRoom* source);
 /// Deletes the room's world (after its instances are gone).
 void Room_DeletePhysicsWorld(CRoom* room);
 /// The motion phase of a room with a world: steps it; false when the room

@@ -34,9 +34,12 @@ int32_t Put(IBuffer& b, int32_t type, double d)
 
 std::string Text(const RValue& v) { return RValue_Kind(v) == VALUE_STRING ? RValue_GetString(&v) : "<not a string>"; }
 
-TEST(BufferTest, AlignmentRequestsBecomePowersOfTwoAndLargeOnesKeepTheLargest)
+// Only the low nine bits of a request count; whole multiples of 512 keep the
+// largest alignment.
+TEST(BufferTest, AlignmentRequestsBecomePowersOfTwoAndMultiplesOf512KeepTheLargest)
 {
-    const int32_t cases[][2] = {{0, 1}, {1, 1}, {3, 4}, {8, 8}, {600, 512}, {512, 512}, {1024, 512}, {-5, 1}};
+    const int32_t cases[][2] = {{0, 1},     {1, 1},     {3, 4},      {8, 8},    {600, 128}, {513, 1},
+                                {520, 8},   {1000, 512}, {511, 512}, {512, 512}, {1024, 512}, {-5, 1}};
     for (const auto& c : cases) {
         Buffer_Standard b(16, eBuffer_Fixed, c[0]);
         EXPECT_EQ(b.Alignment(), c[1]) << c[0];

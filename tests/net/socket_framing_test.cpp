@@ -13,7 +13,9 @@ namespace {
 
 
 // What a peer sends: two packets in one segment, one packet cut into pieces
-// (the header whole in the first), 7 bytes alone, then one more packet.
+// (the header whole in the first), 7 bytes alone, one packet whose header is
+// cut after 5 and after 9 bytes, a packet with an empty payload, then one
+// more packet.
 const char* const kSegments = R"(
 def scenario(s):
     s.sendall(frame(b'one') + frame(b'two'))
@@ -24,6 +26,13 @@ def scenario(s):
         s.sendall(f[i:i + 3]); time.sleep(0.05)
     time.sleep(0.2)
     s.sendall(b'seven!!')
+    time.sleep(0.2)
+    f = frame(b'split-header')
+    s.sendall(f[:5]); time.sleep(0.1)
+    s.sendall(f[5:9]); time.sleep(0.1)
+    s.sendall(f[9:])
+    time.sleep(0.2)
+    s.sendall(frame(b''))
     time.sleep(0.2)
     s.sendall(frame(b'after'))
     time.sleep(0.3)
@@ -38,7 +47,7 @@ std::vector<std::string> Payloads(int32_t id)
     return out;
 }
 
-const std::vector<std::string> kExpected = {"one", "two", "split-payload", "seven!!", "after"};
+const std::vector<std::string> kExpected = {"one", "two", "split-payload", "seven!!", "split-header", "", "after"};
 
 class FramingTest : public NetTest {};
 
@@ -50,9 +59,9 @@ TEST_F(FramingTest, RawServerCutsTheStreamIntoPackets)
     PythonPeer peer(std::string(kSegments) + "s = socket.create_connection(('127.0.0.1', " +
                     std::to_string(port) + "))\nprint('ready')\nscenario(s)\ns.close()\n");
     ASSERT_EQ(peer.Ready(), "ready");
-    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 7; }));
+    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 9; }));
     peer.Finish();
-    // Connect at once (raw), the five packets, then the disconnect.
+    // Connect at once (raw), the seven packets, then the disconnect.
     ASSERT_TRUE(Is(Events().front(), eNetEvent_Connect));
     int32_t client = static_cast<int32_t>(Events().front()["socket"]);
     EXPECT_EQ(Events().front()["id"], server);
@@ -78,7 +87,7 @@ s.close()
     int port = std::stoi(peer.Ready());
     double socket = Call("network_create_socket", {Num(0)});
     ASSERT_EQ(Call("network_connect_raw", {Num(socket), Str("127.0.0.1"), Num(port)}), 0);
-    ASSERT_TRUE(PumpEvents(5));
+    ASSERT_TRUE(PumpEvents(7));
     peer.Finish();
     EXPECT_EQ(Payloads(static_cast<int32_t>(socket)), kExpected);
     EXPECT_EQ(Events()[0].ip, "127.0.0.1");
@@ -183,7 +192,6 @@ TEST_F(FramingTest, BadLengthsDropTheConnectionWithoutAllocating)
     const char* const headers = R"(headers = [
     struct.pack('<III', 0xDEADC0DE, 12, 0x7FFFFFF0),       # huge
     struct.pack('<III', 0xDEADC0DE, 12, 64 * 1024 * 1024),  # above the cap
-    struct.pack('<III', 0xDEADC0DE, 12, 0),                 # zero payload
     struct.pack('<III', 0xBE11C0DE, 44, 5),                 # debugger, below its header
     struct.pack('<III', 0xBE11C0DE, 44, 0xFFFFFFFF),        # debugger, huge
 ]
@@ -201,8 +209,8 @@ TEST_F(FramingTest, BadLengthsDropTheConnectionWithoutAllocating)
         print('closed')
 )");
     ASSERT_EQ(peer.Ready(), "ready");
-    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 10; }, 20000));
-    EXPECT_EQ(peer.Finish(), std::vector<std::string>(5, "closed"));
+    ASSERT_TRUE(PumpUntil([] { return Events().size() >= 8; }, 20000));
+    EXPECT_EQ(peer.Finish(), std::vector<std::string>(4, "closed"));
     for (size_t i = 0; i < Events().size(); ++i)
         EXPECT_TRUE(Is(Events()[i], i % 2 == 0 ? eNetEvent_Connect : eNetEvent_Disconnect)) << i;
     EXPECT_LT(ResidentKb() - before, 32 * 1024);

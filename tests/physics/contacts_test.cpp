@@ -127,27 +127,39 @@ TEST(Contacts, PointsAndNormalsAnswerOnlyForTheRecordsInstances)
     EXPECT_EQ(std::vector<std::string>(seen.begin() + 6, seen.end()), one);
 }
 
+// The first event of a pair removes its own fixture or its partner's: the
+// partner still gets its event of the pair, and both read no contact once
+// the fixture is gone.
 TEST(Contacts, RemovingAFixtureInsideAnEventSkipsTheRestOfItsRecords)
 {
-    RestingStack s;
-    for (int i = 0; i < 5; ++i)
+    for (bool removeOwn : {true, false}) {
+        SCOPED_TRACE(removeOwn);
+        RestingStack s;
+        for (int i = 0; i < 5; ++i)
+            s.scene.world->Update(30, false);
+        s.scene.events.clear();
+        static bool s_removeOwn;
+        static std::vector<int32_t> s_points;
+        static CInstanceBase* s_removed;
+        s_removeOwn = removeOwn;
+        s_points.clear();
+        s.scene.onEvent = [](CInstanceBase* self, CInstanceBase* other) {
+            if (Scene::s_current->events.size() == 1) {
+                s_removed = s_removeOwn ? self : other;
+                EXPECT_TRUE(Physics_ObjectOf(s_removed)->RemoveFixture(0));
+            }
+            s_points.push_back(Scene::s_current->world->GetCollisionPointCount(self));
+        };
         s.scene.world->Update(30, false);
-    s.scene.events.clear();
-    s.scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
-        CPhysicsObject* o = Physics_ObjectOf(self);
-        if (self->objectIndex == 1) {
-            EXPECT_TRUE(o->RemoveFixture(0));
-        }
-        // After the removal the record is gone for the queries too.
-        EXPECT_EQ(Scene::s_current->world->GetCollisionPointCount(self), self->objectIndex == 1 ? 0 : 4);
-    };
-    s.scene.world->Update(30, false);
-    // The box's event removed its fixture: its partner's event is not raised after it.
-    EXPECT_LE(s.scene.events.size(), 2u);
-    s.scene.events.clear();
-    s.scene.world->Update(30, false);
-    EXPECT_TRUE(s.scene.events.empty());
-    EXPECT_EQ(Physics_ObjectOf(s.box)->body->GetFixtureList(), nullptr);
+        ASSERT_EQ(s.scene.events.size(), 2u);
+        EXPECT_EQ(s.scene.events[1].first, s.scene.events[0].second);
+        EXPECT_EQ(s.scene.events[1].second, s.scene.events[0].first);
+        EXPECT_EQ(s_points, (std::vector<int32_t>{0, 0}));
+        s.scene.events.clear();
+        s.scene.world->Update(30, false);
+        EXPECT_TRUE(s.scene.events.empty());
+        EXPECT_EQ(Physics_ObjectOf(s_removed)->body->GetFixtureList(), nullptr);
+    }
 }
 
 TEST(Contacts, DestroyingABodyDuringDispatchClearsItsRecords)
@@ -163,13 +175,17 @@ TEST(Contacts, DestroyingABodyDuringDispatchClearsItsRecords)
     for (int i = 0; i < 3; ++i)
         scene.world->Update(30, false);
     scene.events.clear();
-    // The first event destroys the ground's body: the other record names it too.
+    // The first event destroys the ground's body: its partner still gets the
+    // second event of that pair, and the other record, which names the
+    // ground too, is skipped.
     scene.onEvent = [](CInstanceBase* self, CInstanceBase* other) {
         CInstanceBase* groundInstance = self->objectIndex == 0 ? self : other;
         Physics_DestroyInstanceBody(groundInstance);
     };
     scene.world->Update(30, false);
-    EXPECT_EQ(scene.events.size(), 1u);
+    ASSERT_EQ(scene.events.size(), 2u);
+    EXPECT_EQ(scene.events[1].first, scene.events[0].second);
+    EXPECT_EQ(scene.events[1].second, scene.events[0].first);
     EXPECT_EQ(ground->physicsObject, nullptr);
 }
 

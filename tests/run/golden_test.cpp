@@ -154,7 +154,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles", "collision_parents"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles", "collision_parents", "restart_persistent", "network_paused"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
@@ -180,16 +180,26 @@ TEST_F(Golden, InputRecordAndPlayback)
 
     std::string record = ReadFile(dir + "/rec.bin");
     ASSERT_EQ(record.size(), 5u * 3034u);
+    // A short last record gives the fields it holds whole: cut after the key
+    // marks of frame 2, that frame still sees space pressed.
+    const std::string frame2Space = "frame\n2\n1\n1\n0\n";
     struct Damage {
         const char* name;
         std::string bytes;
         const char* message;
+        bool frame2HasSpace;
     } damages[] = {
-        {"cut_inside_frame_3", record.substr(0, 2 * 3034 + 1500), "Input playback stopped: the file ends inside a frame"},
+        {"cut_inside_frame_3", record.substr(0, 2 * 3034 + 1500), "Input playback stopped: the file ends inside a frame", true},
+        {"cut_after_key_marks_of_frame_2", record.substr(0, 3034 + 2828), "Input playback stopped: the file ends inside a frame",
+         true},
+        {"cut_inside_key_marks_of_frame_2", record.substr(0, 3034 + 2600), "Input playback stopped: the file ends inside a frame",
+         false},
         {"key_mark_not_0_or_1", record.substr(0, 3034) + std::string(2060 + 32, '\0') + "\x07" + record.substr(3034 + 2060 + 33),
-         "Input playback stopped: the file holds a frame that is not valid input"},
+         "Input playback stopped: the file holds a frame that is not valid input", false},
         {"string_without_terminator", record.substr(0, 3034) + std::string(2052, '\x41') + record.substr(3034 + 2052),
-         "Input playback stopped: the file holds a frame that is not valid input"},
+         "Input playback stopped: the file holds a frame that is not valid input", false},
+        {"short_record_with_bad_key_mark", record.substr(0, 3034) + std::string(2060 + 32, '\0') + "\x07" + std::string(400, '\0'),
+         "Input playback stopped: the file holds a frame that is not valid input", false},
     };
     for (const Damage& d : damages) {
         std::ofstream(dir + "/bad.bin", std::ios::binary).write(d.bytes.data(), static_cast<std::streamsize>(d.bytes.size()));
@@ -197,6 +207,7 @@ TEST_F(Golden, InputRecordAndPlayback)
         EXPECT_NE(ReadFile(dir + "/debug.txt").find(d.message), std::string::npos)
             << d.name;
         EXPECT_NE(ReadFile(dir + "/out.txt").find("frame\n5\n"), std::string::npos) << d.name;
+        EXPECT_EQ(ReadFile(dir + "/out.txt").find(frame2Space) != std::string::npos, d.frame2HasSpace) << d.name;
     }
 
     // An empty file plays back no input at all.

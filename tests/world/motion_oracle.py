@@ -38,10 +38,12 @@ class Inst:
         self.vspeed = f32(snap(math.sin(a) * -self.speed))
 
     def set_direction(self, d):
-        w = math.fmod(f32(d), 360.0)
-        if w < 0:
-            w += 360.0
-        self.direction = f32(w) + 0.0
+        d = f32(d)
+        while d < 0:
+            d = f32(d + 360.0)
+        while d > 360:
+            d = f32(d - 360.0)
+        self.direction = math.fmod(d, 360.0) + 0.0
         self.direction_to_speed()
 
     def set_speed(self, s):

@@ -578,14 +578,16 @@ std::vector<uint8_t> PackageBuilder::Build() const
         size_t lists = w.Pos();
         for (int k = 0; k < 4; ++k)
             w.U32(0);
-        w.U32(0);          // physics off
+        w.U32(r.physics ? 1 : 0);
         size_t layerList = 0;
-        if (r.layerRoom) {
+        if (r.layerRoom || r.physics) {
             for (int k = 0; k < 4; ++k)
                 w.U32(0);  // unread
-            w.F32(0);      // gravity x, y
-            w.F32(0);
-            w.F32(0.1f);   // pixels to metres
+            w.F32(r.physics ? r.gravityX : 0.0f);
+            w.F32(r.physics ? r.gravityY : 0.0f);
+            w.F32(r.physics ? r.pixelsToMetres : 0.1f);
+        }
+        if (r.layerRoom) {
             layerList = w.Pos();
             w.U32(0);
         }

@@ -114,6 +114,12 @@ struct Room {
     /// With `layerRoom` the room is written in format 2 with this layer list.
     bool layerRoom = false;
     std::vector<Layer> layers;
+    /// A physics world made with the room: whole-number gravity and the
+    /// pixel-to-metre scale.
+    bool physics = false;
+    float gravityX = 0.0f;
+    float gravityY = 10.0f;
+    float pixelsToMetres = 0.1f;
 };
 
 /// An event handler of an object: event type, sub-type and code index.

@@ -200,6 +200,18 @@ struct Parser {
             return false;
         r.colour = static_cast<int32_t>(colour);
         r.flags = static_cast<uint16_t>(flags);
+        long long physics = 0, gx = 0, gy = 10;
+        if (!Number(o, "physics", &physics) || !Number(o, "gravity_x", &gx) || !Number(o, "gravity_y", &gy))
+            return false;
+        r.physics = physics != 0;
+        r.gravityX = static_cast<float>(gx);
+        r.gravityY = static_cast<float>(gy);
+        if (o.count("scale")) {
+            char* end = nullptr;
+            r.pixelsToMetres = std::strtof(o["scale"].c_str(), &end);
+            if (end == o["scale"].c_str() || *end != '\0')
+                return Fail("'scale' needs a number, got '" + o["scale"] + "'");
+        }
         size_t index = static_cast<size_t>(pkg.AddRoom(r));
         if (o.count("code"))
             roomCode.emplace_back(index, o["code"]);

@@ -17,6 +17,7 @@
 //                                     (type by name or number, then sub-type)
 //   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
 //            [width=640] [height=480] [speed=30] [persistent=0]
+//            [physics=1 gravity_x=0 gravity_y=10 scale=0.1]
 //   instance rm_start obj_player 32 48 [id=100001] [code=cvl_RoomCC_x]
 //   extension ext_name                (starts an extension package)
 //   extfile  libname.so [kind=1] [init=fn] [final=fn]

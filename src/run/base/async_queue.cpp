@@ -9,6 +9,7 @@
 
 int32_t g_AsyncLoad = -1;
 void (*g_AsyncDispatchHook)(int32_t subType) = nullptr;
+void (*g_AsyncDispatchAllHook)(int32_t subType) = nullptr;
 void (*g_AsyncBufferDeleteHook)(int32_t buffer) = nullptr;
 void (*g_AsyncPollHook)() = nullptr;
 void (*g_AsyncStopHook)() = nullptr;

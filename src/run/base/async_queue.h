@@ -50,6 +50,9 @@ extern int32_t g_AsyncLoad;
 /// Fires other-event `subType` on every instance that has it (installed by
 /// the event dispatcher; null fires nothing).
 extern void (*g_AsyncDispatchHook)(int32_t subType);
+/// The same on every instance of the objects that have it, deactivated
+/// instances and those marked for destruction included (networking events).
+extern void (*g_AsyncDispatchAllHook)(int32_t subType);
 /// Deletes a buffer by index after its event (installed by the buffers).
 extern void (*g_AsyncBufferDeleteHook)(int32_t buffer);
 /// Runs at the start of every async phase, before the walk: producers with

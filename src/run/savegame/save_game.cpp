@@ -303,7 +303,7 @@ const char* SaveGame_Refusal()
 {
     for (int32_t i = 0; i < RunRooms_Count(); ++i) {
         CRoom* room = RunRooms_Get(i);
-        if (room != nullptr && room->physicsEnabled)
+        if (room != nullptr && (room->physicsEnabled || room->physicsWorld != nullptr))
             return "ERROR: game_save unavailable for rooms using physics";
     }
     return nullptr;

@@ -148,3 +148,23 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
 }
 
 }  // namespace
+
+namespace {
+
+// A room whose world was made by physics_world_create cannot be saved: the
+// refusal is reported, game_save and game_save_buffer answer 0, and neither
+// the file nor the buffer gets a byte.
+TEST_F(SaveGameProgram, RoomWithAWorldMadeAtRunTimeIsNotSaved)
+{
+    WriteGame(RoomCodeGame("SaveGame", Do("physics_world_create", {"0.1"}) + ShowCall("game_save", {"\"slot.sav\""}) +
+                                           Call("buffer_create", {"16", "1", "1"}) + "    pop.v.v global.b\n" +
+                                           "    push.v global.b\n    call.i game_save_buffer 1\n" + Show() +
+                                           "    push.v global.b\n    call.i buffer_tell 1\n" + Show()));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(WithoutErrorReports(out), "0\n0\n0\n");
+    EXPECT_NE(out.find("game_save unavailable for rooms using physics"), std::string::npos) << out;
+    struct stat st;
+    EXPECT_NE(stat((dir + "/save/SaveGame/slot.sav").c_str(), &st), 0);
+}
+
+}  // namespace
