@@ -13,9 +13,13 @@
 #include "graphics/gl_fixture.h"
 #include "graphics/images/image_write.h"
 #include "graphics/texture_table.h"
+#include "resources/background.h"
 #include "resources/builtins/sprite_draw_builtins.h"
+#include "resources/fonts/font.h"
+#include "resources/fonts/font_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "script/error_report.h"
 #include "script/function_registry.h"
 
 
@@ -157,6 +161,12 @@ TEST_F(SpritePixels, DrawFormsMatchReferences)
         {"part_clipped",
          {{"draw_sprite_part_ext", {0, 0, 0, 9, 6, 30, 20, 3, 2, 0xFF8040, 1}}},
          "part(0, 0, 9, 6, 30, 20, 3, 2, 0xFF8040, 1)"},
+        {"part_past_right_and_bottom",
+         {{"draw_sprite_part_ext", {0, 6, 4, 12, 10, 30, 20, 2, 2, 0xFFFFFF, 1}}},
+         "part(6, 4, 12, 10, 30, 20, 2, 2, 0xFFFFFF, 1)"},
+        {"general_past_right",
+         {{"draw_sprite_general", {0, 5, 0, 12, 12, 10, 10, 3, 3, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1}}},
+         "general(5, 0, 12, 12, 10, 10, 3, 3, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1)"},
         {"general",
          {{"draw_sprite_general", {0, 3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8}}},
          "general(3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8)"},
@@ -216,6 +226,111 @@ TEST_F(SpritePixels, TextureValuesAreLookedUpNotDereferenced)
         EXPECT_FLOAT_EQ(static_cast<float>(e.val), want[i]) << i;
     }
     RValue_Free(&uvs);
+}
+
+// Backgrounds and fonts answer the texture values and UVs of their page
+// entries as sprites do; a run-time background answers its texture id and
+// 0, 0, 1, 1; missing ones are reported and answer nothing.
+TEST_F(SpritePixels, BackgroundAndFontTextureValues)
+{
+    Background_Init();
+    Font_Init();
+    int packaged = Background_AddNew();
+    Background_Get(packaged)->pageEntry = &entry;
+    int own = Background_AddNew();
+    Background_Get(own)->textureId = texture;
+    auto font = std::make_unique<CFontCV>();
+    font->pageEntry = &entry;
+    int f = Font_Append(std::move(font));
+
+    RValue tex = Call1("background_get_texture", {RValue_Real(packaged)});
+    ASSERT_EQ(tex.kind, VALUE_PTR);
+    EXPECT_EQ(tex.ptr, &entry);
+    tex = Call1("font_get_texture", {RValue_Real(f)});
+    ASSERT_EQ(tex.kind, VALUE_PTR);
+    EXPECT_EQ(tex.ptr, &entry);
+    tex = Call1("background_get_texture", {RValue_Real(own)});
+    ASSERT_EQ(tex.kind, VALUE_PTR);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(tex.ptr), texture);
+
+    struct UVCase {
+        const char* builtin;
+        int index;
+        float want[4];
+    } uvCases[] = {
+        {"background_get_uvs", packaged, {3 / 32.0f, 5 / 32.0f, 13 / 32.0f, 12 / 32.0f}},
+        {"font_get_uvs", f, {3 / 32.0f, 5 / 32.0f, 13 / 32.0f, 12 / 32.0f}},
+        {"background_get_uvs", own, {0, 0, 1, 1}},
+    };
+    for (const UVCase& c : uvCases) {
+        SCOPED_TRACE(c.builtin);
+        RValue uvs = Call1(c.builtin, {RValue_Real(c.index), RValue_Real(0)});
+        for (int i = 0; i < 4; ++i) {
+            RValue e = RValue_Undefined();
+            ASSERT_TRUE(RValue_ArrayGet(&e, &uvs, i));
+            EXPECT_FLOAT_EQ(static_cast<float>(e.val), c.want[i]) << i;
+        }
+        RValue e = RValue_Undefined();
+        EXPECT_FALSE(RValue_ArrayGet(&e, &uvs, 4));
+        RValue_Free(&uvs);
+    }
+
+    struct Missing {
+        const char* builtin;
+        const char* message;
+    } missing[] = {
+        {"background_get_texture", "Trying to get texture from non-existing background."},
+        {"background_get_uvs", "Trying to get texture from non-existing background."},
+        {"font_get_texture", "trying to get texture from non-existing font"},
+        {"font_get_uvs", "trying to get texture from non-existing font"},
+    };
+    for (const Missing& m : missing) {
+        g_ErrorState.lastError.clear();
+        RValue r = Call1(m.builtin, {RValue_Real(77), RValue_Real(0)});
+        EXPECT_NE(r.kind, VALUE_PTR) << m.builtin;
+        EXPECT_NE(g_ErrorState.lastError.find(m.message), std::string::npos) << m.builtin << ": " << g_ErrorState.lastError;
+    }
+    Background_Init();
+    Font_Init();
+}
+
+// With texture blending off a textured draw shows the texture alone: the
+// tint and alpha of the draw are ignored until blending is on again.
+TEST_F(SpritePixels, TextureBlendingOffShowsTheTextureAlone)
+{
+    std::vector<std::vector<uint32_t>> want = References({{"plain", {}, "ext(40, 30, 2, 2, 0, 0xFFFFFF, 1)"},
+                                                          {"tinted", {}, "ext(40, 30, 2, 2, 0, 0x0000FF, 0.5)"}});
+    ASSERT_EQ(want.size(), 2u);
+    auto draw = [&] { Run({"draw_sprite_ext", {0, 40, 30, 2, 2, 0, 0x0000FF, 0.5}}); };
+    struct Step {
+        double blending;
+        size_t reference;
+    } steps[] = {{0, 0}, {1, 1}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.blending);
+        RestartFrame();
+        Call1("texture_set_blending", {RValue_Real(st.blending)});
+        draw();
+        std::vector<uint32_t> got = Pixels();
+        ASSERT_EQ(got.size(), want[st.reference].size());
+        int bad = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8) {
+                int a = (got[i] >> shift) & 255, b = (want[st.reference][i] >> shift) & 255;
+                if (std::abs(a - b) > 2 && bad++ < 4)
+                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i]
+                                  << " vs " << want[st.reference][i];
+            }
+    }
+    // A new frame starts with blending on again.
+    Call1("texture_set_blending", {RValue_Real(0)});
+    RestartFrame();
+    draw();
+    std::vector<uint32_t> got = Pixels();
+    int differs = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        differs += std::abs(int((got[i] >> 16) & 255) - int((want[1][i] >> 16) & 255)) > 2;
+    EXPECT_EQ(differs, 0);
 }
 
 }  // namespace
