@@ -14,6 +14,8 @@
 #include "graphics/images/image_write.h"
 #include "graphics/texture_table.h"
 #include "resources/background.h"
+#include "resources/builtins/background_builtins.h"
+#include "run/base/game_header.h"
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/fonts/font.h"
 #include "resources/fonts/font_table.h"
@@ -55,7 +57,10 @@ protected:
         Sprite_RegisterDrawFunctions();
         Sprite_RegisterTextureFunctions();
         Texture_RegisterFunctions();
+        Background_RegisterDrawFunctions();
         Sprite_Init();
+        Background_Init();
+        GameHeader_Reset();
         std::vector<uint32_t> page(kPage * kPage);
         for (int y = 0; y < kPage; ++y)
             for (int x = 0; x < kPage; ++x)
@@ -85,6 +90,8 @@ protected:
     void TearDown() override
     {
         if (s_device != nullptr) {
+            GameHeader_Reset();
+            Background_Init();
             Sprite_Init();
             TextureTable_Free(texture);
             Function_Clear();
@@ -102,12 +109,13 @@ protected:
         return result;
     }
 
-    void Run(const Call& c)
+    void Run(const Call& c) { Run(c, index); }
+    void Run(const Call& c, int first)
     {
         int32_t fn = -1;
         ASSERT_TRUE(Function_Find(c.builtin, &fn)) << c.builtin;
         std::vector<RValue> args;
-        args.push_back(RValue_Real(index));
+        args.push_back(RValue_Real(first));
         for (double v : c.args)
             args.push_back(RValue_Real(v));
         RValue result = RValue_Undefined();
@@ -136,6 +144,37 @@ protected:
         }
         EXPECT_EQ(out.size(), cases.size()) << text.substr(0, 1500);
         return out;
+    }
+
+    // Runs each case on a fresh frame (argument 0 of every call is `first`)
+    // and compares with its reference within 2 per channel; `minDrawn`
+    // non-black pixels are expected (0: the frame must stay black).
+    void ExpectCases(const std::vector<Case>& cases, int first, int minDrawn = 21)
+    {
+        std::vector<std::vector<uint32_t>> want = References(cases);
+        ASSERT_EQ(want.size(), cases.size());
+        for (size_t k = 0; k < cases.size(); ++k) {
+            SCOPED_TRACE(cases[k].name);
+            RestartFrame();
+            for (const Call& c : cases[k].calls)
+                Run(c, first);
+            std::vector<uint32_t> got = Pixels();
+            ASSERT_EQ(got.size(), want[k].size());
+            int bad = 0, drawn = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                drawn += (got[i] & 0xFFFFFFu) != 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int a = (got[i] >> shift) & 255, b = (want[k][i] >> shift) & 255;
+                    if (std::abs(a - b) > 2 && bad++ < 4)
+                        ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i]
+                                      << " vs " << want[k][i];
+                }
+            }
+            if (minDrawn > 0)
+                EXPECT_GE(drawn, minDrawn);
+            else
+                EXPECT_EQ(drawn, 0);
+        }
     }
 
     int texture = -1;
@@ -173,27 +212,7 @@ TEST_F(SpritePixels, DrawFormsMatchReferences)
         {"tiled", {{"draw_sprite_tiled_ext", {0, 5, 7, 1, 2, 0xFFFFFF, 1}}}, "tiled(5, 7, 1, 2, 0xFFFFFF, 1)"},
         {"frame_wraps", {{"draw_sprite", {-3, 20, 15}}, {"draw_sprite", {5, 60, 40}}}, "sprite(20, 15)\nsprite(60, 40)"},
     };
-    std::vector<std::vector<uint32_t>> want = References(cases);
-    ASSERT_EQ(want.size(), cases.size());
-    for (size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(cases[k].name);
-        RestartFrame();
-        for (const Call& c : cases[k].calls)
-            Run(c);
-        std::vector<uint32_t> got = Pixels();
-        ASSERT_EQ(got.size(), want[k].size());
-        int bad = 0, drawn = 0;
-        for (size_t i = 0; i < got.size(); ++i) {
-            drawn += (got[i] & 0xFFFFFFu) != 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                int a = (got[i] >> shift) & 255, b = (want[k][i] >> shift) & 255;
-                if (std::abs(a - b) > 2 && bad++ < 4)
-                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i] << " vs "
-                                  << want[k][i];
-            }
-        }
-        EXPECT_GT(drawn, 20);
-    }
+    ExpectCases(cases, index);
 }
 
 TEST_F(SpritePixels, HugeTilingIsRefused)
@@ -331,6 +350,46 @@ TEST_F(SpritePixels, TextureBlendingOffShowsTheTextureAlone)
     for (size_t i = 0; i < got.size(); ++i)
         differs += std::abs(int((got[i] >> 16) & 255) - int((want[1][i] >> 16) & 255)) > 2;
     EXPECT_EQ(differs, 0);
+}
+
+// In packages of major version 2 or more the draw_background built-ins take
+// a sprite and draw its frame 0 with the same arguments.
+TEST_F(SpritePixels, BackgroundBuiltinsDrawSpritesInNewerPackages)
+{
+    Game_Header().majorVersion = 2;
+    const std::vector<Case> cases = {
+        {"background", {{"draw_background", {20, 15}}}, "sprite(20, 15)"},
+        {"ext", {{"draw_background_ext", {50, 32, 2, 2, 90, 0xFFFFFF, 1}}}, "ext(50, 32, 2, 2, 90, 0xFFFFFF, 1)"},
+        {"stretched", {{"draw_background_stretched", {10, 8, 32, 36}}}, "stretched(10, 8, 32, 36, 0xFFFFFF, 1)"},
+        {"part", {{"draw_background_part", {4, 2, 6, 5, 10, 10}}}, "part(4, 2, 6, 5, 10, 10, 1, 1, 0xFFFFFF, 1)"},
+        {"general",
+         {{"draw_background_general", {3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8}}},
+         "general(3, 2, 8, 6, 12, 6, 4, 4, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0.8)"},
+        {"tiled", {{"draw_background_tiled_ext", {5, 7, 1, 2, 0xFFFFFF, 1}}}, "tiled(5, 7, 1, 2, 0xFFFFFF, 1)"},
+    };
+    ExpectCases(cases, index);
+    // A sprite index that does not exist is reported as a missing background.
+    g_ErrorState.lastError.clear();
+    Run({"draw_background", {20, 15}}, 99);
+    EXPECT_NE(g_ErrorState.lastError.find("Trying to draw non-existing background."), std::string::npos);
+}
+
+// A package background tiled by draw_background_tiled covers the whole view
+// (not only the room, here of size 0); scales below 1/10000, negative ones
+// included, draw nothing.
+TEST_F(SpritePixels, BackgroundTiledCoversTheViewAndRefusesNegativeScales)
+{
+    int b = Background_AddNew();
+    Background_Get(b)->pageEntry = &entry;
+    Background_Get(b)->width = 16;
+    Background_Get(b)->height = 12;
+    ExpectCases({{"tiled", {{"draw_background_tiled", {5, 7}}}, "tiled(5, 7, 1, 1, 0xFFFFFF, 1)"},
+                 {"tiled_ext", {{"draw_background_tiled_ext", {-3, 2, 2, 1, 0x40C0FF, 0.5}}},
+                  "tiled(-3, 2, 2, 1, 0x40C0FF, 0.5)"}},
+                b);
+    ExpectCases({{"negative x", {{"draw_background_tiled_ext", {5, 7, -1, 1, 0xFFFFFF, 1}}}, "pass"},
+                 {"negative y", {{"draw_background_tiled_ext", {5, 7, 1, -2, 0xFFFFFF, 1}}}, "pass"}},
+                b, 0);
 }
 
 }  // namespace
