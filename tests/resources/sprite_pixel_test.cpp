@@ -146,6 +146,25 @@ protected:
         return out;
     }
 
+    // Compares the frame with a reference within 2 per channel; the count of
+    // non-black pixels.
+    int ExpectPixels(const std::vector<uint32_t>& want)
+    {
+        std::vector<uint32_t> got = Pixels();
+        EXPECT_EQ(got.size(), want.size());
+        int bad = 0, drawn = 0;
+        for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+            drawn += (got[i] & 0xFFFFFFu) != 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                int a = (got[i] >> shift) & 255, b = (want[i] >> shift) & 255;
+                if (std::abs(a - b) > 2 && bad++ < 4)
+                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i] << " vs "
+                                  << want[i];
+            }
+        }
+        return drawn;
+    }
+
     // Runs each case on a fresh frame (argument 0 of every call is `first`)
     // and compares with its reference within 2 per channel; `minDrawn`
     // non-black pixels are expected (0: the frame must stay black).
@@ -158,18 +177,7 @@ protected:
             RestartFrame();
             for (const Call& c : cases[k].calls)
                 Run(c, first);
-            std::vector<uint32_t> got = Pixels();
-            ASSERT_EQ(got.size(), want[k].size());
-            int bad = 0, drawn = 0;
-            for (size_t i = 0; i < got.size(); ++i) {
-                drawn += (got[i] & 0xFFFFFFu) != 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    int a = (got[i] >> shift) & 255, b = (want[k][i] >> shift) & 255;
-                    if (std::abs(a - b) > 2 && bad++ < 4)
-                        ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i]
-                                      << " vs " << want[k][i];
-                }
-            }
+            int drawn = ExpectPixels(want[k]);
             if (minDrawn > 0)
                 EXPECT_GE(drawn, minDrawn);
             else
@@ -330,26 +338,13 @@ TEST_F(SpritePixels, TextureBlendingOffShowsTheTextureAlone)
         RestartFrame();
         Call1("texture_set_blending", {RValue_Real(st.blending)});
         draw();
-        std::vector<uint32_t> got = Pixels();
-        ASSERT_EQ(got.size(), want[st.reference].size());
-        int bad = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8) {
-                int a = (got[i] >> shift) & 255, b = (want[st.reference][i] >> shift) & 255;
-                if (std::abs(a - b) > 2 && bad++ < 4)
-                    ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << got[i]
-                                  << " vs " << want[st.reference][i];
-            }
+        ExpectPixels(want[st.reference]);
     }
     // A new frame starts with blending on again.
     Call1("texture_set_blending", {RValue_Real(0)});
     RestartFrame();
     draw();
-    std::vector<uint32_t> got = Pixels();
-    int differs = 0;
-    for (size_t i = 0; i < got.size(); ++i)
-        differs += std::abs(int((got[i] >> 16) & 255) - int((want[1][i] >> 16) & 255)) > 2;
-    EXPECT_EQ(differs, 0);
+    ExpectPixels(want[1]);
 }
 
 // In packages of major version 2 or more the draw_background built-ins take
