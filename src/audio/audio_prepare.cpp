@@ -5,6 +5,7 @@
 #include "audio/audio_host.h"
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
+#include "audio/mp3_decoder.h"
 #include "audio/ogg_decoder.h"
 #include "audio/wave_image.h"
 
@@ -25,10 +26,26 @@ uint32_t Audio_BufferFromWave(const uint8_t* image, uint32_t length)
     return b;
 }
 
-uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* name)
+namespace {
+
+// A device buffer of decoded 16-bit PCM, or 0.
+uint32_t BufferFromPcm(const std::vector<uint8_t>& pcm, int32_t channels, int32_t rate, const char* context)
 {
     IAudioDevice* d = Audio_Device();
-    if (d == nullptr || data == nullptr || length == 0)
+    uint32_t b = d->GenBuffer();
+    if (b == 0)
+        return 0;
+    d->BufferData(b, channels == 1 ? SampleFormat::Mono16 : SampleFormat::Stereo16, pcm.data(), static_cast<int32_t>(pcm.size()),
+                  rate);
+    Audio_CheckALError(context);
+    return b;
+}
+
+}  // namespace
+
+uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* name)
+{
+    if (Audio_Device() == nullptr || data == nullptr || length == 0)
         return 0;
     std::vector<uint8_t> pcm;
     int32_t channels = 0, rate = 0;
@@ -37,12 +54,22 @@ uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* n
         Audio_Log("%s for %s\n", error.c_str(), name);
         return 0;
     }
-    uint32_t b = d->GenBuffer();
-    if (b == 0)
+    return BufferFromPcm(pcm, channels, rate, "DecompressOgg: alBufferData");
+}
+
+uint32_t Audio_BufferFromMp3(const uint8_t* data, size_t length, std::string* error)
+{
+    if (Audio_Device() == nullptr) {
+        *error = "no audio device";
         return 0;
-    d->BufferData(b, channels == 1 ? SampleFormat::Mono16 : SampleFormat::Stereo16, pcm.data(), static_cast<int32_t>(pcm.size()),
-                  rate);
-    Audio_CheckALError("DecompressOgg: alBufferData");
+    }
+    std::vector<uint8_t> pcm;
+    int32_t channels = 0, rate = 0;
+    if (!Mp3_DecodeAll(data, length, &pcm, &channels, &rate, error))
+        return 0;
+    uint32_t b = BufferFromPcm(pcm, channels, rate, "Mp3: alBufferData");
+    if (b == 0)
+        *error = "the device refused the buffer";
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include "audio/audio_device.h"
 #include "audio/audio_host.h"
 #include "audio/audio_prepare.h"
+#include "audio/legacy_music.h"
 #include "audio/sound_chunk_format.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
@@ -17,15 +18,6 @@ std::vector<std::unique_ptr<CLegacySound>> s_sounds;
 std::vector<std::string> s_names;
 std::vector<SoundSlot> s_slots;
 float s_master = 1;
-
-bool IsMusicFile(const std::string& name)
-{
-    auto ends = [&](const char* tail) {
-        size_t n = std::char_traits<char>::length(tail);
-        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
-    };
-    return ends(".mp3") || ends(".mid") || ends(".midi");
-}
 
 HardwareSound* LoadHardware(const uint8_t* bytes, uint32_t length, const std::string& name)
 {
@@ -249,8 +241,12 @@ void Legacy_Discard(CLegacySound* s)
 
 void Sound_Play(CLegacySound* s, bool loop)
 {
-    if (Audio_Host().noAudio || IsMusicFile(s->fileName))
+    if (Audio_Host().noAudio)
         return;
+    if (Music_IsMusicFile(s->fileName)) {
+        Music_Play(s->fileName, s->fileData.empty() ? nullptr : &s->fileData, loop);
+        return;
+    }
     HardwareSound* h = SlotSound(Legacy_GetSlot(s));
     if (h == nullptr)
         return;
@@ -264,6 +260,10 @@ void Sound_Play(CLegacySound* s, bool loop)
 
 void Sound_Stop(CLegacySound* s)
 {
+    if (Music_IsCurrent(s->fileName)) {
+        Music_Stop();
+        return;
+    }
     if (HardwareSound* h = SlotSound(s->slot))
         for (uint32_t src : h->sources)
             Audio_Device()->Stop(src);
@@ -275,10 +275,13 @@ void Sound_StopAll()
         if (slot.used && slot.sound != nullptr)
             for (uint32_t src : slot.sound->sources)
                 Audio_Device()->Stop(src);
+    Music_Stop();
 }
 
 bool Sound_IsPlaying(CLegacySound* s)
 {
+    if (Music_IsCurrent(s->fileName))
+        return Music_IsPlaying();
     HardwareSound* h = SlotSound(s->slot);
     if (h == nullptr)
         return false;
@@ -290,6 +293,12 @@ bool Sound_IsPlaying(CLegacySound* s)
 
 void Sound_SetVolume(int32_t slot, float volume, int32_t milliseconds)
 {
+    // Music slots (stored kind 1) carry the music's volume.
+    if (slot >= 0 && slot < static_cast<int32_t>(s_slots.size()) && s_slots[slot].used && s_slots[slot].kind == 1 &&
+        s_slots[slot].sound == nullptr) {
+        Music_SetVolume(volume, milliseconds);
+        return;
+    }
     HardwareSound* h = SlotSound(slot);
     if (h == nullptr)
         return;
@@ -304,6 +313,7 @@ void SoundHardware_Tick()
     IAudioDevice* d = Audio_Device();
     if (Audio_Host().noAudio || d == nullptr)
         return;
+    Music_Tick();
     for (SoundSlot& slot : s_slots) {
         HardwareSound* h = slot.used ? slot.sound : nullptr;
         if (h == nullptr || h->fadeFrames <= 0)
@@ -318,6 +328,7 @@ void SoundHardware_Tick()
 
 void SoundHardware_Quit()
 {
+    Music_Quit();
     for (SoundSlot& slot : s_slots)
         FreeHardware(slot.sound);
     s_slots.clear();

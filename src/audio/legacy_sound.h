@@ -1,7 +1,7 @@
 // The legacy sound layer for packages that do not select the audio engine:
 // sound records over a table of slots, each slot's hardware sound holding one
-// buffer on four sources played round robin. Music files (MP3, MIDI) have no
-// player on this platform and stay silent.
+// buffer on four sources played round robin. Music files (MP3, and MIDI
+// through the MP3 of the same name) play on the music channel.
 #pragma once
 
 #include <cstdint>

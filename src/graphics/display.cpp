@@ -166,6 +166,7 @@ void GR_State_Restore()
     s_device->SetTexture(0, nullptr);
     GR_State_SetInterpolation(s_display.startInterpolation);
     FlushBatch();
+    s_device->SetTextureBlending(true);
     GR_State_SetRepeat(GR_State_GetRepeat());
     RenderStateCache::ApplyAll();
 }

@@ -109,6 +109,9 @@ public:
 
     /// 1 table fog, 2 vertex fog, 0 none.
     virtual int FogSupport() const { return 1; }
+    /// On: textured draws multiply texture and vertex colour; off: they show
+    /// the texture alone.
+    virtual void SetTextureBlending(bool on) { (void)on; }
 };
 
 /// The device the front end uses; null before graphics start-up.

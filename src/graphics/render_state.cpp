@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "graphics/batch.h"
 #include "graphics/render_device.h"
 #include "graphics/mode3d.h"
 #include "graphics/transforms.h"
@@ -349,6 +350,13 @@ void GR_State_SetRepeat(bool on)
 {
     for (int i = 0; i < 8; ++i)
         GR_State_SetRepeatExt(i, on);
+}
+
+void GR_State_SetTextureBlending(bool on)
+{
+    FlushBatch();
+    if (IRenderDevice* d = GR_GetDevice())
+        d->SetTextureBlending(on);
 }
 
 bool GR_State_GetInterpolation()

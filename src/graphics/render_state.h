@@ -102,6 +102,8 @@ void GR_State_SetInterpolation(bool on);
 void GR_State_SetInterpolationExt(int stage, bool on);
 void GR_State_SetRepeat(bool on);
 void GR_State_SetRepeatExt(int stage, bool on);
+/// texture_set_blending: flushes the batch, then switches the device.
+void GR_State_SetTextureBlending(bool on);
 bool GR_State_GetInterpolation();
 bool GR_State_GetRepeat();
 

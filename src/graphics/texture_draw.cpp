@@ -146,6 +146,7 @@ void Corners(Quad* q, uint32_t alphaByte, int c1, int c2, int c3, int c4)
 
 // The part of an untrimmed-image rectangle that lies on the stored
 // rectangle: shrinks the part, shifts the position by the clipped amount.
+// A part left empty (width or height 0 or less) draws nothing.
 struct Clipped {
     float x, y, width, height, partLeft, partTop;
 };
@@ -171,10 +172,10 @@ Clipped ClipPart(const TexturePageEntry* e, float left, float top, float width, 
     } else {
         r.partTop = top - e->targetY;
     }
-    if (r.width > e->targetWidth)
-        r.width = e->targetWidth;
-    if (r.height > e->targetHeight)
-        r.height = e->targetHeight;
+    // The part ends at the stored rectangle's right and bottom edges too:
+    // past them the page holds other images.
+    r.width = std::fmin(r.width, e->targetWidth - r.partLeft);
+    r.height = std::fmin(r.height, e->targetHeight - r.partTop);
     return r;
 }
 
@@ -358,6 +359,8 @@ bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float 
     if (!LookUpEntry(e, &t) || e->targetWidth == 0 || e->targetHeight == 0)
         return false;
     Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
+    if (!(k.width > 0.0f) || !(k.height > 0.0f))
+        return true;
     Quad q;
     Box(&q, Placer(k.x, k.y, angle, 0.001f), 0.0f, 0.0f, k.width * xs, k.height * ys);
     float rx = static_cast<float>(e->sourceWidth) / e->targetWidth;
@@ -378,6 +381,8 @@ bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, flo
     if (!LookUpEntry(e, &t))
         return false;
     Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
+    if (!(k.width > 0.0f) || !(k.height > 0.0f))
+        return true;
     Quad q;
     Box(&q, Placer(k.x, k.y, angle, 0.01f), 0.0f, 0.0f, k.width * xs, k.height * ys);
     q.u0 = (e->sourceX + k.partLeft) * t.w;

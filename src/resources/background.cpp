@@ -164,19 +164,18 @@ void CBackground::DrawGeneral(float left, float top, float w, float h, float x, 
              Device(c3, alpha), Device(c4, alpha));
 }
 
+// The image repeated from (x, y): a package image over the current view, a
+// run-time one over the given area. Scales below 1/10000 (negative ones
+// included) and tiles smaller than a pixel draw nothing.
 void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left, float top,
                             float areaWidth, float areaHeight, int32_t colour, float alpha) const
 {
-    TileGrid g;
-    if (width <= 0 || height <= 0 ||
-        !TexQuad_TileGrid(static_cast<double>(width) * xscale, static_cast<double>(height) * yscale, x, y, htiled, vtiled,
-                          left, top, areaWidth, areaHeight, &g))
-        return;
-    uint32_t c = Device(colour, alpha);
-    for (int j = 0; j < g.down; ++j)
-        for (int i = 0; i < g.across; ++i)
-            DrawQuad(0, 0, static_cast<float>(width), static_cast<float>(height), static_cast<float>(g.x0 + i * g.stepX) + g.offsetX,
-                     static_cast<float>(g.y0 + j * g.stepY) + g.offsetY, xscale, yscale, 0, c, c, c, c);
+    if (pageEntry != nullptr)
+        GR_Texture_DrawEntryTiled(const_cast<TexturePageEntry*>(pageEntry), 0, 0, x, y, xscale, yscale, htiled, vtiled,
+                                  left, top, areaWidth, areaHeight, colour, alpha);
+    else
+        GR_Texture_DrawTiled(textureId, 0, 0, x, y, xscale, yscale, htiled, vtiled, left, top, areaWidth, areaHeight,
+                             colour, alpha);
 }
 
 // ---- Registry -------------------------------------------------------------------

@@ -104,14 +104,21 @@ bool SpriteHit(const MaskPose& a, const MaskPose& b)
     return sa == nullptr || sb == nullptr || sa->CollisionSprite(Placement(a), sb, Placement(b));
 }
 
-// An instance without a draw event shows its sprite's current frame as it is
-// placed, scaled, turned, blended and faded; without a sprite it shows nothing.
+// An instance without a draw event shows its sprite's current frame; without
+// a sprite it shows nothing. With default transforms the frame is drawn
+// plainly (white, at the current draw alpha), else placed, scaled, turned,
+// blended and faded by the instance's own values.
 void DrawInstanceSprite(CInstance* instance)
 {
     CSprite* s = Sprite_Get(instance->spriteIndex);
     if (s == nullptr)
         return;
-    s->DrawExt(static_cast<int>(std::floor(instance->imageIndex)), instance->x, instance->y, instance->imageXScale,
+    if (instance->imageXScale == 1.0f && instance->imageYScale == 1.0f && instance->imageAngle == 0.0f &&
+        instance->imageBlend == 0xFFFFFF && instance->imageAlpha == 1.0f) {
+        s->Draw(static_cast<int>(std::floor(instance->imageIndex)), instance->x, instance->y);
+        return;
+    }
+    s->DrawExt(static_cast<int>(std::trunc(instance->imageIndex)), instance->x, instance->y, instance->imageXScale,
                instance->imageYScale, instance->imageAngle, static_cast<int>(instance->imageBlend), instance->imageAlpha);
 }
 

@@ -70,6 +70,20 @@ std::string AudioTest_Ogg(const std::string& folder, const std::string& name, in
     return ogg;
 }
 
+std::string AudioTest_Mp3(const std::string& folder, const std::string& name, int32_t rate, int32_t channels, double seconds,
+                          double frequency)
+{
+    std::string wav = folder + "/" + name + ".wav";
+    std::string mp3 = folder + "/" + name + ".mp3";
+    AudioTest_WriteFile(wav, AudioTest_Wave(rate, channels, seconds, frequency, 0.5));
+    // lame would pick a lower rate for a low bit rate: keep the source's.
+    char resample[32];
+    std::snprintf(resample, sizeof resample, "%g", rate / 1000.0);
+    if (AudioTest_Run(std::string("lame --quiet -b 64 --resample ") + resample + " '" + wav + "' '" + mp3 + "'") != 0)
+        return "";
+    return mp3;
+}
+
 std::vector<int16_t> AudioTest_OggDec(const std::string& ogg)
 {
     std::string raw = ogg + ".raw";

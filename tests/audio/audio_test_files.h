@@ -1,5 +1,5 @@
-// Files the audio tests make in their set-up: WAVE images, Ogg fixtures
-// encoded with oggenc, and audio-group files from the Python builder.
+// Files the audio tests make in their set-up: WAVE images, Ogg and MP3
+// fixtures encoded with oggenc and lame, and audio-group files from the Python builder.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ std::vector<uint8_t> AudioTest_ReadFile(const std::string& path);
 int AudioTest_Run(const std::string& command);
 /// Encodes a WAVE file with oggenc; the Ogg file's path ("" on failure).
 std::string AudioTest_Ogg(const std::string& folder, const std::string& name, int32_t rate, int32_t channels, double seconds,
+                          double frequency);
+/// Encodes a WAVE file with lame at 64 kbit/s and the WAVE's rate; the MP3 file's path ("" on
+/// failure).
+std::string AudioTest_Mp3(const std::string& folder, const std::string& name, int32_t rate, int32_t channels, double seconds,
                           double frequency);
 /// Decodes an Ogg file with oggdec into raw 16-bit samples.
 std::vector<int16_t> AudioTest_OggDec(const std::string& ogg);

@@ -169,3 +169,123 @@ TEST_F(LegacyTest, SoundsAddedFromWaveAndOggFiles)
 }
 
 }  // namespace
+
+#include "audio/legacy_music.h"
+#include "audio/mp3_decoder.h"
+
+namespace {
+
+// Zero crossings of the first channel.
+int Crossings(const std::vector<uint8_t>& pcm, int channels)
+{
+    std::vector<int16_t> s(pcm.size() / 2);
+    std::memcpy(s.data(), pcm.data(), s.size() * 2);
+    int n = 0;
+    for (size_t i = static_cast<size_t>(channels); i < s.size(); i += static_cast<size_t>(channels))
+        n += (s[i - static_cast<size_t>(channels)] < 0) != (s[i] < 0);
+    return n;
+}
+
+// MP3 files encoded with lame decode to their rate, channels, length and
+// tone; a cut file keeps what it holds; bytes that are no MPEG audio and
+// streams over the size cap are refused.
+TEST(Mp3Decode, StreamsDecodeAndBadInputIsRefused)
+{
+    std::string folder = AudioTest_Folder("mp3_decode");
+    struct Case {
+        const char* name;
+        int32_t rate, channels;
+        double seconds;
+    } cases[] = {{"mono22k", 22050, 1, 1.0}, {"stereo44k", 44100, 2, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string mp3 = AudioTest_Mp3(folder, c.name, c.rate, c.channels, c.seconds, 441);
+        if (mp3.empty())
+            GTEST_SKIP() << "lame is not installed";
+        std::vector<uint8_t> bytes = AudioTest_ReadFile(mp3), pcm;
+        int32_t channels = 0, rate = 0;
+        std::string error;
+        ASSERT_TRUE(Mp3_DecodeAll(bytes.data(), bytes.size(), &pcm, &channels, &rate, &error)) << error;
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(channels, c.channels);
+        // The encoder adds up to two frames of delay and padding.
+        double frames = static_cast<double>(pcm.size()) / (2.0 * channels);
+        EXPECT_GE(frames, c.rate * c.seconds);
+        EXPECT_LE(frames, c.rate * c.seconds + 3 * 1152);
+        EXPECT_NEAR(Crossings(pcm, channels), 2 * 441 * c.seconds, 12);
+
+        // The first half of the file decodes to about half the sound.
+        std::vector<uint8_t> half;
+        ASSERT_TRUE(Mp3_DecodeAll(bytes.data(), bytes.size() / 2, &half, &channels, &rate, &error)) << error;
+        EXPECT_GT(half.size(), pcm.size() / 3);
+        EXPECT_LT(half.size(), pcm.size() * 2 / 3);
+
+        EXPECT_FALSE(Mp3_DecodeAll(bytes.data(), bytes.size(), &pcm, &channels, &rate, &error, 1000));
+        EXPECT_TRUE(pcm.empty());
+        EXPECT_EQ(error, "MP3 stream too long");
+    }
+    const std::string text = "MThd this is a MIDI file, not an MPEG stream";
+    const std::vector<uint8_t> bad[] = {{}, std::vector<uint8_t>(4096, 0), std::vector<uint8_t>(text.begin(), text.end())};
+    for (const auto& b : bad) {
+        std::vector<uint8_t> pcm;
+        int32_t channels = 0, rate = 0;
+        std::string error;
+        EXPECT_FALSE(Mp3_DecodeAll(b.data(), b.size(), &pcm, &channels, &rate, &error)) << b.size();
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(pcm.empty());
+    }
+}
+
+// Music sounds play on the music channel: an MP3 file added at run time
+// plays its own bytes, a MIDI sound plays the MP3 of the same name from the
+// game folder, a new music stops the old one, sound_stop and
+// sound_stop_all end it, the music slot's volume moves the music volume, and
+// a MIDI sound with no MP3 beside it stays silent.
+TEST_F(LegacyTest, MusicPlaysMp3AndMidiThroughItsMp3)
+{
+    std::string folder = AudioTest_Folder("legacy_music");
+    if (AudioTest_Mp3(folder, "theme", 22050, 1, 0.5, 441).empty() ||
+        AudioTest_Mp3(folder, "song", 22050, 2, 0.5, 330).empty())
+        GTEST_SKIP() << "lame is not installed";
+    const std::string midi = "MThd, a MIDI file's bytes";
+    AudioTest_WriteFile(folder + "/theme.mid", std::vector<uint8_t>(midi.begin(), midi.end()));
+    AudioTest_WriteFile(folder + "/lonely.mid", std::vector<uint8_t>(midi.begin(), midi.end()));
+    LoadSave_SetFolders(folder.c_str(), (folder + "/save").c_str(), folder.c_str());
+    CLegacySound* theme = Sound_Get(Sound_Add((folder + "/theme.mid").c_str(), 1, false));
+    CLegacySound* song = Sound_Get(Sound_Add((folder + "/song.mp3").c_str(), 1, false));
+    CLegacySound* lonely = Sound_Get(Sound_Add((folder + "/lonely.mid").c_str(), 1, false));
+    CLegacySound* beep = Sound_Get(0);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(lonely, nullptr);
+
+    Sound_Play(theme, true);
+    EXPECT_TRUE(Sound_IsPlaying(theme));
+    EXPECT_FALSE(Sound_IsPlaying(song));
+    Sound_Play(beep, false);
+    EXPECT_TRUE(Sound_IsPlaying(beep));
+    EXPECT_TRUE(Sound_IsPlaying(theme));
+    Sound_Stop(beep);
+    EXPECT_TRUE(Sound_IsPlaying(theme)) << "stopping another sound leaves the music";
+    Sound_Play(song, false);
+    EXPECT_FALSE(Sound_IsPlaying(theme));
+    EXPECT_TRUE(Sound_IsPlaying(song));
+    Sound_Stop(song);
+    EXPECT_FALSE(Sound_IsPlaying(song));
+    Sound_Play(theme, false);
+    EXPECT_TRUE(Sound_IsPlaying(theme)) << "the same music plays again";
+    Sound_StopAll();
+    EXPECT_FALSE(Sound_IsPlaying(theme));
+
+    int32_t slot = Legacy_GetSlot(song);
+    ASSERT_GE(slot, 0);
+    Sound_SetVolume(slot, 0.25f, 0);
+    SoundHardware_Tick();
+    EXPECT_FLOAT_EQ(Music_GetVolume(), 0.25f);
+
+    Sound_Play(lonely, false);
+    EXPECT_FALSE(Sound_IsPlaying(lonely));
+    LoadSave_SetFolders("", "", "");
+}
+
+}  // namespace

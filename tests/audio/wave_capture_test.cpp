@@ -5,6 +5,7 @@
 #include "audio_fixture.h"
 #include "test_dirs.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "audio/legacy_sound.h"
 #include "audio_test_files.h"
+#include "core/file_sandbox.h"
 #include "platform/openal/audio_openal.h"
 
 namespace {
@@ -212,6 +215,51 @@ TEST_F(WaveCaptureTest, EveryFalloffModelAttenuatesByDistance)
         double got = Mean(ws, segments[i].first + 0.05, segments[i].first + 0.13).rms / reference;
         EXPECT_NEAR(got, segments[i].second, 0.04) << "model " << (i - 1) / 2 << " distance " << distances[(i - 1) % 2];
     }
+}
+
+// A legacy MIDI sound is heard as the MP3 of the same name: the 441 Hz tone
+// at its level and rate, at the music volume, silent after sound_stop.
+TEST_F(WaveCaptureTest, LegacyMidiMusicIsHeardThroughItsMp3)
+{
+    std::string folder = WaveFolder() + "/game";
+    std::filesystem::create_directories(folder);
+    if (AudioTest_Mp3(folder, "theme", 44100, 1, 2.0, 441).empty())
+        GTEST_SKIP() << "lame is not installed";
+    AudioTest_WriteFile(folder + "/theme.mid", std::vector<uint8_t>{'M', 'T', 'h', 'd'});
+    LoadSave_SetFolders(folder.c_str(), (folder + "/save").c_str(), folder.c_str());
+    Audio_Host().newAudio = false;
+    CLegacySound* theme = Sound_Get(Sound_Add((folder + "/theme.mid").c_str(), 1, false));
+    ASSERT_NE(theme, nullptr);
+    RunUntil(0.1);
+    playedAt = Now();
+    Sound_Play(theme, false);
+    RunUntil(0.6);
+    double quieter = Now();
+    Sound_SetVolume(Legacy_GetSlot(theme), 0.5f, 0);
+    SoundHardware_Tick();
+    RunUntil(1.1);
+    double stopAt = Now();
+    Sound_Stop(theme);
+    RunUntil(1.4);
+    Sound_Clear();
+    Audio_Host().newAudio = true;
+    LoadSave_SetFolders("", "", "");
+    std::vector<Window> ws = Measure();
+    // Medians: the decode at the play call can shift the start by a window
+    // or two on a busy machine.
+    auto median = [&](double from, double to, double Window::*field) {
+        std::vector<double> v;
+        for (size_t i = static_cast<size_t>(from * 100); i < std::min(ws.size(), static_cast<size_t>(to * 100)); ++i)
+            v.push_back(ws[i].*field);
+        if (v.empty())
+            return -1.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_NEAR(median(0.15, quieter - 0.03, &Window::rms), kFull, 0.03);
+    EXPECT_NEAR(median(0.15, quieter - 0.03, &Window::crossings), 9, 1) << "441 Hz crosses zero about 8.8 times per 10 ms";
+    EXPECT_NEAR(median(quieter + 0.05, stopAt - 0.02, &Window::rms), kFull / 2, 0.02);
+    EXPECT_LT(median(stopAt + 0.05, 1.35, &Window::rms), 0.003) << "silent after the stop";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // entries (and a plain whole-texture draw) carry their slot number in the
 // lowest bits of red and blue; the other whole-texture quads keep their
 // colours, and nothing is marked while the flag is off.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "graphics_fixture.h"
@@ -94,6 +96,65 @@ TEST_F(TextureCornerIds, WholeTextureQuadsKeepTheirColoursAndTheFlagOffMarksNoth
     GR_Surface_SetCornerId(true);
     ASSERT_TRUE(GR_Texture_DrawEntryExt(&entry, 0, 0, 0, 0, 1, 1, 0, 0x000000, 1));
     EXPECT_EQ(Colours(), (std::vector<uint32_t>{0xFF000000u, 0xFF000001u, 0xFF010000u, 0xFF010000u, 0xFF010001u, 0xFF000000u}));
+}
+
+// Parts of a trimmed entry reaching past the stored rectangle are clipped to
+// it on every side: their texture coordinates never leave the stored
+// rectangle (past it the page holds other images), and a part lying wholly
+// outside draws nothing.
+TEST_F(TextureCornerIds, EntryPartsStayInsideTheStoredRectangle)
+{
+    // 4 x 4 stored at (2, 2) of the 8 x 8 page, placed at (1, 1) of 6 x 6.
+    TexturePageEntry e{2, 2, 4, 4, 1, 1, 4, 4, 6, 6, static_cast<int16_t>(texture)};
+    struct Case {
+        const char* name;
+        float left, top, width, height;
+        float u0, v0, u1, v1;  // in page pixels; u0 < 0 for nothing drawn
+        float w, h;            // drawn size
+    } cases[] = {
+        {"inside", 2, 2, 2, 2, 3, 3, 5, 5, 2, 2},
+        {"past right and bottom", 2, 3, 10, 10, 3, 4, 6, 6, 3, 2},
+        {"before left, past right", 0, 1, 9, 2, 2, 2, 6, 4, 4, 2},
+        {"wholly right of it", 6, 1, 3, 3, -1, 0, 0, 0, 0, 0},
+        {"wholly below it", 1, 5, 3, 3, -1, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool general : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (general ? " (general)" : " (part)"));
+            bool drawn = general ? GR_Texture_DrawEntryGeneral(&e, c.left, c.top, c.width, c.height, 10, 10, 1, 1, 0,
+                                                               0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1)
+                                 : GR_Texture_DrawEntryPart(&e, c.left, c.top, c.width, c.height, 10, 10, 1, 1, 0,
+                                                            0xFFFFFF, 1);
+            EXPECT_TRUE(drawn);
+            FlushBatch();
+            if (c.u0 < 0) {
+                EXPECT_TRUE(device.draws.empty());
+                device.draws.clear();
+                continue;
+            }
+            ASSERT_EQ(device.draws.size(), 1u);
+            const auto* v = device.Vertices<VertexPosColourUV>(0);
+            float umin = 1e9f, umax = -1e9f, vmin = 1e9f, vmax = -1e9f, xmin = 1e9f, xmax = -1e9f, ymin = 1e9f,
+                  ymax = -1e9f;
+            for (int i = 0; i < device.draws[0].count; ++i) {
+                umin = std::min(umin, v[i].u * 8);
+                umax = std::max(umax, v[i].u * 8);
+                vmin = std::min(vmin, v[i].v * 8);
+                vmax = std::max(vmax, v[i].v * 8);
+                xmin = std::min(xmin, v[i].x);
+                xmax = std::max(xmax, v[i].x);
+                ymin = std::min(ymin, v[i].y);
+                ymax = std::max(ymax, v[i].y);
+            }
+            EXPECT_FLOAT_EQ(umin, c.u0);
+            EXPECT_FLOAT_EQ(vmin, c.v0);
+            EXPECT_FLOAT_EQ(umax, c.u1);
+            EXPECT_FLOAT_EQ(vmax, c.v1);
+            EXPECT_FLOAT_EQ(xmax - xmin, c.w);
+            EXPECT_FLOAT_EQ(ymax - ymin, c.h);
+            device.draws.clear();
+        }
+    }
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ def clip(left, top, w, h, x, y, xs, ys):
         y += (ty - top) * ys
     else:
         pt = top - ty
-    return min(w, tw), min(h, th), x, y, pl, pt
+    # The part ends at the stored rectangle's edges: beyond lies the page.
+    return min(w, tw - pl), min(h, th - pt), x, y, pl, pt
 
 
 def part(left, top, w, h, x, y, xs, ys, colour, alpha):

@@ -77,6 +77,37 @@ protected:
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+    // A game whose obj_a instance (the sprite, no draw event) stands at
+    // (100, 50) in a black room; a probe runs `create` at its creation and
+    // `probes` in the GUI pass of the second frame, then ends the game.
+    void WriteProbeGame(const std::string& create, const std::string& probes)
+    {
+        std::vector<uint32_t> page(32 * 32, 0xFF336699u);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
+        std::string source =
+            "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+            "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+            probes + "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
+            "code Create\n    push.i 0\n    pop.v.i self.frames\n" + create + "    exit.i\nend\n"
+            "object obj_a sprite=0\nobject obj_probe\nevent obj_probe create 0 Create\nevent obj_probe draw 75 GuiEnd\n"
+            "room rm_start colour=0\ninstance rm_start obj_a 100 50\ninstance rm_start obj_probe 0 0\n";
+        WriteSpriteGame(source, png);
+    }
+    // Runs the game in a window of the offscreen driver; what it printed.
+    std::string RunWindowed()
+    {
+        std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
+                          "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadWholeFile(dir + "/stderr.txt");
+        return ReadWholeFile(dir + "/out.txt");
+    }
+    // Prints the script colour of one pixel.
+    static std::string Probe(int x, int y)
+    {
+        return "    push.i " + std::to_string(y) + "\n    conv.i.v\n    push.i " + std::to_string(x) +
+               "\n    conv.i.v\n    call.i draw_getpixel 2\n    call.i show_debug_message 1\n    popz.v\n";
+    }
 };
 
 TEST_F(SpriteGame, InstanceReadsItsSprite)
@@ -110,25 +141,22 @@ namespace {
 // the room colour outside it, read back in the GUI pass of the second frame.
 TEST_F(SpriteGame, InstancesWithoutDrawEventsShowTheirSprite)
 {
-    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
-    auto probe = [](int x, int y) {
-        return "    push.i " + std::to_string(y) + "\n    conv.i.v\n    push.i " + std::to_string(x) +
-               "\n    conv.i.v\n    call.i draw_getpixel 2\n    call.i show_debug_message 1\n    popz.v\n";
-    };
-    std::string source =
-        "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
-        "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
-        probe(100, 50) + probe(90, 50) + "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
-        "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\n"
-        "object obj_a sprite=0\nobject obj_probe\nevent obj_probe create 0 Create\nevent obj_probe draw 75 GuiEnd\n"
-        "room rm_start colour=0\ninstance rm_start obj_a 100 50\ninstance rm_start obj_probe 0 0\n";
-    WriteSpriteGame(source, png);
-    std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME='" + dir +
-                      "/save' timeout 60 '" + KinetProgramPath() + "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "3368601\n0\n");
+    WriteProbeGame("", Probe(100, 50) + Probe(90, 50));
+    EXPECT_EQ(RunWindowed(), "3368601\n0\n");
+}
+
+// An instance without a draw event and with default transforms is drawn
+// with the current draw alpha (its image_alpha of 1 is not used): half of
+// the page colour over the black room.
+TEST_F(SpriteGame, DefaultDrawUsesTheDrawAlpha)
+{
+    WriteProbeGame("    push.d 0.5\n    conv.d.v\n    call.i draw_set_alpha 1\n    popz.v\n", Probe(100, 50));
+    std::string printed = RunWindowed();
+    long colour = std::strtol(printed.c_str(), nullptr, 10);
+    // Script colour 0xBBGGRR of page bytes 99 66 33 at alpha 0.5.
+    const int want[3] = {0x99 / 2, 0x66 / 2, 0x33 / 2};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR((colour >> (8 * c)) & 255, want[c], 2) << "channel " << c << " of " << colour;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ BUILTIN(F_TextureSetInterpolationExt)
     if (stage >= 0 && stage < 8)
         GR_State_SetInterpolationExt(stage, QVGetBool(a.get(), 1));
 }
+BUILTIN(F_TextureSetBlending) { BuiltinArgs<1> a(argc, args); GR_State_SetTextureBlending(QVGetBool(a.get(), 0)); }
 BUILTIN(F_TextureSetRepeat) { BuiltinArgs<1> a(argc, args); GR_State_SetRepeat(QVGetBool(a.get(), 0)); }
 BUILTIN(F_TextureSetRepeatExt)
 {
@@ -55,6 +56,7 @@ const BuiltinRegistration kEntries[] = {
     {"texture_exists", F_TextureExists, 1, 1},
     {"texture_set_interpolation", F_TextureSetInterpolation, 1, 1},
     {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2, 1},
+    {"texture_set_blending", F_TextureSetBlending, 1, 1},
     {"texture_set_repeat", F_TextureSetRepeat, 1, 1},
     {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2, 1},
     {"texture_get_width", F_TextureGetSize, 1, 1},

@@ -93,6 +93,7 @@ public:
     bool orthographic = true;
     int viewport[4] = {0, 0, 1, 1};
     DeviceTexture* bound = nullptr;
+    bool textureBlending = true;
     float ambient[4] = {0, 0, 0, 0};
     DeviceLight lights[8] = {};
     bool lightOn[8] = {};
@@ -440,6 +441,8 @@ public:
         glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->name : 0);
     }
 
+    void SetTextureBlending(bool on) override { textureBlending = on; }
+
     void SetAmbient(uint32_t argb) override
     {
         ambient[0] = ((argb >> 16) & 0xFF) / 255.0f;
@@ -506,6 +509,7 @@ public:
         key.lighting = state[RS_LIGHTING] != 0;
         key.flat = state[RS_SHADEMODE] == 1;
         key.clipFix = !clipControl;
+        key.textureOnly = key.textured && !textureBlending;
         const ShaderProgram* p = GLShaders_Get(key);
         if (p == nullptr)
             return;

@@ -62,7 +62,7 @@ std::string FragmentSource(const ShaderKey& k)
     s += "uniform vec4 uFogColour;\nuniform float uFogStart;\nuniform float uFogEnd;\n";
     s += "void main() {\n  vec4 c = vColour;\n";
     if (k.textured)
-        s += "  c *= texture(uTexture, vUV);\n";
+        s += k.textureOnly ? "  c = texture(uTexture, vUV);\n" : "  c *= texture(uTexture, vUV);\n";
     if (k.alphaTest) {
         // Compared in whole steps of 1/255 as the device compares bytes.
         s += "  float a = floor(c.a * 255.0 + 0.5); float r = uAlphaRef; bool pass;\n"

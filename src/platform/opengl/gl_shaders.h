@@ -13,9 +13,11 @@ struct ShaderKey {
     bool lighting;
     bool flat;
     bool clipFix;       // no clip control: flip y and remap depth in the shader
+    bool textureOnly;   // texture blending off: the texture replaces the vertex colour
     uint32_t Packed() const
     {
-        return format | (textured << 8) | (alphaTest << 9) | (fog << 10) | (lighting << 11) | (flat << 12) | (clipFix << 13);
+        return format | (textured << 8) | (alphaTest << 9) | (fog << 10) | (lighting << 11) | (flat << 12) |
+               (clipFix << 13) | (textureOnly << 14);
     }
 };
 

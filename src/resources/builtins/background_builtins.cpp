@@ -1,8 +1,13 @@
-// The draw_background built-ins.
+// The draw_background built-ins. In packages of header major version 2 or
+// more the first argument names a sprite instead, whose frame 0 is drawn
+// with the same arguments.
 #include "graphics/draw_state.h"
 #include "graphics/window_scaling.h"
 #include "resources/background.h"
 #include "resources/builtins/background_builtins.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
+#include "run/base/game_header.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -12,12 +17,23 @@ namespace {
 template <int N>
 using Args = BuiltinReader<N>;
 
-const CBackground* Find(int32_t index)
+// What argument 0 names: a background, or a sprite in newer packages.
+struct Image {
+    const CBackground* background = nullptr;
+    CSprite* sprite = nullptr;
+};
+
+bool Find(int32_t index, Image* image)
 {
-    const CBackground* b = Background_Get(index);
-    if (b == nullptr)
+    if (Game_Header().majorVersion >= 2)
+        image->sprite = Sprite_Get(index);
+    else
+        image->background = Background_Get(index);
+    if (image->background == nullptr && image->sprite == nullptr) {
         Error_Report("Trying to draw non-existing background.", false);
-    return b;
+        return false;
+    }
+    return true;
 }
 
 void RoomArea(float* w, float* h)
@@ -31,61 +47,115 @@ void RoomArea(float* w, float* h)
 BUILTIN(F_DrawBackground)
 {
     Args<3> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->Draw(a.F(1), a.F(2), GR_GetAlpha());
+    Image m;
+    if (!Find(a.I(0), &m))
+        return;
+    if (m.sprite != nullptr)
+        m.sprite->Draw(0, a.F(1), a.F(2));
+    else
+        m.background->Draw(a.F(1), a.F(2), GR_GetAlpha());
 }
+
 BUILTIN(F_DrawBackgroundExt)
 {
     Args<8> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawExt(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.F(7));
+    Image m;
+    if (!Find(a.I(0), &m))
+        return;
+    if (m.sprite != nullptr)
+        m.sprite->DrawExt(0, a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.F(7));
+    else
+        m.background->DrawExt(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.F(7));
 }
+
+void Stretched(const Image& m, float x, float y, float w, float h, int32_t colour, float alpha)
+{
+    if (m.sprite != nullptr)
+        m.sprite->DrawStretched(0, x, y, w, h, colour, alpha);
+    else
+        m.background->DrawStretched(x, y, w, h, colour, alpha);
+}
+
 BUILTIN(F_DrawBackgroundStretched)
 {
     Args<5> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawStretched(a.F(1), a.F(2), a.F(3), a.F(4), 0xFFFFFF, GR_GetAlpha());
+    Image m;
+    if (Find(a.I(0), &m))
+        Stretched(m, a.F(1), a.F(2), a.F(3), a.F(4), 0xFFFFFF, GR_GetAlpha());
 }
+
 BUILTIN(F_DrawBackgroundStretchedExt)
 {
     Args<7> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawStretched(a.F(1), a.F(2), a.F(3), a.F(4), a.I(5), a.F(6));
+    Image m;
+    if (Find(a.I(0), &m))
+        Stretched(m, a.F(1), a.F(2), a.F(3), a.F(4), a.I(5), a.F(6));
 }
+
+void Part(const Image& m, float left, float top, float w, float h, float x, float y, float xs, float ys, int32_t colour,
+          float alpha)
+{
+    if (m.sprite != nullptr)
+        m.sprite->DrawPart(0, left, top, w, h, x, y, xs, ys, colour, alpha);
+    else
+        m.background->DrawPart(left, top, w, h, x, y, xs, ys, colour, alpha);
+}
+
 BUILTIN(F_DrawBackgroundPart)
 {
     Args<7> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawPart(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), 1, 1, 0xFFFFFF, GR_GetAlpha());
+    Image m;
+    if (Find(a.I(0), &m))
+        Part(m, a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), 1, 1, 0xFFFFFF, GR_GetAlpha());
 }
+
 BUILTIN(F_DrawBackgroundPartExt)
 {
     Args<11> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawPart(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.I(9), a.F(10));
+    Image m;
+    if (Find(a.I(0), &m))
+        Part(m, a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.I(9), a.F(10));
 }
+
 BUILTIN(F_DrawBackgroundGeneral)
 {
     Args<15> a(argc, args);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawGeneral(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), a.I(10), a.I(11), a.I(12),
-                       a.I(13), a.F(14));
+    Image m;
+    if (!Find(a.I(0), &m))
+        return;
+    if (m.sprite != nullptr)
+        m.sprite->DrawGeneral(0, a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), a.I(10),
+                              a.I(11), a.I(12), a.I(13), a.F(14));
+    else
+        m.background->DrawGeneral(a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), a.I(10),
+                                  a.I(11), a.I(12), a.I(13), a.F(14));
 }
+
+// Tiled both ways over the room (package images over the view).
+void Tiled(const Image& m, float x, float y, float xs, float ys, int32_t colour, float alpha)
+{
+    float w, h;
+    RoomArea(&w, &h);
+    if (m.sprite != nullptr)
+        m.sprite->DrawTiled(0, x, y, xs, ys, true, true, 0, 0, w, h, colour, alpha);
+    else
+        m.background->DrawTiled(x, y, xs, ys, true, true, 0, 0, w, h, colour, alpha);
+}
+
 BUILTIN(F_DrawBackgroundTiled)
 {
     Args<3> a(argc, args);
-    float w, h;
-    RoomArea(&w, &h);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawTiled(a.F(1), a.F(2), 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, GR_GetAlpha());
+    Image m;
+    if (Find(a.I(0), &m))
+        Tiled(m, a.F(1), a.F(2), 1, 1, 0xFFFFFF, GR_GetAlpha());
 }
+
 BUILTIN(F_DrawBackgroundTiledExt)
 {
     Args<7> a(argc, args);
-    float w, h;
-    RoomArea(&w, &h);
-    if (const CBackground* b = Find(a.I(0)))
-        b->DrawTiled(a.F(1), a.F(2), a.F(3), a.F(4), true, true, 0, 0, w, h, a.I(5), a.F(6));
+    Image m;
+    if (Find(a.I(0), &m))
+        Tiled(m, a.F(1), a.F(2), a.F(3), a.F(4), a.I(5), a.F(6));
 }
 
 const BuiltinRegistration kEntries[] = {

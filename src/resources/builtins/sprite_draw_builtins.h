@@ -5,7 +5,8 @@
 /// Registers draw_self and the draw_sprite family in list order.
 void Sprite_RegisterDrawFunctions();
 
-/// Registers sprite_get_uvs and sprite_get_texture.
+/// Registers the texture values and UVs of sprites, backgrounds and fonts
+/// (sprite_get_uvs ... font_get_texture) in list order.
 void Sprite_RegisterTextureFunctions();
 
 /// Room size for draw_sprite_tiled's area; installed by the world model

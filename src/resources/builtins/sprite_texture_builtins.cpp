@@ -1,11 +1,14 @@
-// sprite_get_texture and sprite_get_uvs: a frame's texture as scripts see it
-// (a page entry of the package, or the texture id of a run-time frame) and
-// its texture coordinates on the page.
+// The texture values of sprites, backgrounds and fonts as scripts see them
+// (a page entry of the package, or the texture id of a run-time image) and
+// their texture coordinates on the page.
 #include <cmath>
 
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/texture_table.h"
+#include "resources/background.h"
 #include "resources/builtins/sprite_draw_builtins.h"
+#include "resources/fonts/font.h"
+#include "resources/fonts/font_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/builtin_args.h"
@@ -53,11 +56,42 @@ BUILTIN(F_SpriteGetTexture)
     *result = RValue_Ptr(reinterpret_cast<void*>(s->GetTexture(frame)));
 }
 
-void SetReals(RValue* result, const float (&v)[8])
+template <int N>
+void SetReals(RValue* result, const float (&v)[N])
 {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < N; ++i)
         if (RValue* e = RValue_ArrayElementRef(result, i))
             *e = RValue_Real(v[i]);
+}
+
+// ul, vt, ur, vb of a page entry's placed rectangle on its page, then its
+// trimmed offset and the stored-to-untrimmed size ratios; false, nothing
+// written, for an entry whose page or sizes are missing.
+bool EntryUVs(const TexturePageEntry* e, float (&uv)[8])
+{
+    int w = 0, h = 0;
+    if (e == nullptr || !TextureTable_Size(e->texturePage, &w, &h) || w <= 0 || h <= 0 || e->frameWidth <= 0 ||
+        e->frameHeight <= 0)
+        return false;
+    float tw = 1.0f / w, th = 1.0f / h;
+    uv[0] = e->sourceX * tw;
+    uv[1] = e->sourceY * th;
+    uv[2] = (e->sourceX + e->targetWidth) * tw;
+    uv[3] = (e->sourceY + e->targetHeight) * th;
+    uv[4] = e->targetX;
+    uv[5] = e->targetY;
+    uv[6] = static_cast<float>(e->sourceWidth) / e->frameWidth;
+    uv[7] = static_cast<float>(e->sourceHeight) / e->frameHeight;
+    return true;
+}
+
+// The first four values of EntryUVs; 0, 0, 1, 1 without a page entry.
+void SetEntryUVs4(RValue* result, const TexturePageEntry* e)
+{
+    float uv8[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    EntryUVs(e, uv8);
+    const float uv[4] = {uv8[0], uv8[1], uv8[2], uv8[3]};
+    SetReals(result, uv);
 }
 
 BUILTIN(F_SpriteGetUVs)
@@ -67,26 +101,72 @@ BUILTIN(F_SpriteGetUVs)
     if (s == nullptr)
         return;
     float uv[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    const TexturePageEntry* e = s->ownsEntries ? nullptr : s->Entry(frame);
-    int w = 0, h = 0;
-    if (e != nullptr && TextureTable_Size(e->texturePage, &w, &h) && w > 0 && h > 0 && e->frameWidth > 0 &&
-        e->frameHeight > 0) {
-        float tw = 1.0f / w, th = 1.0f / h;
-        uv[0] = e->sourceX * tw;
-        uv[1] = e->sourceY * th;
-        uv[2] = (e->sourceX + e->targetWidth) * tw;
-        uv[3] = (e->sourceY + e->targetHeight) * th;
-        uv[4] = e->targetX;
-        uv[5] = e->targetY;
-        uv[6] = static_cast<float>(e->sourceWidth) / e->frameWidth;
-        uv[7] = static_cast<float>(e->sourceHeight) / e->frameHeight;
-    }
+    EntryUVs(s->ownsEntries ? nullptr : s->Entry(frame), uv);
     SetReals(result, uv);
+}
+
+const char kNoBackground[] = "Trying to get texture from non-existing background.";
+const char kNoFont[] = "trying to get texture from non-existing font";
+
+// The background or font of argument 0; null, reported, when missing.
+const CBackground* BackgroundArg(const RValue* args)
+{
+    const CBackground* b = Background_Get(QVGetInt32(args, 0));
+    if (b == nullptr)
+        Error_Report(kNoBackground, false);
+    return b;
+}
+
+const CFontCV* FontArg(const RValue* args)
+{
+    const CFontCV* f = Font_Get(QVGetInt32(args, 0));
+    if (f == nullptr)
+        Error_Report(kNoFont, false);
+    return f;
+}
+
+// A texture value: the page entry when there is one, else the texture id.
+RValue TextureValue(const TexturePageEntry* e, int textureId)
+{
+    return RValue_Ptr(e != nullptr ? const_cast<TexturePageEntry*>(e)
+                                   : reinterpret_cast<void*>(static_cast<intptr_t>(textureId)));
+}
+
+BUILTIN(F_BackgroundGetUVs)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (const CBackground* b = BackgroundArg(a.get()))
+        SetEntryUVs4(result, b->pageEntry);
+}
+
+BUILTIN(F_FontGetUVs)
+{
+    BuiltinArgs<2> a(argc, args);
+    if (const CFontCV* f = FontArg(a.get()))
+        SetEntryUVs4(result, f->pageEntry);
+}
+
+BUILTIN(F_BackgroundGetTexture)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (const CBackground* b = BackgroundArg(a.get()))
+        *result = TextureValue(b->pageEntry, b->textureId);
+}
+
+BUILTIN(F_FontGetTexture)
+{
+    BuiltinArgs<1> a(argc, args);
+    if (const CFontCV* f = FontArg(a.get()))
+        *result = TextureValue(f->pageEntry, f->ownTexture);
 }
 
 const BuiltinRegistration kEntries[] = {
     {"sprite_get_uvs", F_SpriteGetUVs, 2, 1},
+    {"background_get_uvs", F_BackgroundGetUVs, 2, 1},
+    {"font_get_uvs", F_FontGetUVs, 2, 1},
     {"sprite_get_texture", F_SpriteGetTexture, 2, 1},
+    {"background_get_texture", F_BackgroundGetTexture, 1, 1},
+    {"font_get_texture", F_FontGetTexture, 1, 1},
 };
 
 }  // namespace
