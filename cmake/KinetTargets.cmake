@@ -23,11 +23,11 @@ function(kinet_subsystem name)
   endif()
 endfunction()
 
-# kinet_test(NAME LIBS lib...)
+# kinet_test(NAME [SERIAL gtest-pattern...] LIBS lib...)
 # Builds every .cpp under tests/NAME (recursively) into kinet_NAME_tests and
-# registers its cases with CTest.
+# registers it with CTest as a few shards of its cases.
 function(kinet_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SERIAL;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT sources)
     return()
@@ -56,8 +56,25 @@ function(kinet_test name)
   if(KINET_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # The program runs whole, split into shards of its cases (about one per
+  # ten files), each shard one process: starting a sanitized test process
+  # costs about a second, too much to pay once per case. Cases matching a
+  # SERIAL pattern (real-time measurements) run in one more process, alone.
+  # A single case runs with the program's --gtest_filter.
+  list(LENGTH sources file_count)
+  math(EXPR last_shard "(${file_count} + 9) / 10 - 1")
+  math(EXPR shard_count "${last_shard} + 1")
+  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(filter "*")
+  if(ARG_SERIAL)
+    string(REPLACE ";" ":" serial "${ARG_SERIAL}")
+    set(filter "-${serial}")
+    add_test(NAME ${target}/serial COMMAND ${target} --gtest_filter=${serial} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/serial PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800 ENVIRONMENT "${env}")
+  endif()
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME ${target}/${shard} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target}/${shard} PROPERTIES TIMEOUT 1800 ENVIRONMENT
+      "GTEST_TOTAL_SHARDS=${shard_count};GTEST_SHARD_INDEX=${shard};${env}")
+  endforeach()
 endfunction()

@@ -2,6 +2,8 @@
 // order of name resolution and the handling of unknown and empty chunks.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "package_test_util.h"
 #include "run/package.h"
 #include "script/startup_registry.h"
@@ -31,8 +33,12 @@ protected:
     {
         TestResolvers::Install();
         TestResolvers::Functions()["show_debug_message"] = 1;
-        Package_SetChunkReader("SCPT", RegisterScripts);
-        Package_SetChunkReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*, std::string*) {
+        // Modules installed by earlier tests in this process verify code
+        // against the real built-in table: this test resolves its own names.
+        m_verify = g_CodeVerifyHook;
+        g_CodeVerifyHook = nullptr;
+        ReplaceReader("SCPT", RegisterScripts);
+        ReplaceReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*, std::string*) {
             ++g_extnCalls;
             return true;
         });
@@ -40,10 +46,24 @@ protected:
     }
     void TearDown() override
     {
-        Package_SetChunkReader("SCPT", nullptr);
-        Package_SetChunkReader("EXTN", nullptr);
+        for (const auto& [tag, reader] : m_replaced) {
+            Package_SetChunkReader(tag.c_str(), nullptr);
+            Package_SetChunkReader(tag.c_str(), reader);
+        }
+        g_CodeVerifyHook = m_verify;
         FreeGameData();
     }
+    bool (*m_verify)(std::string*) = nullptr;
+    // A stand-in reader for this test, replacing whatever an earlier test in
+    // the process installed; TearDown puts the earlier one back.
+    void ReplaceReader(const char* tag, TChunkReader reader)
+    {
+        if (m_replaced.find(tag) == m_replaced.end())
+            m_replaced[tag] = Package_GetChunkReader(tag);
+        Package_SetChunkReader(tag, nullptr);
+        Package_SetChunkReader(tag, reader);
+    }
+    std::map<std::string, TChunkReader> m_replaced;
     bool Load(const std::vector<uint8_t>& image, std::string* message)
     {
         if (!Package_Adopt(image, "/games/test.win", message))
@@ -56,14 +76,13 @@ protected:
 // game idling: a reader's failure now ends the load with the chunk named.
 TEST_F(LoadPass, ReaderFailureFailsTheLoadNamingItsChunk)
 {
-    Package_SetChunkReader("ROOM", [](const uint8_t*, uint32_t, uint8_t*, std::string* error) {
+    ReplaceReader("ROOM", [](const uint8_t*, uint32_t, uint8_t*, std::string* error) {
         *error = "a room or one of its lists could not be read";
         return false;
     });
     std::string message;
     EXPECT_FALSE(Load(pkgbuild::Seed_HelloPackage(15).Build(), &message));
     EXPECT_EQ(message, "The game package /games/test.win is damaged: chunk ROOM: a room or one of its lists could not be read");
-    Package_SetChunkReader("ROOM", nullptr);
 }
 
 TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display.h"
+#include "graphics/surfaces.h"
 #include "input/input_module.h"
 #include "input/input_platform.h"
 #include "input/input_state.h"
@@ -241,6 +243,10 @@ TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
 {
     IO_CreateVirtualButtons();
     RoomDraw_Reset();
+    // A 640 x 480 back buffer and the application surface unused, whatever
+    // earlier tests in this process drew.
+    GR_Display() = DisplayState{};
+    GR_AppSurface() = AppSurfaceState{};
     Room_Gui().width = 320;
     Room_Gui().height = 240;
     g_IOWindowToGuiHook = Gui_WindowToGui;
