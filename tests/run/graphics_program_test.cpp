@@ -1,6 +1,6 @@
 // The kinet program with its window and renderer: a game opens its window on
 // the off-screen video driver, draws and reads back pixels, runs frames and
-// exits cleanly; a headless run needs no video driver at all.
+// exits cleanly; a headless run draws off screen with no video driver at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -210,15 +210,19 @@ struct NoVideoCase {
 
 class GraphicsHeadless : public GraphicsProgram, public ::testing::WithParamInterface<NoVideoCase> {};
 
-// Headless runs open no window and start no device, whatever the video
-// driver: drawing does nothing and reads back 0, and the run ends after the
-// room's creation code.
-TEST_P(GraphicsHeadless, RunsWithoutWindowOrDevice)
+// Headless runs open no window but draw off screen, whatever the video
+// driver: the clear and the rectangle are read back, and the run ends after
+// the room's creation code.
+TEST_P(GraphicsHeadless, DrawsOffScreenWithoutAWindow)
 {
     ASSERT_EQ(Run(GetParam().environment, "-headless"), 0) << errors << output;
-    EXPECT_EQ(output, "0\n0\n");
-    EXPECT_NE(debug.find("Create Window\n"), std::string::npos) << debug;
-    EXPECT_EQ(debug.find("GR_D3D_Init()\n"), std::string::npos) << debug;
+    EXPECT_EQ(output, "255\n65280\n");
+    EXPECT_EQ(errors, "");
+    size_t window = debug.find("Create Window\n");
+    size_t init = debug.find("GR_D3D_Init()\n");
+    ASSERT_NE(window, std::string::npos) << debug;
+    ASSERT_NE(init, std::string::npos) << debug;
+    EXPECT_LT(window, init);
     EXPECT_NE(debug.find("Font_InitTextures()\n"), std::string::npos) << debug;
     EXPECT_EQ(output.find("Failed to create mainwindow"), std::string::npos);
 }
