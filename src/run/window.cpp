@@ -95,8 +95,10 @@ bool Graphics_CreateWindow()
     Window_SetHooks(hooks);
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
-    if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
+    if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str())) {
         Log_Output("Failed to create mainwindow\n");
+        std::fprintf(stderr, "No window could be made: %s\n", Window_LastError());
+    }
     GR_Window_SetCaption(title.c_str());
     GR_Display().windowActive = true;
     return true;

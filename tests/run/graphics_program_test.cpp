@@ -191,6 +191,32 @@ TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
 }
 
+// No display and no "-headless": SDL would fall back to a driver that shows
+// nothing and the game would run unseen; instead the run says why on
+// standard error and ends with exit code 1 before the game.
+TEST_F(GraphicsProgram, NoDisplayWithoutHeadlessExitsOneSayingSo)
+{
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", ""), 1);
+    EXPECT_NE(errors.find("No window could be made: no display could be opened (run with -headless"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Graphics could not be started."), std::string::npos) << errors;
+    EXPECT_EQ(output.find("255"), std::string::npos) << output;
+}
+
+// The terminal shows what the game prints and nothing of the engine's own
+// traces (those go to the -debugoutput file) or of the sound libraries'
+// probing (no sound card here).
+TEST_F(GraphicsProgram, TerminalShowsOnlyTheGamesLines)
+{
+    int code = Run(std::string(kWindowed) + " XDG_RUNTIME_DIR='" + dir + "' env -u ALSOFT_DRIVERS", "");
+    if (code != 0 && errors.find("Graphics could not be started") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "255\n65280\nframe\nframe\nframe\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(debug.find("Process Chunk: GEN8"), std::string::npos) << debug;
+}
+
 // A return game runs in a second pass with a new window and device.
 TEST_F(GraphicsProgram, SecondPassOpensANewWindowAndDrawsAgain)
 {
