@@ -14,7 +14,8 @@ if [ $# -gt 0 ]; then
 else
   game=$build_dir/sample/data.win
 fi
-"$root/scripts/setup.sh"
+# the game program and the sample package only, not the tests and benchmarks
+"$root/scripts/setup.sh" --target kinet sample_package
 if [ ! -f "$game" ]; then
   echo "run-game.sh: no game package at $game" >&2
   exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages, only when missing), then
 # configures and builds. KINET_BUILD_DIR picks the build folder (default
-# build/), KINET_SANITIZE=ON builds with ASan + UBSan.
+# build/), KINET_SANITIZE=ON builds with ASan + UBSan. Arguments go to the
+# build step (e.g. --target kinet): none builds everything.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KINET_BUILD_DIR:-$root/build}
@@ -43,4 +44,4 @@ if [ "$sanitize" = "ON" ]; then
 fi
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" \
   -DKINET_BENCH="$bench" "${debug_flags[@]}" >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" "$@"
