@@ -193,13 +193,13 @@ TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
 
 // No display and no "-headless": SDL would fall back to a driver that shows
 // nothing and the game would run unseen; instead the run says why on
-// standard error and ends with exit code 1 before the game.
+// standard error and ends with exit code 1 before the game. What the display
+// libraries print while they are probed goes to the debug log.
 TEST_F(GraphicsProgram, NoDisplayWithoutHeadlessExitsOneSayingSo)
 {
-    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", ""), 1);
-    EXPECT_NE(errors.find("No window could be made: no display could be opened (run with -headless"), std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find("Graphics could not be started."), std::string::npos) << errors;
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", ""), 1);
+    EXPECT_EQ(errors, "No window could be made: no display could be opened (run with -headless to run without one)\n"
+                      "Graphics could not be started.\n");
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
 }
 

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/console.h"
+#include "platform/posix/stderr_capture.h"
+
 namespace {
 
 SDL_Window* s_window = nullptr;
@@ -29,9 +32,17 @@ bool ShowsNothingUnasked()
 bool Window_Create(int width, int height, uint32_t flags, const char* title)
 {
     s_error.clear();
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        s_error = SDL_GetError();
-        return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Probing the display servers prints their failures on standard
+        // error; they belong in the engine log, not the terminal.
+        int started = -1;
+        std::string chatter = StderrCapture_Run([&started] { started = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+        if (!chatter.empty())
+            DebugConsole->Output("%s", chatter.c_str());
+        if (started != 0) {
+            s_error = SDL_GetError();
+            return false;
+        }
     }
     if (ShowsNothingUnasked()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
