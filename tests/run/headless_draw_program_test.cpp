@@ -5,37 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "program_test_util.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
 #include "test_dirs.h"
 
 namespace {
-
-// Assembler lines calling `fn` with arguments "i:<int>", "s:<text>" or
-// "v:<variable>"; the result is dropped, shown or stored in `store`.
-enum class Result { Drop, Show, Store };
-std::string Call(const std::string& fn, std::initializer_list<std::string> args, Result r = Result::Drop,
-                 const std::string& store = "")
-{
-    std::string out;
-    for (auto it = std::rbegin(args); it != std::rend(args); ++it) {
-        std::string kind = it->substr(0, 2), value = it->substr(2);
-        if (kind == "i:")
-            out += "    push.i " + value + "\n    conv.i.v\n";
-        else if (kind == "s:")
-            out += "    push.s \"" + value + "\"\n    conv.s.v\n";
-        else
-            out += "    push.v " + value + "\n";
-    }
-    out += "    call.i " + fn + " " + std::to_string(args.size()) + "\n";
-    if (r == Result::Store)
-        return out + "    pop.v.v " + store + "\n";
-    if (r == Result::Show)
-        out += "    call.i show_debug_message 1\n";
-    return out + "    popz.v\n";
-}
 
 // A 160 x 120 room with one painter: each frame it draws the sprite loaded
 // from sprite.png at (8, 8), a white "H" at (70, 8), and a 40 x 30 surface
@@ -44,23 +21,31 @@ std::string Call(const std::string& fn, std::initializer_list<std::string> args,
 // of the surface, saves both, and ends the game.
 std::string PainterGame()
 {
+    using script_lines::Do;
+    using script_lines::ShowCall;
+    auto store = [](const std::string& var, const std::string& fn, const std::vector<std::string>& args) {
+        return script_lines::Call(fn, args) + "    pop.v.v " + var + "\n";
+    };
     std::string s = "header project=HeadlessDraw window=160x120 version=15 major=1\n";
     s += "code Create\n    push.i 0\n    pop.v.i self.frames\n" +
-         Call("sprite_add", {"s:sprite.png", "i:1", "i:0", "i:0", "i:0", "i:0"}, Result::Store, "self.spr") +
-         Call("surface_create", {"i:40", "i:30"}, Result::Store, "self.surf") + "    exit.i\nend\n";
-    s += "code Draw\n" + Call("draw_sprite", {"v:self.spr", "i:0", "i:8", "i:8"}) +
-         Call("draw_set_colour", {"i:16777215"}) + Call("draw_text", {"i:70", "i:8", "s:H"}) +
-         Call("surface_set_target", {"v:self.surf"}) + Call("draw_clear", {"i:16711680"}) +
-         Call("draw_set_colour", {"i:65535"}) + Call("draw_rectangle", {"i:10", "i:5", "i:29", "i:14", "i:0"}) +
-         Call("surface_reset_target", {}) + Call("draw_surface", {"v:self.surf", "i:100", "i:70"}) + "    exit.i\nend\n";
+         store("self.spr", "sprite_add", {"\"sprite.png\"", "1", "0", "0", "0", "0"}) +
+         store("self.surf", "surface_create", {"40", "30"}) + "    exit.i\nend\n";
+    s += "code Draw\n" + Do("draw_sprite", {"self.spr", "0", "8", "8"}) + Do("draw_set_colour", {"16777215"}) +
+         Do("draw_text", {"70", "8", "\"H\""}) + Do("surface_set_target", {"self.surf"}) + Do("draw_clear", {"16711680"}) +
+         Do("draw_set_colour", {"65535"}) + Do("draw_rectangle", {"10", "5", "29", "14", "0"}) +
+         Do("surface_reset_target") + Do("draw_surface", {"self.surf", "100", "70"}) + "    exit.i\nend\n";
     s += "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
          "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n";
-    for (auto [x, y] : {std::pair{10, 10}, {22, 18}, {102, 72}, {115, 80}})
-        s += Call("draw_getpixel", {"i:" + std::to_string(x), "i:" + std::to_string(y)}, Result::Show);
-    for (auto [x, y] : {std::pair{2, 2}, {20, 10}})
-        s += Call("surface_getpixel", {"v:self.surf", "i:" + std::to_string(x), "i:" + std::to_string(y)}, Result::Show);
-    s += Call("screen_save", {"s:screen.png"}) + Call("surface_save", {"v:self.surf", "s:surface.png"}) +
-         Call("game_end", {}) + "later:\n    exit.i\nend\n";
+    for (const char* at : {"10 10", "22 18", "102 72", "115 80"}) {
+        std::string x = at, y = x.substr(x.find(' ') + 1);
+        s += ShowCall("draw_getpixel", {x.substr(0, x.find(' ')), y});
+    }
+    for (const char* at : {"2 2", "20 10"}) {
+        std::string x = at, y = x.substr(x.find(' ') + 1);
+        s += ShowCall("surface_getpixel", {"self.surf", x.substr(0, x.find(' ')), y});
+    }
+    s += Do("screen_save", {"\"screen.png\""}) + Do("surface_save", {"self.surf", "\"surface.png\""}) + Do("game_end") +
+         "later:\n    exit.i\nend\n";
     s += "object obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
          "event obj_painter draw 75 GuiEnd\nroom rm_start width=160 height=120 colour=0\n"
          "instance rm_start obj_painter 0 0\n";
