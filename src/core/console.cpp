@@ -24,6 +24,7 @@ constinit ConsoleStorage s_debugConsole(true);
 constinit ConsoleStorage s_outputConsole(false);
 
 std::atomic<bool> s_headless{false};
+std::atomic<bool> s_debugEcho{true};
 std::atomic<TDebugLogHook> s_debugLogHook{nullptr};
 
 // File names are set by the command-line parser but read from any thread
@@ -74,7 +75,7 @@ void TConsole::Output(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    if (!s_headless.load(std::memory_order_relaxed)) {
+    if (!s_headless.load(std::memory_order_relaxed) && (!m_debug || s_debugEcho.load(std::memory_order_relaxed))) {
         va_list echo;
         va_copy(echo, args);
         std::vfprintf(stdout, format, echo);
@@ -97,6 +98,11 @@ void Console_SetHeadless(bool on)
 bool Console_IsHeadless()
 {
     return s_headless;
+}
+
+void Console_SetDebugEcho(bool on)
+{
+    s_debugEcho = on;
 }
 
 void Console_SetOutputFile(const char* fileName)

@@ -30,6 +30,9 @@ extern tagIConsole* OutputConsole;
 /// no out-of-memory box. Message boxes follow the platform back end.
 void Console_SetHeadless(bool on);
 bool Console_IsHeadless();
+/// Whether DebugConsole text is echoed on standard output too (on until
+/// turned off; the program keeps engine traces to its log file).
+void Console_SetDebugEcho(bool on);
 /// Log files of "-output" and "-debugoutput"; null or "" turns one off.
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);

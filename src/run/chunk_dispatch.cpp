@@ -1,6 +1,8 @@
 // The two passes over the package: the early header pass (header, code and
 // string tables, variables, built-in registration) and the full pass that
 // hands each chunk to its reader; then the fixed preparation order.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "run/code_refs.h"
@@ -64,6 +66,24 @@ void ReadRoomTable(const ByteView& v, uint32_t p, uint32_t length)
     }
 }
 
+// A chunk tag as text for a message: printable characters as they are,
+// others as \xNN.
+std::string TagText(const char* tag)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        unsigned char ch = static_cast<unsigned char>(tag[i]);
+        if (ch >= 0x20 && ch < 0x7F) {
+            text += static_cast<char>(ch);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
 bool ReportLoadError(const std::string& error, std::string* message)
 {
     *message = error;
@@ -88,6 +108,9 @@ bool PreloadGameData(std::string* message)
         if (Is(c, "GEN7") || Is(c, "GEN8") || Is(c, "GENL")) {
             Log_Debug("Get Header Information\n");
             GameHeader_ReadEarly(v, c.payload, cmd.inAWindow, Startup_IsSubGame(), cmd.steam);
+            std::string newer = GameHeader_NewerVersionNote(v, c.payload, pkg.path);
+            if (!newer.empty())
+                std::fprintf(stderr, "%s", newer.c_str());
             Startup_RunStep(StartupStep::Header_Apply);
             const GameHeader& h = Game_Header();
             Folders_SetProject(h.projectName, (h.infoFlags & HEADER_ROAMING_SAVES) != 0);
@@ -133,6 +156,7 @@ static bool ProcessChunks(std::string* message)
         g_GlobalObjectCreateHook(counts.globals > counts.instances ? counts.globals : counts.instances);
     bool result = true;
     std::string failure;
+    std::vector<std::string> unknown;  // tags no reader knows, when the first failure was one
     ChunkRef func{};
     bool haveFunc = false;
     // A reader that fails names the first damaged chunk; the walk goes on.
@@ -198,8 +222,9 @@ static bool ProcessChunks(std::string* message)
             int32_t asInt;
             std::memcpy(&asInt, c.tag, 4);
             Log_Debug("unknown Chunk %s:%d\n", c.tag, asInt);
-            if (result)
-                failure = "The game package has a chunk this program does not know.";
+            std::string name = "\"" + TagText(c.tag) + "\"";
+            if ((result || !unknown.empty()) && std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+                unknown.push_back(name);
             result = false;
         }
     });
@@ -215,6 +240,13 @@ static bool ProcessChunks(std::string* message)
     }
     if (Game_Header().jsMode)
         Startup_RunStep(StartupStep::JS_InitResourceObject);
+    if (!unknown.empty()) {
+        failure = "The game package " + pkg.path + " has " + (unknown.size() == 1 ? "a chunk" : "chunks") +
+                  " this program does not know: ";
+        for (size_t i = 0; i < unknown.size(); ++i)
+            failure += (i == 0 ? "" : ", ") + unknown[i];
+        failure += ".";
+    }
     if (!result)
         *message = failure;
     return result;

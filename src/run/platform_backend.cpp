@@ -7,7 +7,6 @@
 #include "platform/null/audio_null.h"
 #include "platform/openal/audio_openal.h"
 #include "platform/null/message_box_null.h"
-#include "platform/null/window_null.h"
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/signals_posix.h"
@@ -46,20 +45,18 @@ bool DesktopChoosePackage(std::string* path, std::string* message)
     return true;
 }
 
-// ---- Null ---------------------------------------------------------------------
+// ---- Headless ---------------------------------------------------------------------
 
-bool NullWindow() { return WindowNull_Create(0, 0, 0, nullptr); }
-
-void NullSplash() {}
+void HeadlessSplash() {}
 
 // A fatal load error already reached standard error.
-void NullFailure(const char* text)
+void HeadlessFailure(const char* text)
 {
     if (!g_LoadErrorShown)
         MessageBoxNull_Show(text, nullptr);
 }
 
-bool NullChoosePackage(std::string*, std::string* message)
+bool HeadlessChoosePackage(std::string*, std::string* message)
 {
     *message = "No game package found: put data.win beside the kinet program or run kinet -game <package file>.";
     return false;
@@ -77,15 +74,15 @@ const PlatformBackend kDesktop = {
     .createAudioDevice = AudioOpenAL_Create,
 };
 
-const PlatformBackend kNull = {
-    .name = "null",
+const PlatformBackend kHeadless = {
+    .name = "headless",
     .installMessageBox = MessageBoxNull_Install,
     .installCrashHandlers = Signals_InstallHeadlessCrashHandlers,
-    .createWindow = NullWindow,
-    .startGraphics = GraphicsNull_Start,
-    .showSplash = NullSplash,
-    .showFailure = NullFailure,
-    .choosePackage = NullChoosePackage,
+    .createWindow = Graphics_CreateOffscreenWindow,
+    .startGraphics = Graphics_StartOffscreenDevice,
+    .showSplash = HeadlessSplash,
+    .showFailure = HeadlessFailure,
+    .choosePackage = HeadlessChoosePackage,
     .createAudioDevice = AudioNull_Create,
 };
 
@@ -95,7 +92,7 @@ const PlatformBackend* s_current = &kDesktop;
 
 void Platform_Select(bool headless)
 {
-    s_current = headless ? &kNull : &kDesktop;
+    s_current = headless ? &kHeadless : &kDesktop;
     s_current->installMessageBox();
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that.

@@ -1,8 +1,8 @@
 // The platform back end of a run, chosen once at start-up from the command
 // line: the desktop one (SDL window, OpenGL device, SDL message box, file
-// dialog, splash, crashes left to their default action) or the null one of
-// "-headless" runs (no window, no device, boxes, failures and crash reports
-// on standard error).
+// dialog, splash, crashes left to their default action) or the one of
+// "-headless" runs (an off-screen device with no window; boxes, failures and
+// crash reports on standard error).
 #pragma once
 
 #include <memory>
@@ -11,10 +11,10 @@
 class IAudioDevice;
 
 struct PlatformBackend {
-    const char* name;  ///< "desktop" or "null"
+    const char* name;  ///< "desktop" or "headless"
     /// Installs ShowMessageBox's hook.
     void (*installMessageBox)();
-    /// What a crash does: a report on standard error and exit code 1 (null),
+    /// What a crash does: a report on standard error and exit code 1 (headless),
     /// or the default action after the temporary folder is removed.
     void (*installCrashHandlers)();
     /// The window step; false only when start-up cannot go on.
@@ -31,7 +31,7 @@ struct PlatformBackend {
     std::unique_ptr<IAudioDevice> (*createAudioDevice)();
 };
 
-/// Chooses the null back end when `headless`, the desktop one otherwise, and
+/// Chooses the headless back end when `headless`, the desktop one otherwise, and
 /// installs its message box. Until the first call the desktop one is current.
 void Platform_Select(bool headless);
 const PlatformBackend& Platform_Current();

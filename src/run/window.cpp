@@ -4,6 +4,7 @@
 // from the current platform back end.
 #include "run/window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/clock.h"
@@ -12,6 +13,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
+#include "platform/null/window_null.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -82,6 +84,7 @@ void Pump()
 
 bool Graphics_CreateWindow()
 {
+    GLDevice_InstallDisplayPlatform();
     WindowHooks hooks;
     PlatformInput_SetWindowHooks(&hooks);
     hooks.resized = OnResized;
@@ -92,25 +95,27 @@ bool Graphics_CreateWindow()
     Window_SetHooks(hooks);
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
-    if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str()))
+    if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str())) {
         Log_Output("Failed to create mainwindow\n");
+        std::fprintf(stderr, "No window could be made: %s\n", Window_LastError());
+    }
     GR_Window_SetCaption(title.c_str());
     GR_Display().windowActive = true;
     return true;
 }
 
-bool Graphics_StartDevice()
+namespace {
+
+// The device on `window` (null: off screen) at the header's size.
+bool StartDeviceOn(void* window)
 {
-    // Without a window the device cannot start (the window step logged why).
-    if (Window_GetHandle() == nullptr)
-        return false;
     const CommandLineOptions& cmd = CommandLine_Options();
     DisplayState& d = GR_Display();
     d.manualClears = cmd.intel;
     d.adapterDetectionOff = cmd.vanillaGfx;
     const GameOptions& o = Game_Options();
     const GameHeader& h = Game_Header();
-    if (!Graphics_Startup(Window_GetHandle(), h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
+    if (!Graphics_Startup(window, h.windowWidth, h.windowHeight, h.infoFlags, o.setDisplayMode,
                           o.colourDepthCode, o.resolutionCode, o.refreshRateCode))
         return false;
     // Leaving full screen (or a reset without a pending size) returns to
@@ -118,6 +123,37 @@ bool Graphics_StartDevice()
     d.windowedWidth = d.drawWidth;
     d.windowedHeight = d.drawHeight;
     return true;
+}
+
+}  // namespace
+
+bool Graphics_StartDevice()
+{
+    // Without a window the device cannot start (the window step logged why).
+    if (Window_GetHandle() == nullptr)
+        return false;
+    return StartDeviceOn(Window_GetHandle());
+}
+
+bool Graphics_CreateOffscreenWindow()
+{
+    const GameHeader& h = Game_Header();
+    GLDevice_InstallOffscreenDisplayPlatform(h.windowWidth, h.windowHeight);
+    GR_Display().windowActive = true;
+    return true;
+}
+
+bool Graphics_StartOffscreenDevice()
+{
+    if (StartDeviceOn(nullptr))
+        return true;
+    // Only a machine where no GL context can be made at all runs without a
+    // device; it is said once per process.
+    static bool s_told = false;
+    if (!s_told)
+        std::fprintf(stderr, "No OpenGL context could be made (%s): this run draws nothing.\n", GLDevice_LastError());
+    s_told = true;
+    return GraphicsNull_Start();
 }
 
 namespace {

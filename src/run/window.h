@@ -12,3 +12,9 @@ extern const KinetModule g_WindowModule;
 bool Graphics_CreateWindow();
 /// The desktop back end's device on that window; false without either.
 bool Graphics_StartDevice();
+/// The headless back end's window step: a virtual window of the header's
+/// size that an off-screen device draws for.
+bool Graphics_CreateOffscreenWindow();
+/// The headless back end's off-screen device; where no GL context can be
+/// made at all, says so once on standard error and goes on without one.
+bool Graphics_StartOffscreenDevice();

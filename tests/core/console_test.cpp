@@ -29,6 +29,7 @@ protected:
     void TearDown() override
     {
         Console_SetHeadless(false);
+        Console_SetDebugEcho(true);
         Console_SetOutputFile(nullptr);
         Console_SetDebugOutputFile(nullptr);
         Console_SetDebugLogHook(nullptr);
@@ -55,6 +56,7 @@ TEST_F(ConsoleTest, RoutesTextByConsoleAndSettings)
         bool expectStdout;
         bool expectOutFile;
         bool expectDbgFile;
+        bool debugEcho = true;
     };
     const RouteCase cases[] = {
         {"output console to -output file and stdout", false, false, true, false, true, true, false},
@@ -62,11 +64,14 @@ TEST_F(ConsoleTest, RoutesTextByConsoleAndSettings)
         {"debug console without -debugoutput", true, false, true, false, true, false, false},
         {"debug console to -debugoutput", true, false, true, true, true, false, true},
         {"output console ignores -debugoutput", false, false, false, true, true, false, false},
+        {"debug echo off: debug console only to -debugoutput", true, false, true, true, false, false, true, false},
+        {"debug echo off: output console still echoed", false, false, true, true, true, true, false, false},
     };
     for (const RouteCase& c : cases) {
         std::filesystem::remove(outFile);
         std::filesystem::remove(dbgFile);
         Console_SetHeadless(c.headless);
+        Console_SetDebugEcho(c.debugEcho);
         Console_SetOutputFile(c.setOutput ? outFile.c_str() : nullptr);
         Console_SetDebugOutputFile(c.setDebugOutput ? dbgFile.c_str() : nullptr);
         tagIConsole* console = c.debugConsole ? DebugConsole : OutputConsole;

@@ -1,23 +1,14 @@
-// The OpenGL driver (Mesa), X11 and D-Bus keep allocations for the life of the process
-// and unloads parts of itself at exit; those are not this program's leaks.
-// The driver modules are pinned so the leak checker can name them, and
-// their allocations are suppressed.
-#include <dlfcn.h>
+// The OpenGL driver's process-lifetime allocations are not this program's
+// leaks: its modules are pinned and their allocations suppressed.
+#include "platform/opengl/gl_leak_suppressions.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libglapi.so\nleak:_dri.so\nleak:libLLVM\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\n"
-           "leak:libX11.so\nleak:libdrm\nleak:libSDL2\nleak:libdbus\n";
+    return GL_LeakSuppressions();
 }
 
 namespace {
 struct PinDriver {
-    PinDriver()
-    {
-        const char* modules[] = {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "libglapi.so.0",
-                                 "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-        for (const char* m : modules)
-            dlopen(m, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
-    }
+    PinDriver() { GL_PinDriverModules(); }
 } s_pin;
 }  // namespace

@@ -1,6 +1,6 @@
 // The kinet program with its window and renderer: a game opens its window on
 // the off-screen video driver, draws and reads back pixels, runs frames and
-// exits cleanly; a headless run needs no video driver at all.
+// exits cleanly; a headless run draws off screen with no video driver at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -191,6 +191,32 @@ TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
 }
 
+// No display and no "-headless": SDL would fall back to a driver that shows
+// nothing and the game would run unseen; instead the run says why on
+// standard error and ends with exit code 1 before the game. What the display
+// libraries print while they are probed goes to the debug log.
+TEST_F(GraphicsProgram, NoDisplayWithoutHeadlessExitsOneSayingSo)
+{
+    EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR", ""), 1);
+    EXPECT_EQ(errors, "No window could be made: no display could be opened (run with -headless to run without one)\n"
+                      "Graphics could not be started.\n");
+    EXPECT_EQ(output.find("255"), std::string::npos) << output;
+}
+
+// The terminal shows what the game prints and nothing of the engine's own
+// traces (those go to the -debugoutput file) or of the sound libraries'
+// probing (no sound card here).
+TEST_F(GraphicsProgram, TerminalShowsOnlyTheGamesLines)
+{
+    int code = Run(std::string(kWindowed) + " XDG_RUNTIME_DIR='" + dir + "' env -u ALSOFT_DRIVERS", "");
+    if (code != 0 && errors.find("Graphics could not be started") != std::string::npos)
+        GTEST_SKIP() << "no OpenGL context on the off-screen driver: " << errors;
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_EQ(ReadFile(dir + "/stdout.txt"), "255\n65280\nframe\nframe\nframe\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(debug.find("Process Chunk: GEN8"), std::string::npos) << debug;
+}
+
 // A return game runs in a second pass with a new window and device.
 TEST_F(GraphicsProgram, SecondPassOpensANewWindowAndDrawsAgain)
 {
@@ -210,15 +236,19 @@ struct NoVideoCase {
 
 class GraphicsHeadless : public GraphicsProgram, public ::testing::WithParamInterface<NoVideoCase> {};
 
-// Headless runs open no window and start no device, whatever the video
-// driver: drawing does nothing and reads back 0, and the run ends after the
-// room's creation code.
-TEST_P(GraphicsHeadless, RunsWithoutWindowOrDevice)
+// Headless runs open no window but draw off screen, whatever the video
+// driver: the clear and the rectangle are read back, and the run ends after
+// the room's creation code.
+TEST_P(GraphicsHeadless, DrawsOffScreenWithoutAWindow)
 {
     ASSERT_EQ(Run(GetParam().environment, "-headless"), 0) << errors << output;
-    EXPECT_EQ(output, "0\n0\n");
-    EXPECT_NE(debug.find("Create Window\n"), std::string::npos) << debug;
-    EXPECT_EQ(debug.find("GR_D3D_Init()\n"), std::string::npos) << debug;
+    EXPECT_EQ(output, "255\n65280\n");
+    EXPECT_EQ(errors, "");
+    size_t window = debug.find("Create Window\n");
+    size_t init = debug.find("GR_D3D_Init()\n");
+    ASSERT_NE(window, std::string::npos) << debug;
+    ASSERT_NE(init, std::string::npos) << debug;
+    EXPECT_LT(window, init);
     EXPECT_NE(debug.find("Font_InitTextures()\n"), std::string::npos) << debug;
     EXPECT_EQ(output.find("Failed to create mainwindow"), std::string::npos);
 }

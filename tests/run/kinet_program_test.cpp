@@ -166,8 +166,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "chunk CODE: entry 0 lies outside the file"},
         FailCase{"unknown_chunk",
                  [](std::vector<uint8_t>& im) { std::memcpy(im.data() + TestChunk(im, "OBJT") - 8, "ZZZZ", 4); },
-                 "chunk this program does not know"}),
+                 "game.win has a chunk this program does not know: \"ZZZZ\".\n"},
+        FailCase{"unknown_chunks_named_once_each_unprintable_escaped",
+                 [](std::vector<uint8_t>& im) {
+                     std::memcpy(im.data() + TestChunk(im, "OBJT") - 8, "ZZZZ", 4);
+                     std::memcpy(im.data() + TestChunk(im, "FUNC") - 8, "\x01" "ab\xff", 4);
+                     std::memcpy(im.data() + TestChunk(im, "SCPT") - 8, "ZZZZ", 4);
+                 },
+                 "game.win has chunks this program does not know: \"\\x01ab\\xFF\", \"ZZZZ\".\n"}),
     [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+// Header versions newer than the loader knows are read as the newest it
+// knows, and the run says which version it met; known ones say nothing.
+TEST_F(KinetProgram, NewerHeaderVersionsAreReadAsTheNewestAndNamed)
+{
+    struct Case {
+        uint8_t version;
+        int32_t major;
+        const char* note;
+    };
+    const Case cases[] = {
+        {15, 2, ""},
+        {16, 2, "has format version 16, newer than this program knows (15): it is read as version 15.\n"},
+        {15, 3, "has major version 3, newer than this program knows (2): it is read as version 2.\n"},
+    };
+    for (const Case& c : cases) {
+        pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+        p.header.version = c.version;
+        p.header.majorVersion = c.major;
+        Write("game.win", p.Build());
+        std::remove((dir + "/out.txt").c_str());
+        EXPECT_EQ(Run("-headless -game game.win -output out.txt"), 0) << stderrText;
+        EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n") << int(c.version);
+        std::string expected = *c.note ? "The game package " + dir + "/game.win " + c.note : "";
+        EXPECT_EQ(stderrText, expected) << int(c.version);
+    }
+}
 
 // Files that are not whole, sound packages: each ends the run with exit code 1
 // and one line on standard error saying why.

@@ -1,11 +1,12 @@
-// The platform back end chosen at start-up: the null one under "-headless"
-// (no window, no device, boxes and failures on standard error, no package
-// dialog), the desktop one otherwise.
+// The platform back end chosen at start-up: the headless one under
+// "-headless" (no window, an off-screen device, boxes and failures on
+// standard error, no package dialog), the desktop one otherwise.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/message_box.h"
+#include "graphics/render_device.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/entry.h"
 #include "run/modules.h"
@@ -20,22 +21,25 @@ protected:
     void TearDown() override { Platform_Select(false); }
 };
 
-TEST_F(PlatformBackendTest, HeadlessChoosesNullOtherwiseDesktop)
+TEST_F(PlatformBackendTest, HeadlessChoosesHeadlessOtherwiseDesktop)
 {
     EXPECT_STREQ(Platform_Current().name, "desktop");
     Platform_Select(true);
-    EXPECT_STREQ(Platform_Current().name, "null");
+    EXPECT_STREQ(Platform_Current().name, "headless");
     Platform_Select(false);
     EXPECT_STREQ(Platform_Current().name, "desktop");
 }
 
-TEST_F(PlatformBackendTest, NullBackEndOpensNothingAndWritesBoxesToStandardError)
+TEST_F(PlatformBackendTest, HeadlessBackEndOpensNoWindowAndWritesBoxesToStandardError)
 {
     Platform_Select(true);
-    // Window and device steps succeed without a window.
+    // Window and device steps succeed without a window; the device draws
+    // off screen.
     EXPECT_TRUE(Startup_RunStep(StartupStep::Window_Create));
     EXPECT_EQ(Window_GetHandle(), nullptr);
     EXPECT_TRUE(Platform_Current().startGraphics());
+    EXPECT_NE(GR_GetDevice(), nullptr);
+    Startup_RunStep(StartupStep::GR_Shutdown);
 
     MessageBox_SetCaption("Caption not written");
     testing::internal::CaptureStderr();

@@ -78,13 +78,14 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     /// The same run with a window on the off-screen video driver (and the
-    /// null audio driver), for games that need a device.
-    int RunWindowed()
+    /// null audio driver), for games that need a device; `options` go to
+    /// the program.
+    int RunWindowed(const std::string& options = "")
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
                           "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
                           "/save' timeout 60 '" + KinetProgramPath() +
-                          "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+                          "' -game game.win -output out.txt " + options + " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,5 +1,6 @@
 // scripts/run-game.sh: a package path that does not exist fails at once with
-// the path in its message, before any build and without running the sample.
+// the path in its message, before any build and without running the sample;
+// the build it starts makes only the game program and the sample.
 #include <gtest/gtest.h>
 #include "test_dirs.h"
 
@@ -35,6 +36,32 @@ TEST(RunGameScript, MissingPackageFailsWithItsPath)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(ReadFile(dir + "/err.txt").find("no game package at " + missing), std::string::npos) << ReadFile(dir + "/err.txt");
     EXPECT_EQ(ReadFile(dir + "/out.txt"), "");  // nothing was built or run
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A stand-in cmake records each call and "builds" a kinet that prints its
+// arguments, so the script's whole path runs in a moment.
+TEST(RunGameScript, BuildsOnlyTheGameAndTheSampleThenRunsIt)
+{
+    char pattern[] = "/tmp/kinet_rungame_XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    std::system(("mkdir -p '" + dir + "/bin'").c_str());
+    std::ofstream(dir + "/bin/cmake") << "#!/bin/sh\n"
+                                        "echo \"$*\" >>\"$CMAKE_LOG\"\n"
+                                        "if [ \"$1\" = --build ]; then\n"
+                                        "  mkdir -p \"$2/sample\" && : >\"$2/sample/data.win\"\n"
+                                        "  printf '#!/bin/sh\\necho kinet \"$@\"\\n' >\"$2/kinet\" && chmod +x \"$2/kinet\"\n"
+                                        "fi\n";
+    std::system(("chmod +x '" + dir + "/bin/cmake'").c_str());
+    const std::string build = dir + "/build";
+    const std::string cmd = "cd '" + dir + "' && PATH='" + dir + "/bin':\"$PATH\" CMAKE_LOG='" + dir + "/cmake.log' KINET_BUILD_DIR='" +
+                            build + "' bash '" + SourceDir() + "/scripts/run-game.sh' >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir + "/err.txt");
+    std::string log = ReadFile(dir + "/cmake.log");
+    EXPECT_NE(log.find("\n--build " + build + " --target kinet sample_package\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(dir + "/out.txt"), "kinet -game " + build + "/sample/data.win\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

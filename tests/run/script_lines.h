@@ -1,6 +1,7 @@
 // Assembler lines for whole-game tests that call built-ins and show results:
-// arguments are written as they would be in a script (numbers, or texts in
-// double quotes) and pushed last first, as calls expect.
+// arguments are written as they would be in a script (numbers, texts in
+// double quotes, or self. and global. variables) and pushed last first, as
+// calls expect.
 #pragma once
 
 #include <string>
@@ -8,11 +9,14 @@
 
 namespace script_lines {
 
-/// Pushes one argument: a text in double quotes as a string, else a real.
+/// Pushes one argument: a text in double quotes as a string, a self. or
+/// global. variable as itself, else a real.
 inline std::string Push(const std::string& arg)
 {
     if (!arg.empty() && arg.front() == '"')
         return "    push.s " + arg + "\n    conv.s.v\n";
+    if (arg.rfind("self.", 0) == 0 || arg.rfind("global.", 0) == 0)
+        return "    push.v " + arg + "\n";
     return "    push.d " + arg + "\n    conv.d.v\n";
 }
 

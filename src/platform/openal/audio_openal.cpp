@@ -4,6 +4,10 @@
 #include <AL/alc.h>
 
 #include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "platform/posix/stderr_capture.h"
 
 namespace {
 
@@ -209,10 +213,19 @@ private:
 
 std::unique_ptr<IAudioDevice> AudioOpenAL_Create()
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    // Probing the sound back ends (ALSA among them) prints its failures on
+    // standard error; they belong in the engine log, not the terminal.
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::string chatter = StderrCapture_Run([&device, &context] {
+        device = alcOpenDevice(nullptr);
+        if (device != nullptr)
+            context = alcCreateContext(device, nullptr);
+    });
+    if (!chatter.empty())
+        DebugConsole->Output("%s", chatter.c_str());
     if (device == nullptr)
         return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
     if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
         if (context != nullptr)
             alcDestroyContext(context);

@@ -6,14 +6,16 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "platform/opengl/gl_context.h"
 #include "platform/opengl/gl_shaders.h"
 
 struct DeviceTexture {
@@ -74,9 +76,7 @@ float FloatOf(uint32_t bits)
 
 class GLDevice : public IRenderDevice {
 public:
-    SDL_Window* window = nullptr;
-    bool ownWindow = false;
-    SDL_GLContext context = nullptr;
+    std::unique_ptr<IGLContext> context;
     bool clipControl = false;
     int width = 0, height = 0;
     GLuint fbo = 0, colour = 0, depth = 0;
@@ -100,29 +100,13 @@ public:
 
     ~GLDevice() override { Release(); }
 
-    bool Init(SDL_Window* w, int bw, int bh, const char** error)
+    bool Init(std::unique_ptr<IGLContext> made, int bw, int bh, std::string* error)
     {
-        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return Fail(error);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = w;
-        if (window == nullptr) {
-            window = SDL_CreateWindow("kinet", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            ownWindow = true;
-            if (window == nullptr)
-                return Fail(error);
-        }
-        context = SDL_GL_CreateContext(window);
-        if (context == nullptr)
-            return Fail(error);
-        SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(0);
+        context = std::move(made);
         GLint major = 0, minor = 0;
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
-        clipControl = major > 4 || (major == 4 && minor >= 5) || SDL_GL_ExtensionSupported("GL_ARB_clip_control");
+        clipControl = major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control");
         if (clipControl)
             glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -166,22 +150,29 @@ public:
         Matrix_Identity(&wvp);
         for (int i = 0; i < RENDER_STATE_COUNT; ++i)
             ApplyRenderState(i, RenderStateCache::Default(i));
-        if (!Reset(bw, bh, false))
-            return Fail(error);
+        if (!Reset(bw, bh, false)) {
+            *error = "no framebuffer of the back buffer's size";
+            return false;
+        }
         return true;
     }
 
-    static bool Fail(const char** error)
+    static bool HasExtension(const char* name)
     {
-        if (error != nullptr)
-            *error = SDL_GetError();
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+            if (e != nullptr && std::strcmp(reinterpret_cast<const char*>(e), name) == 0)
+                return true;
+        }
         return false;
     }
 
     void Release()
     {
         if (context != nullptr) {
-            SDL_GL_MakeCurrent(window, context);
+            context->MakeCurrent();
             GLShaders_Clear();
             glDeleteFramebuffers(1, &fbo);
             glDeleteTextures(1, &colour);
@@ -189,12 +180,8 @@ public:
             glDeleteBuffers(1, &vbo);
             glDeleteVertexArrays(3, vaos);
             glDeleteSamplers(8, samplers);
-            SDL_GL_DeleteContext(context);
-            context = nullptr;
+            context.reset();
         }
-        if (ownWindow && window != nullptr)
-            SDL_DestroyWindow(window);
-        window = nullptr;
     }
 
     void GetBackBufferSize(int* w, int* h) const override
@@ -337,12 +324,12 @@ public:
 
     bool Present() override
     {
-        if (ownWindow) {
+        if (!context->HasWindow()) {
             glFlush();
             return true;
         }
         BlitToWindow();
-        SDL_GL_SwapWindow(window);
+        context->Swap();
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame());
         return true;
     }
@@ -351,7 +338,7 @@ public:
     void BlitToWindow()
     {
         int ww = 0, wh = 0;
-        SDL_GL_GetDrawableSize(window, &ww, &wh);
+        context->DrawableSize(&ww, &wh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
@@ -640,8 +627,7 @@ public:
 
     void SetPresentInterval(int interval) override
     {
-        if (!ownWindow)
-            SDL_GL_SetSwapInterval(interval);
+        context->SetSwapInterval(interval);
     }
 
     void GetTextureSize(DeviceTexture* t, int* w, int* h) const override
@@ -653,14 +639,44 @@ public:
 
 }  // namespace
 
+namespace {
+
+std::string s_lastError;
+
+IRenderDevice* CreateOn(std::unique_ptr<IGLContext> context, int width, int height, const char** error)
+{
+    IRenderDevice* made = nullptr;
+    if (context != nullptr) {
+        s_lastError.clear();
+        auto* device = new GLDevice();
+        if (device->Init(std::move(context), width, height, &s_lastError))
+            made = device;
+        else
+            delete device;
+    }
+    if (made == nullptr && error != nullptr)
+        *error = s_lastError.c_str();
+    return made;
+}
+
+}  // namespace
+
 IRenderDevice* GLDevice_Create(void* sdlWindow, int width, int height, const char** error)
 {
-    auto* device = new GLDevice();
-    if (!device->Init(static_cast<SDL_Window*>(sdlWindow), width, height, error)) {
-        delete device;
-        return nullptr;
-    }
-    return device;
+    return CreateOn(GLContext_CreateSDL(sdlWindow, &s_lastError), width, height, error);
+}
+
+IRenderDevice* GLDevice_CreateOffscreen(int width, int height, const char** error)
+{
+    return CreateOn(GLContext_CreateOffscreen(&s_lastError), width, height, error);
+}
+
+const char* GLDevice_LastError() { return s_lastError.c_str(); }
+
+const char* GLDevice_AdapterDescription()
+{
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    return renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
 }
 
 void GLDevice_Destroy(IRenderDevice* device)
@@ -670,14 +686,13 @@ void GLDevice_Destroy(IRenderDevice* device)
 
 void GLDevice_MakeCurrent(IRenderDevice* device)
 {
-    auto* d = static_cast<GLDevice*>(device);
-    SDL_GL_MakeCurrent(d->window, d->context);
+    static_cast<GLDevice*>(device)->context->MakeCurrent();
 }
 
 bool GLDevice_ReadWindow(IRenderDevice* device, int width, int height, unsigned* out)
 {
     auto* d = static_cast<GLDevice*>(device);
-    if (d->ownWindow || width <= 0 || height <= 0)
+    if (!d->context->HasWindow() || width <= 0 || height <= 0)
         return false;
     // The image a present shows, composed again in the window's back buffer
     // (the front buffer cannot be read on every driver).

@@ -1,6 +1,7 @@
-// The OpenGL 3.3 core device: an SDL window's context (or a hidden one of
-// its own when headless) drawing into a framebuffer object that stands for
-// the back buffer; present blits it to the window.
+// The OpenGL 3.3 core device: an SDL window's context (or a hidden window of
+// its own), or an off-screen EGL context with no window, drawing into a
+// framebuffer object that stands for the back buffer; present blits it to
+// the window when there is one.
 #pragma once
 
 class IRenderDevice;
@@ -9,6 +10,9 @@ class IRenderDevice;
 /// window of the device's own) with a back buffer of width x height. Returns
 /// null when no context can be made; `error` (optional) gets the reason.
 IRenderDevice* GLDevice_Create(void* sdlWindow, int width, int height, const char** error = nullptr);
+/// Creates the device on an off-screen context (no window, no display
+/// server) with a back buffer of width x height; null when none can be made.
+IRenderDevice* GLDevice_CreateOffscreen(int width, int height, const char** error = nullptr);
 void GLDevice_Destroy(IRenderDevice* device);
 /// Makes this device's context current (after another context was used).
 void GLDevice_MakeCurrent(IRenderDevice* device);
@@ -18,3 +22,10 @@ bool GLDevice_ReadWindow(IRenderDevice* device, int width, int height, unsigned*
 /// Installs the graphics start-up platform services: device creation on the
 /// game window and desktop queries through SDL.
 void GLDevice_InstallDisplayPlatform();
+/// Installs the services of a run without a window: an off-screen device
+/// and a virtual window and screen of width x height that size changes move.
+void GLDevice_InstallOffscreenDisplayPlatform(int width, int height);
+/// The current context's renderer name ("" without one).
+const char* GLDevice_AdapterDescription();
+/// Why the last device creation failed ("" after a success).
+const char* GLDevice_LastError();

@@ -1,6 +1,5 @@
 // Graphics start-up services over SDL: the device on the game window and
 // the desktop queries, mode changes and cursor of the display built-ins.
-#include <GL/gl.h>
 #include <SDL2/SDL.h>
 
 #include "graphics/display.h"
@@ -89,12 +88,6 @@ void SetCursor(int x, int y)
     SDL_WarpMouseGlobal(x, y);
 }
 
-const char* AdapterDescription()
-{
-    const GLubyte* renderer = glGetString(GL_RENDERER);
-    return renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
-}
-
 void MessageBox(const char* text)
 {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
@@ -119,7 +112,7 @@ void GLDevice_InstallDisplayPlatform()
     p.getCursor = GetCursor;
     p.setCursor = SetCursor;
     p.messageBox = MessageBox;
-    p.adapterDescription = AdapterDescription;
+    p.adapterDescription = GLDevice_AdapterDescription;
     p.setCaption = Window_SetCaption;
     p.setSizeLimits = Window_SetSizeLimits;
     p.getPosition = Window_GetPosition;

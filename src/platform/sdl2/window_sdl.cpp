@@ -4,17 +4,51 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "platform/posix/stderr_capture.h"
+
 namespace {
 
 SDL_Window* s_window = nullptr;
 bool s_fullscreen = false;
+std::string s_error;
+
+// Without a display SDL falls back to video drivers that show nothing; a
+// window there is one nobody sees, unless that driver was asked for.
+bool ShowsNothingUnasked()
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && *asked != '\0')
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 }  // namespace
 
 bool Window_Create(int width, int height, uint32_t flags, const char* title)
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    s_error.clear();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Probing the display servers prints their failures on standard
+        // error; they belong in the engine log, not the terminal.
+        int started = -1;
+        std::string chatter = StderrCapture_Run([&started] { started = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+        if (!chatter.empty())
+            DebugConsole->Output("%s", chatter.c_str());
+        if (started != 0) {
+            s_error = SDL_GetError();
+            return false;
+        }
+    }
+    if (ShowsNothingUnasked()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s_error = "no display could be opened (run with -headless to run without one)";
         return false;
+    }
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
         if (width > desktop.w)
@@ -33,13 +67,20 @@ bool Window_Create(int width, int height, uint32_t flags, const char* title)
     if (flags & 0x40)
         style |= SDL_WINDOW_RESIZABLE;
     s_window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, style);
-    if (s_window == nullptr)
+    if (s_window == nullptr) {
+        s_error = SDL_GetError();
         return false;
+    }
     s_fullscreen = false;
     if (flags & 1)
         Window_SetFullscreen(true);
     SDL_StartTextInput();
     return true;
+}
+
+const char* Window_LastError()
+{
+    return s_error.c_str();
 }
 
 void* Window_GetHandle()

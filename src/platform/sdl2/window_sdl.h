@@ -34,8 +34,11 @@ void Window_SetHooks(const WindowHooks& hooks);
 
 /// Header flags used: bit 0 full screen, 0x40 resizable, 0x4000 borderless.
 /// Creates the window (for an OpenGL context) with that client size, centred
-/// on the screen; false when SDL cannot.
+/// on the screen; false when SDL cannot, or when no display could be opened
+/// and SDL fell back on its own to a video driver that shows nothing.
 bool Window_Create(int width, int height, uint32_t headerFlags, const char* title);
+/// Why the last Window_Create failed ("" after a success).
+const char* Window_LastError();
 /// The SDL_Window*, null when there is none.
 void* Window_GetHandle();
 void Window_Destroy();

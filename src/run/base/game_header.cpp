@@ -18,6 +18,24 @@ uint32_t GameHeader_RoomOrderOffset(uint8_t v)
     return 128;
 }
 
+std::string GameHeader_NewerVersionNote(const ByteView& image, uint32_t p, const std::string& path)
+{
+    auto line = [&path](const char* which, long met, long newest) {
+        return "The game package " + path + " has " + which + " version " + std::to_string(met) +
+               ", newer than this program knows (" + std::to_string(newest) + "): it is read as version " +
+               std::to_string(newest) + ".\n";
+    };
+    std::string note;
+    uint8_t v = image.data[p + 1];
+    if (v > GAME_HEADER_NEWEST_VERSION)
+        note += line("format", v, GAME_HEADER_NEWEST_VERSION);
+    // Below format 8 the major version's place is not known to hold it.
+    int32_t major = v >= 8 ? image.I32(p + 44) : 0;
+    if (major > GAME_HEADER_NEWEST_MAJOR)
+        note += line("major", major, GAME_HEADER_NEWEST_MAJOR);
+    return note;
+}
+
 bool GameHeader_NeededSize(const ByteView& image, uint32_t payload, uint32_t length, uint64_t* needed)
 {
     if (length < 2)

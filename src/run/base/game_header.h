@@ -49,6 +49,13 @@ GameHeader& Game_Header();
 /// Back to the values before any package was read.
 void GameHeader_Reset();
 
+/// The newest format version (byte 1) and major version this loader knows;
+/// newer ones are read as these.
+constexpr uint8_t GAME_HEADER_NEWEST_VERSION = 15;
+constexpr int32_t GAME_HEADER_NEWEST_MAJOR = 2;
+/// What to tell the user when the header at `payload` is newer than the
+/// loader knows: one line per version met ("" when it knows both).
+std::string GameHeader_NewerVersionNote(const ByteView& image, uint32_t payload, const std::string& path);
 /// Offset of the room order inside the payload for a format version.
 uint32_t GameHeader_RoomOrderOffset(uint8_t version);
 /// Smallest payload that holds every field of its version (room order included).

@@ -7,5 +7,6 @@ void Log_Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Output-console line.
 void Log_Output(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-/// Applies headless mode and the "-output"/"-debugoutput" files.
+/// Applies headless mode and the "-output"/"-debugoutput" files; engine
+/// traces are no longer echoed on standard output.
 void Log_Configure(bool headless, const char* outputFile, const char* debugOutputFile);

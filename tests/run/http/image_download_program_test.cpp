@@ -70,7 +70,7 @@ TEST_F(ImageDownloadProgram, SpritesAndBackgroundsFromUrlsAndFolders)
               "code D_Loaded\n" + loaded + "    exit.i\nend\n"
               "object obj_d\nevent obj_d create 0 D_Create\nevent obj_d other 60 D_Loaded\n"
               "room rm_a speed=60\ninstance rm_a obj_d 0 0\n");
-    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    ASSERT_EQ(RunWindowed("-debugoutput debug.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
     std::istringstream lines(out);
     std::vector<std::string> l;
     for (std::string line; std::getline(lines, line);)
@@ -110,8 +110,10 @@ TEST_F(ImageDownloadProgram, SpritesAndBackgroundsFromUrlsAndFolders)
                     .c_str());
     std::string check = ReadWholeFile(dir + "/check.txt");
     EXPECT_NE(check.find("\nok\n"), std::string::npos) << check << out;
-    std::string all = out + ReadWholeFile(dir + "/stdout.txt") + ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_NE(all.find("Failed to decode data in Sprite_Add"), std::string::npos) << all;
+    // an engine log line: in the debug log, not on the terminal
+    std::string debug = ReadWholeFile(dir + "/debug.txt");
+    EXPECT_NE(debug.find("Failed to decode data in Sprite_Add"), std::string::npos) << debug;
+    EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt").find("Failed to decode data"), std::string::npos);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
         auto set = [](const std::string& var, const std::string& value) {
             return "    push.i " + value + "\n    conv.i.v\n    pop.v.v " + var + "\n";
         };
-        auto show = [](const std::string& var) { return "    push.v " + var + "\n" + Show(); };
+        auto show = [](const std::string& var) { return "    push.v " + var + "\n" + script_lines::Show(); };
         return "header project=SaveGame version=15 major=2 speed=60 game_id=" + std::to_string(gameId) +
                " order=rm_a\n"
                "code S_Create\n" +

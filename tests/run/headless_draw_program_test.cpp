@@ -1,0 +1,108 @@
+// Headless runs draw off screen with no window and no display: a game's
+// sprite, text and surface reach the back buffer, read-backs see them and
+// saved images hold them. Only where no GL context can be made at all does
+// the run go on without drawing, and it says so once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+#include "test_dirs.h"
+
+namespace {
+
+// A 160 x 120 room with one painter: each frame it draws the sprite loaded
+// from sprite.png at (8, 8), a white "H" at (70, 8), and a 40 x 30 surface
+// (blue, a yellow rectangle from (10, 5) to (29, 14)) at (100, 70). In the
+// GUI pass of the second frame it shows four read-backs of the screen and two
+// of the surface, saves both, and ends the game.
+std::string PainterGame()
+{
+    using script_lines::Do;
+    using script_lines::ShowCall;
+    auto store = [](const std::string& var, const std::string& fn, const std::vector<std::string>& args) {
+        return script_lines::Call(fn, args) + "    pop.v.v " + var + "\n";
+    };
+    std::string s = "header project=HeadlessDraw window=160x120 version=15 major=1\n";
+    s += "code Create\n    push.i 0\n    pop.v.i self.frames\n" +
+         store("self.spr", "sprite_add", {"\"sprite.png\"", "1", "0", "0", "0", "0"}) +
+         store("self.surf", "surface_create", {"40", "30"}) + "    exit.i\nend\n";
+    s += "code Draw\n" + Do("draw_sprite", {"self.spr", "0", "8", "8"}) + Do("draw_set_colour", {"16777215"}) +
+         Do("draw_text", {"70", "8", "\"H\""}) + Do("surface_set_target", {"self.surf"}) + Do("draw_clear", {"16711680"}) +
+         Do("draw_set_colour", {"65535"}) + Do("draw_rectangle", {"10", "5", "29", "14", "0"}) +
+         Do("surface_reset_target") + Do("draw_surface", {"self.surf", "100", "70"}) + "    exit.i\nend\n";
+    s += "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+         "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n";
+    for (const char* at : {"10 10", "22 18", "102 72", "115 80"}) {
+        std::string x = at, y = x.substr(x.find(' ') + 1);
+        s += ShowCall("draw_getpixel", {x.substr(0, x.find(' ')), y});
+    }
+    for (const char* at : {"2 2", "20 10"}) {
+        std::string x = at, y = x.substr(x.find(' ') + 1);
+        s += ShowCall("surface_getpixel", {"self.surf", x.substr(0, x.find(' ')), y});
+    }
+    s += Do("screen_save", {"\"screen.png\""}) + Do("surface_save", {"self.surf", "\"surface.png\""}) + Do("game_end") +
+         "later:\n    exit.i\nend\n";
+    s += "object obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
+         "event obj_painter draw 75 GuiEnd\nroom rm_start width=160 height=120 colour=0\n"
+         "instance rm_start obj_painter 0 0\n";
+    return s;
+}
+
+// What CI has: no display server and no video driver chosen.
+const char* const kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+
+class HeadlessDraw : public ProgramTest {
+protected:
+    std::string Reference(const std::string& args)
+    {
+        std::string cmd = "/usr/bin/python3 '" + TestSourceDir() + "/tests/run/headless_draw_reference.py' " + args +
+                          " >'" + dir + "/reference.txt' 2>&1";
+        std::system(cmd.c_str());
+        return ReadWholeFile(dir + "/reference.txt");
+    }
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        WriteGame(PainterGame());
+        ASSERT_EQ(Reference("sprite '" + dir + "/sprite.png'"), "") << "the sprite file could not be written";
+    }
+    std::string Errors() { return ReadWholeFile(dir + "/stderr.txt"); }
+};
+
+TEST_F(HeadlessDraw, SpriteTextAndSurfaceAreReadBackAndSaved)
+{
+    ASSERT_EQ(RunHeadless(kNoDisplay), 0) << Errors() << out;
+    // red and white sprite quarters, the surface's blue and yellow on screen,
+    // then blue and yellow read from the surface itself (0xBBGGRR)
+    EXPECT_EQ(out, "255\n16777215\n16711680\n65535\n16711680\n65535\n");
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Reference("check '" + dir + "' '" + TestSourceDir() + "'"), "ok\n");
+}
+
+// No EGL vendor can be found: the run goes on without a device, reads back
+// 0, writes no image, and says why once, on standard error, also when a
+// return game starts a second pass.
+TEST_F(HeadlessDraw, WithoutAnyGLContextSaysSoOnceAndGoesOnWithoutDrawing)
+{
+    std::string none = std::string(kNoDisplay) + " __EGL_VENDOR_LIBRARY_DIRS=/nonexistent __EGL_VENDOR_LIBRARY_FILENAMES=";
+    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' " + none + " timeout 60 '" +
+                      KinetProgramPath() + "' -headless -game game.win -exit game.win -output out.txt >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Errors();
+    out = ReadWholeFile(dir + "/out.txt");
+    std::string zeros;
+    for (int i = 0; i < 12; ++i)
+        zeros += "0\n";
+    EXPECT_EQ(out, zeros);
+    std::string errors = Errors();
+    EXPECT_EQ(errors.rfind("No OpenGL context could be made (", 0), 0u) << errors;
+    EXPECT_NE(errors.find("): this run draws nothing.\n"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+}  // namespace
