@@ -15,6 +15,7 @@ packages=(
   libbox2d-dev libzip-dev libutf8proc-dev libsdl2-dev libcurl4-openssl-dev
   libssl-dev libffi-dev libgl-dev libegl-dev libgl1-mesa-dri
   lua5.4 python3-numpy python3-pil xvfb fonts-dejavu-core vorbis-tools
+  glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
 )
 missing=()
 for p in "${packages[@]}"; do
