@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/render_device.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
 
 namespace {
@@ -104,7 +105,7 @@ void FlushBatch()
         IRenderDevice* device = GR_GetDevice();
         int primitives = PrimitiveCount(s_batch.type, s_batch.count);
         if (device != nullptr && primitives > 0) {
-            device->SetTexture(0, s_batch.texture);
+            device->SetTexture(Shader_BaseTextureStage(), s_batch.texture);
             device->Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
             if (s_batch.type >= 4 && s_batch.type <= 6)
                 s_batch.frameTriangles += primitives;

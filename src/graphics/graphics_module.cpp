@@ -6,6 +6,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
@@ -44,6 +45,11 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
     return true;
 }
 
+bool ReadShaders(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Shader_LoadChunk(payload, length, image, Game_Package().image.size(), error);
+}
+
 bool StepRegisterGraphicFunctions()
 {
     InitGraphicFunctions();
@@ -70,11 +76,12 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::InitShaderFunctions, AlwaysStep<Shader_RegisterFunctions>},
     {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
 
-const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}, {"SHDR", ReadShaders}};
 
 }  // namespace
 

@@ -125,6 +125,8 @@ public:
     /// 1 table fog, 2 vertex fog, 0 none.
     virtual int FogSupport() const { return 1; }
 
+    /// True when the device runs game shaders.
+    virtual bool SupportsPrograms() const { return false; }
     /// Builds a game shader's program; null when refused (`error` gets why).
     virtual DeviceProgram* CreateProgram(const TranslatedShader& shader, std::string* error)
     {

@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
+#include "platform/hlsl/hlsl_translate.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -159,6 +160,7 @@ bool StepInitGraphics()
 void InstallHooks()
 {
     GLDevice_InstallDisplayPlatform();
+    Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);
     PlatformInput_Install();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "graphics/render_device.h"
@@ -93,6 +94,32 @@ public:
     {
         textureOps.push_back({2, dx, dy, w, h, sx, sy});
         return true;
+    }
+
+    // Game shader programs: each call in order, as "create", "free", "set <n>"
+    // (n = creation number, 0 for none) and "constants <stage> <offset>" with
+    // the bytes in `constantBytes`.
+    bool programs = true;
+    int programsMade = 0;
+    std::vector<std::string> programLog;
+    std::vector<std::vector<uint8_t>> constantBytes;
+    bool SupportsPrograms() const override { return programs; }
+    DeviceProgram* CreateProgram(const TranslatedShader&, std::string* error) override
+    {
+        if (!programs) {
+            *error = "refused";
+            return nullptr;
+        }
+        programLog.push_back("create");
+        return reinterpret_cast<DeviceProgram*>(static_cast<uintptr_t>(++programsMade));
+    }
+    void FreeProgram(DeviceProgram*) override { programLog.push_back("free"); }
+    void SetProgram(DeviceProgram* p) override { programLog.push_back("set " + std::to_string(reinterpret_cast<uintptr_t>(p))); }
+    void SetProgramConstants(DeviceProgram*, int stage, uint32_t offset, const void* data, uint32_t bytes) override
+    {
+        programLog.push_back("constants " + std::to_string(stage) + " " + std::to_string(offset));
+        const auto* b = static_cast<const uint8_t*>(data);
+        constantBytes.emplace_back(b, b + bytes);
     }
 
     template <typename V>

@@ -568,6 +568,7 @@ public:
         glDrawArrays(PrimitiveGL(type), 0, count);
     }
 
+    bool SupportsPrograms() const override { return true; }
     DeviceProgram* CreateProgram(const TranslatedShader& shader, std::string* error) override
     {
         DeviceProgram* p = GLProgram_Create(shader, error);
