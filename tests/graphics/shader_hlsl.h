@@ -16,6 +16,18 @@ VSOut main(VSIn i) {
 }
 )";
 
+// The same for shaders of kind 1, whose matrices arrive transposed.
+inline constexpr const char* kPassVertexTransposed = R"(
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+uniform float4x4 cv_Matrices[5];
+VSOut main(float4 pos : POSITION, float4 col : COLOR0) {
+    VSOut o;
+    o.pos = mul(pos, cv_Matrices[4]);
+    o.col = col;
+    return o;
+}
+)";
+
 inline constexpr const char* kTexColour = R"(
 sampler2D cv_BaseTexture : register(s0);
 float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
