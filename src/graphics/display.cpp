@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "graphics/batch.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/vertex/vertex_buffer.h"
 #include "graphics/display_modes.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
@@ -271,6 +272,8 @@ void GR_RunResizeCountdown()
 void GR_Shutdown()
 {
     Shader_FreeAll();
+    VertexBuffer_ReleaseAllDevice();
+    VertexBuffer_FreeAll();
     FreeBatchBuffers();
     if (s_device != nullptr && s_ownDevice && s_platform.releaseDevice != nullptr)
         s_platform.releaseDevice(s_device);

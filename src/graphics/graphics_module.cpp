@@ -7,6 +7,7 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/vertex/vertex_buffer.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
@@ -56,6 +57,12 @@ bool StepRegisterGraphicFunctions()
     return true;
 }
 
+template <bool Checked>
+void SelectWriters()
+{
+    VertexBuffer_SelectWriters(Checked);
+}
+
 bool StepBeginFrame()
 {
     GR_BeginFrame();
@@ -77,6 +84,11 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
     {StartupStep::InitShaderFunctions, AlwaysStep<Shader_RegisterFunctions>},
+    {StartupStep::InitVertexFormatFunctions, AlwaysStep<VertexFormat_RegisterFunctions>},
+    {StartupStep::InitVertexBufferFunctions, AlwaysStep<VertexBuffer_RegisterFunctions>},
+    {StartupStep::VertexBuffer_SelectCheckedWriters, AlwaysStep<SelectWriters<true>>},
+    {StartupStep::VertexBuffer_SelectFastWriters, AlwaysStep<SelectWriters<false>>},
+    {StartupStep::VertexFormat_FreeAll, AlwaysStep<VertexFormat_FreeAll>},
     {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
