@@ -122,6 +122,39 @@ public:
         constantBytes.emplace_back(b, b + bytes);
     }
 
+    // Custom layouts (their stride) and device buffers (their bytes); draws
+    // through either are recorded with format -stride (layout) or 1000 +
+    // buffer number (device buffer).
+    std::vector<int> layoutStrides;
+    std::vector<std::vector<uint8_t>> deviceBuffers;
+    DeviceVertexLayout* CreateVertexLayout(const DeviceVertexElement*, int, int stride) override
+    {
+        layoutStrides.push_back(stride);
+        return reinterpret_cast<DeviceVertexLayout*>(static_cast<uintptr_t>(layoutStrides.size()));
+    }
+    void FreeVertexLayout(DeviceVertexLayout*) override {}
+    void DrawLayout(int type, DeviceVertexLayout* layout, const void* vertices, int count) override
+    {
+        int stride = layoutStrides.at(reinterpret_cast<uintptr_t>(layout) - 1);
+        RecordedDraw d{type, -stride, count, texture, states, {}};
+        const auto* p = static_cast<const uint8_t*>(vertices);
+        d.bytes.assign(p, p + static_cast<size_t>(count) * stride);
+        draws.push_back(std::move(d));
+    }
+    DeviceVertexBuffer* CreateVertexBuffer(const void* data, size_t bytes) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        deviceBuffers.emplace_back(p, p + bytes);
+        return reinterpret_cast<DeviceVertexBuffer*>(static_cast<uintptr_t>(deviceBuffers.size()));
+    }
+    void FreeVertexBuffer(DeviceVertexBuffer* b) override { deviceBuffers.at(reinterpret_cast<uintptr_t>(b) - 1).clear(); }
+    void DrawVertexBuffer(int type, DeviceVertexBuffer* b, DeviceVertexLayout*, int, int count) override
+    {
+        RecordedDraw d{type, 1000 + static_cast<int>(reinterpret_cast<uintptr_t>(b)), count, texture, states, {}};
+        d.bytes = deviceBuffers.at(reinterpret_cast<uintptr_t>(b) - 1);
+        draws.push_back(std::move(d));
+    }
+
     template <typename V>
     const V* Vertices(size_t draw) const { return reinterpret_cast<const V*>(draws[draw].bytes.data()); }
 };

@@ -85,7 +85,7 @@ BUILTIN(F_VertexEnd)
     VertexBuffer* b = OpenBuffer(args, "vertex_end: ");
     if (b == nullptr)
         return;
-    if (b->writtenMask != 0 || b->elementsWritten != 0)
+    if (b->writtenMask != 0)
         return Fatal("vertex_end: Must finish writing vertex before end.");
     b->writtenMask = 0;
     if (b->building != nullptr)
