@@ -5,6 +5,7 @@
 #include "graphics/batch.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
+#include "graphics/white_texture.h"
 #include "graphics/display_modes.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
@@ -271,6 +272,7 @@ void GR_RunResizeCountdown()
 
 void GR_Shutdown()
 {
+    GR_FreeWhiteTexture();
     Shader_FreeAll();
     VertexBuffer_ReleaseAllDevice();
     VertexBuffer_FreeAll();
@@ -311,6 +313,11 @@ namespace {
 // is unreliable: depth always passes, colour and depth writes follow flags.
 void ManualClear(uint32_t argb, float depth, int flags)
 {
+    // The quad is drawn without the game's shader, which comes back after.
+    ShaderEntry* shader = Shader_Current();
+    Shader_Request(nullptr);
+    if (Shader_Changed())
+        Shader_Commit();
     Matrix saved[3], identity;
     for (int i = 0; i < 3; ++i)
         D3D_GetMatrix(i, &saved[i]);
@@ -335,6 +342,9 @@ void ManualClear(uint32_t argb, float depth, int flags)
     RenderStateCache::Restore();
     for (int i = 0; i < 3; ++i)
         D3D_SetMatrix(i, saved[i]);
+    Shader_Request(shader);
+    if (Shader_Changed())
+        Shader_Commit();
     GR_SetHalfPixelOffset(true);
     GR_InvalidateViewBounds();
 }

@@ -14,13 +14,11 @@
 
 namespace {
 
-/// The shader of an argument; reports "Illegal shader handle" (with
-/// `allowNone`, -1 is no shader and not reported).
-bool ShaderArg(const RValue* args, int index, bool allowNone, ShaderEntry** out)
+/// The shader of an argument; reports "Illegal shader handle".
+bool ShaderArg(const RValue* args, int index, ShaderEntry** out)
 {
-    const int32_t id = QVGetInt32(args, index);
-    *out = Shader_Get(id);
-    if (*out != nullptr || (allowNone && id == -1))
+    *out = Shader_Get(QVGetInt32(args, index));
+    if (*out != nullptr)
         return true;
     Error_Report("Illegal shader handle", false);
     return false;
@@ -37,12 +35,7 @@ void PrepareUpload()
 BUILTIN(F_ShaderSet)
 {
     BuiltinArgs<1> a(argc, args);
-    ShaderEntry* e = nullptr;
-    if (!ShaderArg(a.get(), 0, true, &e))
-        return;
-    Shader_Request(e);
-    if (Shader_Changed())
-        Shader_Commit();
+    Shader_SetByIndex(QVGetInt32(a.get(), 0));
     (void)result;
 }
 
@@ -54,10 +47,7 @@ BUILTIN(F_ShaderReset)
         Error_Report("shader_reset: Illegal argument count", false);
         return;
     }
-    FlushBatch();
-    Shader_Request(nullptr);
-    if (Shader_Changed())
-        Shader_Commit();
+    Shader_Reset();
 }
 
 BUILTIN(F_ShaderGetUniform)
@@ -65,7 +55,7 @@ BUILTIN(F_ShaderGetUniform)
     BuiltinArgs<2> a(argc, args);
     result->val = -1.0;
     ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, false, &e))
+    if (ShaderArg(a.get(), 0, &e))
         result->val = Shader_FindUniform(e, QVGetString(a.get(), 1));
 }
 
@@ -74,7 +64,7 @@ BUILTIN(F_ShaderGetSamplerIndex)
     BuiltinArgs<2> a(argc, args);
     result->val = -1.0;
     ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, false, &e))
+    if (ShaderArg(a.get(), 0, &e))
         result->val = Shader_FindSampler(e, QVGetString(a.get(), 1));
 }
 
@@ -161,7 +151,7 @@ BUILTIN(F_ShaderIsCompiled)
     BuiltinArgs<1> a(argc, args);
     result->val = 0.0;
     ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, false, &e))
+    if (ShaderArg(a.get(), 0, &e))
         result->val = e->hasError ? 0.0 : 1.0;
 }
 

@@ -315,6 +315,27 @@ void Shader_UploadMatrices()
     Shader_SetMatrixUniform(s_current->slots[SHADER_MATRICES], 5, &D3D_GetMatrices()[0].m[0][0]);
 }
 
+bool Shader_SetByIndex(int index)
+{
+    ShaderEntry* e = Shader_Get(index);
+    if (e == nullptr && index != -1) {
+        Error_Report("Illegal shader handle", false);
+        return false;
+    }
+    Shader_Request(e);
+    if (s_changed)
+        Shader_Commit();
+    return true;
+}
+
+void Shader_Reset()
+{
+    FlushBatch();
+    Shader_Request(nullptr);
+    if (s_changed)
+        Shader_Commit();
+}
+
 void Shader_Commit()
 {
     FlushBatch();

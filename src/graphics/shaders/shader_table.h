@@ -57,6 +57,12 @@ ShaderEntry* Shader_Get(int index);
 bool Shader_Exists(int index);
 int Shader_Find(const char* name);
 
+/// shader_set's work: requests the shader of `index` (-1 none) and commits
+/// when that changes the shader; "Illegal shader handle" and false for an
+/// index naming no shader.
+bool Shader_SetByIndex(int index);
+/// shader_reset's work: flushes, requests no shader and commits a change.
+void Shader_Reset();
 void Shader_Request(ShaderEntry* entry);
 bool Shader_Changed();
 void Shader_Commit();

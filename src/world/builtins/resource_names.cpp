@@ -6,6 +6,7 @@
 #include "audio/audio_voice.h"
 #include "audio/legacy_sound.h"
 #include "core/console.h"
+#include "graphics/shaders/shader_table.h"
 #include "resources/background.h"
 #include "resources/fonts/font_table.h"
 #include "resources/sprite_registry.h"
@@ -80,6 +81,7 @@ void Resource_InstallAssetLookup()
     h.find[7] = TimeLine_Find;
     h.find[8] = Script_Find;
     h.find[9] = Room_Find;
+    h.find[10] = Shader_Find;
 }
 
 #define RESOURCE_NAMES(kind, exists, getName)                                       \
