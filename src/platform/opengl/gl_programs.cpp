@@ -97,7 +97,9 @@ void GLProgram_Use(DeviceProgram* p, int type, int vw, int vh, bool clipFix)
             continue;
         glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(stage), p->buffers[stage]);
         if (p->dirty[stage]) {
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(p->constants[stage].size()), p->constants[stage].data());
+            // A new store each time: rewriting one a queued draw still reads
+            // would make the driver wait for that draw.
+            glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(p->constants[stage].size()), p->constants[stage].data(), GL_STREAM_DRAW);
             p->dirty[stage] = false;
         }
     }

@@ -44,6 +44,7 @@ int32_t FindFont(const char* name) { return Font_Find(name); }
 const AssetKind kTypeOrder[] = {
     {0, Object_Find},  {1, Sprite_Find},   {2, FindLegacySound}, {2, Audio_FindSound}, {4, Background_Find},
     {5, Path_Find},    {7, FindFont},      {8, TimeLine_Find},   {6, Script_Find},     {3, Room_Find},
+    {10, Shader_Find},
 };
 
 bool SoundExists(int32_t index) { return Sound_Get(index) != nullptr || Audio_GetSound(index) != nullptr; }
