@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "gl_fixture.h"
+#include "graphics/texture_table.h"
 #include "graphics/shaders/shader_table.h"
 #include "platform/hlsl/hlsl_translate.h"
+#include "script_call.h"
 #include "shader_hlsl.h"
 #include "shdr_builder.h"
 
@@ -165,20 +167,32 @@ TEST_F(ShaderGLTest, MatricesProgramPlacesGeometryWhereTheStandInDoes)
     EXPECT_EQ(program, standIn);
 }
 
-TEST_F(ShaderGLTest, SecondSamplerReadsTheTextureOfItsStage)
+TEST_F(ShaderGLTest, TextureSetStageBindsATableTextureForTheSecondSampler)
 {
+    static bool registered = false;
+    if (!registered)
+        Shader_RegisterFunctions();
+    registered = true;
+    TextureTable_Install();
     Load({Spec("two", 2, kPassVertex, kTwoSamplers)});
-    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    const uint32_t tint[4] = {0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u, 0xFF4080C0u};
-    DeviceTexture* base = s_device->CreateTexture(2, 2, white);
-    DeviceTexture* second = s_device->CreateTexture(2, 2, tint);
+    std::vector<uint32_t> white(256 * 2, 0xFFFFFFFFu), tint(4, 0xFF4080C0u);
+    const int base = TextureTable_CreateFromPixels(256, 2, white.data());
+    const int second = TextureTable_CreateFromPixels(2, 2, tint.data());
+    ASSERT_GE(base, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(Call("texture_get_texel_width", {static_cast<double>(base)}), 0.00390625);
+    EXPECT_EQ(Call("texture_get_texel_height", {static_cast<double>(base)}), 0.5);
+    EXPECT_EQ(Call("texture_get_texel_width", {-1}), 1);
     Use(0);
-    s_device->SetTexture(1, second);
-    TexturedQuad(base, 0, 0, 10, 10);
+    Call("texture_set_stage", {1, static_cast<double>(second)});
+    TexturedQuad(TextureTable_Device(base), 0, 0, 10, 10);
     ExpectRGB(Pixels()[5 * kWidth + 5], 0x40, 0x80, 0xC0);
+    // -1 unbinds the stage: the second sampler reads black.
+    Call("texture_set_stage", {1, -1});
+    TexturedQuad(TextureTable_Device(base), 10, 0, 10, 10);
+    ExpectRGB(Pixels()[5 * kWidth + 15], 0, 0, 0);
     Use(-1);
-    s_device->FreeTexture(second);
-    s_device->FreeTexture(base);
+    TextureTable_FreeAll();
 }
 
 }  // namespace
