@@ -8,6 +8,7 @@
 #include "graphics/shaders/shader_table.h"
 #include "graphics_fixture.h"
 #include "platform/hlsl/hlsl_translate.h"
+#include "script/error_report.h"
 #include "shader_hlsl.h"
 #include "shdr_builder.h"
 
@@ -73,6 +74,19 @@ TEST_F(ShaderTableTest, FailuresAreRecordedPerShader)
     EXPECT_NE(Shader_Get(1)->error.find("ERROR"), std::string::npos) << Shader_Get(1)->error;
     EXPECT_EQ(Shader_Get(2)->failedStage, 0);
     EXPECT_EQ(Shader_FindUniform(Shader_Get(1), "cv_Matrices"), -1);
+
+    // Setting a failed shader is a fatal report naming it and its stage, and
+    // leaves no program bound.
+    Error_ResetState();
+    g_ErrorState.headless = true;
+    device.programLog.clear();
+    EXPECT_TRUE(Shader_SetByIndex(1));
+    EXPECT_EQ(device.programLog, (std::vector<std::string>{"set 0"}));
+    const std::string want = "FATAL ERROR in Fragment Shader compilation\n\nShaderName: badfrag\n\n\n" + Shader_Get(1)->error;
+    EXPECT_EQ(g_ErrorState.lastError.find(want), 0u) << g_ErrorState.lastError;
+    EXPECT_TRUE(g_ErrorState.stop);
+    Error_ResetState();
+    Shader_Reset();
 }
 
 TEST_F(ShaderTableTest, MalformedChunksAreRefused)

@@ -297,6 +297,9 @@ void SetDevice(ShaderEntry* e)
         return;
     }
     if (e->hasError) {
+        // Nothing of a failed shader draws: the stand-in takes over.
+        if (device != nullptr)
+            device->SetProgram(nullptr);
         s_reporting = e;
         s_reporter(e->name, e->failedStage == 1, e->error.c_str());
         s_reporting = nullptr;
