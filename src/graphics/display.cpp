@@ -160,6 +160,7 @@ void GR_State_Restore()
 {
     if (s_device == nullptr)
         return;
+    Shader_ResetBaseTextureStage();
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
     RenderStateCache::SetRenderState(RS_ZENABLE, GR_3D_IsEnabled() && GR_State_GetHiddenSurface() ? 1 : 0);
     const FogSettings& fog = GR_State_GetFog();

@@ -275,6 +275,11 @@ int Shader_BaseTextureStage()
     return s_baseStage;
 }
 
+void Shader_ResetBaseTextureStage()
+{
+    s_baseStage = 0;
+}
+
 void Shader_SetFatalReporter(ShaderFatalReporter reporter)
 {
     s_reporter = reporter != nullptr ? reporter : DefaultFatalReporter;

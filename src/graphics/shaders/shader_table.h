@@ -70,6 +70,8 @@ ShaderEntry* Shader_Current();
 ShaderEntry* Shader_Requested();
 /// The sampler stage batches bind their texture at (0 without a shader).
 int Shader_BaseTextureStage();
+/// Back to stage 0 (the device state restore after a present or reset).
+void Shader_ResetBaseTextureStage();
 /// Re-uploads the transform matrices to the current shader's cv_Matrices.
 void Shader_UploadMatrices();
 
