@@ -28,11 +28,15 @@ protected:
         Shader_FreeAll();
         RecordingFixture::TearDown();
     }
+    /// Loads a copy kept for the test: entries point into the image.
     bool Load(const ShdrImage& img)
     {
+        Shader_FreeAll();
+        image = img;
         std::string error;
-        return Shader_LoadChunk(img.Body(), img.length, img.bytes.data(), img.bytes.size(), &error);
+        return Shader_LoadChunk(image.Body(), image.length, image.bytes.data(), image.bytes.size(), &error);
     }
+    ShdrImage image;
     /// Floats written by constant upload i.
     std::vector<float> Floats(size_t i) const
     {
