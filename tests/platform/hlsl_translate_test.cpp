@@ -14,38 +14,15 @@
 
 #include "command_output.h"
 #include "graphics/render_device.h"
+#include "graphics/shader_hlsl.h"
 #include "graphics/shader_program.h"
 #include "platform/opengl/gl_device.h"
 
 namespace {
 
-const char* const kPassVertex = R"(
-struct VSIn { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
-struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
-uniform float4x4 cv_Matrices[5];
-VSOut main(VSIn i) {
-    VSOut o;
-    o.pos = mul(cv_Matrices[4], i.pos);
-    o.col = i.col;
-    o.uv = i.uv;
-    return o;
-}
-)";
-
-const char* const kTexColour = R"(
-sampler2D cv_BaseTexture : register(s0);
-float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
-    return tex2D(cv_BaseTexture, uv) * col;
-}
-)";
-
-const char* const kInvert = R"(
-sampler2D cv_BaseTexture : register(s0);
-float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0 {
-    float4 c = tex2D(cv_BaseTexture, uv) * col;
-    return float4(1.0 - c.rgb, c.a);
-}
-)";
+using shader_hlsl::kInvert;
+using shader_hlsl::kPassVertex;
+using shader_hlsl::kTexColour;
 
 const char* const kFloat3Array = R"(
 uniform float3 u_rows[3];

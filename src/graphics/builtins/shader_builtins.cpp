@@ -50,23 +50,19 @@ BUILTIN(F_ShaderReset)
     Shader_Reset();
 }
 
-BUILTIN(F_ShaderGetUniform)
+/// shader, name: a lookup in that shader; -1 for a bad handle.
+template <int (*Find)(const ShaderEntry*, const char*)>
+void FindInShader(RValue* result, int argc, RValue* args)
 {
     BuiltinArgs<2> a(argc, args);
     result->val = -1.0;
     ShaderEntry* e = nullptr;
     if (ShaderArg(a.get(), 0, &e))
-        result->val = Shader_FindUniform(e, QVGetString(a.get(), 1));
+        result->val = Find(e, QVGetString(a.get(), 1));
 }
 
-BUILTIN(F_ShaderGetSamplerIndex)
-{
-    BuiltinArgs<2> a(argc, args);
-    result->val = -1.0;
-    ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, &e))
-        result->val = Shader_FindSampler(e, QVGetString(a.get(), 1));
-}
+BUILTIN(F_ShaderGetUniform) { FindInShader<Shader_FindUniform>(result, argc, args); }
+BUILTIN(F_ShaderGetSamplerIndex) { FindInShader<Shader_FindSampler>(result, argc, args); }
 
 /// uniform, then 1 to 4 values.
 template <bool (*Set)(int, int, const double[4])>

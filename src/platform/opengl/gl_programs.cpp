@@ -11,6 +11,17 @@
 
 namespace {
 
+/// The driver's log of a shader or program.
+template <void (*GetIv)(GLuint, GLenum, GLint*), void (*GetLog)(GLuint, GLsizei, GLsizei*, GLchar*)>
+std::string InfoLog(GLuint object)
+{
+    GLint length = 0;
+    GetIv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    GetLog(object, length, nullptr, log.data());
+    return log.c_str();
+}
+
 GLuint CompileStage(GLenum type, const std::string& source, std::string* error)
 {
     GLuint shader = glCreateShader(type);
@@ -20,11 +31,7 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string* error)
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        *error = log.c_str();
+        *error = InfoLog<glGetShaderiv, glGetShaderInfoLog>(shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -33,13 +40,13 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string* error)
 
 }  // namespace
 
-DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error)
+unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment, std::string* error)
 {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, shader.vertexSource, error);
-    GLuint fs = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, shader.fragmentSource, error) : 0;
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = vs != 0 ? CompileStage(GL_FRAGMENT_SHADER, fragment, error) : 0;
     if (vs == 0 || fs == 0) {
         glDeleteShader(vs);
-        return nullptr;
+        return 0;
     }
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
@@ -50,14 +57,18 @@ DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* err
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        *error = log.c_str();
+        *error = InfoLog<glGetProgramiv, glGetProgramInfoLog>(program);
         glDeleteProgram(program);
-        return nullptr;
+        return 0;
     }
+    return program;
+}
+
+DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error)
+{
+    GLuint program = GLProgram_Build(shader.vertexSource, shader.fragmentSource, error);
+    if (program == 0)
+        return nullptr;
     auto* p = new DeviceProgram();
     p->program = program;
     p->positionFix = glGetUniformLocation(program, kShaderPositionFix);

@@ -17,6 +17,10 @@ struct DeviceProgram {
     int positionFix = -1;                  // location of the position fix-up
 };
 
+/// A linked program from the two stages' GLSL; 0 with `error` set to the
+/// driver's log on failure.
+unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment, std::string* error);
+
 /// Compiles and links; null with `error` set on failure.
 DeviceProgram* GLProgram_Create(const TranslatedShader& shader, std::string* error);
 void GLProgram_Free(DeviceProgram* program);
