@@ -21,6 +21,7 @@ packages=(
   libssl-dev libffi-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   lua5.4 python3-numpy python3-pil xvfb fonts-dejavu-core vorbis-tools
   libmpg123-dev lame
+  glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
 )
 missing=()
 for p in "${packages[@]}"; do

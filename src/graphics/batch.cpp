@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "graphics/render_device.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
+#include "graphics/vertex/vertex_format.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct Batch {
     int type = -1;
     DeviceTexture* texture = kNoTexture;
     int format = 0;
+    std::shared_ptr<VertexFormat> custom;  // a script format's batch
     int vertexSize = 0;
     bool noAppend = true;
     std::vector<uint8_t> array;  // capacity in bytes = array.size()
@@ -53,7 +56,10 @@ int VertexSizeFromFormat(int format)
     case 16:
     case 24:
     case 36: return format;
-    default: return 0;
+    default: {
+        VertexFormat* f = VertexFormat_Get(format);
+        return f != nullptr ? f->stride : 0;
+    }
     }
 }
 
@@ -62,11 +68,13 @@ int GetMaxBatchVertices()
     return kMaxVertices;
 }
 
-void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
+namespace {
+
+void* Alloc(int type, DeviceTexture* texture, int format, const std::shared_ptr<VertexFormat>& custom, int n)
 {
     if (n < 0)
         n = 0;
-    bool append = s_batch.type == type && s_batch.texture == texture && s_batch.format == format &&
+    bool append = s_batch.type == type && s_batch.texture == texture && s_batch.format == format && s_batch.custom == custom &&
                   RenderStateCache::DirtyMask() == 0 && !s_batch.noAppend &&
                   static_cast<size_t>(s_batch.count + n) * s_batch.vertexSize <= s_batch.capacity;
     if (!append) {
@@ -74,7 +82,8 @@ void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
         s_batch.type = type;
         s_batch.texture = texture;
         s_batch.format = format;
-        s_batch.vertexSize = VertexSizeFromFormat(format);
+        s_batch.custom = custom;
+        s_batch.vertexSize = custom != nullptr ? custom->stride : VertexSizeFromFormat(format);
         if (s_batch.vertexSize == 0)
             s_batch.vertexSize = 16;
         size_t need = static_cast<size_t>(n) * s_batch.vertexSize;
@@ -88,6 +97,20 @@ void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
     s_batch.count += n;
     s_batch.lastAlloc = n;
     return p;
+}
+
+}  // namespace
+
+void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
+{
+    if (VertexSizeFromFormat(format) == 0 || format == 16 || format == 24 || format == 36)
+        return Alloc(type, texture, format, nullptr, n);
+    return Alloc(type, texture, format, VertexFormat_GetRef(format), n);
+}
+
+void* AllocBatchVerticesFormat(int type, DeviceTexture* texture, const std::shared_ptr<VertexFormat>& format, int n)
+{
+    return Alloc(type, texture, format->handle, format, n);
 }
 
 void TrimBatchVertices(int n)
@@ -104,8 +127,11 @@ void FlushBatch()
         IRenderDevice* device = GR_GetDevice();
         int primitives = PrimitiveCount(s_batch.type, s_batch.count);
         if (device != nullptr && primitives > 0) {
-            device->SetTexture(0, s_batch.texture);
-            device->Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
+            device->SetTexture(Shader_BaseTextureStage(), s_batch.texture);
+            if (s_batch.custom != nullptr)
+                device->DrawLayout(s_batch.type, s_batch.custom->declaration, s_batch.array.data(), s_batch.count);
+            else
+                device->Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
             if (s_batch.type >= 4 && s_batch.type <= 6)
                 s_batch.frameTriangles += primitives;
             ++s_batch.frameBatches;
@@ -115,6 +141,7 @@ void FlushBatch()
         s_batch.noAppend = true;
         ++s_generation;
         s_batch.format = 0;
+        s_batch.custom.reset();
         s_batch.texture = kNoTexture;
     }
     RenderStateCache::Apply();
@@ -132,6 +159,7 @@ void ResetBatchesForFrame()
     s_batch.count = 0;
     s_batch.noAppend = true;
     s_batch.texture = kNoTexture;
+    s_batch.custom.reset();
     s_batch.frameTriangles = 0;
 }
 
@@ -144,6 +172,7 @@ void FreeBatchBuffers()
     s_batch.count = 0;
     s_batch.noAppend = true;
     s_batch.texture = kNoTexture;
+    s_batch.custom.reset();
 }
 
 int Batch_GetMethod()

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct DeviceTexture;
+struct VertexFormat;
 
 /// Memory for n vertices; the caller fills all of them before its next call
 /// into the renderer. n must not exceed GetMaxBatchVertices().
 void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n);
+/// The same for a script vertex format, kept alive until the batch is drawn
+/// (a handle given to AllocBatchVertices resolves to this).
+void* AllocBatchVerticesFormat(int type, DeviceTexture* texture, const std::shared_ptr<VertexFormat>& format, int n);
 /// Gives back the last n vertices of the latest allocation.
 void TrimBatchVertices(int n);
 int GetMaxBatchVertices();
@@ -21,7 +26,8 @@ uint32_t Batch_Generation();
 void ResetBatchesForFrame();
 /// Frees the vertex memory (shutdown).
 void FreeBatchBuffers();
-/// Bytes per vertex of a format (16, 24, 36); 0 for other values.
+/// Bytes per vertex of a format (16, 24, 36, or a script format handle's
+/// stride); 0 for other values.
 int VertexSizeFromFormat(int format);
 
 /// Vertex-buffer method: 0 ring, 1 pool, 2 CPU array. Vertices are gathered

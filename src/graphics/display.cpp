@@ -3,6 +3,9 @@
 
 #include "core/clock.h"
 #include "graphics/batch.h"
+#include "graphics/shaders/shader_table.h"
+#include "graphics/vertex/vertex_buffer.h"
+#include "graphics/white_texture.h"
 #include "graphics/display_modes.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
@@ -157,6 +160,7 @@ void GR_State_Restore()
 {
     if (s_device == nullptr)
         return;
+    Shader_ResetBaseTextureStage();
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
     RenderStateCache::SetRenderState(RS_ZENABLE, GR_3D_IsEnabled() && GR_State_GetHiddenSurface() ? 1 : 0);
     const FogSettings& fog = GR_State_GetFog();
@@ -270,6 +274,10 @@ void GR_RunResizeCountdown()
 
 void GR_Shutdown()
 {
+    GR_FreeWhiteTexture();
+    Shader_FreeAll();
+    VertexBuffer_ReleaseAllDevice();
+    VertexBuffer_FreeAll();
     FreeBatchBuffers();
     if (s_device != nullptr && s_ownDevice && s_platform.releaseDevice != nullptr)
         s_platform.releaseDevice(s_device);
@@ -307,6 +315,11 @@ namespace {
 // is unreliable: depth always passes, colour and depth writes follow flags.
 void ManualClear(uint32_t argb, float depth, int flags)
 {
+    // The quad is drawn without the game's shader, which comes back after.
+    ShaderEntry* shader = Shader_Current();
+    Shader_Request(nullptr);
+    if (Shader_Changed())
+        Shader_Commit();
     Matrix saved[3], identity;
     for (int i = 0; i < 3; ++i)
         D3D_GetMatrix(i, &saved[i]);
@@ -331,6 +344,9 @@ void ManualClear(uint32_t argb, float depth, int flags)
     RenderStateCache::Restore();
     for (int i = 0; i < 3; ++i)
         D3D_SetMatrix(i, saved[i]);
+    Shader_Request(shader);
+    if (Shader_Changed())
+        Shader_Commit();
     GR_SetHalfPixelOffset(true);
     GR_InvalidateViewBounds();
 }

@@ -6,6 +6,8 @@
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
+#include "graphics/shaders/shader_table.h"
+#include "graphics/vertex/vertex_buffer.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
@@ -44,10 +46,21 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
     return true;
 }
 
+bool ReadShaders(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+{
+    return Shader_LoadChunk(payload, length, image, Game_Package().image.size(), error);
+}
+
 bool StepRegisterGraphicFunctions()
 {
     InitGraphicFunctions();
     return true;
+}
+
+template <bool Checked>
+void SelectWriters()
+{
+    VertexBuffer_SelectWriters(Checked);
 }
 
 bool StepBeginFrame()
@@ -70,11 +83,17 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::InitShaderFunctions, AlwaysStep<Shader_RegisterFunctions>},
+    {StartupStep::InitVertexFormatFunctions, AlwaysStep<VertexFormat_RegisterFunctions>},
+    {StartupStep::InitVertexBufferFunctions, AlwaysStep<VertexBuffer_RegisterFunctions>},
+    {StartupStep::VertexBuffer_SelectCheckedWriters, AlwaysStep<SelectWriters<true>>},
+    {StartupStep::VertexBuffer_SelectFastWriters, AlwaysStep<SelectWriters<false>>},
+    {StartupStep::VertexFormat_FreeAll, AlwaysStep<VertexFormat_FreeAll>},
     {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
 
-const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}};
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}, {"SHDR", ReadShaders}};
 
 }  // namespace
 

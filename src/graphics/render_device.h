@@ -4,12 +4,27 @@
 // implement it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/vector_matrix.h"
 
 /// A texture owned by a device; the front end only passes it back.
 struct DeviceTexture;
+/// A game shader's program, vertex layout and static vertex buffer owned by
+/// a device.
+struct DeviceProgram;
+struct DeviceVertexLayout;
+struct DeviceVertexBuffer;
+struct TranslatedShader;
+
+/// One element of a custom vertex layout: byte offset, element type (1 to 4
+/// floats, 5 colour as bytes B, G, R, A normalised, 6 four unnormalised
+/// bytes), usage code (1 to 14) and usage index.
+struct DeviceVertexElement {
+    int offset, type, usage, usageIndex;
+};
 
 /// Primitive kinds of a draw call.
 enum PrimitiveType : int {
@@ -112,6 +127,52 @@ public:
     /// On: textured draws multiply texture and vertex colour; off: they show
     /// the texture alone.
     virtual void SetTextureBlending(bool on) { (void)on; }
+
+    /// True when the device runs game shaders.
+    virtual bool SupportsPrograms() const { return false; }
+    /// Builds a game shader's program; null when refused (`error` gets why).
+    virtual DeviceProgram* CreateProgram(const TranslatedShader& shader, std::string* error)
+    {
+        (void)shader;
+        *error = "shaders are not supported by this device";
+        return nullptr;
+    }
+    virtual void FreeProgram(DeviceProgram* program) { (void)program; }
+    /// Draws with `program` from now on; null: the fixed-function stand-in.
+    virtual void SetProgram(DeviceProgram* program) { (void)program; }
+    /// Writes `bytes` bytes at `offset` of a stage's constant block (0 vertex,
+    /// 1 fragment); they reach the program before its next draw.
+    virtual void SetProgramConstants(DeviceProgram* program, int stage, uint32_t offset, const void* data, uint32_t bytes)
+    {
+        (void)program, (void)stage, (void)offset, (void)data, (void)bytes;
+    }
+
+    /// A layout of `count` elements with `stride` bytes per vertex; null when refused.
+    virtual DeviceVertexLayout* CreateVertexLayout(const DeviceVertexElement* elements, int count, int stride)
+    {
+        (void)elements, (void)count, (void)stride;
+        return nullptr;
+    }
+    virtual void FreeVertexLayout(DeviceVertexLayout* layout) { (void)layout; }
+    /// Draws `count` vertices laid out by `layout`.
+    virtual void DrawLayout(int type, DeviceVertexLayout* layout, const void* vertices, int count)
+    {
+        (void)type, (void)layout, (void)vertices, (void)count;
+    }
+    /// A vertex buffer kept on the device holding `bytes` bytes of `data`;
+    /// null when refused.
+    virtual DeviceVertexBuffer* CreateVertexBuffer(const void* data, size_t bytes)
+    {
+        (void)data, (void)bytes;
+        return nullptr;
+    }
+    virtual void FreeVertexBuffer(DeviceVertexBuffer* buffer) { (void)buffer; }
+    /// Draws `count` vertices of a device buffer laid out by `layout`, or by
+    /// a fixed format (VertexFormatKind) when `layout` is null.
+    virtual void DrawVertexBuffer(int type, DeviceVertexBuffer* buffer, DeviceVertexLayout* layout, int format, int count)
+    {
+        (void)type, (void)buffer, (void)layout, (void)format, (void)count;
+    }
 };
 
 /// The device the front end uses; null before graphics start-up.

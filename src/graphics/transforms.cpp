@@ -12,6 +12,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/shaders/shader_table.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void D3D_SetMatrix(int index, const Matrix& m)
     device->SetTransform(index, s_matrices[index]);
     if (index == MATRIX_PROJECTION)
         GR_State_UpdateFogRange();
+    Shader_UploadMatrices();
 }
 
 void D3D_GetMatrix(int index, Matrix* out)

@@ -14,6 +14,7 @@
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
 #include "platform/null/window_null.h"
+#include "platform/hlsl/hlsl_translate.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -195,6 +196,7 @@ bool StepInitGraphics()
 void InstallHooks()
 {
     GLDevice_InstallDisplayPlatform();
+    Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);
     PlatformInput_Install();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/shaders/shader_table.h"
 #include "script/error_report.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -204,6 +205,15 @@ const char* ObjectNameForReport(int32_t index) { return Object_GetName(index); }
 // the main loop acts on the pending room after the frame.
 void RequestEndForReport(int32_t pendingRoom) { g_PendingRoomCode = pendingRoom; }
 
+// A shader's fatal report is made in the shader's context (event type -1).
+void ReportShaderError(const char*, bool, const char* text)
+{
+    CurrentEvent saved = g_CurrentEvent;
+    g_CurrentEvent.type = -1;
+    Error_Report(text, true);
+    g_CurrentEvent = saved;
+}
+
 }  // namespace
 
 void World_FillErrorHooks(ErrorEventHooks* hooks)
@@ -212,4 +222,6 @@ void World_FillErrorHooks(ErrorEventHooks* hooks)
     hooks->eventDescription = DescriptionForReport;
     hooks->objectName = ObjectNameForReport;
     hooks->requestEnd = RequestEndForReport;
+    hooks->shaderInfo = Shader_ReportInfo;
+    Shader_SetFatalReporter(ReportShaderError);
 }

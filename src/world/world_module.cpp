@@ -30,6 +30,7 @@
 #include "world/room.h"
 #include "world/room_table.h"
 #include "world/timeline.h"
+#include "world/vertex_buffer_bridge.h"
 #include "world/world_setup.h"
 
 namespace {
@@ -96,6 +97,7 @@ void InstallHooks()
     Collision_InstallHooks();
     TimeLine_InstallHooks();
     Layers_InstallHooks();
+    World_InstallVertexBufferBridge();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "graphics/render_device.h"
@@ -93,6 +94,65 @@ public:
     {
         textureOps.push_back({2, dx, dy, w, h, sx, sy});
         return true;
+    }
+
+    // Game shader programs: each call in order, as "create", "free", "set <n>"
+    // (n = creation number, 0 for none) and "constants <stage> <offset>" with
+    // the bytes in `constantBytes`.
+    bool programs = true;
+    int programsMade = 0;
+    std::vector<std::string> programLog;
+    std::vector<std::vector<uint8_t>> constantBytes;
+    bool SupportsPrograms() const override { return programs; }
+    DeviceProgram* CreateProgram(const TranslatedShader&, std::string* error) override
+    {
+        if (!programs) {
+            *error = "refused";
+            return nullptr;
+        }
+        programLog.push_back("create");
+        return reinterpret_cast<DeviceProgram*>(static_cast<uintptr_t>(++programsMade));
+    }
+    void FreeProgram(DeviceProgram*) override { programLog.push_back("free"); }
+    void SetProgram(DeviceProgram* p) override { programLog.push_back("set " + std::to_string(reinterpret_cast<uintptr_t>(p))); }
+    void SetProgramConstants(DeviceProgram*, int stage, uint32_t offset, const void* data, uint32_t bytes) override
+    {
+        programLog.push_back("constants " + std::to_string(stage) + " " + std::to_string(offset));
+        const auto* b = static_cast<const uint8_t*>(data);
+        constantBytes.emplace_back(b, b + bytes);
+    }
+
+    // Custom layouts (their stride) and device buffers (their bytes); draws
+    // through either are recorded with format -stride (layout) or 1000 +
+    // buffer number (device buffer).
+    std::vector<int> layoutStrides;
+    std::vector<std::vector<uint8_t>> deviceBuffers;
+    DeviceVertexLayout* CreateVertexLayout(const DeviceVertexElement*, int, int stride) override
+    {
+        layoutStrides.push_back(stride);
+        return reinterpret_cast<DeviceVertexLayout*>(static_cast<uintptr_t>(layoutStrides.size()));
+    }
+    void FreeVertexLayout(DeviceVertexLayout*) override {}
+    void DrawLayout(int type, DeviceVertexLayout* layout, const void* vertices, int count) override
+    {
+        int stride = layoutStrides.at(reinterpret_cast<uintptr_t>(layout) - 1);
+        RecordedDraw d{type, -stride, count, texture, states, {}};
+        const auto* p = static_cast<const uint8_t*>(vertices);
+        d.bytes.assign(p, p + static_cast<size_t>(count) * stride);
+        draws.push_back(std::move(d));
+    }
+    DeviceVertexBuffer* CreateVertexBuffer(const void* data, size_t bytes) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        deviceBuffers.emplace_back(p, p + bytes);
+        return reinterpret_cast<DeviceVertexBuffer*>(static_cast<uintptr_t>(deviceBuffers.size()));
+    }
+    void FreeVertexBuffer(DeviceVertexBuffer* b) override { deviceBuffers.at(reinterpret_cast<uintptr_t>(b) - 1).clear(); }
+    void DrawVertexBuffer(int type, DeviceVertexBuffer* b, DeviceVertexLayout*, int, int count) override
+    {
+        RecordedDraw d{type, 1000 + static_cast<int>(reinterpret_cast<uintptr_t>(b)), count, texture, states, {}};
+        d.bytes = deviceBuffers.at(reinterpret_cast<uintptr_t>(b) - 1);
+        draws.push_back(std::move(d));
     }
 
     template <typename V>

@@ -673,6 +673,20 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.EndChunk(len);
     }
 
+    if (!shaders.empty()) {
+        len = w.BeginChunk("SHDR");
+        WritePointerList(w, shaders, [&](const ShaderDef& s) {
+            w.Text(s.name);
+            w.U32(s.kind & 0x7FFFFFFFu);
+            for (int k = 0; k < 8; ++k) {
+                const std::string& text = k == 4 ? s.vertex : k == 5 ? s.fragment : std::string();
+                w.OptText(text);
+            }
+            w.U32(0);  // no attributes
+        });
+        w.EndChunk(len);
+    }
+
     for (const auto& raw : m_raw) {
         len = w.BeginChunk(raw.first.c_str());
         w.Bytes(raw.second);

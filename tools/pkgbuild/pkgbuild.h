@@ -160,6 +160,13 @@ struct TimelineDef {
     std::vector<std::pair<int32_t, int32_t>> moments;
 };
 
+/// A shader: its Direct3D 9 vertex and fragment programs (texts 5 and 6).
+struct ShaderDef {
+    std::string name;
+    uint32_t kind = 2;
+    std::string vertex, fragment;
+};
+
 struct Language {
     std::string language;
     std::string region;
@@ -233,6 +240,7 @@ public:
     std::vector<Room> rooms;
     std::vector<PathDef> paths;
     std::vector<TimelineDef> timelines;
+    std::vector<ShaderDef> shaders;              // SHDR, written when not empty
     std::vector<Language> languages;
     std::vector<std::string> languageEntries;
     std::vector<std::string> strings;            // STRG, in index order

@@ -592,6 +592,35 @@ struct Parser {
                     return false;
                 pkg.AddCode(std::move(body));
                 i = j;
+            } else if (d == "shader") {
+                // shader NAME [kind=N], then the vertex program, a line "---",
+                // the fragment program and "end".
+                if (words.size() < 2)
+                    return Fail("shader needs a name");
+                std::map<std::string, std::string> o;
+                long long kind = 2;
+                if (!Options(words, 2, &o) || !Number(o, "kind", &kind))
+                    return false;
+                ShaderDef s;
+                s.name = words[1];
+                s.kind = static_cast<uint32_t>(kind);
+                bool fragment = false;
+                size_t j = i + 1;
+                for (; j < lines.size(); ++j) {
+                    std::vector<std::string> w;
+                    bool one = Source_SplitWords(lines[j], &w) && w.size() == 1;
+                    if (one && w[0] == "end")
+                        break;
+                    if (one && w[0] == "---" && !fragment) {
+                        fragment = true;
+                        continue;
+                    }
+                    (fragment ? s.fragment : s.vertex) += lines[j] + "\n";
+                }
+                if (j == lines.size())
+                    return Fail("shader '" + s.name + "' has no 'end'");
+                pkg.shaders.push_back(std::move(s));
+                i = j;
             } else if (d == "script") {
                 if (words.size() != 3)
                     return Fail("script needs a name and a code name");

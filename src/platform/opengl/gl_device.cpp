@@ -16,12 +16,26 @@
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
 #include "platform/opengl/gl_context.h"
+#include "platform/hlsl/hlsl_semantics.h"
+#include "platform/opengl/gl_programs.h"
 #include "platform/opengl/gl_shaders.h"
 
 struct DeviceTexture {
     GLuint name;
     int width, height;
     GLuint frame = 0, depth = 0;  // framebuffer once the texture is a render target
+};
+
+struct DeviceVertexLayout {
+    GLuint vao = 0;
+    int stride = 0;
+    std::vector<DeviceVertexElement> elements;
+    uint8_t standInFormat = 16;  // the stand-in program that reads it without a game shader
+    bool hasColour = false;
+};
+
+struct DeviceVertexBuffer {
+    GLuint name = 0;
 };
 
 namespace {
@@ -94,6 +108,9 @@ public:
     int viewport[4] = {0, 0, 1, 1};
     DeviceTexture* bound = nullptr;
     bool textureBlending = true;
+    DeviceTexture* stageTextures[8] = {};  // stages 1 to 7 (stage 0 is `bound`)
+    DeviceProgram* program = nullptr;
+    DeviceVertexLayout* layoutOf[3] = {};  // layouts of the fixed formats, for device buffers
     float ambient[4] = {0, 0, 0, 0};
     DeviceLight lights[8] = {};
     bool lightOn[8] = {};
@@ -139,6 +156,13 @@ public:
                 }
             }
         }
+        const DeviceVertexElement fixed[3][4] = {
+            {{0, 3, 1, 0}, {12, 5, 2, 0}},
+            {{0, 3, 1, 0}, {12, 5, 2, 0}, {16, 2, 4, 0}},
+            {{0, 3, 1, 0}, {12, 3, 3, 0}, {24, 5, 2, 0}, {28, 2, 4, 0}},
+        };
+        for (int i = 0; i < 3; ++i)
+            layoutOf[i] = CreateVertexLayout(fixed[i], i + 2, formats[i]);
         glGenSamplers(8, samplers);
         for (int s = 0; s < 8; ++s) {
             glBindSampler(s, samplers[s]);
@@ -174,6 +198,10 @@ public:
         if (context != nullptr) {
             context->MakeCurrent();
             GLShaders_Clear();
+            for (DeviceVertexLayout*& l : layoutOf) {
+                FreeVertexLayout(l);
+                l = nullptr;
+            }
             glDeleteFramebuffers(1, &fbo);
             glDeleteTextures(1, &colour);
             glDeleteRenderbuffers(1, &depth);
@@ -422,7 +450,19 @@ public:
 
     void SetTexture(int stage, DeviceTexture* t) override
     {
-        if (stage != 0 || t == bound)
+        if (stage < 0 || stage > 7)
+            return;
+        if (stage > 0) {
+            // Other stages are bound on their own units; unit 0 stays active.
+            if (stageTextures[stage] == t)
+                return;
+            stageTextures[stage] = t;
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->name : 0);
+            glActiveTexture(GL_TEXTURE0);
+            return;
+        }
+        if (t == bound)
             return;
         bound = t;
         glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->name : 0);
@@ -483,11 +523,14 @@ public:
         }
     }
 
-    void Draw(int type, int format, const void* vertices, int count) override
+    /// Chooses the program of a draw: the game shader when one is set, else
+    /// the stand-in for the vertex format and render states.
+    bool UseProgram(int type, int format)
     {
-        int slot = format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : -1;
-        if (slot < 0 || count <= 0)
-            return;
+        if (program != nullptr) {
+            GLProgram_Use(program, type, viewport[2], viewport[3], !clipControl);
+            return true;
+        }
         ShaderKey key{};
         key.format = static_cast<uint8_t>(format);
         key.textured = bound != nullptr && format >= 24;
@@ -499,12 +542,130 @@ public:
         key.textureOnly = key.textured && !textureBlending;
         const ShaderProgram* p = GLShaders_Get(key);
         if (p == nullptr)
-            return;
+            return false;
         glUseProgram(p->program);
         SetUniforms(*p, type);
+        return true;
+    }
+
+    void Draw(int type, int format, const void* vertices, int count) override
+    {
+        int slot = format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : -1;
+        if (slot < 0 || count <= 0 || !UseProgram(type, format))
+            return;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * format, vertices, GL_STREAM_DRAW);
         glBindVertexArray(vaos[slot]);
+        glDrawArrays(PrimitiveGL(type), 0, count);
+    }
+
+    bool SupportsPrograms() const override { return true; }
+    DeviceProgram* CreateProgram(const TranslatedShader& shader, std::string* error) override
+    {
+        DeviceProgram* p = GLProgram_Create(shader, error);
+        glUseProgram(0);
+        return p;
+    }
+    void FreeProgram(DeviceProgram* p) override
+    {
+        if (p == program)
+            program = nullptr;
+        GLProgram_Free(p);
+    }
+    void SetProgram(DeviceProgram* p) override { program = p; }
+    void SetProgramConstants(DeviceProgram* p, int stage, uint32_t offset, const void* data, uint32_t bytes) override
+    {
+        GLProgram_SetConstants(p, stage, offset, data, bytes);
+    }
+
+    DeviceVertexLayout* CreateVertexLayout(const DeviceVertexElement* elements, int count, int stride) override
+    {
+        if (count < 0 || stride <= 0)
+            return nullptr;
+        auto* l = new DeviceVertexLayout();
+        l->stride = stride;
+        l->elements.assign(elements, elements + count);
+        bool uv = false, normal = false;
+        for (const DeviceVertexElement& e : l->elements) {
+            int location = Hlsl_UsageLocation(e.usage, e.usageIndex);
+            uv |= location == 2;
+            normal |= location == 3;
+            l->hasColour |= location == 1;
+        }
+        l->standInFormat = uv ? (normal ? 36 : 24) : 16;
+        glGenVertexArrays(1, &l->vao);
+        return l;
+    }
+    void FreeVertexLayout(DeviceVertexLayout* l) override
+    {
+        if (l == nullptr)
+            return;
+        glDeleteVertexArrays(1, &l->vao);
+        delete l;
+    }
+
+    /// Points the layout's attributes into the buffer bound at GL_ARRAY_BUFFER.
+    void BindLayout(DeviceVertexLayout* l)
+    {
+        glBindVertexArray(l->vao);
+        for (GLuint i = 0; i < 16; ++i)
+            glDisableVertexAttribArray(i);
+        for (const DeviceVertexElement& e : l->elements) {
+            int location = Hlsl_UsageLocation(e.usage, e.usageIndex);
+            if (location < 0)
+                continue;
+            const void* at = reinterpret_cast<const void*>(static_cast<size_t>(e.offset));
+            GLuint loc = static_cast<GLuint>(location);
+            glEnableVertexAttribArray(loc);
+            if (e.type >= 1 && e.type <= 4)
+                glVertexAttribPointer(loc, e.type, GL_FLOAT, GL_FALSE, l->stride, at);
+            else if (e.type == 5)
+                glVertexAttribPointer(loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l->stride, at);
+            else
+                glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, l->stride, at);
+        }
+        // Vertices without a colour are white, as the device's default diffuse.
+        if (!l->hasColour)
+            glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+    void DrawLayout(int type, DeviceVertexLayout* l, const void* vertices, int count) override
+    {
+        if (l == nullptr || count <= 0 || !UseProgram(type, l->standInFormat))
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * l->stride, vertices, GL_STREAM_DRAW);
+        BindLayout(l);
+        glDrawArrays(PrimitiveGL(type), 0, count);
+    }
+
+    DeviceVertexBuffer* CreateVertexBuffer(const void* data, size_t bytes) override
+    {
+        auto* b = new DeviceVertexBuffer();
+        glGenBuffers(1, &b->name);
+        glBindBuffer(GL_ARRAY_BUFFER, b->name);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+        if (glGetError() != GL_NO_ERROR) {
+            FreeVertexBuffer(b);
+            return nullptr;
+        }
+        return b;
+    }
+    void FreeVertexBuffer(DeviceVertexBuffer* b) override
+    {
+        if (b == nullptr)
+            return;
+        glDeleteBuffers(1, &b->name);
+        delete b;
+    }
+    void DrawVertexBuffer(int type, DeviceVertexBuffer* b, DeviceVertexLayout* l, int format, int count) override
+    {
+        if (l == nullptr)
+            l = layoutOf[format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : 0];
+        if (b == nullptr || l == nullptr || count <= 0 || !UseProgram(type, l->standInFormat))
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, b->name);
+        BindLayout(l);
         glDrawArrays(PrimitiveGL(type), 0, count);
     }
 
@@ -574,8 +735,9 @@ public:
     {
         if (t == nullptr)
             return;
-        if (t == bound)
-            SetTexture(0, nullptr);
+        for (int stage = 0; stage < 8; ++stage)
+            if (t == (stage == 0 ? bound : stageTextures[stage]))
+                SetTexture(stage, nullptr);
         if (t == target)
             SetRenderTarget(0, nullptr);
         for (int i = 1; i < slots; ++i)

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/opengl/gl_programs.h"
+
 namespace {
 
 std::unordered_map<uint32_t, ShaderProgram> s_programs;
@@ -79,24 +81,6 @@ std::string FragmentSource(const ShaderKey& k)
     return s;
 }
 
-unsigned Compile(GLenum type, const std::string& source)
-{
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader compile failed: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 const ShaderProgram* GLShaders_Get(const ShaderKey& key)
@@ -105,23 +89,10 @@ const ShaderProgram* GLShaders_Get(const ShaderKey& key)
     if (found != s_programs.end())
         return found->second.program != 0 ? &found->second : nullptr;
     ShaderProgram& p = s_programs[key.Packed()];
-    GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource(key));
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource(key));
-    if (vs == 0 || fs == 0) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return nullptr;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
+    std::string error;
+    GLuint program = GLProgram_Build(VertexSource(key), FragmentSource(key), &error);
+    if (program == 0) {
+        std::fprintf(stderr, "shader compile failed: %s\n", error.c_str());
         return nullptr;
     }
     p.program = program;

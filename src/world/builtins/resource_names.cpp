@@ -6,6 +6,7 @@
 #include "audio/audio_voice.h"
 #include "audio/legacy_sound.h"
 #include "core/console.h"
+#include "graphics/shaders/shader_table.h"
 #include "resources/background.h"
 #include "resources/fonts/font_table.h"
 #include "resources/sprite_registry.h"
@@ -43,6 +44,7 @@ int32_t FindFont(const char* name) { return Font_Find(name); }
 const AssetKind kTypeOrder[] = {
     {0, Object_Find},  {1, Sprite_Find},   {2, FindLegacySound}, {2, Audio_FindSound}, {4, Background_Find},
     {5, Path_Find},    {7, FindFont},      {8, TimeLine_Find},   {6, Script_Find},     {3, Room_Find},
+    {10, Shader_Find},
 };
 
 bool SoundExists(int32_t index) { return Sound_Get(index) != nullptr || Audio_GetSound(index) != nullptr; }
@@ -80,6 +82,7 @@ void Resource_InstallAssetLookup()
     h.find[7] = TimeLine_Find;
     h.find[8] = Script_Find;
     h.find[9] = Room_Find;
+    h.find[10] = Shader_Find;
 }
 
 #define RESOURCE_NAMES(kind, exists, getName)                                       \

@@ -11,6 +11,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/window_scaling.h"
@@ -66,6 +67,7 @@ void RunEvent(int32_t type, int32_t sub, Before before)
         // layer by layer, deepest first, each with its begin and end script
         LayerWalk walk(room);
         while (CLayer* layer = walk.NextLayer()) {
+            const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
             Layer_RunScript(layer->id, layer->beginScript, type, sub);
             while (CLayerElement* e = walk.NextElement()) {
                 CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
@@ -75,6 +77,8 @@ void RunEvent(int32_t type, int32_t sub, Before before)
                 }
             }
             Layer_RunScript(layer->id, layer->endScript, type, sub);
+            if (shaded)
+                Shader_Reset();
         }
         return;
     }

@@ -11,7 +11,9 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/shaders/shader_table.h"
 #include "graphics/texture_pages.h"
+#include "graphics/white_texture.h"
 #include "resources/background.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
@@ -49,9 +51,18 @@ void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CL
     // No sprite: the colour fills everything the view shows.
     uint32_t c = Colour_ToARGB(static_cast<uint32_t>(d->blend), d->alpha);
     float z = GR_3D_GetDepth();
-    auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR, 6));
     const float x0 = region.left, y0 = region.top, x1 = region.right, y1 = region.bottom;
     const float xs[6] = {x0, x1, x1, x1, x0, x0}, ys[6] = {y0, y0, y1, y1, y1, y0};
+    // Under a game shader the fill is textured white, for shaders that
+    // sample their base texture.
+    DeviceTexture* white = Shader_Current() != nullptr ? GR_GetWhiteTexture() : nullptr;
+    if (white != nullptr) {
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, white, VF_POS_COLOUR_UV, 6));
+        for (int i = 0; i < 6; ++i)
+            v[i] = VertexPosColourUV{xs[i], ys[i], z, c, xs[i] == x1 ? 1.0f : 0.0f, ys[i] == y1 ? 1.0f : 0.0f};
+        return;
+    }
+    auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR, 6));
     for (int i = 0; i < 6; ++i)
         v[i] = VertexPosColour{xs[i], ys[i], z, c};
 }
@@ -340,6 +351,7 @@ void Room_DrawLayers(CRoom* room, const ViewRect& region)
     LayerWalk walk(room);
     while (CLayer* layer = walk.NextLayer()) {
         GR_3D_SetDepth(static_cast<float>(layer->depth));
+        const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, EVENT_DRAW, 0);
         while (CLayerElement* e = walk.NextElement()) {
             switch (e->kind) {
@@ -359,6 +371,8 @@ void Room_DrawLayers(CRoom* room, const ViewRect& region)
             }
         }
         Layer_RunScript(layer->id, layer->endScript, EVENT_DRAW, 0);
+        if (shaded)
+            Shader_Reset();
     }
     FlushBatch();
 }

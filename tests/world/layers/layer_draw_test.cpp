@@ -9,9 +9,13 @@
 #include "graphics/batch.h"
 #include "graphics/gl_fixture.h"
 #include "graphics/python_image.h"
+#include "graphics/shader_hlsl.h"
+#include "graphics/shaders/shader_table.h"
+#include "graphics/shdr_builder.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "layer_image.h"
+#include "platform/hlsl/hlsl_translate.h"
 #include "resources/background.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
@@ -232,6 +236,30 @@ TEST_F(LayerPixels, ABackgroundWithoutSpriteFillsTheViewAndAForegroundIsNotDrawn
     auto* none = Layer_AllocBackgroundElement();  // no data: skipped
     Layer_AddElement(&room, Room_GetLayer(&room, 2), none, true);
     Compare(room, "img[:, :] = [0xC0 / 510, 0x80 / 510, 0x40 / 510]\n");
+}
+
+TEST_F(LayerPixels, LayerShaderDrawsItsLayerAndIsResetAfter)
+{
+    if (s_device == nullptr)
+        GTEST_SKIP();
+    Shader_SetTranslator(Hlsl_Translate);
+    ShdrImage shaders = BuildShdr({Spec("invert", 2, shader_hlsl::kPassVertex, shader_hlsl::kInvert)});
+    std::string error;
+    ASSERT_TRUE(Shader_LoadChunk(shaders.Body(), shaders.length, shaders.bytes.data(), shaders.bytes.size(), &error));
+    CLayer* layer = NewLayer(1, 10, 0, 0);
+    layer->shader = 0;
+    auto* bg = Layer_AllocBackgroundElement();
+    bg->data = new LayerBackgroundData();
+    bg->data->visible = true;
+    bg->data->blend = 0x4080C0;
+    bg->data->alpha = 1;
+    Layer_AddElement(&room, layer, bg, true);
+    // The fill samples the white texture under the shader, which inverts it.
+    Compare(room, "img[:, :] = [0x3F / 255, 0x7F / 255, 0xBF / 255]\n");
+    EXPECT_EQ(Shader_Current(), nullptr);
+    layer->shader = -1;
+    Compare(room, "img[:, :] = [0xC0 / 255, 0x80 / 255, 0x40 / 255]\n");
+    Shader_FreeAll();
 }
 
 TEST_F(LayerPixels, ARoomRevisitedAfterTileEditsShowsThePackageTiles)

@@ -1,0 +1,237 @@
+// The vertex-buffer table, element lookup, freezing and submitting.
+#include "graphics/vertex/vertex_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/ibuffer.h"
+#include "graphics/batch.h"
+#include "graphics/render_device.h"
+#include "graphics/shaders/shader_table.h"
+#include "script/error_report.h"
+
+IBuffer* (*g_VertexBinaryBufferHook)(int32_t index) = nullptr;
+
+namespace {
+
+std::vector<std::unique_ptr<VertexBuffer>> s_buffers;
+
+bool Grow(VertexBuffer* b, uint64_t need)
+{
+    if (need <= b->capacity)
+        return true;
+    const uint64_t stride = b->building != nullptr ? static_cast<uint64_t>(b->building->stride) : 0;
+    uint64_t capacity = b->capacity + b->capacity / 2 + stride;
+    capacity = std::max(capacity, need);
+    if (capacity > kVertexBufferMaxBytes) {
+        if (need > kVertexBufferMaxBytes) {
+            Error_Report("VERTEX BUILDER: Vertex buffer is larger than 2 GB", true);
+            return false;
+        }
+        capacity = kVertexBufferMaxBytes;
+    }
+    b->data.resize(capacity, 0);
+    b->capacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+VertexBuffer::~VertexBuffer()
+{
+    IRenderDevice* d = GR_GetDevice();
+    if (device != nullptr && d != nullptr)
+        d->FreeVertexBuffer(device);
+}
+
+bool VertexBuffer::Reserve()
+{
+    return building != nullptr && Grow(this, writePos + static_cast<uint64_t>(building->stride));
+}
+
+bool VertexBuffer::ReserveBytes(uint64_t bytes)
+{
+    return Grow(this, writePos + bytes);
+}
+
+uint8_t* VertexBuffer::ElementFor(int usage, int type)
+{
+    bool matched = false;
+    for (const VertexElement& e : building->elements) {
+        if (e.type != type || (usage != 0 && e.usage != usage))
+            continue;
+        matched = true;
+        if (writtenMask & e.bit)
+            continue;
+        uint8_t* at = data.data() + writePos + e.offset;
+        writtenMask |= e.bit;
+        if (writtenMask == building->mask) {
+            writtenMask = 0;
+            ++vertexCount;
+            writePos += static_cast<uint64_t>(building->stride);
+        }
+        return at;
+    }
+    Error_Report(matched ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
+                         : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n",
+                 true);
+    return nullptr;
+}
+
+int VertexBuffer_Create(uint64_t capacity)
+{
+    if (capacity > kVertexBufferMaxBytes)
+        return -1;
+    auto free = std::find(s_buffers.begin(), s_buffers.end(), nullptr);
+    if (free == s_buffers.end()) {
+        const size_t before = s_buffers.size();
+        s_buffers.resize(before == 0 ? 32 : before * 2);
+        free = s_buffers.begin() + static_cast<ptrdiff_t>(before);
+    }
+    auto b = std::make_unique<VertexBuffer>();
+    b->data.assign(capacity, 0);
+    b->capacity = capacity;
+    *free = std::move(b);
+    return static_cast<int>(free - s_buffers.begin());
+}
+
+VertexBuffer* VertexBuffer_Get(int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < s_buffers.size() ? s_buffers[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void VertexBuffer_Delete(int index)
+{
+    if (VertexBuffer_Get(index) != nullptr) {
+        // Its vertices may still wait in the batch.
+        FlushBatch();
+        s_buffers[static_cast<size_t>(index)].reset();
+    }
+}
+
+int VertexBuffer_TableSize()
+{
+    return static_cast<int>(s_buffers.size());
+}
+
+void VertexBuffer_Freeze(VertexBuffer* b)
+{
+    if (b == nullptr || b->contents == nullptr)
+        return;
+    // Once frozen the CPU copy is gone: a lost device buffer draws nothing.
+    if (b->frozen && b->data.empty())
+        return;
+    IRenderDevice* d = GR_GetDevice();
+    const uint64_t stride = static_cast<uint64_t>(std::max(b->contents->stride, 0));
+    const uint64_t bytes = std::min<uint64_t>(b->writePos, static_cast<uint64_t>(std::max(b->vertexCount, 0)) * stride);
+    DeviceVertexBuffer* made = d != nullptr && bytes > 0 ? d->CreateVertexBuffer(b->data.data(), bytes) : nullptr;
+    if (made == nullptr) {
+        b->device = nullptr;
+        b->frozen = false;
+        return;
+    }
+    b->device = made;
+    b->frozen = true;
+    b->vertexCount = static_cast<int32_t>(bytes / stride);
+    b->data.clear();
+    b->data.shrink_to_fit();
+}
+
+void VertexBuffer_Submit(VertexBuffer* b, int type, DeviceTexture* texture)
+{
+    if (b == nullptr || b->contents == nullptr || b->contents->stride <= 0)
+        return;
+    if (b->frozen) {
+        if (b->device == nullptr)
+            VertexBuffer_Freeze(b);
+        IRenderDevice* d = GR_GetDevice();
+        if (b->device == nullptr || d == nullptr || b->vertexCount <= 0)
+            return;
+        FlushBatch();
+        d->SetTexture(Shader_BaseTextureStage(), texture);
+        d->DrawVertexBuffer(type, b->device, b->contents->declaration, b->contents->handle, b->vertexCount);
+        return;
+    }
+    const uint64_t stride = static_cast<uint64_t>(b->contents->stride);
+    // Out-of-order fast writes can leave the write position short of the
+    // vertex count: only whole written vertices are drawn.
+    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(std::max(b->vertexCount, 0)), b->writePos / stride);
+    const uint64_t max = static_cast<uint64_t>(GetMaxBatchVertices());
+    // Larger submits go in pieces; strips repeat the vertices that join them.
+    uint64_t chunk = max, overlap = 0;
+    switch (type) {
+    case 2: chunk = max - max % 2; break;
+    case 3: overlap = 1; break;
+    case 4: chunk = max - max % 3; break;
+    case 5: overlap = 2; break;
+    case 6: chunk = n; break;  // a fan cannot be split: at most one batch
+    default: break;
+    }
+    if (type == 6 && n > max)
+        return;
+    for (uint64_t start = 0; start < n;) {
+        const uint64_t m = std::min(chunk, n - start);
+        void* p = AllocBatchVerticesFormat(type, texture, b->contents, static_cast<int>(m));
+        std::memcpy(p, b->data.data() + start * stride, m * stride);
+        if (start + m >= n)
+            break;
+        start += m - overlap;
+    }
+}
+
+void VertexBuffer_ReleaseAllDevice()
+{
+    IRenderDevice* d = GR_GetDevice();
+    for (auto& b : s_buffers)
+        if (b != nullptr && b->device != nullptr) {
+            if (d != nullptr)
+                d->FreeVertexBuffer(b->device);
+            b->device = nullptr;
+        }
+}
+
+void VertexBuffer_FreeAll()
+{
+    s_buffers.clear();
+}
+
+int VertexBuffer_CreateFromBinary(IBuffer* source, const VertexFormatRef& format, int64_t offset, int64_t count)
+{
+    if (source == nullptr || format == nullptr || format->stride <= 0)
+        return -1;
+    const uint64_t stride = static_cast<uint64_t>(format->stride);
+    const uint8_t* src = source->GetData();
+    const uint64_t size = static_cast<uint64_t>(std::max(source->Size(), 0));
+    uint64_t bytes = 0;
+    if (count < 0) {
+        bytes = static_cast<uint64_t>(std::max(source->UsedSize(), 0));
+        if (bytes > size)
+            bytes = size;
+        offset = 0;
+    } else {
+        bytes = static_cast<uint64_t>(count) * stride;
+        const bool wrap = source->Type() == eBuffer_Wrap;
+        // Only a wrapping buffer may be read around its end.
+        if (offset < 0 || bytes > kVertexBufferMaxBytes || (!wrap && (static_cast<uint64_t>(offset) > size || bytes > size - static_cast<uint64_t>(offset))) ||
+            (wrap && size == 0 && bytes > 0))
+            return -1;
+    }
+    const int index = VertexBuffer_Create(count < 0 ? std::max<uint64_t>(bytes, 256) : bytes);
+    VertexBuffer* b = VertexBuffer_Get(index);
+    if (b == nullptr)
+        return -1;
+    const uint64_t start = static_cast<uint64_t>(offset);
+    if (start + bytes <= size) {
+        if (bytes > 0)
+            std::memcpy(b->data.data(), src + start, bytes);
+    } else {
+        for (uint64_t i = 0; i < bytes; ++i)
+            b->data[i] = src[(start + i) % size];
+    }
+    b->contents = format;
+    b->writePos = bytes;
+    b->vertexCount = static_cast<int32_t>(count < 0 ? bytes / stride : static_cast<uint64_t>(count));
+    b->elementsPerVertex = static_cast<uint32_t>(format->elements.size());
+    return index;
+}

@@ -1,0 +1,28 @@
+// Calls a registered built-in by name with real, string or array values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "script/function_registry.h"
+
+inline RValue CallBuiltin(const char* name, std::vector<RValue> args)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Function_Find(name, &index)) << name;
+    TBuiltinFunction f = nullptr;
+    Function_GetEntry(index, nullptr, &f, nullptr, nullptr);
+    RValue result = RValue_Real(0);
+    if (f != nullptr)
+        f(&result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result;
+}
+
+inline double Call(const char* name, std::initializer_list<double> values)
+{
+    std::vector<RValue> args;
+    for (double v : values)
+        args.push_back(RValue_Real(v));
+    return CallBuiltin(name, args).val;
+}

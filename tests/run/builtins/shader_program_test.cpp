@@ -1,0 +1,57 @@
+// Shaders and vertex buffers in a running game: setting a shader whose
+// compile failed ends the game with the report made in the shader's
+// context, and vertex-builder misuse ends it with its own message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+const char* kShaders =
+    "shader sh_ok\n"
+    "float4 main(float4 pos : POSITION) : POSITION { return pos; }\n"
+    "---\n"
+    "float4 main() : COLOR0 { return float4(1, 1, 1, 1); }\n"
+    "end\n"
+    "shader sh_bad\n"
+    "float4 main(float4 pos : POSITION) : POSITION { return pos; }\n"
+    "---\n"
+    "float4 main() : COLOR0 { return 1 }\n"
+    "end\n";
+
+class ShaderProgram : public ProgramTest {
+protected:
+    std::string Everything() const { return out + ReadWholeFile(dir + "/stdout.txt") + ReadWholeFile(dir + "/stderr.txt"); }
+};
+
+TEST_F(ShaderProgram, SettingAFailedShaderEndsTheGameNamingItsStage)
+{
+    WriteGame(RoomCodeGame("Shaders", ShowCall("shader_is_compiled", {"1"}) + Do("shader_set", {"0"}) + Do("shader_reset") +
+                                          Do("shader_set", {"1"}) + ShowCall("shader_is_compiled", {"0"})) +
+              kShaders);
+    EXPECT_EQ(RunHeadless(), 1) << Everything();
+    const std::string all = Everything();
+    EXPECT_NE(all.find("FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_bad\n\n\n"), std::string::npos) << all;
+    EXPECT_EQ(WithoutErrorReports(out).substr(0, 2), "0\n") << out;
+}
+
+TEST_F(ShaderProgram, VertexBuilderMisuseEndsTheGame)
+{
+    const std::string body = Do("vertex_format_begin") + Do("vertex_format_add_position") + Do("vertex_format_add_colour") +
+                             Call("vertex_format_end") + "    pop.v.v self.f\n" + Call("vertex_create_buffer") +
+                             "    pop.v.v self.vb\n    push.v self.f\n    push.v self.vb\n    call.i vertex_begin 2\n    popz.v\n"
+                             "    push.d 2\n    conv.d.v\n    push.d 1\n    conv.d.v\n    push.v self.vb\n    call.i vertex_position 3\n    popz.v\n"
+                             "    push.v self.vb\n    call.i vertex_end 1\n    popz.v\n" +
+                             ShowCall("vertex_get_number", {"0"});
+    WriteGame(RoomCodeGame("Vertices", body));
+    EXPECT_EQ(RunHeadless(), 1) << Everything();
+    const std::string all = Everything();
+    EXPECT_NE(all.find("vertex_end: Must finish writing vertex before end."), std::string::npos) << all;
+}
+
+}  // namespace
