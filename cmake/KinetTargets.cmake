@@ -51,6 +51,9 @@ function(kinet_test name)
   endforeach()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A fixture in a file's anonymous namespace is fine; gcc only warns because
+  # the grouped unit includes the file instead of compiling it as its own.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   # In the sanitizer build, test code itself is not optimised (the engine it
   # calls is).
   if(KINET_SANITIZE)

@@ -29,7 +29,7 @@ TESTS_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__))) + "/tes
 
 
 def names(path, seen=None):
-    """{name: where it is declared} for a file and the test headers it includes."""
+    """{name: {files declaring it}} for a file and the test headers it includes."""
     seen = set() if seen is None else seen
     found = {}
     if path in seen:
@@ -45,7 +45,8 @@ def names(path, seen=None):
             for base in (os.path.dirname(path), TESTS_ROOT):
                 header = os.path.normpath(os.path.join(base, inc.group(1)))
                 if header.startswith(TESTS_ROOT) and os.path.isfile(header):
-                    found.update(names(header, seen))
+                    for name, where in names(header, seen).items():
+                        found.setdefault(name, set()).update(where)
                     break
             continue
         if not line or line[0].isspace() or SKIP.match(line):
@@ -53,17 +54,19 @@ def names(path, seen=None):
         for p in PATTERNS:
             m = p.match(line)
             if m:
-                found.setdefault(m.group(1), path)
+                found.setdefault(m.group(1), set()).add(path)
                 break
         else:
             m = FUNCTION.match(line) or VARIABLE.match(line)
             if m and m.group(1) not in ("operator", "main"):
-                found.setdefault(m.group(1), path)
+                found.setdefault(m.group(1), set()).add(path)
     return found
 
 
 def clash(a, b):
-    return any(b.get(name, where) != where for name, where in a.items())
+    """True when a name of `a` is declared somewhere `b` does not see, or the
+    other way round: the same header seen by both is no clash."""
+    return any(name in b and len(where | b[name]) > 1 for name, where in a.items())
 
 
 def main():
@@ -74,10 +77,11 @@ def main():
         for files, taken in groups:
             if len(files) < size and not clash(mine, taken):
                 files.append(path)
-                taken.update(mine)
+                for name, where in mine.items():
+                    taken.setdefault(name, set()).update(where)
                 break
         else:
-            groups.append(([path], dict(mine)))
+            groups.append(([path], {name: set(where) for name, where in mine.items()}))
     for index, (files, _) in enumerate(groups):
         for f in files:
             print(f"{f}|{index}")

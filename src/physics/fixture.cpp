@@ -92,7 +92,9 @@ void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight)
 void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2)
 {
     ClearShape();
-    m_edge = b2EdgeShape();
+    // A fresh two-sided edge: no ghost vertices from an earlier shape.
+    m_edge.m_vertex0.SetZero();
+    m_edge.m_vertex3.SetZero();
     m_edge.SetTwoSided(b2Vec2(x1, y1), b2Vec2(x2, y2));
     m_points = {b2Vec2(x1, y1), b2Vec2(x2, y2)};
     m_kind = FixtureShape::Edge;

@@ -12,7 +12,7 @@ bool VM_FindArgumentVariables()
     if (first < 0)
         return false;
     for (int32_t n = 0; n < 16; ++n) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "argument%d", static_cast<int>(n));
         int32_t id = Variable_BuiltIn_Find(name);
         if (id != first + n)
