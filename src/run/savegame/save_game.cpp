@@ -347,6 +347,11 @@ bool SaveGame_Load(IBuffer* buffer)
         Refuse("its current room is not among its rooms");
         return false;
     }
+    // Only a room change may be pending: a damaged word must not end or restart the game.
+    if (state.pendingRoom != PENDING_NONE && !Room_Exists(state.pendingRoom)) {
+        Refuse("its pending room is not a room of this game");
+        return false;
+    }
     // the buttons come last and are taken only when whole
     if (!IO_LoadVirtualButtons(buffer)) {
         Refuse("its virtual buttons are damaged");
