@@ -19,6 +19,7 @@
 #include "net/buffer_registry.h"
 #include "run/base/game_header.h"
 #include "run/startup.h"
+#include "script/error_report.h"
 #include "script/startup_registry.h"
 #include "script/variable_access.h"
 #include "world/instance.h"
@@ -313,10 +314,17 @@ bool SaveGame_Write(IBuffer* buffer)
 {
     if (SaveGame_Refusal() != nullptr)
         return false;
+    const int32_t refusedBefore = RValue_SerialiseRefusals();
     WriteRunState(buffer);
     Variable_SaveGlobals(buffer);
     WriteRooms(buffer);
     IO_SaveVirtualButtons(buffer);
+    if (RValue_SerialiseRefusals() != refusedBefore) {
+        std::string why = "ERROR: game_save refused: arrays nested deeper than " +
+                          std::to_string(VALUE_BYTES_MAX_DEPTH) + " levels cannot be saved";
+        Error_Report(why.c_str(), false);
+        return false;
+    }
     return true;
 }
 
