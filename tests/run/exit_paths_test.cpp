@@ -25,6 +25,8 @@ const char* const kContainers = KINET_CONTAINERS;
 const char* const kContainersThenFatal = KINET_CONTAINERS "    push.v self.never_set\n    popz.v\n";
 #undef KINET_CONTAINERS
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
 class ExitPath : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitPath, EndsWithItsCodeAndLeavesNothingBehind)
