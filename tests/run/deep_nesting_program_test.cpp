@@ -1,7 +1,8 @@
 // Games that nest arrays and maps hundreds of thousands deep: turning them
 // into text, freeing them (during the game and at its end) and destroying
-// maps never exhaust the native stack, and writes whose readers would refuse
-// such depth are refused with an error report instead.
+// maps never exhaust the native stack; writes whose readers would refuse
+// such depth, and copies past a stated depth, are refused with an error
+// report instead.
 #include <gtest/gtest.h>
 
 #include "run/program_test_util.h"
@@ -87,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{"maps_destroyed", NestMaps(kMapDepth) + "    push.v global.m\n    call.i ds_map_destroy 1\n    popz.v\n" +
                                        "    push.v global.m\n    push.i 1\n    conv.i.v\n    call.i ds_exists 2\n" + Show(),
                  "0\n", nullptr},
-        DeepCase{"maps_left_at_the_end", NestMaps(kMapDepth), "", nullptr}),
+        DeepCase{"maps_left_at_the_end", NestMaps(kMapDepth), "", nullptr},
+        // the copy stops at a stated depth: the deepest copied map holds the
+        // source's next map by plain id
+        DeepCase{"maps_copied",
+                 NestMaps(kMapDepth) + "    call.i ds_map_create 0\n    pop.v.v global.c\n"
+                                       "    push.v global.m\n    push.v global.c\n    call.i ds_map_copy 2\n    popz.v\n" +
+                     ShowCall("string_length", {"\"copied\""}),
+                 "6\n", "Containers nested deeper than 1000 levels are not copied"}),
     [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -162,6 +162,10 @@ void Ds_DestroyNested(const RValue* value)
 // marks then map onto the copy already made).
 static std::vector<std::pair<const void*, int32_t>> s_copies;
 static int s_copyDepth = 0;
+// Containers nested deeper than this are not copied: the copy keeps the
+// plain id of the source's container there (reported), so copying never
+// exhausts the native stack.
+static constexpr int kMaxCopyDepth = 1000;
 
 template <typename T>
 static int32_t CopyNested(DsRegistry<T>& registry, const T* source)
@@ -191,6 +195,11 @@ void Ds_CopyOwnedValue(RValue* dst, const RValue* src)
     const void* source = isMap ? static_cast<const void*>(g_DsMaps.Get(id)) : static_cast<const void*>(g_DsLists.Get(id));
     if (source == nullptr) {
         // a mark that names nothing would later destroy whatever takes that id
+        *dst = RValue_Real(src->val);
+        return;
+    }
+    if (s_copyDepth >= kMaxCopyDepth) {
+        Ds_ReportError("Containers nested deeper than 1000 levels are not copied", false);
         *dst = RValue_Real(src->val);
         return;
     }
