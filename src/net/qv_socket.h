@@ -30,6 +30,10 @@ struct NetworkConfig {
 };
 NetworkConfig& Network_Config();
 
+/// Receive-buffer bytes all sockets hold above their first 4 KB (at most
+/// NET_MAX_PENDING_TOTAL).
+int64_t Network_ReceiveHeldTotal();
+
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };
 

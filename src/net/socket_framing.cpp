@@ -56,6 +56,8 @@ constexpr size_t kReceiveBase = 4096;
 
 }  // namespace
 
+int64_t Network_ReceiveHeldTotal() { return s_receiveHeldTotal; }
+
 int32_t qvSocket::ReceiveRoom(int32_t limit)
 {
     size_t size = receive.size();

@@ -281,7 +281,8 @@ time.sleep(3)
 
 // Twelve peers each send a whole packet of nearly 16 MB at once: the packets
 // in progress never hold more than the total cap, the peers that wait for
-// memory are read later, and every packet arrives whole.
+// memory are read later, every packet arrives whole, and all the memory is
+// given back.
 TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
 {
     int port = FreePort();
@@ -289,7 +290,6 @@ TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
     g_sizes.clear();
     g_NetworkEventHook = CountSizes;
     const int32_t payload = NET_MAX_PACKET - 12 - 16;
-    long before = ResidentKb();
     PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
 import threading
 packet = frame(b'p' * payload)
@@ -304,19 +304,16 @@ for t in threads: t.start()
 for t in threads: t.join()
 )");
     ASSERT_EQ(peer.Ready(), "ready");
-    long most = 0;
+    int64_t most = 0;
     auto whole = [&] {
-        most = std::max(most, ResidentKb());
+        most = std::max(most, Network_ReceiveHeldTotal());
         return std::count(g_sizes.begin(), g_sizes.end(), payload) == 12;
     };
     EXPECT_TRUE(PumpUntil(whole, 25000)) << g_sizes.size() << " events";
     peer.Finish();
-#ifndef __SANITIZE_ADDRESS__
-    // the cap, one packet's copy handed to the game, and one doubling step
-    EXPECT_LT(most - before, (NET_MAX_PENDING_TOTAL + 3 * NET_MAX_PACKET / 2) / 1024);
-#else
-    (void)before;
-#endif
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    EXPECT_GT(most, 0);
+    EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
 }
 
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)

@@ -191,9 +191,9 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
             // An answer over the cap is no answer: the game gets no part of it.
             r->errorText = "the answer is larger than the receive limit";
             decltype(r->data)().swap(r->data);
-        }
-        else
+        } else {
             r->errorText = std::string(curl_easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+        }
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

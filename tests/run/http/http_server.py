@@ -82,7 +82,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, p.encode())
         elif p == "/stall":
             # never answers; the client has to give up by itself
-            time.sleep(45)
+            time.sleep(120)
         elif p.startswith("/big"):
             size = int(p[4:] or "102400")
             self.answer(200, b"x" * size)
