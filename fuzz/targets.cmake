@@ -1,4 +1,5 @@
-# kinet_fuzz_target(<name> <libraries...>): fuzz/<name>.cpp, optional seeds in fuzz/corpus/<name>/.
-kinet_fuzz_target(ini_csv kinet_core)
-kinet_fuzz_target(package_loader kinet_run)
-kinet_fuzz_target(game_load kinet_run)
+# kinet_fuzz_target(<name> [CORPUS <folders...>] LIBS <libraries...>): fuzz/<name>.cpp,
+# inputs in fuzz/corpus/<folder>/ and generated seeds in <build>/fuzz/seeds/<folder>/.
+kinet_fuzz_target(ini_csv LIBS kinet_core)
+kinet_fuzz_target(package_loader LIBS kinet_run)
+kinet_fuzz_target(game_load CORPUS package_loader game_load LIBS kinet_run)

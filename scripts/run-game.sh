@@ -14,7 +14,8 @@ if [ $# -gt 0 ]; then
 else
   game=$build_dir/sample/data.win
 fi
-"$root/scripts/setup.sh"
+# The program and the sample package are all a game needs.
+KINET_BUILD_DIR=$build_dir KINET_TARGETS="kinet sample_package" "$root/scripts/setup.sh"
 if [ ! -f "$game" ]; then
   echo "run-game.sh: no game package at $game" >&2
   exit 1

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages, only when missing), then
-# configures and builds. KINET_BUILD_DIR picks the build folder (default
-# build/), KINET_SANITIZE=ON builds with ASan + UBSan.
+# configures and builds.
+#   KINET_BUILD_DIR  build folder (default build/)
+#   KINET_SANITIZE   ON: ASan + UBSan, sources lightly optimised (the test build)
+#   KINET_BENCH      ON: also the benchmarks under bench/ (default OFF)
+#   KINET_TARGETS    what to build, space-separated (default everything)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KINET_BUILD_DIR:-$root/build}
 sanitize=${KINET_SANITIZE:-OFF}
+bench=${KINET_BENCH:-OFF}
+read -r -a targets <<< "${KINET_TARGETS:-}"
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache python3 clang
@@ -28,19 +33,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Let ccache share results between clones in different folders.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-
 build_type=Release
-bench=ON
-debug_flags=(-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
-# The sanitizer build only runs tests: benchmarks are built once, normally, and
-# line tables are enough for its reports.
+flags=(-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
+# The sanitizer build keeps assertions on and line tables for its reports;
+# -O1 keeps the suite quick to run without making the build much slower.
 if [ "$sanitize" = "ON" ]; then
   build_type=Debug
-  bench=OFF
-  debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1")
+  flags=(-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1")
 fi
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" \
-  -DKINET_BENCH="$bench" "${debug_flags[@]}" >/dev/null
-cmake --build "$build_dir"
+  -DKINET_BENCH="$bench" "${flags[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build_dir" --target "${targets[@]}"
+else
+  cmake --build "$build_dir"
+fi
