@@ -515,8 +515,8 @@ void MemoryManager_OutOfMemory(long long size)
 {
     if (s_messageBox != nullptr && !Console_IsHeadless())
         s_messageBox("Out of Memory!", "Fatal Memory Error");
-    std::printf("Out of Memory allocating %lld bytes\n", size);
     std::fflush(stdout);
+    std::fprintf(stderr, "Out of Memory allocating %lld bytes\n", size);
     TempDirectory_RemoveNow();
     std::_Exit(-1);
 }

@@ -1,6 +1,7 @@
 // Script arrays: the shared record, element reads and writes that grow rows
 // to the exact size needed, copy-on-write that favours the owning value.
 #include <cstring>
+#include <vector>
 
 #include "core/alloc_log.h"
 #include "core/error_hook.h"
@@ -66,16 +67,14 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* newOwner)
     return copy;
 }
 
-void RefArray_Release(RValue* v)
+// Frees a record whose last reference went. Records inside it that lose
+// their last reference meanwhile are queued and freed by the outermost
+// release in turn, so arrays nested to any depth never recurse.
+static thread_local std::vector<RefArray*> s_dyingRecords;
+static thread_local bool s_freeingRecords = false;
+
+static void FreeRecord(RefArray* record)
 {
-    RefArray* record = v->pRefArray;
-    if (record == nullptr)
-        return;
-    record->refCount--;
-    if (record->owner == v)
-        record->owner = nullptr;
-    if (record->refCount > 0)
-        return;
     for (int32_t r = 0; r < record->rowCount; r++) {
         RefArrayRow& row = record->rows[r];
         for (int32_t c = 0; c < row.length; c++) {
@@ -89,7 +88,31 @@ void RefArray_Release(RValue* v)
     }
     MemoryManager_Free(record->rows);
     MemoryManager_Free(record);
+}
+
+void RefArray_Release(RValue* v)
+{
+    RefArray* record = v->pRefArray;
+    if (record == nullptr)
+        return;
+    record->refCount--;
+    if (record->owner == v)
+        record->owner = nullptr;
+    if (record->refCount > 0)
+        return;
     v->pRefArray = nullptr;
+    if (s_freeingRecords) {
+        s_dyingRecords.push_back(record);
+        return;
+    }
+    s_freeingRecords = true;
+    FreeRecord(record);
+    while (!s_dyingRecords.empty()) {
+        RefArray* next = s_dyingRecords.back();
+        s_dyingRecords.pop_back();
+        FreeRecord(next);
+    }
+    s_freeingRecords = false;
 }
 
 bool RValue_ArrayGet(RValue* dst, RValue* src, int32_t index)

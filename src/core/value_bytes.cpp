@@ -7,8 +7,10 @@
 
 namespace {
 
-// Nesting deeper than this is treated as corrupt data rather than followed.
-constexpr int kMaxDepth = 1000;
+// Nesting deeper than this is treated as corrupt data rather than followed,
+// and is refused when writing.
+constexpr int kMaxDepth = VALUE_BYTES_MAX_DEPTH;
+int32_t s_refusals = 0;
 
 void WriteInt32(IBuffer* buffer, int32_t n)
 {
@@ -26,8 +28,15 @@ bool ReadInt32(IBuffer* buffer, int32_t* out)
     return ok;
 }
 
-void Serialise(const RValue* value, IBuffer* buffer)
+void Serialise(const RValue* value, IBuffer* buffer, int depth)
 {
+    if ((value->kind & KIND_MASK) == VALUE_ARRAY && depth >= kMaxDepth) {
+        // Too deep to be read back: written as undefined and counted, so the
+        // caller refuses the whole write.
+        ++s_refusals;
+        WriteInt32(buffer, static_cast<int32_t>(VALUE_UNDEFINED));
+        return;
+    }
     WriteInt32(buffer, static_cast<int32_t>(value->kind));
     switch (value->kind) {
     case VALUE_REAL: {
@@ -46,7 +55,7 @@ void Serialise(const RValue* value, IBuffer* buffer)
             const RefArrayRow& row = record->rows[r];
             WriteInt32(buffer, row.length);
             for (int32_t c = 0; c < row.length; c++)
-                Serialise(&row.values[c], buffer);
+                Serialise(&row.values[c], buffer, depth + 1);
         }
         break;
     }
@@ -136,8 +145,10 @@ bool Deserialise(RValue* value, IBuffer* buffer, int depth)
 
 void RValue_Serialise(const RValue* value, IBuffer* buffer)
 {
-    Serialise(value, buffer);
+    Serialise(value, buffer, 0);
 }
+
+int32_t RValue_SerialiseRefusals() { return s_refusals; }
 
 bool RValue_Deserialise(RValue* value, IBuffer* buffer)
 {

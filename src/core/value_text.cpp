@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "core/memory_manager.h"
 
@@ -39,22 +40,57 @@ void AppendReal(char** cursor, char** start, int32_t* capacity, double d)
     Text_Append(cursor, start, capacity, text);
 }
 
-void AppendArray(char** cursor, char** start, int32_t* capacity, RefArray* record)
+// Arrays inside arrays are walked with a stack of their own, so nesting of
+// any depth never recurses on the native stack.
+struct ArrayWalk {
+    const RefArray* record;
+    int32_t row;
+    int32_t column;  // -1 before the row's opening brace
+};
+
+// Opens an array: its brace, and a walk when its record is expanded here.
+void OpenArray(char** cursor, char** start, int32_t* capacity, const RefArray* record, std::vector<ArrayWalk>* walks)
 {
     Text_Append(cursor, start, capacity, "{ ");
-    if (record != nullptr && ClaimVisit(record)) {
-        for (int32_t r = 0; r < record->rowCount; r++) {
-            Text_Append(cursor, start, capacity, "{ ");
-            const RefArrayRow& row = record->rows[r];
-            for (int32_t c = 0; c < row.length; c++) {
-                if (c > 0)
-                    Text_Append(cursor, start, capacity, ",");
-                RValue_AppendText(cursor, start, capacity, &row.values[c]);
-            }
-            Text_Append(cursor, start, capacity, " }, ");
+    if (record != nullptr && ClaimVisit(record))
+        walks->push_back(ArrayWalk{record, 0, -1});
+    else
+        Text_Append(cursor, start, capacity, " }");
+}
+
+void AppendArray(char** cursor, char** start, int32_t* capacity, RefArray* top)
+{
+    std::vector<ArrayWalk> walks;
+    OpenArray(cursor, start, capacity, top, &walks);
+    while (!walks.empty()) {
+        ArrayWalk& walk = walks.back();
+        if (walk.row >= walk.record->rowCount) {
+            walks.pop_back();
+            Text_Append(cursor, start, capacity, " }");
+            continue;
         }
+        const RefArrayRow& row = walk.record->rows[walk.row];
+        if (walk.column < 0) {
+            Text_Append(cursor, start, capacity, "{ ");
+            walk.column = 0;
+            continue;
+        }
+        if (walk.column >= row.length) {
+            Text_Append(cursor, start, capacity, " }, ");
+            walk.row++;
+            walk.column = -1;
+            continue;
+        }
+        const RValue* value = &row.values[walk.column];
+        if (walk.column > 0)
+            Text_Append(cursor, start, capacity, ",");
+        walk.column++;
+        // `walk` may move when the stack grows: it is not used past this point.
+        if ((value->kind & KIND_MASK) == VALUE_ARRAY)
+            OpenArray(cursor, start, capacity, value->pRefArray, &walks);
+        else
+            RValue_AppendText(cursor, start, capacity, value);
     }
-    Text_Append(cursor, start, capacity, " }");
 }
 
 void AppendObject(char** cursor, char** start, int32_t* capacity, QVObjectBase* object)

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/socket.h>
 
+#include "core/clock.h"
 #include "core/console.h"
 #include "net/net_table.h"
 #include "net/packet_header.h"
@@ -119,6 +120,7 @@ void qvServer::AcceptOne()
         return;
     }
     client->state = eNetState_GreetingSent;
+    client->handshakeStart = Timing_Time();
     if (client->Send(reinterpret_cast<const uint8_t*>(NET_GREETING), NET_GREETING_SIZE) != NET_GREETING_SIZE) {
         DebugConsole->Output("send error");
         client->state = eNetState_Closed;
@@ -139,8 +141,24 @@ void qvServer::Disconnect(qvSocket* client)
         Network_PostConnectEvent(tableIndex, index, port, address.c_str(), false);
 }
 
+void qvServer::DropSilentClients()
+{
+    const int64_t now = Timing_Time();
+    std::vector<qvSocket*> silent;
+    for (size_t i = 1; i < clients.size(); ++i)
+        if (clients[i]->state == eNetState_GreetingSent &&
+            now - clients[i]->handshakeStart > static_cast<int64_t>(NET_GREETING_TIMEOUT_MS) * 1000)
+            silent.push_back(clients[i]);
+    for (qvSocket* client : silent) {
+        DebugConsole->Output("Client(%d) did not answer the greeting: %s\n", client->tableIndex, client->peerText);
+        Disconnect(client);
+    }
+}
+
 void qvServer::PollTcp()
 {
+    if (!raw)
+        DropSilentClients();
     std::vector<qvSocket*> ready;
     {
         std::vector<pollfd> fds;

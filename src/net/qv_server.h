@@ -10,6 +10,9 @@
 
 /// Most clients one server may hold.
 constexpr int32_t NET_MAX_CLIENTS = 1014;
+/// A client that has not answered the greeting after this long is dropped
+/// and its slot freed.
+constexpr int32_t NET_GREETING_TIMEOUT_MS = 10000;
 
 class qvServer {
 public:
@@ -44,4 +47,5 @@ public:
 private:
     void AcceptOne();
     void Disconnect(qvSocket* client);
+    void DropSilentClients();
 };

@@ -276,7 +276,7 @@ void qvSocket::Shutdown()
 
 void qvSocket::Close()
 {
-    std::vector<uint8_t>().swap(receive);
+    ReleaseReceive(false);
     std::vector<uint8_t>().swap(sendFrame);
     Shutdown();
     CloseHandle(&broadcastHandle);

@@ -30,6 +30,10 @@ struct NetworkConfig {
 };
 NetworkConfig& Network_Config();
 
+/// Receive-buffer bytes all sockets hold above their first 4 KB (at most
+/// NET_MAX_PENDING_TOTAL).
+int64_t Network_ReceiveHeldTotal();
+
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };
 
@@ -118,10 +122,18 @@ public:
     /// 0 waiting for a header, -1 unframed data, > 0 total packet bytes.
     int32_t expected = 0;
     int32_t received = 0;
+    /// Receive-buffer bytes this socket holds against NET_MAX_PENDING_TOTAL.
+    int64_t receiveHeld = 0;
 
 private:
     // Reads up to a header into the receive buffer and sets the expected
     // length; the recv result (> 0 read, 0 closed, -1 nothing, -2 error).
     int32_t ReadHeader();
+    // Free space at the end of the receive buffer, which is grown (doubling,
+    // up to `limit` bytes) when full; 0 when the total for all connections
+    // leaves no room now.
+    int32_t ReceiveRoom(int32_t limit);
+    // Gives the grown receive buffer back once its packet is delivered.
+    void ReleaseReceive(bool keepSmall);
     bool FinishBlockingConnect();
 };

@@ -2,6 +2,7 @@
 // and the delivery of each packet to the game as a buffer in a data event.
 // The length in a header comes from the peer: it is checked against the
 // cap before anything is allocated, and a bad one drops the connection.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -61,7 +62,44 @@ bool MayStartHeader(const uint8_t* bytes, int32_t n)
     return std::memcmp(bytes, packet, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
 }
 
+// Receive-buffer bytes reserved by all sockets above their first 4 KB.
+int64_t s_receiveHeldTotal = 0;
+constexpr size_t kReceiveBase = 4096;
+
 }  // namespace
+
+int64_t Network_ReceiveHeldTotal() { return s_receiveHeldTotal; }
+
+int32_t qvSocket::ReceiveRoom(int32_t limit)
+{
+    size_t size = receive.size();
+    if (received < static_cast<int32_t>(size))
+        return static_cast<int32_t>(size) - received;
+    if (size >= static_cast<size_t>(limit))
+        return 0;
+    size_t grown = std::min(std::max(size * 2, kReceiveBase), static_cast<size_t>(limit));
+    // A framed packet reserves its whole length at once, so connections that
+    // wait for memory never hold part of a packet that others need to finish.
+    int64_t reserve = static_cast<int64_t>(expected > 0 ? static_cast<size_t>(limit) : grown) - static_cast<int64_t>(kReceiveBase);
+    if (reserve > receiveHeld) {
+        if (s_receiveHeldTotal + (reserve - receiveHeld) > NET_MAX_PENDING_TOTAL)
+            return 0;
+        s_receiveHeldTotal += reserve - receiveHeld;
+        receiveHeld = reserve;
+    }
+    receive.resize(grown);
+    return static_cast<int32_t>(grown) - received;
+}
+
+void qvSocket::ReleaseReceive(bool keepSmall)
+{
+    if (receiveHeld == 0 && keepSmall)
+        return;
+    s_receiveHeldTotal -= receiveHeld;
+    receiveHeld = 0;
+    std::vector<uint8_t> small(keepSmall ? kReceiveBase : 0);
+    receive.swap(small);
+}
 
 int32_t qvSocket::SendPacket(const uint8_t* bytes, int32_t length)
 {
@@ -109,9 +147,8 @@ int32_t qvSocket::ReadHeader()
         expected = MayStartHeader(receive.data(), received) ? 0 : -1;
         return n;
     }
+    // The buffer grows as the packet's bytes arrive, not to what the header announces.
     expected = AnnouncedLength(receive.data());
-    if (expected > static_cast<int32_t>(receive.size()))
-        receive.resize(static_cast<size_t>(expected));
     return n;
 }
 
@@ -138,19 +175,19 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
         }
         int32_t n = -1;
         if (expected > 0 && received < expected) {
-            int32_t want = expected - received;
-            n = RecvSome(handle, receive.data() + received, want < budget ? want : budget);
+            int32_t room = std::min({ReceiveRoom(expected), expected - received, budget});
+            if (room <= 0)
+                break;  // no receive memory free now: the rest stays with the kernel
+            n = RecvSome(handle, receive.data() + received, room);
         } else if (expected < 0) {
-            if (received == static_cast<int32_t>(receive.size())) {
-                if (receive.size() >= static_cast<size_t>(NET_MAX_PACKET)) {
-                    // Unframed data is handed on in pieces of at most the cap.
-                    DeliverPartial(server);
-                    continue;
-                }
-                receive.resize(receive.size() * 2);
+            int32_t room = ReceiveRoom(NET_MAX_PACKET);
+            if (room <= 0) {
+                // Unframed data is handed on in pieces of at most the cap
+                // (or of what receive memory allows).
+                DeliverPartial(server);
+                continue;
             }
-            int32_t room = static_cast<int32_t>(receive.size()) - received;
-            n = RecvSome(handle, receive.data() + received, room < budget ? room : budget);
+            n = RecvSome(handle, receive.data() + received, std::min(room, budget));
         }
         if (n > 0) {
             received += n;
@@ -184,6 +221,9 @@ void qvSocket::DeliverPartial(qvServer* server)
         server->OnPacket(this, receive.data(), length);
     else
         Deliver(length, receive.data());
+    // The event may have closed this socket (its buffer is then gone already).
+    if (handle >= 0)
+        ReleaseReceive(true);
 }
 
 void qvSocket::ReceiveUdp()

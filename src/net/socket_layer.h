@@ -12,6 +12,12 @@ struct tagIConsole;
 /// Largest framed packet (header included) a peer may announce; a longer one
 /// drops the connection instead of being allocated.
 constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
+/// Receive memory: a connection's buffer grows only as a packet's bytes
+/// arrive, so one connection holds at most one packet (NET_MAX_PACKET) in
+/// progress, and all connections together at most this much above their
+/// first 4 KB; a connection that would pass it is read again once others
+/// have finished their packets.
+constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;

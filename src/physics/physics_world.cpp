@@ -1,7 +1,9 @@
 #include "physics/physics_world.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/stop_request.h"
 #include "physics/contacts.h"
 #include "physics/debug_draw.h"
 #include "physics/physics_hooks.h"
@@ -12,7 +14,7 @@
 CPhysicsWorld::CPhysicsWorld(float s, int32_t speed) : CPhysicsWorld(s, speed, 10, b2Vec2(0.0f, 10.0f)) {}
 
 CPhysicsWorld::CPhysicsWorld(float s, int32_t speed, int32_t iters, b2Vec2 gravity)
-    : scale(s), updateSpeed(speed), iterations(iters)
+    : scale(s), updateSpeed(std::min(speed, PHYSICS_MAX_UPDATE_SPEED)), iterations(std::min(iters, PHYSICS_MAX_ITERATIONS))
 {
     m_contacts.reserve(10);
     m_world = std::make_unique<b2World>(gravity);
@@ -104,7 +106,8 @@ void CPhysicsWorld::StepFrame(int32_t frameRate)
     float dt = static_cast<float>(1.0 / static_cast<double>(static_cast<float>(updateSpeed)));
     float n = static_cast<float>(static_cast<double>(static_cast<float>(updateSpeed)) /
                                  static_cast<double>(static_cast<float>(frameRate)));
-    while (n > 0.0f) {
+    // A stop request (SIGTERM, SIGINT) ends the frame's step between sub-steps.
+    while (n > 0.0f && !StopRequest_Pending()) {
         float step = n > 1.0f ? dt : n * dt;
         m_world->Step(step, iterations, iterations);
         n -= 1.0f;

@@ -70,6 +70,11 @@ struct FixturePairHash {
     }
 };
 
+/// Most sub-steps per second and solver iterations a game may set: larger
+/// values would make one frame's step last for minutes.
+constexpr int32_t PHYSICS_MAX_UPDATE_SPEED = 1000;
+constexpr int32_t PHYSICS_MAX_ITERATIONS = 100;
+
 class CPhysicsWorld {
 public:
     CPhysicsWorld(float scale, int32_t updateSpeed);

@@ -226,6 +226,18 @@ static void ApplyActionRule(const std::string& file, int32_t* action)
         *action = std::atoi(file.c_str() + i);
 }
 
+// Deep recursion would list hundreds of thousands of frames: the report keeps
+// this many innermost and outermost ones and counts the frames between.
+static constexpr int32_t kFramesShownEachEnd = 50;
+
+// The frame below `framePos` (nullptr at the bottom), and its code.
+static const uint8_t* OuterFrame(VMExec* ctx, const uint8_t* framePos, const CCode** code)
+{
+    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+    *code = frame.savedCode;
+    return frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
+}
+
 static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& file, int32_t* action)
 {
     std::string out;
@@ -233,24 +245,35 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
         return out;
     out += kDashLine;
     out += Format(4096, "stack frame is\n%s (line %d)\n", file.empty() ? ctx->codeName : file.c_str(), line);
-    const uint8_t* framePos = ctx->framePointer;
-    for (int32_t i = 0; i < ctx->depth && framePos != nullptr; ++i) {
-        VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-        const CCode* code = frame.savedCode;
+    int32_t frames = 0;
+    for (const uint8_t* at = ctx->framePointer; frames < ctx->depth && at != nullptr; ++frames) {
+        const CCode* code = nullptr;
+        at = OuterFrame(ctx, at, &code);
         if (code == nullptr)
             break;
+    }
+    int32_t skipFrom = kFramesShownEachEnd, skipTo = frames - kFramesShownEachEnd;
+    const uint8_t* framePos = ctx->framePointer;
+    for (int32_t i = 0; i < frames && framePos != nullptr; ++i) {
+        VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+        const CCode* code = nullptr;
+        framePos = OuterFrame(ctx, framePos, &code);
+        bool shown = i < skipFrom || i >= skipTo;
+        if (i == skipFrom && !shown)
+            out += Format(4096, "... %d frames not shown ...\n", skipTo - skipFrom);
         const char* name = code->name != nullptr ? code->name : "";
         if (code->lineTable != nullptr) {
+            // Frames not shown still give the action number.
             const uint8_t* entry = VM_FindLineEntry(code->lineTable, frame.savedPc);
             std::string frameFile;
             int32_t frameLine = VM_GetLineNumber(entry, code->source, &frameFile);
             ApplyActionRule(frameFile, action);
-            out += Format(4096, "called from - %s (line %d) - %s\n", frameFile.empty() ? name : frameFile.c_str(),
+            if (shown)
+                out += Format(4096, "called from - %s (line %d) - %s\n", frameFile.empty() ? name : frameFile.c_str(),
                           frameLine, VM_GetSourceLine(entry, code->source).c_str());
-        } else {
+        } else if (shown) {
             out += Format(4096, "%s\n", name);
         }
-        framePos = frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
     }
     return out;
 }

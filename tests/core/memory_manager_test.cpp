@@ -217,7 +217,7 @@ TEST(MemoryManagerDeathTest, OutOfMemoryEndsProcessWithMinusOne)
             std::fprintf(stderr, "start\n");
             MemoryManager_OutOfMemory(42);
         },
-        testing::ExitedWithCode(255), "^start\n$");
+        testing::ExitedWithCode(255), "^start\nOut of Memory allocating 42 bytes\n$");
 }
 
 TEST(MemoryManager, ArenaHasHeader)

@@ -2,6 +2,7 @@
 // the answer, confirms and refuses a client beyond its maximum; a client
 // connecting in blocking and non-blocking mode checks greeting and
 // confirmation; a game connecting to itself.
+#include "net/qv_server.h"
 #include "net_test_support.h"
 
 using namespace net_test;
@@ -72,6 +73,49 @@ print('closed' if wrong == b'' else wrong)
     PumpFor(100);
     EXPECT_EQ(peer.Finish(), std::vector<std::string>{"closed"});
     EXPECT_TRUE(Events().empty());
+}
+
+// Clients that never answer the greeting are dropped after the time-out and
+// their slots freed: a real client of a full two-client server then gets in.
+TEST_F(HandshakeTest, SilentClientsLoseTheirSlotsAfterTheGreetingTimeOut)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server", {Num(0), Num(port), Num(2)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + "\nwait = " + std::to_string(NET_GREETING_TIMEOUT_MS / 1000 + 2) + R"(
+silent = [socket.create_connection(('127.0.0.1', port)) for _ in range(2)]
+for s in silent: s.settimeout(wait + 5)
+print('ready')
+time.sleep(wait)
+c = socket.create_connection(('127.0.0.1', port)); c.settimeout(5)
+g = b''
+while len(g) < 18:
+    part = c.recv(18 - len(g))
+    if not part: break
+    g += part
+c.sendall(ANSWER)
+ok = c.recv(12) == CONFIRM
+ends = []
+for s in silent:
+    got = b''
+    try:
+        while True:
+            part = s.recv(100)
+            if not part: break
+            got += part
+        ends.append(got == GREETING)
+    except OSError:
+        ends.append('open')
+c.close()
+print(g == GREETING, ok, ends)
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, NET_GREETING_TIMEOUT_MS + 15000));
+    PumpFor(100);
+    EXPECT_EQ(peer.Finish(), std::vector<std::string>{"True True [True, True]"});
+    // Only the real client raised events: its connect and its disconnect.
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_TRUE(Is(Events()[0], eNetEvent_Connect));
+    EXPECT_TRUE(Is(Events()[1], eNetEvent_Disconnect));
 }
 
 // A Python server that answers three connections: a right handshake, a

@@ -2,6 +2,7 @@
 // merged and cut segments, framed and raw datagrams, the size clamp of the
 // send built-ins, and hostile peers (bad lengths, floods) that must leave
 // memory bounded and the step running.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -255,6 +256,72 @@ TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
 #else
     (void)before;
 #endif
+}
+
+// Sixty connections that each announce a 16 MB packet and send three bytes
+// of it cost no more than the bytes that came.
+TEST_F(FramingTest, UnfinishedPacketsCostOnlyTheBytesThatCame)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(64)}), 0);
+    g_NetworkEventHook = CountSizes;
+    long before = ResidentKb();
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+print('ready')
+socks = []
+for i in range(60):
+    s = socket.create_connection(('127.0.0.1', port))
+    s.sendall(struct.pack('<III', 0xDEADC0DE, 12, 16 * 1024 * 1024 - 64) + b'abc')
+    socks.append(s)
+print('sent')
+time.sleep(3)
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    long most = 0;
+    ASSERT_TRUE(PumpUntil([&] { most = std::max(most, ResidentKb()); return peer.HasOutput(); }, 20000));
+    PumpUntil([&] { most = std::max(most, ResidentKb()); return false; }, 500);
+    EXPECT_EQ(Network_Entry(60)->inUse, true);  // every connection was taken
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(most - before, 16 * 1024);
+#endif
+    peer.Finish();
+}
+
+// Twelve peers each send a whole packet of nearly 16 MB at once: the packets
+// in progress never hold more than the total cap, the peers that wait for
+// memory are read later, every packet arrives whole, and all the memory is
+// given back.
+TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(16)}), 0);
+    g_sizes.clear();
+    g_NetworkEventHook = CountSizes;
+    const int32_t payload = NET_MAX_PACKET - 12 - 16;
+    PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
+import threading
+packet = frame(b'p' * payload)
+def send():
+    s = socket.create_connection(('127.0.0.1', port)); s.settimeout(25)
+    s.sendall(packet)
+    time.sleep(1)
+    s.close()
+print('ready')
+threads = [threading.Thread(target=send) for _ in range(12)]
+for t in threads: t.start()
+for t in threads: t.join()
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    int64_t most = 0;
+    auto whole = [&] {
+        most = std::max(most, Network_ReceiveHeldTotal());
+        return std::count(g_sizes.begin(), g_sizes.end(), payload) == 12;
+    };
+    EXPECT_TRUE(PumpUntil(whole, 25000)) << g_sizes.size() << " events";
+    peer.Finish();
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    EXPECT_GT(most, 0);
+    EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
 }
 
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)

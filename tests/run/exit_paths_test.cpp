@@ -11,6 +11,7 @@ struct ExitCase {
     const char* name;
     const char* code;  // body of the room's creation code
     int exitCode;
+    const char* stderrLine = nullptr;  // a line the run must print on stderr, and not on stdout
 };
 
 // Creates one container of each kind and a grid from a CSV file, and keeps them.
@@ -23,6 +24,8 @@ struct ExitCase {
 const char* const kContainers = KINET_CONTAINERS;
 const char* const kContainersThenFatal = KINET_CONTAINERS "    push.v self.never_set\n    popz.v\n";
 #undef KINET_CONTAINERS
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitPath : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
 
@@ -38,6 +41,10 @@ TEST_P(ExitPath, EndsWithItsCodeAndLeavesNothingBehind)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), GetParam().exitCode);
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+    if (GetParam().stderrLine != nullptr) {
+        EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find(GetParam().stderrLine), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt").find(GetParam().stderrLine), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"out_of_memory",
                                "    push.i 2000000000\n    conv.i.v\n    push.s \"ab\"\n    conv.s.v\n"
                                "    call.i string_repeat 2\n    popz.v\n",
-                               255}),
+                               255, "Out of Memory allocating 4000000001 bytes\n"}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

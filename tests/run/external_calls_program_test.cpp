@@ -104,4 +104,36 @@ TEST_F(ExternalCalls, NoExternalCallsWithTheHeaderFlag)
     EXPECT_NE(RunHeadless(), 0);
 }
 
+// With external calls off the library is never loaded, so its constructors
+// never run; the game itself goes on with zero results.
+TEST_F(ExternalCalls, ExternalCallsOffLoadNoLibrary)
+{
+    struct Case {
+        const char* flags;
+        const char* args;
+    };
+    const Case cases[] = {{"0", "-ext"}, {"0x1000", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string mark = dir + "/loaded";
+        std::filesystem::remove(mark);
+        WriteGame(std::string("header project=Ext version=15 major=2 order=rm_a flags=") + c.flags +
+                  "\nextension ext_one\nextfile ext_fixture.so kind=1 init=ext_init\n"
+                  "extfunction add_two id=0 ext=shape_111 args=r,r\nextfunction ext_init id=1\n"
+                  "code RoomCode\n" +
+                  ShowCall("add_two", {"1.5", "2"}) + "    exit.i\nend\nroom rm_a code=RoomCode\n");
+        ASSERT_EQ(RunHeadless("EXT_FIXTURE_MARK='" + mark + "'", c.args), 0) << Stdout();
+        EXPECT_FALSE(std::filesystem::exists(mark));
+        EXPECT_EQ(out, "0\n");
+        EXPECT_EQ(Stdout().find("ext_init"), std::string::npos) << Stdout();
+    }
+    // The mark itself works: the same game with calls on loads the library.
+    std::string mark = dir + "/loaded";
+    WriteGame("header project=Ext version=15 major=2 order=rm_a\nextension ext_one\nextfile ext_fixture.so kind=1\n"
+              "extfunction add_two id=0 ext=shape_111 args=r,r\ncode RoomCode\n" +
+              ShowCall("add_two", {"1.5", "2"}) + "    exit.i\nend\nroom rm_a code=RoomCode\n");
+    ASSERT_EQ(RunHeadless("EXT_FIXTURE_MARK='" + mark + "'"), 0) << Stdout();
+    EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
 }  // namespace

@@ -67,12 +67,13 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     /// Runs `dir`/game.win headless with `env` (assignments) before the
-    /// program; returns its exit code (-1 when it did not exit) and keeps
-    /// what the game printed to its output file in `out`.
-    int RunHeadless(const std::string& env = "")
+    /// program and `args` after its own; returns its exit code (-1 when it
+    /// did not exit) and keeps what the game printed to its output file in `out`.
+    int RunHeadless(const std::string& env = "", const std::string& args = "")
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-                          " timeout 60 '" + KinetProgramPath() + "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+                          " timeout 60 '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " + args +
+                          " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

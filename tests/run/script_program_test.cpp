@@ -83,6 +83,24 @@ TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
     EXPECT_EQ(out.find("step"), std::string::npos) << out;
 }
 
+TEST_F(ScriptProgram, RunawayRecursionReportsAShortCallChain)
+{
+    // A script that calls itself until the value stack overflows: the
+    // report names the innermost and outermost frames and counts the rest.
+    std::string source = "header project=Recurse version=15 major=2 order=rm_a\n"
+                         "code cvl_Script_scr_rec\n    call.i scr_rec 0\n    popz.v\n    exit.i\nend\n"
+                         "code RoomCode\n    call.i scr_rec 0\n    popz.v\n    exit.i\nend\n"
+                         "script scr_rec cvl_Script_scr_rec\n"
+                         "room rm_a code=RoomCode\n";
+    EXPECT_NE(Run(source), 0);
+    std::string err = ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_NE(err.find("Value stack overflow"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_LT(err.size(), 64u * 1024u);
+    EXPECT_NE(err.find(" frames not shown ...\ncvl_Script_scr_rec\n"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_NE(err.find("cvl_Script_scr_rec\nRoomCode\n"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(Count(err, "cvl_Script_scr_rec\n"), 100u);
+}
+
 TEST_F(ScriptProgram, StringAndArrayBuildingGiveExactValues)
 {
     // s grows by one character 1000 times while t keeps the text s had after

@@ -57,6 +57,39 @@ TEST(Signals, FatalSignalPrintsTheCrashLineNamesTheSignalAndExitsOne)
     }
 }
 
+// Recurses until the native stack runs out (n never reaches g_never).
+volatile int g_never = -1;
+int Exhaust(int n)
+{
+    volatile char pad[256];
+    pad[0] = static_cast<char>(n);
+    if (n == g_never)
+        return 0;
+    return Exhaust(n + 1) + pad[0];
+}
+
+TEST(Signals, ExhaustedStackIsStillNamedOnStderr)
+{
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        Signals_InstallHeadlessCrashHandlers();
+        _exit(Exhaust(0) == 0 ? 7 : 8);
+    }
+    close(err[1]);
+    std::string stderrText = ReadAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(stderrText, "Fatal signal SIGSEGV\n");
+}
+
 // A child that makes its temporary folder (with content), installs the
 // handlers and raises SIGSEGV; returns the wait status.
 int CrashWithTemporaryFolder(const std::string& base, void (*install)())

@@ -44,6 +44,34 @@ std::string LoopGame(bool gameEndSpins)
     return text;
 }
 
+// A physics world asking for a million sub-steps per second of a million
+// solver iterations each, with one falling body so that every sub-step solves.
+std::string HeavyPhysicsGame()
+{
+    auto call1 = [](const char* fn, const char* arg) {
+        return std::string("    push.d ") + arg + "\n    conv.d.v\n    call.i " + fn + " 1\n    popz.v\n";
+    };
+    return "header project=StopPhysics version=15 major=2 speed=60 order=rm_a\n"
+           "code P_Create\n" +
+           call1("physics_world_create", "0.1") + call1("physics_world_update_speed", "1000000") +
+           call1("physics_world_update_iterations", "1000000") +
+           "    call.i physics_fixture_create 0\n    pop.v.v self.f\n"
+           "    push.i 8\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_set_circle_shape 2\n    popz.v\n"
+           "    push.i 1\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_set_density 2\n    popz.v\n"
+           "    push.i -1\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_bind 2\n    popz.v\n"
+           "    exit.i\n"
+           "end\n"
+           "code P_Step\n"
+           "    push.s \"stepping\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+           "    exit.i\n"
+           "end\n"
+           "object obj_p\n"
+           "event obj_p create 0 P_Create\n"
+           "event obj_p step 0 P_Step\n"
+           "room rm_a\n"
+           "instance rm_a obj_p 100 100\n";
+}
+
 class StopSignal : public ProgramTest {
 protected:
     void TearDown() override
@@ -125,6 +153,16 @@ TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)
     ASSERT_TRUE(WaitForEnd(&status)) << "still running after the second signal";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(StopSignal, AHeavyPhysicsStepDoesNotOutlastTheSignal)
+{
+    Start(HeavyPhysicsGame());
+    ASSERT_TRUE(WaitForOutput("stepping\n")) << ReadWholeFile(dir + "/stderr.txt");
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(&status, 10)) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST_F(StopSignal, ACrashSignalIsNamedOnStderrAndExitsOne)

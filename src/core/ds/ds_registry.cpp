@@ -73,6 +73,13 @@ void Ds_PopBusy() { s_busy.pop_back(); }
 
 static bool IsBusy(const void* c) { return std::find(s_busy.begin(), s_busy.end(), c) != s_busy.end(); }
 
+// Maps and lists destroyed through the marks of a container being destroyed
+// wait here and are deleted by the outermost destroy in turn, so nesting of
+// any depth never recurses on the native stack.
+static std::vector<CDS_Map*> s_doomedMaps;
+static std::vector<CDS_List*> s_doomedLists;
+static bool s_destroying = false;
+
 // The slot is emptied before the container goes, so a mark met again while it
 // is destroyed names nothing.
 template <typename T>
@@ -82,7 +89,31 @@ static bool DestroyIn(DsRegistry<T>& registry, int32_t id)
     if (c == nullptr || IsBusy(c))
         return false;
     registry.Release(id);
+    if (s_destroying) {
+        if constexpr (std::is_same_v<T, CDS_Map>) {
+            s_doomedMaps.push_back(c);
+            return true;
+        } else if constexpr (std::is_same_v<T, CDS_List>) {
+            s_doomedLists.push_back(c);
+            return true;
+        }
+    }
+    bool outermost = !s_destroying;
+    s_destroying = true;
     delete c;
+    while (outermost && (!s_doomedMaps.empty() || !s_doomedLists.empty())) {
+        if (!s_doomedMaps.empty()) {
+            CDS_Map* m = s_doomedMaps.back();
+            s_doomedMaps.pop_back();
+            delete m;
+        } else {
+            CDS_List* l = s_doomedLists.back();
+            s_doomedLists.pop_back();
+            delete l;
+        }
+    }
+    if (outermost)
+        s_destroying = false;
     return true;
 }
 
@@ -131,6 +162,10 @@ void Ds_DestroyNested(const RValue* value)
 // marks then map onto the copy already made).
 static std::vector<std::pair<const void*, int32_t>> s_copies;
 static int s_copyDepth = 0;
+// Containers nested deeper than this are not copied: the copy keeps the
+// plain id of the source's container there (reported), so copying never
+// exhausts the native stack.
+static constexpr int kMaxCopyDepth = 1000;
 
 template <typename T>
 static int32_t CopyNested(DsRegistry<T>& registry, const T* source)
@@ -160,6 +195,11 @@ void Ds_CopyOwnedValue(RValue* dst, const RValue* src)
     const void* source = isMap ? static_cast<const void*>(g_DsMaps.Get(id)) : static_cast<const void*>(g_DsLists.Get(id));
     if (source == nullptr) {
         // a mark that names nothing would later destroy whatever takes that id
+        *dst = RValue_Real(src->val);
+        return;
+    }
+    if (s_copyDepth >= kMaxCopyDepth) {
+        Ds_ReportError("Containers nested deeper than 1000 levels are not copied", false);
         *dst = RValue_Real(src->val);
         return;
     }

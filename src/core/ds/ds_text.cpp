@@ -9,14 +9,24 @@
 #include "core/memory_manager.h"
 #include "core/memory_stream.h"
 
-// Arrays nest inside arrays; deeper text is refused rather than recursed into.
+// Arrays nest inside arrays; deeper text is refused rather than recursed into,
+// and arrays deeper than that are not written.
 static constexpr int kMaxArrayDepth = 64;
+static int s_writeDepth = 0;
+static bool s_writeTooDeep = false;
 
 static void WriteArray(CStream* stream, const RValue* value)
 {
+    if (s_writeDepth >= kMaxArrayDepth) {
+        s_writeTooDeep = true;
+        stream->WriteInteger(0);
+        return;
+    }
+    ++s_writeDepth;
     const RefArray* a = value->pRefArray;
     if (a == nullptr) {
         stream->WriteInteger(0);
+        --s_writeDepth;
         return;
     }
     stream->WriteInteger(a->rowCount);
@@ -26,6 +36,7 @@ static void WriteArray(CStream* stream, const RValue* value)
         for (int32_t c = 0; c < row.length; ++c)
             WriteValue(stream, &row.values[c]);
     }
+    --s_writeDepth;
 }
 
 void WriteValue(CStream* stream, const RValue* value)
@@ -218,6 +229,13 @@ CStream* DsText_Begin(int32_t streamId)
 
 char* DsText_Finish(CStream* stream)
 {
+    if (s_writeTooDeep) {
+        // A text its reader would refuse is not made: the write gives "".
+        s_writeTooDeep = false;
+        Ds_ReportError("Arrays nested deeper than 64 levels cannot be written", false);
+        delete stream;
+        stream = new CStream(0);
+    }
     char* text = nullptr;
     stream->ToHex(&text);
     delete stream;

@@ -18,6 +18,7 @@
 #include "core/process_dir.h"
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
+#include "run/base/game_header.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ bool PrepareCall(DLLDefinition* d)
     return ffi_prep_cif(&d->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(d->argCount), result, d->argTypes) == FFI_OK;
 }
 
+// External calls switched off (by "-ext" or the package header) load no
+// library at all: loading alone would run its constructors.
+bool ExternalCallsOff() { return CommandLine_Options().externalCallsOff || Game_Header().externalCallsOff; }
+
 }  // namespace
 
 int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32_t argCount, const int32_t* argKinds,
@@ -115,6 +120,8 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
         if (anyString)
             return -1;
     }
+    if (ExternalCallsOff())
+        return -1;
     std::string path = ResolveLibrary(dllName);
     void* module = path.empty() ? nullptr : FindModule(path);
     if (module == nullptr) {
@@ -168,7 +175,7 @@ void DLL_Call(int32_t index, int32_t argCount, const RValue* args, RValue* resul
     DLLDefinition& d = *s_table[static_cast<size_t>(index)];
     if (argCount != d.argCount || d.module == nullptr || d.entry == nullptr)
         return;
-    if (CommandLine_Options().externalCallsOff)
+    if (ExternalCallsOff())
         return;
     double reals[DLL_MAX_ARGUMENTS];
     const void* pointers[DLL_MAX_ARGUMENTS];

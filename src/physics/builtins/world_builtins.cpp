@@ -1,4 +1,6 @@
 // Built-ins that make and tune the current room's world, and debug drawing.
+#include <algorithm>
+
 #include "physics/builtins/physics_builtins.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -50,7 +52,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldGravity)
 PHYSICS_BUILTIN(F_PhysicsWorldUpdateSpeed)
 {
     BuiltinArgs<1> a(argc, args);
-    int32_t speed = PhysicsFn_Round(a.get(), 0);
+    int32_t speed = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_UPDATE_SPEED);
     if (CPhysicsWorld* world = TuningWorld())
         world->updateSpeed = speed;
 }
@@ -58,7 +60,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldUpdateSpeed)
 PHYSICS_BUILTIN(F_PhysicsWorldUpdateIterations)
 {
     BuiltinArgs<1> a(argc, args);
-    int32_t iterations = PhysicsFn_Round(a.get(), 0);
+    int32_t iterations = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_ITERATIONS);
     if (CPhysicsWorld* world = TuningWorld())
         world->iterations = iterations;
 }

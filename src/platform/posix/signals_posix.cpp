@@ -2,6 +2,7 @@
 #include "platform/posix/signals_posix.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -53,13 +54,21 @@ void OnCrashCleanUp(int sig)
     raise(sig);
 }
 
+// The crash handlers run on a stack of their own, so a run that exhausts its
+// native stack is still reported instead of dying silently.
+alignas(16) uint8_t s_crashStack[64 * 1024];
+
 void InstallCrashHandler(void (*handler)(int))
 {
+    stack_t alternate{};
+    alternate.ss_sp = s_crashStack;
+    alternate.ss_size = sizeof s_crashStack;
+    bool onStack = sigaltstack(&alternate, nullptr) == 0;
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
+    sa.sa_flags = SA_RESETHAND | (onStack ? SA_ONSTACK : 0);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         sigaction(sig, &sa, nullptr);
 }

@@ -20,6 +20,13 @@ namespace {
 // Space reserved once a length is announced; the rest grows with the data.
 constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
 
+// A server that does not accept within the connect time-out, or that sends
+// less than one byte a second for the stall time (an answer that never
+// comes included), ends the transfer as failed and frees its worker.
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kStallSeconds = 20;
+constexpr long kStallBytesPerSecond = 1;
+
 struct Transfer {
     HTTP_REQ_CONTEXT_CURL* request;
     int32_t lastStatus = 0;  // status code of the response being read
@@ -127,6 +134,9 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -177,10 +187,13 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     r->responseCode = static_cast<int32_t>(code);
     r->transferOk = rc == CURLE_OK;
     if (!r->transferOk) {
-        if (t.tooLarge)
+        if (t.tooLarge) {
+            // An answer over the cap is no answer: the game gets no part of it.
             r->errorText = "the answer is larger than the receive limit";
-        else
+            decltype(r->data)().swap(r->data);
+        } else {
             r->errorText = std::string(curl_easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+        }
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

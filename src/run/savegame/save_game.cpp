@@ -19,6 +19,7 @@
 #include "net/buffer_registry.h"
 #include "run/base/game_header.h"
 #include "run/startup.h"
+#include "script/error_report.h"
 #include "script/startup_registry.h"
 #include "script/variable_access.h"
 #include "world/instance.h"
@@ -313,10 +314,17 @@ bool SaveGame_Write(IBuffer* buffer)
 {
     if (SaveGame_Refusal() != nullptr)
         return false;
+    const int32_t refusedBefore = RValue_SerialiseRefusals();
     WriteRunState(buffer);
     Variable_SaveGlobals(buffer);
     WriteRooms(buffer);
     IO_SaveVirtualButtons(buffer);
+    if (RValue_SerialiseRefusals() != refusedBefore) {
+        std::string why = "ERROR: game_save refused: arrays nested deeper than " +
+                          std::to_string(VALUE_BYTES_MAX_DEPTH) + " levels cannot be saved";
+        Error_Report(why.c_str(), false);
+        return false;
+    }
     return true;
 }
 
@@ -345,6 +353,11 @@ bool SaveGame_Load(IBuffer* buffer)
     if (state.room < 0 || state.room >= static_cast<int32_t>(staged.rooms.size()) ||
         staged.rooms[static_cast<size_t>(state.room)] == nullptr) {
         Refuse("its current room is not among its rooms");
+        return false;
+    }
+    // Only a room change may be pending: a damaged word must not end or restart the game.
+    if (state.pendingRoom != PENDING_NONE && !Room_Exists(state.pendingRoom)) {
+        Refuse("its pending room is not a room of this game");
         return false;
     }
     // the buttons come last and are taken only when whole

@@ -182,6 +182,32 @@ TEST_F(HttpProgram, TheNinthConcurrentRequestWaitsForAFreeWorker)
     EXPECT_LE(most, 8) << log;
 }
 
+// Eight requests to a server that never answers (for two minutes) end by
+// the stall time-out and free their workers for a ninth; without the
+// time-out the run outlasts its own time limit.
+TEST_F(HttpProgram, StalledAnswersFailAndFreeTheirWorkers)
+{
+    std::string create;
+    for (int i = 0; i < 8; ++i)
+        create += Do("http_get", {Url("/stall")});
+    create += Do("http_get", {Url("/text")});
+    WriteGame(Game(create, 9));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    std::vector<std::pair<int, std::string>> checks;
+    for (int i = 0; i < 8; ++i)
+        checks.push_back({i, "m['status'] == -1 and m['http_status'] == 0 and m['result'] == ''"});
+    checks.push_back({8, "m['status'] == 0 and m['result'] == 'hello there'"});
+    EXPECT_EQ(Check(checks), "") << out;
+}
+
+// An answer over the 128 MB cap fails and hands the game no part of its body.
+TEST_F(HttpProgram, AnAnswerOverTheCapHandsTheGameNoBody)
+{
+    WriteGame(Game(Do("http_get", {Url("/big" + std::to_string(129 * 1024 * 1024))}), 1));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out.substr(0, 2000);
+    EXPECT_EQ(Check({{0, "m['status'] == -1 and m['result'] == ''"}}), "") << out.substr(0, 2000);
+}
+
 // Ending the game while transfers run aborts and joins their workers before
 // the records go: the run ends at once, cleanly, without their events.
 TEST_F(HttpProgram, EndingTheGameStopsRunningTransfers)

@@ -80,6 +80,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/hold"):
             time.sleep(0.4)
             self.answer(200, p.encode())
+        elif p == "/stall":
+            # never answers; the client has to give up by itself
+            time.sleep(120)
         elif p.startswith("/big"):
             size = int(p[4:] or "102400")
             self.answer(200, b"x" * size)

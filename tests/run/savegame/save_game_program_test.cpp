@@ -128,6 +128,11 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
         {"truncated", 7, "truncate -s -30"},
         {"foreign", 8, ""},
         {"garbage", 7, "printf 'not a save' >"},
+        // the pending-room word (after marker, game id and room) damaged
+        // into "end the game", "restart the game" and a room that is not there
+        {"pending_end", 7, "printf '\\234\\377\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
+        {"pending_restart", 7, "printf '\\070\\377\\377\\377' | dd bs=1 seek=12 conv=notrunc status=none of="},
+        {"pending_unknown_room", 7, "printf '\\007\\000\\000\\000' | dd bs=1 seek=12 conv=notrunc status=none of="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +144,8 @@ TEST_F(SaveGameProgram, DamagedOrForeignSavesLeaveTheGameUntouched)
         std::string copy = dir + "/save/SaveGame/bad.sav";
         ASSERT_EQ(std::system(("cp '" + save + "' '" + copy + "'").c_str()), 0);
         if (c.damage[0] != '\0') {
-            ASSERT_EQ(std::system((std::string(c.damage) + " '" + copy + "'").c_str()), 0);
+            std::string separator = std::string(c.damage).back() == '=' ? "" : " ";
+            ASSERT_EQ(std::system((std::string(c.damage) + separator + "'" + copy + "'").c_str()), 0);
         }
         WriteGame(Game(ShowCall("game_load", {"\"bad.sav\""}), c.gameId));
         ASSERT_EQ(RunHeadless(), 0) << out;
