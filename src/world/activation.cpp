@@ -15,8 +15,12 @@ std::vector<CInstance*>& Queue()
     return queue;
 }
 
+// Queues the instance and marks the current room, whose next deferred-work
+// point then moves instances between its lists.
 void AddUnique(CInstance* instance)
 {
+    if (CRoom* room = Run_GetCurrentRoom())
+        room->activationPending = true;
     auto& q = Queue();
     if (std::find(q.begin(), q.end(), instance) == q.end())
         q.push_back(instance);
