@@ -28,6 +28,9 @@ struct CollisionState {
     int32_t pass = 0;
     std::vector<std::pair<CInstance*, CInstance*>> pairs;
     CollisionGrid grid;  // list mechanism: boxes of the second object's instances
+    // List mechanism: instances marked moved while a pair is walked.
+    bool watchMoves = false;
+    std::vector<CInstance*> movedDuringWalk;
 };
 
 CollisionState& State()
@@ -217,17 +220,38 @@ size_t WalkSlots(CInstance* a, const CInstanceList& lb, size_t from, uint64_t pa
 // Second lists shorter than this are walked slot by slot.
 constexpr size_t kGridLeast = 24;
 
+// Brings the grid up to date with the instances marked moved since it was
+// last asked (every change of a box marks its instance); false when a new
+// build is cheaper or needed (slots moved, an instance listed twice).
+bool CatchUp(CollisionGrid& grid, const CInstanceList& lb)
+{
+    std::vector<CInstance*>& moved = State().movedDuringWalk;
+    const size_t limit = std::max<size_t>(64, grid.Entries() / 8);
+    bool fresh = grid.Generation() == lb.Generation() && moved.size() <= limit;
+    for (size_t k = 0; fresh && k < moved.size(); ++k) {
+        uint32_t occurrences = 0;
+        const size_t slot = lb.SlotOf(moved[k], &occurrences);
+        if (occurrences > 1)
+            fresh = false;
+        else if (slot != SIZE_MAX)
+            grid.Moved(slot);
+    }
+    moved.clear();
+    return fresh && grid.MovedCount() <= limit;
+}
+
 // Every instance a of the first object's list against every instance b of
 // the second's, both in list order, as the plain double walk does; the
 // grid only leaves out the slots whose boxes cannot overlap a's. A
-// collision runs events, which may move, make or destroy anything, so the
-// grid is built again before it is asked next. When collisions come so
-// often that rebuilding costs more than it saves, the rest of the pair is
-// walked slot by slot.
+// collision runs events, which may move, make or destroy anything: the
+// instances marked moved meanwhile are then met by every query, and the grid
+// is built again once they are many. When collisions come so often that
+// rebuilding costs more than it saves, the rest of the pair is walked slot
+// by slot.
 void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t pass, CollisionGrid& grid)
 {
     bool useGrid = lb.SlotCount() >= kGridLeast && la.SlotCount() >= 4;
-    bool stale = true;
+    bool stale = true, changed = false;
     size_t rebuilds = 0;
     for (size_t i = 0; i < la.SlotCount(); ++i) {
         CInstance* a = la.Slot(i);
@@ -235,6 +259,10 @@ void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t p
             continue;
         size_t j = 0;
         while (j < lb.SlotCount() && ListEligible(a, pass)) {
+            if (useGrid && changed) {
+                stale = stale || !CatchUp(grid, lb);
+                changed = false;
+            }
             if (useGrid && stale && ++rebuilds > 8 + la.SlotCount() / 4)
                 useGrid = false;
             if (!useGrid) {
@@ -243,6 +271,7 @@ void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t p
             }
             if (stale) {
                 grid.Build(lb, pass);
+                State().movedDuringWalk.clear();
                 stale = false;
             }
             size_t next = lb.SlotCount();
@@ -253,7 +282,7 @@ void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t p
                 a->EnsureBoundingBox();
                 b->EnsureBoundingBox();
                 if (Collision_BoxesOverlap(a, b) && HandlePair(a, b)) {
-                    stale = true;
+                    changed = true;
                     next = slot + 1;
                     break;
                 }
@@ -265,15 +294,18 @@ void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t p
 
 void HandleLists()
 {
-    CollisionGrid& grid = State().grid;
+    CollisionState& s = State();
+    s.watchMoves = true;
     for (const CollisionPair& pair : ObjectLists_Pairs()) {
         if (!pair.active || pair.objectA == nullptr || pair.objectB == nullptr)
             continue;
         if (pair.objectA->instances.empty())
             continue;
         uint64_t pass = EventPass_Begin();
-        HandleListPair(pair.objectA->instances, pair.objectB->instances, pass, grid);
+        HandleListPair(pair.objectA->instances, pair.objectB->instances, pass, s.grid);
     }
+    s.watchMoves = false;
+    s.movedDuringWalk.clear();
 }
 
 void HookMarkMoved(CInstance* instance) { Collision_MarkMoved(instance); }
@@ -285,8 +317,11 @@ void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 
 void Collision_MarkMoved(CInstance* instance)
 {
-    if (!g_CollisionTreeOption)
+    if (!g_CollisionTreeOption) {
+        if (State().watchMoves)
+            State().movedDuringWalk.push_back(instance);
         return;
+    }
     PushFront(&State().changed, &instance->i_boxlink);
     PushFront(&State().moved, &instance->i_movedlink);
 }

@@ -17,6 +17,10 @@ void CollisionGrid::Build(const CInstanceList& list, uint64_t pass)
 {
     m_boxes.clear();
     m_wide.clear();
+    m_extra.clear();
+    m_generation = list.Generation();
+    m_slotBox.assign(list.SlotCount(), -1);
+    m_slotMoved.assign(list.SlotCount(), 0);
     int64_t minx = INT64_MAX, miny = INT64_MAX, maxx = INT64_MIN, maxy = INT64_MIN;
     int64_t sizes = 0;
     for (size_t k = 0; k < list.SlotCount(); ++k) {
@@ -31,9 +35,11 @@ void CollisionGrid::Build(const CInstanceList& list, uint64_t pass)
         maxx = std::max(maxx, b.maxx);
         maxy = std::max(maxy, b.maxy);
         sizes += std::max(b.maxx - b.minx, b.maxy - b.miny) + 1;
+        m_slotBox[k] = static_cast<int32_t>(m_boxes.size());
         m_boxes.push_back(b);
     }
     m_seen.assign(m_boxes.size(), m_query);
+    m_dropped.assign(m_boxes.size(), 0);
     const int64_t n = static_cast<int64_t>(m_boxes.size());
     if (n == 0) {
         m_cols = m_rows = 1;
@@ -99,11 +105,26 @@ void CollisionGrid::CellRange(int64_t lo, int64_t hi, bool vertical, int64_t* fi
     *last = std::clamp<int64_t>((hi - origin) / m_cell, 0, count - 1);
 }
 
+void CollisionGrid::Moved(size_t slot)
+{
+    if (slot >= m_slotMoved.size() || m_slotMoved[slot] != 0)
+        return;  // made after the build (not taking part), or already marked
+    m_slotMoved[slot] = 1;
+    m_extra.push_back(static_cast<uint32_t>(slot));
+    if (m_slotBox[slot] >= 0)
+        m_dropped[static_cast<size_t>(m_slotBox[slot])] = 1;
+}
+
 const std::vector<uint32_t>& CollisionGrid::Query(CInstance* instance, uint32_t from)
 {
     m_found.clear();
-    if (m_boxes.empty())
+    for (uint32_t slot : m_extra)
+        if (slot >= from)
+            m_found.push_back(slot);
+    if (m_boxes.empty()) {
+        std::sort(m_found.begin(), m_found.end());
         return m_found;
+    }
     if (++m_query == 0) {  // the stamps wrapped: start them again
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_query = 1;
@@ -117,7 +138,7 @@ const std::vector<uint32_t>& CollisionGrid::Query(CInstance* instance, uint32_t 
     const int64_t maxy = std::max(instance->bboxTop, instance->bboxBottom);
     auto take = [&](uint32_t i) {
         const Box& b = m_boxes[i];
-        if (m_seen[i] == m_query || b.slot < from)
+        if (m_seen[i] == m_query || b.slot < from || m_dropped[i] != 0)
             return;
         m_seen[i] = m_query;
         if (b.minx <= maxx && minx <= b.maxx && b.miny <= maxy && miny <= b.maxy)
