@@ -18,12 +18,8 @@ build="$(cd "${1:-$here/../build}" && pwd)"
 rounds="${2:-3}"
 kinet="${3:-$build/kinet}"
 kpkg="$build/tools/pkgbuild/kpkg"
-for tool in "$kinet" "$kpkg"; do
-    [[ -x "$tool" ]] || { echo "$tool not found (build the Release configuration first)" >&2; exit 1; }
-done
-for tool in lua5.4 python3 g++; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
+. "$here/bench_tools.sh"
+need_tools "$kinet" "$kpkg" lua5.4 python3 g++
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -31,4 +27,6 @@ cp "$here/frames_peer.cpp" "$tmp/peer.cpp"
 g++ -O2 -std=c++20 -o "$tmp/peer" "$tmp/peer.cpp"
 
 python3 "$here/frames_packages.py" "$tmp" "$kpkg"
+# No sound device and no desktop, as in the tests: an audio mixer thread
+# would add its own CPU time to every run.
 ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" python3 "$here/frames_run.py" "$tmp" "$rounds" "$kinet"

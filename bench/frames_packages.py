@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from frames_packages_sizes import COLLISIONS, INSTANCES, JSON_KEYS, JSON_ROUNDS, LOAD_OBJECTS, MAP_KEYS
+from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_KEYS, JSON_ROUNDS, LOAD_OBJECTS, MAP_KEYS
 
 BOX_PNG = ("iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAHklEQVR42mP8////fwYKABMDhWDUgFEDRg0YLAYAAGvKBBwG1jmvAAAAAElFTkSuQmCC")
 
@@ -66,6 +66,22 @@ def header(name, options=""):
 
 def room(width=640, height=480):
     return f"room rm_a width={width} height={height} speed=60\ninstance rm_a obj_ctl 0 0\n"
+
+
+def map_game(name, body):
+    """A game whose controller makes the map global.m, runs `body` and ends."""
+    build(name, header("Map") + f"""code C_Create locals=3
+    call.i ds_map_create 0
+    pop.v.v global.m
+    push.d 0
+    pop.v.d local.s
+{body}    call.i game_end 0
+    popz.v
+    exit.i
+end
+object obj_ctl
+event obj_ctl create 0 C_Create
+""" + room())
 
 
 END_GAME = "code C_End\n    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
@@ -204,19 +220,10 @@ get = loop("get", MAP_KEYS, """    push.l.v local.i
     push.l.v local.s
     add.v.v
     pop.v.v local.s""")
+# the gets run GET_PASSES times over the keys, so that they stand out of the filling
+get = loop("pass", GET_PASSES, get.replace("local.i", "local.j")).replace("local.i", "local.k").replace("local.j", "local.i")
 for name, extra in (("map_fill", ""), ("map_get", get)):
-    build(name, header("Map") + f"""code C_Create locals=2
-    call.i ds_map_create 0
-    pop.v.v global.m
-    push.d 0
-    pop.v.d local.s
-{fill}{extra}    call.i game_end 0
-    popz.v
-    exit.i
-end
-object obj_ctl
-event obj_ctl create 0 C_Create
-""" + room())
+    map_game(name, fill + extra)
 
 # json_encode of a map of reals, several times (second package).
 jfill = loop("fill", JSON_KEYS, """    push.l.v local.i
@@ -225,21 +232,12 @@ jfill = loop("fill", JSON_KEYS, """    push.l.v local.i
     push.l.v local.i
     push.v global.m
     call.i ds_map_add 3
-    popz.v""").replace("local.i", "local.i")
+    popz.v""")
 encode = loop("enc", JSON_ROUNDS, """    push.v global.m
     call.i json_encode 1
     popz.v""").replace("local.i", "local.k")
 for name, extra in (("json_fill", ""), ("json_encode", encode)):
-    build(name, header("Json") + f"""code C_Create locals=2
-    call.i ds_map_create 0
-    pop.v.v global.m
-{jfill}{extra}    call.i game_end 0
-    popz.v
-    exit.i
-end
-object obj_ctl
-event obj_ctl create 0 C_Create
-""" + room())
+    map_game(name, jfill + extra)
 
 with open(f"{folder}/inst.lua", "w") as f:
     f.write("""local n, frames = tonumber(arg[1]), tonumber(arg[2])
@@ -258,7 +256,7 @@ def main(get):
     while i < {MAP_KEYS}:
         d[i] = i; i += 1.0
     s = 0.0
-    if get:
+    for k in range({GET_PASSES} if get else 0):
         i = 0.0
         while i < {MAP_KEYS}:
             s += d[i]; i += 1.0

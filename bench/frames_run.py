@@ -8,19 +8,20 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from frames_packages_sizes import COLLISIONS, INSTANCES, JSON_ROUNDS, LOAD_OBJECTS  # noqa: E402
+from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_ROUNDS, LOAD_OBJECTS  # noqa: E402
 
 folder, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "save"))
 
 
 def measure(cmd):
-    before = os.times()
-    child = subprocess.run(cmd, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    after = os.times()
-    if child.returncode != 0:
-        sys.exit(f"{' '.join(cmd)} failed ({child.returncode}): {child.stderr.decode(errors='replace').strip()}")
-    return ((after.children_user - before.children_user) + (after.children_system - before.children_system)) * 1000
+    """CPU time (user + system) of one run in ms, and its largest resident size in KB."""
+    child = subprocess.Popen(cmd, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    stderr = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(cmd)} failed: {stderr.decode(errors='replace').strip()}")
+    return (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
 
 
 def kinet_cmd(name):
@@ -51,13 +52,10 @@ best = {}
 rss = None
 for _ in range(rounds):
     for name, cmd in jobs.items():
-        t = measure(cmd)
+        t, kb = measure(cmd)
         best[name] = min(t, best.get(name, t))
-    # memory of an empty game: the largest resident size of one run
-    out = subprocess.run(["/usr/bin/time", "-f", "%M"] + jobs["empty"], cwd=folder, env=env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    kb = int(out.stderr.strip().splitlines()[-1])
-    rss = kb if rss is None else min(rss, kb)
+        if name == "empty":
+            rss = kb if rss is None else min(rss, kb)
 
 print(f"kinet: {kinet}")
 print(f"start-up, empty headless game: {best['empty']:.1f} ms CPU, {rss / 1024:.1f} MB resident "
@@ -75,8 +73,9 @@ for n, (f1, f2) in COLLISIONS.items():
     li, tr, br, gr = per("col_list"), per("col_tree"), per("brute"), per("grid")
     print(f"{n:<12}{li:>12.3f}{tr:>12.3f}{br:>11.3f}{gr:>10.3f}{li / max(br, 1e-3):>12.2f}{tr / max(gr, 1e-3):>11.2f}")
 print("  aim: tree within 5x a C++ grid at 8,000; list within 3x a C++ brute force, not quadratic")
-mk, mp = best["map_get"] - best["map_fill"], best["py_map_get"] - best["py_map_fill"]
+mk = (best["map_get"] - best["map_fill"]) / GET_PASSES
+mp = (best["py_map_get"] - best["py_map_fill"]) / GET_PASSES
 jk, jp = best["json_encode"] - best["json_fill"], best["py_json_encode"] - best["py_json_fill"]
-print(f"ds_map get, 1M real keys: kinet {mk:.1f} ms, python {mp:.1f} ms, ratio {mk / max(mp, 1e-3):.2f}   aim: <= 1.5")
+print(f"ds_map get, 1M real keys, one pass: kinet {mk:.1f} ms, python {mp:.1f} ms, ratio {mk / max(mp, 1e-3):.2f}   aim: <= 1.5")
 print(f"json_encode x{JSON_ROUNDS}, 100k members: kinet {jk:.1f} ms, python {jp:.1f} ms, ratio {jk / max(jp, 1e-3):.2f}"
       "   aim: <= 1.5")
