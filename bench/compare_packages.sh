@@ -17,12 +17,8 @@ build="$(cd "${1:-$here/../build}" && pwd)"
 rounds="${2:-5}"
 kinet="$build/kinet"
 kpkg="$build/tools/pkgbuild/kpkg"
-for tool in "$kinet" "$kpkg"; do
-    [[ -x "$tool" ]] || { echo "$tool not found (build the Release configuration first)" >&2; exit 1; }
-done
-for tool in lua5.4 python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
+. "$here/bench_tools.sh"
+need_tools "$kinet" "$kpkg" lua5.4 python3
 
 # The algorithms and sizes of the aims; the counting loop adds an
 # instance variable each step as the in-process comparison does.

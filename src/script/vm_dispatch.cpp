@@ -752,8 +752,7 @@ finished:
         sp = VM_ReturnFromScript(sp, ctx);
     g_VMArgCount = savedArgCount;
     TakeResult(ctx, sp, result);
-    std::free(ctx->stackBase);
-    ctx->stackBase = nullptr;
+    VM_ReleaseStack(ctx);
     if (!ctx->localsBorrowed && ctx->locals != nullptr) {
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;

@@ -34,6 +34,53 @@ VMJSHooks g_VMJSHooks = {};
 static constexpr int32_t kMaxNestedRuns = 400;
 static int32_t s_nestedRuns = 0;
 
+// One spare value stack per nesting depth: a finished run leaves its block
+// for the next run at the same depth, so an event run neither allocates nor
+// clears a fresh block. Blocks that grew past kKeptStackSize are freed.
+namespace {
+struct SpareStack {
+    uint8_t* base = nullptr;
+    int32_t size = 0;
+};
+constexpr int32_t kKeptStackSize = 1 << 20;
+SpareStack s_spareStacks[kMaxNestedRuns];
+
+// A block of at least *size bytes for a run at `depth`; *size becomes the
+// block's size.
+uint8_t* TakeStack(int32_t depth, int32_t* size)
+{
+    SpareStack& spare = s_spareStacks[depth];
+    if (spare.base != nullptr) {
+        uint8_t* block = spare.base;
+        spare.base = nullptr;
+        if (spare.size >= *size) {
+            *size = spare.size;
+            // The result slot at the top and the slack past the end read as
+            // zero, as in a fresh block.
+            std::memset(block + *size - 16, 0, 16 + VM_STACK_SLACK);
+            return block;
+        }
+        std::free(block);
+    }
+    return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + VM_STACK_SLACK, 1));
+}
+}  // namespace
+
+void VM_ReleaseStack(VMExec* ctx)
+{
+    uint8_t* block = ctx->stackBase;
+    ctx->stackBase = nullptr;
+    if (block == nullptr)
+        return;
+    SpareStack& spare = s_spareStacks[s_nestedRuns > 0 ? s_nestedRuns - 1 : 0];
+    if (ctx->stackSize > kKeptStackSize || spare.base != nullptr) {
+        std::free(block);
+        return;
+    }
+    spare.base = block;
+    spare.size = ctx->stackSize;
+}
+
 void VM_SetJSHooks(const VMJSHooks& hooks) { g_VMJSHooks = hooks; }
 
 const VMHandler g_VMHandlers[32] = {
@@ -154,7 +201,7 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     ctx.stackSize = VM_STACK_INITIAL;
     while (ctx.stackSize < need + VM_STACK_MARGIN)
         ctx.stackSize += VM_STACK_GROW;
-    ctx.stackBase = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(ctx.stackSize) + VM_STACK_SLACK, 1));
+    ctx.stackBase = TakeStack(s_nestedRuns, &ctx.stackSize);
     if (ctx.stackBase == nullptr)
         return;
     VM_SetCodeFields(&ctx, code);

@@ -169,6 +169,9 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes);
 
 /// End of the stack block (one past its last byte).
 inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->stackSize; }
+/// Gives a finished run's stack block back for the next run at its nesting
+/// depth (or frees it when it grew large); the context then has none.
+void VM_ReleaseStack(VMExec* ctx);
 
 /// Converts one typed stack item into a value; returns the pointer past it.
 /// A .s item hands its string reference to the value.

@@ -1,7 +1,7 @@
 // The activation queue and the instance collections.
 #include "world/activation.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "world/instance.h"
 #include "world/room.h"
@@ -9,17 +9,26 @@
 
 namespace {
 
-std::vector<CInstance*>& Queue()
+struct ActivationQueue {
+    std::vector<CInstance*> order;
+    std::unordered_set<const CInstance*> queued;  // so that adding stays cheap however long the queue
+};
+
+ActivationQueue& Queue()
 {
-    static std::vector<CInstance*> queue;
+    static ActivationQueue queue;
     return queue;
 }
 
+// Queues the instance and marks the current room, whose next deferred-work
+// point then moves instances between its lists.
 void AddUnique(CInstance* instance)
 {
-    auto& q = Queue();
-    if (std::find(q.begin(), q.end(), instance) == q.end())
-        q.push_back(instance);
+    if (CRoom* room = Run_GetCurrentRoom())
+        room->activationPending = true;
+    ActivationQueue& q = Queue();
+    if (q.queued.insert(instance).second)
+        q.order.push_back(instance);
 }
 
 template <typename Keep>
@@ -39,8 +48,12 @@ std::vector<CInstance*> Collect(Keep keep)
 
 }  // namespace
 
-const std::vector<CInstance*>& Activation_Queue() { return Queue(); }
-void Activation_ClearQueue() { Queue().clear(); }
+const std::vector<CInstance*>& Activation_Queue() { return Queue().order; }
+void Activation_ClearQueue()
+{
+    Queue().order.clear();
+    Queue().queued.clear();
+}
 
 void Instance_Deactivate(CInstance* instance)
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -26,6 +27,10 @@ struct CollisionState {
     LinkNode changed;   // sentinel: instances whose tree entry must be refreshed
     int32_t pass = 0;
     std::vector<std::pair<CInstance*, CInstance*>> pairs;
+    CollisionGrid grid;  // list mechanism: boxes of the second object's instances
+    // List mechanism: instances marked moved while a pair is walked.
+    bool watchMoves = false;
+    std::vector<CInstance*> movedDuringWalk;
 };
 
 CollisionState& State()
@@ -104,11 +109,12 @@ bool HasCollisionEvent(const CInstance* a, const CInstance* b)
 }
 
 // Pair handling: the precise test, the solid step-back, both events, and
-// for solid pairs the re-applied motion.
-void HandlePair(CInstance* first, CInstance* second)
+// for solid pairs the re-applied motion. True when the pair collided (events
+// ran, so anything may have changed).
+bool HandlePair(CInstance* first, CInstance* second)
 {
     if (!first->CollisionInstance(second, true))
-        return;
+        return false;
     if (g_CollisionTreeOption)
         Collision_MovedListAdd(second);
     const bool solid = first->solid || second->solid;
@@ -133,6 +139,7 @@ void HandlePair(CInstance* first, CInstance* second)
             stepBack(second);
         }
     }
+    return true;
 }
 
 struct PairSearch {
@@ -192,28 +199,113 @@ void HandleTree()
 
 bool ListEligible(const CInstance* instance, uint64_t pass) { return instance->IsLive() && instance->i_serial <= pass; }
 
+// Pair handling of a and the second list's slots from `from` on, in slot
+// order, with the box test inline. Returns the slot after a collision (the
+// walk goes on from there once the caller has caught up with what the events
+// changed), or the slot count when the walk ended.
+size_t WalkSlots(CInstance* a, const CInstanceList& lb, size_t from, uint64_t pass)
+{
+    for (size_t j = from; j < lb.SlotCount(); ++j) {
+        CInstance* b = lb.Slot(j);
+        if (b == nullptr || !ListEligible(b, pass) || !ListEligible(a, pass) || b == a)
+            continue;
+        a->EnsureBoundingBox();
+        b->EnsureBoundingBox();
+        if (Collision_BoxesOverlap(a, b) && HandlePair(a, b))
+            return j + 1;
+    }
+    return lb.SlotCount();
+}
+
+// Second lists shorter than this are walked slot by slot.
+constexpr size_t kGridLeast = 24;
+
+// Brings the grid up to date with the instances marked moved since it was
+// last asked (every change of a box marks its instance); false when a new
+// build is cheaper or needed (slots moved, an instance listed twice).
+bool CatchUp(CollisionGrid& grid, const CInstanceList& lb)
+{
+    std::vector<CInstance*>& moved = State().movedDuringWalk;
+    const size_t limit = std::max<size_t>(64, grid.Entries() / 8);
+    bool fresh = grid.Generation() == lb.Generation() && moved.size() <= limit;
+    for (size_t k = 0; fresh && k < moved.size(); ++k) {
+        uint32_t occurrences = 0;
+        const size_t slot = lb.SlotOf(moved[k], &occurrences);
+        if (occurrences > 1)
+            fresh = false;
+        else if (slot != SIZE_MAX)
+            grid.Moved(slot);
+    }
+    moved.clear();
+    return fresh && grid.MovedCount() <= limit;
+}
+
+// Every instance a of the first object's list against every instance b of
+// the second's, both in list order, as the plain double walk does; the
+// grid only leaves out the slots whose boxes cannot overlap a's. A
+// collision runs events, which may move, make or destroy anything: the
+// instances marked moved meanwhile are then met by every query, and the grid
+// is built again once they are many. When collisions come so often that
+// rebuilding costs more than it saves, the rest of the pair is walked slot
+// by slot.
+void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t pass, CollisionGrid& grid)
+{
+    bool useGrid = lb.SlotCount() >= kGridLeast && la.SlotCount() >= 4;
+    bool stale = true, changed = false;
+    size_t rebuilds = 0;
+    for (size_t i = 0; i < la.SlotCount(); ++i) {
+        CInstance* a = la.Slot(i);
+        if (a == nullptr || !ListEligible(a, pass))
+            continue;
+        size_t j = 0;
+        while (j < lb.SlotCount() && ListEligible(a, pass)) {
+            if (useGrid && changed) {
+                stale = stale || !CatchUp(grid, lb);
+                changed = false;
+            }
+            if (useGrid && stale && ++rebuilds > 8 + la.SlotCount() / 4)
+                useGrid = false;
+            if (!useGrid) {
+                j = WalkSlots(a, lb, j, pass);
+                continue;
+            }
+            if (stale) {
+                grid.Build(lb, pass);
+                State().movedDuringWalk.clear();
+                stale = false;
+            }
+            size_t next = lb.SlotCount();
+            for (uint32_t slot : grid.Query(a, static_cast<uint32_t>(j))) {
+                CInstance* b = lb.Slot(slot);
+                if (b == nullptr || !ListEligible(b, pass) || !ListEligible(a, pass) || b == a)
+                    continue;
+                a->EnsureBoundingBox();
+                b->EnsureBoundingBox();
+                if (Collision_BoxesOverlap(a, b) && HandlePair(a, b)) {
+                    changed = true;
+                    next = slot + 1;
+                    break;
+                }
+            }
+            j = next;
+        }
+    }
+}
+
 void HandleLists()
 {
+    CollisionState& s = State();
+    s.watchMoves = true;
     for (const CollisionPair& pair : ObjectLists_Pairs()) {
         if (!pair.active || pair.objectA == nullptr || pair.objectB == nullptr)
             continue;
         if (pair.objectA->instances.empty())
             continue;
         uint64_t pass = EventPass_Begin();
-        const CInstanceList& la = pair.objectA->instances;
-        const CInstanceList& lb = pair.objectB->instances;
-        for (size_t i = 0; i < la.SlotCount(); ++i) {
-            CInstance* a = la.Slot(i);
-            if (a == nullptr || !ListEligible(a, pass))
-                continue;
-            for (size_t j = 0; j < lb.SlotCount(); ++j) {
-                CInstance* b = lb.Slot(j);
-                if (b == nullptr || !ListEligible(b, pass) || !ListEligible(a, pass))
-                    continue;
-                HandlePair(a, b);
-            }
-        }
+        HandleListPair(pair.objectA->instances, pair.objectB->instances, pass, s.grid);
     }
+    s.watchMoves = false;
+    s.movedDuringWalk.clear();
 }
 
 void HookMarkMoved(CInstance* instance) { Collision_MarkMoved(instance); }
@@ -225,8 +317,11 @@ void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 
 void Collision_MarkMoved(CInstance* instance)
 {
-    if (!g_CollisionTreeOption)
+    if (!g_CollisionTreeOption) {
+        if (State().watchMoves)
+            State().movedDuringWalk.push_back(instance);
         return;
+    }
     PushFront(&State().changed, &instance->i_boxlink);
     PushFront(&State().moved, &instance->i_movedlink);
 }

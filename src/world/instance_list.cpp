@@ -1,5 +1,7 @@
 #include "world/instance_list.h"
 
+#include <cstdint>
+
 namespace {
 // Packing waits for this many empty slots, so small lists never pack.
 constexpr size_t kPackThreshold = 64;
@@ -37,8 +39,16 @@ bool CInstanceList::Remove(CInstance* instance)
     return true;
 }
 
+size_t CInstanceList::SlotOf(const CInstance* instance, uint32_t* occurrences) const
+{
+    auto it = m_where.find(instance);
+    *occurrences = it == m_where.end() ? 0 : it->second.count;
+    return it == m_where.end() ? SIZE_MAX : it->second.first;
+}
+
 void CInstanceList::Clear()
 {
+    ++m_generation;
     m_slots.clear();
     m_where.clear();
     m_live = 0;
@@ -55,6 +65,7 @@ std::vector<CInstance*> CInstanceList::Instances() const
 
 void CInstanceList::Pack()
 {
+    ++m_generation;
     size_t out = 0;
     for (CInstance* instance : m_slots)
         if (instance != nullptr)

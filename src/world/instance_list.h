@@ -27,6 +27,11 @@ public:
     CInstance* Slot(size_t k) const { return m_slots[k]; }
     /// The instances in order.
     std::vector<CInstance*> Instances() const;
+    /// Slot of the instance's first occurrence (SIZE_MAX when absent) and
+    /// how many times it is listed.
+    size_t SlotOf(const CInstance* instance, uint32_t* occurrences) const;
+    /// Changes whenever slots move (packing, clearing).
+    uint64_t Generation() const { return m_generation; }
 
     /// Iteration over the instances (empty slots skipped).
     class Iterator {
@@ -64,4 +69,5 @@ private:
     std::vector<CInstance*> m_slots;
     std::unordered_map<const CInstance*, Where> m_where;
     size_t m_live = 0;
+    uint64_t m_generation = 0;
 };

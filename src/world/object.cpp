@@ -139,6 +139,16 @@ CEvent* CObject::HasEvent(int32_t type, int32_t sub)
     return CollisionHandler(this, sub, nullptr);
 }
 
+bool Object_AnyHandles(int32_t type, int32_t sub)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)
+        return false;
+    for (CObject* o : Table().objects)
+        if (o != nullptr && OwnHandler(o, type, sub) != nullptr)
+            return true;
+    return false;
+}
+
 bool CObject::HasInheritedEvent(int32_t type, int32_t sub)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)

@@ -115,6 +115,10 @@ void Object_ClearAllInstanceLists();
 void Object_FreeAll();
 /// Number of object slots (the chunk's entry count plus object_add calls).
 int32_t Object_Count();
+/// Whether any object has a loaded handler of its own for (type, sub), that
+/// is whether any object handles it at all (inheritance included). Not for
+/// collision events.
+bool Object_AnyHandles(int32_t type, int32_t sub);
 /// Inserts a made object under its index (tests and object_add); takes ownership.
 void Object_Insert(CObject* object);
 /// Raises the slot count (tests building tables by hand).

@@ -91,15 +91,45 @@ void ObjectLists_BuildRows(int32_t type, int32_t lastSub)
         return;
     if (lastSub >= EVENT_LIST_SUBTYPES)
         lastSub = EVENT_LIST_SUBTYPES - 1;
-    const int32_t count = Object_Count();
-    for (int32_t s = 0; s <= lastSub; ++s) {
-        ObjectEventRow& row = L().rows[type][s];
-        row.count = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            CObject* o = Object_Lookup(i);
-            if (o != nullptr && o->HasEvent(type, s) != nullptr)
-                Append(row, i);
+    if (lastSub < 0)
+        return;
+    if (type == EVENT_COLLISION) {
+        // collision handlers also match the other object's ancestors
+        for (int32_t s = 0; s <= lastSub; ++s) {
+            ObjectEventRow& row = L().rows[type][s];
+            row.count = 0;
+            for (int32_t i = 0; i < Object_Count(); ++i)
+                if (CObject* o = Object_Lookup(i); o != nullptr && o->HasEvent(type, s) != nullptr)
+                    Append(row, i);
         }
+        return;
+    }
+    for (int32_t s = 0; s <= lastSub; ++s)
+        L().rows[type][s].count = 0;
+    // One walk over each object's parent chain and the handler tables met
+    // on it gives every sub-type the object handles, own or inherited (as
+    // CObject::HasEvent finds them); objects go in ascending index order.
+    const int32_t count = Object_Count();
+    std::vector<int32_t> stamp(static_cast<size_t>(lastSub) + 1, -1);
+    std::vector<int32_t> handled;
+    for (int32_t i = 0; i < count; ++i) {
+        CObject* o = Object_Lookup(i);
+        if (o == nullptr)
+            continue;
+        handled.clear();
+        int32_t steps = count + 1;
+        for (CObject* a = o; a != nullptr && steps-- > 0; a = a->parentIndex < 0 ? nullptr : Object_Lookup(a->parentIndex)) {
+            const std::vector<CEvent*>& table = a->events[type];
+            const size_t n = std::min(table.size(), stamp.size());
+            for (size_t s = 0; s < n; ++s) {
+                if (table[s] == nullptr || !table[s]->IsLoaded() || stamp[s] == i)
+                    continue;
+                stamp[s] = i;
+                handled.push_back(static_cast<int32_t>(s));
+            }
+        }
+        for (int32_t s : handled)
+            Append(L().rows[type][s], i);
     }
 }
 

@@ -150,6 +150,9 @@ public:
     int16_t roomFormat = 0;
     ActiveInstanceList active;       ///< ascending depth from the head
     ActiveInstanceList deactivated;  ///< appended at the tail
+    /// An instance's deactivated flag may disagree with the list it is on;
+    /// the deferred-work points move instances between the lists only then.
+    bool activationPending = true;
     std::vector<int32_t> firstVisit; ///< ids made by the last Assign with creation
     std::vector<RoomTile> tiles;
     int32_t cachedTile = -1;

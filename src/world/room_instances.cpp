@@ -100,6 +100,7 @@ void Room_CopyInstances(CRoom* room, const CRoom* source)
         Room_AppendInstance(room->deactivated, copy);
         InstanceMap_Add(copy);
     }
+    room->activationPending = true;
 }
 
 void Room_DeleteAllInstances(CRoom* room)
@@ -133,6 +134,9 @@ void Room_RemoveMarkedInstances(CRoom* room)
 
 void Room_ApplyActivation(CRoom* room)
 {
+    if (!room->activationPending && Activation_Queue().empty())
+        return;
+    room->activationPending = false;
     Activation_ClearQueue();
     CInstance* at = room->deactivated.head;
     while (at != nullptr) {

@@ -243,5 +243,6 @@ bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
         if (registerFlag)
             InstanceMap_Add(instance);
     }
+    activationPending = true;
     return true;
 }

@@ -13,6 +13,8 @@
 #include "world/activation.h"
 #include "world/builtins/commands_instance.h"
 #include "world/collision_queries.h"
+#include "world/event.h"
+#include "world/event_dispatch.h"
 #include "world/object_event_lists.h"
 
 namespace {
@@ -112,6 +114,94 @@ TEST_F(CollisionEvents, ListWalkGivesTheSameEvents)
     std::vector<Events> got = RunRounds(false, 11, &expected);
     for (size_t r = 0; r < got.size(); ++r)
         EXPECT_EQ(got[r], expected[r]) << "round " << r;
+}
+
+// The list walk finds its candidate pairs from a grid of boxes; the events
+// and their order must be those of the plain walk of every instance against
+// every instance, also when the handlers move, destroy and deactivate
+// instances so that later pairs of the same phase meet the changes. A
+// self-colliding object takes part, and rooms with few and with many
+// collisions per phase are tried.
+TEST_F(CollisionEvents, ListWalkKeepsThePlainWalksOrderWhileHandlersChangeTheRoom)
+{
+    struct Case {
+        const char* label;
+        int32_t instances;
+        int32_t spread;
+    } cases[] = {
+        {"sparse room", 400, 900},
+        {"crowded room", 160, 150},
+    };
+    // Walks as the plain mechanism does (no solid instances here).
+    auto plainWalk = [] {
+        for (const CollisionPair& pair : ObjectLists_Pairs()) {
+            if (!pair.active || pair.objectA->instances.empty())
+                continue;
+            uint64_t pass = EventPass_Begin();
+            auto eligible = [&](CInstance* i) { return i != nullptr && i->IsLive() && i->i_serial <= pass; };
+            const CInstanceList& la = pair.objectA->instances;
+            const CInstanceList& lb = pair.objectB->instances;
+            for (size_t i = 0; i < la.SlotCount(); ++i) {
+                CInstance* a = la.Slot(i);
+                if (!eligible(a))
+                    continue;
+                for (size_t j = 0; j < lb.SlotCount(); ++j) {
+                    CInstance* b = lb.Slot(j);
+                    if (!eligible(b) || !eligible(a) || !a->CollisionInstance(b, true))
+                        continue;
+                    PerformInstanceEvent(a, b, EVENT_COLLISION, b->objectIndex);
+                    PerformInstanceEvent(b, a, EVENT_COLLISION, a->objectIndex);
+                }
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        std::vector<Events> runs;
+        for (bool plain : {true, false}) {
+            Collision_SetTreeOption(false);
+            DefineSprite(kSprite, kSize, kSize);
+            CObject* a = MakeObject(0);
+            MakeObject(1);
+            AddHandler(a, 4, 1);
+            AddHandler(a, 4, 0);  // self collision
+            ObjectLists_Build(false);
+            std::mt19937 rng(7);
+            std::uniform_int_distribution<int32_t> pos(0, c.spread);
+            std::vector<CInstance*> all;
+            for (int k = 0; k < c.instances; ++k)
+                all.push_back(Spawn(k % 3 == 0 ? 1 : 0, static_cast<float>(pos(rng)), static_cast<float>(pos(rng)), kSprite));
+            const int32_t base = all[0]->id;
+            events.clear();
+            worldtest::HandlerBody() = [&](CInstance* self, CInstance* other) {
+                events.emplace_back(self->id - base, other->id - base);
+                const int32_t n = static_cast<int32_t>(events.size());
+                if (n % 3 == 0)  // jump somewhere else, maybe onto others
+                    self->SetPosition(static_cast<float>((n * 37) % c.spread), static_cast<float>((n * 53) % c.spread));
+                if (n % 7 == 0)
+                    Command_DestroyInstance(other);
+                if (n % 11 == 0)
+                    Instance_Deactivate(self);
+                if (n % 13 == 0)
+                    all[static_cast<size_t>(n) % all.size()]->SetPosition(self->x + 3, self->y + 3);
+            };
+            for (int frame = 0; frame < 3; ++frame) {
+                if (plain)
+                    plainWalk();
+                else
+                    HandleCollisions(room);
+                events.emplace_back(-1, frame);
+            }
+            runs.push_back(events);
+            worldtest::HandlerBody() = nullptr;
+            room->active = ActiveInstanceList();
+            Instance_FreeAll();
+            Object_FreeAll();
+            Object_Init();
+            Collision_Reset();
+        }
+        EXPECT_GT(runs[0].size(), 40u) << c.label;
+        EXPECT_EQ(runs[1], runs[0]) << c.label;
+    }
 }
 
 TEST_F(CollisionEvents, SelfCollisionIsOnePairWithTheTreeAndTwoWithTheList)

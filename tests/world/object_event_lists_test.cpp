@@ -51,6 +51,51 @@ TEST_F(EventListsTest, RowsListEveryObjectThatHandlesOrInherits)
     EXPECT_EQ(Row(EVENT_STEP, 0), (std::vector<int32_t>{0, 1, 6}));
 }
 
+// Rows are built from one walk over each object's handler tables; they must
+// list exactly the objects HasEvent answers for, over random families with
+// gaps, deep chains, unloaded handlers and a parent loop made at run time.
+TEST_F(EventListsTest, RowsMatchAskingEveryObjectAboutEverySubType)
+{
+    const struct {
+        int32_t type, lastSub;
+    } kinds[] = {{EVENT_CREATE, 0}, {EVENT_ALARM, 12}, {EVENT_STEP, 16}, {EVENT_KEYBOARD, 255},
+                 {EVENT_OTHER, 128}, {EVENT_DRAW, 0}, {EVENT_KEYRELEASE, 255}};
+    for (bool parentLoop : {false, true}) {
+        World_FreeAll();
+        Object_Init();
+        std::mt19937 rng(parentLoop ? 11 : 12);
+        const int32_t objects = 90;
+        Object_SetCount(objects);
+        for (int32_t i = 0; i < objects; ++i)
+            if (rng() % 8 != 0)
+                MakeObject(i, i > 0 && rng() % 3 != 0 ? static_cast<int32_t>(rng() % i) : -1);
+        if (parentLoop)
+            for (int32_t i : {6, 20, 41})
+                if (CObject* o = Object_Lookup(i))
+                    o->parentIndex = i == 6 ? 41 : (i == 20 ? 6 : 20);
+        for (int32_t i = 0; i < objects; ++i) {
+            CObject* o = Object_Lookup(i);
+            for (uint32_t k = 0; o != nullptr && k < rng() % 5; ++k) {
+                const auto& kind = kinds[rng() % std::size(kinds)];
+                const int32_t sub = static_cast<int32_t>(rng() % (kind.lastSub + 1));
+                if (rng() % 6 == 0)
+                    o->GetEventSlot(kind.type, sub);  // a slot without code
+                else
+                    AddHandler(o, kind.type, sub);
+            }
+        }
+        ObjectLists_Build(false);
+        for (const auto& kind : kinds)
+            for (int32_t sub = 0; sub <= kind.lastSub; ++sub) {
+                std::vector<int32_t> want;
+                for (int32_t i = 0; i < objects; ++i)
+                    if (CObject* o = Object_Lookup(i); o != nullptr && o->HasEvent(kind.type, sub) != nullptr)
+                        want.push_back(i);
+                EXPECT_EQ(Row(kind.type, sub), want) << kind.type << "/" << sub << (parentLoop ? " with a parent loop" : "");
+            }
+    }
+}
+
 struct PairCase {
     const char* label;
     std::vector<std::pair<int32_t, int32_t>> handlers;  // (object, other)

@@ -124,7 +124,10 @@ TEST_F(RoomInstances, ActivationMovesInstancesBetweenListsByDepth)
     moved->SetDepth(10);
     room.active.Remove(moved);
     room.active.Insert(moved);
+    // The flags are flipped by hand here; the activation built-ins also mark
+    // the room, which is what makes the deferred point move instances.
     moved->deactivated = true;
+    room.activationPending = true;
     Room_ApplyActivation(&room);
     EXPECT_EQ(room.deactivated.count, 1);
     EXPECT_EQ(room.active.count, 3);
@@ -132,9 +135,13 @@ TEST_F(RoomInstances, ActivationMovesInstancesBetweenListsByDepth)
     CInstance* head = room.active.head;
     head->deactivated = true;
     head->deactivated = false;
+    room.activationPending = true;
     Room_ApplyActivation(&room);
     EXPECT_EQ(room.active.head, head);
     moved->deactivated = false;
+    Room_ApplyActivation(&room);
+    EXPECT_EQ(room.active.count, 3) << "an unmarked room is left as it is";
+    room.activationPending = true;
     Room_ApplyActivation(&room);
     std::vector<float> order;
     for (CInstance* at = room.active.head; at != nullptr; at = at->i_next)

@@ -1,10 +1,12 @@
 // Script values to json-c trees and back.
 #include "core/json/json_convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <json-c/json.h>
@@ -39,29 +41,37 @@ struct Path {
 
 json_object* ValueToJson(const RValue* value, Path* path);
 
+// The member name of a map key; false for keys that have none (other kinds,
+// non-finite numbers).
+bool MemberName(const RValue& key, std::string* name)
+{
+    uint32_t kind = RValue_Kind(key);
+    if (kind == VALUE_STRING) {
+        const char* text = RValue_GetString(&key);
+        *name = text != nullptr ? text : "";
+        return true;
+    }
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL)
+        return false;
+    double d = kind == VALUE_INT32 ? key.v32 : kind == VALUE_INT64 ? static_cast<double>(key.v64) : key.val;
+    if (!std::isfinite(d))
+        return false;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", std::trunc(d));
+    *name = std::strcmp(text, "-0") == 0 ? "0" : text;
+    return true;
+}
+
 json_object* MapToJson(const CDS_Map* map, Path* path)
 {
     if (map == nullptr || !path->Enter(map))
         return nullptr;
     json_object* object = json_object_new_object();
+    std::string name;
     for (CDS_Map::Node* n = map->First(); n != nullptr; n = map->Next(n)) {
         const DsMapEntry* e = CDS_Map::EntryOf(n);
-        std::string name;
-        uint32_t kind = RValue_Kind(e->key);
-        if (kind == VALUE_STRING) {
-            const char* text = RValue_GetString(&e->key);
-            name = text != nullptr ? text : "";
-        } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
-            double d = kind == VALUE_INT32 ? e->key.v32 : kind == VALUE_INT64 ? static_cast<double>(e->key.v64) : e->key.val;
-            if (!std::isfinite(d))
-                continue;
-            char text[400];
-            std::snprintf(text, sizeof text, "%.0f", std::trunc(d));
-            name = std::strcmp(text, "-0") == 0 ? "0" : text;
-        } else {
-            continue;  // keys of other kinds have no member name
-        }
-        json_object_object_add(object, name.c_str(), ValueToJson(&e->value, path));
+        if (MemberName(e->key, &name))
+            json_object_object_add(object, name.c_str(), ValueToJson(&e->value, path));
     }
     path->Leave();
     return object;
@@ -117,6 +127,129 @@ json_object* ValueToJson(const RValue* value, Path* path)
     }
 }
 
+// ---- Text written straight from the values ----------------------------------
+// The same text as the json-c tree printed by Json_WriteText, without building
+// the tree: a member name met again keeps its first place and takes the last
+// value, as adding to a json-c object does.
+
+void WriteValueText(const RValue* value, Path* path, std::string* out);
+
+void WriteMapText(const CDS_Map* map, Path* path, std::string* out)
+{
+    if (map == nullptr || !path->Enter(map)) {
+        out->append("null");
+        return;
+    }
+    struct Member {
+        std::string name;
+        const RValue* value;
+    };
+    std::vector<Member> members;
+    members.reserve(static_cast<size_t>(map->Count()));
+    // Distinct string keys give distinct names; only numbers (1 and 1.5, or
+    // 1 and "1") can give a name twice.
+    std::unordered_map<std::string, size_t> placeOf;
+    bool numbers = false;
+    std::string name;
+    for (CDS_Map::Node* n = map->First(); n != nullptr; n = map->Next(n)) {
+        const DsMapEntry* e = CDS_Map::EntryOf(n);
+        if (!MemberName(e->key, &name))
+            continue;
+        if (!numbers && RValue_Kind(e->key) != VALUE_STRING) {
+            numbers = true;
+            for (size_t i = 0; i < members.size(); ++i)
+                placeOf.emplace(members[i].name, i);
+        }
+        if (numbers) {
+            auto [at, added] = placeOf.emplace(name, members.size());
+            if (!added) {
+                members[at->second].value = &e->value;
+                continue;
+            }
+        }
+        members.push_back({name, &e->value});
+    }
+    out->push_back('{');
+    for (size_t i = 0; i < members.size(); ++i) {
+        out->append(i == 0 ? " " : ", ");
+        Json_WriteString(members[i].name.data(), members[i].name.size(), out);
+        out->append(": ");
+        WriteValueText(members[i].value, path, out);
+    }
+    out->append(" }");
+    path->Leave();
+}
+
+// Items of a list or array, "[ a, b ]"; `item(i)` gives item i.
+template <typename Item>
+void WriteItemsText(int32_t count, Item item, Path* path, std::string* out)
+{
+    out->push_back('[');
+    for (int32_t i = 0; i < count; ++i) {
+        out->append(i == 0 ? " " : ", ");
+        WriteValueText(item(i), path, out);
+    }
+    out->append(" ]");
+}
+
+void WriteValueText(const RValue* value, Path* path, std::string* out)
+{
+    if (value->kind & KIND_MARK_DS_MAP) {
+        WriteMapText(DsMap_Get(static_cast<int32_t>(value->val)), path, out);
+        return;
+    }
+    if (value->kind & KIND_MARK_DS_LIST) {
+        const CDS_List* list = DsList_Get(static_cast<int32_t>(value->val));
+        if (list == nullptr || !path->Enter(list)) {
+            out->append("null");
+            return;
+        }
+        WriteItemsText(list->Count(), [&](int32_t i) { return list->GetItem(i); }, path, out);
+        path->Leave();
+        return;
+    }
+    switch (RValue_Kind(*value)) {
+    case VALUE_REAL:
+        Json_WriteReal(value->val, out);
+        return;
+    case VALUE_STRING: {
+        const char* text = RValue_GetString(value);
+        Json_WriteString(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0, out);
+        return;
+    }
+    case VALUE_ARRAY: {
+        const RefArray* a = value->pRefArray;
+        if (a == nullptr) {
+            out->append("[ ]");
+            return;
+        }
+        if (!path->Enter(a)) {
+            out->append("null");
+            return;
+        }
+        std::vector<const RValue*> items;
+        for (int32_t r = 0; r < a->rowCount; ++r)
+            for (int32_t c = 0; c < a->rows[r].length; ++c)
+                items.push_back(&a->rows[r].values[c]);
+        WriteItemsText(static_cast<int32_t>(items.size()), [&](int32_t i) { return items[static_cast<size_t>(i)]; }, path, out);
+        path->Leave();
+        return;
+    }
+    case VALUE_PTR: {
+        char text[32];
+        int n = std::snprintf(text, sizeof text, "%p", value->ptr);
+        Json_WriteString(text, n > 0 ? static_cast<size_t>(n) : 0, out);
+        return;
+    }
+    case VALUE_UNDEFINED:
+        out->append("{ }");
+        return;
+    default:
+        out->append("null");
+        return;
+    }
+}
+
 }  // namespace
 
 json_object* RValue_ToJson(const RValue* value)
@@ -133,11 +266,12 @@ json_object* DsMap_ToJson(int32_t mapId)
 
 std::string DsMap_ToJsonText(int32_t mapId)
 {
-    json_object* object = DsMap_ToJson(mapId);
-    if (object == nullptr)
+    const CDS_Map* map = DsMap_Get(mapId);
+    if (map == nullptr)
         return std::string();
-    std::string text = Json_ToText(object);
-    json_object_put(object);
+    std::string text;
+    Path path;
+    WriteMapText(map, &path, &text);
     return text;
 }
 

@@ -1,15 +1,14 @@
 // Writer of the runtime's JSON text form over a json-c tree.
 #include "core/json/json_text.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
 #include <json-c/json.h>
 
-namespace {
-
-void WriteString(const char* text, size_t length, std::string* out)
+void Json_WriteString(const char* text, size_t length, std::string* out)
 {
     static const char kHex[] = "0123456789abcdef";
     out->push_back('"');
@@ -36,7 +35,7 @@ void WriteString(const char* text, size_t length, std::string* out)
     out->push_back('"');
 }
 
-void WriteDouble(double d, std::string* out)
+void Json_WriteReal(double d, std::string* out)
 {
     // Non-finite values have no "%lf" form a JSON reader accepts; they are
     // written the way json-c writes them.
@@ -48,17 +47,12 @@ void WriteDouble(double d, std::string* out)
         out->append(d < 0 ? "-Infinity" : "Infinity");
         return;
     }
-    // Large values have hundreds of digits: sized, never cut short.
-    int n = std::snprintf(nullptr, 0, "%lf", d);
-    if (n <= 0)
-        return;
-    size_t at = out->size();
-    out->resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(&(*out)[at], static_cast<size_t>(n) + 1, "%lf", d);
-    out->resize(at + static_cast<size_t>(n));
+    // The "%lf" text (six decimals, exactly rounded) in one formatter call;
+    // the largest double has 309 digits before the point.
+    char text[400];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, 6);
+    out->append(text, static_cast<size_t>(r.ptr - text));
 }
-
-}  // namespace
 
 void Json_WriteText(const json_object* value, std::string* out)
 {
@@ -71,7 +65,7 @@ void Json_WriteText(const json_object* value, std::string* out)
         out->append(json_object_get_boolean(v) ? "true" : "false");
         break;
     case json_type_double:
-        WriteDouble(json_object_get_double(v), out);
+        Json_WriteReal(json_object_get_double(v), out);
         break;
     case json_type_int: {
         char text[32];
@@ -80,7 +74,7 @@ void Json_WriteText(const json_object* value, std::string* out)
         break;
     }
     case json_type_string:
-        WriteString(json_object_get_string(v), static_cast<size_t>(json_object_get_string_len(v)), out);
+        Json_WriteString(json_object_get_string(v), static_cast<size_t>(json_object_get_string_len(v)), out);
         break;
     case json_type_object: {
         out->push_back('{');
@@ -90,7 +84,7 @@ void Json_WriteText(const json_object* value, std::string* out)
                 out->push_back(',');
             first = false;
             out->push_back(' ');
-            WriteString(key, std::char_traits<char>::length(key), out);
+            Json_WriteString(key, std::char_traits<char>::length(key), out);
             out->append(": ");
             Json_WriteText(member, out);
         }

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +18,41 @@
 std::atomic<bool> g_HttpAbort{false};
 
 namespace {
+
+// libcurl is opened when the first request needs it: a game that makes no
+// request never loads it nor the many libraries it brings.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_perform) easy_perform;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+CurlApi s_curl{};
+
+template <typename T>
+bool Bind(void* library, const char* name, T* to)
+{
+    *to = reinterpret_cast<T>(dlsym(library, name));
+    return *to != nullptr;
+}
+
+bool LoadCurl()
+{
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    CurlApi& c = s_curl;
+    return Bind(library, "curl_global_init", &c.global_init) && Bind(library, "curl_easy_init", &c.easy_init) &&
+           Bind(library, "curl_easy_setopt", &c.easy_setopt) && Bind(library, "curl_easy_perform", &c.easy_perform) &&
+           Bind(library, "curl_easy_getinfo", &c.easy_getinfo) && Bind(library, "curl_easy_strerror", &c.easy_strerror) &&
+           Bind(library, "curl_easy_cleanup", &c.easy_cleanup) && Bind(library, "curl_slist_append", &c.slist_append) &&
+           Bind(library, "curl_slist_free_all", &c.slist_free_all);
+}
 
 // Space reserved once a length is announced; the rest grows with the data.
 constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
@@ -99,7 +136,7 @@ curl_slist* HeaderList(const std::string& text, curl_slist* list)
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            list = curl_slist_append(list, text.substr(start, end - start).c_str());
+            list = s_curl.slist_append(list, text.substr(start, end - start).c_str());
         start = end + 2;
     }
     return list;
@@ -111,13 +148,13 @@ bool HTTP_LibraryInit()
 {
     static std::once_flag once;
     static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    std::call_once(once, [] { ok = LoadCurl() && s_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
 }
 
 void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = s_curl.easy_init();
     if (curl == nullptr) {
         r->errorText = "curl_easy_init: the transfer could not be set up";
         r->finished.store(true);
@@ -126,64 +163,64 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     Transfer t{r};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     r->data.reserve(HTTP_INITIAL_BUFFER);
-    curl_easy_setopt(curl, CURLOPT_URL, r->name != nullptr ? r->name : "");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    s_curl.easy_setopt(curl, CURLOPT_URL, r->name != nullptr ? r->name : "");
+    s_curl.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    s_curl.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    s_curl.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    s_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
+    s_curl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    s_curl.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    s_curl.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    s_curl.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    s_curl.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    s_curl.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    s_curl.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
 
     // no "Expect: 100-continue" round trip before a body
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_slist* headers = s_curl.slist_append(nullptr, "Expect:");
     int32_t sentStage = HTTP_STATE_SENT;
     switch (r->kind) {
     case HttpKind::Get:
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        s_curl.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         break;
     case HttpKind::Post:
-        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
+        headers = s_curl.slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+        s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
         break;
     case HttpKind::Request:
         headers = HeaderList(r->headerText, headers);
         if (r->hasBody) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
         } else if (r->method == "HEAD") {
-            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            s_curl.easy_setopt(curl, CURLOPT_NOBODY, 1L);
         } else {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            s_curl.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
         if (r->method != "GET" && r->method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r->method.c_str());
+            s_curl.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r->method.c_str());
         else if (r->method == "POST" && !r->hasBody) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, "");
         }
         if (r->method == "POST")
             sentStage = HTTP_STATE_SENT_POST;
         break;
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    s_curl.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     r->stage.store(sentStage);
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = s_curl.easy_perform(curl);
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    s_curl.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     r->responseCode = static_cast<int32_t>(code);
     r->transferOk = rc == CURLE_OK;
     if (!r->transferOk) {
@@ -192,11 +229,11 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
             r->errorText = "the answer is larger than the receive limit";
             decltype(r->data)().swap(r->data);
         } else {
-            r->errorText = std::string(curl_easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+            r->errorText = std::string(s_curl.easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
         }
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    s_curl.slist_free_all(headers);
+    s_curl.easy_cleanup(curl);
     r->progressReceived.store(static_cast<int32_t>(r->data.size()));
     r->finished.store(true);
 }

@@ -63,6 +63,9 @@ void RunEvent(int32_t type, int32_t sub, Before before)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
+    // Most draw event types have no handler in a game: their walk over every
+    // instance is skipped (layer scripts still run).
+    const bool handled = Object_AnyHandles(type, sub);
     if (room->layers.count > 0) {
         // layer by layer, deepest first, each with its begin and end script
         LayerWalk walk(room);
@@ -71,7 +74,7 @@ void RunEvent(int32_t type, int32_t sub, Before before)
             Layer_RunScript(layer->id, layer->beginScript, type, sub);
             while (CLayerElement* e = walk.NextElement()) {
                 CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
-                if (at != nullptr && Drawable(at, type, sub)) {
+                if (handled && at != nullptr && Drawable(at, type, sub)) {
                     before();
                     PerformInstanceEvent(at, at, type, sub);
                 }
@@ -82,6 +85,8 @@ void RunEvent(int32_t type, int32_t sub, Before before)
         }
         return;
     }
+    if (!handled)
+        return;
     for (CInstance* at = room->active.tail; at != nullptr;) {
         CInstance* previous = at->i_prev;
         if (Drawable(at, type, sub)) {

@@ -3,6 +3,8 @@
 // containers that hold themselves.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <json-c/json.h>
@@ -95,6 +97,62 @@ TEST_F(JsonTest, EncodedMapsParseInPythonWithTheirNestedContainers)
     EXPECT_EQ(oracle, "[[\"7\", -3.0], [\"i64\", null], [\"list\", [2.25, {\"k\": \"v\"}]], [\"text\", \"a\\\"b\\n\"], [\"undef\", {}]]\n")
         << text;
     EXPECT_EQ(DsMap_ToJsonText(9999), "");
+}
+
+// json_encode writes straight from the values; its text must be the one the
+// json-c tree of the same map prints, numbers and repeated member names
+// (1, 1.5 and "1" all name "1": first place, last value) included.
+TEST_F(JsonTest, EncodedTextEqualsTheTreeText)
+{
+    int32_t inner = NewMap();
+    Put(inner, "k", Text("v"));
+    int32_t list = NewList();
+    for (double d : {0.0, -0.0, 0.1, 1e-7, -2.5e-7, 123456789.125, 1e22, 1.7976931348623157e308, 5e-324,
+                     0.0000005, 0.0000015, 2.0000005, -1e300}) {
+        RValue v = RValue_Real(d);
+        DsList_Get(list)->Add(&v);
+    }
+    int32_t map = NewMap();
+    Put(map, "list", Marked(list, KIND_MARK_DS_LIST));
+    Put(map, "inner", Marked(inner, KIND_MARK_DS_MAP));
+    Put(map, "gone", Marked(9999, KIND_MARK_DS_MAP));
+    Put(map, "undef", RValue_Undefined());
+    Put(map, "bool", RValue_Bool(true));
+    Put(map, "esc", Text("\x01/\"\t"));
+    Put(map, "1", Text("string one"));
+    for (double k : {1.0, 1.5, -0.25, 2.0, 1e300}) {
+        RValue key = RValue_Real(k);
+        RValue value = RValue_Real(k * 3);
+        DsMap_Get(map)->Add(&key, &value);
+    }
+    RValue nan = RValue_Real(std::nan(""));
+    RValue one = RValue_Real(1);
+    DsMap_Get(map)->Add(&nan, &one);
+    std::string text = DsMap_ToJsonText(map);
+    json_object* tree = DsMap_ToJson(map);
+    EXPECT_EQ(text, Json_ToText(tree));
+    json_object_put(tree);
+    size_t first = text.find("\"1\": ");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("\"1\": ", first + 1), std::string::npos) << "one member per name: " << text;
+    EXPECT_EQ(DsMap_ToJsonText(NewMap()), "{ }");
+}
+
+// Reals keep the "%lf" text of the C library, however many digits.
+TEST_F(JsonTest, RealTextsAreThoseOfPrintf)
+{
+    for (double d : {0.0, -0.0, 0.5, 0.0000005, 0.0000025, 0.0000035, 1.0 / 3, -2.675, 1e15 + 0.3, 9007199254740993.0,
+                     1e300, -1.7976931348623157e308, 4.9e-324, 123.4564999999}) {
+        std::string text;
+        Json_WriteReal(d, &text);
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%lf", d);
+        EXPECT_EQ(text, expected) << d;
+    }
+    std::string special;
+    for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        Json_WriteReal(d, &special);
+    EXPECT_EQ(special, "NaN" "Infinity" "-Infinity");
 }
 
 TEST_F(JsonTest, ContainersThatHoldThemselvesEndInNull)

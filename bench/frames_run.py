@@ -1,0 +1,81 @@
+"""Runs the packages and peers of compare_frames.sh and prints the figures.
+
+Usage: frames_run.py FOLDER ROUNDS KINET. Every measurement is the best CPU
+time (user + system) of ROUNDS runs; the rounds alternate over all programs
+so that a change in the machine's load touches them alike."""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_ROUNDS, LOAD_OBJECTS  # noqa: E402
+
+folder, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "save"))
+
+
+def measure(cmd):
+    """CPU time (user + system) of one run in ms, and its largest resident size in KB."""
+    child = subprocess.Popen(cmd, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    stderr = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(cmd)} failed: {stderr.decode(errors='replace').strip()}")
+    return (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
+
+
+def kinet_cmd(name):
+    return [kinet, "-headless", "-game", name + ".win"]
+
+
+jobs = {"empty": kinet_cmd("empty"), "load": kinet_cmd("load")}
+for n, (f1, f2) in INSTANCES.items():
+    for f in (f1, f2):
+        jobs[f"inst_{n}_{f}"] = kinet_cmd(f"inst_{n}_{f}")
+        jobs[f"lua_inst_{n}_{f}"] = ["lua5.4", "inst.lua", str(n), str(f)]
+        jobs[f"cpp_inst_{n}_{f}"] = ["./peer", "inst", str(n), str(f)]
+for n, (f1, f2) in COLLISIONS.items():
+    for f in (f1, f2):
+        for mechanism in ("list", "tree"):
+            jobs[f"col_{mechanism}_{n}_{f}"] = kinet_cmd(f"col_{mechanism}_{n}_{f}")
+        jobs[f"brute_{n}_{f}"] = ["./peer", "brute", str(n), str(f)]
+        jobs[f"grid_{n}_{f}"] = ["./peer", "grid", str(n), str(f)]
+for name in ("map_fill", "map_get", "json_fill", "json_encode"):
+    jobs[name] = kinet_cmd(name)
+jobs["py_map_fill"] = ["python3", "map.py", "fill"]
+jobs["py_map_get"] = ["python3", "map.py", "get"]
+jobs["py_json_fill"] = ["python3", "json_enc.py", "fill"]
+jobs["py_json_encode"] = ["python3", "json_enc.py", "encode"]
+jobs["lua_empty"] = ["lua5.4", "-e", ""]
+
+best = {}
+rss = None
+for _ in range(rounds):
+    for name, cmd in jobs.items():
+        t, kb = measure(cmd)
+        best[name] = min(t, best.get(name, t))
+        if name == "empty":
+            rss = kb if rss is None else min(rss, kb)
+
+print(f"kinet: {kinet}")
+print(f"start-up, empty headless game: {best['empty']:.1f} ms CPU, {rss / 1024:.1f} MB resident "
+      f"(lua {best['lua_empty']:.1f} ms)   aim: < 80 ms and 12 MB")
+print(f"package load, {LOAD_OBJECTS} objects: {max(best['load'] - best['empty'], 0):.1f} ms   aim: < 250 ms")
+print(f"{'instances':<12}{'kinet ms/frame':>16}{'lua ms/frame':>14}{'c++ ms/frame':>14}{'k/lua':>8}{'us/event':>10}")
+for n, (f1, f2) in INSTANCES.items():
+    per = lambda key: max(best[f"{key}_{n}_{f2}"] - best[f"{key}_{n}_{f1}"], 0.0) / (f2 - f1)
+    k, l, c = per("inst"), per("lua_inst"), per("cpp_inst")
+    print(f"{n:<12}{k:>16.3f}{l:>14.3f}{c:>14.3f}{k / max(l, 1e-6):>8.2f}{k * 1000 / n:>10.3f}")
+print("  aim: within 5x the Lua loop at 100,000, growing linearly; event dispatch and body under 0.1 us")
+print(f"{'collisions':<12}{'list ms/fr':>12}{'tree ms/fr':>12}{'c++ brute':>11}{'c++ grid':>10}{'list/brute':>12}{'tree/grid':>11}")
+for n, (f1, f2) in COLLISIONS.items():
+    per = lambda key: max(best[f"{key}_{n}_{f2}"] - best[f"{key}_{n}_{f1}"], 0.0) / (f2 - f1)
+    li, tr, br, gr = per("col_list"), per("col_tree"), per("brute"), per("grid")
+    print(f"{n:<12}{li:>12.3f}{tr:>12.3f}{br:>11.3f}{gr:>10.3f}{li / max(br, 1e-3):>12.2f}{tr / max(gr, 1e-3):>11.2f}")
+print("  aim: tree within 5x a C++ grid at 8,000; list within 3x a C++ brute force, not quadratic")
+mk = (best["map_get"] - best["map_fill"]) / GET_PASSES
+mp = (best["py_map_get"] - best["py_map_fill"]) / GET_PASSES
+jk, jp = best["json_encode"] - best["json_fill"], best["py_json_encode"] - best["py_json_fill"]
+print(f"ds_map get, 1M real keys, one pass: kinet {mk:.1f} ms, python {mp:.1f} ms, ratio {mk / max(mp, 1e-3):.2f}   aim: <= 1.5")
+print(f"json_encode x{JSON_ROUNDS}, 100k members: kinet {jk:.1f} ms, python {jp:.1f} ms, ratio {jk / max(jp, 1e-3):.2f}"
+      "   aim: <= 1.5")
