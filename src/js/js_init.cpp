@@ -153,9 +153,12 @@ void InitArray(QVObjectBase* global)
 void InitWrappers(QVObjectBase* global)
 {
     g_JSStringPrototype = NewPrototype("[[String]]", g_JSObjectPrototype);
+    JS_SetInternalString(g_JSStringPrototype, "[[PrimitiveValue]]", "");
+    JS_AddWrapperMethods(g_JSStringPrototype, "String");
     MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1);
     g_JSBooleanPrototype = NewPrototype("Boolean", g_JSObjectPrototype);
     JS_SetInternal(g_JSBooleanPrototype, "[[PrimitiveValue]]", RValue_Bool(false));
+    JS_AddWrapperMethods(g_JSBooleanPrototype, "Boolean");
     MakeConstructor(global, "Boolean", JS_Boolean_Call, JS_Boolean_Construct, g_JSBooleanPrototype, 1);
 }
 
@@ -163,6 +166,7 @@ void InitNumber(QVObjectBase* global)
 {
     g_JSNumberPrototype = NewPrototype("Number", g_JSObjectPrototype);
     JS_SetInternal(g_JSNumberPrototype, "[[PrimitiveValue]]", RValue_Real(0));
+    JS_AddWrapperMethods(g_JSNumberPrototype, "Number");
     MakeConstructor(global, "Number", JS_Number_Call, JS_Number_Construct, g_JSNumberPrototype, 1);
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "js/js_call.h"
 #include "js/js_convert.h"
+#include "js/js_exception.h"
 #include "js/js_object.h"
 
 QVObjectBase* g_JSNumberPrototype = nullptr;
@@ -53,4 +55,56 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
 void JS_Boolean_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     *result = JS_ObjectValue(JS_NewWrapper("Boolean", RValue_Bool(argc > 0 && JS_ToBoolean(args[0]))));
+}
+
+namespace {
+
+// this's primitive value when this is a wrapper of the class.
+bool PrimitiveOf(CInstance* self, const char* className, RValue* out)
+{
+    QVObjectBase* o = reinterpret_cast<QVObjectBase*>(self);
+    RValue* v = o != nullptr && JS_HasClass(o, className) ? JS_InternalOwn(o, "[[PrimitiveValue]]") : nullptr;
+    if (v == nullptr) {
+        JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    JS_CopyValue(out, *v);
+    return true;
+}
+
+template <int Kind>
+void ValueOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    static const char* const kClasses[3] = {"Number", "String", "Boolean"};
+    RValue v = RValue_Unset();
+    if (PrimitiveOf(self, kClasses[Kind], &v)) {
+        JS_Release(result);
+        *result = v;
+    }
+}
+
+template <int Kind>
+void ToStringOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    static const char* const kClasses[3] = {"Number", "String", "Boolean"};
+    RValue v = RValue_Unset();
+    if (!PrimitiveOf(self, kClasses[Kind], &v))
+        return;
+    RValue s = RValue_Unset();
+    if (JS_ToString(&s, v) == JS_DONE) {
+        JS_Release(result);
+        *result = s;
+    }
+    JS_Release(&v);
+}
+
+}  // namespace
+
+void JS_AddWrapperMethods(QVObjectBase* prototype, const char* className)
+{
+    int kind = std::strcmp(className, "Number") == 0 ? 0 : std::strcmp(className, "String") == 0 ? 1 : 2;
+    static const JSNative kValueOf[3] = {ValueOf<0>, ValueOf<1>, ValueOf<2>};
+    static const JSNative kToString[3] = {ToStringOf<0>, ToStringOf<1>, ToStringOf<2>};
+    JS_SetMember(prototype, "valueOf", JS_ObjectValue(JS_NewBuiltinFunction(kValueOf[kind], 0, false)), JS_ATTR_BUILTIN);
+    JS_SetMember(prototype, "toString", JS_ObjectValue(JS_NewBuiltinFunction(kToString[kind], 0, false)), JS_ATTR_BUILTIN);
 }
