@@ -55,7 +55,7 @@ for (const line of lines) {
         out.push(bits(parseFloat(JSON.parse(line))));
         break;
     case 'compare': {
-        const [a, b] = line.split(' ');
+        const [a, b] = line.split('|');
         const x = value(a), y = value(b);
         // loose, strict, less-than, typeof of the left value
         out.push(`${x == y ? 1 : 0} ${x === y ? 1 : 0} ${x < y ? 1 : 0} ${typeof x}`);
