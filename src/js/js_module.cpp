@@ -6,6 +6,7 @@
 #include "js/js_init.h"
 #include "js/js_ops.h"
 #include "js/js_resource.h"
+#include "js/js_roots.h"
 #include "js/js_variables.h"
 #include "run/base/frame_phases.h"
 #include "script/builtin_args.h"
@@ -56,6 +57,7 @@ void JS_InstallHooks()
     JS_InstallExceptionHooks();
     JS_InstallVariableHooks();
     Run_FramePhases().collectGarbage = CollectPhase;
+    JS_AddRootVisitor(JS_VisitDataStructureRoots);
 }
 
 const KinetModule g_JSModule = MakeModule("javascript", JS_InstallHooks, kSteps);
