@@ -6,7 +6,6 @@
 #include "js/js_exception.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "core/error_hook.h"
 #include "js/js_convert.h"

@@ -232,25 +232,38 @@ bool JS_CanPut(QVObjectBase* object, const char* name)
 {
     if (object == nullptr || JS_IsInternalName(name))
         return false;
-    RValue own;
-    JS_GetOwnProperty(object, &own, name);
-    bool answer;
-    if (IsAbsentOrUndefined(own)) {
-        answer = object->IsExtensible();
-        if (JS_PrototypeOf(object) != nullptr) {
-            RValue inherited;
-            JS_GetProperty(object, &inherited, name);
-            if (IsData(inherited))
-                answer = (inherited.flags & JS_WRITABLE) != 0;
-            JS_Release(&inherited);
-        }
-    } else if (JS_IsAccessorPair(own)) {
-        answer = SlotIsSet(own.pObj->FindSlot(1));
+    // Accessor pairs are judged by their setter from the raw entries: the own
+    // lookup would run the getter and see only its result.
+    RValue* raw = OwnEntry(object, name);
+    if (raw != nullptr && RValue_Kind(*raw) != VALUE_UNSET) {
+        if (JS_IsAccessorPair(*raw))
+            return SlotIsSet(raw->pObj->FindSlot(1));
+        if (RValue_Kind(*raw) != VALUE_UNDEFINED)
+            return (raw->flags & JS_WRITABLE) != 0;
     } else {
-        answer = (own.flags & JS_WRITABLE) != 0;
+        RValue own;
+        JS_GetOwnProperty(object, &own, name);
+        bool present = !IsAbsentOrUndefined(own);
+        bool writable = (own.flags & JS_WRITABLE) != 0;
+        JS_Release(&own);
+        if (present)
+            return writable;
     }
-    JS_Release(&own);
-    return answer;
+    // An own property holding undefined does not decide: the inherited one
+    // or the extensibility does.
+    QVObjectBase* o = JS_PrototypeOf(object);
+    for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        RValue* inherited = OwnEntry(o, name);
+        if (inherited != nullptr && RValue_Kind(*inherited) != VALUE_UNSET) {
+            if (JS_IsAccessorPair(*inherited))
+                return SlotIsSet(inherited->pObj->FindSlot(1));
+            if (RValue_Kind(*inherited) != VALUE_UNDEFINED)
+                return (inherited->flags & JS_WRITABLE) != 0;
+            break;
+        }
+        o = JS_PrototypeOf(o);
+    }
+    return object->IsExtensible();
 }
 
 void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag)

@@ -114,4 +114,195 @@ room rm code=RoomCode
     EXPECT_EQ(r.output.find("not reached"), std::string::npos) << r.all;
 }
 
+
+// Scripts: 0 Maker (a constructor returning another object), 1 Outer (makes
+// a closure over its local), 2 Inner (reads it), 3 Args3 (three declared
+// parameters), 4 GetP and 5 SetP (accessor functions).
+const char* const kObjects = R"(
+header project=JsObjects version=15 major=1 order=rm js=1
+script Maker cvl_Maker
+script Outer cvl_Outer
+script Inner cvl_Inner
+script Args3 cvl_Args3
+script GetP cvl_GetP
+script SetP cvl_SetP
+object obj_thing
+code cvl_Maker entry=4
+    exit.i
+    num 1
+    this
+    pop.v.v member.a
+    num 2
+    str b
+    js @@NewObject@@ 2
+    ret.v
+end
+code cvl_Outer entry=4
+    exit.i
+    ; local slot 0 holds the Arguments object: the first local name takes it
+    push.v local.arguments
+    popz.v
+    num 5
+    pop.v.v local.n
+    fn 2
+    ret.v
+end
+code cvl_Inner entry=4
+    exit.i
+    push.v locals.n
+    ret.v
+end
+code cvl_Args3 args=3 entry=4
+    exit.i
+    push.v local.#100000
+    push.v member.length
+    show
+    num 2
+    push.v local.#100000
+    push.v -10.#100000
+    js @@typeof@@ 1
+    show
+    exit.i
+end
+code cvl_GetP entry=4
+    exit.i
+    num 42
+    ret.v
+end
+code cvl_SetP entry=4
+    exit.i
+    push.v builtin.argument0
+    push.v builtin.argument0
+    add.v.v js
+    this
+    pop.v.v member.q
+    exit.i
+end
+code RoomCode
+    ; new on a constructor that returns another object
+    fn 0
+    pop.v.v global.Maker
+    push.v global.Maker
+    js @@new@@ 1
+    pop.v.v global.m
+    push.v global.m
+    push.v member.a
+    show
+    push.v global.m
+    push.v member.b
+    js @@typeof@@ 1
+    show
+    push.v global.m
+    push.v global.Maker
+    js @@instanceof@@ 2
+    show
+    ; a closure keeps its outer local
+    glob
+    fn 1
+    call.v 0
+    pop.v.v global.inner
+    glob
+    push.v global.inner
+    call.v 0
+    show
+    ; Arguments: one given, three declared
+    str one
+    glob
+    fn 3
+    call.v 1
+    popz.v
+    ; accessors
+    fn 4
+    fn 5
+    js @@NewProperty@@ 2
+    str p
+    js @@NewObject@@ 2
+    pop.v.v global.acc
+    push.v global.acc
+    push.v member.p
+    show
+    num 4
+    push.v global.acc
+    pop.v.v member.p
+    push.v global.acc
+    push.v member.q
+    show
+    ; resources by name; cv members are not writable
+    glob
+    push.v member.resource
+    push.v member.obj_thing
+    show
+    num 99
+    glob
+    push.v member.cv
+    pop.v.v member.show_debug_message
+    glob
+    push.v member.cv
+    push.v member.show_debug_message
+    js @@typeof@@ 1
+    show
+    exit.i
+end
+room rm code=RoomCode
+)";
+
+TEST(JsProgram, FunctionsAccessorsArgumentsAndGlobals)
+{
+    jsprog::Run r = jsprog::BuildAndRun(kObjects);
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "1\nundefined\n1\n5\n1\nundefined\n42\n8\n0\nfunction\n") << r.all;
+}
+
+// Internal property names reach nothing: stores, reads, "in", literals and
+// calls of an object given a forged code pointer.
+TEST(JsProgram, ForgedInternalNamesReachNothing)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsForged version=15 major=1 order=rm js=1
+code RoomCode
+    num 12345
+    str "[[Call_Cpp]]"
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    num 4096
+    str "[[Call_Cpp]]"
+    push.v global.o
+    pop.v.v -10.#100000
+    str "[[Call_Cpp]]"
+    push.v global.o
+    push.v -10.#100000
+    js @@typeof@@ 1
+    show
+    str "[[Class]]"
+    push.v global.o
+    set.v.v js_in
+    pop.v.b global.isIn
+    push.v global.isIn
+    show
+    push.v global.o
+    js @@typeof@@ 1
+    show
+    try c1 -1
+    push.v global.o
+    push.v global.o
+    call.v 0
+    print "not reached"
+    endtry
+c1:
+    catch
+    push.v member.message
+    show
+    str "[[Prototype]]"
+    push.v global.o
+    push.v -10.#100000
+    js @@typeof@@ 1
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "undefined\n0\nobject\nInvalid callv target #1\nundefined\n") << r.all;
+}
+
 }  // namespace
