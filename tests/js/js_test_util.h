@@ -22,6 +22,7 @@
 #include "js/js_module.h"
 #include "js/js_object.h"
 #include "script/object_base.h"
+#include "script/variable_list.h"
 #include "script/vm_exec.h"
 #include "test_dirs.h"
 
@@ -53,14 +54,14 @@ protected:
     {
         JS_ExceptionReset();
         ForIn_ReleaseAll();
-        // Drops every object: nothing is a root any more.
-        QVObjectBase* global = g_GlobalObject;
-        g_GlobalObject = nullptr;
-        g_ScopeChainHead = nullptr;
+        // Drops every object: the global object keeps no member, so only
+        // it survives the pass.
+        if (g_GlobalObject->varList != nullptr)
+            g_GlobalObject->varList->Clear();
+        g_GlobalObject->outerScope = nullptr;
+        g_ScopeChainHead = g_GlobalObject;
         JS_Reset();
         VM_CollectGarbage(nullptr);
-        g_GlobalObject = global;
-        g_ScopeChainHead = global;
         GlobalObject_Destroy();
         g_VMJSMode = false;
         Error_SetBuiltinHandler(nullptr);
