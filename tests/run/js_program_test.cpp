@@ -305,4 +305,102 @@ room rm code=RoomCode
     EXPECT_EQ(r.output, "undefined\n0\nobject\nInvalid callv target #1\nundefined\n") << r.all;
 }
 
+// Objects held only by an instance of a persistent room while another room
+// runs ten frames, by a deactivated instance and by a ds_map survive the
+// collector, which runs at the start of every frame.
+TEST(JsProgram, CollectorKeepsWhatInstancesAndDataStructuresHold)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsKeep version=15 major=1 order=rm_a,rm_b js=1
+object obj_keeper
+object obj_sleeper
+object obj_counter
+code K_Create
+    num 7
+    str v
+    js @@NewObject@@ 2
+    pop.v.v self.held
+    js ds_map_create 0
+    pop.v.v global.map
+    num 8
+    str v
+    js @@NewObject@@ 2
+    str k
+    push.v global.map
+    js ds_map_add 3
+    popz.v
+    num 0
+    pop.v.v global.frames
+    push.i 1
+    conv.i.v
+    js room_goto 1
+    popz.v
+    exit.i
+end
+code S_Create
+    num 6
+    str v
+    js @@NewObject@@ 2
+    pop.v.v self.held
+    push.i 1
+    conv.i.v
+    js instance_deactivate_object 1
+    popz.v
+    exit.i
+end
+code C_Step
+    push.v global.frames
+    num 1
+    add.v.v js
+    pop.v.v global.frames
+    push.v global.frames
+    num 10
+    set.v.v js_lt
+    bt wait
+    push.i 0
+    conv.i.v
+    js room_goto 1
+    popz.v
+wait:
+    exit.i
+end
+code K_RoomStart
+    push.v global.frames
+    num 10
+    set.v.v js_lt
+    bt first
+    push.v self.held
+    push.v member.v
+    show
+    str k
+    push.v global.map
+    js ds_map_find_value 2
+    push.v member.v
+    show
+    push.i 1
+    conv.i.v
+    js instance_activate_object 1
+    popz.v
+    push.v 1.held
+    push.v member.v
+    show
+    js game_end 0
+    popz.v
+first:
+    exit.i
+end
+event obj_keeper create 0 K_Create
+event obj_keeper other 4 K_RoomStart
+event obj_sleeper create 0 S_Create
+event obj_counter step 0 C_Step
+room rm_a persistent=1
+room rm_b
+instance rm_a obj_sleeper 0 0
+instance rm_a obj_keeper 0 0
+instance rm_b obj_counter 0 0
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "7\n8\n6\n") << r.all;
+}
+
 }  // namespace
