@@ -15,6 +15,14 @@ typedef bool (*TBuiltinVarAccessor)(CInstance* instance, int32_t arrayIndex, RVa
 QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible);
 QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_t length);
 
+/// Most pooled objects a JavaScript-mode game may hold at once: calls leave
+/// their locals and Arguments objects to the collector, so a long loop of
+/// calls within one frame stops here with "Out of Memory!" instead of
+/// exhausting the machine.
+constexpr int32_t JS_OBJECT_POOL_MAX = 1 << 24;
+/// False (reported, the run ended) when the pool is at its ceiling.
+bool JS_PoolHasRoom();
+
 /// Calls the function object with the receiver; JS_PENDING when an exception
 /// is now pending, else JS_DONE. The result is owned by the caller.
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
