@@ -96,6 +96,19 @@ QVObjectBase* JS_NewArrayObject(int32_t length)
     return o;
 }
 
+QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values)
+{
+    QVObjectBase* a = JS_NewArrayObject(count);
+    if (a == nullptr)
+        return nullptr;
+    QVObjectBase* store = JS_ElementStore(a);
+    for (int32_t i = 0; i < count; ++i) {
+        JS_ArrayStoreElement(store, i, values[i]);
+        store->slots[i].flags = JS_ATTR_DEFAULT;
+    }
+    return a;
+}
+
 bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& value)
 {
     if (store == nullptr || index < 0 || index >= JS_ARRAY_LENGTH_MAX)

@@ -17,6 +17,8 @@ constexpr int32_t JS_ARRAY_LENGTH_MAX = 1 << 24;
 /// A new Array object of `length` elements, all undefined (null and a
 /// RangeError when the length is too big).
 QVObjectBase* JS_NewArrayObject(int32_t length);
+/// A new Array object holding copies of the values (flags 7), or null.
+QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values);
 /// The element store of an Array or Arguments object, or null.
 QVObjectBase* JS_ElementStore(QVObjectBase* object);
 /// Writes one element (flags 6), growing the store; false for a negative or

@@ -83,15 +83,8 @@ void F_JS_NewCVLArray(RValue* result, CInstance*, CInstance*, int argc, RValue* 
 
 void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* a = JS_NewArrayObject(argc);
-    if (a == nullptr)
-        return;
-    QVObjectBase* store = JS_ElementStore(a);
-    for (int i = 0; i < argc; ++i) {
-        JS_ArrayStoreElement(store, i, args[i]);
-        store->slots[i].flags = JS_ATTR_DEFAULT;
-    }
-    *result = JS_ObjectValue(a);
+    if (QVObjectBase* a = JS_NewArrayOf(argc, args))
+        *result = JS_ObjectValue(a);
 }
 
 void F_JS_NewObject(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

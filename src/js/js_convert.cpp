@@ -224,25 +224,25 @@ int32_t JS_DoubleToInt32(double d)
     return u >= 0x80000000u ? static_cast<int32_t>(static_cast<int64_t>(u) - 0x100000000LL) : static_cast<int32_t>(u);
 }
 
-int JS_ToInt32(RValue* out, const RValue& v)
+namespace {
+
+// ToNumber, then the integer step; a status other than done is passed on.
+template <typename Step>
+int ToInteger32(RValue* out, const RValue& v, Step step)
 {
     RValue n = RValue_Real(0.0);
     int status = JS_ToNumber(&n, v);
     if (status != JS_DONE)
         return status;
-    *out = RValue_Real(JS_DoubleToInt32(RValue_Kind(n) == VALUE_REAL ? n.val : 0.0));
+    *out = RValue_Real(step(RValue_Kind(n) == VALUE_REAL ? n.val : 0.0));
     return JS_DONE;
 }
 
-int JS_ToUint32(RValue* out, const RValue& v)
-{
-    RValue n = RValue_Real(0.0);
-    int status = JS_ToNumber(&n, v);
-    if (status != JS_DONE)
-        return status;
-    *out = RValue_Real(JS_DoubleToUint32(RValue_Kind(n) == VALUE_REAL ? n.val : 0.0));
-    return JS_DONE;
-}
+}  // namespace
+
+int JS_ToInt32(RValue* out, const RValue& v) { return ToInteger32(out, v, JS_DoubleToInt32); }
+
+int JS_ToUint32(RValue* out, const RValue& v) { return ToInteger32(out, v, JS_DoubleToUint32); }
 
 int JS_ToString(RValue* out, const RValue& v)
 {

@@ -129,41 +129,46 @@ void JS_Global_isFinite(RValue* result, CInstance*, CInstance*, int argc, RValue
     *result = RValue_Bool(std::isfinite(NumberArgument(argc, args)));
 }
 
-void JS_Global_parseInt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+namespace {
+
+// parseInt and parseFloat: NaN without arguments, else the text of argument
+// 0 parsed; parse answers false when the call must end (an exception).
+template <typename Parse>
+void ParseArgument(RValue* result, int argc, RValue* args, const char* failure, Parse parse)
 {
     if (argc < 1) {
         *result = RValue_Real(kNaN);
         return;
     }
     RValue text = RValue_Unset();
-    if (!TextArgument(args, &text, "parseInt expects a string as the first argument")) {
-        JS_Release(&text);
-        return;
+    double value = kNaN;
+    if (TextArgument(args, &text, failure)) {
+        const char* t = RValue_GetString(&text);
+        if (parse(t != nullptr ? t : "", &value))
+            *result = RValue_Real(value);
     }
-    RValue radix = RValue_Real(0);
-    if (argc > 1 && JS_ToInt32(&radix, args[1]) != JS_DONE) {
-        JS_Release(&text);
-        return;
-    }
-    const char* t = RValue_GetString(&text);
-    *result = RValue_Real(JS_ParseIntText(t != nullptr ? t : "", JS_DoubleToInt32(radix.val), argc > 1));
     JS_Release(&text);
+}
+
+}  // namespace
+
+void JS_Global_parseInt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    ParseArgument(result, argc, args, "parseInt expects a string as the first argument", [&](const char* text, double* value) {
+        RValue radix = RValue_Real(0);
+        if (argc > 1 && JS_ToInt32(&radix, args[1]) != JS_DONE)
+            return false;
+        *value = JS_ParseIntText(text, JS_DoubleToInt32(radix.val), argc > 1);
+        return true;
+    });
 }
 
 void JS_Global_parseFloat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1) {
-        *result = RValue_Real(kNaN);
-        return;
-    }
-    RValue text = RValue_Unset();
-    if (!TextArgument(args, &text, "parseFloat expects a string as the first argument")) {
-        JS_Release(&text);
-        return;
-    }
-    const char* t = RValue_GetString(&text);
-    *result = RValue_Real(JS_ParseFloatText(t != nullptr ? t : ""));
-    JS_Release(&text);
+    ParseArgument(result, argc, args, "parseFloat expects a string as the first argument", [](const char* text, double* value) {
+        *value = JS_ParseFloatText(text);
+        return true;
+    });
 }
 
 void JS_Unimplemented(RValue*, CInstance*, CInstance*, int, RValue*) { JS_ThrowReferenceError("unimplemented function"); }

@@ -154,6 +154,20 @@ bool IsData(const RValue& v) { return !IsAbsentOrUndefined(v) && !JS_IsAccessorP
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
+// Whether a raw entry decides a write: an accessor pair by its setter, a
+// data value by its writable bit; undefined decides nothing.
+bool EntryDecidesPut(const RValue& entry, bool* answer)
+{
+    if (JS_IsAccessorPair(entry)) {
+        *answer = SlotIsSet(entry.pObj->FindSlot(1));
+        return true;
+    }
+    if (RValue_Kind(entry) == VALUE_UNDEFINED)
+        return false;
+    *answer = (entry.flags & JS_WRITABLE) != 0;
+    return true;
+}
+
 void Reject(bool throwFlag, int* result)
 {
     if (throwFlag)
@@ -235,11 +249,10 @@ bool JS_CanPut(QVObjectBase* object, const char* name)
     // Accessor pairs are judged by their setter from the raw entries: the own
     // lookup would run the getter and see only its result.
     RValue* raw = OwnEntry(object, name);
+    bool answer = false;
     if (raw != nullptr && RValue_Kind(*raw) != VALUE_UNSET) {
-        if (JS_IsAccessorPair(*raw))
-            return SlotIsSet(raw->pObj->FindSlot(1));
-        if (RValue_Kind(*raw) != VALUE_UNDEFINED)
-            return (raw->flags & JS_WRITABLE) != 0;
+        if (EntryDecidesPut(*raw, &answer))
+            return answer;
     } else {
         RValue own;
         JS_GetOwnProperty(object, &own, name);
@@ -255,10 +268,8 @@ bool JS_CanPut(QVObjectBase* object, const char* name)
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         RValue* inherited = OwnEntry(o, name);
         if (inherited != nullptr && RValue_Kind(*inherited) != VALUE_UNSET) {
-            if (JS_IsAccessorPair(*inherited))
-                return SlotIsSet(inherited->pObj->FindSlot(1));
-            if (RValue_Kind(*inherited) != VALUE_UNDEFINED)
-                return (inherited->flags & JS_WRITABLE) != 0;
+            if (EntryDecidesPut(*inherited, &answer))
+                return answer;
             break;
         }
         o = JS_PrototypeOf(o);

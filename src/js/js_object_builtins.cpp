@@ -65,6 +65,20 @@ QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder)
     return g_ScopeChainHead;
 }
 
+// The function and the this object of call and apply; null (thrown) when
+// this is not callable.
+QVObjectBase* CallTarget(CInstance* self, int argc, RValue* args, const char* method, QVObjectBase** f, RValue* holder)
+{
+    *f = JS_SelfObject(self);
+    *holder = RValue_Unset();
+    if (!JS_IsCallableObject(*f)) {
+        std::string text = std::string("Using Function.prototype.") + method + " on a non-callable object";
+        JS_ThrowTypeError(text.c_str());
+        return nullptr;
+    }
+    return ThisFor(Arg(argc, args, 0), holder);
+}
+
 std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
 {
     std::vector<std::string> names;
@@ -491,13 +505,11 @@ void JS_Function_prototype_toString(RValue* result, CInstance* self, CInstance*,
 
 void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* f = JS_SelfObject(self);
-    if (!JS_IsCallableObject(f)) {
-        JS_ThrowTypeError("Using Function.prototype.apply on a non-callable object");
-        return;
-    }
+    QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = ThisFor(Arg(argc, args, 0), &holder);
+    QVObjectBase* thisObject = CallTarget(self, argc, args, "apply", &f, &holder);
+    if (thisObject == nullptr)
+        return;
     const RValue& list = Arg(argc, args, 1);
     std::vector<RValue> values;
     uint32_t k = RValue_Kind(list);
@@ -533,13 +545,11 @@ void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, in
 
 void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* f = JS_SelfObject(self);
-    if (!JS_IsCallableObject(f)) {
-        JS_ThrowTypeError("Using Function.prototype.call on a non-callable object");
-        return;
-    }
+    QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = ThisFor(Arg(argc, args, 0), &holder);
+    QVObjectBase* thisObject = CallTarget(self, argc, args, "call", &f, &holder);
+    if (thisObject == nullptr)
+        return;
     JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? args + 1 : nullptr);
     JS_Release(&holder);
 }
@@ -556,15 +566,8 @@ void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue
             *result = JS_ObjectValue(a);
         return;
     }
-    QVObjectBase* a = JS_NewArrayObject(argc);
-    if (a == nullptr)
-        return;
-    QVObjectBase* store = JS_ElementStore(a);
-    for (int i = 0; i < argc; ++i) {
-        JS_ArrayStoreElement(store, i, args[i]);
-        store->slots[i].flags = JS_ATTR_DEFAULT;
-    }
-    *result = JS_ObjectValue(a);
+    if (QVObjectBase* a = JS_NewArrayOf(argc, args))
+        *result = JS_ObjectValue(a);
 }
 
 void JS_String_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

@@ -64,6 +64,16 @@ uint8_t* PushBoolItem(uint8_t* sp, bool b)
 
 bool Unset(const RValue& v) { return RValue_Kind(v) == VALUE_UNSET; }
 
+// Pops the one operand of a unary form; an unset value throws the text.
+bool PopOperand(uint32_t word, uint8_t** sp, RValue* v, const char* unsetText)
+{
+    *sp = VM_PopAsValue(v, VM_Type1(word), *sp);
+    if (!Unset(*v))
+        return true;
+    JS_ThrowReferenceError(unsetText);
+    return false;
+}
+
 // Checks both operands for unset values (left first).
 bool CheckUnset(const Operands& o, const char* before, const char* after)
 {
@@ -178,12 +188,9 @@ uint8_t* Arith(VMJSOp op, uint32_t word, uint8_t* sp)
 uint8_t* Negate(uint32_t word, uint8_t* sp)
 {
     RValue v = RValue_Undefined();
-    sp = VM_PopAsValue(&v, VM_Type1(word), sp);
     bool plus = VM_Mode(word) == 2;
-    if (Unset(v)) {
-        JS_ThrowReferenceError(plus ? "could not find lhs variable in unary - #2" : "could not find lhs variable in unary-");
+    if (!PopOperand(word, &sp, &v, plus ? "could not find lhs variable in unary - #2" : "could not find lhs variable in unary-"))
         return sp;
-    }
     RValue n = RValue_Real(kNaN);
     int status = JS_ToNumber(&n, v);
     JS_Release(&v);
@@ -236,12 +243,9 @@ uint8_t* Bitwise(VMJSOp op, uint32_t word, uint8_t* sp)
 uint8_t* Not(uint32_t word, uint8_t* sp)
 {
     RValue v = RValue_Undefined();
-    sp = VM_PopAsValue(&v, VM_Type1(word), sp);
     bool logical = VM_Mode(word) == 1;
-    if (Unset(v)) {
-        JS_ThrowReferenceError(logical ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not");
+    if (!PopOperand(word, &sp, &v, logical ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not"))
         return sp;
-    }
     if (logical) {
         bool b = JS_ToBoolean(v);
         JS_Release(&v);
@@ -308,11 +312,8 @@ uint8_t* Compare(uint32_t word, uint8_t* sp)
 uint8_t* Conv(uint32_t word, uint8_t* sp)
 {
     RValue v = RValue_Undefined();
-    sp = VM_PopAsValue(&v, VM_Type1(word), sp);
-    if (Unset(v)) {
-        JS_ThrowReferenceError("could not find lhs variable on conv");
+    if (!PopOperand(word, &sp, &v, "could not find lhs variable on conv"))
         return sp;
-    }
     if ((VM_Mode(word) & 1) != 0) {
         bool b = JS_ToBoolean(v);
         JS_Release(&v);
