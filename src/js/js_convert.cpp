@@ -42,13 +42,8 @@ const char* SkipWhiteSpace(const char* p)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    int v = JS_DigitValue(c);
+    return v < 16 ? v : -1;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -100,6 +95,17 @@ const char* ReadDecimal(const char* p, double* out)
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 }  // namespace
+
+int JS_DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
 
 bool JS_IsPrimitive(const RValue& v)
 {

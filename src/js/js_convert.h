@@ -30,6 +30,8 @@ int F_JS_ToObject(RValue* out, const RValue& value);
 bool JS_IsCallableObject(QVObjectBase* object);
 bool JS_IsCallable(const RValue& value);
 bool JS_IsWhiteSpace(uint32_t c);
+/// Value of a digit of radix 36 in either case; 99 for any other character.
+int JS_DigitValue(char c);
 /// typeof text ("number", "string", ...).
 const char* JS_TypeofText(const RValue& value);
 void F_JS_Typeof(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -18,17 +18,6 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-int DigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
 double NumberArgument(int argc, RValue* args)
 {
     RValue n = RValue_Real(kNaN);
@@ -71,12 +60,12 @@ double JS_ParseIntText(const char* p, int32_t r, bool radixGiven)
             p += 2;
         }
     }
-    if (DigitValue(*p) >= r)
+    if (JS_DigitValue(*p) >= r)
         return kNaN;
     // The value wraps in 32 bits, as the accumulator is a 32-bit integer.
     uint32_t value = 0;
-    for (; DigitValue(*p) < r; ++p)
-        value = value * static_cast<uint32_t>(r) + static_cast<uint32_t>(DigitValue(*p));
+    for (; JS_DigitValue(*p) < r; ++p)
+        value = value * static_cast<uint32_t>(r) + static_cast<uint32_t>(JS_DigitValue(*p));
     return sign * static_cast<double>(static_cast<int32_t>(value));
 }
 
