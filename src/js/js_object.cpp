@@ -127,6 +127,16 @@ void JS_CreateObject(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 namespace {
 
+// The dense slot of a compiled variable name. Slots 0 and 1 are reserved
+// (a function's prototype, an array's element store) and never properties.
+RValue* DenseSlot(QVObjectBase* object, const char* name)
+{
+    if (object->slotCount <= 2)
+        return nullptr;
+    int32_t k = Code_FindVariableSlot(object, name);
+    return k >= 2 ? object->FindSlot(k) : nullptr;
+}
+
 // Named-table entry, else the dense slot of a compiled variable name.
 RValue* OwnEntry(QVObjectBase* object, const char* name)
 {
@@ -135,12 +145,7 @@ RValue* OwnEntry(QVObjectBase* object, const char* name)
         if (node != nullptr)
             return &node->value;
     }
-    if (object->slotCount > 0) {
-        int32_t k = Code_FindVariableSlot(object, name);
-        if (k >= 0)
-            return object->FindSlot(k);
-    }
-    return nullptr;
+    return DenseSlot(object, name);
 }
 
 bool IsAbsentOrUndefined(const RValue& v)
@@ -368,8 +373,7 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
         }
     }
     // Store: a dense slot keeps its place, otherwise the named table.
-    int32_t k = object->slotCount > 0 ? Code_FindVariableSlot(object, name) : -1;
-    RValue* slot = k >= 0 ? object->FindSlot(k) : nullptr;
+    RValue* slot = DenseSlot(object, name);
     if (slot != nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
         RValue old = *slot;
         JS_CopyValue(slot, *desc);
@@ -404,9 +408,8 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
     }
     VariableNode* node = object->varList != nullptr ? object->varList->FindName(name) : nullptr;
     RValue* slot = nullptr;
-    if (node == nullptr && object->slotCount > 0) {
-        int32_t k = Code_FindVariableSlot(object, name);
-        slot = k >= 0 ? object->FindSlot(k) : nullptr;
+    if (node == nullptr) {
+        slot = DenseSlot(object, name);
         if (slot != nullptr && RValue_Kind(*slot) == VALUE_UNSET)
             slot = nullptr;
     }
