@@ -183,6 +183,8 @@ static bool ProcessChunks(std::string* message)
                           + ": the room order runs past the end of the file.";
                 result = false;
             }
+            if (Game_Header().jsMode)
+                Startup_RunStep(StartupStep::JS_Init);
             // Resource readers choose their layouts by the major version.
             CodePackageInfo info = Code_Package();
             info.majorVersion = Game_Header().majorVersion;

@@ -5,6 +5,7 @@
 #include "graphics/graphics_module.h"
 #include "input/host/host_module.h"
 #include "input/input_wiring.h"
+#include "js/js_module.h"
 #include "net/net_module.h"
 #include "net/network_module.h"
 #include "physics/physics_module.h"
@@ -31,7 +32,7 @@ const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
-    &g_AudioHostModule, &g_AudioModule,
+    &g_AudioHostModule, &g_AudioModule, &g_JSModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

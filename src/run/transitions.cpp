@@ -5,6 +5,7 @@
 #include "graphics/display.h"
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
+#include "run/base/frame_phases.h"
 #include "run/base/game_options.h"
 #include "run/base/run_log.h"
 #include "run/startup.h"
@@ -168,6 +169,9 @@ void EndGame()
 {
     EndRoom(true);
     RunRooms_FreeAll();
+    // JavaScript-mode games collect once more at the end.
+    if (Run_FramePhases().collectGarbage != nullptr)
+        Run_FramePhases().collectGarbage();
     if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
         Startup_RunStep(StartupStep::Audio_StopAll);
         Startup_RunStep(StartupStep::GR_ResetDrawState);

@@ -56,6 +56,14 @@ void Constant_AddString(const char* name, const char* text)
 
 int32_t Constant_Count() { return static_cast<int32_t>(s_constants.size()); }
 
+const char* Constant_At(int32_t i, const RValue** value)
+{
+    if (i < 0 || i >= Constant_Count())
+        return nullptr;
+    *value = &s_constants[static_cast<size_t>(i)].value;
+    return s_constants[static_cast<size_t>(i)].name;
+}
+
 const RValue* Constant_Find(const char* name)
 {
     if (name == nullptr)

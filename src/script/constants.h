@@ -25,6 +25,8 @@ bool Code_Constant_Prepare(int32_t count, const char* const* names, const char* 
 void Constant_RegisterBuiltins();
 void Constant_FreeAll();
 int32_t Constant_Count();
+/// Name and value of constant i in table order (null outside the table).
+const char* Constant_At(int32_t i, const RValue** value);
 
 /// Asset-name lookups of the higher layers, in the order asset_get_index
 /// tries them; each gives the index of the asset with exactly that name or -1.

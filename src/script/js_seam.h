@@ -22,8 +22,10 @@ struct VMJSHooks {
     uint8_t* (*valueOp)(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx);
     /// True while a script exception is pending.
     bool (*exceptionPending)();
-    /// The context whose try block catches the pending exception, the stack
-    /// position of the catch, and the exception value (taken, clears pending).
+    /// The context whose try block catches the pending exception, and the
+    /// call frame that holds the try block (the context returns from frames
+    /// until it reaches it; the catch starts at that frame's base). The
+    /// exception value is taken last: it also moves the context to the catch.
     VMExec* (*catchingContext)();
     uint8_t* (*catchStackPosition)();
     RValue (*takeException)();

@@ -135,6 +135,8 @@ void ObjectSlotTable::Remove(QVObjectBase* object)
 
 int32_t ObjectSlotTable::Count() { return static_cast<int32_t>(s_slotTable.size()); }
 
+int32_t ObjectSlotTable::LiveCount() { return static_cast<int32_t>(s_slotTable.size() - s_freeSlots.size()); }
+
 QVObjectBase* ObjectSlotTable::Get(int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(s_slotTable.size()))

@@ -83,6 +83,8 @@ struct ObjectSlotTable {
     static int32_t Add(QVObjectBase* object);
     static void Remove(QVObjectBase* object);
     static int32_t Count();
+    /// Slots holding an object.
+    static int32_t LiveCount();
     static QVObjectBase* Get(int32_t index);
 };
 

@@ -30,7 +30,7 @@
     /* loading and preparing the game */                                                       \
     X(Random_SeedStart) X(Sound_Clear) X(Sprite_Init) X(Background_Init) X(Path_ClearAll)      \
     X(Script_DeleteAll) X(Font_Init) X(TimeLine_Init) X(Object_Init) X(Room_Init)              \
-    X(JS_InitResourceObject) X(Options_Apply) X(Variable_InitGlobalUsed) X(Extension_Prepare)  \
+    X(JS_Init) X(JS_InitResourceObject) X(Options_Apply) X(Variable_InitGlobalUsed) X(Extension_Prepare)  \
     X(Code_Constant_Prepare) X(Script_Prepare) X(TimeLine_Prepare) X(Object_Prepare)           \
     X(Room_Prepare) X(Sound_Prepare) X(Sound_RestoreAll) X(Audio_Prepare)                      \
     X(MemoryManager_DumpTotal) X(Run_StartFirstRoom)                                           \

@@ -94,6 +94,8 @@ inline uint8_t* VM_RestoreCaller(VMExec* ctx, uint8_t* framePos)
 {
 #define KINET_FRAME_GET(field) VM_Load<decltype(VMCallFrame::field)>(framePos + offsetof(VMCallFrame, field))
     uint8_t* end = VM_StackEnd(ctx);
+    if (void* tries = KINET_FRAME_GET(tryList); tries != nullptr) [[unlikely]]
+        VM_FreeTryList(tries);
     if (!ctx->localsBorrowed && ctx->locals != nullptr)
         VM_FreeLocalsObject(ctx->locals);
     ctx->locals = KINET_FRAME_GET(savedLocals);

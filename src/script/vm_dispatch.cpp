@@ -173,7 +173,12 @@ reload:
         // A thrown exception unwinds script frames until a catching context
         // takes it.
         if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
-            sp = g_VMJSHooks.catchStackPosition() - 16;
+            uint8_t* stop = g_VMJSHooks.catchStackPosition();
+            if (ctx->framePointer != stop && ctx->depth > 0 && !ctx->aborted) {
+                sp = VM_ReturnFromScript(sp, ctx);
+                goto reload;
+            }
+            sp = stop - 16;
             VM_StoreValue(sp, g_VMJSHooks.takeException());
             g_VMJSExceptionPending = false;
         } else if (ctx->depth > 0 && !ctx->aborted) {

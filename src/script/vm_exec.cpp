@@ -169,6 +169,45 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes)
     return sp;
 }
 
+// Walks the frames still on the stack (at most depth + 1, each inside the
+// stack block) and frees their try records.
+static void FreeFrameTryLists(VMExec* ctx)
+{
+    uint8_t* frame = ctx->framePointer;
+    uint8_t* end = VM_StackEnd(ctx);
+    for (int32_t i = 0; i <= ctx->depth && frame != nullptr; ++i) {
+        if (frame < ctx->stackBase || frame + VM_FRAME_SIZE > end)
+            break;
+        VM_FreeTryList(VM_Load<void*>(frame + offsetof(VMCallFrame, tryList)));
+        VM_Store<void*>(frame + offsetof(VMCallFrame, tryList), nullptr);
+        int32_t link = VM_Load<int32_t>(frame + offsetof(VMCallFrame, prevFrameLink));
+        frame = link >= 0 ? end - link : nullptr;
+    }
+}
+
+void VM_FreeTryList(void* head)
+{
+    for (auto* r = static_cast<VMTryRecord*>(head); r != nullptr;) {
+        VMTryRecord* next = r->next;
+        delete r;
+        r = next;
+    }
+}
+
+bool VM_NestedRunEnter()
+{
+    if (s_nestedRuns >= kMaxNestedRuns) {
+        Error_Show("Stack overflow...", false);
+        if (g_pCurrentExec != nullptr)
+            VM_AbortRun(g_pCurrentExec);
+        return false;
+    }
+    ++s_nestedRuns;
+    return true;
+}
+
+void VM_NestedRunLeave() { --s_nestedRuns; }
+
 void VM_AbortRun(VMExec* ctx)
 {
     ctx->aborted = true;
@@ -249,6 +288,9 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     ++s_nestedRuns;
     VM_Run(&ctx, result);
     --s_nestedRuns;
+    // Try blocks of frames that never returned (the run ended or unwound).
+    if (g_VMJSMode)
+        FreeFrameTryLists(&ctx);
     g_ScopeChainHead = savedScopeHead;
 
     if (outer != nullptr)

@@ -93,6 +93,17 @@ struct VMCallFrame {
     RValue* callValue;          ///< JavaScript mode: object for the callee's local slot 0
     void* tryList;              ///< try records of the JavaScript runtime
 };
+/// One active try block, on the try list of the call frame it runs in
+/// (innermost first). Program counters are byte offsets in that frame's
+/// code; -1 when the block has no catch or no finally.
+struct VMTryRecord {
+    VMTryRecord* next;
+    int32_t catchPc;
+    int32_t finallyPc;
+};
+/// Frees a frame's whole try list (the frame returns or unwinds).
+void VM_FreeTryList(void* head);
+
 constexpr int32_t VM_FRAME_SIZE = static_cast<int32_t>(sizeof(VMCallFrame));
 
 // ---- Execution context ----------------------------------------------------------
@@ -189,6 +200,12 @@ inline int32_t VM_TypeStackSize(int32_t type)
 }
 /// Bytes of the extra operand for the type (0 for 7 and above).
 int32_t VM_ExtraOperandSize(int32_t type);
+
+/// Native code that may re-enter the interpreter (getters, valueOf, ...)
+/// counts against the nested-run limit: false (reported, current run ended)
+/// when the limit is reached; otherwise pair with VM_NestedRunLeave.
+bool VM_NestedRunEnter();
+void VM_NestedRunLeave();
 
 /// Ends the current run after an error (pc := code size). Used by VM_Error.
 void VM_AbortRun(VMExec* ctx);

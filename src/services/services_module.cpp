@@ -1,5 +1,6 @@
 #include "services/services_module.h"
 
+#include "js/js_builtins.h"
 #include "script/builtin_variables.h"
 #include "script/constants.h"
 #include "services/builtins/device_input_builtins.h"
@@ -17,7 +18,7 @@ void InstallHooks()
 }
 
 // The platform family, in its order: virtual keys, GUI size, device input,
-// hashing, application surface.
+// hashing, application surface; the JavaScript runtime's built-ins last.
 void RegisterPlatformFunctions()
 {
     VirtualKey_RegisterFunctions();
@@ -25,6 +26,7 @@ void RegisterPlatformFunctions()
     DeviceInput_RegisterFunctions();
     Hash_RegisterFunctions();
     ApplicationSurface_RegisterFunctions();
+    JS_RegisterBuiltins();
 }
 
 const ModuleStep kSteps[] = {

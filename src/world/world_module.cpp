@@ -22,6 +22,7 @@
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"
 #include "world/instance_registry.h"
+#include "world/js_links.h"
 #include "world/layers/layer_hooks.h"
 #include "world/motion_planning.h"
 #include "world/object.h"
@@ -98,6 +99,7 @@ void InstallHooks()
     TimeLine_InstallHooks();
     Layers_InstallHooks();
     World_InstallVertexBufferBridge();
+    World_InstallJSLinks();
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);

@@ -386,7 +386,12 @@ const Family kFamilies[] = {
         "device_is_keypad_open 0 0,device_mouse_x_to_gui 1 0,device_mouse_y_to_gui 1 0,"
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
         "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
-                "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"},
+                "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"
+        "$ERROR 1 1,ERROR 1 1,testFailed 1 1,@@typeof@@ 1 1,@@new@@ 1 1,@@delete@@ 1 1,@@try_hook@@ 2 1,"
+        "@@try_unhook@@ 0 1,@@throw@@ 1 1,@@finish_catch@@ 0 1,@@finish_finally@@ 0 1,@@script_ref@@ 0 1,"
+        "@@instanceof@@ 2 1,@@This@@ 0 1,@@Other@@ 0 1,@@GlobalScope@@ 0 1,@@NewCVLArray@@ 0 1,@@NewArray@@ 0 1,"
+        "@@NewObject@@ 0 1,@@NewProperty@@ 0 1,@@ForInIterator@@ 0 1,@@ForInIteratorGetNext@@ 0 1,"
+        "@@ForInIteratorDelete@@ 0 1,"},
     {"Layer", StartupStep::InitLayerFunctions,
         "layer_get_id 1 1,layer_get_depth 1 1,layer_create 1 1,layer_destroy 1 1,layer_add_instance 2 1,"
         "layer_remove_instance 2 1,layer_has_instance 2 1,layer_set_visible 2 1,layer_get_visible 1 1,"

@@ -307,6 +307,19 @@ bool Encoder::Line(const std::vector<Token>& all, size_t at, std::vector<uint8_t
             break;
         }
         case VT_INT: {
+            // label:NAME stands for the label's byte offset (try targets).
+            if (!t.literal && t.text.compare(0, 6, "label:") == 0) {
+                std::string name = t.text.substr(6);
+                int64_t target = 0;
+                if (!LabelOffset(name, &target)) {
+                    Fixup f{position + 4, position, name, line};
+                    f.absolute = true;
+                    fixups.push_back(f);
+                }
+                auto v = static_cast<int32_t>(target);
+                put(&v, 4);
+                break;
+            }
             if (!ParseInt(t.text, &iv)) {
                 if (op == OP_CALL && resolver != nullptr && resolver->functionIndex)
                     iv = resolver->functionIndex(t.text);
@@ -371,6 +384,17 @@ bool Encoder::Line(const std::vector<Token>& all, size_t at, std::vector<uint8_t
         }
         imm = static_cast<int32_t>(v);
         immSet = true;
+    }
+    // JavaScript forms of the value handlers.
+    while (more() && AsmSyntax_HasJSForm(op)) {
+        const std::string& word = tokens[next].text;
+        if (word == "js" || word == "js2")
+            imm = (imm & ~0x0F00) | (word == "js" ? 0x100 : 0x200);
+        else if (word == "unsigned" && op == OP_SHR)
+            imm |= 0x8000;
+        else
+            break;
+        ++next;
     }
     if (more()) {
         *error = "unexpected " + tokens[next].text;
@@ -464,6 +488,11 @@ bool Asm_Assemble(const std::string& text, AsmProgram* out, std::string* error, 
         int64_t target;
         if (!enc.LabelOffset(f.label, &target))
             return fail(f.line, "unknown label " + f.label);
+        if (f.absolute) {
+            auto v = static_cast<int32_t>(target);
+            std::memcpy(out->code.data() + f.wordPos, &v, 4);
+            continue;
+        }
         int64_t words = (target - static_cast<int64_t>(f.instruction)) / 4;
         uint32_t word;
         std::memcpy(&word, out->code.data() + f.wordPos, 4);

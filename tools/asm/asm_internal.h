@@ -21,6 +21,7 @@ struct Fixup {
     size_t instruction;
     std::string label;
     int line;
+    bool absolute = false;  ///< a push.i operand taking the label's byte offset
 };
 
 bool Tokenize(const std::string& line, std::vector<Token>* out, std::string* error);

@@ -13,5 +13,8 @@ bool AsmSyntax_ScopeCode(const std::string& word, int32_t* scope);
 /// Comparison name of a set mode ("" for none) and back.
 const char* AsmSyntax_CompareName(int32_t mode);
 int32_t AsmSyntax_CompareMode(const std::string& word);
+/// True for the value handlers with JavaScript forms, written with a
+/// trailing "js" (mode 1) or "js2" (mode 2); shr also takes "unsigned".
+bool AsmSyntax_HasJSForm(uint8_t opcode);
 /// Quotes a text as a literal with \" \\ \n \r \t escapes.
 std::string AsmSyntax_Quote(const std::string& text);

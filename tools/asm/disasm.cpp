@@ -202,6 +202,12 @@ private:
         } else if (op == OP_SET && (w & 0xFFFF) == (w & 0x0F00) && AsmSyntax_CompareName(VM_Mode(w))[0] != '\0') {
             text += std::string(" ") + AsmSyntax_CompareName(VM_Mode(w));
             printed = true;
+        } else if (AsmSyntax_HasJSForm(op) && (w & 0x70FF) == 0 && (VM_Mode(w) == 1 || VM_Mode(w) == 2) &&
+                   ((w & 0x8000) == 0 || op == OP_SHR)) {
+            text += VM_Mode(w) == 1 ? " js" : " js2";
+            if ((w & 0x8000) != 0)
+                text += " unsigned";
+            printed = true;
         }
         if (AsmSyntax_SuffixCount(op) == 1 && op != OP_BREAK && VM_Type2(w) != 0)
             text += " t2=" + std::to_string(VM_Type2(w));

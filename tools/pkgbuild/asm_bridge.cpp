@@ -32,6 +32,8 @@ int32_t TableScope(int32_t scope)
 {
     if (scope == -5 || scope == -7 || scope == -6)
         return scope;
+    if (scope == -12)
+        return -7;  // the locals chain reads local variables
     return -1;
 }
 

@@ -339,7 +339,7 @@ std::vector<uint8_t> PackageBuilder::Build() const
             w.U16(c.locals);
             w.U16(c.arguments);
             w.I32(8);   // bytecode follows this field and the entry offset
-            w.U32(0);
+            w.U32(c.entry);
         }
         bytecodeAt[i] = w.Pos();
         w.Bytes(newLayout ? c.bytecode : ToOldNumbering(c.bytecode));

@@ -25,6 +25,7 @@ struct CodeBody {
     std::vector<NameUse> functions;
     uint16_t locals = 0;
     uint16_t arguments = 0;
+    uint32_t entry = 0;     // byte offset where calls start (new layout only)
 };
 
 struct Constant {

@@ -152,6 +152,7 @@ struct Parser {
             else if (k == "debug_off") h.debugOff = static_cast<uint8_t>(n);
             else if (k == "game_id") h.gameId = static_cast<int32_t>(n);
             else if (k == "flags") h.infoFlags = static_cast<uint32_t>(n);
+            else if (k == "js") h.infoFlags = n != 0 ? (h.infoFlags | 0x8000u) : (h.infoFlags & ~0x8000u);
             else if (k == "steam") h.steamAppId = static_cast<int32_t>(n);
             else if (k == "port") h.debuggerPort = static_cast<int32_t>(n);
             else if (k == "platform") h.platformFlags = static_cast<uint64_t>(n);
@@ -570,11 +571,12 @@ struct Parser {
                     return false;
                 CodeBody body;
                 body.name = words[1];
-                long long locals = 0, args = 0;
-                if (!Number(o, "locals", &locals) || !Number(o, "args", &args))
+                long long locals = 0, args = 0, entry = 0;
+                if (!Number(o, "locals", &locals) || !Number(o, "args", &args) || !Number(o, "entry", &entry))
                     return false;
                 body.locals = static_cast<uint16_t>(locals);
                 body.arguments = static_cast<uint16_t>(args);
+                body.entry = static_cast<uint32_t>(entry);
                 int first = line + 1;
                 std::vector<std::string> codeLines;
                 size_t j = i + 1;

@@ -3,11 +3,14 @@
 //
 //   header   project=Sample display="Kinet Sample" version=15 major=2
 //            window=640x480 debug_off=1 speed=60 game_id=7 flags=2 order=rm_a,rm_b
+//            js=1 (compiled in JavaScript mode: info flag bit 15)
 //   option   flags=0x10 colour=0xFFFFFF old=0
 //   constant VersionMajor 1
 //   string   "Hello"                  (adds a script string; code may also use
 //                                      string literals directly)
-//   code     cvl_Room_rm_start_Create [locals=N] [args=N]
+//   code     cvl_Room_rm_start_Create [locals=N] [args=N] [entry=BYTES]
+//            (entry: where calls start; JavaScript-mode functions start
+//            past 0, as code starting at 0 runs once when the game starts)
 //            ... one instruction per line, in the assembler's syntax ...
 //   end
 //   script   scr_hello cvl_Script_scr_hello

@@ -24,6 +24,9 @@ public:
     void ChangePriority(const RValue* value, const RValue* priority);
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
+    /// Value and priority i in storage order (i below Size()).
+    const RValue* ValueAt(int32_t i) const { return &m_values[i]; }
+    const RValue* PriorityAt(int32_t i) const { return &m_priorities[i]; }
     void Clear();
     void Assign(const CDS_Priority* source);
 

@@ -1,0 +1,287 @@
+#include "js/js_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "js/js_exception.h"
+#include "js/js_object.h"
+#include "script/object_base.h"
+#include "script/variable_list.h"
+
+namespace {
+
+QVObjectBase* NewStore(int32_t capacity)
+{
+    QVObjectBase* store = QVObjectBase_Alloc(0, VALUE_UNSET, false);
+    if (capacity > 0) {
+        store->EnsureSlots(capacity);
+        store->slotCount = 0;
+    }
+    return store;
+}
+
+// Grows the store's capacity by half (at least to `count`) and its count to
+// `count`; new slots below the count that are unset become undefined.
+bool GrowTo(QVObjectBase* store, int64_t count)
+{
+    if (count > JS_ARRAY_LENGTH_MAX)
+        return false;
+    int32_t want = static_cast<int32_t>(count);
+    if (want > store->slotCapacity) {
+        int64_t capacity = std::max<int64_t>(int64_t(store->slotCapacity) * 3 / 2, want);
+        capacity = std::min<int64_t>(capacity, JS_ARRAY_LENGTH_MAX);
+        int32_t old = store->slotCount;
+        store->EnsureSlots(static_cast<int32_t>(capacity));
+        store->slotCount = old;
+    }
+    int32_t old = store->slotCount;
+    store->EnsureSlots(want);
+    for (int32_t i = old; i < want; ++i)
+        if (RValue_Kind(store->slots[i]) == VALUE_UNSET)
+            store->slots[i] = RValue_Undefined();
+    return true;
+}
+
+void InstallArrayHooks(QVObjectBase* o)
+{
+    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_ArrayGetOwnProperty));
+    JS_SetInternalPtr(o, "[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_ArrayDefineOwnProperty));
+}
+
+void SetStore(QVObjectBase* o, QVObjectBase* store)
+{
+    o->EnsureSlots(2);
+    RValue* slot = o->GetSlotDirect(1);
+    *slot = JS_ObjectValue(store);
+    slot->flags = 0;
+}
+
+}  // namespace
+
+int64_t JS_NumericNameIndex(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    int64_t index = 0;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return -1;
+        index = index * 10 + (*c - '0');
+        if (index > (int64_t(1) << 40))
+            index = int64_t(1) << 40;  // far beyond every store
+    }
+    return index;
+}
+
+QVObjectBase* JS_ElementStore(QVObjectBase* object)
+{
+    RValue* slot = object != nullptr ? object->FindSlot(1) : nullptr;
+    return slot != nullptr && JS_IsObject(*slot) ? slot->pObj : nullptr;
+}
+
+QVObjectBase* JS_NewArrayObject(int32_t length)
+{
+    if (length < 0 || length > JS_ARRAY_LENGTH_MAX) {
+        JS_ThrowRangeError("Invalid array length");
+        return nullptr;
+    }
+    QVObjectBase* o = JS_NewObject();
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(g_JSArrayPrototype != nullptr ? g_JSArrayPrototype : g_JSObjectPrototype));
+    JS_SetInternalString(o, "[[Class]]", "Array");
+    InstallArrayHooks(o);
+    QVObjectBase* store = NewStore(length);
+    GrowTo(store, length);
+    SetStore(o, store);
+    return o;
+}
+
+QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values)
+{
+    QVObjectBase* a = JS_NewArrayObject(count);
+    if (a == nullptr)
+        return nullptr;
+    QVObjectBase* store = JS_ElementStore(a);
+    for (int32_t i = 0; i < count; ++i) {
+        JS_ArrayStoreElement(store, i, values[i]);
+        store->slots[i].flags = JS_ATTR_DEFAULT;
+    }
+    return a;
+}
+
+bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& value)
+{
+    if (store == nullptr || index < 0 || index >= JS_ARRAY_LENGTH_MAX)
+        return false;
+    if (index >= store->slotCount && !GrowTo(store, index + 1))
+        return false;
+    RValue* slot = &store->slots[index];
+    RValue old = *slot;
+    JS_CopyValue(slot, value);
+    slot->flags = JS_ATTR_BUILTIN;
+    JS_Release(&old);
+    return true;
+}
+
+bool JS_ArraySetLength(QVObjectBase* array, double length)
+{
+    QVObjectBase* store = JS_ElementStore(array);
+    if (store == nullptr)
+        return false;
+    if (!(length >= 0) || length != std::floor(length) || length > JS_ARRAY_LENGTH_MAX) {
+        JS_ThrowRangeError("Invalid array length");
+        return false;
+    }
+    int32_t n = static_cast<int32_t>(length);
+    if (n >= store->slotCount)
+        return GrowTo(store, n);
+    for (int32_t i = n; i < store->slotCount; ++i)
+        JS_Release(&store->slots[i]);
+    store->slotCount = n;
+    return true;
+}
+
+bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
+{
+    if (!JS_IsObject(object))
+        return false;
+    QVObjectBase* o = object.pObj;
+    if (JS_HasClass(o, "Array")) {
+        QVObjectBase* store = JS_ElementStore(o);
+        double d = JS_IsNumber(key) ? std::trunc(JS_NumberOf(key)) : -1;
+        if (store != nullptr && d >= 0 && d < store->slotCount)
+            JS_CopyValue(out, store->slots[static_cast<int32_t>(d)]);
+        else
+            *out = RValue_Undefined();
+        return true;
+    }
+    if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
+        return false;
+    VariableNode* node = o->varList != nullptr ? o->varList->FindValue(&key) : nullptr;
+    if (node == nullptr)
+        return false;
+    JS_CopyValue(out, node->value);
+    return true;
+}
+
+bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
+{
+    if (!JS_IsObject(object))
+        return false;
+    QVObjectBase* o = object.pObj;
+    if (key.kind == VALUE_REAL && key.val >= 0 && key.val == std::floor(key.val) && JS_HasClass(o, "Array")) {
+        if (!JS_ArrayStoreElement(JS_ElementStore(o), key.val < 1e18 ? static_cast<int64_t>(key.val) : INT64_MAX, value)) {
+            JS_ThrowRangeError("Invalid array length");
+            return false;
+        }
+        return true;
+    }
+    if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
+        return false;
+    if (o->varList == nullptr)
+        o->varList = new CVariableList();
+    VariableNode* node = CVariableList::NewValueNode(&key);
+    JS_CopyValue(&node->value, value);
+    o->varList->Link(node);
+    return true;
+}
+
+void JS_ArrayGetOwnProperty(QVObjectBase* array, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    int64_t index = JS_NumericNameIndex(name);
+    if (index >= 0) {
+        RValue key = RValue_Real(static_cast<double>(index));
+        JS_GetMember(JS_ObjectValue(array), key, out);
+        return;
+    }
+    if (std::strcmp(name, "length") == 0) {
+        QVObjectBase* store = JS_ElementStore(array);
+        *out = RValue_Real(store != nullptr ? store->slotCount : 0);
+        out->flags = JS_WRITABLE;
+        return;
+    }
+    JS_GetOwnPropertyDefault(array, out, name);
+}
+
+int JS_ArrayDefineOwnProperty(QVObjectBase* array, const char* name, const RValue* desc, bool throwFlag)
+{
+    int64_t index = JS_NumericNameIndex(name);
+    if (index >= 0) {
+        if (!JS_ArrayStoreElement(JS_ElementStore(array), index, *desc)) {
+            JS_ThrowRangeError("Invalid array length");
+            return 2;
+        }
+        return 1;
+    }
+    if (std::strcmp(name, "length") == 0) {
+        if (!JS_IsNumber(*desc)) {
+            JS_ThrowRangeError("Invalid array length");
+            return 2;
+        }
+        return JS_ArraySetLength(array, JS_NumberOf(*desc)) ? 1 : 2;
+    }
+    return JS_DefineOwnPropertyDefault(array, name, desc, throwFlag);
+}
+
+void JS_ArgumentsGetOwnProperty(QVObjectBase* arguments, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    int64_t index = JS_NumericNameIndex(name);
+    QVObjectBase* store = JS_ElementStore(arguments);
+    if (index >= 0 && store != nullptr && index < store->slotCount) {
+        JS_CopyValue(out, store->slots[index]);
+        return;
+    }
+    JS_GetOwnPropertyDefault(arguments, out, name);
+}
+
+int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, const RValue* desc, bool throwFlag)
+{
+    int64_t index = JS_NumericNameIndex(name);
+    QVObjectBase* store = JS_ElementStore(arguments);
+    if (index >= 0 && store != nullptr) {
+        // Writes stay inside the store's slots; the count does not change.
+        if (index < store->slotCapacity && index < store->slotCount) {
+            RValue old = store->slots[index];
+            JS_CopyValue(&store->slots[index], *desc);
+            store->slots[index].flags = desc->flags;
+            JS_Release(&old);
+        }
+        return 1;
+    }
+    return JS_DefineOwnPropertyDefault(arguments, name, desc, throwFlag);
+}
+
+void JS_CreateArgumentsObject(RValue* out, QVObjectBase* callee, int32_t argc, const RValue* args, bool omitCallee)
+{
+    QVObjectBase* o = JS_NewObject();
+    JS_SetInternal(o, "[[Extensible]]", RValue_Real(1.0));
+    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_ArgumentsGetOwnProperty));
+    JS_SetInternalPtr(o, "[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_ArgumentsDefineOwnProperty));
+    JS_SetInternalString(o, "[[Class]]", "Arguments");
+    JS_SetMember(o, "length", RValue_Real(argc), JS_ATTR_BUILTIN);
+    double declared = 0;
+    if (callee != nullptr && callee->varList != nullptr) {
+        VariableNode* length = callee->varList->FindName("length");
+        if (length != nullptr && JS_IsNumber(length->value))
+            declared = JS_NumberOf(length->value);
+    }
+    int32_t room = argc;
+    if (declared > room)
+        room = declared > 255 ? 255 : static_cast<int32_t>(declared);
+    QVObjectBase* store = NewStore(room);
+    GrowTo(store, room);
+    for (int32_t i = argc - 1; i >= 0; --i) {
+        JS_CopyValue(&store->slots[i], args[i]);
+        store->slots[i].flags = JS_ATTR_DEFAULT;
+    }
+    SetStore(o, store);
+    if (!omitCallee)
+        JS_DefineOwnProperty(o, "callee", [&] {
+            RValue v = JS_ObjectValue(callee);
+            v.flags = JS_ATTR_BUILTIN;
+            return v;
+        }(), false);
+    *out = JS_ObjectValue(o);
+}

@@ -1,0 +1,237 @@
+// Calls of function objects from native code: conversions (valueOf,
+// toString), getters and setters, constructors. Every call counts against the
+// interpreter's nested-run limit, so a getter that reads itself or a valueOf
+// that converts its own object ends with "Stack overflow..." instead of
+// exhausting the native stack.
+#include "js/js_call.h"
+
+#include <algorithm>
+
+#include "core/error_hook.h"
+#include "js/js_array.h"
+#include "js/js_compare.h"
+#include "js/js_exception.h"
+#include "script/code.h"
+#include "script/error_report.h"
+#include "script/object_base.h"
+#include "script/script.h"
+#include "script/vm_exec.h"
+#include "script/vm_variable_ops.h"
+
+namespace {
+
+constexpr int32_t kArgsMax = 1 << 20;
+
+void SetLength(QVObjectBase* f, int32_t length) { JS_SetMember(f, "length", RValue_Real(length), 0); }
+
+QVObjectBase* NewFunctionShell()
+{
+    QVObjectBase* f = QVObjectBase_Alloc(0, VALUE_UNSET, false);
+    JS_SetInternal(f, "[[Prototype]]", JS_ObjectValue(g_JSFunctionPrototype));
+    JS_SetInternalString(f, "[[Class]]", "Function");
+    JS_SetInternal(f, "[[Extensible]]", RValue_Real(1.0));
+    return f;
+}
+
+void* PointerOf(QVObjectBase* o, const char* name)
+{
+    RValue* v = JS_InternalOwn(o, name);
+    return v != nullptr && RValue_Kind(*v) == VALUE_PTR ? v->ptr : nullptr;
+}
+
+bool HasPointer(QVObjectBase* o, const char* name)
+{
+    RValue* v = JS_InternalOwn(o, name);
+    return v != nullptr && RValue_Kind(*v) == VALUE_PTR;
+}
+
+// Runs a script function: a fresh locals object chained to the function's
+// scope, its Arguments object in local slot 0.
+void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript* script, int32_t argc, RValue* args)
+{
+    CCode* code = script->GetCode();
+    if (code == nullptr)
+        return;
+    int32_t slots = std::max<int32_t>(code->localsCount, g_VMLocalVariableCount);
+    QVObjectBase* locals = VM_NewLocalsObject(std::max(slots, 1));
+    RValue* scope = JS_InternalOwn(callee, "[[Scope]]");
+    if (scope != nullptr && JS_IsObject(*scope))
+        locals->outerScope = scope->pObj;
+    RValue argumentsValue = RValue_Unset();
+    JS_CreateArgumentsObject(&argumentsValue, callee, argc, args, false);
+    RValue* slot0 = locals->GetSlotDirect(0);
+    *slot0 = argumentsValue;
+    slot0->flags = 5;
+    VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, 0, &argumentsValue);
+}
+
+}  // namespace
+
+bool JS_PoolHasRoom()
+{
+    if (ObjectSlotTable::LiveCount() < JS_OBJECT_POOL_MAX)
+        return true;
+    if (g_pCurrentExec != nullptr)
+        VM_Error(g_pCurrentExec, "Out of Memory!");
+    else
+        VM_BuiltinError("Out of Memory!");
+    return false;
+}
+
+QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible)
+{
+    QVObjectBase* f = NewFunctionShell();
+    JS_SetInternalPtr(f, "[[Call_Cpp]]", reinterpret_cast<void*>(native));
+    JS_SetInternalPtr(f, "[[HasInstance]]", reinterpret_cast<void*>(&JS_Function_HasInstanceHook));
+    if (constructible)
+        JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(&JS_CreateObject));
+    SetLength(f, length);
+    return f;
+}
+
+QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_t length)
+{
+    QVObjectBase* f = NewFunctionShell();
+    JS_SetInternalPtr(f, "[[Call_Cpp_Builtin]]", reinterpret_cast<void*>(accessor));
+    JS_SetInternalPtr(f, "[[HasInstance]]", reinterpret_cast<void*>(&JS_Function_HasInstanceHook));
+    JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(&JS_CreateObject));
+    SetLength(f, length);
+    return f;
+}
+
+int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
+{
+    if (callee == nullptr || argc < 0 || argc > kArgsMax)
+        return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+    if (!JS_PoolHasRoom() || !VM_NestedRunEnter())
+        return JS_FAILED;
+    RValue* scriptValue = JS_InternalOwn(callee, "[[Call_Script]]");
+    if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
+        if (scriptValue->ptr != nullptr)
+            RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
+    } else if (void* native = PointerOf(callee, "[[Call_Cpp]]")) {
+        reinterpret_cast<JSNative>(native)(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
+    }
+    VM_NestedRunLeave();
+    return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+int JS_Call(QVObjectBase* self, RValue* result, const RValue& callee, int32_t argc, RValue* args)
+{
+    if (!JS_IsObject(callee))
+        return JS_FAILED;
+    return JS_CallFunction(self, result, callee.pObj, argc, args);
+}
+
+namespace {
+
+// One accessor of a pair: slot 0 getter, slot 1 setter.
+void CallAccessor(QVObjectBase* self, RValue* value, const RValue& pair, int32_t which)
+{
+    if (!JS_IsAccessorPair(pair))
+        return;
+    RValue* slot = pair.pObj->FindSlot(which);
+    if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET || slot->pObj == nullptr) {
+        if (which == 0)
+            *value = RValue_Undefined();
+        return;
+    }
+    QVObjectBase* f = slot->pObj;
+    if (HasPointer(f, "[[Call_Script]]") || PointerOf(f, "[[Call_Cpp]]") != nullptr) {
+        RValue scratch = RValue_Undefined();
+        RValue* out = which == 0 ? value : &scratch;
+        JS_CallFunction(self, out, f, which, which == 0 ? nullptr : value);
+        JS_Release(&scratch);
+    } else if (void* accessor = PointerOf(f, "[[Call_Cpp_Builtin]]")) {
+        if (!VM_NestedRunEnter())
+            return;
+        reinterpret_cast<TBuiltinVarAccessor>(accessor)(JS_AsInstance(self), 0, value);
+        VM_NestedRunLeave();
+    }
+}
+
+}  // namespace
+
+void JS_CallGetter(QVObjectBase* self, RValue* out, const RValue& pair) { CallAccessor(self, out, pair, 0); }
+
+void JS_CallSetter(QVObjectBase* self, const RValue& value, const RValue& pair)
+{
+    RValue argument = value;
+    CallAccessor(self, &argument, pair, 1);
+}
+
+void JS_ScriptFunctionConstruct(RValue* result, CInstance* calleeInstance, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* callee = JS_SelfObject(calleeInstance);
+    QVObjectBase* object = JS_NewObject();
+    *result = JS_ObjectValue(object);
+    RValue* prototype = callee != nullptr ? callee->FindSlot(0) : nullptr;
+    if (prototype != nullptr && JS_IsObject(*prototype))
+        JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(prototype->pObj));
+    else
+        JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(nullptr));
+    if (callee != nullptr && HasPointer(callee, "[[Call_Script]]")) {
+        RValue scratch = RValue_Undefined();
+        JS_CallFunction(object, &scratch, callee, argc, args);
+        JS_Release(&scratch);
+    }
+}
+
+void F_JS_New(RValue* result, CInstance*, CInstance* other, int argc, RValue* args)
+{
+    if (argc <= 0) {
+        JS_ThrowTypeError("Trying to construct something that isn't a function");
+        return;
+    }
+    if (!JS_IsObject(args[0])) {
+        if (RValue_Kind(args[0]) == VALUE_UNSET)
+            JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        else
+            JS_ThrowTypeError("Trying to construct something which isn't an object");
+        return;
+    }
+    QVObjectBase* constructor = args[0].pObj;
+    void* construct = PointerOf(constructor, "[[Construct]]");
+    if (construct == nullptr) {
+        JS_ThrowTypeError("Trying to construct something that isn't a function");
+        return;
+    }
+    if (!VM_NestedRunEnter())
+        return;
+    reinterpret_cast<JSNative>(construct)(result, JS_AsInstance(constructor), other, argc - 1, args + 1);
+    VM_NestedRunLeave();
+}
+
+void F_JS_ScriptRef(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1 || !JS_IsNumber(args[0]))
+        return;
+    double id = JS_NumberOf(args[0]);
+    if (!(id >= 100000 && id < 100000 + 2147483647.0))
+        return;
+    CScript* script = Script_Get(static_cast<int32_t>(id) - 100000);
+    if (script == nullptr)
+        return;
+    QVObjectBase* f = JS_NewObject();
+    *result = JS_ObjectValue(f);
+    JS_SetInternal(f, "[[Prototype]]", JS_ObjectValue(g_JSFunctionPrototype));
+    JS_SetInternalString(f, "[[Class]]", "Function");
+    JS_SetInternalPtr(f, "[[Call_Cpp]]", nullptr);
+    JS_SetInternalPtr(f, "[[HasInstance]]", reinterpret_cast<void*>(&JS_Function_HasInstanceHook));
+    VMExec* ctx = g_pCurrentExec;
+    JS_SetInternal(f, "[[Scope]]", JS_ObjectValue(ctx != nullptr ? ctx->locals : nullptr));
+    if (ctx != nullptr && ctx->locals != nullptr)
+        ++ctx->localsBorrowed;
+    JS_SetInternal(f, "[[FormalParameters]]", JS_ObjectValue(nullptr));
+    CCode* code = script->GetCode();
+    JS_SetInternalPtr(f, "[[Code]]", code);
+    JS_SetInternalPtr(f, "[[Call_Script]]", script);
+    JS_SetMember(f, "length", RValue_Real(code != nullptr ? code->argumentsCount : 0), 0);
+    JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(&JS_ScriptFunctionConstruct));
+    QVObjectBase* prototype = JS_NewObject();
+    JS_SetMember(prototype, "constructor", JS_ObjectValue(f), JS_ATTR_BUILTIN);
+    f->EnsureSlots(1);
+    RValue* slot0 = f->GetSlotDirect(0);
+    *slot0 = JS_ObjectValue(prototype);
+    slot0->flags = JS_ATTR_BUILTIN;
+}

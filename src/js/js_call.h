@@ -1,0 +1,41 @@
+// Function objects and calls: native functions (the calling form of a
+// built-in), built-in-variable accessor functions and script functions (a
+// compiled script run with its own locals object and Arguments object).
+#pragma once
+
+#include <cstdint>
+
+#include "core/rvalue.h"
+#include "js/js_object.h"
+
+class CInstance;
+struct RValue;
+typedef bool (*TBuiltinVarAccessor)(CInstance* instance, int32_t arrayIndex, RValue* value);
+
+QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible);
+QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_t length);
+
+/// Most pooled objects a JavaScript-mode game may hold at once: calls leave
+/// their locals and Arguments objects to the collector, so a long loop of
+/// calls within one frame stops here with "Out of Memory!" instead of
+/// exhausting the machine.
+constexpr int32_t JS_OBJECT_POOL_MAX = 1 << 24;
+/// False (reported, the run ended) when the pool is at its ceiling.
+bool JS_PoolHasRoom();
+
+/// Calls the function object with the receiver; JS_PENDING when an exception
+/// is now pending, else JS_DONE. The result is owned by the caller.
+int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
+/// JS_FAILED when the callee value is not an object.
+int JS_Call(QVObjectBase* self, RValue* result, const RValue& callee, int32_t argc, RValue* args);
+void JS_CallGetter(QVObjectBase* self, RValue* out, const RValue& pair);
+void JS_CallSetter(QVObjectBase* self, const RValue& value, const RValue& pair);
+
+/// [[Construct]] of script functions and the `@@new@@` / script-ref built-ins.
+void JS_ScriptFunctionConstruct(RValue* result, CInstance* callee, CInstance* other, int argc, RValue* args);
+void F_JS_New(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_JS_ScriptRef(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+/// Receiver of a native: self as an object.
+inline QVObjectBase* JS_SelfObject(CInstance* self) { return reinterpret_cast<QVObjectBase*>(self); }
+inline CInstance* JS_AsInstance(QVObjectBase* object) { return reinterpret_cast<CInstance*>(object); }

@@ -1,0 +1,132 @@
+#include "js/js_error.h"
+
+#include <cstring>
+#include <string>
+
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_object.h"
+#include "script/builtin_args.h"
+#include "script/object_base.h"
+
+namespace {
+
+constexpr int kKindCount = 7;
+const char* const kKinds[kKindCount] = {"Error",       "EvalError", "RangeError", "ReferenceError",
+                                        "SyntaxError", "TypeError", "URIError"};
+QVObjectBase* s_prototypes[kKindCount] = {};
+
+int KindIndex(const char* kind)
+{
+    for (int i = 0; i < kKindCount; ++i)
+        if (std::strcmp(kKinds[i], kind) == 0)
+            return i;
+    return 0;
+}
+
+void SetText(QVObjectBase* o, const char* name, const char* text)
+{
+    RValue s = RValue_String(text);
+    JS_SetMember(o, name, s, 0);
+    JS_Release(&s);
+}
+
+void CreateError(int kind, const char* message, RValue* out)
+{
+    QVObjectBase* o = JS_NewObject();
+    *out = JS_ObjectValue(o);
+    QVObjectBase* prototype = s_prototypes[kind] != nullptr ? s_prototypes[kind] : g_JSObjectPrototype;
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(prototype));
+    JS_SetInternalString(o, "[[Class]]", "Error");
+    SetText(o, "message", message);
+    SetText(o, "name", kKinds[kind]);
+    QVObjectBase* holder = JS_NewObject();
+    JS_SetMember(holder, "constructor", JS_ObjectValue(o), JS_ATTR_BUILTIN);
+    o->EnsureSlots(1);
+    *o->GetSlotDirect(0) = JS_ObjectValue(holder);
+    o->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+}
+
+// The constructors: calling and constructing behave alike. The message must
+// be a string when given.
+template <int Kind>
+void Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* message = "";
+    if (argc > 0) {
+        const char* text = QVGetString(args, 0);  // reports a non-string argument
+        message = text != nullptr ? text : "";
+        if (RValue_Kind(args[0]) != VALUE_STRING)
+            return;
+    }
+    JS_Release(result);
+    CreateError(Kind, message, result);
+}
+
+const JSNative kConstructors[kKindCount] = {Construct<0>, Construct<1>, Construct<2>, Construct<3>,
+                                             Construct<4>, Construct<5>, Construct<6>};
+
+}  // namespace
+
+QVObjectBase* JS_ErrorPrototype(const char* kind) { return s_prototypes[KindIndex(kind)]; }
+
+void JS_CreateErrorWithText(const char* kind, const char* message, RValue* out)
+{
+    CreateError(KindIndex(kind), message != nullptr ? message : "", out);
+}
+
+void JS_InitError(QVObjectBase* global)
+{
+    for (int i = 0; i < kKindCount; ++i) {
+        QVObjectBase* prototype = JS_NewObject();
+        JS_SetInternal(prototype, "[[Prototype]]", JS_ObjectValue(i == 0 ? g_JSObjectPrototype : s_prototypes[0]));
+        JS_SetInternalString(prototype, "[[Class]]", "Error");
+        SetText(prototype, "name", kKinds[i]);
+        SetText(prototype, "message", "");
+        JS_SetMember(prototype, "toString", JS_ObjectValue(JS_NewBuiltinFunction(JS_Error_prototype_toString, 0, false)), 0);
+        QVObjectBase* constructor = JS_NewBuiltinFunction(kConstructors[i], 0, false);
+        JS_SetInternalPtr(constructor, "[[Construct]]", reinterpret_cast<void*>(kConstructors[i]));
+        constructor->EnsureSlots(1);
+        *constructor->GetSlotDirect(0) = JS_ObjectValue(prototype);
+        constructor->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+        JS_SetMember(prototype, "constructor", JS_ObjectValue(constructor), 0);
+        s_prototypes[i] = prototype;
+        if (global != nullptr)
+            JS_SetMember(global, kKinds[i], JS_ObjectValue(constructor), 0);
+    }
+}
+
+void JS_ResetError()
+{
+    for (QVObjectBase*& p : s_prototypes)
+        p = nullptr;
+}
+
+void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    if (o == nullptr || !JS_HasClass(o, "Error")) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    std::string parts[2];
+    const char* names[2] = {"name", "message"};
+    for (int i = 0; i < 2; ++i) {
+        RValue v = RValue_Unset(), text = RValue_Unset();
+        JS_Get(o, &v, names[i]);
+        if (RValue_Kind(v) == VALUE_UNSET)
+            v = RValue_Undefined();
+        int status = JS_ToString(&text, v);
+        JS_Release(&v);
+        if (status != JS_DONE) {
+            JS_Release(&text);
+            return;
+        }
+        parts[i] = RValue_GetString(&text) != nullptr ? RValue_GetString(&text) : "";
+        JS_Release(&text);
+    }
+    std::string out = parts[0].empty() ? parts[1] : parts[1].empty() ? parts[0] : parts[0] + ": " + parts[1];
+    JS_Release(result);
+    *result = RValue_String(out.c_str());
+}

@@ -1,0 +1,19 @@
+// The seven error kinds: prototypes, constructors, the error objects the
+// runtime throws and Error.prototype.toString.
+#pragma once
+
+#include "core/rvalue.h"
+
+class CInstance;
+class QVObjectBase;
+
+/// Builds the seven prototypes and constructors and puts the constructors on
+/// the global object.
+void JS_InitError(QVObjectBase* global);
+/// Forgets the prototypes (restart).
+void JS_ResetError();
+/// An error object of the kind ("TypeError", ...) with the message.
+void JS_CreateErrorWithText(const char* kind, const char* message, RValue* out);
+/// The prototype of a kind, or null before the library starts.
+QVObjectBase* JS_ErrorPrototype(const char* kind);
+void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -1,0 +1,63 @@
+#include "js/js_module.h"
+
+#include "js/js_collector.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_init.h"
+#include "js/js_ops.h"
+#include "js/js_resource.h"
+#include "js/js_roots.h"
+#include "js/js_variables.h"
+#include "run/base/frame_phases.h"
+#include "script/builtin_args.h"
+#include "script/js_seam.h"
+#include "script/vm_exec.h"
+
+namespace {
+
+int ToNumberForArguments(RValue* out, const RValue* value)
+{
+    int status = JS_ToNumber(out, *value);
+    return status == JS_DONE ? 0 : 1;
+}
+
+void CollectPhase() { VM_CollectGarbage(nullptr); }
+
+bool StepInit()
+{
+    if (!g_VMJSMode) {
+        Args_SetToNumberHook(nullptr);
+        return true;
+    }
+    JS_ExceptionReset();
+    JS_Init();
+    Args_SetToNumberHook(ToNumberForArguments);
+    return true;
+}
+
+bool StepResourceObject()
+{
+    if (g_VMJSMode)
+        JS_InitResourceObject();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::JS_Init, StepInit},
+    {StartupStep::JS_InitResourceObject, StepResourceObject},
+};
+
+}  // namespace
+
+void JS_InstallHooks()
+{
+    VMJSHooks hooks = g_VMJSHooks;
+    hooks.valueOp = JS_ValueOp;
+    VM_SetJSHooks(hooks);
+    JS_InstallExceptionHooks();
+    JS_InstallVariableHooks();
+    Run_FramePhases().collectGarbage = CollectPhase;
+    JS_AddRootVisitor(JS_VisitDataStructureRoots);
+}
+
+const KinetModule g_JSModule = MakeModule("javascript", JS_InstallHooks, kSteps);

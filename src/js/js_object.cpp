@@ -1,0 +1,479 @@
+// Property operations of JavaScript objects. Internal properties share the
+// named table with ordinary ones but are reached only through the
+// JS_Internal* helpers: every language-level operation answers "absent" for a
+// name beginning "[[" and never writes one, so no script can read, forge or
+// delete a hook, a code pointer or an owned text copy.
+#include "js/js_object.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/error_hook.h"
+#include "js/js_call.h"
+#include "js/js_exception.h"
+#include "script/object_base.h"
+#include "script/variable_list.h"
+#include "script/variable_names.h"
+
+QVObjectBase* g_JSObjectPrototype = nullptr;
+QVObjectBase* g_JSFunctionPrototype = nullptr;
+QVObjectBase* g_JSArrayPrototype = nullptr;
+
+void JS_Release(RValue* v)
+{
+    if (RValue_NeedsFree(*v))
+        RValue_Free(v);
+    *v = RValue_Unset();
+}
+
+void JS_CopyValue(RValue* dst, const RValue& src)
+{
+    RValue_Copy(dst, &src);
+    if (RValue_Kind(*dst) == VALUE_PTR)
+        dst->flags &= ~RVALUE_FLAG_OWNED;
+}
+
+bool JS_IsAccessorPair(const RValue& v) { return JS_IsObject(v) && v.pObj->objectKind == OBJECT_KIND_ACCESSOR; }
+
+// ---- Internal properties --------------------------------------------------------------------------
+
+RValue* JS_InternalOwn(QVObjectBase* object, const char* name)
+{
+    if (object == nullptr || object->varList == nullptr)
+        return nullptr;
+    VariableNode* node = object->varList->FindName(name);
+    return node != nullptr && RValue_Kind(node->value) != VALUE_UNSET ? &node->value : nullptr;
+}
+
+RValue* JS_InternalFind(QVObjectBase* object, const char* name)
+{
+    for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        if (RValue* v = JS_InternalOwn(object, name))
+            return v;
+        object = JS_PrototypeOf(object);
+    }
+    return nullptr;
+}
+
+QVObjectBase* JS_PrototypeOf(QVObjectBase* object)
+{
+    RValue* p = JS_InternalOwn(object, "[[Prototype]]");
+    return p != nullptr && JS_IsObject(*p) ? p->pObj : nullptr;
+}
+
+const char* JS_ClassOf(QVObjectBase* object)
+{
+    RValue* c = JS_InternalOwn(object, "[[Class]]");
+    const char* text = c != nullptr && RValue_Kind(*c) == VALUE_STRING ? RValue_GetString(c) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+bool JS_HasClass(QVObjectBase* object, const char* className) { return std::strcmp(JS_ClassOf(object), className) == 0; }
+
+void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, int32_t flags)
+{
+    if (object->varList == nullptr)
+        object->varList = new CVariableList();
+    VariableNode* node = object->varList->FindName(name);
+    if (node == nullptr)
+        node = object->varList->Link(CVariableList::NewNameNode(name));
+    RValue old = node->value;
+    JS_CopyValue(&node->value, value);
+    node->value.flags = flags;
+    JS_Release(&old);
+}
+
+void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value)
+{
+    if (object == nullptr || !object->IsExtensible())
+        return;
+    JS_SetMember(object, name, value, 0);
+}
+
+void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer)
+{
+    JS_SetInternal(object, name, RValue_Ptr(const_cast<void*>(pointer)));
+}
+
+void JS_SetInternalString(QVObjectBase* object, const char* name, const char* text)
+{
+    RValue s = RValue_String(text);
+    JS_SetInternal(object, name, s);
+    JS_Release(&s);
+}
+
+// ---- Objects ----------------------------------------------------------------------------------------
+
+QVObjectBase* JS_NewObject()
+{
+    QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
+    o->varList = new CVariableList();
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
+    JS_SetInternalString(o, "[[Class]]", "Object");
+    JS_SetInternal(o, "[[Extensible]]", RValue_Real(1.0));
+    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));
+    JS_SetInternalPtr(o, "[[Delete]]", reinterpret_cast<void*>(&JS_DeleteDefault));
+    JS_SetInternalPtr(o, "[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault));
+    return o;
+}
+
+void JS_CreateObject(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    *result = JS_ObjectValue(JS_NewObject());
+}
+
+// ---- Lookups ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The dense slot of a compiled variable name. Slots 0 and 1 are reserved
+// (a function's prototype, an array's element store) and never properties.
+RValue* DenseSlot(QVObjectBase* object, const char* name)
+{
+    if (object->slotCount <= 2)
+        return nullptr;
+    int32_t k = Code_FindVariableSlot(object, name);
+    return k >= 2 ? object->FindSlot(k) : nullptr;
+}
+
+// Named-table entry, else the dense slot of a compiled variable name.
+RValue* OwnEntry(QVObjectBase* object, const char* name)
+{
+    if (object->varList != nullptr) {
+        VariableNode* node = object->varList->FindName(name);
+        if (node != nullptr)
+            return &node->value;
+    }
+    return DenseSlot(object, name);
+}
+
+bool IsAbsentOrUndefined(const RValue& v)
+{
+    uint32_t k = RValue_Kind(v);
+    return k == VALUE_UNSET || k == VALUE_UNDEFINED;
+}
+
+// A data value: neither undefined, unset nor an accessor pair.
+bool IsData(const RValue& v) { return !IsAbsentOrUndefined(v) && !JS_IsAccessorPair(v); }
+
+bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
+
+// Whether a raw entry decides a write: an accessor pair by its setter, a
+// data value by its writable bit; undefined decides nothing.
+bool EntryDecidesPut(const RValue& entry, bool* answer)
+{
+    if (JS_IsAccessorPair(entry)) {
+        *answer = SlotIsSet(entry.pObj->FindSlot(1));
+        return true;
+    }
+    if (RValue_Kind(entry) == VALUE_UNDEFINED)
+        return false;
+    *answer = (entry.flags & JS_WRITABLE) != 0;
+    return true;
+}
+
+void Reject(bool throwFlag, int* result)
+{
+    if (throwFlag)
+        JS_ThrowTypeError("NoMessage");
+    *result = throwFlag ? 2 : 0;
+}
+
+}  // namespace
+
+void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    RValue* entry = OwnEntry(object, name);
+    if (entry == nullptr)
+        return;
+    JS_CopyValue(out, *entry);
+    if (JS_IsAccessorPair(*out)) {
+        RValue pair = *out;
+        *out = RValue_Unset();
+        JS_CallGetter(object, out, pair);
+        JS_Release(&pair);
+    }
+}
+
+void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    RValue* hook = JS_InternalFind(object, "[[GetOwnProperty]]");
+    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR)
+        return;
+    if (hook->ptr == nullptr)
+        return;
+    reinterpret_cast<JSGetOwnHook>(hook->ptr)(object, out, name);
+}
+
+void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        JS_GetOwnProperty(object, out, name);
+        if (RValue_Kind(*out) != VALUE_UNSET || JS_ExceptionUnwinding())
+            return;
+        object = JS_PrototypeOf(object);
+    }
+}
+
+bool JS_HasProperty(QVObjectBase* object, const char* name)
+{
+    RValue v;
+    JS_GetProperty(object, &v, name);
+    bool found = RValue_Kind(v) != VALUE_UNSET;
+    JS_Release(&v);
+    return found;
+}
+
+void JS_Get(QVObjectBase* object, RValue* out, const char* name)
+{
+    JS_GetProperty(object, out, name);
+    if (!JS_IsAccessorPair(*out))
+        return;
+    RValue pair = *out;
+    *out = RValue_Unset();
+    RValue* getter = pair.pObj->FindSlot(0);
+    if (!SlotIsSet(getter))
+        *out = RValue_Undefined();
+    else
+        JS_CallGetter(object, out, pair);
+    JS_Release(&pair);
+}
+
+bool JS_CanPut(QVObjectBase* object, const char* name)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return false;
+    // Accessor pairs are judged by their setter from the raw entries: the own
+    // lookup would run the getter and see only its result.
+    RValue* raw = OwnEntry(object, name);
+    bool answer = false;
+    if (raw != nullptr && RValue_Kind(*raw) != VALUE_UNSET) {
+        if (EntryDecidesPut(*raw, &answer))
+            return answer;
+    } else {
+        RValue own;
+        JS_GetOwnProperty(object, &own, name);
+        bool present = !IsAbsentOrUndefined(own);
+        bool writable = (own.flags & JS_WRITABLE) != 0;
+        JS_Release(&own);
+        if (present)
+            return writable;
+    }
+    // An own property holding undefined does not decide: the inherited one
+    // or the extensibility does.
+    QVObjectBase* o = JS_PrototypeOf(object);
+    for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        RValue* inherited = OwnEntry(o, name);
+        if (inherited != nullptr && RValue_Kind(*inherited) != VALUE_UNSET) {
+            if (EntryDecidesPut(*inherited, &answer))
+                return answer;
+            break;
+        }
+        o = JS_PrototypeOf(o);
+    }
+    return object->IsExtensible();
+}
+
+void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    if (!JS_CanPut(object, name)) {
+        if (throwFlag)
+            JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    // The own lookup yields a getter's result, so accessors are found on the
+    // raw entries of the object and its chain.
+    RValue* entry = nullptr;
+    QVObjectBase* o = object;
+    for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX && entry == nullptr; ++depth) {
+        entry = OwnEntry(o, name);
+        if (entry != nullptr && RValue_Kind(*entry) == VALUE_UNSET)
+            entry = nullptr;
+        if (entry == nullptr)
+            o = JS_PrototypeOf(o);
+    }
+    if (entry != nullptr && JS_IsAccessorPair(*entry)) {
+        RValue pair;
+        JS_CopyValue(&pair, *entry);
+        JS_CallSetter(object, value, pair);
+        JS_Release(&pair);
+        return;
+    }
+    if (o == object && entry != nullptr && RValue_Kind(*entry) != VALUE_UNDEFINED) {
+        // An existing own data property keeps its attributes.
+        RValue desc = value;
+        desc.flags = entry->flags;
+        JS_DefineOwnProperty(object, name, desc, throwFlag);
+        return;
+    }
+    RValue desc = value;
+    desc.flags = JS_ATTR_DEFAULT;
+    JS_DefineOwnProperty(object, name, desc, throwFlag);
+}
+
+int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return 0;
+    RValue* hook = JS_InternalFind(object, "[[DefineOwnProperty]]");
+    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
+        return JS_DefineOwnPropertyDefault(object, name, &desc, throwFlag);
+    return reinterpret_cast<JSDefineHook>(hook->ptr)(object, name, &desc, throwFlag);
+}
+
+int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return 0;
+    int result = 1;
+    RValue* current = OwnEntry(object, name);
+    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
+        current = nullptr;
+    if (current == nullptr) {
+        // "[[Extensible]]" along the chain; none anywhere adds nothing.
+        RValue* ext = JS_InternalFind(object, "[[Extensible]]");
+        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+    } else {
+        if (JS_SameValue(*current, *desc) && current->flags == desc->flags)
+            return 1;
+        bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
+        if (!configurable && (((desc->flags & JS_CONFIGURABLE) != 0) ||
+                              ((desc->flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+        bool currentData = IsData(*current), descData = IsData(*desc);
+        if (currentData != descData) {
+            VM_BuiltinError("one of these is an accessor i guess??");
+            if (!configurable) {
+                Reject(throwFlag, &result);
+                return result;
+            }
+        } else if (currentData) {
+            if (!configurable && (current->flags & JS_WRITABLE) == 0 &&
+                ((desc->flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, *desc))) {
+                Reject(throwFlag, &result);
+                return result;
+            }
+        } else if (JS_IsAccessorPair(*current) && JS_IsAccessorPair(*desc)) {
+            VM_BuiltinError("these are both accessors i guess??");
+        }
+    }
+    // Store: a dense slot keeps its place, otherwise the named table.
+    RValue* slot = DenseSlot(object, name);
+    if (slot != nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
+        RValue old = *slot;
+        JS_CopyValue(slot, *desc);
+        slot->flags = desc->flags;
+        JS_Release(&old);
+    } else if (object->IsExtensible() || current != nullptr) {
+        JS_SetMember(object, name, *desc, desc->flags);
+    }
+    return 1;
+}
+
+void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
+{
+    *out = RValue_Bool(false);
+    if (object == nullptr || name == nullptr || JS_IsInternalName(name))
+        return;
+    bool numeric = name[0] != '\0';
+    for (const char* c = name; *c != '\0'; ++c)
+        numeric = numeric && *c >= '0' && *c <= '9';
+    if (numeric && (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
+        RValue* storeValue = object->FindSlot(1);
+        QVObjectBase* store = storeValue != nullptr && JS_IsObject(*storeValue) ? storeValue->pObj : nullptr;
+        size_t length = std::strlen(name);
+        double index = length > 15 ? 1e300 : std::strtod(name, nullptr);
+        if (store == nullptr || index >= store->slotCount)
+            return;
+        RValue* element = store->FindSlot(static_cast<int32_t>(index));
+        JS_Release(element);
+        *element = RValue_Undefined();
+        *out = RValue_Bool(true);
+        return;
+    }
+    VariableNode* node = object->varList != nullptr ? object->varList->FindName(name) : nullptr;
+    RValue* slot = nullptr;
+    if (node == nullptr) {
+        slot = DenseSlot(object, name);
+        if (slot != nullptr && RValue_Kind(*slot) == VALUE_UNSET)
+            slot = nullptr;
+    }
+    RValue* value = node != nullptr ? &node->value : slot;
+    if (value == nullptr) {
+        *out = RValue_Bool(true);
+        return;
+    }
+    if ((value->flags & JS_CONFIGURABLE) == 0) {
+        if (throwFlag)
+            JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        return;
+    }
+    if (node != nullptr)
+        object->varList->RemoveNode(node);
+    else
+        JS_Release(slot);
+    *out = RValue_Bool(true);
+}
+
+void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
+{
+    *out = RValue_Bool(false);
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    RValue* hook = JS_InternalFind(object, "[[Delete]]");
+    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
+        JS_DeleteDefault(object, out, name, throwFlag);
+    else
+        reinterpret_cast<JSDeleteHook>(hook->ptr)(object, out, name, throwFlag);
+}
+
+bool JS_SameValue(const RValue& a, const RValue& b)
+{
+    uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
+    if (ka != kb || ka > VALUE_NULL)
+        return false;
+    switch (ka) {
+    case VALUE_REAL: return a.val == b.val;
+    case VALUE_INT32: return a.v32 == b.v32;
+    case VALUE_INT64: return a.v64 == b.v64;
+    case VALUE_STRING: {
+        const char* x = RValue_GetString(&a);
+        const char* y = RValue_GetString(&b);
+        return std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "") == 0;
+    }
+    case VALUE_UNDEFINED: case VALUE_NULL: return true;
+    case VALUE_OBJECT: return a.pObj == b.pObj;
+    default: return false;
+    }
+}
+
+QVObjectBase* JS_NewAccessorPairOf(const RValue& getter, const RValue& setter)
+{
+    QVObjectBase* pair = QVObjectBase_Alloc(2, VALUE_UNSET, true);
+    pair->objectKind = OBJECT_KIND_ACCESSOR;
+    const RValue* parts[2] = {&getter, &setter};
+    for (int i = 0; i < 2; ++i) {
+        if (JS_IsObject(*parts[i])) {
+            RValue* slot = pair->GetSlotDirect(i);
+            *slot = *parts[i];
+            slot->kind = VALUE_ACCESSOR;
+            slot->flags = 0;
+        }
+    }
+    return pair;
+}

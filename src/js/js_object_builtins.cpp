@@ -1,0 +1,597 @@
+#include "js/js_object_builtins.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_hook.h"
+#include "js/js_array.h"
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_forin.h"
+#include "js/js_object.h"
+#include "js/js_wrappers.h"
+#include "script/object_base.h"
+
+namespace {
+
+const RValue& Arg(int argc, RValue* args, int i)
+{
+    static const RValue kUndefined = RValue_Undefined();
+    return i < argc ? args[i] : kUndefined;
+}
+
+// The name an argument stands for; false when the conversion failed (thrown).
+bool NameOf(const RValue& v, std::string* name)
+{
+    RValue text = RValue_Unset();
+    int status = JS_ToString(&text, v);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("Could not convert property name to a string");
+    if (status == JS_DONE)
+        *name = RValue_GetString(&text) != nullptr ? RValue_GetString(&text) : "";
+    JS_Release(&text);
+    return status == JS_DONE;
+}
+
+QVObjectBase* ObjectArgument(int argc, RValue* args, int i)
+{
+    const RValue& v = Arg(argc, args, i);
+    if (!JS_IsObject(v)) {
+        JS_ThrowTypeError("NoMessage");
+        return nullptr;
+    }
+    return v.pObj;
+}
+
+void SetBoolean(QVObjectBase* o, const char* name, bool b)
+{
+    RValue v = RValue_Bool(b);
+    v.flags = JS_ATTR_DEFAULT;
+    JS_DefineOwnProperty(o, name, v, false);
+}
+
+// The this object of call and apply.
+QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder)
+{
+    *holder = RValue_Unset();
+    if (JS_IsObject(thisArg))
+        return thisArg.pObj;
+    if (JS_IsPrimitive(thisArg) && F_JS_ToObject(holder, thisArg) == JS_DONE)
+        return holder->pObj;
+    return g_ScopeChainHead;
+}
+
+// The function and the this object of call and apply; null (thrown) when
+// this is not callable.
+QVObjectBase* CallTarget(CInstance* self, int argc, RValue* args, const char* method, QVObjectBase** f, RValue* holder)
+{
+    *f = JS_SelfObject(self);
+    *holder = RValue_Unset();
+    if (!JS_IsCallableObject(*f)) {
+        std::string text = std::string("Using Function.prototype.") + method + " on a non-callable object";
+        JS_ThrowTypeError(text.c_str());
+        return nullptr;
+    }
+    return ThisFor(Arg(argc, args, 0), holder);
+}
+
+std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
+{
+    std::vector<std::string> names;
+    ForInIterator it;
+    it.Init(o, mask);
+    std::string name;
+    while (it.Next(&name))
+        names.push_back(name);
+    return names;
+}
+
+void NamesArray(RValue* result, QVObjectBase* o, int32_t mask)
+{
+    std::vector<std::string> names = Names(o, mask);
+    QVObjectBase* array = JS_NewArrayObject(static_cast<int32_t>(names.size()));
+    if (array == nullptr)
+        return;
+    QVObjectBase* store = JS_ElementStore(array);
+    for (size_t i = 0; i < names.size(); ++i) {
+        RValue s = RValue_String(names[i].c_str());
+        JS_ArrayStoreElement(store, static_cast<int64_t>(i), s);
+        store->slots[i].flags = JS_ATTR_DEFAULT;
+        JS_Release(&s);
+    }
+    *result = JS_ObjectValue(array);
+}
+
+void GetPrototypeOf(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o != nullptr)
+        *result = JS_ObjectValue(JS_PrototypeOf(o));
+}
+
+void GetOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    std::string name;
+    if (o == nullptr || !NameOf(Arg(argc, args, 1), &name))
+        return;
+    RValue own = RValue_Unset();
+    JS_GetOwnProperty(o, &own, name.c_str());
+    JS_FromPropertyDescriptor(result, own);
+    JS_Release(&own);
+}
+
+void GetOwnPropertyNames(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (QVObjectBase* o = ObjectArgument(argc, args, 0))
+        NamesArray(result, o, 0);
+}
+
+void Keys(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (QVObjectBase* o = ObjectArgument(argc, args, 0))
+        NamesArray(result, o, JS_ENUMERABLE);
+}
+
+bool DefineProperties(QVObjectBase* o, const RValue& properties)
+{
+    if (!JS_IsObject(properties)) {
+        JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    std::vector<std::pair<std::string, RValue>> pending;
+    bool ok = true;
+    for (const std::string& name : Names(properties.pObj, JS_ENUMERABLE)) {
+        RValue value = RValue_Unset();
+        JS_Get(properties.pObj, &value, name.c_str());
+        if (JS_ExceptionUnwinding()) {
+            JS_Release(&value);
+            ok = false;
+            break;
+        }
+        if (RValue_Kind(value) == VALUE_UNSET)
+            continue;
+        RValue desc = RValue_Unset();
+        int status = JS_ToPropertyDescriptor(&desc, value);
+        JS_Release(&value);
+        if (status != JS_DONE) {
+            JS_ThrowTypeError("NoMessage");
+            ok = false;
+            break;
+        }
+        pending.emplace_back(name, desc);
+    }
+    for (auto& entry : pending) {
+        if (ok && JS_DefineOwnProperty(o, entry.first.c_str(), entry.second, true) == 2) {
+            if (!JS_ExceptionUnwinding())
+                JS_ThrowTypeError("NoMessage");
+            ok = false;
+        }
+        JS_Release(&entry.second);
+    }
+    return ok;
+}
+
+void Create(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const RValue& p = Arg(argc, args, 0);
+    if (!JS_IsObject(p) && RValue_Kind(p) != VALUE_NULL) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    QVObjectBase* o = JS_NewObject();
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(JS_IsObject(p) ? p.pObj : nullptr));
+    if (argc >= 2 && !DefineProperties(o, args[1]))
+        return;
+    *result = JS_ObjectValue(o);
+}
+
+void DefineProperty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    std::string name;
+    if (o == nullptr || !NameOf(Arg(argc, args, 1), &name))
+        return;
+    RValue desc = RValue_Unset();
+    if (JS_ToPropertyDescriptor(&desc, Arg(argc, args, 2)) != JS_DONE) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    int status = JS_DefineOwnProperty(o, name.c_str(), desc, true);
+    JS_Release(&desc);
+    if (status == 2) {
+        if (!JS_ExceptionUnwinding())
+            JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    JS_CopyValue(result, args[0]);
+}
+
+void DefinePropertiesNative(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o != nullptr && DefineProperties(o, Arg(argc, args, 1)))
+        JS_CopyValue(result, args[0]);
+}
+
+void Restrict(RValue* result, int argc, RValue* args, int32_t clear)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o == nullptr)
+        return;
+    for (const std::string& name : Names(o, 0)) {
+        RValue desc = RValue_Unset();
+        JS_GetOwnProperty(o, &desc, name.c_str());
+        if (RValue_Kind(desc) == VALUE_UNSET)
+            continue;
+        desc.flags &= ~clear;
+        int status = JS_DefineOwnPropertyDefault(o, name.c_str(), &desc, true);
+        JS_Release(&desc);
+        if (status == 2)
+            return;
+    }
+    JS_SetInternal(o, "[[Extensible]]", RValue_Real(0));
+    if (RValue* ext = JS_InternalOwn(o, "[[Extensible]]"))
+        *ext = RValue_Real(0);
+    JS_CopyValue(result, args[0]);
+}
+
+void Seal(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Restrict(result, argc, args, JS_CONFIGURABLE); }
+void Freeze(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Restrict(result, argc, args, JS_CONFIGURABLE | JS_WRITABLE);
+}
+
+void PreventExtensions(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o == nullptr)
+        return;
+    if (RValue* ext = JS_InternalOwn(o, "[[Extensible]]"))
+        *ext = RValue_Real(0);
+    else
+        JS_SetMember(o, "[[Extensible]]", RValue_Real(0), 0);
+    JS_CopyValue(result, args[0]);
+}
+
+void Examine(RValue* result, int argc, RValue* args, bool frozen)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o == nullptr)
+        return;
+    *result = RValue_Bool(false);
+    for (const std::string& name : Names(o, JS_ENUMERABLE)) {
+        RValue* entry = JS_RawLookup(o, name.c_str());
+        if (entry == nullptr)
+            continue;
+        bool data = RValue_Kind(*entry) != VALUE_UNDEFINED && !JS_IsAccessorPair(*entry);
+        if ((entry->flags & JS_CONFIGURABLE) != 0 || (frozen && data && (entry->flags & JS_WRITABLE) != 0))
+            return;
+    }
+    *result = RValue_Bool(!o->IsExtensible());
+}
+
+void IsSealed(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Examine(result, argc, args, false); }
+void IsFrozen(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Examine(result, argc, args, true); }
+
+void IsExtensible(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    if (o == nullptr)
+        return;
+    RValue* ext = JS_InternalOwn(o, "[[Extensible]]");
+    if (ext == nullptr) {
+        VM_BuiltinError("Object is missing [[Extensible]] this should not happen");
+        return;
+    }
+    *result = RValue_Bool(RValue_ToReal(ext) != 0);
+}
+
+}  // namespace
+
+void JS_Object_AddStatics(QVObjectBase* object)
+{
+    struct Entry { const char* name; JSNative f; int32_t length; };
+    static const Entry kStatics[] = {
+        {"getPrototypeOf", GetPrototypeOf, 1}, {"getOwnPropertyDescriptor", GetOwnPropertyDescriptor, 2},
+        {"getOwnPropertyNames", GetOwnPropertyNames, 1}, {"create", Create, 2},
+        {"defineProperty", DefineProperty, 3}, {"defineProperties", DefinePropertiesNative, 2},
+        {"seal", Seal, 1}, {"freeze", Freeze, 1}, {"preventExtensions", PreventExtensions, 1},
+        {"isSealed", IsSealed, 1}, {"isFrozen", IsFrozen, 1}, {"isExtensible", IsExtensible, 1},
+        {"keys", Keys, 1},
+    };
+    for (const Entry& e : kStatics)
+        JS_SetMember(object, e.name, JS_ObjectValue(JS_NewBuiltinFunction(e.f, e.length, false)), JS_ATTR_BUILTIN);
+}
+
+int JS_ToPropertyDescriptor(RValue* out, const RValue& source)
+{
+    if (!JS_IsObject(source))
+        return JS_FAILED;
+    QVObjectBase* s = source.pObj;
+    *out = RValue_Undefined();
+    int32_t flags = 0;
+    RValue v = RValue_Unset();
+    JS_GetProperty(s, &v, "value");
+    bool hasValue = RValue_Kind(v) != VALUE_UNSET;
+    if (hasValue) {
+        *out = v;
+        v = RValue_Unset();
+    }
+    bool hasWritable = false;
+    const char* attributes[3] = {"enumerable", "configurable", "writable"};
+    for (int i = 0; i < 3; ++i) {
+        JS_GetProperty(s, &v, attributes[i]);
+        if (RValue_Kind(v) != VALUE_UNSET) {
+            if (i == 2)
+                hasWritable = true;
+            if (JS_ToBoolean(v))
+                flags |= 1 << i;
+        }
+        JS_Release(&v);
+    }
+    RValue parts[2] = {RValue_Unset(), RValue_Unset()};
+    const char* accessors[2] = {"get", "set"};
+    bool anyAccessor = false;
+    for (int i = 0; i < 2; ++i) {
+        JS_GetProperty(s, &parts[i], accessors[i]);
+        if (RValue_Kind(parts[i]) == VALUE_UNSET)
+            continue;
+        if ((!JS_IsCallable(parts[i]) && RValue_Kind(parts[i]) != VALUE_UNDEFINED) || hasValue || hasWritable) {
+            JS_Release(&parts[0]);
+            JS_Release(&parts[1]);
+            JS_Release(out);
+            return JS_FAILED;
+        }
+        anyAccessor = true;
+    }
+    if (anyAccessor) {
+        JS_Release(out);
+        *out = JS_ObjectValue(JS_NewAccessorPairOf(parts[0], parts[1]));
+        JS_Release(&parts[0]);
+        JS_Release(&parts[1]);
+    }
+    out->flags = flags;
+    return JS_DONE;
+}
+
+void JS_FromPropertyDescriptor(RValue* out, const RValue& property)
+{
+    uint32_t k = RValue_Kind(property);
+    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) {
+        *out = RValue_Undefined();
+        return;
+    }
+    QVObjectBase* o = JS_NewObject();
+    if (JS_IsAccessorPair(property)) {
+        for (int i = 0; i < 2; ++i) {
+            RValue* slot = property.pObj->FindSlot(i);
+            RValue f = slot != nullptr && RValue_Kind(*slot) == VALUE_ACCESSOR ? JS_ObjectValue(slot->pObj) : RValue_Undefined();
+            f.flags = JS_ATTR_DEFAULT;
+            JS_DefineOwnProperty(o, i == 0 ? "get" : "set", f, false);
+        }
+    } else {
+        RValue v = property;
+        v.flags = JS_ATTR_DEFAULT;
+        JS_DefineOwnProperty(o, "value", v, false);
+        SetBoolean(o, "writable", (property.flags & JS_WRITABLE) != 0);
+    }
+    SetBoolean(o, "enumerable", (property.flags & JS_ENUMERABLE) != 0);
+    SetBoolean(o, "configurable", (property.flags & JS_CONFIGURABLE) != 0);
+    *out = JS_ObjectValue(o);
+}
+
+// ---- Constructors ------------------------------------------------------------------------------
+
+void JS_Object_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const RValue& v = Arg(argc, args, 0);
+    uint32_t k = v.kind;
+    if (argc > 0 && k != VALUE_UNDEFINED && k != VALUE_NULL) {
+        RValue out = RValue_Unset();
+        bool handled = k == VALUE_REAL || k == VALUE_STRING || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL ||
+                       k == VALUE_OBJECT;
+        if (!handled) {
+            VM_BuiltinError("Calling ToObject on an unhandled type %d", static_cast<int>(k));
+            return;
+        }
+        if (F_JS_ToObject(&out, v) != JS_DONE) {
+            JS_ThrowTypeError("NoMessage");
+            return;
+        }
+        *result = out;
+        return;
+    }
+    *result = JS_ObjectValue(JS_NewObject());
+}
+
+void JS_Object_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc > 0) {
+        uint32_t k = RValue_Kind(args[0]);
+        if (k == VALUE_REAL || k == VALUE_STRING || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL) {
+            RValue out = RValue_Unset();
+            if (F_JS_ToObject(&out, args[0]) != JS_DONE) {
+                JS_ThrowTypeError("Could not convert argument to new Object");
+                return;
+            }
+            *result = out;
+            return;
+        }
+        if (JS_IsObject(args[0])) {
+            JS_CopyValue(result, args[0]);
+            return;
+        }
+    }
+    *result = JS_ObjectValue(JS_NewObject());
+}
+
+void JS_Object_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    std::string text = std::string("[object ") + JS_ClassOf(JS_SelfObject(self)) + "]";
+    *result = RValue_String(text.c_str());
+}
+
+void JS_Object_prototype_toLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    RValue f = RValue_Unset();
+    JS_GetProperty(o, &f, "toString");
+    if (!JS_IsCallable(f)) {
+        JS_Release(&f);
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    JS_CallFunction(o, result, f.pObj, 0, nullptr);
+    JS_Release(&f);
+}
+
+void JS_Object_prototype_valueOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    *result = JS_ObjectValue(JS_SelfObject(self));
+}
+
+void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string name;
+    if (!NameOf(Arg(argc, args, 0), &name))
+        return;
+    RValue own = RValue_Unset();
+    JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
+    *result = RValue_Bool(RValue_Kind(own) != VALUE_UNSET);
+    JS_Release(&own);
+}
+
+void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    *result = RValue_Real(0);
+    const RValue& v = Arg(argc, args, 0);
+    if (v.kind != VALUE_OBJECT || v.pObj == nullptr)
+        return;
+    QVObjectBase* o = JS_PrototypeOf(v.pObj);
+    for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        if (o == JS_SelfObject(self)) {
+            *result = RValue_Real(1);
+            return;
+        }
+        o = JS_PrototypeOf(o);
+    }
+}
+
+void JS_Object_prototype_propertyIsEnumerable(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string name;
+    if (!NameOf(Arg(argc, args, 0), &name))
+        return;
+    RValue own = RValue_Unset();
+    JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
+    uint32_t k = RValue_Kind(own);
+    *result = RValue_Real(k != VALUE_UNSET && k != VALUE_UNDEFINED && (own.flags & JS_ENUMERABLE) != 0 ? 1 : 0);
+    JS_Release(&own);
+}
+
+void JS_Function_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    if (!JS_HasClass(JS_SelfObject(self), "Function")) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    *result = RValue_String("function () {}");
+}
+
+void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* f = nullptr;
+    RValue holder;
+    QVObjectBase* thisObject = CallTarget(self, argc, args, "apply", &f, &holder);
+    if (thisObject == nullptr)
+        return;
+    const RValue& list = Arg(argc, args, 1);
+    std::vector<RValue> values;
+    uint32_t k = RValue_Kind(list);
+    if (JS_IsObject(list)) {
+        RValue length = RValue_Unset();
+        JS_Get(list.pObj, &length, "length");
+        double n = JS_IsNumber(length) ? std::floor(JS_NumberOf(length)) : 0;
+        JS_Release(&length);
+        if (!(n >= 0))
+            n = 0;
+        if (n > JS_ARRAY_LENGTH_MAX) {
+            JS_Release(&holder);
+            JS_ThrowRangeError("Invalid array length");
+            return;
+        }
+        values.resize(static_cast<size_t>(n), RValue_Undefined());
+        for (size_t i = 0; i < values.size() && !JS_ExceptionUnwinding(); ++i) {
+            JS_Get(list.pObj, &values[i], std::to_string(i).c_str());
+            if (RValue_Kind(values[i]) == VALUE_UNSET)
+                values[i] = RValue_Undefined();
+        }
+    } else if (k != VALUE_UNDEFINED && k != VALUE_NULL && k != VALUE_UNSET) {
+        JS_Release(&holder);
+        JS_ThrowTypeError("Second argument to Function.prototype.apply is not an object");
+        return;
+    }
+    if (!JS_ExceptionUnwinding())
+        JS_CallFunction(thisObject, result, f, static_cast<int32_t>(values.size()), values.data());
+    for (RValue& v : values)
+        JS_Release(&v);
+    JS_Release(&holder);
+}
+
+void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* f = nullptr;
+    RValue holder;
+    QVObjectBase* thisObject = CallTarget(self, argc, args, "call", &f, &holder);
+    if (thisObject == nullptr)
+        return;
+    JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? args + 1 : nullptr);
+    JS_Release(&holder);
+}
+
+void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc == 1 && JS_IsNumber(args[0])) {
+        double n = JS_NumberOf(args[0]);
+        if (!(n >= 0) || n != std::floor(n) || n > JS_ARRAY_LENGTH_MAX) {
+            JS_ThrowRangeError("Invalid array length");
+            return;
+        }
+        if (QVObjectBase* a = JS_NewArrayObject(static_cast<int32_t>(n)))
+            *result = JS_ObjectValue(a);
+        return;
+    }
+    if (QVObjectBase* a = JS_NewArrayOf(argc, args))
+        *result = JS_ObjectValue(a);
+}
+
+void JS_String_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc == 0) {
+        *result = RValue_String("");
+        return;
+    }
+    RValue s = RValue_Unset();
+    if (JS_ToString(&s, args[0]) == JS_DONE)
+        *result = s;
+    else
+        JS_Release(&s);
+}
+
+void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    *result = RValue_Bool(argc > 0 && JS_ToBoolean(args[0]));
+}
+
+void JS_Number_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    RValue n = RValue_Real(0);
+    if (argc > 0 && JS_ToNumber(&n, args[0]) != JS_DONE)
+        return;
+    *result = n;
+}

@@ -1,0 +1,153 @@
+#include "js/js_variables.h"
+
+#include <cmath>
+
+#include "js/js_array.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_object.h"
+#include "script/js_seam.h"
+#include "script/object_base.h"
+#include "script/variable_names.h"
+#include "script/variable_scope.h"
+
+namespace {
+
+VMJSVariableHooks s_interpreterForms{};
+
+// Object values, and strings and booleans through their wrapper objects.
+// Numbers name instances and keep the interpreter's forms.
+bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
+{
+    *holder = RValue_Unset();
+    switch (RValue_Kind(v)) {
+    case VALUE_OBJECT:
+        *out = v.pObj;
+        return v.pObj != nullptr && !v.pObj->IsInstance();
+    case VALUE_STRING: case VALUE_BOOL:
+        if (F_JS_ToObject(holder, v) != JS_DONE)
+            return false;
+        *out = holder->pObj;
+        return true;
+    default: return false;
+    }
+}
+
+// The name a key value stands for; false when converting it threw.
+bool KeyName(const RValue& key, RValue* name)
+{
+    *name = RValue_Unset();
+    return JS_ToString(name, key) == JS_DONE;
+}
+
+const char* Text(const RValue& v)
+{
+    const char* t = RValue_GetString(&v);
+    return t != nullptr ? t : "";
+}
+
+void Finish(RValue* out, RValue* got, int32_t index)
+{
+    if (RValue_Kind(*got) == VALUE_UNSET)
+        *got = RValue_Undefined();
+    if (index == ARRAY_NO_INDEX) {
+        *out = *got;
+        return;
+    }
+    RValue_ArrayGet(out, got, index);
+    JS_Release(got);
+}
+
+VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
+{
+    if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
+        return s_interpreterForms.load(a, ctx, out);
+    RValue holder;
+    QVObjectBase* object = nullptr;
+    if (!TargetObject(a->object, &holder, &object))
+        return s_interpreterForms.load(a, ctx, out);
+    RValue got = RValue_Unset();
+    if (a->scope == SCOPE_MEMBER) {
+        a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
+        JS_Get(object, &got, a->name);
+    } else if (JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
+        JS_GetMember(JS_ObjectValue(object), a->key, &got);
+    } else {
+        RValue name;
+        if (KeyName(a->key, &name))
+            JS_Get(object, &got, Text(name));
+        JS_Release(&name);
+    }
+    Finish(out, &got, a->index);
+    JS_Release(&holder);
+    JS_Release(&a->object);
+    JS_Release(&a->key);
+    return VARIABLE_OK;
+}
+
+uint8_t* PushBool(uint8_t* sp, bool b)
+{
+    sp -= 16;
+    VM_StoreValue(sp, RValue_Bool(b));
+    return sp;
+}
+
+uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx, VariableStatus* status)
+{
+    *status = VARIABLE_OK;
+    if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
+        return s_interpreterForms.store(a, value, kind, sp, ctx, status);
+    RValue holder;
+    QVObjectBase* object = nullptr;
+    if (!TargetObject(a->object, &holder, &object))
+        return s_interpreterForms.store(a, value, kind, sp, ctx, status);
+    bool isDelete = kind == VARIABLE_DELETE;
+    RValue name = RValue_Unset();
+    const char* text = nullptr;
+    bool elementStore = false;
+    if (a->scope == SCOPE_MEMBER) {
+        a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
+        text = a->name;
+    } else if (!isDelete && JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
+        RValue key = RValue_Real(JS_NumberOf(a->key));
+        elementStore = true;
+        JS_PutMember(JS_ObjectValue(object), key, *value);  // a refused index throws RangeError
+    } else if (KeyName(a->key, &name)) {
+        text = Text(name);
+    }
+    if (!elementStore && text != nullptr && !JS_ExceptionUnwinding()) {
+        if (isDelete) {
+            RValue answer = RValue_Bool(false);
+            JS_Delete(object, &answer, text, false);
+            sp = PushBool(sp, answer.val != 0);
+        } else if (a->index != ARRAY_NO_INDEX) {
+            // an element of an old-style array held by the member
+            RValue current = RValue_Unset();
+            JS_Get(object, &current, text);
+            if (RValue_Kind(current) == VALUE_UNSET)
+                current = RValue_Undefined();
+            RValue_Set(&current, value, a->index);
+            JS_Put(object, current, text, false);
+            JS_Release(&current);
+        } else {
+            JS_Put(object, *value, text, false);
+        }
+    }
+    JS_Release(&name);
+    JS_Release(&holder);
+    JS_Release(&a->object);
+    JS_Release(&a->key);
+    return sp;
+}
+
+}  // namespace
+
+void JS_InstallVariableHooks()
+{
+    if (s_interpreterForms.load == nullptr)
+        s_interpreterForms = g_VMJSVariableHooks;
+    VMJSVariableHooks hooks = s_interpreterForms;
+    hooks.load = Load;
+    hooks.store = Store;
+    VM_SetJSVariableHooks(hooks);
+}

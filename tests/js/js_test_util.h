@@ -1,0 +1,128 @@
+// Shared pieces of the runtime's tests: a started library on a fresh global
+// object, native functions for test objects, and the node oracle (Debian's
+// nodejs computes the expectations from the same input file at test time).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_output.h"
+#include "core/error_hook.h"
+#include "js/js_collector.h"
+#include "js/js_exception.h"
+#include "js/js_forin.h"
+#include "js/js_init.h"
+#include "js/js_module.h"
+#include "js/js_object.h"
+#include "script/object_base.h"
+#include "script/variable_list.h"
+#include "script/vm_exec.h"
+#include "test_dirs.h"
+
+namespace jstest {
+
+inline std::vector<std::string>& Errors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+inline void CollectError(const char* message) { Errors().push_back(message); }
+
+/// A JavaScript-mode runtime started on a fresh global object; built-in
+/// errors are collected instead of printed.
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Errors().clear();
+        Error_SetBuiltinHandler(CollectError);
+        g_VMJSMode = true;
+        GlobalObject_Create(0);
+        JS_InstallHooks();
+        JS_ExceptionReset();
+        JS_Init();
+    }
+    void TearDown() override
+    {
+        JS_ExceptionReset();
+        ForIn_ReleaseAll();
+        // Drops every object: the global object keeps no member, so only
+        // it survives the pass.
+        if (g_GlobalObject->varList != nullptr)
+            g_GlobalObject->varList->Clear();
+        g_GlobalObject->outerScope = nullptr;
+        g_ScopeChainHead = g_GlobalObject;
+        JS_Reset();
+        VM_CollectGarbage(nullptr);
+        GlobalObject_Destroy();
+        g_VMJSMode = false;
+        Error_SetBuiltinHandler(nullptr);
+    }
+};
+
+inline bool NodeAvailable() { return CommandOutput("command -v node").find("node") != std::string::npos; }
+
+/// One answer line of the oracle per input line.
+inline std::vector<std::string> Oracle(const std::string& mode, const std::vector<std::string>& lines)
+{
+    std::string input = TestBinaryDir() + "/js_oracle_" + mode + ".txt";
+    {
+        std::ofstream f(input);
+        for (const std::string& l : lines)
+            f << l << '\n';
+    }
+    std::string output = CommandOutput("TZ=UTC node " + TestSourceDir() + "/tests/js/oracle/oracle.js " + mode + " " + input);
+    std::remove(input.c_str());
+    std::vector<std::string> answers;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        answers.push_back(line);
+    return answers;
+}
+
+/// JSON text of a UTF-8 string (the oracle reads its inputs as JSON).
+inline std::string Json(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+inline std::string Bits(double d)
+{
+    if (d != d)
+        return "NaN";
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(b));
+    return buf;
+}
+
+inline double FromBits(uint64_t b)
+{
+    double d;
+    std::memcpy(&d, &b, 8);
+    return d;
+}
+
+}  // namespace jstest

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "js/js_array.h"
+#include "js/js_builtins.h"
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_forin.h"
+#include "js/js_object_builtins.h"
+#include "js_test_util.h"
+
+namespace {
+
+class Objects : public jstest::Runtime {
+protected:
+    static std::string Text(const RValue& v)
+    {
+        RValue s = RValue_Unset();
+        JS_ToString(&s, v);
+        std::string t = RValue_GetString(&s) != nullptr ? RValue_GetString(&s) : "";
+        JS_Release(&s);
+        return t;
+    }
+    static std::string GetText(QVObjectBase* o, const char* name)
+    {
+        RValue v = RValue_Unset();
+        JS_Get(o, &v, name);
+        std::string t = RValue_Kind(v) == VALUE_UNSET ? "<unset>" : Text(v);
+        JS_Release(&v);
+        return t;
+    }
+    static void Put(QVObjectBase* o, const char* name, double d) { JS_Put(o, RValue_Real(d), name, false); }
+};
+
+TEST_F(Objects, InternalNamesAreInvisibleToEveryLanguageOperation)
+{
+    QVObjectBase* o = JS_NewObject();
+    RValue v = RValue_Unset();
+    JS_Get(o, &v, "[[Prototype]]");
+    EXPECT_EQ(RValue_Kind(v), VALUE_UNSET);
+    EXPECT_FALSE(JS_HasProperty(o, "[[Class]]"));
+    // A store, a define and a delete change nothing.
+    Put(o, "[[Call_Cpp]]", 1234);
+    RValue desc = RValue_Real(99);
+    desc.flags = 7;
+    EXPECT_EQ(JS_DefineOwnProperty(o, "[[Extensible]]", desc, false), 0);
+    RValue answer = RValue_Unset();
+    JS_Delete(o, &answer, "[[Prototype]]", false);
+    EXPECT_EQ(answer.val, 0.0);
+    EXPECT_EQ(JS_InternalOwn(o, "[[Call_Cpp]]"), nullptr);
+    EXPECT_EQ(JS_PrototypeOf(o), g_JSObjectPrototype);
+    EXPECT_FALSE(JS_IsCallableObject(o));
+    // Literal names and value keys are refused too.
+    RValue args[2] = {RValue_String("[[Call_Cpp]]"), RValue_Real(77)};
+    RValue literal = RValue_Unset();
+    F_JS_NewObject(&literal, nullptr, nullptr, 2, args);
+    EXPECT_FALSE(JS_IsCallableObject(literal.pObj));
+    EXPECT_FALSE(JS_PutMember(literal, args[0], args[1]));
+    JS_Release(&args[0]);
+    // Enumeration never yields them.
+    ForInIterator it;
+    it.Init(literal.pObj, 0);
+    std::string name;
+    EXPECT_FALSE(it.Next(&name)) << name;
+}
+
+TEST_F(Objects, CopiesNeverCarryTheOwnedMark)
+{
+    struct Owned : IValueOwned {};
+    QVObjectBase* o = JS_NewObject();
+    JS_SetMember(o, "[[Owned]]", RValue_OwnedPtr(new Owned), 0);
+    RValue* entry = JS_InternalOwn(o, "[[Owned]]");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags & RVALUE_FLAG_OWNED, 0);  // the member setter keeps no owned mark either
+    RValue copy = RValue_Unset();
+    JS_CopyValue(&copy, RValue_OwnedPtr(nullptr));
+    EXPECT_EQ(copy.flags & RVALUE_FLAG_OWNED, 0);
+    delete static_cast<Owned*>(entry->ptr);
+    entry->ptr = nullptr;
+}
+
+TEST_F(Objects, DefineRespectsAttributesAndExtensibility)
+{
+    QVObjectBase* o = JS_NewObject();
+    RValue fixed = RValue_Real(1);
+    fixed.flags = 0;  // neither writable nor configurable
+    EXPECT_EQ(JS_DefineOwnProperty(o, "k", fixed, false), 1);
+    Put(o, "k", 2);
+    EXPECT_EQ(GetText(o, "k"), "1");
+    RValue other = RValue_Real(3);
+    other.flags = 4;
+    EXPECT_EQ(JS_DefineOwnProperty(o, "k", other, false), 0);
+    RValue answer = RValue_Unset();
+    JS_DeleteDefault(o, &answer, "k", false);
+    EXPECT_EQ(answer.val, 0.0);
+    JS_DeleteDefault(o, &answer, "absent", false);
+    EXPECT_EQ(answer.val, 1.0);
+    // An own property holding undefined does not decide: the prototype's
+    // read-only property does.
+    QVObjectBase* child = JS_NewObject();
+    JS_SetInternal(child, "[[Prototype]]", JS_ObjectValue(o));
+    EXPECT_FALSE(JS_CanPut(child, "k"));
+    JS_SetMember(child, "k", RValue_Undefined(), 7);
+    EXPECT_FALSE(JS_CanPut(child, "k"));
+    // Not extensible: no new properties.
+    *JS_InternalOwn(o, "[[Extensible]]") = RValue_Real(0);
+    Put(o, "fresh", 1);
+    EXPECT_EQ(GetText(o, "fresh"), "<unset>");
+    EXPECT_TRUE(JS_SameValue(RValue_Real(0.0), RValue_Real(-0.0)));
+    EXPECT_FALSE(JS_SameValue(RValue_Real(NAN), RValue_Real(NAN)));
+}
+
+int s_getterCalls = 0;
+void CountingGetter(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    ++s_getterCalls;
+    *result = RValue_Real(s_getterCalls);
+}
+
+TEST_F(Objects, AccessorGetterRunsOnEveryReadAndMissingGetterReadsUndefined)
+{
+    QVObjectBase* o = JS_NewObject();
+    RValue getter = JS_ObjectValue(JS_NewBuiltinFunction(CountingGetter, 0, false));
+    JS_SetMember(o, "g", JS_ObjectValue(JS_NewAccessorPairOf(getter, RValue_Unset())), 7);
+    s_getterCalls = 0;
+    EXPECT_EQ(GetText(o, "g"), "1");
+    EXPECT_EQ(GetText(o, "g"), "2");
+    // No setter: the property cannot be written, and writing runs no getter.
+    EXPECT_FALSE(JS_CanPut(o, "g"));
+    EXPECT_EQ(s_getterCalls, 2);
+    RValue args[2] = {RValue_Real(1), RValue_Real(2)};  // neither is an object
+    RValue pair = RValue_Unset();
+    F_JS_NewProperty(&pair, nullptr, nullptr, 2, args);
+    JS_SetMember(o, "none", pair, 7);
+    EXPECT_EQ(GetText(o, "none"), "undefined");
+}
+
+TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
+{
+    QVObjectBase* a = JS_NewArrayObject(0);
+    QVObjectBase* store = JS_ElementStore(a);
+    ASSERT_TRUE(JS_ArrayStoreElement(store, 5, RValue_Real(9)));
+    EXPECT_EQ(store->slotCount, 6);
+    EXPECT_EQ(store->slotCapacity, 6);
+    EXPECT_EQ(RValue_Kind(store->slots[2]), VALUE_UNDEFINED);
+    EXPECT_EQ(store->slots[5].flags, 6);
+    EXPECT_EQ(GetText(a, "length"), "6");
+    EXPECT_EQ(GetText(a, "5"), "9");
+    EXPECT_EQ(GetText(a, ""), "undefined");  // the empty name is element 0
+    // Keys: a real index is an element, an int32 or fractional key a name.
+    EXPECT_TRUE(JS_PutMember(JS_ObjectValue(a), RValue_Real(2.5), RValue_Real(1)));
+    EXPECT_EQ(store->slotCount, 6);
+    // Sizes a script names are refused above the stated count, with the
+    // RangeError, and nothing is allocated.
+    jstest::Errors().clear();
+    EXPECT_FALSE(JS_PutMember(JS_ObjectValue(a), RValue_Real(4294967294.0), RValue_Real(1)));
+    EXPECT_EQ(store->slotCount, 6);
+    EXPECT_FALSE(JS_ArraySetLength(a, 4e9));
+    EXPECT_FALSE(JS_ArraySetLength(a, -1));
+    EXPECT_FALSE(JS_ArraySetLength(a, 1.5));
+    ASSERT_TRUE(JS_IsObject(JS_ThrownValue()));
+    EXPECT_EQ(GetText(JS_ThrownValue().pObj, "message"), "Invalid array length");
+    EXPECT_EQ(GetText(JS_ThrownValue().pObj, "name"), "RangeError");
+    EXPECT_EQ(JS_NewArrayObject(JS_ARRAY_LENGTH_MAX + 1), nullptr);
+    // Shortening drops elements.
+    ASSERT_TRUE(JS_ArraySetLength(a, 2));
+    EXPECT_EQ(GetText(a, "length"), "2");
+    RValue answer = RValue_Unset();
+    JS_DeleteDefault(a, &answer, "5", false);
+    EXPECT_EQ(answer.val, 0.0);
+    JS_DeleteDefault(a, &answer, "1", false);
+    EXPECT_EQ(answer.val, 1.0);
+    EXPECT_EQ(store->slotCount, 2);
+}
+
+void ApplyTarget(RValue* result, CInstance*, CInstance*, int argc, RValue*) { *result = RValue_Real(argc); }
+
+TEST_F(Objects, ApplyWithAHugeLengthIsARangeError)
+{
+    QVObjectBase* f = JS_NewBuiltinFunction(ApplyTarget, 0, false);
+    QVObjectBase* fake = JS_NewObject();
+    Put(fake, "length", 1e9);
+    RValue args[2] = {RValue_Undefined(), JS_ObjectValue(fake)};
+    RValue result = RValue_Unset();
+    JS_Function_prototype_apply(&result, JS_AsInstance(f), nullptr, 2, args);
+    EXPECT_EQ(RValue_Kind(result), VALUE_UNSET);
+    EXPECT_EQ(GetText(JS_ThrownValue().pObj, "message"), "Invalid array length");
+    Put(fake, "length", 3);
+    JS_Function_prototype_apply(&result, JS_AsInstance(f), nullptr, 2, args);
+    EXPECT_EQ(result.val, 3.0);
+}
+
+TEST_F(Objects, ArgumentsObjectHasRoomForTheDeclaredParameters)
+{
+    QVObjectBase* callee = JS_NewBuiltinFunction(ApplyTarget, 3, false);
+    RValue one = RValue_String("one");
+    RValue out = RValue_Unset();
+    JS_CreateArgumentsObject(&out, callee, 1, &one, false);
+    QVObjectBase* args = out.pObj;
+    EXPECT_EQ(GetText(args, "length"), "1");
+    EXPECT_EQ(GetText(args, "0"), "one");
+    EXPECT_EQ(GetText(args, "2"), "undefined");
+    EXPECT_EQ(JS_ElementStore(args)->slotCount, 3);
+    RValue calleeValue = RValue_Unset();
+    JS_Get(args, &calleeValue, "callee");
+    EXPECT_EQ(calleeValue.pObj, callee);
+    // A write past the store's slots is dropped, never written outside it.
+    Put(args, "7", 1);
+    EXPECT_EQ(JS_ElementStore(args)->slotCount, 3);
+    EXPECT_EQ(GetText(args, "length"), "1");
+    JS_Release(&one);
+}
+
+TEST_F(Objects, ForInSurvivesDeletionAndShadowsInheritedNames)
+{
+    QVObjectBase* proto = JS_NewObject();
+    Put(proto, "a", 1);
+    Put(proto, "b", 2);
+    QVObjectBase* o = JS_NewObject();
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(proto));
+    Put(o, "a", 3);
+    Put(o, "c", 4);
+    RValue hidden = RValue_Real(5);
+    hidden.flags = JS_ATTR_BUILTIN;
+    JS_DefineOwnProperty(o, "hidden", hidden, false);
+    RValue arg = JS_ObjectValue(o), iterator = RValue_Unset();
+    F_JS_ForInIterator(&iterator, nullptr, nullptr, 1, &arg);
+    ASSERT_EQ(RValue_Kind(iterator), VALUE_ITERATOR);
+    std::vector<std::string> names;
+    for (;;) {
+        RValue name = RValue_Unset();
+        F_JS_ForInIteratorGetNext(&name, nullptr, nullptr, 1, &iterator);
+        if (RValue_Kind(name) != VALUE_STRING)
+            break;
+        names.push_back(RValue_GetString(&name));
+        // Deleting the property under the cursor, and one not reached yet.
+        RValue answer = RValue_Unset();
+        JS_DeleteDefault(o, &answer, names.back().c_str(), false);
+        JS_DeleteDefault(o, &answer, "c", false);
+        JS_Release(&name);
+    }
+    std::sort(names.begin(), names.end());
+    // The first name deleted everything else of o reached later ("c" is
+    // yielded only when it came first). The prototype's "a" shows once o's
+    // own "a" is gone: an inherited name is hidden only by a property that
+    // exists when it is reached.
+    using Names = std::vector<std::string>;
+    EXPECT_TRUE(names == Names({"a", "a", "b"}) || names == Names({"a", "a", "b", "c"})) << names.size();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "hidden"), 0);
+    // Deleting the iterator twice (or a copy of it) frees it once.
+    RValue copy = iterator;
+    RValue result = RValue_Unset();
+    F_JS_ForInIteratorDelete(&result, nullptr, nullptr, 1, &iterator);
+    F_JS_ForInIteratorDelete(&result, nullptr, nullptr, 1, &copy);
+    EXPECT_EQ(ForIn_LiveCount(), 0);
+    F_JS_ForInIteratorGetNext(&result, nullptr, nullptr, 1, &copy);
+    EXPECT_EQ(RValue_Kind(result), VALUE_UNDEFINED);
+    // Anything else on top of the stack is a built-in error.
+    RValue number = RValue_Real(1);
+    jstest::Errors().clear();
+    F_JS_ForInIteratorDelete(&result, nullptr, nullptr, 1, &number);
+    EXPECT_EQ(jstest::Errors().size(), 1u);
+}
+
+TEST_F(Objects, ObjectStaticsDescribeAndFreeze)
+{
+    QVObjectBase* o = JS_NewObject();
+    Put(o, "x", 1);
+    RValue args[1] = {JS_ObjectValue(o)};
+    RValue keys = RValue_Unset();
+    RValue objectCtor = RValue_Unset();
+    JS_Get(g_GlobalObject, &objectCtor, "Object");
+    RValue keysFn = RValue_Unset();
+    JS_Get(objectCtor.pObj, &keysFn, "keys");
+    ASSERT_EQ(JS_Call(objectCtor.pObj, &keys, keysFn, 1, args), JS_DONE);
+    EXPECT_EQ(GetText(keys.pObj, "length"), "1");
+    EXPECT_EQ(GetText(keys.pObj, "0"), "x");
+    RValue freezeFn = RValue_Unset(), result = RValue_Unset();
+    JS_Get(objectCtor.pObj, &freezeFn, "freeze");
+    ASSERT_EQ(JS_Call(objectCtor.pObj, &result, freezeFn, 1, args), JS_DONE);
+    Put(o, "x", 2);
+    Put(o, "y", 3);
+    EXPECT_EQ(GetText(o, "x"), "1");
+    EXPECT_EQ(GetText(o, "y"), "<unset>");
+    RValue text = RValue_Unset();
+    JS_Object_prototype_toString(&text, JS_AsInstance(keys.pObj), nullptr, 0, nullptr);
+    EXPECT_STREQ(RValue_GetString(&text), "[object Array]");
+    JS_Release(&text);
+}
+
+}  // namespace
