@@ -9,12 +9,14 @@
 #include "net/network_module.h"
 #include "physics/physics_module.h"
 #include "resources/fonts/font_module.h"
+#include "resources/particles/particle_module.h"
 #include "run/audio_host.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
 #include "run/http/http_module.h"
 #include "run/main_loop_install.h"
 #include "run/misc_builtins.h"
+#include "run/particle_host.h"
 #include "run/savegame/save_game_module.h"
 #include "run/window.h"
 #include "resources/background_module.h"
@@ -32,6 +34,7 @@ const KinetModule* const kModules[] = {
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
+    &g_ParticleModule, &g_ParticleHostModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors
