@@ -50,7 +50,7 @@ void DrawShape(const CParticleSystem& s, const CParticleType& t, const CParticle
         }
     } else {
         float a = angle * 0.017453292f;
-        float c = static_cast<float>(std::cos(a)), sn = static_cast<float>(std::sin(a));
+        float c = Particle_Cos(a), sn = Particle_Sin(a);
         for (int i = 0; i < 4; ++i) {
             vx[i] = X + ox[i] * c + oy[i] * sn;
             vy[i] = Y - ox[i] * sn + oy[i] * c;

@@ -57,5 +57,8 @@ void Particle_UpdateColour(CParticle* particle);
 void Particle_VectorToDirection(float dx, float dy, float* direction, float* length);
 /// Degrees to radians in single precision.
 float Particle_Radians(float degrees);
+/// Cosine and sine evaluated in double precision, narrowed.
+float Particle_Cos(float radians);
+float Particle_Sin(float radians);
 /// The wiggle fold of a phase 0..4 into -1..1.
 float Particle_Wiggle(float phase);

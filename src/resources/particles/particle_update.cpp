@@ -91,8 +91,8 @@ void MotionPass(CParticleSystem* s)
         p.orientation += t->orientationIncrement;
         if (t->gravity != 0) {
             float d = Particle_Radians(p.direction), g = Particle_Radians(t->gravityDirection);
-            float dx = p.speed * static_cast<float>(std::cos(d)) + t->gravity * static_cast<float>(std::cos(g));
-            float dy = -p.speed * static_cast<float>(std::sin(d)) + -t->gravity * static_cast<float>(std::sin(g));
+            float dx = p.speed * Particle_Cos(d) + t->gravity * Particle_Cos(g);
+            float dy = -p.speed * Particle_Sin(d) + -t->gravity * Particle_Sin(g);
             Particle_VectorToDirection(dx, dy, &p.direction, &p.speed);
         }
         int64_t age = p.age, seed = p.seed;
@@ -100,8 +100,8 @@ void MotionPass(CParticleSystem* s)
         float ps = static_cast<float>((age + 4 * seed) % 20) / 5.0f;
         float d = Particle_Radians(p.direction + t->directionWiggle * Particle_Wiggle(pd));
         float v = p.speed + t->speedWiggle * Particle_Wiggle(ps);
-        p.x += static_cast<float>(std::cos(d)) * v;
-        p.y += -static_cast<float>(std::sin(d)) * v;
+        p.x += Particle_Cos(d) * v;
+        p.y += -Particle_Sin(d) * v;
     }
 }
 
@@ -132,6 +132,9 @@ uint8_t ChannelDraw(int32_t min, int32_t max)
 }  // namespace
 
 float Particle_Radians(float degrees) { return degrees * 3.1415927f / 180.0f; }
+
+float Particle_Cos(float radians) { return static_cast<float>(std::cos(static_cast<double>(radians))); }
+float Particle_Sin(float radians) { return static_cast<float>(std::sin(static_cast<double>(radians))); }
 
 float Particle_Wiggle(float phase) { return (phase > 2 ? 4 - phase : phase) - 1; }
 
