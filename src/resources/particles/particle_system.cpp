@@ -20,6 +20,14 @@ CParticleEmitter* EmitterInUse(int32_t system, int32_t emitter)
     return e->inUse ? e : nullptr;
 }
 
+// Room for `wanted` particles; the array at least doubles when it grows, so
+// particles added one at a time cost amortised constant time.
+void Reserve(CParticleSystem* s, size_t wanted)
+{
+    if (wanted > s->particles.capacity())
+        s->particles.reserve(std::max(wanted, s->particles.capacity() * 2));
+}
+
 // How many of n particles the system may still take; reports the cap once.
 int32_t Room(CParticleSystem* s, int32_t n)
 {
@@ -52,9 +60,7 @@ size_t Append(int32_t system, float x, float y, int32_t type, int32_t n)
         return SIZE_MAX;
     n = Room(s, n);
     size_t first = s->particles.size();
-    size_t wanted = first + static_cast<size_t>(n);
-    if (wanted > s->particles.capacity())
-        s->particles.reserve(std::max(wanted, s->particles.capacity() + 100));
+    Reserve(s, first + static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         s->particles.emplace_back();
         Particle_Setup(x, y, type, &s->particles.back());
@@ -240,9 +246,8 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
     if (n == 0)
         return;
     n = Room(s, n);
-    size_t wanted = s->particles.size() + static_cast<size_t>(n);
-    if (ParticleType_Exists(type) && wanted > s->particles.capacity())
-        s->particles.reserve(wanted);
+    if (ParticleType_Exists(type))
+        Reserve(s, s->particles.size() + static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) {
         float u, v;
         for (;;) {
