@@ -2,6 +2,7 @@
 #include "resources/particles/particle_type.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "resources/particles/particle_records.h"
 
@@ -19,6 +20,16 @@ void SetColours(int32_t type, int32_t mode, std::initializer_list<int32_t> value
     int i = 0;
     for (int32_t v : values)
         t->colour[i++] = v;
+}
+// Writes the values into the named fields of a valid type.
+void SetFloats(int32_t type, std::initializer_list<float CParticleType::*> fields, std::initializer_list<float> values)
+{
+    CParticleType* t = ParticleType_Get(type);
+    if (t == nullptr)
+        return;
+    const float* v = values.begin();
+    for (float CParticleType::*field : fields)
+        t->*field = *v++;
 }
 }  // namespace
 
@@ -83,20 +94,12 @@ void ParticleType_Sprite(int32_t type, int32_t sprite, bool animate, bool stretc
 
 void ParticleType_Size(int32_t type, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->sizeMin = min;
-        t->sizeMax = max;
-        t->sizeIncrement = increment;
-        t->sizeWiggle = wiggle;
-    }
+    SetFloats(type, {&CParticleType::sizeMin, &CParticleType::sizeMax, &CParticleType::sizeIncrement, &CParticleType::sizeWiggle}, {min, max, increment, wiggle});
 }
 
 void ParticleType_Scale(int32_t type, float xscale, float yscale)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->xscale = xscale;
-        t->yscale = yscale;
-    }
+    SetFloats(type, {&CParticleType::xscale, &CParticleType::yscale}, {xscale, yscale});
 }
 
 void ParticleType_Life(int32_t type, int32_t min, int32_t max)
@@ -125,41 +128,26 @@ void ParticleType_Death(int32_t type, int32_t number, int32_t deathType)
 
 void ParticleType_Speed(int32_t type, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->speedMin = min;
-        t->speedMax = max;
-        t->speedIncrement = increment;
-        t->speedWiggle = wiggle;
-    }
+    SetFloats(type, {&CParticleType::speedMin, &CParticleType::speedMax, &CParticleType::speedIncrement, &CParticleType::speedWiggle}, {min, max, increment, wiggle});
 }
 
 void ParticleType_Direction(int32_t type, float min, float max, float increment, float wiggle)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->directionMin = min;
-        t->directionMax = max;
-        t->directionIncrement = increment;
-        t->directionWiggle = wiggle;
-    }
+    SetFloats(type, {&CParticleType::directionMin, &CParticleType::directionMax, &CParticleType::directionIncrement, &CParticleType::directionWiggle}, {min, max, increment, wiggle});
 }
 
 void ParticleType_Orientation(int32_t type, float min, float max, float increment, float wiggle, bool relative)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->orientationMin = min;
-        t->orientationMax = max;
-        t->orientationIncrement = increment;
-        t->orientationWiggle = wiggle;
+    SetFloats(type, {&CParticleType::orientationMin, &CParticleType::orientationMax, &CParticleType::orientationIncrement,
+                     &CParticleType::orientationWiggle},
+              {min, max, increment, wiggle});
+    if (CParticleType* t = ParticleType_Get(type))
         t->orientationRelative = relative;
-    }
 }
 
 void ParticleType_Gravity(int32_t type, float amount, float direction)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->gravity = amount;
-        t->gravityDirection = direction;
-    }
+    SetFloats(type, {&CParticleType::gravity, &CParticleType::gravityDirection}, {amount, direction});
 }
 
 void ParticleType_Colour1(int32_t type, int32_t colour) { SetColours(type, 0, {colour}); }
@@ -183,11 +171,7 @@ void ParticleType_Alpha2(int32_t type, float start, float end) { ParticleType_Al
 
 void ParticleType_Alpha3(int32_t type, float start, float middle, float end)
 {
-    if (CParticleType* t = ParticleType_Get(type)) {
-        t->alphaStart = start;
-        t->alphaMiddle = middle;
-        t->alphaEnd = end;
-    }
+    SetFloats(type, {&CParticleType::alphaStart, &CParticleType::alphaMiddle, &CParticleType::alphaEnd}, {start, middle, end});
 }
 
 void ParticleType_Blend(int32_t type, bool additive)
