@@ -94,7 +94,8 @@ void ParticleType_Sprite(int32_t type, int32_t sprite, bool animate, bool stretc
 
 void ParticleType_Size(int32_t type, float min, float max, float increment, float wiggle)
 {
-    SetFloats(type, {&CParticleType::sizeMin, &CParticleType::sizeMax, &CParticleType::sizeIncrement, &CParticleType::sizeWiggle}, {min, max, increment, wiggle});
+    SetFloats(type, {&CParticleType::sizeMin, &CParticleType::sizeMax, &CParticleType::sizeIncrement, &CParticleType::sizeWiggle},
+              {min, max, increment, wiggle});
 }
 
 void ParticleType_Scale(int32_t type, float xscale, float yscale)
@@ -128,12 +129,14 @@ void ParticleType_Death(int32_t type, int32_t number, int32_t deathType)
 
 void ParticleType_Speed(int32_t type, float min, float max, float increment, float wiggle)
 {
-    SetFloats(type, {&CParticleType::speedMin, &CParticleType::speedMax, &CParticleType::speedIncrement, &CParticleType::speedWiggle}, {min, max, increment, wiggle});
+    SetFloats(type, {&CParticleType::speedMin, &CParticleType::speedMax, &CParticleType::speedIncrement, &CParticleType::speedWiggle},
+              {min, max, increment, wiggle});
 }
 
 void ParticleType_Direction(int32_t type, float min, float max, float increment, float wiggle)
 {
-    SetFloats(type, {&CParticleType::directionMin, &CParticleType::directionMax, &CParticleType::directionIncrement, &CParticleType::directionWiggle}, {min, max, increment, wiggle});
+    SetFloats(type, {&CParticleType::directionMin, &CParticleType::directionMax, &CParticleType::directionIncrement, &CParticleType::directionWiggle},
+              {min, max, increment, wiggle});
 }
 
 void ParticleType_Orientation(int32_t type, float min, float max, float increment, float wiggle, bool relative)
@@ -171,7 +174,8 @@ void ParticleType_Alpha2(int32_t type, float start, float end) { ParticleType_Al
 
 void ParticleType_Alpha3(int32_t type, float start, float middle, float end)
 {
-    SetFloats(type, {&CParticleType::alphaStart, &CParticleType::alphaMiddle, &CParticleType::alphaEnd}, {start, middle, end});
+    SetFloats(type, {&CParticleType::alphaStart, &CParticleType::alphaMiddle, &CParticleType::alphaEnd},
+              {start, middle, end});
 }
 
 void ParticleType_Blend(int32_t type, bool additive)
