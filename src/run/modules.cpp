@@ -10,12 +10,14 @@
 #include "net/network_module.h"
 #include "physics/physics_module.h"
 #include "resources/fonts/font_module.h"
+#include "resources/particles/particle_module.h"
 #include "run/audio_host.h"
 #include "run/game_variables.h"
 #include "run/hiscore/high_score_module.h"
 #include "run/http/http_module.h"
 #include "run/main_loop_install.h"
 #include "run/misc_builtins.h"
+#include "run/particle_host.h"
 #include "run/savegame/save_game_module.h"
 #include "run/window.h"
 #include "resources/background_module.h"
@@ -32,7 +34,8 @@ const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
-    &g_AudioHostModule, &g_AudioModule, &g_JSModule,
+    &g_AudioHostModule, &g_AudioModule,
+    &g_ParticleModule, &g_ParticleHostModule, &g_JSModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

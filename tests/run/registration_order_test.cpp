@@ -169,6 +169,24 @@ const Family kFamilies[] = {
         "physics_particle_get_gravity_scale 0 0,physics_particle_set_max_count 1 0,"
         "physics_particle_set_radius 1 0,physics_particle_set_density 1 0,physics_particle_set_damping 1 0,"
         "physics_particle_set_gravity_scale 1 0,"},
+    {"Particle", StartupStep::Function_Particle_Init,
+        "part_type_create 0 1,part_type_destroy 1 1,part_type_exists 1 1,part_type_clear 1 1,"
+        "part_type_shape 2 1,part_type_sprite 5 1,part_type_size 5 1,part_type_scale 3 1,"
+        "part_type_life 3 1,part_type_step 3 1,part_type_death 3 1,part_type_speed 5 1,"
+        "part_type_direction 5 1,part_type_orientation 6 1,part_type_gravity 3 1,"
+        "part_type_color_mix 3 1,part_type_color_rgb 7 1,part_type_color_hsv 7 1,part_type_color1 2 1,"
+        "part_type_color2 3 1,part_type_color3 4 1,part_type_color 4 1,part_type_colour_mix 3 1,"
+        "part_type_colour_rgb 7 1,part_type_colour_hsv 7 1,part_type_colour1 2 1,part_type_colour2 3 1,"
+        "part_type_colour3 4 1,part_type_colour 4 1,part_type_alpha1 2 1,part_type_alpha2 3 1,"
+        "part_type_alpha3 4 1,part_type_alpha 4 1,part_type_blend 2 1,part_system_create 0 1,"
+        "part_system_destroy 1 1,part_system_exists 1 1,part_system_clear 1 1,"
+        "part_system_draw_order 2 1,part_system_depth 2 1,part_system_position 3 1,"
+        "part_system_automatic_update 2 1,part_system_automatic_draw 2 1,part_system_update 1 1,"
+        "part_system_drawit 1 1,part_particles_create 5 1,part_particles_create_color 6 1,"
+        "part_particles_create_colour 6 1,part_particles_clear 1 1,part_particles_count 1 1,"
+        "part_emitter_create 1 1,part_emitter_destroy 2 1,part_emitter_destroy_all 1 1,"
+        "part_emitter_exists 2 1,part_emitter_clear 2 1,part_emitter_region 8 1,part_emitter_burst 4 1,"
+        "part_emitter_stream 4 1,effect_create_below 5 1,effect_create_above 5 1,effect_clear 0 1,"},
     {"Math", StartupStep::Function_Math_Init,
         "is_bool 1 0,is_real 1 0,is_string 1 0,is_array 1 0,is_undefined 1 0,is_int32 1 0,is_int64 1 0,"
         "is_ptr 1 0,is_vec3 1 0,is_vec4 1 0,is_matrix 1 0,array_length_1d 1 0,array_length_2d 2 0,"
@@ -494,6 +512,7 @@ void ExpectComplete(const std::string& label, StartupStep step, size_t count)
 TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", StartupStep::InitResourceFunctions, 191); }
 TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", StartupStep::InitActionFunctions, 136); }
 TEST(RegistrationOrder, LayerFamilyIsComplete) { ExpectComplete("Layer", StartupStep::InitLayerFunctions, 106); }
+TEST(RegistrationOrder, ParticleFamilyIsComplete) { ExpectComplete("Particle", StartupStep::Function_Particle_Init, 61); }
 
 // The families together come in the fixed family order.
 TEST(RegistrationOrder, FamiliesComeInTheirOrder)

@@ -1,9 +1,8 @@
 // Particle actions over one shared action particle system with sixteen
 // particle-type slots and sixteen emitter slots. The particle operations
-// are reached through their registered built-ins (part_system_create ...):
-// while no particle family is registered, no system can be created, so the
-// actions answer as for a missing system. A slot outside 0..15 is reported
-// and the action does nothing more.
+// are reached through their registered built-ins (part_system_create ...);
+// a built-in that is not registered answers -1, as for a missing system. A
+// slot outside 0..15 is reported and the action does nothing more.
 #include "script/error_report.h"
 #include "world/builtins/action_builtins.h"
 

@@ -1,9 +1,11 @@
 // What one view shows of a room without layers: its backgrounds, its tiles
 // and instances merged by depth, its foregrounds; and background scrolling.
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/mode3d.h"
 #include "resources/background.h"
+#include "resources/particles/particle_draw.h"
 #include "world/draw/room_draw.h"
 #include "world/instance.h"
 #include "world/room.h"
@@ -44,10 +46,25 @@ void DrawTile(const RoomTile& t, const ViewRect& region)
 
 bool Skipped(const CInstance* i) { return !i->IsLive() || !i->visible; }
 
+// Particle systems are drawn down to -1e8; anything deeper is never drawn.
+constexpr float kLowestSystemDepth = -1e8f;
+
+// Draws the particle systems deeper than the next item (depth `next`; an
+// item at a system's depth goes first) and moves `system` on.
+void DrawSystemsAbove(float* system, float next)
+{
+    while (*system > kLowestSystemDepth && next < *system) {
+        GR_3D_SetDepth(std::min(*system, 11000.0f));
+        ParticleSystem_DrawAtDepth(*system);
+        *system = ParticleSystem_NextDepthBelow(*system);
+    }
+}
+
 }  // namespace
 
-// Tiles (sorted deepest first) and instances (walked from the tail, deepest
-// first) by depth; at equal depths the instance comes first.
+// Tiles (sorted deepest first), instances (walked from the tail, deepest
+// first) and particle systems by depth; at equal depths the instance comes
+// first, then the tile, then the systems.
 void Room_DrawContent(CRoom* room, const ViewRect& region)
 {
     GR_3D_SetDepth(12000);
@@ -55,6 +72,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     size_t tile = 0;
     const auto& tiles = room->tiles;
     CInstance* at = room->active.tail;
+    float system = ParticleSystem_MaxDepth();
     for (;;) {
         while (tile < tiles.size() && !tiles[tile].visible)
             ++tile;
@@ -63,7 +81,9 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
         bool haveTile = tile < tiles.size();
         if (at == nullptr && !haveTile)
             break;
-        if (at != nullptr && (!haveTile || at->depth >= tiles[tile].depth)) {
+        bool instanceNext = at != nullptr && (!haveTile || at->depth >= tiles[tile].depth);
+        DrawSystemsAbove(&system, instanceNext ? at->depth : static_cast<float>(tiles[tile].depth));
+        if (instanceNext) {
             CInstance* previous = at->i_prev;
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));
             Room_DrawInstance(at);
@@ -74,6 +94,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
             ++tile;
         }
     }
+    DrawSystemsAbove(&system, -INFINITY);
     GR_3D_SetDepth(-12000);
     DrawBackgrounds(room, region, true);
     GR_3D_SetDepth(-13000);

@@ -324,8 +324,8 @@ TEST_F(ActionProgram, WebpageOpensOnlyWebAddresses)
     EXPECT_EQ(Count("Failed to open the webpage."), 5u) << out;
 }
 
-// The particle actions without a particle family: slots outside 0..15 and
-// emitters never created are reported; nothing else happens.
+// The particle actions' slot checks: slots outside 0..15 and emitters never
+// created are reported, and the game goes on.
 TEST_F(ActionProgram, ParticleActionsWithoutAParticleSystem)
 {
     RunCases({

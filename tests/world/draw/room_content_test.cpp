@@ -1,7 +1,8 @@
 // What a view shows of a room without layers, on the GL device: a background
 // tiled over the view and moved by its scrolling speed, and old-style tiles
 // cut from a background, ordered by depth, culled, hidden and blended; each
-// against a numpy reference built from the same texels.
+// against a numpy reference built from the same texels; particle systems
+// merged between the tiles by depth.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "resources/background.h"
+#include "resources/particles/particle_draw.h"
+#include "resources/particles/particle_system.h"
+#include "resources/particles/particle_type.h"
 #include "world/draw/room_draw.h"
 #include "world/draw/texel_background.h"
 #include "world/room.h"
@@ -156,6 +160,63 @@ TEST_F(RoomContent, TileOperationsKeepIdsAndOrder)
     Room_DeleteTileLayer(&room, 0.1f);
     EXPECT_TRUE(room.tiles.empty());
     EXPECT_EQ(room.tiles.capacity(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomContent, ParticleSystemsAreDrawnBetweenTilesByDepth)
+{
+    Particle_Init();
+    Particle_CreateTextures();
+    RoomTile far;  // depth 10: part (2, 0, 4, 4) at (10, 10), scale 2
+    far.background = background;
+    far.left = 2;
+    far.width = 4;
+    far.height = 4;
+    far.x = 10;
+    far.y = 10;
+    far.xscale = far.yscale = 2;
+    far.depth = 10;
+    RoomTile near = far;  // depth 5: the whole image at (14, 12)
+    near.left = 0;
+    near.width = 8;
+    near.x = 14;
+    near.y = 12;
+    near.xscale = near.yscale = 1;
+    near.depth = 5;
+    RoomTile level = near;  // depth 7, like the system: the tile goes first
+    level.x = 40;
+    level.y = 40;
+    level.depth = 7;
+    Room_AddTile(&room, near);
+    Room_AddTile(&room, far);
+    Room_AddTile(&room, level);
+    Room_SortTiles(&room);
+    // Opaque white squares 16 x 16 (size 0.25) at depth 7, and one at -1e8
+    // that is never drawn.
+    int32_t t = ParticleType_Create();
+    ParticleType_Shape(t, 2);
+    ParticleType_Size(t, 0.25f, 0.25f, 0, 0);
+    int32_t between = ParticleSystem_Create(), lowest = ParticleSystem_Create();
+    ParticleSystem_Depth(between, 7);
+    ParticleSystem_Depth(lowest, -1e8f);
+    ParticleSystem_CreateParticles(between, 20, 16, t, 1);
+    ParticleSystem_CreateParticles(between, 44, 42, t, 1);
+    ParticleSystem_CreateParticles(lowest, 70, 40, t, 1);
+    Compare("def part(left, top, w, h, x, y, s):\n"
+            "    for Y in range(H):\n"
+            "        for X in range(W):\n"
+            "            u = (X + 0.5 - x) / s; v = (Y + 0.5 - y) / s\n"
+            "            if 0 <= u < w and 0 <= v < h:\n"
+            "                img[Y, X] = tex[top + int(v), left + int(u)]\n"
+            "part(2, 0, 4, 4, 10, 10, 2)\n"
+            "part(0, 0, 8, 4, 40, 40, 1)\n"
+            "img[8:24, 12:28] = 1\n"
+            "img[34:50, 36:52] = 1\n"
+            "part(0, 0, 8, 4, 14, 12, 1)\n");
+    Particle_Free();
 }
 
 }  // namespace

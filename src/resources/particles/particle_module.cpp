@@ -1,0 +1,28 @@
+#include "resources/particles/particle_module.h"
+
+#include "resources/particles/builtins/particle_builtins.h"
+#include "resources/particles/effect.h"
+#include "resources/particles/particle_draw.h"
+#include "resources/particles/particle_system.h"
+#include "resources/particles/particle_type.h"
+#include "run/base/frame_phases.h"
+
+namespace {
+
+void InstallHooks()
+{
+    ParticleType_SetDeleteAllHook(Effect_ForgetTypes);
+    Run_FramePhases().updateParticles = ParticleSystem_UpdateAll;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::Particle_Init, AlwaysStep<Particle_Init>},
+    {StartupStep::Particle_CreateTextures, AlwaysStep<Particle_CreateTextures>},
+    {StartupStep::Particle_Free, AlwaysStep<Particle_Free>},
+    {StartupStep::Effect_Clear, AlwaysStep<Effect_Clear>},
+    {StartupStep::Function_Particle_Init, AlwaysStep<Function_Particle_Init>},
+};
+
+}  // namespace
+
+const KinetModule g_ParticleModule = MakeModule("particles", InstallHooks, kSteps);
