@@ -346,16 +346,17 @@ AssetBases FindPayloads(const std::vector<uint8_t>& image)
 
 }  // namespace
 
-std::vector<uint8_t> Seed_AssetPackage(const AssetSeedOptions& options)
+std::vector<uint8_t> Seed_WithAssets(PackageBuilder base, const AssetSeedOptions& options)
 {
-    PackageBuilder base = Seed_HelloPackage(15);
     base.header.majorVersion = options.headerMajor;
     if (options.newAudio)
         base.options.flags |= 4;
-    base.objects[0].sprite = 0;
+    if (!base.objects.empty())
+        base.objects[0].sprite = 0;
+    int32_t moment = base.codes.empty() ? -1 : 0;
     base.paths.push_back(PathDef{"pth_line", 0, false, 4, {0, 0, 100, 64, 0, 50, 64, 48, 100}});
     base.paths.push_back(PathDef{"pth_loop", 1, true, 8, {0, 0, 100, 32, 0, 100, 32, 32, 100, 0, 32, 100}});
-    base.timelines.push_back(TimelineDef{"tl_main", {{0, base.FindCode("cvl_Script_scr_noop")}, {30, base.FindCode("cvl_Script_scr_noop")}}});
+    base.timelines.push_back(TimelineDef{"tl_main", {{0, moment}, {30, moment}}});
     ExtensionFile library;
     library.fileName = "missing_library.so";
     library.functions.push_back(ExtensionFunction{"ext_add", "add", 1, 12, 2, {2, 2}});
@@ -386,6 +387,11 @@ std::vector<uint8_t> Seed_AssetPackage(const AssetSeedOptions& options)
             return {};
     std::vector<uint8_t> image = build(b);
     return image.size() == first.size() ? image : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> Seed_AssetPackage(const AssetSeedOptions& options)
+{
+    return Seed_WithAssets(Seed_HelloPackage(15), options);
 }
 
 }  // namespace pkgbuild

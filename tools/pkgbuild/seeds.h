@@ -25,6 +25,10 @@ struct AssetSeedOptions {
     std::vector<uint8_t> oggSample;
 };
 
+/// `base` with every asset chunk (see Seed_AssetPackage); its first object
+/// gets sprite 0, its timeline moments run code 0. Empty on failure.
+std::vector<uint8_t> Seed_WithAssets(PackageBuilder base, const AssetSeedOptions& options);
+
 /// The hello package with every asset chunk (TPAG, TXTR with PNG pages,
 /// SPRT, BGND, FONT, SOND, AGRP, AUDO) and paths, timelines and an
 /// extension; empty if the image could not be laid out.
