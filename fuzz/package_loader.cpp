@@ -9,6 +9,7 @@
 #include "run/code_refs.h"
 #include "run/language.h"
 #include "run/modules.h"
+#include "script/startup_registry.h"
 #include "run/package.h"
 #include "run/base/run_log.h"
 #include "script/variable_scope.h"
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LoadGameData(&message);
         Language_Select("en", "US");
     }
+    // What the readers built (scripts, sounds and groups) goes with the game.
+    Startup_RunStep(StartupStep::Script_DeleteAll);
+    Startup_RunStep(StartupStep::Sound_Shutdown);
     FreeGameData();
     return 0;
 }

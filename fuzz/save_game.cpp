@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "core/ibuffer.h"
+#include "fuzz_game.h"
 #include "pkgbuild/seeds.h"
-#include "run/base/command_line.h"
-#include "run/base/run_log.h"
-#include "run/modules.h"
-#include "run/package.h"
 #include "run/savegame/save_game.h"
-#include "script/error_report.h"
-#include "script/startup_registry.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
@@ -29,11 +24,7 @@ std::vector<uint8_t> g_reference;
 
 bool LoadReferenceGame()
 {
-    Modules_Install();
-    CommandLine_Options().headless = true;
-    Log_Configure(true, nullptr, nullptr);
-    Startup_RunStep(StartupStep::Console_Configure);
-    Error_SetFatalExitHandler([](int) {});
+    FuzzGame_Install();
     Startup_RunStep(StartupStep::Constant_RegisterBuiltins);
     Startup_RunStep(StartupStep::Variable_Init);
     std::string message;
@@ -42,6 +33,11 @@ bool LoadReferenceGame()
         std::fprintf(stderr, "save_game: the seed package does not load: %s\n", message.c_str());
         return false;
     }
+    // Freed at exit, before the tables that hold it go.
+    std::atexit([] {
+        RunRooms_FreeAll();
+        FuzzGame_FreeAll();
+    });
     RunRooms_SetCount(Room_Count());
     int32_t first = Room_First();
     auto* room = new CRoom();
