@@ -51,6 +51,12 @@ public:
         uint32_t here = Here();
         std::memcpy(bytes.data() + list + 4 * i, &here, 4);
     }
+    /// Starts entry `i` of a list with its name word.
+    void Entry(size_t list, uint32_t i, uint32_t name)
+    {
+        Point(list, i);
+        U32(name);
+    }
     /// A length-prefixed, NUL-terminated text; its offset (the first character).
     uint32_t Text(const std::string& t)
     {
@@ -138,9 +144,8 @@ std::vector<uint8_t> Sprites(const AssetBases& b, bool newLayout)
     size_t list = c.List(2);
     uint32_t names[2] = {c.Text("spr_masked"), c.Text("spr_special")};
     // A two-frame sprite with one packed precise mask per frame.
-    c.Point(list, 0);
     const int32_t head[14] = {0, 16, 16, 0, 15, 15, 0, 1, 0, 1, 0, 1, 8, 8};
-    c.U32(names[0]);
+    c.Entry(list, 0, names[0]);
     c.Raw(head + 1, 13 * 4);
     if (newLayout) {
         c.I32(0);
@@ -154,8 +159,7 @@ std::vector<uint8_t> Sprites(const AssetBases& b, bool newLayout)
     for (int i = 0; i < 2 * 16 * 2; ++i)
         c.Raw("\xF0", 1);
     // The special form: a version word and a kind (bitmap), then the frames.
-    c.Point(list, 1);
-    c.U32(names[1]);
+    c.Entry(list, 1, names[1]);
     c.Raw(head + 1, 13 * 4);
     c.I32(-1);
     c.I32(1);  // version
@@ -175,8 +179,7 @@ std::vector<uint8_t> Backgrounds(const AssetBases& b, bool newLayout)
     size_t list = c.List(2);
     uint32_t names[2] = {c.Text("bg_tiles"), c.Text("bg_plain")};
     // A background with a tile set of 8 tiles, one frame each.
-    c.Point(list, 0);
-    c.U32(names[0]);
+    c.Entry(list, 0, names[0]);
     c.U32(1);
     c.U32(0);
     c.U32(1);
@@ -191,8 +194,7 @@ std::vector<uint8_t> Backgrounds(const AssetBases& b, bool newLayout)
             c.U32(t);
     }
     // A background without a page entry.
-    c.Point(list, 1);
-    c.U32(names[1]);
+    c.Entry(list, 1, names[1]);
     for (int k = 0; k < 4; ++k)
         c.U32(0);
     if (newLayout)
@@ -308,10 +310,8 @@ std::vector<uint8_t> AudioGroups(const AssetBases& b)
     AssetChunk c(b["AGRP"]);
     size_t list = c.List(2);
     uint32_t names[2] = {c.Text("audiogroup_default"), c.Text("audiogroup_music")};
-    for (uint32_t i = 0; i < 2; ++i) {
-        c.Point(list, i);
-        c.U32(names[i]);
-    }
+    for (uint32_t i = 0; i < 2; ++i)
+        c.Entry(list, i, names[i]);
     return c.bytes;
 }
 
