@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_game.h"
+#include "library_leaks.h"
 #include "run/base/game_header.h"
 #include "world/room.h"
 #include "world/room_table.h"

@@ -8,6 +8,7 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/wave_image.h"
+#include "library_leaks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
