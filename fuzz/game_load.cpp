@@ -8,49 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "run/base/command_line.h"
+#include "fuzz_game.h"
+#include "library_leaks.h"
 #include "run/base/game_header.h"
-#include "run/modules.h"
-#include "run/package.h"
-#include "run/base/run_log.h"
-#include "script/startup_registry.h"
-#include "script/error_report.h"
 #include "world/room.h"
 #include "world/room_table.h"
 
-namespace {
-
-void InstallOnce()
-{
-    static bool ready = false;
-    if (ready)
-        return;
-    Modules_Install();
-    CommandLine_Options().headless = true;
-    Log_Configure(true, nullptr, nullptr);
-    Startup_RunStep(StartupStep::Console_Configure);
-    Error_SetFatalExitHandler([](int) {});
-    ready = true;
-}
-
-// The run's teardown steps that free what the load built.
-void FreeAll()
-{
-    static const StartupStep steps[] = {
-        StartupStep::Room_FreeAll,           StartupStep::Instance_FreeAll,     StartupStep::ObjectLists_Free,
-        StartupStep::Object_FreeAll,         StartupStep::Script_DeleteAll,     StartupStep::Function_Clear,
-        StartupStep::Code_Variable_Shutdown, StartupStep::Script_Shutdown,      StartupStep::Variable_BuiltIn_Clear,
-        StartupStep::QVObjectBase_FreeAll,   StartupStep::Constant_FreeAll,     StartupStep::Error_ClearFatal};
-    for (StartupStep step : steps)
-        Startup_RunStep(step);
-    FreeGameData();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallOnce();
+    FuzzGame_Install();
     Startup_RunStep(StartupStep::Constant_RegisterBuiltins);
     Startup_RunStep(StartupStep::Variable_Init);
     std::string message;
@@ -62,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             room.Assign(source, true);
         }
     }
-    FreeAll();
+    FuzzGame_FreeAll();
     return 0;
 }

@@ -1,11 +1,15 @@
 // Fuzz target of the game package loader: the structural check, then both
-// passes over every image the check accepts, with stand-in name resolvers.
+// passes over every image the check accepts, with every module's chunk
+// readers installed (sprites, backgrounds, fonts, texture pages, paths,
+// timelines, extensions, sounds) and stand-in name resolvers.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "run/code_refs.h"
 #include "run/language.h"
+#include "run/modules.h"
+#include "script/startup_registry.h"
 #include "run/package.h"
 #include "run/base/run_log.h"
 #include "script/variable_scope.h"
@@ -19,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool ready = false;
     if (!ready) {
         Log_Configure(true, nullptr, nullptr);
+        Modules_Install();
+        // The resolvers are replaced after the modules, which install their own.
         CodeRefResolvers& r = Code_Resolvers();
         r.findFunction = AnyFunction;
         r.defineSlot = AnySlot;
@@ -31,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LoadGameData(&message);
         Language_Select("en", "US");
     }
+    // What the readers built (scripts, sounds and groups) goes with the game.
+    Startup_RunStep(StartupStep::Script_DeleteAll);
+    Startup_RunStep(StartupStep::Sound_Shutdown);
     FreeGameData();
     return 0;
 }

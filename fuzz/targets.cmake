@@ -3,3 +3,8 @@
 kinet_fuzz_target(ini_csv LIBS kinet_core)
 kinet_fuzz_target(package_loader LIBS kinet_run)
 kinet_fuzz_target(game_load CORPUS package_loader game_load LIBS kinet_run)
+kinet_fuzz_target(image_decode LIBS kinet_graphics)
+kinet_fuzz_target(sound_decode LIBS kinet_audio)
+kinet_fuzz_target(json LIBS kinet_core)
+kinet_fuzz_target(playback LIBS kinet_input)
+kinet_fuzz_target(save_game LIBS kinet_pkgbuild)

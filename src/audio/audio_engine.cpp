@@ -67,13 +67,17 @@ void Audio_Init()
 
 void Audio_Shutdown()
 {
-    if (Audio_Device() == nullptr)
-        return;
-    Audio_StopAll(true);
-    Ogg_Audio().Shutdown();
+    // The assets and groups were read from the package whether or not a
+    // device was ever opened; only the playing side needs the device.
+    if (Audio_Device() != nullptr) {
+        Audio_StopAll(true);
+        Ogg_Audio().Shutdown();
+    }
     AudioGroup_Free();
-    Audio_StopAllRecorders();
-    Audio_DestroySources();
+    if (Audio_Device() != nullptr) {
+        Audio_StopAllRecorders();
+        Audio_DestroySources();
+    }
     Audio_FreeEmitters();
     Audio_FreeSounds();
     Audio_Voices().voiceLimit = 127;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "audio/audio_chunks.h"
+#include "audio/audio_device.h"
+#include "audio/audio_engine.h"
 #include "audio/audio_group.h"
 #include "audio/audio_sound.h"
 
@@ -210,6 +212,26 @@ TEST_F(ChunkTest, GroupsBindOnlyTheirOwnSounds)
     EXPECT_TRUE(AudioGroup_IsLoaded(0));
     EXPECT_FALSE(AudioGroup_IsLoaded(1));
     EXPECT_EQ(AudioGroup_GetProgress(0), 100);
+}
+
+// A run without an audio device (no device could be opened, or -noaudio)
+// still read its sounds and groups: shutting audio down frees them.
+TEST_F(ChunkTest, ShutdownWithoutADeviceFreesTheSoundsAndGroups)
+{
+    Built b = Build({{"a", 101, 1, 0, 0}, {"b", 103, 1, 0, 0}}, {"AAAA"});
+    uint32_t name = b.image.Text("audiogroup_default");
+    uint32_t entry = b.image.U32(name);
+    uint32_t agrp = b.image.U32(1);
+    b.image.U32(entry);
+    const uint8_t* img = b.image.bytes.data();
+    std::string error;
+    ASSERT_TRUE(AudioGroup_Load(img, b.image.bytes.size(), img + agrp, 8, &error)) << error;
+    ASSERT_TRUE(ReadBoth(b, &error)) << error;
+    Audio_SetDevice(nullptr);
+    Audio_Shutdown();
+    EXPECT_TRUE(Audio_Sounds().assets.empty());
+    EXPECT_TRUE(Audio_Sounds().names.empty());
+    EXPECT_TRUE(AudioGroup_List().empty());
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ PackageBuilder Seed_LayerRoomPackage()
     return p;
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All()
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All(const std::vector<uint8_t>& oggSample)
 {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
     for (uint8_t v : {15, 14, 13, 10, 9}) {
@@ -93,6 +93,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Seed_All()
     lang.languages = {{"en", "US", {"Hello", "Bye"}}, {"en", "", {"Hi", "Bye"}}, {"fr", "", {"Salut", "Adieu"}}};
     seeds.emplace_back("languages", lang.Build());
     seeds.emplace_back("layer_room", Seed_LayerRoomPackage().Build());
+    // The asset readers in both audio systems and both header layouts.
+    const struct {
+        const char* name;
+        int32_t headerMajor;
+        bool newAudio;
+    } assets[] = {{"assets", 2, true}, {"assets_legacy_audio", 2, false}, {"assets_header_v1", 1, true}};
+    for (const auto& a : assets)
+        seeds.emplace_back(a.name, Seed_AssetPackage(AssetSeedOptions{a.headerMajor, a.newAudio, oggSample}));
     return seeds;
 }
 
