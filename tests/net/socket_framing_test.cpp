@@ -199,7 +199,7 @@ TEST_F(FramingTest, BadLengthsDropTheConnectionWithoutAllocating)
 )";
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
-    long before = ResidentKb();
+    [[maybe_unused]] const long before = ResidentKb();  // read only outside sanitized builds
     PythonPeer peer(std::string(headers) + "print('ready')\nfor h in headers:\n    s = socket.create_connection(('127.0.0.1', " +
                     std::to_string(port) + R"())
     s.sendall(h + b'x' * 100)
@@ -236,7 +236,7 @@ TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
     PythonPeer peer("s = socket.create_connection(('127.0.0.1', " + std::to_string(port) + "))\nprint('ready')\n" +
                     "block = bytes(range(1, 256)) * 4096\nfor _ in range(48):\n    s.sendall(block)\ns.close()\n");
     ASSERT_EQ(peer.Ready(), "ready");
-    long before = ResidentKb();
+    [[maybe_unused]] const long before = ResidentKb();  // read only outside sanitized builds
     int64_t total = 0;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -265,7 +265,7 @@ TEST_F(FramingTest, UnfinishedPacketsCostOnlyTheBytesThatCame)
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(64)}), 0);
     g_NetworkEventHook = CountSizes;
-    long before = ResidentKb();
+    [[maybe_unused]] const long before = ResidentKb();  // read only outside sanitized builds
     PythonPeer peer("port = " + std::to_string(port) + R"(
 print('ready')
 socks = []
