@@ -51,12 +51,6 @@ void Startup_RequestChainedGame(const std::string& package, const std::string& s
 }
 
 
-void Code_SetReleaseMode(bool boundsChecking)
-{
-    Run_Globals().boundsChecking = boundsChecking;
-    Startup_RunStep(boundsChecking ? StartupStep::DsGrid_SelectCheckedAccessors : StartupStep::DsGrid_SelectFastAccessors);
-    Startup_RunStep(boundsChecking ? StartupStep::VertexBuffer_SelectCheckedWriters : StartupStep::VertexBuffer_SelectFastWriters);
-}
 
 bool Startup_EarlyInit()
 {

@@ -35,7 +35,5 @@ extern void (*g_RunTickHook)();
 bool Startup_IsSubGame();
 /// What qvw_player_run asks for: the next package and its save folder.
 void Startup_RequestChainedGame(const std::string& package, const std::string& saveFolder);
-/// Stores the bounds-checking flag and re-selects the checked accessors.
-void Code_SetReleaseMode(bool boundsChecking);
 /// The text of the next pass's command line (the first is built from argv).
 std::string& Startup_CommandLineText();

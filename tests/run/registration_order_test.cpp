@@ -404,7 +404,7 @@ const Family kFamilies[] = {
         "device_is_keypad_open 0 0,device_mouse_x_to_gui 1 0,device_mouse_y_to_gui 1 0,"
         "base64_encode 1 0,base64_decode 1 0,md5_string_unicode 1 0,md5_string_utf8 1 0,md5_file 1 0,"
         "sha1_string_unicode 1 0,sha1_string_utf8 1 0,sha1_file 1 0,"
-                "application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"
+                "cvl_release_mode 1 1,application_surface_draw_enable 1 1,application_get_position 0 0,application_surface_enable 1 1,application_surface_is_enabled 0 1,"
         "$ERROR 1 1,ERROR 1 1,testFailed 1 1,@@typeof@@ 1 1,@@new@@ 1 1,@@delete@@ 1 1,@@try_hook@@ 2 1,"
         "@@try_unhook@@ 0 1,@@throw@@ 1 1,@@finish_catch@@ 0 1,@@finish_finally@@ 0 1,@@script_ref@@ 0 1,"
         "@@instanceof@@ 2 1,@@This@@ 0 1,@@Other@@ 0 1,@@GlobalScope@@ 0 1,@@NewCVLArray@@ 0 1,@@NewArray@@ 0 1,"

@@ -5,6 +5,7 @@
 #include "graphics/window_scaling.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
+#include "script/release_mode.h"
 #include "world/draw/room_draw.h"
 
 namespace {
@@ -88,6 +89,9 @@ BUILTIN(F_ApplicationGetPosition)
             *e = RValue_Real(v[i]);
 }
 
+// Release mode on (0.5 or more) selects the unchecked fast accessors.
+BUILTIN(F_CvlReleaseMode) { Code_SetReleaseMode(QVGetReal(args, 0) < 0.5); }
+
 BUILTIN(F_ApplicationSurfaceIsEnabled) { *result = RValue_Real(GR_AppSurface().enabled ? 1 : 0); }
 
 const BuiltinRegistration kGuiSize[] = {
@@ -98,6 +102,7 @@ const BuiltinRegistration kGuiSize[] = {
 };
 
 const BuiltinRegistration kApplication[] = {
+    {"cvl_release_mode", F_CvlReleaseMode, 1, 1},
     {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1, 1},
     {"application_get_position", F_ApplicationGetPosition, 0, 0},
     {"application_surface_enable", F_ApplicationSurfaceEnable, 1, 1},

@@ -6,7 +6,7 @@
 /// display_set_gui_size, display_get_gui_width, display_get_gui_height,
 /// display_set_gui_maximise.
 void GuiSize_RegisterFunctions();
-/// application_surface_draw_enable, application_get_position,
+/// cvl_release_mode, application_surface_draw_enable, application_get_position,
 /// application_surface_enable,
 /// application_surface_is_enabled.
 void ApplicationSurface_RegisterFunctions();

@@ -54,4 +54,29 @@ TEST_F(ShaderProgram, VertexBuilderMisuseEndsTheGame)
     EXPECT_NE(all.find("vertex_end: Must finish writing vertex before end."), std::string::npos) << all;
 }
 
+// cvl_release_mode switches the vertex writers: writing to a buffer that was
+// never begun ends the game under the checked writers (the default, and after
+// release mode is turned off again) and is passed over by the fast ones.
+TEST_F(ShaderProgram, ReleaseModeSelectsTheFastVertexWriters)
+{
+    struct Case {
+        const char* modes;  // arguments of the cvl_release_mode calls, in order
+        int exitCode;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"1", 0}, Case{"1 0", 1}}) {
+        std::string body;
+        for (const char* m = c.modes; *m != '\0'; ++m)
+            if (*m != ' ')
+                body += Do("cvl_release_mode", {std::string(1, *m)});
+        body += Do("vertex_format_begin") + Do("vertex_format_add_position") + Call("vertex_format_end") +
+                "    pop.v.v self.f\n" + Call("vertex_create_buffer") + "    pop.v.v self.vb\n" +
+                "    push.d 2\n    conv.d.v\n    push.d 1\n    conv.d.v\n    push.v self.vb\n    call.i vertex_position 3\n    popz.v\n" +
+                ShowCall("vertex_get_number", {"0"});
+        WriteGame(RoomCodeGame("ReleaseMode", body));
+        EXPECT_EQ(RunHeadless(), c.exitCode) << c.modes << ": " << Everything();
+        const bool refused = Everything().find("VERTEX BUILDER: Must use vertex_begin() before writing to buffer") != std::string::npos;
+        EXPECT_EQ(refused, c.exitCode == 1) << c.modes << ": " << Everything();
+    }
+}
+
 }  // namespace

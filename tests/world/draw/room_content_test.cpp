@@ -60,6 +60,32 @@ protected:
         }
         GLFixture::TearDown();
     }
+    // Depth 10: part (2, 0, 4, 4) of the background at (10, 10), scale 2.
+    RoomTile FarTile() const
+    {
+        RoomTile far;
+        far.background = background;
+        far.left = 2;
+        far.width = 4;
+        far.height = 4;
+        far.x = 10;
+        far.y = 10;
+        far.xscale = far.yscale = 2;
+        far.depth = 10;
+        return far;
+    }
+    // Depth 5: the whole image at (14, 12).
+    RoomTile NearTile() const
+    {
+        RoomTile near = FarTile();
+        near.left = 0;
+        near.width = 8;
+        near.x = 14;
+        near.y = 12;
+        near.xscale = near.yscale = 1;
+        near.depth = 5;
+        return near;
+    }
     void Compare(const std::string& reference)
     {
         Room_DrawContent(&room, ViewRect{0, 0, kWidth, kHeight});
@@ -90,23 +116,9 @@ TEST_F(RoomContent, BackgroundTiledOverTheViewAndScrolled)
 
 TEST_F(RoomContent, OldTilesByDepthCulledHiddenAndBlended)
 {
-    RoomTile far;  // depth 10: part (2, 0, 4, 4) at (10, 10), scale 2
-    far.background = background;
-    far.left = 2;
-    far.width = 4;
-    far.height = 4;
-    far.x = 10;
-    far.y = 10;
-    far.xscale = far.yscale = 2;
-    far.depth = 10;
-    RoomTile near = far;  // depth 5: the whole image at (14, 12), half transparent
-    near.left = 0;
-    near.width = 8;
-    near.x = 14;
-    near.y = 12;
-    near.xscale = near.yscale = 1;
+    RoomTile far = FarTile();
+    RoomTile near = NearTile();  // half transparent
     near.alpha = 0.5f;
-    near.depth = 5;
     RoomTile hidden = far;
     hidden.x = 50;
     hidden.visible = false;
@@ -170,22 +182,8 @@ TEST_F(RoomContent, ParticleSystemsAreDrawnBetweenTilesByDepth)
 {
     Particle_Init();
     Particle_CreateTextures();
-    RoomTile far;  // depth 10: part (2, 0, 4, 4) at (10, 10), scale 2
-    far.background = background;
-    far.left = 2;
-    far.width = 4;
-    far.height = 4;
-    far.x = 10;
-    far.y = 10;
-    far.xscale = far.yscale = 2;
-    far.depth = 10;
-    RoomTile near = far;  // depth 5: the whole image at (14, 12)
-    near.left = 0;
-    near.width = 8;
-    near.x = 14;
-    near.y = 12;
-    near.xscale = near.yscale = 1;
-    near.depth = 5;
+    RoomTile far = FarTile();
+    RoomTile near = NearTile();
     RoomTile level = near;  // depth 7, like the system: the tile goes first
     level.x = 40;
     level.y = 40;
