@@ -22,6 +22,7 @@ packages=(
   lua5.4 python3-numpy python3-pil xvfb fonts-dejavu-core vorbis-tools
   libmpg123-dev lame
   glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
+  nodejs
 )
 missing=()
 for p in "${packages[@]}"; do
