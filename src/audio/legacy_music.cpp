@@ -21,13 +21,7 @@ struct Music {
 };
 Music s_music;
 
-bool EndsWith(const std::string& name, const char* tail)
-{
-    size_t n = std::char_traits<char>::length(tail);
-    return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
-}
-
-bool IsMidi(const std::string& name) { return EndsWith(name, ".mid") || EndsWith(name, ".midi"); }
+bool IsMidi(const std::string& name) { return name.ends_with(".mid") || name.ends_with(".midi"); }
 
 // The MP3 played for a sound file: a MIDI file's name with "mp3" as its
 // extension, an MP3 file itself.
@@ -88,7 +82,7 @@ bool Load(const std::string& mp3, const std::vector<uint8_t>* data)
 
 }  // namespace
 
-bool Music_IsMusicFile(const std::string& fileName) { return EndsWith(fileName, ".mp3") || IsMidi(fileName); }
+bool Music_IsMusicFile(const std::string& fileName) { return fileName.ends_with(".mp3") || IsMidi(fileName); }
 
 void Music_Play(const std::string& fileName, const std::vector<uint8_t>* data, bool loop)
 {

@@ -20,7 +20,7 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
-        std::string fixture = KinetBinaryDir() + "/tests/ext_fixture.so";
+        std::string fixture = TestBinaryDir() + "/tests/ext_fixture.so";
         if (!std::filesystem::exists(fixture))
             GTEST_SKIP() << "fixture library not built";
         std::filesystem::copy_file(fixture, dir + "/ext_fixture.so");

@@ -321,7 +321,7 @@ TEST_F(KinetProgram, SampleCutAtEveryChunkBoundaryIsDamaged)
 {
     std::vector<uint8_t> sample;
     {
-        std::string bytes = ReadWholeFile(KinetBinaryDir() + "/sample/data.win");
+        std::string bytes = ReadWholeFile(TestBinaryDir() + "/sample/data.win");
         sample.assign(bytes.begin(), bytes.end());
     }
     if (sample.empty())

@@ -3,22 +3,16 @@
 #pragma once
 
 #include <cstdlib>
-#include "test_dirs.h"
 #include <fstream>
 #include <sstream>
 #include <string>
 
-/// Build folder holding the kinet program and the sample (KINET_BINARY_DIR
-/// may move it).
-inline std::string KinetBinaryDir()
-{
-    return TestBinaryDir();
-}
+#include "test_dirs.h"
 
 /// Path of the kinet program of this build.
 inline std::string KinetProgramPath()
 {
-    return KinetBinaryDir() + "/kinet";
+    return TestBinaryDir() + "/kinet";
 }
 
 /// Whole contents of a file; empty when it cannot be read.

@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string SourceDir()
-{
-    return TestSourceDir();
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -30,7 +25,7 @@ TEST(RunGameScript, MissingPackageFailsWithItsPath)
     char pattern[] = "/tmp/kinet_rungame_XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string missing = dir + "/missing.win";
-    const std::string cmd = "cd '" + dir + "' && bash '" + SourceDir() + "/scripts/run-game.sh' '" + missing + "' >out.txt 2>err.txt";
+    const std::string cmd = "cd '" + dir + "' && bash '" + TestSourceDir() + "/scripts/run-game.sh' '" + missing + "' >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -55,7 +50,7 @@ TEST(RunGameScript, BuildsOnlyTheGameAndTheSampleThenRunsIt)
     std::system(("chmod +x '" + dir + "/bin/cmake'").c_str());
     const std::string build = dir + "/build";
     const std::string cmd = "cd '" + dir + "' && PATH='" + dir + "/bin':\"$PATH\" CMAKE_LOG='" + dir + "/cmake.log' KINET_BUILD_DIR='" +
-                            build + "' bash '" + SourceDir() + "/scripts/run-game.sh' >out.txt 2>err.txt";
+                            build + "' bash '" + TestSourceDir() + "/scripts/run-game.sh' >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir + "/err.txt");

@@ -60,7 +60,7 @@ bool TakeScreenshot(const std::string& display, Screenshot* shot)
 
 TEST(SampleOnXvfb, TheDrawEventsAreVisibleInTheWindow)
 {
-    std::string sample = KinetBinaryDir() + "/sample/data.win";
+    std::string sample = TestBinaryDir() + "/sample/data.win";
     if (access(sample.c_str(), R_OK) != 0 || access(KinetProgramPath().c_str(), X_OK) != 0)
         GTEST_SKIP() << "sample or program not built";
     Xvfb server;
