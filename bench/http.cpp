@@ -1,5 +1,5 @@
 // 100 concurrent HTTP GETs of 100 KB each from a loopback Python server
-// (tests/run/http/http_server.py): the time until every answer has reached
+// (tests/net/http/http_server.py): the time until every answer has reached
 // the main thread through the async phase, with at most eight workers
 // running, and the process's peak memory.
 #include <benchmark/benchmark.h>
@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "core/ds/ds_registry.h"
-#include "run/base/async_queue.h"
-#include "run/http/http_client.h"
+#include "base/async_queue.h"
+#include "net/http/http_client.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Server {
         std::string folder = "/tmp/kinet_bench_http_" + std::to_string(getpid());
         std::system(("mkdir -p " + folder).c_str());
         const char* src = std::getenv("KINET_SOURCE_DIR");
-        std::string script = std::string(src != nullptr ? src : KINET_BENCH_SOURCE_DIR) + "/tests/run/http/http_server.py";
+        std::string script = std::string(src != nullptr ? src : KINET_BENCH_SOURCE_DIR) + "/tests/net/http/http_server.py";
         pid = fork();
         if (pid == 0) {
             execlp("python3", "python3", script.c_str(), (folder + "/port").c_str(), (folder + "/log").c_str(),

@@ -1,8 +1,8 @@
 // Start-up and teardown shared by the fuzz targets that load whole games.
 #pragma once
 
-#include "run/base/command_line.h"
-#include "run/base/run_log.h"
+#include "base/command_line.h"
+#include "base/run_log.h"
 #include "run/modules.h"
 #include "run/package.h"
 #include "script/error_report.h"

@@ -10,7 +10,7 @@
 
 #include "fuzz_game.h"
 #include "library_leaks.h"
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "world/room.h"
 #include "world/room_table.h"
 

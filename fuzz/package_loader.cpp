@@ -11,7 +11,7 @@
 #include "run/modules.h"
 #include "script/startup_registry.h"
 #include "run/package.h"
-#include "run/base/run_log.h"
+#include "base/run_log.h"
 #include "script/variable_scope.h"
 
 static int32_t AnyFunction(const char*) { return 1; }

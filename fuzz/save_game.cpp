@@ -13,7 +13,7 @@
 #include "core/ibuffer.h"
 #include "fuzz_game.h"
 #include "pkgbuild/seeds.h"
-#include "run/savegame/save_game.h"
+#include "savegame/save_game.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world/room_table.h"

@@ -11,9 +11,9 @@
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
-#include "run/base/game_options.h"
-#include "run/base/package_image.h"
-#include "run/base/tick_hooks.h"
+#include "base/game_options.h"
+#include "base/package_image.h"
+#include "base/tick_hooks.h"
 
 namespace {
 

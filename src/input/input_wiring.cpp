@@ -9,11 +9,11 @@
 #include "input/input_state.h"
 #include "input/input_variables.h"
 #include "input/virtual_buttons.h"
-#include "run/base/async_queue.h"
-#include "run/base/command_line.h"
-#include "run/base/frame_phases.h"
-#include "run/base/game_header.h"
-#include "run/base/tick_hooks.h"
+#include "base/async_queue.h"
+#include "base/command_line.h"
+#include "base/frame_phases.h"
+#include "base/game_header.h"
+#include "base/tick_hooks.h"
 
 namespace {
 

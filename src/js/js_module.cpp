@@ -8,7 +8,7 @@
 #include "js/js_resource.h"
 #include "js/js_roots.h"
 #include "js/js_variables.h"
-#include "run/base/frame_phases.h"
+#include "base/frame_phases.h"
 #include "script/builtin_args.h"
 #include "script/js_seam.h"
 #include "script/vm_exec.h"

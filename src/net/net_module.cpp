@@ -6,7 +6,7 @@
 #include "net/buffer_async.h"
 #include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/startup_registry.h"
 

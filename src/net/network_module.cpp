@@ -5,9 +5,9 @@
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
 #include "net/socket_layer.h"
-#include "run/base/async_queue.h"
-#include "run/base/command_line.h"
-#include "run/base/frame_phases.h"
+#include "base/async_queue.h"
+#include "base/command_line.h"
+#include "base/frame_phases.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "graphics/builtins/graphic_functions.h"
 #include "resources/background.h"
 #include "resources/builtins/background_builtins.h"
-#include "run/base/game_header.h"
-#include "run/base/package_image.h"
+#include "base/game_header.h"
+#include "base/package_image.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "run/code_refs.h"
-#include "run/base/command_line.h"
-#include "run/base/folders.h"
-#include "run/base/game_header.h"
-#include "run/base/game_options.h"
+#include "base/command_line.h"
+#include "base/folders.h"
+#include "base/game_header.h"
+#include "base/game_options.h"
 #include "run/language.h"
 #include "run/package.h"
-#include "run/base/run_log.h"
+#include "base/run_log.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/code.h"

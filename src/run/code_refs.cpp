@@ -2,8 +2,8 @@
 // checked: every chain, entry and instruction walked here lies in the image.
 #include "run/code_refs.h"
 
-#include "run/base/run_log.h"
-#include "run/base/package_image.h"
+#include "base/run_log.h"
+#include "base/package_image.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_access.h"

@@ -4,7 +4,7 @@
 
 #include "core/clock.h"
 #include "graphics/display.h"
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "world/room_state.h"

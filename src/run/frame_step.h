@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/base/frame_phases.h"
+#include "base/frame_phases.h"
 
 
 /// One step (between the renderer's begin and end of frame).

@@ -7,12 +7,12 @@
 
 #include "core/process_dir.h"
 #include "input/virtual_buttons.h"
-#include "run/base/command_line.h"
-#include "run/base/folders.h"
+#include "base/command_line.h"
+#include "base/folders.h"
 #include "run/package.h"
 #include "run/package_check.h"
 #include "run/platform_backend.h"
-#include "run/base/run_log.h"
+#include "base/run_log.h"
 
 static std::string s_firstPath;
 

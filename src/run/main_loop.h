@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/base/tick_hooks.h"
+#include "base/tick_hooks.h"
 
 /// One iteration of the main loop; returns the target speed.
 int32_t Run_Tick();

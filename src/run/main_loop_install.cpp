@@ -2,8 +2,8 @@
 // built-in variables that read them.
 #include "run/main_loop_install.h"
 
-#include "run/base/async_queue.h"
-#include "run/base/game_header.h"
+#include "base/async_queue.h"
+#include "base/game_header.h"
 #include "core/clock.h"
 #include "physics/physics_hooks.h"
 #include "run/main_loop.h"

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 #include "run/main_loop.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"

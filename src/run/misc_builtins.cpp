@@ -11,8 +11,8 @@
 #include "run/builtins/misc_variables.h"
 #include "core/console.h"
 #include "core/value_text.h"
-#include "run/builtins/date_builtins.h"
-#include "run/dates/date_time.h"
+#include "dates/date_builtins.h"
+#include "dates/date_time.h"
 #include "script/function_registry.h"
 
 void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/base/options_ini.h"
-#include "run/base/package_image.h"
+#include "base/options_ini.h"
+#include "base/package_image.h"
 
 /// The first package path loaded by this process (kept across restarts).
 const std::string& Game_FirstPackagePath();

@@ -12,8 +12,8 @@
 
 #include "core/byte_view.h"
 #include "run/code_refs.h"
-#include "run/base/game_header.h"
-#include "run/base/game_options.h"
+#include "base/game_header.h"
+#include "base/game_options.h"
 #include "run/language.h"
 #include "world/room.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "resources/particles/effect.h"
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "run/main_loop.h"
 #include "world/room.h"
 #include "world/room_state.h"

@@ -4,6 +4,8 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "net/http/http_transport.h"
+#include "platform/curl/http_curl.h"
 #include "platform/null/audio_null.h"
 #include "platform/openal/audio_openal.h"
 #include "platform/null/message_box_null.h"
@@ -94,6 +96,8 @@ void Platform_Select(bool headless)
 {
     s_current = headless ? &kHeadless : &kDesktop;
     s_current->installMessageBox();
+    // Both back ends send HTTP requests through libcurl.
+    Http_SetTransport(HttpCurl_Transport());
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that.
     Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);

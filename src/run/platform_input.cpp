@@ -26,9 +26,9 @@
 #include "platform/sdl2/gamepad_sdl.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/base/command_line.h"
-#include "run/base/game_header.h"
-#include "run/base/run_globals.h"
+#include "base/command_line.h"
+#include "base/game_header.h"
+#include "base/run_globals.h"
 #include "world/draw/room_draw.h"
 #include "core/clock.h"
 

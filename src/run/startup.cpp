@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "run/base/command_line.h"
-#include "run/base/folders.h"
-#include "run/base/game_header.h"
-#include "run/base/options_ini.h"
+#include "base/command_line.h"
+#include "base/folders.h"
+#include "base/game_header.h"
+#include "base/options_ini.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
-#include "run/base/run_log.h"
+#include "base/run_log.h"
 #include "script/startup_registry.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 
 /// Clears the caption texts and the game id and frees the global object.
 void Run_FreeGlobals();

@@ -1,6 +1,6 @@
 #include "script/release_mode.h"
 
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 #include "script/startup_registry.h"
 
 void Code_SetReleaseMode(bool boundsChecking)

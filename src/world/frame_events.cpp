@@ -6,8 +6,8 @@
 
 #include "core/rvalue.h"
 #include "physics/physics_hooks.h"
-#include "run/base/async_queue.h"
-#include "run/base/frame_phases.h"
+#include "base/async_queue.h"
+#include "base/frame_phases.h"
 #include "script/code.h"
 #include "world/collision.h"
 #include "world/draw/room_draw.h"

@@ -4,7 +4,7 @@
 
 #include "input/input_state.h"
 #include "input/input_platform.h"
-#include "run/base/command_line.h"
+#include "base/command_line.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/frame_events.h"

@@ -5,7 +5,7 @@
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"

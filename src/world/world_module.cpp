@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "run/base/game_header.h"
-#include "run/base/package_image.h"
+#include "base/game_header.h"
+#include "base/package_image.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"

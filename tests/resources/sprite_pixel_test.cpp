@@ -15,7 +15,7 @@
 #include "graphics/texture_table.h"
 #include "resources/background.h"
 #include "resources/builtins/background_builtins.h"
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/fonts/font.h"
 #include "resources/fonts/font_table.h"

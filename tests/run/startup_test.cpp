@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/base/command_line.h"
+#include "base/command_line.h"
 #include "run/modules.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"

@@ -7,7 +7,7 @@
 #include "graphics/batch.h"
 #include "graphics/render_device.h"
 #include "graphics/transforms.h"
-#include "run/base/run_log.h"
+#include "base/run_log.h"
 #include "script/error_report.h"
 
 namespace {

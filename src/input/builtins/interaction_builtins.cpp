@@ -8,7 +8,7 @@
 #include "core/value_text.h"
 #include "input/host/dialogs.h"
 #include "input/input_state.h"
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/ds/ds_engine.h"
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 
 namespace {
 

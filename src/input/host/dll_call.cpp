@@ -16,9 +16,9 @@
 #include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
 #include "core/process_dir.h"
-#include "run/base/async_queue.h"
-#include "run/base/command_line.h"
-#include "run/base/game_header.h"
+#include "base/async_queue.h"
+#include "base/command_line.h"
+#include "base/game_header.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "input/host/host_module.h"
 
 #include "input/host/extension.h"
-#include "run/base/package_image.h"
+#include "base/package_image.h"
 #include "script/function_registry.h"
 #include "script/vm_call.h"
 

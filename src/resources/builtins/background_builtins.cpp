@@ -7,7 +7,7 @@
 #include "resources/builtins/background_builtins.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"

@@ -5,7 +5,7 @@
 #include "resources/particles/particle_draw.h"
 #include "resources/particles/particle_system.h"
 #include "resources/particles/particle_type.h"
-#include "run/base/frame_phases.h"
+#include "base/frame_phases.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "input/host/dll_call.h"
-#include "run/base/command_line.h"
-#include "run/base/game_header.h"
-#include "run/base/run_globals.h"
+#include "base/command_line.h"
+#include "base/game_header.h"
+#include "base/run_globals.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"

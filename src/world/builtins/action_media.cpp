@@ -11,7 +11,7 @@
 #include "audio/legacy_sound.h"
 #include "graphics/window_state.h"
 #include "input/host/open_url.h"
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 #include "script/error_report.h"
 #include "world/builtins/action_builtins.h"
 

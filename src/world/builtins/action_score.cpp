@@ -11,7 +11,7 @@
 #include "input/builtins/interaction_builtins.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 #include "world/builtins/action_builtins.h"
 #include "world/room.h"
 #include "world/room_state.h"

@@ -8,7 +8,7 @@
 #include "input/input_state.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
-#include "run/base/run_globals.h"
+#include "base/run_globals.h"
 #include "world/draw/room_draw.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Instance hooks and frame phase of the layers.
 #include "world/layers/layer_hooks.h"
 
-#include "run/base/frame_phases.h"
+#include "base/frame_phases.h"
 #include "world/instance.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"

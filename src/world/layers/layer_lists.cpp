@@ -1,6 +1,6 @@
 // Layer and element lists, the id counters, the lookups by id and name, and
 // the package range that tells package data from allocated data.
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "world/layers/intrusive_list.h"
 #include "world/layers/layer.h"
 

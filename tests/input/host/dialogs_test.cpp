@@ -12,7 +12,7 @@
 
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
-#include "run/base/async_queue.h"
+#include "base/async_queue.h"
 
 namespace fs = std::filesystem;
 

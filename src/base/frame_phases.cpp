@@ -1,0 +1,7 @@
+#include "base/frame_phases.h"
+
+FramePhases& Run_FramePhases()
+{
+    static FramePhases phases;
+    return phases;
+}

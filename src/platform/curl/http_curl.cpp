@@ -1,0 +1,244 @@
+// One transfer on a worker thread: the request is sent through a libcurl easy
+// handle with certificate checks on and the environment's proxy settings, the
+// answer's headers are kept in order and its body grows with the data up to
+// a fixed cap, whatever length the server announces.
+#include "platform/curl/http_curl.h"
+
+#include <curl/curl.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "net/http/http_client.h"
+#include "net/http/http_transport.h"
+
+namespace {
+
+// libcurl is opened when the first request needs it: a game that makes no
+// request never loads it nor the many libraries it brings.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_perform) easy_perform;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+CurlApi s_curl{};
+
+template <typename T>
+bool Bind(void* library, const char* name, T* to)
+{
+    *to = reinterpret_cast<T>(dlsym(library, name));
+    return *to != nullptr;
+}
+
+bool LoadCurl()
+{
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    CurlApi& c = s_curl;
+    return Bind(library, "curl_global_init", &c.global_init) && Bind(library, "curl_easy_init", &c.easy_init) &&
+           Bind(library, "curl_easy_setopt", &c.easy_setopt) && Bind(library, "curl_easy_perform", &c.easy_perform) &&
+           Bind(library, "curl_easy_getinfo", &c.easy_getinfo) && Bind(library, "curl_easy_strerror", &c.easy_strerror) &&
+           Bind(library, "curl_easy_cleanup", &c.easy_cleanup) && Bind(library, "curl_slist_append", &c.slist_append) &&
+           Bind(library, "curl_slist_free_all", &c.slist_free_all);
+}
+
+// Space reserved once a length is announced; the rest grows with the data.
+constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
+
+// A server that does not accept within the connect time-out, or that sends
+// less than one byte a second for the stall time (an answer that never
+// comes included), ends the transfer as failed and frees its worker.
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kStallSeconds = 20;
+constexpr long kStallBytesPerSecond = 1;
+
+struct Transfer {
+    HTTP_REQ_CONTEXT_CURL* request;
+    int32_t lastStatus = 0;  // status code of the response being read
+    bool tooLarge = false;
+};
+
+bool IsRedirectOrInterim(int32_t code) { return code < 200 || code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+// Header lines arrive one per call, CR LF included; every response of a
+// redirect chain starts again from its status line.
+size_t OnHeader(char* text, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    HTTP_REQ_CONTEXT_CURL* r = t->request;
+    const size_t n = size * count;
+    std::string line(text, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        r->responseHeaders.clear();
+        r->progressLength.store(-1);
+        size_t blank = line.find(' ');
+        t->lastStatus = blank == std::string::npos ? 0 : std::atoi(line.c_str() + blank + 1);
+        return n;
+    }
+    if (line.empty()) {
+        if (!IsRedirectOrInterim(t->lastStatus))
+            r->stage.store(ASYNC_IN_PROGRESS);
+        return n;
+    }
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos)
+        return n;
+    std::string key = line.substr(0, colon);
+    std::string value = line.substr(colon + 2);
+    if (strcasecmp(key.c_str(), "Content-Length") == 0 && !IsRedirectOrInterim(t->lastStatus)) {
+        long long length = std::atoll(value.c_str());
+        if (length >= 0 && length <= HTTP_MAX_BODY) {
+            r->progressLength.store(static_cast<int32_t>(length));
+            r->data.reserve(static_cast<size_t>(length < kMaxReserve ? length + 1 : kMaxReserve));
+        }
+    }
+    r->responseHeaders.emplace_back(std::move(key), std::move(value));
+    return n;
+}
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    HTTP_REQ_CONTEXT_CURL* r = t->request;
+    const size_t n = size * count;
+    if (r->data.size() + n > static_cast<size_t>(HTTP_MAX_BODY)) {
+        t->tooLarge = true;
+        return 0;  // ends the transfer as failed
+    }
+    r->stage.store(ASYNC_IN_PROGRESS);
+    r->data.insert(r->data.end(), bytes, bytes + n);
+    r->progressReceived.store(static_cast<int32_t>(r->data.size()));
+    return n;
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_HttpAbort.load() ? 1 : 0; }
+
+// Splits the header text into lines for the handle's header list.
+curl_slist* HeaderList(const std::string& text, curl_slist* list)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            list = s_curl.slist_append(list, text.substr(start, end - start).c_str());
+        start = end + 2;
+    }
+    return list;
+}
+
+bool Init()
+{
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = LoadCurl() && s_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
+{
+    CURL* curl = s_curl.easy_init();
+    if (curl == nullptr) {
+        r->errorText = "curl_easy_init: the transfer could not be set up";
+        r->finished.store(true);
+        return;
+    }
+    Transfer t{r};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    r->data.reserve(HTTP_INITIAL_BUFFER);
+    s_curl.easy_setopt(curl, CURLOPT_URL, r->name != nullptr ? r->name : "");
+    s_curl.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    s_curl.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    s_curl.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    s_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
+    s_curl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    s_curl.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    s_curl.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    s_curl.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    s_curl.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    s_curl.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    s_curl.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+
+    // no "Expect: 100-continue" round trip before a body
+    curl_slist* headers = s_curl.slist_append(nullptr, "Expect:");
+    int32_t sentStage = HTTP_STATE_SENT;
+    switch (r->kind) {
+    case HttpKind::Get:
+        s_curl.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case HttpKind::Post:
+        headers = s_curl.slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+        s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
+        break;
+    case HttpKind::Request:
+        headers = HeaderList(r->headerText, headers);
+        if (r->hasBody) {
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, r->body.data());
+        } else if (r->method == "HEAD") {
+            s_curl.easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        } else {
+            s_curl.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        if (r->method != "GET" && r->method != "POST")
+            s_curl.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r->method.c_str());
+        else if (r->method == "POST" && !r->hasBody) {
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+            s_curl.easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+        }
+        if (r->method == "POST")
+            sentStage = HTTP_STATE_SENT_POST;
+        break;
+    }
+    s_curl.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    r->stage.store(sentStage);
+    CURLcode rc = s_curl.easy_perform(curl);
+    long code = 0;
+    s_curl.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    r->responseCode = static_cast<int32_t>(code);
+    r->transferOk = rc == CURLE_OK;
+    if (!r->transferOk) {
+        if (t.tooLarge) {
+            // An answer over the cap is no answer: the game gets no part of it.
+            r->errorText = "the answer is larger than the receive limit";
+            decltype(r->data)().swap(r->data);
+        } else {
+            r->errorText = std::string(s_curl.easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+        }
+    }
+    s_curl.slist_free_all(headers);
+    s_curl.easy_cleanup(curl);
+    r->progressReceived.store(static_cast<int32_t>(r->data.size()));
+    r->finished.store(true);
+}
+
+}  // namespace
+
+const HttpTransport* HttpCurl_Transport()
+{
+    static const HttpTransport transport{Init, RunTransfer};
+    return &transport;
+}

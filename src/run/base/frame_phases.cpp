@@ -1,7 +1,0 @@
-#include "run/base/frame_phases.h"
-
-FramePhases& Run_FramePhases()
-{
-    static FramePhases phases;
-    return phases;
-}

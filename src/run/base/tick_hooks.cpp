@@ -1,7 +1,0 @@
-#include "run/base/tick_hooks.h"
-
-TickHooks& Run_TickHooks()
-{
-    static TickHooks hooks;
-    return hooks;
-}

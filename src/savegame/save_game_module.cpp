@@ -1,0 +1,19 @@
+#include "savegame/save_game_module.h"
+
+#include "base/frame_phases.h"
+#include "savegame/save_game.h"
+#include "savegame/save_game_builtins.h"
+
+namespace {
+
+void ApplyQueuedLoad() { Game_ApplyQueuedLoad(); }
+
+void InstallHooks()
+{
+    SaveGameBuiltins_Install();
+    Run_FramePhases().applyQueuedLoad = ApplyQueuedLoad;
+}
+
+}  // namespace
+
+const KinetModule g_SaveGameModule = KinetModule{"save games", InstallHooks, nullptr, 0, nullptr, 0, nullptr, 0};
