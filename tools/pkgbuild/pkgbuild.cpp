@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "run/base/game_header.h"
+#include "base/game_header.h"
 #include "script/opcodes.h"
 
 namespace pkgbuild {
