@@ -97,7 +97,6 @@ void GraphicsRecorder::Draw(float x, float y, float z)
             list.buffer = device->CreateVertexBuffer(list.vertices.data(), list.vertices.size() * sizeof(VertexPosNormalColourUV));
             if (list.buffer == nullptr)
                 continue;
-            ++m_built;
         }
         device->DrawVertexBuffer(kTypes[i], list.buffer, nullptr, VF_POS_NORMAL_COLOUR_UV, static_cast<int>(list.vertices.size()));
     }

@@ -28,8 +28,6 @@ public:
     intptr_t Texture() const { return m_texture; }
     int32_t Key() const { return m_key; }
     void SetKey(int32_t key) { m_key = key; }
-    /// Device buffers built since creation (rebuilds included).
-    int BuffersBuilt() const { return m_built; }
     size_t VertexCount(int list) const { return m_lists[list].vertices.size(); }
     const std::vector<VertexPosNormalColourUV>& Vertices(int list) const { return m_lists[list].vertices; }
 
@@ -43,5 +41,4 @@ private:
     VertexList m_lists[3];
     int32_t m_key = -2;
     intptr_t m_texture;
-    int m_built = 0;
 };
