@@ -60,7 +60,7 @@ RValue MakeArray(const std::vector<double>& values)
     RValue a = RValue_Real(0);
     for (size_t i = values.size(); i-- > 0;) {
         RValue v = RValue_Real(values[i]);
-        RValue_ArraySet(&a, &v, static_cast<int32_t>(i));
+        RValue_Set(&a, &v, static_cast<int32_t>(i));
     }
     return a;
 }

@@ -27,6 +27,8 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped()) {
+            for (int i = 0; i < 8; ++i)
+                GR_Light_Enable(i, false);
             GR_Light_SetLighting(false);
             GR_3D_SetEnabled(false);
         }

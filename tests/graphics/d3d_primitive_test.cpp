@@ -87,8 +87,9 @@ TEST_F(D3DPrimitiveTest, StripOfAnOddLengthKeepsOneFacingAcrossItsPieces)
     for (const RecordedDraw& d : device.draws)
         for (int k = 0; k + 2 < d.count; ++k) {
             const float f = Facing(VerticesOf(d), k);
-            if (f != 0.0f)
+            if (f != 0.0f) {
                 EXPECT_GT(f * expected, 0.0f) << "triangle " << k;
+            }
         }
 
     device.draws.clear();

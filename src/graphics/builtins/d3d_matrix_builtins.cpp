@@ -27,7 +27,7 @@ void ReturnReals(RValue* result, const float* values, int n)
 {
     for (int i = n; i-- > 0;) {
         RValue v = RValue_Real(values[i]);
-        RValue_ArraySet(result, &v, i);
+        RValue_Set(result, &v, i);
     }
 }
 
@@ -146,8 +146,8 @@ BUILTIN(F_FrustumTestSphere)
 
 BUILTIN(F_D3DLightDefineAmbient)
 {
-    if (argc >= 1 && (args[0].kind & KIND_MASK) == VALUE_REAL)
-        GR_Light_DefineAmbient(static_cast<uint32_t>(D3D_SaturateInt(args[0].val)));
+    if (argc >= 1 && D3D_IsNumber(args[0]))
+        GR_Light_DefineAmbient(static_cast<uint32_t>(D3D_SaturateInt(D3D_ArgReal(args[0]))));
 }
 
 BUILTIN(F_D3DLightDefineDirection)

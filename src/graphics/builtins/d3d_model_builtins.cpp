@@ -36,7 +36,7 @@ BUILTIN(F_D3DModelClear) { GR_Model_Clear(D3DArgs(argc, args).round(0)); }
 BUILTIN(F_D3DModelLoad)
 {
     result->val = -1.0;
-    if (argc < 2 || (args[0].kind & KIND_MASK) != VALUE_REAL || !IsString(args[1]))
+    if (argc < 2 || !D3D_IsNumber(args[0]) || !IsString(args[1]))
         return;
     const char* name = args[1].pRefString->text;
     std::string path;
@@ -60,7 +60,7 @@ BUILTIN(F_D3DModelLoad)
 BUILTIN(F_D3DModelSave)
 {
     result->val = -1.0;
-    if (argc < 2 || (args[0].kind & KIND_MASK) != VALUE_REAL || !IsString(args[1]))
+    if (argc < 2 || !D3D_IsNumber(args[0]) || !IsString(args[1]))
         return;
     const std::string path = LoadSave_SavePath(args[1].pRefString->text);
     if (path.empty() || !File_CreateFolderFor(path.c_str()))
