@@ -10,19 +10,9 @@
 /// script's output in `error`) when it failed.
 inline bool PythonNumbers(const std::string& script, std::vector<double>* out, std::string* error)
 {
-    static int calls = 0;
-    std::string path = ::testing::TempDir() + "kinet_reference_numbers_" + std::to_string(getpid()) + "_" +
-                       std::to_string(++calls) + ".py";
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr)
-        return false;
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
     std::string text;
-    if (RunPythonFile(path, &text) != 0) {
-        *error = text;
+    if (!RunPythonScript(script, &text, error))
         return false;
-    }
     std::istringstream in(text);
     double d;
     while (in >> d)

@@ -8,18 +8,10 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
+#include "script/vm_ops_common.h"
 
 /// Truncated toward zero; NaN gives 0 and out-of-range values saturate.
-inline int32_t D3D_SaturateInt(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
+inline int32_t D3D_SaturateInt(double d) { return VM_TruncToInt32(d); }
 
 /// True for the kinds that hold a number.
 inline bool D3D_IsNumber(const RValue& v)

@@ -63,11 +63,19 @@ struct Corner {
     float x, y, z, u, v;
 };
 
-void Fan4(const Corner (&corners)[4], float nx, float ny, float nz, intptr_t texture)
+/// A wall or floor: a fan of four corners whose normal (nx, ny, nz) is
+/// divided by the length of its extent (a, b) in its plane; nothing when
+/// that length is 0 (the open batch is flushed all the same).
+void FlatShape(float a, float b, const Corner (&corners)[4], float nx, float ny, float nz, intptr_t texture)
 {
+    FlushBatch();
+    const float length = std::sqrt(a * a + b * b);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;
+    ShapeScope scope;
     GR_3D_PrimitiveBegin(6, texture);
     for (const Corner& c : corners)
-        GR_3D_PutVertex(c.x, c.y, c.z, nx, ny, nz, c.u, c.v);
+        GR_3D_PutVertex(c.x, c.y, c.z, nx / length, ny / length, nz / length, c.u, c.v);
     GR_3D_PrimitiveEnd();
 }
 
@@ -157,22 +165,12 @@ void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float
 
 void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float h, float v)
 {
-    FlushBatch();
-    const float length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return;
-    ShapeScope scope;
     const Corner corners[4] = {{x1, y1, z1, 0, 0}, {x2, y2, z1, h, 0}, {x2, y2, z2, h, v}, {x1, y1, z2, 0, v}};
-    Fan4(corners, (y2 - y1) / length, -(x2 - x1) / length, 0, texture);
+    FlatShape(x2 - x1, y2 - y1, corners, y2 - y1, -(x2 - x1), 0, texture);
 }
 
 void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, intptr_t texture, float h, float v)
 {
-    FlushBatch();
-    const float length = std::sqrt((z2 - z1) * (z2 - z1) + (x2 - x1) * (x2 - x1));
-    if (!(length > 0.0f) || !std::isfinite(length))
-        return;
-    ShapeScope scope;
     const Corner corners[4] = {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, v}, {x2, y2, z2, h, v}, {x2, y1, z2, h, 0}};
-    Fan4(corners, -(z2 - z1) / length, 0, (x2 - x1) / length, texture);
+    FlatShape(z2 - z1, x2 - x1, corners, -(z2 - z1), 0, x2 - x1, texture);
 }
