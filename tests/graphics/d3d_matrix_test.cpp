@@ -33,13 +33,6 @@ protected:
         Error_ResetState();
         RecordingFixture::TearDown();
     }
-    std::string LastError()
-    {
-        std::string e = g_ErrorState.lastError;
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        return e;
-    }
 };
 
 std::vector<double> ArrayOf(RValue v)
@@ -150,7 +143,7 @@ TEST_F(D3DMatrixTest, MultiplyAndGetSetRoundTrip)
             EXPECT_FLOAT_EQ(static_cast<float>(back[i]), static_cast<float>(a[i])) << type << " " << i;
         }
     }
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(TakeLastError(), "");
 }
 
 TEST_F(D3DMatrixTest, MisuseIsReportedWithTheFixedMessages)
@@ -183,7 +176,7 @@ TEST_F(D3DMatrixTest, MisuseIsReportedWithTheFixedMessages)
         RValue_Free(&r);
         for (RValue& v : args)
             RValue_Free(&v);
-        const std::string e = LastError();
+        const std::string e = TakeLastError();
         EXPECT_NE(e.find(c.message), std::string::npos) << c.name << ": " << e;
         EXPECT_TRUE(e.find("Illegal matrix type") == std::string::npos || std::string(c.message) == "Illegal matrix type") << c.name;
     }
@@ -198,7 +191,7 @@ TEST_F(D3DMatrixTest, FrustumTestBeforeAndAfterBuildUnderAnOrthographicView)
     EXPECT_EQ(Call("frustum_test_sphere", {-10, 240, 0, 1}), 0.0);
     EXPECT_EQ(Call("frustum_test_sphere", {650, 240, 0, 1}), 0.0);
     EXPECT_EQ(Call("frustum_test_sphere", {-0.5, 240, 0, 1}), 1.0);
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(TakeLastError(), "");
 }
 
 TEST_F(D3DMatrixTest, DegenerateMatricesGiveNoNaNPlanes)
@@ -241,12 +234,12 @@ TEST_F(D3DMatrixTest, LightsStoreColoursAndDirectionsAsGiven)
     EXPECT_EQ(l.enable[3], 1.0f);
     Call("d3d_light_define_ambient", {0xFFFFFF});
     EXPECT_EQ(l.ambient, 0x00FFFFFFu);
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(TakeLastError(), "");
 
     EXPECT_EQ(Call("d3d_light_define_direction", {8, 0, 0, 1, 0xFF}), -1.0);
-    EXPECT_NE(LastError().find("Light index out of range - must be between 0 and 7 (inclusive)"), std::string::npos);
+    EXPECT_NE(TakeLastError().find("Light index out of range - must be between 0 and 7 (inclusive)"), std::string::npos);
     Call("d3d_light_enable", {-1, 1});
-    EXPECT_NE(LastError().find("Light index out of range"), std::string::npos);
+    EXPECT_NE(TakeLastError().find("Light index out of range"), std::string::npos);
 }
 
 TEST_F(D3DMatrixTest, UncheckedArgumentsNeverReadStringsAsNumbers)

@@ -88,16 +88,21 @@ BUILTIN(F_D3DDrawBlock)
     D3D_ARGS;
     GR_3D_DrawBlock(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
 }
-BUILTIN(F_D3DDrawCylinder)
+namespace {
+
+using RoundShape = void (*)(float, float, float, float, float, float, intptr_t, float, float, bool, int);
+
+/// Cylinder and cone: the box, texture, repeats, closed flag and steps.
+void DrawRoundShape(RoundShape draw, int argc, RValue* args)
 {
     D3D_ARGS;
-    GR_3D_DrawCylinder(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.flag(9), a.round(10));
+    draw(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.flag(9), a.round(10));
 }
-BUILTIN(F_D3DDrawCone)
-{
-    D3D_ARGS;
-    GR_3D_DrawCone(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.flag(9), a.round(10));
-}
+
+}  // namespace
+
+BUILTIN(F_D3DDrawCylinder) { DrawRoundShape(GR_3D_DrawCylinder, argc, args); }
+BUILTIN(F_D3DDrawCone) { DrawRoundShape(GR_3D_DrawCone, argc, args); }
 BUILTIN(F_D3DDrawEllipsoid)
 {
     D3D_ARGS;

@@ -27,6 +27,14 @@ void AddRecord(int argc, RValue* args)
     GR_Model_Add(a.round(0), Type, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
 }
 
+/// Cylinder and cone records: the closed slot holds the flag as 0 or 1.
+template <int Type>
+void AddRoundShape(int argc, RValue* args)
+{
+    D3DArgs a(argc, args);
+    GR_Model_Add(a.round(0), Type, {a.r(1), a.r(2), a.r(3), a.r(4), a.r(5), a.r(6), a.r(7), a.r(8), a.flag(9) ? 1.0 : 0.0, a.r(10)});
+}
+
 }  // namespace
 
 BUILTIN(F_D3DModelCreate) { result->val = GR_Model_Create(); }
@@ -89,16 +97,8 @@ BUILTIN(F_D3DModelVertexNormalColour) { AddRecord<7, 8>(argc, args); }
 BUILTIN(F_D3DModelVertexNormalTexture) { AddRecord<8, 8>(argc, args); }
 BUILTIN(F_D3DModelVertexNormalTextureColour) { AddRecord<9, 10>(argc, args); }
 BUILTIN(F_D3DModelBlock) { AddRecord<10, 8>(argc, args); }
-BUILTIN(F_D3DModelCylinder)
-{
-    D3DArgs a(argc, args);
-    GR_Model_Add(a.round(0), 11, {a.r(1), a.r(2), a.r(3), a.r(4), a.r(5), a.r(6), a.r(7), a.r(8), a.flag(9) ? 1.0 : 0.0, a.r(10)});
-}
-BUILTIN(F_D3DModelCone)
-{
-    D3DArgs a(argc, args);
-    GR_Model_Add(a.round(0), 12, {a.r(1), a.r(2), a.r(3), a.r(4), a.r(5), a.r(6), a.r(7), a.r(8), a.flag(9) ? 1.0 : 0.0, a.r(10)});
-}
+BUILTIN(F_D3DModelCylinder) { AddRoundShape<11>(argc, args); }
+BUILTIN(F_D3DModelCone) { AddRoundShape<12>(argc, args); }
 BUILTIN(F_D3DModelEllipsoid) { AddRecord<13, 9>(argc, args); }
 BUILTIN(F_D3DModelWall) { AddRecord<14, 8>(argc, args); }
 BUILTIN(F_D3DModelFloor) { AddRecord<15, 8>(argc, args); }
