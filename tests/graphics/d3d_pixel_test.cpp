@@ -1,11 +1,13 @@
 // 3D lighting read back from the OpenGL device against numpy: a block front
 // face under one directional light and ambient, and under a point light with
-// a range (per vertex: ambient + colour x sum of N.L x 1 / (1 + d / range)).
+// a range (per vertex: ambient + colour x sum of N.L x 1 / (1 + d / range)),
+// linear fog, and a texture repeated across a floor.
 #include <cmath>
 
 #include "gl_fixture.h"
 #include "graphics/d3d/light_state.h"
 #include "graphics/d3d/primitive3d.h"
+#include "graphics/texture_table.h"
 #include "python_numbers.h"
 
 namespace {
@@ -93,6 +95,46 @@ TEST_F(D3DPixelTest, ZeroDirectionLightsNothingAndDrawsNoNaN)
     GR_Light_SetLighting(true);
     DrawBlock();
     ExpectColour(FaceColour(), "c = np.array([0x40, 0x40, 0x40]) / 255.0\n");
+}
+
+TEST_F(D3DPixelTest, LinearFogByViewDistance)
+{
+    // The orthographic camera stands at z = -16000: the front face is 15990 away.
+    GR_State_SetFog(true, 0x0000FF, 15000, 17000);
+    DrawBlock();
+    const std::vector<double> got = FaceColour();
+    GR_State_SetFog(false, 0, 0, 0);
+    ExpectColour(got, "fog = np.array([1.0, 0, 0]); f = np.clip((17000 - 15990) / (17000 - 15000), 0, 1)\n"
+                      "c = fog * (1 - f) + colour * f\n");
+}
+
+TEST_F(D3DPixelTest, FloorTextureRepeatsTwiceAndRepeatIsRestored)
+{
+    TextureTable_Install();
+    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};  // red, blue
+    const int texture = TextureTable_CreateFromPixels(2, 1, texels);
+    ASSERT_GE(texture, 0);
+    GR_SetColour(0xFFFFFF);
+    GR_State_SetRepeat(false);
+    GR_3D_DrawFloor(16, 16, 0, 80, 48, 0, texture, 2, 1);
+    EXPECT_FALSE(GR_State_GetRepeat());
+    const std::vector<uint32_t> p = Pixels();
+    std::vector<double> want;
+    std::string error;
+    // Band of each sample: u = 2 (x - 16) / 64 at the pixel centre, texel floor(2 u) mod 2.
+    ASSERT_TRUE(PythonNumbers("import numpy as np\nxs = np.array([20, 36, 52, 68, 76])\n"
+                              "u = 2 * (xs + 0.5 - 16) / 64\nprint(' '.join('%d' % t for t in np.floor(u * 2).astype(int) % 2))\n",
+                              &want, &error))
+        << error;
+    const int xs[5] = {20, 36, 52, 68, 76};
+    for (int i = 0; i < 5; ++i) {
+        // The draw colour's cleared low blue bit darkens blue by one step.
+        const uint32_t c = p[static_cast<size_t>(32) * kWidth + xs[i]];
+        const int red = static_cast<int>((c >> 16) & 255), blue = static_cast<int>(c & 255);
+        EXPECT_NEAR(red, want[i] == 0.0 ? 255 : 0, 1) << "x " << xs[i];
+        EXPECT_NEAR(blue, want[i] == 0.0 ? 0 : 255, 1) << "x " << xs[i];
+    }
+    TextureTable_Free(texture);
 }
 
 }  // namespace
