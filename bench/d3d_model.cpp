@@ -22,7 +22,14 @@ constexpr int kDraws = 100;
 constexpr int kWidth = 640, kHeight = 480;
 IRenderDevice* s_device = nullptr;
 
-float Coord(int i, int k) { return static_cast<float>((i * 37 + k * 101) % 600); }
+// Small triangles (a few pixels) spread over the view, so the drawing costs
+// little next to the work of getting the vertices to the device.
+float Coord(int i, int k)
+{
+    const int t = i / 3, corner = i % 3;
+    const int base = k == 0 ? (t * 37) % 600 : k == 1 ? (t * 101) % 440 : t % 100;
+    return static_cast<float>(base + (k < 2 && corner == k + 1 ? 4 : 0));
+}
 
 int BuildModel()
 {
