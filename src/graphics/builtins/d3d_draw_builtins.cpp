@@ -83,14 +83,17 @@ BUILTIN(F_D3DVertexNormalTextureColour)
     GR_3D_VertexNormalTextureColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.round(8), a.r(9));
 }
 
-BUILTIN(F_D3DDrawBlock)
-{
-    D3D_ARGS;
-    GR_3D_DrawBlock(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
-}
 namespace {
 
+using BoxShape = void (*)(float, float, float, float, float, float, intptr_t, float, float);
 using RoundShape = void (*)(float, float, float, float, float, float, intptr_t, float, float, bool, int);
+
+/// Block, wall and floor: the box, texture and repeats.
+void DrawBoxShape(BoxShape draw, int argc, RValue* args)
+{
+    D3D_ARGS;
+    draw(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
+}
 
 /// Cylinder and cone: the box, texture, repeats, closed flag and steps.
 void DrawRoundShape(RoundShape draw, int argc, RValue* args)
@@ -101,6 +104,7 @@ void DrawRoundShape(RoundShape draw, int argc, RValue* args)
 
 }  // namespace
 
+BUILTIN(F_D3DDrawBlock) { DrawBoxShape(GR_3D_DrawBlock, argc, args); }
 BUILTIN(F_D3DDrawCylinder) { DrawRoundShape(GR_3D_DrawCylinder, argc, args); }
 BUILTIN(F_D3DDrawCone) { DrawRoundShape(GR_3D_DrawCone, argc, args); }
 BUILTIN(F_D3DDrawEllipsoid)
@@ -108,16 +112,8 @@ BUILTIN(F_D3DDrawEllipsoid)
     D3D_ARGS;
     GR_3D_DrawEllipsoid(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.round(9));
 }
-BUILTIN(F_D3DDrawWall)
-{
-    D3D_ARGS;
-    GR_3D_DrawWall(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
-}
-BUILTIN(F_D3DDrawFloor)
-{
-    D3D_ARGS;
-    GR_3D_DrawFloor(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
-}
+BUILTIN(F_D3DDrawWall) { DrawBoxShape(GR_3D_DrawWall, argc, args); }
+BUILTIN(F_D3DDrawFloor) { DrawBoxShape(GR_3D_DrawFloor, argc, args); }
 
 BUILTIN(F_D3DSetProjection)
 {
