@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "graphics/batch.h"
+#include "graphics/d3d/d3d_model.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics/white_texture.h"
@@ -278,6 +279,7 @@ void GR_Shutdown()
     Shader_FreeAll();
     VertexBuffer_ReleaseAllDevice();
     VertexBuffer_FreeAll();
+    GR_Model_FreeAll();
     FreeBatchBuffers();
     if (s_device != nullptr && s_ownDevice && s_platform.releaseDevice != nullptr)
         s_platform.releaseDevice(s_device);

@@ -1,5 +1,6 @@
 #include "graphics/graphics_module.h"
 
+#include "graphics/builtins/d3d_builtins.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/builtins/graphic_functions.h"
 #include "graphics/display.h"
@@ -83,6 +84,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
+    {StartupStep::Init3DFunctions, AlwaysStep<Init3DFunctions>},
     {StartupStep::InitShaderFunctions, AlwaysStep<Shader_RegisterFunctions>},
     {StartupStep::InitVertexFormatFunctions, AlwaysStep<VertexFormat_RegisterFunctions>},
     {StartupStep::InitVertexBufferFunctions, AlwaysStep<VertexBuffer_RegisterFunctions>},

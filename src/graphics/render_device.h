@@ -53,6 +53,13 @@ struct VertexPosColourUV {
     float u, v;
 };
 
+struct VertexPosNormalColourUV {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
 /// A fixed-function light as the device sees it.
 struct DeviceLight {
     bool point;  // false: directional

@@ -6,6 +6,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
+#include "graphics/texture_value.h"
 #include "script/error_report.h"
 
 namespace {
@@ -14,9 +15,7 @@ constexpr int kMaxIndex = 1000;
 
 struct UserPrimitive {
     int kind = 0;
-    int texture = -1;
-    const TexturePageEntry* entry = nullptr;
-    float pageWidth = 1.0f, pageHeight = 1.0f;
+    TextureChoice texture;
     int count = 0;
     VertexPosColourUV store[kMaxIndex + 1];
 };
@@ -31,11 +30,8 @@ void Add(float x, float y, uint32_t colour, float u, float v, bool textured)
     out.y = y;
     out.z = GR_3D_GetDepth();
     out.colour = colour;
-    if (textured && s_prim.entry != nullptr) {
-        const TexturePageEntry* e = s_prim.entry;
-        u = (e->targetWidth * u + e->sourceX) / s_prim.pageWidth;
-        v = (e->targetHeight * v + e->sourceY) / s_prim.pageHeight;
-    }
+    if (textured)
+        Texture_MapUV(s_prim.texture, &u, &v);
     out.u = u;
     out.v = v;
 }
@@ -46,32 +42,9 @@ bool GR_Primitive_Begin(int kind, intptr_t texture)
 {
     s_prim.count = 0;
     s_prim.kind = kind;
-    s_prim.entry = nullptr;
-    if (texture == -1) {
-        s_prim.texture = -1;
+    // Unknown values leave the primitive untextured.
+    if (Texture_ResolveChoice(texture, &s_prim.texture) || texture == -1)
         return true;
-    }
-    if (texture >= 0 && texture <= 16384 && GR_Texture_Exists(static_cast<int>(texture))) {
-        s_prim.texture = static_cast<int>(texture);
-        return true;
-    }
-    // A page-entry reference is an address; only the addresses of loaded
-    // entries are accepted, so a made-up number is never read through.
-    if (texture > 16384 && Texture_IsPageEntry(reinterpret_cast<const void*>(texture))) {
-        s_prim.entry = reinterpret_cast<const TexturePageEntry*>(texture);
-        s_prim.texture = s_prim.entry->texturePage;
-        s_prim.pageWidth = s_prim.pageHeight = 1.0f;
-        DeviceTexture* dt = GR_Texture_GetDevice(s_prim.texture);
-        IRenderDevice* device = GR_GetDevice();
-        if (dt != nullptr && device != nullptr) {
-            int w = 1, h = 1;
-            device->GetTextureSize(dt, &w, &h);
-            s_prim.pageWidth = static_cast<float>(w);
-            s_prim.pageHeight = static_cast<float>(h);
-        }
-        return true;
-    }
-    s_prim.texture = -1;
     Error_Report("Illegal texture supplied.", true);
     return false;
 }
@@ -111,7 +84,7 @@ void GR_Primitive_End()
     }
     if (prims <= 0)
         return;
-    DeviceTexture* texture = GR_Texture_GetDevice(s_prim.texture);
+    DeviceTexture* texture = GR_Texture_GetDevice(s_prim.texture.texture);
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(s_prim.kind, texture, VF_POS_COLOUR_UV, n));
     for (int i = 0; i < n; ++i)
         v[i] = s_prim.store[i];

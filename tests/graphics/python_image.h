@@ -29,26 +29,35 @@ inline int RunPythonFile(const std::string& path, std::string* output)
     return status;
 }
 
-/// Runs the script; `rgb` gets width x height 0xRRGGBB words, rows top first.
-inline bool PythonImage(const std::string& script, int width, int height, std::vector<uint32_t>* rgb, std::string* error)
+/// Writes `script` to a file of its own and runs it; `text` gets what it
+/// printed. False, with the output in `error`, when it could not run or failed.
+inline bool RunPythonScript(const std::string& script, std::string* text, std::string* error)
 {
     // One file per process and call: tests run in parallel processes.
     static int calls = 0;
-    std::string path = ::testing::TempDir() + "kinet_reference_image_" + std::to_string(getpid()) + "_" +
+    std::string path = ::testing::TempDir() + "kinet_reference_" + std::to_string(getpid()) + "_" +
                        std::to_string(++calls) + ".py";
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr)
         return false;
     std::fputs(script.c_str(), f);
     std::fclose(f);
-    std::string text;
-    int status = RunPythonFile(path, &text);
+    int status = RunPythonFile(path, text);
     if (status < 0)
         return false;
     if (status != 0) {
-        *error = text;
+        *error = *text;
         return false;
     }
+    return true;
+}
+
+/// Runs the script; `rgb` gets width x height 0xRRGGBB words, rows top first.
+inline bool PythonImage(const std::string& script, int width, int height, std::vector<uint32_t>* rgb, std::string* error)
+{
+    std::string text;
+    if (!RunPythonScript(script, &text, error))
+        return false;
     std::istringstream rows(text);
     rgb->assign(static_cast<size_t>(width) * height, 0);
     for (uint32_t& p : *rgb) {

@@ -127,6 +127,7 @@ public:
     // buffer number (device buffer).
     std::vector<int> layoutStrides;
     std::vector<std::vector<uint8_t>> deviceBuffers;
+    std::vector<Matrix> bufferWorlds;  // the world matrix at each device-buffer draw
     DeviceVertexLayout* CreateVertexLayout(const DeviceVertexElement*, int, int stride) override
     {
         layoutStrides.push_back(stride);
@@ -153,6 +154,7 @@ public:
         RecordedDraw d{type, 1000 + static_cast<int>(reinterpret_cast<uintptr_t>(b)), count, texture, states, {}};
         d.bytes = deviceBuffers.at(reinterpret_cast<uintptr_t>(b) - 1);
         draws.push_back(std::move(d));
+        bufferWorlds.push_back(transforms[2]);
     }
 
     template <typename V>

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "script/error_report.h"
 #include "script/function_registry.h"
 
 inline RValue CallBuiltin(const char* name, std::vector<RValue> args)
@@ -25,4 +26,14 @@ inline double Call(const char* name, std::initializer_list<double> values)
     for (double v : values)
         args.push_back(RValue_Real(v));
     return CallBuiltin(name, args).val;
+}
+
+/// The error text of the last report ("" when none); the error state is
+/// cleared again, with reports kept headless.
+inline std::string TakeLastError()
+{
+    std::string e = g_ErrorState.lastError;
+    Error_ResetState();
+    g_ErrorState.headless = true;
+    return e;
 }

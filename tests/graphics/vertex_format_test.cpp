@@ -35,14 +35,6 @@ protected:
         Error_ResetState();
         RecordingFixture::TearDown();
     }
-    /// The error text of the last report ("" when none), and clears it.
-    std::string LastError()
-    {
-        std::string e = g_ErrorState.lastError;
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        return e;
-    }
 };
 
 TEST_F(VertexFormatTest, ElementsLayOutInOrderAndTheFirstHandleIsSlotZero)
@@ -94,13 +86,13 @@ TEST_F(VertexFormatTest, DeletedHandleComesBackForANewRecordWhileHoldersKeepTheO
 TEST_F(VertexFormatTest, MisuseIsReportedAndChangesNothing)
 {
     Call("vertex_format_add_position", {});
-    EXPECT_NE(LastError().find("vertex_format_add_position(): haven't started a new format."), std::string::npos);
+    EXPECT_NE(TakeLastError().find("vertex_format_add_position(): haven't started a new format."), std::string::npos);
     Call("vertex_format_end", {});
-    EXPECT_NE(LastError().find("vertex_format_end(): Can't end format, you haven't started one yet."), std::string::npos);
+    EXPECT_NE(TakeLastError().find("vertex_format_end(): Can't end format, you haven't started one yet."), std::string::npos);
     Call("vertex_format_begin", {});
     Call("vertex_format_add_position", {});
     Call("vertex_format_begin", {});
-    EXPECT_NE(LastError().find("vertex_format_begin(): Can't start a new format, still creating another one."), std::string::npos);
+    EXPECT_NE(TakeLastError().find("vertex_format_begin(): Can't start a new format, still creating another one."), std::string::npos);
     struct Case {
         std::vector<RValue> args;
         const char* message;
@@ -112,16 +104,16 @@ TEST_F(VertexFormatTest, MisuseIsReportedAndChangesNothing)
     };
     for (const Case& c : cases) {
         CallBuiltin("vertex_format_add_custom", c.args);
-        EXPECT_NE(LastError().find(c.message), std::string::npos) << c.message;
+        EXPECT_NE(TakeLastError().find(c.message), std::string::npos) << c.message;
     }
     CallBuiltin("vertex_format_add_colour", {RValue_Real(1)});
-    EXPECT_NE(LastError().find("vertex_format_add_colour(): Illegal argument count"), std::string::npos);
+    EXPECT_NE(TakeLastError().find("vertex_format_add_colour(): Illegal argument count"), std::string::npos);
     // The first format kept its one element; 31 more fit, the 33rd does not.
     for (int i = 0; i < 31; ++i)
         Call("vertex_format_add_custom", {1, 12});
-    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(TakeLastError(), "");
     Call("vertex_format_add_custom", {1, 12});
-    EXPECT_NE(LastError().find("vertex_format_add_custom(): Too many elements"), std::string::npos);
+    EXPECT_NE(TakeLastError().find("vertex_format_add_custom(): Too many elements"), std::string::npos);
     const double handle = Call("vertex_format_end", {});
     VertexFormat* f = VertexFormat_Get(static_cast<int>(handle));
     ASSERT_NE(f, nullptr);

@@ -169,6 +169,36 @@ const Family kFamilies[] = {
         "physics_particle_get_gravity_scale 0 0,physics_particle_set_max_count 1 0,"
         "physics_particle_set_radius 1 0,physics_particle_set_density 1 0,physics_particle_set_damping 1 0,"
         "physics_particle_set_gravity_scale 1 0,"},
+    {"3D", StartupStep::Init3DFunctions,
+        "d3d_start 0 1,d3d_end 0 1,d3d_set_perspective 1 1,d3d_set_hidden 1 1,d3d_set_depth 1 1,"
+        "d3d_set_lighting 1 1,d3d_set_shading 1 1,d3d_set_fog 4 1,d3d_set_culling 1 1,"
+        "d3d_set_zwriteenable 1 1,d3d_primitive_begin 1 1,d3d_primitive_begin_texture 2 1,"
+        "d3d_primitive_end 0 1,d3d_vertex 3 1,d3d_vertex_color 5 1,d3d_vertex_colour 5 1,"
+        "d3d_vertex_texture 5 1,d3d_vertex_texture_color 7 1,d3d_vertex_texture_colour 7 1,"
+        "d3d_vertex_normal 6 1,d3d_vertex_normal_color 8 1,d3d_vertex_normal_colour 8 1,"
+        "d3d_vertex_normal_texture 8 1,d3d_vertex_normal_texture_color 10 1,"
+        "d3d_vertex_normal_texture_colour 10 1,d3d_draw_block 9 1,d3d_draw_cylinder 11 1,d3d_draw_cone 11 1,"
+        "d3d_draw_ellipsoid 10 1,d3d_draw_wall 9 1,d3d_draw_floor 9 1,d3d_set_projection 9 1,"
+        "d3d_set_projection_ext 13 1,d3d_set_projection_ortho 5 1,d3d_set_projection_perspective 5 1,"
+        "d3d_transform_set_identity 0 1,d3d_transform_set_translation 3 1,d3d_transform_set_scaling 3 1,"
+        "d3d_transform_set_rotation_x 1 1,d3d_transform_set_rotation_y 1 1,d3d_transform_set_rotation_z 1 1,"
+        "d3d_transform_set_rotation_axis 4 1,d3d_transform_add_translation 3 1,d3d_transform_add_scaling 3 1,"
+        "d3d_transform_add_rotation_x 1 1,d3d_transform_add_rotation_y 1 1,d3d_transform_add_rotation_z 1 1,"
+        "d3d_transform_add_rotation_axis 4 1,d3d_transform_stack_clear 0 1,d3d_transform_stack_empty 0 1,"
+        "d3d_transform_stack_push 0 1,d3d_transform_stack_pop 0 1,d3d_transform_stack_top 0 1,"
+        "d3d_transform_stack_discard 0 1,d3d_transform_vertex 3 1,matrix_get 1 1,matrix_set 2 1,"
+        "matrix_build 2 1,matrix_multiply 2 1,frustum_build 0 1,frustum_test_sphere 4 1,"
+        "d3d_light_define_ambient 1 1,d3d_light_define_direction 5 1,d3d_light_define_point 6 1,"
+        "d3d_light_enable 2 1,d3d_model_create 0 1,d3d_model_destroy 1 1,d3d_model_clear 1 1,"
+        "d3d_model_load 2 1,d3d_model_save 2 1,d3d_model_draw 5 1,d3d_model_primitive_begin 2 1,"
+        "d3d_model_primitive_end 1 1,d3d_model_vertex 4 1,d3d_model_vertex_color 6 1,"
+        "d3d_model_vertex_colour 6 1,d3d_model_vertex_texture 6 1,d3d_model_vertex_texture_color 8 1,"
+        "d3d_model_vertex_texture_colour 8 1,d3d_model_vertex_normal 7 1,d3d_model_vertex_normal_color 9 1,"
+        "d3d_model_vertex_normal_colour 9 1,d3d_model_vertex_normal_texture 9 1,"
+        "d3d_model_vertex_normal_texture_color 11 1,d3d_model_vertex_normal_texture_colour 11 1,"
+        "d3d_model_block 9 1,d3d_model_cylinder 11 1,d3d_model_cone 11 1,d3d_model_ellipsoid 10 1,"
+        "d3d_model_wall 9 1,d3d_model_floor 9 1,Quova_EnableAlphaBlend 1 0,draw_enable_alphablend 1 0,"
+        "draw_texture_flush 0 0,draw_flush 0 0,"},
     {"Particle", StartupStep::Function_Particle_Init,
         "part_type_create 0 1,part_type_destroy 1 1,part_type_exists 1 1,part_type_clear 1 1,"
         "part_type_shape 2 1,part_type_sprite 5 1,part_type_size 5 1,part_type_scale 3 1,"
@@ -512,6 +542,7 @@ void ExpectComplete(const std::string& label, StartupStep step, size_t count)
 TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", StartupStep::InitResourceFunctions, 191); }
 TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", StartupStep::InitActionFunctions, 136); }
 TEST(RegistrationOrder, LayerFamilyIsComplete) { ExpectComplete("Layer", StartupStep::InitLayerFunctions, 106); }
+TEST(RegistrationOrder, ThreeDFamilyIsComplete) { ExpectComplete("3D", StartupStep::Init3DFunctions, 95); }
 TEST(RegistrationOrder, ParticleFamilyIsComplete) { ExpectComplete("Particle", StartupStep::Function_Particle_Init, 61); }
 
 // The families together come in the fixed family order.

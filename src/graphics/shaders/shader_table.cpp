@@ -356,4 +356,5 @@ void Shader_Commit()
     }
     Shader_UploadMatrices();
     s_baseStage = s_current->baseTextureStage >= 0 ? s_current->baseTextureStage : 0;
+    Shader_UploadLights();
 }

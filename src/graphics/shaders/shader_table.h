@@ -74,6 +74,9 @@ int Shader_BaseTextureStage();
 void Shader_ResetBaseTextureStage();
 /// Re-uploads the transform matrices to the current shader's cv_Matrices.
 void Shader_UploadMatrices();
+/// Uploads the script lights, ambient colour and lighting switch to the
+/// current shader's light constants.
+void Shader_UploadLights();
 
 bool Shader_SetUniformB(int uniform, int count, const double values[4]);
 bool Shader_SetUniformI(int uniform, int count, const double values[4]);

@@ -46,7 +46,7 @@ std::string VertexSource(const ShaderKey& k)
              "      vec3 d = uLightPos[i].xyz - wp; float dist = length(d); l = dist > 0.0 ? d / dist : vec3(0.0);\n"
              "      float r = uLightRange[i];\n"
              "      att = dist > r ? 0.0 : 1.0 / (1.0 + (r > 0.0 ? dist / r : 0.0));\n"
-             "    } else l = -normalize(uLightPos[i].xyz);\n"
+             "    } else l = length(uLightPos[i].xyz) > 0.0 ? -normalize(uLightPos[i].xyz) : vec3(0.0);\n"
              "    lit += uLightColour[i].rgb * max(dot(n, l), 0.0) * att;\n  }\n"
              "  vColour = vec4(clamp(uAmbient.rgb + aColour.rgb * lit, 0.0, 1.0), aColour.a);\n";
     } else {
