@@ -75,7 +75,7 @@ uint32_t GR_MergeColour(uint32_t c1, uint32_t c2, double t)
 
 void GR_Clear(uint32_t c)
 {
-    D3D_Clear(c, 1.0f, 0, 1 | 2 | 4);
+    Render_Clear(c, 1.0f, 0, 1 | 2 | 4);
 }
 
 void GR_ClearAlpha(uint32_t c, float a)

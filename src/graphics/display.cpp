@@ -100,7 +100,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
         return false;
     // "-intel" sets manualClears before start-up; "-vanillaGFX" turns the
     // adapter check off.
-    D3D_CheckManualClear(s_platform.adapterDescription != nullptr ? s_platform.adapterDescription() : nullptr,
+    Render_CheckManualClear(s_platform.adapterDescription != nullptr ? s_platform.adapterDescription() : nullptr,
                          s_display.manualClears, s_display.adapterDetectionOff);
     s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
     s_device->SetPresentInterval(s_display.vsync ? 1 : 0);
@@ -108,10 +108,10 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     GR_State_SetInterpolation(s_display.startInterpolation);
     Matrix identity;
     Matrix_Identity(&identity);
-    D3D_SetMatrix(MATRIX_WORLD, identity);
+    Render_SetMatrix(MATRIX_WORLD, identity);
     RenderStateCache::Reset();
     GR_State_Restore();
-    D3D_Clear(0, 1.0f, 0, 7);
+    Render_Clear(0, 1.0f, 0, 7);
     FlushBatch();
     GR_SetViewport(0, 0, s_display.backWidth, s_display.backHeight);
     GR_SetViewProjection(0, 0, static_cast<float>(s_display.backWidth), static_cast<float>(s_display.backHeight), 0);
@@ -127,7 +127,7 @@ bool GR_BeginFrame()
         return true;
     if (s_device->NeedsReset())
         GR_ResetDevice();
-    D3D_ResetRenderTargets();
+    Render_ResetRenderTargets();
     s_device->BeginScene();
     ReadClientSize();
     Batch_ResetFrameBatchCount();
@@ -143,7 +143,7 @@ bool GR_EndFrame(bool present)
         FlushBatch();
         s_display.frameDepth = 0;
         FlushBatch();
-        D3D_ResetRenderTargets();
+        Render_ResetRenderTargets();
         ResetBatchesForFrame();
         s_device->EndScene();
     }
@@ -176,7 +176,7 @@ void GR_State_Restore()
     RenderStateCache::ApplyAll();
 }
 
-bool D3D_ResetDevice()
+bool Render_ResetDevice()
 {
     if (s_device == nullptr)
         return false;
@@ -204,7 +204,7 @@ bool D3D_ResetDevice()
     s_device->SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
     // Surfaces do not survive a reset; room drawing makes the application surface again.
     GR_Surface_FreeAll();
-    D3D_ResetRenderTargets();
+    Render_ResetRenderTargets();
     if (!s_device->Reset(w, h, s_display.fullscreen)) {
         s_display.alternateSync = false;
         s_display.multisample = 0;
@@ -230,7 +230,7 @@ bool D3D_ResetDevice()
         s_display.windowedHeight = s_display.pendingHeight;
     }
     s_display.windowMoved = false;
-    D3D_Clear(0, 1.0f, 0, 7);
+    Render_Clear(0, 1.0f, 0, 7);
     s_display.pendingWidth = s_display.pendingHeight = -1;
     GR_State_Restore();
     return true;
@@ -240,15 +240,15 @@ bool GR_ResetDevice()
 {
     if (s_device == nullptr)
         return false;
-    bool ok = D3D_ResetDevice();
+    bool ok = Render_ResetDevice();
     if (ok) {
-        D3D_Clear(0, 1.0f, 0, 7);
+        Render_Clear(0, 1.0f, 0, 7);
         GR_State_Restore();
     }
     return ok;
 }
 
-void D3D_ApplyWindowSize()
+void Render_ApplyWindowSize()
 {
     if (s_display.fullscreen || s_display.pendingWidth == -1)
         return;
@@ -259,7 +259,7 @@ void D3D_ApplyWindowSize()
 
 void GR_Window_ApplyResize()
 {
-    D3D_ApplyWindowSize();
+    Render_ApplyWindowSize();
 }
 
 void GR_RunResizeCountdown()
@@ -324,7 +324,7 @@ void ManualClear(uint32_t argb, float depth, int flags)
         Shader_Commit();
     Matrix saved[3], identity;
     for (int i = 0; i < 3; ++i)
-        D3D_GetMatrix(i, &saved[i]);
+        Render_GetMatrix(i, &saved[i]);
     RenderStateCache::Save();
     RenderStateCache::SetRenderState(RS_ZENABLE, 1);
     RenderStateCache::SetRenderState(RS_ZFUNC, 8);
@@ -337,7 +337,7 @@ void ManualClear(uint32_t argb, float depth, int flags)
     GR_SetHalfPixelOffset(false);
     Matrix_Identity(&identity);
     for (int i = 0; i < 3; ++i)
-        D3D_SetMatrix(i, identity);
+        Render_SetMatrix(i, identity);
     auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, VF_POS_COLOUR, 4));
     const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (int i = 0; i < 4; ++i)
@@ -345,7 +345,7 @@ void ManualClear(uint32_t argb, float depth, int flags)
     FlushBatch();
     RenderStateCache::Restore();
     for (int i = 0; i < 3; ++i)
-        D3D_SetMatrix(i, saved[i]);
+        Render_SetMatrix(i, saved[i]);
     Shader_Request(shader);
     if (Shader_Changed())
         Shader_Commit();
@@ -355,7 +355,7 @@ void ManualClear(uint32_t argb, float depth, int flags)
 
 }  // namespace
 
-void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
+void Render_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
 {
     if (s_device == nullptr || flags == 0 || s_display.frameDepth != 1)
         return;
@@ -367,12 +367,12 @@ void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
         s_device->Clear(argb, depth, stencil, flags & 7);
 }
 
-void D3D_SetMultisample(int type)
+void Render_SetMultisample(int type)
 {
     s_display.multisample = type == 2 || type == 4 || type == 8 || type == 16 ? type : 0;
 }
 
-void D3D_SetVsync(bool on)
+void Render_SetVsync(bool on)
 {
     s_display.vsync = on;
 }
@@ -385,7 +385,7 @@ void Display_LeaveFullscreen()
     bool inFrame = s_display.frameDepth == 1;
     if (inFrame)
         GR_EndFrame(false);
-    D3D_ResetDevice();
+    Render_ResetDevice();
     if (inFrame)
         GR_BeginFrame();
 }

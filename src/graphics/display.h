@@ -82,10 +82,10 @@ void GR_GetScreenSize(int* width, int* height);
 /// The main loop's per-frame resize countdown step (10 frames, then reset).
 void GR_RunResizeCountdown();
 
-void D3D_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags);
-bool D3D_ResetDevice();
-void D3D_ApplyWindowSize();
-void D3D_SetMultisample(int type);
-void D3D_SetVsync(bool on);
+void Render_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags);
+bool Render_ResetDevice();
+void Render_ApplyWindowSize();
+void Render_SetMultisample(int type);
+void Render_SetVsync(bool on);
 /// Leaves full screen before a modal window opens.
 void Display_LeaveFullscreen();

@@ -73,7 +73,7 @@ void Display_SetCursorPos(int x, int y)
         GR_GetDisplayPlatform().setCursor(x, y);
 }
 
-DisplayModeEntry D3D_ChooseDisplayMode(const std::vector<DisplayModeEntry>& modes, int width, int height)
+DisplayModeEntry Render_ChooseDisplayMode(const std::vector<DisplayModeEntry>& modes, int width, int height)
 {
     DisplayModeEntry choice{};
     bool found = false;
@@ -107,7 +107,7 @@ DisplayModeEntry D3D_ChooseDisplayMode(const std::vector<DisplayModeEntry>& mode
     return choice;
 }
 
-bool D3D_CheckManualClear(const char* description, bool forced, bool vanilla)
+bool Render_CheckManualClear(const char* description, bool forced, bool vanilla)
 {
     DisplayState& d = GR_Display();
     if (!vanilla && description != nullptr) {

@@ -24,10 +24,10 @@ void Display_SetCursorPos(int x, int y);
 
 /// The mode a requested size maps to: the tightest mode at least that big,
 /// else the one of nearest area (ties to 32-bit, then nearest 60 Hz).
-DisplayModeEntry D3D_ChooseDisplayMode(const std::vector<DisplayModeEntry>& modes, int width, int height);
+DisplayModeEntry Render_ChooseDisplayMode(const std::vector<DisplayModeEntry>& modes, int width, int height);
 /// Manual clears and the batching quirk for adapters that need them;
 /// `forced` is the command-line switch, `vanilla` turns detection off.
-bool D3D_CheckManualClear(const char* description, bool forced, bool vanilla);
+bool Render_CheckManualClear(const char* description, bool forced, bool vanilla);
 
 bool Display_GetVectorAA();
 void Display_SetVectorAA(bool on);

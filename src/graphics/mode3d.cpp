@@ -20,7 +20,7 @@ int s_top = -1;
 
 void SetAndInvalidate(int index, const Matrix& m)
 {
-    D3D_SetMatrix(index, m);
+    Render_SetMatrix(index, m);
     GR_InvalidateViewBounds();
 }
 
@@ -32,7 +32,7 @@ void SetWorld(const Matrix& m)
 void AddWorld(const Matrix& m)
 {
     Matrix world, out;
-    D3D_GetMatrix(MATRIX_WORLD, &world);
+    Render_GetMatrix(MATRIX_WORLD, &world);
     Matrix_Multiply(&out, &world, &m);
     SetWorld(out);
 }
@@ -191,7 +191,7 @@ bool GR_3D_TransformStackPush()
     if (s_top >= kStackSlots - 1)
         return false;
     ++s_top;
-    D3D_GetMatrix(MATRIX_WORLD, &s_stack[s_top]);
+    Render_GetMatrix(MATRIX_WORLD, &s_stack[s_top]);
     return true;
 }
 
@@ -223,7 +223,7 @@ bool GR_3D_TransformStackDiscard()
 void GR_3D_TransformVertex(float* x, float* y, float* z)
 {
     Matrix w;
-    D3D_GetMatrix(MATRIX_WORLD, &w);
+    Render_GetMatrix(MATRIX_WORLD, &w);
     float px = *x, py = *y, pz = *z;
     *x = px * w.m[0][0] + py * w.m[1][0] + pz * w.m[2][0] + w.m[3][0];
     *y = px * w.m[0][1] + py * w.m[1][1] + pz * w.m[2][1] + w.m[3][1];
@@ -232,13 +232,13 @@ void GR_3D_TransformVertex(float* x, float* y, float* z)
 
 void GR_3D_ClearDepth(float depth)
 {
-    D3D_Clear(0, depth, 0, 2 | 4);
+    Render_Clear(0, depth, 0, 2 | 4);
 }
 
 void GR_3D_ClearDepthIn3D()
 {
     if (s_enabled)
-        D3D_Clear(0, 1.0f, 0, 2 | 4);
+        Render_Clear(0, 1.0f, 0, 2 | 4);
 }
 
 void GR_3D_SetScriptOrtho(bool on)

@@ -16,7 +16,7 @@ int s_depth = 0;
 
 }  // namespace
 
-int D3D_RenderTargetSlots()
+int Render_RenderTargetSlots()
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr)
@@ -25,10 +25,10 @@ int D3D_RenderTargetSlots()
     return n < 1 ? 1 : n > RENDER_TARGET_SLOTS ? RENDER_TARGET_SLOTS : n;
 }
 
-bool D3D_SetRenderTarget(int slot, DeviceTexture* texture)
+bool Render_SetRenderTarget(int slot, DeviceTexture* texture)
 {
     IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || slot < 0 || slot >= D3D_RenderTargetSlots())
+    if (device == nullptr || slot < 0 || slot >= Render_RenderTargetSlots())
         return false;
     FlushBatch();
     if (!device->SetRenderTarget(slot, texture))
@@ -37,7 +37,7 @@ bool D3D_SetRenderTarget(int slot, DeviceTexture* texture)
     return true;
 }
 
-bool D3D_PushRenderTarget()
+bool Render_PushRenderTarget()
 {
     if (s_depth >= RENDER_TARGET_STACK_LEVELS)
         return false;
@@ -47,7 +47,7 @@ bool D3D_PushRenderTarget()
     return true;
 }
 
-bool D3D_PopRenderTarget()
+bool Render_PopRenderTarget()
 {
     if (s_depth == 0)
         return false;
@@ -55,31 +55,31 @@ bool D3D_PopRenderTarget()
     s_stack[s_depth] = Level();
     // The further slots first, so that slot 0 never shares a texture with one.
     for (int slot = RENDER_TARGET_SLOTS - 1; slot >= 1; --slot)
-        if (s_current[slot] != level.targets[slot] && !D3D_SetRenderTarget(slot, level.targets[slot]))
-            D3D_SetRenderTarget(slot, nullptr);
+        if (s_current[slot] != level.targets[slot] && !Render_SetRenderTarget(slot, level.targets[slot]))
+            Render_SetRenderTarget(slot, nullptr);
     // The back buffer is always accepted, so a refused texture falls back to it.
-    if (!D3D_SetRenderTarget(0, level.targets[0]))
-        D3D_SetRenderTarget(0, nullptr);
+    if (!Render_SetRenderTarget(0, level.targets[0]))
+        Render_SetRenderTarget(0, nullptr);
     return true;
 }
 
-int D3D_RenderTargetDepth() { return s_depth; }
+int Render_RenderTargetDepth() { return s_depth; }
 
-DeviceTexture* D3D_GetRenderTarget(int slot) { return slot >= 0 && slot < RENDER_TARGET_SLOTS ? s_current[slot] : nullptr; }
+DeviceTexture* Render_GetRenderTarget(int slot) { return slot >= 0 && slot < RENDER_TARGET_SLOTS ? s_current[slot] : nullptr; }
 
-void D3D_ResetRenderTargets()
+void Render_ResetRenderTargets()
 {
     for (int i = 0; i < s_depth; ++i)
         s_stack[i] = Level();
     s_depth = 0;
     for (int slot = RENDER_TARGET_SLOTS - 1; slot >= 0; --slot) {
         if (s_current[slot] != nullptr)
-            D3D_SetRenderTarget(slot, nullptr);
+            Render_SetRenderTarget(slot, nullptr);
         s_current[slot] = nullptr;
     }
 }
 
-void D3D_ForgetRenderTarget(DeviceTexture* texture)
+void Render_ForgetRenderTarget(DeviceTexture* texture)
 {
     if (texture == nullptr)
         return;
@@ -88,6 +88,6 @@ void D3D_ForgetRenderTarget(DeviceTexture* texture)
             if (t == texture)
                 t = nullptr;
     for (int slot = 0; slot < RENDER_TARGET_SLOTS; ++slot)
-        if (s_current[slot] == texture && !D3D_SetRenderTarget(slot, nullptr))
+        if (s_current[slot] == texture && !Render_SetRenderTarget(slot, nullptr))
             s_current[slot] = nullptr;
 }

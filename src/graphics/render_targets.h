@@ -12,20 +12,20 @@ constexpr int RENDER_TARGET_SLOTS = 4;
 /// Makes `texture` (null: the back buffer for slot 0, nothing for the
 /// others) the target of a slot; false when there is no device, the slot is
 /// not one the device has, or the device refuses.
-bool D3D_SetRenderTarget(int slot, DeviceTexture* texture);
+bool Render_SetRenderTarget(int slot, DeviceTexture* texture);
 /// Slots in use: the device's simultaneous targets, at most four; one
 /// without a device.
-int D3D_RenderTargetSlots();
+int Render_RenderTargetSlots();
 /// Remembers the current target of every slot; false when the stack is full.
-bool D3D_PushRenderTarget();
+bool Render_PushRenderTarget();
 /// Restores the last remembered targets; false when nothing was pushed.
-bool D3D_PopRenderTarget();
-int D3D_RenderTargetDepth();
+bool Render_PopRenderTarget();
+int Render_RenderTargetDepth();
 /// The texture a slot draws into now (null: the back buffer or nothing).
-DeviceTexture* D3D_GetRenderTarget(int slot = 0);
+DeviceTexture* Render_GetRenderTarget(int slot = 0);
 /// Back to the back buffer alone with an empty stack (frame begin and end,
 /// resets).
-void D3D_ResetRenderTargets();
+void Render_ResetRenderTargets();
 /// Forgets a texture about to be freed: a level or slot naming it falls back
 /// to the back buffer (slot 0) or nothing.
-void D3D_ForgetRenderTarget(DeviceTexture* texture);
+void Render_ForgetRenderTarget(DeviceTexture* texture);

@@ -127,7 +127,7 @@ Surface* GR_Surface_FreeTexture(int32_t id)
     for (int32_t slot = 0; slot < 4; ++slot)
         if (s_slots[slot] == id) {
             if (slot != 0)
-                D3D_SetRenderTarget(slot, nullptr);
+                Render_SetRenderTarget(slot, nullptr);
             s_slots[slot] = -1;
         }
     GR_Texture_Free(s->texture);
@@ -196,17 +196,17 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id)
         return false;
     if (slot != 0) {
         s_slots[slot] = id;
-        return D3D_SetRenderTarget(slot, texture);
+        return Render_SetRenderTarget(slot, texture);
     }
     PushLevel();
-    if (!D3D_PushRenderTarget()) {
+    if (!Render_PushRenderTarget()) {
         // A refused set leaves both stacks as they were, so resets stay paired.
         PopLevel(false);
         Error_Show("surface stack is full - ensure surface_reset_target() is called for each surface_set_target().", false);
         return false;
     }
-    if (!D3D_SetRenderTarget(0, texture)) {
-        D3D_PopRenderTarget();
+    if (!Render_SetRenderTarget(0, texture)) {
+        Render_PopRenderTarget();
         PopLevel(false);
         return false;
     }
@@ -222,7 +222,7 @@ bool GR_Surface_ResetTarget()
     if (GR_GetDevice() == nullptr)
         return false;
     FlushBatch();
-    if (!D3D_PopRenderTarget())
+    if (!Render_PopRenderTarget())
         return false;
     if (s_top == 0) {
         s_slots[0] = -1;
@@ -241,12 +241,12 @@ int32_t GR_Surface_UnwindTargets()
         FlushBatch();
         // A level opened outside this frame has no device level any more; the
         // saved view still comes back.
-        D3D_PopRenderTarget();
+        Render_PopRenderTarget();
         PopLevel(true);
         ++closed;
     }
     if (closed > 0)
-        D3D_ResetRenderTargets();
+        Render_ResetRenderTargets();
     return closed;
 }
 
@@ -359,7 +359,7 @@ uint32_t* GR_Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width,
         return nullptr;
     FlushBatch();
     DeviceTexture* t = DeviceOf(GR_Surface_Get(id));
-    return t != nullptr ? D3D_ReadTexture(t, x, y, width, height) : nullptr;
+    return t != nullptr ? Render_ReadTexture(t, x, y, width, height) : nullptr;
 }
 
 void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)())

@@ -108,7 +108,7 @@ void TextureTable_Free(int id)
     // Quads still waiting in the batch may sample this texture.
     if (t.device != nullptr)
         FlushBatch();
-    D3D_ForgetRenderTarget(t.device);
+    Render_ForgetRenderTarget(t.device);
     if (t.device != nullptr && GR_GetDevice() != nullptr)
         GR_GetDevice()->FreeTexture(t.device);
     t = TextureSlot();
@@ -131,7 +131,7 @@ void TextureTable_FreeAll()
     FlushBatch();
     IRenderDevice* device = GR_GetDevice();
     for (TextureSlot& t : s_textures) {
-        D3D_ForgetRenderTarget(t.device);
+        Render_ForgetRenderTarget(t.device);
         if (t.device != nullptr && device != nullptr)
             device->FreeTexture(t.device);
     }

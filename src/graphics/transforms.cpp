@@ -40,7 +40,7 @@ ProjectionState& GR_GetProjectionState()
     return s_projection;
 }
 
-void D3D_SetMatrix(int index, const Matrix& m)
+void Render_SetMatrix(int index, const Matrix& m)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr || index < 0 || index > 2)
@@ -62,13 +62,13 @@ void D3D_SetMatrix(int index, const Matrix& m)
     Shader_UploadMatrices();
 }
 
-void D3D_GetMatrix(int index, Matrix* out)
+void Render_GetMatrix(int index, Matrix* out)
 {
     if (index >= 0 && index <= 4)
         *out = s_matrices[index];
 }
 
-const Matrix* D3D_GetMatrices()
+const Matrix* Render_GetMatrices()
 {
     return s_matrices;
 }
@@ -134,7 +134,7 @@ void GR_SetViewProjection(float x, float y, float w, float h, float angle)
     if (GR_3D_IsEnabled() && GR_State_GetPerspective()) {
         Vec3 eye = {cx, cy, -w};
         Matrix_LookAt(&view, &eye, &target, &up);
-        D3D_SetMatrix(MATRIX_VIEW, view);
+        Render_SetMatrix(MATRIX_VIEW, view);
         s_projection.nearPlane = 1.0f;
         s_projection.farPlane = 32000.0f;
         s_projection.orthographic = false;
@@ -142,13 +142,13 @@ void GR_SetViewProjection(float x, float y, float w, float h, float angle)
     } else {
         Vec3 eye = {cx, cy, -16000.0f};
         Matrix_LookAt(&view, &eye, &target, &up);
-        D3D_SetMatrix(MATRIX_VIEW, view);
+        Render_SetMatrix(MATRIX_VIEW, view);
         s_projection.nearPlane = 1.0f;
         s_projection.farPlane = 32000.0f;
         s_projection.orthographic = true;
         Matrix_Ortho(&proj, w, GR_3D_IsEnabled() ? h : -h, 1.0f, 32000.0f);
     }
-    D3D_SetMatrix(MATRIX_PROJECTION, proj);
+    Render_SetMatrix(MATRIX_PROJECTION, proj);
 }
 
 void GR_SetViewRect(float x, float y, float w, float h, float angle)
@@ -235,13 +235,13 @@ bool Matrix_Invert(Matrix* matrix)
     return true;
 }
 
-int D3D_GetFogSupport()
+int Render_GetFogSupport()
 {
     IRenderDevice* device = GR_GetDevice();
     return device != nullptr ? device->FogSupport() : 0;
 }
 
-void D3D_SetAmbient(uint32_t colourABGR)
+void Render_SetAmbient(uint32_t colourABGR)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr)
@@ -263,17 +263,17 @@ void SetLight(int index, bool point, float x, float y, float z, float range, uin
 }
 }  // namespace
 
-void D3D_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour)
+void Render_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour)
 {
     SetLight(index, false, dx, dy, dz, 0.0f, colour);
 }
 
-void D3D_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour)
+void Render_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour)
 {
     SetLight(index, true, x, y, z, range, colour);
 }
 
-void D3D_EnableLight(int index, bool on)
+void Render_EnableLight(int index, bool on)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr)
@@ -282,7 +282,7 @@ void D3D_EnableLight(int index, bool on)
     device->EnableLight(index & 7, on);
 }
 
-uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
+uint32_t* Render_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr)
@@ -324,7 +324,7 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
     if (image == nullptr)
         return nullptr;
     int rw = *w, rh = *h;
-    if (uint32_t* block = D3D_ReadScreen(vw, vh, x, y, &rw, &rh)) {
+    if (uint32_t* block = Render_ReadScreen(vw, vh, x, y, &rw, &rh)) {
         for (int row = 0; row < rh && row < *h; ++row)
             std::memcpy(image + static_cast<size_t>(row) * *w, block + static_cast<size_t>(row) * rw,
                         static_cast<size_t>(rw < *w ? rw : *w) * 4);
@@ -333,7 +333,7 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
     return image;
 }
 
-uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
+uint32_t* Render_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr || texture == nullptr)
@@ -362,7 +362,7 @@ uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
     return block;
 }
 
-void D3D_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h)
+void Render_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr || texture == nullptr || pixels == nullptr)
@@ -384,7 +384,7 @@ void D3D_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int
     device->WriteTexture(texture, x, y, cw, ch, part.data());
 }
 
-void D3D_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h)
+void Render_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr || dst == nullptr || src == nullptr)
@@ -411,7 +411,7 @@ uint32_t GR_GetPixel(int x, int y)
     int sw, sh;
     GR_GetScreenSize(&sw, &sh);
     int w = 1, h = 1;
-    uint32_t* p = D3D_ReadScreen(sw, sh, x, y, &w, &h);
+    uint32_t* p = Render_ReadScreen(sw, sh, x, y, &w, &h);
     if (p == nullptr)
         return 0;
     uint32_t v = p[0];

@@ -24,11 +24,11 @@ struct ViewRect {
 
 /// Stores matrix 0..2 (projection shifted by the half-pixel offset) and
 /// sends it; nothing without a device.
-void D3D_SetMatrix(int index, const Matrix& m);
+void Render_SetMatrix(int index, const Matrix& m);
 /// Copies matrix 0..4.
-void D3D_GetMatrix(int index, Matrix* out);
+void Render_GetMatrix(int index, Matrix* out);
 /// The five matrices, consecutive (view, projection, world, wv, wvp).
-const Matrix* D3D_GetMatrices();
+const Matrix* Render_GetMatrices();
 void GR_SetHalfPixelOffset(bool on);
 bool GR_GetHalfPixelOffset();
 
@@ -49,16 +49,16 @@ const ViewRect& GR_GetViewBounds();
 /// General inverse in place; false (matrix unchanged) when singular.
 bool Matrix_Invert(Matrix* m);
 
-int D3D_GetFogSupport();
-void D3D_SetAmbient(uint32_t colourABGR);
-void D3D_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour);
-void D3D_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour);
-void D3D_EnableLight(int index, bool on);
+int Render_GetFogSupport();
+void Render_SetAmbient(uint32_t colourABGR);
+void Render_SetDirectionalLight(int index, float dx, float dy, float dz, uint32_t colour);
+void Render_SetPointLight(int index, float x, float y, float z, float range, uint32_t colour);
+void Render_EnableLight(int index, bool on);
 
 /// Reads a rectangle of the current target, clipped to (sw, sh) and to the
 /// target; *w and *h are updated to the size read. Returns a malloc'd block
 /// of w x h BGRA pixels or null.
-uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
+uint32_t* Render_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
 /// A rectangle of the current target inside the view rectangle's size:
 /// x and y below 0 become 0, *w and *h are cut to the view and reported
 /// back. A malloc'd block of *w x *h 0xAARRGGBB pixels (zero where nothing
@@ -66,11 +66,11 @@ uint32_t* D3D_ReadScreen(int sw, int sh, int x, int y, int* w, int* h);
 uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h);
 /// Pixels of a w x h rectangle of a texture at (x, y) as a malloc'd block of
 /// w x h pixels; the part outside the texture is 0. Null on failure.
-uint32_t* D3D_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h);
+uint32_t* Render_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h);
 /// Writes w x h pixels (row length w) at (x, y), clipped to the texture.
-void D3D_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h);
+void Render_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h);
 /// Copies a rectangle between textures, clipped to both.
-void D3D_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h);
+void Render_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h);
 /// One pixel of the current target as 0xAABBGGRR, 0 when none was read.
 uint32_t GR_GetPixel(int x, int y);
 void GR_SwapRedBlue(uint32_t* pixels, int width, int height);

@@ -94,8 +94,8 @@ void ButtonsBegin(int32_t)
     if (!CanDraw())
         return;
     FlushBatch();
-    D3D_GetMatrix(MATRIX_VIEW, &s_saved.view);
-    D3D_GetMatrix(MATRIX_PROJECTION, &s_saved.projection);
+    Render_GetMatrix(MATRIX_VIEW, &s_saved.view);
+    Render_GetMatrix(MATRIX_PROJECTION, &s_saved.projection);
     GR_GetViewport(&s_saved.x, &s_saved.y, &s_saved.width, &s_saved.height);
     const DisplayState& d = GR_Display();
     GR_SetViewport(0, 0, d.backWidth, d.backHeight);
@@ -120,8 +120,8 @@ void ButtonsEnd()
         return;
     FlushBatch();
     GR_SetViewport(s_saved.x, s_saved.y, s_saved.width, s_saved.height);
-    D3D_SetMatrix(MATRIX_VIEW, s_saved.view);
-    D3D_SetMatrix(MATRIX_PROJECTION, s_saved.projection);
+    Render_SetMatrix(MATRIX_VIEW, s_saved.view);
+    Render_SetMatrix(MATRIX_PROJECTION, s_saved.projection);
 }
 
 bool StopWaiting() { return StopRequest_Pending() || !Run_Globals().running; }

@@ -232,10 +232,10 @@ TEST_F(D3DModelTest, DrawingOffsetsTheWorldAndRestoresIt)
     GR_Model_Add(id, 10, {0, 0, 0, 1, 1, 1, 1, 1});
     GR_3D_TransformSetTranslation(1, 2, 3);
     Matrix before;
-    D3D_GetMatrix(MATRIX_WORLD, &before);
+    Render_GetMatrix(MATRIX_WORLD, &before);
     GR_Model_Draw(id, 10, 20, 30, -1);
     Matrix after;
-    D3D_GetMatrix(MATRIX_WORLD, &after);
+    Render_GetMatrix(MATRIX_WORLD, &after);
     EXPECT_EQ(after.m[3][0], before.m[3][0]);
     EXPECT_EQ(device.transforms[2].m[3][0], 1.0f);
     ASSERT_EQ(device.bufferWorlds.size(), 1u);

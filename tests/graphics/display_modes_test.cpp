@@ -13,13 +13,13 @@ DisplayModeEntry Mode(int w, int h, int bits, int hz)
 TEST(ChooseDisplayMode, TightestFitOrNearestArea)
 {
     std::vector<DisplayModeEntry> modes = {Mode(1024, 768, 32, 60), Mode(1152, 864, 32, 60), Mode(1280, 720, 32, 60)};
-    DisplayModeEntry m = D3D_ChooseDisplayMode(modes, 1000, 700);
+    DisplayModeEntry m = Render_ChooseDisplayMode(modes, 1000, 700);
     EXPECT_EQ(m.width, 1024);
     EXPECT_EQ(m.height, 768);
 
     std::vector<DisplayModeEntry> ties = {Mode(800, 600, 16, 60), Mode(800, 600, 32, 85), Mode(800, 600, 32, 60),
                                           Mode(640, 480, 32, 60)};
-    m = D3D_ChooseDisplayMode(ties, 4000, 3000);
+    m = Render_ChooseDisplayMode(ties, 4000, 3000);
     EXPECT_EQ(m.width, 800);
     EXPECT_EQ(m.bits, 32);
     EXPECT_EQ(m.refresh, 60);
@@ -36,7 +36,7 @@ TEST(ManualClear, IntelInAnyCaseUnlessVanilla)
     };
     for (const Case& c : cases) {
         GR_Display().manualClears = GR_Display().batchingQuirk = false;
-        EXPECT_EQ(D3D_CheckManualClear(c.description, c.forced, c.vanilla), c.expect) << c.description;
+        EXPECT_EQ(Render_CheckManualClear(c.description, c.forced, c.vanilla), c.expect) << c.description;
     }
     GR_Display().manualClears = GR_Display().batchingQuirk = false;
 }
@@ -59,9 +59,9 @@ using FrameTest = RecordingFixture;
 TEST_F(FrameTest, ClearNeedsAFrameAndFlags)
 {
     GR_Display().frameDepth = 0;
-    D3D_Clear(0xFF0000FF, 1, 0, 7);
+    Render_Clear(0xFF0000FF, 1, 0, 7);
     GR_Display().frameDepth = 1;
-    D3D_Clear(0xFF0000FF, 1, 0, 0);
+    Render_Clear(0xFF0000FF, 1, 0, 0);
     EXPECT_TRUE(device.clears.empty());
     GR_Draw_Point(1, 1);
     GR_Clear(0xFF0000FFu);
@@ -168,7 +168,7 @@ TEST_F(ManualClearTest, ClearDrawsAQuadAndRestoresState)
     FlushBatch();
     GR_SetViewProjection(0, 0, 640, 480, 0);
     Matrix before;
-    D3D_GetMatrix(MATRIX_PROJECTION, &before);
+    Render_GetMatrix(MATRIX_PROJECTION, &before);
     GR_Display().manualClears = true;
     GR_Clear(0xFF0000FFu);
     GR_Display().manualClears = false;
@@ -183,7 +183,7 @@ TEST_F(ManualClearTest, ClearDrawsAQuadAndRestoresState)
     EXPECT_EQ(RenderStateCache::GetRenderState(RS_DESTBLEND), BLEND_ONE);
     EXPECT_EQ(RenderStateCache::GetRenderState(RS_ALPHABLENDENABLE), 1u);
     Matrix after;
-    D3D_GetMatrix(MATRIX_PROJECTION, &after);
+    Render_GetMatrix(MATRIX_PROJECTION, &after);
     EXPECT_EQ(after.m[3][0], before.m[3][0]);
     EXPECT_TRUE(GR_GetHalfPixelOffset());
 }

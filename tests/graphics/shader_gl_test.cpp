@@ -152,7 +152,7 @@ TEST_F(ShaderGLTest, MatricesProgramPlacesGeometryWhereTheStandInDoes)
     const float c = 0.8f, s = 0.6f;
     world.m[0][0] = c; world.m[0][1] = s; world.m[1][0] = -s; world.m[1][1] = c;
     world.m[3][0] = 40.0f; world.m[3][1] = 7.5f;
-    D3D_SetMatrix(2, world);
+    Render_SetMatrix(2, world);
     Quad(0, 0, 30, 20, 0xFF20C060u);
     std::vector<uint32_t> standIn = Pixels();
     GR_Clear(0xFF000000u);

@@ -243,7 +243,7 @@ TEST_F(ShaderTableTest, MatrixChangesReachTheCurrentShader)
     Matrix world;
     Matrix_Identity(&world);
     world.m[3][0] = 5.0f;
-    D3D_SetMatrix(2, world);
+    Render_SetMatrix(2, world);
     ASSERT_EQ(device.constantBytes.size(), 20u);
     // Register 8 is the first row of matrix 2 (world); row 3 holds the move.
     EXPECT_EQ(Floats(11), (std::vector<float>{5, 0, 0, 1}));

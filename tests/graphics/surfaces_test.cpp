@@ -102,11 +102,11 @@ TEST_F(Surfaces, RefusedSetTargetLeavesBothStacksAsTheyWere)
     // A full device stack: the set is refused and pushes nothing, so the
     // resets of the game's own sets stay paired.
     for (int i = 0; i < RENDER_TARGET_STACK_LEVELS; ++i)
-        ASSERT_TRUE(D3D_PushRenderTarget());
+        ASSERT_TRUE(Render_PushRenderTarget());
     EXPECT_FALSE(GR_Surface_SetTarget(0, s));
     EXPECT_EQ(GR_Surface_StackTop(), 0);
-    EXPECT_EQ(D3D_RenderTargetDepth(), RENDER_TARGET_STACK_LEVELS);
-    D3D_ResetRenderTargets();
+    EXPECT_EQ(Render_RenderTargetDepth(), RENDER_TARGET_STACK_LEVELS);
+    Render_ResetRenderTargets();
 }
 
 TEST_F(Surfaces, FreeingTheTargetResetsItFirst)
@@ -121,7 +121,7 @@ TEST_F(Surfaces, FreeingTheTargetResetsItFirst)
     EXPECT_EQ(vp[0], 3);
     EXPECT_EQ(vp[2], 60);
     EXPECT_EQ(GR_Surface_StackTop(), 0);
-    EXPECT_EQ(D3D_GetRenderTarget(), nullptr);
+    EXPECT_EQ(Render_GetRenderTarget(), nullptr);
 }
 
 TEST_F(Surfaces, ADeviceResetFreesEverySurface)
@@ -151,7 +151,7 @@ TEST_F(Surfaces, DrawnIntoThenReadBackAndCopied)
     std::free(p);
     // The back buffer was not drawn on.
     EXPECT_EQ(Pixels()[0], 0xFF000000u);
-    D3D_CopyTexture(GR_Texture_GetDevice(GR_Surface_GetTexture(t)), 0, 0, GR_Texture_GetDevice(GR_Surface_GetTexture(s)), 8, 0, 8, 8);
+    Render_CopyTexture(GR_Texture_GetDevice(GR_Surface_GetTexture(t)), 0, 0, GR_Texture_GetDevice(GR_Surface_GetTexture(s)), 8, 0, 8, 8);
     p = GR_Surface_ReadPixels(t, 3, 3, 1, 1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(*p, 0xFF0000FFu);
@@ -170,7 +170,7 @@ TEST_F(Surfaces, TurnedAndHalfTransparentMatchesTheReference)
         for (int x = 0; x < 16; ++x)
             texels[y * 16 + x] = x < 8 ? 0xFFFF0000u : 0x8000FF00u;
     texels[1 * 16 + 2] = 0xFFFFFFFFu;
-    D3D_WriteTexture(texels, GR_Texture_GetDevice(GR_Surface_GetTexture(s)), 0, 0, 16, 8);
+    Render_WriteTexture(texels, GR_Texture_GetDevice(GR_Surface_GetTexture(s)), 0, 0, 16, 8);
     GR_Clear(0xFFFF0000u);  // blue
     GR_Surface_DrawExt(s, 40, 40, 2, 2, 90, 0xFFFFFF, 0.5f);
     std::vector<uint32_t> got = Pixels();
@@ -199,7 +199,7 @@ TEST_F(Surfaces, TurnedAndHalfTransparentMatchesTheReference)
 // them. A surface cannot be two targets at once; freeing one empties its slot.
 TEST_F(Surfaces, FurtherTargetSlotsTakeClearsAndAreRestoredByTheReset)
 {
-    if (D3D_RenderTargetSlots() < 2)
+    if (Render_RenderTargetSlots() < 2)
         GTEST_SKIP() << "the device has one render-target slot";
     auto pixel = [](int id) {
         uint32_t* p = GR_Surface_ReadPixels(id, 2, 2, 1, 1);
@@ -229,7 +229,7 @@ TEST_F(Surfaces, FurtherTargetSlotsTakeClearsAndAreRestoredByTheReset)
     ASSERT_TRUE(GR_Surface_ResetTarget());
     EXPECT_EQ(GR_Surface_TargetSlot(1), -1);
     EXPECT_EQ(GR_Surface_TargetSlot(2), -1);
-    EXPECT_EQ(D3D_GetRenderTarget(1), nullptr);
+    EXPECT_EQ(Render_GetRenderTarget(1), nullptr);
     GR_Clear(0xFF000000u);  // the back buffer alone
     EXPECT_EQ(pixel(b), 0xFF0000FFu);
 
@@ -238,7 +238,7 @@ TEST_F(Surfaces, FurtherTargetSlotsTakeClearsAndAreRestoredByTheReset)
     EXPECT_FALSE(GR_Surface_SetTarget(1, 99));
     GR_Surface_Free(b, false);
     EXPECT_EQ(GR_Surface_TargetSlot(3), -1);
-    EXPECT_EQ(D3D_GetRenderTarget(3), nullptr);
+    EXPECT_EQ(Render_GetRenderTarget(3), nullptr);
     GR_Clear(0xFF000000u);
 }
 

@@ -15,15 +15,15 @@ TEST_F(TextureGLTest, UploadWriteCopyAndReadBack)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
 
-    uint32_t* read = D3D_ReadTexture(a, 0, 0, 8, 4);
+    uint32_t* read = Render_ReadTexture(a, 0, 0, 8, 4);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(std::vector<uint32_t>(read, read + 32), pixels);
     std::free(read);
 
     const uint32_t patch[4] = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu};
-    D3D_WriteTexture(patch, a, 6, 3, 2, 2);  // only the first row fits
-    D3D_CopyTexture(b, -1, 0, a, 5, 2, 4, 2);
-    read = D3D_ReadTexture(b, 0, 0, 8, 4);
+    Render_WriteTexture(patch, a, 6, 3, 2, 2);  // only the first row fits
+    Render_CopyTexture(b, -1, 0, a, 5, 2, 4, 2);
+    read = Render_ReadTexture(b, 0, 0, 8, 4);
     ASSERT_NE(read, nullptr);
     // b(0..2, 0..1) = a(6..8, 2..3): the clipped copy starts one column later.
     EXPECT_EQ(read[0], pixels[2 * 8 + 6]);

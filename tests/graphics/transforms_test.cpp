@@ -29,7 +29,7 @@ TEST_F(TransformsTest, TwoDimensionalViewMapsTopLeftToTop)
     EXPECT_EQ(r.right, 640);
     EXPECT_EQ(r.bottom, 480);
     Matrix wvp;
-    D3D_GetMatrix(MATRIX_WVP, &wvp);
+    Render_GetMatrix(MATRIX_WVP, &wvp);
     float x, y, z;
     Project(wvp, 0, 0, 0, &x, &y, &z);
     EXPECT_NEAR(x, -1.0f, 1e-5);
@@ -45,9 +45,9 @@ TEST_F(TransformsTest, HalfPixelShiftOfProjection)
 {
     Matrix identity;
     Matrix_Identity(&identity);
-    D3D_SetMatrix(MATRIX_PROJECTION, identity);
+    Render_SetMatrix(MATRIX_PROJECTION, identity);
     Matrix p;
-    D3D_GetMatrix(MATRIX_PROJECTION, &p);
+    Render_GetMatrix(MATRIX_PROJECTION, &p);
     EXPECT_FLOAT_EQ(p.m[3][0], float(-1.0 / 640));
     EXPECT_FLOAT_EQ(p.m[3][1], float(1.0 / 480));
     EXPECT_EQ(device.transforms[MATRIX_PROJECTION].m[3][0], p.m[3][0]);
@@ -135,10 +135,10 @@ TEST_F(TransformsTest, TransformStackHoldsFiftyOne)
     GR_3D_TransformSetIdentity();
     EXPECT_TRUE(GR_3D_TransformStackPop());
     Matrix w;
-    D3D_GetMatrix(MATRIX_WORLD, &w);
+    Render_GetMatrix(MATRIX_WORLD, &w);
     EXPECT_EQ(w.m[3][0], 50.0f);
     EXPECT_TRUE(GR_3D_TransformStackTop());
-    D3D_GetMatrix(MATRIX_WORLD, &w);
+    Render_GetMatrix(MATRIX_WORLD, &w);
     EXPECT_EQ(w.m[3][0], 49.0f);
     EXPECT_FALSE(GR_3D_TransformStackEmpty());
     GR_3D_TransformStackClear();
@@ -178,14 +178,14 @@ TEST_F(TransformsTest, ScriptProjections)
     EXPECT_TRUE(GR_GetProjectionState().orthographic);
     Matrix wvp;
     float x, y, z;
-    D3D_GetMatrix(MATRIX_WVP, &wvp);
+    Render_GetMatrix(MATRIX_WVP, &wvp);
     Project(wvp, 0, 0, 0, &x, &y, &z);
     EXPECT_NEAR(x, -1, 1e-5);
     EXPECT_NEAR(y, 1, 1e-5);
     GR_3D_SetProjectionPerspective(0, 0, 640, 480, 0);
     EXPECT_FALSE(GR_3D_GetScriptOrtho());
     EXPECT_FALSE(GR_GetProjectionState().orthographic);
-    D3D_GetMatrix(MATRIX_WVP, &wvp);
+    Render_GetMatrix(MATRIX_WVP, &wvp);
     Project(wvp, 0, 0, 0, &x, &y, &z);
     EXPECT_NEAR(x, -1, 1e-4);
     EXPECT_NEAR(y, -1, 1e-4);  // y grows upward here
@@ -200,7 +200,7 @@ TEST_F(TransformsTest, ScriptProjections)
 TEST_F(TransformsTest, ReadScreenClipsToTheBackBuffer)
 {
     int w = 100, h = 100;
-    uint32_t* p = D3D_ReadScreen(640, 480, 600, 450, &w, &h);
+    uint32_t* p = Render_ReadScreen(640, 480, 600, 450, &w, &h);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 30);
@@ -234,7 +234,7 @@ using TextureCopyTest = RecordingFixture;
 
 TEST_F(TextureCopyTest, ReadOutsideTheTextureIsZero)
 {
-    uint32_t* p = D3D_ReadTexture(FakeTexture(32, 32), 16, 16, 32, 32);
+    uint32_t* p = Render_ReadTexture(FakeTexture(32, 32), 16, 16, 32, 32);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(device.textureOps.size(), 1u);
     EXPECT_EQ(device.textureOps[0], (std::vector<int>{0, 16, 16, 16, 16}));
@@ -243,8 +243,8 @@ TEST_F(TextureCopyTest, ReadOutsideTheTextureIsZero)
     EXPECT_EQ(p[16], 0u);            // right half
     EXPECT_EQ(p[16 * 32 + 3], 0u);   // bottom half
     std::free(p);
-    EXPECT_EQ(D3D_ReadTexture(FakeTexture(32, 32), 40, 0, 8, 8), nullptr);
-    EXPECT_EQ(D3D_ReadTexture(FakeTexture(32, 32), 0, 0, 0, 8), nullptr);
+    EXPECT_EQ(Render_ReadTexture(FakeTexture(32, 32), 40, 0, 8, 8), nullptr);
+    EXPECT_EQ(Render_ReadTexture(FakeTexture(32, 32), 0, 0, 0, 8), nullptr);
 }
 
 TEST_F(TextureCopyTest, CopyAndWriteAreClipped)
@@ -263,7 +263,7 @@ TEST_F(TextureCopyTest, CopyAndWriteAreClipped)
     };
     for (const Case& c : cases) {
         device.textureOps.clear();
-        D3D_CopyTexture(FakeTexture(64, 64), c.dx, c.dy, FakeTexture(32, 32), c.sx, c.sy, c.w, c.h);
+        Render_CopyTexture(FakeTexture(64, 64), c.dx, c.dy, FakeTexture(32, 32), c.sx, c.sy, c.w, c.h);
         if (c.expect.empty())
             EXPECT_TRUE(device.textureOps.empty()) << c.name;
         else
@@ -271,7 +271,7 @@ TEST_F(TextureCopyTest, CopyAndWriteAreClipped)
     }
     device.textureOps.clear();
     std::vector<uint32_t> pixels(20 * 20, 1);
-    D3D_WriteTexture(pixels.data(), FakeTexture(32, 32), 20, -4, 20, 20);
+    Render_WriteTexture(pixels.data(), FakeTexture(32, 32), 20, -4, 20, 20);
     ASSERT_EQ(device.textureOps.size(), 1u);
     EXPECT_EQ(device.textureOps[0], (std::vector<int>{1, 20, 0, 12, 20}));
 }

@@ -79,7 +79,7 @@ BUILTIN(F_MatrixGet)
     if (!CheckCount(argc, 1, "Illegal argument count") || !CheckReals(1, args) || !MatrixType(args[0], &type))
         return;
     Matrix m;
-    D3D_GetMatrix(type, &m);
+    Render_GetMatrix(type, &m);
     ReturnMatrix(result, m);
 }
 
@@ -95,7 +95,7 @@ BUILTIN(F_MatrixSet)
     Matrix m;
     if (!MatrixType(args[0], &type) || !ReadMatrix(args[1], &m))
         return;
-    D3D_SetMatrix(type, m);
+    Render_SetMatrix(type, m);
     GR_InvalidateViewBounds();
 }
 
@@ -130,8 +130,8 @@ BUILTIN(F_FrustumBuild)
     if (!CheckCount(argc, 0, "Illegal argument count or type"))
         return;
     Matrix view, projection, vp;
-    D3D_GetMatrix(MATRIX_VIEW, &view);
-    D3D_GetMatrix(MATRIX_PROJECTION, &projection);
+    Render_GetMatrix(MATRIX_VIEW, &view);
+    Render_GetMatrix(MATRIX_PROJECTION, &projection);
     Matrix_Multiply(&vp, &view, &projection);
     Frustum_ExtractPlanes(vp, &Frustum_Planes());
 }

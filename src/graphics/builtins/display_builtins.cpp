@@ -50,8 +50,8 @@ BUILTIN(F_DisplayTestAll)
 BUILTIN(F_DisplayReset)
 {
     (void)result;
-    D3D_SetMultisample(Arg<1>(argc, args, 0) & 0xFF);
-    D3D_SetVsync(argc > 1 && QVGetBool(args, 1));
+    Render_SetMultisample(Arg<1>(argc, args, 0) & 0xFF);
+    Render_SetVsync(argc > 1 && QVGetBool(args, 1));
     GR_Display().resizeCountdown = 1;
 }
 BUILTIN(F_DisplayMouseGetX) { (void)argc; (void)args; result->val = Display_GetCursorX(); }

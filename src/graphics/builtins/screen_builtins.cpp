@@ -30,7 +30,7 @@ void SaveRect(const std::string& name, int x, int y, int w, int h)
         h = wh - y;
     if (w <= 0 || h <= 0)
         return;
-    uint32_t* block = D3D_ReadScreen(ww, wh, x, y, &w, &h);
+    uint32_t* block = Render_ReadScreen(ww, wh, x, y, &w, &h);
     if (block == nullptr)
         return;
     GR_SwapRedBlue(block, w, h);

@@ -118,7 +118,7 @@ BUILTIN(F_ShaderSetUniformMatrix)
     BuiltinArgs<1> a(argc, args);
     PrepareUpload();
     Matrix world;
-    D3D_GetMatrix(2, &world);
+    Render_GetMatrix(2, &world);
     Shader_SetMatrixUniform(QVGetInt32(a.get(), 0), 1, &world.m[0][0]);
     (void)result;
 }

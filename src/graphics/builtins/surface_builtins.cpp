@@ -95,7 +95,7 @@ void Copy(int32_t dst, int32_t x, int32_t y, int32_t src, int32_t sx, int32_t sy
     DeviceTexture* to = GR_Texture_GetDevice(GR_Surface_GetTexture(dst));
     DeviceTexture* from = GR_Texture_GetDevice(GR_Surface_GetTexture(src));
     if (to != nullptr && from != nullptr)
-        D3D_CopyTexture(to, x, y, from, sx, sy, sw, sh);
+        Render_CopyTexture(to, x, y, from, sx, sy, sw, sh);
 }
 
 BUILTIN(F_SurfaceCreate)

@@ -72,11 +72,11 @@ void GraphicsRecorder::Draw(float x, float y, float z)
     if (device == nullptr)
         return;
     Matrix saved, offset, world;
-    D3D_GetMatrix(MATRIX_WORLD, &saved);
+    Render_GetMatrix(MATRIX_WORLD, &saved);
     Matrix_Identity(&offset);
     offset.m[3][0] = x, offset.m[3][1] = y, offset.m[3][2] = z;
     Matrix_Multiply(&world, &offset, &saved);
-    D3D_SetMatrix(MATRIX_WORLD, world);
+    Render_SetMatrix(MATRIX_WORLD, world);
     GR_InvalidateViewBounds();
     const bool repeat = GR_State_GetRepeat();
     GR_State_SetRepeat(true);
@@ -101,6 +101,6 @@ void GraphicsRecorder::Draw(float x, float y, float z)
         device->DrawVertexBuffer(kTypes[i], list.buffer, nullptr, VF_POS_NORMAL_COLOUR_UV, static_cast<int>(list.vertices.size()));
     }
     GR_State_SetRepeat(repeat);
-    D3D_SetMatrix(MATRIX_WORLD, saved);
+    Render_SetMatrix(MATRIX_WORLD, saved);
     GR_InvalidateViewBounds();
 }

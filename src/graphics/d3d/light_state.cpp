@@ -41,7 +41,7 @@ bool GR_Light_CheckIndex(int index)
 void GR_Light_DefineAmbient(uint32_t colour)
 {
     s_lights.ambient = colour;
-    D3D_SetAmbient(colour);
+    Render_SetAmbient(colour);
 }
 
 void GR_Light_DefineDirection(int index, float dx, float dy, float dz, uint32_t colour)
@@ -57,7 +57,7 @@ void GR_Light_DefineDirection(int index, float dx, float dy, float dz, uint32_t 
     d[0] = -dx, d[1] = -dy, d[2] = -dz, d[3] = 1.0f;
     for (float& v : s_lights.posRange[index])
         v = 0.0f;
-    D3D_SetDirectionalLight(index, dx, dy, dz, c);
+    Render_SetDirectionalLight(index, dx, dy, dz, c);
 }
 
 void GR_Light_DefinePoint(int index, float x, float y, float z, float range, uint32_t colour)
@@ -69,7 +69,7 @@ void GR_Light_DefinePoint(int index, float x, float y, float z, float range, uin
         v = 0.0f;
     float* p = s_lights.posRange[index];
     p[0] = FiniteOr0(x), p[1] = FiniteOr0(y), p[2] = FiniteOr0(z), p[3] = FiniteOr0(range);
-    D3D_SetPointLight(index, p[0], p[1], p[2], p[3], colour & 0x00FFFFFFu);
+    Render_SetPointLight(index, p[0], p[1], p[2], p[3], colour & 0x00FFFFFFu);
 }
 
 void GR_Light_Enable(int index, bool on)
@@ -77,7 +77,7 @@ void GR_Light_Enable(int index, bool on)
     if (!GR_Light_CheckIndex(index))
         return;
     s_lights.enable[index] = on ? 1.0f : 0.0f;
-    D3D_EnableLight(index, on);
+    Render_EnableLight(index, on);
 }
 
 void GR_Light_SetLighting(bool on)

@@ -320,7 +320,7 @@ void Shader_UploadMatrices()
 {
     if (s_current == nullptr)
         return;
-    Shader_SetMatrixUniform(s_current->slots[SHADER_MATRICES], 5, &D3D_GetMatrices()[0].m[0][0]);
+    Shader_SetMatrixUniform(s_current->slots[SHADER_MATRICES], 5, &Render_GetMatrices()[0].m[0][0]);
 }
 
 bool Shader_SetByIndex(int index)

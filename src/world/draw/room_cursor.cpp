@@ -29,7 +29,7 @@ void Room_DrawCursor()
     view.m[3][0] = -d.backWidth * 0.5f;
     view.m[3][1] = -d.backHeight * 0.5f;
     view.m[3][2] = 16000.0f;
-    D3D_SetMatrix(MATRIX_VIEW, view);
+    Render_SetMatrix(MATRIX_VIEW, view);
     // Nothing of the cursor is culled.
     GR_SetVisibleRegion(ViewRect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2});
     const InputState& input = IO_Frame();

@@ -192,7 +192,7 @@ void Room_DrawView(const ViewRect& region)
     if (room->showColour)
         GR_Clear(0xFF000000u | static_cast<uint32_t>(room->colour));
     else if (GR_3D_IsEnabled())
-        D3D_Clear(0, 1.0f, 0, 2 | 4);
+        Render_Clear(0, 1.0f, 0, 2 | 4);
     Room_RunDrawEvent(region, EVENT_DRAW, DRAW_BEGIN);
     if (room->layers.count > 0)
         Room_DrawLayers(room, region);
@@ -329,7 +329,7 @@ void View_ComputeGuiTransform()
 void View_UpdateVisibleRegion()
 {
     View_ComputeGuiTransform();
-    D3D_SetMatrix(MATRIX_VIEW, s_gui.view);
+    Render_SetMatrix(MATRIX_VIEW, s_gui.view);
     const DisplayState& d = GR_Display();
     float W = static_cast<float>(d.backWidth), H = static_cast<float>(d.backHeight);
     float sx = s_gui.view.m[0][0], sy = s_gui.view.m[1][1], tx = s_gui.view.m[3][0], ty = s_gui.view.m[3][1];
@@ -347,7 +347,7 @@ void View_SetSurfaceProjection()
     GR_SetViewport(0, 0, d.backWidth, d.backHeight);
     Matrix proj;
     Matrix_Ortho(&proj, static_cast<float>(d.backWidth), -static_cast<float>(d.backHeight), 1.0f, 32000.0f);
-    D3D_SetMatrix(MATRIX_PROJECTION, proj);
+    Render_SetMatrix(MATRIX_PROJECTION, proj);
     View_UpdateVisibleRegion();
 }
 

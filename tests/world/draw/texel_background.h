@@ -16,7 +16,7 @@ inline int32_t TexelBackground_Make(const uint32_t* texels, int w, int h, Textur
 {
     TextureTable_Install();
     int made = TextureTable_Create(w, h);
-    D3D_WriteTexture(texels, GR_Texture_GetDevice(made), 0, 0, w, h);
+    Render_WriteTexture(texels, GR_Texture_GetDevice(made), 0, 0, w, h);
     const auto side = [](int v) { return static_cast<int16_t>(v); };
     entry = TexturePageEntry{0, 0, side(w), side(h), 0, 0, side(w), side(h), side(w), side(h), static_cast<int16_t>(made)};
     Background_Init();
