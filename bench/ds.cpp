@@ -87,15 +87,20 @@ void FillLargeMap(CDS_Map* map, const LargeMapKeys& k)
     }
 }
 
-void BM_DsMapGet1M(benchmark::State& state)
-{
+// The keys and a map already filled with them.
+struct FilledLargeMap {
     LargeMapKeys k;
     CDS_Map map;
-    FillLargeMap(&map, k);
+    FilledLargeMap() { FillLargeMap(&map, k); }
+};
+
+void BM_DsMapGet1M(benchmark::State& state)
+{
+    FilledLargeMap m;
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kLargeCount; ++i)
-            sum += map.Find(&k.keys[i])->value.val;
+            sum += m.map.Find(&m.k.keys[i])->value.val;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLargeCount);
@@ -117,12 +122,10 @@ BENCHMARK(BM_DsMapSet1M)->Unit(benchmark::kMillisecond);
 // A walk of every key by First/Next after the map was filled.
 void BM_DsMapWalk1M(benchmark::State& state)
 {
-    LargeMapKeys k;
-    CDS_Map map;
-    FillLargeMap(&map, k);
+    FilledLargeMap m;
     for (auto _ : state) {
         int32_t seen = 0;
-        for (CDS_Map::Node* n = map.First(); n != nullptr; n = map.Next(n))
+        for (CDS_Map::Node* n = m.map.First(); n != nullptr; n = m.map.Next(n))
             ++seen;
         benchmark::DoNotOptimize(seen);
     }
