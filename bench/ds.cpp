@@ -1,5 +1,6 @@
 // Speed of the data-structure containers against the standard library: map
-// set/get of 100,000 string keys, list add and sort of 100,000 reals, and the
+// set/get of 100,000 string keys, get and set alone over 1,000,000 keys (the
+// same work as compare_ds_python.sh times in Python), list add and sort of 100,000 reals, and the
 // small maps built for asynchronous events.
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,78 @@ void BM_DsMapSetGet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount * 2);
 }
 BENCHMARK(BM_DsMapSetGet)->Unit(benchmark::kMillisecond);
+
+// 1,000,000 keys "k0".."k999999": gets of present keys, then sets that replace.
+constexpr int kLargeCount = 1000000;
+
+struct LargeMapKeys {
+    std::vector<RValue> keys;
+    LargeMapKeys()
+    {
+        keys.reserve(kLargeCount);
+        for (int i = 0; i < kLargeCount; ++i)
+            keys.push_back(RValue_String(("k" + std::to_string(i)).c_str()));
+    }
+    ~LargeMapKeys()
+    {
+        for (RValue& k : keys)
+            RValue_Clear(&k);
+    }
+};
+
+void FillLargeMap(CDS_Map* map, const LargeMapKeys& k)
+{
+    for (int i = 0; i < kLargeCount; ++i) {
+        RValue v = RValue_Real(i);
+        map->Set(&k.keys[i], &v, nullptr);
+    }
+}
+
+// The keys and a map already filled with them.
+struct FilledLargeMap {
+    LargeMapKeys k;
+    CDS_Map map;
+    FilledLargeMap() { FillLargeMap(&map, k); }
+};
+
+void BM_DsMapGet1M(benchmark::State& state)
+{
+    FilledLargeMap m;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kLargeCount; ++i)
+            sum += m.map.Find(&m.k.keys[i])->value.val;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeCount);
+}
+BENCHMARK(BM_DsMapGet1M)->Unit(benchmark::kMillisecond);
+
+void BM_DsMapSet1M(benchmark::State& state)
+{
+    LargeMapKeys k;
+    for (auto _ : state) {
+        CDS_Map map;
+        FillLargeMap(&map, k);
+        benchmark::DoNotOptimize(map.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeCount);
+}
+BENCHMARK(BM_DsMapSet1M)->Unit(benchmark::kMillisecond);
+
+// A walk of every key by First/Next after the map was filled.
+void BM_DsMapWalk1M(benchmark::State& state)
+{
+    FilledLargeMap m;
+    for (auto _ : state) {
+        int32_t seen = 0;
+        for (CDS_Map::Node* n = m.map.First(); n != nullptr; n = m.map.Next(n))
+            ++seen;
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeCount);
+}
+BENCHMARK(BM_DsMapWalk1M)->Unit(benchmark::kMillisecond);
 
 void BM_StdUnorderedMapSetGet(benchmark::State& state)
 {

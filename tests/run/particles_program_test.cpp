@@ -1,7 +1,8 @@
 // Particles in a running game: a seeded game replays the particle counts of
 // the reference model (tests/resources/particles/particle_model.py), reports
-// a type spawning its own type once per particle per step, and the particle
-// actions reach the particle built-ins by name.
+// a type spawning its own type once per particle per step, the particle
+// actions reach the particle built-ins by name, and sprite particles land on
+// the pixels draw_sprite gives at the same places.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -115,6 +116,46 @@ TEST_F(ParticlesProgram, ParticleActionsAndEffectsReachTheBuiltins)
     WriteGame(Game(code));
     ASSERT_EQ(RunHeadless(), 0) << out;
     EXPECT_EQ(WithoutErrorReports(out), "1\n21\n0\n0\n");
+}
+
+TEST_F(ParticlesProgram, SpriteParticlesLandWhereDrawSpritePutsTheSprite)
+{
+    // A 1 x 1 white sprite made from a surface (surface 0, sprite 0); one
+    // system (offset by 3, 2) drawn into surface 1, the same sprite drawn by
+    // draw_sprite at the particles' places plus the offset into surface 2.
+    const std::vector<std::pair<double, double>> places = {{10, 5}, {20.4, 7.6}, {30.5, 9.5}, {40.7, 11.2}, {50.25, 20.75}};
+    std::string code = CallLine("surface_create", {1, 1}) + CallLine("surface_set_target", {0}) +
+                       CallLine("draw_clear", {0xFFFFFF}) + CallLine("surface_reset_target", {}) +
+                       CallLine("sprite_create_from_surface", {0, 0, 0, 1, 1, 0, 0, 0, 0}) +
+                       CallLine("part_type_create", {}) + CallLine("part_type_sprite", {0, 0, 0, 0, 0}) +
+                       CallLine("part_system_create", {}) + CallLine("part_system_automatic_draw", {0, 0}) +
+                       CallLine("part_system_position", {0, 3, 2});
+    for (const auto& [x, y] : places)
+        code += CallLine("part_particles_create", {0, x, y, 0, 1});
+    code += CallLine("surface_create", {64, 32}) + CallLine("surface_create", {64, 32}) +
+            CallLine("surface_set_target", {1}) + CallLine("draw_clear", {0}) + CallLine("part_system_drawit", {0}) +
+            CallLine("surface_reset_target", {}) + CallLine("surface_set_target", {2}) + CallLine("draw_clear", {0});
+    for (const auto& [x, y] : places)
+        code += CallLine("draw_sprite", {0, 0, x + 3, y + 2});
+    code += CallLine("surface_reset_target", {});
+    // every pixel of both surfaces, one line each
+    for (int surface : {1, 2})
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                code += CallLine("surface_getpixel", {static_cast<double>(surface), static_cast<double>(x), static_cast<double>(y)}, true);
+    WriteGame(Game(code));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    std::vector<std::string> lines;
+    std::istringstream text(WithoutErrorReports(out));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u * 64 * 32) << out;
+    int white = 0;
+    for (size_t i = 0; i < 64 * 32; ++i) {
+        EXPECT_EQ(lines[i], lines[i + 64 * 32]) << "pixel " << i % 64 << ", " << i / 64;
+        white += lines[i] == "16777215";
+    }
+    EXPECT_EQ(white, static_cast<int>(places.size()));
 }
 
 }  // namespace

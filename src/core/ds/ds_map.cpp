@@ -1,9 +1,10 @@
-// CDS_Map storage: a chained table keyed by CRC-32 whose bucket array is
-// created only when the map outgrows a short single chain, so the many small
-// maps of asynchronous events never clear thousands of buckets.
+// CDS_Map storage: entries in blocks that double in size, one open-addressing
+// index by full hash, and the walk order (bucket, then addition) kept as an
+// array that later walks bring up to date by a merge.
 #include "core/ds/ds_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/checksum.h"
@@ -14,13 +15,16 @@
 struct CDS_Map::Node {
     DsMapEntry entry;
     int32_t hash;
-    Node* prev;
-    Node* next;
-    Node* indexNext;
+    uint32_t slot;  // own storage slot
+    uint32_t pos;   // place in the walk order, or kNotPlaced
+    bool live;
+    uint64_t added;  // addition number: order within a bucket
 };
 
-// A map keeps one chain until it holds more entries than this.
-static constexpr int32_t kSmallMapLimit = 16;
+static constexpr uint32_t kNotPlaced = UINT32_MAX;
+static constexpr uint32_t kRemoved = UINT32_MAX;
+static constexpr uint32_t kFirstBlockNodes = 8;
+static constexpr size_t kFirstIndexSize = 16;
 
 int32_t DsMap_HashKey(const RValue* key)
 {
@@ -51,182 +55,237 @@ CDS_Map::CDS_Map(int32_t buckets) : m_mask(buckets - 1)
         m_mask = kDefaultBuckets - 1;
 }
 
-CDS_Map::~CDS_Map()
-{
-    Clear();
-    delete[] m_buckets;
-}
+CDS_Map::~CDS_Map() { Clear(); }
 
 DsMapEntry* CDS_Map::EntryOf(Node* n) { return n != nullptr ? &n->entry : nullptr; }
 
+// Block b holds slots [8 * (2^b - 1), 8 * (2^(b+1) - 1)).
+CDS_Map::Node* CDS_Map::NodeAt(uint32_t slot) const
+{
+    uint32_t j = slot + kFirstBlockNodes;
+    int block = std::bit_width(j) - 4;
+    return &m_blocks[static_cast<size_t>(block)][j - (kFirstBlockNodes << block)];
+}
+
+CDS_Map::Node* CDS_Map::NewNode()
+{
+    uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = m_slotsUsed++;
+        uint32_t j = slot + kFirstBlockNodes;
+        size_t block = static_cast<size_t>(std::bit_width(j) - 4);
+        if (block == m_blocks.size())
+            m_blocks.push_back(new Node[static_cast<size_t>(kFirstBlockNodes) << block]());
+    }
+    Node* n = NodeAt(slot);
+    n->slot = slot;
+    return n;
+}
+
+static size_t IndexStart(int32_t hash, size_t size)
+{
+    // Fibonacci hashing spreads hashes whose low bits agree
+    return (static_cast<uint32_t>(hash) * 0x9E3779B1u) >> (32 - std::countr_zero(size));
+}
+
+void CDS_Map::IndexRebuild(size_t capacity)
+{
+    std::vector<IndexSlot> old;
+    old.swap(m_index);
+    m_index.assign(capacity, IndexSlot{0, 0});
+    m_indexUsed = 0;
+    if (old.empty())
+        return;
+    // Scanning from just after an empty slot meets every probe run whole and
+    // in probe order, so entries of equal hash keep their order.
+    size_t size = old.size();
+    size_t start = 0;
+    while (old[start].node != 0)
+        ++start;
+    for (size_t i = 1; i <= size; ++i) {
+        const IndexSlot& s = old[(start + i) & (size - 1)];
+        if (s.node != 0 && s.node != kRemoved)
+            IndexInsert(NodeAt(s.node - 1));
+    }
+}
+
+void CDS_Map::IndexInsert(Node* n)
+{
+    // a quarter of the slots stay empty; removed slots count as used
+    if ((m_indexUsed + 1) * 4 > m_index.size() * 3) {
+        size_t want = std::max(kFirstIndexSize, std::bit_ceil((static_cast<size_t>(m_count) + 1) * 2));
+        IndexRebuild(want);
+    }
+    size_t mask = m_index.size() - 1;
+    size_t i = IndexStart(n->hash, m_index.size());
+    while (m_index[i].node != 0)
+        i = (i + 1) & mask;
+    m_index[i] = IndexSlot{n->hash, n->slot + 1};
+    ++m_indexUsed;
+}
+
+void CDS_Map::IndexRemove(const Node* n)
+{
+    size_t mask = m_index.size() - 1;
+    for (size_t i = IndexStart(n->hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+        if (m_index[i].node == n->slot + 1) {
+            m_index[i].node = kRemoved;
+            return;
+        }
+    }
+}
+
+CDS_Map::Node* CDS_Map::FindExact(const RValue* key, int32_t hash) const
+{
+    if (m_index.empty())
+        return nullptr;
+    size_t mask = m_index.size() - 1;
+    for (size_t i = IndexStart(hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+        const IndexSlot& s = m_index[i];
+        if (s.hash != hash || s.node == kRemoved)
+            continue;
+        Node* n = NodeAt(s.node - 1);
+        if (KeysEqual(&n->entry.key, key))
+            return n;
+    }
+    return nullptr;
+}
+
+void CDS_Map::OrderAdd(Node* n)
+{
+    n->added = m_addClock++;
+    n->pos = kNotPlaced;
+    if (!m_orderBuilt)
+        return;
+    m_added.emplace_back(n, n->added);
+    // a map changed much since its last walk sorts afresh at the next one
+    if (m_added.size() > 2 * static_cast<size_t>(m_count) + 64) {
+        m_orderBuilt = false;
+        m_order.clear();
+        m_added.clear();
+        m_orderHoles = 0;
+    }
+}
+
+void CDS_Map::OrderRemove(Node* n)
+{
+    if (!m_orderBuilt || n->pos == kNotPlaced)
+        return;
+    m_order[n->pos] = nullptr;
+    if (++m_orderHoles > static_cast<size_t>(m_count) + 64) {
+        m_orderBuilt = false;
+        m_order.clear();
+        m_added.clear();
+        m_orderHoles = 0;
+    }
+}
+
+void CDS_Map::OrderUpdate() const
+{
+    auto before = [mask = m_mask](const Node* a, const Node* b) {
+        int32_t ba = a->hash & mask, bb = b->hash & mask;
+        return ba != bb ? ba < bb : a->added < b->added;
+    };
+    if (!m_orderBuilt) {
+        m_order.clear();
+        m_order.reserve(static_cast<size_t>(m_count));
+        for (uint32_t s = 0; s < m_slotsUsed; ++s) {
+            Node* n = NodeAt(s);
+            if (n->live)
+                m_order.push_back(n);
+        }
+        std::sort(m_order.begin(), m_order.end(), before);
+        m_orderBuilt = true;
+        m_orderHoles = 0;
+        m_added.clear();
+    } else if (!m_added.empty()) {
+        std::vector<Node*> fresh;
+        fresh.reserve(m_added.size());
+        for (const auto& [n, added] : m_added)
+            if (n->live && n->added == added)
+                fresh.push_back(n);
+        m_added.clear();
+        std::sort(fresh.begin(), fresh.end(), before);
+        std::vector<Node*> merged;
+        merged.reserve(m_order.size() - m_orderHoles + fresh.size());
+        auto f = fresh.begin();
+        for (Node* n : m_order) {
+            if (n == nullptr)
+                continue;
+            while (f != fresh.end() && before(*f, n))
+                merged.push_back(*f++);
+            merged.push_back(n);
+        }
+        merged.insert(merged.end(), f, fresh.end());
+        m_order.swap(merged);
+        m_orderHoles = 0;
+    } else {
+        return;
+    }
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i]->pos = static_cast<uint32_t>(i);
+}
+
 CDS_Map::Node* CDS_Map::First() const
 {
-    if (m_buckets == nullptr)
-        return m_head;
-    for (int32_t b = 0; b <= m_mask; ++b)
-        if (m_buckets[b].first != nullptr)
-            return m_buckets[b].first;
+    OrderUpdate();
+    for (Node* n : m_order)
+        if (n != nullptr)
+            return n;
     return nullptr;
 }
 
 CDS_Map::Node* CDS_Map::Last() const
 {
-    if (m_buckets == nullptr)
-        return m_tail;
-    for (int32_t b = m_mask; b >= 0; --b)
-        if (m_buckets[b].last != nullptr)
-            return m_buckets[b].last;
+    OrderUpdate();
+    for (size_t i = m_order.size(); i-- > 0;)
+        if (m_order[i] != nullptr)
+            return m_order[i];
     return nullptr;
 }
 
 CDS_Map::Node* CDS_Map::Next(const Node* n) const
 {
-    if (n->next != nullptr || m_buckets == nullptr)
-        return n->next;
-    for (int32_t b = (n->hash & m_mask) + 1; b <= m_mask; ++b)
-        if (m_buckets[b].first != nullptr)
-            return m_buckets[b].first;
+    OrderUpdate();
+    for (size_t i = static_cast<size_t>(n->pos) + 1; i < m_order.size(); ++i) {
+        if (m_order[i] != nullptr) {
+            // a walk reads the following node next; start fetching it now
+            if (i + 1 < m_order.size() && m_order[i + 1] != nullptr)
+                __builtin_prefetch(m_order[i + 1]);
+            return m_order[i];
+        }
+    }
     return nullptr;
 }
 
 CDS_Map::Node* CDS_Map::Prev(const Node* n) const
 {
-    if (n->prev != nullptr || m_buckets == nullptr)
-        return n->prev;
-    for (int32_t b = (n->hash & m_mask) - 1; b >= 0; --b)
-        if (m_buckets[b].last != nullptr)
-            return m_buckets[b].last;
+    OrderUpdate();
+    for (size_t i = n->pos; i-- > 0;)
+        if (m_order[i] != nullptr)
+            return m_order[i];
     return nullptr;
-}
-
-void CDS_Map::Link(Node* n)
-{
-    int32_t bucket = n->hash & m_mask;
-    if (m_buckets != nullptr) {
-        Bucket& b = m_buckets[bucket];
-        n->prev = b.last;
-        n->next = nullptr;
-        if (b.last != nullptr)
-            b.last->next = n;
-        else
-            b.first = n;
-        b.last = n;
-        return;
-    }
-    // small map: after the last node whose bucket is not above ours
-    Node* after = m_tail;
-    while (after != nullptr && (after->hash & m_mask) > bucket)
-        after = after->prev;
-    n->prev = after;
-    n->next = after != nullptr ? after->next : m_head;
-    if (n->next != nullptr)
-        n->next->prev = n;
-    else
-        m_tail = n;
-    if (after != nullptr)
-        after->next = n;
-    else
-        m_head = n;
-}
-
-void CDS_Map::Unlink(Node* n)
-{
-    Node** first = &m_head;
-    Node** last = &m_tail;
-    if (m_buckets != nullptr) {
-        Bucket& b = m_buckets[n->hash & m_mask];
-        first = &b.first;
-        last = &b.last;
-    }
-    if (n->prev != nullptr)
-        n->prev->next = n->next;
-    else
-        *first = n->next;
-    if (n->next != nullptr)
-        n->next->prev = n->prev;
-    else
-        *last = n->prev;
-}
-
-void CDS_Map::BuildTable()
-{
-    Node* n = m_head;
-    m_buckets = new Bucket[static_cast<size_t>(m_mask) + 1]();
-    m_head = m_tail = nullptr;
-    // the chain is in map order, so appending keeps insertion order per bucket
-    while (n != nullptr) {
-        Node* next = n->next;
-        Link(n);
-        n = next;
-    }
-    IndexRebuild(64);
-}
-
-static size_t IndexSlot(int32_t hash, size_t size) { return static_cast<uint32_t>(hash) & (size - 1); }
-
-void CDS_Map::IndexAdd(Node* n)
-{
-    if (static_cast<size_t>(m_count) >= m_index.size()) {
-        IndexRebuild(m_index.size() * 2);  // walks every node already linked
-        return;
-    }
-    n->indexNext = nullptr;
-    Node** link = &m_index[IndexSlot(n->hash, m_index.size())];
-    while (*link != nullptr)
-        link = &(*link)->indexNext;
-    *link = n;
-}
-
-void CDS_Map::IndexRemove(Node* n)
-{
-    if (m_index.empty())
-        return;
-    Node** link = &m_index[IndexSlot(n->hash, m_index.size())];
-    while (*link != nullptr && *link != n)
-        link = &(*link)->indexNext;
-    if (*link == n)
-        *link = n->indexNext;
-}
-
-void CDS_Map::IndexRebuild(size_t size)
-{
-    m_index.assign(size, nullptr);
-    // map order keeps equal hashes in insertion order
-    for (Node* n = First(); n != nullptr; n = Next(n)) {
-        n->indexNext = nullptr;
-        Node** link = &m_index[IndexSlot(n->hash, size)];
-        while (*link != nullptr)
-            link = &(*link)->indexNext;
-        *link = n;
-    }
 }
 
 void CDS_Map::InsertRaw(const RValue* key, const RValue* value)
 {
-    if (m_buckets == nullptr && m_count >= kSmallMapLimit)
-        BuildTable();
-    Node* n = new Node{};
+    m_mayRepeatKeys = true;
+    InsertNew(key, value);
+}
+
+void CDS_Map::InsertNew(const RValue* key, const RValue* value)
+{
+    Node* n = NewNode();
     RValue_Copy(&n->entry.key, key);
     RValue_Copy(&n->entry.value, value);
     n->hash = DsMap_HashKey(key);
-    Link(n);
-    if (m_buckets != nullptr)
-        IndexAdd(n);
+    n->live = true;
     ++m_count;
-}
-
-CDS_Map::Node* CDS_Map::FindExact(const RValue* key, int32_t hash) const
-{
-    if (m_buckets != nullptr) {
-        for (Node* n = m_index[IndexSlot(hash, m_index.size())]; n != nullptr; n = n->indexNext)
-            if (n->hash == hash && KeysEqual(&n->entry.key, key))
-                return n;
-        return nullptr;
-    }
-    for (Node* n = m_head; n != nullptr; n = n->next)
-        if (n->hash == hash && KeysEqual(&n->entry.key, key))
-            return n;
-    return nullptr;
+    IndexInsert(n);
+    OrderAdd(n);
 }
 
 // Numbers outside the integer range (and NaN) become the most negative integer.
@@ -269,7 +328,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
     if (Find(key) != nullptr)
         return false;
-    InsertRaw(key, value);
+    InsertNew(key, value);
     return true;
 }
 
@@ -293,7 +352,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* old)
             Ds_Release(old);
             RValue_Copy(old, value);
         }
-        InsertRaw(key, value);
+        InsertNew(key, value);
         return;
     }
     if (old != nullptr) {
@@ -309,12 +368,13 @@ void CDS_Map::Delete(const RValue* key)
     Node* n = FindExact(key, DsMap_HashKey(key));
     if (n == nullptr)
         return;
-    Unlink(n);
     IndexRemove(n);
+    OrderRemove(n);
+    n->live = false;
     --m_count;
     Ds_Release(&n->entry.key);
     Ds_Release(&n->entry.value);
-    delete n;
+    m_freeSlots.push_back(n->slot);
 }
 
 bool CDS_Map::AddRealOrString(const char* key, double real, const char* text)
@@ -335,6 +395,10 @@ DsMapEntry* CDS_Map::FindLast() const { return EntryOf(Last()); }
 
 CDS_Map::Node* CDS_Map::FindByCompare(const RValue* key) const
 {
+    // a string compares equal only to the same text, which a map without
+    // repeated keys holds at most once
+    if (key->kind == VALUE_STRING && RValue_GetString(key) != nullptr && !m_mayRepeatKeys)
+        return FindExact(key, DsMap_HashKey(key));
     for (Node* n = First(); n != nullptr; n = Next(n))
         if (Ds_CompareValues(key, &n->entry.key, g_DsPrecision) == 0)
             return n;
@@ -355,28 +419,39 @@ DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
 
 void CDS_Map::RemoveAll()
 {
-    Node* n = First();
-    while (n != nullptr) {
-        Node* next = Next(n);
-        Ds_Release(&n->entry.key);
-        Ds_Release(&n->entry.value);
-        delete n;
-        n = next;
+    for (uint32_t s = 0; s < m_slotsUsed; ++s) {
+        Node* n = NodeAt(s);
+        if (n->live) {
+            Ds_Release(&n->entry.key);
+            Ds_Release(&n->entry.value);
+        }
     }
-    if (m_buckets != nullptr)
-        for (int32_t b = 0; b <= m_mask; ++b)
-            m_buckets[b] = Bucket{nullptr, nullptr};
-    std::fill(m_index.begin(), m_index.end(), nullptr);
-    m_head = m_tail = nullptr;
+    for (Node* block : m_blocks)
+        delete[] block;
+    m_blocks.clear();
+    m_slotsUsed = 0;
+    m_freeSlots.clear();
+    m_index.clear();
+    m_indexUsed = 0;
+    m_order.clear();
+    m_orderHoles = 0;
+    m_orderBuilt = false;
+    m_added.clear();
     m_count = 0;
+    m_mayRepeatKeys = false;
 }
 
 void CDS_Map::Clear()
 {
     DsBusyScope busy(this);
-    for (Node* n = First(); n != nullptr; n = Next(n))
-        if (Ds_IsNestedMark(n->entry.value.kind))
-            Ds_DestroyNested(&n->entry.value);
+    // nested containers go in map order; most maps hold none and skip the walk
+    bool nested = false;
+    for (uint32_t s = 0; s < m_slotsUsed && !nested; ++s)
+        nested = NodeAt(s)->live && Ds_IsNestedMark(NodeAt(s)->entry.value.kind);
+    if (nested)
+        for (Node* n = First(); n != nullptr; n = Next(n))
+            if (Ds_IsNestedMark(n->entry.value.kind))
+                Ds_DestroyNested(&n->entry.value);
     RemoveAll();
 }
 
@@ -390,7 +465,8 @@ void CDS_Map::Assign(const CDS_Map* source)
     for (Node* n = source->First(); n != nullptr; n = source->Next(n)) {
         RValue value = RValue_Real(0);
         Ds_CopyOwnedValue(&value, &n->entry.value);
-        InsertRaw(&n->entry.key, &value);
+        InsertNew(&n->entry.key, &value);
         Ds_Release(&value);
     }
+    m_mayRepeatKeys = source->m_mayRepeatKeys;
 }

@@ -1,11 +1,12 @@
 // CDS_Map: the script-visible dictionary (ds_map), keyed by the CRC-32 of the
-// key. Iteration runs by ascending bucket (hash AND mask), then by insertion.
-// The bucket table is allocated only once the map grows past a few entries;
-// small maps keep one chain already in iteration order. Large maps also keep a
-// growing lookup index, so lookups stay short however long the buckets get.
+// key. Iteration runs by ascending bucket (hash AND mask), then by the order
+// entries were added. Entries live in blocks (no allocation per entry) and are
+// found through one open-addressing index; the walk order is an array built on
+// the first walk and then kept up by merging the entries added since.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/rvalue.h"
@@ -84,25 +85,39 @@ private:
     Node* FindExact(const RValue* key, int32_t hash) const;
     Node* FindMatching(const RValue* key, int32_t hash) const;
     Node* FindByCompare(const RValue* key) const;
-    void Link(Node* n);
-    void Unlink(Node* n);
-    void BuildTable();
+    void InsertNew(const RValue* key, const RValue* value);
+    Node* NewNode();
+    Node* NodeAt(uint32_t slot) const;
+    void IndexInsert(Node* n);
+    void IndexRemove(const Node* n);
+    void IndexRebuild(size_t capacity);
+    void OrderAdd(Node* n);
+    void OrderRemove(Node* n);
+    void OrderUpdate() const;
     void RemoveAll();
-    void IndexAdd(Node* n);
-    void IndexRemove(Node* n);
-    void IndexRebuild(size_t size);
 
-    struct Bucket {
-        Node* first;
-        Node* last;
+    struct IndexSlot {
+        int32_t hash;
+        uint32_t node;  // node slot + 1; 0 empty, kRemoved after a delete
     };
     int32_t m_mask;
     int32_t m_count = 0;
-    Bucket* m_buckets = nullptr;  // null while the map is small
-    Node* m_head = nullptr;       // the chain of a small map, in map order
-    Node* m_tail = nullptr;
-    // Lookup index by full hash, kept beside the bucket table so that finding
-    // a key does not walk a long bucket chain (chains: Node::indexNext, in
-    // insertion order). Empty while the map is small.
-    std::vector<Node*> m_index;
+    // node storage: block b holds 8 << b nodes; freed slots are reused
+    std::vector<Node*> m_blocks;
+    uint32_t m_slotsUsed = 0;
+    std::vector<uint32_t> m_freeSlots;
+    // open addressing with linear probing; deleted slots stay marked until the
+    // next rebuild, so entries of equal hash are met in the order they came
+    std::vector<IndexSlot> m_index;
+    size_t m_indexUsed = 0;  // live and removed slots
+    // walk order: null where an entry was deleted; entries added since the
+    // last walk wait in m_added (with their addition number, so a slot reused
+    // meanwhile is told apart)
+    mutable std::vector<Node*> m_order;
+    mutable size_t m_orderHoles = 0;
+    mutable bool m_orderBuilt = false;
+    mutable std::vector<std::pair<Node*, uint64_t>> m_added;
+    uint64_t m_addClock = 0;
+    // set once entries were inserted without the duplicate test
+    bool m_mayRepeatKeys = false;
 };

@@ -182,3 +182,13 @@ void ParticleSystem_DrawAtDepth(float depth)
             ParticleSystem_Draw(i);
     }
 }
+
+void ParticleSystem_DrawDeeperThan(float* depth, float next)
+{
+    constexpr float kLowestDrawnDepth = -1e8f;
+    while (*depth > kLowestDrawnDepth && next < *depth) {
+        GR_3D_SetDepth(std::min(*depth, 11000.0f));
+        ParticleSystem_DrawAtDepth(*depth);
+        *depth = ParticleSystem_NextDepthBelow(*depth);
+    }
+}

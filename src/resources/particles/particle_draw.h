@@ -26,3 +26,9 @@ float ParticleSystem_MaxDepth();
 float ParticleSystem_NextDepthBelow(float depth);
 /// Every automatic-draw system within 0.01 of the depth, in id order.
 void ParticleSystem_DrawAtDepth(float depth);
+/// The room's depth merge: from `*depth` (a depth of ParticleSystem_MaxDepth
+/// or below) draws the systems deeper than the next item at `next` (an item
+/// at a system's depth goes first), each depth at the 2D depth min(d, 11000),
+/// and leaves `*depth` at the first depth not drawn. Systems at -1e8 or below
+/// are never drawn.
+void ParticleSystem_DrawDeeperThan(float* depth, float next);

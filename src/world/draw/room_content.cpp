@@ -46,20 +46,6 @@ void DrawTile(const RoomTile& t, const ViewRect& region)
 
 bool Skipped(const CInstance* i) { return !i->IsLive() || !i->visible; }
 
-// Particle systems are drawn down to -1e8; anything deeper is never drawn.
-constexpr float kLowestSystemDepth = -1e8f;
-
-// Draws the particle systems deeper than the next item (depth `next`; an
-// item at a system's depth goes first) and moves `system` on.
-void DrawSystemsAbove(float* system, float next)
-{
-    while (*system > kLowestSystemDepth && next < *system) {
-        GR_3D_SetDepth(std::min(*system, 11000.0f));
-        ParticleSystem_DrawAtDepth(*system);
-        *system = ParticleSystem_NextDepthBelow(*system);
-    }
-}
-
 }  // namespace
 
 // Tiles (sorted deepest first), instances (walked from the tail, deepest
@@ -82,7 +68,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
         if (at == nullptr && !haveTile)
             break;
         bool instanceNext = at != nullptr && (!haveTile || at->depth >= tiles[tile].depth);
-        DrawSystemsAbove(&system, instanceNext ? at->depth : static_cast<float>(tiles[tile].depth));
+        ParticleSystem_DrawDeeperThan(&system, instanceNext ? at->depth : static_cast<float>(tiles[tile].depth));
         if (instanceNext) {
             CInstance* previous = at->i_prev;
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));
@@ -94,7 +80,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
             ++tile;
         }
     }
-    DrawSystemsAbove(&system, -INFINITY);
+    ParticleSystem_DrawDeeperThan(&system, -INFINITY);
     GR_3D_SetDepth(-12000);
     DrawBackgrounds(room, region, true);
     GR_3D_SetDepth(-13000);

@@ -15,6 +15,7 @@
 #include "graphics/texture_pages.h"
 #include "graphics/white_texture.h"
 #include "resources/background.h"
+#include "resources/particles/particle_draw.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/script.h"
@@ -348,8 +349,12 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t sub)
 
 void Room_DrawLayers(CRoom* room, const ViewRect& region)
 {
+    // automatic particle systems go between the layers by depth; a layer at
+    // a system's depth is drawn before it
+    float system = ParticleSystem_MaxDepth();
     LayerWalk walk(room);
     while (CLayer* layer = walk.NextLayer()) {
+        ParticleSystem_DrawDeeperThan(&system, static_cast<float>(layer->depth));
         GR_3D_SetDepth(static_cast<float>(layer->depth));
         const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, EVENT_DRAW, 0);
@@ -374,6 +379,7 @@ void Room_DrawLayers(CRoom* room, const ViewRect& region)
         if (shaded)
             Shader_Reset();
     }
+    ParticleSystem_DrawDeeperThan(&system, -INFINITY);
     FlushBatch();
 }
 

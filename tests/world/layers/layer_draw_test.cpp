@@ -1,8 +1,9 @@
 // A layer room drawn on the GL device against numpy references: a sprite
 // background tiled from its layer's offset, a tilemap with mirrored,
 // flipped and rotated tiles under the layer's scroll, and an asset layer
-// with an old tile and a scaled sprite, deepest layer first. And a room
-// revisited after tile edits draws the package's tiles again.
+// with an old tile and a scaled sprite, deepest layer first; automatic
+// particle systems placed between the layers by depth. And a room revisited
+// after tile edits draws the package's tiles again.
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "layer_image.h"
 #include "platform/hlsl/hlsl_translate.h"
 #include "resources/background.h"
+#include "resources/particles/particle_draw.h"
+#include "resources/particles/particle_system.h"
+#include "resources/particles/particle_type.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "world/draw/texel_background.h"
@@ -260,6 +264,52 @@ TEST_F(LayerPixels, LayerShaderDrawsItsLayerAndIsResetAfter)
     layer->shader = -1;
     Compare(room, "img[:, :] = [0xC0 / 255, 0x80 / 255, 0x40 / 255]\n");
     Shader_FreeAll();
+}
+
+TEST_F(LayerPixels, ParticleSystemsAreDrawnBetweenLayersByDepth)
+{
+    if (s_device == nullptr)
+        GTEST_SKIP();
+    Particle_Init();
+    Particle_CreateTextures();
+    auto addSprite = [this](CLayer* layer, float x, float y, float scale) {
+        auto* spr = Layer_AllocSpriteElement();
+        spr->sprite = sprite;
+        spr->x = x;
+        spr->y = y;
+        spr->xscale = spr->yscale = scale;
+        Layer_AddElement(&room, layer, spr, true);
+    };
+    addSprite(NewLayer(1, 10, 0, 0), 0, 0, 6);
+    CLayer* front = NewLayer(2, 0, 0, 0);
+    addSprite(front, 36, 16, 4);
+    addSprite(front, 66, 36, 4);
+    // opaque white squares of 16 x 16 (square shape, size 0.25)
+    int32_t t = ParticleType_Create();
+    ParticleType_Shape(t, 2);
+    ParticleType_Size(t, 0.25f, 0.25f, 0, 0);
+    int32_t sameDepth = ParticleSystem_Create(), between = ParticleSystem_Create();
+    int32_t nearest = ParticleSystem_Create(), never = ParticleSystem_Create();
+    ParticleSystem_Depth(sameDepth, 10);  // after the layer at 10
+    ParticleSystem_Depth(between, 5);     // under the layer at 0
+    ParticleSystem_Depth(nearest, -20);   // over every layer
+    ParticleSystem_Depth(never, -1e8f);
+    ParticleSystem_CreateParticles(sameDepth, 12, 12, t, 1);
+    ParticleSystem_CreateParticles(between, 40, 20, t, 1);
+    ParticleSystem_CreateParticles(nearest, 70, 40, t, 1);
+    ParticleSystem_CreateParticles(never, 10, 50, t, 1);
+    Compare(room,
+            "def spr(x, y, s):\n"
+            "    for Y in range(y, y + 4 * s):\n"
+            "        for X in range(x, x + 4 * s):\n"
+            "            img[Y, X] = tex[4 + (Y - y) // s, 8 + (X - x) // s]\n"
+            "spr(0, 0, 6)\n"
+            "img[4:20, 4:20] = 1\n"
+            "img[12:28, 32:48] = 1\n"
+            "spr(36, 16, 4)\n"
+            "spr(66, 36, 4)\n"
+            "img[32:48, 62:78] = 1\n");
+    Particle_Free();
 }
 
 TEST_F(LayerPixels, ARoomRevisitedAfterTileEditsShowsThePackageTiles)
