@@ -9,6 +9,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "resources/page_pixels.h"
+#include "resources/vector/vector_data.h"
 
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin)
 {
@@ -30,6 +31,7 @@ CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear()
 {
+    FreeVector();
     entries.clear();
     m_ownedEntries.clear();
     ownsEntries = false;
@@ -85,8 +87,17 @@ bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t a
             p += 4;
         }
         frames = 0;
-        // Vector and skeleton data are kept out of this build: such a sprite
-        // has no frames and draws nothing.
+        if (kind == SPRITE_VECTOR) {
+            // The vector block runs to the end of what the image holds; its
+            // reader bounds every count by those bytes.
+            p += 4;
+            if (!r.Has(at, p - at))
+                return false;
+            vectorFlag = true;
+            return LoadVectorData(image + p, static_cast<size_t>(imageSize - p), xOrigin, yOrigin);
+        }
+        // Skeleton data are kept out of this build: such a sprite has no
+        // frames and draws nothing.
         if (kind != SPRITE_BITMAP)
             return r.Has(at, p - at);
     } else {
