@@ -126,3 +126,9 @@ uint32_t VectorGradient_ColourAt(const VectorFill& fill, int32_t ratio);
 /// Pixels of a gradient's texture: 256 x 1 for linear, 64 x 64 for radial;
 /// false for another type.
 bool VectorGradient_Pixels(const VectorFill& fill, int* width, int* height, std::vector<uint32_t>* pixels);
+
+/// Draws one display object of a frame through matrix `m` (gradient
+/// coordinates through `g`); colours are device 0xAARRGGBB. Returns the
+/// triangles submitted.
+int Vector_DrawObject(const VectorData& data, const VectorObject& object, const Matrix& m, const Matrix& g,
+                      uint32_t drawColour, uint32_t fringeColour, bool aa);

@@ -189,6 +189,71 @@ FIXTURES = {
     'late_bitmap': late_bitmap,
 }
 
+
+
+# ---- scenes drawn by the pixel tests: the same description is written as a
+# block here and painted by vector_raster.py.
+# A shape is a list of meshes (fill, vertices in px, triangles); fills are
+# ('solid', rgba) or ('linear', stops). Objects: (item, depth, clip, mult, add, (tx, ty) in px).
+SQUARE = [(0, 0), (20, 0), (20, 20), (0, 20)]
+SQUARE_TRIS = [(0, 1, 2), (0, 2, 3)]
+BIG = [(0, 0), (40, 0), (40, 40), (0, 40)]
+W256 = (256, 256, 256, 256)
+NOADD = (0, 0, 0, 0)
+
+SCENE = {
+    'shapes': [
+        [('solid', (0, 255, 0, 255), SQUARE, SQUARE_TRIS)],
+        [('linear', [(0, (255, 0, 0, 255)), (255, (0, 0, 255, 255))], SQUARE, SQUARE_TRIS)],
+        [('solid', (200, 40, 20, 255), BIG, SQUARE_TRIS)],
+        [('solid', (20, 40, 200, 128), SQUARE, SQUARE_TRIS)],
+    ],
+    'frames': [
+        # 0: exact colour transform: (0, 255, 0, 255) with additions 1 under white gives (1, 255, 1).
+        [(0, 1, 0, W256, (1, 1, 1, 1), (0, 0))],
+        # 1: gradient, a half-transparent square and a colour transform with multipliers.
+        [(1, 1, 0, W256, NOADD, (0, 0)), (3, 2, 0, W256, NOADD, (10, 10)),
+         (0, 3, 0, (128, 256, 64, 256), (0, -20, 30, 0), (25, 0))],
+        # 2: nested masks: the outer square at (0, 0), the inner at (10, 10);
+        # depth 3 is clipped by both, depth 5 by the outer only, depth 9 by none.
+        [(0, 1, 6, W256, NOADD, (0, 0)), (0, 2, 4, W256, NOADD, (10, 10)),
+         (2, 3, 0, W256, NOADD, (-5, -5)), (3, 5, 0, (256, 128, 128, 256), NOADD, (-2, -2)),
+         (3, 9, 0, W256, NOADD, (22, 22))],
+    ],
+}
+
+
+def scene_fill(f):
+    if f[0] == 'solid':
+        return solid(f[1])
+    # Gradient space -16384..16384 across the 20 px square (400 units).
+    scale = 32768.0 / 400.0
+    return gradient(0, (scale, 0, -16384, 0, scale, -16384), f[1])
+
+
+def scene_block(version):
+    items = []
+    for meshes in SCENE['shapes']:
+        fills = [scene_fill(m[0:2]) for m in meshes]
+        ms = []
+        for i, (_, _, verts, tris) in enumerate(meshes):
+            units = [(x * 20.0, y * 20.0) for x, y in verts]
+            edges = [(k, (k + 1) % len(verts)) for k in range(len(verts))]
+            ext = [(-1.0 if x == 0 else 1.0, -1.0 if y == 0 else 1.0) for x, y in verts]
+            ms.append(mesh(version, i, -1, units, tris, fill_edges=edges, fill_ext=ext))
+        items.append(shape(len(items) + 1, [group(fills, [], ms)]))
+    frames = []
+    for objects in SCENE['frames']:
+        objs = [obj(item, depth, clip, mult, add, (1, 0, tx * 20.0, 0, 1, ty * 20.0))
+                for item, depth, clip, mult, add, (tx, ty) in objects]
+        frames.append(frame(objs, (0, 800, 0, 800)))
+    return block(version, items, frames, (0, 800, 0, 800))
+
+
+FIXTURES['scene_v4'] = lambda: scene_block(4)
+FIXTURES['scene_v6'] = lambda: scene_block(6)
+
+
 if __name__ == '__main__':
     with open(sys.argv[2], 'wb') as f:
         f.write(FIXTURES[sys.argv[1]]())
