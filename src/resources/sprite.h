@@ -11,6 +11,8 @@
 #include "resources/bitmap32.h"
 
 struct VectorData;
+class CSkeletonSprite;
+struct ByteView;
 
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 
@@ -158,6 +160,8 @@ public:
     /// Set for a vector sprite read from the package.
     bool vectorFlag = false;
     std::unique_ptr<VectorData> vector;
+    /// The skeleton data of a skeleton sprite; null for other kinds.
+    std::unique_ptr<CSkeletonSprite> skeleton;
 
 private:
     bool TestPixel(const CollisionMask* mask, int u, int v) const;
@@ -166,6 +170,7 @@ private:
     bool Culled(float x, float y, float rx, float ry) const;
     void LogDrawError() const;
     void FreeVector();
+    bool LoadSkeletonEntry(const ByteView& r, uint64_t at);
     void TakeVector(std::unique_ptr<VectorData> parsed, int32_t xorigin, int32_t yorigin);
 
     std::vector<TexturePageEntry> m_ownedEntries;
