@@ -57,21 +57,15 @@ uint32_t MixTextured(uint32_t draw, const int32_t mult[4], const int32_t add[4])
     return out;
 }
 
-Matrix Translate(float x, float y)
+// Scales by (sx, sy), then moves by (tx, ty).
+Matrix Affine(float sx, float sy, float tx, float ty)
 {
     Matrix m;
     Matrix_Identity(&m);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    return m;
-}
-
-Matrix Scale(float x, float y)
-{
-    Matrix m;
-    Matrix_Identity(&m);
-    m.m[0][0] = x;
-    m.m[1][1] = y;
+    m.m[0][0] = sx;
+    m.m[1][1] = sy;
+    m.m[3][0] = tx;
+    m.m[3][1] = ty;
     return m;
 }
 
@@ -220,7 +214,7 @@ bool FillPaint(const VectorFill& fill, const std::vector<VectorItem>& items, con
     int w = 0, h = 0;
     if (p->texture == nullptr || !TextureTable_Size(bitmap.textureId, &w, &h) || w <= 0 || h <= 0)
         return false;
-    p->uv = Mul(fill.transform, Scale(1.0f / w, 1.0f / h));
+    p->uv = Mul(fill.transform, Affine(1.0f / w, 1.0f / h, 0, 0));
     uint32_t address = fill.bitmapFillType == 0 || fill.bitmapFillType == 2 ? 0 : 1;
     RenderStateCache::SetSamplerState(0, 2, address);
     RenderStateCache::SetSamplerState(0, 3, address);
@@ -324,11 +318,12 @@ void CSprite::DrawVectorFrame(int frame, float xorigin, float yorigin, float x, 
     uint32_t fringe = draw & 0x00FFFFFFu;
     Matrix rot;
     Matrix_RotationZ(&rot, angle);
-    Matrix m = Mul(Mul(Mul(Translate(-xorigin / kVectorScale, -yorigin / kVectorScale),
-                           Scale(xs * kVectorScale, ys * kVectorScale)),
+    Matrix m = Mul(Mul(Mul(Affine(1, 1, -xorigin / kVectorScale, -yorigin / kVectorScale),
+                           Affine(xs * kVectorScale, ys * kVectorScale, 0, 0)),
                        rot),
-                   Translate(x, y));
-    Matrix g = Mul(Scale(1.0f / 32768.0f, 1.0f / 32768.0f), Translate(0.5f, 0.5f));
+                   Affine(1, 1, x, y));
+    // The gradient square -16384..16384 onto 0..1.
+    Matrix g = Affine(1.0f / 32768.0f, 1.0f / 32768.0f, 0.5f, 0.5f);
     bool aa = Display_GetVectorAA();
 
     auto maskWrites = [&](uint32_t pass) {
@@ -354,7 +349,11 @@ void CSprite::DrawVectorFrame(int frame, float xorigin, float yorigin, float x, 
             open.pop_back();
             maskTests(open.size());
         }
-        bool isMask = o.clipDepth > 0 && open.size() < kVectorMaxOpenMasks;
+        bool isMask = o.clipDepth > 0;
+        // A mask past the stencil's depth is left out rather than let the
+        // count wrap; it is never drawn as artwork.
+        if (isMask && open.size() >= kVectorMaxOpenMasks)
+            continue;
         if (isMask) {
             open.push_back(&o);
             RenderStateCache::SetRenderState(RS_STENCILENABLE, 1);

@@ -95,8 +95,9 @@ TEST(SkeletonText, RoundTripForAnySeedAndUpdate)
     for (const auto& p : pairs) {
         std::vector<uint8_t> scrambled = SkeletonText_Scramble(text.data(), text.size(), p[0], p[1]);
         EXPECT_EQ(SkeletonText_Restore(scrambled.data(), scrambled.size(), p[0], p[1]), text) << int(p[0]);
-        if (p[0] != 0)
+        if (p[0] != 0) {
             EXPECT_NE(scrambled, text) << int(p[0]);
+        }
     }
     // The key runs: seed 3, update 2 adds 3, 6, 12, ... to the bytes.
     const uint8_t zeros[4] = {};

@@ -207,6 +207,7 @@ SCENE = {
         [('linear', [(0, (255, 0, 0, 255)), (255, (0, 0, 255, 255))], SQUARE, SQUARE_TRIS)],
         [('solid', (200, 40, 20, 255), BIG, SQUARE_TRIS)],
         [('solid', (20, 40, 200, 128), SQUARE, SQUARE_TRIS)],
+        [('bitmap', None, SQUARE, SQUARE_TRIS)],
     ],
     'frames': [
         # 0: exact colour transform: (0, 255, 0, 255) with additions 1 under white gives (1, 255, 1).
@@ -219,20 +220,28 @@ SCENE = {
         [(0, 1, 6, W256, NOADD, (0, 0)), (0, 2, 4, W256, NOADD, (10, 10)),
          (2, 3, 0, W256, NOADD, (-5, -5)), (3, 5, 0, (256, 128, 128, 256), NOADD, (-2, -2)),
          (3, 9, 0, W256, NOADD, (22, 22))],
+        # 3: a bitmap fill of BITMAP (2 x 2 texels) stretched over the square.
+        [(4, 1, 0, W256, NOADD, (0, 0))],
     ],
 }
+# R, G, B, A rows top first; the block stores it as bitmap item 0, kind 6.
+BITMAP = [[(250, 10, 10, 255), (10, 250, 10, 255)], [(10, 10, 250, 255), (200, 200, 30, 255)]]
 
 
 def scene_fill(f):
     if f[0] == 'solid':
         return solid(f[1])
+    if f[0] == 'bitmap':
+        # Two texels across the 400 units of the square.
+        return bitmap_fill(1, 77, (2.0 / 400.0, 0, 0, 0, 2.0 / 400.0, 0))
     # Gradient space -16384..16384 across the 20 px square (400 units).
     scale = 32768.0 / 400.0
     return gradient(0, (scale, 0, -16384, 0, scale, -16384), f[1])
 
 
 def scene_block(version):
-    items = []
+    # The bitmap comes first so that fills can name it; shapes follow.
+    items = [bitmap(77, 6, 2, 2, bytes(c for row in BITMAP for p in row for c in p))]
     for meshes in SCENE['shapes']:
         fills = [scene_fill(m[0:2]) for m in meshes]
         ms = []
@@ -241,10 +250,10 @@ def scene_block(version):
             edges = [(k, (k + 1) % len(verts)) for k in range(len(verts))]
             ext = [(-1.0 if x == 0 else 1.0, -1.0 if y == 0 else 1.0) for x, y in verts]
             ms.append(mesh(version, i, -1, units, tris, fill_edges=edges, fill_ext=ext))
-        items.append(shape(len(items) + 1, [group(fills, [], ms)]))
+        items.append(shape(len(items), [group(fills, [], ms)]))
     frames = []
     for objects in SCENE['frames']:
-        objs = [obj(item, depth, clip, mult, add, (1, 0, tx * 20.0, 0, 1, ty * 20.0))
+        objs = [obj(item + 1, depth, clip, mult, add, (1, 0, tx * 20.0, 0, 1, ty * 20.0))
                 for item, depth, clip, mult, add, (tx, ty) in objects]
         frames.append(frame(objs, (0, 800, 0, 800)))
     return block(version, items, frames, (0, 800, 0, 800))

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "command_output.h"
@@ -105,16 +106,16 @@ TEST_F(VectorPixels, FramesMatchTheRasteriser)
         {"colour transform", {{0, 10.25f, 10.25f}}, 0},
         {"gradient, alpha and multipliers", {{1, 4.25f, 6.25f}}, 1},
         {"nested masks", {{2, 20.25f, 12.25f}}, 1},
-        {"frame -1 is the last", {{-1, 20.25f, 12.25f}}, 1},
-        {"frame 3 is frame 0", {{3, 30.25f, 30.25f}}, 0},
+        {"bitmap fill", {{3, 30.25f, 20.25f}}, 1},
+        {"frame -1 is the last", {{-1, 30.25f, 20.25f}}, 1},
+        {"frame 4 is frame 0", {{4, 30.25f, 30.25f}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RestartFrame();
         Draw(c.draws);
         std::vector<uint32_t> got = Pixels();
-        std::vector<uint32_t> want = Reference(c.draws[0].frame == -1 ? std::vector<VectorDraw>{{2, 20.25f, 12.25f}}
-                                                                       : c.draws);
+        std::vector<uint32_t> want = Reference(c.draws);
         EXPECT_EQ(Mismatches(got, want, c.tolerance), 0);
     }
     RestartFrame();
@@ -122,11 +123,54 @@ TEST_F(VectorPixels, FramesMatchTheRasteriser)
     EXPECT_EQ(Pixels()[15 * kWidth + 15], 0xFF01FF01u);
 }
 
+namespace {
+
+// A green 20 px square behind `masks` nested masks of the same square.
+std::unique_ptr<VectorData> DeepMasks(int masks)
+{
+    auto data = std::make_unique<VectorData>();
+    VectorItem& item = data->items.emplace_back();
+    item.type = VECTOR_ITEM_SHAPE;
+    VectorShapeGroup& g = item.groups.emplace_back();
+    g.fills.push_back(std::make_unique<VectorFill>());
+    g.fills[0]->kind = VECTOR_FILL_SOLID;
+    g.fills[0]->colour = 0xFF00FF00u;
+    VectorMesh& m = g.meshes.emplace_back();
+    m.fillIndex = 0;
+    m.vertices = {{0, 0}, {400, 0}, {400, 400}, {0, 400}};
+    m.fillTriangles = {0, 1, 2, 0, 2, 3};
+    VectorFrame& f = data->timeline.frames.emplace_back();
+    const float six[6] = {1, 0, 0, 0, 1, 0};
+    for (int i = 0; i <= masks; ++i) {
+        VectorObject& o = f.objects.emplace_back();
+        o.shapeFlag = 1;
+        o.depth = i + 1;
+        o.clipDepth = i < masks ? 100000 : 0;
+        o.transform = VectorMatrix_FromSix(six);
+    }
+    return data;
+}
+
+}  // namespace
+
 TEST_F(VectorPixels, MasksLeaveTheStencilAsFound)
 {
     Load("scene_v6");
     Draw({{2, 20.25f, 12.25f}, {2, 50.25f, 20.25f}});
-    // Anything the frame left in the stencil would hide this white cover.
+    // More nested masks than the 8-bit stencil counts: those past 255 are
+    // left out, the artwork still shows where they all cover.
+    CSprite deep;
+    deep.vector = DeepMasks(300);
+    deep.kind = SPRITE_VECTOR;
+    deep.frameCount = 1;
+    deep.cullRadius = 40;
+    deep.Draw(0, 70.25f, 40.25f);
+    std::vector<uint32_t> drawn = Pixels();
+    // Green and alpha 255 under white are 254 by the integer colour
+    // formula: 254 at 254/255 over black shows 253.
+    EXPECT_EQ(drawn[50 * kWidth + 80] & 0xFFFFFFu, 0x00FD00u);
+    EXPECT_EQ(drawn[50 * kWidth + 92], 0xFF000000u);
+    // Anything the frames left in the stencil would hide this white cover.
     RenderStateCache::SetRenderState(RS_STENCILENABLE, 1);
     RenderStateCache::SetRenderState(RS_STENCILFUNC, 3);
     RenderStateCache::SetRenderState(RS_STENCILREF, 0);

@@ -9,7 +9,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vector_block import SCENE  # noqa: E402
+from vector_block import BITMAP, SCENE  # noqa: E402
 
 W, H = int(sys.argv[1]), int(sys.argv[2])
 screen = np.zeros((H, W, 3))
@@ -59,6 +59,11 @@ def paint(item, ox, oy, mult, add, allowed):
             # Draw colour white: (c * 255 >> 8) * m >> 8 + a per channel (R, G, B, A).
             rgba = np.array([clamp((((c * 255) >> 8) * m >> 8) + a) for c, m, a in zip(data, mult, add)], float)
             colour = np.broadcast_to(rgba, (H, W, 4))
+        elif fill == 'bitmap':
+            # Nearest texel of the 2 x 2 bitmap over the 20 px square, times white.
+            tu = np.clip(np.floor((cx - ox) / 10.0).astype(int), 0, 1)
+            tv = np.clip(np.floor((cy - oy) / 10.0).astype(int), 0, 1)
+            colour = np.array(BITMAP, float)[tv, tu]
         else:
             vertex = np.array([clamp(((255 * m) >> 8) + a) for m, a in zip(mult, add)], float)
             # u = (x - ox) / 20 in px of the square; nearest texel of 256.
