@@ -9,6 +9,8 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "resources/page_pixels.h"
+#include "resources/skeleton/skeleton_sprite.h"
+#include "resources/vector/vector_data.h"
 
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin)
 {
@@ -30,6 +32,8 @@ CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear()
 {
+    FreeVector();
+    skeleton.reset();
     entries.clear();
     m_ownedEntries.clear();
     ownsEntries = false;
@@ -85,8 +89,17 @@ bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t a
             p += 4;
         }
         frames = 0;
-        // Vector and skeleton data are kept out of this build: such a sprite
-        // has no frames and draws nothing.
+        if (kind == SPRITE_VECTOR) {
+            // The vector block runs to the end of what the image holds; its
+            // reader bounds every count by those bytes.
+            p += 4;
+            if (!r.Has(at, p - at))
+                return false;
+            vectorFlag = true;
+            return LoadVectorData(image + p, static_cast<size_t>(imageSize - p), xOrigin, yOrigin);
+        }
+        if (kind == SPRITE_SKELETON)
+            return LoadSkeletonEntry(r, p + 4);
         if (kind != SPRITE_BITMAP)
             return r.Has(at, p - at);
     } else {
@@ -119,6 +132,26 @@ bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t a
             return false;
     }
     cullRadius = Sprite_CullRadius(width, height, xOrigin, yOrigin);
+    return true;
+}
+
+bool CSprite::LoadSkeletonEntry(const ByteView& r, uint64_t p)
+{
+    // Lengths of the JSON text, the atlas text and the page image, then the
+    // page size; all three blocks must lie inside the package image.
+    int32_t f[5];
+    if (!r.Read(p, f, sizeof f) || f[0] < 0 || f[1] < 0 || f[2] < 0)
+        return false;
+    p += sizeof f;
+    uint64_t total = static_cast<uint64_t>(f[0]) + static_cast<uint64_t>(f[1]) + static_cast<uint64_t>(f[2]);
+    if (!r.Has(p, total))
+        return false;
+    skeleton = std::make_unique<CSkeletonSprite>();
+    // An invalid skeleton keeps its record: the sprite draws nothing and its
+    // instances get no skeleton state.
+    skeleton->LoadFromData(r.data + p, static_cast<uint32_t>(f[0]), static_cast<uint32_t>(f[1]),
+                           static_cast<uint32_t>(f[2]), f[3], f[4]);
+    frameCount = kSkeletonFrameCount;
     return true;
 }
 

@@ -10,6 +10,10 @@
 #include "graphics/texture_pages.h"
 #include "resources/bitmap32.h"
 
+struct VectorData;
+class CSkeletonSprite;
+struct ByteView;
+
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 
 /// One frame's collision mask: width x height bytes, row-major, 1 = solid.
@@ -44,6 +48,20 @@ public:
     /// Reads the frames of a package sprite back from its texture pages into
     /// bitmaps; false for another kind or when a read fails.
     bool ReadBackFrames();
+
+    // ---- vector artwork
+    /// Parses a vector data block of `size` bytes into this sprite's vector
+    /// records, size, box and frame count; false (nothing kept) for a null
+    /// or malformed block.
+    bool LoadVectorData(const uint8_t* data, size_t size, int32_t xorigin, int32_t yorigin);
+    /// Reads a vector file (save area first, then the game folder); the
+    /// sprite becomes a vector sprite on success and stays as it was on
+    /// failure.
+    bool LoadVectorFile(const char* fileName, int32_t xorigin, int32_t yorigin);
+    /// Draws one frame of the vector artwork (angle in degrees, colour
+    /// 0xBBGGRR, only its low 24 bits used).
+    void DrawVectorFrame(int frame, float xorigin, float yorigin, float x, float y, float xs, float ys, float angle,
+                         int colour, float alpha);
 
     // ---- frames and textures
     void CreateTextures();
@@ -139,6 +157,11 @@ public:
     const uint8_t* packageMasks = nullptr;
     float playbackSpeed = 30.0f;
     int32_t kind = SPRITE_BITMAP;
+    /// Set for a vector sprite read from the package.
+    bool vectorFlag = false;
+    std::unique_ptr<VectorData> vector;
+    /// The skeleton data of a skeleton sprite; null for other kinds.
+    std::unique_ptr<CSkeletonSprite> skeleton;
 
 private:
     bool TestPixel(const CollisionMask* mask, int u, int v) const;
@@ -146,6 +169,9 @@ private:
     bool AreaHit(const SpritePlacement& at, const BitmapRect& r, bool ellipse);
     bool Culled(float x, float y, float rx, float ry) const;
     void LogDrawError() const;
+    void FreeVector();
+    bool LoadSkeletonEntry(const ByteView& r, uint64_t at);
+    void TakeVector(std::unique_ptr<VectorData> parsed, int32_t xorigin, int32_t yorigin);
 
     std::vector<TexturePageEntry> m_ownedEntries;
 };

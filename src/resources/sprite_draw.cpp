@@ -32,11 +32,15 @@ void CSprite::LogDrawError() const
 
 void CSprite::Draw(int frame, float x, float y)
 {
-    if (frameCount <= 0 || kind != SPRITE_BITMAP)
+    if (frameCount <= 0 || kind == SPRITE_SKELETON)
         return;
     frame = WrapFrame(frame);
     if (!Skipped() && Culled(x, y, static_cast<float>(cullRadius), static_cast<float>(cullRadius)))
         return;
+    if (kind == SPRITE_VECTOR) {
+        DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1, 1, 0, -1, 1);
+        return;
+    }
     bool drawn = false;
     if (TexturePageEntry* e = Entry(frame))
         drawn = GR_Texture_DrawEntry(e, x - xOrigin, y - yOrigin);
@@ -48,12 +52,17 @@ void CSprite::Draw(int frame, float x, float y)
 
 void CSprite::DrawExt(int frame, float x, float y, float xs, float ys, float angle, int colour, float alpha)
 {
-    if (frameCount <= 0 || kind != SPRITE_BITMAP)
+    if (frameCount <= 0 || kind == SPRITE_SKELETON)
         return;
     frame = WrapFrame(frame);
     float r = cullRadius * std::max(std::fabs(xs), std::fabs(ys));
     if (!Skipped() && Culled(x, y, r, r))
         return;
+    if (kind == SPRITE_VECTOR) {
+        DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xs, ys, angle, colour,
+                        alpha);
+        return;
+    }
     bool drawn = false;
     float a = angle * kDegToRad;
     if (TexturePageEntry* e = Entry(frame))
@@ -68,10 +77,14 @@ void CSprite::DrawExt(int frame, float x, float y, float xs, float ys, float ang
 
 void CSprite::DrawStretched(int frame, float x, float y, float w, float h, int colour, float alpha)
 {
-    if (frameCount < 1 || w <= 0 || h <= 0 || width <= 0 || height <= 0 || kind != SPRITE_BITMAP)
+    if (frameCount < 1 || w <= 0 || h <= 0 || width <= 0 || height <= 0 || kind == SPRITE_SKELETON)
         return;
     frame = WrapFrame(frame);
     float xs = w / width, ys = h / height;
+    if (kind == SPRITE_VECTOR) {
+        DrawVectorFrame(frame, 0, 0, x, y, xs, ys, 0, colour, alpha);
+        return;
+    }
     bool drawn = false;
     if (TexturePageEntry* e = Entry(frame))
         drawn = GR_Texture_DrawEntryExt(e, 0, 0, x, y, xs, ys, 0, colour, alpha);

@@ -24,6 +24,13 @@ bool IsJson(const char* name)
     return n >= 5 && strcasecmp(name + n - 5, ".json") == 0;
 }
 
+// A ".qvs" name is vector artwork.
+bool IsVector(const char* name)
+{
+    size_t n = std::strlen(name);
+    return n >= 4 && strcasecmp(name + n - 4, ".qvs") == 0;
+}
+
 bool LoadFile(CSprite* sprite, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
               int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
@@ -84,7 +91,10 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
     if (!Image_FileExists(name))
         return -1;
     int32_t index = Sprite_CreateNew();
-    if (!LoadFile(Sprite_Get(index), name, frames, precise, transparent, smooth, xorigin, yorigin, !transparent)) {
+    bool loaded = IsVector(name) ? Sprite_Get(index)->LoadVectorFile(name, xorigin, yorigin)
+                                 : LoadFile(Sprite_Get(index), name, frames, precise, transparent, smooth, xorigin,
+                                            yorigin, !transparent);
+    if (!loaded) {
         Sprite_WithdrawLast();
         return -1;
     }

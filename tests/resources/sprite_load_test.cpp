@@ -1,6 +1,7 @@
 // sprite_add and its relatives from image files of the game folder and the
 // save area, the image-loaded completion of URL downloads (through a test
-// downloader standing in for the HTTP client), and sprite_save.
+// downloader standing in for the HTTP client), sprite_save, and ".qvs"
+// vector files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "resources/sprite.h"
 #include "resources/sprite_download.h"
 #include "resources/sprite_registry.h"
+#include "resources/vector/vector_data.h"
+#include "resources/vector/vector_fixture.h"
 
 namespace {
 
@@ -26,6 +29,12 @@ std::string Png(int w, int h, uint32_t (*pixel)(int, int))
     std::vector<uint8_t> out;
     EXPECT_TRUE(Image_EncodePNG(rgba.data(), w, h, &out));
     return std::string(out.begin(), out.end());
+}
+
+std::string VectorFixtureText(const char* name)
+{
+    std::vector<uint8_t> b = VectorFixture_Bytes(name);
+    return std::string(b.begin(), b.end());
 }
 
 uint32_t Stripes(int x, int y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 8) << 8 | uint32_t(x / 32 * 100); }
@@ -163,3 +172,34 @@ TEST_F(SpriteLoad, SaveWritesTheFrameAsPng)
 }
 
 }  // namespace
+
+// ".qvs" names load as vector artwork, save area first.
+TEST_F(SpriteLoad, VectorFromGameFolderThenSaveArea)
+{
+    Write(game + "art.QVS", VectorFixtureText("solid_v6"));
+    int s = Sprite_Add("art.QVS", 1, true, true, false, false, 2, 3);
+    ASSERT_EQ(s, 0);
+    CSprite* sp = Sprite_Get(s);
+    EXPECT_EQ(sp->kind, SPRITE_VECTOR);
+    EXPECT_FALSE(sp->vectorFlag);
+    EXPECT_EQ(sp->frameCount, 2);
+    EXPECT_EQ(sp->width, 40);
+    EXPECT_EQ(sp->xOrigin, 2);
+    EXPECT_EQ(sp->yOrigin, 3);
+    EXPECT_STREQ(Sprite_GetName(s), "__newsprite0");
+    ASSERT_NE(sp->vector, nullptr);
+    // The save area's copy wins.
+    Write(save + "art.QVS", VectorFixtureText("everything"));
+    int saved = Sprite_Add("art.QVS", 1, false, false, false, false, 0, 0);
+    EXPECT_EQ(Sprite_Get(saved)->width, 20);
+    EXPECT_TRUE(Sprite_Get(saved)->precise);
+}
+
+TEST_F(SpriteLoad, VectorBrokenOrMissingFilesLeaveNoSlot)
+{
+    std::string good = VectorFixtureText("solid_v5");
+    Write(game + "cut.qvs", good.substr(0, good.size() / 2));
+    EXPECT_EQ(Sprite_Add("cut.qvs", 1, false, false, false, false, 0, 0), -1);
+    EXPECT_EQ(Sprite_Add("none.qvs", 1, false, false, false, false, 0, 0), -1);
+    EXPECT_EQ(Sprite_Count(), 0);
+}
