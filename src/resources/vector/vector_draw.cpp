@@ -227,7 +227,7 @@ float FringeWidth(const Matrix& t)
     float level = Display_GetVectorAALevel();
     Matrix wvp[3];
     for (int i = 0; i < 3; ++i)
-        D3D_GetMatrix(i, &wvp[i]);
+        Render_GetMatrix(i, &wvp[i]);
     // World, view, projection.
     Matrix all = Mul(Mul(Mul(t, wvp[2]), wvp[0]), wvp[1]);
     int vx = 0, vy = 0, vw = 0, vh = 0;

@@ -174,7 +174,7 @@ TEST_F(VectorPixels, MasksLeaveTheStencilAsFound)
     RenderStateCache::SetRenderState(RS_STENCILENABLE, 1);
     RenderStateCache::SetRenderState(RS_STENCILFUNC, 3);
     RenderStateCache::SetRenderState(RS_STENCILREF, 0);
-    const Matrix& none = *D3D_GetMatrices();
+    const Matrix& none = *Render_GetMatrices();
     (void)none;
     auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR, 6));
     ASSERT_NE(v, nullptr);
