@@ -3,7 +3,7 @@
 // saves and loads.
 #include "net/net_module.h"
 
-#include "net/buffer_async.h"
+#include "net/builtins/buffer_async.h"
 #include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "run/base/async_queue.h"

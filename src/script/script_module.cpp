@@ -20,11 +20,11 @@
 #include "core/process_dir.h"
 #include "core/random.h"
 #include "core/threads.h"
-#include "platform/posix/machine_id_posix.h"
 #include "run/base/command_line.h"
 #include "run/base/folders.h"
 #include "run/base/game_header.h"
 #include "run/base/game_options.h"
+#include "run/base/machine_facts.h"
 #include "run/base/package_image.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
@@ -122,7 +122,7 @@ void SetFolders()
 {
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
     // Machine-bound map files are bound to this machine and this game.
-    DsMapSecure_SetIdentity(Platform_GetMachineId(), static_cast<uint32_t>(Game_Header().gameId));
+    DsMapSecure_SetIdentity(Machine_Id(), static_cast<uint32_t>(Game_Header().gameId));
 }
 
 // Command-line settings the script engine reads (after every parse).

@@ -9,15 +9,15 @@
 
 #include "core/console.h"
 #include "world/activation.h"
-#include "world/builtins/commands_instance.h"
-#include "world/builtins/commands_room.h"
 #include "world/collision.h"
 #include "world/collision_tree.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/instance_commands.h"
 #include "world/instance_registry.h"
 #include "world/object.h"
 #include "world/room.h"
+#include "world/room_commands.h"
 #include "world/room_state.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "net/buffer_async.h"
+#include "net/builtins/buffer_async.h"
 #include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtins_test_util.h"

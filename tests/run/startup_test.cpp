@@ -1,7 +1,6 @@
 // Run globals, built-in registration order and the restart command lines.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -85,10 +84,19 @@ TEST(Startup, AStepInstalledTwiceIsRefused)
 }
 
 // Every module installs without two of them providing the same step or
-// chunk; the steps that no module provides yet are listed, so what is still
-// missing is visible.
-TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
+// chunk, and the steps that no module provides are exactly these: a step
+// that loses its provider, or gains one, changes this list on purpose.
+TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
 {
+    static const char* const kUnprovided[] = {
+        "BuiltinImages_Bind", "GdiPlus_Startup", "Sound_Nop", "Variable_Init", "Run_ClearDeferredLists",
+        "Init3DFunctions", "InitSteamFunctions", "InitPushFunctions", "InitWin8Functions",
+        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "DebugServer_Start",
+        "DebuggerCreateIPSocket", "ErrorDialog_Init", "GR_Window_ApplyCursor", "Profiler_DumpAtExit",
+        "Platform_OnExit", "Steam_Shutdown", "Code_Main_Shutdown", "ObjectClass_Shutdown",
+        "Display_LogFrameStats", "Dialog_FreeStrings", "File_CloseAll", "Sound_Free", "Profiler_Shutdown",
+        "GdiPlus_Shutdown",
+    };
     ASSERT_TRUE(Modules_Install());
     size_t count = 0;
     const KinetModule* const* modules = Modules_List(&count);
@@ -96,13 +104,13 @@ TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
     for (size_t m = 0; m < count; ++m)
         for (size_t i = 0; i < modules[m]->stepCount; ++i)
             ++providers[static_cast<int32_t>(modules[m]->steps[i].step)];
-    std::string missing;
+    std::vector<std::string> missing;
     for (int32_t i = 0; i < kStartupStepCount; ++i) {
         EXPECT_LE(providers[i], 1) << StartupStep_Name(static_cast<StartupStep>(i));
         if (providers[i] == 0)
-            missing += std::string(" ") + StartupStep_Name(static_cast<StartupStep>(i));
+            missing.push_back(StartupStep_Name(static_cast<StartupStep>(i)));
     }
-    std::printf("Start-up steps no module provides yet:%s\n", missing.c_str());
+    EXPECT_EQ(missing, std::vector<std::string>(std::begin(kUnprovided), std::end(kUnprovided)));
     EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/ibuffer.h"
 #include "core/rvalue.h"
+#include "net/buffer_vertex_source.h"
 
 class CInstance;
 
@@ -19,17 +20,6 @@ void InitBufferFunctions();
 IBuffer* BufferFn_Checked(int32_t index);
 /// Reports a runtime error that does not end the game.
 void BufferFn_Report(const char* text);
-
-/// What the vertex-buffer built-ins see of a user vertex buffer. `stride` is
-/// 0 while the buffer has no finished format.
-struct BufferVertexSource {
-    bool frozen = false;
-    int32_t vertexCount = 0;
-    int32_t stride = 0;
-    const uint8_t* bytes = nullptr;
-};
-/// Finds a vertex buffer (installed by the renderer); false when none.
-extern bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out);
 
 BUFFER_BUILTIN(F_BUFFER_Create);
 BUFFER_BUILTIN(F_BUFFER_Delete);

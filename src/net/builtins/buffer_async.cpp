@@ -1,6 +1,6 @@
 // Asynchronous buffer save and load: the group state, submission, and the
 // per-request work run from the pending-request list.
-#include "net/buffer_async.h"
+#include "net/builtins/buffer_async.h"
 
 #include <cstdlib>
 #include <cstring>
