@@ -4,12 +4,11 @@
 #include "audio/audio_engine.h"
 #include "audio/audio_host.h"
 #include "audio/debug_overlay.h"
+#include "core/buffer_registry.h"
 #include "core/clock.h"
-#include "net/buffer_registry.h"
 #include "run/base/async_queue.h"
 #include "run/base/command_line.h"
 #include "run/base/game_options.h"
-#include "run/base/package_image.h"
 #include "run/base/tick_hooks.h"
 #include "run/main_loop.h"
 #include "run/platform_backend.h"
@@ -21,8 +20,6 @@ namespace {
 int32_t AudioFrameRate() { return Run_StepsPerSecond(true); }
 
 void AudioPostEvent(int32_t map, int32_t buffer, int32_t subType) { Async_PostEventEx(map, buffer, subType); }
-
-uint64_t AudioPackageSize() { return Game_Package().image.size(); }
 
 void AudioRefresh(AudioHost& h)
 {
@@ -39,7 +36,6 @@ void InstallHooks()
     h.postEvent = AudioPostEvent;
     h.bufferGet = Buffer_Get;
     h.bufferCreate = Buffer_Create;
-    h.packageSize = AudioPackageSize;
     h.refresh = AudioRefresh;
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
     Run_TickHooks().soundTick = Sound_Tick;

@@ -86,11 +86,10 @@ void TakePackageTables()
     VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
 }
 
-bool ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadScripts(const PackageChunk& chunk, std::string* error)
 {
-    const LoadedPackage& pkg = Game_Package();
     const char* why = nullptr;
-    if (Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &why))
+    if (Script_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), &why))
         return true;
     *error = why != nullptr ? why : "the script list is malformed";
     return false;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/buffer_registry.h"
 #include "graphics/vertex/vertex_buffer.h"
-#include "net/buffer_registry.h"
 #include "net/buffer_vertex_source.h"
 
 namespace {

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "physics/physics_hooks.h"
 #include "run/base/command_line.h"
 #include "run/modules.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/variable_access.h"
+#include "world/room_physics.h"
 
 namespace {
 
@@ -75,12 +77,39 @@ TEST(Startup, AStepInstalledTwiceIsRefused)
     EXPECT_FALSE(Startup_HasStep(StartupStep::Sound_Nop));
     EXPECT_TRUE(Startup_RunStep(StartupStep::Sound_Nop));  // nothing installed: an empty success
 
-    TChunkReader reader = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return true; };
-    TChunkReader other = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return false; };
+    TChunkReader reader = [](const PackageChunk&, std::string*) { return true; };
+    TChunkReader other = [](const PackageChunk&, std::string*) { return false; };
     ASSERT_TRUE(Package_SetChunkReader("ZZZZ", reader));
     EXPECT_FALSE(Package_SetChunkReader("ZZZZ", other));
     EXPECT_EQ(Package_GetChunkReader("ZZZZ"), reader);
     Package_SetChunkReader("ZZZZ", nullptr);
+}
+
+// A hook table has one installer: a second owner is refused and fails the
+// start; the first owner may fill its table again.
+TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
+{
+    Hooks_ClearClaims();
+    EXPECT_TRUE(Hooks_Claim("example", "first"));
+    EXPECT_TRUE(Hooks_Claim("example", "first"));
+    EXPECT_TRUE(Hooks_ClaimsHeld());
+    EXPECT_FALSE(Hooks_Claim("example", "second"));
+    EXPECT_FALSE(Hooks_ClaimsHeld());
+    Hooks_ClearClaims();
+    EXPECT_TRUE(Hooks_ClaimsHeld());
+}
+
+// The world fills the whole physics table once, and the game's step rate
+// reaches it through the main loop's own hook instead of an entry the world
+// could overwrite.
+TEST(Startup, PhysicsHooksHaveOneInstallerAndTheGameStepRate)
+{
+    ASSERT_TRUE(Modules_Install());
+    EXPECT_NE(g_GameStepRateHook, nullptr);
+    EXPECT_NE(g_PhysicsHooks.framesPerSecond, nullptr);
+    EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
+    EXPECT_NE(g_PhysicsHooks.collisionEvent, nullptr);
+    EXPECT_EQ(g_PhysicsHooks.framesPerSecond(), g_GameStepRateHook());
 }
 
 // Every module installs without two of them providing the same step or

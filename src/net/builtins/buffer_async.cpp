@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/error_hook.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
-#include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 

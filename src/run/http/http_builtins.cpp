@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/value_text.h"
-#include "net/buffer_registry.h"
 #include "run/http/http_client.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/ibuffer.h"
@@ -16,7 +17,6 @@
 #include "core/value_bytes.h"
 #include "graphics/display.h"
 #include "input/virtual_buttons.h"
-#include "net/buffer_registry.h"
 #include "run/base/game_header.h"
 #include "run/startup.h"
 #include "script/error_report.h"
