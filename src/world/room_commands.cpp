@@ -23,28 +23,25 @@ void Command_RoomGoto(int32_t room)
     }
 }
 
-void Command_RoomPrevious()
+namespace {
+
+// Moves to the room beside the current one in the room order; past either
+// end of the order the move is a fatal report that stops the run.
+void GotoBeside(int32_t edge, int32_t (*beside)(int32_t), const char* pastEnd)
 {
     int32_t current = Run_GetCurrentRoomIndex();
-    if (current == Room_First()) {
-        Error_Report("Moving to previous room before the first room.", true);
+    if (current == edge) {
+        Error_Report(pastEnd, true);
         g_PendingRoomCode = PENDING_STOP;
         return;
     }
-    Command_RoomGoto(Room_Previous(current));
+    Command_RoomGoto(beside(current));
 }
 
-void Command_RoomNext()
-{
-    int32_t current = Run_GetCurrentRoomIndex();
-    if (current == Room_Last()) {
-        Error_Report("Moving to next room after the last room.", true);
-        g_PendingRoomCode = PENDING_STOP;
-        return;
-    }
-    Command_RoomGoto(Room_Next(current));
-}
+}  // namespace
 
+void Command_RoomPrevious() { GotoBeside(Room_First(), Room_Previous, "Moving to previous room before the first room."); }
+void Command_RoomNext() { GotoBeside(Room_Last(), Room_Next, "Moving to next room after the last room."); }
 void Command_RoomRestart() { Command_RoomGoto(Run_GetCurrentRoomIndex()); }
 void Command_EndGame() { g_PendingRoomCode = PENDING_END_GAME; }
 void Command_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }

@@ -5,13 +5,12 @@
 
 #include "core/ibuffer.h"
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 #include "net/buffer_vertex_source.h"
 
 class CInstance;
 
-#define BUFFER_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define BUFFER_BUILTIN(name) BUILTIN(name)
 
 /// Registers the buffer family (the "Buffers.." start-up step).
 void InitBufferFunctions();
