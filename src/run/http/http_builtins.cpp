@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // A request's outcome as the script sees it: success means the whole answer
 // arrived (an empty body included); a refused or broken transfer is -1.
 double Status(const HTTP_REQ_CONTEXT_CURL* r) { return r->transferOk ? 0.0 : -1.0; }
