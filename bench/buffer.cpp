@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/ibuffer.h"
-#include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/rvalue.h"
-#include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"

@@ -8,6 +8,7 @@
 #include "audio/audio_voice.h"
 #include "core/byte_view.h"
 #include "core/ds/ds_engine.h"
+#include "base/async_queue.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void AudioGroup_Update()
             SetState(g, AudioGroupState::Loaded);
             int32_t map = DsMap_CreateWithEntries(2, "type", 0.0, "audiogroup_load", "group_id", static_cast<double>(i), static_cast<const char*>(nullptr));
             if (Audio_Host().postEvent != nullptr)
-                Audio_Host().postEvent(map, -1, 72);
+                Audio_Host().postEvent(map, -1, ASYNC_EVENT_SAVE_LOAD);
         }
     }
 }

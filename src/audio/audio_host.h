@@ -30,8 +30,6 @@ struct AudioHost {
     bool (*readGameFile)(const char* name, std::vector<uint8_t>* data) = nullptr;
     /// Reads the switches again from the run (before the game is prepared).
     void (*refresh)(AudioHost& host) = nullptr;
-    /// Size of the package image the chunk readers' offsets point into.
-    uint64_t (*packageSize)() = nullptr;
     /// The path of a file of the save area when it exists.
     bool (*saveFile)(const char* name, std::string* path) = nullptr;
 };

@@ -12,31 +12,29 @@
 
 namespace {
 
-uint64_t ImageSize() { return Audio_Host().packageSize != nullptr ? Audio_Host().packageSize() : 0; }
-
-bool ReadSOND(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadSOND(const PackageChunk& chunk, std::string* error)
 {
-    return Audio_Load(image, ImageSize(), payload, length, error);
+    return Audio_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
-bool ReadAUDO(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadAUDO(const PackageChunk& chunk, std::string* error)
 {
-    return Audio_WAVs(image, ImageSize(), payload, length, 0, error);
+    return Audio_WAVs(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, 0, error);
 }
 
-bool ReadAGRP(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadAGRP(const PackageChunk& chunk, std::string* error)
 {
-    return AudioGroup_Load(image, ImageSize(), payload, length, error);
+    return AudioGroup_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
-bool ReadLegacySOND(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadLegacySOND(const PackageChunk& chunk, std::string* error)
 {
-    return Sound_Init(image, ImageSize(), payload, length, error);
+    return Sound_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
-bool ReadLegacyAUDO(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadLegacyAUDO(const PackageChunk& chunk, std::string* error)
 {
-    return Wave_Init(image, ImageSize(), payload, length, error);
+    return Wave_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
 // The device is opened when the game is prepared; without "-noaudio" a run
@@ -83,8 +81,8 @@ const ModuleChunkReader kReaders[] = {
     {"SOND", ReadSOND},
     {"AUDO", ReadAUDO},
     {"AGRP", ReadAGRP},
-    {"legacy:SOND", ReadLegacySOND},
-    {"legacy:AUDO", ReadLegacyAUDO},
+    {"legacy:SOND", ReadLegacySOND, kChunkNotListed},
+    {"legacy:AUDO", ReadLegacyAUDO, kChunkNotListed},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "audio/audio_voice.h"
 #include "core/ds/ds_engine.h"
 #include "core/ibuffer.h"
+#include "base/async_queue.h"
 #include "script/error_report.h"
 
 namespace {
@@ -33,7 +34,7 @@ void PostQueueEvent(int32_t queueId, int32_t bufferId, bool shutdown)
     int32_t map = DsMap_CreateWithEntries(3, "queue_id", double(queueId), none, "buffer_id", double(bufferId), none, "queue_shutdown",
                                           shutdown ? 1.0 : 0.0, none);
     if (Audio_Host().postEvent != nullptr)
-        Audio_Host().postEvent(map, -1, 74);
+        Audio_Host().postEvent(map, -1, ASYNC_EVENT_AUDIO_PLAYBACK);
     else
         DsMap_Destroy(map);
 }

@@ -9,6 +9,7 @@
 #include "audio/audio_voice.h"
 #include "core/ds/ds_engine.h"
 #include "core/ibuffer.h"
+#include "base/async_queue.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void Audio_DeliverRecordings()
                                               double(samples * 2), none);
         // The buffer belongs to the script once the event carries it.
         if (h.postEvent != nullptr)
-            h.postEvent(map, -1, 73);
+            h.postEvent(map, -1, ASYNC_EVENT_AUDIO_RECORDING);
     }
 }
 

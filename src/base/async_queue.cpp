@@ -117,7 +117,7 @@ int32_t Async_MakeProgressMap(HTTP_REQ_CONTEXT* request, void*, int32_t* mapOut)
                                       request->name != nullptr ? request->name : "", "contentLength",
                                       static_cast<double>(request->contentLength), nullptr, "sizeDownloaded",
                                       static_cast<double>(request->received), nullptr);
-    return 62;
+    return ASYNC_EVENT_HTTP;
 }
 
 void Dispatch_AsyncEvent(int32_t subType)

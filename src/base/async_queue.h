@@ -12,6 +12,24 @@ typedef int32_t (*TAsyncCompletion)(HTTP_REQ_CONTEXT* request, void* userData, i
 typedef void (*TAsyncCleanup)(HTTP_REQ_CONTEXT* request);
 typedef void (*TAsyncPerFrame)(HTTP_REQ_CONTEXT* request);
 
+/// Sub-numbers of the asynchronous other events.
+enum AsyncEvent : int32_t {
+    ASYNC_EVENT_IMAGE_LOADED = 60,
+    ASYNC_EVENT_SOUND_LOADED = 61,
+    ASYNC_EVENT_HTTP = 62,
+    ASYNC_EVENT_DIALOG = 63,
+    ASYNC_EVENT_IAP = 66,
+    ASYNC_EVENT_CLOUD = 67,
+    ASYNC_EVENT_NETWORKING = 68,
+    ASYNC_EVENT_STEAM = 69,
+    ASYNC_EVENT_SOCIAL = 70,
+    ASYNC_EVENT_PUSH = 71,
+    ASYNC_EVENT_SAVE_LOAD = 72,
+    ASYNC_EVENT_AUDIO_RECORDING = 73,
+    ASYNC_EVENT_AUDIO_PLAYBACK = 74,
+    ASYNC_EVENT_SYSTEM = 75,
+};
+
 /// Request status values.
 constexpr int32_t ASYNC_CREATED = 1;
 constexpr int32_t ASYNC_IN_PROGRESS = 3;

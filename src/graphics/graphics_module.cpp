@@ -28,10 +28,11 @@ void EndFrame(bool present) { GR_EndFrame(present); }
 
 // TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
 // pages rewrite those entries once their textures exist.
-bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadTexturePages(const PackageChunk& chunk, std::string* error)
 {
     const LoadedPackage& pkg = Game_Package();
-    ByteView view = pkg.View();
+    ByteView view = chunk.View();
+    uint8_t* image = chunk.image;
     Texture_ClearPages();
     if (pkg.tpagChunk >= 8) {
         uint32_t tpagLength = view.U32(pkg.tpagChunk - 4ull);
@@ -40,16 +41,16 @@ bool ReadTexturePages(const uint8_t* payload, uint32_t length, uint8_t* image, s
             return false;
         }
     }
-    if (!Texture_LoadPages(payload, length, image, view.size)) {
+    if (!Texture_LoadPages(chunk.Payload(), chunk.length, image, view.size)) {
         *error = "the texture page list is malformed";
         return false;
     }
     return true;
 }
 
-bool ReadShaders(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadShaders(const PackageChunk& chunk, std::string* error)
 {
-    return Shader_LoadChunk(payload, length, image, Game_Package().image.size(), error);
+    return Shader_LoadChunk(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
 bool StepRegisterGraphicFunctions()
@@ -95,7 +96,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
 
-const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages}, {"SHDR", ReadShaders}};
+const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages, 8}, {"SHDR", ReadShaders}};
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t ASYNC_SYSTEM_EVENT = 75;
 
 // ---- Keyboard, mouse, record and playback, virtual buttons ----------------------
 
@@ -68,7 +67,7 @@ const ModuleStep kInputSteps[] = {
 
 // ---- Gamepads ---------------------------------------------------------------------
 
-void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_SYSTEM_EVENT); }
+void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_EVENT_SYSTEM); }
 
 void InstallGamepadHooks()
 {

@@ -3,8 +3,8 @@
 // saves and loads.
 #include "net/net_module.h"
 
-#include "net/buffer_async.h"
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
+#include "net/builtins/buffer_async.h"
 #include "net/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
 #include "script/builtins/ds_builtins.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_registry.h"
-#include "net/buffer_registry.h"
 #include "net/qv_server.h"
 #include "net/qv_socket.h"
 #include "net/reliable_udp.h"

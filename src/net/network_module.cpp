@@ -17,7 +17,7 @@ void FireNetworkEvent(int32_t map)
 {
     g_AsyncLoad = map;
     if (g_AsyncDispatchAllHook != nullptr)
-        g_AsyncDispatchAllHook(68);
+        g_AsyncDispatchAllHook(ASYNC_EVENT_NETWORKING);
     g_AsyncLoad = -1;
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sys/socket.h>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
-#include "net/buffer_registry.h"
 #include "net/net_table.h"
 #include "net/packet_header.h"
 #include "net/qv_server.h"

@@ -11,6 +11,7 @@
 #include "resources/background.h"
 #include "resources/page_pixels.h"
 #include "resources/sprite_download.h"
+#include "base/async_queue.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int32_t DownloadDone(void* user, const char* url, int32_t httpStatus, const uint
         loaded = b->LoadFromData(url != nullptr ? url : "", body, static_cast<size_t>(size), r->transparent, r->smooth,
                                  r->preload, !r->transparent);
     *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);
-    return kAsyncImageLoaded;
+    return ASYNC_EVENT_IMAGE_LOADED;
 }
 
 void FreeDownload(void* record) { delete static_cast<DownloadRecord*>(record); }

@@ -10,9 +10,9 @@
 
 namespace {
 
-bool ReadBackgrounds(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadBackgrounds(const PackageChunk& chunk, std::string* error)
 {
-    return Background_Load(payload, length, image, Game_Package().image.size(), Game_Header().majorVersion, error);
+    return Background_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->majorVersion, error);
 }
 
 void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_RegisterDrawFunctions); }

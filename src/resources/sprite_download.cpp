@@ -10,6 +10,7 @@
 #include "core/file_sandbox.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "base/async_queue.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int32_t Sprite_AddAsyncCallback(void* user, const char* url, int32_t httpStatus,
             DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", url != nullptr ? url : "");
     }
     *mapOut = Image_LoadedEventMap(url, r->index, httpStatus, loaded);
-    return kAsyncImageLoaded;
+    return ASYNC_EVENT_IMAGE_LOADED;
 }
 
 void Sprite_FreeDownloadRequest(void* record) { delete static_cast<DownloadRecord*>(record); }

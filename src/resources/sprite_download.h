@@ -28,7 +28,6 @@ void Sprite_SetDownloader(TImageDownloadStart start);
 TImageDownloadStart Sprite_GetDownloader();
 
 /// The asynchronous event sub-type of a finished image download.
-constexpr int32_t kAsyncImageLoaded = 60;
 /// The image-loaded event's ds_map: "filename", "id", "http_status" and
 /// "status" (0 only when the image really loaded).
 int32_t Image_LoadedEventMap(const char* url, int32_t index, int32_t httpStatus, bool loaded);

@@ -7,19 +7,12 @@
 #include "graphics/builtins/draw_builtins.h"
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/sprite_registry.h"
-#include "script/code.h"
 
 namespace {
 
-// The package image the code tables were found in bounds every offset.
-bool ReadSprites(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadSprites(const PackageChunk& chunk, std::string* error)
 {
-    const CodePackageInfo& pkg = Code_Package();
-    if (pkg.image != image || pkg.imageSize == 0) {
-        *error = "chunk SPRT: the package image is not known";
-        return false;
-    }
-    return Sprite_Load(payload, length, image, pkg.imageSize, pkg.majorVersion, error);
+    return Sprite_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->majorVersion, error);
 }
 
 void InstallHooks()

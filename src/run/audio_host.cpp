@@ -4,8 +4,9 @@
 #include "audio/audio_engine.h"
 #include "audio/audio_host.h"
 #include "audio/debug_overlay.h"
+#include "core/buffer_registry.h"
 #include "core/clock.h"
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/game_options.h"
@@ -22,8 +23,6 @@ int32_t AudioFrameRate() { return Run_StepsPerSecond(true); }
 
 void AudioPostEvent(int32_t map, int32_t buffer, int32_t subType) { Async_PostEventEx(map, buffer, subType); }
 
-uint64_t AudioPackageSize() { return Game_Package().image.size(); }
-
 void AudioRefresh(AudioHost& h)
 {
     h.noAudio = !CommandLine_Options().audio;
@@ -39,7 +38,6 @@ void InstallHooks()
     h.postEvent = AudioPostEvent;
     h.bufferGet = Buffer_Get;
     h.bufferCreate = Buffer_Create;
-    h.packageSize = AudioPackageSize;
     h.refresh = AudioRefresh;
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
     Run_TickHooks().soundTick = Sound_Tick;

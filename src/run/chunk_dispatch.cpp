@@ -11,6 +11,7 @@
 #include "base/game_header.h"
 #include "base/game_options.h"
 #include "run/language.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "base/run_log.h"
 #include "run/startup.h"
@@ -173,8 +174,8 @@ static bool ProcessChunks(std::string* message)
         Log_Debug("Process Chunk: %s   %d\n", c.tag, static_cast<int>(c.length));
         if (c.length == 0)
             return;
-        const uint8_t* payload = pkg.image.data() + c.payload;
         uint8_t* image = pkg.image.data();
+        PackageChunk chunk{image, pkg.image.size(), c.payload, c.length, &Game_Header()};
         if (Is(c, "GEN8") || Is(c, "GEN7") || Is(c, "GENL")) {
             if (!Is(c, "GEN8"))
                 Game_Header().formatNumber = 700;
@@ -210,16 +211,15 @@ static bool ProcessChunks(std::string* message)
             bool newAudio = Game_Options().newAudio;
             std::string tag = std::string(newAudio ? "" : "legacy:") + c.tag;
             if (TChunkReader reader = Package_GetChunkReader(tag.c_str()))
-                readerOk(c, reader(payload, c.length, image, &readerError));
+                readerOk(c, reader(chunk, &readerError));
         } else if (TChunkReader reader = Package_GetChunkReader(c.tag)) {
-            readerOk(c, reader(payload, c.length, image, &readerError));
+            readerOk(c, reader(chunk, &readerError));
             if (Is(c, "ROOM"))
                 ReadRoomTable(v, c.payload, c.length);
         } else if (Is(c, "ROOM")) {
             ReadRoomTable(v, c.payload, c.length);
-        } else if (Is(c, "OBJT") || Is(c, "PATH") || Is(c, "TMLN") || Is(c, "SCPT") || Is(c, "EXTN") || Is(c, "SHDR") ||
-                   Is(c, "SPRT") || Is(c, "BGND") || Is(c, "FONT") || Is(c, "TXTR")) {
-            // Known chunk whose reader is not installed in this build.
+        } else if (Modules_FindChunk(c.tag) != nullptr) {
+            // A module's chunk whose reader is not installed in this run.
         } else {
             int32_t asInt;
             std::memcpy(&asInt, c.tag, 4);

@@ -5,7 +5,6 @@
 #include "base/async_queue.h"
 #include "base/game_header.h"
 #include "core/clock.h"
-#include "physics/physics_hooks.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
 #include "run/startup.h"
@@ -13,6 +12,7 @@
 #include "run/transitions.h"
 #include "script/builtin_variables.h"
 #include "world/room.h"
+#include "world/room_physics.h"
 #include "world/room_state.h"
 
 namespace {
@@ -33,7 +33,7 @@ int32_t GameStepRate() { return Run_StepsPerSecond(false); }
 void InstallHooks()
 {
     g_RunTickHook = Tick;
-    g_PhysicsHooks.framesPerSecond = GameStepRate;
+    g_GameStepRateHook = GameStepRate;
 }
 
 bool StepEndGame()

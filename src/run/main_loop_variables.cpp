@@ -9,7 +9,7 @@
 #include "run/main_loop.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
-#include "world/builtins/commands_room.h"
+#include "world/room_commands.h"
 #include "world/instance.h"
 #include "world/room.h"
 #include "world/room_state.h"

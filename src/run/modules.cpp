@@ -1,6 +1,8 @@
 // Adding a subsystem means adding its module here.
 #include "run/modules.h"
 
+#include <cstring>
+
 #include "audio/audio_module.h"
 #include "graphics/graphics_module.h"
 #include "input/host/host_module.h"
@@ -68,13 +70,22 @@ const KinetModule* const* Modules_List(size_t* count)
     return kModules;
 }
 
+const ModuleChunkReader* Modules_FindChunk(const char* tag)
+{
+    for (const KinetModule* m : kModules)
+        for (size_t i = 0; i < m->readerCount; ++i)
+            if (std::strcmp(m->readers[i].tag, tag) == 0)
+                return &m->readers[i];
+    return nullptr;
+}
+
 bool Modules_Install()
 {
     static const bool installed = [] {
         bool ok = Startup_SetStep(StartupStep::Variable_Init, StepVariableInit);
         for (const KinetModule* m : kModules)
             ok = InstallModule(*m) && ok;
-        return ok;
+        return ok && Hooks_ClaimsHeld();
     }();
     return installed;
 }

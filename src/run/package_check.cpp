@@ -15,6 +15,7 @@
 #include "base/game_header.h"
 #include "base/game_options.h"
 #include "run/language.h"
+#include "run/modules.h"
 #include "world/room.h"
 
 namespace {
@@ -156,11 +157,10 @@ bool Checker::Run(std::string* message)
         else if (is(c, "SCPT")) ok = CheckScripts(c);
         else if (is(c, "ROOM")) ok = CheckRooms(c);
         else if (is(c, "LANG")) ok = CheckLanguage(c);
-        else if (is(c, "OBJT") || is(c, "TPAG") || is(c, "SPRT") || is(c, "BGND") || is(c, "FONT") || is(c, "PATH") ||
-                 is(c, "TMLN") || is(c, "SHDR") || is(c, "SOND") || is(c, "AUDO") || is(c, "AGRP") || is(c, "EXTN"))
+        else if (is(c, "TPAG"))
             ok = CheckOffsetList(c, 0, &count, true);
-        else if (is(c, "TXTR"))
-            ok = CheckOffsetList(c, 8, &count, true);
+        else if (const ModuleChunkReader* row = Modules_FindChunk(c.tag); row != nullptr && row->entrySize != kChunkNotListed)
+            ok = CheckOffsetList(c, static_cast<uint32_t>(row->entrySize), &count, true);
     }
     if (!ok)
         *message = m_error;

@@ -26,7 +26,7 @@
 #include "base/run_log.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
-#include "world/builtins/commands_room.h"
+#include "world/room_commands.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/ibuffer.h"
@@ -16,7 +17,7 @@
 #include "core/value_bytes.h"
 #include "graphics/display.h"
 #include "input/virtual_buttons.h"
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "base/game_header.h"
 #include "base/run_globals.h"
 #include "script/error_report.h"

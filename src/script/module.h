@@ -9,23 +9,47 @@
 #include <span>
 #include <string>
 
+#include "core/byte_view.h"
+#include "base/game_header.h"
 #include "script/builtin_variables.h"
 #include "script/startup_steps.h"
 
 /// A start-up, preparation or shutdown step; false reports a failure.
 typedef bool (*TStartupStep)();
-/// A chunk reader of the full pass: (payload, payload length, image address,
-/// error). False, with `error` saying what is wrong, fails the load.
-typedef bool (*TChunkReader)(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error);
+/// One chunk of the package as every reader gets it: the whole image (which
+/// stays in place for the run, so readers may keep pointers into it), where
+/// the chunk's payload lies in it and the game header of the package.
+struct PackageChunk {
+    uint8_t* image = nullptr;
+    uint64_t imageSize = 0;
+    uint32_t offset = 0;  ///< of the payload, after the tag and length
+    uint32_t length = 0;  ///< of the payload
+    const GameHeader* header = nullptr;
+
+    const uint8_t* Payload() const { return image + offset; }
+    ByteView View() const { return ByteView{image, imageSize}; }
+};
+
+/// A chunk reader of the full pass. False, with `error` saying what is
+/// wrong, fails the load.
+typedef bool (*TChunkReader)(const PackageChunk& chunk, std::string* error);
 
 struct ModuleStep {
     StartupStep step;
     TStartupStep run;
 };
 
+/// The package check leaves a chunk with this entry size to its reader.
+constexpr int32_t kChunkNotListed = -1;
+
+/// One row of a module's chunk table, read by the loader (the reader) and by
+/// the package check (the entry list): a new chunk is one row.
 struct ModuleChunkReader {
     const char* tag;
     TChunkReader read;
+    /// The package check reads the payload as a count and offsets of
+    /// entries of at least this many bytes before any reader runs.
+    int32_t entrySize = 0;
 };
 
 struct KinetModule {

@@ -20,12 +20,12 @@
 #include "core/process_dir.h"
 #include "core/random.h"
 #include "core/threads.h"
-#include "platform/posix/machine_id_posix.h"
 #include "base/command_line.h"
 #include "base/folders.h"
 #include "base/game_header.h"
 #include "base/game_options.h"
 #include "base/package_image.h"
+#include "base/machine_facts.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
@@ -86,11 +86,10 @@ void TakePackageTables()
     VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
 }
 
-bool ReadScripts(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadScripts(const PackageChunk& chunk, std::string* error)
 {
-    const LoadedPackage& pkg = Game_Package();
     const char* why = nullptr;
-    if (Script_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), &why))
+    if (Script_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), &why))
         return true;
     *error = why != nullptr ? why : "the script list is malformed";
     return false;
@@ -122,7 +121,7 @@ void SetFolders()
 {
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
     // Machine-bound map files are bound to this machine and this game.
-    DsMapSecure_SetIdentity(Platform_GetMachineId(), static_cast<uint32_t>(Game_Header().gameId));
+    DsMapSecure_SetIdentity(Machine_Id(), static_cast<uint32_t>(Game_Header().gameId));
 }
 
 // Command-line settings the script engine reads (after every parse).

@@ -60,6 +60,30 @@ bool Package_SetChunkReader(const char* tag, TChunkReader reader)
     return true;
 }
 
+namespace {
+std::map<std::string, std::string> s_hookOwners;
+bool s_hookClash = false;
+}  // namespace
+
+bool Hooks_Claim(const char* table, const char* owner)
+{
+    auto [it, added] = s_hookOwners.emplace(table, owner);
+    if (!added && it->second != owner) {
+        std::fprintf(stderr, "Hook table %s is installed by %s and by %s\n", table, it->second.c_str(), owner);
+        s_hookClash = true;
+        return false;
+    }
+    return true;
+}
+
+bool Hooks_ClaimsHeld() { return !s_hookClash; }
+
+void Hooks_ClearClaims()
+{
+    s_hookOwners.clear();
+    s_hookClash = false;
+}
+
 TChunkReader Package_GetChunkReader(const char* tag)
 {
     auto it = Readers().find(tag);

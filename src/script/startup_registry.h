@@ -23,6 +23,15 @@ bool Startup_HasStep(StartupStep step);
 bool Package_SetChunkReader(const char* tag, TChunkReader reader);
 TChunkReader Package_GetChunkReader(const char* tag);
 
+/// Records `owner` as the installer of the hook table `table`: each table
+/// has one. False (with a message on stderr) when another owner claimed it
+/// first; start-up then fails as for a step installed twice.
+bool Hooks_Claim(const char* table, const char* owner);
+/// False once a table was claimed by two owners.
+bool Hooks_ClaimsHeld();
+/// Forgets every claim (tests).
+void Hooks_ClearClaims();
+
 /// Runs compiled code by its CODE index for no instance; false when nothing
 /// could run it. Installed by the script engine bridge.
 extern bool (*g_RunCodeHook)(int32_t codeIndex);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "graphics/display.h"
-#include "platform/posix/system_info_posix.h"
+#include "base/machine_facts.h"
 #include "script/builtin_variables.h"
 #include "script/constants.h"
 
@@ -24,7 +24,7 @@ bool Put(RValue* out, double value)
 
 bool GV_OsType(CInstance*, int32_t, RValue* out) { return Put(out, OS_TYPE_LINUX); }
 bool GV_OsDevice(CInstance*, int32_t, RValue* out) { return Put(out, -1); }
-bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return Put(out, SystemInfo_OSVersion()); }
+bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return Put(out, Machine_OSVersion()); }
 bool GV_OsBrowser(CInstance*, int32_t, RValue* out) { return Put(out, -1); }
 bool GV_BrowserWidth(CInstance*, int32_t, RValue* out) { return Put(out, GR_Display().backWidth); }
 bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return Put(out, GR_Display().backHeight); }

@@ -9,15 +9,15 @@
 
 #include "core/console.h"
 #include "world/activation.h"
-#include "world/builtins/commands_instance.h"
-#include "world/builtins/commands_room.h"
 #include "world/collision.h"
 #include "world/collision_tree.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/instance_commands.h"
 #include "world/instance_registry.h"
 #include "world/object.h"
 #include "world/room.h"
+#include "world/room_commands.h"
 #include "world/room_state.h"
 
 namespace {
@@ -295,8 +295,8 @@ int32_t Command_InstanceNumber(int32_t target)
 
 bool Instance_Exists(CInstance* self, CInstance* other, int32_t target)
 {
-    if (target == -1 || target == -2) {
-        CInstance* who = target == -1 ? self : other;
+    if (Target_IsSelfOrOther(target)) {
+        CInstance* who = Target_SelfOrOther(target, self, other);
         return who != nullptr && Instance_IfInstance(who) != nullptr && who->IsLive();
     }
     if (target == TARGET_ALL || target >= FIRST_INSTANCE_ID)
@@ -360,7 +360,7 @@ double Command_DistanceToObject(CInstance* caller, CInstance* other, int32_t tar
         best = std::fmin(best, static_cast<double>(Instance_DistanceToObject(at, caller)));
         return true;
     };
-    if (target == -2) {
+    if (target == TARGET_OTHER) {
         if (other != nullptr && Instance_IfInstance(other) != nullptr)
             take(other);
     } else if (target == TARGET_ALL || target >= 0) {

@@ -7,11 +7,21 @@
 
 class CInstance;
 
-/// Target values: -3 all, 100000 and above an instance id, 0..99999 an object
-/// with its descendants.
+/// Target values: -1 self, -2 other, -3 all, 100000 and above an instance
+/// id, 0..99999 an object with its descendants.
+constexpr int32_t TARGET_SELF = -1;
+constexpr int32_t TARGET_OTHER = -2;
 constexpr int32_t TARGET_ALL = -3;
 constexpr int32_t TARGET_NOONE = -4;
 constexpr int32_t FIRST_INSTANCE_ID = 100000;
+
+/// True for the self and other targets, which name one instance of the call.
+constexpr bool Target_IsSelfOrOther(int32_t target) { return target == TARGET_SELF || target == TARGET_OTHER; }
+/// The instance that a self or other target names in a call.
+inline CInstance* Target_SelfOrOther(int32_t target, CInstance* self, CInstance* other)
+{
+    return target == TARGET_SELF ? self : other;
+}
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notme);
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/shaders/shader_table.h"
+#include "base/async_queue.h"
 #include "script/error_report.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -117,20 +118,20 @@ std::string Event_GetOtherName(int32_t sub)
 const char* Event_GetAsyncName(int32_t sub)
 {
     switch (sub) {
-    case 60: return "Image Loaded";
-    case 61: return "Sound Loaded";
-    case 62: return "HTTP";
-    case 63: return "Dialog";
-    case 66: return "IAP";
-    case 67: return "Cloud";
-    case 68: return "Networking";
-    case 69: return "Steam";
-    case 70: return "Social";
-    case 71: return "Push";
-    case 72: return "Save-Load";
-    case 73: return "Audio Recording";
-    case 74: return "Audio Playback";
-    case 75: return "System Event";
+    case ASYNC_EVENT_IMAGE_LOADED: return "Image Loaded";
+    case ASYNC_EVENT_SOUND_LOADED: return "Sound Loaded";
+    case ASYNC_EVENT_HTTP: return "HTTP";
+    case ASYNC_EVENT_DIALOG: return "Dialog";
+    case ASYNC_EVENT_IAP: return "IAP";
+    case ASYNC_EVENT_CLOUD: return "Cloud";
+    case ASYNC_EVENT_NETWORKING: return "Networking";
+    case ASYNC_EVENT_STEAM: return "Steam";
+    case ASYNC_EVENT_SOCIAL: return "Social";
+    case ASYNC_EVENT_PUSH: return "Push";
+    case ASYNC_EVENT_SAVE_LOAD: return "Save-Load";
+    case ASYNC_EVENT_AUDIO_RECORDING: return "Audio Recording";
+    case ASYNC_EVENT_AUDIO_PLAYBACK: return "Audio Playback";
+    case ASYNC_EVENT_SYSTEM: return "System Event";
     default: return "<unknown>";
     }
 }

@@ -107,17 +107,9 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
 // timing's rate, else the room speed.
 int32_t PhysicsFrameRate(const CRoom* room)
 {
-    if (g_PhysicsHooks.framesPerSecond != nullptr)
-        return g_PhysicsHooks.framesPerSecond();
+    if (g_GameStepRateHook != nullptr)
+        return g_GameStepRateHook();
     return room->speed;
-}
-
-// A path step with its end-of-path event, for instances of a physics room.
-void FollowPath(CInstanceBase* base)
-{
-    auto* instance = static_cast<CInstance*>(base);
-    if (instance->AdvancePath())
-        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_END_OF_PATH);
 }
 
 bool HandleMotion(bool followPaths)
@@ -211,5 +203,4 @@ void World_InstallFramePhases()
         ForRow(EVENT_OTHER, sub, EventPass_Begin(),
                [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
     };
-    g_PhysicsHooks.followPath = FollowPath;
 }

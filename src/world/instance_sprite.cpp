@@ -4,7 +4,7 @@
 // cover.
 #include <cmath>
 
-#include "resources/builtins/sprite_draw_builtins.h"
+#include "resources/sprite_room_size.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "world/draw/room_draw.h"

@@ -6,6 +6,7 @@
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "base/game_header.h"
+#include "script/startup_registry.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -22,10 +23,20 @@ CPhysicsWorld** CurrentWorldSlot()
     return room != nullptr ? &room->physicsWorld : nullptr;
 }
 
-int32_t RoomSpeed()
+int32_t StepRate()
 {
+    if (g_GameStepRateHook != nullptr)
+        return g_GameStepRateHook();
     CRoom* room = Run_GetCurrentRoom();
     return room != nullptr ? room->speed : 30;
+}
+
+// A path step with its end-of-path event, for instances of a physics room.
+void FollowPath(CInstanceBase* base)
+{
+    auto* instance = static_cast<CInstance*>(base);
+    if (instance->AdvancePath())
+        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_END_OF_PATH);
 }
 
 void CollisionEvent(CInstanceBase* self, CInstanceBase* other)
@@ -85,14 +96,15 @@ void CreateBody(CInstance* instance)
 
 }  // namespace
 
+int32_t (*g_GameStepRateHook)() = nullptr;
+
 void World_InstallPhysicsHooks()
 {
-    // Entries are set one by one: the main loop installs the game's step
-    // rate (game speed or room speed) before this runs, and keeps it.
-    PhysicsHooks& hooks = g_PhysicsHooks;
+    Hooks_Claim("physics", "world");
+    PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
-    if (hooks.framesPerSecond == nullptr)
-        hooks.framesPerSecond = RoomSpeed;
+    hooks.framesPerSecond = StepRate;
+    hooks.followPath = FollowPath;
     hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;
     hooks.collisionPairs = CollisionPairs;
@@ -100,6 +112,7 @@ void World_InstallPhysicsHooks()
     hooks.drawTriangle = GR_Draw_Triangle;
     hooks.drawEllipse = GR_Draw_Ellipse;
     hooks.setColour = SetColour;
+    g_PhysicsHooks = hooks;
     g_InstanceHooks.destroyPhysicsBody = DestroyBody;
     g_InstanceHooks.createPhysicsBody = CreateBody;
 }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/buffer_registry.h"
 #include "graphics/vertex/vertex_buffer.h"
-#include "net/buffer_registry.h"
-#include "net/builtins/buffer_builtins.h"
+#include "net/buffer_vertex_source.h"
 
 namespace {
 

@@ -52,10 +52,9 @@ bool StepRoomInit()
     return true;
 }
 
-bool ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadRooms(const PackageChunk& chunk, std::string* error)
 {
-    const LoadedPackage& pkg = Game_Package();
-    if (!Room_Load(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version)) {
+    if (!Room_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), chunk.header->version)) {
         *error = "a room or one of its lists could not be read";
         return false;
     }
@@ -66,21 +65,20 @@ bool ReadRooms(const uint8_t* payload, uint32_t length, uint8_t* image, std::str
 
 bool StepRoomPrepare() { return true; }
 
-bool ReadObjects(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadObjects(const PackageChunk& chunk, std::string* error)
 {
-    const LoadedPackage& pkg = Game_Package();
-    return Object_LoadChunk(payload, length, image, static_cast<uint32_t>(pkg.image.size()), Game_Header().version,
+    return Object_LoadChunk(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), chunk.header->version,
                             Code_Package().compiledCodePresent, error);
 }
 
-bool ReadPaths(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadPaths(const PackageChunk& chunk, std::string* error)
 {
-    return Path_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()), error);
+    return Path_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), error);
 }
 
-bool ReadTimeLines(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadTimeLines(const PackageChunk& chunk, std::string* error)
 {
-    return TimeLine_Load(payload, length, image, static_cast<uint32_t>(Game_Package().image.size()),
+    return TimeLine_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize),
                          Code_Package().compiledCodePresent, error);
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "../core/file_test_support.h"
+#include "core/buffer_registry.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "net/buffer_async.h"
-#include "net/buffer_registry.h"
+#include "net/builtins/buffer_async.h"
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtins_test_util.h"
 

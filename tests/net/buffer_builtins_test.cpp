@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../core/file_test_support.h"
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtins_test_util.h"
 

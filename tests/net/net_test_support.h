@@ -19,9 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"

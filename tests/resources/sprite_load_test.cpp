@@ -16,6 +16,7 @@
 #include "resources/sprite_registry.h"
 #include "resources/vector/vector_data.h"
 #include "resources/vector/vector_fixture.h"
+#include "base/async_queue.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(SpriteLoad, UrlStatusIsZeroOnlyWhenTheImageLoaded)
         int32_t sub = s_pending.complete(s_pending.record, s_pending.url.c_str(), r.status,
                                          reinterpret_cast<const uint8_t*>(r.body.data()), static_cast<int32_t>(r.body.size()), &map);
         s_pending.cleanup(s_pending.record);
-        EXPECT_EQ(sub, kAsyncImageLoaded);
+        EXPECT_EQ(sub, ASYNC_EVENT_IMAGE_LOADED);
         EXPECT_EQ(MapReal(map, "status"), r.want) << r.status << " " << r.body.size();
         EXPECT_EQ(MapReal(map, "id"), s);
         EXPECT_EQ(MapReal(map, "http_status"), r.status);

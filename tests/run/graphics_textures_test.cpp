@@ -105,7 +105,8 @@ protected:
         TChunkReader reader = Package_GetChunkReader("TXTR");
         ASSERT_NE(reader, nullptr);
         std::string error;
-        EXPECT_TRUE(reader(pkg.image.data() + txtr + 8, txtrLength, pkg.image.data(), &error)) << error;
+        PackageChunk chunk{pkg.image.data(), pkg.image.size(), static_cast<uint32_t>(txtr + 8), txtrLength, &Game_Header()};
+        EXPECT_TRUE(reader(chunk, &error)) << error;
     }
     int16_t PageOf(size_t entry) const
     {

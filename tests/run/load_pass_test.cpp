@@ -13,8 +13,10 @@ namespace {
 
 int g_extnCalls = 0;
 
-bool RegisterScripts(const uint8_t* payload, uint32_t, uint8_t* image, std::string*)
+bool RegisterScripts(const PackageChunk& chunk, std::string*)
 {
+    const uint8_t* payload = chunk.Payload();
+    const uint8_t* image = chunk.image;
     // Scripts become callable as 100000 + their index.
     uint32_t count;
     std::memcpy(&count, payload, 4);
@@ -38,7 +40,7 @@ protected:
         m_verify = g_CodeVerifyHook;
         g_CodeVerifyHook = nullptr;
         ReplaceReader("SCPT", RegisterScripts);
-        ReplaceReader("EXTN", [](const uint8_t*, uint32_t, uint8_t*, std::string*) {
+        ReplaceReader("EXTN", [](const PackageChunk&, std::string*) {
             ++g_extnCalls;
             return true;
         });
@@ -76,7 +78,7 @@ protected:
 // game idling: a reader's failure now ends the load with the chunk named.
 TEST_F(LoadPass, ReaderFailureFailsTheLoadNamingItsChunk)
 {
-    ReplaceReader("ROOM", [](const uint8_t*, uint32_t, uint8_t*, std::string* error) {
+    ReplaceReader("ROOM", [](const PackageChunk&, std::string* error) {
         *error = "a room or one of its lists could not be read";
         return false;
     });

@@ -12,7 +12,7 @@
 #include "run/startup.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
-#include "world/builtins/commands_room.h"
+#include "world/room_commands.h"
 #include "world/room_state.h"
 #include "world/room_table.h"
 

@@ -1,17 +1,18 @@
 // Run globals, built-in registration order and the restart command lines.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/command_line.h"
+#include "physics/physics_hooks.h"
 #include "run/modules.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/variable_access.h"
+#include "world/room_physics.h"
 
 namespace {
 
@@ -76,19 +77,55 @@ TEST(Startup, AStepInstalledTwiceIsRefused)
     EXPECT_FALSE(Startup_HasStep(StartupStep::Sound_Nop));
     EXPECT_TRUE(Startup_RunStep(StartupStep::Sound_Nop));  // nothing installed: an empty success
 
-    TChunkReader reader = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return true; };
-    TChunkReader other = [](const uint8_t*, uint32_t, uint8_t*, std::string*) { return false; };
+    TChunkReader reader = [](const PackageChunk&, std::string*) { return true; };
+    TChunkReader other = [](const PackageChunk&, std::string*) { return false; };
     ASSERT_TRUE(Package_SetChunkReader("ZZZZ", reader));
     EXPECT_FALSE(Package_SetChunkReader("ZZZZ", other));
     EXPECT_EQ(Package_GetChunkReader("ZZZZ"), reader);
     Package_SetChunkReader("ZZZZ", nullptr);
 }
 
-// Every module installs without two of them providing the same step or
-// chunk; the steps that no module provides yet are listed, so what is still
-// missing is visible.
-TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
+// A hook table has one installer: a second owner is refused and fails the
+// start; the first owner may fill its table again.
+TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
 {
+    Hooks_ClearClaims();
+    EXPECT_TRUE(Hooks_Claim("example", "first"));
+    EXPECT_TRUE(Hooks_Claim("example", "first"));
+    EXPECT_TRUE(Hooks_ClaimsHeld());
+    EXPECT_FALSE(Hooks_Claim("example", "second"));
+    EXPECT_FALSE(Hooks_ClaimsHeld());
+    Hooks_ClearClaims();
+    EXPECT_TRUE(Hooks_ClaimsHeld());
+}
+
+// The world fills the whole physics table once, and the game's step rate
+// reaches it through the main loop's own hook instead of an entry the world
+// could overwrite.
+TEST(Startup, PhysicsHooksHaveOneInstallerAndTheGameStepRate)
+{
+    ASSERT_TRUE(Modules_Install());
+    EXPECT_NE(g_GameStepRateHook, nullptr);
+    EXPECT_NE(g_PhysicsHooks.framesPerSecond, nullptr);
+    EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
+    EXPECT_NE(g_PhysicsHooks.collisionEvent, nullptr);
+    EXPECT_EQ(g_PhysicsHooks.framesPerSecond(), g_GameStepRateHook());
+}
+
+// Every module installs without two of them providing the same step or
+// chunk, and the steps that no module provides are exactly these: a step
+// that loses its provider, or gains one, changes this list on purpose.
+TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
+{
+    static const char* const kUnprovided[] = {
+        "BuiltinImages_Bind", "GdiPlus_Startup", "Sound_Nop", "Variable_Init", "Run_ClearDeferredLists",
+        "Init3DFunctions", "InitSteamFunctions", "InitPushFunctions", "InitWin8Functions",
+        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "DebugServer_Start",
+        "DebuggerCreateIPSocket", "ErrorDialog_Init", "GR_Window_ApplyCursor", "Profiler_DumpAtExit",
+        "Platform_OnExit", "Steam_Shutdown", "Code_Main_Shutdown", "ObjectClass_Shutdown",
+        "Display_LogFrameStats", "Dialog_FreeStrings", "File_CloseAll", "Sound_Free", "Profiler_Shutdown",
+        "GdiPlus_Shutdown",
+    };
     ASSERT_TRUE(Modules_Install());
     size_t count = 0;
     const KinetModule* const* modules = Modules_List(&count);
@@ -96,13 +133,13 @@ TEST(Startup, ModulesInstallAndListTheStepsNobodyProvides)
     for (size_t m = 0; m < count; ++m)
         for (size_t i = 0; i < modules[m]->stepCount; ++i)
             ++providers[static_cast<int32_t>(modules[m]->steps[i].step)];
-    std::string missing;
+    std::vector<std::string> missing;
     for (int32_t i = 0; i < kStartupStepCount; ++i) {
         EXPECT_LE(providers[i], 1) << StartupStep_Name(static_cast<StartupStep>(i));
         if (providers[i] == 0)
-            missing += std::string(" ") + StartupStep_Name(static_cast<StartupStep>(i));
+            missing.push_back(StartupStep_Name(static_cast<StartupStep>(i)));
     }
-    std::printf("Start-up steps no module provides yet:%s\n", missing.c_str());
+    EXPECT_EQ(missing, std::vector<std::string>(std::begin(kUnprovided), std::end(kUnprovided)));
     EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));
 }
 

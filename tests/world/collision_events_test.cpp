@@ -11,7 +11,7 @@
 
 #include "motion_test_support.h"
 #include "world/activation.h"
-#include "world/builtins/commands_instance.h"
+#include "world/instance_commands.h"
 #include "world/collision_queries.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"

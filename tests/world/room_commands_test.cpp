@@ -3,7 +3,7 @@
 // reported without a crash, and a change to the same object does nothing.
 #include <gtest/gtest.h>
 
-#include "world/builtins/commands_instance.h"
+#include "world/instance_commands.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world_test_support.h"

@@ -2,12 +2,11 @@
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 
 class CInstance;
 
-#define AUDIO_BUILTIN(name)                                                                                      \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define AUDIO_BUILTIN(name) BUILTIN(name)
 
 /// Registers the family (the "Sound.." start-up step).
 void InitSoundFunctions();

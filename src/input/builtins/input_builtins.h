@@ -2,12 +2,11 @@
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 
 class CInstance;
 
-#define INPUT_BUILTIN(name)                                                                                      \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define INPUT_BUILTIN(name) BUILTIN(name)
 
 /// Registers the keyboard and mouse rows up to the wheel built-ins.
 void Input_RegisterKeyboardMouseFunctions();

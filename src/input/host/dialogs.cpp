@@ -96,7 +96,7 @@ int32_t DIALOG_REQ_CONTEXT::Complete(HTTP_REQ_CONTEXT* base, void*, int32_t* map
     *mapOut = map;
     Unlink(r);
     InputQuery_ShowNext();
-    return ASYNC_DIALOG_EVENT;
+    return ASYNC_EVENT_DIALOG;
 }
 
 DIALOG_REQ_CONTEXT* Oldest()

@@ -17,7 +17,6 @@ constexpr int32_t DIALOG_LOGIN = 3;
 constexpr int32_t DIALOG_OPEN_FILE = 4;
 constexpr int32_t DIALOG_SAVE_FILE = 5;
 /// The async event sub-type of dialogs.
-constexpr int32_t ASYNC_DIALOG_EVENT = 63;
 /// Texts are held in buffers of this size (UTF-8, NUL included).
 constexpr size_t DIALOG_TEXT_BUFFER = 8194;
 

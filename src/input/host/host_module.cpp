@@ -7,9 +7,9 @@
 
 namespace {
 
-bool ReadExtensions(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadExtensions(const PackageChunk& chunk, std::string* error)
 {
-    return Extension_Load(payload, length, image, Game_Package().image.size(), error);
+    return Extension_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
 void CallExtension(int32_t id, int32_t argc, RValue* args, RValue* result) { Extension_Call(id, argc, args, result); }

@@ -2,7 +2,7 @@
 // address and move through buffers and read and write typed values.
 #include "net/builtins/buffer_builtins.h"
 
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"

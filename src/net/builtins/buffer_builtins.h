@@ -5,12 +5,12 @@
 
 #include "core/ibuffer.h"
 #include "core/rvalue.h"
+#include "script/function_registry.h"
+#include "net/buffer_vertex_source.h"
 
 class CInstance;
 
-#define BUFFER_BUILTIN(name)                                                                             \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define BUFFER_BUILTIN(name) BUILTIN(name)
 
 /// Registers the buffer family (the "Buffers.." start-up step).
 void InitBufferFunctions();
@@ -19,17 +19,6 @@ void InitBufferFunctions();
 IBuffer* BufferFn_Checked(int32_t index);
 /// Reports a runtime error that does not end the game.
 void BufferFn_Report(const char* text);
-
-/// What the vertex-buffer built-ins see of a user vertex buffer. `stride` is
-/// 0 while the buffer has no finished format.
-struct BufferVertexSource {
-    bool frozen = false;
-    int32_t vertexCount = 0;
-    int32_t stride = 0;
-    const uint8_t* bytes = nullptr;
-};
-/// Finds a vertex buffer (installed by the renderer); false when none.
-extern bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out);
 
 BUFFER_BUILTIN(F_BUFFER_Create);
 BUFFER_BUILTIN(F_BUFFER_Delete);

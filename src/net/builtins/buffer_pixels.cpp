@@ -2,7 +2,7 @@
 // vertex buffers.
 #include <string>
 
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 

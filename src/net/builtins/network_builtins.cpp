@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/rvalue.h"
-#include "net/buffer_registry.h"
 #include "net/net_table.h"
 #include "net/qv_server.h"
 #include "net/qv_socket.h"

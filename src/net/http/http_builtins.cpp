@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/value_text.h"
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 #include "net/http/http_client.h"
+#include "base/async_queue.h"
 #include "script/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 
 namespace {
-
-constexpr int32_t kHttpEvent = 62;
 
 // A request's outcome as the script sees it: success means the whole answer
 // arrived (an empty body included); a refused or broken transfer is -1.
@@ -38,7 +38,7 @@ int32_t TextAnswer(HTTP_REQ_CONTEXT* request, void*, int32_t* mapOut)
                                       text.c_str(), "http_status", static_cast<double>(r->httpStatus), nullptr,
                                       "response_headers", static_cast<double>(r->resultMap), nullptr, "status",
                                       Status(r), nullptr);
-    return kHttpEvent;
+    return ASYNC_EVENT_HTTP;
 }
 
 // The user data holds the buffer's index: a buffer deleted meanwhile is not
@@ -66,7 +66,7 @@ int32_t BufferAnswer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut)
                                       nullptr, "http_status", static_cast<double>(r->httpStatus), nullptr,
                                       "response_headers", static_cast<double>(r->resultMap), nullptr, "contentLength",
                                       received, nullptr, "sizeDownloaded", received, nullptr, "status", status, nullptr);
-    return kHttpEvent;
+    return ASYNC_EVENT_HTTP;
 }
 
 // Only a whole answer replaces the file, so a broken download never leaves a
@@ -80,7 +80,7 @@ int32_t FileAnswer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut)
                                       path->c_str(), "http_status", static_cast<double>(r->httpStatus), nullptr,
                                       "response_headers", static_cast<double>(r->resultMap), nullptr, "status",
                                       written ? 0.0 : -1.0, nullptr);
-    return kHttpEvent;
+    return ASYNC_EVENT_HTTP;
 }
 
 void FreePath(HTTP_REQ_CONTEXT* request)

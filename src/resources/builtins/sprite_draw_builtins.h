@@ -2,14 +2,11 @@
 // the graphics family at their place in its list.
 #pragma once
 
+#include "resources/sprite_room_size.h"
+
 /// Registers draw_self and the draw_sprite family in list order.
 void Sprite_RegisterDrawFunctions();
 
 /// Registers the texture values and UVs of sprites, backgrounds and fonts
 /// (sprite_get_uvs ... font_get_texture) in list order.
 void Sprite_RegisterTextureFunctions();
-
-/// Room size for draw_sprite_tiled's area; installed by the world model
-/// (without it the area is the view rectangle).
-typedef void (*TRoomSizeHook)(int* width, int* height);
-void Sprite_SetRoomSizeHook(TRoomSizeHook hook);

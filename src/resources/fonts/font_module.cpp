@@ -6,7 +6,6 @@
 #include "resources/fonts/default_font.h"
 #include "resources/fonts/font.h"
 #include "resources/fonts/font_table.h"
-#include "script/code.h"
 
 namespace {
 
@@ -29,16 +28,9 @@ void InstallHooks()
     GR_Text_SetFontHooks(hooks);
 }
 
-// The package's extent comes from the code tables taken before the chunks
-// are read; without them the image is known to reach the chunk's end.
-bool ReadFonts(const uint8_t* payload, uint32_t length, uint8_t* image, std::string* error)
+bool ReadFonts(const PackageChunk& chunk, std::string* error)
 {
-    const CodePackageInfo& pkg = Code_Package();
-    uint64_t offset = static_cast<uint64_t>(payload - image);
-    ByteView view{image, offset + length};
-    if (pkg.image == image && pkg.imageSize >= offset + length)
-        view.size = pkg.imageSize;
-    return Font_Load(view, offset, length, error);
+    return Font_Load(chunk.View(), chunk.offset, chunk.length, error);
 }
 
 const ModuleStep kSteps[] = {

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 
 class CInstance;
 
-#define HASH_BUILTIN(name)                                                                               \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define HASH_BUILTIN(name) BUILTIN(name)
 
 HASH_BUILTIN(F_Base64Encode);
 HASH_BUILTIN(F_Base64Decode);

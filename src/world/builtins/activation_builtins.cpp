@@ -57,8 +57,8 @@ GAME_BUILTIN(F_InstanceDeactivateObject)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
-    if (target == -1 || target == -2) {
-        if (CInstance* who = Game_Self(target == -1 ? self : other))
+    if (Target_IsSelfOrOther(target)) {
+        if (CInstance* who = Game_Self(Target_SelfOrOther(target, self, other)))
             Instance_Deactivate(who);
     } else if (target == TARGET_ALL) {
         DeactivateAll();
@@ -92,8 +92,8 @@ GAME_BUILTIN(F_InstanceActivateObject)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
-    if (target == -1 || target == -2) {
-        CInstance* who = Game_Self(target == -1 ? self : other);
+    if (Target_IsSelfOrOther(target)) {
+        CInstance* who = Game_Self(Target_SelfOrOther(target, self, other));
         if (who != nullptr && !who->markedForDestruction)
             Instance_Activate(who);
     } else if (target == TARGET_ALL) {

@@ -10,6 +10,7 @@
 #include "script/object_base.h"
 #include "world/builtins/commands_room.h"
 #include "world/builtins/game_builtins.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/layers/layer.h"
@@ -21,59 +22,9 @@
 
 namespace {
 
-constexpr int32_t EVENT_CREATE = 0, EVENT_DESTROY = 1;
-
 void SetId(RValue* result, CInstance* instance)
 {
     BuiltinVar_SetReal(result, instance != nullptr ? instance->id : -1);
-}
-
-// Speed and direction given to a new instance before its create event.
-struct StartMotion {
-    float speed, direction;
-};
-
-// The layer variants name the layer by id or by name.
-struct LayerChoice {
-    const int32_t* id = nullptr;
-    const char* name = nullptr;
-};
-
-CInstance* Create(int32_t object, float x, float y, const float* depth, const LayerChoice* layer = nullptr,
-                  const StartMotion* motion = nullptr)
-{
-    if (!Object_Exists(object)) {
-        Command_ErrorWithNumber("Creating instance for non-existing object: ", object, false);
-        return nullptr;
-    }
-    CRoom* room = Run_GetCurrentRoom();
-    if (room == nullptr)
-        return nullptr;
-    CInstance* instance;
-    if (layer != nullptr) {
-        CLayer* target = layer->id != nullptr ? Room_GetLayer(room, *layer->id) : Room_FindLayerByName(room, layer->name);
-        if (target == nullptr) {
-            DebugConsole->Output("Specified layer does not exist\n");
-            return nullptr;
-        }
-        instance = Room_CreateInstanceLayer(room, x, y, target, object);
-    } else if (depth == nullptr) {
-        instance = Room_CreateInstance(room, x, y, object);
-    } else {
-        instance = new CInstance(x, y, 0, object, true);
-        instance->id = Room_NextInstanceID();
-        instance->SetDepth(*depth);
-        room->active.Insert(instance);
-        InstanceMap_Add(instance);
-        Layer_AddInstance(room, instance);
-    }
-    if (motion != nullptr) {
-        instance->SetSpeed(motion->speed);
-        instance->SetDirection(motion->direction);
-    }
-    PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
-    instance->i_created = true;
-    return instance;
 }
 
 }  // namespace
@@ -145,66 +96,4 @@ GAME_BUILTIN(F_InstanceSprite)
     BuiltinArgs<1> a(argc, args);
     if (CInstance* instance = Game_Self(self))
         Command_SetSprite(instance, QVGetInt32(a.get(), 0));
-}
-
-
-CInstance* Command_CreateInstance(int32_t object, float x, float y) { return Create(object, x, y, nullptr); }
-
-CInstance* Command_CreateInstanceMoving(int32_t object, float x, float y, float speed, float direction)
-{
-    StartMotion motion{speed, direction};
-    return Create(object, x, y, nullptr, nullptr, &motion);
-}
-
-CInstance* Command_CreateInstanceDepth(int32_t object, float x, float y, int32_t depth)
-{
-    float d = static_cast<float>(depth);
-    return Create(object, x, y, &d);
-}
-
-CInstance* Command_CreateInstanceLayer(int32_t object, float x, float y, int32_t layerId)
-{
-    LayerChoice choice;
-    choice.id = &layerId;
-    return Create(object, x, y, nullptr, &choice);
-}
-
-CInstance* Command_CreateInstanceLayerName(int32_t object, float x, float y, const char* layerName)
-{
-    LayerChoice choice;
-    choice.name = layerName;
-    return Create(object, x, y, nullptr, &choice);
-}
-
-void Command_DestroyInstance(CInstance* instance)
-{
-    if (instance == nullptr || instance->i_destroydone)
-        return;
-    instance->i_destroydone = true;
-    PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
-    instance->markedForDestruction = true;
-    ++g_RoomDestroyCount;
-}
-
-void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform)
-{
-    if (!Object_Exists(object)) {
-        Command_ErrorWithNumber("Asking to change into non-existing object: ", object, false);
-        return;
-    }
-    if (instance->objectIndex == object)
-        return;
-    if (perform && !instance->i_destroydone)
-        PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
-    instance->ChangeObject(object);
-    if (perform)
-        PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
-}
-
-void Command_SetSprite(CInstance* instance, int32_t sprite)
-{
-    if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite))
-        instance->SetSpriteIndex(sprite);
-    else
-        Command_ErrorWithNumber("Setting instance to non-existing sprite: ", sprite, false);
 }

@@ -48,47 +48,6 @@ GAME_BUILTIN(F_Sleep)
 }
 
 
-void Command_ErrorWithNumber(const char* message, int32_t number, bool fatal)
-{
-    std::string text = message + std::to_string(number);
-    Error_Report(text.c_str(), fatal);
-}
-
-void Command_RoomGoto(int32_t room)
-{
-    g_PendingRoomCode = room;
-    if (!Room_Exists(room)) {
-        Command_ErrorWithNumber("Unexisting room number: ", room, true);
-        g_PendingRoomCode = PENDING_STOP;
-    }
-}
-
-void Command_RoomPrevious()
-{
-    int32_t current = Run_GetCurrentRoomIndex();
-    if (current == Room_First()) {
-        Error_Report("Moving to previous room before the first room.", true);
-        g_PendingRoomCode = PENDING_STOP;
-        return;
-    }
-    Command_RoomGoto(Room_Previous(current));
-}
-
-void Command_RoomNext()
-{
-    int32_t current = Run_GetCurrentRoomIndex();
-    if (current == Room_Last()) {
-        Error_Report("Moving to next room after the last room.", true);
-        g_PendingRoomCode = PENDING_STOP;
-        return;
-    }
-    Command_RoomGoto(Room_Next(current));
-}
-
-void Command_RoomRestart() { Command_RoomGoto(Run_GetCurrentRoomIndex()); }
-void Command_EndGame() { g_PendingRoomCode = PENDING_END_GAME; }
-void Command_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
-
 namespace {
 
 SaveGameBuiltins s_saveGame;

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 #include "script/builtin_args.h"
 
 class CInstance;
 
-#define GAME_BUILTIN(name)                                                                                       \
-    void name([[maybe_unused]] RValue* result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other, \
-              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define GAME_BUILTIN(name) BUILTIN(name)
 
 /// The calling instance, or null when self is not an instance.
 CInstance* Game_Self(CInstance* self);

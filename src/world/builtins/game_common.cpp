@@ -9,9 +9,10 @@ CInstance* Game_Self(CInstance* self) { return Instance_IfInstance(self) != null
 
 int32_t Game_ResolveSelfOther(int32_t target, CInstance* self, CInstance* other)
 {
-    CInstance* who = target == -1 ? Game_Self(self) : (target == -2 ? Game_Self(other) : nullptr);
-    if (target == -1 || target == -2)
+    if (Target_IsSelfOrOther(target)) {
+        CInstance* who = Game_Self(Target_SelfOrOther(target, self, other));
         return who != nullptr ? who->id : TARGET_NOONE;
+    }
     return target;
 }
 

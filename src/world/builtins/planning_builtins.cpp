@@ -166,8 +166,8 @@ GAME_BUILTIN(F_MpGridAddInstances)
     if (grid == nullptr)
         return;
     std::vector<CInstance*> list;
-    if (target == -1 || target == -2) {
-        if (CInstance* who = Game_Self(target == -1 ? self : other))
+    if (Target_IsSelfOrOther(target)) {
+        if (CInstance* who = Game_Self(Target_SelfOrOther(target, self, other)))
             list.push_back(who);
     } else if (target == TARGET_ALL) {
         CRoom* room = Run_GetCurrentRoom();

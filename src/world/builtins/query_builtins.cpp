@@ -70,8 +70,8 @@ GAME_BUILTIN(F_InstanceNumber)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
-    if (target == -1 || target == -2) {
-        CInstance* who = Game_Self(target == -1 ? self : other);
+    if (Target_IsSelfOrOther(target)) {
+        CInstance* who = Game_Self(Target_SelfOrOther(target, self, other));
         BuiltinVar_SetReal(result, who != nullptr && who->IsLive() ? 1.0 : 0.0);
         return;
     }

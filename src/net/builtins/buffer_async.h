@@ -32,7 +32,6 @@ struct AsyncSaveLoadJob {
 extern int32_t (*g_AsyncSaveLoadSubmitHook)(AsyncSaveLoadJob* job);
 
 /// Event sub-type of the "Save-Load" event.
-constexpr int32_t ASYNC_SAVE_LOAD_EVENT = 72;
 
 /// Submits items (taking them) as one request; the request id, or -1.
 int32_t AsyncSaveLoad_Submit(bool save, AsyncSaveLoadItem* items, const char* groupName, bool fromGroup);

@@ -1,5 +1,5 @@
 // Buffer registry: a growable array of buffers whose slots are the indices.
-#include "net/buffer_registry.h"
+#include "core/buffer_registry.h"
 
 #include <vector>
 

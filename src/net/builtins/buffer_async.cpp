@@ -1,19 +1,20 @@
 // Asynchronous buffer save and load: the group state, submission, and the
 // per-request work run from the pending-request list.
-#include "net/buffer_async.h"
+#include "net/builtins/buffer_async.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/error_hook.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
-#include "net/buffer_registry.h"
 #include "net/builtins/buffer_builtins.h"
+#include "base/async_queue.h"
 #include "script/builtin_args.h"
 
 int32_t (*g_AsyncSaveLoadSubmitHook)(AsyncSaveLoadJob* job) = nullptr;
@@ -162,7 +163,7 @@ int32_t AsyncSaveLoad_Complete(const AsyncSaveLoadJob* job, int32_t id, int32_t*
     *mapOut = DsMap_CreateWithEntries(3, "id", static_cast<double>(id), nullptr, "status",
                                       static_cast<double>(job->status), nullptr, "error",
                                       static_cast<double>(job->error), nullptr);
-    return ASYNC_SAVE_LOAD_EVENT;
+    return ASYNC_EVENT_SAVE_LOAD;
 }
 
 void AsyncSaveLoad_Free(AsyncSaveLoadJob* job)
