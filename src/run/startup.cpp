@@ -195,8 +195,12 @@ void Run_Start()
 {
     Run_Globals().running = true;
     Startup_RunStep(StartupStep::MemoryManager_DumpTotal);
-    if (Run_Globals().waitingForDebugger)
+    // The debugger's resume enters the first room (from its service).
+    if (Run_Globals().waitingForDebugger) {
+        Run_Globals().paused = true;
+        Log_Output("...Waiting for debugger to connect...\n");
         return;
+    }
     if (Startup_HasStep(StartupStep::Run_StartFirstRoom)) {
         Startup_RunStep(StartupStep::Run_StartFirstRoom);
         return;

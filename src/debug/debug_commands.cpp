@@ -1,0 +1,234 @@
+#include "debug/debug_commands.h"
+
+#include <malloc.h>
+
+#include "core/console.h"
+#include "debug/debug_dumps.h"
+#include "debug/debug_session.h"
+#include "net/packet_header.h"
+#include "run/base/run_globals.h"
+#include "script/code.h"
+#include "world/room_state.h"
+
+namespace {
+
+double s_fpsReal = 0;
+// The operating-system type the debugger is told (os_linux).
+constexpr uint32_t kOsTypeLinux = 6;
+
+// Reads a count from the request and checks that `each` bytes per entry are
+// still there before anything loops over it.
+bool ReadCount(DebugReader& args, size_t each, uint32_t* n)
+{
+    return args.U32(n) && args.Fits(*n, each);
+}
+
+DebugReadResult Status(DebugReader& args, DebugWriter& out)
+{
+    uint32_t r = 0;
+    int32_t flags = 0;
+    if (!args.U32(&r) || !args.S32(&flags))
+        return DebugReadResult::Short;
+    DebugSession& s = Debug_Session();
+    out.U32(Debug_IsPaused() ? 1 : 0);
+    out.U32(r);
+    out.S32(s.fpsCount > 0 ? static_cast<int32_t>(s.fpsSum / s.fpsCount) : 0);
+    s.fpsSum = 0;
+    s.fpsCount = 0;
+    out.U32(Debug_MemoryInUse());
+    out.U64(0);
+    Debug_WriteLog(out);
+    return DebugReadResult::Done;
+}
+
+DebugReadResult Instances(DebugReader& args, DebugWriter& out)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, 4, &n))
+        return DebugReadResult::Short;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        int32_t id = 0;
+        args.S32(&id);
+        Debug_WriteInstance(out, id);
+    }
+    return DebugReadResult::Done;
+}
+
+DebugReadResult State(DebugReader& args, DebugWriter& out)
+{
+    int32_t flags = 0;
+    if (!args.S32(&flags))
+        return DebugReadResult::Short;
+    bool paused = Debug_IsPaused();
+    out.U32(paused ? 1 : 0);
+    if (!paused) {
+        Debug_WriteGlobals(out, (flags & 8) != 0);
+        VMDebug_WriteDSCounts(out);
+        if ((flags & 1) != 0)
+            Debug_WriteInstanceList(out);
+        return DebugReadResult::Done;
+    }
+    out.U32(Debug_MemoryInUse());
+    out.U64(0);
+    // Paused outside any code: no running code, then the game-wide blocks.
+    out.S64(-1);
+    Debug_WriteGlobals(out, (flags & 8) != 0);
+    Debug_WriteLog(out);
+    VMDebug_WriteDSCounts(out);
+    if ((flags & 1) != 0)
+        Debug_WriteInstanceList(out);
+    out.U32(0);  // graphics state
+    out.U32(0);  // surfaces
+    Debug_WritePendingMessage(out);
+    return DebugReadResult::Done;
+}
+
+DebugReadResult DataStructures(DebugReader& args, DebugWriter& out)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, 12, &n))
+        return DebugReadResult::Short;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t kind = 0, id = 0, start = 0;
+        args.U32(&kind);
+        args.U32(&id);
+        args.U32(&start);
+        int32_t signedStart = static_cast<int32_t>(start);
+        out.U32(kind);
+        out.U32(id);
+        out.U32(static_cast<uint32_t>(signedStart < 0 ? 0 : signedStart));
+        Debug_WriteDSPage(out, kind, static_cast<int32_t>(id), signedStart);
+    }
+    return DebugReadResult::Done;
+}
+
+DebugReadResult Buffers(DebugReader& args, DebugWriter& out)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, 8, &n))
+        return DebugReadResult::Short;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        int32_t index = 0;
+        uint32_t page = 0;
+        args.S32(&index);
+        args.U32(&page);
+        Debug_WriteBufferPage(out, index, page);
+    }
+    return DebugReadResult::Done;
+}
+
+}  // namespace
+
+double Debug_FpsReal() { return s_fpsReal; }
+void Debug_SetFpsReal(double fps) { s_fpsReal = fps; }
+
+uint32_t Debug_MemoryInUse()
+{
+    DebugSession& s = Debug_Session();
+    struct mallinfo2 m = mallinfo2();
+    size_t own = s.link.ReceiveCapacity() + s.reply.Size() + (s.logMade ? DEBUG_LOG_BLOCK : 0);
+    size_t used = m.uordblks > own ? m.uordblks - own : 0;
+    return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
+}
+
+DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out)
+{
+    switch (command) {
+    case 1: return Status(args, out);
+    case 7: return Instances(args, out);
+    case 11: return State(args, out);
+    case 13: return DataStructures(args, out);
+    case 16: return Buffers(args, out);
+    default:
+        DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
+        return DebugReadResult::Unknown;
+    }
+}
+
+bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out)
+{
+    if (command != 19)
+        return Debug_ReadCommand(command, args, out) != DebugReadResult::Short;
+    uint32_t n = 0;
+    if (!ReadCount(args, 4, &n))
+        return false;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        int32_t inner = 0;
+        if (!args.S32(&inner))
+            return false;
+        out.U32(static_cast<uint32_t>(inner));
+        // A batch inside a batch is no read command.
+        if (inner != 19 && Debug_ReadCommand(static_cast<uint32_t>(inner), args, out) == DebugReadResult::Short)
+            return false;
+        if (inner == 19)
+            DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", inner);
+    }
+    return true;
+}
+
+void Debug_Step(DebugReader& args)
+{
+    uint32_t mode = 0;
+    if (!args.U32(&mode)) {
+        DebugConsole->Output("Debugger request %d is short: dropped\n", 6);
+        return;
+    }
+    DebugSession& s = Debug_Session();
+    s.stepMode = static_cast<int32_t>(mode);
+    Debug_SetPaused(false);
+}
+
+void Debug_SetBreakpoints(DebugReader& args)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, 12, &n)) {
+        DebugConsole->Output("Debugger request %d is short: dropped\n", 9);
+        return;
+    }
+    // Addresses are read but not set yet: none is accepted.
+    for (uint32_t k = 0; k < n; ++k) {
+        uint64_t address = 0;
+        uint32_t on = 0;
+        args.U64(&address);
+        args.U32(&on);
+    }
+}
+
+void DebugBreakpoints_Clear() {}
+
+void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
+
+void Debug_SendGameStructure(DebugWriter& out)
+{
+    auto tag = [&out](const char t[5]) {
+        out.U32(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
+                static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint8_t>(t[3]));
+    };
+    out.U32(NET_DEBUG_MAGIC);
+    out.U32(0);
+    out.U32(2);
+    tag("VER_");
+    out.U32(4);
+    out.U32(kOsTypeLinux);
+    tag("CODE");
+    size_t at = out.Placeholder();
+    uint32_t n = 0;
+    for (CCode* c = Code_ListHead(); c != nullptr; c = c->next, ++n) {
+        out.U32(static_cast<uint32_t>(c->codeIndex));
+        out.Text(c->name);
+        if (c->bytecode != nullptr && c->bytecode->data != nullptr && c->bytecode->size > 0)
+            out.ByteArray(c->bytecode->data, static_cast<size_t>(c->bytecode->size));
+        else
+            out.ByteArray(nullptr, 0);
+    }
+    out.Patch(at, n);
+    for (const char* t : {"OBJ_", "SCRT", "FUNC", "CCOD", "TMLN"}) {
+        tag(t);
+        out.U32(0);
+    }
+    DebugConsole->Output("Debug_SendGameStructure: packet size %d\n", static_cast<int>(out.Size()));
+}

@@ -1,0 +1,32 @@
+#include "debug/debug_module.h"
+
+#include "core/process_dir.h"
+#include "debug/debug_session.h"
+#include "run/base/game_header.h"
+#include "run/base/options_ini.h"
+#include "run/base/tick_hooks.h"
+
+namespace {
+
+void InstallHooks() { Run_TickHooks().debugTick = Debug_Tick; }
+
+// Listens on the header's debugger port; the token file goes to the run's
+// private temporary folder.
+bool StepStartServer() { return DebugServer_Start(Game_Header().debuggerPort, File_GetTempDirectory()); }
+
+bool StepCreateIPSocket()
+{
+    const IniSettings& ini = Game_IniSettings();
+    if (ini.hasDebugIP)
+        DebuggerCreateIPSocket(ini.debugIP, ini.debugPort);
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::DebugServer_Start, StepStartServer},
+    {StartupStep::DebuggerCreateIPSocket, StepCreateIPSocket},
+};
+
+}  // namespace
+
+const KinetModule g_DebugModule = MakeModule("debug", InstallHooks, kSteps);
