@@ -7,14 +7,11 @@
 #include "debug/debug_session.h"
 #include "net/packet_header.h"
 #include "run/base/run_globals.h"
-#include "script/code.h"
 #include "world/room_state.h"
 
 namespace {
 
 double s_fpsReal = 0;
-// The operating-system type the debugger is told (os_linux).
-constexpr uint32_t kOsTypeLinux = 6;
 
 // Reads a count from the request and checks that `each` bytes per entry are
 // still there before anything loops over it.
@@ -201,34 +198,3 @@ void Debug_SetBreakpoints(DebugReader& args)
 void DebugBreakpoints_Clear() {}
 
 void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }
-
-void Debug_SendGameStructure(DebugWriter& out)
-{
-    auto tag = [&out](const char t[5]) {
-        out.U32(static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16 |
-                static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint8_t>(t[3]));
-    };
-    out.U32(NET_DEBUG_MAGIC);
-    out.U32(0);
-    out.U32(2);
-    tag("VER_");
-    out.U32(4);
-    out.U32(kOsTypeLinux);
-    tag("CODE");
-    size_t at = out.Placeholder();
-    uint32_t n = 0;
-    for (CCode* c = Code_ListHead(); c != nullptr; c = c->next, ++n) {
-        out.U32(static_cast<uint32_t>(c->codeIndex));
-        out.Text(c->name);
-        if (c->bytecode != nullptr && c->bytecode->data != nullptr && c->bytecode->size > 0)
-            out.ByteArray(c->bytecode->data, static_cast<size_t>(c->bytecode->size));
-        else
-            out.ByteArray(nullptr, 0);
-    }
-    out.Patch(at, n);
-    for (const char* t : {"OBJ_", "SCRT", "FUNC", "CCOD", "TMLN"}) {
-        tag(t);
-        out.U32(0);
-    }
-    DebugConsole->Output("Debug_SendGameStructure: packet size %d\n", static_cast<int>(out.Size()));
-}

@@ -17,6 +17,9 @@ void Debug_Step(DebugReader& args);
 void Debug_SetBreakpoints(DebugReader& args);
 void DebugBreakpoints_Clear();
 void Debug_RestartGame();
+/// Identifier of a code entry: (code index + 1) x 2^32; a breakpoint
+/// address adds the byte offset of an instruction word.
+uint64_t Debug_CodeId(int32_t codeIndex);
 /// The game-structure packet, complete with its header.
 void Debug_SendGameStructure(DebugWriter& out);
 

@@ -68,7 +68,7 @@ class Reader:
         self.data, self.at = data, 0
 
     def take(self, fmt):
-        size = struct.calcsize(fmt)
+        size = struct.calcsize('<' + fmt)
         check(self.at + size <= len(self.data), 'reply too short for %s at %d' % (fmt, self.at))
         v = struct.unpack_from('<' + fmt, self.data, self.at)
         self.at += size
@@ -82,6 +82,7 @@ class Reader:
 
     def text(self):
         n = self.u32()
+        check(self.at + n <= len(self.data), 'text past the reply')
         raw = self.data[self.at:self.at + n]
         self.at += n
         check(n >= 1 and raw[-1:] == b'\0', 'text without its NUL')
@@ -208,6 +209,77 @@ def instance_block(r):
     return ident, {'object': ids[1], 'x': x, 'y': y, 'vars': variables}
 
 
+def tag(r, name):
+    raw = r.data[r.at:r.at + 4]
+    r.at += 4
+    check(raw == name.encode()[::-1], 'tag %s sent as %r' % (name, raw))
+
+
+def game_structure(r):
+    """The parts of command 2's packet this client checks."""
+    tag(r, 'VER_')
+    check(r.take('II') == (4, 6), 'version block')
+    tag(r, 'CODE')
+    code = {}
+    for _ in range(r.u32()):
+        index = r.u32()
+        name = r.text()
+        code[name] = (index, r.byte_array())
+    tag(r, 'OBJ_')
+    objects = {}
+    for _ in range(r.u32()):
+        index, flags, sprite, mask, depth, parent = r.take('IIIIII')
+        name = r.text()
+        events = []
+        for _ in range(11):
+            handlers = []
+            for _ in range(r.u32()):
+                sub, code_index, code_id = r.take('IIQ')
+                handlers.append((sub, code_index, code_id, r.text()))
+            events.append(handlers)
+        objects[name] = (index, events)
+    tag(r, 'SCRT')
+    for _ in range(r.u32()):
+        if r.s32() >= 0:
+            r.take('Q')
+        r.text()
+    tag(r, 'FUNC')
+    functions = [r.text() for _ in range(r.u32())]
+    variables = [r.text() for _ in range(r.u32())]
+    for _ in range(r.u32()):
+        r.s32()
+        r.text()
+    for _ in range(r.u32()):
+        r.s32()
+        r.text()
+    for _ in range(r.u32()):
+        r.text()
+        for _ in range(r.u32()):
+            r.s32()
+            r.text()
+    r.take('q')
+    for _ in range(r.u32()):
+        r.text()
+    tag(r, 'CCOD')
+    rooms = []
+    for _ in range(r.u32()):
+        name = r.text()
+        if r.u32() != 0xFFFFFFFF:
+            r.take('Q')
+        for _ in range(r.u32()):
+            r.take('IQ')
+            r.text()
+            r.u32()
+        rooms.append(name)
+    tag(r, 'TMLN')
+    for _ in range(r.u32()):
+        r.text()
+        for _ in range(r.u32()):
+            r.take('IIQ')
+    check(r.done(), 'game structure fully read')
+    return code, objects, functions, variables, rooms
+
+
 def read_output(folder):
     try:
         with open(os.path.join(folder, 'out.txt'), errors='replace') as f:
@@ -298,6 +370,16 @@ def scenario_session(kinet, folder, port):
         second = socket.create_connection(('127.0.0.1', port), timeout=10)
         check(recv_exact(second, 6) == b'CV:BYE', 'second client refused')
         second.close()
+
+        code, objects, functions, variables, rooms = game_structure(dbg.ask(2))
+        check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
+        check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
+        index, events = objects['obj_d']
+        create = events[0][0]
+        check(create[0] == 0 and create[1] == code['D_Create'][0] and create[3] == 'D_Create', 'create handler %r' % (create,))
+        check(create[2] == (code['D_Create'][0] + 1) << 32, 'code identifier from the index')
+        check(events[3][0][3] == 'D_Step' and all(not events[t] for t in (1, 2, 4, 5, 6, 7, 8, 9, 10)), 'step handler only')
+        check('show_debug_message' in functions and 'x' in variables and rooms == ['rm_a'], 'names sent')
 
         # Still waiting: paused, nothing of the first room yet.
         st = status(dbg.ask(1, struct.pack('<Ii', 7, 0)))
