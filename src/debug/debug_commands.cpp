@@ -1,12 +1,17 @@
 #include "debug/debug_commands.h"
 
+#include <cstring>
 #include <malloc.h>
 
 #include "core/console.h"
+#include "debug/debug_breakpoints.h"
 #include "debug/debug_dumps.h"
 #include "debug/debug_session.h"
 #include "net/packet_header.h"
 #include "run/base/run_globals.h"
+#include "script/code.h"
+#include "script/object_base.h"
+#include "script/vm_exec.h"
 #include "world/room_state.h"
 
 namespace {
@@ -52,6 +57,41 @@ DebugReadResult Instances(DebugReader& args, DebugWriter& out)
     return DebugReadResult::Done;
 }
 
+// Where the interpreter stopped: code, offset, self and other, locals,
+// self's built-ins and the arguments; s64 -1 alone when no code runs.
+void WriteStoppedCode(DebugWriter& out, int32_t flags)
+{
+    VMExec* ctx = Debug_PausedContext();
+    if (ctx == nullptr || ctx->code == nullptr || ctx->code->bytecode == nullptr || ctx->code->bytecode->data == nullptr) {
+        out.S64(-1);
+        return;
+    }
+    out.U64(Debug_CodeId(ctx->code->codeIndex));
+    out.U32(static_cast<uint32_t>(ctx->codeData + ctx->pc - ctx->code->bytecode->data));
+    CInstanceBase* self = Instance_IfInstance(ctx->self);
+    CInstanceBase* other = Instance_IfInstance(ctx->other);
+    out.U32(self != nullptr ? static_cast<uint32_t>(self->id) : 0);
+    out.U32(other != nullptr ? static_cast<uint32_t>(other->id) : 0);
+    Debug_WriteLocals(out, ctx->locals, (flags & 16) != 0);
+    if ((flags & 32) != 0 && self != nullptr) {
+        out.U32(1);
+        Debug_WriteInstanceBuiltins(out, *self);
+    } else {
+        out.U32(0);
+    }
+    if ((flags & 64) == 0) {
+        out.U32(0xFFFFFFFFu);
+        return;
+    }
+    out.U32(static_cast<uint32_t>(g_VMArgCount));
+    for (int32_t i = 0; i < g_VMArgCount && g_VMArgPointer != nullptr; ++i) {
+        RValue v;
+        std::memcpy(&v, g_VMArgPointer + static_cast<size_t>(i) * sizeof(RValue), sizeof v);
+        VMDebug_WriteRValue(out, v);
+    }
+    out.U32(0);  // caller frames are not walked
+}
+
 DebugReadResult State(DebugReader& args, DebugWriter& out)
 {
     int32_t flags = 0;
@@ -68,8 +108,7 @@ DebugReadResult State(DebugReader& args, DebugWriter& out)
     }
     out.U32(Debug_MemoryInUse());
     out.U64(0);
-    // Paused outside any code: no running code, then the game-wide blocks.
-    out.S64(-1);
+    WriteStoppedCode(out, flags);
     Debug_WriteGlobals(out, (flags & 8) != 0);
     Debug_WriteLog(out);
     VMDebug_WriteDSCounts(out);
@@ -178,23 +217,5 @@ void Debug_Step(DebugReader& args)
     s.stepMode = static_cast<int32_t>(mode);
     Debug_SetPaused(false);
 }
-
-void Debug_SetBreakpoints(DebugReader& args)
-{
-    uint32_t n = 0;
-    if (!ReadCount(args, 12, &n)) {
-        DebugConsole->Output("Debugger request %d is short: dropped\n", 9);
-        return;
-    }
-    // Addresses are read but not set yet: none is accepted.
-    for (uint32_t k = 0; k < n; ++k) {
-        uint64_t address = 0;
-        uint32_t on = 0;
-        args.U64(&address);
-        args.U32(&on);
-    }
-}
-
-void DebugBreakpoints_Clear() {}
 
 void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }

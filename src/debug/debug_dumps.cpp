@@ -227,8 +227,9 @@ void WriteInstanceVars(DebugWriter& out, const CInstanceBase& inst)
     out.Patch(at, n);
 }
 
-// The built-in variables in the order the debugger reads them.
-void WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
+}  // namespace
+
+void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
 {
     out.U32(static_cast<uint32_t>(i.id));
     out.U32(static_cast<uint32_t>(i.objectIndex));
@@ -281,7 +282,21 @@ void WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
     WriteInstanceVars(out, i);
 }
 
-}  // namespace
+void Debug_WriteLocals(DebugWriter& out, const QVObjectBase* locals, bool on)
+{
+    size_t at = out.Placeholder();
+    if (!on || locals == nullptr)
+        return;
+    uint32_t n = 0;
+    for (int32_t i = 0; i < locals->slotCount; ++i) {
+        if (RValue_Kind(locals->slots[i]) == VALUE_UNSET)
+            continue;
+        out.S32(200000 + i);
+        VMDebug_WriteRValue(out, locals->slots[i]);
+        ++n;
+    }
+    out.Patch(at, n);
+}
 
 bool Debug_WriteInstance(DebugWriter& out, int32_t id)
 {
@@ -289,6 +304,6 @@ bool Debug_WriteInstance(DebugWriter& out, int32_t id)
     CInstance* found = Instance_Find(id);
     out.U32(found != nullptr ? 1 : 0);
     if (found != nullptr)
-        WriteInstanceBuiltins(out, *Instance_Base(found));
+        Debug_WriteInstanceBuiltins(out, *Instance_Base(found));
     return found != nullptr;
 }

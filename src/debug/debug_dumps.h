@@ -7,6 +7,9 @@
 #include "core/rvalue.h"
 #include "debug/debug_wire.h"
 
+class CInstanceBase;
+class QVObjectBase;
+
 /// Kind word, then the payload by kind. Arrays and objects are sent as
 /// handle 0: no address leaves the process.
 void VMDebug_WriteRValue(DebugWriter& out, const RValue& value);
@@ -25,3 +28,8 @@ void Debug_BufferPage(int64_t size, uint32_t page, int64_t* offset, int64_t* len
 void Debug_WriteBufferPage(DebugWriter& out, int32_t index, uint32_t page);
 /// u32 id, u32 found, and when found the instance's built-in variables.
 bool Debug_WriteInstance(DebugWriter& out, int32_t id);
+/// The instance's built-in variables in the debugger's order, then its
+/// own variables.
+void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& instance);
+/// The locals block: count, then (200000 + slot, value) of each set slot.
+void Debug_WriteLocals(DebugWriter& out, const QVObjectBase* locals, bool on);

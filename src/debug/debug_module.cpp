@@ -1,14 +1,20 @@
 #include "debug/debug_module.h"
 
 #include "core/process_dir.h"
+#include "debug/debug_breakpoints.h"
 #include "debug/debug_session.h"
 #include "run/base/game_header.h"
 #include "run/base/options_ini.h"
 #include "run/base/tick_hooks.h"
+#include "script/vm_handlers.h"
 
 namespace {
 
-void InstallHooks() { Run_TickHooks().debugTick = Debug_Tick; }
+void InstallHooks()
+{
+    Run_TickHooks().debugTick = Debug_Tick;
+    g_VMDebugPausedLoop = Debug_PausedLoop;
+}
 
 // Listens on the header's debugger port; the token file goes to the run's
 // private temporary folder.

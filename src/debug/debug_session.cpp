@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/console.h"
+#include "debug/debug_breakpoints.h"
 #include "debug/debug_commands.h"
 #include "debug/debug_token.h"
 #include "net/packet_header.h"
@@ -87,7 +88,7 @@ void Debug_Tick()
     if (!s.link.Listening())
         return;
     s.lastService = Timing_Time();
-    s.link.Poll();
+    DebugBreakpoints_PollLink();
     RunGlobals& run = Run_Globals();
     if (run.waitingForDebugger && !run.paused) {
         run.waitingForDebugger = false;

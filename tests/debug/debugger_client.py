@@ -178,6 +178,10 @@ def instance_block(r):
     ident, found = r.take('II')
     if not found:
         return ident, None
+    return ident, builtins(r)
+
+
+def builtins(r):
     ids = r.take('II')
     x, y = r.take('ff')
     r.take('f' * 9)
@@ -206,7 +210,7 @@ def instance_block(r):
     for _ in range(r.u32()):
         vid = r.s32()
         variables[vid] = r.value()
-    return ident, {'object': ids[1], 'x': x, 'y': y, 'vars': variables}
+    return {'id': ids[0], 'object': ids[1], 'x': x, 'y': y, 'vars': variables}
 
 
 def tag(r, name):
@@ -278,6 +282,15 @@ def game_structure(r):
             r.take('IIQ')
     check(r.done(), 'game structure fully read')
     return code, objects, functions, variables, rooms
+
+
+def wait_paused(dbg, paused, timeout=5.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        if status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['paused'] == int(paused):
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def read_output(folder):
@@ -463,13 +476,58 @@ def scenario_session(kinet, folder, port):
         check(silent(dbg.sock), 'short requests get no reply')
         check(status(dbg.ask(1, struct.pack('<Ii', 11, 0)))['R'] == 11, 'link alive after short requests')
 
-        # Pause, then a disconnect resumes the game.
+        # Pause and resume.
         dbg.send(3)
         check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'paused')
+        dbg.send(4)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'resumed')
+
+        # Breakpoints: addresses off an instruction word are ignored; one on
+        # D_Step's first instruction stops the game there.
+        step_id = (code['D_Step'][0] + 1) << 32
+        bad = [step_id + 2, step_id + len(code['D_Step'][1]), step_id + 4096, 999 << 32, 0, 0xFFFFFFFF << 32]
+        dbg.send(9, struct.pack('<I', len(bad)) + b''.join(struct.pack('<QI', a, 1) for a in bad))
+        time.sleep(0.3)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'bad breakpoints ignored')
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 1))
+        check(wait_paused(dbg, True), 'breakpoint hit')
+        r = dbg.ask(11, struct.pack('<i', 1 | 16 | 32 | 64))
+        check(r.u32() == 1, 'state while stopped')
+        r.take('IQ')
+        code_id, offset, self_id, other_id = r.take('QIII')
+        check((code_id, offset, self_id) == (step_id, 0, ident), 'stopped at %x+%d self %d' % (code_id, offset, self_id))
+        for _ in range(r.u32()):
+            r.s32()
+            r.value()
+        check(r.u32() == 1 and builtins(r)['x'] == 32, 'self built-ins')
+        args = [r.value() for _ in range(r.u32())]
+        check(args == [] and r.u32() == 0, 'no arguments, no caller frames')
+        check(r.u32() == 0, 'globals off')
+        r.text()
+        r.take('IIIIII')
+        check([x[0] for x in [r.take('II') for _ in range(r.u32())]] == [ident], 'instance list while stopped')
+        check(r.take('II') == (0, 0), 'graphics and surfaces off')
+        r.text()
+        check(r.done(), 'stopped state fully read')
+        # Resuming stops again at the next frame's step while the breakpoint stays.
+        dbg.send(4)
+        check(wait_paused(dbg, True), 'breakpoint hit again')
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 0))
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'cleared breakpoint lets the game run')
+        time.sleep(0.2)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'still running')
+
+        # A disconnect while stopped at a breakpoint resumes the game and
+        # drops the breakpoint.
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 1))
+        check(wait_paused(dbg, True), 'breakpoint hit before the disconnect')
         dbg.close()
         time.sleep(0.3)
         dbg = connect_when_listening(port).confirmed()
-        check(status(dbg.ask(1, struct.pack('<Ii', 2, 0)))['paused'] == 0, 'disconnect resumed the game')
+        check(wait_paused(dbg, False), 'disconnect resumed the game')
+        time.sleep(0.3)
+        check(status(dbg.ask(1, struct.pack('<Ii', 2, 0)))['paused'] == 0, 'breakpoint gone with the debugger')
 
         fuzz(port, dbg, game)
         check(game.poll() is None, 'game still running after the fuzzing')
@@ -568,6 +626,12 @@ def main():
         globals()['scenario_' + scenario](kinet, folder, port)
     except CheckFailed as e:
         print('check failed: %s' % e)
+        try:
+            with open(os.path.join(folder, 'debug.txt'), errors='replace') as f:
+                lines = [l for l in f.read().splitlines() if 'unknown command' not in l]
+            print('--- engine log (end):\n' + '\n'.join(lines[-25:]))
+        except OSError:
+            pass
         return 1
     print('ok')
     return 0

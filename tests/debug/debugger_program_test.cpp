@@ -166,7 +166,7 @@ protected:
                           scenario + " '" + KinetProgramPath() + "' '" + dir + "' " + std::to_string(port) + " > client.txt 2>&1";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << ReadWholeFile(dir + "/client.txt") << "\n--- game output:\n" << ReadWholeFile(dir + "/out.txt");
+            << ReadWholeFile(dir + "/client.txt") << "\n--- game output:\n" << ReadWholeFile(dir + "/out.txt").substr(0, 4000);
     }
 };
 
