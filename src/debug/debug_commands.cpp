@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <malloc.h>
+#include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
@@ -156,6 +158,101 @@ DebugReadResult Buffers(DebugReader& args, DebugWriter& out)
     return DebugReadResult::Done;
 }
 
+DebugReadResult SetElement(DebugReader& args, DebugWriter& out)
+{
+    uint32_t kind = 0, id = 0, index = 0, second = 0, valueKind = 0;
+    if (!args.U32(&kind) || !args.U32(&id) || !args.U32(&index) || !args.U32(&second) || !args.U32(&valueKind))
+        return DebugReadResult::Short;
+    RValue value = RValue_Undefined();
+    if (valueKind == 1) {
+        std::string text;
+        if (!args.Text(&text))
+            return DebugReadResult::Short;
+        value = RValue_String(text.c_str());
+    } else {
+        double d = 0;
+        if (!args.F64(&d))
+            return DebugReadResult::Short;
+        value = RValue_Real(d);
+    }
+    bool set = Debug_SetElement(kind, static_cast<int32_t>(id), static_cast<int32_t>(index), static_cast<int32_t>(second), value);
+    RValue_Clear(&value);
+    out.U32(set ? 1 : 0);
+    return DebugReadResult::Done;
+}
+
+// A list of (name, offsets) references: each offset k must leave the word at
+// k + 4 inside the code and 4-aligned.
+bool ReadReferences(DebugReader& args, uint32_t codeSize, bool* usable)
+{
+    uint32_t n = 0;
+    if (!args.U32(&n) || !args.Fits(n, 8))
+        return false;
+    for (uint32_t r = 0; r < n; ++r) {
+        std::vector<uint8_t> name;
+        uint32_t offsets = 0;
+        if (!args.Bytes(&name) || !args.U32(&offsets) || !args.Fits(offsets, 4))
+            return false;
+        for (uint32_t k = 0; k < offsets; ++k) {
+            uint32_t at = 0;
+            args.U32(&at);
+            if (at % 4 != 0 || static_cast<uint64_t>(at) + 8 > codeSize)
+                *usable = false;
+        }
+    }
+    return true;
+}
+
+// Fewest bytes of a watch record: id, six counts and lengths.
+constexpr size_t kWatchRecordMin = 28;
+
+// Watches: every record is read and checked; the answer for each is
+// "Unable to evaluate", since watch code is not run by this build.
+DebugReadResult Watches(DebugReader& args, DebugWriter& out)
+{
+    uint32_t n = 0;
+    if (!args.U32(&n) || !args.Fits(n, kWatchRecordMin))
+        return DebugReadResult::Short;
+    std::vector<uint32_t> ids;
+    for (uint32_t w = 0; w < n; ++w) {
+        uint32_t id = 0, codeSize = 0;
+        std::vector<uint8_t> expression, code;
+        if (!args.U32(&id) || !args.Bytes(&expression) || !args.U32(&codeSize) || !args.Fits(codeSize, 1))
+            return DebugReadResult::Short;
+        args.Raw(codeSize, &code);
+        bool usable = true;
+        if (!ReadReferences(args, codeSize, &usable) || !ReadReferences(args, codeSize, &usable))
+            return DebugReadResult::Short;
+        uint32_t strings = 0;
+        if (!args.U32(&strings) || !args.Fits(strings, 4))
+            return DebugReadResult::Short;
+        for (uint32_t k = 0; k < strings; ++k) {
+            std::vector<uint8_t> text;
+            if (!args.Bytes(&text))
+                return DebugReadResult::Short;
+        }
+        uint32_t breaks = 0;
+        if (!args.U32(&breaks) || !args.Fits(breaks, 4))
+            return DebugReadResult::Short;
+        for (uint32_t k = 0; k < breaks; ++k) {
+            uint32_t at = 0;
+            args.U32(&at);
+        }
+        if (!usable)
+            DebugConsole->Output("Watch %u: a reference offset lies outside its code\n", id);
+        ids.push_back(id);
+    }
+    out.U32(n);
+    const RValue unable = RValue_String("Unable to evaluate");
+    for (uint32_t id : ids) {
+        out.U32(id);
+        VMDebug_WriteRValue(out, unable);
+    }
+    RValue copy = unable;
+    RValue_Clear(&copy);
+    return DebugReadResult::Done;
+}
+
 }  // namespace
 
 double Debug_FpsReal() { return s_fpsReal; }
@@ -175,9 +272,11 @@ DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWrit
     switch (command) {
     case 1: return Status(args, out);
     case 7: return Instances(args, out);
+    case 10: return Watches(args, out);
     case 11: return State(args, out);
     case 13: return DataStructures(args, out);
     case 16: return Buffers(args, out);
+    case 17: return SetElement(args, out);
     default:
         DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
         return DebugReadResult::Unknown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/console.h"
 #include "core/ds/ds_grid.h"
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
@@ -101,6 +102,9 @@ namespace {
 
 constexpr uint32_t kMissing = 0xFFFFFFFFu;
 
+RValue* Debug_SequenceAt(CDS_Stack* stack, int32_t index, bool) { return stack->Top() - index; }
+RValue* Debug_SequenceAt(CDS_Queue* queue, int32_t index, bool) { return queue->Head() + index; }
+
 void WriteList(DebugWriter& out, int32_t id, int32_t start)
 {
     CDS_List* list = g_DsLists.Get(id);
@@ -153,18 +157,50 @@ void WriteGrid(DebugWriter& out, int32_t id, int32_t start)
             VMDebug_WriteRValue(out, *g->CellPtr(first + c, r));
 }
 
-// Containers whose entries this build does not page yet answer with their
-// total and no entries.
+// The index-th entry of a map in its iteration order, or null.
+DsMapEntry* MapEntryAt(CDS_Map* map, int32_t index)
+{
+    if (index < 0 || index >= map->Size())
+        return nullptr;
+    DsMapEntry* e = map->FindFirst();
+    for (int32_t k = 0; k < index && e != nullptr; ++k)
+        e = map->FindNext(&e->key);
+    return e;
+}
+
+void WriteMap(DebugWriter& out, int32_t id, int32_t start)
+{
+    CDS_Map* map = g_DsMaps.Get(id);
+    if (map == nullptr) {
+        out.U32(kMissing);
+        return;
+    }
+    int32_t count = VMDebug_WriteRange(out, map->Size(), start);
+    DsMapEntry* e = count > 0 ? MapEntryAt(map, std::max(start, 0)) : nullptr;
+    for (int32_t k = 0; k < count; ++k) {
+        if (e == nullptr) {
+            DebugConsole->Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", map->Size(), start, count);
+            break;
+        }
+        VMDebug_WriteRValue(out, e->key);
+        VMDebug_WriteRValue(out, e->value);
+        e = map->FindNext(&e->key);
+    }
+}
+
+// Stacks page from the top downwards, queues from the head: both keep their
+// values in one array.
 template <typename T>
-void WriteTotalOnly(DebugWriter& out, const DsRegistry<T>& registry, int32_t id)
+void WriteSequence(DebugWriter& out, const DsRegistry<T>& registry, int32_t id, int32_t start, bool fromTop)
 {
     T* c = registry.Get(id);
     if (c == nullptr) {
         out.U32(kMissing);
         return;
     }
-    out.U32(static_cast<uint32_t>(c->Size()));
-    out.U32(0);
+    int32_t count = VMDebug_WriteRange(out, c->Size(), start);
+    for (int32_t k = 0; k < count; ++k)
+        VMDebug_WriteRValue(out, *Debug_SequenceAt(c, std::max(start, 0) + k, fromTop));
 }
 
 }  // namespace
@@ -173,9 +209,9 @@ void Debug_WriteDSPage(DebugWriter& out, uint32_t kind, int32_t id, int32_t star
 {
     switch (kind) {
     case 0: WriteList(out, id, start); break;
-    case 1: WriteTotalOnly(out, g_DsMaps, id); break;
-    case 2: WriteTotalOnly(out, g_DsStacks, id); break;
-    case 3: WriteTotalOnly(out, g_DsQueues, id); break;
+    case 1: WriteMap(out, id, start); break;
+    case 2: WriteSequence(out, g_DsStacks, id, start, true); break;
+    case 3: WriteSequence(out, g_DsQueues, id, start, false); break;
     case 4: WritePriority(out, id, start); break;
     case 5: WriteGrid(out, id, start); break;
     default: break;
@@ -306,4 +342,52 @@ bool Debug_WriteInstance(DebugWriter& out, int32_t id)
     if (found != nullptr)
         Debug_WriteInstanceBuiltins(out, *Instance_Base(found));
     return found != nullptr;
+}
+
+namespace {
+
+RValue* ElementSlot(uint32_t kind, int32_t id, int32_t index, int32_t second)
+{
+    switch (kind) {
+    case 0: {
+        CDS_List* list = g_DsLists.Get(id);
+        return list != nullptr && index >= 0 && index < list->Size() ? list->GetItem(index) : nullptr;
+    }
+    case 1: {
+        CDS_Map* map = g_DsMaps.Get(id);
+        DsMapEntry* e = map != nullptr ? MapEntryAt(map, index) : nullptr;
+        return e != nullptr ? &e->value : nullptr;
+    }
+    case 2: {
+        CDS_Stack* stack = g_DsStacks.Get(id);
+        return stack != nullptr && index >= 0 && index < stack->Size() ? Debug_SequenceAt(stack, index, true) : nullptr;
+    }
+    case 3: {
+        CDS_Queue* queue = g_DsQueues.Get(id);
+        return queue != nullptr && index >= 0 && index < queue->Size() ? Debug_SequenceAt(queue, index, false) : nullptr;
+    }
+    case 4: {
+        CDS_Priority* p = g_DsPriorities.Get(id);
+        return p != nullptr && index >= 0 && index < p->Size() ? const_cast<RValue*>(p->ValueAt(index)) : nullptr;
+    }
+    case 5: {
+        CDS_Grid* g = g_DsGrids.Get(id);
+        return g != nullptr && index >= 0 && index < g->Width() && second >= 0 && second < g->Height() ? g->CellPtr(index, second)
+                                                                                                    : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool Debug_SetElement(uint32_t kind, int32_t id, int32_t index, int32_t second, const RValue& value)
+{
+    RValue* slot = ElementSlot(kind, id, index, second);
+    if (slot == nullptr)
+        return false;
+    RValue_Free(slot);
+    RValue_Copy(slot, &value);
+    return true;
 }

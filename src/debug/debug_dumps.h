@@ -33,3 +33,7 @@ bool Debug_WriteInstance(DebugWriter& out, int32_t id);
 void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& instance);
 /// The locals block: count, then (200000 + slot, value) of each set slot.
 void Debug_WriteLocals(DebugWriter& out, const QVObjectBase* locals, bool on);
+/// Command 17: replaces one element of a data structure (list, map entry
+/// value, stack from the top, queue from the head, priority value, grid
+/// cell); false when the structure or the position does not exist.
+bool Debug_SetElement(uint32_t kind, int32_t id, int32_t index, int32_t second, const RValue& value);

@@ -33,10 +33,15 @@ public:
     bool Bytes(std::vector<uint8_t>* out)
     {
         uint32_t n = 0;
-        if (!U32(&n) || !Fits(n, 1))
+        return U32(&n) && Raw(n, out);
+    }
+    /// `n` raw bytes (checked against what is left).
+    bool Raw(uint64_t n, std::vector<uint8_t>* out)
+    {
+        if (!Fits(n, 1))
             return false;
         out->assign(m_bytes, m_bytes + n);
-        Skip(n);
+        Skip(static_cast<size_t>(n));
         return true;
     }
     /// A byte array used as text: it ends at its first NUL.

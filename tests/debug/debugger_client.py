@@ -171,6 +171,10 @@ def ds_page(r, kind):
     if total == 0xFFFFFFFF:
         return None
     count = r.u32()
+    if kind == 1:
+        return (total, count, [v for _ in range(count) for v in (r.value(), r.value())])
+    if kind == 4:
+        return (total, count, [v for _ in range(count) for v in (r.value(), r.take('d'))])
     return (total, count, [r.value() for _ in range(count)])
 
 
@@ -409,7 +413,7 @@ def scenario_session(kinet, folder, port):
         r = dbg.ask(11, struct.pack('<i', 1 | 8))
         globals_, counts, instances = running_state(r, 9)
         check(r.done(), 'state reply fully read')
-        check(counts == [1, 0, 0, 0, 0, 2], 'ds counts %r' % counts)
+        check(counts == [1, 1, 1, 1, 0, 2], 'ds counts %r' % counts)
         check(len(instances) == 1 and instances[0][1] == 0, 'instance list %r' % instances)
         check(any(v == 'ready' for v in globals_.values()), 'globals hold the text: %r' % globals_)
         r = dbg.ask(11, struct.pack('<i', 0))
@@ -436,6 +440,38 @@ def scenario_session(kinet, folder, port):
         check((w, h, cols) == (30, 10, 30) and cells[3][2] == 3.0 and len(cells[29]) == 10, 'grid 30 x 10')
         check(ds_page(r, 5)[:3] == (30, 20, 0), 'grid 30 x 20 sends no columns')
         check(ds_page(r, 0) is None and r.done(), 'missing list')
+
+        # Stack from the top, queue from the head, map entries as key, value.
+        r = dbg.ask(13, struct.pack('<I' + 'III' * 4, 4, 2, 0, 1, 3, 0, 0, 1, 0, 0xFFFFFFFF, 3, 0, 5))
+        check(r.u32() == 4, 'ds count')
+        check(ds_page(r, 2) == (3, 2, [2.0, 1.0]), 'stack page from 1')
+        check(ds_page(r, 3) == (3, 3, [1.0, 2.0, 3.0]), 'queue page')
+        check(ds_page(r, 1) == (1, 1, [7.0, 70.0]), 'map page: key then value')
+        check(ds_page(r, 3) == (3, 0, []) and r.done(), 'queue page past its end')
+
+        # Setting elements: list, stack top, queue head, map value, grid cell; missing ones answer 0.
+        sets = [(0, 0, 5, 0, 0, 55.0), (2, 0, 0, 0, 0, 33.0), (3, 0, 2, 0, 0, 9.0), (1, 0, 0, 0, 0, 71.0),
+                (5, 0, 29, 9, 0, 4.0), (0, 0, 120, 0, 0, 1.0), (3, 0, 3, 0, 0, 1.0), (5, 0, 30, 0, 0, 1.0), (0, 9, 0, 0, 0, 1.0)]
+        answers = [dbg.ask(17, struct.pack('<IIIIId', *c)).u32() for c in sets]
+        check(answers == [1, 1, 1, 1, 1, 0, 0, 0, 0], 'set-element answers %r' % answers)
+        r = dbg.ask(17, struct.pack('<IIIII', 0, 0, 6, 0, 1) + struct.pack('<I', 4) + b'six\0')
+        check(r.u32() == 1, 'text element set')
+        r = dbg.ask(13, struct.pack('<I' + 'III' * 4, 4, 0, 0, 5, 2, 0, 0, 1, 0, 0, 3, 0, 2))
+        r.u32()
+        check(ds_page(r, 0)[2][:2] == [55.0, 'six'], 'list elements replaced')
+        check(ds_page(r, 2)[2][0] == 33.0 and ds_page(r, 1)[2] == [7.0, 71.0] and ds_page(r, 3)[2] == [9.0], 'set elements read back')
+        check(r.done(), 'pages read')
+
+        # Watches: answered "Unable to evaluate"; a record whose counts pass
+        # the request's end is dropped.
+        watch = struct.pack('<I', 12) + struct.pack('<I', 3) + b'x+1' + struct.pack('<I', 8) + bytes(8)
+        watch += struct.pack('<I', 1) + struct.pack('<I', 1) + b'x' + struct.pack('<II', 1, 4)
+        watch += struct.pack('<III', 0, 0, 0)
+        r = dbg.ask(10, struct.pack('<I', 1) + watch)
+        check(r.u32() == 1 and r.u32() == 12 and r.value() == 'Unable to evaluate' and r.done(), 'watch answer')
+        dbg.send(10, struct.pack('<I', 2) + watch)
+        dbg.send(10, struct.pack('<I', 1) + watch[:-6])
+        check(silent(dbg.sock), 'short watch requests get no reply')
 
         # Buffer pages: 3,000 bytes, page 5, and a missing buffer.
         r = dbg.ask(16, struct.pack('<iiIiI', 2, 0, 5, 77, 0))

@@ -33,7 +33,8 @@ int FreeLoopbackPort()
 }
 
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
-// of 30 x 10 and 30 x 20 and a 3,000-byte buffer of (i % 251),
+// of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
+// 3,000-byte buffer of (i % 251),
 // then prints "entered" and "ready"; the game ends by itself after a while.
 std::string DebugGame(int port)
 {
@@ -120,6 +121,49 @@ bytes:
     conv.i.v
     set.v.v lt
     bt bytes
+    call.i ds_stack_create 0
+    pop.v.v global.st
+    push.i 1
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    push.i 2
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    push.i 3
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    call.i ds_queue_create 0
+    pop.v.v global.qu
+    push.i 1
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    push.i 2
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    push.i 3
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    call.i ds_map_create 0
+    pop.v.v global.mp
+    push.i 70
+    conv.i.v
+    push.i 7
+    conv.i.v
+    push.v global.mp
+    call.i ds_map_add 3
+    popz.v
     push.s "ready"
     conv.s.v
     pop.v.v global.msg
