@@ -87,15 +87,18 @@ void DebugBreakpoints_Clear()
 
 bool DebugBreakpoints_Any() { return !s_set.empty(); }
 
-void DebugBreakpoints_PollLink()
+void DebugBreakpoints_Serve(const std::function<void()>& serve)
 {
-    DebugSession& s = Debug_Session();
-    bool any = DebugBreakpoints_Any();
-    if (any)
+    if (DebugBreakpoints_Any())
         Breakpoint_RemoveAll();
-    s.link.Poll();
+    serve();
     if (DebugBreakpoints_Any())
         Breakpoint_ApplyAll();
+}
+
+void DebugBreakpoints_PollLink()
+{
+    DebugBreakpoints_Serve([] { Debug_Session().link.Poll(); });
 }
 
 void Debug_PausedLoop(VMExec* ctx)

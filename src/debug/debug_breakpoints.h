@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "debug/debug_wire.h"
 
@@ -17,6 +18,8 @@ void Debug_SetBreakpoints(DebugReader& args);
 /// Clears every breakpoint the debugger set (its code words restored).
 void DebugBreakpoints_Clear();
 bool DebugBreakpoints_Any();
+/// Runs `serve` with the breakpoints out of the code.
+void DebugBreakpoints_Serve(const std::function<void()>& serve);
 /// Polls the link with the breakpoints out of the code.
 void DebugBreakpoints_PollLink();
 /// Entered by the interpreter at a breakpoint: serves the debugger until it

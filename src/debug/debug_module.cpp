@@ -2,7 +2,9 @@
 
 #include "core/process_dir.h"
 #include "debug/debug_breakpoints.h"
+#include "debug/debug_modal.h"
 #include "debug/debug_session.h"
+#include "input/host/dialogs.h"
 #include "run/base/game_header.h"
 #include "run/base/options_ini.h"
 #include "run/base/tick_hooks.h"
@@ -14,6 +16,8 @@ void InstallHooks()
 {
     Run_TickHooks().debugTick = Debug_Tick;
     g_VMDebugPausedLoop = Debug_PausedLoop;
+    Dialog_ModalHooks().begin = Debug_BeginModal;
+    Dialog_ModalHooks().end = Debug_EndModal;
 }
 
 // Listens on the header's debugger port; the token file goes to the run's

@@ -1,11 +1,13 @@
 #include "debug/debug_session.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_commands.h"
+#include "debug/debug_modal.h"
 #include "debug/debug_token.h"
 #include "net/packet_header.h"
 #include "run/base/run_globals.h"
@@ -23,12 +25,13 @@ void OnConnect()
 
 void OnDisconnect()
 {
-    DebugSession& s = Debug_Session();
-    DebugBreakpoints_Clear();
-    Debug_SetPaused(false);
-    s.stepMode = -1;
-    s.connected = false;
-    DebugConsole->Output("Debugger disconnected\n");
+    // The service thread of a modal dialog leaves it to the main thread.
+    if (Debug_InModal()) {
+        Debug_Session().connected = false;
+        DebugModal_Queue(nullptr, 0);
+        return;
+    }
+    Debug_OnDisconnect();
 }
 
 void SendReply()
@@ -76,6 +79,17 @@ void DebugServer_Close()
     s.connected = false;
 }
 
+void Debug_OnDisconnect()
+{
+    DebugSession& s = Debug_Session();
+    DebugBreakpoints_Clear();
+    Debug_SetPaused(false);
+    s.stepMode = -1;
+    // A new debugger may already hold the link once a modal dialog ended.
+    s.connected = s.link.Connected();
+    DebugConsole->Output("Debugger disconnected\n");
+}
+
 bool Debug_IsConnected() { return Debug_Session().connected; }
 
 void Debug_SetPaused(bool paused) { Run_Globals().paused = paused; }
@@ -104,6 +118,7 @@ void Debug_Tick()
 void Debug_AppendLog(const char* text)
 {
     DebugSession& s = Debug_Session();
+    std::lock_guard<std::mutex> lock(s.logMutex);
     if (!s.logMade) {
         s.log.reserve(DEBUG_LOG_BLOCK);
         s.logMade = true;
@@ -117,6 +132,7 @@ void Debug_AppendLog(const char* text)
 void Debug_WriteLog(DebugWriter& out)
 {
     DebugSession& s = Debug_Session();
+    std::lock_guard<std::mutex> lock(s.logMutex);
     out.Text(s.log);
     s.log.clear();
 }
@@ -130,9 +146,14 @@ void Debug_WritePendingMessage(DebugWriter& out)
 
 void ProcessDebugPacket(const uint8_t* packet, size_t length)
 {
+    uint32_t command = Net_ReadWord(packet + 12);
+    // While a modal dialog blocks the main thread only status is answered.
+    if (Debug_InModal() && command != 1) {
+        DebugModal_Queue(packet, length);
+        return;
+    }
     DebugSession& s = Debug_Session();
     s.reply.Clear();
-    uint32_t command = Net_ReadWord(packet + 12);
     DebugReader args(packet + 16, length - 16);
     switch (command) {
     case 2:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "debug/debug_link.h"
@@ -30,6 +31,8 @@ struct DebugSession {
     double fpsSum = 0;
     int32_t fpsCount = 0;
     bool logMade = false;
+    // Console lines may come from any thread.
+    std::mutex logMutex;
     std::string log;
     std::string pendingMessage;
     // Announcement: UDP socket (-1 none), address and port, last send.
@@ -62,6 +65,9 @@ void PingIP();
 void Debug_AppendLog(const char* text);
 void Debug_WriteLog(DebugWriter& out);
 void Debug_WritePendingMessage(DebugWriter& out);
+
+/// What a closed debugger connection undoes: breakpoints, pause, stepping.
+void Debug_OnDisconnect();
 
 /// One whole request from the debugger.
 void ProcessDebugPacket(const uint8_t* packet, size_t length);
