@@ -42,6 +42,8 @@ DebugReadResult Status(DebugReader& args, DebugWriter& out)
     out.U32(Debug_MemoryInUse());
     out.U64(0);
     Debug_WriteLog(out);
+    // Bit 1 switches the main loop's frame pacing off.
+    Run_Globals().debuggerPacingOff = (flags & 2) != 0;
     return DebugReadResult::Done;
 }
 

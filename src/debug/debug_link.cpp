@@ -45,7 +45,14 @@ bool SendAll(int fd, const uint8_t* bytes, size_t length)
 
 }  // namespace
 
-DebugLink::~DebugLink() { Close(); }
+// At process exit the consoles may be gone: close quietly.
+DebugLink::~DebugLink()
+{
+    if (m_client >= 0)
+        close(m_client);
+    if (m_listen >= 0)
+        close(m_listen);
+}
 
 bool DebugLink::Start(int32_t port, const std::string& token)
 {

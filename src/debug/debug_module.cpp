@@ -35,6 +35,7 @@ bool StepCreateIPSocket()
 const ModuleStep kSteps[] = {
     {StartupStep::DebugServer_Start, StepStartServer},
     {StartupStep::DebuggerCreateIPSocket, StepCreateIPSocket},
+    {StartupStep::DebugServer_Close, AlwaysStep<DebugServer_Close>},
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ bool DebugServer_Start(int32_t port, const std::string& tokenFolder)
 void DebugServer_Close()
 {
     DebugSession& s = Debug_Session();
+    Debug_EndModal();
     Console_SetDebugLogHook(nullptr);
     DebuggerDestroyIPSocket();
     s.link.onDisconnect = nullptr;
@@ -85,6 +86,7 @@ void Debug_OnDisconnect()
     DebugBreakpoints_Clear();
     Debug_SetPaused(false);
     s.stepMode = -1;
+    Run_Globals().debuggerPacingOff = false;
     // A new debugger may already hold the link once a modal dialog ended.
     s.connected = s.link.Connected();
     DebugConsole->Output("Debugger disconnected\n");

@@ -233,7 +233,7 @@ void Startup_EndRun()
 void Startup_Shutdown()
 {
     static const StartupStep steps[] = {
-        StartupStep::Platform_OnExit, StartupStep::Network_CloseAll, StartupStep::Buffer_FreeAll, StartupStep::Steam_Shutdown, StartupStep::HighScore_SaveIfChanged, StartupStep::Constant_FreeAll,
+        StartupStep::DebugServer_Close, StartupStep::Platform_OnExit, StartupStep::Network_CloseAll, StartupStep::Buffer_FreeAll, StartupStep::Steam_Shutdown, StartupStep::HighScore_SaveIfChanged, StartupStep::Constant_FreeAll,
         StartupStep::Function_Clear, StartupStep::Code_Main_Shutdown, StartupStep::Code_Variable_Shutdown, StartupStep::Ds_DestroyAll, StartupStep::MPGrid_FreeAll, StartupStep::Room_FreeAll,
         StartupStep::Instance_FreeAll, StartupStep::CarryList_Free, StartupStep::ObjectLists_Free, StartupStep::Object_FreeAll, StartupStep::ObjectClass_Shutdown,
         StartupStep::Particle_Free, StartupStep::Sprite_EndHook, StartupStep::Sprite_Free, StartupStep::TempDirectory_Shutdown, StartupStep::VertexFormat_FreeAll,

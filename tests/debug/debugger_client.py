@@ -324,7 +324,7 @@ def start_game(kinet, folder, debug=True, token=TOKEN):
     os.makedirs(env['TMPDIR'], exist_ok=True)
     args = [kinet] + (['-debug'] if debug else []) + ['-headless', '-game', 'game.win', '-output', 'out.txt',
                                                      '-debugoutput', 'debug.txt']
-    return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, 'stderr.txt'), 'w'))
 
 
 def write_options(folder, announce_port):
@@ -565,8 +565,17 @@ def scenario_session(kinet, folder, port):
         time.sleep(0.3)
         check(status(dbg.ask(1, struct.pack('<Ii', 2, 0)))['paused'] == 0, 'breakpoint gone with the debugger')
 
-        fuzz(port, dbg, game)
+        dbg = fuzz(port, dbg, game)
         check(game.poll() is None, 'game still running after the fuzzing')
+
+        # Status bit 1 switches frame pacing off: the game reaches its last
+        # frame (1,800, half a minute at 60 a second) within seconds.
+        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
+        try:
+            game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed('frame pacing still on')
+        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
     finally:
         game.kill()
         game.wait()
@@ -610,10 +619,14 @@ def fuzz(port, dbg, game, seconds=4.0):
         except (ConnectionResetError, BrokenPipeError, CheckFailed):
             dbg.close()
             dbg = connect_when_listening(port).confirmed()
+    # A fresh connection: late replies of the fuzzing stay behind.
+    dbg.close()
+    time.sleep(0.2)
+    dbg = connect_when_listening(port).confirmed()
     check(status(dbg.ask(1, struct.pack('<Ii', 44, 0)))['R'] == 44, 'status after fuzzing')
     after = rss_kb(game.pid)
     check(after < before + 64 * 1024, 'memory bounded: %d kB -> %d kB' % (before, after))
-    dbg.close()
+    return dbg
 
 
 def scenario_no_debug(kinet, folder, port):
