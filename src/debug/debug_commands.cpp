@@ -27,6 +27,20 @@ bool ReadCount(DebugReader& args, size_t each, uint32_t* n)
     return args.U32(n) && args.Fits(*n, each);
 }
 
+// A counted list of request records of at least `each` bytes: the count is
+// checked and echoed, then `one` reads and answers each record.
+template <typename F>
+DebugReadResult EachRecord(DebugReader& args, DebugWriter& out, size_t each, F one)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, each, &n))
+        return DebugReadResult::Short;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k)
+        one();
+    return DebugReadResult::Done;
+}
+
 DebugReadResult Status(DebugReader& args, DebugWriter& out)
 {
     uint32_t r = 0;
@@ -49,16 +63,11 @@ DebugReadResult Status(DebugReader& args, DebugWriter& out)
 
 DebugReadResult Instances(DebugReader& args, DebugWriter& out)
 {
-    uint32_t n = 0;
-    if (!ReadCount(args, 4, &n))
-        return DebugReadResult::Short;
-    out.U32(n);
-    for (uint32_t k = 0; k < n; ++k) {
+    return EachRecord(args, out, 4, [&] {
         int32_t id = 0;
         args.S32(&id);
         Debug_WriteInstance(out, id);
-    }
-    return DebugReadResult::Done;
+    });
 }
 
 // Where the interpreter stopped: code, offset, self and other, locals,
@@ -126,11 +135,7 @@ DebugReadResult State(DebugReader& args, DebugWriter& out)
 
 DebugReadResult DataStructures(DebugReader& args, DebugWriter& out)
 {
-    uint32_t n = 0;
-    if (!ReadCount(args, 12, &n))
-        return DebugReadResult::Short;
-    out.U32(n);
-    for (uint32_t k = 0; k < n; ++k) {
+    return EachRecord(args, out, 12, [&] {
         uint32_t kind = 0, id = 0, start = 0;
         args.U32(&kind);
         args.U32(&id);
@@ -140,24 +145,18 @@ DebugReadResult DataStructures(DebugReader& args, DebugWriter& out)
         out.U32(id);
         out.U32(static_cast<uint32_t>(signedStart < 0 ? 0 : signedStart));
         Debug_WriteDSPage(out, kind, static_cast<int32_t>(id), signedStart);
-    }
-    return DebugReadResult::Done;
+    });
 }
 
 DebugReadResult Buffers(DebugReader& args, DebugWriter& out)
 {
-    uint32_t n = 0;
-    if (!ReadCount(args, 8, &n))
-        return DebugReadResult::Short;
-    out.U32(n);
-    for (uint32_t k = 0; k < n; ++k) {
+    return EachRecord(args, out, 8, [&] {
         int32_t index = 0;
         uint32_t page = 0;
         args.S32(&index);
         args.U32(&page);
         Debug_WriteBufferPage(out, index, page);
-    }
-    return DebugReadResult::Done;
+    });
 }
 
 DebugReadResult SetElement(DebugReader& args, DebugWriter& out)

@@ -105,13 +105,21 @@ constexpr uint32_t kMissing = 0xFFFFFFFFu;
 RValue* Debug_SequenceAt(CDS_Stack* stack, int32_t index, bool) { return stack->Top() - index; }
 RValue* Debug_SequenceAt(CDS_Queue* queue, int32_t index, bool) { return queue->Head() + index; }
 
+// The container of `id`, or null after writing the missing mark.
+template <typename T>
+T* PageSource(DebugWriter& out, const DsRegistry<T>& registry, int32_t id)
+{
+    T* c = registry.Get(id);
+    if (c == nullptr)
+        out.U32(kMissing);
+    return c;
+}
+
 void WriteList(DebugWriter& out, int32_t id, int32_t start)
 {
-    CDS_List* list = g_DsLists.Get(id);
-    if (list == nullptr) {
-        out.U32(kMissing);
+    CDS_List* list = PageSource(out, g_DsLists, id);
+    if (list == nullptr)
         return;
-    }
     int32_t count = VMDebug_WriteRange(out, list->Size(), start);
     int32_t first = std::max(start, 0);
     for (int32_t k = 0; k < count; ++k)
@@ -120,11 +128,9 @@ void WriteList(DebugWriter& out, int32_t id, int32_t start)
 
 void WritePriority(DebugWriter& out, int32_t id, int32_t start)
 {
-    CDS_Priority* p = g_DsPriorities.Get(id);
-    if (p == nullptr) {
-        out.U32(kMissing);
+    CDS_Priority* p = PageSource(out, g_DsPriorities, id);
+    if (p == nullptr)
         return;
-    }
     int32_t count = VMDebug_WriteRange(out, p->Size(), start);
     int32_t first = std::max(start, 0);
     for (int32_t k = 0; k < count; ++k) {
@@ -136,11 +142,9 @@ void WritePriority(DebugWriter& out, int32_t id, int32_t start)
 
 void WriteGrid(DebugWriter& out, int32_t id, int32_t start)
 {
-    CDS_Grid* g = g_DsGrids.Get(id);
-    if (g == nullptr) {
-        out.U32(kMissing);
+    CDS_Grid* g = PageSource(out, g_DsGrids, id);
+    if (g == nullptr)
         return;
-    }
     int32_t w = g->Width(), h = g->Height();
     int32_t first = 0, columns = 0;
     if (start >= 0) {
@@ -170,11 +174,9 @@ DsMapEntry* MapEntryAt(CDS_Map* map, int32_t index)
 
 void WriteMap(DebugWriter& out, int32_t id, int32_t start)
 {
-    CDS_Map* map = g_DsMaps.Get(id);
-    if (map == nullptr) {
-        out.U32(kMissing);
+    CDS_Map* map = PageSource(out, g_DsMaps, id);
+    if (map == nullptr)
         return;
-    }
     int32_t count = VMDebug_WriteRange(out, map->Size(), start);
     DsMapEntry* e = count > 0 ? MapEntryAt(map, std::max(start, 0)) : nullptr;
     for (int32_t k = 0; k < count; ++k) {
@@ -193,11 +195,9 @@ void WriteMap(DebugWriter& out, int32_t id, int32_t start)
 template <typename T>
 void WriteSequence(DebugWriter& out, const DsRegistry<T>& registry, int32_t id, int32_t start, bool fromTop)
 {
-    T* c = registry.Get(id);
-    if (c == nullptr) {
-        out.U32(kMissing);
+    T* c = PageSource(out, registry, id);
+    if (c == nullptr)
         return;
-    }
     int32_t count = VMDebug_WriteRange(out, c->Size(), start);
     for (int32_t k = 0; k < count; ++k)
         VMDebug_WriteRValue(out, *Debug_SequenceAt(c, std::max(start, 0) + k, fromTop));

@@ -332,6 +332,14 @@ def write_options(folder, announce_port):
         f.write('[DEFAULT]\nNewDebugger=1\ndebugIP=127.0.0.1:%d\n' % announce_port)
 
 
+def launch(kinet, folder, **options):
+    """A loopback UDP listener named as debugIP in options.ini, then the game."""
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.bind(('127.0.0.1', 0))
+    write_options(folder, udp.getsockname()[1])
+    return start_game(kinet, folder, **options), udp
+
+
 def listening_address(port):
     """Local addresses (hex text) of TCP sockets listening on the port."""
     found = []
@@ -360,10 +368,7 @@ def connect_when_listening(port, timeout=15.0):
 
 
 def scenario_session(kinet, folder, port):
-    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    udp.bind(('127.0.0.1', 0))
-    write_options(folder, udp.getsockname()[1])
-    game = start_game(kinet, folder)
+    game, udp = launch(kinet, folder)
     try:
         # Announcements every half second while nobody is connected.
         udp.settimeout(10)
@@ -630,10 +635,7 @@ def fuzz(port, dbg, game, seconds=4.0):
 
 
 def scenario_no_debug(kinet, folder, port):
-    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    udp.bind(('127.0.0.1', 0))
-    write_options(folder, udp.getsockname()[1])
-    game = start_game(kinet, folder, debug=False)
+    game, udp = launch(kinet, folder, debug=False)
     try:
         check(wait_for_output(folder, 'entered'), 'a run without -debug enters its room at once')
         check(listening_address(port) == [], 'nothing listens without -debug')
@@ -645,10 +647,7 @@ def scenario_no_debug(kinet, folder, port):
 
 
 def scenario_token_file(kinet, folder, port):
-    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    udp.bind(('127.0.0.1', 0))
-    write_options(folder, udp.getsockname()[1])
-    game = start_game(kinet, folder, token=None)
+    game, udp = launch(kinet, folder, token=None)
     try:
         check(wait_for_output(folder, 'Debugger token file: '), 'token file path logged')
         line = [l for l in read_output(folder).splitlines() if l.startswith('Debugger token file: ')][0]

@@ -32,6 +32,14 @@ int FreeLoopbackPort()
     return ntohs(a.sin_port);
 }
 
+// Runs `body` with self.i from 0 to limit - 1.
+std::string CountedLoop(const std::string& label, int limit, const std::string& body)
+{
+    return "    push.i 0\n    conv.i.v\n    pop.v.v self.i\n" + label + ":\n" + body +
+           "    push.v self.i\n    push.i 1\n    add.i.v\n    pop.v.v self.i\n    push.v self.i\n    push.i " +
+           std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " + label + "\n";
+}
+
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
 // 3,000-byte buffer of (i % 251),
@@ -53,24 +61,7 @@ code D_Create
     pop.v.v self.count
     call.i ds_list_create 0
     pop.v.v global.list
-    push.i 0
-    conv.i.v
-    pop.v.v self.i
-fill:
-    push.v self.i
-    push.v global.list
-    call.i ds_list_add 2
-    popz.v
-    push.v self.i
-    push.i 1
-    add.i.v
-    pop.v.v self.i
-    push.v self.i
-    push.i 120
-    conv.i.v
-    set.v.v lt
-    bt fill
-    push.i 10
+)" + CountedLoop("fill", 120, "    push.v self.i\n    push.v global.list\n    call.i ds_list_add 2\n    popz.v\n") + R"(    push.i 10
     conv.i.v
     push.i 30
     conv.i.v
@@ -99,29 +90,7 @@ fill:
     conv.i.v
     call.i buffer_create 3
     pop.v.v global.buf
-    push.i 0
-    conv.i.v
-    pop.v.v self.i
-bytes:
-    push.v self.i
-    push.i 251
-    mod.i.v
-    push.i 1
-    conv.i.v
-    push.v self.i
-    push.v global.buf
-    call.i buffer_poke 4
-    popz.v
-    push.v self.i
-    push.i 1
-    add.i.v
-    pop.v.v self.i
-    push.v self.i
-    push.i 3000
-    conv.i.v
-    set.v.v lt
-    bt bytes
-    call.i ds_stack_create 0
+)" + CountedLoop("bytes", 3000, "    push.v self.i\n    push.i 251\n    mod.i.v\n    push.i 1\n    conv.i.v\n    push.v self.i\n    push.v global.buf\n    call.i buffer_poke 4\n    popz.v\n") + R"(    call.i ds_stack_create 0
     pop.v.v global.st
     push.i 1
     conv.i.v
