@@ -28,6 +28,8 @@ struct RunGlobals {
     bool subGame = false;
     bool debugServerRunning = false;
     bool waitingForDebugger = false;
+    /// The debugger's status asked the main loop not to wait for the next frame time.
+    bool debuggerPacingOff = false;
     bool boundsChecking = true;
 };
 RunGlobals& Run_Globals();

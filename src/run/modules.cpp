@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/audio_module.h"
+#include "debug/debug_module.h"
 #include "graphics/graphics_module.h"
 #include "input/host/host_module.h"
 #include "input/input_wiring.h"
@@ -37,7 +38,7 @@ const KinetModule* const kModules[] = {
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
-    &g_ParticleModule, &g_ParticleHostModule, &g_JSModule,
+    &g_ParticleModule, &g_ParticleHostModule, &g_JSModule, &g_DebugModule,
 };
 
 // Fills the registry in its fixed order, then puts each module's accessors

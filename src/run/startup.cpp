@@ -195,8 +195,12 @@ void Run_Start()
 {
     Run_Globals().running = true;
     Startup_RunStep(StartupStep::MemoryManager_DumpTotal);
-    if (Run_Globals().waitingForDebugger)
+    // The debugger's resume enters the first room (from its service).
+    if (Run_Globals().waitingForDebugger) {
+        Run_Globals().paused = true;
+        Log_Output("...Waiting for debugger to connect...\n");
         return;
+    }
     if (Startup_HasStep(StartupStep::Run_StartFirstRoom)) {
         Startup_RunStep(StartupStep::Run_StartFirstRoom);
         return;
@@ -229,7 +233,7 @@ void Startup_EndRun()
 void Startup_Shutdown()
 {
     static const StartupStep steps[] = {
-        StartupStep::Platform_OnExit, StartupStep::Network_CloseAll, StartupStep::Buffer_FreeAll, StartupStep::Steam_Shutdown, StartupStep::HighScore_SaveIfChanged, StartupStep::Constant_FreeAll,
+        StartupStep::DebugServer_Close, StartupStep::Platform_OnExit, StartupStep::Network_CloseAll, StartupStep::Buffer_FreeAll, StartupStep::Steam_Shutdown, StartupStep::HighScore_SaveIfChanged, StartupStep::Constant_FreeAll,
         StartupStep::Function_Clear, StartupStep::Code_Main_Shutdown, StartupStep::Code_Variable_Shutdown, StartupStep::Ds_DestroyAll, StartupStep::MPGrid_FreeAll, StartupStep::Room_FreeAll,
         StartupStep::Instance_FreeAll, StartupStep::CarryList_Free, StartupStep::ObjectLists_Free, StartupStep::Object_FreeAll, StartupStep::ObjectClass_Shutdown,
         StartupStep::Particle_Free, StartupStep::Sprite_EndHook, StartupStep::Sprite_Free, StartupStep::TempDirectory_Shutdown, StartupStep::VertexFormat_FreeAll,

@@ -26,7 +26,7 @@
     X(Startup_InitGraphics)                                                                    \
     X(Background_InitTextures) X(Sprite_InitTextures) X(Font_InitTextures) X(Display_Prepare)  \
     X(IO_Init) X(Splash_Show) X(GR_BeginFrame) X(Particle_CreateTextures) X(VM_Init)           \
-    X(DebugServer_Start) X(DebuggerCreateIPSocket) X(ErrorDialog_Init)                         \
+    X(DebugServer_Start) X(DebuggerCreateIPSocket) X(DebugServer_Close) X(ErrorDialog_Init)                         \
     /* loading and preparing the game */                                                       \
     X(Random_SeedStart) X(Sound_Clear) X(Sprite_Init) X(Background_Init) X(Path_ClearAll)      \
     X(Script_DeleteAll) X(Font_Init) X(TimeLine_Init) X(Object_Init) X(Room_Init)              \

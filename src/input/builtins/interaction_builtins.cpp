@@ -52,6 +52,23 @@ std::string Arg(const RValue* args, int argc, int index)
 
 void ClearInput() { IO_Clear(); }
 
+// Brackets one modal dialog with the modal hooks.
+class ModalScope {
+public:
+    ModalScope()
+    {
+        if (Dialog_ModalHooks().begin != nullptr)
+            Dialog_ModalHooks().begin();
+    }
+    ~ModalScope()
+    {
+        if (Dialog_ModalHooks().end != nullptr)
+            Dialog_ModalHooks().end();
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+
 void Log(const char* line) { DebugConsole->Output("%s", line); }
 
 // ---- Splash and media ------------------------------------------------------------
@@ -97,12 +114,14 @@ BUILTIN(F_ShowText)
 
 BUILTIN(F_ShowMessage)
 {
+    ModalScope modal;
     ShowMessageBox(Prompt(args, argc, 0).c_str());
     ClearInput();
 }
 
 BUILTIN(F_ShowQuestion)
 {
+    ModalScope modal;
     *result = RValue_Real(Dialog_Question(s_caption.c_str(), Prompt(args, argc, 0).c_str()));
     ClearInput();
 }
@@ -135,6 +154,7 @@ BUILTIN(F_LoadInfo) { Log("load_info(str) not supported\n"); }
 
 BUILTIN(F_GetString)
 {
+    ModalScope modal;
     std::string text;
     if (Dialog_InputQuery(s_caption.c_str(), Prompt(args, argc, 0).c_str(), Prompt(args, argc, 1).c_str(), &text))
         *result = RValue_String(text.c_str());
@@ -145,6 +165,7 @@ BUILTIN(F_GetString)
 
 BUILTIN(F_GetInteger)
 {
+    ModalScope modal;
     std::string text;
     if (Dialog_InputQuery(s_caption.c_str(), Prompt(args, argc, 0).c_str(), Prompt(args, argc, 1).c_str(), &text))
         *result = RValue_Real(Dialog_TextValue(text));

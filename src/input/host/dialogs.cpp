@@ -134,6 +134,12 @@ int32_t Queue(DialogRequest r)
 
 void Dialogs_SetProvider(TDialogProvider provider) { s_provider = provider; }
 
+DialogModalHooks& Dialog_ModalHooks()
+{
+    static DialogModalHooks hooks;
+    return hooks;
+}
+
 std::string Text_HashToNewline(const std::string& text)
 {
     std::string out;

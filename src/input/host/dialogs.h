@@ -42,6 +42,14 @@ struct DialogRequest {
 typedef DialogAnswer (*TDialogProvider)(const DialogRequest& request);
 void Dialogs_SetProvider(TDialogProvider provider);
 
+/// Called before and after each modal dialog of the game (the debugger
+/// keeps its link served while the frame is blocked); null when unset.
+struct DialogModalHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+DialogModalHooks& Dialog_ModalHooks();
+
 /// The modal text input: true with the typed text in `out`; false when
 /// cancelled (out unchanged). A dialog that cannot be shown answers with the
 /// default text.

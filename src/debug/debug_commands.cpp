@@ -1,0 +1,321 @@
+#include "debug/debug_commands.h"
+
+#include <cstring>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "debug/debug_breakpoints.h"
+#include "debug/debug_dumps.h"
+#include "debug/debug_session.h"
+#include "net/packet_header.h"
+#include "base/run_globals.h"
+#include "script/code.h"
+#include "script/object_base.h"
+#include "script/vm_exec.h"
+#include "world/room_state.h"
+
+namespace {
+
+double s_fpsReal = 0;
+
+// Reads a count from the request and checks that `each` bytes per entry are
+// still there before anything loops over it.
+bool ReadCount(DebugReader& args, size_t each, uint32_t* n)
+{
+    return args.U32(n) && args.Fits(*n, each);
+}
+
+// A counted list of request records of at least `each` bytes: the count is
+// checked and echoed, then `one` reads and answers each record.
+template <typename F>
+DebugReadResult EachRecord(DebugReader& args, DebugWriter& out, size_t each, F one)
+{
+    uint32_t n = 0;
+    if (!ReadCount(args, each, &n))
+        return DebugReadResult::Short;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k)
+        one();
+    return DebugReadResult::Done;
+}
+
+DebugReadResult Status(DebugReader& args, DebugWriter& out)
+{
+    uint32_t r = 0;
+    int32_t flags = 0;
+    if (!args.U32(&r) || !args.S32(&flags))
+        return DebugReadResult::Short;
+    DebugSession& s = Debug_Session();
+    out.U32(Debug_IsPaused() ? 1 : 0);
+    out.U32(r);
+    out.S32(s.fpsCount > 0 ? static_cast<int32_t>(s.fpsSum / s.fpsCount) : 0);
+    s.fpsSum = 0;
+    s.fpsCount = 0;
+    out.U32(Debug_MemoryInUse());
+    out.U64(0);
+    Debug_WriteLog(out);
+    // Bit 1 switches the main loop's frame pacing off.
+    Run_Globals().debuggerPacingOff = (flags & 2) != 0;
+    return DebugReadResult::Done;
+}
+
+DebugReadResult Instances(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 4, [&] {
+        int32_t id = 0;
+        args.S32(&id);
+        Debug_WriteInstance(out, id);
+    });
+}
+
+// Where the interpreter stopped: code, offset, self and other, locals,
+// self's built-ins and the arguments; s64 -1 alone when no code runs.
+void WriteStoppedCode(DebugWriter& out, int32_t flags)
+{
+    VMExec* ctx = Debug_PausedContext();
+    if (ctx == nullptr || ctx->code == nullptr || ctx->code->bytecode == nullptr || ctx->code->bytecode->data == nullptr) {
+        out.S64(-1);
+        return;
+    }
+    out.U64(Debug_CodeId(ctx->code->codeIndex));
+    out.U32(static_cast<uint32_t>(ctx->codeData + ctx->pc - ctx->code->bytecode->data));
+    CInstanceBase* self = Instance_IfInstance(ctx->self);
+    CInstanceBase* other = Instance_IfInstance(ctx->other);
+    out.U32(self != nullptr ? static_cast<uint32_t>(self->id) : 0);
+    out.U32(other != nullptr ? static_cast<uint32_t>(other->id) : 0);
+    Debug_WriteLocals(out, ctx->locals, (flags & 16) != 0);
+    if ((flags & 32) != 0 && self != nullptr) {
+        out.U32(1);
+        Debug_WriteInstanceBuiltins(out, *self);
+    } else {
+        out.U32(0);
+    }
+    if ((flags & 64) == 0) {
+        out.U32(0xFFFFFFFFu);
+        return;
+    }
+    out.U32(static_cast<uint32_t>(g_VMArgCount));
+    for (int32_t i = 0; i < g_VMArgCount && g_VMArgPointer != nullptr; ++i) {
+        RValue v;
+        std::memcpy(&v, g_VMArgPointer + static_cast<size_t>(i) * sizeof(RValue), sizeof v);
+        VMDebug_WriteRValue(out, v);
+    }
+    out.U32(0);  // caller frames are not walked
+}
+
+DebugReadResult State(DebugReader& args, DebugWriter& out)
+{
+    int32_t flags = 0;
+    if (!args.S32(&flags))
+        return DebugReadResult::Short;
+    bool paused = Debug_IsPaused();
+    out.U32(paused ? 1 : 0);
+    if (!paused) {
+        Debug_WriteGlobals(out, (flags & 8) != 0);
+        VMDebug_WriteDSCounts(out);
+        if ((flags & 1) != 0)
+            Debug_WriteInstanceList(out);
+        return DebugReadResult::Done;
+    }
+    out.U32(Debug_MemoryInUse());
+    out.U64(0);
+    WriteStoppedCode(out, flags);
+    Debug_WriteGlobals(out, (flags & 8) != 0);
+    Debug_WriteLog(out);
+    VMDebug_WriteDSCounts(out);
+    if ((flags & 1) != 0)
+        Debug_WriteInstanceList(out);
+    out.U32(0);  // graphics state
+    out.U32(0);  // surfaces
+    Debug_WritePendingMessage(out);
+    return DebugReadResult::Done;
+}
+
+DebugReadResult DataStructures(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 12, [&] {
+        uint32_t kind = 0, id = 0, start = 0;
+        args.U32(&kind);
+        args.U32(&id);
+        args.U32(&start);
+        int32_t signedStart = static_cast<int32_t>(start);
+        out.U32(kind);
+        out.U32(id);
+        out.U32(static_cast<uint32_t>(signedStart < 0 ? 0 : signedStart));
+        Debug_WriteDSPage(out, kind, static_cast<int32_t>(id), signedStart);
+    });
+}
+
+DebugReadResult Buffers(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 8, [&] {
+        int32_t index = 0;
+        uint32_t page = 0;
+        args.S32(&index);
+        args.U32(&page);
+        Debug_WriteBufferPage(out, index, page);
+    });
+}
+
+DebugReadResult SetElement(DebugReader& args, DebugWriter& out)
+{
+    uint32_t kind = 0, id = 0, index = 0, second = 0, valueKind = 0;
+    if (!args.U32(&kind) || !args.U32(&id) || !args.U32(&index) || !args.U32(&second) || !args.U32(&valueKind))
+        return DebugReadResult::Short;
+    RValue value = RValue_Undefined();
+    if (valueKind == 1) {
+        std::string text;
+        if (!args.Text(&text))
+            return DebugReadResult::Short;
+        value = RValue_String(text.c_str());
+    } else {
+        double d = 0;
+        if (!args.F64(&d))
+            return DebugReadResult::Short;
+        value = RValue_Real(d);
+    }
+    bool set = Debug_SetElement(kind, static_cast<int32_t>(id), static_cast<int32_t>(index), static_cast<int32_t>(second), value);
+    RValue_Clear(&value);
+    out.U32(set ? 1 : 0);
+    return DebugReadResult::Done;
+}
+
+// A list of (name, offsets) references: each offset k must leave the word at
+// k + 4 inside the code and 4-aligned.
+bool ReadReferences(DebugReader& args, uint32_t codeSize, bool* usable)
+{
+    uint32_t n = 0;
+    if (!args.U32(&n) || !args.Fits(n, 8))
+        return false;
+    for (uint32_t r = 0; r < n; ++r) {
+        std::vector<uint8_t> name;
+        uint32_t offsets = 0;
+        if (!args.Bytes(&name) || !args.U32(&offsets) || !args.Fits(offsets, 4))
+            return false;
+        for (uint32_t k = 0; k < offsets; ++k) {
+            uint32_t at = 0;
+            args.U32(&at);
+            if (at % 4 != 0 || static_cast<uint64_t>(at) + 8 > codeSize)
+                *usable = false;
+        }
+    }
+    return true;
+}
+
+// Fewest bytes of a watch record: id, six counts and lengths.
+constexpr size_t kWatchRecordMin = 28;
+
+// Watches: every record is read and checked; the answer for each is
+// "Unable to evaluate", since watch code is not run by this build.
+DebugReadResult Watches(DebugReader& args, DebugWriter& out)
+{
+    uint32_t n = 0;
+    if (!args.U32(&n) || !args.Fits(n, kWatchRecordMin))
+        return DebugReadResult::Short;
+    std::vector<uint32_t> ids;
+    for (uint32_t w = 0; w < n; ++w) {
+        uint32_t id = 0, codeSize = 0;
+        std::vector<uint8_t> expression, code;
+        if (!args.U32(&id) || !args.Bytes(&expression) || !args.U32(&codeSize) || !args.Fits(codeSize, 1))
+            return DebugReadResult::Short;
+        args.Raw(codeSize, &code);
+        bool usable = true;
+        if (!ReadReferences(args, codeSize, &usable) || !ReadReferences(args, codeSize, &usable))
+            return DebugReadResult::Short;
+        uint32_t strings = 0;
+        if (!args.U32(&strings) || !args.Fits(strings, 4))
+            return DebugReadResult::Short;
+        for (uint32_t k = 0; k < strings; ++k) {
+            std::vector<uint8_t> text;
+            if (!args.Bytes(&text))
+                return DebugReadResult::Short;
+        }
+        uint32_t breaks = 0;
+        if (!args.U32(&breaks) || !args.Fits(breaks, 4))
+            return DebugReadResult::Short;
+        for (uint32_t k = 0; k < breaks; ++k) {
+            uint32_t at = 0;
+            args.U32(&at);
+        }
+        if (!usable)
+            DebugConsole->Output("Watch %u: a reference offset lies outside its code\n", id);
+        ids.push_back(id);
+    }
+    out.U32(n);
+    const RValue unable = RValue_String("Unable to evaluate");
+    for (uint32_t id : ids) {
+        out.U32(id);
+        VMDebug_WriteRValue(out, unable);
+    }
+    RValue copy = unable;
+    RValue_Clear(&copy);
+    return DebugReadResult::Done;
+}
+
+}  // namespace
+
+double Debug_FpsReal() { return s_fpsReal; }
+void Debug_SetFpsReal(double fps) { s_fpsReal = fps; }
+
+uint32_t Debug_MemoryInUse()
+{
+    DebugSession& s = Debug_Session();
+    struct mallinfo2 m = mallinfo2();
+    size_t own = s.link.ReceiveCapacity() + s.reply.Size() + (s.logMade ? DEBUG_LOG_BLOCK : 0);
+    size_t used = m.uordblks > own ? m.uordblks - own : 0;
+    return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
+}
+
+DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out)
+{
+    switch (command) {
+    case 1: return Status(args, out);
+    case 7: return Instances(args, out);
+    case 10: return Watches(args, out);
+    case 11: return State(args, out);
+    case 13: return DataStructures(args, out);
+    case 16: return Buffers(args, out);
+    case 17: return SetElement(args, out);
+    default:
+        DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
+        return DebugReadResult::Unknown;
+    }
+}
+
+bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out)
+{
+    if (command != 19)
+        return Debug_ReadCommand(command, args, out) != DebugReadResult::Short;
+    uint32_t n = 0;
+    if (!ReadCount(args, 4, &n))
+        return false;
+    out.U32(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        int32_t inner = 0;
+        if (!args.S32(&inner))
+            return false;
+        out.U32(static_cast<uint32_t>(inner));
+        // A batch inside a batch is no read command.
+        if (inner != 19 && Debug_ReadCommand(static_cast<uint32_t>(inner), args, out) == DebugReadResult::Short)
+            return false;
+        if (inner == 19)
+            DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", inner);
+    }
+    return true;
+}
+
+void Debug_Step(DebugReader& args)
+{
+    uint32_t mode = 0;
+    if (!args.U32(&mode)) {
+        DebugConsole->Output("Debugger request %d is short: dropped\n", 6);
+        return;
+    }
+    DebugSession& s = Debug_Session();
+    s.stepMode = static_cast<int32_t>(mode);
+    Debug_SetPaused(false);
+}
+
+void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }

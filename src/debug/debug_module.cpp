@@ -1,0 +1,43 @@
+#include "debug/debug_module.h"
+
+#include "core/process_dir.h"
+#include "debug/debug_breakpoints.h"
+#include "debug/debug_modal.h"
+#include "debug/debug_session.h"
+#include "input/host/dialogs.h"
+#include "base/game_header.h"
+#include "base/options_ini.h"
+#include "base/tick_hooks.h"
+#include "script/vm_handlers.h"
+
+namespace {
+
+void InstallHooks()
+{
+    Run_TickHooks().debugTick = Debug_Tick;
+    g_VMDebugPausedLoop = Debug_PausedLoop;
+    Dialog_ModalHooks().begin = Debug_BeginModal;
+    Dialog_ModalHooks().end = Debug_EndModal;
+}
+
+// Listens on the header's debugger port; the token file goes to the run's
+// private temporary folder.
+bool StepStartServer() { return DebugServer_Start(Game_Header().debuggerPort, File_GetTempDirectory()); }
+
+bool StepCreateIPSocket()
+{
+    const IniSettings& ini = Game_IniSettings();
+    if (ini.hasDebugIP)
+        DebuggerCreateIPSocket(ini.debugIP, ini.debugPort);
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::DebugServer_Start, StepStartServer},
+    {StartupStep::DebuggerCreateIPSocket, StepCreateIPSocket},
+    {StartupStep::DebugServer_Close, AlwaysStep<DebugServer_Close>},
+};
+
+}  // namespace
+
+const KinetModule g_DebugModule = MakeModule("debug", InstallHooks, kSteps);

@@ -1,0 +1,203 @@
+#include "debug/debug_session.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/clock.h"
+#include "core/console.h"
+#include "debug/debug_breakpoints.h"
+#include "debug/debug_commands.h"
+#include "debug/debug_modal.h"
+#include "debug/debug_token.h"
+#include "net/packet_header.h"
+#include "base/run_globals.h"
+#include "script/startup_registry.h"
+
+namespace {
+
+void OnConnect()
+{
+    DebugSession& s = Debug_Session();
+    s.connected = true;
+    DebugConsole->Output("Debugger connected\n");
+    DebuggerDestroyIPSocket();
+}
+
+void OnDisconnect()
+{
+    // The service thread of a modal dialog leaves it to the main thread.
+    if (Debug_InModal()) {
+        Debug_Session().connected = false;
+        DebugModal_Queue(nullptr, 0);
+        return;
+    }
+    Debug_OnDisconnect();
+}
+
+void SendReply()
+{
+    DebugSession& s = Debug_Session();
+    s.reply.Patch(4, static_cast<uint32_t>(s.reply.Size()));
+    s.link.Send(s.reply.Bytes().data(), s.reply.Size());
+}
+
+}  // namespace
+
+DebugSession& Debug_Session()
+{
+    static DebugSession session;
+    return session;
+}
+
+bool DebugServer_Start(int32_t port, const std::string& tokenFolder)
+{
+    DebugSession& s = Debug_Session();
+    DebugConsole->Output("Creating Debugger server port:%d\n", port);
+    std::string tokenFile;
+    if (!DebugToken_Make(tokenFolder, &s.token, &tokenFile)) {
+        DebugConsole->Output("No debugger token could be made\n");
+        return false;
+    }
+    if (!tokenFile.empty())
+        OutputConsole->Output("Debugger token file: %s\n", tokenFile.c_str());
+    if (!s.link.Start(port, s.token))
+        return false;
+    s.link.onPacket = ProcessDebugPacket;
+    s.link.onConnect = OnConnect;
+    s.link.onDisconnect = OnDisconnect;
+    Console_SetDebugLogHook(Debug_AppendLog);
+    return true;
+}
+
+void DebugServer_Close()
+{
+    DebugSession& s = Debug_Session();
+    Debug_EndModal();
+    Console_SetDebugLogHook(nullptr);
+    DebuggerDestroyIPSocket();
+    s.link.onDisconnect = nullptr;
+    s.link.Close();
+    s.connected = false;
+}
+
+void Debug_OnDisconnect()
+{
+    DebugSession& s = Debug_Session();
+    DebugBreakpoints_Clear();
+    Debug_SetPaused(false);
+    s.stepMode = -1;
+    Run_Globals().debuggerPacingOff = false;
+    // A new debugger may already hold the link once a modal dialog ended.
+    s.connected = s.link.Connected();
+    DebugConsole->Output("Debugger disconnected\n");
+}
+
+bool Debug_IsConnected() { return Debug_Session().connected; }
+
+void Debug_SetPaused(bool paused) { Run_Globals().paused = paused; }
+
+bool Debug_IsPaused() { return Run_Globals().paused; }
+
+void Debug_Tick()
+{
+    DebugSession& s = Debug_Session();
+    if (!s.link.Listening())
+        return;
+    s.lastService = Timing_Time();
+    DebugBreakpoints_PollLink();
+    RunGlobals& run = Run_Globals();
+    if (run.waitingForDebugger && !run.paused) {
+        run.waitingForDebugger = false;
+        Startup_RunStep(StartupStep::Run_StartFirstRoom);
+    }
+    PingIP();
+    if (run.paused)
+        return;
+    s.fpsSum += Debug_FpsReal();
+    ++s.fpsCount;
+}
+
+void Debug_AppendLog(const char* text)
+{
+    DebugSession& s = Debug_Session();
+    std::lock_guard<std::mutex> lock(s.logMutex);
+    if (!s.logMade) {
+        s.log.reserve(DEBUG_LOG_BLOCK);
+        s.logMade = true;
+    }
+    size_t n = std::strlen(text);
+    if (s.log.size() + n > DEBUG_LOG_LIMIT)
+        return;
+    s.log.append(text, n);
+}
+
+void Debug_WriteLog(DebugWriter& out)
+{
+    DebugSession& s = Debug_Session();
+    std::lock_guard<std::mutex> lock(s.logMutex);
+    out.Text(s.log);
+    s.log.clear();
+}
+
+void Debug_WritePendingMessage(DebugWriter& out)
+{
+    DebugSession& s = Debug_Session();
+    out.Text(s.pendingMessage);
+    s.pendingMessage.clear();
+}
+
+void ProcessDebugPacket(const uint8_t* packet, size_t length)
+{
+    uint32_t command = Net_ReadWord(packet + 12);
+    // While a modal dialog blocks the main thread only status is answered.
+    if (Debug_InModal() && command != 1) {
+        DebugModal_Queue(packet, length);
+        return;
+    }
+    DebugSession& s = Debug_Session();
+    s.reply.Clear();
+    DebugReader args(packet + 16, length - 16);
+    switch (command) {
+    case 2:
+        Debug_SendGameStructure(s.reply);
+        SendReply();
+        return;
+    case 3:
+        s.stepMode = -1;
+        Debug_SetPaused(true);
+        return;
+    case 4:
+        s.stepMode = -1;
+        Debug_SetPaused(false);
+        return;
+    case 6:
+        Debug_Step(args);
+        return;
+    case 9:
+        Debug_SetBreakpoints(args);
+        return;
+    case 14:
+        Debug_RestartGame();
+        return;
+    case 15:
+        s.reply.U32(NET_DEBUG_MAGIC);
+        s.reply.U32(16);
+        s.reply.U32(15);
+        s.reply.S32(s.pickedId);
+        SendReply();
+        return;
+    case 1: case 7: case 8: case 10: case 11: case 12: case 13: case 16: case 17: case 18: case 19:
+        break;
+    default:
+        OutputConsole->Output("ProcessDebugPacket called with unknown command %d\n", static_cast<int>(command));
+        return;
+    }
+    s.reply.U32(NET_DEBUG_MAGIC);
+    s.reply.U32(0);
+    s.reply.U32(command);
+    if (!Debug_ReplyRead(command, args, s.reply)) {
+        DebugConsole->Output("Debugger request %d is short: dropped\n", static_cast<int>(command));
+        return;
+    }
+    SendReply();
+}

@@ -1,0 +1,689 @@
+#!/usr/bin/env python3
+"""A debugger client over the game's debugger link (standard library only).
+
+Usage: debugger_client.py SCENARIO KINET FOLDER PORT
+FOLDER holds game.win, built with the debugger port PORT. The client writes
+options.ini there, starts the game, runs the scenario and exits 0 when every
+check held; a failed check prints what was expected and exits 1.
+"""
+import os
+import random
+import select
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+MAGIC = 0xBE11C0DE
+ANSWER_A, ANSWER_B = 0x4B4E4554, 0x0000C11E
+CONFIRM = struct.pack('<III', 0x4B4E4554, 0x00005E4B, 12)
+GREETING = b'KINET-NET-HELLO-1\0'
+PACKET_MAGIC = 0xDEADC0DE
+TOKEN = '0123456789abcdef0123456789abcdef'
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise CheckFailed(what)
+
+
+def recv_exact(sock, n, timeout=10.0):
+    data = b''
+    end = time.time() + timeout
+    while len(data) < n:
+        left = end - time.time()
+        if left <= 0:
+            raise CheckFailed('timed out after %d of %d bytes' % (len(data), n))
+        sock.settimeout(left)
+        chunk = sock.recv(n - len(data))
+        if not chunk:
+            raise CheckFailed('connection closed after %d of %d bytes' % (len(data), n))
+        data += chunk
+    return data
+
+
+def closed_without_data(sock, timeout=5.0):
+    """True when the peer closes the connection without sending anything."""
+    sock.settimeout(timeout)
+    try:
+        return sock.recv(1) == b''
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+def silent(sock, wait=0.5):
+    r, _, _ = select.select([sock], [], [], wait)
+    return not r
+
+
+class Reader:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, fmt):
+        size = struct.calcsize('<' + fmt)
+        check(self.at + size <= len(self.data), 'reply too short for %s at %d' % (fmt, self.at))
+        v = struct.unpack_from('<' + fmt, self.data, self.at)
+        self.at += size
+        return v if len(v) > 1 else v[0]
+
+    def u32(self):
+        return self.take('I')
+
+    def s32(self):
+        return self.take('i')
+
+    def text(self):
+        n = self.u32()
+        check(self.at + n <= len(self.data), 'text past the reply')
+        raw = self.data[self.at:self.at + n]
+        self.at += n
+        check(n >= 1 and raw[-1:] == b'\0', 'text without its NUL')
+        return raw[:-1].decode('utf-8', 'replace')
+
+    def byte_array(self):
+        n = self.u32()
+        raw = self.data[self.at:self.at + n]
+        self.at += n + (4 - n % 4) % 4
+        return raw
+
+    def value(self):
+        kind = self.u32()
+        k = kind & 0x0FFFFFFF
+        if k in (0, 13):
+            return self.take('d')
+        if k == 1:
+            return self.text()
+        if k in (2, 3, 6):
+            return ('handle', self.take('q'))
+        if k == 7:
+            return self.s32()
+        if k == 10:
+            return self.take('Q')
+        return None
+
+    def done(self):
+        return self.at == len(self.data)
+
+
+class Debugger:
+    def __init__(self, port, token=TOKEN):
+        self.sock = socket.create_connection(('127.0.0.1', port), timeout=10)
+        check(recv_exact(self.sock, len(GREETING)) == GREETING, 'greeting')
+        self.sock.sendall(struct.pack('<IIII', ANSWER_A, ANSWER_B, 48, 0) + token.encode())
+
+    def confirmed(self):
+        check(recv_exact(self.sock, 12) == CONFIRM, 'handshake confirmation')
+        return self
+
+    def send(self, command, payload=b''):
+        self.sock.sendall(struct.pack('<IIII', MAGIC, 44, 16 + len(payload), command) + payload)
+
+    def reply(self, command):
+        magic, total, cmd = struct.unpack('<III', recv_exact(self.sock, 12))
+        check(magic == MAGIC, 'reply magic')
+        check(cmd == command, 'reply to %d, got %d' % (command, cmd))
+        return Reader(recv_exact(self.sock, total - 12))
+
+    def ask(self, command, payload=b''):
+        self.send(command, payload)
+        return self.reply(command)
+
+    def close(self):
+        self.sock.close()
+
+
+def status(r):
+    paused, echoed, fps, memory, reserved = r.take('IIiIQ')
+    log = r.text()
+    return {'paused': paused, 'R': echoed, 'fps': fps, 'memory': memory, 'log': log}
+
+
+def running_state(r, flags):
+    paused = r.u32()
+    check(paused == 0, 'state of a running game')
+    globals_ = {}
+    for _ in range(r.u32()):
+        gid = r.s32()
+        globals_[gid] = r.value()
+    counts = [r.u32() for _ in range(6)]
+    instances = []
+    if flags & 1:
+        instances = [r.take('II') for _ in range(r.u32())]
+    return globals_, counts, instances
+
+
+def ds_page(r, kind):
+    k, ident, start = r.take('III')
+    check(k == kind, 'ds kind echoed')
+    if kind == 5:
+        w, h, cols = r.take('III')
+        cells = [[r.value() for _ in range(h)] for _ in range(cols)]
+        return (w, h, cols, cells)
+    total = r.u32()
+    if total == 0xFFFFFFFF:
+        return None
+    count = r.u32()
+    if kind == 1:
+        return (total, count, [v for _ in range(count) for v in (r.value(), r.value())])
+    if kind == 4:
+        return (total, count, [v for _ in range(count) for v in (r.value(), r.take('d'))])
+    return (total, count, [r.value() for _ in range(count)])
+
+
+def instance_block(r):
+    ident, found = r.take('II')
+    if not found:
+        return ident, None
+    return ident, builtins(r)
+
+
+def builtins(r):
+    ids = r.take('II')
+    x, y = r.take('ff')
+    r.take('f' * 9)
+    r.u32()
+    r.take('ff')
+    r.u32()
+    r.take('f')
+    r.u32()
+    r.take('fff')
+    r.take('I' * 12)
+    r.u32()
+    r.take('ff')
+    r.u32()
+    r.take('fff')
+    r.take('ff')
+    r.u32()
+    r.take('f')
+    r.u32()
+    r.s32()
+    r.u32()
+    r.take('iiii')
+    r.take('ffff')
+    r.take('I' * 18)
+    r.take('IIffI')
+    variables = {}
+    for _ in range(r.u32()):
+        vid = r.s32()
+        variables[vid] = r.value()
+    return {'id': ids[0], 'object': ids[1], 'x': x, 'y': y, 'vars': variables}
+
+
+def tag(r, name):
+    raw = r.data[r.at:r.at + 4]
+    r.at += 4
+    check(raw == name.encode()[::-1], 'tag %s sent as %r' % (name, raw))
+
+
+def game_structure(r):
+    """The parts of command 2's packet this client checks."""
+    tag(r, 'VER_')
+    check(r.take('II') == (4, 6), 'version block')
+    tag(r, 'CODE')
+    code = {}
+    for _ in range(r.u32()):
+        index = r.u32()
+        name = r.text()
+        code[name] = (index, r.byte_array())
+    tag(r, 'OBJ_')
+    objects = {}
+    for _ in range(r.u32()):
+        index, flags, sprite, mask, depth, parent = r.take('IIIIII')
+        name = r.text()
+        events = []
+        for _ in range(11):
+            handlers = []
+            for _ in range(r.u32()):
+                sub, code_index, code_id = r.take('IIQ')
+                handlers.append((sub, code_index, code_id, r.text()))
+            events.append(handlers)
+        objects[name] = (index, events)
+    tag(r, 'SCRT')
+    for _ in range(r.u32()):
+        if r.s32() >= 0:
+            r.take('Q')
+        r.text()
+    tag(r, 'FUNC')
+    functions = [r.text() for _ in range(r.u32())]
+    variables = [r.text() for _ in range(r.u32())]
+    for _ in range(r.u32()):
+        r.s32()
+        r.text()
+    for _ in range(r.u32()):
+        r.s32()
+        r.text()
+    for _ in range(r.u32()):
+        r.text()
+        for _ in range(r.u32()):
+            r.s32()
+            r.text()
+    r.take('q')
+    for _ in range(r.u32()):
+        r.text()
+    tag(r, 'CCOD')
+    rooms = []
+    for _ in range(r.u32()):
+        name = r.text()
+        if r.u32() != 0xFFFFFFFF:
+            r.take('Q')
+        for _ in range(r.u32()):
+            r.take('IQ')
+            r.text()
+            r.u32()
+        rooms.append(name)
+    tag(r, 'TMLN')
+    for _ in range(r.u32()):
+        r.text()
+        for _ in range(r.u32()):
+            r.take('IIQ')
+    check(r.done(), 'game structure fully read')
+    return code, objects, functions, variables, rooms
+
+
+def wait_paused(dbg, paused, timeout=5.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        if status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['paused'] == int(paused):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def read_output(folder):
+    try:
+        with open(os.path.join(folder, 'out.txt'), errors='replace') as f:
+            return f.read()
+    except OSError:
+        return ''
+
+
+def wait_for_output(folder, text, timeout=10.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        if text in read_output(folder):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def start_game(kinet, folder, debug=True, token=TOKEN):
+    env = dict(os.environ)
+    env.pop('KINET_DEBUG_TOKEN', None)
+    if token is not None:
+        env['KINET_DEBUG_TOKEN'] = token
+    env['TMPDIR'] = os.path.join(folder, 'tmp')
+    env['XDG_DATA_HOME'] = os.path.join(folder, 'save')
+    os.makedirs(env['TMPDIR'], exist_ok=True)
+    args = [kinet] + (['-debug'] if debug else []) + ['-headless', '-game', 'game.win', '-output', 'out.txt',
+                                                     '-debugoutput', 'debug.txt']
+    return subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, 'stderr.txt'), 'w'))
+
+
+def write_options(folder, announce_port):
+    with open(os.path.join(folder, 'options.ini'), 'w') as f:
+        f.write('[DEFAULT]\nNewDebugger=1\ndebugIP=127.0.0.1:%d\n' % announce_port)
+
+
+def launch(kinet, folder, **options):
+    """A loopback UDP listener named as debugIP in options.ini, then the game."""
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.bind(('127.0.0.1', 0))
+    write_options(folder, udp.getsockname()[1])
+    return start_game(kinet, folder, **options), udp
+
+
+def listening_address(port):
+    """Local addresses (hex text) of TCP sockets listening on the port."""
+    found = []
+    for name in ('/proc/net/tcp', '/proc/net/tcp6'):
+        try:
+            with open(name) as f:
+                next(f)
+                for line in f:
+                    parts = line.split()
+                    address, hexport = parts[1].split(':')
+                    if int(hexport, 16) == port and parts[3] == '0A':
+                        found.append(address)
+        except OSError:
+            pass
+    return found
+
+
+def connect_when_listening(port, timeout=15.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        try:
+            return Debugger(port)
+        except (ConnectionRefusedError, CheckFailed):
+            time.sleep(0.05)
+    raise CheckFailed('the debugger server never listened')
+
+
+def scenario_session(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        # Announcements every half second while nobody is connected.
+        udp.settimeout(10)
+        times = []
+        for _ in range(3):
+            data, _ = udp.recvfrom(64)
+            check(data == struct.pack('<III', PACKET_MAGIC, 12, 8) + b'KINETDBG', 'announcement %r' % data)
+            times.append(time.time())
+        check(times[2] - times[0] > 0.7, 'announcements half a second apart')
+        check(listening_address(port) == ['0100007F'], 'listens on 127.0.0.1 only: %r' % listening_address(port))
+
+        # A wrong token is dropped without an answer; so is a missing one.
+        bad = Debugger(port, token='f' * 32)
+        check(closed_without_data(bad.sock), 'wrong token dropped')
+        bare = socket.create_connection(('127.0.0.1', port), timeout=10)
+        check(recv_exact(bare, len(GREETING)) == GREETING, 'greeting')
+        bare.sendall(struct.pack('<IIII', MAGIC, 44, 24, 1) + struct.pack('<Ii', 7, 0))
+        check(closed_without_data(bare), 'request without a handshake dropped')
+
+        dbg = Debugger(port).confirmed()
+        second = socket.create_connection(('127.0.0.1', port), timeout=10)
+        check(recv_exact(second, 6) == b'CV:BYE', 'second client refused')
+        second.close()
+
+        code, objects, functions, variables, rooms = game_structure(dbg.ask(2))
+        check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
+        check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
+        index, events = objects['obj_d']
+        create = events[0][0]
+        check(create[0] == 0 and create[1] == code['D_Create'][0] and create[3] == 'D_Create', 'create handler %r' % (create,))
+        check(create[2] == (code['D_Create'][0] + 1) << 32, 'code identifier from the index')
+        check(events[3][0][3] == 'D_Step' and all(not events[t] for t in (1, 2, 4, 5, 6, 7, 8, 9, 10)), 'step handler only')
+        check('show_debug_message' in functions and 'x' in variables and rooms == ['rm_a'], 'names sent')
+
+        # Still waiting: paused, nothing of the first room yet.
+        st = status(dbg.ask(1, struct.pack('<Ii', 7, 0)))
+        check(st['paused'] == 1 and st['R'] == 7, 'status while waiting: %r' % st)
+        check('Debugger connected' in st['log'], 'log holds the connection line')
+        st = status(dbg.ask(1, struct.pack('<Ii', 9, 0)))
+        check(st['R'] == 9 and 'Debugger connected' not in st['log'], 'log emptied by the status')
+        check('entered' not in read_output(folder), 'first room not entered before resume')
+        dbg.send(4)
+        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+        check(wait_for_output(folder, 'ready'), 'game set up its data')
+
+        # State with the instance list and globals.
+        r = dbg.ask(11, struct.pack('<i', 1 | 8))
+        globals_, counts, instances = running_state(r, 9)
+        check(r.done(), 'state reply fully read')
+        check(counts == [1, 1, 1, 1, 0, 2], 'ds counts %r' % counts)
+        check(len(instances) == 1 and instances[0][1] == 0, 'instance list %r' % instances)
+        check(any(v == 'ready' for v in globals_.values()), 'globals hold the text: %r' % globals_)
+        r = dbg.ask(11, struct.pack('<i', 0))
+        globals_, counts, none = running_state(r, 0)
+        check(globals_ == {} and none == [] and r.done(), 'flags off give empty blocks')
+
+        # Instances: the live one with its variables, a missing id.
+        ident = instances[0][0]
+        r = dbg.ask(7, struct.pack('<III', 2, ident, 99999999))
+        check(r.u32() == 2, 'instances count')
+        got_id, inst = instance_block(r)
+        check(got_id == ident and inst is not None and inst['x'] == 32 and inst['y'] == 48, 'instance %r' % inst)
+        check(120.0 in inst['vars'].values(), 'instance variable sent: %r' % inst['vars'])
+        check(instance_block(r) == (99999999, None) and r.done(), 'missing instance found 0')
+
+        # Data-structure pages.
+        r = dbg.ask(13, struct.pack('<I' + 'III' * 5, 5, 0, 0, 100, 0, 0, 0xFFFFFFFF, 5, 0, 0xFFFFFFFF,
+                                    5, 1, 0xFFFFFFFF, 0, 7, 0))
+        check(r.u32() == 5, 'ds count')
+        total, count, values = ds_page(r, 0)
+        check((total, count) == (120, 20) and values == [float(v) for v in range(100, 120)], 'list page from 100')
+        check(ds_page(r, 0)[:2] == (120, 0), 'list page from -1')
+        w, h, cols, cells = ds_page(r, 5)
+        check((w, h, cols) == (30, 10, 30) and cells[3][2] == 3.0 and len(cells[29]) == 10, 'grid 30 x 10')
+        check(ds_page(r, 5)[:3] == (30, 20, 0), 'grid 30 x 20 sends no columns')
+        check(ds_page(r, 0) is None and r.done(), 'missing list')
+
+        # Stack from the top, queue from the head, map entries as key, value.
+        r = dbg.ask(13, struct.pack('<I' + 'III' * 4, 4, 2, 0, 1, 3, 0, 0, 1, 0, 0xFFFFFFFF, 3, 0, 5))
+        check(r.u32() == 4, 'ds count')
+        check(ds_page(r, 2) == (3, 2, [2.0, 1.0]), 'stack page from 1')
+        check(ds_page(r, 3) == (3, 3, [1.0, 2.0, 3.0]), 'queue page')
+        check(ds_page(r, 1) == (1, 1, [7.0, 70.0]), 'map page: key then value')
+        check(ds_page(r, 3) == (3, 0, []) and r.done(), 'queue page past its end')
+
+        # Setting elements: list, stack top, queue head, map value, grid cell; missing ones answer 0.
+        sets = [(0, 0, 5, 0, 0, 55.0), (2, 0, 0, 0, 0, 33.0), (3, 0, 2, 0, 0, 9.0), (1, 0, 0, 0, 0, 71.0),
+                (5, 0, 29, 9, 0, 4.0), (0, 0, 120, 0, 0, 1.0), (3, 0, 3, 0, 0, 1.0), (5, 0, 30, 0, 0, 1.0), (0, 9, 0, 0, 0, 1.0)]
+        answers = [dbg.ask(17, struct.pack('<IIIIId', *c)).u32() for c in sets]
+        check(answers == [1, 1, 1, 1, 1, 0, 0, 0, 0], 'set-element answers %r' % answers)
+        r = dbg.ask(17, struct.pack('<IIIII', 0, 0, 6, 0, 1) + struct.pack('<I', 4) + b'six\0')
+        check(r.u32() == 1, 'text element set')
+        r = dbg.ask(13, struct.pack('<I' + 'III' * 4, 4, 0, 0, 5, 2, 0, 0, 1, 0, 0, 3, 0, 2))
+        r.u32()
+        check(ds_page(r, 0)[2][:2] == [55.0, 'six'], 'list elements replaced')
+        check(ds_page(r, 2)[2][0] == 33.0 and ds_page(r, 1)[2] == [7.0, 71.0] and ds_page(r, 3)[2] == [9.0], 'set elements read back')
+        check(r.done(), 'pages read')
+
+        # Watches: answered "Unable to evaluate"; a record whose counts pass
+        # the request's end is dropped.
+        watch = struct.pack('<I', 12) + struct.pack('<I', 3) + b'x+1' + struct.pack('<I', 8) + bytes(8)
+        watch += struct.pack('<I', 1) + struct.pack('<I', 1) + b'x' + struct.pack('<II', 1, 4)
+        watch += struct.pack('<III', 0, 0, 0)
+        r = dbg.ask(10, struct.pack('<I', 1) + watch)
+        check(r.u32() == 1 and r.u32() == 12 and r.value() == 'Unable to evaluate' and r.done(), 'watch answer')
+        dbg.send(10, struct.pack('<I', 2) + watch)
+        dbg.send(10, struct.pack('<I', 1) + watch[:-6])
+        check(silent(dbg.sock), 'short watch requests get no reply')
+
+        # Buffer pages: 3,000 bytes, page 5, and a missing buffer.
+        r = dbg.ask(16, struct.pack('<iiIiI', 2, 0, 5, 77, 0))
+        check(r.u32() == 2, 'buffer count')
+        check(r.u32() == 0, 'buffer index')
+        size, kind, align, pos, offset, length = r.take('IIIIII')
+        check((size, offset, length) == (3000, 2048, 952), 'buffer page %r' % ((size, offset, length),))
+        page = r.data[r.at:r.at + length]
+        r.at += length
+        check(page == bytes((2048 + i) % 251 for i in range(952)), 'buffer bytes')
+        check(r.take('II') == (77, 0xFFFFFFFF) and r.done(), 'missing buffer')
+
+        # Batches of one and of several commands; unknown ones go on.
+        r = dbg.ask(19, struct.pack('<iiIi', 1, 1, 3, 0))
+        check(r.u32() == 1 and r.u32() == 1 and status(r)['R'] == 3 and r.done(), 'batch of 1')
+        payload = struct.pack('<i', 7) + struct.pack('<iIi', 1, 5, 0) + struct.pack('<iII', 7, 1, ident)
+        payload += struct.pack('<i', 3) + struct.pack('<i', 19) + struct.pack('<ii', 11, 0)
+        payload += struct.pack('<i', 5) + struct.pack('<iIIII', 13, 1, 0, 0, 100)
+        r = dbg.ask(19, payload)
+        check(r.u32() == 7, 'batch count')
+        check(r.u32() == 1 and status(r)['R'] == 5, 'batch status')
+        check(r.u32() == 7 and r.u32() == 1 and instance_block(r)[1] is not None, 'batch instances')
+        check(r.u32() == 3 and r.u32() == 19, 'unknown commands echoed alone')
+        check(r.u32() == 11, 'batch state')
+        running_state(r, 0)
+        check(r.u32() == 5 and r.u32() == 13 and r.u32() == 1, 'batch ds')
+        check(ds_page(r, 0)[:2] == (120, 20) and r.done(), 'batch ds page')
+        check(wait_for_output(folder, 'Debug_ReadCommand: unknown command 3') or
+              'Debug_ReadCommand: unknown command 3' in open(os.path.join(folder, 'debug.txt')).read(),
+              'unknown batch command logged')
+
+        # Unknown and short requests: logged, no reply, the link goes on.
+        dbg.send(5)
+        check(wait_for_output(folder, 'ProcessDebugPacket called with unknown command 5'), 'command 5 logged')
+        dbg.send(1, struct.pack('<I', 1))
+        dbg.send(7, struct.pack('<I', 1000000))
+        dbg.send(19, struct.pack('<ii', 2, 1))
+        check(silent(dbg.sock), 'short requests get no reply')
+        check(status(dbg.ask(1, struct.pack('<Ii', 11, 0)))['R'] == 11, 'link alive after short requests')
+
+        # Pause and resume.
+        dbg.send(3)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'paused')
+        dbg.send(4)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'resumed')
+
+        # Breakpoints: addresses off an instruction word are ignored; one on
+        # D_Step's first instruction stops the game there.
+        step_id = (code['D_Step'][0] + 1) << 32
+        bad = [step_id + 2, step_id + len(code['D_Step'][1]), step_id + 4096, 999 << 32, 0, 0xFFFFFFFF << 32]
+        dbg.send(9, struct.pack('<I', len(bad)) + b''.join(struct.pack('<QI', a, 1) for a in bad))
+        time.sleep(0.3)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'bad breakpoints ignored')
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 1))
+        check(wait_paused(dbg, True), 'breakpoint hit')
+        r = dbg.ask(11, struct.pack('<i', 1 | 16 | 32 | 64))
+        check(r.u32() == 1, 'state while stopped')
+        r.take('IQ')
+        code_id, offset, self_id, other_id = r.take('QIII')
+        check((code_id, offset, self_id) == (step_id, 0, ident), 'stopped at %x+%d self %d' % (code_id, offset, self_id))
+        for _ in range(r.u32()):
+            r.s32()
+            r.value()
+        check(r.u32() == 1 and builtins(r)['x'] == 32, 'self built-ins')
+        args = [r.value() for _ in range(r.u32())]
+        check(args == [] and r.u32() == 0, 'no arguments, no caller frames')
+        check(r.u32() == 0, 'globals off')
+        r.text()
+        r.take('IIIIII')
+        check([x[0] for x in [r.take('II') for _ in range(r.u32())]] == [ident], 'instance list while stopped')
+        check(r.take('II') == (0, 0), 'graphics and surfaces off')
+        r.text()
+        check(r.done(), 'stopped state fully read')
+        # Resuming stops again at the next frame's step while the breakpoint stays.
+        dbg.send(4)
+        check(wait_paused(dbg, True), 'breakpoint hit again')
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 0))
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'cleared breakpoint lets the game run')
+        time.sleep(0.2)
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'still running')
+
+        # A disconnect while stopped at a breakpoint resumes the game and
+        # drops the breakpoint.
+        dbg.send(9, struct.pack('<IQI', 1, step_id, 1))
+        check(wait_paused(dbg, True), 'breakpoint hit before the disconnect')
+        dbg.close()
+        time.sleep(0.3)
+        dbg = connect_when_listening(port).confirmed()
+        check(wait_paused(dbg, False), 'disconnect resumed the game')
+        time.sleep(0.3)
+        check(status(dbg.ask(1, struct.pack('<Ii', 2, 0)))['paused'] == 0, 'breakpoint gone with the debugger')
+
+        dbg = fuzz(port, dbg, game)
+        check(game.poll() is None, 'game still running after the fuzzing')
+
+        # Status bit 1 switches frame pacing off: the game reaches its last
+        # frame (1,800, half a minute at 60 a second) within seconds.
+        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
+        try:
+            game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed('frame pacing still on')
+        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def rss_kb(pid):
+    with open('/proc/%d/status' % pid) as f:
+        for line in f:
+            if line.startswith('VmRSS:'):
+                return int(line.split()[1])
+    return 0
+
+
+def fuzz(port, dbg, game, seconds=4.0):
+    rng = random.Random(44)
+    before = rss_kb(game.pid)
+    end = time.time() + seconds
+    commands = list(range(0, 21)) + [0xFFFFFFFF]
+    while time.time() < end:
+        command = rng.choice(commands)
+        if command in (3, 6, 14):
+            continue  # pausing, stepping and restarting are not fuzzed here
+        shape = rng.random()
+        words = [rng.choice([0, 1, 2, 5, 50, 1000, 0x7FFFFFFF, 0xFFFFFFFF, rng.getrandbits(32)])
+                 for _ in range(rng.randint(0, 12))]
+        payload = b''.join(struct.pack('<I', w) for w in words)
+        try:
+            if shape < 0.1:
+                # A header announcing more or less than is sent.
+                dbg.sock.sendall(struct.pack('<IIII', MAGIC, 44, rng.choice([0, 8, 17 << 20, 16 + len(payload) + 4]),
+                                             command) + payload)
+                dbg.close()
+                dbg = connect_when_listening(port).confirmed()
+                continue
+            dbg.send(command, payload)
+            # Drain whatever came back.
+            while not silent(dbg.sock, 0.01):
+                if not dbg.sock.recv(1 << 20):
+                    raise ConnectionResetError()
+        except (ConnectionResetError, BrokenPipeError, CheckFailed):
+            dbg.close()
+            dbg = connect_when_listening(port).confirmed()
+    # A fresh connection: late replies of the fuzzing stay behind.
+    dbg.close()
+    time.sleep(0.2)
+    dbg = connect_when_listening(port).confirmed()
+    check(status(dbg.ask(1, struct.pack('<Ii', 44, 0)))['R'] == 44, 'status after fuzzing')
+    after = rss_kb(game.pid)
+    check(after < before + 64 * 1024, 'memory bounded: %d kB -> %d kB' % (before, after))
+    return dbg
+
+
+def scenario_no_debug(kinet, folder, port):
+    game, udp = launch(kinet, folder, debug=False)
+    try:
+        check(wait_for_output(folder, 'entered'), 'a run without -debug enters its room at once')
+        check(listening_address(port) == [], 'nothing listens without -debug')
+        check(silent(udp, 1.0), 'no announcement without -debug')
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def scenario_token_file(kinet, folder, port):
+    game, udp = launch(kinet, folder, token=None)
+    try:
+        check(wait_for_output(folder, 'Debugger token file: '), 'token file path logged')
+        line = [l for l in read_output(folder).splitlines() if l.startswith('Debugger token file: ')][0]
+        path = line[len('Debugger token file: '):]
+        check(path.startswith(os.path.join(folder, 'tmp')), 'token file in the temporary folder: %s' % path)
+        check((os.stat(path).st_mode & 0o777) == 0o600, 'token file readable by the user only')
+        token = open(path).read()
+        check(len(token) == 32 and all(c in '0123456789abcdef' for c in token), 'token is 32 hex characters')
+        bad = connect_when_listening(port)
+        check(closed_without_data(bad.sock), 'the test token is not this run\'s')
+        bad.close()
+        dbg = Debugger(port, token=token).confirmed()
+        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'token from the file accepted')
+        dbg.close()
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def main():
+    scenario, kinet, folder, port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    try:
+        globals()['scenario_' + scenario](kinet, folder, port)
+    except CheckFailed as e:
+        print('check failed: %s' % e)
+        try:
+            with open(os.path.join(folder, 'debug.txt'), errors='replace') as f:
+                lines = [l for l in f.read().splitlines() if 'unknown command' not in l]
+            print('--- engine log (end):\n' + '\n'.join(lines[-25:]))
+        except OSError:
+            pass
+        return 1
+    print('ok')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,192 @@
+// The debugger link end to end: a game built for debugging is run by the
+// kinet program and driven by the standard-library Python client
+// (debugger_client.py), which checks the handshake, the commands' replies
+// and the game's behaviour around them.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "run/program_test_util.h"
+
+namespace {
+
+// A port the kernel has just handed out and let go again, so parallel test
+// shards do not pick the same one.
+int FreeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Runs `body` with self.i from 0 to limit - 1.
+std::string CountedLoop(const std::string& label, int limit, const std::string& body)
+{
+    return "    push.i 0\n    conv.i.v\n    pop.v.v self.i\n" + label + ":\n" + body +
+           "    push.v self.i\n    push.i 1\n    add.i.v\n    pop.v.v self.i\n    push.v self.i\n    push.i " +
+           std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " + label + "\n";
+}
+
+// One instance at (32, 48) whose create event makes a list of 0..119, grids
+// of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
+// 3,000-byte buffer of (i % 251),
+// then prints "entered" and "ready"; the game ends by itself after a while.
+std::string DebugGame(int port)
+{
+    return "header project=DebugLink version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
+
+code D_Create
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.i 120
+    conv.i.v
+    pop.v.v self.count
+    call.i ds_list_create 0
+    pop.v.v global.list
+)" + CountedLoop("fill", 120, "    push.v self.i\n    push.v global.list\n    call.i ds_list_add 2\n    popz.v\n") + R"(    push.i 10
+    conv.i.v
+    push.i 30
+    conv.i.v
+    call.i ds_grid_create 2
+    pop.v.v global.g1
+    push.i 3
+    conv.i.v
+    push.i 2
+    conv.i.v
+    push.i 3
+    conv.i.v
+    push.v global.g1
+    call.i ds_grid_set 4
+    popz.v
+    push.i 20
+    conv.i.v
+    push.i 30
+    conv.i.v
+    call.i ds_grid_create 2
+    popz.v
+    push.i 1
+    conv.i.v
+    push.i 0
+    conv.i.v
+    push.i 3000
+    conv.i.v
+    call.i buffer_create 3
+    pop.v.v global.buf
+)" + CountedLoop("bytes", 3000, "    push.v self.i\n    push.i 251\n    mod.i.v\n    push.i 1\n    conv.i.v\n    push.v self.i\n    push.v global.buf\n    call.i buffer_poke 4\n    popz.v\n") + R"(    call.i ds_stack_create 0
+    pop.v.v global.st
+    push.i 1
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    push.i 2
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    push.i 3
+    conv.i.v
+    push.v global.st
+    call.i ds_stack_push 2
+    popz.v
+    call.i ds_queue_create 0
+    pop.v.v global.qu
+    push.i 1
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    push.i 2
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    push.i 3
+    conv.i.v
+    push.v global.qu
+    call.i ds_queue_enqueue 2
+    popz.v
+    call.i ds_map_create 0
+    pop.v.v global.mp
+    push.i 70
+    conv.i.v
+    push.i 7
+    conv.i.v
+    push.v global.mp
+    call.i ds_map_add 3
+    popz.v
+    push.s "ready"
+    conv.s.v
+    pop.v.v global.msg
+    push.s "ready"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+    push.v global.frame
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v global.frame
+    push.v global.frame
+    push.i 1800
+    conv.i.v
+    set.v.v eq
+    bf running
+    call.i game_end 0
+    popz.v
+running:
+    exit.i
+end
+
+object obj_d
+event obj_d create 0 D_Create
+event obj_d step 0 D_Step
+room rm_a speed=60
+instance rm_a obj_d 32 48
+)";
+}
+
+class DebuggerLinkTest : public ProgramTest {
+protected:
+    // Runs one scenario of the client; its last line tells what failed.
+    void RunScenario(const std::string& scenario)
+    {
+        int port = FreeLoopbackPort();
+        ASSERT_GT(port, 0);
+        WriteGame(DebugGame(port));
+        std::string cmd = "cd '" + dir + "' && timeout 120 python3 '" + TestSourceDir() + "/tests/debug/debugger_client.py' " +
+                          scenario + " '" + KinetProgramPath() + "' '" + dir + "' " + std::to_string(port) + " > client.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << ReadWholeFile(dir + "/client.txt") << "\n--- game output:\n" << ReadWholeFile(dir + "/out.txt").substr(0, 4000);
+    }
+};
+
+TEST_F(DebuggerLinkTest, SessionOverTheLink) { RunScenario("session"); }
+
+TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
+
+TEST_F(DebuggerLinkTest, TokenFileWhenTheToolGivesNone) { RunScenario("token_file"); }
+
+}  // namespace
