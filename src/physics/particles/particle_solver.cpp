@@ -15,6 +15,7 @@ namespace {
 constexpr float kMinWeight = 1.0f;  // weight of a particle at rest among neighbours
 constexpr float kMaxWeight = 5.0f;  // weight above which pressure stops growing
 constexpr int32_t kMaxIterations = 8;
+constexpr float kPowderFriction = 1.0f;  // friction coefficient between grains
 
 }  // namespace
 
@@ -52,6 +53,8 @@ public:
         if (m_allFlags & eParticle_StaticPressure)
             SolveStaticPressure();
         SolvePressure();
+        if (m_allFlags & eParticle_Powder)
+            SolvePowderFriction();
         SolveDamping();
         if (m_allFlags & eParticle_Elastic)
             SolveElastic();
@@ -196,10 +199,10 @@ private:
         if (!m_static.empty())
             for (int32_t i = 0; i < m_n; ++i)
                 m_pressure[i] += m_static[i];
-        // Powder particles push only when packed tighter than at rest.
-        if (m_allFlags & eParticle_Powder)
+        // Tensile particles get their push from the surface tension instead.
+        if (m_allFlags & eParticle_Tensile)
             for (int32_t i = 0; i < m_n; ++i)
-                if (m_s.flags[i] & eParticle_Powder)
+                if (m_s.flags[i] & eParticle_Tensile)
                     m_pressure[i] = 0.0f;
         const float velocityPerPressure = m_dt / (m_s.def.density * m_s.Diameter());
         const float invMass = 1.0f / m_s.ParticleMass();
@@ -278,12 +281,14 @@ private:
         for (const ParticleContact& c : m_contacts) {
             if ((c.flags & eParticle_Repulsive) == 0 || m_s.groupOf[c.a] == m_s.groupOf[c.b])
                 continue;
-            b2Vec2 f = m_dt * strength * c.weight * c.normal;
+            b2Vec2 f = strength * c.weight * c.normal;
             m_s.velocities[c.a] -= f;
             m_s.velocities[c.b] += f;
         }
     }
 
+    // Powder: a push apart where particles are packed tighter than the fill
+    // lattice, and grains that stop sliding along the bodies they rest on.
     void SolvePowder()
     {
         const float strength = m_s.def.powderStrength * CriticalVelocity();
@@ -294,6 +299,41 @@ private:
             b2Vec2 f = m_dt * strength * (c.weight - minWeight) * c.normal;
             m_s.velocities[c.a] -= f;
             m_s.velocities[c.b] += f;
+        }
+        for (const ParticleBodyContact& c : m_bodyContacts) {
+            if ((m_s.flags[c.index] & eParticle_Powder) == 0)
+                continue;
+            b2Vec2& v = m_s.velocities[c.index];
+            b2Vec2 relative = v - c.body->GetLinearVelocityFromWorldPoint(m_s.positions[c.index]);
+            b2Vec2 tangent = relative - b2Dot(relative, c.normal) * c.normal;
+            v -= std::min(1.0f, 2.0f * c.weight) * tangent;
+        }
+    }
+
+    // Friction between grains: the sliding speed of two touching powder
+    // particles is taken away up to the friction coefficient times the
+    // weight each contact carries at rest (the pressure between them, or a
+    // grain's own weight where that is larger), so a heap holds its slope.
+    void SolvePowderFriction()
+    {
+        const float velocityPerPressure = m_dt / (m_s.def.density * m_s.Diameter());
+        const float grainWeight = m_dt * (m_s.def.gravityScale * m_world->GetGravity()).Length();
+        for (const ParticleContact& c : m_contacts) {
+            if ((c.flags & eParticle_Powder) == 0)
+                continue;
+            b2Vec2& va = m_s.velocities[c.a];
+            b2Vec2& vb = m_s.velocities[c.b];
+            b2Vec2 relative = vb - va;
+            b2Vec2 tangent = relative - b2Dot(relative, c.normal) * c.normal;
+            float sliding = tangent.Length();
+            if (!(sliding > 0.0f))
+                continue;
+            float pressure = velocityPerPressure * c.weight * (m_pressure[c.a] + m_pressure[c.b]);
+            float normal = std::max(pressure, 4.0f * c.weight * grainWeight);
+            float take = std::min(0.5f * sliding, kPowderFriction * normal);
+            b2Vec2 dv = (take / sliding) * tangent;
+            va += dv;
+            vb -= dv;
         }
     }
 
@@ -390,7 +430,7 @@ private:
             float inv = 1.0f / std::sqrt(len2);
             r.s *= inv;
             r.c *= inv;
-            float strength = m_dt * strengthBase * t.strength;
+            float strength = strengthBase * t.strength;
             va += strength * (b2Mul(r, t.pa) - pa);
             vb += strength * (b2Mul(r, t.pb) - pb);
             vc += strength * (b2Mul(r, t.pc) - pc);
@@ -409,7 +449,7 @@ private:
             float r1 = d.Length();
             if (!(r1 > 0.0f))
                 continue;
-            float strength = m_dt * strengthBase * p.strength;
+            float strength = strengthBase * p.strength;
             b2Vec2 f = strength * (p.distance - r1) / r1 * d;
             va -= f;
             vb += f;

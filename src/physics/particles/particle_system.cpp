@@ -150,40 +150,55 @@ void CParticleSystem::ReleaseGroup(CParticleGroup* group)
 }
 
 template <typename Accept>
-void CParticleSystem::MakePairsAndTriads(int32_t first, int32_t last, uint32_t groupFlagsValue, float strength,
+void CParticleSystem::MakePairsAndTriads(const b2Transform& frame, int32_t first, int32_t last, float strength,
                                          Accept accept)
 {
-    (void)groupFlagsValue;
-    // Springs join particles closer than a diameter; triads are triangles of
-    // neighbours on the fill lattice (sides up to 1.5 strides).
+    // Springs join particles closer than a diameter. Triads cover the fill
+    // lattice (seen in the group's own frame) with two triangles per square:
+    // (p, p + x, p + y) and (p + x, p + x + y, p + y).
     const float diameter = Diameter();
-    const float triadReach = 1.5f * Stride();
+    const float stride = Stride();
     ParticleGrid grid;
     grid.Build(positions.data(), first, last, diameter);
-    std::vector<std::vector<int32_t>> near(last - first);
+    std::vector<int32_t> right(last - first, -1), down(last - first, -1), diagonal(last - first, -1);
+    auto place = [&](int32_t from, int32_t to) {
+        b2Vec2 d = b2MulT(frame.q, positions[to] - positions[from]);
+        bool x = std::fabs(d.x - stride) < 0.25f * stride, y = std::fabs(d.y - stride) < 0.25f * stride;
+        bool x0 = std::fabs(d.x) < 0.25f * stride, y0 = std::fabs(d.y) < 0.25f * stride;
+        if (x && y0)
+            right[from - first] = to;
+        else if (x0 && y)
+            down[from - first] = to;
+        else if (x && y)
+            diagonal[from - first] = to;
+    };
     grid.ForEachPair(positions.data(), diameter, [&](int32_t a, int32_t b, float d) {
         if (!accept(a, b))
             return;
-        uint32_t both = flags[a] | flags[b];
-        if ((both & eParticle_Spring) != 0)
+        if (((flags[a] | flags[b]) & eParticle_Spring) != 0)
             pairs.push_back(ParticlePair{a, b, strength, d});
-        if ((both & eParticle_Elastic) != 0 && d <= triadReach) {
-            near[std::min(a, b) - first].push_back(std::max(a, b));
-        }
     });
+    bool elastic = false;
+    for (int32_t i = first; i < last && !elastic; ++i)
+        elastic = (flags[i] & eParticle_Elastic) != 0;
+    if (!elastic)
+        return;
+    grid.ForEachPair(positions.data(), 1.5f * stride, [&](int32_t a, int32_t b, float) {
+        place(a, b);
+        place(b, a);
+    });
+    auto triad = [&](int32_t a, int32_t b, int32_t c) {
+        if (a < 0 || b < 0 || c < 0 || ((flags[a] | flags[b] | flags[c]) & eParticle_Elastic) == 0)
+            return;
+        if (!accept(a, b) && !accept(b, c) && !accept(a, c))
+            return;
+        b2Vec2 mid = (1.0f / 3.0f) * (positions[a] + positions[b] + positions[c]);
+        triads.push_back(ParticleTriad{a, b, c, strength, positions[a] - mid, positions[b] - mid, positions[c] - mid});
+    };
     for (int32_t a = first; a < last; ++a) {
-        const std::vector<int32_t>& list = near[a - first];
-        for (size_t i = 0; i < list.size(); ++i) {
-            for (size_t j = i + 1; j < list.size(); ++j) {
-                int32_t b = list[i], c = list[j];
-                if (b2DistanceSquared(positions[b], positions[c]) > triadReach * triadReach)
-                    continue;
-                if (!accept(b, c) && !accept(a, b) && !accept(a, c))
-                    continue;
-                b2Vec2 mid = (1.0f / 3.0f) * (positions[a] + positions[b] + positions[c]);
-                triads.push_back(ParticleTriad{a, b, c, strength, positions[a] - mid, positions[b] - mid, positions[c] - mid});
-            }
-        }
+        int32_t x = right[a - first], y = down[a - first], xy = diagonal[a - first];
+        triad(a, x, y);
+        triad(x, xy, y);
     }
 }
 
@@ -233,7 +248,7 @@ CParticleGroup* CParticleSystem::CreateGroup(const ParticleGroupDef& d)
         }
     }
     group->last = Count();
-    MakePairsAndTriads(group->first, group->last, group->groupFlags, group->strength,
+    MakePairsAndTriads(group->transform, group->first, group->last, group->strength,
                        [](int32_t, int32_t) { return true; });
     return group;
 }
@@ -310,7 +325,7 @@ void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
         if (groupOf[i] == b)
             groupOf[i] = a;
     RecomputeRanges();
-    MakePairsAndTriads(a->first, a->last, a->groupFlags, a->strength,
+    MakePairsAndTriads(a->transform, a->first, a->last, a->strength,
                        [&](int32_t i, int32_t j) { return before[i] != before[j]; });
     a->groupFlags |= b->groupFlags;
     b->first = b->last = 0;

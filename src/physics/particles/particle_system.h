@@ -128,9 +128,9 @@ private:
     /// Reorders the particles: new index i holds old index order[i].
     void Permute(const std::vector<int32_t>& order);
     /// Spring pairs and elastic triads between particles of [first, last)
-    /// for which `accept` (two indices) holds.
+    /// for which `accept` (two indices) holds; `frame` orients the lattice.
     template <typename Accept>
-    void MakePairsAndTriads(int32_t first, int32_t last, uint32_t groupFlagsValue, float strength, Accept accept);
+    void MakePairsAndTriads(const b2Transform& frame, int32_t first, int32_t last, float strength, Accept accept);
     /// Destroys empty groups that may not stay empty, and groups marked to
     /// be destroyed, with their particles.
     void SweepGroups();
