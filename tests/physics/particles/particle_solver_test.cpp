@@ -99,7 +99,7 @@ TEST(ParticleSolver, WaterSettlesInsideItsContainerAndLevelsOut)
     // Root-mean-square speed below 0.1 m/s, after a fall of about 1 m.
     float perParticle = tank.KineticEnergy() / tank.world.Particles().Count();
     EXPECT_LT(perParticle, 0.5f * tank.world.Particles().ParticleMass() * 0.1f * 0.1f);
-    EXPECT_LT(tank.SurfaceSpread(6, 0.3f, 2.7f), 2 * 2 * kRadius);
+    EXPECT_LT(tank.SurfaceSpread(6, 0.3f, 2.7f), 2 * kRadius);
 }
 
 TEST(ParticleSolver, PowderStaysInItsContainer)
