@@ -352,7 +352,7 @@ private:
         const float criticalVelocity = CriticalVelocity();
         const float pressureStrength = m_s.def.surfaceTensionPressureStrength * criticalVelocity;
         const float normalStrength = m_s.def.surfaceTensionNormalStrength * criticalVelocity;
-        const float maxVelocityVariation = 0.1f * criticalVelocity;  // kMaxWeight-independent cap per contact
+        const float maxVelocityVariation = 0.1f * criticalVelocity;  // cap per contact and step
         for (const ParticleContact& c : m_contacts) {
             if ((c.flags & eParticle_Tensile) == 0)
                 continue;
@@ -370,7 +370,9 @@ private:
     // solid groups do not mix.
     void SolveSolid()
     {
-        const float strength = m_dt * m_invDt * m_s.def.ejectionStrength;
+        // Half a diameter of separation per step at full weight, scaled by
+        // the ejection strength.
+        const float strength = 0.5f * m_s.def.ejectionStrength * m_s.Diameter() * m_invDt;
         for (const ParticleContact& c : m_contacts) {
             CParticleGroup* ga = m_s.groupOf[c.a];
             CParticleGroup* gb = m_s.groupOf[c.b];
@@ -379,7 +381,7 @@ private:
             bool solid = (ga != nullptr && (ga->groupFlags & eGroup_Solid)) || (gb != nullptr && (gb->groupFlags & eGroup_Solid));
             if (!solid)
                 continue;
-            b2Vec2 f = strength * c.weight * m_s.Diameter() * m_invDt * 0.5f * c.normal;
+            b2Vec2 f = strength * c.weight * c.normal;
             m_s.velocities[c.a] -= f;
             m_s.velocities[c.b] += f;
         }

@@ -315,9 +315,9 @@ void CParticleSystem::JoinGroups(CParticleGroup* a, CParticleGroup* b)
     }
     if (a->Count() == 0) {
         // An empty a takes b's particles where they are.
-        order.clear();
+        order.resize(flags.size());
         for (int32_t i = 0; i < Count(); ++i)
-            order.push_back(i);
+            order[i] = i;
     }
     Permute(order);
     std::vector<CParticleGroup*> before(groupOf);
