@@ -130,31 +130,33 @@ PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
     world->DeleteParticlesInPolygon(points);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
+namespace {
+
+// A setter of (rounded index, flags) on the world.
+void IndexAndFlags(const char* prefix, int argc, RValue* args, void (CPhysicsWorld::*set)(int32_t, uint32_t))
 {
     BuiltinArgs<2> a(argc, args);
     int32_t index = PhysicsFn_Round(a.get(), 0);
     uint32_t flags = ParticleFlags(a.get(), 1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_flags"))
-        world->SetParticleFlags(index, flags);
+    if (CPhysicsWorld* world = ParticleWorld(prefix))
+        (world->*set)(index, flags);
+}
+
+}  // namespace
+
+PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
+{
+    IndexAndFlags("physics_particle_set_flags", argc, args, &CPhysicsWorld::SetParticleFlags);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t category = PhysicsFn_Round(a.get(), 0);
-    uint32_t flags = ParticleFlags(a.get(), 1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_category_flags"))
-        world->SetParticleCategoryFlags(category, flags);
+    IndexAndFlags("physics_particle_set_category_flags", argc, args, &CPhysicsWorld::SetParticleCategoryFlags);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleSetGroupFlags)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t group = PhysicsFn_Round(a.get(), 0);
-    uint32_t flags = ParticleFlags(a.get(), 1);
-    if (CPhysicsWorld* world = ParticleWorld("physics_particle_set_group_flags"))
-        world->SetParticleGroupFlags(group, flags);
+    IndexAndFlags("physics_particle_set_group_flags", argc, args, &CPhysicsWorld::SetParticleGroupFlags);
 }
 
 PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags)

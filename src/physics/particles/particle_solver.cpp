@@ -96,12 +96,20 @@ private:
         m_fixtures.clear();
         if (m_n == 0 || m_world == nullptr)
             return;
+        // Particles at non-finite positions meet nothing and do not spoil
+        // the box the others are looked up in.
         b2AABB all;
-        all.lowerBound = all.upperBound = m_s.positions[0];
-        for (int32_t i = 1; i < m_n; ++i) {
-            all.lowerBound = b2Min(all.lowerBound, m_s.positions[i]);
-            all.upperBound = b2Max(all.upperBound, m_s.positions[i]);
+        all.lowerBound.Set(b2_maxFloat, b2_maxFloat);
+        all.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
+        for (int32_t i = 0; i < m_n; ++i) {
+            const b2Vec2& p = m_s.positions[i];
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                all.lowerBound = b2Min(all.lowerBound, p);
+                all.upperBound = b2Max(all.upperBound, p);
+            }
         }
+        if (all.lowerBound.x > all.upperBound.x)
+            return;
         // Room for the contact reach and one step of travel at the speed limit.
         b2Vec2 margin(2.0f * m_s.Diameter(), 2.0f * m_s.Diameter());
         all.lowerBound -= margin;

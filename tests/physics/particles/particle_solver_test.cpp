@@ -233,3 +233,22 @@ TEST(ParticleSolver, WallParticlesNeverMove)
 }
 
 }  // namespace
+
+namespace {
+
+// A particle made at a non-finite place neither crashes the step nor keeps
+// the others from meeting the floor.
+TEST(ParticleSolver, NonFiniteParticleLeavesTheOthersAlone)
+{
+    Tank tank(3.0f);
+    tank.world.CreateParticle(0, NAN, -1.0f, 0, 0, 0, 1, 0);
+    tank.world.CreateParticle(0, INFINITY, -1.0f, NAN, 0, 0, 1, 0);
+    tank.Fill(1.0f, 2.0f, -1.5f, -0.5f);
+    tank.Run(120);
+    int32_t inside = 0;
+    for (const b2Vec2& p : tank.world.Particles().positions)
+        inside += p.x > 0.0f && p.x < 3.0f && p.y < 0.0f && p.y > -6.0f;
+    EXPECT_EQ(inside, tank.world.Particles().Count() - 2);
+}
+
+}  // namespace
