@@ -194,8 +194,6 @@ PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
 
 PHYSICS_BUILTIN(F_PhysicsParticleCount)
 {
-    (void)argc;
-    (void)args;
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_count"))
         result->val = world->Particles().Count();
@@ -262,8 +260,6 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupBox)
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon)
 {
-    (void)argc;
-    (void)args;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_polygon"))
         world->SetParticleGroupPolygon();
 }
@@ -278,8 +274,6 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint)
 
 PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd)
 {
-    (void)argc;
-    (void)args;
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_end"))
         result->val = world->EndParticleGroup();
