@@ -11,6 +11,17 @@
 
 class CInstanceBase;
 class CPhysicsWorld;
+class IBuffer;
+
+/// A sprite frame as particle drawing needs it: the corner offsets of the
+/// frame from the sprite origin (pixels), its size on screen, and its
+/// texture coordinates.
+struct PhysicsSpriteFrame {
+    void* texture = nullptr;  ///< the device texture of the frame's page
+    float left = 0.0f, top = 0.0f;
+    float width = 1.0f, height = 1.0f;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+};
 
 struct PhysicsHooks {
     /// The current room's world field; null when there is no current room.
@@ -31,6 +42,16 @@ struct PhysicsHooks {
     void (*drawEllipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
     /// Makes a 0xBBGGRR colour the drawing colour, keeping the drawing alpha.
     void (*setColour)(int32_t colour) = nullptr;
+    /// The buffer of a script index, or null.
+    IBuffer* (*bufferGet)(int32_t index) = nullptr;
+    /// A sprite's frame; false when the sprite, the frame or its texture
+    /// does not exist (a target size of 0 is made 1 in the page entry).
+    bool (*spriteFrame)(int32_t sprite, int32_t frame, PhysicsSpriteFrame* out) = nullptr;
+    /// Batch memory for `count` textured vertices (x, y, z, ARGB colour, u,
+    /// v) of a triangle list; `depth` receives the drawing depth.
+    void* (*allocTexturedVertices)(void* texture, int32_t count, float* depth) = nullptr;
+    /// Most vertices one batch request may take.
+    int32_t (*maxBatchVertices)() = nullptr;
 };
 extern PhysicsHooks g_PhysicsHooks;
 

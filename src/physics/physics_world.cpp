@@ -6,6 +6,7 @@
 #include "core/stop_request.h"
 #include "physics/contacts.h"
 #include "physics/debug_draw.h"
+#include "physics/particles/particle_system.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "script/object_base.h"
@@ -18,6 +19,7 @@ CPhysicsWorld::CPhysicsWorld(float s, int32_t speed, int32_t iters, b2Vec2 gravi
 {
     m_contacts.reserve(10);
     m_world = std::make_unique<b2World>(gravity);
+    m_particles = std::make_unique<CParticleSystem>(m_world.get());
     Init();
 }
 
@@ -45,6 +47,7 @@ void CPhysicsWorld::Init()
 CPhysicsWorld::~CPhysicsWorld()
 {
     m_world->SetContactListener(nullptr);
+    m_particles.reset();
     DeleteAllJoints();
     // Instances keep no pointer into a world that is gone.
     for (b2Body* body = m_world->GetBodyList(); body != nullptr; body = body->GetNext()) {
@@ -110,6 +113,7 @@ void CPhysicsWorld::StepFrame(int32_t frameRate)
     while (n > 0.0f && !StopRequest_Pending()) {
         float step = n > 1.0f ? dt : n * dt;
         m_world->Step(step, iterations, iterations);
+        m_particles->Step(step);
         n -= 1.0f;
     }
     m_world->ClearForces();

@@ -13,12 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "physics/particles/particle_types.h"
+
 class CInstanceBase;
 class CPhysicsFixture;
 class CPhysicsObject;
 class CKinetContactListener;
 class CKinetContactFilter;
 class CPhysicsDebugRender;
+class CParticleSystem;
+class IBuffer;
+struct CParticleGroup;
 
 /// pi as the single-precision value, used in double-precision conversions.
 constexpr double PHYSICS_PI = 3.1415927410125732;
@@ -42,17 +47,6 @@ struct ContactRecord {
     /// Appends a manifold; a ninth is dropped with a warning.
     void AddManifold(const b2Manifold& manifold, const b2WorldManifold& world);
     int32_t PointCount() const;
-};
-
-/// The particle-system settings a world answers with. Box2D 2.4 has no
-/// particle system: a world holds no particles, and these keep what the
-/// setters stored.
-struct ParticleSettings {
-    int32_t maxCount = 0;
-    float radius = 1.0f;  ///< metres
-    float density = 1.0f;
-    float damping = 1.0f;
-    float gravityScale = 1.0f;
 };
 
 /// One of the 32 collision categories: the object owning it, its bit and
@@ -137,13 +131,51 @@ public:
     // ---- Debug drawing (debug_draw.cpp) ----
     void DrawDebug(int32_t flags);
 
+    // ---- Particles (particle_world.cpp): pixels and degrees in ----
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, double alpha,
+                           int32_t category);
+    void DeleteParticle(int32_t index);
+    /// Region deletes; an invalid region (non-finite values, a radius or
+    /// half size not above 0, fewer than 3 distinct points) deletes nothing.
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    int32_t DeleteParticlesInPolygon(const std::vector<b2Vec2>& points);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, int32_t colour, double alpha, float strength, int32_t category);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    /// The new group's slot; -1 when every slot up to the cap is taken.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t index);
+    void SetParticleGroupFlags(int32_t index, uint32_t flags);
+    uint32_t GetParticleGroupFlags(int32_t index) const;
+    /// Group queries by name: "count", "mass", "inertia", "centre_x", ...
+    enum class GroupQuery { Count, Mass, Inertia, CentreX, CentreY, VelX, VelY, AngVel, X, Y, Angle };
+    float GetParticleGroupValue(int32_t index, GroupQuery what) const;
+    /// Writes particles [first, end) at the buffer's position as the flag
+    /// bits ask, then seeks back; stops at the first write the buffer refuses.
+    void WriteParticleData(IBuffer* buffer, uint32_t flags, int32_t first, int32_t end) const;
+    void GetParticleGroupData(int32_t group, IBuffer* buffer, uint32_t flags) const;
+    /// Particles drawn with a sprite frame, each in its own colour.
+    void DrawParticles(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame) const;
+    /// The same with scales, an angle in radians and one colour and alpha.
+    void DrawParticlesExt(uint32_t typeFlags, int32_t category, int32_t sprite, int32_t frame, float xscale,
+                          float yscale, float angle, int32_t colour, float alpha) const;
+    CParticleSystem& Particles() { return *m_particles; }
+    const CParticleSystem& Particles() const { return *m_particles; }
+    const ParticleGroupDef& PendingGroup() const { return m_pendingGroup; }
+
     b2World* World() { return m_world.get(); }
     const b2World* World() const { return m_world.get(); }
     float scale;
     int32_t updateSpeed;
     int32_t iterations = 10;
     bool paused = false;
-    ParticleSettings particles;
 
 private:
     CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
@@ -158,6 +190,8 @@ private:
     std::unique_ptr<CKinetContactListener> m_listener;
     std::unique_ptr<CKinetContactFilter> m_filter;
     std::unique_ptr<CPhysicsDebugRender> m_debug;
+    std::unique_ptr<CParticleSystem> m_particles;
+    ParticleGroupDef m_pendingGroup;
     CollisionCategory m_categories[PHYSICS_CATEGORY_COUNT];
 };
 

@@ -1,12 +1,19 @@
 #include "world/room_physics.h"
 
+#include "graphics/batch.h"
 #include "graphics/draw_state.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
+#include "core/buffer_registry.h"
 #include "physics/object_body.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "base/game_header.h"
 #include "script/startup_registry.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -94,6 +101,42 @@ void CreateBody(CInstance* instance)
     Physics_CreateObjectBody(world, Instance_Base(instance), settings);
 }
 
+// A sprite frame for particle drawing: the sprite must exist with frames,
+// the frame must be one of them, and its page texture must exist.
+bool ParticleSpriteFrame(int32_t spriteIndex, int32_t frame, PhysicsSpriteFrame* out)
+{
+    CSprite* sprite = Sprite_Get(spriteIndex);
+    if (sprite == nullptr || sprite->frameCount <= 0 || frame < 0 || frame >= sprite->frameCount)
+        return false;
+    TexturePageEntry* entry = sprite->Entry(frame);
+    if (entry == nullptr || !GR_Texture_Exists(entry->texturePage))
+        return false;
+    int width = 0, height = 0;
+    if (!GR_Texture_GetSize(entry->texturePage, &width, &height) || width <= 0 || height <= 0)
+        return false;
+    if (entry->targetWidth == 0)
+        entry->targetWidth = 1;
+    if (entry->targetHeight == 0)
+        entry->targetHeight = 1;
+    out->texture = GR_Texture_GetDevice(entry->texturePage);
+    out->left = static_cast<float>(entry->targetX - sprite->xOrigin);
+    out->top = static_cast<float>(entry->targetY - sprite->yOrigin);
+    out->width = entry->targetWidth;
+    out->height = entry->targetHeight;
+    float iw = 1.0f / static_cast<float>(width), ih = 1.0f / static_cast<float>(height);
+    out->u0 = entry->sourceX * iw;
+    out->u1 = (entry->sourceX + entry->sourceWidth) * iw;
+    out->v0 = entry->sourceY * ih;
+    out->v1 = (entry->sourceY + entry->sourceHeight) * ih;
+    return true;
+}
+
+void* ParticleVertices(void* texture, int32_t count, float* depth)
+{
+    *depth = GR_3D_GetDepth();
+    return AllocBatchVertices(PRIM_TRIANGLELIST, static_cast<DeviceTexture*>(texture), VF_POS_COLOUR_UV, count);
+}
+
 }  // namespace
 
 int32_t (*g_GameStepRateHook)() = nullptr;
@@ -112,6 +155,10 @@ void World_InstallPhysicsHooks()
     hooks.drawTriangle = GR_Draw_Triangle;
     hooks.drawEllipse = GR_Draw_Ellipse;
     hooks.setColour = SetColour;
+    hooks.bufferGet = Buffer_Get;
+    hooks.spriteFrame = ParticleSpriteFrame;
+    hooks.allocTexturedVertices = ParticleVertices;
+    hooks.maxBatchVertices = GetMaxBatchVertices;
     g_PhysicsHooks = hooks;
     g_InstanceHooks.destroyPhysicsBody = DestroyBody;
     g_InstanceHooks.createPhysicsBody = CreateBody;

@@ -1,6 +1,5 @@
 // The "Physics.." family through the registry: its order and counts, the
-// no-world messages, the particle built-ins of a world without particles,
-// and a few built-ins called on an instance.
+// no-world messages and a few built-ins called on an instance.
 #include "physics/builtins/physics_builtins.h"
 #include "physics_test_support.h"
 #include "script/builtins_test_util.h"
@@ -107,25 +106,13 @@ TEST_F(PhysicsBuiltins, WorldCreateMakesTheRoomsWorldOrRetunesIt)
     EXPECT_EQ(TakeReport(), "");
 }
 
-TEST_F(PhysicsBuiltins, ParticlesAnswerAsAWorldWithoutParticles)
-{
-    Scene scene(0.1f, 30);
-    EXPECT_EQ(builtin_test::CallReal("physics_particle_count", {}), 0);
-    EXPECT_EQ(builtin_test::CallReal("physics_particle_create", {Num(0), Num(1), Num(1), Num(0), Num(0), Num(0), Num(1), Num(0)}), -1);
-    EXPECT_EQ(builtin_test::CallReal("physics_particle_group_count", {Num(0)}), 0);
-    EXPECT_EQ(builtin_test::CallReal("physics_particle_group_get_mass", {Num(0)}), 0);
-    builtin_test::CallReal("physics_particle_set_radius", {Num(20)});
-    EXPECT_NEAR(builtin_test::CallReal("physics_particle_get_radius", {}), 20, 1e-4);
-    EXPECT_EQ(TakeReport(), "");
-}
-
 TEST_F(PhysicsBuiltins, GetDataParticleChecksItsThreeArgumentsBeforeReading)
 {
     Scene scene(0.1f, 30);
     EXPECT_EQ(builtin_test::CallReal("physics_particle_get_data_particle", {Num(0), Num(1)}), -1);
     EXPECT_TRUE(Reported("expects 3 arguments"));
     EXPECT_EQ(builtin_test::CallReal("physics_particle_get_data_particle", {Num(0), Num(1), Num(2)}), -1);
-    EXPECT_EQ(TakeReport(), "");
+    EXPECT_TRUE(Reported("Illegal Buffer Index"));
 }
 
 TEST_F(PhysicsBuiltins, FixtureBindTargetsAndBodyChecks)
