@@ -117,11 +117,15 @@ TEST_F(SteamProgram, LibraryStartsWithItsInterfacesAndShutsDown)
               std::string::npos)
         << calls;
     EXPECT_NE(calls.find("GetISteamGenericInterface(1, 2, STEAMVIDEO_INTERFACE_V001)\nSetWarningMessageHook\n"
-                         "SteamAPI_RegisterCallback(331)\n"),
+                         "SteamAPI_RegisterCallback(1102)\nSteamAPI_RegisterCallback(1103)\n"
+                         "SteamAPI_RegisterCallback(1101)\nRequestCurrentStats\nSteamAPI_RegisterCallback(331)\n"),
               std::string::npos)
         << calls;
-    // Shutdown unregisters the overlay callback before the library goes.
-    EXPECT_NE(calls.find("SteamAPI_UnregisterCallback(331)\nSteamAPI_Shutdown\n"), std::string::npos) << calls;
+    // Shutdown unregisters the modules' callbacks before the library goes.
+    EXPECT_NE(calls.find("SteamAPI_UnregisterCallback(1101)\nSteamAPI_UnregisterCallback(1103)\n"
+                         "SteamAPI_UnregisterCallback(1102)\nSteamAPI_UnregisterCallback(331)\nSteamAPI_Shutdown\n"),
+              std::string::npos)
+        << calls;
 }
 
 TEST_F(SteamProgram, MissingInterfaceFailsTheStart)

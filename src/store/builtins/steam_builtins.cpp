@@ -9,6 +9,8 @@
 #include "store/steam/steam_api_table.h"
 #include "store/steam/steam_friends.h"
 #include "store/steam/steam_layer.h"
+#include "store/steam/steam_leaderboards.h"
+#include "store/steam/steam_userstats.h"
 
 namespace {
 
@@ -187,88 +189,92 @@ STEAM_ROUTINE(F_SteamGetUserPersonaName, IdleReal(0))
 
 STEAM_ROUTINE(F_SteamSetAchievement, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_SetAchievement(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamGetAchievement, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_GetAchievement(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamClearAchievement, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_ClearAchievement(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatInt, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_SetStatInt(QVGetString(args, 0), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatFloat, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_SetStatFloat(QVGetString(args, 0), QVGetFloat(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatAvgRate, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_SetStatAvgRate(QVGetString(args, 0), QVGetFloat(args, 1), QVGetReal(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatInt, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_GetStatInt(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatFloat, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_GetStatFloat(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatAvgRate, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_GetStatFloat(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamResetAllStats, IdleReal(0))
-{ }
+{
+    Steam_UserStats_ResetAllStats(false);
+}
 
 STEAM_ROUTINE(F_SteamResetAllStatsAchievements, IdleReal(0))
-{ }
+{
+    Steam_UserStats_ResetAllStats(true);
+}
 
 STEAM_ROUTINE(F_SteamStatsReady, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_StatsReady() ? 1 : 0);
 }
 
 STEAM_ROUTINE(F_SteamCreateLeaderboard, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_CreateLeaderboard(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamUploadScore, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_UploadScore(QVGetString(args, 0), QVGetInt32(args, 1), -1));
 }
 
 STEAM_ROUTINE(F_SteamDownloadScoresAroundUser, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 1, QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamDownloadScores, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 0, QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamDownloadFriendsScores, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 2, 0, 0));
 }
 
 STEAM_ROUTINE(F_SteamUploadScoreBuffer, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UserStats_UploadScore(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamGetAppId, IdleReal(-1))

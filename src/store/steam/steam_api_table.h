@@ -19,7 +19,16 @@
     X(SteamAPI_ISteamFriends_ActivateGameOverlayToStore) X(SteamAPI_ISteamFriends_RequestUserInformation)      \
     X(SteamAPI_ISteamUtils_IsOverlayEnabled) X(SteamAPI_ISteamUtils_GetAppID)                                  \
     X(SteamAPI_ISteamApps_BIsSubscribedApp) X(SteamAPI_ISteamApps_BIsDlcInstalled)                             \
-    X(SteamAPI_ISteamApps_GetCurrentGameLanguage) X(SteamAPI_ISteamApps_GetAvailableGameLanguages)
+    X(SteamAPI_ISteamApps_GetCurrentGameLanguage) X(SteamAPI_ISteamApps_GetAvailableGameLanguages)             \
+    X(SteamAPI_ISteamUserStats_RequestCurrentStats) X(SteamAPI_ISteamUserStats_StoreStats)                     \
+    X(SteamAPI_ISteamUserStats_SetAchievement) X(SteamAPI_ISteamUserStats_ClearAchievement)                    \
+    X(SteamAPI_ISteamUserStats_GetAchievement) X(SteamAPI_ISteamUserStats_SetStatInt32)                        \
+    X(SteamAPI_ISteamUserStats_SetStatFloat) X(SteamAPI_ISteamUserStats_UpdateAvgRateStat)                     \
+    X(SteamAPI_ISteamUserStats_GetStatInt32) X(SteamAPI_ISteamUserStats_GetStatFloat)                          \
+    X(SteamAPI_ISteamUserStats_ResetAllStats) X(SteamAPI_ISteamUserStats_FindLeaderboard)                      \
+    X(SteamAPI_ISteamUserStats_FindOrCreateLeaderboard) X(SteamAPI_ISteamUserStats_GetLeaderboardName)         \
+    X(SteamAPI_ISteamUserStats_UploadLeaderboardScore) X(SteamAPI_ISteamUserStats_DownloadLeaderboardEntries)  \
+    X(SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry)
 
 struct SteamApi {
 #define KINET_STEAM_MEMBER(name) decltype(&::name) name = nullptr;

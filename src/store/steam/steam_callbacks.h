@@ -31,3 +31,54 @@ private:
     Handler* m_handler;
     Member m_member;
 };
+
+/// A call result: bound to one call handle at a time; runs its member with
+/// (record, I/O failure) when the library delivers the result of that call.
+template <class Handler, class Record>
+class CCallResult final : public CCallbackBase {
+public:
+    typedef void (Handler::*Member)(Record* record, bool ioFailure);
+
+    CCallResult(int32_t id) { m_iCallback = id; }
+    ~CCallResult() { Cancel(); }
+    CCallResult(const CCallResult&) = delete;
+    CCallResult& operator=(const CCallResult&) = delete;
+
+    void Set(SteamAPICall_t call, Handler* handler, Member member)
+    {
+        Cancel();
+        m_call = call;
+        m_handler = handler;
+        m_member = member;
+        if (call != 0)
+            Steam_Api().SteamAPI_RegisterCallResult(this, call);
+    }
+    void Cancel()
+    {
+        if (m_call != 0 && Steam_Api().SteamAPI_UnregisterCallResult != nullptr)
+            Steam_Api().SteamAPI_UnregisterCallResult(this, m_call);
+        m_call = 0;
+    }
+    bool Bound() const { return m_call != 0; }
+
+    void Run(void* param, bool ioFailure, SteamAPICall_t call) override
+    {
+        if (call != m_call)
+            return;
+        m_call = 0;
+        (m_handler->*m_member)(static_cast<Record*>(param), ioFailure);
+    }
+    void Run(void* param) override
+    {
+        SteamAPICall_t call = m_call;
+        m_call = 0;
+        if (call != 0)
+            (m_handler->*m_member)(static_cast<Record*>(param), false);
+    }
+    int GetCallbackSizeBytes() override { return static_cast<int>(sizeof(Record)); }
+
+private:
+    SteamAPICall_t m_call = 0;
+    Handler* m_handler = nullptr;
+    Member m_member = nullptr;
+};

@@ -30,6 +30,50 @@ protected:
 };
 
 typedef void (*SteamWarningHook)(int severity, const char* text);
+typedef uint64_t SteamLeaderboard_t;
+typedef uint64_t SteamLeaderboardEntries_t;
+
+// Result records handed to callbacks and call results, by callback id.
+struct UserStatsReceived_t {  // 1101
+    uint64_t gameId;
+    int32_t result;
+    uint64_t steamIdUser;
+};
+struct UserStatsStored_t {  // 1102
+    uint64_t gameId;
+    int32_t result;
+};
+struct UserAchievementStored_t {  // 1103
+    uint64_t gameId;
+    bool groupAchievement;
+    char achievementName[128];
+    uint32_t curProgress;
+    uint32_t maxProgress;
+};
+struct LeaderboardFindResult_t {  // 1104
+    SteamLeaderboard_t leaderboard;
+    uint8_t found;
+};
+struct LeaderboardScoresDownloaded_t {  // 1105
+    SteamLeaderboard_t leaderboard;
+    SteamLeaderboardEntries_t entries;
+    int32_t entryCount;
+};
+struct LeaderboardScoreUploaded_t {  // 1106
+    uint8_t success;
+    SteamLeaderboard_t leaderboard;
+    int32_t score;
+    uint8_t scoreChanged;
+    int32_t globalRankNew;
+    int32_t globalRankPrevious;
+};
+struct LeaderboardEntry_t {
+    uint64_t steamIdUser;
+    int32_t globalRank;
+    int32_t score;
+    int32_t details;
+    uint64_t ugc;
+};
 
 // Entry points.
 bool SteamAPI_Init();
@@ -65,5 +109,27 @@ bool SteamAPI_ISteamApps_BIsSubscribedApp(void* apps, uint32_t appId);
 bool SteamAPI_ISteamApps_BIsDlcInstalled(void* apps, uint32_t appId);
 const char* SteamAPI_ISteamApps_GetCurrentGameLanguage(void* apps);
 const char* SteamAPI_ISteamApps_GetAvailableGameLanguages(void* apps);
+
+// User statistics, achievements and leaderboards.
+bool SteamAPI_ISteamUserStats_RequestCurrentStats(void* stats);
+bool SteamAPI_ISteamUserStats_StoreStats(void* stats);
+bool SteamAPI_ISteamUserStats_SetAchievement(void* stats, const char* name);
+bool SteamAPI_ISteamUserStats_ClearAchievement(void* stats, const char* name);
+bool SteamAPI_ISteamUserStats_GetAchievement(void* stats, const char* name, bool* achieved);
+bool SteamAPI_ISteamUserStats_SetStatInt32(void* stats, const char* name, int32_t value);
+bool SteamAPI_ISteamUserStats_SetStatFloat(void* stats, const char* name, float value);
+bool SteamAPI_ISteamUserStats_UpdateAvgRateStat(void* stats, const char* name, float countThisSession, double sessionLength);
+bool SteamAPI_ISteamUserStats_GetStatInt32(void* stats, const char* name, int32_t* value);
+bool SteamAPI_ISteamUserStats_GetStatFloat(void* stats, const char* name, float* value);
+bool SteamAPI_ISteamUserStats_ResetAllStats(void* stats, bool achievementsToo);
+SteamAPICall_t SteamAPI_ISteamUserStats_FindLeaderboard(void* stats, const char* name);
+SteamAPICall_t SteamAPI_ISteamUserStats_FindOrCreateLeaderboard(void* stats, const char* name, int32_t sort, int32_t display);
+const char* SteamAPI_ISteamUserStats_GetLeaderboardName(void* stats, SteamLeaderboard_t board);
+SteamAPICall_t SteamAPI_ISteamUserStats_UploadLeaderboardScore(void* stats, SteamLeaderboard_t board, int32_t method, int32_t score,
+                                                              const int32_t* details, int32_t detailCount);
+SteamAPICall_t SteamAPI_ISteamUserStats_DownloadLeaderboardEntries(void* stats, SteamLeaderboard_t board, int32_t type, int32_t start,
+                                                                  int32_t end);
+bool SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry(void* stats, SteamLeaderboardEntries_t entries, int32_t index,
+                                                            LeaderboardEntry_t* entry, int32_t* details, int32_t detailsMax);
 
 }  // extern "C"
