@@ -4,12 +4,15 @@
 // when it is not running.
 #include "store/builtins/steam_builtins.h"
 
+#include <cstring>
+
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "store/steam/steam_api_table.h"
 #include "store/steam/steam_friends.h"
 #include "store/steam/steam_layer.h"
 #include "store/steam/steam_leaderboards.h"
+#include "store/steam/steam_remotestorage.h"
 #include "store/steam/steam_userstats.h"
 
 namespace {
@@ -61,67 +64,68 @@ STEAM_ROUTINE(F_SteamInitialised, IdleReal(0))
 
 STEAM_ROUTINE(F_SteamIsCloudEnabledForApp, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_IsCloudEnabledForApp());
 }
 
 STEAM_ROUTINE(F_SteamIsCloudEnabledForAccount, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_IsCloudEnabledForAccount());
 }
 
 STEAM_ROUTINE(F_SteamFilePersisted, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_FilePersisted(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamGetQuotaTotal, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_GetQuota(true));
 }
 
 STEAM_ROUTINE(F_SteamGetQuotaFree, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_GetQuota(false));
 }
 
 STEAM_ROUTINE(F_SteamFileWrite, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    const char* text = QVGetString(args, 1);
+    *result = RValue_Real(Steam_RemoteStorage_FileWrite(QVGetString(args, 0), text, QVGetInt32(args, 2), std::strlen(text)));
 }
 
 STEAM_ROUTINE(F_SteamFileWriteFile, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_FileWriteFile(QVGetString(args, 0), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamFileRead, IdleText())
 {
-    *result = IdleText();
+    *result = RValue_String(Steam_RemoteStorage_FileRead(QVGetString(args, 0)).c_str());
 }
 
 STEAM_ROUTINE(F_SteamFileDelete, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_FileDelete(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamFileExists, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_FileExists(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamFileSize, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_GetFileSize(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamFileShare, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_FileShare(QVGetString(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamPublishWorkshopFile, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_RemoteStorage_PublishWorkshopFile(QVGetString(args, 0), QVGetString(args, 1), QVGetString(args, 2), QVGetString(args, 3)));
 }
 
 STEAM_ROUTINE(F_SteamIsScreenshotRequested, IdleReal(-1))

@@ -28,7 +28,13 @@
     X(SteamAPI_ISteamUserStats_ResetAllStats) X(SteamAPI_ISteamUserStats_FindLeaderboard)                      \
     X(SteamAPI_ISteamUserStats_FindOrCreateLeaderboard) X(SteamAPI_ISteamUserStats_GetLeaderboardName)         \
     X(SteamAPI_ISteamUserStats_UploadLeaderboardScore) X(SteamAPI_ISteamUserStats_DownloadLeaderboardEntries)  \
-    X(SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry)
+    X(SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry) X(SteamAPI_ISteamRemoteStorage_IsCloudEnabledForApp) \
+    X(SteamAPI_ISteamRemoteStorage_IsCloudEnabledForAccount) X(SteamAPI_ISteamRemoteStorage_FilePersisted)     \
+    X(SteamAPI_ISteamRemoteStorage_GetQuota) X(SteamAPI_ISteamRemoteStorage_FileForget)                        \
+    X(SteamAPI_ISteamRemoteStorage_FileWrite) X(SteamAPI_ISteamRemoteStorage_SetSyncPlatforms)                 \
+    X(SteamAPI_ISteamRemoteStorage_FileRead) X(SteamAPI_ISteamRemoteStorage_FileDelete)                        \
+    X(SteamAPI_ISteamRemoteStorage_FileExists) X(SteamAPI_ISteamRemoteStorage_GetFileSize)                     \
+    X(SteamAPI_ISteamRemoteStorage_FileShare) X(SteamAPI_ISteamRemoteStorage_PublishWorkshopFile)
 
 struct SteamApi {
 #define KINET_STEAM_MEMBER(name) decltype(&::name) name = nullptr;

@@ -67,6 +67,16 @@ struct LeaderboardScoreUploaded_t {  // 1106
     int32_t globalRankNew;
     int32_t globalRankPrevious;
 };
+struct RemoteStorageFileShareResult_t {  // 1307
+    int32_t result;
+    uint64_t file;
+    char filename[260];
+};
+struct RemoteStoragePublishFileResult_t {  // 1309
+    int32_t result;
+    uint64_t publishedFileId;
+    bool userNeedsToAcceptAgreement;
+};
 struct LeaderboardEntry_t {
     uint64_t steamIdUser;
     int32_t globalRank;
@@ -131,5 +141,22 @@ SteamAPICall_t SteamAPI_ISteamUserStats_DownloadLeaderboardEntries(void* stats, 
                                                                   int32_t end);
 bool SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry(void* stats, SteamLeaderboardEntries_t entries, int32_t index,
                                                             LeaderboardEntry_t* entry, int32_t* details, int32_t detailsMax);
+
+// Remote storage.
+bool SteamAPI_ISteamRemoteStorage_IsCloudEnabledForApp(void* storage);
+bool SteamAPI_ISteamRemoteStorage_IsCloudEnabledForAccount(void* storage);
+bool SteamAPI_ISteamRemoteStorage_FilePersisted(void* storage, const char* name);
+bool SteamAPI_ISteamRemoteStorage_GetQuota(void* storage, int32_t* total, int32_t* available);
+bool SteamAPI_ISteamRemoteStorage_FileForget(void* storage, const char* name);
+bool SteamAPI_ISteamRemoteStorage_FileWrite(void* storage, const char* name, const void* data, int32_t count);
+bool SteamAPI_ISteamRemoteStorage_SetSyncPlatforms(void* storage, const char* name, uint32_t platforms);
+int32_t SteamAPI_ISteamRemoteStorage_FileRead(void* storage, const char* name, void* data, int32_t count);
+bool SteamAPI_ISteamRemoteStorage_FileDelete(void* storage, const char* name);
+bool SteamAPI_ISteamRemoteStorage_FileExists(void* storage, const char* name);
+int32_t SteamAPI_ISteamRemoteStorage_GetFileSize(void* storage, const char* name);
+SteamAPICall_t SteamAPI_ISteamRemoteStorage_FileShare(void* storage, const char* name);
+SteamAPICall_t SteamAPI_ISteamRemoteStorage_PublishWorkshopFile(void* storage, const char* file, const char* preview, uint32_t appId,
+                                                               const char* title, const char* description, int32_t visibility,
+                                                               const void* tags, int32_t fileType);
 
 }  // extern "C"
