@@ -7,39 +7,19 @@
 #include <fstream>
 #include <string>
 
-#include "run/program_test_util.h"
-#include "run/script_lines.h"
+#include "store/store_game_util.h"
 
 using namespace script_lines;
 
 namespace {
 
-class CloudGame : public ProgramTest {
+class CloudGame : public StoreGameTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        if (IsSkipped())
-            return;
-        std::filesystem::copy_file(TestBinaryDir() + "/tests/steam_double/libsteam_api.so", dir + "/libsteam_api.so");
-    }
     // `create` runs in the create event; the game ends in frame `frames`.
     int RunGame(const std::string& scenario, const std::string& create, int frames = 1)
     {
-        std::ofstream(dir + "/steam_scenario.txt") << scenario;
-        std::string step = "    push.v global.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frames\n"
-                           "    push.v global.frames\n    push.i " + std::to_string(frames) +
-                           "\n    conv.i.v\n    set.v.v eq\n    bf later\n" + Do("game_end") + "later:\n";
-        WriteGame("header project=Cloud version=15 major=2 speed=60 order=rm_a steam=12345\ncode C\n"
-                  "    push.i 0\n    pop.v.i global.frames\n" + create + "    exit.i\nend\ncode S\n" + step +
-                  "    exit.i\nend\nobject obj\nevent obj create 0 C\nevent obj step 0 S\n"
-                  "room rm_a speed=60\ninstance rm_a obj 0 0\n");
-        int code = RunHeadless("", "-debugoutput debug.txt");
-        debug = ReadWholeFile(dir + "/debug.txt");
-        calls = ReadWholeFile(dir + "/steam_calls.txt");
-        return code;
+        return StoreGameTest::RunGame(scenario, create, frames, "", {});
     }
-    std::string debug, calls;
 };
 
 TEST_F(CloudGame, WritesReadsAndCountsHeldToTheText)
@@ -65,8 +45,8 @@ TEST_F(CloudGame, WritesReadsAndCountsHeldToTheText)
 
 TEST_F(CloudGame, WriteFileTakesTheSaveCopyFirst)
 {
-    std::filesystem::create_directories(dir + "/save/Cloud");
-    std::ofstream(dir + "/save/Cloud/local.txt") << "saved";
+    std::filesystem::create_directories(dir + "/save/Store");
+    std::ofstream(dir + "/save/Store/local.txt") << "saved";
     std::ofstream(dir + "/local.txt") << "bundled";
     std::ofstream(dir + "/only_game.txt") << "game";
     std::string create = ShowCall("steam_file_write_file", {"\"c1\"", "\"local.txt\""}) + ShowCall("steam_file_read", {"\"c1\""}) +

@@ -82,3 +82,16 @@ private:
     Handler* m_handler = nullptr;
     Member m_member = nullptr;
 };
+
+/// Binds a self-deleting result handler to a call. A call that was not made
+/// (handle 0) is never answered, so the handler goes at once: false then.
+template <class Handler, class Record>
+bool CallResult_BindOrDelete(Handler* handler, CCallResult<Handler, Record>& result, SteamAPICall_t call,
+                             void (Handler::*member)(Record*, bool))
+{
+    result.Set(call, handler, member);
+    if (result.Bound())
+        return true;
+    delete handler;
+    return false;
+}

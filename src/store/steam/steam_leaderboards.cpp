@@ -95,12 +95,7 @@ public:
         : m_name(std::move(name)), m_create(create), m_sort(sort), m_display(display), m_result(kFindResultId)
     {
     }
-    void Bind(SteamAPICall_t call)
-    {
-        m_result.Set(call, this, &CLeaderboardFindHandler::OnResult);
-        if (!m_result.Bound())
-            delete this;
-    }
+    bool Bind(SteamAPICall_t call) { return CallResult_BindOrDelete(this, m_result, call, &CLeaderboardFindHandler::OnResult); }
 
 private:
     void OnResult(LeaderboardFindResult_t* r, bool ioFailure);
@@ -111,16 +106,11 @@ private:
     CCallResult<CLeaderboardFindHandler, LeaderboardFindResult_t> m_result;
 };
 
-void IssueFind(const std::string& name, bool create, int32_t sort, int32_t display)
+// A board that does not exist: its uploads vanish, its downloads answer -1,
+// and its entry goes (the last entry takes its place).
+void BoardMissing(const std::string& name)
 {
-    SteamAPICall_t call = create ? Api().SteamAPI_ISteamUserStats_FindOrCreateLeaderboard(UserStats(), name.c_str(), sort, display)
-                                 : Api().SteamAPI_ISteamUserStats_FindLeaderboard(UserStats(), name.c_str());
-    (new CLeaderboardFindHandler(name, create, sort, display))->Bind(call);
-}
-
-// A board that does not exist: its uploads vanish, its downloads answer -1.
-void DropForBoard(const std::string& name)
-{
+    DebugConsole->Output("Failed to find leaderboard \"%s\"\n", name.c_str());
     for (auto it = s_queue.begin(); it != s_queue.end();) {
         if (it->board != name) {
             ++it;
@@ -133,6 +123,24 @@ void DropForBoard(const std::string& name)
             }
         it = s_queue.erase(it);
     }
+    if (BoardEntry* entry = FindBoard(name)) {
+        *entry = s_boards.back();
+        s_boards.pop_back();
+    }
+}
+
+SteamAPICall_t FindCall(const std::string& name, bool create, int32_t sort, int32_t display)
+{
+    return create ? Api().SteamAPI_ISteamUserStats_FindOrCreateLeaderboard(UserStats(), name.c_str(), sort, display)
+                  : Api().SteamAPI_ISteamUserStats_FindLeaderboard(UserStats(), name.c_str());
+}
+
+// A find that could not be made counts as a board that does not exist, so
+// nothing waits for it.
+void IssueFind(const std::string& name, bool create, int32_t sort, int32_t display)
+{
+    if (!(new CLeaderboardFindHandler(name, create, sort, display))->Bind(FindCall(name, create, sort, display)))
+        BoardMissing(name);
 }
 
 void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* r, bool ioFailure)
@@ -145,10 +153,9 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* r, bool ioFailur
     }
     if (ioFailure) {
         DebugConsole->Output("IO Error finding leaderboard \"%s\" - retrying\n", m_name.c_str());
-        SteamAPICall_t call = m_create
-                                  ? Api().SteamAPI_ISteamUserStats_FindOrCreateLeaderboard(UserStats(), m_name.c_str(), m_sort, m_display)
-                                  : Api().SteamAPI_ISteamUserStats_FindLeaderboard(UserStats(), m_name.c_str());
-        Bind(call);
+        std::string name = m_name;
+        if (!Bind(FindCall(m_name, m_create, m_sort, m_display)))
+            BoardMissing(name);
         return;
     }
     if (r->found != 0) {
@@ -165,10 +172,7 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* r, bool ioFailur
             }
         }
     } else {
-        DebugConsole->Output("Failed to find leaderboard \"%s\"\n", m_name.c_str());
-        DropForBoard(m_name);
-        *entry = s_boards.back();
-        s_boards.pop_back();
+        BoardMissing(m_name);
     }
     delete this;
 }
@@ -176,12 +180,7 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* r, bool ioFailur
 class CLeaderboardUploadHandler {
 public:
     explicit CLeaderboardUploadHandler(int32_t postId) : m_postId(postId), m_result(kUploadedId) {}
-    void Bind(SteamAPICall_t call)
-    {
-        m_result.Set(call, this, &CLeaderboardUploadHandler::OnResult);
-        if (!m_result.Bound())
-            delete this;
-    }
+    bool Bind(SteamAPICall_t call) { return CallResult_BindOrDelete(this, m_result, call, &CLeaderboardUploadHandler::OnResult); }
 
 private:
     void OnResult(LeaderboardScoreUploaded_t* r, bool ioFailure)
@@ -217,12 +216,7 @@ private:
 class CLeaderboardDownloadHandler {
 public:
     explicit CLeaderboardDownloadHandler(int32_t downloadId) : m_downloadId(downloadId), m_result(kDownloadedId) {}
-    void Bind(SteamAPICall_t call)
-    {
-        m_result.Set(call, this, &CLeaderboardDownloadHandler::OnResult);
-        if (!m_result.Bound())
-            delete this;
-    }
+    bool Bind(SteamAPICall_t call) { return CallResult_BindOrDelete(this, m_result, call, &CLeaderboardDownloadHandler::OnResult); }
 
 private:
     // Counts and detail counts the library reports are held to their limits.
@@ -277,7 +271,13 @@ void Upload(SteamLeaderboard_t handle, int32_t score, const std::vector<int32_t>
 void DownloadNow(SteamLeaderboard_t handle, int32_t downloadId, int32_t type, int32_t start, int32_t end)
 {
     SteamAPICall_t call = Api().SteamAPI_ISteamUserStats_DownloadLeaderboardEntries(UserStats(), handle, type, start, end);
-    (new CLeaderboardDownloadHandler(downloadId))->Bind(call);
+    if ((new CLeaderboardDownloadHandler(downloadId))->Bind(call))
+        return;
+    // No answer will come: the request answers as failed instead of waiting.
+    if (HTTP_REQ_CONTEXT* r = FindRequest(downloadId)) {
+        r->httpStatus = -1;
+        r->status = ASYNC_DONE;
+    }
 }
 
 void SendQueued(const PendingOp& op, SteamLeaderboard_t handle)

@@ -34,14 +34,11 @@ public:
     explicit CFileShareResultHandler(bool forPublish) : m_publish(forPublish), m_result(kFileShareResultId) {}
     void Bind(SteamAPICall_t call)
     {
-        m_result.Set(call, this, &CFileShareResultHandler::OnResult);
-        if (m_result.Bound())
-            return;
+        bool publish = m_publish;
         // No answer will come: a publish counts the share as failed so it
         // does not wait for ever.
-        if (m_publish)
+        if (!CallResult_BindOrDelete(this, m_result, call, &CFileShareResultHandler::OnResult) && publish)
             OnPublishShare(true);
-        delete this;
     }
 
 private:
