@@ -99,6 +99,9 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
         DsMap_Destroy(resultMap);
 }
 
+int32_t Async_PeekNextId() { return s_nextId; }
+int32_t Async_TakeNextId() { return s_nextId++; }
+
 HTTP_REQ_CONTEXT* Async_PendingHead() { return s_head; }
 
 HTTP_REQ_CONTEXT* Async_PostEventEx(int32_t map, int32_t buffer, int32_t subType)

@@ -90,6 +90,10 @@ int32_t Async_MakeProgressMap(HTTP_REQ_CONTEXT* request, void* userData, int32_t
 void Dispatch_AsyncEvent(int32_t subType);
 /// The async frame phase.
 void HandleAsyncQueue();
+/// The id the next request will take (the counter does not advance).
+int32_t Async_PeekNextId();
+/// Takes the next id for a request that has no record (the counter advances).
+int32_t Async_TakeNextId();
 /// Head of the pending list.
 HTTP_REQ_CONTEXT* Async_PendingHead();
 /// Deletes every pending request (end of a run), after stopping producers.

@@ -29,13 +29,14 @@
 #include "script/script_module.h"
 #include "script/startup_registry.h"
 #include "services/services_module.h"
+#include "store/store_module.h"
 #include "world/draw/room_draw_module.h"
 #include "world/world_module.h"
 
 namespace {
 const KinetModule* const kModules[] = {
     &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
-    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_HighScoreModule,
+    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
     &g_ParticleModule, &g_ParticleHostModule, &g_JSModule, &g_DebugModule,

@@ -1,0 +1,97 @@
+// Platform queries: timer, platform and configuration, OS language and
+// region, adapters, DPI, focus and the pause event, network state and the
+// power-save and orientation services (nothing to do on a desktop).
+#include "store/builtins/system_builtins.h"
+
+#include "core/clock.h"
+#include "core/console.h"
+#include "core/ds/ds_engine.h"
+#include "graphics/display.h"
+#include "base/machine_facts.h"
+#include "base/game_header.h"
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+#include "store/builtins/platform_checks.h"
+
+namespace {
+
+// Desktop screens are taken at the usual 96 dots per inch.
+constexpr double kDefaultDpi = 96;
+
+struct PauseState {
+    bool wasActive = true;
+    bool pending = false;
+    bool registered = false;
+};
+PauseState s_pause;
+
+BUILTIN(F_GetTimer) { *result = RValue_Real(static_cast<double>(Timing_Time())); }
+BUILTIN(F_QuovaGetPlatform) { *result = RValue_Real(0); }
+BUILTIN(F_QuovaGetDevice) { *result = RValue_Real(-1); }
+BUILTIN(F_QuovaGetCpuDetails) { *result = RValue_Real(0); }
+BUILTIN(F_OsGetConfig) { *result = RValue_String(Game_Header().configName.c_str()); }
+// The adapters are not listed on this platform: an empty map.
+BUILTIN(F_OsGetInfo) { *result = RValue_Real(DsMap_Create()); }
+BUILTIN(F_OsGetLanguage) { *result = RValue_String(Machine_Language().c_str()); }
+BUILTIN(F_OsGetRegion) { *result = RValue_String(Machine_Region().c_str()); }
+BUILTIN(F_CodeIsCompiled) { *result = RValue_Real(0); }
+BUILTIN(F_DisplayGetDpi) { *result = RValue_Real(kDefaultDpi); }
+
+BUILTIN(F_OsIsPaused) { *result = RValue_Real(s_pause.registered ? 1 : 0); }
+BUILTIN(F_WindowHasFocus) { *result = RValue_Real(GR_Display().windowActive ? 1 : 0); }
+
+BUILTIN(F_OsIsNetworkConnected) { *result = RValue_Real(Machine_NetworkConnected() ? 1 : 0); }
+BUILTIN(F_OsNothing) {}
+
+const BuiltinRegistration kSystemQueries[] = {
+    {"Quova_GetTimer", F_GetTimer, 0, 0},
+    {"get_timer", F_GetTimer, 0, 0},
+    {"Quova_GetPlatform", F_QuovaGetPlatform, 0, 0},
+    {"Quova_GetDevice", F_QuovaGetDevice, 0, 0},
+    {"Quova_GetCPUDetails", F_QuovaGetCpuDetails, 0, 0},
+    {"Quova_GetConfig", F_OsGetConfig, 0, 0},
+    {"os_get_config", F_OsGetConfig, 0, 0},
+    {"os_get_info", F_OsGetInfo, 0, 0},
+    {"os_get_language", F_OsGetLanguage, 0, 0},
+    {"os_get_region", F_OsGetRegion, 0, 0},
+    {"code_is_compiled", F_CodeIsCompiled, 0, 0},
+    {"display_get_dpi_x", F_DisplayGetDpi, 0, 0},
+    {"display_get_dpi_y", F_DisplayGetDpi, 0, 0},
+};
+
+const BuiltinRegistration kPauseFocus[] = {
+    {"Quova_OSPauseEvent", F_OsIsPaused, 0, 0},
+    {"os_is_paused", F_OsIsPaused, 0, 0},
+    {"window_has_focus", F_WindowHasFocus, 0, 0},
+};
+
+const BuiltinRegistration kOsServices[] = {
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0, 0},
+    {"os_powersave_enable", F_OsNothing, 1, 0},
+    {"os_lock_orientation", F_OsNothing, 1, 0},
+};
+
+}  // namespace
+
+void SystemQueries_RegisterFunctions() { Function_AddTable(kSystemQueries); }
+void PauseFocus_RegisterFunctions() { Function_AddTable(kPauseFocus); }
+void OsServices_RegisterFunctions() { Function_AddTable(kOsServices); }
+
+// A loss of focus since the last frame registers the pause for one frame.
+void Platform_PauseEventTick()
+{
+    bool active = GR_Display().windowActive;
+    if (s_pause.wasActive && !active)
+        s_pause.pending = true;
+    s_pause.wasActive = active;
+    if (s_pause.pending) {
+        DebugConsole->Output("Pause event has been registered for this frame\n");
+        s_pause.registered = true;
+        s_pause.pending = false;
+    } else if (s_pause.registered) {
+        DebugConsole->Output("Pause event has been unregistered\n");
+        s_pause.registered = false;
+    }
+}
+
+void Platform_ResetPauseEvent() { s_pause = PauseState(); }

@@ -1,0 +1,124 @@
+// Opening addresses and files, chaining to another game package, and the
+// cloud built-ins (this platform has no cloud service: the id is returned
+// and no event follows).
+#include "store/builtins/url_cloud_builtins.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "core/file_sandbox.h"
+#include "core/memory_manager.h"
+#include "input/host/open_url.h"
+#include "base/async_queue.h"
+#include "base/command_line.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+#include "store/builtins/platform_checks.h"
+
+namespace {
+
+// A bare name (no ':' or a drive letter's) is a file of the save area or the
+// game folder; file addresses otherwise are refused; the rest goes to the
+// opener, which accepts only http, https and mailto and starts no shell.
+int32_t OpenAddress(const char* text)
+{
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr || colon == text + 1) {
+        bool found = false;
+        std::string path = LoadSave_ResolveExisting(text, &found);
+        if (!found) {
+            Error_Report("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
+                         "included file.",
+                         false);
+            return 0;
+        }
+        if (!path.empty())
+            return OpenURL(("file:/" + path).c_str());
+    }
+    if (strncasecmp(text, "file:/", 6) == 0) {
+        Error_Report("file URI protocol not support.", false);
+        return 0;
+    }
+    return OpenURL(text);
+}
+
+void UrlOpen(RValue* result, int argc, RValue* args, int expected)
+{
+    if (!Platform_CheckCount(argc, expected) || !Platform_CheckType(Platform_IsString(args[0])))
+        return;
+    *result = RValue_Real(OpenAddress(QVGetString(args, 0)));
+}
+
+BUILTIN(F_UrlOpen) { UrlOpen(result, argc, args, 1); }
+BUILTIN(F_UrlOpenExt) { UrlOpen(result, argc, args, 2); }
+BUILTIN(F_UrlOpenFull) { UrlOpen(result, argc, args, 3); }
+BUILTIN(F_UrlGetDomain) { *result = RValue_String("localhost"); }
+
+// Running another package in this process is not offered here; the request
+// is answered 0 and nothing starts.
+BUILTIN(F_QvwPlayerRun) {}
+BUILTIN(F_QvwPlayerRestarted) { *result = RValue_Real(0); }
+BUILTIN(F_QvwPlayerLaunchArgs) { *result = RValue_String(CommandLine_Options().launchText.c_str()); }
+
+bool CheckCloudArgs(int argc, RValue* args)
+{
+    return Platform_CheckCount(argc, 2) && Platform_CheckType(Platform_IsString(args[0]) || Platform_IsString(args[1]));
+}
+
+BUILTIN(F_CloudStringSave)
+{
+    if (!CheckCloudArgs(argc, args))
+        return;
+    QVGetString(args, 0);
+    *result = RValue_Real(Async_PeekNextId());
+}
+
+// The file is read (save copy first) as the upload would need it.
+BUILTIN(F_CloudFileSave)
+{
+    if (!CheckCloudArgs(argc, args))
+        return;
+    const char* name = QVGetString(args, 0);
+    int32_t size = 0;
+    uint8_t* data = LoadSave_ReadExistingFile(name, &size);
+    if (data == nullptr) {
+        DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
+        return;
+    }
+    MemoryManager_Free(data);
+    *result = RValue_Real(Async_PeekNextId());
+}
+
+BUILTIN(F_CloudSynchronise) { *result = RValue_Real(Async_PeekNextId()); }
+
+const BuiltinRegistration kCloud[] = {
+    {"cloud_file_save", F_CloudFileSave, 2, 1},
+    {"cloud_string_save", F_CloudStringSave, 2, 1},
+    {"cloud_synchronise", F_CloudSynchronise, 0, 1},
+};
+
+const BuiltinRegistration kUrls[] = {
+    {"Quova_OpenURL", F_UrlOpen, 1, 0},
+    {"url_open", F_UrlOpen, 1, 0},
+    {"Quova_OpenURL_ext", F_UrlOpenExt, 2, 0},
+    {"url_open_ext", F_UrlOpenExt, 2, 0},
+    {"Quova_OpenURL_full", F_UrlOpenFull, 3, 0},
+    {"url_open_full", F_UrlOpenFull, 3, 0},
+    {"url_get_domain", F_UrlGetDomain, 1, 0},
+};
+
+const BuiltinRegistration kPlayerLaunch[] = {
+    {"qvw_player_run", F_QvwPlayerRun, 4, 0},
+    {"qvw_player_restarted", F_QvwPlayerRestarted, 0, 0},
+    {"qvw_player_launch_args", F_QvwPlayerLaunchArgs, 0, 0},
+};
+
+}  // namespace
+
+void Cloud_RegisterFunctions() { Function_AddTable(kCloud); }
+void Url_RegisterFunctions() { Function_AddTable(kUrls); }
+void PlayerLaunch_RegisterFunctions() { Function_AddTable(kPlayerLaunch); }

@@ -1,0 +1,6 @@
+// The push-notification family (before the platform family) and the store-app
+// family (after it).
+#pragma once
+
+void InitPushFunctions();
+void InitWin8Functions();

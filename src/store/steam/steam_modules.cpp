@@ -1,0 +1,27 @@
+#include "store/steam/steam_modules.h"
+
+#include "core/console.h"
+#include "store/steam/steam_friends.h"
+#include "store/steam/steam_remotestorage.h"
+#include "store/steam/steam_userstats.h"
+
+void SteamModules_Init()
+{
+    DebugConsole->Output("Steam - Steam_UserStats_Init()\n");
+    Steam_UserStats_Init();
+    DebugConsole->Output("Steam - Steam_RemoteStorage_Init()\n");
+    Steam_RemoteStorage_Init();
+    DebugConsole->Output("Steam - Steam_Screenshots_Init()\n");
+    DebugConsole->Output("Steam - Steam_Friends_Init()\n");
+    Steam_Friends_Init();
+    DebugConsole->Output("Steam - Steam_UGC_Init()\n");
+}
+
+void SteamModules_Tick() { Steam_UserStats_Tick(); }
+
+void SteamModules_Shutdown()
+{
+    Steam_UserStats_Shutdown();
+    Steam_RemoteStorage_Shutdown();
+    Steam_Friends_Shutdown();
+}

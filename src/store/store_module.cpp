@@ -1,0 +1,35 @@
+#include "store/store_module.h"
+
+#include "base/frame_phases.h"
+#include "store/builtins/steam_builtins.h"
+#include "store/builtins/win8_push_builtins.h"
+#include "store/builtins/platform_registration.h"
+#include "store/steam/steam_layer.h"
+
+namespace {
+
+void InstallHooks()
+{
+    Run_FramePhases().platformTick = Platform_Tick;
+    Run_FramePhases().steamTick = Steam_Tick;
+}
+
+// The client layer starts before its built-ins are registered.
+void InitSteamFunctions()
+{
+    Steam_Init();
+    Steam_RegisterFunctions();
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitSteamFunctions, AlwaysStep<InitSteamFunctions>},
+    {StartupStep::InitPushFunctions, AlwaysStep<InitPushFunctions>},
+    {StartupStep::InitQuovaFunctions, AlwaysStep<InitQuovaFunctions>},
+    {StartupStep::InitWin8Functions, AlwaysStep<InitWin8Functions>},
+    {StartupStep::Platform_OnExit, AlwaysStep<Platform_OnExit>},
+    {StartupStep::Steam_Shutdown, AlwaysStep<Steam_Shutdown>},
+};
+
+}  // namespace
+
+const KinetModule g_StoreModule = MakeModule("store", InstallHooks, kSteps);
