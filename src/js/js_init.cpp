@@ -1,6 +1,6 @@
 // JS_Init: Function.prototype first (every native function links to it),
-// then the global object's members and "cv", Object, Array, String, Boolean,
-// the error kinds and Number. A restart frees nothing here: the collector
+// then the global object's members and "cv", Object, Array, String, Math,
+// Boolean, the error kinds and Number. A restart frees nothing here: the collector
 // reclaims the previous run's objects, and the prototypes start empty again.
 #include "js/js_init.h"
 
@@ -13,6 +13,9 @@
 #include "js/js_call.h"
 #include "js/js_error.h"
 #include "js/js_globals.h"
+#include "js/js_library.h"
+#include "js/js_math.h"
+#include "js/js_number.h"
 #include "js/js_object.h"
 #include "js/js_object_builtins.h"
 #include "js/js_wrappers.h"
@@ -33,19 +36,10 @@ void SetFunction(QVObjectBase* o, const char* name, JSNative f, int32_t length, 
 void ReturnUndefined(RValue* result, CInstance*, CInstance*, int, RValue*) { *result = RValue_Undefined(); }
 void DoNothing(RValue*, CInstance*, CInstance*, int, RValue*) {}
 
-// A constructor: native call, [[Construct]], prototype in slot 0, and the
-// prototype's "constructor".
 QVObjectBase* MakeConstructor(QVObjectBase* global, const char* name, JSNative call, JSNative construct,
                               QVObjectBase* prototype, int32_t length)
 {
-    QVObjectBase* f = JS_NewBuiltinFunction(call, length, false);
-    JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(construct));
-    f->EnsureSlots(1);
-    *f->GetSlotDirect(0) = JS_ObjectValue(prototype);
-    f->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
-    JS_SetMember(prototype, "constructor", JS_ObjectValue(f), JS_ATTR_BUILTIN);
-    JS_SetMember(global, name, JS_ObjectValue(f), 0);
-    return f;
+    return JS_MakeConstructor(global, name, call, construct, prototype, length, JS_ATTR_BUILTIN);
 }
 
 QVObjectBase* NewPrototype(const char* className, QVObjectBase* parent)
@@ -150,24 +144,12 @@ void InitArray(QVObjectBase* global)
     MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 1);
 }
 
-void InitWrappers(QVObjectBase* global)
+void InitString(QVObjectBase* global)
 {
     g_JSStringPrototype = NewPrototype("[[String]]", g_JSObjectPrototype);
     JS_SetInternalString(g_JSStringPrototype, "[[PrimitiveValue]]", "");
     JS_AddWrapperMethods(g_JSStringPrototype, "String");
     MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1);
-    g_JSBooleanPrototype = NewPrototype("Boolean", g_JSObjectPrototype);
-    JS_SetInternal(g_JSBooleanPrototype, "[[PrimitiveValue]]", RValue_Bool(false));
-    JS_AddWrapperMethods(g_JSBooleanPrototype, "Boolean");
-    MakeConstructor(global, "Boolean", JS_Boolean_Call, JS_Boolean_Construct, g_JSBooleanPrototype, 1);
-}
-
-void InitNumber(QVObjectBase* global)
-{
-    g_JSNumberPrototype = NewPrototype("Number", g_JSObjectPrototype);
-    JS_SetInternal(g_JSNumberPrototype, "[[PrimitiveValue]]", RValue_Real(0));
-    JS_AddWrapperMethods(g_JSNumberPrototype, "Number");
-    MakeConstructor(global, "Number", JS_Number_Call, JS_Number_Construct, g_JSNumberPrototype, 1);
 }
 
 }  // namespace
@@ -194,9 +176,11 @@ void JS_Init()
     InitGlobals(global);
     InitObject(global);
     InitArray(global);
-    InitWrappers(global);
+    InitString(global);
+    JS_InitMath(global);
+    JS_InitBoolean(global);
     JS_InitError(global);
-    InitNumber(global);
+    JS_InitNumber(global);
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/crt_random.h"
 #include "run/base/command_line.h"
 #include "run/base/folders.h"
 #include "run/base/game_header.h"
@@ -175,7 +176,7 @@ bool Startup_MainInit(std::string* message)
 
 bool PrepareGame(std::string* message)
 {
-    std::srand(2101988);
+    CRandom_Seed(CRANDOM_GAME_SEED);
     Startup_RunStep(StartupStep::Random_SeedStart);
     if (!LoadGameData(message)) {
         Log_Debug("Failed to load the game\n");
