@@ -18,6 +18,7 @@
 #include "js/js_number.h"
 #include "js/js_object.h"
 #include "js/js_object_builtins.h"
+#include "js/js_string.h"
 #include "js/js_wrappers.h"
 #include "script/builtin_variables.h"
 #include "script/constants.h"
@@ -148,8 +149,9 @@ void InitString(QVObjectBase* global)
 {
     g_JSStringPrototype = NewPrototype("[[String]]", g_JSObjectPrototype);
     JS_SetInternalString(g_JSStringPrototype, "[[PrimitiveValue]]", "");
-    JS_AddWrapperMethods(g_JSStringPrototype, "String");
-    MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1);
+    JS_SetMember(g_JSStringPrototype, "length", RValue_Real(0), 0);
+    QVObjectBase* f = JS_MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1, 0);
+    JS_AddStringMethods(g_JSStringPrototype, f);
 }
 
 }  // namespace
