@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "js/js_array.h"
+#include "js/js_array_methods.h"
 #include "js/js_builtins.h"
 #include "js/js_call.h"
 #include "js/js_error.h"
@@ -142,7 +143,7 @@ void InitArray(QVObjectBase* global)
 {
     QVObjectBase* p = NewPrototype("[[Array]]", g_JSObjectPrototype);
     g_JSArrayPrototype = p;
-    MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 1);
+    JS_AddArrayMethods(p, MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 0));
 }
 
 void InitString(QVObjectBase* global)
