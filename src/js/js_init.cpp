@@ -1,6 +1,6 @@
 // JS_Init: Function.prototype first (every native function links to it),
 // then the global object's members and "cv", Object, Array, String, Math,
-// Boolean, the error kinds and Number. A restart frees nothing here: the collector
+// Boolean, the error kinds, Number, Date, RegExp and JSON. A restart frees nothing here: the collector
 // reclaims the previous run's objects, and the prototypes start empty again.
 #include "js/js_init.h"
 
@@ -13,7 +13,9 @@
 #include "js/js_builtins.h"
 #include "js/js_call.h"
 #include "js/js_error.h"
+#include "js/js_date.h"
 #include "js/js_globals.h"
+#include "js/js_json.h"
 #include "js/js_library.h"
 #include "js/js_math.h"
 #include "js/js_number.h"
@@ -184,6 +186,9 @@ void JS_Init()
     JS_InitBoolean(global);
     JS_InitError(global);
     JS_InitNumber(global);
+    JS_InitDate(global);
+    JS_InitRegExp(global);
+    JS_InitJSON(global);
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }
