@@ -294,32 +294,35 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         JS_SetResult(result, array);
 }
 
-// The replacement text with its "$" escapes expanded.
-// False (RangeError raised) when the text would pass the maximum length.
-bool ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, std::string* out)
+// The replacement text with its "$" escapes expanded into out (when `out`
+// is null, only counted). Returns the expanded length.
+size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, std::string* out)
 {
+    size_t size = 0;
+    auto add = [&](const std::string& text, size_t from, size_t count) {
+        count = std::min(count, text.size() - from);
+        size += count;
+        if (out != nullptr)
+            out->append(text, from, count);
+    };
     for (size_t i = 0; i < rep.size(); ++i) {
-        if (!JS_TextLengthOk(out->size()))
-            return false;
         if (rep[i] != '$' || i + 1 == rep.size()) {
-            *out += rep[i];
+            add(rep, i, 1);
             continue;
         }
         char c = rep[++i];
         if (c == '$')
-            *out += '$';
+            add(rep, i, 1);
         else if (c == '&')
-            out->append(s, at, length);
+            add(s, at, length);
         else if (c == '`')
-            out->append(s, 0, at);
+            add(s, 0, at);
         else if (c == '\'')
-            out->append(s, at + length, std::string::npos);
-        else {
-            *out += '$';
-            *out += c;
-        }
+            add(s, at + length, std::string::npos);
+        else
+            add(rep, i - 1, 2);
     }
-    return true;
+    return size;
 }
 
 void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -360,8 +363,10 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
             JS_ThrowTypeError("NoMessage");
         if (status != JS_DONE)
             return;
-        if (!ExpandReplacement(rep, s, at, search.size(), &out))
+        // The whole length is known before anything is built.
+        if (!JS_TextLengthOk(s.size() - search.size() + ExpandReplacement(rep, s, at, search.size(), nullptr)))
             return;
+        ExpandReplacement(rep, s, at, search.size(), &out);
     }
     out.append(s, at + search.size(), std::string::npos);
     if (JS_TextLengthOk(out.size()))
