@@ -44,6 +44,7 @@ TEST_F(Arrays, DeviationsFromTheLanguage)
         {"[1,2,3].indexOf(3,-1)", "-1"},
         {"['😀','\\uffff'].sort()", "[\"\xef\xbf\xbf\",\"\xf0\x9f\x98\x80\"]"},  // UTF-8 byte order
         {"[1,2,3].sort(half)", "[2,1,3]"},             // 0.5 counts as equal; the pivot moves first
+        {"[1,2].sort('x')", "throw:TypeError:Could not call comparison function from Array.prototype.sort"},
         {"[1,2].sort(undefined)", "throw:TypeError:Could not call comparison function from Array.prototype.sort"},
         {"[1,2].map(1)", "throw:TypeError:Could not call comparison function from Array.prototype.map"},
         {"[1,2].reduceRight()", "throw:TypeError:Could not call comparison function from Array.prototype.reduceRight"},
