@@ -311,12 +311,22 @@ int64_t RelativeArg(const RValue* args, int i, uint32_t length)
     return v < 0 ? std::max<int64_t>(length + v, 0) : std::min<int64_t>(v, length);
 }
 
-// Element n of a new array (flags 7), as the define of slice and splice.
-void DefineAt(QVObjectBase* a, int64_t n, const RValue& v)
+// Elements from .. from + count - 1 of o into 0 .. count - 1 of a new array
+// (flags 7); absent elements stay holes. Null when the walk is refused.
+QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
 {
-    RValue desc = v;
-    desc.flags = JS_ATTR_DEFAULT;
-    JS_DefineOwnProperty(a, IndexName(n).text, desc, false);
+    QVObjectBase* a = JS_NewArrayObject(0);
+    for (int64_t i = 0; a != nullptr && i < count; ++i) {
+        if (!HasAt(o, from + i))
+            continue;
+        RValue v = RValue_Unset();
+        GetAt(o, from + i, &v);
+        RValue desc = v;
+        desc.flags = JS_ATTR_DEFAULT;
+        JS_DefineOwnProperty(a, IndexName(i).text, desc, false);
+        JS_Release(&v);
+    }
+    return a;
 }
 
 void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -325,21 +335,10 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     uint32_t length = 0;
     if (o == nullptr || !WalkableLength(o, &length))
         return;
-    QVObjectBase* a = JS_NewArrayObject(0);
-    if (a == nullptr)
-        return;
     int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
     int64_t e = argc > 1 ? RelativeArg(args, 1, length) : length;
-    int64_t n = 0;
-    for (int64_t k = s; k < e; ++k, ++n) {
-        if (!HasAt(o, k))
-            continue;
-        RValue v = RValue_Unset();
-        GetAt(o, k, &v);
-        DefineAt(a, n, v);
-        JS_Release(&v);
-    }
-    JS_SetResult(result, JS_ObjectValue(a));
+    if (QVObjectBase* a = CopyRange(o, s, std::max<int64_t>(e - s, 0)))
+        JS_SetResult(result, JS_ObjectValue(a));
 }
 
 void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -348,21 +347,13 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     uint32_t length = 0;
     if (o == nullptr || !WalkableLength(o, &length))
         return;
-    QVObjectBase* a = JS_NewArrayObject(0);
-    if (a == nullptr)
-        return;
     int64_t len = length;
     int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
     int64_t dc = argc > 1 ? std::min<int64_t>(std::max<int64_t>(QVGetInt32(args, 1), 0), len - s) : 0;
     int64_t m = std::max(argc - 2, 0);
-    for (int64_t i = 0; i < dc; ++i) {
-        if (!HasAt(o, s + i))
-            continue;
-        RValue v = RValue_Unset();
-        GetAt(o, s + i, &v);
-        DefineAt(a, i, v);
-        JS_Release(&v);
-    }
+    QVObjectBase* a = CopyRange(o, s, dc);
+    if (a == nullptr)
+        return;
     if (m < dc) {
         for (int64_t k = s; k < len - dc; ++k)
             MoveAt(o, k + dc, k + m);

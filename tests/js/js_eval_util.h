@@ -25,31 +25,6 @@ namespace jseval {
 
 std::string Show(const RValue& v, int depth = 0);
 
-inline std::string Quote(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 inline std::string Show(const RValue& v, int depth)
 {
     switch (RValue_Kind(v)) {
@@ -57,7 +32,7 @@ inline std::string Show(const RValue& v, int depth)
     case VALUE_UNDEFINED: return "undefined";
     case VALUE_NULL: return "null";
     case VALUE_BOOL: return v.val != 0 ? "true" : "false";
-    case VALUE_STRING: return Quote(RValue_GetString(&v) != nullptr ? RValue_GetString(&v) : "");
+    case VALUE_STRING: return jstest::Json(RValue_GetString(&v) != nullptr ? RValue_GetString(&v) : "");
     case VALUE_OBJECT: break;
     default: {
         double d = JS_NumberOf(v);
