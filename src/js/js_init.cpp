@@ -1,6 +1,6 @@
 // JS_Init: Function.prototype first (every native function links to it),
-// then the global object's members and "cv", Object, Array, String, Boolean,
-// the error kinds and Number. A restart frees nothing here: the collector
+// then the global object's members and "cv", Object, Array, String, Math,
+// Boolean, the error kinds, Number, Date, RegExp and JSON. A restart frees nothing here: the collector
 // reclaims the previous run's objects, and the prototypes start empty again.
 #include "js/js_init.h"
 
@@ -9,12 +9,19 @@
 #include <limits>
 
 #include "js/js_array.h"
+#include "js/js_array_methods.h"
 #include "js/js_builtins.h"
 #include "js/js_call.h"
 #include "js/js_error.h"
+#include "js/js_date.h"
 #include "js/js_globals.h"
+#include "js/js_json.h"
+#include "js/js_library.h"
+#include "js/js_math.h"
+#include "js/js_number.h"
 #include "js/js_object.h"
 #include "js/js_object_builtins.h"
+#include "js/js_string.h"
 #include "js/js_wrappers.h"
 #include "script/builtin_variables.h"
 #include "script/constants.h"
@@ -33,19 +40,10 @@ void SetFunction(QVObjectBase* o, const char* name, JSNative f, int32_t length, 
 void ReturnUndefined(RValue* result, CInstance*, CInstance*, int, RValue*) { *result = RValue_Undefined(); }
 void DoNothing(RValue*, CInstance*, CInstance*, int, RValue*) {}
 
-// A constructor: native call, [[Construct]], prototype in slot 0, and the
-// prototype's "constructor".
 QVObjectBase* MakeConstructor(QVObjectBase* global, const char* name, JSNative call, JSNative construct,
                               QVObjectBase* prototype, int32_t length)
 {
-    QVObjectBase* f = JS_NewBuiltinFunction(call, length, false);
-    JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(construct));
-    f->EnsureSlots(1);
-    *f->GetSlotDirect(0) = JS_ObjectValue(prototype);
-    f->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
-    JS_SetMember(prototype, "constructor", JS_ObjectValue(f), JS_ATTR_BUILTIN);
-    JS_SetMember(global, name, JS_ObjectValue(f), 0);
-    return f;
+    return JS_MakeConstructor(global, name, call, construct, prototype, length, JS_ATTR_BUILTIN);
 }
 
 QVObjectBase* NewPrototype(const char* className, QVObjectBase* parent)
@@ -147,27 +145,16 @@ void InitArray(QVObjectBase* global)
 {
     QVObjectBase* p = NewPrototype("[[Array]]", g_JSObjectPrototype);
     g_JSArrayPrototype = p;
-    MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 1);
+    JS_AddArrayMethods(p, MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 0));
 }
 
-void InitWrappers(QVObjectBase* global)
+void InitString(QVObjectBase* global)
 {
     g_JSStringPrototype = NewPrototype("[[String]]", g_JSObjectPrototype);
     JS_SetInternalString(g_JSStringPrototype, "[[PrimitiveValue]]", "");
-    JS_AddWrapperMethods(g_JSStringPrototype, "String");
-    MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1);
-    g_JSBooleanPrototype = NewPrototype("Boolean", g_JSObjectPrototype);
-    JS_SetInternal(g_JSBooleanPrototype, "[[PrimitiveValue]]", RValue_Bool(false));
-    JS_AddWrapperMethods(g_JSBooleanPrototype, "Boolean");
-    MakeConstructor(global, "Boolean", JS_Boolean_Call, JS_Boolean_Construct, g_JSBooleanPrototype, 1);
-}
-
-void InitNumber(QVObjectBase* global)
-{
-    g_JSNumberPrototype = NewPrototype("Number", g_JSObjectPrototype);
-    JS_SetInternal(g_JSNumberPrototype, "[[PrimitiveValue]]", RValue_Real(0));
-    JS_AddWrapperMethods(g_JSNumberPrototype, "Number");
-    MakeConstructor(global, "Number", JS_Number_Call, JS_Number_Construct, g_JSNumberPrototype, 1);
+    JS_SetMember(g_JSStringPrototype, "length", RValue_Real(0), 0);
+    QVObjectBase* f = JS_MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1, 0);
+    JS_AddStringMethods(g_JSStringPrototype, f);
 }
 
 }  // namespace
@@ -194,9 +181,14 @@ void JS_Init()
     InitGlobals(global);
     InitObject(global);
     InitArray(global);
-    InitWrappers(global);
+    InitString(global);
+    JS_InitMath(global);
+    JS_InitBoolean(global);
     JS_InitError(global);
-    InitNumber(global);
+    JS_InitNumber(global);
+    JS_InitDate(global);
+    JS_InitRegExp(global);
+    JS_InitJSON(global);
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }

@@ -14,9 +14,6 @@ extern QVObjectBase* g_JSBooleanPrototype;
 /// A new wrapper of class "Number", "String" or "Boolean" around the value.
 QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive);
 
-/// valueOf and toString of the wrapper prototypes (this's primitive value).
-void JS_AddWrapperMethods(QVObjectBase* prototype, const char* className);
-
 void JS_Number_Construct(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_String_Construct(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_Boolean_Construct(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -12,6 +12,7 @@
 #include "base/folders.h"
 #include "base/game_header.h"
 #include "base/options_ini.h"
+#include "core/crt_random.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
 #include "base/run_log.h"
@@ -175,7 +176,7 @@ bool Startup_MainInit(std::string* message)
 
 bool PrepareGame(std::string* message)
 {
-    std::srand(2101988);
+    CRandom_Seed(CRANDOM_GAME_SEED);
     Startup_RunStep(StartupStep::Random_SeedStart);
     if (!LoadGameData(message)) {
         Log_Debug("Failed to load the game\n");

@@ -88,14 +88,18 @@ inline std::vector<std::string> Oracle(const std::string& mode, const std::vecto
     return answers;
 }
 
-/// JSON text of a UTF-8 string (the oracle reads its inputs as JSON).
+/// JSON text of a UTF-8 string as JSON.stringify writes it (the oracle
+/// reads its inputs as JSON).
 inline std::string Json(const std::string& s)
 {
     std::string out = "\"";
     for (unsigned char c : s) {
+        const char* shortForm = c == '\b' ? "\\b" : c == '\f' ? "\\f" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
+        } else if (shortForm != nullptr) {
+            out += shortForm;
         } else if (c < 0x20) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);

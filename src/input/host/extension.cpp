@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/byte_view.h"
+#include "core/crt_random.h"
 #include "input/host/dll_call.h"
 #include "script/constants.h"
 #include "script/error_report.h"
@@ -161,7 +162,7 @@ bool RunFileFunctions(bool init)
 
 }  // namespace
 
-CExtensionPackage::CExtensionPackage() : name("temp" + std::to_string(std::rand() % 999)) {}
+CExtensionPackage::CExtensionPackage() : name("temp" + std::to_string(CRandom_Next() % 999)) {}
 
 ExtensionHostHooks& Extension_HostHooks() { return s_host; }
 

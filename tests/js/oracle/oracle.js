@@ -33,6 +33,25 @@ function value(name) {
     }
 }
 
+// Callbacks of the library tables (the C++ side registers the same).
+function add(a, b) { return a + b; }
+function desc(a, b) { return b - a; }
+function isOdd(x) { return x % 2 === 1; }
+function twice(x) { return 2 * x; }
+function half() { return 0.5; }
+function show(v) {
+    if (Array.isArray(v)) {
+        const parts = [];
+        for (let i = 0; i < v.length; i++) parts.push(i in v ? show(v[i]) : '<hole>');
+        return '[' + parts.join(',') + ']';
+    }
+    if (typeof v === 'string') return JSON.stringify(v);
+    if (typeof v === 'number') return Object.is(v, -0) ? '-0' : String(v);
+    if (typeof v === 'function') return 'function';
+    if (v !== null && typeof v === 'object') return '{' + Object.keys(v).map((k) => k + ':' + show(v[k])).join(',') + '}';
+    return String(v);
+}
+
 for (const line of lines) {
     switch (mode) {
     case 'number_text':
@@ -68,6 +87,13 @@ for (const line of lines) {
         out.push(JSON.stringify(e.toString()));
         break;
     }
+    case 'eval':
+        try {
+            out.push(show(eval(line)));
+        } catch (e) {
+            out.push('throw:' + e.name + ':' + e.message);
+        }
+        break;
     default:
         throw new Error('unknown mode ' + mode);
     }

@@ -1,0 +1,432 @@
+#include "js/js_array_methods.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "js/js_array.h"
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_library.h"
+#include "js/js_object.h"
+#include "js/js_object_builtins.h"
+#include "script/builtin_args.h"
+#include "script/object_base.h"
+
+namespace {
+
+// The receiver as an object; TypeError "NoMessage" when there is none.
+QVObjectBase* ThisObject(CInstance* self)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    if (o == nullptr)
+        JS_ThrowTypeError("NoMessage");
+    return o;
+}
+
+struct IndexName {
+    char text[24];
+    explicit IndexName(int64_t i) { std::snprintf(text, sizeof text, "%" PRId64, i); }
+};
+
+uint32_t LengthOf(QVObjectBase* o)
+{
+    RValue length = RValue_Unset();
+    JS_Get(o, &length, "length");
+    uint32_t n = QVGetUint32(&length, 0);
+    JS_Release(&length);
+    return n;
+}
+
+// Methods that walk every index refuse lengths no array can have, so an
+// object claiming four billion elements cannot hold the game in a loop.
+bool WalkableLength(QVObjectBase* o, uint32_t* length)
+{
+    *length = LengthOf(o);
+    if (*length <= static_cast<uint32_t>(JS_ARRAY_LENGTH_MAX))
+        return true;
+    JS_ThrowRangeError("Invalid array length");
+    return false;
+}
+
+void GetAt(QVObjectBase* o, int64_t i, RValue* out) { JS_Get(o, out, IndexName(i).text); }
+bool HasAt(QVObjectBase* o, int64_t i) { return JS_HasProperty(o, IndexName(i).text); }
+void PutAt(QVObjectBase* o, int64_t i, const RValue& v) { JS_Put(o, v, IndexName(i).text, false); }
+void DeleteAt(QVObjectBase* o, int64_t i)
+{
+    RValue answer = RValue_Unset();
+    JS_DeleteDefault(o, &answer, IndexName(i).text, true);
+}
+void PutLength(QVObjectBase* o, double n) { JS_Put(o, RValue_Real(n), "length", false); }
+
+// Copies element `from` of o to `to`, or deletes `to` when `from` is absent.
+void MoveAt(QVObjectBase* o, int64_t from, int64_t to)
+{
+    if (HasAt(o, from)) {
+        RValue v = RValue_Unset();
+        GetAt(o, from, &v);
+        PutAt(o, to, v);
+        JS_Release(&v);
+    } else {
+        DeleteAt(o, to);
+    }
+}
+
+// Arrays being joined: one met again (it contains itself) adds nothing.
+std::vector<QVObjectBase*>& JoinPath()
+{
+    static std::vector<QVObjectBase*> path;
+    return path;
+}
+
+struct JoinGuard {
+    bool entered = false;
+    explicit JoinGuard(QVObjectBase* o)
+    {
+        std::vector<QVObjectBase*>& path = JoinPath();
+        if (std::find(path.begin(), path.end(), o) != path.end())
+            return;
+        path.push_back(o);
+        entered = true;
+    }
+    ~JoinGuard()
+    {
+        if (entered)
+            JoinPath().pop_back();
+    }
+};
+
+// The join loop: a hole swallows the separator after it; undefined and
+// null add nothing. `element` appends the text of one present element.
+template <typename F>
+bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, std::string* out, F&& element)
+{
+    bool previousAbsent = false;
+    for (uint32_t k = 0; k < length; ++k) {
+        if (k > 0 && !previousAbsent)
+            *out += sep;
+        if (!JS_TextLengthOk(out->size()))
+            return false;
+        RValue e = RValue_Unset();
+        GetAt(o, k, &e);
+        uint32_t kind = RValue_Kind(e);
+        previousAbsent = kind == VALUE_UNSET;
+        bool ok = kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL || element(e, out);
+        JS_Release(&e);
+        if (!ok)
+            return false;
+    }
+    return JS_TextLengthOk(out->size());
+}
+
+void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    std::string sep = ",";
+    if (argc > 0) {
+        int status = JS_ToText(args[0], &sep);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("Array.join : toString on seperator caused exception");
+        if (status != JS_DONE)
+            return;
+    }
+    JoinGuard guard(o);
+    std::string out;
+    if (guard.entered && !JoinElements(o, length, sep, &out, [](const RValue& e, std::string* text) {
+            std::string part;
+            int status = JS_ToText(e, &part);
+            if (status == JS_FAILED)
+                JS_ThrowTypeError("Array.join : toString on element caused exception");
+            *text += part;
+            return status == JS_DONE;
+        }))
+        return;
+    JS_SetResultText(result, out);
+}
+
+void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    JoinGuard guard(o);
+    std::string out;
+    if (guard.entered && !JoinElements(o, length, ",", &out, [](const RValue& e, std::string* text) {
+            RValue object = RValue_Unset();
+            if (F_JS_ToObject(&object, e) != JS_DONE) {
+                JS_Release(&object);
+                JS_ThrowTypeError("Array.toLocaleString : toString on element caused exception");
+                return false;
+            }
+            RValue f = RValue_Unset(), r = RValue_Unset();
+            JS_Get(object.pObj, &f, "toLocaleString");
+            bool ok = true;
+            if (JS_IsCallable(f)) {
+                ok = JS_CallFunction(object.pObj, &r, f.pObj, 0, nullptr) == JS_DONE;
+                if (ok) {
+                    const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : QVGetString(&r, 0);
+                    *text += part != nullptr ? part : "";
+                }
+            }
+            JS_Release(&r);
+            JS_Release(&f);
+            JS_Release(&object);
+            return ok;
+        }))
+        return;
+    JS_SetResultText(result, out);
+}
+
+void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
+{
+    QVObjectBase* o = ThisObject(self);
+    if (o == nullptr)
+        return;
+    RValue f = RValue_Unset();
+    JS_Get(o, &f, "join");
+    if (JS_IsCallable(f)) {
+        RValue r = RValue_Undefined();
+        if (JS_CallFunction(o, &r, f.pObj, 0, nullptr) == JS_DONE)
+            JS_SetResult(result, r);
+        else
+            JS_Release(&r);
+    } else {
+        JS_Object_prototype_toString(result, self, other, 0, nullptr);
+    }
+    JS_Release(&f);
+}
+
+void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = ThisObject(self);
+    if (o == nullptr)
+        return;
+    uint32_t length = LengthOf(o);
+    if (length == 0) {
+        JS_SetResult(result, RValue_Undefined());
+        return;
+    }
+    RValue last = RValue_Unset();
+    GetAt(o, length - 1, &last);
+    DeleteAt(o, length - 1);
+    PutLength(o, length - 1.0);
+    JS_SetResult(result, RValue_Kind(last) == VALUE_UNSET ? RValue_Undefined() : last);
+}
+
+void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ThisObject(self);
+    if (o == nullptr)
+        return;
+    double n = LengthOf(o);
+    for (int i = 0; i < argc; ++i)
+        PutAt(o, static_cast<int64_t>(n) + i, args[i]);
+    PutLength(o, n + argc);
+    JS_SetResult(result, RValue_Real(n + argc));
+}
+
+void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    for (uint32_t lower = 0; lower < length / 2; ++lower) {
+        uint32_t upper = length - 1 - lower;
+        bool hasLower = HasAt(o, lower), hasUpper = HasAt(o, upper);
+        RValue a = RValue_Unset(), b = RValue_Unset();
+        if (hasLower)
+            GetAt(o, lower, &a);
+        if (hasUpper)
+            GetAt(o, upper, &b);
+        if (hasUpper)
+            PutAt(o, lower, b);
+        else if (hasLower)
+            DeleteAt(o, lower);
+        if (hasLower)
+            PutAt(o, upper, a);
+        else if (hasUpper)
+            DeleteAt(o, upper);
+        JS_Release(&a);
+        JS_Release(&b);
+    }
+    JS_SetResult(result, JS_ObjectValue(o));
+}
+
+void Shift(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    if (length == 0) {
+        PutLength(o, 0);
+        JS_SetResult(result, RValue_Undefined());
+        return;
+    }
+    RValue first = RValue_Unset();
+    GetAt(o, 0, &first);
+    for (uint32_t k = 1; k < length; ++k)
+        MoveAt(o, k, k - 1);
+    DeleteAt(o, length - 1);
+    PutLength(o, length - 1.0);
+    JS_SetResult(result, RValue_Kind(first) == VALUE_UNSET ? RValue_Undefined() : first);
+}
+
+void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    QVObjectBase* store = JS_ElementStore(o);
+    if (store == nullptr) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    int32_t count = store->slotCount;
+    if (argc > 0) {
+        if (!JS_ArraySetLength(o, static_cast<double>(count) + argc))
+            return;
+        // The new slots hold undefined (nothing to release): move the old
+        // elements over them, then fill the front with the arguments.
+        std::memmove(&store->slots[argc], &store->slots[0], sizeof(RValue) * static_cast<size_t>(count));
+        for (int i = 0; i < argc; ++i) {
+            JS_CopyValue(&store->slots[i], args[i]);
+            store->slots[i].flags = args[i].flags & ~RVALUE_FLAG_OWNED;
+        }
+    }
+    JS_SetResult(result, RValue_Real(store->slotCount));
+}
+
+// A position argument: negative counts from the end; clamped to 0 .. length.
+int64_t RelativeArg(const RValue* args, int i, uint32_t length)
+{
+    int64_t v = QVGetInt32(args, i);
+    return v < 0 ? std::max<int64_t>(length + v, 0) : std::min<int64_t>(v, length);
+}
+
+// Elements from .. from + count - 1 of o into 0 .. count - 1 of a new array
+// (flags 7); absent elements stay holes. Null when the walk is refused.
+QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
+{
+    QVObjectBase* a = JS_NewArrayObject(0);
+    for (int64_t i = 0; a != nullptr && i < count; ++i) {
+        if (!HasAt(o, from + i))
+            continue;
+        RValue v = RValue_Unset();
+        GetAt(o, from + i, &v);
+        RValue desc = v;
+        desc.flags = JS_ATTR_DEFAULT;
+        JS_DefineOwnProperty(a, IndexName(i).text, desc, false);
+        JS_Release(&v);
+    }
+    return a;
+}
+
+void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
+    int64_t e = argc > 1 ? RelativeArg(args, 1, length) : length;
+    if (QVObjectBase* a = CopyRange(o, s, std::max<int64_t>(e - s, 0)))
+        JS_SetResult(result, JS_ObjectValue(a));
+}
+
+void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* o = ThisObject(self);
+    uint32_t length = 0;
+    if (o == nullptr || !WalkableLength(o, &length))
+        return;
+    int64_t len = length;
+    int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
+    int64_t dc = argc > 1 ? std::min<int64_t>(std::max<int64_t>(QVGetInt32(args, 1), 0), len - s) : 0;
+    int64_t m = std::max(argc - 2, 0);
+    QVObjectBase* a = CopyRange(o, s, dc);
+    if (a == nullptr)
+        return;
+    if (m < dc) {
+        for (int64_t k = s; k < len - dc; ++k)
+            MoveAt(o, k + dc, k + m);
+        for (int64_t k = len; k > len - dc + m; --k)
+            DeleteAt(o, k - 1);
+    } else if (m > dc) {
+        for (int64_t k = len - dc; k > s; --k)
+            MoveAt(o, k + dc - 1, k + m - 1);
+    }
+    for (int64_t i = 0; i < m; ++i)
+        PutAt(o, s + i, args[2 + i]);
+    PutLength(o, static_cast<double>(len - dc + m));
+    JS_SetResult(result, JS_ObjectValue(a));
+}
+
+void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    QVObjectBase* a = JS_NewArrayObject(0);
+    if (a == nullptr)
+        return;
+    QVObjectBase* target = JS_ElementStore(a);
+    for (int i = -1; i < argc; ++i) {
+        RValue item = i < 0 ? JS_ObjectValue(JS_SelfObject(self)) : args[i];
+        QVObjectBase* source = JS_IsObject(item) && JS_HasClass(item.pObj, "Array") ? JS_ElementStore(item.pObj) : nullptr;
+        if (source != nullptr) {
+            // Index by the current count: nothing here runs script code, but
+            // a source may be the new array's own store.
+            for (int32_t k = 0; k < source->slotCount; ++k) {
+                if (RValue_Kind(source->slots[k]) == VALUE_UNSET)
+                    continue;
+                RValue v = RValue_Unset();
+                JS_CopyValue(&v, source->slots[k]);
+                bool ok = JS_ArrayStoreElement(target, target->slotCount, v);
+                JS_Release(&v);
+                if (!ok) {
+                    JS_ThrowRangeError("Invalid array length");
+                    return;
+                }
+            }
+            continue;
+        }
+        RValue text = RValue_Unset();
+        int status = JS_ToString(&text, item);
+        if (status == JS_DONE && !JS_ArrayStoreElement(target, target->slotCount, text)) {
+            JS_Release(&text);
+            JS_ThrowRangeError("Invalid array length");
+            return;
+        }
+        JS_Release(&text);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("Array.concat : toString on element caused exception");
+        if (status != JS_DONE)
+            return;
+    }
+    JS_SetResult(result, JS_ObjectValue(a));
+}
+
+void IsArray(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    JS_SetResult(result, RValue_Bool(argc > 0 && JS_IsObject(args[0]) && JS_HasClass(args[0].pObj, "Array")));
+}
+
+}  // namespace
+
+void JS_AddArrayMethods(QVObjectBase* p, QVObjectBase* constructor)
+{
+    const struct { const char* name; JSNative native; int32_t length; } kMethods[] = {
+        {"toString", ToString, 0}, {"toLocaleString", ToLocaleString, 0}, {"concat", Concat, 1},
+        {"join", Join, 0}, {"pop", Pop, 0}, {"push", Push, 1}, {"reverse", Reverse, 0},
+        {"shift", Shift, 0}, {"slice", Slice, 2}, {"splice", Splice, 2}, {"unshift", Unshift, 1},
+    };
+    for (const auto& m : kMethods)
+        JS_AddMethod(p, m.name, m.native, m.length);
+    JS_AddArrayStoreMethods(p);
+    JS_AddMethod(constructor, "isArray", IsArray, 0, 0);
+}

@@ -1,0 +1,12 @@
+// Array.prototype: the generic methods that work through "length" and the
+// decimal member names (join, push, pop, shift, reverse, slice, splice,
+// concat, toString, toLocaleString), unshift on the element store, and the
+// store methods of js_array_iteration.cpp (sort, searching, callbacks).
+#pragma once
+
+class QVObjectBase;
+
+/// Adds every method to Array.prototype and isArray to the constructor.
+void JS_AddArrayMethods(QVObjectBase* prototype, QVObjectBase* constructor);
+/// sort, indexOf, lastIndexOf and the callback methods.
+void JS_AddArrayStoreMethods(QVObjectBase* prototype);

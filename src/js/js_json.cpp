@@ -1,0 +1,109 @@
+#include "js/js_json.h"
+
+#include <cstdio>
+#include <string>
+
+#include <json-c/json.h>
+
+#include "core/json/json_convert.h"
+#include "core/json/json_text.h"
+#include "js/js_exception.h"
+#include "js/js_forin.h"
+#include "js/js_library.h"
+#include "js/js_object.h"
+
+namespace {
+
+// A new plain object of the json-c object's members, in their order.
+QVObjectBase* ObjectOf(json_object* json)
+{
+    QVObjectBase* o = JS_NewObject();
+    json_object_object_foreach(json, name, member)
+    {
+        if (member == nullptr || JS_IsInternalName(name))
+            continue;  // null members are dropped; no text names an internal entry
+        RValue v = RValue_Undefined();
+        switch (json_object_get_type(member)) {
+        case json_type_boolean: v = RValue_Real(json_object_get_boolean(member) ? 1 : 0); break;
+        case json_type_double:
+        case json_type_int: v = RValue_Real(json_object_get_double(member)); break;
+        case json_type_string: v = RValue_String(json_object_get_string(member)); break;
+        case json_type_object: v = JS_ObjectValue(ObjectOf(member)); break;
+        case json_type_array: v = RValue_Real(0); break;
+        default: continue;
+        }
+        JS_SetMember(o, name, v, JS_ATTR_DEFAULT);
+        JS_Release(&v);
+    }
+    return o;
+}
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void Parse(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    std::string text;
+    int status = JS_ToText(JS_Arg(argc, args, 0), &text);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("Could not convert JSON.parse argument to string before parsing");
+    if (status != JS_DONE)
+        return;
+    json_tokener* tokener = json_tokener_new();
+    if (tokener == nullptr) {
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+        return;
+    }
+    json_object* tree = json_tokener_parse_ex(tokener, text.c_str(), static_cast<int>(text.size()));
+    json_tokener_error error = json_tokener_get_error(tokener);
+    size_t end = json_tokener_get_parse_end(tokener);
+    json_tokener_free(tokener);
+    size_t rest = end;
+    while (rest < text.size() && IsJsonSpace(text[rest]))
+        ++rest;
+    // Nesting past the tokener's depth limit and a top level that is not an
+    // object are plain parse errors.
+    if (error != json_tokener_error_depth && rest < text.size()) {
+        char message[96];
+        std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %zu of input",
+                      end);
+        JS_ThrowSyntaxError(message);
+    } else if (error != json_tokener_success || tree == nullptr || !json_object_is_type(tree, json_type_object)) {
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+    } else {
+        JS_SetResult(result, JS_ObjectValue(ObjectOf(tree)));
+    }
+    json_object_put(tree);
+}
+
+void Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc == 0 || !JS_IsObject(args[0])) {
+        JS_SetResult(result, RValue_Undefined());
+        return;
+    }
+    QVObjectBase* o = args[0].pObj;
+    json_object* json = json_object_new_object();
+    ForInIterator names;
+    names.Init(o, 1);
+    std::string name;
+    while (names.Next(&name)) {
+        RValue v = RValue_Unset();
+        JS_GetProperty(o, &v, name.c_str());
+        json_object_object_add(json, name.c_str(), RValue_ToJson(&v));
+        JS_Release(&v);
+    }
+    std::string text = Json_ToText(json);
+    json_object_put(json);
+    if (JS_TextLengthOk(text.size()))
+        JS_SetResultText(result, text);
+}
+
+}  // namespace
+
+void JS_InitJSON(QVObjectBase* global)
+{
+    QVObjectBase* json = JS_NewObject();
+    JS_AddMethod(json, "parse", Parse, 0);
+    JS_AddMethod(json, "stringify", Stringify, 0);
+    JS_SetMember(global, "JSON", JS_ObjectValue(json), 0);
+}

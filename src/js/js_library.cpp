@@ -1,0 +1,77 @@
+#include "js/js_library.h"
+
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "script/object_base.h"
+
+void JS_SetResult(RValue* result, const RValue& value)
+{
+    RValue old = *result;
+    *result = value;
+    JS_Release(&old);
+}
+
+void JS_SetResultText(RValue* result, const std::string& text)
+{
+    JS_SetResult(result, RValue_String(text.c_str()));
+}
+
+int JS_ToText(const RValue& value, std::string* out)
+{
+    RValue s = RValue_Unset();
+    int status = JS_ToString(&s, value);
+    if (status == JS_DONE) {
+        const char* text = RValue_GetString(&s);
+        out->assign(text != nullptr ? text : "");
+    }
+    JS_Release(&s);
+    return status;
+}
+
+bool JS_ThisText(CInstance* self, std::string* out)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    int status = o != nullptr ? JS_ToText(JS_ObjectValue(o), out) : JS_FAILED;
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    return status == JS_DONE;
+}
+
+bool JS_TextLengthOk(size_t bytes)
+{
+    if (bytes <= JS_STRING_LENGTH_MAX)
+        return true;
+    JS_ThrowRangeError("Invalid string length");
+    return false;
+}
+
+void JS_AddMethod(QVObjectBase* object, const char* name, JSNative native, int32_t length, int32_t flags)
+{
+    JS_SetMember(object, name, JS_ObjectValue(JS_NewBuiltinFunction(native, length, false)), flags);
+}
+
+bool JS_ArgNumber(int argc, const RValue* args, int i, double* out)
+{
+    RValue n = RValue_Unset();
+    int status = JS_ToNumber(&n, JS_Arg(argc, args, i));
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return false;
+    *out = n.val;
+    return true;
+}
+
+QVObjectBase* JS_MakeConstructor(QVObjectBase* global, const char* name, JSNative call, JSNative construct,
+                                 QVObjectBase* prototype, int32_t length, int32_t constructorFlags)
+{
+    QVObjectBase* f = JS_NewBuiltinFunction(call, length, false);
+    JS_SetInternalPtr(f, "[[Construct]]", reinterpret_cast<void*>(construct));
+    f->EnsureSlots(1);
+    *f->GetSlotDirect(0) = JS_ObjectValue(prototype);
+    f->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+    JS_SetMember(prototype, "constructor", JS_ObjectValue(f), constructorFlags);
+    JS_SetMember(global, name, JS_ObjectValue(f), 0);
+    return f;
+}

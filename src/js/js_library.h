@@ -1,0 +1,46 @@
+// Small pieces the standard objects' methods share: arguments beyond the
+// count, results, receivers and text conversions of the methods.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/rvalue.h"
+#include "js/js_object.h"
+
+class CInstance;
+
+/// Longest text a method builds (bytes); longer results raise RangeError
+/// "Invalid string length" instead of using up the machine's memory.
+constexpr size_t JS_STRING_LENGTH_MAX = size_t(1) << 28;
+
+/// Argument i, or undefined beyond the count.
+inline const RValue& JS_Arg(int argc, const RValue* args, int i)
+{
+    static const RValue kUndefined = RValue_Undefined();
+    return i < argc ? args[i] : kUndefined;
+}
+
+/// Replaces the native's result.
+void JS_SetResult(RValue* result, const RValue& value);
+/// Replaces the native's result with a new string of the bytes.
+void JS_SetResultText(RValue* result, const std::string& text);
+/// The text of the value (JS_ToString); JSStatus.
+int JS_ToText(const RValue& value, std::string* out);
+/// The text of the receiver taken as an object value; TypeError "NoMessage"
+/// when it has none. False when an exception is now pending.
+bool JS_ThisText(CInstance* self, std::string* out);
+/// False (and RangeError "Invalid string length") for a text longer than the
+/// maximum.
+bool JS_TextLengthOk(size_t bytes);
+/// Makes a native function and stores it on the object.
+void JS_AddMethod(QVObjectBase* object, const char* name, JSNative native, int32_t length,
+                  int32_t flags = JS_ATTR_BUILTIN);
+/// The number value of argument i through JS_ToNumber; TypeError "NoMessage"
+/// on a failed conversion. False when an exception is now pending.
+bool JS_ArgNumber(int argc, const RValue* args, int i, double* out);
+/// A constructor function: the native call, "[[Construct]]", the prototype
+/// in slot 0 (flags 6), the prototype's "constructor" (with the flags) and
+/// the global member (flags 0).
+QVObjectBase* JS_MakeConstructor(QVObjectBase* global, const char* name, JSNative call, JSNative construct,
+                                 QVObjectBase* prototype, int32_t length, int32_t constructorFlags);

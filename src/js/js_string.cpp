@@ -1,0 +1,423 @@
+#include "js/js_string.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <utf8proc.h>
+
+#include "core/utf8.h"
+#include "js/js_array.h"
+#include "js/js_call.h"
+#include "js/js_convert.h"
+#include "js/js_exception.h"
+#include "js/js_globals.h"
+#include "js/js_library.h"
+#include "js/js_object.h"
+#include "script/object_base.h"
+
+namespace {
+
+void AppendCodePoint(std::string* out, uint32_t c)
+{
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (c >> 18));
+        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+template <typename F>
+void ForEachCodePoint(const std::string& text, F&& visit)
+{
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p < end && *p != '\0')
+        visit(UTF8_DecodeFull(&p));
+}
+
+// A negative position counts from the end; both clamp to 0 .. n.
+double ClampRelative(double v, double n) { return v < 0 ? std::max(n + v, 0.0) : std::min(v, n); }
+
+void ToStringMethod(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    RValue* v = o != nullptr && JS_HasClass(o, "String") ? JS_InternalOwn(o, "[[PrimitiveValue]]") : nullptr;
+    if (v == nullptr) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    RValue copy = RValue_Unset();
+    JS_CopyValue(&copy, *v);
+    JS_SetResult(result, copy);
+}
+
+// The unit at the position, 0 outside the text.
+char16_t UnitAt(const std::u16string& units, double position)
+{
+    return position >= 0 && position < static_cast<double>(units.size()) ? units[static_cast<size_t>(position)] : 0;
+}
+
+void CharAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s;
+    if (!JS_ThisText(self, &s))
+        return;
+    std::u16string unit(1, UnitAt(JS_TextToUnits(s), JS_ToInteger(JS_Arg(argc, args, 0))));
+    JS_SetResultText(result, JS_UnitsToText(unit, 0, 1));
+}
+
+void CharCodeAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s;
+    if (JS_ThisText(self, &s))
+        JS_SetResult(result, RValue_Real(UnitAt(JS_TextToUnits(s), JS_ToInteger(JS_Arg(argc, args, 0)))));
+}
+
+void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s, part;
+    if (!JS_ThisText(self, &s))
+        return;
+    for (int i = 0; i < argc; ++i) {
+        int status = JS_ToText(args[i], &part);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        if (status != JS_DONE || !JS_TextLengthOk(s.size() + part.size()))
+            return;
+        s += part;
+    }
+    JS_SetResultText(result, s);
+}
+
+// The receiver and the first argument as UTF-16 units.
+bool TextAndSearch(CInstance* self, int argc, RValue* args, std::u16string* s, std::u16string* t)
+{
+    std::string a, b;
+    if (!JS_ThisText(self, &a))
+        return false;
+    int status = JS_ToText(JS_Arg(argc, args, 0), &b);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return false;
+    *s = JS_TextToUnits(a);
+    *t = JS_TextToUnits(b);
+    return true;
+}
+
+void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::u16string s, t;
+    if (!TextAndSearch(self, argc, args, &s, &t))
+        return;
+    double p = argc >= 2 ? JS_ToInteger(args[1]) : 0;
+    size_t start = static_cast<size_t>(std::min(std::max(p, 0.0), static_cast<double>(s.size())));
+    size_t found = s.find(t, start);
+    JS_SetResult(result, RValue_Real(found == std::u16string::npos ? -1.0 : static_cast<double>(found)));
+}
+
+void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::u16string s, t;
+    if (!TextAndSearch(self, argc, args, &s, &t))
+        return;
+    double n = static_cast<double>(s.size()), m = static_cast<double>(t.size());
+    double p = argc >= 2 ? JS_ToInteger(args[1]) : n;
+    double k = std::min(p, n - m);
+    double answer = -1;
+    for (; k >= 0; --k) {
+        if (s.compare(static_cast<size_t>(k), t.size(), t) == 0) {
+            answer = k;
+            break;
+        }
+    }
+    JS_SetResult(result, RValue_Real(answer));
+}
+
+void LocaleCompare(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s, that;
+    if (!JS_ThisText(self, &s))
+        return;
+    int status = JS_ToText(JS_Arg(argc, args, 0), &that);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return;
+    int c = s.compare(that);  // std::string compares bytes as unsigned
+    JS_SetResult(result, RValue_Real(c < 0 ? -1 : c > 0 ? 1 : 0));
+}
+
+template <bool Substring>
+void Cut(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string text;
+    if (!JS_ThisText(self, &text))
+        return;
+    std::u16string units = JS_TextToUnits(text);
+    double n = static_cast<double>(units.size());
+    double s = JS_ToInteger(JS_Arg(argc, args, 0));
+    const RValue& endArg = JS_Arg(argc, args, 1);
+    double e = RValue_Kind(endArg) == VALUE_UNDEFINED ? n : JS_ToInteger(endArg);
+    if (Substring) {
+        s = std::min(std::max(s, 0.0), n);
+        e = std::min(std::max(e, 0.0), n);
+        if (s > e)
+            std::swap(s, e);
+    } else {
+        s = ClampRelative(s, n);
+        e = ClampRelative(e, n);
+    }
+    JS_SetResultText(result, e > s ? JS_UnitsToText(units, static_cast<size_t>(s), static_cast<size_t>(e)) : "");
+}
+
+template <bool Upper>
+void MapCase(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    std::string s, out;
+    if (!JS_ThisText(self, &s))
+        return;
+    ForEachCodePoint(s, [&](uint32_t c) {
+        AppendCodePoint(&out, static_cast<uint32_t>(Upper ? utf8proc_toupper(static_cast<utf8proc_int32_t>(c))
+                                                          : utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+    });
+    JS_SetResultText(result, out);
+}
+
+bool TrimmedAway(uint32_t c)
+{
+    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 160 || c == 8232 || c == 8233;
+}
+
+void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
+{
+    std::string s;
+    if (!JS_ThisText(self, &s))
+        return;
+    // Byte offsets of the first and past the last code point that stays.
+    size_t first = s.size(), last = 0;
+    const char* begin = s.c_str();
+    const char* p = begin;
+    const char* end = begin + s.size();
+    while (p < end && *p != '\0') {
+        const char* at = p;
+        if (!TrimmedAway(UTF8_DecodeFull(&p))) {
+            first = std::min(first, static_cast<size_t>(at - begin));
+            last = static_cast<size_t>(p - begin);
+        }
+    }
+    JS_SetResultText(result, first < last ? s.substr(first, last - first) : "");
+}
+
+void FromCharCode(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    std::u16string units;
+    for (int i = 0; i < argc; ++i) {
+        double d = 0;
+        if (!JS_ArgNumber(argc, args, i, &d))
+            return;
+        units += std::isfinite(d) ? static_cast<char16_t>(JS_DoubleToUint32(d) & 0xFFFF) : u'\0';
+    }
+    JS_SetResultText(result, JS_UnitsToText(units, 0, units.size()));
+}
+
+void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s, sep;
+    if (!JS_ThisText(self, &s))
+        return;
+    uint32_t limit = 0xFFFFFFFFu;
+    if (argc >= 2) {
+        RValue l = RValue_Unset();
+        if (JS_ToUint32(&l, args[1]) != JS_DONE)
+            return;
+        limit = static_cast<uint32_t>(JS_NumberOf(l));
+    }
+    int status = JS_ToText(JS_Arg(argc, args, 0), &sep);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return;
+    QVObjectBase* a = JS_NewArrayObject(0);
+    if (a == nullptr)
+        return;
+    RValue array = JS_ObjectValue(a);
+    QVObjectBase* store = JS_ElementStore(a);
+    auto append = [&](size_t from, size_t to) {
+        RValue piece = RValue_String(s.substr(from, to - from).c_str());
+        bool ok = JS_ArrayStoreElement(store, store->slotCount, piece);
+        JS_Release(&piece);
+        if (!ok)
+            JS_ThrowRangeError("Invalid array length");
+        return ok;
+    };
+    if (limit == 0 || (s.empty() && sep.empty())) {
+        JS_SetResult(result, array);
+        return;
+    }
+    if (argc == 0 || s.empty()) {
+        if (append(0, s.size()))
+            JS_SetResult(result, array);
+        return;
+    }
+    size_t p = 0, q = 0;
+    while (q != s.size()) {
+        if (s.compare(q, sep.size(), sep) == 0 && q + sep.size() <= s.size()) {
+            size_t e = q + sep.size();
+            if (e == p) {
+                ++q;
+                continue;
+            }
+            if (!append(p, q))
+                return;
+            if (static_cast<uint32_t>(store->slotCount) >= limit) {
+                JS_SetResult(result, array);
+                return;
+            }
+            p = q = e;
+        } else {
+            ++q;
+        }
+    }
+    if (append(p, s.size()))
+        JS_SetResult(result, array);
+}
+
+// The replacement text with its "$" escapes expanded into out (when `out`
+// is null, only counted). Returns the expanded length.
+size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, std::string* out)
+{
+    size_t size = 0;
+    auto add = [&](const std::string& text, size_t from, size_t count) {
+        count = std::min(count, text.size() - from);
+        size += count;
+        if (out != nullptr)
+            out->append(text, from, count);
+    };
+    for (size_t i = 0; i < rep.size(); ++i) {
+        if (rep[i] != '$' || i + 1 == rep.size()) {
+            add(rep, i, 1);
+            continue;
+        }
+        char c = rep[++i];
+        if (c == '$')
+            add(rep, i, 1);
+        else if (c == '&')
+            add(s, at, length);
+        else if (c == '`')
+            add(s, 0, at);
+        else if (c == '\'')
+            add(s, at + length, std::string::npos);
+        else
+            add(rep, i - 1, 2);
+    }
+    return size;
+}
+
+void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+{
+    std::string s, search, rep;
+    if (!JS_ThisText(self, &s))
+        return;
+    int status = JS_ToText(JS_Arg(argc, args, 0), &search);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    if (status != JS_DONE)
+        return;
+    size_t at = s.find(search);
+    if (at == std::string::npos) {
+        JS_SetResultText(result, s);
+        return;
+    }
+    const RValue& replaceValue = JS_Arg(argc, args, 1);
+    std::string out = s.substr(0, at);
+    if (JS_IsCallable(replaceValue)) {
+        RValue callArgs[3] = {RValue_String(search.c_str()), RValue_Real(static_cast<double>(at)), RValue_String(s.c_str())};
+        RValue r = RValue_Undefined();
+        status = JS_CallFunction(JS_SelfObject(self), &r, replaceValue.pObj, 3, callArgs);
+        for (RValue& v : callArgs)
+            JS_Release(&v);
+        if (status == JS_DONE && !JS_ExceptionUnwinding()) {
+            status = JS_ToText(r, &rep);
+            if (status == JS_FAILED)
+                JS_ThrowTypeError("NoMessage");
+        }
+        JS_Release(&r);
+        if (status != JS_DONE || JS_ExceptionUnwinding())
+            return;
+        out += rep;
+    } else {
+        status = JS_ToText(replaceValue, &rep);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        if (status != JS_DONE)
+            return;
+        // The whole length is known before anything is built.
+        if (!JS_TextLengthOk(s.size() - search.size() + ExpandReplacement(rep, s, at, search.size(), nullptr)))
+            return;
+        ExpandReplacement(rep, s, at, search.size(), &out);
+    }
+    out.append(s, at + search.size(), std::string::npos);
+    if (JS_TextLengthOk(out.size()))
+        JS_SetResultText(result, out);
+}
+
+}  // namespace
+
+std::u16string JS_TextToUnits(const std::string& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    ForEachCodePoint(text, [&](uint32_t c) {
+        if (c > 0xFFFF) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    });
+    return units;
+}
+
+std::string JS_UnitsToText(const std::u16string& units, size_t begin, size_t end)
+{
+    std::string out;
+    for (size_t i = begin; i < end && i < units.size(); ++i) {
+        uint32_t u = units[i];
+        if (u == 0)
+            break;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+        }
+        AppendCodePoint(&out, u);
+    }
+    return out;
+}
+
+void JS_AddStringMethods(QVObjectBase* p, QVObjectBase* constructor)
+{
+    const struct { const char* name; JSNative native; int32_t length; } kMethods[] = {
+        {"toString", ToStringMethod, 0}, {"valueOf", ToStringMethod, 0}, {"charAt", CharAt, 1},
+        {"charCodeAt", CharCodeAt, 1}, {"concat", Concat, 1}, {"indexOf", IndexOf, 1},
+        {"lastIndexOf", LastIndexOf, 1}, {"localeCompare", LocaleCompare, 1}, {"match", JS_Unimplemented, 1},
+        {"replace", Replace, 1}, {"search", JS_Unimplemented, 1}, {"slice", Cut<false>, 2},
+        {"split", Split, 2}, {"substring", Cut<true>, 2}, {"toLowerCase", MapCase<false>, 0},
+        {"toLocaleLowerCase", JS_Unimplemented, 0}, {"toUpperCase", MapCase<true>, 0},
+        {"toLocaleUpperCase", JS_Unimplemented, 0}, {"trim", Trim, 0},
+    };
+    for (const auto& m : kMethods)
+        JS_AddMethod(p, m.name, m.native, m.length);
+    JS_AddMethod(constructor, "fromCharCode", FromCharCode, 1, 0);
+}

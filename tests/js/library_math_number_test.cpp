@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "command_output.h"
+#include "core/crt_random.h"
+#include "js/js_math.h"
+#include "js/js_number.h"
+#include "js_eval_util.h"
+
+namespace {
+
+using MathNumber = jseval::Library;
+
+TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
+{
+    ExpectNode({
+        "Math.E", "Math.LN10", "Math.LN2", "Math.LOG2E", "Math.LOG10E", "Math.PI", "Math.SQRT1_2", "Math.SQRT2",
+        "Math.pow(NaN,0)", "Math.pow(NaN,-0)", "Math.pow(2,NaN)", "Math.pow(NaN,1)", "Math.pow(Infinity,2)",
+        "Math.pow(Infinity,-2)", "Math.pow(-Infinity,3)", "Math.pow(-Infinity,2)", "Math.pow(-Infinity,-3)",
+        "Math.pow(-Infinity,-2)", "Math.pow(0,3)", "Math.pow(0,-3)", "Math.pow(-0,3)", "Math.pow(-0,2)",
+        "Math.pow(-0,-3)", "Math.pow(-0,-2)", "Math.pow(-8,0.3333333333333333)", "Math.pow(2,10)", "Math.pow(1.5,Infinity)",
+        "Math.pow(0.5,Infinity)", "Math.pow(1.5,-Infinity)", "Math.pow(0.5,-Infinity)", "Math.pow(-1,Infinity)",
+        "Math.pow(1,-Infinity)", "Math.pow(-2,3)",
+        "Math.max()", "Math.min()", "Math.max(1,NaN,3)", "Math.min(3,1,2)", "Math.abs(-3)", "Math.abs('2')",
+        "Math.floor(-Infinity)", "Math.ceil(-0.5)", "Math.sqrt(-1)", "Math.atan2(1)",
+        "(255).toString(16)", "(0.5).toString(2)", "(-2.5).toString(2)", "(-0.5).toString(2)", "(0.1).toString(2)",
+        "(1e300).toString(2)", "(5e-324).toString(2)", "(3.75).toString(4)", "(1234.5).toString(8)",
+        "(0.3).toString(16)", "(-1e21).toString(32)", "(123456789).toString(36)", "(9007199254740991).toString(3)",
+        "(4503599627370495).toString(7)", "(1e15).toString(35)", "(10).toString()", "(10).toString(10)",
+"(NaN).toString(2)", "(-Infinity).toString(16)",
+        "Number('12')", "Number()", "new Number(5).valueOf()", "Boolean('')", "new Boolean(0).valueOf()",
+        "Number.MAX_VALUE", "Number.MIN_VALUE", "Number.NEGATIVE_INFINITY", "(1e21).toFixed(2)",
+        "(3).toFixed(0)", "(123).toPrecision(5)", "(123.456).toFixed(1)",
+    });
+}
+
+// The Part's own answers where they differ from the language.
+TEST_F(MathNumber, DeviationsFromTheLanguage)
+{
+    ExpectRows({
+        {"Math.round(2.5)", "2"}, {"Math.round(3.5)", "4"}, {"Math.round(-2.5)", "-2"}, {"Math.round(-0.5)", "0"},
+        {"Math.round(0.5)", "0"}, {"Math.round(1e10)", "-2147483648"}, {"Math.round(NaN)", "-2147483648"},
+        {"Math.round(-Infinity)", "-2147483648"}, {"Math.round(2147483647.4)", "2147483647"},
+        {"Math.round(-2147483648.6)", "-2147483648"}, {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
+        {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
+        {"(2.5).toFixed(0)", "\"2\""}, {"(1).toExponential(0)", "\"1e+00\""}, {"(1).toExponential()", "\"1.00000e+00\""},
+        {"(100).toPrecision(1)", "\"1e+02\""}, {"(0.5).toPrecision(3)", "\"0.5\""}, {"(-12).toPrecision(4)", "\"-12.0\""},
+        {"(-1e21).toFixed(2)", "\"-1000000000000000000000.00\""}, {"(10).toString(37)",
+         "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
+        {"(3).toFixed(21)", "throw:RangeError:Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
+        {"(1).toPrecision(0)", "throw:RangeError:Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
+        {"(1).toExponential(-1)",
+         "throw:RangeError:Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
+        {"Number.prototype.valueOf.call(new Boolean(1))", "throw:TypeError:NoMessage"},
+        {"Boolean.prototype.toString()", "\"false\""}, {"Number.call", "undefined"},
+        {"Boolean.prototype.toString.call(new Number(1))", "throw:TypeError:Boolean.toString : object is not a Boolean"},
+        {"Math.PI", "3.141592653589793"}, {"(10).toString(2,3)", "\"10\""},
+    });
+}
+
+std::string PythonOutput(const std::string& script)
+{
+    std::string path = TestBinaryDir() + "/js_python_oracle.py";
+    std::ofstream(path) << script;
+    std::string output = CommandOutput("python3 " + path);
+    std::remove(path.c_str());
+    return output;
+}
+
+std::string HexFloat(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+// toFixed, toExponential and toPrecision give glibc's text, which Python's
+// % formatting also gives.
+TEST_F(MathNumber, FormattingMatchesPythonPercentFormatting)
+{
+    const double kValues[] = {2.5, 0.125, 1.005, -1.5, 123456.789, 1e-7, 5e-324, 1e20, -0.0, 0.5, 99.95, 1.7976931348623157e308};
+    const int kDigits[] = {1, 2, 7, 20};
+    std::string script = "for v in [";
+    for (double v : kValues)
+        script += "float.fromhex('" + HexFloat(v) + "'),";
+    script += "]:\n  for d in (1, 2, 7, 20):\n    print('%.*f|%.*e|%.*g' % (d, v, d, v, d, v))\n";
+    std::istringstream in(PythonOutput(script));
+    for (double v : kValues) {
+        for (int d : kDigits) {
+            std::string line;
+            ASSERT_TRUE(std::getline(in, line)) << v;
+            std::string g = JS_FormatPrecision(v, d);
+            // toPrecision pads a %g text without a point that is shorter
+            // than the precision; otherwise it is the %g text itself.
+            std::string pythonG = line.substr(line.rfind('|') + 1);
+            if (g != pythonG) {
+                EXPECT_TRUE(pythonG.size() < static_cast<size_t>(d) && pythonG.find('.') == std::string::npos) << v;
+            }
+            EXPECT_EQ(JS_FormatFixed(v, d) + "|" + JS_FormatExponential(v, d), line.substr(0, line.rfind('|'))) << v << " " << d;
+        }
+    }
+}
+
+// Bit-exact against Python's math (glibc's libm on both sides).
+TEST_F(MathNumber, OneArgumentFunctionsMatchPythonMath)
+{
+    const char* const kFunctions[] = {"sin", "cos", "tan", "exp", "log", "atan", "sqrt", "floor", "ceil"};
+    const double kValues[] = {0.5, 1.0, 2.0, 10.0, 1e-300, 123.456, 700.0, 0.001, 3.141592653589793};
+    std::string script = "import math, struct\nfor f in (";
+    for (const char* f : kFunctions)
+        script += std::string("math.") + f + ",";
+    script += "):\n  for x in (";
+    for (double v : kValues)
+        script += "float.fromhex('" + HexFloat(v) + "'),";
+    script += "):\n    print(struct.pack('>d', float(f(x))).hex())\n";
+    std::istringstream in(PythonOutput(script));
+    for (const char* f : kFunctions) {
+        for (double v : kValues) {
+            std::string line;
+            ASSERT_TRUE(std::getline(in, line));
+            char expr[96];
+            std::snprintf(expr, sizeof expr, "Math.%s(%.17g)", f, v);
+            EXPECT_EQ(jstest::Bits(std::strtod(Eval(expr).c_str(), nullptr)), line) << expr;
+        }
+    }
+}
+
+TEST_F(MathNumber, RandomFollowsTheSeededGeneratorOfPython)
+{
+    CRandom_Seed(CRANDOM_GAME_SEED);
+    std::string output = CommandOutput(
+        "python3 -c \"s=2101988\nfor i in range(8):\n  s=(s*214013+2531011)%4294967296\n  print(repr(((s>>16)&0x7FFF)/32767))\"");
+    std::istringstream in(output);
+    for (int i = 0; i < 8; ++i) {
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(std::strtod(Eval("Math.random()").c_str(), nullptr), std::strtod(line.c_str(), nullptr)) << i;
+    }
+}
+
+TEST_F(MathNumber, RadixFractionsThatNeverEndStayInsideTheBuffer)
+{
+    for (double x : {0.1, 1.0 / 3, 0.7, 1e300 + 0.5, 123.456, -5e-324}) {
+        for (int radix = 2; radix <= 36; ++radix) {
+            std::string text = JS_NumberToRadixText(x, radix);
+            EXPECT_LE(text.size(), JS_RADIX_TEXT_MAX) << x << " " << radix;
+        }
+    }
+    EXPECT_EQ(JS_NumberToRadixText(0.5, 3).substr(0, 6), "0.1111");
+    EXPECT_EQ(JS_MathRound(4e9), -2147483648.0);
+    EXPECT_EQ(JS_MathRound(-2147483648.4), -2147483648.0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "js_eval_util.h"
+
+namespace {
+
+using Strings = jseval::Library;
+
+TEST_F(Strings, MethodsMatchNode)
+{
+    ExpectNode({
+        "'abc'.charAt(1)", "'abc'.charAt(-1)", "'héllo'.charAt(1)", "'a😀b'.charAt(3)", "'a😀b'.length",
+        "'abc'.charCodeAt(0)", "'é'.charCodeAt(0)", "'abcabc'.indexOf('c')", "'abcabc'.indexOf('c',3)",
+        "'abcabc'.indexOf('c',-5)", "'abcabc'.indexOf('',10)", "'abcabc'.indexOf('x')", "'😀a'.indexOf('a')",
+        "'abcabc'.lastIndexOf('bc')", "'abcabc'.lastIndexOf('bc',3)", "'aaa'.lastIndexOf('ab')",
+        "'hello'.slice(1,-1)", "'hello'.slice(-3)", "'hello'.slice(3,1)",
+        "'héllo'.slice(1,3)", "'hello'.substring(3,1)", "'hello'.substring(-2,2)", "'hello'.substring(2)",
+        "'a-b-c'.split('-')", "'a-b-c'.split('-',2)", "''.split('')", "''.split('-')", "'a-b'.split()",
+        "'ab'.split('')", "'a--b'.split('-')", "'-a-'.split('-')", "'abc'.split('abc')", "'a-b-c'.split('-',0)",
+        "'x-y'.replace('-','$&$&')", "'x-y'.replace('-','$$')", "'x-y'.replace('-','$1')", "'x-y'.replace('-','[$`|$\\']')",
+        "'x-y'.replace('-','z$')", "'x-y'.replace('q','z')", "'aXbX'.replace('X','_')", "'x-y'.replace('-',isOdd)",
+        "'  \\t hi \\n '.trim()", "'\\u00a0x\\u2028'.trim()", "'ABC def'.toLowerCase()", "'àéî ωμέγα жё'.toUpperCase()",
+        "'ÀÉÎ ΩΜΈΓΑ ЖЁ'.toLowerCase()", "'ab'.concat('cd',1,null)", "String.fromCharCode(72,105)",
+        "String.fromCharCode(0x20ac)", "String.fromCharCode(0xd83d,0xde00)", "String.fromCharCode(65.9,65601)",
+        "String()", "String(12.5)", "new String('ab').length", "'abc'.localeCompare('abd')",
+    });
+}
+
+// The Part's own answers where they differ from the language.
+TEST_F(Strings, DeviationsFromTheLanguage)
+{
+    ExpectRows({
+        {"'abc'.charCodeAt(5)", "0"},                 // not NaN
+        {"'abcabc'.lastIndexOf('a',-1)", "-1"},       // a negative position is not raised to 0
+        {"'é'.split('')", "[\"\xc3\",\"\xa9\"]"},      // bytes
+        {"String.fromCharCode(65,0,66)", "\"A\""},    // unit 0 ends the text
+        {"'\\vx\\v'.trim()", "\"\\u000bx\\u000b\""},  // vertical tab stays
+        {"'\\ufeffx'.trim()", "\"\xef\xbb\xbfx\""}, // the byte-order mark stays
+        {"'abcabc'.lastIndexOf('a',NaN)", "0"},      // NaN is position 0
+        {"'straße'.toUpperCase()", "\"STRA\xe1\xba\x9e" "E\""},  // simple mappings only
+        {"'ΣΑΣ'.toLowerCase()", "\"\xcf\x83\xce\xb1\xcf\x83\""},
+        {"'a'.localeCompare('B')", "1"},              // bytes, not the locale
+        {"'😀'.localeCompare('\\uffff')", "1"},       // UTF-8 order: astral after BMP
+        {"'x'.match('x')", "throw:ReferenceError:unimplemented function"},
+        {"'x'.search('x')", "throw:ReferenceError:unimplemented function"},
+        {"'x'.toLocaleUpperCase()", "throw:ReferenceError:unimplemented function"},
+        {"'x'.toLocaleLowerCase()", "throw:ReferenceError:unimplemented function"},
+        {"String.prototype.toString()", "throw:TypeError:NoMessage"},
+        {"String.fromCharCode(0xd83d,65)", "\"\xed\xa0\xbd" "A\""},
+        {"'\\u007f\\u07ff\\uffff'.toUpperCase()", "\"\x7f\xdf\xbf\xef\xbf\xbf\""},
+        {"decodeURI('x')", "throw:ReferenceError:unimplemented function"},
+        {"encodeURIComponent('x')", "throw:ReferenceError:unimplemented function"},
+    });
+}
+
+TEST_F(Strings, SplitByTheEmptyTextCutsBytesAndTrimKeepsTheByteOrderMark)
+{
+    EXPECT_EQ(Eval("'é'.split('').length"), "2");
+    EXPECT_EQ(Eval("'é'.split('')[0].length"), "1");
+    EXPECT_EQ(Eval("'\\ufeffx'.trim().length"), "2");
+}
+
+// Results past the maximum text length raise RangeError instead of building
+// gigabytes; replace grows past 32 KB as needed.
+TEST_F(Strings, LongResultsGrowUpToTheMaximumLength)
+{
+    std::string big(40000, 'a');
+    EXPECT_EQ(Eval("'" + big + "-'.replace('-','$`').length"), "80000");
+    EXPECT_EQ(Eval("'" + big + "'.replace('a', 'b').length"), "40000");
+    // 32 KB of text, the match replaced by 8,200 copies of the text after
+    // it: past 2^28 bytes, refused before anything is built.
+    std::string text(1 << 15, 'x');
+    std::string rep;
+    for (int i = 0; i < 8200; ++i)
+        rep += "$'";
+    EXPECT_EQ(Eval("'" + text + "'.replace('x',\"" + rep + "\")"), "throw:RangeError:Invalid string length");
+    EXPECT_EQ(Eval("'" + text + "'.replace('x',\"" + rep.substr(0, 8000) + "\").length"), std::to_string(32767 * 4000 + 32767));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The standard objects in a JavaScript-mode game run by the kinet program:
+// Math.random follows the generator seeded at game preparation, and the
+// library's methods and errors reach the game.
+#include <gtest/gtest.h>
+
+#include "js_program_util.h"
+
+namespace {
+
+const char* const kLibrary = R"(
+header project=JsLibrary version=15 major=1 order=rm js=1
+code RoomCode
+    ; the first three values of the generator seeded with 2101988
+    push.v global.Math
+    push.v global.Math
+    push.v member.random
+    call.v 0
+    push.v global.String
+    push.v global.String
+    call.v 1
+    show
+    push.v global.Math
+    push.v global.Math
+    push.v member.random
+    call.v 0
+    push.v global.String
+    push.v global.String
+    call.v 1
+    show
+    push.v global.Math
+    push.v global.Math
+    push.v member.random
+    call.v 0
+    push.v global.String
+    push.v global.String
+    call.v 1
+    show
+    ; a sort with a comparator that is not callable throws a TypeError
+    ; [3, 1, 2].sort() sorts in place
+    num 3
+    num 1
+    num 2
+    js @@NewArray@@ 3
+    pop.v.v global.a
+    push.v global.a
+    push.v global.a
+    push.v member.sort
+    call.v 0
+    popz.v
+    push.v global.a
+    push.v global.a
+    push.v member.join
+    call.v 0
+    show
+    ; RegExp exists only as a name
+    try c1 -1
+    push.v global.RegExp
+    push.v global.RegExp
+    call.v 0
+    popz.v
+    print "not reached"
+    endtry
+c1:
+    catch
+    str ""
+    add.v.v js
+    show
+    print done
+    exit.i
+end
+room rm code=RoomCode
+)";
+
+TEST(JsLibraryProgram, RandomIsSeededAtPreparationAndLibraryErrorsAreCaught)
+{
+    jsprog::Run r = jsprog::BuildAndRun(kLibrary);
+    EXPECT_EQ(r.output,
+              "0.48017822809533983\n0.5265053254799036\n0.06991790520950956\n"
+              "1,2,3\nReferenceError: unimplemented function\ndone\n")
+        << r.all;
+}
+
+}  // namespace
