@@ -30,7 +30,7 @@ SOCKETS = ["arpa/inet.h", "netdb.h", "netinet/*", "poll.h", "sys/ioctl.h", "sys/
 SYSTEM_HEADERS = {
     "core": POSIX + ["execinfo.h", "malloc.h", "json-c/*", "openssl/*", "zip.h", "zlib.h"],
     "script": ["utf8proc.h"],
-    "js": ["utf8proc.h"],
+    "js": ["utf8proc.h", "json-c/*"],
     "graphics": ["gif_lib.h", "jerror.h", "jpeglib.h", "png.h"],
     "resources": POSIX + ["ft2build.h", "zlib.h"],
     "input": POSIX + ["ffi.h"],
