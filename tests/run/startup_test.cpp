@@ -119,10 +119,8 @@ TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
 {
     static const char* const kUnprovided[] = {
         "BuiltinImages_Bind", "GdiPlus_Startup", "Sound_Nop", "Variable_Init", "Run_ClearDeferredLists",
-        "Init3DFunctions", "InitSteamFunctions", "InitPushFunctions", "InitWin8Functions",
-        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "DebugServer_Start",
-        "DebuggerCreateIPSocket", "ErrorDialog_Init", "GR_Window_ApplyCursor", "Profiler_DumpAtExit",
-        "Platform_OnExit", "Steam_Shutdown", "Code_Main_Shutdown", "ObjectClass_Shutdown",
+        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "ErrorDialog_Init",
+        "GR_Window_ApplyCursor", "Profiler_DumpAtExit", "Code_Main_Shutdown", "ObjectClass_Shutdown",
         "Display_LogFrameStats", "Dialog_FreeStrings", "File_CloseAll", "Sound_Free", "Profiler_Shutdown",
         "GdiPlus_Shutdown",
     };
