@@ -1,9 +1,11 @@
 #include "store/store_module.h"
 
+#include "base/async_queue.h"
 #include "base/frame_phases.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
 #include "store/builtins/platform_registration.h"
+#include "store/iap/iap_store.h"
 #include "store/steam/steam_layer.h"
 
 namespace {
@@ -12,6 +14,7 @@ void InstallHooks()
 {
     Run_FramePhases().platformTick = Platform_Tick;
     Run_FramePhases().steamTick = Steam_Tick;
+    g_AsyncServicesHook = IAP_ProcessResponses;
 }
 
 // The client layer starts before its built-ins are registered.
