@@ -5,7 +5,6 @@
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
 #include "store/builtins/platform_registration.h"
-#include "store/iap/iap_store.h"
 #include "store/steam/steam_layer.h"
 
 namespace {
@@ -14,7 +13,7 @@ void InstallHooks()
 {
     Run_FramePhases().platformTick = Platform_Tick;
     Run_FramePhases().steamTick = Steam_Tick;
-    g_AsyncServicesHook = IAP_ProcessResponses;
+    g_AsyncServicesHook = Platform_AsyncPhase;
 }
 
 // The client layer starts before its built-ins are registered.
