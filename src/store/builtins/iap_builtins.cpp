@@ -14,6 +14,16 @@
 
 namespace {
 
+// Names the product asked for as the script gave it: a text with the text
+// placeholder (never the integer one), an index as an integer.
+void ReportUnknownProduct(const RValue& product)
+{
+    if (RValue_Kind(product) == VALUE_STRING)
+        OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", RValue_GetString(&product));
+    else
+        OutputConsole->Output("BILLING(R): Error, product %d does not exist\n", RValue_ToInt32(&product));
+}
+
 BUILTIN(F_IapActivate)
 {
     if (argc == 0)
@@ -32,11 +42,7 @@ BUILTIN(F_IapAcquire)
     const char* payload = QVGetString(args, 1);
     int32_t product = IAP_FindProduct(&args[0]);
     if (product < 0) {
-        // The product asked for is named as the script gave it.
-        if (RValue_Kind(args[0]) == VALUE_STRING)
-            OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", RValue_GetString(&args[0]));
-        else
-            OutputConsole->Output("BILLING(R): Error, product %d does not exist\n", QVGetInt32(args, 0));
+        ReportUnknownProduct(args[0]);
         *result = RValue_Real(-1);
         return;
     }
@@ -51,11 +57,7 @@ BUILTIN(F_IapConsume)
 {
     int32_t product = IAP_FindProduct(&args[0]);
     if (product < 0) {
-        // Text never reaches the integer placeholder.
-        if (RValue_Kind(args[0]) == VALUE_STRING)
-            OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", RValue_GetString(&args[0]));
-        else
-            OutputConsole->Output("BILLING(R): Error, product %d does not exist\n", QVGetInt32(args, 0));
+        ReportUnknownProduct(args[0]);
         return;
     }
     IAP_Dispatch(IAPRequest{IAP_REQ_CONSUME, IAP_Product(product)->id, {}, 0});
