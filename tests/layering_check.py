@@ -38,7 +38,7 @@ SYSTEM_HEADERS = {
     "physics": ["box2d/*"],
     "net": POSIX + SOCKETS,
     "world": POSIX,
-    "store": ["strings.h"],
+    "store": ["strings.h", "json-c/*"],
     "debug": POSIX + SOCKETS + ["malloc.h", "sys/random.h"],
     "base": POSIX,
     "savegame": POSIX,

@@ -12,6 +12,7 @@ void (*g_AsyncDispatchHook)(int32_t subType) = nullptr;
 void (*g_AsyncDispatchAllHook)(int32_t subType) = nullptr;
 void (*g_AsyncBufferDeleteHook)(int32_t buffer) = nullptr;
 void (*g_AsyncPollHook)() = nullptr;
+void (*g_AsyncServicesHook)() = nullptr;
 void (*g_AsyncStopHook)() = nullptr;
 
 namespace {
@@ -134,6 +135,8 @@ void HandleAsyncQueue()
 {
     if (g_AsyncPollHook != nullptr)
         g_AsyncPollHook();
+    if (g_AsyncServicesHook != nullptr)
+        g_AsyncServicesHook();
     HTTP_REQ_CONTEXT* request = s_head;
     while (request != nullptr) {
         HTTP_REQ_CONTEXT* following = request->next;

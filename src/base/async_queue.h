@@ -76,6 +76,9 @@ extern void (*g_AsyncBufferDeleteHook)(int32_t buffer);
 /// Runs at the start of every async phase, before the walk: producers with
 /// worker threads reap finished ones here (installed by the HTTP client).
 extern void (*g_AsyncPollHook)();
+/// Runs in every async phase after the poll hook and before the walk: the
+/// purchase answers and the script callbacks (installed by the store layer).
+extern void (*g_AsyncServicesHook)();
 /// Stops the producers' worker threads and removes their records; runs before
 /// the list is freed and when the game restarts (installed by the HTTP client).
 extern void (*g_AsyncStopHook)();

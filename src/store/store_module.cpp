@@ -1,5 +1,6 @@
 #include "store/store_module.h"
 
+#include "base/async_queue.h"
 #include "base/frame_phases.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
@@ -12,6 +13,7 @@ void InstallHooks()
 {
     Run_FramePhases().platformTick = Platform_Tick;
     Run_FramePhases().steamTick = Steam_Tick;
+    g_AsyncServicesHook = Platform_AsyncPhase;
 }
 
 // The client layer starts before its built-ins are registered.

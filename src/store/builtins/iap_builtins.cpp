@@ -1,57 +1,116 @@
-// In-app purchase built-ins over this platform's store back end, which has no
-// store: activation reports the store unavailable (-1) and every later
-// request is ignored with its message.
+// In-app purchase built-ins: requests go through the store's state routing;
+// the product and purchase tables answer the queries.
 #include "store/builtins/iap_builtins.h"
 
 #include "core/console.h"
+#include "core/ds/ds_engine.h"
+#include "core/ds/ds_list.h"
+#include "core/ds/ds_registry.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
+#include "store/iap/iap_records.h"
+#include "store/iap/iap_store.h"
 
 namespace {
 
-// -2 not activated, -1 unavailable, 0 activating, 1 available, 2 busy, 3 restoring.
-int32_t s_storeState = -2;
+// Names the product asked for as the script gave it: a text with the text
+// placeholder (never the integer one), an index as an integer.
+void ReportUnknownProduct(const RValue& product)
+{
+    if (RValue_Kind(product) == VALUE_STRING)
+        OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", RValue_GetString(&product));
+    else
+        OutputConsole->Output("BILLING(R): Error, product %d does not exist\n", RValue_ToInt32(&product));
+}
 
-void RequestIgnored() { OutputConsole->Output("BILLING: Request ignored; Store is not available\n"); }
-
-// Activation on this platform answers at once that there is no store.
 BUILTIN(F_IapActivate)
 {
     if (argc == 0)
         return;
-    if (s_storeState == -2 || s_storeState == -1)
-        s_storeState = -1;
+    if (RValue_Kind(args[0]) == VALUE_STRING)
+        IAP_SetProductsFromMaps(RValue_GetString(&args[0]));
+    else
+        IAP_SetProductsFromList(QVGetInt32(args, 0));
+    IAP_Dispatch(IAPRequest{IAP_REQ_ACTIVATE, {}, {}, 0});
 }
 
-BUILTIN(F_IapStatus) { *result = RValue_Real(s_storeState); }
+BUILTIN(F_IapStatus) { *result = RValue_Real(IAP_StoreState()); }
 
 BUILTIN(F_IapAcquire)
 {
-    QVGetString(args, 1);
-    const char* product = QVGetString(args, 0);
-    OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", product);
-    *result = RValue_Real(-1);
+    const char* payload = QVGetString(args, 1);
+    int32_t product = IAP_FindProduct(&args[0]);
+    if (product < 0) {
+        ReportUnknownProduct(args[0]);
+        *result = RValue_Real(-1);
+        return;
+    }
+    int32_t purchase = IAP_AddPurchase();
+    const std::string& id = IAP_Product(product)->id;
+    IAP_Purchase(purchase)->productId = id;
+    IAP_Dispatch(IAPRequest{IAP_REQ_ACQUIRE, id, payload != nullptr ? payload : "", purchase});
+    *result = RValue_Real(purchase);
 }
 
 BUILTIN(F_IapConsume)
 {
-    const char* product = RValue_Kind(args[0]) == VALUE_STRING ? QVGetString(args, 0) : nullptr;
-    if (product != nullptr)
-        OutputConsole->Output("BILLING(R): Error, product %s does not exist\n", product);
-    else
-        OutputConsole->Output("BILLING(R): Error, product %d does not exist\n", QVGetInt32(args, 0));
+    int32_t product = IAP_FindProduct(&args[0]);
+    if (product < 0) {
+        ReportUnknownProduct(args[0]);
+        return;
+    }
+    IAP_Dispatch(IAPRequest{IAP_REQ_CONSUME, IAP_Product(product)->id, {}, 0});
 }
 
-BUILTIN(F_IapIsPurchased) { *result = RValue_Real(0); }
-BUILTIN(F_IapEnumerateProducts) {}
-BUILTIN(F_IapRestoreAll)
+BUILTIN(F_IapIsPurchased)
 {
-    if (s_storeState == -2 || s_storeState == -1)
-        RequestIgnored();
+    if (argc == 0 || RValue_Kind(args[0]) != VALUE_STRING) {
+        *result = RValue_Real(0);
+        return;
+    }
+    *result = RValue_Real(IAP_FindPurchaseByProduct(RValue_GetString(&args[0])) >= 0 ? 1 : 0);
 }
-BUILTIN(F_IapProductDetails) { *result = RValue_Real(0); }
-BUILTIN(F_IapPurchaseDetails) { *result = RValue_Real(0); }
+
+BUILTIN(F_IapEnumerateProducts)
+{
+    int32_t listId = QVGetInt32(args, 0);
+    if (DsList_Lookup(listId) == nullptr)
+        return;
+    for (int32_t i = 0; i < IAP_ProductCount(); ++i) {
+        RValue id = RValue_String(IAP_Product(i)->id.c_str());
+        DsList_Get(listId)->Add(&id);
+        RValue_Clear(&id);
+    }
+}
+
+BUILTIN(F_IapRestoreAll) { IAP_Dispatch(IAPRequest{IAP_REQ_RESTORE, {}, {}, 0}); }
+
+BUILTIN(F_IapProductDetails)
+{
+    int32_t index = IAP_FindProduct(&args[0]);
+    if (index < 0) {
+        *result = RValue_Real(0);
+        return;
+    }
+    if (!IAP_Product(index)->verified)
+        IAP_Dispatch(IAPRequest{IAP_REQ_DETAILS, IAP_Product(index)->id, {}, 0});
+    // The request may have been answered already: read the record afresh.
+    IAP_Product(index)->ToMap(QVGetInt32(args, 1));
+    *result = RValue_Real(1);
+}
+
+BUILTIN(F_IapPurchaseDetails)
+{
+    const IAPPurchase* purchase = IAP_Purchase(IAP_FindPurchase(&args[0]));
+    if (purchase == nullptr) {
+        *result = RValue_Real(0);
+        return;
+    }
+    purchase->ToMap(QVGetInt32(args, 1));
+    *result = RValue_Real(1);
+}
+
 BUILTIN(F_IapDeprecated) { Error_Show("IAP routine has been deprecated", true); }
 
 const BuiltinRegistration kIap[] = {
@@ -75,4 +134,4 @@ const BuiltinRegistration kIap[] = {
 }  // namespace
 
 void InitIAPFunctions() { Function_AddTable(kIap); }
-void IAP_Reset() { s_storeState = -2; }
+void IAP_Reset() { IAP_ResetStore(); }

@@ -9,9 +9,11 @@
 #include "store/builtins/achievement_builtins.h"
 #include "store/builtins/console_stub_builtins.h"
 #include "store/builtins/iap_builtins.h"
+#include "store/builtins/script_callbacks.h"
 #include "store/builtins/service_stub_builtins.h"
 #include "store/builtins/system_builtins.h"
 #include "store/builtins/url_cloud_builtins.h"
+#include "store/iap/iap_store.h"
 
 void InitQuovaFunctions()
 {
@@ -48,3 +50,9 @@ void Platform_Tick()
 }
 
 void Platform_OnExit() { AchievementCache_Save(); }
+
+void Platform_AsyncPhase()
+{
+    IAP_ProcessResponses();
+    ScriptCallbacks_Process();
+}

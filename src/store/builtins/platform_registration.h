@@ -9,3 +9,6 @@ void InitQuovaFunctions();
 void Platform_Tick();
 /// At shutdown: saves the achievement cache.
 void Platform_OnExit();
+/// In the asynchronous phase before the pending requests: the purchase
+/// answers, then the queued script callbacks.
+void Platform_AsyncPhase();
