@@ -1,10 +1,13 @@
-// Particles in a running game: a seeded game replays the particle counts of
-// the reference model (tests/resources/particles/particle_model.py), reports
-// a type spawning its own type once per particle per step, the particle
-// actions reach the particle built-ins by name, and sprite particles land on
-// the pixels draw_sprite gives at the same places.
+// Particles in a running game: a seeded game replays the particle counts and
+// sprite-particle positions of the reference model
+// (tests/resources/particles/particle_model.py), reports a type spawning its
+// own type once per particle per step, the particle actions reach the
+// particle built-ins by name, sprite particles land on the pixels draw_sprite
+// gives at the same places, and effects started at 60 frames per second live
+// the frames the time factor gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -118,44 +121,152 @@ TEST_F(ParticlesProgram, ParticleActionsAndEffectsReachTheBuiltins)
     EXPECT_EQ(WithoutErrorReports(out), "1\n21\n0\n0\n");
 }
 
-TEST_F(ParticlesProgram, SpriteParticlesLandWhereDrawSpritePutsTheSprite)
+// Code making sprite 0, a 1 x 1 white sprite, from surface 0.
+std::string WhiteSpriteCode()
 {
-    // A 1 x 1 white sprite made from a surface (surface 0, sprite 0); one
-    // system (offset by 3, 2) drawn into surface 1, the same sprite drawn by
-    // draw_sprite at the particles' places plus the offset into surface 2.
-    const std::vector<std::pair<double, double>> places = {{10, 5}, {20.4, 7.6}, {30.5, 9.5}, {40.7, 11.2}, {50.25, 20.75}};
-    std::string code = CallLine("surface_create", {1, 1}) + CallLine("surface_set_target", {0}) +
-                       CallLine("draw_clear", {0xFFFFFF}) + CallLine("surface_reset_target", {}) +
-                       CallLine("sprite_create_from_surface", {0, 0, 0, 1, 1, 0, 0, 0, 0}) +
-                       CallLine("part_type_create", {}) + CallLine("part_type_sprite", {0, 0, 0, 0, 0}) +
-                       CallLine("part_system_create", {}) + CallLine("part_system_automatic_draw", {0, 0}) +
-                       CallLine("part_system_position", {0, 3, 2});
+    return CallLine("surface_create", {1, 1}) + CallLine("surface_set_target", {0}) + CallLine("draw_clear", {0xFFFFFF}) +
+           CallLine("surface_reset_target", {}) + CallLine("sprite_create_from_surface", {0, 0, 0, 1, 1, 0, 0, 0, 0});
+}
+
+// Code drawing system 0 into surface 1 and sprite 0 by draw_sprite at
+// `places` plus (dx, dy) into surface 2, both w x h, then showing every
+// pixel of both, one line each.
+std::string SurfacesCompareCode(const std::vector<std::pair<double, double>>& places, double dx, double dy, int w, int h)
+{
+    double sw = w, sh = h;
+    std::string code = CallLine("surface_create", {sw, sh}) + CallLine("surface_create", {sw, sh}) +
+                       CallLine("surface_set_target", {1}) + CallLine("draw_clear", {0}) +
+                       CallLine("part_system_drawit", {0}) + CallLine("surface_reset_target", {}) +
+                       CallLine("surface_set_target", {2}) + CallLine("draw_clear", {0});
     for (const auto& [x, y] : places)
-        code += CallLine("part_particles_create", {0, x, y, 0, 1});
-    code += CallLine("surface_create", {64, 32}) + CallLine("surface_create", {64, 32}) +
-            CallLine("surface_set_target", {1}) + CallLine("draw_clear", {0}) + CallLine("part_system_drawit", {0}) +
-            CallLine("surface_reset_target", {}) + CallLine("surface_set_target", {2}) + CallLine("draw_clear", {0});
-    for (const auto& [x, y] : places)
-        code += CallLine("draw_sprite", {0, 0, x + 3, y + 2});
+        code += CallLine("draw_sprite", {0, 0, x + dx, y + dy});
     code += CallLine("surface_reset_target", {});
-    // every pixel of both surfaces, one line each
     for (int surface : {1, 2})
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
                 code += CallLine("surface_getpixel", {static_cast<double>(surface), static_cast<double>(x), static_cast<double>(y)}, true);
-    WriteGame(Game(code));
-    ASSERT_EQ(RunHeadless(), 0) << out;
+    return code;
+}
+
+// Checks that the two surfaces the code above showed are equal; returns the
+// white pixels of the first.
+int ExpectSurfacesEqual(const std::string& out, int w, int h)
+{
     std::vector<std::string> lines;
     std::istringstream text(WithoutErrorReports(out));
     for (std::string line; std::getline(text, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), 2u * 64 * 32) << out;
+    size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    EXPECT_EQ(lines.size(), 2 * n) << out;
+    if (lines.size() != 2 * n)
+        return 0;
     int white = 0;
-    for (size_t i = 0; i < 64 * 32; ++i) {
-        EXPECT_EQ(lines[i], lines[i + 64 * 32]) << "pixel " << i % 64 << ", " << i / 64;
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(lines[i], lines[i + n]) << "pixel " << i % static_cast<size_t>(w) << ", " << i / static_cast<size_t>(w);
         white += lines[i] == "16777215";
     }
-    EXPECT_EQ(white, static_cast<int>(places.size()));
+    return white;
+}
+
+TEST_F(ParticlesProgram, SpriteParticlesLandWhereDrawSpritePutsTheSprite)
+{
+    // One system (offset by 3, 2) drawn into surface 1, the same sprite drawn
+    // by draw_sprite at the particles' places plus the offset into surface 2.
+    const std::vector<std::pair<double, double>> places = {{10, 5}, {20.4, 7.6}, {30.5, 9.5}, {40.7, 11.2}, {50.25, 20.75}};
+    std::string code = WhiteSpriteCode() + CallLine("part_type_create", {}) + CallLine("part_type_sprite", {0, 0, 0, 0, 0}) +
+                       CallLine("part_system_create", {}) + CallLine("part_system_automatic_draw", {0, 0}) +
+                       CallLine("part_system_position", {0, 3, 2});
+    for (const auto& [x, y] : places)
+        code += CallLine("part_particles_create", {0, x, y, 0, 1});
+    WriteGame(Game(code + SurfacesCompareCode(places, 3, 2, 64, 32)));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(ExpectSurfacesEqual(out, 64, 32), static_cast<int>(places.size()));
+}
+
+TEST_F(ParticlesProgram, SpriteParticlesMoveAsTheModelUnderSpeedDirectionAndGravity)
+{
+    // Seeded particles with random speeds and directions, increments,
+    // wiggles and gravity, updated 12 times; the model gives their places,
+    // where draw_sprite must give the pixels the system draws.
+    struct Setting {
+        const char* builtin;
+        const char* op;
+        std::vector<double> args;
+    } settings[] = {{"part_type_speed", "speed", {0, 0.5, 1.5, 0.03, 0.25}},
+                    {"part_type_direction", "direction", {0, 0, 360, 1.5, 10}},
+                    {"part_type_gravity", "gravity", {0, 0.12, 250}},
+                    {"part_type_life", "life", {0, 100, 100}}};
+    std::string code = WhiteSpriteCode() + CallLine("part_type_create", {}) + CallLine("part_type_sprite", {0, 0, 0, 0, 0}) +
+                       CallLine("part_system_create", {}) + CallLine("part_system_automatic_draw", {0, 0}) +
+                       CallLine("random_set_seed", {11});
+    std::string scenario = "seed 11\ntype\nsystem\n";
+    for (const Setting& st : settings) {
+        code += CallLine(st.builtin, st.args);
+        scenario += st.op;
+        for (double a : st.args) {
+            char b[32];
+            snprintf(b, sizeof b, " %.9g", a);
+            scenario += b;
+        }
+        scenario += "\n";
+    }
+    code += CallLine("part_particles_create", {0, 48, 24, 0, 12});
+    scenario += "create 0 48 24 0 12\nupdate 0 12\ndump 0\n";
+    for (int i = 0; i < 12; ++i)
+        code += CallLine("part_system_update", {0});
+    std::vector<std::pair<double, double>> places;
+    std::istringstream dump(Model(scenario, dir));
+    for (std::string line; std::getline(dump, line);) {
+        std::istringstream w(line);
+        int type, age, life;
+        double x, y;
+        ASSERT_TRUE(w >> type >> age >> life >> x >> y) << line;
+        ASSERT_EQ(age, 12);
+        places.emplace_back(x, y);
+    }
+    ASSERT_EQ(places.size(), 12u);
+    for (const auto& [x, y] : places) {
+        ASSERT_TRUE(x >= 0 && x < 96 && y >= 0 && y < 64) << x << ", " << y;
+        EXPECT_FALSE(x == 48 && y == 24);
+    }
+    WriteGame(Game(code + SurfacesCompareCode(places, 0, 0, 96, 64)));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_GT(ExpectSurfacesEqual(out, 96, 64), 0);
+}
+
+// A room at speed 60 whose object waits 120 frames (at least two seconds,
+// so the measured rate counts a whole second), shows the measured rate,
+// starts a small star below (life 20 at 30 frames per second, scaled by the
+// time factor), then counts the frames until its system is empty, shows that
+// count and ends the game.
+TEST_F(ParticlesProgram, EffectLivesTheFramesOfTheTimeFactorAtSixtyFramesPerSecond)
+{
+    const std::string one = "    push.i 1\n    conv.i.v\n", zero = "    push.i 0\n    conv.i.v\n";
+    std::string game = "header project=Particles version=15 major=2 order=rm_a\n";
+    game += "code E_Create\n" + zero + "    pop.v.v self.started\n" + zero + "    pop.v.v self.frames\n    exit.i\nend\n";
+    game += "code E_Step\n"
+            "    push.v self.frames\n" + one + "    add.v.v\n    pop.v.v self.frames\n"
+            "    push.v self.started\n" + zero + "    set.v.v eq\n    bf running\n"
+            "    push.v self.frames\n    push.i 120\n    conv.i.v\n    set.v.v lt\n    bt done\n"
+            "    push.v builtin.fps\n    call.i show_debug_message 1\n    popz.v\n" +
+            CallLine("effect_create_below", {6, 50, 50, 0, 0xFFFFFF}) + one + "    pop.v.v self.started\n" + zero +
+            "    pop.v.v self.frames\n    b done\n"
+            "running:\n" +
+            zero + "    call.i part_particles_count 1\n" + zero + "    set.v.v eq\n    bf done\n"
+            "    push.v self.frames\n    call.i show_debug_message 1\n    popz.v\n" + CallLine("game_end", {}) +
+            "done:\n    exit.i\nend\n";
+    game += "object obj_e\nevent obj_e create 0 E_Create\nevent obj_e step 0 E_Step\n"
+            "room rm_a width=200 height=150 speed=60\ninstance rm_a obj_e 0 0\n";
+    WriteGame(game);
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    std::istringstream shown(WithoutErrorReports(out));
+    int measured = 0, frames = 0;
+    ASSERT_TRUE(shown >> measured >> frames) << out;
+    // Target 60: 30 / 60 when 60 / measured is below 1.2, else 30 / measured;
+    // no scaling when the measured rate is 30 or less.
+    float target = 60, rate = static_cast<float>(measured);
+    float f = rate > 30 ? (target / rate < 1.2f ? 30 / target : 30 / rate) : 1;
+    EXPECT_EQ(frames, static_cast<int>(std::nearbyint(20 / f))) << "measured " << measured;
 }
 
 }  // namespace

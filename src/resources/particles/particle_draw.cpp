@@ -183,10 +183,10 @@ void ParticleSystem_DrawAtDepth(float depth)
     }
 }
 
-void ParticleSystem_DrawDeeperThan(float* depth, float next)
+void ParticleSystem_DrawDeeperThan(float* depth, float next, bool systemsFirst)
 {
     constexpr float kLowestDrawnDepth = -1e8f;
-    while (*depth > kLowestDrawnDepth && next < *depth) {
+    while (*depth > kLowestDrawnDepth && (next < *depth || (systemsFirst && next == *depth))) {
         GR_3D_SetDepth(std::min(*depth, 11000.0f));
         ParticleSystem_DrawAtDepth(*depth);
         *depth = ParticleSystem_NextDepthBelow(*depth);

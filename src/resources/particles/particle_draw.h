@@ -28,7 +28,8 @@ float ParticleSystem_NextDepthBelow(float depth);
 void ParticleSystem_DrawAtDepth(float depth);
 /// The room's depth merge: from `*depth` (a depth of ParticleSystem_MaxDepth
 /// or below) draws the systems deeper than the next item at `next` (an item
-/// at a system's depth goes first), each depth at the 2D depth min(d, 11000),
-/// and leaves `*depth` at the first depth not drawn. Systems at -1e8 or below
-/// are never drawn.
-void ParticleSystem_DrawDeeperThan(float* depth, float next);
+/// at a system's depth goes first, unless `systemsFirst`: then systems at
+/// that depth are drawn too), each depth at the 2D depth min(d, 11000), and
+/// leaves `*depth` at the first depth not drawn. Systems at -1e8 or below are
+/// never drawn.
+void ParticleSystem_DrawDeeperThan(float* depth, float next, bool systemsFirst = false);

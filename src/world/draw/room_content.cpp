@@ -50,7 +50,7 @@ bool Skipped(const CInstance* i) { return !i->IsLive() || !i->visible; }
 
 // Tiles (sorted deepest first), instances (walked from the tail, deepest
 // first) and particle systems by depth; at equal depths the instance comes
-// first, then the tile, then the systems.
+// first, then the systems, then the tile.
 void Room_DrawContent(CRoom* room, const ViewRect& region)
 {
     GR_3D_SetDepth(12000);
@@ -68,7 +68,10 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
         if (at == nullptr && !haveTile)
             break;
         bool instanceNext = at != nullptr && (!haveTile || at->depth >= tiles[tile].depth);
-        ParticleSystem_DrawDeeperThan(&system, instanceNext ? at->depth : static_cast<float>(tiles[tile].depth));
+        if (instanceNext)
+            ParticleSystem_DrawDeeperThan(&system, at->depth);
+        else
+            ParticleSystem_DrawDeeperThan(&system, tiles[tile].depth, true);
         if (instanceNext) {
             CInstance* previous = at->i_prev;
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));

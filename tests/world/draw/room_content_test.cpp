@@ -184,7 +184,7 @@ TEST_F(RoomContent, ParticleSystemsAreDrawnBetweenTilesByDepth)
     Particle_CreateTextures();
     RoomTile far = FarTile();
     RoomTile near = NearTile();
-    RoomTile level = near;  // depth 7, like the system: the tile goes first
+    RoomTile level = near;  // depth 7, like the system: the system goes first
     level.x = 40;
     level.y = 40;
     level.depth = 7;
@@ -210,9 +210,9 @@ TEST_F(RoomContent, ParticleSystemsAreDrawnBetweenTilesByDepth)
             "            if 0 <= u < w and 0 <= v < h:\n"
             "                img[Y, X] = tex[top + int(v), left + int(u)]\n"
             "part(2, 0, 4, 4, 10, 10, 2)\n"
-            "part(0, 0, 8, 4, 40, 40, 1)\n"
             "img[8:24, 12:28] = 1\n"
             "img[34:50, 36:52] = 1\n"
+            "part(0, 0, 8, 4, 40, 40, 1)\n"
             "part(0, 0, 8, 4, 14, 12, 1)\n");
     Particle_Free();
 }

@@ -2,7 +2,8 @@
 // a room without layers (instances of the active list) and a room with
 // layers (instance elements) draw the same sequence; a system at an
 // instance's or layer's depth comes after it, two systems at one depth go in
-// id order, and a system at -1e8 is never drawn.
+// id order, and a system at -1e8 is never drawn. In a room without layers a
+// tile at a system's depth comes after the system.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "resources/particles/particle_system.h"
 #include "resources/particles/particle_type.h"
 #include "world/draw/room_draw.h"
+#include "world/draw/texel_background.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"
 #include "world/layers/room_layers.h"
@@ -28,7 +30,8 @@ public:
 };
 
 // The items drawn in order: "i<depth>" for an instance, "p<x>" for a
-// particle (its left edge plus 32).
+// particle (its left edge plus 32), "t<x>" for a tile (its left edge, 1000
+// or more).
 std::vector<std::string>& MergeLog()
 {
     static std::vector<std::string> log;
@@ -45,8 +48,10 @@ void MergeLogParticles()
     for (size_t d = 0; d < g_mergeDevice->draws.size(); ++d) {
         const auto* v = g_mergeDevice->Vertices<VertexPosColourUV>(d);
         for (int k = 0; k < g_mergeDevice->draws[d].count; k += 6, seen += 6)
-            if (seen >= g_mergeVerticesLogged)
-                MergeLog().push_back("p" + std::to_string(static_cast<int>(v[k].x) + 32));
+            if (seen >= g_mergeVerticesLogged) {
+                int left = static_cast<int>(v[k].x);
+                MergeLog().push_back(left >= 1000 ? "t" + std::to_string(left) : "p" + std::to_string(left + 32));
+            }
     }
     g_mergeVerticesLogged = seen;
 }
@@ -126,6 +131,35 @@ TEST_F(RoomParticleMerge, RoomWithoutLayers)
         room.active.Insert(Instance(id, depth));
     Room_DrawContent(&room, ViewRect{0, 0, 640, 480});
     EXPECT_EQ(Drawn(), kMergeOrder);
+}
+
+TEST_F(RoomParticleMerge, RoomWithoutLayersAndTiles)
+{
+    // Tiles at depths 10, 5, 0 and -20 (x 1000, 1100, 1200, 1300), one
+    // texel each; at equal depths the instance, then the systems, then the
+    // tile.
+    const uint32_t white = 0xFFFFFFFFu;
+    TexturePageEntry entry{};
+    int32_t background = TexelBackground_Make(&white, 1, 1, entry);
+    int x = 1000;
+    for (float depth : {10.0f, 5.0f, 0.0f, -20.0f}) {
+        RoomTile t;
+        t.background = background;
+        t.width = t.height = 1;
+        t.x = static_cast<float>(x);
+        t.depth = depth;
+        room.tiles.push_back(t);
+        x += 100;
+    }
+    for (auto [id, depth] : {std::pair{100001, -10.0f}, {100002, 10.0f}, {100003, 0.0f}})
+        room.active.Insert(Instance(id, depth));
+    Room_DrawContent(&room, ViewRect{0, 0, 2000, 480});
+    std::vector<std::string> drawn = Drawn();
+    room.tiles.clear();
+    Background_Free();
+    TextureTable_FreeAll();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"i10", "p100", "t1000", "p500", "t1100", "i0", "p200", "p300", "t1200",
+                                               "i-10", "t1300"}));
 }
 
 TEST_F(RoomParticleMerge, RoomWithLayers)
