@@ -1,7 +1,7 @@
 // 3D lighting read back from the OpenGL device against numpy: a block front
 // face under one directional light and ambient, and under a point light with
 // a range (per vertex: ambient + colour x sum of N.L x 1 / (1 + d / range)),
-// linear fog, and a texture repeated across a floor.
+// linear fog, and a texture repeated across a floor and around a cylinder.
 #include <cmath>
 
 #include "gl_fixture.h"
@@ -133,6 +133,54 @@ TEST_F(D3DPixelTest, FloorTextureRepeatsTwiceAndRepeatIsRestored)
         const int red = static_cast<int>((c >> 16) & 255), blue = static_cast<int>(c & 255);
         EXPECT_NEAR(red, want[i] == 0.0 ? 255 : 0, 1) << "x " << xs[i];
         EXPECT_NEAR(blue, want[i] == 0.0 ? 0 : 255, 1) << "x " << xs[i];
+    }
+    TextureTable_Free(texture);
+}
+
+TEST_F(D3DPixelTest, CylinderSideTextureRepeatsTwiceAroundAndRepeatIsRestored)
+{
+    TextureTable_Install();
+    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};  // red, blue
+    const int texture = TextureTable_CreateFromPixels(2, 1, texels);
+    ASSERT_GE(texture, 0);
+    GR_SetColour(0xFFFFFF);
+    GR_State_SetRepeat(false);
+    // Turned a quarter about y and moved to the middle: the axis runs along
+    // the screen's x and the side faces the orthographic camera.
+    GR_3D_TransformSetRotationY(90);
+    GR_3D_TransformAddTranslation(48, 0, 0);
+    GR_3D_DrawCylinder(-20, 8, -40, 20, 56, 40, texture, 2, 1, false, 64);
+    GR_3D_TransformSetIdentity();
+    EXPECT_FALSE(GR_State_GetRepeat());
+    const std::vector<uint32_t> p = Pixels();
+    const int rows[6] = {12, 20, 28, 36, 44, 52};
+    std::vector<double> want;
+    std::string error;
+    // For each row the two side points at that height are put through the
+    // world matrix; the one nearer the camera (smaller z) is seen, and its
+    // texel is floor(2 u) mod 2 with u = hrepeat x angle / 2 pi.
+    ASSERT_TRUE(PythonNumbers("import numpy as np\n"
+                              "c, s = np.cos(np.pi / 2), np.sin(np.pi / 2)\n"
+                              "world = np.array([[c, 0, s, 0], [0, 1, 0, 0], [-s, 0, c, 0], [0, 0, 0, 1.0]])\n"
+                              "world = world @ np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [48, 0, 0, 1.0]])\n"
+                              "out = []\n"
+                              "for row in [12, 20, 28, 36, 44, 52]:\n"
+                              "    a0 = np.arcsin((row + 0.5 - 32) / 24)\n"
+                              "    best = None\n"
+                              "    for a in (a0 % (2 * np.pi), (np.pi - a0) % (2 * np.pi)):\n"
+                              "        z = (np.array([20 * np.cos(a), 24 * np.sin(a) + 32, 0, 1]) @ world)[2]\n"
+                              "        if best is None or z < best[0]: best = (z, a)\n"
+                              "    u = 2 * best[1] / (2 * np.pi)\n"
+                              "    out.append(int(np.floor(u * 2)) % 2)\n"
+                              "print(' '.join('%d' % t for t in out))\n",
+                              &want, &error))
+        << error;
+    ASSERT_EQ(want.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t c = p[static_cast<size_t>(rows[i]) * kWidth + 48];
+        const int red = static_cast<int>((c >> 16) & 255), blue = static_cast<int>(c & 255);
+        EXPECT_NEAR(red, want[i] == 0.0 ? 255 : 0, 1) << "row " << rows[i];
+        EXPECT_NEAR(blue, want[i] == 0.0 ? 0 : 255, 1) << "row " << rows[i];
     }
     TextureTable_Free(texture);
 }
