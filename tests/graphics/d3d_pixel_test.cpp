@@ -1,7 +1,7 @@
 // 3D lighting read back from the OpenGL device against numpy: a block front
 // face under one directional light and ambient, and under a point light with
 // a range (per vertex: ambient + colour x sum of N.L x 1 / (1 + d / range)),
-// linear fog, and a texture repeated across a floor.
+// linear fog, and a texture repeated across a floor and around a cylinder.
 #include <cmath>
 
 #include "gl_fixture.h"
@@ -108,32 +108,76 @@ TEST_F(D3DPixelTest, LinearFogByViewDistance)
                       "c = fog * (1 - f) + colour * f\n");
 }
 
-TEST_F(D3DPixelTest, FloorTextureRepeatsTwiceAndRepeatIsRestored)
+/// A two-texel texture, red then blue, drawn in white with texture repeat off
+/// beforehand (the shapes switch it on while they draw).
+int RedBlueTexture()
 {
     TextureTable_Install();
-    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};  // red, blue
-    const int texture = TextureTable_CreateFromPixels(2, 1, texels);
-    ASSERT_GE(texture, 0);
+    const uint32_t texels[2] = {0xFFFF0000u, 0xFF0000FFu};
     GR_SetColour(0xFFFFFF);
     GR_State_SetRepeat(false);
-    GR_3D_DrawFloor(16, 16, 0, 80, 48, 0, texture, 2, 1);
-    EXPECT_FALSE(GR_State_GetRepeat());
-    const std::vector<uint32_t> p = Pixels();
+    return TextureTable_CreateFromPixels(2, 1, texels);
+}
+
+/// Each (x, y) pixel shows the texel the Python script prints for it, in order
+/// (0 red, 1 blue).
+void ExpectTexels(const std::vector<uint32_t>& pixels, int width, const std::vector<std::pair<int, int>>& points,
+                  const std::string& script)
+{
     std::vector<double> want;
     std::string error;
-    // Band of each sample: u = 2 (x - 16) / 64 at the pixel centre, texel floor(2 u) mod 2.
-    ASSERT_TRUE(PythonNumbers("import numpy as np\nxs = np.array([20, 36, 52, 68, 76])\n"
-                              "u = 2 * (xs + 0.5 - 16) / 64\nprint(' '.join('%d' % t for t in np.floor(u * 2).astype(int) % 2))\n",
-                              &want, &error))
-        << error;
-    const int xs[5] = {20, 36, 52, 68, 76};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(PythonNumbers("import numpy as np\n" + script, &want, &error)) << error;
+    ASSERT_EQ(want.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
         // The draw colour's cleared low blue bit darkens blue by one step.
-        const uint32_t c = p[static_cast<size_t>(32) * kWidth + xs[i]];
+        const uint32_t c = pixels[static_cast<size_t>(points[i].second) * width + points[i].first];
         const int red = static_cast<int>((c >> 16) & 255), blue = static_cast<int>(c & 255);
-        EXPECT_NEAR(red, want[i] == 0.0 ? 255 : 0, 1) << "x " << xs[i];
-        EXPECT_NEAR(blue, want[i] == 0.0 ? 0 : 255, 1) << "x " << xs[i];
+        EXPECT_NEAR(red, want[i] == 0.0 ? 255 : 0, 1) << points[i].first << ", " << points[i].second;
+        EXPECT_NEAR(blue, want[i] == 0.0 ? 0 : 255, 1) << points[i].first << ", " << points[i].second;
     }
+}
+
+TEST_F(D3DPixelTest, FloorTextureRepeatsTwiceAndRepeatIsRestored)
+{
+    const int texture = RedBlueTexture();
+    ASSERT_GE(texture, 0);
+    GR_3D_DrawFloor(16, 16, 0, 80, 48, 0, texture, 2, 1);
+    EXPECT_FALSE(GR_State_GetRepeat());
+    // Band of each sample: u = 2 (x - 16) / 64 at the pixel centre, texel floor(2 u) mod 2.
+    ExpectTexels(Pixels(), kWidth, {{20, 32}, {36, 32}, {52, 32}, {68, 32}, {76, 32}},
+                 "xs = np.array([20, 36, 52, 68, 76])\n"
+                 "u = 2 * (xs + 0.5 - 16) / 64\nprint(' '.join('%d' % t for t in np.floor(u * 2).astype(int) % 2))\n");
+    TextureTable_Free(texture);
+}
+
+TEST_F(D3DPixelTest, CylinderSideTextureRepeatsTwiceAroundAndRepeatIsRestored)
+{
+    const int texture = RedBlueTexture();
+    ASSERT_GE(texture, 0);
+    // Turned a quarter about y and moved to the middle: the axis runs along
+    // the screen's x and the side faces the orthographic camera.
+    GR_3D_TransformSetRotationY(90);
+    GR_3D_TransformAddTranslation(48, 0, 0);
+    GR_3D_DrawCylinder(-20, 8, -40, 20, 56, 40, texture, 2, 1, false, 64);
+    GR_3D_TransformSetIdentity();
+    EXPECT_FALSE(GR_State_GetRepeat());
+    // For each row the two side points at that height are put through the
+    // world matrix; the one nearer the camera (smaller z) is seen, and its
+    // texel is floor(2 u) mod 2 with u = hrepeat x angle / 2 pi.
+    ExpectTexels(Pixels(), kWidth, {{48, 12}, {48, 20}, {48, 28}, {48, 36}, {48, 44}, {48, 52}},
+                 "c, s = np.cos(np.pi / 2), np.sin(np.pi / 2)\n"
+                 "world = np.array([[c, 0, s, 0], [0, 1, 0, 0], [-s, 0, c, 0], [0, 0, 0, 1.0]])\n"
+                 "world = world @ np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [48, 0, 0, 1.0]])\n"
+                 "out = []\n"
+                 "for row in [12, 20, 28, 36, 44, 52]:\n"
+                 "    a0 = np.arcsin((row + 0.5 - 32) / 24)\n"
+                 "    best = None\n"
+                 "    for a in (a0 % (2 * np.pi), (np.pi - a0) % (2 * np.pi)):\n"
+                 "        z = (np.array([20 * np.cos(a), 24 * np.sin(a) + 32, 0, 1]) @ world)[2]\n"
+                 "        if best is None or z < best[0]: best = (z, a)\n"
+                 "    u = 2 * best[1] / (2 * np.pi)\n"
+                 "    out.append(int(np.floor(u * 2)) % 2)\n"
+                 "print(' '.join('%d' % t for t in out))\n");
     TextureTable_Free(texture);
 }
 

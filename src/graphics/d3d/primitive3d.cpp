@@ -55,34 +55,7 @@ void FlushFull()
 {
     const int drawn = s_prim.count;
     Submit();
-    VertexPosNormalColourUV* b = s_prim.buffer;
-    s_prim.count = 0;
-    if (drawn <= 0)
-        return;
-    switch (s_prim.kind) {
-    case 3:
-        b[0] = b[drawn - 1];
-        s_prim.count = 1;
-        break;
-    case 5:
-        if (drawn >= 2) {
-            const VertexPosNormalColourUV second = b[drawn - 2], last = b[drawn - 1];
-            if (drawn % 2 == 0) {
-                b[0] = second, b[1] = last;
-                s_prim.count = 2;
-            } else {
-                b[0] = second, b[1] = second, b[2] = last;
-                s_prim.count = 3;
-            }
-        }
-        break;
-    case 6:
-        b[1] = b[drawn - 1];
-        s_prim.count = 2;
-        break;
-    default:
-        break;
-    }
+    s_prim.count = Primitive3D_KeepContinuation(s_prim.kind, s_prim.buffer, drawn);
 }
 
 void Add(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v)
@@ -107,6 +80,33 @@ void AddMapped(float x, float y, float z, float nx, float ny, float nz, uint32_t
 }
 
 }  // namespace
+
+int Primitive3D_KeepContinuation(int kind, VertexPosNormalColourUV* b, int drawn)
+{
+    if (drawn <= 0)
+        return 0;
+    switch (kind) {
+    case 3:
+        b[0] = b[drawn - 1];
+        return 1;
+    case 5: {
+        if (drawn < 2)
+            return 0;
+        const VertexPosNormalColourUV second = b[drawn - 2], last = b[drawn - 1];
+        if (drawn % 2 == 0) {
+            b[0] = second, b[1] = last;
+            return 2;
+        }
+        b[0] = second, b[1] = second, b[2] = last;
+        return 3;
+    }
+    case 6:
+        b[1] = b[drawn - 1];
+        return 2;
+    default:
+        return 0;
+    }
+}
 
 void GR_3D_PrimitiveBegin(int kind, intptr_t texture)
 {

@@ -24,6 +24,11 @@ void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float 
 /// Submits the collected vertices (again, when called twice).
 void GR_3D_PrimitiveEnd();
 
+/// After a full buffer of `drawn` vertices went out, moves the vertices that
+/// continue a line strip, triangle strip or fan to the front of `buffer`;
+/// returns how many were kept (0 for lists and other kinds).
+int Primitive3D_KeepContinuation(int kind, VertexPosNormalColourUV* buffer, int drawn);
+
 /// Vertices collected since begin or the last submission.
 int GR_3D_PrimitiveCount();
 
