@@ -141,7 +141,7 @@ void CPhysicsWorld::JoinParticleGroups(int32_t a, int32_t b)
 void CPhysicsWorld::DeleteParticleGroup(int32_t index)
 {
     if (CParticleGroup* group = m_particles->Slot(index))
-        m_particles->DestroyGroupWithParticles(group);
+        m_particles->DestroyGroup(group);
 }
 
 void CPhysicsWorld::SetParticleGroupFlags(int32_t index, uint32_t flags)

@@ -15,7 +15,10 @@ namespace {
 constexpr float kMinWeight = 1.0f;  // weight of a particle at rest among neighbours
 constexpr float kMaxWeight = 5.0f;  // weight above which pressure stops growing
 constexpr int32_t kMaxIterations = 8;
-constexpr float kPowderFriction = 1.0f;  // friction coefficient between grains
+constexpr float kPowderFriction = 2.0f;  // friction coefficient between grains
+// Friction passes per step: one pass only halves the sliding of each pair,
+// so a heap would creep flat; a few let the floor hold the grains above it.
+constexpr int32_t kPowderFrictionPasses = 4;
 
 }  // namespace
 
@@ -54,7 +57,8 @@ public:
             SolveStaticPressure();
         SolvePressure();
         if (m_allFlags & eParticle_Powder)
-            SolvePowderFriction();
+            for (int32_t pass = 0; pass < kPowderFrictionPasses; ++pass)
+                SolvePowderFriction();
         SolveDamping();
         if (m_allFlags & eParticle_Elastic)
             SolveElastic();
@@ -296,7 +300,7 @@ private:
     }
 
     // Powder: a push apart where particles are packed tighter than the fill
-    // lattice, and grains that stop sliding along the bodies they rest on.
+    // lattice; never a pull.
     void SolvePowder()
     {
         const float strength = m_s.def.powderStrength * CriticalVelocity();
@@ -308,6 +312,15 @@ private:
             m_s.velocities[c.a] -= f;
             m_s.velocities[c.b] += f;
         }
+    }
+
+    // Friction against bodies: grains stop sliding along what they rest on.
+    // Friction between grains: the sliding speed of two touching powder
+    // particles is taken away up to the friction coefficient times the
+    // weight each contact carries at rest (the pressure between them, or a
+    // grain's own weight where that is larger), so a heap holds its slope.
+    void SolvePowderFriction()
+    {
         for (const ParticleBodyContact& c : m_bodyContacts) {
             if ((m_s.flags[c.index] & eParticle_Powder) == 0)
                 continue;
@@ -316,14 +329,6 @@ private:
             b2Vec2 tangent = relative - b2Dot(relative, c.normal) * c.normal;
             v -= std::min(1.0f, 2.0f * c.weight) * tangent;
         }
-    }
-
-    // Friction between grains: the sliding speed of two touching powder
-    // particles is taken away up to the friction coefficient times the
-    // weight each contact carries at rest (the pressure between them, or a
-    // grain's own weight where that is larger), so a heap holds its slope.
-    void SolvePowderFriction()
-    {
         const float velocityPerPressure = m_dt / (m_s.def.density * m_s.Diameter());
         const float grainWeight = m_dt * (m_s.def.gravityScale * m_world->GetGravity()).Length();
         for (const ParticleContact& c : m_contacts) {

@@ -51,11 +51,8 @@ int32_t CParticleSystem::CreateParticle(uint32_t particleFlags, b2Vec2 position,
 
 void CParticleSystem::DestroyParticle(int32_t index)
 {
-    if (index < 0 || index >= Count())
-        return;
-    std::vector<uint8_t> remove(flags.size(), 0);
-    remove[index] = 1;
-    RemoveParticles(remove);
+    if (index >= 0 && index < Count())
+        flags[index] |= eParticle_Zombie;
 }
 
 int32_t CParticleSystem::RemoveParticles(const std::vector<uint8_t>& remove)
@@ -108,10 +105,13 @@ int32_t CParticleSystem::RemoveParticles(const std::vector<uint8_t>& remove)
 
 int32_t CParticleSystem::DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf)
 {
-    std::vector<uint8_t> remove(flags.size(), 0);
+    int32_t inside = 0;
     for (int32_t i = 0; i < Count(); ++i)
-        remove[i] = shape.TestPoint(xf, positions[i]) ? 1 : 0;
-    return RemoveParticles(remove);
+        if (shape.TestPoint(xf, positions[i])) {
+            DestroyParticle(i);
+            ++inside;
+        }
+    return inside;
 }
 
 CParticleGroup* CParticleSystem::Slot(int32_t index) const
@@ -138,12 +138,18 @@ int32_t CParticleSystem::TakeSlot(CParticleGroup* group)
     return n;
 }
 
-void CParticleSystem::ReleaseGroup(CParticleGroup* group)
+void CParticleSystem::FreeSlot(CParticleGroup* group)
 {
     if (group->slot >= 0 && group->slot < static_cast<int32_t>(m_slots.size()) && m_slots[group->slot] == group) {
         m_slots[group->slot] = nullptr;
         m_firstFree = std::min(m_firstFree, static_cast<size_t>(group->slot));
     }
+    group->slot = -1;
+}
+
+void CParticleSystem::ReleaseGroup(CParticleGroup* group)
+{
+    FreeSlot(group);
     for (int32_t i = group->first; i < group->last; ++i)
         groupOf[i] = nullptr;
     std::erase_if(m_groups, [group](const std::unique_ptr<CParticleGroup>& g) { return g.get() == group; });
@@ -341,6 +347,16 @@ void CParticleSystem::DestroyGroupWithParticles(CParticleGroup* group)
         remove[i] = 1;
     RemoveParticles(remove);
     ReleaseGroup(group);
+}
+
+void CParticleSystem::DestroyGroup(CParticleGroup* group)
+{
+    if (group == nullptr)
+        return;
+    for (int32_t i = group->first; i < group->last; ++i)
+        DestroyParticle(i);
+    FreeSlot(group);
+    group->groupFlags |= eGroup_WillBeDestroyed;
 }
 
 void CParticleSystem::SweepGroups()

@@ -79,12 +79,14 @@ public:
     /// The new particle's index, or -1 when the system is full.
     int32_t CreateParticle(uint32_t particleFlags, b2Vec2 position, b2Vec2 velocity, ParticleColour colour,
                            int32_t userDataValue);
-    /// Removes one particle; later indices move down by one.
+    /// Marks one particle as a zombie: it stays, with its index and in the
+    /// count, until the next step removes it and later indices move down.
     void DestroyParticle(int32_t index);
     /// Removes every particle whose entry in `remove` is set, keeping the
     /// order of the rest; returns how many went.
     int32_t RemoveParticles(const std::vector<uint8_t>& remove);
-    /// Removes the particles inside a shape placed with a transform.
+    /// Marks the particles inside a shape placed with a transform as
+    /// zombies (removed at the next step); returns how many are inside.
     int32_t DestroyParticlesInShape(const b2Shape& shape, const b2Transform& xf);
 
     /// A group filled with particles on a lattice inside the definition's
@@ -92,8 +94,11 @@ public:
     CParticleGroup* CreateGroup(const ParticleGroupDef& def);
     /// Moves b's particles into a; b is destroyed (its particles stay).
     void JoinGroups(CParticleGroup* a, CParticleGroup* b);
-    /// Destroys the group's particles and the group.
+    /// Destroys the group's particles and the group at once.
     void DestroyGroupWithParticles(CParticleGroup* group);
+    /// Empties the group's slot and marks its particles as zombies; the
+    /// next step removes them and the group.
+    void DestroyGroup(CParticleGroup* group);
     ParticleGroupStats GroupStats(const CParticleGroup& group) const;
 
     /// The world's group slots: a new group takes the first empty one, else
@@ -123,6 +128,7 @@ private:
     friend class CParticleSolver;
     int32_t TakeSlot(CParticleGroup* group);
     void ReleaseGroup(CParticleGroup* group);
+    void FreeSlot(CParticleGroup* group);
     /// Rebuilds every group's range after the particles were reordered.
     void RecomputeRanges();
     /// Reorders the particles: new index i holds old index order[i].

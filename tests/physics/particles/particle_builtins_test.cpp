@@ -163,6 +163,8 @@ TEST_F(ParticleBuiltins, RegionPolygonFromAList)
         list->Add(&r);
     }
     Call("physics_particle_delete_region_poly", {static_cast<double>(id)});
+    EXPECT_EQ(Call("physics_particle_count", {}), 10);  // counted until the next step
+    scene.world->StepFrame(30);
     EXPECT_EQ(Call("physics_particle_count", {}), 6);  // 10, 30, 50, 70 went
     EXPECT_EQ(TakeReport(), "");
     Call("physics_particle_delete_region_poly", {static_cast<double>(id + 40)});  // no such list

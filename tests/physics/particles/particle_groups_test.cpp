@@ -110,10 +110,12 @@ TEST(ParticleGroups, DeletingASlotTwiceDoesNothingMore)
     int32_t b = world.EndParticleGroup();
     int32_t each = static_cast<int32_t>(world.GetParticleGroupValue(a, CPhysicsWorld::GroupQuery::Count));
     world.DeleteParticleGroup(a);
-    EXPECT_EQ(world.Particles().Count(), each);
+    EXPECT_EQ(world.GetParticleGroupValue(a, CPhysicsWorld::GroupQuery::Count), 0.0f);
     world.DeleteParticleGroup(a);
     world.DeleteParticleGroup(-1);
     world.DeleteParticleGroup(1000);
+    EXPECT_EQ(world.Particles().Count(), 2 * each);  // gone at the next step
+    world.StepFrame(30);
     EXPECT_EQ(world.Particles().Count(), each);
     EXPECT_EQ(world.Particles().Slot(b)->first, 0);
 }
@@ -246,19 +248,26 @@ TEST(ParticleGroups, DeletingByIndexCompactsIndicesAndGroupRanges)
 {
     CPhysicsWorld world(0.1f, 30);
     world.CreateParticle(0, 0, 0, 0, 0, 0, 1, 1);
-    world.SetParticleGroupCircle(10);
+    world.SetParticleGroupCircle(40);
     int32_t g = world.EndParticleGroup();
     world.CreateParticle(0, 0, 0, 0, 0, 0, 1, 3);
     const CParticleGroup* group = world.Particles().Slot(g);
     int32_t count = group->Count();
+    ASSERT_GT(count, 2);
     ASSERT_EQ(group->first, 1);
+    // A deleted particle keeps its index and counts until the next step.
     world.DeleteParticle(0);
+    EXPECT_EQ(world.Particles().Count(), count + 2);
+    EXPECT_EQ(group->first, 1);
+    world.StepFrame(30);
+    EXPECT_EQ(world.Particles().Count(), count + 1);
     EXPECT_EQ(group->first, 0);
     EXPECT_EQ(group->Count(), count);
     EXPECT_EQ(world.Particles().userData.back(), 3);
     world.DeleteParticle(group->first);
-    EXPECT_EQ(group->Count(), count - 1);
     world.DeleteParticle(world.Particles().Count());  // out of range: nothing
+    world.StepFrame(30);
+    EXPECT_EQ(group->Count(), count - 1);
     EXPECT_EQ(world.Particles().Count(), count);
 }
 

@@ -48,6 +48,9 @@ TEST_P(ParticleRegions, RemovesExactlyTheParticlesInside)
     }
     ASSERT_GT(inside, 10);
     EXPECT_EQ(GetParam().remove(world), inside);
+    // The deleted particles keep their places until the next step.
+    EXPECT_EQ(s.Count(), 500);
+    world.StepFrame(30);
     EXPECT_EQ(s.Count(), 500 - inside);
     EXPECT_EQ(s.userData, survivors);
 }

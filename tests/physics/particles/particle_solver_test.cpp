@@ -252,3 +252,26 @@ TEST(ParticleSolver, NonFiniteParticleLeavesTheOthersAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// The same column of particles dropped in the middle of a wide tank: the
+// surface height difference between the heap's middle and the tank's sides.
+float DroppedColumnSpread(uint32_t flags)
+{
+    Tank tank(4.0f);
+    tank.Fill(1.7f, 2.3f, -3.0f, -0.05f, flags);
+    tank.Run(600);
+    EXPECT_TRUE(tank.AllInside());
+    return tank.SurfaceSpread(8, 0.2f, 3.8f);
+}
+
+TEST(ParticleSolver, PowderPilesWithASlopeWhereWaterLevelsOut)
+{
+    float water = DroppedColumnSpread(0);
+    float powder = DroppedColumnSpread(eParticle_Powder);
+    EXPECT_LT(water, 2 * kRadius);
+    EXPECT_GT(powder, 6 * kRadius);
+}
+
+}  // namespace
