@@ -114,9 +114,7 @@ void Particle_ShapePixels(int32_t shape, uint32_t* out)
 void Particle_CreateTextures()
 {
     Particle_FreeTextures();
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
+    IRenderDevice* device = &Render_Device();
     std::vector<uint32_t> pixels(64 * 64);
     for (int32_t s = 0; s < PARTICLE_SHAPE_COUNT; ++s) {
         Particle_ShapePixels(s, pixels.data());
@@ -128,7 +126,7 @@ void Particle_CreateTextures()
 void Particle_FreeTextures()
 {
     for (DeviceTexture*& t : s_textures) {
-        if (t != nullptr && s_textureDevice != nullptr && s_textureDevice == GR_GetDevice())
+        if (t != nullptr && s_textureDevice == &Render_Device())
             s_textureDevice->FreeTexture(t);
         t = nullptr;
     }
@@ -137,7 +135,7 @@ void Particle_FreeTextures()
 
 DeviceTexture* Particle_ShapeTexture(int32_t shape)
 {
-    if (shape < 0 || shape >= PARTICLE_SHAPE_COUNT || s_textureDevice != GR_GetDevice())
+    if (shape < 0 || shape >= PARTICLE_SHAPE_COUNT || s_textureDevice != &Render_Device())
         return nullptr;
     return s_textures[shape];
 }
