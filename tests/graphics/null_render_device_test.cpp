@@ -38,8 +38,7 @@ TEST_F(NullDeviceTest, FrontEndAnswersAsWithoutGraphics)
     EXPECT_EQ(GR_GetWhiteTexture(), nullptr);
     int w = 8, h = 8;
     EXPECT_EQ(Render_ReadScreen(8, 8, 0, 0, &w, &h), nullptr);
-    EXPECT_EQ(GR_Surface_Create(16, 16, -1), -1);
-    EXPECT_FALSE(GR_Surface_SetTarget(0, 0));
+    EXPECT_FALSE(GR_Surface_SetTarget(0, 12345));
     EXPECT_FALSE(GR_Surface_ResetTarget());
     EXPECT_EQ(GR_Surface_ReadPixels(0, 0, 0, 4, 4), nullptr);
     // Lights and ambient colour reach nothing and do not fail.

@@ -9,6 +9,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/textured_quad.h"
 #include "resources/particles/particle_records.h"
 #include "resources/particles/particle_system.h"
 #include "resources/sprite.h"
@@ -59,14 +60,10 @@ void DrawShape(const CParticleSystem& s, const CParticleType& t, const CParticle
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, VF_POS_COLOUR_UV, 6));
     if (v == nullptr)
         return;
-    static const int kCorner[6] = {0, 1, 2, 2, 3, 0};
-    static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-    float z = GR_3D_GetDepth();
-    uint32_t colour = VertexColour(p);
-    for (int i = 0; i < 6; ++i) {
-        int k = kCorner[i];
-        v[i] = VertexPosColourUV{vx[k], vy[k], z, colour, kU[k], kV[k]};
-    }
+    const uint32_t colour = VertexColour(p);
+    const QuadCorners q = {{vx[0], vx[1], vx[2], vx[3]}, {vy[0], vy[1], vy[2], vy[3]}, {0, 1, 1, 0}, {0, 0, 1, 1},
+                           {colour, colour, colour, colour}};
+    TexQuad_Write(v, q, GR_3D_GetDepth());
 }
 
 // Draws one particle; false ends the walk.
