@@ -186,3 +186,6 @@ public:
 IRenderDevice* GR_GetDevice();
 /// Installs the device (null removes it). The caller keeps ownership.
 void GR_SetDevice(IRenderDevice* device);
+/// The installed device, or the null device (which draws, creates and reads
+/// nothing) when there is none; drawing code calls it without asking first.
+IRenderDevice& Render_Device();

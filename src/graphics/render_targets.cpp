@@ -18,20 +18,16 @@ int s_depth = 0;
 
 int Render_RenderTargetSlots()
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return 1;
-    int n = device->RenderTargetSlots();
+    int n = Render_Device().RenderTargetSlots();
     return n < 1 ? 1 : n > RENDER_TARGET_SLOTS ? RENDER_TARGET_SLOTS : n;
 }
 
 bool Render_SetRenderTarget(int slot, DeviceTexture* texture)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || slot < 0 || slot >= Render_RenderTargetSlots())
+    if (slot < 0 || slot >= Render_RenderTargetSlots())
         return false;
     FlushBatch();
-    if (!device->SetRenderTarget(slot, texture))
+    if (!Render_Device().SetRenderTarget(slot, texture))
         return false;
     s_current[slot] = texture;
     return true;

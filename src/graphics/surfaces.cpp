@@ -187,7 +187,7 @@ int32_t GR_Surface_GetTexture(int32_t id)
 
 bool GR_Surface_SetTarget(int32_t slot, int32_t id)
 {
-    if (slot < 0 || slot > 3 || GR_GetDevice() == nullptr)
+    if (slot < 0 || slot > 3)
         return false;
     FlushBatch();
     Surface* s = GR_Surface_Get(id);
@@ -219,8 +219,6 @@ bool GR_Surface_SetTarget(int32_t slot, int32_t id)
 
 bool GR_Surface_ResetTarget()
 {
-    if (GR_GetDevice() == nullptr)
-        return false;
     FlushBatch();
     if (!Render_PopRenderTarget())
         return false;
@@ -355,7 +353,7 @@ void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float ysca
 
 uint32_t* GR_Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (GR_GetDevice() == nullptr || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return nullptr;
     FlushBatch();
     DeviceTexture* t = DeviceOf(GR_Surface_Get(id));

@@ -12,6 +12,7 @@
 #include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
+#include "graphics/textured_quad.h"
 #include "graphics/transforms.h"
 
 namespace {
@@ -77,18 +78,17 @@ struct Quad {
     uint32_t col[4];
 };
 
-constexpr int kStandard[6] = {0, 1, 2, 2, 3, 0};
+constexpr const int (&kStandard)[6] = kQuadTriangles;
 constexpr int kPartOrder[6] = {0, 1, 3, 1, 2, 3};
 
 void Write(VertexPosColourUV* v, const Quad& q, const int (&order)[6])
 {
-    const float us[4] = {q.u0, q.u1, q.u1, q.u0};
-    const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
-    float z = GR_3D_GetDepth();
-    for (int i = 0; i < 6; ++i) {
-        int k = order[i];
-        v[i] = {q.p[k].x, q.p[k].y, z, q.col[k], us[k], vs[k]};
-    }
+    const QuadCorners c = {{q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x},
+                           {q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y},
+                           {q.u0, q.u1, q.u1, q.u0},
+                           {q.v0, q.v0, q.v1, q.v1},
+                           {q.col[0], q.col[1], q.col[2], q.col[3]}};
+    TexQuad_Write(v, c, GR_3D_GetDepth(), order);
 }
 
 // Quads of page entries and GR_Texture_Draw carry corner ids; the other

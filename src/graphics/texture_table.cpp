@@ -85,8 +85,7 @@ int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
 
 void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t* pixels)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (!TextureTable_Exists(id) || device == nullptr || s_textures[id].device == nullptr)
+    if (!TextureTable_Exists(id) || s_textures[id].device == nullptr)
         return;
     const TextureSlot& t = s_textures[id];
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
@@ -97,7 +96,7 @@ void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t
     for (int row = y0; row < y1; ++row)
         std::memcpy(&part[static_cast<size_t>(row - y0) * (x1 - x0)], pixels + static_cast<size_t>(row - y) * w + (x0 - x),
                     static_cast<size_t>(x1 - x0) * 4);
-    device->WriteTexture(t.device, x0, y0, x1 - x0, y1 - y0, part.data());
+    Render_Device().WriteTexture(t.device, x0, y0, x1 - x0, y1 - y0, part.data());
 }
 
 void TextureTable_Free(int id)
@@ -109,8 +108,8 @@ void TextureTable_Free(int id)
     if (t.device != nullptr)
         FlushBatch();
     Render_ForgetRenderTarget(t.device);
-    if (t.device != nullptr && GR_GetDevice() != nullptr)
-        GR_GetDevice()->FreeTexture(t.device);
+    if (t.device != nullptr)
+        Render_Device().FreeTexture(t.device);
     t = TextureSlot();
 }
 
@@ -129,11 +128,11 @@ int TextureTable_Create(int width, int height) { return TextureTable_CreateFromP
 void TextureTable_FreeAll()
 {
     FlushBatch();
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     for (TextureSlot& t : s_textures) {
         Render_ForgetRenderTarget(t.device);
-        if (t.device != nullptr && device != nullptr)
-            device->FreeTexture(t.device);
+        if (t.device != nullptr)
+            device.FreeTexture(t.device);
     }
     s_textures.clear();
     Texture_ClearPages();

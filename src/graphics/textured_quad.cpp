@@ -7,20 +7,6 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 
-namespace {
-
-void Put(VertexPosColourUV* v, float x, float y, float z, uint32_t c, float u, float w)
-{
-    v->x = x;
-    v->y = y;
-    v->z = z;
-    v->colour = c;
-    v->u = u;
-    v->v = w;
-}
-
-}  // namespace
-
 VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width,
                                 float height, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
                                 uint32_t c2, uint32_t c3, uint32_t c4)
@@ -42,12 +28,12 @@ VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, floa
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, VF_POS_COLOUR_UV, 6));
     if (v == nullptr)
         return nullptr;
-    Put(&v[0], px(0, 0), py(0, 0), z, c1, u0, v0);
-    Put(&v[1], px(w, 0), py(w, 0), z, c2, u1, v0);
-    Put(&v[2], px(w, h), py(w, h), z, c3, u1, v1);
-    v[3] = v[2];
-    Put(&v[4], px(0, h), py(0, h), z, c4, u0, v1);
-    v[5] = v[0];
+    const QuadCorners q = {{px(0, 0), px(w, 0), px(w, h), px(0, h)},
+                           {py(0, 0), py(w, 0), py(w, h), py(0, h)},
+                           {u0, u1, u1, u0},
+                           {v0, v0, v1, v1},
+                           {c1, c2, c3, c4}};
+    TexQuad_Write(v, q, z);
     return v;
 }
 

@@ -1,17 +1,38 @@
-// Textured quads written into the draw batch: a rectangle of a texture placed
-// at a point, scaled, turned about that point and tinted per corner, and the
-// same image repeated over an area. Surfaces and backgrounds draw through it.
+// Textured quads written into the draw batch: the one writer of a quad's
+// two triangles (sprites, backgrounds, tiles and layers all go through it),
+// a rectangle of a texture placed at a point, scaled, turned about that
+// point and tinted per corner, and the same image repeated over an area.
 #pragma once
 
 #include <cstdint>
 
-struct DeviceTexture;
+#include "graphics/render_device.h"
+
+/// A quad's corners top-left, top-right, bottom-right, bottom-left: screen
+/// positions, texture coordinates and colours (0xAARRGGBB).
+struct QuadCorners {
+    float x[4], y[4];
+    float u[4], v[4];
+    uint32_t colour[4];
+};
+
+/// Corners of the two triangles: 0 1 2 and 2 3 0.
+inline constexpr int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
+
+/// Writes the quad's six vertices at depth z, corners taken in `order`.
+inline void TexQuad_Write(VertexPosColourUV* out, const QuadCorners& q, float z,
+                          const int (&order)[6] = kQuadTriangles)
+{
+    for (int i = 0; i < 6; ++i) {
+        const int k = order[i];
+        out[i] = VertexPosColourUV{q.x[k], q.y[k], z, q.colour[k], q.u[k], q.v[k]};
+    }
+}
 
 /// The part (left, top, width, height) of a texW x texH texture drawn with
 /// its top-left corner at (x, y); `angle` in radians, counter-clockwise on
 /// screen; corner colours 0xAARRGGBB top-left, top-right, bottom-right,
 /// bottom-left. The six vertices written (null when nothing was drawn).
-struct VertexPosColourUV;
 VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height, float x,
                   float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
 /// The part repeated from (x, y) across and/or down so that it covers the

@@ -237,29 +237,22 @@ bool Matrix_Invert(Matrix* matrix)
 
 int Render_GetFogSupport()
 {
-    IRenderDevice* device = GR_GetDevice();
-    return device != nullptr ? device->FogSupport() : 0;
+    return Render_Device().FogSupport();
 }
 
 void Render_SetAmbient(uint32_t colourABGR)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
     FlushBatch();
     uint32_t c = colourABGR;
-    device->SetAmbient((c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu));
+    Render_Device().SetAmbient((c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu));
 }
 
 namespace {
 void SetLight(int index, bool point, float x, float y, float z, float range, uint32_t colour)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
     FlushBatch();
     DeviceLight l = {point, (colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f, x, y, z, range};
-    device->SetLight(index & 7, l);
+    Render_Device().SetLight(index & 7, l);
 }
 }  // namespace
 
@@ -275,18 +268,13 @@ void Render_SetPointLight(int index, float x, float y, float z, float range, uin
 
 void Render_EnableLight(int index, bool on)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
     FlushBatch();
-    device->EnableLight(index & 7, on);
+    Render_Device().EnableLight(index & 7, on);
 }
 
 uint32_t* Render_ReadScreen(int sw, int sh, int x, int y, int* w, int* h)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return nullptr;
+    IRenderDevice* device = &Render_Device();
     FlushBatch();
     if (x < 0) x = 0;
     if (y < 0) y = 0;
@@ -335,8 +323,8 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
 
 uint32_t* Render_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || texture == nullptr)
+    IRenderDevice* device = &Render_Device();
+    if (texture == nullptr)
         return nullptr;
     FlushBatch();
     if (x < 0) x = 0;
@@ -364,8 +352,8 @@ uint32_t* Render_ReadTexture(DeviceTexture* texture, int x, int y, int w, int h)
 
 void Render_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, int y, int w, int h)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || texture == nullptr || pixels == nullptr)
+    IRenderDevice* device = &Render_Device();
+    if (texture == nullptr || pixels == nullptr)
         return;
     FlushBatch();
     if (x < 0) x = 0;
@@ -386,8 +374,8 @@ void Render_WriteTexture(const uint32_t* pixels, DeviceTexture* texture, int x, 
 
 void Render_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, int sx, int sy, int w, int h)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || dst == nullptr || src == nullptr)
+    IRenderDevice* device = &Render_Device();
+    if (dst == nullptr || src == nullptr)
         return;
     FlushBatch();
     if (sx < 0) { w += sx; dx -= sx; sx = 0; }

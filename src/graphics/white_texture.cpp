@@ -12,9 +12,7 @@ IRenderDevice* s_owner = nullptr;
 
 DeviceTexture* GR_GetWhiteTexture()
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return nullptr;
+    IRenderDevice* device = &Render_Device();
     if (s_white == nullptr || s_owner != device) {
         const uint32_t white = 0xFFFFFFFFu;
         s_white = device->CreateTexture(1, 1, &white);
@@ -25,8 +23,8 @@ DeviceTexture* GR_GetWhiteTexture()
 
 void GR_FreeWhiteTexture()
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (s_white != nullptr && device != nullptr && device == s_owner)
+    IRenderDevice* device = &Render_Device();
+    if (s_white != nullptr && device == s_owner)
         device->FreeTexture(s_white);
     s_white = nullptr;
     s_owner = nullptr;

@@ -9,8 +9,7 @@
 bool PageEntry_ReadPixels(const TexturePageEntry* entry, std::vector<uint32_t>* out)
 {
     out->clear();
-    IRenderDevice* device = GR_GetDevice();
-    if (entry == nullptr || device == nullptr)
+    if (entry == nullptr)
         return false;
     TexturePageEntry e;  // package entries may sit unaligned
     std::memcpy(&e, entry, sizeof e);
@@ -23,7 +22,7 @@ bool PageEntry_ReadPixels(const TexturePageEntry* entry, std::vector<uint32_t>* 
         e.sourceX + sw > pw || e.sourceY + sh > ph)
         return false;
     std::vector<uint32_t> part(static_cast<size_t>(sw) * sh);
-    if (!device->ReadTexture(t, e.sourceX, e.sourceY, sw, sh, part.data()))
+    if (!Render_Device().ReadTexture(t, e.sourceX, e.sourceY, sw, sh, part.data()))
         return false;
     // The stored rectangle sits at its trimmed offset inside the whole frame.
     out->assign(static_cast<size_t>(fw) * fh, 0);

@@ -148,8 +148,8 @@ bool Graphics_StartOffscreenDevice()
 {
     if (StartDeviceOn(nullptr))
         return true;
-    // Only a machine where no GL context can be made at all runs without a
-    // device; it is said once per process.
+    // Only a machine where no GL context can be made at all runs on the null
+    // device, which draws nothing; it is said once per process.
     static bool s_told = false;
     if (!s_told)
         std::fprintf(stderr, "No OpenGL context could be made (%s): this run draws nothing.\n", GLDevice_LastError());

@@ -155,8 +155,7 @@ BUILTIN(F_ShadersAreSupported)
 {
     (void)argc;
     (void)args;
-    IRenderDevice* device = GR_GetDevice();
-    result->val = device != nullptr && device->SupportsPrograms() ? 1.0 : 0.0;
+    result->val = Render_Device().SupportsPrograms() ? 1.0 : 0.0;
 }
 
 BUILTIN(F_TextureSetStage)
@@ -168,9 +167,8 @@ BUILTIN(F_TextureSetStage)
     DeviceTexture* texture = nullptr;
     if (!Texture_ResolveValue(QVGetPtrOrInt(a.get(), 1), &texture))
         return;
-    IRenderDevice* device = GR_GetDevice();
-    if (device != nullptr && stage >= 0 && stage < 8)
-        device->SetTexture(stage, texture);
+    if (stage >= 0 && stage < 8)
+        Render_Device().SetTexture(stage, texture);
 }
 
 template <bool Width>
@@ -179,11 +177,10 @@ void TexelSize(int argc, RValue* args, RValue* result)
     BuiltinArgs<1> a(argc, args);
     result->val = 1.0;
     DeviceTexture* texture = nullptr;
-    IRenderDevice* device = GR_GetDevice();
-    if (!Texture_ResolveValue(QVGetPtrOrInt(a.get(), 0), &texture) || texture == nullptr || device == nullptr)
+    if (!Texture_ResolveValue(QVGetPtrOrInt(a.get(), 0), &texture) || texture == nullptr)
         return;
     int w = 0, h = 0;
-    device->GetTextureSize(texture, &w, &h);
+    Render_Device().GetTextureSize(texture, &w, &h);
     const int side = Width ? w : h;
     if (side > 0)
         result->val = 1.0 / side;

@@ -57,10 +57,10 @@ void GraphicsRecorder::Recolour(uint32_t drawColour)
 
 void GraphicsRecorder::ReleaseBuffers()
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     for (VertexList& list : m_lists) {
-        if (list.buffer != nullptr && device != nullptr)
-            device->FreeVertexBuffer(list.buffer);
+        if (list.buffer != nullptr)
+            device.FreeVertexBuffer(list.buffer);
         list.buffer = nullptr;
     }
 }

@@ -101,16 +101,14 @@ bool ReadEntry(const uint8_t* image, size_t size, uint32_t at, ShaderEntry* e)
 
 DeviceShader::~DeviceShader()
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (program != nullptr && device != nullptr)
-        device->FreeProgram(program);
+    if (program != nullptr)
+        Render_Device().FreeProgram(program);
 }
 
 void Shader_FreeAll()
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (s_current != nullptr && device != nullptr)
-        device->SetProgram(nullptr);
+    if (s_current != nullptr)
+        Render_Device().SetProgram(nullptr);
     s_table.clear();
     s_requested = s_current = nullptr;
     s_changed = false;

@@ -25,8 +25,8 @@ void Upload(const ShaderUniformInfo& u, const double* values, uint32_t registers
 {
     registers = std::min(registers, u.registerCount);
     ShaderEntry* e = Shader_Current();
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || e->device->program == nullptr)
+    IRenderDevice* device = &Render_Device();
+    if (e->device->program == nullptr)
         return;
     const uint32_t perItem = u.matrix ? std::max<uint32_t>(1, u.registerCount / std::max<uint32_t>(1, u.elements)) : 1;
     const uint32_t width = u.matrix ? 4 : std::min<uint32_t>(u.columns, 4);

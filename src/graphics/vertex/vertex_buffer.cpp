@@ -40,9 +40,8 @@ bool Grow(VertexBuffer* b, uint64_t need)
 
 VertexBuffer::~VertexBuffer()
 {
-    IRenderDevice* d = GR_GetDevice();
-    if (device != nullptr && d != nullptr)
-        d->FreeVertexBuffer(device);
+    if (device != nullptr)
+        Render_Device().FreeVertexBuffer(device);
 }
 
 bool VertexBuffer::Reserve()
@@ -145,8 +144,8 @@ void VertexBuffer_Submit(VertexBuffer* b, int type, DeviceTexture* texture)
     if (b->frozen) {
         if (b->device == nullptr)
             VertexBuffer_Freeze(b);
-        IRenderDevice* d = GR_GetDevice();
-        if (b->device == nullptr || d == nullptr || b->vertexCount <= 0)
+        IRenderDevice* d = &Render_Device();
+        if (b->device == nullptr || b->vertexCount <= 0)
             return;
         FlushBatch();
         d->SetTexture(Shader_BaseTextureStage(), texture);
@@ -182,11 +181,10 @@ void VertexBuffer_Submit(VertexBuffer* b, int type, DeviceTexture* texture)
 
 void VertexBuffer_ReleaseAllDevice()
 {
-    IRenderDevice* d = GR_GetDevice();
+    IRenderDevice& d = Render_Device();
     for (auto& b : s_buffers)
         if (b != nullptr && b->device != nullptr) {
-            if (d != nullptr)
-                d->FreeVertexBuffer(b->device);
+            d.FreeVertexBuffer(b->device);
             b->device = nullptr;
         }
 }

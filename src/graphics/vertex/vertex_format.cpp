@@ -130,19 +130,17 @@ int VertexFormat_TableCount()
 
 void VertexFormat_BuildDeclaration(VertexFormat* format)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || format->declaration != nullptr)
+    if (format->declaration != nullptr)
         return;
     std::vector<DeviceVertexElement> elements;
     for (const VertexElement& e : format->elements)
         elements.push_back({e.offset, e.type, e.usage, e.usageIndex});
-    format->declaration = device->CreateVertexLayout(elements.data(), static_cast<int>(elements.size()), format->stride);
+    format->declaration = Render_Device().CreateVertexLayout(elements.data(), static_cast<int>(elements.size()), format->stride);
 }
 
 void VertexFormat_ReleaseDeclaration(VertexFormat* format)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (format->declaration != nullptr && device != nullptr)
-        device->FreeVertexLayout(format->declaration);
+    if (format->declaration != nullptr)
+        Render_Device().FreeVertexLayout(format->declaration);
     format->declaration = nullptr;
 }

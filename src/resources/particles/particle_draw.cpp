@@ -9,6 +9,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/textured_quad.h"
 #include "resources/particles/particle_records.h"
 #include "resources/particles/particle_system.h"
 #include "resources/sprite.h"
@@ -59,14 +60,10 @@ void DrawShape(const CParticleSystem& s, const CParticleType& t, const CParticle
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, VF_POS_COLOUR_UV, 6));
     if (v == nullptr)
         return;
-    static const int kCorner[6] = {0, 1, 2, 2, 3, 0};
-    static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-    float z = GR_3D_GetDepth();
-    uint32_t colour = VertexColour(p);
-    for (int i = 0; i < 6; ++i) {
-        int k = kCorner[i];
-        v[i] = VertexPosColourUV{vx[k], vy[k], z, colour, kU[k], kV[k]};
-    }
+    const uint32_t colour = VertexColour(p);
+    const QuadCorners q = {{vx[0], vx[1], vx[2], vx[3]}, {vy[0], vy[1], vy[2], vy[3]}, {0, 1, 1, 0}, {0, 0, 1, 1},
+                           {colour, colour, colour, colour}};
+    TexQuad_Write(v, q, GR_3D_GetDepth());
 }
 
 // Draws one particle; false ends the walk.
@@ -114,9 +111,7 @@ void Particle_ShapePixels(int32_t shape, uint32_t* out)
 void Particle_CreateTextures()
 {
     Particle_FreeTextures();
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
+    IRenderDevice* device = &Render_Device();
     std::vector<uint32_t> pixels(64 * 64);
     for (int32_t s = 0; s < PARTICLE_SHAPE_COUNT; ++s) {
         Particle_ShapePixels(s, pixels.data());
@@ -128,7 +123,7 @@ void Particle_CreateTextures()
 void Particle_FreeTextures()
 {
     for (DeviceTexture*& t : s_textures) {
-        if (t != nullptr && s_textureDevice != nullptr && s_textureDevice == GR_GetDevice())
+        if (t != nullptr && s_textureDevice == &Render_Device())
             s_textureDevice->FreeTexture(t);
         t = nullptr;
     }
@@ -137,7 +132,7 @@ void Particle_FreeTextures()
 
 DeviceTexture* Particle_ShapeTexture(int32_t shape)
 {
-    if (shape < 0 || shape >= PARTICLE_SHAPE_COUNT || s_textureDevice != GR_GetDevice())
+    if (shape < 0 || shape >= PARTICLE_SHAPE_COUNT || s_textureDevice != &Render_Device())
         return nullptr;
     return s_textures[shape];
 }

@@ -13,6 +13,7 @@
 #include "graphics/render_state.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/texture_pages.h"
+#include "graphics/textured_quad.h"
 #include "graphics/white_texture.h"
 #include "resources/background.h"
 #include "resources/particles/particle_draw.h"
@@ -59,8 +60,8 @@ void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CL
     DeviceTexture* white = Shader_Current() != nullptr ? GR_GetWhiteTexture() : nullptr;
     if (white != nullptr) {
         auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, white, VF_POS_COLOUR_UV, 6));
-        for (int i = 0; i < 6; ++i)
-            v[i] = VertexPosColourUV{xs[i], ys[i], z, c, xs[i] == x1 ? 1.0f : 0.0f, ys[i] == y1 ? 1.0f : 0.0f};
+        const QuadCorners q = {{x0, x1, x1, x0}, {y0, y0, y1, y1}, {0, 1, 1, 0}, {0, 0, 1, 1}, {c, c, c, c}};
+        TexQuad_Write(v, q, z);
         return;
     }
     auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR, 6));
@@ -168,16 +169,6 @@ uint32_t TileOf(const CBackground* set, uint32_t value, int32_t frame)
     return set->frameTable[static_cast<size_t>(index) * static_cast<size_t>(set->framesPerTile) + static_cast<size_t>(frame)];
 }
 
-void PutVertex(VertexPosColourUV* v, float x, float y, float z, float u, float w)
-{
-    v->x = x;
-    v->y = y;
-    v->z = z;
-    v->colour = 0xFFFFFFFF;
-    v->u = u;
-    v->v = w;
-}
-
 // Two triangles of one tile with its mirror, flip and rotate bits applied to
 // the texture corners.
 void WriteTile(VertexPosColourUV* v, const TileUVs& uv, const CBackground* set, uint32_t tile, uint32_t bits, float x,
@@ -191,23 +182,18 @@ void WriteTile(VertexPosColourUV* v, const TileUVs& uv, const CBackground* set, 
         std::swap(l, r);
     if (bits & TILE_FLIP)
         std::swap(t, b);
-    // corners: top-left, top-right, bottom-right, bottom-left
-    float cu[4] = {l, r, r, l}, cv[4] = {t, t, b, b};
+    float w = static_cast<float>(set->tileWidth), h = static_cast<float>(set->tileHeight);
+    QuadCorners q = {{x, x + w, x + w, x}, {y, y, y + h, y + h}, {l, r, r, l}, {t, t, b, b},
+                     {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
     if (bits & TILE_ROTATE) {
         // one step clockwise: each corner takes the coordinates of the one before it
-        float u0 = cu[0], v0 = cv[0];
-        cu[0] = cu[3], cv[0] = cv[3];
-        cu[3] = cu[2], cv[3] = cv[2];
-        cu[2] = cu[1], cv[2] = cv[1];
-        cu[1] = u0, cv[1] = v0;
+        float u0 = q.u[0], v0 = q.v[0];
+        q.u[0] = q.u[3], q.v[0] = q.v[3];
+        q.u[3] = q.u[2], q.v[3] = q.v[2];
+        q.u[2] = q.u[1], q.v[2] = q.v[1];
+        q.u[1] = u0, q.v[1] = v0;
     }
-    float w = static_cast<float>(set->tileWidth), h = static_cast<float>(set->tileHeight);
-    PutVertex(&v[0], x, y, z, cu[0], cv[0]);
-    PutVertex(&v[1], x + w, y, z, cu[1], cv[1]);
-    PutVertex(&v[2], x + w, y + h, z, cu[2], cv[2]);
-    v[3] = v[2];
-    PutVertex(&v[4], x, y + h, z, cu[3], cv[3]);
-    v[5] = v[0];
+    TexQuad_Write(v, q, z);
 }
 
 // One tile drawn through the background's general part drawing (tile sets
