@@ -1,6 +1,7 @@
 // The world model as a module: the object, room, path and timeline chunk
 // readers, its start-up and shutdown steps, its built-in variables, the
 // script hooks and its frame phases.
+#include "world/skeleton_links.h"
 #include "world/world_module.h"
 
 #include <string>
@@ -96,6 +97,7 @@ void InstallHooks()
     Collision_InstallHooks();
     TimeLine_InstallHooks();
     Layers_InstallHooks();
+    World_InstallSkeletonLinks();
     World_InstallVertexBufferBridge();
     World_InstallJSLinks();
     ErrorEventHooks hooks{};

@@ -1,6 +1,7 @@
 // Binding, playing and posing one skeleton instance through the kit.
 #include "resources/skeleton/skeleton_instance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -68,6 +69,35 @@ void CSkeletonInstance::Free()
     m_skeleton = nullptr;
     m_current = nullptr;
     m_lastFrame = 0;
+}
+
+void CSkeletonInstance::Assign(const CSkeletonInstance& other)
+{
+    if (&other == this)
+        return;
+    Bind(other.m_data);
+    if (!IsBound() || !other.IsBound())
+        return;
+    for (size_t t = 0; t < other.m_state->tracks.size(); ++t) {
+        const SkeletonKitTrack* track = other.m_state->tracks[t];
+        if (track != nullptr && track->animation != nullptr)
+            SetAnimationTrack(track->animation->name.c_str(), static_cast<int>(t));
+    }
+    const SkeletonKitSkin* skin = other.m_skeleton->skin;
+    SetSkin(skin != nullptr ? skin->name.c_str() : "");
+    const size_t slots = std::min(m_data->slots.size(), other.m_skeleton->slots.size());
+    for (size_t i = 0; i < slots; ++i) {
+        const SkeletonKitSlot* slot = other.m_skeleton->slots[i];
+        if (slot != nullptr && slot->attachment != nullptr)
+            SetAttachment(m_data->slots[i]->name.c_str(), slot->attachment->name.c_str());
+    }
+    m_drawCollision = other.m_drawCollision;
+    const SkeletonKitBone* root = other.m_skeleton->root;
+    // From frame 0 to the other's frame, so both reach the same phase; the
+    // moved position makes the pose be recomputed even when the frames match.
+    m_skeleton->x = other.m_skeleton->x + 1;
+    SetFrame(other.m_lastFrame, other.m_skeleton->x, other.m_skeleton->y, root != nullptr ? root->scaleX : 1,
+             root != nullptr ? root->scaleY : 1, root != nullptr ? root->rotation : 0, nullptr);
 }
 
 SkeletonKitAnimation* CSkeletonInstance::FirstAnimation() const

@@ -27,6 +27,9 @@ public:
 
     void Bind(SkeletonKitData* data);
     void Free();
+    /// Becomes a copy of another state: tracks, skin, slot attachments, the
+    /// draw-collision flag, then the other's pose (recomputed).
+    void Assign(const CSkeletonInstance& other);
     /// False when binding made no skeleton: such a record is not kept.
     bool IsBound() const { return m_skeleton != nullptr && m_state != nullptr; }
 
@@ -52,6 +55,8 @@ public:
     bool CollideRectangle(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1,
                           float y1, float x2, float y2);
 
+    /// Frames per loop of the current animation (0 without one).
+    int64_t FramesPerLoop() const;
     int32_t LastFrame() const { return m_lastFrame; }
     bool DrawCollision() const { return m_drawCollision; }
     void SetDrawCollision(bool on) { m_drawCollision = on; }
@@ -61,7 +66,6 @@ public:
 
 private:
     SkeletonKitAnimation* FirstAnimation() const;
-    int64_t FramesPerLoop() const;
 
     int32_t m_lastFrame = 0;
     bool m_drawCollision = false;

@@ -239,3 +239,27 @@ TEST(SkeletonNullKit, InvalidSpriteMakesNoState)
     EXPECT_FALSE(unbound.GetBounds(box, 0, 0, 0, 1, 1, 0));
     EXPECT_EQ(unbound.GetAnimation(0), "");
 }
+
+TEST_F(SkeletonInstanceTest, AssignCopiesTracksSkinAttachmentAndPhase)
+{
+    CSkeletonInstance& source = Make();
+    source.SetAnimationTrack("still", 1);
+    source.SetSkin("red");
+    source.SetDrawCollision(true);
+    source.SetFrame(59, 7, 8, -1, 2, 30, nullptr);
+    source.SetAttachment("body", nullptr);
+    CSkeletonInstance copy(nullptr);
+    kit.updates.clear();
+    copy.Assign(source);
+    EXPECT_EQ(copy.GetAnimation(0), "walk");
+    EXPECT_EQ(copy.GetAnimation(1), "still");
+    EXPECT_EQ(copy.GetSkin(), "red");
+    EXPECT_EQ(copy.GetAttachment("body"), "torso");  // the emptied slot is not copied
+    EXPECT_TRUE(copy.DrawCollision());
+    EXPECT_EQ(copy.LastFrame(), 59);
+    ASSERT_EQ(kit.updates.size(), 1u);
+    EXPECT_NEAR(kit.updates[0], 59.0f / 60.0f * 2.0f, 1e-5f);
+    EXPECT_EQ(copy.Skeleton()->x, 7);
+    EXPECT_EQ(copy.Skeleton()->root->rotation, 30);
+    copy.Free();
+}
