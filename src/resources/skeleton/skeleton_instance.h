@@ -44,6 +44,13 @@ public:
     std::string GetAttachment(const char* slotName) const;
     float GetAnimationDuration(const char* name) const;
 
+    /// Bone values to and from a ds_map; false when the bone or the map does
+    /// not exist.
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(const char* bone, int32_t map) const;
+    bool SetBoneState(const char* bone, int32_t map);
+
     void SetFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance);
     void SetTime(float seconds, float x, float y, float xscale, float yscale, float angle);
 

@@ -4,6 +4,11 @@
 
 #include <memory>
 
+#include "core/ds/ds_engine.h"
+#include "core/ds/ds_map.h"
+#include "core/ds/ds_registry.h"
+#include "core/rvalue.h"
+
 #include "resources/skeleton/skeleton_draw.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
@@ -32,6 +37,18 @@ protected:
 
 std::vector<CInstance*> s_skelPosed;
 void SkelRecordPose(CInstance* instance) { s_skelPosed.push_back(instance); }
+
+bool SkelMapValue(CDS_Map* map, const char* key, float* out)
+{
+    RValue name;
+    RValue_SetString(&name, key);
+    const DsMapEntry* entry = map->Find(&name);
+    RValue_Free(&name);
+    if (entry == nullptr)
+        return false;
+    *out = static_cast<float>(RValue_ToReal(&entry->value));
+    return true;
+}
 
 }  // namespace
 
@@ -262,4 +279,33 @@ TEST_F(SkeletonInstanceTest, AssignCopiesTracksSkinAttachmentAndPhase)
     EXPECT_EQ(copy.Skeleton()->x, 7);
     EXPECT_EQ(copy.Skeleton()->root->rotation, 30);
     copy.Free();
+}
+
+TEST_F(SkeletonInstanceTest, BoneMapsReadAndWrite)
+{
+    CSkeletonInstance& s = Make();
+    s.SetFrame(1, 5, 6, 1, 1, 0, nullptr);
+    const int32_t map = DsMap_Create();
+    EXPECT_FALSE(s.GetBoneData("nobone", map));
+    EXPECT_FALSE(s.GetBoneData("root", map + 1000));
+    ASSERT_TRUE(s.GetBoneData("root", map));
+    CDS_Map* m = DsMap_Get(map);
+    float v = -1;
+    EXPECT_TRUE(SkelMapValue(m, "xscale", &v));
+    EXPECT_EQ(v, 1.0f);
+    EXPECT_FALSE(SkelMapValue(m, "parent", &v));  // the root has no parent
+    DsMap_Clear(map);
+    ASSERT_TRUE(s.GetBoneState("root", map));
+    EXPECT_TRUE(SkelMapValue(m, "worldX", &v));
+    EXPECT_EQ(v, 5.0f);
+    DsMap_Clear(map);
+    DsMap_AddReal(map, "x", 3);
+    DsMap_AddReal(map, "angle", 90);
+    ASSERT_TRUE(s.SetBoneState("root", map));
+    EXPECT_EQ(s.Skeleton()->root->x, 3.0f);
+    EXPECT_EQ(s.Skeleton()->root->rotation, 90.0f);
+    EXPECT_EQ(s.Skeleton()->root->y, 0.0f);
+    ASSERT_TRUE(s.SetBoneData("root", map));
+    EXPECT_EQ(s.Skeleton()->root->data->x, 3.0f);
+    DsMap_Destroy(map);
 }
