@@ -201,8 +201,8 @@ void SkeletonList(RValue* result, int argc, RValue* args, const char* notSkeleto
 {
     Args<2> a(argc, args);
     result->val = -1;
-    const CSkeletonSprite* sprite = SkeletonSpriteOf(a.I(0));
-    if (sprite == nullptr) {
+    const CSprite* sprite = Sprite_Get(a.I(0));
+    if (sprite == nullptr || sprite->kind != SPRITE_SKELETON) {
         Error_Report(notSkeleton, false);
         return;
     }
@@ -212,8 +212,8 @@ void SkeletonList(RValue* result, int argc, RValue* args, const char* notSkeleto
         Error_Report("Data structure with index does not exist.", false);
         return;
     }
-    if (sprite->Data() != nullptr)
-        each(sprite->Data(), list, listId);
+    if (sprite->skeleton != nullptr && sprite->skeleton->Data() != nullptr)
+        each(sprite->skeleton->Data(), list, listId);
 }
 
 void SkeletonListAdd(CDS_List* list, const std::string& text)
