@@ -4,6 +4,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/rvalue.h"
+#include "resources/skeleton/skeleton_bones.h"
 #include "resources/skeleton/skeleton_instance.h"
 
 namespace {
@@ -21,19 +22,6 @@ const SkeletonBoneKey kSkeletonBoneKeys[] = {
     {"xscale", &SkeletonKitBone::scaleX, &SkeletonKitBoneData::scaleX},
     {"yscale", &SkeletonKitBone::scaleY, &SkeletonKitBoneData::scaleY},
 };
-
-// The real value under `key`, when the map holds one.
-bool SkeletonMapReal(CDS_Map* map, const char* key, float* out)
-{
-    RValue name;
-    RValue_SetString(&name, key);
-    const DsMapEntry* entry = map->Find(&name);
-    RValue_Free(&name);
-    if (entry == nullptr)
-        return false;
-    *out = static_cast<float>(RValue_ToReal(&entry->value));
-    return true;
-}
 
 }  // namespace
 
@@ -57,9 +45,9 @@ bool CSkeletonInstance::SetBoneData(const char* bone, int32_t map)
     CDS_Map* values = DsMap_Get(map);
     if (found == nullptr || found->data == nullptr || values == nullptr)
         return false;
-    SkeletonMapReal(values, "length", &found->data->length);
+    SkeletonBones_MapReal(values, "length", &found->data->length);
     for (const SkeletonBoneKey& k : kSkeletonBoneKeys)
-        SkeletonMapReal(values, k.key, &(found->data->*k.data));
+        SkeletonBones_MapReal(values, k.key, &(found->data->*k.data));
     return true;
 }
 
@@ -87,6 +75,18 @@ bool CSkeletonInstance::SetBoneState(const char* bone, int32_t map)
     if (found == nullptr || values == nullptr)
         return false;
     for (const SkeletonBoneKey& k : kSkeletonBoneKeys)
-        SkeletonMapReal(values, k.key, &(found->*k.bone));
+        SkeletonBones_MapReal(values, k.key, &(found->*k.bone));
+    return true;
+}
+
+bool SkeletonBones_MapReal(CDS_Map* map, const char* key, float* out)
+{
+    RValue name;
+    RValue_SetString(&name, key);
+    const DsMapEntry* entry = map->Find(&name);
+    RValue_Free(&name);
+    if (entry == nullptr)
+        return false;
+    *out = static_cast<float>(RValue_ToReal(&entry->value));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/ds/ds_registry.h"
 #include "core/rvalue.h"
 
+#include "resources/skeleton/skeleton_bones.h"
 #include "resources/skeleton/skeleton_draw.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
@@ -37,18 +38,6 @@ protected:
 
 std::vector<CInstance*> s_skelPosed;
 void SkelRecordPose(CInstance* instance) { s_skelPosed.push_back(instance); }
-
-bool SkelMapValue(CDS_Map* map, const char* key, float* out)
-{
-    RValue name;
-    RValue_SetString(&name, key);
-    const DsMapEntry* entry = map->Find(&name);
-    RValue_Free(&name);
-    if (entry == nullptr)
-        return false;
-    *out = static_cast<float>(RValue_ToReal(&entry->value));
-    return true;
-}
 
 }  // namespace
 
@@ -291,12 +280,12 @@ TEST_F(SkeletonInstanceTest, BoneMapsReadAndWrite)
     ASSERT_TRUE(s.GetBoneData("root", map));
     CDS_Map* m = DsMap_Get(map);
     float v = -1;
-    EXPECT_TRUE(SkelMapValue(m, "xscale", &v));
+    EXPECT_TRUE(SkeletonBones_MapReal(m, "xscale", &v));
     EXPECT_EQ(v, 1.0f);
-    EXPECT_FALSE(SkelMapValue(m, "parent", &v));  // the root has no parent
+    EXPECT_FALSE(SkeletonBones_MapReal(m, "parent", &v));  // the root has no parent
     DsMap_Clear(map);
     ASSERT_TRUE(s.GetBoneState("root", map));
-    EXPECT_TRUE(SkelMapValue(m, "worldX", &v));
+    EXPECT_TRUE(SkeletonBones_MapReal(m, "worldX", &v));
     EXPECT_EQ(v, 5.0f);
     DsMap_Clear(map);
     DsMap_AddReal(map, "x", 3);
