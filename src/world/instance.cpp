@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "resources/skeleton/skeleton_instance.h"
+#include "resources/skeleton/skeleton_sprite.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
@@ -66,7 +70,7 @@ CInstance::~CInstance()
     if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr)
         g_InstanceHooks.destroyPhysicsBody(this);
     physicsObject = nullptr;
-    i_skeleton = nullptr;
+    FreeSkeletonInstance();
     if (poolIndex != -1)
         ObjectSlotTable::Remove(this);
     if (g_InstanceHooks.removeFromCollision != nullptr)
@@ -156,7 +160,7 @@ void CInstance::SetSpriteIndex(int32_t sprite)
     spriteIndex = sprite;
     int32_t frames = 0;
     if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite)) {
-        i_skeleton = nullptr;  // skeleton sprites are not supported yet
+        FreeSkeletonInstance();
         GetSkeletonInstance();
         frames = g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(sprite) : 0;
     }
@@ -165,7 +169,21 @@ void CInstance::SetSpriteIndex(int32_t sprite)
     MarkMoved();
 }
 
-void* CInstance::GetSkeletonInstance() { return i_skeleton; }
+CSkeletonInstance* CInstance::GetSkeletonInstance()
+{
+    if (i_skeleton == nullptr) {
+        const CSprite* sprite = Sprite_Get(spriteIndex);
+        if (sprite != nullptr && sprite->kind == SPRITE_SKELETON && sprite->skeleton != nullptr)
+            i_skeleton = sprite->skeleton->NewInstance();
+    }
+    return i_skeleton;
+}
+
+void CInstance::FreeSkeletonInstance()
+{
+    delete i_skeleton;
+    i_skeleton = nullptr;
+}
 
 void CInstance::RecreatePhysicsBody()
 {
@@ -180,6 +198,9 @@ double CInstance::GetImageNumber() const
 {
     if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(spriteIndex))
         return 0.0;
+    // A skeleton instance counts the frames of its current animation.
+    if (i_skeleton != nullptr)
+        return static_cast<double>(i_skeleton->FramesPerLoop());
     return g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(spriteIndex) : 0;
 }
 

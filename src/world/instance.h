@@ -25,6 +25,8 @@ struct LinkNode {
     bool IsLinked() const { return owner != nullptr; }
 };
 
+class CSkeletonInstance;
+
 class CInstance : public CInstanceBase {
 public:
     /// A new instance at (x, y) bound to its object; the caller enters it in
@@ -55,8 +57,11 @@ public:
 
     /// Destroys the physics body and makes a new one when the object asks for one.
     void RecreatePhysicsBody();
-    /// Skeleton animation state; inert until skeleton sprites exist (null).
-    void* GetSkeletonInstance();
+    /// The skeleton state of an instance of a valid skeleton sprite, made on
+    /// first use; null for other sprites and invalid skeleton sprites.
+    CSkeletonInstance* GetSkeletonInstance();
+    /// Frees the skeleton state (the next GetSkeletonInstance makes another).
+    void FreeSkeletonInstance();
     /// Sets the box-dirty mark and puts the instance on the moved lists.
     void MarkMoved();
 
@@ -112,7 +117,7 @@ public:
     bool i_outside = false;
     uint64_t i_serial = 0;
     CObject* i_object = nullptr;
-    void* i_skeleton = nullptr;
+    CSkeletonInstance* i_skeleton = nullptr;
     float i_pathxstart = 0, i_pathystart = 0;
     float i_timelineprevious = 0;
     CCode* i_creationcode = nullptr;

@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/value_bytes.h"
 #include "core/ibuffer.h"
+#include "resources/skeleton/skeleton_instance.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "world/instance.h"
@@ -208,7 +209,11 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     timelineLoop = source->timelineLoop;
     i_creationcode = source->i_creationcode;
     i_outside = source->i_outside;
-    i_skeleton = nullptr;  // skeleton sprites are not supported yet
+    FreeSkeletonInstance();
+    if (source->i_skeleton != nullptr) {
+        i_skeleton = new CSkeletonInstance(source->i_skeleton->Data());
+        i_skeleton->Assign(*source->i_skeleton);
+    }
     // An instance on a layer keeps naming the layer that holds its element.
     if (!onLayer)
         layerId = source->layerId;

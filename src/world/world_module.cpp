@@ -7,6 +7,7 @@
 
 #include "base/game_header.h"
 #include "base/package_image.h"
+#include "graphics/builtins/graphic_functions.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
@@ -15,6 +16,7 @@
 #include "world/builtins/action_builtins.h"
 #include "world/builtins/game_builtins.h"
 #include "world/builtins/resource_builtins.h"
+#include "world/builtins/skeleton_builtins.h"
 #include "world/collision.h"
 #include "input/host/extension.h"
 #include "world/instance.h"
@@ -30,6 +32,7 @@
 #include "world/path.h"
 #include "world/room.h"
 #include "world/room_table.h"
+#include "world/skeleton_links.h"
 #include "world/timeline.h"
 #include "world/vertex_buffer_bridge.h"
 #include "world/world_setup.h"
@@ -96,6 +99,8 @@ void InstallHooks()
     Collision_InstallHooks();
     TimeLine_InstallHooks();
     Layers_InstallHooks();
+    World_InstallSkeletonLinks();
+    Graphic_SetFamily(GraphicFamily::Skeletons, Skeleton_RegisterFunctions);
     World_InstallVertexBufferBridge();
     World_InstallJSLinks();
     ErrorEventHooks hooks{};

@@ -1,13 +1,119 @@
-// The skeletal-animation kit the skeleton records load through. The runtime
-// ships a null kit whose loads fail, so skeleton sprites take their failure
-// paths; another kit (or a test double) can be installed in its place.
+// The skeletal-animation kit the skeleton records load and pose through. The
+// runtime ships a null kit whose loads fail, so skeleton sprites take their
+// failure paths; another kit (or a test double) can be installed in its
+// place. The records below are the kit objects' fields the runtime reads or
+// writes; everything else about them is the kit's own.
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 struct SkeletonKitAtlas;
 struct SkeletonKitReader;
-struct SkeletonKitData;
+struct SkeletonKitAttachmentLoader;
+
+struct SkeletonKitAtlasPage {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int rendererObject = -1;  // texture id of the texture table, -1 for none
+};
+
+struct SkeletonKitAtlasRegion {
+    std::string name;
+    SkeletonKitAtlasPage* page = nullptr;
+};
+
+struct SkeletonKitBoneData {
+    std::string name;
+    SkeletonKitBoneData* parent = nullptr;
+    float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+};
+
+struct SkeletonKitBone {
+    SkeletonKitBoneData* data = nullptr;
+    SkeletonKitBone* parent = nullptr;
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+    float worldX = 0, worldY = 0, worldRotation = 0, worldScaleX = 1, worldScaleY = 1;
+};
+
+struct SkeletonKitSlotData {
+    std::string name;
+    SkeletonKitBoneData* boneData = nullptr;
+    std::string attachmentName;  // empty: none in the setup pose
+};
+
+enum class SkeletonAttachmentKind { Region = 0, BoundingBox = 1, Mesh = 2, SkinnedMesh = 3 };
+
+struct SkeletonKitAttachment {
+    std::string name;
+    SkeletonAttachmentKind kind = SkeletonAttachmentKind::Region;
+};
+
+struct SkeletonKitRegionAttachment : SkeletonKitAttachment {
+    float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, width = 0, height = 0;
+    SkeletonKitAtlasRegion* region = nullptr;
+    float uvs[8] = {};
+};
+
+// Mesh and skinned mesh: vertexCount is the count of x, y coordinates.
+struct SkeletonKitMeshAttachment : SkeletonKitAttachment {
+    int vertexCount = 0;
+    std::vector<float> uvs;
+    std::vector<int> triangles;
+    SkeletonKitAtlasRegion* region = nullptr;
+};
+
+struct SkeletonKitSlot {
+    SkeletonKitSlotData* data = nullptr;
+    SkeletonKitBone* bone = nullptr;
+    float r = 1, g = 1, b = 1, a = 1;
+    SkeletonKitAttachment* attachment = nullptr;
+};
+
+struct SkeletonKitSkin {
+    std::string name;
+};
+
+struct SkeletonKitAnimation {
+    std::string name;
+    float duration = 0;  // seconds
+};
+
+struct SkeletonKitData {
+    std::vector<SkeletonKitAnimation*> animations;
+    std::vector<SkeletonKitSkin*> skins;
+    SkeletonKitSkin* defaultSkin = nullptr;
+    std::vector<SkeletonKitSlotData*> slots;
+};
+
+struct SkeletonKitSkeleton {
+    float x = 0, y = 0;
+    bool flipX = false, flipY = false;
+    float r = 1, g = 1, b = 1, a = 1;
+    SkeletonKitBone* root = nullptr;
+    std::vector<SkeletonKitSlot*> slots;
+    std::vector<SkeletonKitSlot*> drawOrder;
+    SkeletonKitSkin* skin = nullptr;
+};
+
+struct SkeletonKitTrack {
+    SkeletonKitAnimation* animation = nullptr;
+};
+
+struct SkeletonKitAnimationStateData;
+
+struct SkeletonKitAnimationState {
+    std::vector<SkeletonKitTrack*> tracks;  // a null entry is an empty track
+};
+
+// Bounding-box polygons of the visible slots (x, y pairs, world space) and
+// the box around them.
+struct SkeletonKitBounds {
+    std::vector<std::vector<float>> polygons;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
 
 class ISkeletonKit {
 public:
@@ -25,6 +131,61 @@ public:
     virtual void DisposeAtlas(SkeletonKitAtlas* atlas) = 0;
     virtual void DisposeReader(SkeletonKitReader* reader) = 0;
     virtual void DisposeData(SkeletonKitData* data) = 0;
+
+    // Posing and playing. The defaults are the null kit's: nothing is made.
+    virtual SkeletonKitAnimation* FindAnimation(SkeletonKitData*, const char*) { return nullptr; }
+    virtual SkeletonKitSkeleton* CreateSkeleton(SkeletonKitData*) { return nullptr; }
+    /// False when the data has no skin of that name.
+    virtual bool SetSkinByName(SkeletonKitSkeleton*, const char*) { return false; }
+    virtual void SetSlotsToSetupPose(SkeletonKitSkeleton*) {}
+    virtual void UpdateWorldTransform(SkeletonKitSkeleton*) {}
+    virtual SkeletonKitBone* FindBone(SkeletonKitSkeleton*, const char*) { return nullptr; }
+    virtual SkeletonKitSlot* FindSlot(SkeletonKitSkeleton*, const char*) { return nullptr; }
+    /// -1 when there is no such slot.
+    virtual int FindSlotIndex(SkeletonKitSkeleton*, const char*) { return -1; }
+    virtual SkeletonKitAnimationStateData* CreateStateData(SkeletonKitData*) { return nullptr; }
+    virtual void SetMix(SkeletonKitAnimationStateData*, const char*, const char*, float) {}
+    virtual SkeletonKitAnimationState* CreateState(SkeletonKitAnimationStateData*) { return nullptr; }
+    virtual void SetAnimation(SkeletonKitAnimationState*, int, SkeletonKitAnimation*, bool) {}
+    virtual void ClearTrack(SkeletonKitAnimationState*, int) {}
+    virtual void UpdateState(SkeletonKitAnimationState*, float) {}
+    virtual void ApplyState(SkeletonKitAnimationState*, SkeletonKitSkeleton*) {}
+    virtual SkeletonKitBounds* CreateBounds() { return nullptr; }
+    virtual void UpdateBounds(SkeletonKitBounds*, SkeletonKitSkeleton*, bool) {}
+    virtual bool BoundsContainsPoint(SkeletonKitBounds*, float, float) { return false; }
+    virtual bool BoundsIntersectsSegment(SkeletonKitBounds*, float, float, float, float) { return false; }
+    /// Four world corners (eight floats) of a region attachment from its bone.
+    virtual void RegionWorldVertices(SkeletonKitRegionAttachment*, SkeletonKitBone*, float*) {}
+    /// One x, y pair per mesh vertex, from the slot.
+    virtual void MeshWorldVertices(SkeletonKitMeshAttachment*, SkeletonKitSlot*, float*) {}
+    virtual void SkinnedMeshWorldVertices(SkeletonKitMeshAttachment*, SkeletonKitSlot*, float*) {}
+    virtual SkeletonKitAttachment* SkinAttachment(SkeletonKitSkin*, int, const char*) { return nullptr; }
+    virtual void SetSlotAttachment(SkeletonKitSlot* slot, SkeletonKitAttachment* attachment)
+    {
+        slot->attachment = attachment;
+    }
+    // Attachments made from sprites.
+    virtual SkeletonKitAtlasPage* NewAtlasPage(const char*) { return nullptr; }
+    virtual SkeletonKitAtlasRegion* NewAtlasRegion(const char*, SkeletonKitAtlasPage*, const float*, int, int)
+    {
+        return nullptr;
+    }
+    /// A one-page, one-region atlas owning both.
+    virtual SkeletonKitAtlas* NewAtlas(SkeletonKitAtlasPage*, SkeletonKitAtlasRegion*) { return nullptr; }
+    virtual SkeletonKitAttachmentLoader* CreateAttachmentLoader(SkeletonKitAtlas*) { return nullptr; }
+    virtual SkeletonKitRegionAttachment* NewRegionAttachment(SkeletonKitAttachmentLoader*, SkeletonKitSkin*,
+                                                             const char*, const char*)
+    {
+        return nullptr;
+    }
+    virtual void UpdateRegionOffset(SkeletonKitRegionAttachment*) {}
+    virtual void SetYDown(bool) {}
+    virtual void DisposeSkeleton(SkeletonKitSkeleton*) {}
+    virtual void DisposeStateData(SkeletonKitAnimationStateData*) {}
+    virtual void DisposeState(SkeletonKitAnimationState*) {}
+    virtual void DisposeBounds(SkeletonKitBounds*) {}
+    virtual void DisposeAttachment(SkeletonKitAttachment*) {}
+    virtual void DisposeAttachmentLoader(SkeletonKitAttachmentLoader*) {}
 };
 
 /// The installed kit: the null kit unless another was set.

@@ -12,6 +12,8 @@ struct SkeletonKitData;
 /// Frame count of a skeleton sprite: its animations run on without end.
 constexpr int32_t kSkeletonFrameCount = 0x7FFFFFFF;
 
+class CSkeletonInstance;
+
 class CSkeletonSprite {
 public:
     CSkeletonSprite() = default;
@@ -26,6 +28,21 @@ public:
                       int32_t pageWidth, int32_t pageHeight);
     bool IsValid() const { return m_atlas != nullptr && m_reader != nullptr && m_data != nullptr; }
     void Free();
+    SkeletonKitData* Data() const { return m_data; }
+
+    /// A bound skeleton state over this sprite's data, or null when the sprite
+    /// is not valid or binding made no skeleton (nothing is kept then).
+    CSkeletonInstance* NewInstance() const;
+
+    /// Poses and draws: on `own` (an instance's state, whose changes persist)
+    /// when given, else on a temporary state. Null names: the first
+    /// animation, the default skin; a named animation or skin is set only when
+    /// it differs from the current one.
+    void Draw(const char* animation, const char* skin, int32_t frame, float x, float y, float xscale, float yscale,
+              float angle, uint32_t colour, float alpha, CSkeletonInstance* own) const;
+    /// Always on a temporary state, posed at a time in seconds.
+    void DrawTime(const char* animation, const char* skin, float seconds, float x, float y, float xscale,
+                  float yscale, float angle, uint32_t colour, float alpha) const;
 
 private:
     SkeletonKitAtlas* m_atlas = nullptr;

@@ -1,0 +1,86 @@
+// CSkeletonInstance: the pose and animation state one instance (or one draw
+// call) works on over a skeleton sprite's data. Frame numbers become
+// animation time: successive frames advance by their difference, wrapping
+// once per loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "resources/skeleton/skeleton_kit.h"
+
+class CInstance;
+
+/// Frames per second that frame numbers count in (game or room speed; 30
+/// without a room). Set by the world; the default answers 30.
+int SkeletonFrameRate();
+void SkeletonFrameRate_Set(int (*rate)());
+/// Fires an instance's "other" event 58 while it is posed (set by the world).
+void SkeletonInstance_SetPoseEventHook(void (*fire)(CInstance* instance));
+
+class CSkeletonInstance {
+public:
+    explicit CSkeletonInstance(SkeletonKitData* data);
+    ~CSkeletonInstance();
+    CSkeletonInstance(const CSkeletonInstance&) = delete;
+    CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
+
+    void Bind(SkeletonKitData* data);
+    void Free();
+    /// Becomes a copy of another state: tracks, skin, slot attachments, the
+    /// draw-collision flag, then the other's pose (recomputed).
+    void Assign(const CSkeletonInstance& other);
+    /// False when binding made no skeleton: such a record is not kept.
+    bool IsBound() const { return m_skeleton != nullptr && m_state != nullptr; }
+
+    void SetAnimation(const char* name);
+    void SetAnimationTrack(const char* name, int track);
+    void ClearTrack(int track);
+    void SetMix(const char* from, const char* to, float seconds);
+    void SetSkin(const char* name);
+    void SetAttachment(const char* slotName, const char* attachmentName);
+    std::string GetAnimation(int track) const;
+    std::string GetSkin() const;
+    std::string GetAttachment(const char* slotName) const;
+    float GetAnimationDuration(const char* name) const;
+
+    /// Bone values to and from a ds_map; false when the bone or the map does
+    /// not exist.
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(const char* bone, int32_t map) const;
+    bool SetBoneState(const char* bone, int32_t map);
+
+    void SetFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance);
+    void SetTime(float seconds, float x, float y, float xscale, float yscale, float angle);
+
+    /// Bounds of the pose: false when the previous pose held no polygon.
+    bool GetBounds(int32_t box[4], int32_t frame, float x, float y, float xscale, float yscale, float angle);
+    bool CollidePoint(int32_t frame, float x, float y, float xscale, float yscale, float angle, float px, float py);
+    bool CollideLine(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
+                     float x2, float y2);
+    bool CollideRectangle(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                          float y1, float x2, float y2);
+
+    /// Frames per loop of the current animation (0 without one).
+    int64_t FramesPerLoop() const;
+    int32_t LastFrame() const { return m_lastFrame; }
+    bool DrawCollision() const { return m_drawCollision; }
+    void SetDrawCollision(bool on) { m_drawCollision = on; }
+    SkeletonKitSkeleton* Skeleton() const { return m_skeleton; }
+    SkeletonKitBounds* Bounds() const { return m_bounds; }
+    SkeletonKitData* Data() const { return m_data; }
+
+private:
+    SkeletonKitAnimation* FirstAnimation() const;
+
+    int32_t m_lastFrame = 0;
+    bool m_drawCollision = false;
+    float m_rootScaleX = 1, m_rootScaleY = 1;
+    SkeletonKitSkeleton* m_skeleton = nullptr;
+    SkeletonKitBounds* m_bounds = nullptr;
+    SkeletonKitAnimation* m_current = nullptr;
+    SkeletonKitAnimationState* m_state = nullptr;
+    SkeletonKitAnimationStateData* m_stateData = nullptr;
+    SkeletonKitData* m_data = nullptr;
+};
