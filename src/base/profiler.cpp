@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/file_sandbox.h"
+#include "core/process_dir.h"
 
 bool g_ProfilerActive = false;
 
@@ -52,7 +53,15 @@ void Profiler::Init(const char* path, int32_t intervalSeconds)
     if (path != nullptr) {
         // A bare file name goes to the save folder; a path with a folder is kept.
         std::string p = path;
-        reportPath = p.find('/') == std::string::npos ? LoadSave_SavePath(p.c_str()) : p;
+        if (p.find('/') != std::string::npos) {
+            reportPath = p;
+        } else {
+            // The save folder is made on first use; the report may be first.
+            reportPath = LoadSave_SavePath(p.c_str());
+            size_t slash = reportPath.rfind('/');
+            if (slash != std::string::npos && slash > 0)
+                Directory_Create(reportPath.substr(0, slash).c_str());
+        }
     }
 }
 

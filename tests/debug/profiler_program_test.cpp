@@ -86,9 +86,10 @@ TEST_F(ProfilerProgram, ReportFoldsCallPathsAndCountsEveryCall)
         ASSERT_EQ(RunHeadless("", "-profiledump '" + c.arg + "' 0"), 0) << ReadWholeFile(dir + "/stderr.txt");
         std::string where = c.lands;
         if (where.empty()) {
-            std::system(("find '" + dir + "/save' -name prof.txt >'" + dir + "/found.txt'").c_str());
+            std::system(("find '" + dir + "' -name prof.txt >'" + dir + "/found.txt'").c_str());
             where = ReadWholeFile(dir + "/found.txt");
-            ASSERT_FALSE(where.empty()) << "the bare name did not land in the save folder";
+            ASSERT_FALSE(where.empty()) << ReadWholeFile(dir + "/stdout.txt") << ReadWholeFile(dir + "/out.txt");
+            EXPECT_NE(where.find(dir + "/save/"), std::string::npos) << where;
             where.pop_back();
         }
         std::string parsed = Parse(where);
