@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/profiler.h"
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
+#include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
 #include "debug/debug_session.h"
 #include "net/packet_header.h"
@@ -58,6 +60,8 @@ DebugReadResult Status(DebugReader& args, DebugWriter& out)
     Debug_WriteLog(out);
     // Bit 1 switches the main loop's frame pacing off.
     Run_Globals().debuggerPacingOff = (flags & 2) != 0;
+    Profiler_Get().SetEnabled((flags & 1) != 0);
+    Profiler_WriteToBuffer(out);
     return DebugReadResult::Done;
 }
 

@@ -3,6 +3,7 @@
 #include "core/process_dir.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_modal.h"
+#include "debug/debug_profiler.h"
 #include "debug/debug_session.h"
 #include "input/host/dialogs.h"
 #include "base/game_header.h"
@@ -36,6 +37,9 @@ const ModuleStep kSteps[] = {
     {StartupStep::DebugServer_Start, StepStartServer},
     {StartupStep::DebuggerCreateIPSocket, StepCreateIPSocket},
     {StartupStep::DebugServer_Close, AlwaysStep<DebugServer_Close>},
+    {StartupStep::Profiler_Init, Profiler_StartForRun},
+    {StartupStep::Profiler_DumpAtExit, Profiler_DumpAtExit},
+    {StartupStep::Profiler_Shutdown, Profiler_ShutdownStep},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/profiler.h"
 #include "core/clock.h"
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
@@ -87,6 +88,7 @@ void Debug_OnDisconnect()
     Debug_SetPaused(false);
     s.stepMode = -1;
     Run_Globals().debuggerPacingOff = false;
+    Profiler_Get().SetEnabled(false);
     // A new debugger may already hold the link once a modal dialog ended.
     s.connected = s.link.Connected();
     DebugConsole->Output("Debugger disconnected\n");
@@ -94,7 +96,11 @@ void Debug_OnDisconnect()
 
 bool Debug_IsConnected() { return Debug_Session().connected; }
 
-void Debug_SetPaused(bool paused) { Run_Globals().paused = paused; }
+void Debug_SetPaused(bool paused)
+{
+    Run_Globals().paused = paused;
+    Profiler_Get().SetHold(paused);
+}
 
 bool Debug_IsPaused() { return Run_Globals().paused; }
 

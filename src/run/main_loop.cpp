@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
+#include "base/profiler.h"
 #include "base/command_line.h"
 #include "run/frame_step.h"
 #include "base/game_header.h"
@@ -86,6 +87,8 @@ void Run_EnterMainLoop()
 int32_t Run_Tick()
 {
     RunGlobals& run = Run_Globals();
+    Profiler& profiler = Profiler_Get();
+    profiler.BeginFrame();
     int64_t tick = Timing_Time();
     if (tick < s_frameStart)
         s_frameStart = tick;
@@ -100,8 +103,10 @@ int32_t Run_Tick()
             wait = 0;
         Timing_Wait(wait);
     }
-    if (!run.running)
+    if (!run.running) {
+        profiler.EndFrame();
         return 60;
+    }
     s_frameStart = Timing_Time();
     if (s_frameStart < s_secondStart)
         s_secondStart = s_frameStart;
@@ -111,17 +116,25 @@ int32_t Run_Tick()
         s_secondStart = s_frameStart;
     }
     ++s_frameCounter;
-    if (s_hooks.soundTick != nullptr)
+    if (s_hooks.soundTick != nullptr) {
+        ProfileScope scope(PROFILE_SOUND_TICK);
         s_hooks.soundTick();
+    }
     if (!run.paused) {
         if (s_hooks.beginFrame != nullptr)
             s_hooks.beginFrame();
+        bool stepProfiled = g_ProfilerActive;
+        if (stepProfiled)
+            profiler.BeginStep();
         Run_Frame();
+        if (stepProfiled && g_ProfilerActive)
+            profiler.EndStep();
         if (s_hooks.drawVirtualButtons != nullptr)
             s_hooks.drawVirtualButtons();
         if (s_hooks.endFrame != nullptr)
             s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
         // The rate this frame's processing time alone would allow.
+        profiler.EndFrame();
         int64_t spent = Timing_Time() - s_frameStart;
         s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
         if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
@@ -145,6 +158,8 @@ int32_t Run_Tick()
             g_PendingRoomCode = PENDING_NONE;
         }
     }
+    // A paused frame ends here (a no-op when it already ended).
+    profiler.EndFrame();
     if (s_hooks.debugTick != nullptr)
         s_hooks.debugTick();
     return Run_TargetSpeed();

@@ -196,6 +196,7 @@ void Run_Start()
 {
     Run_Globals().running = true;
     Startup_RunStep(StartupStep::MemoryManager_DumpTotal);
+    Startup_RunStep(StartupStep::Profiler_Init);
     // The debugger's resume enters the first room (from its service).
     if (Run_Globals().waitingForDebugger) {
         Run_Globals().paused = true;

@@ -42,7 +42,7 @@
     X(Effect_Clear) X(Room_InitLayers) X(Room_ApplyWindowSize) X(Extension_RunInit)            \
     X(GR_Window_ApplyCursor) X(Extension_RunFinal) X(Audio_StopAll) X(GR_ResetDrawState)       \
     /* end of a run and shutdown */                                                            \
-    X(EndGame) X(IO_Shutdown) X(Sound_Shutdown) X(Profiler_DumpAtExit) X(Platform_OnExit)      \
+    X(Profiler_Init) X(EndGame) X(IO_Shutdown) X(Sound_Shutdown) X(Profiler_DumpAtExit) X(Platform_OnExit)      \
     X(Network_CloseAll) X(Buffer_FreeAll) X(Steam_Shutdown) X(HighScore_SaveIfChanged) X(Constant_FreeAll)       \
     X(Function_Clear) X(Code_Main_Shutdown) X(Code_Variable_Shutdown) X(Ds_DestroyAll) X(MPGrid_FreeAll)        \
     X(Room_FreeAll) X(Instance_FreeAll) X(CarryList_Free) X(ObjectLists_Free) X(Object_FreeAll) \

@@ -69,7 +69,12 @@ static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ct
     }
     const char* savedName = g_CurrentBuiltinName;
     g_CurrentBuiltinName = entry->name;
+    bool profiled = g_ProfilerActive;
+    if (profiled)
+        Profiler_Get().Push(PROFILE_BUILTIN, index);
     entry->function(&result, ctx->self, ctx->other, argc, args.values);
+    if (profiled && g_ProfilerActive)
+        Profiler_Get().Pop();
     g_CurrentBuiltinName = savedName;
     g_pCurrentExec = ctx;
     if (g_VMJSExceptionPending) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/profiler.h"
 #include "script/code.h"
 #include "script/vm_exec.h"
 #include "script/vm_variable_ops.h"
@@ -75,6 +76,8 @@ inline uint8_t* VM_EnterScript(VMExec* ctx, CCode* code, int32_t argc, uint8_t* 
         ctx->localsBorrowed = 0;
     }
     ++ctx->depth;
+    if (g_ProfilerActive) [[unlikely]]
+        Profiler_Get().Push(PROFILE_CODE, code->codeIndex);
     return framePos;
 }
 
@@ -94,6 +97,8 @@ inline uint8_t* VM_RestoreCaller(VMExec* ctx, uint8_t* framePos)
 {
 #define KINET_FRAME_GET(field) VM_Load<decltype(VMCallFrame::field)>(framePos + offsetof(VMCallFrame, field))
     uint8_t* end = VM_StackEnd(ctx);
+    if (g_ProfilerActive) [[unlikely]]
+        Profiler_Get().Pop();
     if (void* tries = KINET_FRAME_GET(tryList); tries != nullptr) [[unlikely]]
         VM_FreeTryList(tries);
     if (!ctx->localsBorrowed && ctx->locals != nullptr)

@@ -1,6 +1,8 @@
 // The interpreter loop: execution contexts, the value stack and dispatch.
 #include "script/vm_exec.h"
 
+#include "base/profiler.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -285,9 +287,17 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         g_ScopeChainHead = selfObject;
     }
 
+    // Script frames the run unwinds without returning leave their markers:
+    // the run's own marker closes them all.
+    bool profiled = g_ProfilerActive;
+    size_t profileDepth = profiled ? Profiler_Get().Depth() : 0;
+    if (profiled)
+        Profiler_Get().Push(PROFILE_CODE, code->codeIndex);
     ++s_nestedRuns;
     VM_Run(&ctx, result);
     --s_nestedRuns;
+    if (profiled && g_ProfilerActive)
+        Profiler_Get().PopTo(profileDepth);
     // Try blocks of frames that never returned (the run ended or unwound).
     if (g_VMJSMode)
         FreeFrameTryLists(&ctx);

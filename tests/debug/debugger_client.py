@@ -143,7 +143,27 @@ class Debugger:
 def status(r):
     paused, echoed, fps, memory, reserved = r.take('IIiIQ')
     log = r.text()
-    return {'paused': paused, 'R': echoed, 'fps': fps, 'memory': memory, 'log': log}
+    return {'paused': paused, 'R': echoed, 'fps': fps, 'memory': memory, 'log': log, 'profile': profile_block(r)}
+
+
+def profile_block(r):
+    """The profiler block that ends a status reply: None when no frame was
+    counted, else the totals, the call-path nodes and the sample records."""
+    frames = r.s32()
+    if frames == 0:
+        return None
+    total, step, between = r.take('fff')
+    n = r.s32()
+    nodes = [r.take('IIIii') for _ in range(n)] if n > 1 else []
+    records = []
+    if r.u32() == 1:
+        # The sample words carry no count: one self-describing record per frame.
+        for _ in range(frames):
+            frame, step, m = r.take('IIi')
+            entries = [r.take('iiI') for _ in range(m)] if m > 1 else []
+            records.append({'frame': frame, 'step': step, 'entries': entries})
+    return {'frames': frames, 'total': total, 'step': step, 'between': between, 'nodes': nodes,
+            'records': records}
 
 
 def running_state(r, flags):
@@ -569,6 +589,20 @@ def scenario_session(kinet, folder, port):
         check(wait_paused(dbg, False), 'disconnect resumed the game')
         time.sleep(0.3)
         check(status(dbg.ask(1, struct.pack('<Ii', 2, 0)))['paused'] == 0, 'breakpoint gone with the debugger')
+
+        # Profiling on: the next status carries the frames since, their
+        # call-path nodes (the root first, kind 6 id 21 below it) and one
+        # sample record per frame; profiling off again afterwards.
+        status(dbg.ask(1, struct.pack('<Ii', 0, 1)))
+        time.sleep(0.3)
+        prof = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['profile']
+        check(prof is not None and prof['frames'] > 0, 'profiled frames counted: %r' % (prof,))
+        check(len(prof['records']) == prof['frames'], 'one sample record per frame')
+        keys = [node[0] for node in prof['nodes']]
+        check(keys[:1] == [0] and 600021 in keys, 'profiler nodes: %r' % keys[:8])
+        last = prof['records'][-1]['entries']
+        check(last and last[0][0] == 0 and any(e[0] == 600021 for e in last), 'sample record entries: %r' % last[:4])
+        check(status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['profile'] is None, 'profiling off: no frames')
 
         dbg = fuzz(port, dbg, game)
         check(game.poll() is None, 'game still running after the fuzzing')
