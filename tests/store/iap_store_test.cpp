@@ -91,6 +91,8 @@ protected:
         g_AsyncDispatchHook = m_savedHook;
         s_iapEvents = nullptr;
         IAP_Reset();
+        // The product lists and event maps belong to the game: the test frees them.
+        Ds_DestroyAll();
         Console_SetOutputFile(nullptr);
         std::filesystem::remove(m_log);
         BuiltinTest::TearDown();
