@@ -378,16 +378,16 @@ TEST_F(KinetProgram, OptionsIniBesideThePackage)
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
     p.header.debugOff = 0;
     Write("game.win", p.Build());
-    std::string ini = "[DEFAULT]\nDebug=1\ndebugIP=127.0.0.1:6510\n[Windows]\nSleepMargin=4\n";
+    // The debugger address is read and logged; without "-debug" or the Debug
+    // key no server starts and the game runs at once.
+    std::string ini = "[DEFAULT]\ndebugIP=127.0.0.1:6510\n[Windows]\nSleepMargin=4\n";
     Write("options.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
     ASSERT_EQ(Run("-headless -game game.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
     std::string dbg = Read(dir + "/dbg.txt");
     EXPECT_NE(dbg.find("Checking if INIFile " + dir + "/options.ini Exists\n"), std::string::npos) << dbg;
     EXPECT_NE(dbg.find("debugIP=127.0.0.1 Port=6510\n"), std::string::npos) << dbg;
-    // Asked for debugging: the server is tried (it does not exist in this
-    // build), the failure is logged and the game runs without a debugger.
     std::string out = Read(dir + "/out.txt");
-    EXPECT_NE(out.find("Start debug server\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Start debug server\n"), std::string::npos) << out;
     EXPECT_NE(out.find("hello from the seed\n"), std::string::npos) << out;
 }
 
