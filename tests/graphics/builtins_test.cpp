@@ -1,6 +1,7 @@
 // Drawing and display built-ins called through the function registry.
 #include "core/error_hook.h"
 #include "graphics/builtins/draw_builtins.h"
+#include "graphics/builtins/graphic_functions.h"
 #include "graphics/display_modes.h"
 #include "graphics_fixture.h"
 #include "script/error_report.h"
@@ -15,6 +16,7 @@ protected:
         Display_RegisterFunctions();
         Draw_RegisterPrimitiveFunctions();
         Display_RegisterVectorAAFunctions();
+        Window_RegisterFunctions();
     }
 
     double Call(const char* name, std::initializer_list<double> values)
@@ -175,3 +177,38 @@ TEST_F(BuiltinsTest, DrawPathWithAndWithoutPaths)
 }
 
 }  // namespace
+
+// The visible-rectangle query answers an array of eight reals per monitor
+// (the visible part, then the monitor's rectangle), zeros for a rectangle
+// outside every monitor.
+TEST_F(BuiltinsTest, VisibleRectsAnswerAnArray)
+{
+    int32_t index = -1;
+    ASSERT_TRUE(Function_Find("window_get_visible_rects", &index));
+    TBuiltinFunction f = nullptr;
+    Function_GetEntry(index, nullptr, &f, nullptr, nullptr);
+    struct Case {
+        double x1, y1, x2, y2;
+        double first[4];
+    } cases[] = {
+        {10, 20, 110, 220, {10, 20, 110, 220}},
+        {-50, -50, 30, 40, {0, 0, 30, 40}},
+        {-1e6, -1e6, -1e6 + 10, -1e6 + 10, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        RValue args[4] = {RValue_Real(c.x1), RValue_Real(c.y1), RValue_Real(c.x2), RValue_Real(c.y2)};
+        RValue result = RValue_Real(0);
+        f(&result, nullptr, nullptr, 4, args);
+        ASSERT_EQ(result.kind & KIND_MASK, VALUE_ARRAY);
+        for (int i = 0; i < 8; ++i) {
+            const RValue* e = Array_GetElementPtr(&result, i);
+            ASSERT_NE(e, nullptr) << i;
+            if (i < 4) {
+                EXPECT_EQ(e->val, c.first[i]) << c.x1 << " element " << i;
+            }
+        }
+        EXPECT_EQ(Array_GetElementPtr(&result, 8), nullptr);
+        EXPECT_GT(Array_GetElementPtr(&result, 6)->val, 0);
+        RValue_Free(&result);
+    }
+}

@@ -58,9 +58,11 @@ BUILTIN(F_WindowGetVisibleRects)
     BuiltinArgs<4> a(argc, args);
     std::vector<double> rects = GR_Window_GetVisibleRects(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1),
                                                           QVGetReal(a.get(), 2), QVGetReal(a.get(), 3));
+    // RValue_Set turns the result into an array first; the last element is
+    // written first so the array is sized once.
     for (size_t i = rects.size(); i-- > 0;) {
         RValue v = RValue_Real(rects[i]);
-        RValue_ArraySet(result, &v, static_cast<int32_t>(i));
+        RValue_Set(result, &v, static_cast<int32_t>(i));
     }
 }
 BUILTIN(F_WindowMouseGetX) { result->val = GR_Window_GetMouseX(); }
