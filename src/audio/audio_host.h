@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class IBuffer;
-
 struct AudioHost {
     /// "-noaudio": every audio entry returns at once.
     bool noAudio = false;
@@ -20,10 +18,6 @@ struct AudioHost {
     /// Posts an asynchronous event of `subType` carrying `map` (and a buffer
     /// deleted after it, or -1).
     void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = nullptr;
-    /// The binary buffer of an index, or null.
-    IBuffer* (*bufferGet)(int32_t index) = nullptr;
-    /// A new binary buffer; its index or -1.
-    int32_t (*bufferCreate)(int32_t size, int32_t type, int32_t alignment) = nullptr;
     /// The path of a file of the game folder when it exists.
     bool (*gameFile)(const char* name, std::string* path) = nullptr;
     /// Reads a whole file of the game folder.

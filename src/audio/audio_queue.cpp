@@ -7,6 +7,7 @@
 #include "audio/audio_host.h"
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
+#include "core/buffer_registry.h"
 #include "core/ds/ds_engine.h"
 #include "core/ibuffer.h"
 #include "base/async_queue.h"
@@ -25,8 +26,6 @@ bool FormatOf(int32_t dataType, int32_t layout, SampleFormat* out)
                            : (stereo ? SampleFormat::Stereo16 : SampleFormat::Mono16);
     return true;
 }
-
-IBuffer* BufferOf(int32_t id) { return Audio_Host().bufferGet != nullptr ? Audio_Host().bufferGet(id) : nullptr; }
 
 void PostQueueEvent(int32_t queueId, int32_t bufferId, bool shutdown)
 {
@@ -74,7 +73,7 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t samp
         Error_Show("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
     }
-    IBuffer* buffer = BufferOf(bufferId);
+    IBuffer* buffer = Buffer_Get(bufferId);
     if (buffer == nullptr) {
         Audio_Log("audio_create_buffer_sound: Invalid buffer id: %d\n", bufferId);
         return -1;
@@ -132,7 +131,7 @@ int32_t Audio_FreeBufferSound(int32_t id)
         if (v->soundId == id)
             v->Stop(true);
     CAudioSound* s = list[slot];
-    if (IBuffer* b = BufferOf(s->bufferId))
+    if (IBuffer* b = Buffer_Get(s->bufferId))
         b->ReleaseUse();
     s->Free();
     delete s;

@@ -7,6 +7,7 @@
 #include "audio/audio_device.h"
 #include "audio/audio_host.h"
 #include "audio/audio_voice.h"
+#include "core/buffer_registry.h"
 #include "core/ds/ds_engine.h"
 #include "core/ibuffer.h"
 #include "base/async_queue.h"
@@ -112,10 +113,10 @@ void Audio_DeliverRecordings()
         if (r == nullptr || !r->active)
             continue;
         int32_t samples = r->capture->Available();
-        if (static_cast<double>(samples) / r->rate <= 0.1 || h.bufferCreate == nullptr || h.bufferGet == nullptr)
+        if (static_cast<double>(samples) / r->rate <= 0.1)
             continue;
-        int32_t id = h.bufferCreate(samples * 2, kBufferFast, 0);
-        IBuffer* b = id >= 0 ? h.bufferGet(id) : nullptr;
+        int32_t id = Buffer_Create(samples * 2, kBufferFast, 0);
+        IBuffer* b = Buffer_Get(id);
         if (b == nullptr || b->Size() < samples * 2)
             continue;
         r->capture->Read(reinterpret_cast<int16_t*>(b->GetData()), samples);

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/buffer_registry.h"
 #include "core/ds/ds_engine.h"
 
 int32_t g_AsyncLoad = -1;
 void (*g_AsyncDispatchHook)(int32_t subType) = nullptr;
 void (*g_AsyncDispatchAllHook)(int32_t subType) = nullptr;
-void (*g_AsyncBufferDeleteHook)(int32_t buffer) = nullptr;
 void (*g_AsyncPollHook)() = nullptr;
 void (*g_AsyncServicesHook)() = nullptr;
 void (*g_AsyncStopHook)() = nullptr;
@@ -40,8 +40,8 @@ void EventCleanup(HTTP_REQ_CONTEXT* request)
         return;
     if (posted->map >= 0)
         DsMap_Destroy(posted->map);  // an already destroyed map is ignored
-    if (posted->buffer >= 0 && g_AsyncBufferDeleteHook != nullptr)
-        g_AsyncBufferDeleteHook(posted->buffer);
+    if (posted->buffer >= 0)
+        Buffer_Delete(posted->buffer);
     delete posted;
     request->userData = nullptr;
 }

@@ -71,8 +71,6 @@ extern void (*g_AsyncDispatchHook)(int32_t subType);
 /// The same on every instance of the objects that have it, deactivated
 /// instances and those marked for destruction included (networking events).
 extern void (*g_AsyncDispatchAllHook)(int32_t subType);
-/// Deletes a buffer by index after its event (installed by the buffers).
-extern void (*g_AsyncBufferDeleteHook)(int32_t buffer);
 /// Runs at the start of every async phase, before the walk: producers with
 /// worker threads reap finished ones here (installed by the HTTP client).
 extern void (*g_AsyncPollHook)();

@@ -9,14 +9,17 @@
 #include "base/game_header.h"
 #include "base/options_ini.h"
 #include "base/tick_hooks.h"
+#include "script/startup_registry.h"
 #include "script/vm_handlers.h"
 
 namespace {
 
 void InstallHooks()
 {
+    Hooks_Claim("tick: debug", "debug");
     Run_TickHooks().debugTick = Debug_Tick;
     g_VMDebugPausedLoop = Debug_PausedLoop;
+    Hooks_Claim("modal dialogs", "debug");
     Dialog_ModalHooks().begin = Debug_BeginModal;
     Dialog_ModalHooks().end = Debug_EndModal;
 }

@@ -15,6 +15,7 @@
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ bool StepBeginFrame()
 
 void InstallHooks()
 {
+    Hooks_Claim("texture table", "graphics");
+    Hooks_Claim("tick: frames", "graphics");
     TextureTable_Install();
     g_OptionsWindowColourHook = GR_Window_SetColour;
     TickHooks& tick = Run_TickHooks();

@@ -3,6 +3,7 @@
 #include "graphics/text/text_draw.h"
 #include "input/builtins/interaction_builtins.h"
 #include "hiscore/high_score.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ bool StepLoadPending()
 // The interaction family's high-score built-ins read and change this table.
 void InstallHooks()
 {
+    Hooks_Claim("interaction", "high scores");
     InteractionHooks& h = Interaction_Hooks();
     h.highScoreClear = HighScore_Clear;
     h.highScoreAdd = HighScore_Add;

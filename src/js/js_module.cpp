@@ -11,6 +11,7 @@
 #include "base/frame_phases.h"
 #include "script/builtin_args.h"
 #include "script/js_seam.h"
+#include "script/startup_registry.h"
 #include "script/vm_exec.h"
 
 namespace {
@@ -51,6 +52,8 @@ const ModuleStep kSteps[] = {
 
 void JS_InstallHooks()
 {
+    Hooks_Claim("javascript", "javascript");
+    Hooks_Claim("frame phase: garbage collection", "javascript");
     VMJSHooks hooks = g_VMJSHooks;
     hooks.valueOp = JS_ValueOp;
     VM_SetJSHooks(hooks);

@@ -8,6 +8,7 @@
 #include "js/js_object.h"
 #include "script/js_seam.h"
 #include "script/object_base.h"
+#include "script/startup_registry.h"
 #include "script/variable_names.h"
 #include "script/variable_scope.h"
 
@@ -144,6 +145,7 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
 
 void JS_InstallVariableHooks()
 {
+    Hooks_Claim("javascript variables", "javascript");
     if (s_interpreterForms.load == nullptr)
         s_interpreterForms = g_VMJSVariableHooks;
     VMJSVariableHooks hooks = s_interpreterForms;

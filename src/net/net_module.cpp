@@ -7,7 +7,6 @@
 #include "net/builtins/buffer_async.h"
 #include "net/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
-#include "script/builtins/ds_builtins.h"
 #include "script/startup_registry.h"
 
 namespace {
@@ -42,8 +41,6 @@ int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(
 void InstallHooks()
 {
     g_AsyncSaveLoadSubmitHook = Submit;
-    g_AsyncBufferDeleteHook = Buffer_Delete;
-    DsMapSecure_SetBufferLookup(Buffer_Get);
 }
 
 // Each pass of the game starts with no buffers and no open group.

@@ -8,6 +8,7 @@
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/frame_phases.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void FireNetworkEvent(int32_t map)
 void InstallHooks()
 {
     g_NetworkEventHook = FireNetworkEvent;
+    Hooks_Claim("frame phase: network", "network");
     Run_FramePhases().networkTick = Network_Tick;
 }
 

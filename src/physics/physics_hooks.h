@@ -11,7 +11,6 @@
 
 class CInstanceBase;
 class CPhysicsWorld;
-class IBuffer;
 
 /// A sprite frame as particle drawing needs it: the corner offsets of the
 /// frame from the sprite origin (pixels), its size on screen, and its
@@ -42,8 +41,6 @@ struct PhysicsHooks {
     void (*drawEllipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
     /// Makes a 0xBBGGRR colour the drawing colour, keeping the drawing alpha.
     void (*setColour)(int32_t colour) = nullptr;
-    /// The buffer of a script index, or null.
-    IBuffer* (*bufferGet)(int32_t index) = nullptr;
     /// A sprite's frame; false when the sprite, the frame or its texture
     /// does not exist (a target size of 0 is made 1 in the page entry).
     bool (*spriteFrame)(int32_t sprite, int32_t frame, PhysicsSpriteFrame* out) = nullptr;

@@ -4,9 +4,7 @@
 #include "audio/audio_engine.h"
 #include "audio/audio_host.h"
 #include "audio/debug_overlay.h"
-#include "core/buffer_registry.h"
 #include "core/clock.h"
-#include "core/buffer_registry.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/game_options.h"
@@ -14,6 +12,7 @@
 #include "base/tick_hooks.h"
 #include "run/main_loop.h"
 #include "run/platform_backend.h"
+#include "script/startup_registry.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -33,11 +32,11 @@ void AudioRefresh(AudioHost& h)
 
 void InstallHooks()
 {
+    Hooks_Claim("audio host", "audio host");
+    Hooks_Claim("tick: sound", "audio host");
     AudioHost& h = Audio_Host();
     h.frameRate = AudioFrameRate;
     h.postEvent = AudioPostEvent;
-    h.bufferGet = Buffer_Get;
-    h.bufferCreate = Buffer_Create;
     h.refresh = AudioRefresh;
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
     Run_TickHooks().soundTick = Sound_Tick;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "run/code_refs.h"
 #include "base/command_line.h"
@@ -293,6 +294,18 @@ bool PrepareResources(std::string* message)
     Log_Debug("Finished PrepareGame() \n");
     return true;
 }
+
+namespace {
+const ModuleChunkReader kPackageChunks[] = {
+    {"GEN8", nullptr, kChunkNotListed, true}, {"GEN7", nullptr, kChunkNotListed}, {"GENL", nullptr, kChunkNotListed},
+    {"OPTN", nullptr, kChunkNotListed, true}, {"CODE", nullptr, kChunkNotListed, true},
+    {"VARI", nullptr, kChunkNotListed, true}, {"FUNC", nullptr, kChunkNotListed, true},
+    {"STRG", nullptr, kChunkNotListed, true}, {"TPAG", nullptr, 0},
+    {"LANG", nullptr, kChunkNotListed, true},
+};
+}  // namespace
+
+const KinetModule g_PackageModule = {.name = "package", .readers = kPackageChunks, .readerCount = std::size(kPackageChunks)};
 
 void FreeGameData()
 {

@@ -19,6 +19,7 @@
 #include "hiscore/high_score_module.h"
 #include "net/http/http_module.h"
 #include "run/main_loop_install.h"
+#include "run/package.h"
 #include "run/misc_builtins.h"
 #include "run/particle_host.h"
 #include "savegame/save_game_module.h"
@@ -35,7 +36,7 @@
 
 namespace {
 const KinetModule* const kModules[] = {
-    &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
+    &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
@@ -61,7 +62,8 @@ bool InstallModule(const KinetModule& m)
     for (size_t i = 0; i < m.stepCount; ++i)
         ok = Startup_SetStep(m.steps[i].step, m.steps[i].run) && ok;
     for (size_t i = 0; i < m.readerCount; ++i)
-        ok = Package_SetChunkReader(m.readers[i].tag, m.readers[i].read) && ok;
+        if (m.readers[i].read != nullptr)
+            ok = Package_SetChunkReader(m.readers[i].tag, m.readers[i].read) && ok;
     return ok;
 }
 }  // namespace

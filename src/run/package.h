@@ -9,6 +9,11 @@
 
 #include "base/options_ini.h"
 #include "base/package_image.h"
+#include "script/module.h"
+
+/// The chunks the loader reads itself: the header, options, code, variable,
+/// function and string tables, texture page entries and languages.
+extern const KinetModule g_PackageModule;
 
 /// The first package path loaded by this process (kept across restarts).
 const std::string& Game_FirstPackagePath();

@@ -118,15 +118,17 @@ bool Checker::Run(std::string* message)
         pos += 8ull + c.length;
     }
     auto is = [](const Chunk& c, const char* tag) { return std::equal(c.tag, c.tag + 4, tag); };
-    static const char* const once[] = {"GEN8", "OPTN", "CODE", "VARI", "FUNC", "STRG", "SCPT", "ROOM", "OBJT", "LANG"};
-    for (size_t i = 0; i < m_chunks.size(); ++i)
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+        const ModuleChunkReader* row = Modules_FindChunk(m_chunks[i].tag);
+        if (row == nullptr || !row->once || m_chunks[i].length == 0)
+            continue;
         for (size_t j = 0; j < i; ++j)
-            for (const char* t : once)
-                if (is(m_chunks[i], t) && is(m_chunks[j], t) && m_chunks[i].length != 0 && m_chunks[j].length != 0) {
-                    Fail(m_chunks[i], "appears more than once");
-                    *message = m_error;
-                    return false;
-                }
+            if (is(m_chunks[j], m_chunks[i].tag) && m_chunks[j].length != 0) {
+                Fail(m_chunks[i], "appears more than once");
+                *message = m_error;
+                return false;
+            }
+    }
     // The header decides the layouts of the chunks after it, and the code
     // ranges are needed before any reference chain can be checked.
     bool ok = true;
@@ -157,8 +159,6 @@ bool Checker::Run(std::string* message)
         else if (is(c, "SCPT")) ok = CheckScripts(c);
         else if (is(c, "ROOM")) ok = CheckRooms(c);
         else if (is(c, "LANG")) ok = CheckLanguage(c);
-        else if (is(c, "TPAG"))
-            ok = CheckOffsetList(c, 0, &count, true);
         else if (const ModuleChunkReader* row = Modules_FindChunk(c.tag); row != nullptr && row->entrySize != kChunkNotListed)
             ok = CheckOffsetList(c, static_cast<uint32_t>(row->entrySize), &count, true);
     }

@@ -3,6 +3,7 @@
 #include "base/frame_phases.h"
 #include "savegame/save_game.h"
 #include "savegame/save_game_builtins.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ void ApplyQueuedLoad() { Game_ApplyQueuedLoad(); }
 void InstallHooks()
 {
     SaveGameBuiltins_Install();
+    Hooks_Claim("frame phase: queued load", "save games");
     Run_FramePhases().applyQueuedLoad = ApplyQueuedLoad;
 }
 

@@ -81,6 +81,9 @@ public:
     double R(int i) const { return QVGetReal(m_args.get(), i); }
     bool B(int i) const { return QVGetBool(m_args.get(), i); }
     const char* S(int i) const { return QVGetString(m_args.get(), i); }
+    intptr_t P(int i) const { return QVGetPtrOrInt(m_args.get(), i); }
+    /// The value itself, for built-ins that look at its kind.
+    const RValue* V(int i) const { return m_args.get() + i; }
 
 private:
     BuiltinArgs<N> m_args;

@@ -46,10 +46,13 @@ constexpr int32_t kChunkNotListed = -1;
 /// the package check (the entry list): a new chunk is one row.
 struct ModuleChunkReader {
     const char* tag;
+    /// Null for a chunk the loader reads itself.
     TChunkReader read;
     /// The package check reads the payload as a count and offsets of
     /// entries of at least this many bytes before any reader runs.
     int32_t entrySize = 0;
+    /// The package check refuses a second non-empty chunk of this tag.
+    bool once = false;
 };
 
 struct KinetModule {

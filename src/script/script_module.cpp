@@ -224,7 +224,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::QVObjectBase_FreeAll, AlwaysStep<GlobalObject_Destroy>},
 };
 
-const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts}};
+const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts, 0, true}};
 
 }  // namespace
 

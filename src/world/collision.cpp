@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "script/startup_registry.h"
 #include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event.h"
@@ -432,6 +433,7 @@ void HandleCollisions(CRoom* room)
 
 void Collision_InstallHooks()
 {
+    Hooks_Claim("instances", "world");
     g_InstanceHooks.markMoved = HookMarkMoved;
     g_InstanceHooks.removeFromCollision = HookRemove;
 }

@@ -9,6 +9,7 @@
 #include "base/async_queue.h"
 #include "base/frame_phases.h"
 #include "script/code.h"
+#include "script/startup_registry.h"
 #include "world/collision.h"
 #include "world/draw/room_draw.h"
 #include "world/event.h"
@@ -183,6 +184,7 @@ void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::functi
 
 void World_InstallFramePhases()
 {
+    Hooks_Claim("frame phases: world", "world");
     FramePhases& p = Run_FramePhases();
     p.updateInstances = UpdateInstances;
     p.handleStep = HandleStep;

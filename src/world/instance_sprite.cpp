@@ -7,6 +7,7 @@
 #include "resources/sprite_room_size.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
+#include "script/startup_registry.h"
 #include "world/draw/room_draw.h"
 #include "world/instance.h"
 #include "world/sprite_shape.h"
@@ -126,6 +127,9 @@ void DrawInstanceSprite(CInstance* instance)
 
 void World_InstallSpriteHooks()
 {
+    Hooks_Claim("room sprites", "world");
+    Hooks_Claim("sprite shapes", "world");
+    Hooks_Claim("instances", "world");
     RoomSpriteHooks draw;
     draw.drawInstance = DrawInstanceSprite;
     Room_SetSpriteHooks(draw);

@@ -5,7 +5,6 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_pages.h"
-#include "core/buffer_registry.h"
 #include "physics/object_body.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -155,11 +154,11 @@ void World_InstallPhysicsHooks()
     hooks.drawTriangle = GR_Draw_Triangle;
     hooks.drawEllipse = GR_Draw_Ellipse;
     hooks.setColour = SetColour;
-    hooks.bufferGet = Buffer_Get;
     hooks.spriteFrame = ParticleSpriteFrame;
     hooks.allocTexturedVertices = ParticleVertices;
     hooks.maxBatchVertices = GetMaxBatchVertices;
     g_PhysicsHooks = hooks;
+    Hooks_Claim("instances", "world");
     g_InstanceHooks.destroyPhysicsBody = DestroyBody;
     g_InstanceHooks.createPhysicsBody = CreateBody;
 }

@@ -3,6 +3,7 @@
 // the pending instances. World installs them itself.
 #include <vector>
 
+#include "script/startup_registry.h"
 #include "script/variable_access.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -51,6 +52,7 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 
 void World_InstallScriptHooks()
 {
+    Hooks_Claim("script world", "world");
     WorldHooks world{};
     world.instanceFind = FindInstance;
     world.objectGetName = Object_GetName;

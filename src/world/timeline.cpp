@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/byte_view.h"
+#include "script/startup_registry.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -171,6 +172,7 @@ double HookTime(int32_t timeline, int32_t moment)
 
 void TimeLine_InstallHooks()
 {
+    Hooks_Claim("event timelines", "world");
     g_EventRoomHooks.timelineExists = HookExists;
     g_EventRoomHooks.timelineAction = HookAction;
     g_EventRoomHooks.timelineTime = HookTime;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/buffer_registry.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "net/buffer_vertex_source.h"
 
@@ -31,6 +30,5 @@ bool VertexSource(int32_t index, BufferVertexSource* out)
 
 void World_InstallVertexBufferBridge()
 {
-    g_VertexBinaryBufferHook = Buffer_Get;
     g_BufferVertexSourceHook = VertexSource;
 }

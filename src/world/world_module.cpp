@@ -90,6 +90,7 @@ void DestroyTemporaryInstance(CInstance* instance) { delete instance; }
 
 void InstallHooks()
 {
+    Hooks_Claim("extension host", "world");
     ExtensionHostHooks& extension = Extension_HostHooks();
     extension.createTemporary = CreateTemporaryInstance;
     extension.destroyTemporary = DestroyTemporaryInstance;
@@ -103,6 +104,7 @@ void InstallHooks()
     Graphic_SetFamily(GraphicFamily::Skeletons, Skeleton_RegisterFunctions);
     World_InstallVertexBufferBridge();
     World_InstallJSLinks();
+    Hooks_Claim("error events", "world");
     ErrorEventHooks hooks{};
     World_FillErrorHooks(&hooks);
     Error_SetEventHooks(hooks);
@@ -135,7 +137,7 @@ const ModuleStep kSteps[] = {
 };
 
 const ModuleChunkReader kReaders[] = {
-    {"OBJT", ReadObjects}, {"ROOM", ReadRooms}, {"PATH", ReadPaths}, {"TMLN", ReadTimeLines}};
+    {"OBJT", ReadObjects, 0, true}, {"ROOM", ReadRooms, 0, true}, {"PATH", ReadPaths}, {"TMLN", ReadTimeLines}};
 
 }  // namespace
 

@@ -6,22 +6,16 @@
 #include <memory>
 
 #include "audio/audio_queue.h"
+#include "core/buffer_registry.h"
 #include "core/ibuffer.h"
 
 namespace {
 
-std::map<int32_t, std::unique_ptr<IBuffer>>& Buffers()
-{
-    static std::map<int32_t, std::unique_ptr<IBuffer>> buffers;
-    return buffers;
-}
-
+// A registered grow buffer of `used` bytes (16 allocated when empty).
 int32_t AddBuffer(int32_t used)
 {
-    int32_t id = static_cast<int32_t>(Buffers().size());
-    auto b = std::make_unique<Buffer_Standard>(used > 0 ? used : 16, eBuffer_Grow, 1);
-    b->SetUsedSize(used);
-    Buffers()[id] = std::move(b);
+    int32_t id = Buffer_Create(used > 0 ? used : 16, eBuffer_Grow, 1);
+    Buffer_Get(id)->SetUsedSize(used);
     return id;
 }
 
@@ -30,16 +24,12 @@ protected:
     void SetUp() override
     {
         AudioEngineTest::SetUp();
-        Buffers().clear();
-        Audio_Host().bufferGet = [](int32_t id) -> IBuffer* {
-            auto it = Buffers().find(id);
-            return it != Buffers().end() ? it->second.get() : nullptr;
-        };
+        Buffer_FreeAll();
     }
     void TearDown() override
     {
         AudioEngineTest::TearDown();
-        Buffers().clear();
+        Buffer_FreeAll();
     }
 };
 
@@ -69,7 +59,7 @@ TEST_F(QueueTest, BufferSoundChecksEveryArgumentBeforeReading)
         if (id >= 100000)
             Audio_FreeBufferSound(id);
     }
-    EXPECT_EQ(Buffers()[buf]->UseCount(), 0);
+    EXPECT_EQ(Buffer_Get(buf)->UseCount(), 0);
 }
 
 TEST_F(QueueTest, BufferSoundLengthRateAndUseCount)
@@ -79,7 +69,7 @@ TEST_F(QueueTest, BufferSoundLengthRateAndUseCount)
     int32_t mono = Audio_CreateBufferSound(buf, 4, 44100, 0, 0, 0);
     EXPECT_FLOAT_EQ(Audio_SoundLength(stereo), 1.0f);
     EXPECT_FLOAT_EQ(Audio_SoundLength(mono), 2.0f);
-    EXPECT_EQ(Buffers()[buf]->UseCount(), 2);
+    EXPECT_EQ(Buffer_Get(buf)->UseCount(), 2);
     int32_t low = Audio_CreateBufferSound(buf, 1, 500, 0, 0, 0);
     int32_t high = Audio_CreateBufferSound(buf, 1, 96000, 0, 0, 0);
     EXPECT_EQ(Audio_GetSound(low)->sampleRate, 1000);
@@ -88,7 +78,7 @@ TEST_F(QueueTest, BufferSoundLengthRateAndUseCount)
     EXPECT_FLOAT_EQ(Audio_SoundLength(part), 0.9f);
     EXPECT_EQ(Audio_FreeBufferSound(stereo), 1);
     EXPECT_EQ(Audio_FreeBufferSound(stereo), 0);
-    EXPECT_EQ(Buffers()[buf]->UseCount(), 3);
+    EXPECT_EQ(Buffer_Get(buf)->UseCount(), 3);
 }
 
 TEST_F(QueueTest, PlayedBuffersArriveInQueueOrder)
@@ -115,7 +105,7 @@ TEST_F(QueueTest, PlayedBuffersArriveInQueueOrder)
         EXPECT_EQ(MapReal(Posted()[i].map, "queue_shutdown"), 0);
     }
     for (int32_t b : bufs)
-        EXPECT_EQ(Buffers()[b]->UseCount(), 0);
+        EXPECT_EQ(Buffer_Get(b)->UseCount(), 0);
 }
 
 TEST_F(QueueTest, FreeingAQueueReportsUnplayedBuffers)

@@ -5,15 +5,10 @@
 #include <memory>
 
 #include "audio/audio_recorder.h"
+#include "core/buffer_registry.h"
 #include "core/ibuffer.h"
 
 namespace {
-
-std::map<int32_t, std::unique_ptr<IBuffer>>& Made()
-{
-    static std::map<int32_t, std::unique_ptr<IBuffer>> made;
-    return made;
-}
 
 class RecorderTest : public AudioEngineTest {
 protected:
@@ -22,16 +17,12 @@ protected:
         AudioEngineTest::SetUp();
         AudioNull_ClearCaptureDevices();
         AudioNull_AddCaptureDevice("fake mic");
-        Made().clear();
-        Audio_Host().bufferCreate = [](int32_t size, int32_t, int32_t) {
-            int32_t id = static_cast<int32_t>(Made().size());
-            Made()[id] = std::make_unique<Buffer_Fast>(size, 1);
-            return id;
-        };
-        Audio_Host().bufferGet = [](int32_t id) -> IBuffer* {
-            auto it = Made().find(id);
-            return it != Made().end() ? it->second.get() : nullptr;
-        };
+        Buffer_FreeAll();
+    }
+    void TearDown() override
+    {
+        AudioEngineTest::TearDown();
+        Buffer_FreeAll();
     }
 };
 
@@ -53,7 +44,7 @@ TEST_F(RecorderTest, DeliversEveryTenthOfASecondAsAnEvent)
     EXPECT_EQ(Posted()[0].subType, 73);
     EXPECT_EQ(MapReal(Posted()[0].map, "data_len"), 3400);
     EXPECT_EQ(MapReal(Posted()[0].map, "channel_index"), 0);
-    IBuffer* b = Made()[static_cast<int32_t>(MapReal(Posted()[0].map, "buffer_id"))].get();
+    IBuffer* b = Buffer_Get(static_cast<int32_t>(MapReal(Posted()[0].map, "buffer_id")));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->UsedSize(), 3400);
     EXPECT_EQ(reinterpret_cast<int16_t*>(b->GetData())[1699], 9);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command_output.h"
+#include "core/buffer_registry.h"
 #include "core/ibuffer.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics_fixture.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-IBuffer* s_binary = nullptr;
-IBuffer* BinaryBuffer(int32_t index) { return index == 7 ? s_binary : nullptr; }
 
 class VertexBufferTest : public RecordingFixture {
 protected:
@@ -39,7 +38,6 @@ protected:
         VertexFormat_ResetBuilder();
         Error_ResetState();
         g_ErrorState.headless = true;
-        g_VertexBinaryBufferHook = BinaryBuffer;
         // Position, colour, texture coordinate: stride 20.
         Call("vertex_format_begin", {});
         Call("vertex_format_add_position", {});
@@ -53,7 +51,7 @@ protected:
         VertexBuffer_FreeAll();
         VertexFormat_FreeAll();
         Error_ResetState();
-        g_VertexBinaryBufferHook = nullptr;
+        Buffer_FreeAll();
         RecordingFixture::TearDown();
     }
     bool Reported(const char* text)
@@ -266,12 +264,12 @@ TEST_F(VertexBufferTest, DeletedFormatStaysUsableForItsBuffers)
 
 TEST_F(VertexBufferTest, CreationFromBinaryBuffers)
 {
-    IBuffer grow(64, eBuffer_Grow, 1);
+    const double source = Buffer_Create(64, eBuffer_Grow, 1);
+    IBuffer& grow = *Buffer_Get(static_cast<int32_t>(source));
     for (int i = 0; i < 64; ++i)
         grow.GetData()[i] = static_cast<uint8_t>(i);
     grow.SetUsedSize(50);
-    s_binary = &grow;
-    const double vb = Call("vertex_create_buffer_from_buffer", {7, format});
+    const double vb = Call("vertex_create_buffer_from_buffer", {source, format});
     VertexBuffer* b = VertexBuffer_Get(static_cast<int>(vb));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->capacity, 256u);
@@ -279,7 +277,7 @@ TEST_F(VertexBufferTest, CreationFromBinaryBuffers)
     EXPECT_EQ(b->vertexCount, 2);
     EXPECT_EQ(b->data[49], 49);
 
-    const double ext = Call("vertex_create_buffer_from_buffer_ext", {7, format, 4, 3});
+    const double ext = Call("vertex_create_buffer_from_buffer_ext", {source, format, 4, 3});
     b = VertexBuffer_Get(static_cast<int>(ext));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->capacity, 60u);
@@ -290,26 +288,25 @@ TEST_F(VertexBufferTest, CreationFromBinaryBuffers)
         std::initializer_list<double> args;
         const char* message;
     } refused[] = {
-        {{7, format, 10, 3}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-        {{7, format, 0, -1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-        {{7, format, -4, 1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
-        {{8, format, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
-        {{7, 3, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
+        {{source, format, 10, 3}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+        {{source, format, 0, -1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+        {{source, format, -4, 1}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+        {{-1, format, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
+        {{source, 3, 0, 1}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
     };
     for (const Refused& r : refused) {
         EXPECT_EQ(Call("vertex_create_buffer_from_buffer_ext", r.args), -1);
         Reported(r.message);
     }
     // A wrapping buffer is read around its end.
-    IBuffer wrap(64, eBuffer_Wrap, 1);
+    const double wrapping = Buffer_Create(64, eBuffer_Wrap, 1);
+    IBuffer& wrap = *Buffer_Get(static_cast<int32_t>(wrapping));
     for (int i = 0; i < 64; ++i)
         wrap.GetData()[i] = static_cast<uint8_t>(i);
-    s_binary = &wrap;
-    b = VertexBuffer_Get(static_cast<int>(Call("vertex_create_buffer_from_buffer_ext", {7, format, 50, 1})));
+    b = VertexBuffer_Get(static_cast<int>(Call("vertex_create_buffer_from_buffer_ext", {wrapping, format, 50, 1})));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->data[13], 63);
     EXPECT_EQ(b->data[14], 0);
-    s_binary = nullptr;
 }
 
 }  // namespace

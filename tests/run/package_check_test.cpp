@@ -186,6 +186,25 @@ TEST(PackageCheck, DuplicateAndBadLanguageChunks)
     EXPECT_FALSE(Package_Check(image.data(), image.size(), &message));
     EXPECT_NE(message.find("chunk OPTN: appears more than once"), std::string::npos) << message;
 
+    // Chunks read by the loader itself and by modules are refused twice alike;
+    // an empty second chunk, and a second chunk of a tag that may repeat, pass
+    // this check.
+    const struct {
+        const char* tag;
+        uint32_t length;
+        bool refused;
+    } repeats[] = {{"CODE", 4, true}, {"STRG", 4, true}, {"SCPT", 4, true}, {"ROOM", 4, true}, {"OBJT", 4, true},
+                   {"ROOM", 0, false}, {"PATH", 4, false}};
+    for (const auto& r : repeats) {
+        pkgbuild::PackageBuilder twice = pkgbuild::Seed_HelloPackage(15);
+        twice.AddRawChunk(r.tag, std::vector<uint8_t>(r.length, 0));
+        twice.AddRawChunk(r.tag, std::vector<uint8_t>(r.length, 0));
+        image = twice.Build();
+        message.clear();
+        Package_Check(image.data(), image.size(), &message);
+        EXPECT_EQ(message.find("appears more than once") != std::string::npos, r.refused) << r.tag << ": " << message;
+    }
+
     pkgbuild::PackageBuilder l = pkgbuild::Seed_HelloPackage(15);
     // One language, one entry: the entry name's offset points past the file.
     l.AddRawChunk("LANG", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});

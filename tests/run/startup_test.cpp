@@ -85,15 +85,48 @@ TEST(Startup, AStepInstalledTwiceIsRefused)
     Package_SetChunkReader("ZZZZ", nullptr);
 }
 
-// A hook table has one installer: a second owner is refused and fails the
-// start; the first owner may fill its table again.
+// A hook table has one installer: once the modules are installed, a second
+// owner of any of their tables is refused and fails the start, while the
+// owner may fill its table again.
 TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
 {
-    Hooks_ClearClaims();
-    EXPECT_TRUE(Hooks_Claim("example", "first"));
-    EXPECT_TRUE(Hooks_Claim("example", "first"));
-    EXPECT_TRUE(Hooks_ClaimsHeld());
-    EXPECT_FALSE(Hooks_Claim("example", "second"));
+    ASSERT_TRUE(Modules_Install());
+    ASSERT_TRUE(Hooks_ClaimsHeld());
+    const struct {
+        const char* table;
+        const char* owner;
+    } tables[] = {
+        {"physics", "world"},
+        {"script world", "world"},
+        {"instances", "world"},
+        {"room sprites", "world"},
+        {"sprite shapes", "world"},
+        {"event timelines", "world"},
+        {"error events", "world"},
+        {"extension host", "world"},
+        {"constant assets", "world"},
+        {"frame phases: world", "world"},
+        {"frame phase: layers", "world"},
+        {"window room", "room drawing"},
+        {"text fonts", "fonts"},
+        {"texture table", "graphics"},
+        {"tick: frames", "graphics"},
+        {"javascript", "javascript"},
+        {"javascript variables", "javascript"},
+        {"frame phase: garbage collection", "javascript"},
+        {"interaction", "high scores"},
+        {"audio host", "audio host"},
+        {"tick: sound", "audio host"},
+        {"tick: debug", "debug"},
+        {"modal dialogs", "debug"},
+        {"frame phase: network", "network"},
+        {"frame phase: particles", "particles"},
+        {"frame phase: queued load", "save games"},
+    };
+    for (const auto& t : tables) {
+        EXPECT_FALSE(Hooks_Claim(t.table, "intruder")) << t.table << " has no owner";
+        EXPECT_TRUE(Hooks_Claim(t.table, t.owner)) << t.table;
+    }
     EXPECT_FALSE(Hooks_ClaimsHeld());
     Hooks_ClearClaims();
     EXPECT_TRUE(Hooks_ClaimsHeld());

@@ -14,8 +14,7 @@ namespace {
 template <int N>
 int Arg(int argc, RValue* args, int i)
 {
-    BuiltinArgs<N> a(argc, args);
-    return QVGetInt32(a.get(), i);
+    return BuiltinReader<N>(argc, args).I(i);
 }
 
 BUILTIN(F_DisplayGetWidth) { (void)argc; (void)args; result->val = Display_GetWidth(); }

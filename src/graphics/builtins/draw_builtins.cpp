@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/colour.h"
-#include "graphics/builtins/graphic_args.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_state.h"
 #include "graphics/transforms.h"
@@ -19,90 +18,90 @@ PathDrawHooks s_pathHooks;
 TRoomToPortHook s_roomToPort = nullptr;
 
 template <int N>
-using A = GraphicArgs<N>;
+using A = BuiltinReader<N>;
 
-BUILTIN(F_DrawPoint) { A<2> a(argc, args); GR_Draw_Point(a.f(0), a.f(1)); (void)result; }
-BUILTIN(F_DrawPointColour) { A<3> a(argc, args); GR_Draw_PointColour(a.f(0), a.f(1), a.i(2)); (void)result; }
-BUILTIN(F_DrawLine) { A<4> a(argc, args); GR_Draw_Line(a.f(0), a.f(1), a.f(2), a.f(3)); (void)result; }
+BUILTIN(F_DrawPoint) { A<2> a(argc, args); GR_Draw_Point(a.F(0), a.F(1)); (void)result; }
+BUILTIN(F_DrawPointColour) { A<3> a(argc, args); GR_Draw_PointColour(a.F(0), a.F(1), a.I(2)); (void)result; }
+BUILTIN(F_DrawLine) { A<4> a(argc, args); GR_Draw_Line(a.F(0), a.F(1), a.F(2), a.F(3)); (void)result; }
 BUILTIN(F_DrawLineColour)
 {
     A<6> a(argc, args);
-    GR_Draw_LineColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5));
+    GR_Draw_LineColour(a.F(0), a.F(1), a.F(2), a.F(3), a.I(4), a.I(5));
     (void)result;
 }
-BUILTIN(F_DrawLineWidth) { A<5> a(argc, args); GR_Draw_LineWidth(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4)); (void)result; }
+BUILTIN(F_DrawLineWidth) { A<5> a(argc, args); GR_Draw_LineWidth(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4)); (void)result; }
 BUILTIN(F_DrawLineWidthColour)
 {
     A<7> a(argc, args);
-    GR_Draw_LineWidthColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.i(5), a.i(6));
+    GR_Draw_LineWidthColour(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.I(5), a.I(6));
     (void)result;
 }
 BUILTIN(F_DrawTriangle)
 {
     A<7> a(argc, args);
-    GR_Draw_Triangle(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.positive(6));
+    GR_Draw_Triangle(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.R(6) > 0.0);
     (void)result;
 }
 BUILTIN(F_DrawTriangleColour)
 {
     A<10> a(argc, args);
-    GR_Draw_TriangleColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.i(6), a.i(7), a.i(8), a.on(9));
+    GR_Draw_TriangleColour(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.I(7), a.I(8), a.B(9));
     (void)result;
 }
-BUILTIN(F_DrawRectangle) { A<5> a(argc, args); GR_Draw_Rectangle(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
+BUILTIN(F_DrawRectangle) { A<5> a(argc, args); GR_Draw_Rectangle(a.F(0), a.F(1), a.F(2), a.F(3), a.B(4)); (void)result; }
 BUILTIN(F_DrawRectangleColour)
 {
     A<9> a(argc, args);
-    GR_Draw_RectangleColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5), a.i(6), a.i(7), a.on(8));
+    GR_Draw_RectangleColour(a.F(0), a.F(1), a.F(2), a.F(3), a.I(4), a.I(5), a.I(6), a.I(7), a.B(8));
     (void)result;
 }
-BUILTIN(F_DrawCircle) { A<4> a(argc, args); GR_Draw_Circle(a.f(0), a.f(1), a.f(2), a.on(3)); (void)result; }
+BUILTIN(F_DrawCircle) { A<4> a(argc, args); GR_Draw_Circle(a.F(0), a.F(1), a.F(2), a.B(3)); (void)result; }
 BUILTIN(F_DrawCircleColour)
 {
     A<6> a(argc, args);
-    GR_Draw_CircleColour(a.f(0), a.f(1), a.f(2), a.i(3), a.i(4), a.on(5));
+    GR_Draw_CircleColour(a.F(0), a.F(1), a.F(2), a.I(3), a.I(4), a.B(5));
     (void)result;
 }
-BUILTIN(F_DrawEllipse) { A<5> a(argc, args); GR_Draw_Ellipse(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
+BUILTIN(F_DrawEllipse) { A<5> a(argc, args); GR_Draw_Ellipse(a.F(0), a.F(1), a.F(2), a.F(3), a.B(4)); (void)result; }
 BUILTIN(F_DrawEllipseColour)
 {
     A<7> a(argc, args);
-    GR_Draw_EllipseColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.i(5), a.on(6));
+    GR_Draw_EllipseColour(a.F(0), a.F(1), a.F(2), a.F(3), a.I(4), a.I(5), a.B(6));
     (void)result;
 }
-BUILTIN(F_DrawArrow) { A<5> a(argc, args); GR_Draw_Arrow(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4)); (void)result; }
-BUILTIN(F_DrawButton) { A<5> a(argc, args); GR_Draw_Button(a.f(0), a.f(1), a.f(2), a.f(3), a.on(4)); (void)result; }
-BUILTIN(F_DrawRoundRect) { A<5> a(argc, args); GR_Draw_RoundRect(a.f(0), a.f(1), a.f(2), a.f(3), 10, 10, a.on(4)); (void)result; }
+BUILTIN(F_DrawArrow) { A<5> a(argc, args); GR_Draw_Arrow(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4)); (void)result; }
+BUILTIN(F_DrawButton) { A<5> a(argc, args); GR_Draw_Button(a.F(0), a.F(1), a.F(2), a.F(3), a.B(4)); (void)result; }
+BUILTIN(F_DrawRoundRect) { A<5> a(argc, args); GR_Draw_RoundRect(a.F(0), a.F(1), a.F(2), a.F(3), 10, 10, a.B(4)); (void)result; }
 BUILTIN(F_DrawRoundRectExt)
 {
     A<7> a(argc, args);
-    GR_Draw_RoundRect(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.positive(6));
+    GR_Draw_RoundRect(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.R(6) > 0.0);
     (void)result;
 }
 BUILTIN(F_DrawRoundRectColour)
 {
     A<7> a(argc, args);
-    GR_Draw_RoundRectColour(a.f(0), a.f(1), a.f(2), a.f(3), 10, 10, a.i(4), a.i(5), a.on(6));
+    GR_Draw_RoundRectColour(a.F(0), a.F(1), a.F(2), a.F(3), 10, 10, a.I(4), a.I(5), a.B(6));
     (void)result;
 }
 BUILTIN(F_DrawRoundRectColourExt)
 {
     A<9> a(argc, args);
-    GR_Draw_RoundRectColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.i(6), a.i(7), a.on(8));
+    GR_Draw_RoundRectColour(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.I(7), a.B(8));
     (void)result;
 }
 BUILTIN(F_DrawHealthbar)
 {
     A<11> a(argc, args);
-    int mn = a.i(6), mx = a.i(7);
+    int mn = a.I(6), mx = a.I(7);
     int mid = static_cast<int>(Colour_Merge(static_cast<uint32_t>(mn), static_cast<uint32_t>(mx), 0.5f));
-    GR_Draw_Healthbar(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.i(5), mn, mid, mx, a.i(8), a.on(9), a.on(10));
+    GR_Draw_Healthbar(a.F(0), a.F(1), a.F(2), a.F(3), a.F(4), a.I(5), mn, mid, mx, a.I(8), a.B(9), a.B(10));
     (void)result;
 }
 BUILTIN(F_DrawPath)
 {
     A<4> a(argc, args);
-    int path = a.i(0);
+    int path = a.I(0);
     // Paths arrive with their own resources; until those are loaded there is
     // nothing this call could draw.
     if (s_pathHooks.exists == nullptr || s_pathHooks.draw == nullptr) {
@@ -113,61 +112,61 @@ BUILTIN(F_DrawPath)
         Error_Report("Trying to drawn non-existing path.", false);
         return;
     }
-    if (a.on(3))
+    if (a.B(3))
         s_pathHooks.draw(path, 0, 0, true);
     else
-        s_pathHooks.draw(path, a.f(1), a.f(2), false);
+        s_pathHooks.draw(path, a.F(1), a.F(2), false);
     (void)result;
 }
 
-BUILTIN(F_DrawSetColour) { A<1> a(argc, args); GR_SetColour(a.i(0)); (void)result; }
-BUILTIN(F_DrawSetAlpha) { A<1> a(argc, args); GR_SetAlpha(a.f(0)); (void)result; }
+BUILTIN(F_DrawSetColour) { A<1> a(argc, args); GR_SetColour(a.I(0)); (void)result; }
+BUILTIN(F_DrawSetAlpha) { A<1> a(argc, args); GR_SetAlpha(a.F(0)); (void)result; }
 BUILTIN(F_DrawGetColour) { (void)argc; (void)args; result->val = GR_GetColour() & 0xFFFFFF; }
 BUILTIN(F_DrawGetAlpha) { (void)argc; (void)args; result->val = GR_GetAlpha(); }
 BUILTIN(F_MakeColour)
 {
     A<3> a(argc, args);
-    uint32_t v = static_cast<uint32_t>(a.i(0)) + static_cast<uint32_t>(a.i(1)) * 256u + static_cast<uint32_t>(a.i(2)) * 65536u;
+    uint32_t v = static_cast<uint32_t>(a.I(0)) + static_cast<uint32_t>(a.I(1)) * 256u + static_cast<uint32_t>(a.I(2)) * 65536u;
     result->val = static_cast<int32_t>(v);
 }
 BUILTIN(F_MakeColourHSV)
 {
     A<3> a(argc, args);
     uint8_t hsv[3];
-    Colour_SetHSV(hsv, a.i(0), a.i(1), a.i(2));
+    Colour_SetHSV(hsv, a.I(0), a.I(1), a.I(2));
     result->val = Colour_HSVToInt(hsv);
 }
-BUILTIN(F_ColourGetRed) { A<1> a(argc, args); result->val = a.i(0) % 256; }
-BUILTIN(F_ColourGetGreen) { A<1> a(argc, args); result->val = (a.i(0) / 256) % 256; }
-BUILTIN(F_ColourGetBlue) { A<1> a(argc, args); result->val = (a.i(0) / 65536) % 256; }
+BUILTIN(F_ColourGetRed) { A<1> a(argc, args); result->val = a.I(0) % 256; }
+BUILTIN(F_ColourGetGreen) { A<1> a(argc, args); result->val = (a.I(0) / 256) % 256; }
+BUILTIN(F_ColourGetBlue) { A<1> a(argc, args); result->val = (a.I(0) / 65536) % 256; }
 template <int Byte>
 BUILTIN(F_ColourGetHSV)
 {
     A<1> a(argc, args);
     uint8_t hsv[3];
-    Colour_IntToHSV(hsv, static_cast<uint32_t>(a.i(0)));
+    Colour_IntToHSV(hsv, static_cast<uint32_t>(a.I(0)));
     result->val = hsv[Byte];
 }
 BUILTIN(F_MergeColour)
 {
     A<3> a(argc, args);
-    result->val = Colour_Merge(static_cast<uint32_t>(a.i(0)), static_cast<uint32_t>(a.i(1)), a.f(2));
+    result->val = Colour_Merge(static_cast<uint32_t>(a.I(0)), static_cast<uint32_t>(a.I(1)), a.F(2));
 }
 
-BUILTIN(F_DrawSetBlendMode) { A<1> a(argc, args); GR_State_SetBlendMode(a.i(0)); (void)result; }
-BUILTIN(F_DrawSetBlendModeExt) { A<2> a(argc, args); GR_State_SetBlendModeExt(a.i(0), a.i(1)); (void)result; }
+BUILTIN(F_DrawSetBlendMode) { A<1> a(argc, args); GR_State_SetBlendMode(a.I(0)); (void)result; }
+BUILTIN(F_DrawSetBlendModeExt) { A<2> a(argc, args); GR_State_SetBlendModeExt(a.I(0), a.I(1)); (void)result; }
 BUILTIN(F_DrawSetColourWrite)
 {
     A<4> a(argc, args);
-    GR_State_SetColourWrite(a.on(0), a.on(1), a.on(2), a.on(3));
+    GR_State_SetColourWrite(a.B(0), a.B(1), a.B(2), a.B(3));
     (void)result;
 }
-BUILTIN(F_DrawSetAlphaTest) { A<1> a(argc, args); GR_State_SetAlphaTest(a.on(0)); (void)result; }
+BUILTIN(F_DrawSetAlphaTest) { A<1> a(argc, args); GR_State_SetAlphaTest(a.B(0)); (void)result; }
 BUILTIN(F_DrawGetAlphaTest) { (void)argc; (void)args; result->val = GR_State_GetAlphaTest() ? 1.0 : 0.0; }
-BUILTIN(F_DrawSetAlphaTestRef) { A<1> a(argc, args); GR_State_SetAlphaRef(a.i(0)); (void)result; }
+BUILTIN(F_DrawSetAlphaTestRef) { A<1> a(argc, args); GR_State_SetAlphaRef(a.I(0)); (void)result; }
 BUILTIN(F_DrawGetAlphaTestRef) { (void)argc; (void)args; result->val = GR_State_GetAlphaRef(); }
-BUILTIN(F_DrawClear) { A<1> a(argc, args); GR_Clear(static_cast<uint32_t>(a.i(0)) | 0xFF000000u); (void)result; }
-BUILTIN(F_DrawClearAlpha) { A<2> a(argc, args); GR_ClearAlpha(static_cast<uint32_t>(a.i(0)), a.f(1)); (void)result; }
+BUILTIN(F_DrawClear) { A<1> a(argc, args); GR_Clear(static_cast<uint32_t>(a.I(0)) | 0xFF000000u); (void)result; }
+BUILTIN(F_DrawClearAlpha) { A<2> a(argc, args); GR_ClearAlpha(static_cast<uint32_t>(a.I(0)), a.F(1)); (void)result; }
 
 uint32_t PixelAt(float x, float y)
 {
@@ -176,25 +175,25 @@ uint32_t PixelAt(float x, float y)
         s_roomToPort(x, y, &px, &py);
     return GR_GetPixel(px, py);
 }
-BUILTIN(F_DrawGetPixel) { A<2> a(argc, args); result->val = PixelAt(a.f(0), a.f(1)) & 0xFFFFFFu; }
-BUILTIN(F_DrawGetPixelExt) { A<2> a(argc, args); result->val = PixelAt(a.f(0), a.f(1)); }
-BUILTIN(F_DrawSetCirclePrecision) { A<1> a(argc, args); GR_SetCirclePrecision(a.i(0)); (void)result; }
+BUILTIN(F_DrawGetPixel) { A<2> a(argc, args); result->val = PixelAt(a.F(0), a.F(1)) & 0xFFFFFFu; }
+BUILTIN(F_DrawGetPixelExt) { A<2> a(argc, args); result->val = PixelAt(a.F(0), a.F(1)); }
+BUILTIN(F_DrawSetCirclePrecision) { A<1> a(argc, args); GR_SetCirclePrecision(a.I(0)); (void)result; }
 
-BUILTIN(F_DrawPrimitiveBegin) { A<1> a(argc, args); GR_Primitive_Begin(a.i(0), -1); (void)result; }
+BUILTIN(F_DrawPrimitiveBegin) { A<1> a(argc, args); GR_Primitive_Begin(a.I(0), -1); (void)result; }
 BUILTIN(F_DrawPrimitiveBeginTexture)
 {
     A<2> a(argc, args);
-    GR_Primitive_Begin(a.i(0), QVGetPtrOrInt(a.b.get(), 1));
+    GR_Primitive_Begin(a.I(0), a.P(1));
     (void)result;
 }
 BUILTIN(F_DrawPrimitiveEnd) { (void)argc; (void)args; (void)result; GR_Primitive_End(); }
-BUILTIN(F_DrawVertex) { A<2> a(argc, args); GR_Primitive_Vertex(a.f(0), a.f(1)); (void)result; }
-BUILTIN(F_DrawVertexColour) { A<4> a(argc, args); GR_Primitive_VertexColour(a.f(0), a.f(1), a.i(2), a.f(3)); (void)result; }
-BUILTIN(F_DrawVertexTexture) { A<4> a(argc, args); GR_Primitive_VertexTexture(a.f(0), a.f(1), a.f(2), a.f(3)); (void)result; }
+BUILTIN(F_DrawVertex) { A<2> a(argc, args); GR_Primitive_Vertex(a.F(0), a.F(1)); (void)result; }
+BUILTIN(F_DrawVertexColour) { A<4> a(argc, args); GR_Primitive_VertexColour(a.F(0), a.F(1), a.I(2), a.F(3)); (void)result; }
+BUILTIN(F_DrawVertexTexture) { A<4> a(argc, args); GR_Primitive_VertexTexture(a.F(0), a.F(1), a.F(2), a.F(3)); (void)result; }
 BUILTIN(F_DrawVertexTextureColour)
 {
     A<6> a(argc, args);
-    GR_Primitive_VertexTextureColour(a.f(0), a.f(1), a.f(2), a.f(3), a.i(4), a.f(5));
+    GR_Primitive_VertexTextureColour(a.F(0), a.F(1), a.F(2), a.F(3), a.I(4), a.F(5));
     (void)result;
 }
 

@@ -2,8 +2,8 @@
 // Measuring takes a string; drawing takes any value and draws its text.
 #include "graphics/builtins/text_builtins.h"
 
-#include "graphics/builtins/graphic_args.h"
 #include "graphics/text/text_draw.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -18,76 +18,76 @@ struct ValueText {
 };
 
 template <int N>
-using A = GraphicArgs<N>;
+using A = BuiltinReader<N>;
 
-BUILTIN(F_DrawSetFont) { A<1> a(argc, args); GR_Text_SetFont(a.i(0)); }
-BUILTIN(F_DrawSetHAlign) { A<1> a(argc, args); GR_Text_SetHAlign(a.i(0)); }
-BUILTIN(F_DrawSetVAlign) { A<1> a(argc, args); GR_Text_SetVAlign(a.i(0)); }
+BUILTIN(F_DrawSetFont) { A<1> a(argc, args); GR_Text_SetFont(a.I(0)); }
+BUILTIN(F_DrawSetHAlign) { A<1> a(argc, args); GR_Text_SetHAlign(a.I(0)); }
+BUILTIN(F_DrawSetVAlign) { A<1> a(argc, args); GR_Text_SetVAlign(a.I(0)); }
 
-BUILTIN(F_StringWidth) { A<1> a(argc, args); result->val = GR_Text_GetWidth(a.s(0), -1, -1); }
-BUILTIN(F_StringHeight) { A<1> a(argc, args); result->val = GR_Text_GetHeight(a.s(0), -1, -1); }
+BUILTIN(F_StringWidth) { A<1> a(argc, args); result->val = GR_Text_GetWidth(a.S(0), -1, -1); }
+BUILTIN(F_StringHeight) { A<1> a(argc, args); result->val = GR_Text_GetHeight(a.S(0), -1, -1); }
 BUILTIN(F_StringWidthExt)
 {
     A<3> a(argc, args);
-    const char* text = a.s(0);
-    result->val = GR_Text_GetWidth(text, a.i(1), a.i(2));
+    const char* text = a.S(0);
+    result->val = GR_Text_GetWidth(text, a.I(1), a.I(2));
 }
 BUILTIN(F_StringHeightExt)
 {
     A<3> a(argc, args);
-    const char* text = a.s(0);
-    result->val = GR_Text_GetHeight(text, a.i(1), a.i(2));
+    const char* text = a.S(0);
+    result->val = GR_Text_GetHeight(text, a.I(1), a.I(2));
 }
 
 BUILTIN(F_DrawText)
 {
     A<3> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_Draw(a.f(0), a.f(1), t.text, -1, -1);
+    ValueText t(a.V(2));
+    GR_Text_Draw(a.F(0), a.F(1), t.text, -1, -1);
 }
 BUILTIN(F_DrawTextExt)
 {
     A<5> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_Draw(a.f(0), a.f(1), t.text, a.i(3), a.i(4));
+    ValueText t(a.V(2));
+    GR_Text_Draw(a.F(0), a.F(1), t.text, a.I(3), a.I(4));
 }
 BUILTIN(F_DrawTextTransformed)
 {
     A<6> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawTransformed(a.f(0), a.f(1), t.text, -1, -1, a.f(3), a.f(4), a.f(5));
+    ValueText t(a.V(2));
+    GR_Text_DrawTransformed(a.F(0), a.F(1), t.text, -1, -1, a.F(3), a.F(4), a.F(5));
 }
 BUILTIN(F_DrawTextExtTransformed)
 {
     A<8> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawTransformed(a.f(0), a.f(1), t.text, a.i(3), a.i(4), a.f(5), a.f(6), a.f(7));
+    ValueText t(a.V(2));
+    GR_Text_DrawTransformed(a.F(0), a.F(1), t.text, a.I(3), a.I(4), a.F(5), a.F(6), a.F(7));
 }
 BUILTIN(F_DrawTextColour)
 {
     A<8> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawColour(a.f(0), a.f(1), t.text, -1, -1, a.i(3), a.i(4), a.i(5), a.i(6), a.f(7));
+    ValueText t(a.V(2));
+    GR_Text_DrawColour(a.F(0), a.F(1), t.text, -1, -1, a.I(3), a.I(4), a.I(5), a.I(6), a.F(7));
 }
 BUILTIN(F_DrawTextTransformedColour)
 {
     A<11> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawTransformedColour(a.f(0), a.f(1), t.text, -1, -1, a.f(3), a.f(4), a.f(5), a.i(6), a.i(7), a.i(8),
-                                  a.i(9), a.f(10));
+    ValueText t(a.V(2));
+    GR_Text_DrawTransformedColour(a.F(0), a.F(1), t.text, -1, -1, a.F(3), a.F(4), a.F(5), a.I(6), a.I(7), a.I(8),
+                                  a.I(9), a.F(10));
 }
 BUILTIN(F_DrawTextExtColour)
 {
     A<10> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawColour(a.f(0), a.f(1), t.text, a.i(3), a.i(4), a.i(5), a.i(6), a.i(7), a.i(8), a.f(9));
+    ValueText t(a.V(2));
+    GR_Text_DrawColour(a.F(0), a.F(1), t.text, a.I(3), a.I(4), a.I(5), a.I(6), a.I(7), a.I(8), a.F(9));
 }
 BUILTIN(F_DrawTextExtTransformedColour)
 {
     A<13> a(argc, args);
-    ValueText t(a.v(2));
-    GR_Text_DrawTransformedColour(a.f(0), a.f(1), t.text, a.i(3), a.i(4), a.f(5), a.f(6), a.f(7), a.i(8), a.i(9),
-                                  a.i(10), a.i(11), a.f(12));
+    ValueText t(a.V(2));
+    GR_Text_DrawTransformedColour(a.F(0), a.F(1), t.text, a.I(3), a.I(4), a.F(5), a.F(6), a.F(7), a.I(8), a.I(9),
+                                  a.I(10), a.I(11), a.F(12));
 }
 
 const BuiltinRegistration kEntries[] = {

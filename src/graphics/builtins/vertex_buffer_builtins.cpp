@@ -2,6 +2,7 @@
 // default registration, every misuse a fatal report), submit and freeze.
 #include <string>
 
+#include "core/buffer_registry.h"
 #include "core/error_hook.h"
 #include "graphics/builtins/vertex_writers.h"
 #include "graphics/texture_value.h"
@@ -210,7 +211,7 @@ void CreateFromBuffer(RValue* result, int argc, RValue* args, bool ext)
     result->val = -1.0;
     if (argc != (ext ? 4 : 2))
         return Fatal(prefix + "Illegal argument count");
-    IBuffer* source = g_VertexBinaryBufferHook != nullptr ? g_VertexBinaryBufferHook(QVGetInt32(args, 0)) : nullptr;
+    IBuffer* source = Buffer_Get(QVGetInt32(args, 0));
     if (source == nullptr)
         return Fatal(prefix + "specified buffer doesn't exists");
     VertexFormatRef format = VertexFormat_GetRef(QVGetInt32(args, 1));

@@ -13,8 +13,7 @@ namespace {
 template <int N>
 int Int(int argc, RValue* args, int i)
 {
-    BuiltinArgs<N> a(argc, args);
-    return QVGetInt32(a.get(), i);
+    return BuiltinReader<N>(argc, args).I(i);
 }
 
 BUILTIN(F_WindowSetVisible) {}

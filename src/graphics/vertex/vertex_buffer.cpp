@@ -11,8 +11,6 @@
 #include "graphics/shaders/shader_table.h"
 #include "script/error_report.h"
 
-IBuffer* (*g_VertexBinaryBufferHook)(int32_t index) = nullptr;
-
 namespace {
 
 std::vector<std::unique_ptr<VertexBuffer>> s_buffers;

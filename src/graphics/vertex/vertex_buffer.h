@@ -56,9 +56,6 @@ void VertexBuffer_FreeAll();
 /// -1 when refused.
 int VertexBuffer_CreateFromBinary(IBuffer* source, const VertexFormatRef& format, int64_t offset, int64_t count);
 
-/// The binary buffer of an index (installed by the layer that owns them).
-extern IBuffer* (*g_VertexBinaryBufferHook)(int32_t index);
-
 /// Registers the vertex-buffer built-ins (checked writers).
 void VertexBuffer_RegisterFunctions();
 /// Re-registers the writers, submit and freeze: checked or fast.

@@ -8,6 +8,7 @@
 
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_registry.h"
+#include "core/buffer_registry.h"
 #include "core/ibuffer.h"
 #include "physics/builtins/physics_builtins.h"
 #include "physics/particles/particle_system.h"
@@ -47,7 +48,7 @@ int32_t TruncatedIndex(const RValue* args, int index)
 // The buffer of an index, or null after "Illegal Buffer Index".
 IBuffer* ParticleBuffer(int32_t index)
 {
-    IBuffer* buffer = g_PhysicsHooks.bufferGet != nullptr ? g_PhysicsHooks.bufferGet(index) : nullptr;
+    IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr)
         PhysicsFn_Report("Illegal Buffer Index");
     return buffer;

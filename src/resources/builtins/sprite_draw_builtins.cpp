@@ -18,24 +18,19 @@ namespace {
 TRoomSizeHook s_roomSize = nullptr;
 
 template <int N>
-struct A {
-    BuiltinArgs<N> b;
-    A(int argc, RValue* args) : b(argc, args) {}
-    float f(int i) const { return QVGetFloat(b.get(), i); }
-    int i(int k) const { return QVGetInt32(b.get(), k); }
-};
+using A = BuiltinReader<N>;
 
 // The sprite of argument 0 and the frame of argument 1 (negative: the
 // calling instance's image_index, rounded down); null when missing.
 template <int N>
 CSprite* Target(const A<N>& a, CInstance* self, int* frame)
 {
-    *frame = a.i(1);
+    *frame = a.I(1);
     if (*frame < 0) {
         CInstanceBase* inst = Instance_IfInstance(self);
         *frame = inst != nullptr ? static_cast<int>(std::floor(inst->imageIndex)) : 0;
     }
-    CSprite* s = Sprite_Get(a.i(0));
+    CSprite* s = Sprite_Get(a.I(0));
     if (s == nullptr)
         Error_Report("Trying to draw non-existing sprite.", false);
     return s;
@@ -84,7 +79,7 @@ BUILTIN(F_DrawSprite)
     A<4> a(argc, args);
     int frame;
     if (CSprite* s = Target(a, self, &frame))
-        s->Draw(frame, a.f(2), a.f(3));
+        s->Draw(frame, a.F(2), a.F(3));
 }
 
 BUILTIN(F_DrawSpriteExt)
@@ -92,20 +87,20 @@ BUILTIN(F_DrawSpriteExt)
     A<9> a(argc, args);
     int frame;
     if (CSprite* s = Target(a, self, &frame))
-        s->DrawExt(frame, a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.i(7), a.f(8));
+        s->DrawExt(frame, a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.I(7), a.F(8));
 }
 
 BUILTIN(F_DrawSpritePos)
 {
     A<11> a(argc, args);
-    CSprite* s = Sprite_Get(a.i(0));
+    CSprite* s = Sprite_Get(a.I(0));
     if (s == nullptr) {
         Error_Report("Trying to draw non-existing sprite.", false);
         return;
     }
     if (RefuseKind(s, "draw_sprite_pos"))
         return;
-    s->DrawPos(a.i(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.f(8), a.f(9), -1, a.f(10));
+    s->DrawPos(a.I(1), a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), -1, a.F(10));
 }
 
 BUILTIN(F_DrawSpriteStretched)
@@ -113,7 +108,7 @@ BUILTIN(F_DrawSpriteStretched)
     A<6> a(argc, args);
     int frame;
     if (CSprite* s = Target(a, self, &frame))
-        s->DrawStretched(frame, a.f(2), a.f(3), a.f(4), a.f(5), 0xFFFFFF, GR_GetAlpha());
+        s->DrawStretched(frame, a.F(2), a.F(3), a.F(4), a.F(5), 0xFFFFFF, GR_GetAlpha());
 }
 
 BUILTIN(F_DrawSpriteStretchedExt)
@@ -121,7 +116,7 @@ BUILTIN(F_DrawSpriteStretchedExt)
     A<8> a(argc, args);
     int frame;
     if (CSprite* s = Target(a, self, &frame))
-        s->DrawStretched(frame, a.f(2), a.f(3), a.f(4), a.f(5), a.i(6), a.f(7));
+        s->DrawStretched(frame, a.F(2), a.F(3), a.F(4), a.F(5), a.I(6), a.F(7));
 }
 
 BUILTIN(F_DrawSpritePart)
@@ -130,7 +125,7 @@ BUILTIN(F_DrawSpritePart)
     int frame;
     CSprite* s = Target(a, self, &frame);
     if (s != nullptr && !RefuseKind(s, "draw_sprite_part"))
-        s->DrawPart(frame, a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), 1, 1, 0xFFFFFF, GR_GetAlpha());
+        s->DrawPart(frame, a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), 1, 1, 0xFFFFFF, GR_GetAlpha());
 }
 
 BUILTIN(F_DrawSpritePartExt)
@@ -139,7 +134,7 @@ BUILTIN(F_DrawSpritePartExt)
     int frame;
     CSprite* s = Target(a, self, &frame);
     if (s != nullptr && !RefuseKind(s, "draw_sprite_part_ext"))
-        s->DrawPart(frame, a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.f(8), a.f(9), a.i(10), a.f(11));
+        s->DrawPart(frame, a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), a.I(10), a.F(11));
 }
 
 BUILTIN(F_DrawSpriteGeneral)
@@ -148,8 +143,8 @@ BUILTIN(F_DrawSpriteGeneral)
     int frame;
     CSprite* s = Target(a, self, &frame);
     if (s != nullptr && !RefuseKind(s, "draw_sprite_general"))
-        s->DrawGeneral(frame, a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.f(8), a.f(9), a.f(10), a.i(11),
-                       a.i(12), a.i(13), a.i(14), a.f(15));
+        s->DrawGeneral(frame, a.F(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7), a.F(8), a.F(9), a.F(10), a.I(11),
+                       a.I(12), a.I(13), a.I(14), a.F(15));
 }
 
 BUILTIN(F_DrawSpriteTiled)
@@ -159,7 +154,7 @@ BUILTIN(F_DrawSpriteTiled)
     if (CSprite* s = Target(a, self, &frame)) {
         float w, h;
         RoomArea(&w, &h);
-        s->DrawTiled(frame, a.f(2), a.f(3), 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, GR_GetAlpha());
+        s->DrawTiled(frame, a.F(2), a.F(3), 1, 1, true, true, 0, 0, w, h, 0xFFFFFF, GR_GetAlpha());
     }
 }
 
@@ -170,7 +165,7 @@ BUILTIN(F_DrawSpriteTiledExt)
     if (CSprite* s = Target(a, self, &frame)) {
         float w, h;
         RoomArea(&w, &h);
-        s->DrawTiled(frame, a.f(2), a.f(3), a.f(4), a.f(5), true, true, 0, 0, w, h, a.i(6), a.f(7));
+        s->DrawTiled(frame, a.F(2), a.F(3), a.F(4), a.F(5), true, true, 0, 0, w, h, a.I(6), a.F(7));
     }
 }
 

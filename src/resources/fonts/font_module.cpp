@@ -6,6 +6,7 @@
 #include "resources/fonts/default_font.h"
 #include "resources/fonts/font.h"
 #include "resources/fonts/font_table.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ ITextFont* BuiltInFont()
 
 void InstallHooks()
 {
+    Hooks_Claim("text fonts", "fonts");
     TextFontHooks hooks;
     hooks.get = TableFont;
     hooks.defaultFont = BuiltInFont;

@@ -6,12 +6,14 @@
 #include "resources/particles/particle_system.h"
 #include "resources/particles/particle_type.h"
 #include "base/frame_phases.h"
+#include "script/startup_registry.h"
 
 namespace {
 
 void InstallHooks()
 {
     ParticleType_SetDeleteAllHook(Effect_ForgetTypes);
+    Hooks_Claim("frame phase: particles", "particles");
     Run_FramePhases().updateParticles = ParticleSystem_UpdateAll;
 }
 

@@ -14,11 +14,6 @@ void InitDataStructuresFunctions();
 /// sets the grid's checked flag; called by the release-mode switch.
 void DsGrid_SelectAccessors(bool checked);
 
-class IBuffer;
-/// How ds_map_secure_load_buffer finds a buffer by id (installed by the
-/// buffer subsystem; without it no buffer is found).
-void DsMapSecure_SetBufferLookup(IBuffer* (*lookup)(int32_t id));
-
 /// Id argument read with QVGetInt32.
 int32_t DsArg_Id(const RValue* args, int index);
 /// Id argument read by rounding a real payload to the nearest integer (halves

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/buffer_registry.h"
 #include "core/ds/ds_map_secure.h"
 #include "core/file_sandbox.h"
 #include "core/ibuffer.h"
@@ -10,14 +11,6 @@
 #include "core/memory_manager.h"
 #include "script/builtin_args.h"
 #include "script/builtins/ds_builtins.h"
-
-namespace {
-
-IBuffer* (*s_bufferLookup)(int32_t) = nullptr;
-
-}  // namespace
-
-void DsMapSecure_SetBufferLookup(IBuffer* (*lookup)(int32_t id)) { s_bufferLookup = lookup; }
 
 BUILTIN(F_DsMapSecureSave)
 {
@@ -51,7 +44,7 @@ BUILTIN(F_DsMapSecureLoad)
 BUILTIN(F_DsMapSecureLoadBuffer)
 {
     DsResult_Real(result, -1);
-    IBuffer* buffer = s_bufferLookup != nullptr ? s_bufferLookup(DsArg_Id(args, 0)) : nullptr;
+    IBuffer* buffer = Buffer_Get(DsArg_Id(args, 0));
     if (buffer == nullptr || buffer->Size() <= 0 || buffer->Size() > DSMAP_SECURE_MAX_FILE_BYTES)
         return;
     // From the buffer's position onwards; the read advances it.

@@ -12,9 +12,9 @@ struct Reals {
     float v[N];
     Reals(int argc, RValue* args)
     {
-        BuiltinArgs<N> a(argc, args);
+        BuiltinReader<N> a(argc, args);
         for (int i = 0; i < N; ++i)
-            v[i] = QVGetFloat(a.get(), i);
+            v[i] = a.F(i);
     }
 };
 

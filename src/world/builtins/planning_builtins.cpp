@@ -70,19 +70,19 @@ void PotentialPath(RValue* result, CInstance* self, int argc, RValue* args)
                                      QVGetFloat(a.get(), 4), object, checkAll));
 }
 
-// The grid of argument 0 with the integer arguments after it.
+// The grid of argument 0 (null when there is none) and the integer
+// arguments after it, all read before the grid is used.
 template <int N>
-struct GridArgs {
-    BuiltinArgs<N + 1> a;
-    CGrid* grid;
-    int32_t v[N > 0 ? N : 1];
-    GridArgs(int argc, RValue* args) : a(argc, args)
-    {
-        grid = MPGrid_Get(QVGetInt32(a.get(), 0));
-        for (int i = 0; i < N; ++i)
-            v[i] = QVGetInt32(a.get(), i + 1);
-    }
-};
+CGrid* GridArgument(int argc, RValue* args, int32_t (&v)[N])
+{
+    BuiltinReader<N + 1> a(argc, args);
+    CGrid* grid = MPGrid_Get(a.I(0));
+    for (int i = 0; i < N; ++i)
+        v[i] = a.I(i + 1);
+    return grid;
+}
+
+CGrid* GridArgument(int argc, RValue* args) { return MPGrid_Get(BuiltinReader<1>(argc, args).I(0)); }
 
 }  // namespace
 
@@ -118,43 +118,43 @@ GAME_BUILTIN(F_MpGridDestroy)
 
 GAME_BUILTIN(F_MpGridClearAll)
 {
-    GridArgs<0> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->ClearAll();
+    if (CGrid* grid = GridArgument(argc, args))
+        grid->ClearAll();
 }
 
 GAME_BUILTIN(F_MpGridClearCell)
 {
-    GridArgs<2> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->SetCell(g.v[0], g.v[1], 0);
+    int32_t v[2];
+    if (CGrid* grid = GridArgument(argc, args, v))
+        grid->SetCell(v[0], v[1], 0);
 }
 
 GAME_BUILTIN(F_MpGridAddCell)
 {
-    GridArgs<2> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->SetCell(g.v[0], g.v[1], -1);
+    int32_t v[2];
+    if (CGrid* grid = GridArgument(argc, args, v))
+        grid->SetCell(v[0], v[1], -1);
 }
 
 GAME_BUILTIN(F_MpGridGetCell)
 {
-    GridArgs<2> g(argc, args);
-    BuiltinVar_SetReal(result, g.grid != nullptr ? g.grid->GetCell(g.v[0], g.v[1]) : -1);
+    int32_t v[2];
+    CGrid* grid = GridArgument(argc, args, v);
+    BuiltinVar_SetReal(result, grid != nullptr ? grid->GetCell(v[0], v[1]) : -1);
 }
 
 GAME_BUILTIN(F_MpGridClearRectangle)
 {
-    GridArgs<4> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->SetRectangle(g.v[0], g.v[1], g.v[2], g.v[3], 0);
+    int32_t v[4];
+    if (CGrid* grid = GridArgument(argc, args, v))
+        grid->SetRectangle(v[0], v[1], v[2], v[3], 0);
 }
 
 GAME_BUILTIN(F_MpGridAddRectangle)
 {
-    GridArgs<4> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->SetRectangle(g.v[0], g.v[1], g.v[2], g.v[3], -1);
+    int32_t v[4];
+    if (CGrid* grid = GridArgument(argc, args, v))
+        grid->SetRectangle(v[0], v[1], v[2], v[3], -1);
 }
 
 GAME_BUILTIN(F_MpGridAddInstances)
@@ -200,9 +200,8 @@ GAME_BUILTIN(F_MpGridPath)
 
 GAME_BUILTIN(F_MpGridDraw)
 {
-    GridArgs<0> g(argc, args);
-    if (g.grid != nullptr)
-        g.grid->Draw();
+    if (CGrid* grid = GridArgument(argc, args))
+        grid->Draw();
 }
 
 GAME_BUILTIN(F_MpGridToDsGrid)

@@ -6,20 +6,20 @@
 
 namespace {
 
-// The shape queries share (shape arguments..., obj, prec, notme).
+// The shape queries share (shape arguments..., obj, prec, notme); all are
+// read, in order, before the query runs.
 template <int N>
-struct ShapeArgs {
-    BuiltinArgs<N + 3> a;
+struct ShapeQuery {
     float v[N];
     int32_t target;
     bool precise, notme;
-    ShapeArgs(int argc, RValue* args) : a(argc, args)
+    explicit ShapeQuery(const BuiltinReader<N + 3>& a)
     {
         for (int i = 0; i < N; ++i)
-            v[i] = QVGetFloat(a.get(), i);
-        target = QVGetInt32(a.get(), N);
-        precise = QVGetBool(a.get(), N + 1);
-        notme = QVGetBool(a.get(), N + 2);
+            v[i] = a.F(i);
+        target = a.I(N);
+        precise = a.B(N + 1);
+        notme = a.B(N + 2);
     }
 };
 
@@ -28,7 +28,7 @@ typedef CInstance* (*TFourPointQuery)(CInstance*, float, float, float, float, in
 template <TFourPointQuery Query>
 void FourPointQuery(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    ShapeArgs<4> s(argc, args);
+    ShapeQuery<4> s(BuiltinReader<7>(argc, args));
     Game_SetInstanceResult(result, Query(Game_Self(self), s.v[0], s.v[1], s.v[2], s.v[3], s.target, s.precise, s.notme));
 }
 
@@ -36,7 +36,7 @@ void FourPointQuery(RValue* result, CInstance* self, int argc, RValue* args)
 
 GAME_BUILTIN(F_CollisionPoint)
 {
-    ShapeArgs<2> s(argc, args);
+    ShapeQuery<2> s(BuiltinReader<5>(argc, args));
     Game_SetInstanceResult(result, Command_CollisionPoint(Game_Self(self), s.v[0], s.v[1], s.target, s.precise, s.notme));
 }
 
@@ -44,7 +44,7 @@ GAME_BUILTIN(F_CollisionRectangle) { FourPointQuery<Command_CollisionRectangle>(
 
 GAME_BUILTIN(F_CollisionCircle)
 {
-    ShapeArgs<3> s(argc, args);
+    ShapeQuery<3> s(BuiltinReader<6>(argc, args));
     float r = s.v[2];
     Game_SetInstanceResult(result, Command_CollisionEllipse(Game_Self(self), s.v[0] - r, s.v[1] - r, s.v[0] + r, s.v[1] + r,
                                                             s.target, s.precise, s.notme));

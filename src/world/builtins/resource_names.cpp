@@ -14,6 +14,7 @@
 #include "script/constants.h"
 #include "script/error_report.h"
 #include "script/script.h"
+#include "script/startup_registry.h"
 #include "world/builtins/resource_builtins.h"
 #include "world/object.h"
 #include "world/path.h"
@@ -71,6 +72,7 @@ void Resource_InstallAssetLookup()
 {
     // asset_get_index's order: sprites, legacy sounds, objects, new-audio
     // sounds, backgrounds, paths, fonts, timelines, scripts, rooms, shaders.
+    Hooks_Claim("constant assets", "world");
     ConstantAssetHooks& h = g_ConstantAssetHooks;
     h.find[0] = Sprite_Find;
     h.find[1] = FindLegacySound;

@@ -12,6 +12,7 @@
 #include "graphics/window_state.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
+#include "script/startup_registry.h"
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
 #include "world/draw/room_draw.h"
@@ -49,6 +50,7 @@ void DevicePosition(int device, int* x, int* y)
 
 void InstallHooks()
 {
+    Hooks_Claim("window room", "room drawing");
     WindowRoomHooks room;
     room.roomSize = RoomSize;
     room.viewOnAppSurface = ViewOnAppSurface;

@@ -2,6 +2,7 @@
 #include "world/layers/layer_hooks.h"
 
 #include "base/frame_phases.h"
+#include "script/startup_registry.h"
 #include "world/instance.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"
@@ -46,6 +47,8 @@ void AnimateLayers()
 
 void Layers_InstallHooks()
 {
+    Hooks_Claim("instances", "world");
+    Hooks_Claim("frame phase: layers", "world");
     g_InstanceHooks.layerDepthChanged = DepthChanged;
     g_InstanceHooks.getLayer = GetLayer;
     g_InstanceHooks.setLayer = SetLayer;

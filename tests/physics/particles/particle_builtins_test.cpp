@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "core/buffer_registry.h"
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_registry.h"
 #include "core/ibuffer.h"
@@ -199,34 +200,34 @@ std::string DecodeWithStruct(const IBuffer& buffer, int32_t bytes, uint32_t flag
 TEST_F(ParticleBuiltins, DataLayoutReadBackWithStruct)
 {
     Scene scene(0.5f, 30);
-    IBuffer buffer(0, eBuffer_Grow, 1);
-    static IBuffer* s_buffer = &buffer;
-    g_PhysicsHooks.bufferGet = [](int32_t index) { return index == 3 ? s_buffer : nullptr; };
+    // Each read-back goes to a fresh buffer of the script registry.
+    const double first = Buffer_Create(0, eBuffer_Grow, 1), second = Buffer_Create(0, eBuffer_Grow, 1),
+                 third = Buffer_Create(0, eBuffer_Grow, 1);
+    IBuffer& buffer = *Buffer_Get(static_cast<int32_t>(first));
     Call("physics_particle_create", {4, 10, 20, 30, -40, 0x332211, 1.0, 7});
     Call("physics_particle_create", {0, -5, 2.5, 0, 1, 0xFF, 0.5, -2});
     RValue lead = RValue_Real(9);
     buffer.Write(eBuffer_U8, &lead);  // data goes after this byte
-    EXPECT_EQ(Call("physics_particle_get_data", {3, 31}), -1);
+    EXPECT_EQ(Call("physics_particle_get_data", {first, 31}), -1);
     EXPECT_EQ(buffer.Position(), 1);
     IBuffer shifted(buffer.Size() - 1, eBuffer_Fixed, 1);
     shifted.LoadBytes(buffer.GetData() + 1, buffer.Size() - 1, 0, buffer.Size() - 1, 0);
     EXPECT_EQ(DecodeWithStruct(shifted, buffer.Size() - 1, 31),
               "4 10 20 30 -40 4279312947 7\n0 -5 2.5 0 1 2147418112 -2\n");
     // Flags 2 | 8: x, y and colour only.
-    IBuffer xyc(0, eBuffer_Grow, 1);
-    s_buffer = &xyc;
-    Call("physics_particle_get_data", {3, 10});
+    IBuffer& xyc = *Buffer_Get(static_cast<int32_t>(second));
+    Call("physics_particle_get_data", {second, 10});
     EXPECT_EQ(DecodeWithStruct(xyc, xyc.Size(), 10), "10 20 4279312947\n-5 2.5 2147418112\n");
     EXPECT_EQ(xyc.Position(), 0);
     // One particle, and an index out of range writes nothing.
-    IBuffer one(0, eBuffer_Grow, 1);
-    s_buffer = &one;
-    Call("physics_particle_get_data_particle", {1, 3, 16});
-    Call("physics_particle_get_data_particle", {2, 3, 16});
+    IBuffer& one = *Buffer_Get(static_cast<int32_t>(third));
+    Call("physics_particle_get_data_particle", {1, third, 16});
+    Call("physics_particle_get_data_particle", {2, third, 16});
     EXPECT_EQ(DecodeWithStruct(one, one.Size(), 16), "-2\n");
     EXPECT_EQ(TakeReport(), "");
-    Call("physics_particle_get_data", {4, 31});
+    Call("physics_particle_get_data", {-1, 31});
     EXPECT_NE(TakeReport().find("Illegal Buffer Index"), std::string::npos);
+    Buffer_FreeAll();
 }
 
 TEST_F(ParticleBuiltins, FixedBufferTakesOnlyWhatFits)
