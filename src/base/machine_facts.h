@@ -8,10 +8,3 @@
 double Machine_OSVersion();
 /// The machine id without blanks; empty when it cannot be read.
 std::string Machine_Id();
-/// The user's language and region codes ("--" for the C locale).
-std::string Machine_Language();
-std::string Machine_Region();
-/// True when an interface other than loopback is up.
-bool Machine_NetworkConnected();
-/// The folder holding `path` (no trailing separator).
-std::string Machine_FolderOf(const std::string& path);

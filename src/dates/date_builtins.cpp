@@ -138,4 +138,4 @@ const BuiltinRegistration kDateFunctions[] = {
 
 }  // namespace
 
-void Misc_RegisterDateFunctions() { Function_AddTable(kDateFunctions); }
+void Date_RegisterFunctions() { Function_AddTable(kDateFunctions); }

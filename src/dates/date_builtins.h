@@ -55,4 +55,4 @@ BUILTIN(F_DateSetTimezone);
 BUILTIN(F_DateGetTimezone);
 
 /// Registers the 49 date built-ins in their fixed order.
-void Misc_RegisterDateFunctions();
+void Date_RegisterFunctions();

@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "core/utf8.h"
+#include "input/input_backend.h"
 
-void (*g_IOCursorHook)(int32_t* x, int32_t* y) = nullptr;
 
 namespace {
 
@@ -224,8 +224,7 @@ void IO_LatchInput()
         w.mouse = f.mouse[0];
         s_firstLatch = false;
     }
-    if (g_IOCursorHook != nullptr)
-        g_IOCursorHook(&f.cursorX, &f.cursorY);
+    Input_Backend().cursorPosition(&f.cursorX, &f.cursorY);
     f.mouseX = f.recordedMouseX = w.mouseX;
     f.mouseY = f.recordedMouseY = w.mouseY;
     s_windowTouches[0].x = w.mouseX;

@@ -91,8 +91,6 @@ void IO_OnWheelDown(int32_t* handled);
 void IO_ClearEdges();
 /// Latches the window side into the frame side and clears its edges.
 void IO_LatchInput();
-/// Where the cursor is on the screen; installed by the platform layer.
-extern void (*g_IOCursorHook)(int32_t* x, int32_t* y);
 /// Back to the start-of-run state (first latch pending, everything cleared).
 void IO_ResetState();
 

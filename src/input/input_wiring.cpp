@@ -5,7 +5,7 @@
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
 #include "input/input_module.h"
-#include "input/input_platform.h"
+#include "input/input_backend.h"
 #include "input/input_state.h"
 #include "input/input_variables.h"
 #include "input/virtual_buttons.h"
@@ -34,8 +34,7 @@ bool StepInit()
     options.playback = cmd.playback;
     options.file = cmd.inputFile;
     IO_SetRunOptions(options);
-    if (Input_PlatformHooks().start != nullptr)
-        Input_PlatformHooks().start();
+    Input_Backend().start();
     IO_Init();
     return true;
 }

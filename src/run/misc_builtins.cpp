@@ -1,54 +1,48 @@
-// The "Misc.." built-in family, registered in its fixed order: events by
-// hand, external calls (when allowed), the window, debug output, priority
-// and title, alarms, variables by name, the clipboard, the date built-ins,
-// then the game speed.
+// The "Misc.." built-in family in its fixed order: events by hand, external
+// calls (when allowed), the window, debug output, priority and title,
+// alarms, variables by name, the clipboard, the date built-ins (every run
+// starts in local time), then the game speed. Each group lives with its
+// subsystem; this list is the only place that orders them.
 #include "run/misc_builtins.h"
 
-#include "run/builtins/misc_alarm.h"
-#include "run/builtins/misc_events.h"
-#include "run/builtins/misc_external.h"
-#include "input/host/os_services.h"
-#include "run/builtins/misc_variables.h"
-#include "core/console.h"
-#include "core/value_text.h"
 #include "dates/date_builtins.h"
 #include "dates/date_time.h"
-#include "script/function_registry.h"
-
-void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    (void)result;
-    if (argc < 1)
-        return;
-    if (RValue_Kind(args[0]) == VALUE_STRING) {
-        const char* text = RValue_GetString(&args[0]);
-        OutputConsole->Output("%s\n", text != nullptr ? text : "");
-        return;
-    }
-    char* text = RValue_TextForm(&args[0]);
-    OutputConsole->Output("%s\n", text != nullptr ? text : "");
-    VM_Free(text);
-}
+#include "input/host/external_builtins.h"
+#include "input/host/os_services.h"
+#include "run/builtins/speed_builtins.h"
+#include "script/builtins/debug_output_builtins.h"
+#include "script/builtins/variable_name_builtins.h"
+#include "world/builtins/alarm_builtins.h"
+#include "world/builtins/event_builtins.h"
 
 namespace {
-const BuiltinRegistration kDebugMessage[] = {{"show_debug_message", F_ShowDebugMessage, 1, 1}};
+
+void DateFunctionsInLocalTime()
+{
+    Date_SetUtc(false);
+    Date_RegisterFunctions();
+}
+
+void (*const kMiscRegistrars[])() = {
+    Event_RegisterFunctions,
+    External_RegisterFunctions,
+    Host_RegisterWindowFunctions,
+    DebugOutput_RegisterMessageFunction,
+    DebugOutput_RegisterFunctions,
+    Host_RegisterProcessFunctions,
+    Alarm_RegisterFunctions,
+    VariableName_RegisterFunctions,
+    Host_RegisterClipboardFunctions,
+    DateFunctionsInLocalTime,
+    Speed_RegisterFunctions,
+};
+
 }  // namespace
 
 void InitMiscFunctions()
 {
-    Misc_RegisterEventFunctions();
-    Misc_RegisterExternalFunctions();
-    Host_RegisterWindowFunctions();
-    Function_AddTable(kDebugMessage);
-    Misc_RegisterDebugFunctions();
-    Host_RegisterProcessFunctions();
-    Misc_RegisterAlarmFunctions();
-    Misc_RegisterVariableFunctions();
-    Host_RegisterClipboardFunctions();
-    // Every run starts in local time.
-    Date_SetUtc(false);
-    Misc_RegisterDateFunctions();
-    Misc_RegisterSpeedFunctions();
+    for (void (*registrar)() : kMiscRegistrars)
+        registrar();
 }
 
 namespace {

@@ -1,13 +1,9 @@
-// Built-ins of the "Misc.." family that start-up registers, and their module.
+// The "Misc.." built-in family: built-ins of several subsystems registered
+// in one fixed order, and its module.
 #pragma once
 
-#include "core/rvalue.h"
 #include "script/module.h"
 
-class CInstance;
-
-/// show_debug_message(value): the value's text and a line break on the output console.
-void F_ShowDebugMessage(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 /// Registrar of the family.
 void InitMiscFunctions();
 /// The family's registration step as a module.

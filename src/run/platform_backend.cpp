@@ -4,6 +4,7 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "input/input_backend.h"
 #include "net/http/http_transport.h"
 #include "platform/curl/http_curl.h"
 #include "platform/null/audio_null.h"
@@ -12,10 +13,14 @@
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/signals_posix.h"
+#include "platform/posix/store_library_posix.h"
+#include "platform/posix/system_info_posix.h"
+#include "platform/sdl2/input_backend_sdl.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "run/dialog_provider.h"
 #include "run/window.h"
 #include "script/startup_registry.h"
+#include "store/store_platform.h"
 
 namespace {
 
@@ -88,6 +93,18 @@ const PlatformBackend kHeadless = {
     .createAudioDevice = AudioNull_Create,
 };
 
+// Both back ends load the store library and read the locale through POSIX.
+const StorePlatform kPosixStore = {
+    .openLibrary = StoreLibrary_Open,
+    .librarySymbol = StoreLibrary_Symbol,
+    .closeLibrary = StoreLibrary_Close,
+    .writeFileNoFollow = StoreLibrary_WriteFileNoFollow,
+    .folderOf = Entry_FolderOf,
+    .language = SystemInfo_Language,
+    .region = SystemInfo_Region,
+    .networkConnected = SystemInfo_NetworkConnected,
+};
+
 const PlatformBackend* s_current = &kDesktop;
 
 }  // namespace
@@ -98,6 +115,10 @@ void Platform_Select(bool headless)
     s_current->installMessageBox();
     // Both back ends send HTTP requests through libcurl.
     Http_SetTransport(HttpCurl_Transport());
+    Store_SetPlatform(&kPosixStore);
+    // Both read input through SDL: a run without a window still gets
+    // synthetic keys and devices through SDL's event queue.
+    Input_SetBackend(InputSDL_Backend());
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that.
     Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);

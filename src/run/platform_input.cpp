@@ -1,71 +1,27 @@
-// The platform side of input: the window's key, character, mouse and device
-// events routed to the input state, the SDL event pump and synthetic keys,
-// the SDL game controllers and joysticks behind the pad table, the virtual
-// buttons drawn over the back buffer, and the clipboard, window handle and
-// priority behind the host built-ins.
+// The window's key, character, mouse and device events routed to the input
+// state, the virtual buttons drawn over the back buffer, and the clipboard,
+// window handle and priority behind the host built-ins. The input devices
+// themselves are the platform back end's input row.
 #include "run/platform_input.h"
 
-#include <cstdio>
-
-#include "core/stop_request.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "graphics/transforms.h"
 #include "graphics/window_scaling.h"
-#include "input/gamepad.h"
+#include "input/gamepad_backend.h"
 #include "input/host/open_url.h"
 #include "input/host/os_services.h"
-#include "input/gamepad_backend.h"
-#include "input/input_platform.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
+#include "input/window_input.h"
 #include "platform/posix/priority_posix.h"
 #include "platform/posix/url_launch_posix.h"
 #include "platform/sdl2/clipboard_sdl.h"
-#include "platform/sdl2/gamepad_sdl.h"
-#include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "base/command_line.h"
-#include "base/game_header.h"
-#include "base/run_globals.h"
 #include "world/draw/room_draw.h"
-#include "core/clock.h"
 
 namespace {
-
-constexpr uint64_t FEATURE_CONTROLLERS = 4;
-
-// ---- Window events --------------------------------------------------------------
-
-void OnKeyDown(int vk, int, bool repeat) { IO_OnKeyDown(vk, repeat); }
-void OnKeyUp(int vk, int) { IO_OnKeyUp(vk); }
-// Characters are kept as 16-bit units.
-void OnCharacter(uint32_t c) { IO_OnChar(static_cast<uint16_t>(c)); }
-void OnWheel(bool up, int, int, int)
-{
-    int32_t handled = 0;
-    if (up)
-        IO_OnWheelUp(&handled);
-    else
-        IO_OnWheelDown(&handled);
-}
-
-bool ReadJoystick(int32_t which, LegacyJoystickState* out)
-{
-    LegacyJoystickRecord r{};
-    if (!GamepadSDL_ReadLegacyJoystick(which, &r))
-        return false;
-    snprintf(out->name, sizeof out->name, "%s", r.name != nullptr ? r.name : "");
-    out->axes = r.axes;
-    out->buttons = r.buttons;
-    out->hasPov = r.hats > 0;
-    out->buttonMask = r.buttonMask;
-    for (int i = 0; i < 6; ++i)
-        out->position[i] = r.position[i];
-    out->pov = r.pov;
-    return true;
-}
 
 // ---- Virtual buttons: opaque white rectangles over the whole back buffer ----------
 
@@ -124,38 +80,18 @@ void ButtonsEnd()
     Render_SetMatrix(MATRIX_PROJECTION, s_saved.projection);
 }
 
-bool StopWaiting() { return StopRequest_Pending() || !Run_Globals().running; }
-
-bool StartEvents() { return InputSDL_Init(); }
-
 }  // namespace
 
 void PlatformInput_SetWindowHooks(WindowHooks* hooks)
 {
-    hooks->keyDown = OnKeyDown;
-    hooks->keyUp = OnKeyUp;
-    hooks->character = OnCharacter;
+    hooks->keyDown = IO_OnWindowKeyDown;
+    hooks->keyUp = IO_OnWindowKeyUp;
+    hooks->character = IO_OnWindowCharacter;
     hooks->mouseMove = IO_OnMouseMove;
     hooks->mouseDown = IO_OnMouseDown;
     hooks->mouseUp = IO_OnMouseUp;
-    hooks->wheel = OnWheel;
+    hooks->wheel = IO_OnWindowWheel;
     hooks->deviceChange = Gamepad_DeviceChange;
-}
-
-void PlatformInput_StartGamepads()
-{
-    bool started = GamepadSDL_Init();
-    GamepadDevices devices;
-    devices.scanControllers = GamepadSDL_ScanControllers;
-    devices.readController = GamepadSDL_ReadController;
-    devices.rumbleController = GamepadSDL_RumbleController;
-    devices.controllerName = GamepadSDL_ControllerName;
-    devices.listJoysticks = GamepadSDL_ListJoysticks;
-    devices.readJoystick = GamepadSDL_ReadJoystick;
-    devices.joystickName = GamepadSDL_JoystickName;
-    devices.close = GamepadSDL_Shutdown;
-    Gamepad_SetDevices(devices, started && (Game_Header().platformFlags & FEATURE_CONTROLLERS) != 0);
-    Gamepad_Init(!CommandLine_Options().noDirectInput);
 }
 
 void PlatformInput_Install()
@@ -165,15 +101,6 @@ void PlatformInput_Install()
     draw.begin = ButtonsBegin;
     draw.quad = ButtonQuad;
     draw.end = ButtonsEnd;
-    InputPlatformHooks& platform = Input_PlatformHooks();
-    platform.start = StartEvents;
-    platform.pump = PumpMessages;
-    platform.pushKey = InputSDL_PushKey;
-    platform.keyDirect = InputSDL_KeyDirect;
-    platform.numLock = InputSDL_NumLock;
-    platform.stopWaiting = StopWaiting;
-    platform.readJoystick = ReadJoystick;
-    g_IOCursorHook = InputSDL_CursorPosition;
     HostPlatformHooks& host = Host_PlatformHooks();
     host.windowHandle = Window_GetHandle;
     host.windowDevice = [] { return static_cast<void*>(GR_GetDevice()); };

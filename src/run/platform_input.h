@@ -1,6 +1,5 @@
-// The platform side of input: window events into the input state, the SDL
-// event pump and synthetic keys, SDL controllers and joysticks behind the
-// pad table, and the virtual buttons' drawing.
+// Window events into the input state, the virtual buttons' drawing and the
+// host services over the window and the system.
 #pragma once
 
 struct WindowHooks;
@@ -8,8 +7,5 @@ struct WindowHooks;
 /// Points the key, character, mouse and device-change hooks of the window at
 /// the input state's handlers.
 void PlatformInput_SetWindowHooks(WindowHooks* hooks);
-/// Starts the SDL devices and builds the pad table (part of window creation).
-void PlatformInput_StartGamepads();
-/// Installs the input platform hooks, the cursor reader and the virtual
-/// buttons' drawing.
+/// Installs the virtual buttons' drawing and the host services' hooks.
 void PlatformInput_Install();

@@ -13,6 +13,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
+#include "input/input_backend.h"
 #include "platform/null/window_null.h"
 #include "platform/hlsl/hlsl_translate.h"
 #include "platform/opengl/gl_device.h"
@@ -166,7 +167,7 @@ bool StepWindowCreate()
     WindowHooks hooks;
     PlatformInput_SetWindowHooks(&hooks);
     Window_SetHooks(hooks);
-    PlatformInput_StartGamepads();
+    Input_StartGamepads();
     return Platform_Current().createWindow();
 }
 

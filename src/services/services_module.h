@@ -1,6 +1,6 @@
 // Store and platform services as a module: the platform family's built-ins
-// (virtual keys, GUI size, device input, hashing and encoding, application
-// surface) and the platform's identity constants and variables.
+// (GUI size, device input, hashing and encoding, application surface; the
+// family's virtual keys are input's) and the platform's identity constants and variables.
 #pragma once
 
 #include "script/module.h"

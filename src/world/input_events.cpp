@@ -3,7 +3,7 @@
 #include "world/input_events.h"
 
 #include "input/input_state.h"
-#include "input/input_platform.h"
+#include "input/input_backend.h"
 #include "base/command_line.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"

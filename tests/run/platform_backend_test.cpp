@@ -7,11 +7,14 @@
 
 #include "core/message_box.h"
 #include "graphics/render_device.h"
+#include "input/input_backend.h"
+#include "platform/posix/system_info_posix.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/entry.h"
 #include "run/modules.h"
 #include "run/platform_backend.h"
 #include "script/startup_registry.h"
+#include "store/store_platform.h"
 
 namespace {
 
@@ -66,6 +69,30 @@ TEST_F(PlatformBackendTest, HeadlessBackEndOpensNoWindowAndWritesBoxesToStandard
     EXPECT_FALSE(Platform_Current().choosePackage(&path, &message));
     EXPECT_TRUE(path.empty());
     EXPECT_NE(message.find("-game <package file>"), std::string::npos) << message;
+}
+
+// Both back ends read input through SDL (a run without a window still gets
+// synthetic keys) and give the store POSIX's library loader and locale;
+// before any back end is chosen both rows are the null ones.
+TEST_F(PlatformBackendTest, BothBackEndsInstallTheInputAndStoreRows)
+{
+    for (bool headless : {true, false}) {
+        Input_SetBackend(nullptr);
+        Store_SetPlatform(nullptr);
+        EXPECT_STREQ(Input_Backend().name, "null");
+        EXPECT_EQ(Store_Platform().language(), "--");
+        std::string error;
+        EXPECT_EQ(Store_Platform().openLibrary("/nonexistent", &error), nullptr);
+        EXPECT_FALSE(error.empty());
+
+        Platform_Select(headless);
+        EXPECT_STREQ(Input_Backend().name, "sdl2") << headless;
+        EXPECT_EQ(Store_Platform().language(), SystemInfo_Language()) << headless;
+        EXPECT_EQ(Store_Platform().region(), SystemInfo_Region()) << headless;
+        EXPECT_EQ(Store_Platform().folderOf("/games/one/kinet"), "/games/one/") << headless;
+    }
+    Input_SetBackend(nullptr);
+    Store_SetPlatform(nullptr);
 }
 
 }  // namespace

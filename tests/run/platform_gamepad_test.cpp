@@ -14,9 +14,10 @@
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
 #include "input/builtins/input_builtins.h"
+#include "input/input_backend.h"
 #include "platform/sdl2/gamepad_sdl.h"
+#include "platform/sdl2/input_backend_sdl.h"
 #include "platform/sdl2/window_sdl.h"
-#include "run/platform_input.h"
 #include "run/modules.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -86,7 +87,8 @@ protected:
         WindowHooks hooks;
         hooks.deviceChange = Gamepad_DeviceChange;
         Window_SetHooks(hooks);
-        PlatformInput_StartGamepads();
+        Input_SetBackend(InputSDL_Backend());
+        Input_StartGamepads();
     }
     void TearDown() override
     {
@@ -100,6 +102,7 @@ protected:
         Gamepad_Shutdown();
         GamepadSDL_Shutdown();
         Window_SetHooks(WindowHooks());
+        Input_SetBackend(nullptr);
     }
 
     // Attaches a virtual device; returns its device index.

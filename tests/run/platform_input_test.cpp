@@ -10,7 +10,6 @@
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
 #include "input/input_module.h"
-#include "input/input_platform.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
 #include "platform/sdl2/input_sdl.h"

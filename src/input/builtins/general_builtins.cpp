@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "input/builtins/input_builtins.h"
-#include "input/input_platform.h"
+#include "input/input_backend.h"
 #include "input/input_state.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -17,12 +17,11 @@ namespace {
 template <typename Done>
 void WaitFor(Done done)
 {
-    InputPlatformHooks& p = Input_PlatformHooks();
     for (;;) {
         Input_Pump();
         if (done())
             return;
-        if (p.stopWaiting == nullptr || p.stopWaiting())
+        if (Input_StopWaiting())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "input/builtins/input_builtins.h"
-#include "input/input_platform.h"
+#include "input/input_backend.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 

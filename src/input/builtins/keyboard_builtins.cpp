@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "input/builtins/input_builtins.h"
-#include "input/input_platform.h"
+#include "input/input_backend.h"
 #include "input/input_state.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -57,18 +57,17 @@ bool IO_CheckMouseButton(const uint8_t* marks, int32_t button)
 
 INPUT_BUILTIN(F_KeyboardGetNumlock)
 {
-    InputPlatformHooks& p = Input_PlatformHooks();
-    bool on = p.numLock != nullptr && p.numLock();
-    bool held = p.keyDirect != nullptr && p.keyDirect(VK_NUMLOCK);
+    const InputBackend& p = Input_Backend();
+    bool on = p.numLock();
+    bool held = p.keyDirect(VK_NUMLOCK);
     SetFlag(result, on && !held);
 }
 
 INPUT_BUILTIN(F_KeyboardSetNumlock)
 {
-    InputPlatformHooks& p = Input_PlatformHooks();
+    const InputBackend& p = Input_Backend();
     bool want = argc > 0 && QVGetReal(args, 0) >= 0.5;
-    bool on = p.numLock != nullptr && p.numLock();
-    if (want == on || p.pushKey == nullptr)
+    if (want == p.numLock())
         return;
     p.pushKey(VK_NUMLOCK, true);
     p.pushKey(VK_NUMLOCK, false);
@@ -76,14 +75,12 @@ INPUT_BUILTIN(F_KeyboardSetNumlock)
 
 INPUT_BUILTIN(F_KeyboardKeyPress)
 {
-    if (Input_PlatformHooks().pushKey != nullptr)
-        Input_PlatformHooks().pushKey(RoundedArg(argc, args, 0), true);
+    Input_Backend().pushKey(RoundedArg(argc, args, 0), true);
 }
 
 INPUT_BUILTIN(F_KeyboardKeyRelease)
 {
-    if (Input_PlatformHooks().pushKey != nullptr)
-        Input_PlatformHooks().pushKey(RoundedArg(argc, args, 0), false);
+    Input_Backend().pushKey(RoundedArg(argc, args, 0), false);
 }
 
 INPUT_BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1)); }
@@ -95,8 +92,7 @@ INPUT_BUILTIN(F_KeyboardCheckReleased) { SetFlag(result, IO_KeyboardCheck(IO_Fra
 
 INPUT_BUILTIN(F_KeyboardCheckDirect)
 {
-    InputPlatformHooks& p = Input_PlatformHooks();
-    SetFlag(result, p.keyDirect != nullptr && p.keyDirect(IntArg(argc, args, 0)));
+    SetFlag(result, Input_Backend().keyDirect(IntArg(argc, args, 0)));
 }
 
 INPUT_BUILTIN(F_MouseCheckButton) { SetFlag(result, IO_CheckMouseButton(MouseMarks(0), IntArg(argc, args, 0))); }

@@ -4,7 +4,7 @@
 #include "services/builtins/device_input_builtins.h"
 #include "services/builtins/gui_application_builtins.h"
 #include "services/builtins/hash_builtins.h"
-#include "services/builtins/virtual_key_builtins.h"
+#include "input/builtins/virtual_key_builtins.h"
 #include "store/achievement_cache.h"
 #include "store/builtins/achievement_builtins.h"
 #include "store/builtins/console_stub_builtins.h"

@@ -7,11 +7,11 @@
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "graphics/display.h"
-#include "base/machine_facts.h"
 #include "base/game_header.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "store/builtins/platform_checks.h"
+#include "store/store_platform.h"
 
 namespace {
 
@@ -32,15 +32,15 @@ BUILTIN(F_QuovaGetCpuDetails) { *result = RValue_Real(0); }
 BUILTIN(F_OsGetConfig) { *result = RValue_String(Game_Header().configName.c_str()); }
 // The adapters are not listed on this platform: an empty map.
 BUILTIN(F_OsGetInfo) { *result = RValue_Real(DsMap_Create()); }
-BUILTIN(F_OsGetLanguage) { *result = RValue_String(Machine_Language().c_str()); }
-BUILTIN(F_OsGetRegion) { *result = RValue_String(Machine_Region().c_str()); }
+BUILTIN(F_OsGetLanguage) { *result = RValue_String(Store_Platform().language().c_str()); }
+BUILTIN(F_OsGetRegion) { *result = RValue_String(Store_Platform().region().c_str()); }
 BUILTIN(F_CodeIsCompiled) { *result = RValue_Real(0); }
 BUILTIN(F_DisplayGetDpi) { *result = RValue_Real(kDefaultDpi); }
 
 BUILTIN(F_OsIsPaused) { *result = RValue_Real(s_pause.registered ? 1 : 0); }
 BUILTIN(F_WindowHasFocus) { *result = RValue_Real(GR_Display().windowActive ? 1 : 0); }
 
-BUILTIN(F_OsIsNetworkConnected) { *result = RValue_Real(Machine_NetworkConnected() ? 1 : 0); }
+BUILTIN(F_OsIsNetworkConnected) { *result = RValue_Real(Store_Platform().networkConnected() ? 1 : 0); }
 BUILTIN(F_OsNothing) {}
 
 const BuiltinRegistration kSystemQueries[] = {

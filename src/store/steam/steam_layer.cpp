@@ -5,12 +5,11 @@
 #include <string>
 
 #include "core/console.h"
-#include "base/machine_facts.h"
-#include "base/store_library.h"
 #include "base/folders.h"
 #include "base/game_header.h"
 #include "store/steam/steam_api_table.h"
 #include "store/steam/steam_modules.h"
+#include "store/store_platform.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ bool BindAll(SteamApi& api, void* library)
 {
     bool all = true;
     auto bind = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(Store_LibrarySymbol(library, name));
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(Store_Platform().librarySymbol(library, name));
         if (slot == nullptr) {
             DebugConsole->Output("ERROR: Failed to find function %s error %d\n", name, 127);
             all = false;
@@ -51,7 +50,7 @@ bool BindAll(SteamApi& api, void* library)
 bool LoadSteamLib()
 {
     std::string error;
-    s_layer.library = Store_OpenLibrary(GetGameDirectory(), &error);
+    s_layer.library = Store_Platform().openLibrary(GetGameDirectory(), &error);
     if (s_layer.library == nullptr) {
         DebugConsole->Output("ERROR: Failed to load steam_api.dll error %d\n", errno != 0 ? errno : 2);
         DebugConsole->Output("%s\n", error.c_str());
@@ -67,7 +66,7 @@ bool LoadSteamLib()
 
 void FreeLibrary()
 {
-    Store_CloseLibrary(s_layer.library);
+    Store_Platform().closeLibrary(s_layer.library);
     s_layer.library = nullptr;
     s_layer.api = SteamApi();
 }
@@ -146,14 +145,14 @@ bool SteamInit()
 
 void WriteAppIdFile(int32_t appId)
 {
-    std::string path = Machine_FolderOf(GetExecutablePath());
+    std::string path = Store_Platform().folderOf(GetExecutablePath());
     if (!path.empty() && path.back() == '/')
         path.pop_back();
     path += "/steam_appid.txt";
     if (path.size() > 1023)
         path.resize(1023);
     DebugConsole->Output("steamfile:%s\n", path.c_str());
-    if (!Store_WriteFileNoFollow(path, std::to_string(appId)))
+    if (!Store_Platform().writeFileNoFollow(path, std::to_string(appId)))
         DebugConsole->Output("Failed to open %s\n", path.c_str());
 }
 

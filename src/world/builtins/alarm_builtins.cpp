@@ -1,5 +1,5 @@
 // alarm_set (index, value) and alarm_get (index) on self's alarms.
-#include "run/builtins/misc_alarm.h"
+#include "world/builtins/alarm_builtins.h"
 
 #include "script/builtin_args.h"
 #include "script/builtin_variables.h"
@@ -32,4 +32,4 @@ const BuiltinRegistration kAlarmFunctions[] = {
     {"alarm_get", F_AlarmGet, 1, 1},
 };
 
-void Misc_RegisterAlarmFunctions() { Function_AddTable(kAlarmFunctions); }
+void Alarm_RegisterFunctions() { Function_AddTable(kAlarmFunctions); }

@@ -7,7 +7,7 @@
 
 #include "input/virtual_buttons.h"
 #include "script/builtins_test_util.h"
-#include "services/builtins/virtual_key_builtins.h"
+#include "input/builtins/virtual_key_builtins.h"
 
 using namespace builtin_test;
 

@@ -2,4 +2,4 @@
 #pragma once
 
 /// Registers the fourteen by-name variable built-ins.
-void Misc_RegisterVariableFunctions();
+void VariableName_RegisterFunctions();

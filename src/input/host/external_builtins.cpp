@@ -1,4 +1,4 @@
-#include "run/builtins/misc_external.h"
+#include "input/host/external_builtins.h"
 
 #include <cmath>
 #include <vector>
@@ -111,14 +111,14 @@ const BuiltinRegistration kExternalFunctions[] = {
 
 }  // namespace
 
-bool Misc_ExternalCallsAllowed()
+bool External_CallsAllowed()
 {
     return (Game_Header().infoFlags & INFO_NO_EXTERNAL_CALLS) == 0 && !Run_Globals().subGame &&
            !CommandLine_Options().externalCallsOff;
 }
 
-void Misc_RegisterExternalFunctions()
+void External_RegisterFunctions()
 {
-    if (Misc_ExternalCallsAllowed())
+    if (External_CallsAllowed())
         Function_AddTable(kExternalFunctions);
 }

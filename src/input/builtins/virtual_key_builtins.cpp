@@ -1,7 +1,7 @@
 // virtual_key_add / delete / show / hide over the input module's virtual
 // button slots. Each checks its own arguments and reports a bad call as a
 // non-fatal error, leaving the result 0.
-#include "services/builtins/virtual_key_builtins.h"
+#include "input/builtins/virtual_key_builtins.h"
 
 #include "core/rvalue.h"
 #include "input/virtual_buttons.h"

@@ -1,6 +1,6 @@
 // variable_global_exists/get/set and variable_local_exists/get/set with
 // their one- and two-dimensional array forms, by variable name.
-#include "run/builtins/misc_variables.h"
+#include "script/builtins/variable_name_builtins.h"
 
 #include "script/builtin_args.h"
 #include "script/error_report.h"
@@ -106,4 +106,4 @@ const BuiltinRegistration kVariableFunctions[] = {
     {"variable_local_array2_set", F_Set<false, 2>, 4, 1},
 };
 
-void Misc_RegisterVariableFunctions() { Function_AddTable(kVariableFunctions); }
+void VariableName_RegisterFunctions() { Function_AddTable(kVariableFunctions); }

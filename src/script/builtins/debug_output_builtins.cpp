@@ -1,0 +1,51 @@
+// show_debug_message on the output console, the inert debug overlay and
+// debug_event in the allocation log.
+#include "script/builtins/debug_output_builtins.h"
+
+#include "core/alloc_log.h"
+#include "core/console.h"
+#include "core/value_text.h"
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+
+namespace {
+
+// show_debug_message(value): the value's text and a line break on the output console.
+void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    (void)result;
+    if (argc < 1)
+        return;
+    if (RValue_Kind(args[0]) == VALUE_STRING) {
+        const char* text = RValue_GetString(&args[0]);
+        OutputConsole->Output("%s\n", text != nullptr ? text : "");
+        return;
+    }
+    char* text = RValue_TextForm(&args[0]);
+    OutputConsole->Output("%s\n", text != nullptr ? text : "");
+    VM_Free(text);
+}
+
+// The debug overlay is not built yet: the call is accepted and changes nothing.
+void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int, RValue*) {}
+
+// An event record with the text in the "-memlog" allocation log, when it is on.
+void F_DebugEvent(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    if (const char* text = QVGetString(args, 0))
+        MemLog_Event("%s", text);
+}
+
+const BuiltinRegistration kDebugMessage[] = {{"show_debug_message", F_ShowDebugMessage, 1, 1}};
+
+const BuiltinRegistration kDebugFunctions[] = {
+    {"show_debug_overlay", F_ShowDebugOverlay, 1, 1},
+    {"debug_event", F_DebugEvent, 1, 1},
+};
+
+}  // namespace
+
+void DebugOutput_RegisterMessageFunction() { Function_AddTable(kDebugMessage); }
+void DebugOutput_RegisterFunctions() { Function_AddTable(kDebugFunctions); }
