@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/console.h"
+
 namespace {
 
 int DefaultFrameRate() { return 30; }
@@ -69,6 +71,18 @@ void CSkeletonInstance::Free()
     m_skeleton = nullptr;
     m_current = nullptr;
     m_lastFrame = 0;
+    m_mixes.clear();
+    FreeExtras();
+}
+
+void CSkeletonInstance::FreeExtras()
+{
+    ISkeletonKit& kit = SkeletonKit_Get();
+    for (Extra& extra : m_extras) {
+        kit.DisposeAtlas(extra.atlas);
+        kit.DisposeAttachment(extra.attachment);
+    }
+    m_extras.clear();
 }
 
 void CSkeletonInstance::Assign(const CSkeletonInstance& other)
@@ -85,12 +99,16 @@ void CSkeletonInstance::Assign(const CSkeletonInstance& other)
     }
     const SkeletonKitSkin* skin = other.m_skeleton->skin;
     SetSkin(skin != nullptr ? skin->name.c_str() : "");
+    for (const Extra& extra : other.m_extras)
+        CreateRegionAttachment(extra.source);
     const size_t slots = std::min(m_data->slots.size(), other.m_skeleton->slots.size());
     for (size_t i = 0; i < slots; ++i) {
         const SkeletonKitSlot* slot = other.m_skeleton->slots[i];
         if (slot != nullptr && slot->attachment != nullptr)
             SetAttachment(m_data->slots[i]->name.c_str(), slot->attachment->name.c_str());
     }
+    for (const Mix& mix : other.m_mixes)
+        SetMix(mix.from.c_str(), mix.to.c_str(), mix.seconds);
     m_drawCollision = other.m_drawCollision;
     const SkeletonKitBone* root = other.m_skeleton->root;
     // From frame 0 to the other's frame, so both reach the same phase; the
@@ -133,8 +151,16 @@ void CSkeletonInstance::ClearTrack(int track)
 
 void CSkeletonInstance::SetMix(const char* from, const char* to, float seconds)
 {
-    if (IsBound() && from != nullptr && to != nullptr)
-        SkeletonKit_Get().SetMix(m_stateData, from, to, seconds);
+    if (!IsBound() || from == nullptr || to == nullptr)
+        return;
+    SkeletonKit_Get().SetMix(m_stateData, from, to, seconds);
+    // Kept so that a copy of this state gets the same durations.
+    for (Mix& mix : m_mixes)
+        if (mix.from == from && mix.to == to) {
+            mix.seconds = seconds;
+            return;
+        }
+    m_mixes.push_back({from, to, seconds});
 }
 
 void CSkeletonInstance::SetSkin(const char* name)
@@ -168,6 +194,11 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
             return;
         }
     }
+    for (const Extra& extra : m_extras)
+        if (extra.source.name == attachmentName) {
+            kit.SetSlotAttachment(slot, extra.attachment);
+            return;
+        }
 }
 
 std::string CSkeletonInstance::GetAnimation(int track) const
@@ -196,7 +227,7 @@ float CSkeletonInstance::GetAnimationDuration(const char* name) const
     SkeletonKitAnimation* animation =
         m_data != nullptr && name != nullptr ? SkeletonKit_Get().FindAnimation(m_data, name) : nullptr;
     if (animation == nullptr) {
-        std::fprintf(stderr, "WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
+        DebugConsole->Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
         return 0;
     }
     return animation->duration;
