@@ -470,6 +470,14 @@ TEST_F(SkeletonInstanceTest, SpriteDrawingPosesTheDrawnInstance)
     sprite.DrawFrame(7, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(own.LastFrame(), 7);
     EXPECT_EQ(s_skelPosed, std::vector<CInstance*>{reinterpret_cast<CInstance*>(&own)});
+    // Sprite drawing of a skeleton sprite comes here, with the frame unwrapped.
+    CSprite asSprite;
+    asSprite.kind = SPRITE_SKELETON;
+    asSprite.frameCount = kSkeletonFrameCount;
+    asSprite.skeleton = std::make_unique<CSkeletonSprite>();
+    ASSERT_TRUE(asSprite.skeleton->LoadFromFile("hero.json"));
+    asSprite.DrawExt(-8, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(own.LastFrame(), -8);
     // No instance being drawn: a temporary state, freed after the draw.
     s_skelDrawnState = nullptr;
     const int live = kit.live;
@@ -477,7 +485,7 @@ TEST_F(SkeletonInstanceTest, SpriteDrawingPosesTheDrawnInstance)
     sprite.DrawFrame(9, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
     EXPECT_EQ(kit.updates.size(), 1u);
     EXPECT_EQ(kit.live, live);
-    EXPECT_EQ(own.LastFrame(), 7);
+    EXPECT_EQ(own.LastFrame(), -8);
     sprite.DrawCollision("still", 3, 0, 0, 1, 1, 0);
     EXPECT_EQ(kit.live, live);
     SkeletonSprite_SetDrawnInstanceHook(nullptr);
