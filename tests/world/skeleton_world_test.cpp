@@ -18,6 +18,8 @@
 #include "resources/sprite_registry.h"
 #include "script/function_registry.h"
 #include "world/builtins/skeleton_builtins.h"
+#include "world/room_physics.h"
+#include "world/skeleton_links.h"
 
 namespace {
 
@@ -129,6 +131,29 @@ TEST_F(SkeletonWorld, InstancesCollideBySkeletonsAndMasks)
         EXPECT_EQ(m->CollisionInstance(a, true), c.hit) << c.x << "," << c.y;
         m->markedForDestruction = true;
     }
+}
+
+int32_t SkelSixtySteps() { return 60; }
+
+TEST_F(SkeletonWorld, FramesCountInTheGameStepRate)
+{
+    World_InstallSkeletonLinks();
+    CInstance* a = SpawnPosed(0, 0);
+    struct Case {
+        int32_t (*gameRate)();
+        int32_t roomSpeed;
+        int expected;
+    } cases[] = {{nullptr, 40, 40}, {SkelSixtySteps, 40, 60}};
+    for (const Case& c : cases) {
+        g_GameStepRateHook = c.gameRate;
+        room->speed = c.roomSpeed;
+        EXPECT_EQ(SkeletonFrameRate(), c.expected);
+        EXPECT_EQ(a->GetImageNumber(), 2.0 * c.expected);  // "walk" lasts 2 s
+    }
+    g_GameStepRateHook = nullptr;
+    SkeletonFrameRate_Set(nullptr);
+    SkeletonInstance_SetPoseEventHook(nullptr);
+    SkeletonSprite_SetDrawnInstanceHook(nullptr);
 }
 
 // Calls a registered built-in with the instance as self and other.
