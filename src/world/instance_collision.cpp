@@ -61,8 +61,9 @@ bool PreciseTail(CInstance* inst, bool precise, bool maskPrecise, MaskTest test)
 SkeletonPose SkeletonPoseOf(const CInstance* inst)
 {
     SkeletonPose pose;
-    pose.frame = static_cast<int32_t>(std::clamp(std::trunc(static_cast<double>(inst->imageIndex)), -2147483648.0,
-                                                 2147483647.0));
+    // The image index as a whole frame number, held in the 32-bit range.
+    const double index = std::trunc(static_cast<double>(inst->imageIndex));
+    pose.frame = index == index ? static_cast<int32_t>(std::clamp(index, -2147483648.0, 2147483647.0)) : 0;
     pose.x = inst->x;
     pose.y = inst->y;
     pose.xscale = inst->imageXScale;

@@ -12,6 +12,14 @@ namespace {
 int DefaultFrameRate() { return 30; }
 
 int (*s_frameRate)() = DefaultFrameRate;
+
+// A bound rounded to a whole pixel, held in the 32-bit range (0 for a bound
+// that is not a number), so huge scales cannot overflow the box.
+int32_t SkeletonBoxEdge(float v)
+{
+    const double r = std::trunc(static_cast<double>(v + 0.5f));
+    return r == r ? static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
+}
 void (*s_poseEvent)(CInstance*) = nullptr;
 
 }  // namespace
@@ -303,10 +311,10 @@ bool CSkeletonInstance::GetBounds(int32_t box[4], int32_t frame, float x, float 
     if (!IsBound() || m_bounds == nullptr || m_bounds->polygons.empty())
         return false;
     SetFrame(frame, x, y, xscale, yscale, angle, nullptr);
-    box[0] = static_cast<int32_t>(std::trunc(m_bounds->minX + 0.5f));
-    box[1] = static_cast<int32_t>(std::trunc(m_bounds->minY + 0.5f));
-    box[2] = static_cast<int32_t>(std::trunc(m_bounds->maxX + 0.5f));
-    box[3] = static_cast<int32_t>(std::trunc(m_bounds->maxY + 0.5f));
+    box[0] = SkeletonBoxEdge(m_bounds->minX);
+    box[1] = SkeletonBoxEdge(m_bounds->minY);
+    box[2] = SkeletonBoxEdge(m_bounds->maxX);
+    box[3] = SkeletonBoxEdge(m_bounds->maxY);
     return true;
 }
 

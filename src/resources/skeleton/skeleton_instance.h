@@ -106,7 +106,10 @@ public:
 
 private:
     SkeletonKitAnimation* FirstAnimation() const;
-    void PoseAt(const SkeletonPose& pose) { SetFrame(pose.frame, pose.x, pose.y, pose.xscale, pose.yscale, pose.angle, nullptr); }
+    void PoseAt(const SkeletonPose& pose)
+    {
+        SetFrame(pose.frame, pose.x, pose.y, pose.xscale, pose.yscale, pose.angle, nullptr);
+    }
     void FreeExtras();
 
     struct Mix {
@@ -128,6 +131,6 @@ private:
     SkeletonKitAnimationState* m_state = nullptr;
     SkeletonKitAnimationStateData* m_stateData = nullptr;
     SkeletonKitData* m_data = nullptr;
-    std::vector<Mix> m_mixes;       // mix durations set, replayed by Assign
-    std::vector<Extra> m_extras;    // attachments made at run time
+    std::vector<Mix> m_mixes;     // mix durations set, replayed by Assign
+    std::vector<Extra> m_extras;  // attachments made at run time
 };

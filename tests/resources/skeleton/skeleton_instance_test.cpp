@@ -203,6 +203,12 @@ TEST_F(SkeletonInstanceTest, BoundsShowFromTheFollowingCall)
     EXPECT_EQ(box[3], 40);
     EXPECT_TRUE(s.CollidePoint(1, 20, 30, 1, 1, 0, 25, 35));
     EXPECT_FALSE(s.CollidePoint(1, 20, 30, 1, 1, 0, 31, 35));
+    // Bounds of a huge pose stay in the 32-bit range.
+    kit.boxHalf = 1e12f;
+    s.SetFrame(2, 20, 30, 1, 1, 0, nullptr);
+    ASSERT_TRUE(s.GetBounds(box, 2, 20, 30, 1, 1, 0));
+    EXPECT_EQ(box[0], INT32_MIN);
+    EXPECT_EQ(box[3], INT32_MAX);
 }
 
 TEST_F(SkeletonInstanceTest, RectangleTriesDiagonalThenSidesInOrder)
