@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/texture_draw.h"
 #include "graphics/transforms.h"
+#include "resources/skeleton/skeleton_sprite.h"
 #include "resources/sprite.h"
 
 namespace {
@@ -32,7 +34,13 @@ void CSprite::LogDrawError() const
 
 void CSprite::Draw(int frame, float x, float y)
 {
-    if (frameCount <= 0 || kind == SPRITE_SKELETON)
+    // A skeleton is posed at the frame number itself, without wrapping.
+    if (kind == SPRITE_SKELETON) {
+        if (skeleton != nullptr)
+            skeleton->DrawFrame(frame, x, y, 1, 1, 0, 0xFFFFFF, GR_GetAlpha());
+        return;
+    }
+    if (frameCount <= 0)
         return;
     frame = WrapFrame(frame);
     if (!Skipped() && Culled(x, y, static_cast<float>(cullRadius), static_cast<float>(cullRadius)))
@@ -52,7 +60,12 @@ void CSprite::Draw(int frame, float x, float y)
 
 void CSprite::DrawExt(int frame, float x, float y, float xs, float ys, float angle, int colour, float alpha)
 {
-    if (frameCount <= 0 || kind == SPRITE_SKELETON)
+    if (kind == SPRITE_SKELETON) {
+        if (skeleton != nullptr)
+            skeleton->DrawFrame(frame, x, y, xs, ys, angle, static_cast<uint32_t>(colour) & 0xFFFFFF, alpha);
+        return;
+    }
+    if (frameCount <= 0)
         return;
     frame = WrapFrame(frame);
     float r = cullRadius * std::max(std::fabs(xs), std::fabs(ys));

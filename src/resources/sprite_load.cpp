@@ -4,20 +4,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "graphics/images/image_decode.h"
 #include "graphics/images/image_write.h"
+#include "resources/skeleton/skeleton_sprite.h"
 #include "resources/sprite.h"
 #include "resources/sprite_download.h"
 #include "resources/sprite_registry.h"
 
 namespace {
 
-// A ".json" name is a skeleton sprite, which this build does not load: the
-// sprite is cleared first so nothing of its old frames stays, and the file
-// is then tried as an image.
+// A ".json" name is a skeleton sprite; one that does not load is tried as
+// an image.
 bool IsJson(const char* name)
 {
     size_t n = std::strlen(name);
@@ -34,8 +35,15 @@ bool IsVector(const char* name)
 bool LoadFile(CSprite* sprite, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
               int32_t xorigin, int32_t yorigin, bool keepAlpha)
 {
-    if (IsJson(name))
-        sprite->Clear();
+    if (IsJson(name)) {
+        auto skeleton = std::make_unique<CSkeletonSprite>();
+        if (skeleton->LoadFromFile(name)) {
+            sprite->skeleton = std::move(skeleton);
+            sprite->frameCount = kSkeletonFrameCount;
+            sprite->kind = SPRITE_SKELETON;
+            return true;
+        }
+    }
     // The whole file, save area first, decoded where it was read.
     int32_t size = 0;
     uint8_t* data = LoadSave_ReadExistingFile(name, &size);

@@ -100,6 +100,8 @@ public:
     bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
     bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
     bool CollisionInstance(CInstance* other, bool precise);
+    /// The instance test when this instance has a skeleton state.
+    bool CollisionSkeleton(CInstance* other, bool precise);
 
     /// Writes the save record (fixed 252 bytes, then variables).
     void Serialise(IBuffer* buffer);

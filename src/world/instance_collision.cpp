@@ -1,9 +1,13 @@
 // Shape tests of one instance: point, rectangle, ellipse, line and another
 // instance. The bounding box decides first; a precise test on a precise mask
-// is then handed to the sprite's mask test.
+// is then handed to the sprite's mask test, or for an instance with a
+// skeleton state to the posed skeleton's polygons.
 #include <algorithm>
 #include <cmath>
 
+#include "resources/skeleton/skeleton_instance.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "world/collision.h"
 #include "world/instance.h"
 #include "world/sprite_shape.h"
@@ -54,6 +58,46 @@ bool PreciseTail(CInstance* inst, bool precise, bool maskPrecise, MaskTest test)
     return test(pose);
 }
 
+SkeletonPose SkeletonPoseOf(const CInstance* inst)
+{
+    SkeletonPose pose;
+    // The image index as a whole frame number, held in the 32-bit range.
+    const double index = std::trunc(static_cast<double>(inst->imageIndex));
+    pose.frame = index == index ? static_cast<int32_t>(std::clamp(index, -2147483648.0, 2147483647.0)) : 0;
+    pose.x = inst->x;
+    pose.y = inst->y;
+    pose.xscale = inst->imageXScale;
+    pose.yscale = inst->imageYScale;
+    pose.angle = inst->imageAngle;
+    return pose;
+}
+
+// Done at the start of every test: the box of the posed skeleton becomes the
+// instance's box and makes it precise; without a skeleton box the instance
+// keeps its own box, precise as its skeleton sprite asks. Returns the
+// skeleton state, null without one.
+CSkeletonInstance* PrepareSkeleton(CInstance* inst)
+{
+    CSkeletonInstance* skeleton = inst->GetSkeletonInstance();
+    int32_t box[4];
+    if (skeleton != nullptr && skeleton->GetBounds(box, SkeletonPoseOf(inst).frame, inst->x, inst->y,
+                                                   inst->imageXScale, inst->imageYScale, inst->imageAngle)) {
+        inst->bboxLeft = box[0];
+        inst->bboxTop = box[1];
+        inst->bboxRight = box[2];
+        inst->bboxBottom = box[3];
+        inst->bboxDirty = false;
+        inst->i_precise = true;
+        return skeleton;
+    }
+    inst->EnsureBoundingBox();
+    if (skeleton != nullptr) {
+        const CSprite* sprite = Sprite_Get(inst->spriteIndex);
+        inst->i_precise = sprite != nullptr && sprite->precise;
+    }
+    return skeleton;
+}
+
 bool PointInEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t px, int32_t py)
 {
     int32_t cx = (left + right) / 2, cy = (top + bottom) / 2;
@@ -64,13 +108,27 @@ bool PointInEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, in
     return u * u + v * v <= 1.0;
 }
 
+// Half-open on both axes.
+bool BoxesOverlap(const CInstance* a, const CInstance* b)
+{
+    return !(a->bboxLeft >= b->bboxRight + 1 || b->bboxLeft >= a->bboxRight + 1 || a->bboxTop >= b->bboxBottom + 1 ||
+             b->bboxTop >= a->bboxBottom + 1);
+}
+
+// Positions handed to the mask tests: truncated with the tree, else rounded.
+void PlaceForMaskTest(MaskPose* p)
+{
+    p->x = static_cast<float>(g_CollisionTreeOption ? std::trunc(p->x) : std::nearbyint(p->x));
+    p->y = static_cast<float>(g_CollisionTreeOption ? std::trunc(p->y) : std::nearbyint(p->y));
+}
+
 }  // namespace
 
 bool CInstance::CollisionPoint(float px, float py, bool precise)
 {
     if (markedForDestruction)
         return false;
-    EnsureBoundingBox();
+    CSkeletonInstance* skeleton = PrepareSkeleton(this);
     if (!(static_cast<float>(bboxLeft) <= px && px < static_cast<float>(bboxRight + 1) &&
           static_cast<float>(bboxTop) <= py && py < static_cast<float>(bboxBottom + 1)))
         return false;
@@ -78,6 +136,9 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
     SpriteShape shape;
     if (!Pose(this, &pose, &shape))
         return false;
+    if (skeleton != nullptr)
+        return !precise || !i_precise || skeleton->CollidePoint(SkeletonPoseOf(this).frame, x, y, imageXScale,
+                                                                 imageYScale, imageAngle, px, py);
     return PreciseTail(this, precise, shape.precise, [&](const MaskPose& p) {
         return g_SpriteShapeHooks.point == nullptr || g_SpriteShapeHooks.point(p, Nearest(px), Nearest(py));
     });
@@ -87,9 +148,12 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
 {
     if (markedForDestruction)
         return false;
-    EnsureBoundingBox();
+    CSkeletonInstance* skeleton = PrepareSkeleton(this);
     if (!BoxMeets(this, x1, y1, x2, y2))
         return false;
+    if (skeleton != nullptr && precise && i_precise)
+        return skeleton->CollideRectangle(SkeletonPoseOf(this).frame, x, y, imageXScale, imageYScale, imageAngle, x1,
+                                          y1, x2, y2);
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
         return g_SpriteShapeHooks.rectangle == nullptr ||
                g_SpriteShapeHooks.rectangle(p, Nearest(x1), Nearest(y1), Nearest(x2), Nearest(y2));
@@ -100,7 +164,7 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
 {
     if (markedForDestruction)
         return false;
-    EnsureBoundingBox();
+    CSkeletonInstance* skeleton = PrepareSkeleton(this);
     if (!BoxMeets(this, x1, y1, x2, y2))
         return false;
     int32_t rx1 = Nearest(x1), ry1 = Nearest(y1), rx2 = Nearest(x2), ry2 = Nearest(y2);
@@ -119,6 +183,9 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
         if (!meets)
             return false;
     }
+    if (skeleton != nullptr && precise && i_precise)
+        return skeleton->CollideEllipse(SkeletonPoseOf(this), static_cast<float>(el), static_cast<float>(et),
+                                        static_cast<float>(er), static_cast<float>(eb));
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
         return g_SpriteShapeHooks.ellipse == nullptr || g_SpriteShapeHooks.ellipse(p, el, et, er, eb);
     });
@@ -128,7 +195,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
 {
     if (markedForDestruction)
         return false;
-    EnsureBoundingBox();
+    CSkeletonInstance* skeleton = PrepareSkeleton(this);
     if (!BoxMeets(this, x1, y1, x2, y2))
         return false;
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -147,6 +214,10 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
     }
     if ((ay < bboxTop && by < bboxTop) || (ay >= bboxBottom + 1.0 && by >= bboxBottom + 1.0))
         return false;
+    if (skeleton != nullptr && precise && i_precise)
+        return skeleton->CollideLine(SkeletonPoseOf(this).frame, x, y, imageXScale, imageYScale, imageAngle,
+                                     static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
+                                     static_cast<float>(by));
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
         return g_SpriteShapeHooks.line == nullptr || g_SpriteShapeHooks.line(p, Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by));
     });
@@ -156,10 +227,13 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise)
 {
     if (other == nullptr || other == this || markedForDestruction || other->markedForDestruction)
         return false;
+    if (GetSkeletonInstance() != nullptr)
+        return CollisionSkeleton(other, precise);
+    if (other->GetSkeletonInstance() != nullptr)
+        return other->CollisionSkeleton(this, precise);
     EnsureBoundingBox();
     other->EnsureBoundingBox();
-    if (bboxLeft >= other->bboxRight + 1 || other->bboxLeft >= bboxRight + 1 || bboxTop >= other->bboxBottom + 1 ||
-        other->bboxTop >= bboxBottom + 1)
+    if (!BoxesOverlap(this, other))
         return false;
     MaskPose a, b;
     SpriteShape sa, sb;
@@ -167,10 +241,30 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise)
         return false;
     if (!precise || (!sa.precise && !sb.precise) || g_SpriteShapeHooks.sprite == nullptr)
         return true;
-    // Positions handed to the mask test: truncated with the tree, else rounded.
-    for (MaskPose* p : {&a, &b}) {
-        p->x = static_cast<float>(g_CollisionTreeOption ? std::trunc(p->x) : std::nearbyint(p->x));
-        p->y = static_cast<float>(g_CollisionTreeOption ? std::trunc(p->y) : std::nearbyint(p->y));
-    }
+    PlaceForMaskTest(&a);
+    PlaceForMaskTest(&b);
     return g_SpriteShapeHooks.sprite(a, b);
+}
+
+bool CInstance::CollisionSkeleton(CInstance* other, bool precise)
+{
+    if (other == nullptr || other == this || markedForDestruction || other->markedForDestruction)
+        return false;
+    CSkeletonInstance* skeleton = PrepareSkeleton(this);
+    CSkeletonInstance* otherSkeleton = PrepareSkeleton(other);
+    if (skeleton == nullptr || !BoxesOverlap(this, other))
+        return false;
+    MaskPose a, b;
+    SpriteShape sa, sb;
+    if (!Pose(this, &a, &sa) || !Pose(other, &b, &sb))
+        return false;
+    const bool otherPrecise = otherSkeleton != nullptr ? other->i_precise : sb.precise;
+    if (!precise || (!i_precise && !otherPrecise))
+        return true;
+    if (otherSkeleton != nullptr)
+        return skeleton->CollideSkeleton(SkeletonPoseOf(this), *otherSkeleton, SkeletonPoseOf(other));
+    PlaceForMaskTest(&b);
+    const int32_t box[4] = {b.left, b.top, b.right, b.bottom};
+    return skeleton->CollideSprite(SkeletonPoseOf(this), Sprite_Get(b.sprite), box, b.frame, b.x, b.y, b.xscale,
+                                   b.yscale, b.angle);
 }

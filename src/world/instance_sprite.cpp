@@ -45,9 +45,10 @@ bool Shape(int32_t sprite, SpriteShape* out)
     const CSprite* s = Sprite_Get(sprite);
     if (s == nullptr)
         return false;
-    // Skeletons cannot be posed in this build: an instance of a skeleton
-    // sprite collides by the sprite's bounding box alone, never more finely.
-    bool skeleton = s->kind == SPRITE_SKELETON && s->frameCount <= 0;
+    // A skeleton sprite has no masks: instances with a skeleton state collide
+    // by its polygons (instance_collision.cpp), the others by the sprite's
+    // bounding box alone, never more finely.
+    bool skeleton = s->kind == SPRITE_SKELETON;
     if (s->frameCount <= 0 && !skeleton)
         return false;
     out->frames = skeleton ? 1 : s->frameCount;

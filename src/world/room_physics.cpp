@@ -29,13 +29,6 @@ CPhysicsWorld** CurrentWorldSlot()
     return room != nullptr ? &room->physicsWorld : nullptr;
 }
 
-int32_t StepRate()
-{
-    if (g_GameStepRateHook != nullptr)
-        return g_GameStepRateHook();
-    CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->speed : 30;
-}
 
 // A path step with its end-of-path event, for instances of a physics room.
 void FollowPath(CInstanceBase* base)
@@ -140,12 +133,20 @@ void* ParticleVertices(void* texture, int32_t count, float* depth)
 
 int32_t (*g_GameStepRateHook)() = nullptr;
 
+int32_t World_GameStepRate()
+{
+    if (g_GameStepRateHook != nullptr)
+        return g_GameStepRateHook();
+    const CRoom* room = Run_GetCurrentRoom();
+    return room != nullptr ? room->speed : 30;
+}
+
 void World_InstallPhysicsHooks()
 {
     Hooks_Claim("physics", "world");
     PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
-    hooks.framesPerSecond = StepRate;
+    hooks.framesPerSecond = World_GameStepRate;
     hooks.followPath = FollowPath;
     hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;

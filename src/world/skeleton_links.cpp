@@ -1,32 +1,41 @@
-// Skeleton frame rate from the current room and the pose event of instances.
+// Skeleton frame rate from the game's step rate, the pose event of
+// instances and the instance being drawn.
 #include "world/skeleton_links.h"
 
 #include "resources/skeleton/skeleton_instance.h"
+#include "resources/skeleton/skeleton_sprite.h"
+#include "world/draw/room_draw.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
-#include "world/room.h"
-#include "world/room_state.h"
+#include "world/instance.h"
+#include "world/room_physics.h"
 
 namespace {
 
 // Event 58 of the "other" type: an instance's skeleton is being posed.
 constexpr int32_t kSkeletonPoseEvent = 58;
 
-int SkeletonRoomRate()
-{
-    const CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->GetSpeed() : 30;
-}
-
 void SkeletonFirePoseEvent(CInstance* instance)
 {
     PerformInstanceEvent(instance, instance, EVENT_OTHER, kSkeletonPoseEvent);
+}
+
+SkeletonDrawnInstance SkeletonDrawnNow()
+{
+    SkeletonDrawnInstance drawn;
+    drawn.instance = Room_InstanceBeingDrawn();
+    if (drawn.instance != nullptr)
+        drawn.state = drawn.instance->GetSkeletonInstance();
+    return drawn;
 }
 
 }  // namespace
 
 void World_InstallSkeletonLinks()
 {
-    SkeletonFrameRate_Set(SkeletonRoomRate);
+    // Frame numbers count in the game speed for packages timed by it, else
+    // in the room speed (30 without a room).
+    SkeletonFrameRate_Set(World_GameStepRate);
     SkeletonInstance_SetPoseEventHook(SkeletonFirePoseEvent);
+    SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnNow);
 }

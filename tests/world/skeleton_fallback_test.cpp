@@ -1,4 +1,4 @@
-// Skeleton sprites cannot be posed in this build: an instance whose sprite
+// With the null kit skeleton sprites cannot be posed: an instance whose sprite
 // is a skeleton sprite (no frames, no masks) collides by the sprite's
 // bounding box, placed by its origin and the instance's scale, and never by
 // anything finer, even when the sprite asks for precise collisions.

@@ -5,11 +5,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/console.h"
+
 namespace {
 
 int DefaultFrameRate() { return 30; }
 
 int (*s_frameRate)() = DefaultFrameRate;
+
+// A bound rounded to a whole pixel, held in the 32-bit range (0 for a bound
+// that is not a number), so huge scales cannot overflow the box.
+int32_t SkeletonBoxEdge(float v)
+{
+    const double r = std::trunc(static_cast<double>(v + 0.5f));
+    return r == r ? static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
+}
 void (*s_poseEvent)(CInstance*) = nullptr;
 
 }  // namespace
@@ -69,6 +79,18 @@ void CSkeletonInstance::Free()
     m_skeleton = nullptr;
     m_current = nullptr;
     m_lastFrame = 0;
+    m_mixes.clear();
+    FreeExtras();
+}
+
+void CSkeletonInstance::FreeExtras()
+{
+    ISkeletonKit& kit = SkeletonKit_Get();
+    for (Extra& extra : m_extras) {
+        kit.DisposeAtlas(extra.atlas);
+        kit.DisposeAttachment(extra.attachment);
+    }
+    m_extras.clear();
 }
 
 void CSkeletonInstance::Assign(const CSkeletonInstance& other)
@@ -85,12 +107,16 @@ void CSkeletonInstance::Assign(const CSkeletonInstance& other)
     }
     const SkeletonKitSkin* skin = other.m_skeleton->skin;
     SetSkin(skin != nullptr ? skin->name.c_str() : "");
+    for (const Extra& extra : other.m_extras)
+        CreateRegionAttachment(extra.source);
     const size_t slots = std::min(m_data->slots.size(), other.m_skeleton->slots.size());
     for (size_t i = 0; i < slots; ++i) {
         const SkeletonKitSlot* slot = other.m_skeleton->slots[i];
         if (slot != nullptr && slot->attachment != nullptr)
             SetAttachment(m_data->slots[i]->name.c_str(), slot->attachment->name.c_str());
     }
+    for (const Mix& mix : other.m_mixes)
+        SetMix(mix.from.c_str(), mix.to.c_str(), mix.seconds);
     m_drawCollision = other.m_drawCollision;
     const SkeletonKitBone* root = other.m_skeleton->root;
     // From frame 0 to the other's frame, so both reach the same phase; the
@@ -133,8 +159,16 @@ void CSkeletonInstance::ClearTrack(int track)
 
 void CSkeletonInstance::SetMix(const char* from, const char* to, float seconds)
 {
-    if (IsBound() && from != nullptr && to != nullptr)
-        SkeletonKit_Get().SetMix(m_stateData, from, to, seconds);
+    if (!IsBound() || from == nullptr || to == nullptr)
+        return;
+    SkeletonKit_Get().SetMix(m_stateData, from, to, seconds);
+    // Kept so that a copy of this state gets the same durations.
+    for (Mix& mix : m_mixes)
+        if (mix.from == from && mix.to == to) {
+            mix.seconds = seconds;
+            return;
+        }
+    m_mixes.push_back({from, to, seconds});
 }
 
 void CSkeletonInstance::SetSkin(const char* name)
@@ -168,6 +202,11 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
             return;
         }
     }
+    for (const Extra& extra : m_extras)
+        if (extra.source.name == attachmentName) {
+            kit.SetSlotAttachment(slot, extra.attachment);
+            return;
+        }
 }
 
 std::string CSkeletonInstance::GetAnimation(int track) const
@@ -196,7 +235,7 @@ float CSkeletonInstance::GetAnimationDuration(const char* name) const
     SkeletonKitAnimation* animation =
         m_data != nullptr && name != nullptr ? SkeletonKit_Get().FindAnimation(m_data, name) : nullptr;
     if (animation == nullptr) {
-        std::fprintf(stderr, "WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
+        DebugConsole->Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
         return 0;
     }
     return animation->duration;
@@ -272,10 +311,10 @@ bool CSkeletonInstance::GetBounds(int32_t box[4], int32_t frame, float x, float 
     if (!IsBound() || m_bounds == nullptr || m_bounds->polygons.empty())
         return false;
     SetFrame(frame, x, y, xscale, yscale, angle, nullptr);
-    box[0] = static_cast<int32_t>(std::trunc(m_bounds->minX + 0.5f));
-    box[1] = static_cast<int32_t>(std::trunc(m_bounds->minY + 0.5f));
-    box[2] = static_cast<int32_t>(std::trunc(m_bounds->maxX + 0.5f));
-    box[3] = static_cast<int32_t>(std::trunc(m_bounds->maxY + 0.5f));
+    box[0] = SkeletonBoxEdge(m_bounds->minX);
+    box[1] = SkeletonBoxEdge(m_bounds->minY);
+    box[2] = SkeletonBoxEdge(m_bounds->maxX);
+    box[3] = SkeletonBoxEdge(m_bounds->maxY);
     return true;
 }
 

@@ -6,10 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "resources/skeleton/skeleton_kit.h"
 
 class CInstance;
+class CSprite;
+
+/// Where a skeleton is posed for a test: frame, position, scales and angle.
+struct SkeletonPose {
+    int32_t frame = 0;
+    float x = 0, y = 0, xscale = 1, yscale = 1, angle = 0;
+};
 
 /// Frames per second that frame numbers count in (game or room speed; 30
 /// without a room). Set by the world; the default answers 30.
@@ -61,6 +69,31 @@ public:
                      float x2, float y2);
     bool CollideRectangle(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1,
                           float y1, float x2, float y2);
+    /// Points of the ellipse inside the rectangle (x1, y1)-(x2, y2), within
+    /// the skeleton's box, tested against its polygons.
+    bool CollideEllipse(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    /// Pixels of the sprite's mask (placed at sprite x, y with its scales and
+    /// angle in degrees) inside both boxes, tested against the polygons.
+    /// `box` is the other instance's box: left, top, right, bottom.
+    bool CollideSprite(const SkeletonPose& pose, CSprite* sprite, const int32_t box[4], int32_t spriteFrame,
+                       float spriteX, float spriteY, float spriteXScale, float spriteYScale, float spriteAngle);
+    /// Every edge of the other's polygons as a segment against this one's.
+    bool CollideSkeleton(const SkeletonPose& pose, CSkeletonInstance& other, const SkeletonPose& otherPose);
+
+    /// A region attachment from a sprite frame's texture-page entry; false
+    /// (with a message) for a sprite without such frames.
+    bool CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t frame, float x, float y,
+                                    float xscale, float yscale, float rotation);
+    /// A region attachment over a rectangle (texture coordinates) of a
+    /// texture; it takes effect once SetAttachment puts it in a slot.
+    struct RegionSource {
+        std::string name, page;
+        int texture = -1;
+        int width = 0, height = 0;
+        float left = 0, top = 0, right = 0, bottom = 0;
+        float x = 0, y = 0, xscale = 1, yscale = 1, rotation = 0;
+    };
+    void CreateRegionAttachment(const RegionSource& source);
 
     /// Frames per loop of the current animation (0 without one).
     int64_t FramesPerLoop() const;
@@ -73,6 +106,21 @@ public:
 
 private:
     SkeletonKitAnimation* FirstAnimation() const;
+    void PoseAt(const SkeletonPose& pose)
+    {
+        SetFrame(pose.frame, pose.x, pose.y, pose.xscale, pose.yscale, pose.angle, nullptr);
+    }
+    void FreeExtras();
+
+    struct Mix {
+        std::string from, to;
+        float seconds;
+    };
+    struct Extra {
+        RegionSource source;
+        SkeletonKitRegionAttachment* attachment;
+        SkeletonKitAtlas* atlas;
+    };
 
     int32_t m_lastFrame = 0;
     bool m_drawCollision = false;
@@ -83,4 +131,6 @@ private:
     SkeletonKitAnimationState* m_state = nullptr;
     SkeletonKitAnimationStateData* m_stateData = nullptr;
     SkeletonKitData* m_data = nullptr;
+    std::vector<Mix> m_mixes;     // mix durations set, replayed by Assign
+    std::vector<Extra> m_extras;  // attachments made at run time
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct SkeletonKitAtlasPage {
 
 struct SkeletonKitAtlasRegion {
     std::string name;
+    int x = 0, y = 0;  // position on the page
     SkeletonKitAtlasPage* page = nullptr;
 };
 
@@ -133,6 +135,9 @@ public:
     virtual void DisposeData(SkeletonKitData* data) = 0;
 
     // Posing and playing. The defaults are the null kit's: nothing is made.
+    /// The first page and region of an atlas (null when it has none).
+    virtual SkeletonKitAtlasPage* AtlasFirstPage(SkeletonKitAtlas*) { return nullptr; }
+    virtual SkeletonKitAtlasRegion* AtlasFirstRegion(SkeletonKitAtlas*) { return nullptr; }
     virtual SkeletonKitAnimation* FindAnimation(SkeletonKitData*, const char*) { return nullptr; }
     virtual SkeletonKitSkeleton* CreateSkeleton(SkeletonKitData*) { return nullptr; }
     /// False when the data has no skin of that name.
@@ -170,7 +175,8 @@ public:
     {
         return nullptr;
     }
-    /// A one-page, one-region atlas owning both.
+    /// A one-page, one-region atlas owning both (also when it fails: the
+    /// kit then disposes them).
     virtual SkeletonKitAtlas* NewAtlas(SkeletonKitAtlasPage*, SkeletonKitAtlasRegion*) { return nullptr; }
     virtual SkeletonKitAttachmentLoader* CreateAttachmentLoader(SkeletonKitAtlas*) { return nullptr; }
     virtual SkeletonKitRegionAttachment* NewRegionAttachment(SkeletonKitAttachmentLoader*, SkeletonKitSkin*,
@@ -193,3 +199,16 @@ ISkeletonKit& SkeletonKit_Get();
 /// Installs a kit (null: the null kit again). The kit must outlive every
 /// skeleton record loaded through it.
 void SkeletonKit_Set(ISkeletonKit* kit);
+
+// Host hooks the kit calls.
+/// The whole file of a path through the file sandbox (save area first, then
+/// the game folder); false when it is in neither place.
+bool Skeleton_ReadFile(const char* path, std::vector<uint8_t>* out);
+/// Gives a page its texture: the package's page image while a package
+/// skeleton loads, else the image file at `imagePath` (save area first, then
+/// the game folder). A page whose image cannot be read or decoded gets none.
+void Skeleton_CreateAtlasPageTexture(SkeletonKitAtlasPage* page, const char* imagePath);
+/// Page textures stay in the texture table: nothing to do.
+void Skeleton_DisposeAtlasPageTexture(SkeletonKitAtlasPage* page);
+/// The package page image the next page texture is made from (null: none).
+void Skeleton_SetPendingPage(const uint8_t* image, uint32_t length, int32_t width, int32_t height);

@@ -8,11 +8,21 @@
 struct SkeletonKitAtlas;
 struct SkeletonKitReader;
 struct SkeletonKitData;
+struct SkeletonKitBounds;
 
 /// Frame count of a skeleton sprite: its animations run on without end.
 constexpr int32_t kSkeletonFrameCount = 0x7FFFFFFF;
 
+class CInstance;
 class CSkeletonInstance;
+
+/// The instance whose draw is running and its skeleton state (null when
+/// none); the world sets the hook, without it no instance is being drawn.
+struct SkeletonDrawnInstance {
+    CInstance* instance = nullptr;
+    CSkeletonInstance* state = nullptr;
+};
+void SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnInstance (*drawn)());
 
 class CSkeletonSprite {
 public:
@@ -26,6 +36,11 @@ public:
     /// it; the texts are restored into copies. False when not valid.
     bool LoadFromData(const uint8_t* json, uint32_t jsonLength, uint32_t atlasLength, uint32_t imageLength,
                       int32_t pageWidth, int32_t pageHeight);
+    /// From files: "<dir><base>.atlas" and "<dir><base>.json" of a path
+    /// "<dir><base>.json" (read through the file sandbox by the kit's file
+    /// hook). False when not valid.
+    bool LoadFromFile(const char* path);
+    bool LoadFiles(const char* name, const char* directory);
     bool IsValid() const { return m_atlas != nullptr && m_reader != nullptr && m_data != nullptr; }
     void Free();
     SkeletonKitData* Data() const { return m_data; }
@@ -43,6 +58,17 @@ public:
     /// Always on a temporary state, posed at a time in seconds.
     void DrawTime(const char* animation, const char* skin, float seconds, float x, float y, float xscale,
                   float yscale, float angle, uint32_t colour, float alpha) const;
+
+    /// What sprite drawing calls: the instance being drawn poses and draws
+    /// its own state (firing its pose event), else as Draw without names.
+    void DrawFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                   float alpha) const;
+    /// The bounds of a temporary state posed at a frame of an animation (the
+    /// first one when none is named), in the current draw colour.
+    void DrawCollision(const char* animation, int32_t frame, float x, float y, float xscale, float yscale,
+                       float angle) const;
+    /// The box, then every polygon closed, as lines.
+    static void DrawBounds(const SkeletonKitBounds* bounds);
 
 private:
     SkeletonKitAtlas* m_atlas = nullptr;

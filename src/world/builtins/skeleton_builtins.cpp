@@ -39,7 +39,8 @@ const CSkeletonSprite* SkeletonSpriteOf(int32_t index)
 }
 
 // A name argument; a real argument (an unset name) reads as none.
-const char* SkeletonName(const Args<11>& a, RValue* args, int i)
+template <int N>
+const char* SkeletonName(const Args<N>& a, RValue* args, int i)
 {
     return args[i].kind == VALUE_REAL ? nullptr : a.S(i);
 }
@@ -122,8 +123,12 @@ BUILTIN(F_SkeletonAttachmentCreate)
 {
     Args<8> a(argc, args);
     CSkeletonInstance* s = SkeletonOf(self);
-    // Attachments made from sprites need a kit that makes region attachments.
-    result->val = s != nullptr && Sprite_Get(a.I(1)) != nullptr && a.I(2) >= 0 ? 1 : -1;
+    const CSprite* sprite = Sprite_Get(a.I(1));
+    result->val = -1;
+    if (s == nullptr || sprite == nullptr || a.I(2) < 0)
+        return;
+    s->CreateAttachmentFromSprite(a.S(0), sprite, a.I(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7));
+    result->val = 1;
 }
 
 BUILTIN(F_SkeletonSkinSet)
@@ -191,8 +196,11 @@ BUILTIN(F_DrawSkeletonTime)
 BUILTIN(F_DrawSkeletonCollision)
 {
     Args<9> a(argc, args);
+    // The colour is read, but the lines take the current draw colour.
     (void)a.I(8);
     result->val = -1;
+    if (const CSkeletonSprite* sprite = SkeletonSpriteOf(a.I(0)))
+        sprite->DrawCollision(SkeletonName(a, args, 1), a.I(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7));
 }
 
 // Appends names to a ds_list after the sprite and list checks.

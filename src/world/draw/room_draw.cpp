@@ -170,6 +170,12 @@ bool Room_RunGUIEvent(const ViewRect& region, int32_t type, int32_t sub, bool cl
     return cleared;
 }
 
+namespace {
+CInstance* s_instanceBeingDrawn = nullptr;
+}  // namespace
+
+CInstance* Room_InstanceBeingDrawn() { return s_instanceBeingDrawn; }
+
 void Room_DrawInstance(CInstance* instance)
 {
     if (!instance->IsLive() || !instance->visible)
@@ -177,10 +183,13 @@ void Room_DrawInstance(CInstance* instance)
     CObject* object = Object_Lookup(instance->objectIndex);
     if (object == nullptr)
         return;
+    CInstance* outer = s_instanceBeingDrawn;
+    s_instanceBeingDrawn = instance;
     if (object->HasInheritedEvent(EVENT_DRAW, DRAW_NORMAL))
         PerformInstanceEvent(instance, instance, EVENT_DRAW, DRAW_NORMAL);
     else if (s_spriteHooks.drawInstance != nullptr)
         s_spriteHooks.drawInstance(instance);
+    s_instanceBeingDrawn = outer;
 }
 
 void Room_DrawView(const ViewRect& region)

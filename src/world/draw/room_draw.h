@@ -57,6 +57,9 @@ void View_ComputeGuiTransform();
 void Room_DrawContent(CRoom* room, const ViewRect& region);
 /// Draws one instance: its draw event, else its sprite through the hook.
 void Room_DrawInstance(CInstance* instance);
+/// The instance whose draw (event or default sprite) is running; null
+/// outside instance drawing.
+CInstance* Room_InstanceBeingDrawn();
 /// The cursor sprite (cursor_sprite) at the mouse position in window pixels,
 /// at the cursor image index; nothing while it names no sprite.
 void Room_DrawCursor();

@@ -9,10 +9,12 @@
 #include "core/ds/ds_registry.h"
 #include "core/rvalue.h"
 
+#include "graphics/texture_table.h"
 #include "resources/skeleton/skeleton_bones.h"
 #include "resources/skeleton/skeleton_draw.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
+#include "resources/sprite.h"
 #include "skeleton_test_kit.h"
 
 namespace {
@@ -201,6 +203,12 @@ TEST_F(SkeletonInstanceTest, BoundsShowFromTheFollowingCall)
     EXPECT_EQ(box[3], 40);
     EXPECT_TRUE(s.CollidePoint(1, 20, 30, 1, 1, 0, 25, 35));
     EXPECT_FALSE(s.CollidePoint(1, 20, 30, 1, 1, 0, 31, 35));
+    // Bounds of a huge pose stay in the 32-bit range.
+    kit.boxHalf = 1e12f;
+    s.SetFrame(2, 20, 30, 1, 1, 0, nullptr);
+    ASSERT_TRUE(s.GetBounds(box, 2, 20, 30, 1, 1, 0));
+    EXPECT_EQ(box[0], INT32_MIN);
+    EXPECT_EQ(box[3], INT32_MAX);
 }
 
 TEST_F(SkeletonInstanceTest, RectangleTriesDiagonalThenSidesInOrder)
@@ -297,4 +305,221 @@ TEST_F(SkeletonInstanceTest, BoneMapsReadAndWrite)
     ASSERT_TRUE(s.SetBoneData("root", map));
     EXPECT_EQ(s.Skeleton()->root->data->x, 3.0f);
     DsMap_Destroy(map);
+}
+
+namespace {
+
+// A skeleton whose square (half side 10) stands around (0, 0).
+SkeletonPose SkelAtOrigin() { return SkeletonPose{1, 0, 0, 1, 1, 0}; }
+
+}  // namespace
+
+TEST_F(SkeletonInstanceTest, EllipseScansOnlyPointsInsideBothShapes)
+{
+    struct Case {
+        float x1, y1, x2, y2;
+        bool hit;
+        int maxTests;  // point tests allowed: the overlap with the box at most
+    } cases[] = {
+        {5, 5, 25, 25, true, 36},            // (8, 8) lies in the ellipse and the square
+        {11, 11, 30, 30, false, 0},          // beyond the square: nothing scanned
+        {8, 8, 40, 40, false, 0},            // the overlap lies outside the ellipse
+        {-1e9f, -1e9f, 1e9f, 1e9f, true, 441},  // a huge ellipse scans the square only
+    };
+    for (const Case& c : cases) {
+        CSkeletonInstance& s = Make();
+        kit.pointTests = 0;
+        EXPECT_EQ(s.CollideEllipse(SkelAtOrigin(), c.x1, c.y1, c.x2, c.y2), c.hit) << c.x1 << "," << c.y1;
+        EXPECT_LE(kit.pointTests, c.maxTests) << c.x1 << "," << c.y1;
+    }
+}
+
+TEST_F(SkeletonInstanceTest, SpriteMaskScanIsBoundedByBothBoxes)
+{
+    CSprite sprite;
+    sprite.width = 4;
+    sprite.height = 4;
+    sprite.frameCount = 1;
+    sprite.xOrigin = 0;
+    sprite.yOrigin = 0;
+    sprite.masks.resize(1);
+    sprite.masks[0].bytes.assign(16, 0);
+    sprite.masks[0].bytes[3] = 1;  // only pixel (3, 0) is solid
+    sprite.masksBuilt = true;
+    struct Case {
+        const char* what;
+        float x, y, scale, angle;
+        int32_t box[4];
+        bool hit;
+    } cases[] = {
+        {"solid pixel inside the square", 0, 0, 1, 0, {0, 0, 3, 3}, true},
+        {"sprite beyond the square", 20, 0, 1, 0, {20, 0, 23, 3}, false},
+        {"solid pixel just past the square", 8, 0, 1, 0, {8, 0, 11, 3}, false},
+        {"turned half round", 8, 0, 1, 180, {5, -3, 8, 0}, true},
+        {"huge scale and box", 0, 0, 1e6f, 0, {-2000000000, -2000000000, 2000000000, 2000000000}, false},
+    };
+    for (const Case& c : cases) {
+        CSkeletonInstance& s = Make();
+        kit.pointTests = 0;
+        EXPECT_EQ(s.CollideSprite(SkelAtOrigin(), &sprite, c.box, 0, c.x, c.y, c.scale, c.scale, c.angle), c.hit)
+            << c.what;
+        EXPECT_LE(kit.pointTests, 441) << c.what;
+    }
+    // Without masks every pixel of the image counts; negative frames wrap.
+    sprite.masks.clear();
+    sprite.masksBuilt = false;
+    const int32_t box[4] = {0, 0, 3, 3};
+    EXPECT_TRUE(Make().CollideSprite(SkelAtOrigin(), &sprite, box, -5, 0, 0, 1, 1, 0));
+    EXPECT_FALSE(Make().CollideSprite(SkelAtOrigin(), nullptr, box, 0, 0, 0, 1, 1, 0));
+    // A skeleton box of a huge scale against a huge box is sampled, not
+    // scanned point by point.
+    kit.boxHalf = 1e8f;
+    const int32_t all[4] = {-2000000000, -2000000000, 2000000000, 2000000000};
+    EXPECT_FALSE(Make().CollideSprite(SkelAtOrigin(), &sprite, all, 0, 1e9f, 1e9f, 1, 1, 0));
+}
+
+TEST_F(SkeletonInstanceTest, SkeletonsCollideWhenTheirEdgesCross)
+{
+    kit.geometric = true;
+    struct Case {
+        float otherX, otherY;
+        bool hit;
+    } cases[] = {{15, 5, true}, {5, 15, true}, {30, 0, false}, {19, 19, true}, {21, 0, false}};
+    for (const Case& c : cases) {
+        CSkeletonInstance a(kit.Data()), b(kit.Data());
+        const SkeletonPose there{1, c.otherX, c.otherY, 1, 1, 0};
+        EXPECT_EQ(a.CollideSkeleton(SkelAtOrigin(), b, there), c.hit) << c.otherX << "," << c.otherY;
+        EXPECT_EQ(b.CollideSkeleton(there, a, SkelAtOrigin()), c.hit) << c.otherX << "," << c.otherY;
+    }
+}
+
+TEST_F(SkeletonInstanceTest, AttachmentsFromSpritesAndMixesAreCopied)
+{
+    const int texture = TextureTable_CreateFromPixels(64, 32, nullptr);
+    ASSERT_GE(texture, 0);
+    TexturePageEntry entry{};
+    entry.sourceX = 16;
+    entry.sourceY = 8;
+    entry.sourceWidth = 16;
+    entry.sourceHeight = 8;
+    entry.texturePage = static_cast<int16_t>(texture);
+    CSprite hat;
+    hat.name = "hat";
+    hat.width = 16;
+    hat.height = 8;
+    hat.frameCount = 1;
+    hat.entries = {&entry};
+
+    CSkeletonInstance& source = Make();
+    source.SetMix("walk", "still", 0.25f);
+    source.SetMix("walk", "still", 0.5f);
+    ASSERT_TRUE(source.CreateAttachmentFromSprite("cap", &hat, 3, 1, 2, 3, 4, 5));
+    EXPECT_EQ(source.GetAttachment("body"), "torso");  // made, not yet in a slot
+    source.SetAttachment("body", "cap");
+    ASSERT_EQ(source.GetAttachment("body"), "cap");
+    auto* cap = static_cast<SkeletonKitRegionAttachment*>(source.Skeleton()->slots[0]->attachment);
+    const float expectUv[8] = {0.25f, 0.25f, 0.5f, 0.25f, 0.5f, 0.5f, 0.25f, 0.5f};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(cap->uvs[i], expectUv[i]) << i;
+    EXPECT_EQ(cap->region->page->rendererObject, texture);
+    EXPECT_EQ(cap->region->page->name, "hat");
+    EXPECT_EQ(cap->region->page->width, 64);
+    EXPECT_EQ(cap->width, 16);
+    EXPECT_EQ(cap->height, 8);
+    const float transform[5] = {cap->x, cap->y, cap->scaleX, cap->scaleY, cap->rotation};
+    const float expectTransform[5] = {1, 2, 3, 4, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(transform[i], expectTransform[i]) << i;
+
+    kit.mixes.clear();
+    {
+        CSkeletonInstance copy(nullptr);
+        copy.Assign(source);
+        EXPECT_EQ(copy.GetAttachment("body"), "cap");
+        EXPECT_NE(copy.Skeleton()->slots[0]->attachment, source.Skeleton()->slots[0]->attachment);
+        EXPECT_EQ(kit.mixes, std::vector<std::string>{"walk>still:" + std::to_string(0.5f)});
+    }
+    // A sprite without texture-page frames makes nothing.
+    CSprite bare;
+    bare.frameCount = 1;
+    const int before = kit.live;
+    EXPECT_FALSE(source.CreateAttachmentFromSprite("none", &bare, 0, 0, 0, 1, 1, 0));
+    EXPECT_FALSE(source.CreateAttachmentFromSprite("none", nullptr, 0, 0, 0, 1, 1, 0));
+    EXPECT_EQ(kit.live, before);
+    hat.entries.clear();
+    TextureTable_Free(texture);
+}
+
+namespace {
+
+CSkeletonInstance* s_skelDrawnState = nullptr;
+SkeletonDrawnInstance SkelDrawnForTest()
+{
+    SkeletonDrawnInstance drawn;
+    drawn.state = s_skelDrawnState;
+    drawn.instance = s_skelDrawnState != nullptr ? reinterpret_cast<CInstance*>(s_skelDrawnState) : nullptr;
+    return drawn;
+}
+
+}  // namespace
+
+TEST_F(SkeletonInstanceTest, SpriteDrawingPosesTheDrawnInstance)
+{
+    kit.loadable = true;
+    CSkeletonSprite sprite;
+    ASSERT_TRUE(sprite.LoadFromFile("hero.json"));
+    CSkeletonInstance& own = Make();
+    SkeletonInstance_SetPoseEventHook(SkelRecordPose);
+    SkeletonSprite_SetDrawnInstanceHook(SkelDrawnForTest);
+    s_skelPosed.clear();
+    s_skelDrawnState = &own;
+    sprite.DrawFrame(7, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(own.LastFrame(), 7);
+    EXPECT_EQ(s_skelPosed, std::vector<CInstance*>{reinterpret_cast<CInstance*>(&own)});
+    // Sprite drawing of a skeleton sprite comes here, with the frame unwrapped.
+    CSprite asSprite;
+    asSprite.kind = SPRITE_SKELETON;
+    asSprite.frameCount = kSkeletonFrameCount;
+    asSprite.skeleton = std::make_unique<CSkeletonSprite>();
+    ASSERT_TRUE(asSprite.skeleton->LoadFromFile("hero.json"));
+    asSprite.DrawExt(-8, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(own.LastFrame(), -8);
+    // No instance being drawn: a temporary state, freed after the draw.
+    s_skelDrawnState = nullptr;
+    const int live = kit.live;
+    kit.updates.clear();
+    sprite.DrawFrame(9, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(kit.updates.size(), 1u);
+    EXPECT_EQ(kit.live, live);
+    EXPECT_EQ(own.LastFrame(), -8);
+    sprite.DrawCollision("still", 3, 0, 0, 1, 1, 0);
+    EXPECT_EQ(kit.live, live);
+    SkeletonSprite_SetDrawnInstanceHook(nullptr);
+}
+
+TEST_F(SkeletonInstanceTest, FileLoadSplitsThePathIntoFolderAndName)
+{
+    struct Case {
+        const char* path;
+        const char* atlas;
+        const char* json;
+    } cases[] = {
+        {"hero.json", "hero.atlas", "hero.json"},
+        {"art/sub/hero.json", "art/sub/hero.atlas", "art/sub/hero.json"},
+        {"art\\v1.2\\hero.json", "art\\v1.2\\hero.atlas", "art\\v1.2\\hero.json"},
+        {"v1.2/hero", "v1.2/hero.atlas", "v1.2/hero.json"},
+    };
+    kit.loadable = true;
+    for (const Case& c : cases) {
+        kit.filesAsked.clear();
+        CSkeletonSprite sprite;
+        EXPECT_TRUE(sprite.LoadFromFile(c.path)) << c.path;
+        EXPECT_EQ(kit.filesAsked, (std::vector<std::string>{c.atlas, c.json})) << c.path;
+    }
+    kit.loadable = false;
+    kit.filesAsked.clear();
+    CSkeletonSprite missing;
+    EXPECT_FALSE(missing.LoadFromFile("gone.json"));
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_EQ(kit.filesAsked, std::vector<std::string>{"gone.atlas"});
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/images/image_write.h"
+#include "graphics/texture_table.h"
 #include "resources/skeleton/skeleton_kit.h"
 #include "resources/skeleton/skeleton_sprite.h"
 #include "resources/skeleton/skeleton_text.h"
@@ -56,9 +58,11 @@ class RecordingKit : public ISkeletonKit {
 public:
     std::string atlasText, jsonText;
     int live = 0;
+    SkeletonKitAtlasPage page;  // given its texture while the atlas is made
     SkeletonKitAtlas* AtlasFromText(const char* text, size_t length, const char*) override
     {
         atlasText.assign(text, length);
+        Skeleton_CreateAtlasPageTexture(&page, "page.png");
         ++live;
         return reinterpret_cast<SkeletonKitAtlas*>(&m_atlas);
     }
@@ -167,4 +171,43 @@ TEST(TypedSpriteEntry, SkeletonThroughAKitGetsTheRestoredTexts)
     }
     EXPECT_EQ(kit.live, 0);  // freed with the sprite
     SkeletonKit_Set(nullptr);
+}
+
+TEST(TypedSpriteEntry, SkeletonPageTextureComesFromThePackageImage)
+{
+    const uint8_t rgba[3 * 2 * 4] = {255, 0, 0, 255};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(rgba, 3, 2, &png));
+    struct Case {
+        bool realImage;
+        bool textured;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        RecordingKit kit;
+        SkeletonKit_Set(&kit);
+        std::vector<uint8_t> body = SkeletonBody("{}", "atlas", static_cast<int32_t>(png.size()));
+        if (c.realImage)
+            std::copy(png.begin(), png.end(), body.end() - static_cast<std::ptrdiff_t>(png.size()));
+        std::vector<uint8_t> image = TypedEntry(SPRITE_SKELETON, body);
+        {
+            CSprite s;
+            ASSERT_TRUE(s.LoadFromChunk(image.data(), image.size(), 0, 2));
+            EXPECT_EQ(kit.page.rendererObject >= 0, c.textured);
+            int w = 0, h = 0;
+            if (c.textured) {
+                EXPECT_TRUE(TextureTable_Size(kit.page.rendererObject, &w, &h));
+                EXPECT_EQ(w, 3);
+                EXPECT_EQ(h, 2);
+                // The page takes the package's size of it.
+                EXPECT_EQ(kit.page.width, 64);
+                EXPECT_EQ(kit.page.height, 32);
+                TextureTable_Free(kit.page.rendererObject);
+            }
+        }
+        // Once loaded, no page takes the package image any more.
+        SkeletonKitAtlasPage later;
+        Skeleton_CreateAtlasPageTexture(&later, "page.png");
+        EXPECT_EQ(later.rendererObject, -1);
+        SkeletonKit_Set(nullptr);
+    }
 }

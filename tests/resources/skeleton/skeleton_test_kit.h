@@ -1,6 +1,8 @@
 // A skeleton kit test double: one bone, one slot holding one region, one
 // bounding box (a square around the bone) and two animations ("walk" of 2 s,
-// "still" of 0 s). It records every state update and placement.
+// "still" of 0 s). It records every state update and placement. Files load
+// when `loadable` is set (any path gives the same data); region attachments
+// made at run time are real objects counted in `live`.
 #pragma once
 
 #include <cmath>
@@ -45,13 +47,41 @@ public:
     SkeletonKitData* Data() { return &m_data; }
     SkeletonKitRegionAttachment* Torso() { return &m_torso; }
 
+    bool loadable = false;
+    std::vector<std::string> filesAsked;  // atlas and JSON paths, in order
+    std::vector<std::string> mixes;       // "from>to:seconds" per SetMix
+    int pointTests = 0;                   // BoundsContainsPoint calls
+    bool geometric = false;               // segments really cross the polygons
+
     SkeletonKitAtlas* AtlasFromText(const char*, size_t, const char*) override { return nullptr; }
-    SkeletonKitAtlas* AtlasFromFile(const char*) override { return nullptr; }
-    SkeletonKitReader* CreateJsonReader(SkeletonKitAtlas*) override { return nullptr; }
-    const char* ReaderError(const SkeletonKitReader*) override { return ""; }
+    SkeletonKitAtlas* AtlasFromFile(const char* path) override
+    {
+        filesAsked.push_back(path);
+        return loadable ? FileAtlas() : nullptr;
+    }
+    SkeletonKitReader* CreateJsonReader(SkeletonKitAtlas*) override
+    {
+        return reinterpret_cast<SkeletonKitReader*>(&m_readerTag);
+    }
+    const char* ReaderError(const SkeletonKitReader*) override { return "no skeleton here"; }
     SkeletonKitData* DataFromJsonText(SkeletonKitReader*, const char*, size_t) override { return nullptr; }
-    SkeletonKitData* DataFromJsonFile(SkeletonKitReader*, const char*) override { return nullptr; }
-    void DisposeAtlas(SkeletonKitAtlas*) override {}
+    SkeletonKitData* DataFromJsonFile(SkeletonKitReader*, const char* path) override
+    {
+        filesAsked.push_back(path);
+        return loadable ? &m_data : nullptr;
+    }
+    SkeletonKitAtlasPage* AtlasFirstPage(SkeletonKitAtlas*) override { return &m_page; }
+    SkeletonKitAtlasRegion* AtlasFirstRegion(SkeletonKitAtlas*) override { return &m_region; }
+    void DisposeAtlas(SkeletonKitAtlas* atlas) override
+    {
+        if (atlas == FileAtlas())
+            return;
+        auto* made = reinterpret_cast<MadeAtlas*>(atlas);
+        live -= 2;
+        delete made->page;
+        delete made->region;
+        delete made;
+    }
     void DisposeReader(SkeletonKitReader*) override {}
     void DisposeData(SkeletonKitData*) override {}
 
@@ -131,6 +161,10 @@ public:
         state->tracks[static_cast<size_t>(track)] = nullptr;
     }
     void UpdateState(SkeletonKitAnimationState*, float seconds) override { updates.push_back(seconds); }
+    void SetMix(SkeletonKitAnimationStateData*, const char* from, const char* to, float seconds) override
+    {
+        mixes.push_back(std::string(from) + ">" + to + ":" + std::to_string(seconds));
+    }
     SkeletonKitBounds* CreateBounds() override
     {
         ++live;
@@ -147,13 +181,16 @@ public:
     }
     bool BoundsContainsPoint(SkeletonKitBounds* b, float px, float py) override
     {
+        ++pointTests;
         return !b->polygons.empty() && px >= b->minX && px <= b->maxX && py >= b->minY && py <= b->maxY;
     }
     std::vector<std::vector<float>> segmentsAsked;
     float crossOnly[4] = {};  // the one segment that "crosses", when set
-    bool BoundsIntersectsSegment(SkeletonKitBounds*, float x1, float y1, float x2, float y2) override
+    bool BoundsIntersectsSegment(SkeletonKitBounds* b, float x1, float y1, float x2, float y2) override
     {
         segmentsAsked.push_back({x1, y1, x2, y2});
+        if (geometric)
+            return CrossesAnyEdge(b, x1, y1, x2, y2);
         const float s[4] = {x1, y1, x2, y2};
         return std::memcmp(s, crossOnly, sizeof s) == 0;
     }
@@ -162,6 +199,58 @@ public:
         const float x = bone->worldX, y = bone->worldY;
         const float c[8] = {x, y, x + 4, y, x + 4, y + 2, x, y + 2};
         std::memcpy(out, c, sizeof c);
+    }
+    SkeletonKitAtlasPage* NewAtlasPage(const char* name) override
+    {
+        ++live;
+        auto* page = new SkeletonKitAtlasPage;
+        page->name = name;
+        return page;
+    }
+    SkeletonKitAtlasRegion* NewAtlasRegion(const char* name, SkeletonKitAtlasPage* page, const float* uvs, int w,
+                                           int h) override
+    {
+        ++live;
+        auto* region = new Region;
+        region->name = name;
+        region->page = page;
+        std::memcpy(region->uvs, uvs, sizeof region->uvs);
+        region->width = w;
+        region->height = h;
+        return region;
+    }
+    SkeletonKitAtlas* NewAtlas(SkeletonKitAtlasPage* page, SkeletonKitAtlasRegion* region) override
+    {
+        return reinterpret_cast<SkeletonKitAtlas*>(new MadeAtlas{page, static_cast<Region*>(region)});
+    }
+    SkeletonKitAttachmentLoader* CreateAttachmentLoader(SkeletonKitAtlas* atlas) override
+    {
+        ++live;
+        return reinterpret_cast<SkeletonKitAttachmentLoader*>(new MadeAtlas*(reinterpret_cast<MadeAtlas*>(atlas)));
+    }
+    void DisposeAttachmentLoader(SkeletonKitAttachmentLoader* loader) override
+    {
+        --live;
+        delete reinterpret_cast<MadeAtlas**>(loader);
+    }
+    SkeletonKitRegionAttachment* NewRegionAttachment(SkeletonKitAttachmentLoader* loader, SkeletonKitSkin*,
+                                                     const char* name, const char*) override
+    {
+        ++live;
+        const Region* region = (*reinterpret_cast<MadeAtlas**>(loader))->region;
+        auto* attachment = new SkeletonKitRegionAttachment;
+        attachment->name = name;
+        attachment->region = const_cast<Region*>(region);
+        // Corner order of the region's uvs: left top, right top, right bottom, left bottom.
+        const float u[8] = {region->uvs[0], region->uvs[1], region->uvs[2], region->uvs[1],
+                            region->uvs[2], region->uvs[3], region->uvs[0], region->uvs[3]};
+        std::memcpy(attachment->uvs, u, sizeof u);
+        return attachment;
+    }
+    void DisposeAttachment(SkeletonKitAttachment* attachment) override
+    {
+        --live;
+        delete static_cast<SkeletonKitRegionAttachment*>(attachment);
     }
     SkeletonKitAttachment* SkinAttachment(SkeletonKitSkin* skin, int slot, const char* name) override
     {
@@ -191,6 +280,37 @@ public:
     }
 
 private:
+    struct Region : SkeletonKitAtlasRegion {
+        float uvs[4] = {};
+        int width = 0, height = 0;
+    };
+    struct MadeAtlas {
+        SkeletonKitAtlasPage* page;
+        Region* region;
+    };
+    SkeletonKitAtlas* FileAtlas() { return reinterpret_cast<SkeletonKitAtlas*>(&m_atlasTag); }
+    static bool SegmentsCross(float ax, float ay, float bx, float by, float cx, float cy, float dx, float dy)
+    {
+        auto side = [](float px, float py, float qx, float qy, float rx, float ry) {
+            const float v = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+            return (v > 0) - (v < 0);
+        };
+        return side(ax, ay, bx, by, cx, cy) * side(ax, ay, bx, by, dx, dy) < 0 &&
+               side(cx, cy, dx, dy, ax, ay) * side(cx, cy, dx, dy, bx, by) < 0;
+    }
+    static bool CrossesAnyEdge(const SkeletonKitBounds* b, float x1, float y1, float x2, float y2)
+    {
+        for (const std::vector<float>& p : b->polygons) {
+            const size_t n = p.size() / 2;
+            for (size_t k = 0; k < n; ++k) {
+                const size_t m = (k + 1) % n;
+                if (SegmentsCross(x1, y1, x2, y2, p[2 * k], p[2 * k + 1], p[2 * m], p[2 * m + 1]))
+                    return true;
+            }
+        }
+        return false;
+    }
+    int m_atlasTag = 0, m_readerTag = 0;
     struct Pose : SkeletonKitSkeleton {
         SkeletonKitBone bone;
         SkeletonKitSlot slot;
