@@ -13,6 +13,15 @@
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
+/// Times `part` occurs in `text` (overlaps counted).
+inline size_t StoreCountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class StoreGameTest : public ProgramTest {
 protected:
     void SetUp() override

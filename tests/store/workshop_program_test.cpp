@@ -15,14 +15,6 @@ using namespace script_lines;
 
 namespace {
 
-size_t WorkshopCountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Writes `text` to the file `name` with the file built-ins.
 std::string WriteText(const std::string& name, const std::string& text)
 {
@@ -70,9 +62,9 @@ TEST_F(Workshop, NoticesForThisGameOnlyAndItemFoldersOpenedOnceWhenSafe)
               std::string::npos)
         << debug;
     // The legacy item's folder is the one holding its file, opened once.
-    EXPECT_EQ(WorkshopCountOf(debug, "Adding Workshop Item to whitelist: " + w + "/77\n"), 1u) << debug;
-    EXPECT_EQ(WorkshopCountOf(debug, "Adding Workshop Item to whitelist: " + w + "/83\n"), 1u) << debug;
-    EXPECT_EQ(WorkshopCountOf(debug, "Adding Workshop Item to whitelist"), 2u) << debug;
+    EXPECT_EQ(StoreCountOf(debug, "Adding Workshop Item to whitelist: " + w + "/77\n"), 1u) << debug;
+    EXPECT_EQ(StoreCountOf(debug, "Adding Workshop Item to whitelist: " + w + "/83\n"), 1u) << debug;
+    EXPECT_EQ(StoreCountOf(debug, "Adding Workshop Item to whitelist"), 2u) << debug;
     // The game folder (holding the save folder), a path through "..", a
     // relative folder and the root are refused.
     for (const std::string& refused : {dir, w + "/../" + w.substr(w.rfind('/') + 1) + "/81", std::string("rel/82"), std::string("/")})
@@ -142,7 +134,7 @@ TEST_F(Workshop, ItemRequestsAnswerWithTheirEvents)
         << calls;
     // Only the plain relative destination reaches the library, inside the save folder.
     EXPECT_NE(calls.find("UGCDownloadToLocation(77, " + save + "maps/level.bin, 0)\n"), std::string::npos) << calls;
-    EXPECT_EQ(WorkshopCountOf(calls, "UGCDownloadToLocation"), 1u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "UGCDownloadToLocation"), 1u) << calls;
     for (const char* refused : {"../escape.bin", "/tmp/abs.bin", "a/../../b.bin"})
         EXPECT_NE(debug.find(std::string("steam_ugc_download: refusing destination ") + refused + "\n"), std::string::npos) << debug;
     EXPECT_NE(debug.find("ERROR:failed to find content directory nowhere\n"), std::string::npos) << debug;
@@ -219,7 +211,7 @@ TEST_F(Workshop, QueryEdgeCases)
             EXPECT_NE(out.find(part), std::string::npos) << c.scenario << out;
         EXPECT_EQ(out.find("results_list") != std::string::npos, c.listed) << c.scenario << out;
         // The handle is released once, whether the query was answered, failed or could not be sent.
-        EXPECT_EQ(WorkshopCountOf(calls, "ReleaseQueryUGCRequest(21474836482)"), 1u) << c.scenario << calls;
+        EXPECT_EQ(StoreCountOf(calls, "ReleaseQueryUGCRequest(21474836482)"), 1u) << c.scenario << calls;
         std::filesystem::remove(dir + "/steam_calls.txt");
     }
 }

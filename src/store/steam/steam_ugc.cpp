@@ -164,6 +164,17 @@ bool DestinationIsPlain(const char* name)
     }
 }
 
+// Hands a found content folder or preview file to the library, with the
+// lines that say which path went and what the library answered.
+double SetItemPath(uint64_t update, const std::string& path, bool content)
+{
+    DebugConsole->Output(content ? "Found content directory: %s\n" : "found preview file: %s\n", path.c_str());
+    bool ok = content ? Api().SteamAPI_ISteamUGC_SetItemContent(Ugc(), update, path.c_str())
+                      : Api().SteamAPI_ISteamUGC_SetItemPreview(Ugc(), update, path.c_str());
+    DebugConsole->Output(content ? "SetItemContent result=%d\n" : "SetItemPreview result=%d\n", ok ? 1 : 0);
+    return ok ? 1 : 0;
+}
+
 void AddFlag(int32_t map, const char* key, uint32_t state, uint32_t bit) { DsMap_AddReal(map, key, (state & bit) != 0 ? 1 : 0); }
 
 }  // namespace
@@ -255,10 +266,7 @@ double Steam_UGC_SetItemContent(uint64_t update, const char* folder)
             return 0;
         }
     }
-    DebugConsole->Output("Found content directory: %s\n", path.c_str());
-    bool ok = Api().SteamAPI_ISteamUGC_SetItemContent(Ugc(), update, path.c_str());
-    DebugConsole->Output("SetItemContent result=%d\n", ok ? 1 : 0);
-    return ok ? 1 : 0;
+    return SetItemPath(update, path, true);
 }
 
 double Steam_UGC_SetItemPreview(uint64_t update, const char* file)
@@ -269,10 +277,7 @@ double Steam_UGC_SetItemPreview(uint64_t update, const char* file)
         DebugConsole->Output("ERROR:failed to find preview file %s\n", file);
         return 0;
     }
-    DebugConsole->Output("found preview file: %s\n", path.c_str());
-    bool ok = Api().SteamAPI_ISteamUGC_SetItemPreview(Ugc(), update, path.c_str());
-    DebugConsole->Output("SetItemPreview result=%d\n", ok ? 1 : 0);
-    return ok ? 1 : 0;
+    return SetItemPath(update, path, false);
 }
 
 int32_t Steam_UGC_SubmitItemUpdate(uint64_t update, const char* note)
