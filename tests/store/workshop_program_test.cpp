@@ -191,16 +191,19 @@ TEST_F(Workshop, QueryEdgeCases)
         const char* scenario;
         std::vector<std::string> parts;  // in the event's map
         bool listed;                     // a "results_list" key
+        size_t reads;                    // items asked of the library
     };
     const Case cases[] = {
-        {"query_results 0\n", {"\"num_results\": 0.000000, \"total_matching\": 5.000000"}, false},
-        {"query_results 2\nquery_io_failure 1\n", {"\"cached_data\": 1.000000, \"result\": 0.000000 }"}, false},
-        {"query_refused 1\n", {"\"cached_data\": 0.000000, \"result\": 0.000000 }"}, false},
+        {"query_results 0\n", {"\"num_results\": 0.000000, \"total_matching\": 5.000000"}, false, 0},
+        {"query_results 2\nquery_io_failure 1\n", {"\"cached_data\": 1.000000, \"result\": 0.000000 }"}, false, 0},
+        {"query_refused 1\n", {"\"cached_data\": 0.000000, \"result\": 0.000000 }"}, false, 0},
         {"query_results 1\nodd_texts 1\n",
          {"\"title\": \"" + std::string(128, 'T') + "\", \"accepted_for_use\"",
           "\"url\": \"" + std::string(255, 'u') + "\", \"handle_file\"",
           "\"tags\": \"" + std::string(1024, 'g') + "\", \"preview_file_size\""},
-         true},
+         true, 1},
+        // A count no page holds: the items read stop at the limit.
+        {"query_results 4000000000\n", {"\"num_results\": 4000000000.000000"}, true, 1000},
     };
     std::string create = Call("steam_ugc_create_query_all", {"1", "2", "1"}) + "    pop.v.v global.q\n" +
                          ShowCall("steam_ugc_send_query", {"global.q"});
@@ -209,7 +212,8 @@ TEST_F(Workshop, QueryEdgeCases)
         EXPECT_EQ(out.substr(0, 2), "0\n") << c.scenario;
         for (const std::string& part : c.parts)
             EXPECT_NE(out.find(part), std::string::npos) << c.scenario << out;
-        EXPECT_EQ(out.find("results_list") != std::string::npos, c.listed) << c.scenario << out;
+        EXPECT_EQ(out.find("results_list") != std::string::npos, c.listed) << c.scenario;
+        EXPECT_EQ(StoreCountOf(calls, "GetQueryUGCResult("), c.reads) << c.scenario;
         // The handle is released once, whether the query was answered, failed or could not be sent.
         EXPECT_EQ(StoreCountOf(calls, "ReleaseQueryUGCRequest(21474836482)"), 1u) << c.scenario << calls;
         std::filesystem::remove(dir + "/steam_calls.txt");

@@ -36,7 +36,8 @@ void PostQuery(int32_t id, const SteamUGCQueryCompleted_t& r, bool ioFailure, co
     if (result == 1 && r.numResultsReturned != 0) {
         int32_t list = DsList_Create();
         DsMap_AddList(map, "results_list", list);
-        for (uint32_t i = 0; i < r.numResultsReturned; ++i) {
+        uint32_t count = r.numResultsReturned < UGC_QUERY_RESULTS_MAX ? r.numResultsReturned : UGC_QUERY_RESULTS_MAX;
+        for (uint32_t i = 0; i < count; ++i) {
             SteamUGCDetails_t details{};
             if (!Api().SteamAPI_ISteamUGC_GetQueryUGCResult(Ugc(), r.handle, i, &details))
                 continue;

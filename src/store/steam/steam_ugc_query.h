@@ -7,6 +7,10 @@
 
 struct SteamUGCDetails_t;
 
+/// Items of one query answer read at most, whatever count the library gives
+/// (its pages hold 50).
+constexpr uint32_t UGC_QUERY_RESULTS_MAX = 1000;
+
 /// Writes the item-detail keys of `details` into `map`, texts cut to their
 /// documented lengths whether or not the library ended them.
 void SteamUgc_WriteDetails(int32_t map, const SteamUGCDetails_t& details);
