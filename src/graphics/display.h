@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class IRenderDevice;
 
@@ -34,6 +35,15 @@ struct DisplayState {
 };
 DisplayState& GR_Display();
 
+/// The adapter as the drawing context names it: description, maker, and the
+/// driver version as two 32-bit halves (major << 16 | minor, release << 16).
+struct DisplayAdapterInfo {
+    std::string name;
+    std::string deviceName;
+    uint32_t driverVersionHigh = 0;
+    uint32_t driverVersionLow = 0;
+};
+
 /// What graphics start-up needs from the platform: a device for the window,
 /// the desktop and the window itself. Unset entries fall back to 640 x 480,
 /// 32 bits, 60 Hz and doing nothing.
@@ -64,6 +74,11 @@ struct DisplayPlatform {
     void (*setCursorShape)(int shape) = nullptr;
     /// Adapter description, for the manual-clear decision.
     const char* (*adapterDescription)() = nullptr;
+    /// Dots per inch of the screen that shows the window (horizontal, or
+    /// vertical); false when the system cannot tell (no window or display).
+    bool (*screenDpi)(bool vertical, double* dpi) = nullptr;
+    /// The adapter that draws: false without a drawing context.
+    bool (*adapterInfo)(DisplayAdapterInfo* info) = nullptr;
 };
 void GR_SetDisplayPlatform(const DisplayPlatform& platform);
 const DisplayPlatform& GR_GetDisplayPlatform();

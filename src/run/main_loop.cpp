@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
+#include "base/chained_game.h"
 #include "base/profiler.h"
 #include "base/command_line.h"
 #include "run/frame_step.h"
@@ -137,7 +138,7 @@ int32_t Run_Tick()
         profiler.EndFrame();
         int64_t spent = Timing_Time() - s_frameStart;
         s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
-        if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
+        if ((s_hooks.chainRequested != nullptr && s_hooks.chainRequested()) || Run_ChainedGame().requested)
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;
         if (code == PENDING_STOP || code == PENDING_END_GAME) {

@@ -15,14 +15,12 @@
 #include "core/crt_random.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
+#include "base/chained_game.h"
 #include "base/run_log.h"
 #include "script/startup_registry.h"
 
 namespace {
 std::string s_commandLine;
-std::string s_chainedPackage;
-std::string s_chainedSaveFolder;
-bool s_chainRequested = false;
 
 void DefaultTick()
 {
@@ -46,9 +44,10 @@ std::string& Startup_CommandLineText() { return s_commandLine; }
 
 void Startup_RequestChainedGame(const std::string& package, const std::string& saveFolder)
 {
-    s_chainedPackage = package;
-    s_chainedSaveFolder = saveFolder;
-    s_chainRequested = true;
+    ChainedGameRequest& chain = Run_ChainedGame();
+    chain.package = package;
+    chain.saveFolder = saveFolder;
+    chain.requested = true;
 }
 
 
@@ -253,19 +252,18 @@ void Startup_Shutdown()
 void Startup_PrepareRestart()
 {
     CommandLineOptions& cmd = CommandLine_Options();
-    if (s_chainRequested) {
+    ChainedGameRequest& chain = Run_ChainedGame();
+    if (chain.requested) {
         bool returnGame = !Game_FirstPackagePath().empty();
-        s_commandLine = "-game \"" + s_chainedPackage + "\"";
+        s_commandLine = "-game \"" + chain.package + "\"";
         if (returnGame) {
             s_commandLine += " -exit \"" + Game_FirstPackagePath() + "\"";
             std::printf("%s\n", s_commandLine.c_str());
             Run_Globals().subGame = true;
         }
         Run_Globals().restart = true;
-        Folders_SetChainedSaveFolder(s_chainedSaveFolder);
-        s_chainedPackage.clear();
-        s_chainedSaveFolder.clear();
-        s_chainRequested = false;
+        Folders_SetChainedSaveFolder(chain.saveFolder);
+        chain = ChainedGameRequest();
     } else if (cmd.hasReturnGame) {
         Startup_RunStep(StartupStep::Error_ClearFatal);
         s_commandLine = "-game \"" + cmd.returnGame + "\"";

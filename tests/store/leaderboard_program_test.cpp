@@ -13,14 +13,6 @@ using namespace script_lines;
 
 namespace {
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 using StoreGame = StoreGameTest;
 
 TEST_F(StoreGame, StatsBeforeAndAfterReceiptAndOneStoreForThreeWrites)
@@ -45,7 +37,7 @@ TEST_F(StoreGame, ThreeWritesInOneFrameMakeOneStore)
     std::string writes = Do("steam_set_stat_int", {"\"S\"", "1"}) + Do("steam_set_stat_int", {"\"S\"", "2"}) +
                          Do("steam_set_achievement", {"\"A\""});
     ASSERT_EQ(RunGame("stats_received 1 12345 1\n", "", 2, writes, {}, 6), 0) << debug;
-    EXPECT_EQ(CountOf(calls, "StoreStats"), 1u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "StoreStats"), 1u) << calls;
     EXPECT_GT(calls.find("StoreStats -> 1"), calls.find("SetAchievement(A)")) << calls;
     EXPECT_NE(debug.find("StoreStats called\n"), std::string::npos) << debug;
 }
@@ -65,9 +57,9 @@ TEST_F(StoreGame, TwoPostsShareOneFindAndAMissingBoardAnswersMinusOne)
                       {"event_type", "post_id", "score", "success", "lb_name", "status"}),
               0)
         << debug;
-    EXPECT_EQ(CountOf(calls, "FindLeaderboard(hi)"), 1u) << calls;
-    EXPECT_EQ(CountOf(calls, "FindLeaderboard(nope)"), 1u) << calls;
-    EXPECT_EQ(CountOf(calls, "UploadLeaderboardScore"), 2u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "FindLeaderboard(hi)"), 1u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "FindLeaderboard(nope)"), 1u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "UploadLeaderboardScore"), 2u) << calls;
     // Ids: posts 1 and 2, the download's request id, post 3 (dropped).
     EXPECT_EQ(out.substr(0, out.find("leaderboard")), "1\n2\n0\n3\n") << out;
     EXPECT_NE(out.find("leaderboard_download\nundefined\nundefined\nundefined\n0\n-1\n"), std::string::npos) << out;
@@ -79,7 +71,7 @@ TEST_F(StoreGame, TwoPostsShareOneFindAndAMissingBoardAnswersMinusOne)
 TEST_F(StoreGame, FindFailingOnceIsRetried)
 {
     ASSERT_EQ(RunGame("board hi fail\n", Do("steam_upload_score", {"\"hi\"", "10"}), 5, "", {"event_type"}), 0) << debug;
-    EXPECT_EQ(CountOf(calls, "FindLeaderboard(hi)"), 2u) << calls;
+    EXPECT_EQ(StoreCountOf(calls, "FindLeaderboard(hi)"), 2u) << calls;
     EXPECT_NE(debug.find("IO Error finding leaderboard \"hi\" - retrying\n"), std::string::npos) << debug;
     EXPECT_EQ(out, "leaderboard_upload\n");
 }

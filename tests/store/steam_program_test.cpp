@@ -118,12 +118,17 @@ TEST_F(SteamProgram, LibraryStartsWithItsInterfacesAndShutsDown)
         << calls;
     EXPECT_NE(calls.find("GetISteamGenericInterface(1, 2, STEAMVIDEO_INTERFACE_V001)\nSetWarningMessageHook\n"
                          "SteamAPI_RegisterCallback(1102)\nSteamAPI_RegisterCallback(1103)\n"
-                         "SteamAPI_RegisterCallback(1101)\nRequestCurrentStats\nSteamAPI_RegisterCallback(331)\n"),
+                         "SteamAPI_RegisterCallback(1101)\nRequestCurrentStats\nSteamAPI_RegisterCallback(2302)\n"
+                         "HookScreenshots(1)\nSteamAPI_RegisterCallback(331)\nSteamAPI_RegisterCallback(1321)\n"
+                         "SteamAPI_RegisterCallback(1322)\nSteamAPI_RegisterCallback(3405)\nBLoggedOn\nGetSteamID\n"
+                         "GetNumSubscribedItems\n"),
               std::string::npos)
         << calls;
     // Shutdown unregisters the modules' callbacks before the library goes.
     EXPECT_NE(calls.find("SteamAPI_UnregisterCallback(1101)\nSteamAPI_UnregisterCallback(1103)\n"
-                         "SteamAPI_UnregisterCallback(1102)\nSteamAPI_UnregisterCallback(331)\nSteamAPI_Shutdown\n"),
+                         "SteamAPI_UnregisterCallback(1102)\nSteamAPI_UnregisterCallback(2302)\nSteamAPI_UnregisterCallback(331)\n"
+                         "SteamAPI_UnregisterCallback(3405)\nSteamAPI_UnregisterCallback(1322)\nSteamAPI_UnregisterCallback(1321)\n"
+                         "SteamAPI_Shutdown\n"),
               std::string::npos)
         << calls;
 }

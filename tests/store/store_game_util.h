@@ -13,6 +13,15 @@
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
+/// Times `part` occurs in `text` (overlaps counted).
+inline size_t StoreCountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class StoreGameTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -24,7 +33,7 @@ protected:
     }
     // Runs `create` in the create event, `atFrame` in the step of frame
     // `frame`, ends the game in frame `endFrame` (default `frame`) and prints
-    // `keys` of every store event.
+    // `keys` of every store event ("*": the whole map as JSON).
     int RunGame(const std::string& scenario, const std::string& create, int frame, const std::string& atFrame,
                 const std::vector<std::string>& keys, int endFrame = 0)
     {
@@ -36,7 +45,9 @@ protected:
                            "\n    conv.i.v\n    set.v.v eq\n    bf later\n" + atFrame + "later:\n" + end;
         std::string async;
         for (const std::string& key : keys)
-            if (key[0] == '>')  // the value goes to a file of the save area
+            if (key == "*")  // the whole map as JSON
+                async += "    push.v builtin.async_load\n    call.i json_encode 1\n" + script_lines::Show();
+            else if (key[0] == '>')  // the value goes to a file of the save area
                 async += script_lines::Call("file_text_open_write", {"\"" + key.substr(1) + ".txt\""}) + "    pop.v.v global.f\n"
                          "    push.s \"" + key.substr(1) + "\"\n    conv.s.v\n    push.v builtin.async_load\n"
                          "    call.i ds_map_find_value 2\n    push.v global.f\n    call.i file_text_write_string 2\n"

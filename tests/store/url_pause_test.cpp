@@ -4,12 +4,17 @@
 // window loses focus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../core/file_test_support.h"
+#include "core/ds/ds_map.h"
+#include "core/ds/ds_registry.h"
 #include "graphics/display.h"
+#include "graphics/null_render_device.h"
 #include "input/host/open_url.h"
 #include "script/builtins_test_util.h"
 #include "store/builtins/system_builtins.h"
@@ -117,6 +122,84 @@ TEST_F(UrlOpenTest, PauseIsSeenForOneFrameAfterFocusIsLost)
     }
     GR_Display().windowActive = true;
     EXPECT_EQ(seen, (std::vector<double>{0, 1, 0, 0}));
+}
+
+// os_get_info and the DPI queries answer from the display services: the
+// adapter only while a device draws, the screen's DPI only where the system
+// reports one, else 96.
+class DisplayQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_platform = GR_GetDisplayPlatform();
+        Function_Clear();
+        SystemQueries_RegisterFunctions();
+    }
+    void TearDown() override
+    {
+        GR_SetDevice(nullptr);
+        GR_SetDisplayPlatform(m_platform);
+        Function_Clear();
+    }
+    // The map os_get_info makes, as key -> text of the value (reals as %g).
+    std::map<std::string, std::string> Info()
+    {
+        RValue r = Call("os_get_info", {});
+        std::map<std::string, std::string> entries;
+        CDS_Map* map = DsMap_Lookup(static_cast<int32_t>(r.val));
+        EXPECT_NE(map, nullptr);
+        if (map == nullptr)
+            return entries;
+        for (const char* key : {"video_adapter_0_name", "video_adapter_0_device_name", "video_adapter_0_driver_version_high",
+                                "video_adapter_0_driver_version_low", "video_adapter_0_device_identifier"}) {
+            RValue k = RValue_String(key);
+            if (const DsMapEntry* e = map->Find(&k)) {
+                char real[64];
+                std::snprintf(real, sizeof real, "%.0f", e->value.val);
+                entries[key] = RValue_Kind(e->value) == VALUE_STRING ? e->value.pRefString->text : real;
+            }
+            RValue_Clear(&k);
+        }
+        EXPECT_EQ(static_cast<size_t>(map->Size()), entries.size());
+        DsMap_Destroy(static_cast<int32_t>(r.val));
+        return entries;
+    }
+    DisplayPlatform m_platform;
+};
+
+TEST_F(DisplayQueryTest, AdapterWhileADeviceDrawsAndScreenDpiWhereReported)
+{
+    DisplayPlatform p;
+    p.adapterInfo = [](DisplayAdapterInfo* info) {
+        info->name = "Test Renderer";
+        info->deviceName = "Test Vendor";
+        info->driverVersionHigh = 4u << 16 | 6u;
+        info->driverVersionLow = 0xFFFF0000u;
+        return true;
+    };
+    p.screenDpi = [](bool vertical, double* dpi) {
+        *dpi = vertical ? 120 : 144;
+        return true;
+    };
+    GR_SetDisplayPlatform(p);
+    EXPECT_TRUE(Info().empty());  // no device yet
+    CNullRenderDevice device;
+    GR_SetDevice(&device);
+    EXPECT_EQ(Info(), (std::map<std::string, std::string>{
+                          {"video_adapter_0_name", "Test Renderer"},
+                          {"video_adapter_0_device_name", "Test Vendor"},
+                          {"video_adapter_0_driver_version_high", "262150"},
+                          {"video_adapter_0_driver_version_low", "4294901760"},
+                          {"video_adapter_0_device_identifier", "{00000000-0000-0000-0000-000000000000}"},
+                      }));
+    EXPECT_EQ(Call("display_get_dpi_x", {}).val, 144);
+    EXPECT_EQ(Call("display_get_dpi_y", {}).val, 120);
+    p.adapterInfo = [](DisplayAdapterInfo*) { return false; };
+    p.screenDpi = [](bool, double*) { return false; };
+    GR_SetDisplayPlatform(p);
+    EXPECT_TRUE(Info().empty());
+    EXPECT_EQ(Call("display_get_dpi_x", {}).val, 96);
+    EXPECT_EQ(Call("display_get_dpi_y", {}).val, 96);
 }
 
 }  // namespace

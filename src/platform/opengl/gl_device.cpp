@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
 #include "platform/opengl/gl_context.h"
@@ -839,6 +840,39 @@ const char* GLDevice_AdapterDescription()
 {
     const GLubyte* renderer = glGetString(GL_RENDERER);
     return renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "";
+}
+
+void GLDevice_ParseVersion(const char* text, uint32_t* high, uint32_t* low)
+{
+    unsigned part[3] = {0, 0, 0};
+    const char* p = text != nullptr ? text : "";
+    while (*p != '\0' && (*p < '0' || *p > '9'))
+        ++p;
+    for (int i = 0; i < 3 && *p >= '0' && *p <= '9'; ++i) {
+        unsigned v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = std::min(v * 10 + static_cast<unsigned>(*p - '0'), 0xFFFFu);
+            ++p;
+        }
+        part[i] = v;
+        if (*p != '.')
+            break;
+        ++p;
+    }
+    *high = part[0] << 16 | part[1];
+    *low = part[2] << 16;
+}
+
+bool GLDevice_AdapterInfo(DisplayAdapterInfo* info)
+{
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    if (renderer == nullptr)
+        return false;
+    const GLubyte* vendor = glGetString(GL_VENDOR);
+    info->name = reinterpret_cast<const char*>(renderer);
+    info->deviceName = vendor != nullptr ? reinterpret_cast<const char*>(vendor) : "";
+    GLDevice_ParseVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)), &info->driverVersionHigh, &info->driverVersionLow);
+    return true;
 }
 
 void GLDevice_Destroy(IRenderDevice* device)

@@ -4,7 +4,10 @@
 // the window when there is one.
 #pragma once
 
+#include <cstdint>
+
 class IRenderDevice;
+struct DisplayAdapterInfo;
 
 /// Creates the device on an SDL window (SDL_Window*, or null for a hidden
 /// window of the device's own) with a back buffer of width x height. Returns
@@ -27,5 +30,11 @@ void GLDevice_InstallDisplayPlatform();
 void GLDevice_InstallOffscreenDisplayPlatform(int width, int height);
 /// The current context's renderer name ("" without one).
 const char* GLDevice_AdapterDescription();
+/// The current context's renderer, vendor and driver version; false when
+/// the context names no renderer.
+bool GLDevice_AdapterInfo(DisplayAdapterInfo* info);
+/// The driver version of a version text ("4.6.0 NVIDIA 535.54.03", "OpenGL
+/// ES 3.2 ..."): major << 16 | minor and release << 16; zeros when none.
+void GLDevice_ParseVersion(const char* text, uint32_t* high, uint32_t* low);
 /// Why the last device creation failed ("" after a success).
 const char* GLDevice_LastError();

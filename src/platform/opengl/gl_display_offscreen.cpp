@@ -72,5 +72,6 @@ void GLDevice_InstallOffscreenDisplayPlatform(int width, int height)
         s_window.y = y;
     };
     p.adapterDescription = GLDevice_AdapterDescription;
+    p.adapterInfo = GLDevice_AdapterInfo;
     GR_SetDisplayPlatform(p);
 }

@@ -93,6 +93,22 @@ void MessageBox(const char* text)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
 }
 
+// The screen that shows the game window, as SDL reports it.
+bool ScreenDpi(bool vertical, double* dpi)
+{
+    if (s_window == nullptr || !SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    int display = SDL_GetWindowDisplayIndex(s_window);
+    float horizontal = 0, upright = 0;
+    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &horizontal, &upright) != 0)
+        return false;
+    float value = vertical ? upright : horizontal;
+    if (!(value > 0))
+        return false;
+    *dpi = value;
+    return true;
+}
+
 }  // namespace
 
 void GLDevice_InstallDisplayPlatform()
@@ -113,6 +129,8 @@ void GLDevice_InstallDisplayPlatform()
     p.setCursor = SetCursor;
     p.messageBox = MessageBox;
     p.adapterDescription = GLDevice_AdapterDescription;
+    p.adapterInfo = GLDevice_AdapterInfo;
+    p.screenDpi = ScreenDpi;
     p.setCaption = Window_SetCaption;
     p.setSizeLimits = Window_SetSizeLimits;
     p.getPosition = Window_GetPosition;

@@ -5,6 +5,7 @@
 #include "store/builtins/steam_builtins.h"
 
 #include <cstring>
+#include <vector>
 
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -13,6 +14,9 @@
 #include "store/steam/steam_layer.h"
 #include "store/steam/steam_leaderboards.h"
 #include "store/steam/steam_remotestorage.h"
+#include "store/steam/steam_screenshots.h"
+#include "store/steam/steam_ugc.h"
+#include "store/steam/steam_ugc_query.h"
 #include "store/steam/steam_userstats.h"
 
 namespace {
@@ -21,6 +25,20 @@ RValue IdleReal(double v) { return RValue_Real(v); }
 RValue IdleText() { return RValue_String(""); }
 RValue IdleInt64() { return RValue_Int64(-1); }
 RValue Text(const char* text) { return RValue_String(text != nullptr ? text : ""); }
+
+// A query setter with (query handle, text / flag / number).
+double QuerySetText(UgcQuerySetter setter, RValue* args)
+{
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1), 0);
+}
+double QuerySetFlag(UgcQuerySetter setter, RValue* args)
+{
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), "", QVGetInt32(args, 1) != 0 ? 1 : 0);
+}
+double QuerySetNumber(UgcQuerySetter setter, RValue* args)
+{
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), "", QVGetUint32(args, 1));
+}
 
 // Defines F_x: the fixed answer while not running, else the body of F_x_Running.
 #define STEAM_ROUTINE(name, idle)                                                                   \
@@ -130,12 +148,12 @@ STEAM_ROUTINE(F_SteamPublishWorkshopFile, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamIsScreenshotRequested, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_Screenshots_TakeRequest());
 }
 
 STEAM_ROUTINE(F_SteamSendScreenshot, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_Screenshots_Send(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamIsUserLoggedOn, IdleReal(-1))
@@ -293,162 +311,173 @@ STEAM_ROUTINE(F_SteamGetUserAccountId, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamUgcDownload, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_Download(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateItem, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_CreateItem(QVGetUint32(args, 0), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcStartItemUpdate, IdleReal(0))
 {
-    *result = IdleReal(0);
+    *result = RValue_Int64(Steam_UGC_StartItemUpdate(QVGetUint32(args, 0), static_cast<uint64_t>(QVGetInt64(args, 1))));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemTitle, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SetItemTitle(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemDescription, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SetItemDescription(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemVisibility, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SetItemVisibility(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemTags, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    // The strings of the array's first row, in order; other elements are skipped.
+    std::vector<const char*> tags;
+    const RValue* array = &args[1];
+    if (RValue_Kind(*array) == VALUE_ARRAY && array->pRefArray != nullptr && array->pRefArray->rowCount > 0) {
+        const RefArrayRow& row = array->pRefArray->rows[0];
+        for (int32_t i = 0; i < row.length; ++i)
+            if (RValue_Kind(row.values[i]) == VALUE_STRING && row.values[i].pRefString != nullptr)
+                tags.push_back(row.values[i].pRefString->text);
+    }
+    *result = RValue_Real(Steam_UGC_SetItemTags(static_cast<uint64_t>(QVGetInt64(args, 0)), tags.data(), static_cast<int32_t>(tags.size())));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemContent, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SetItemContent(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemPreview, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SetItemPreview(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSubmitItemUpdate, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SubmitItemUpdate(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemUpdateProgress, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_GetItemUpdateProgress(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSubscribeItem, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(QVGetInt64(args, 0)), true));
 }
 
 STEAM_ROUTINE(F_SteamUgcUnsubscribeItem, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(QVGetInt64(args, 0)), false));
 }
 
 STEAM_ROUTINE(F_SteamUgcNumSubscribedItems, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_GetNumSubscribedItems());
 }
 
 STEAM_ROUTINE(F_SteamUgcGetSubscribedItems, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_GetSubscribedItems(QVGetInt32(args, 0)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemInstallInfo, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_GetItemInstallInfo(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemUpdateInfo, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_GetItemUpdateInfo(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcRequestItemDetails, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_RequestItemDetails(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetUint32(args, 1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryUser, IdleInt64())
 {
-    *result = IdleInt64();
+    *result = RValue_Int64(Steam_UGC_CreateQueryUser(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetUint32(args, 3)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryUserEx, IdleInt64())
 {
-    *result = IdleInt64();
+    *result = RValue_Int64(Steam_UGC_CreateQueryUserEx(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetUint32(args, 3),
+                                                       QVGetUint32(args, 4), QVGetUint32(args, 5), QVGetUint32(args, 6)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryAll, IdleInt64())
 {
-    *result = IdleInt64();
+    *result = RValue_Int64(Steam_UGC_CreateQueryAll(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetUint32(args, 2)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryAllEx, IdleInt64())
 {
-    *result = IdleInt64();
+    *result = RValue_Int64(
+        Steam_UGC_CreateQueryAllEx(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetUint32(args, 2), QVGetUint32(args, 3), QVGetUint32(args, 4)));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetCloudFilenameFilter, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::CloudFileName, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetMatchAnyTag, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::MatchAnyTag, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetSearchText, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::SearchText, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetRankedByTrendDays, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::RankedByTrendDays, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQueryAddRequiredTag, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::RequiredTag, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQueryAddExcludedTag, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::ExcludedTag, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetReturnLongDescription, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::LongDescription, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetReturnTotalOnly, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::TotalOnly, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetAllowCachedResponse, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::CachedResponse, args));
 }
 
 STEAM_ROUTINE(F_SteamUgcSendQuery, IdleReal(-1))
 {
-    *result = IdleReal(-1);
+    *result = RValue_Real(Steam_UGC_SendQuery(static_cast<uint64_t>(QVGetInt64(args, 0))));
 }
 
 const BuiltinRegistration kSteamFunctions[] = {

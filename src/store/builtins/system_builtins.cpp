@@ -3,10 +3,13 @@
 // power-save and orientation services (nothing to do on a desktop).
 #include "store/builtins/system_builtins.h"
 
+#include <cstdio>
+
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "graphics/display.h"
+#include "graphics/render_device.h"
 #include "base/game_header.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-// Desktop screens are taken at the usual 96 dots per inch.
+// Screens the system reports no DPI for are taken at the usual 96.
 constexpr double kDefaultDpi = 96;
 
 struct PauseState {
@@ -30,12 +33,44 @@ BUILTIN(F_QuovaGetPlatform) { *result = RValue_Real(0); }
 BUILTIN(F_QuovaGetDevice) { *result = RValue_Real(-1); }
 BUILTIN(F_QuovaGetCpuDetails) { *result = RValue_Real(0); }
 BUILTIN(F_OsGetConfig) { *result = RValue_String(Game_Header().configName.c_str()); }
-// The adapters are not listed on this platform: an empty map.
-BUILTIN(F_OsGetInfo) { *result = RValue_Real(DsMap_Create()); }
+// The adapter that draws, as its drawing context names it; an empty map
+// when there is no context. The context gives no identifier: it reads as
+// the empty one.
+BUILTIN(F_OsGetInfo)
+{
+    int32_t map = DsMap_Create();
+    const DisplayPlatform& platform = GR_GetDisplayPlatform();
+    DisplayAdapterInfo adapter;
+    if (GR_GetDevice() != nullptr && platform.adapterInfo != nullptr && platform.adapterInfo(&adapter)) {
+        const int index = 0;
+        char key[256];
+        std::snprintf(key, sizeof key, "video_adapter_%d_name", index);
+        DsMap_AddString(map, key, adapter.name.c_str());
+        std::snprintf(key, sizeof key, "video_adapter_%d_device_name", index);
+        DsMap_AddString(map, key, adapter.deviceName.c_str());
+        std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_high", index);
+        DsMap_AddReal(map, key, static_cast<int32_t>(adapter.driverVersionHigh));
+        std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_low", index);
+        DsMap_AddReal(map, key, adapter.driverVersionLow);
+        std::snprintf(key, sizeof key, "video_adapter_%d_device_identifier", index);
+        DsMap_AddString(map, key, "{00000000-0000-0000-0000-000000000000}");
+    }
+    *result = RValue_Real(map);
+}
 BUILTIN(F_OsGetLanguage) { *result = RValue_String(Store_Platform().language().c_str()); }
 BUILTIN(F_OsGetRegion) { *result = RValue_String(Store_Platform().region().c_str()); }
 BUILTIN(F_CodeIsCompiled) { *result = RValue_Real(0); }
-BUILTIN(F_DisplayGetDpi) { *result = RValue_Real(kDefaultDpi); }
+// The screen's own DPI where the system reports one (a window on a display).
+double ScreenDpi(bool vertical)
+{
+    double dpi = kDefaultDpi;
+    const DisplayPlatform& platform = GR_GetDisplayPlatform();
+    if (platform.screenDpi == nullptr || !platform.screenDpi(vertical, &dpi))
+        return kDefaultDpi;
+    return dpi;
+}
+BUILTIN(F_DisplayGetDpiX) { *result = RValue_Real(ScreenDpi(false)); }
+BUILTIN(F_DisplayGetDpiY) { *result = RValue_Real(ScreenDpi(true)); }
 
 BUILTIN(F_OsIsPaused) { *result = RValue_Real(s_pause.registered ? 1 : 0); }
 BUILTIN(F_WindowHasFocus) { *result = RValue_Real(GR_Display().windowActive ? 1 : 0); }
@@ -55,8 +90,8 @@ const BuiltinRegistration kSystemQueries[] = {
     {"os_get_language", F_OsGetLanguage, 0, 0},
     {"os_get_region", F_OsGetRegion, 0, 0},
     {"code_is_compiled", F_CodeIsCompiled, 0, 0},
-    {"display_get_dpi_x", F_DisplayGetDpi, 0, 0},
-    {"display_get_dpi_y", F_DisplayGetDpi, 0, 0},
+    {"display_get_dpi_x", F_DisplayGetDpiX, 0, 0},
+    {"display_get_dpi_y", F_DisplayGetDpiY, 0, 0},
 };
 
 const BuiltinRegistration kPauseFocus[] = {

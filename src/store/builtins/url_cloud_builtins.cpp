@@ -13,6 +13,8 @@
 #include "core/memory_manager.h"
 #include "input/host/open_url.h"
 #include "base/async_queue.h"
+#include "base/chained_game.h"
+#include "base/run_globals.h"
 #include "base/command_line.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
@@ -58,10 +60,30 @@ BUILTIN(F_UrlOpenExt) { UrlOpen(result, argc, args, 2); }
 BUILTIN(F_UrlOpenFull) { UrlOpen(result, argc, args, 3); }
 BUILTIN(F_UrlGetDomain) { *result = RValue_String("localhost"); }
 
-// Running another package in this process is not offered here; the request
-// is answered 0 and nothing starts.
-BUILTIN(F_QvwPlayerRun) {}
-BUILTIN(F_QvwPlayerRestarted) { *result = RValue_Real(0); }
+// Asks for another package to run in this process once this tick ends,
+// with this game to return to. The package is a file of the game folder
+// (unless the save area has one of that name) or of the save area, and must
+// exist; its save folder lies in the save area. The restart passes both in
+// double quotes on its command line, so a name holding one is refused.
+BUILTIN(F_QvwPlayerRun)
+{
+    const char* name = QVGetString(args, 0);
+    const char* saveName = QVGetString(args, 1);
+    std::string package = LoadSave_BundleFileExists(name) && !LoadSave_SaveFileExists(name) ? LoadSave_BundlePath(name)
+                                                                                            : LoadSave_SavePath(name);
+    std::string saveFolder = LoadSave_SavePath(saveName);
+    if (package.empty() || saveFolder.empty() || !LoadSave_FileExists(package.c_str()) ||
+        package.find('"') != std::string::npos || saveFolder.find('"') != std::string::npos) {
+        DebugConsole->Output("qvw_player_run: cannot run %s\n", name);
+        return;
+    }
+    ChainedGameRequest& chain = Run_ChainedGame();
+    chain.package = package;
+    chain.saveFolder = saveFolder;
+    chain.requested = true;
+}
+// A run after the first in this process was started by a restart.
+BUILTIN(F_QvwPlayerRestarted) { *result = RValue_Real(Run_Globals().firstRun ? 0 : 1); }
 BUILTIN(F_QvwPlayerLaunchArgs) { *result = RValue_String(CommandLine_Options().launchText.c_str()); }
 
 bool CheckCloudArgs(int argc, RValue* args)

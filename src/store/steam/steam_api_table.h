@@ -34,7 +34,24 @@
     X(SteamAPI_ISteamRemoteStorage_FileWrite) X(SteamAPI_ISteamRemoteStorage_SetSyncPlatforms)                 \
     X(SteamAPI_ISteamRemoteStorage_FileRead) X(SteamAPI_ISteamRemoteStorage_FileDelete)                        \
     X(SteamAPI_ISteamRemoteStorage_FileExists) X(SteamAPI_ISteamRemoteStorage_GetFileSize)                     \
-    X(SteamAPI_ISteamRemoteStorage_FileShare) X(SteamAPI_ISteamRemoteStorage_PublishWorkshopFile)
+    X(SteamAPI_ISteamRemoteStorage_FileShare) X(SteamAPI_ISteamRemoteStorage_PublishWorkshopFile)              \
+    X(SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation) X(SteamAPI_ISteamScreenshots_HookScreenshots)       \
+    X(SteamAPI_ISteamScreenshots_AddScreenshotToLibrary) X(SteamAPI_ISteamUGC_CreateQueryUserUGCRequest)      \
+    X(SteamAPI_ISteamUGC_CreateQueryAllUGCRequest) X(SteamAPI_ISteamUGC_SendQueryUGCRequest)                  \
+    X(SteamAPI_ISteamUGC_GetQueryUGCResult) X(SteamAPI_ISteamUGC_ReleaseQueryUGCRequest)                      \
+    X(SteamAPI_ISteamUGC_AddRequiredTag) X(SteamAPI_ISteamUGC_AddExcludedTag)                                 \
+    X(SteamAPI_ISteamUGC_SetReturnLongDescription) X(SteamAPI_ISteamUGC_SetReturnTotalOnly)                   \
+    X(SteamAPI_ISteamUGC_SetAllowCachedResponse) X(SteamAPI_ISteamUGC_SetCloudFileNameFilter)                 \
+    X(SteamAPI_ISteamUGC_SetMatchAnyTag) X(SteamAPI_ISteamUGC_SetSearchText)                                  \
+    X(SteamAPI_ISteamUGC_SetRankedByTrendDays) X(SteamAPI_ISteamUGC_RequestUGCDetails)                        \
+    X(SteamAPI_ISteamUGC_CreateItem) X(SteamAPI_ISteamUGC_StartItemUpdate) X(SteamAPI_ISteamUGC_SetItemTitle) \
+    X(SteamAPI_ISteamUGC_SetItemDescription) X(SteamAPI_ISteamUGC_SetItemVisibility)                          \
+    X(SteamAPI_ISteamUGC_SetItemTags) X(SteamAPI_ISteamUGC_SetItemContent) X(SteamAPI_ISteamUGC_SetItemPreview) \
+    X(SteamAPI_ISteamUGC_SubmitItemUpdate) X(SteamAPI_ISteamUGC_GetItemUpdateProgress)                        \
+    X(SteamAPI_ISteamUGC_SubscribeItem) X(SteamAPI_ISteamUGC_UnsubscribeItem)                                 \
+    X(SteamAPI_ISteamUGC_GetNumSubscribedItems) X(SteamAPI_ISteamUGC_GetSubscribedItems)                      \
+    X(SteamAPI_ISteamUGC_GetItemState) X(SteamAPI_ISteamUGC_GetItemInstallInfo)                               \
+    X(SteamAPI_ISteamUGC_GetItemDownloadInfo)
 
 struct SteamApi {
 #define KINET_STEAM_MEMBER(name) decltype(&::name) name = nullptr;

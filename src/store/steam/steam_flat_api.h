@@ -77,6 +77,82 @@ struct RemoteStoragePublishFileResult_t {  // 1309
     uint64_t publishedFileId;
     bool userNeedsToAcceptAgreement;
 };
+struct RemoteStorageSubscribePublishedFileResult_t {  // 1313, also 1315 (unsubscribe)
+    int32_t result;
+    uint64_t publishedFileId;
+};
+struct RemoteStorageDownloadUGCResult_t {  // 1317
+    int32_t result;
+    uint64_t file;
+    uint32_t appId;
+    int32_t sizeInBytes;
+    char fileName[260];
+    uint64_t steamIdOwner;
+};
+struct RemoteStoragePublishedFileSubscribed_t {  // 1321, also 1322 (unsubscribed)
+    uint64_t publishedFileId;
+    uint32_t appId;
+};
+struct ItemInstalled_t {  // 3405
+    uint32_t appId;
+    uint64_t publishedFileId;
+};
+struct CreateItemResult_t {  // 3403
+    int32_t result;
+    uint64_t publishedFileId;
+    bool userNeedsToAcceptWorkshopLegalAgreement;
+};
+struct SubmitItemUpdateResult_t {  // 3404
+    int32_t result;
+    bool userNeedsToAcceptWorkshopLegalAgreement;
+};
+struct ScreenshotRequested_t {  // 2302
+    uint8_t unused;
+};
+/// One workshop item as a query or a details request returns it.
+struct SteamUGCDetails_t {
+    uint64_t publishedFileId;
+    int32_t result;
+    int32_t fileType;
+    uint32_t creatorAppId;
+    uint32_t consumerAppId;
+    char title[129];
+    char description[8000];
+    uint64_t steamIdOwner;
+    uint32_t timeCreated;
+    uint32_t timeUpdated;
+    uint32_t timeAddedToUserList;
+    int32_t visibility;
+    bool banned;
+    bool acceptedForUse;
+    bool tagsTruncated;
+    char tags[1025];
+    uint64_t file;
+    uint64_t previewFile;
+    char fileName[260];
+    int32_t fileSize;
+    int32_t previewFileSize;
+    char url[256];
+    uint32_t votesUp;
+    uint32_t votesDown;
+    float score;
+    uint32_t numChildren;
+};
+struct SteamUGCQueryCompleted_t {  // 3401
+    uint64_t handle;
+    int32_t result;
+    uint32_t numResultsReturned;
+    uint32_t totalMatchingResults;
+    bool cachedData;
+};
+struct SteamUGCRequestUGCDetailsResult_t {  // 3402
+    SteamUGCDetails_t details;
+    bool cachedData;
+};
+struct SteamParamStringArray_t {
+    const char** strings;
+    int32_t count;
+};
 struct LeaderboardEntry_t {
     uint64_t steamIdUser;
     int32_t globalRank;
@@ -158,5 +234,50 @@ SteamAPICall_t SteamAPI_ISteamRemoteStorage_FileShare(void* storage, const char*
 SteamAPICall_t SteamAPI_ISteamRemoteStorage_PublishWorkshopFile(void* storage, const char* file, const char* preview, uint32_t appId,
                                                                const char* title, const char* description, int32_t visibility,
                                                                const void* tags, int32_t fileType);
+
+// Remote storage: workshop downloads.
+SteamAPICall_t SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation(void* storage, uint64_t content, const char* location, uint32_t priority);
+
+// Screenshots.
+void SteamAPI_ISteamScreenshots_HookScreenshots(void* screenshots, bool hook);
+uint32_t SteamAPI_ISteamScreenshots_AddScreenshotToLibrary(void* screenshots, const char* file, const char* thumbnail, int32_t width,
+                                                           int32_t height);
+
+// Workshop items and queries.
+uint64_t SteamAPI_ISteamUGC_CreateQueryUserUGCRequest(void* ugc, uint32_t accountId, int32_t listType, int32_t matchingType,
+                                                      int32_t sortOrder, uint32_t creatorAppId, uint32_t consumerAppId, uint32_t page);
+uint64_t SteamAPI_ISteamUGC_CreateQueryAllUGCRequest(void* ugc, int32_t queryType, int32_t matchingType, uint32_t creatorAppId,
+                                                     uint32_t consumerAppId, uint32_t page);
+SteamAPICall_t SteamAPI_ISteamUGC_SendQueryUGCRequest(void* ugc, uint64_t query);
+bool SteamAPI_ISteamUGC_GetQueryUGCResult(void* ugc, uint64_t query, uint32_t index, SteamUGCDetails_t* details);
+bool SteamAPI_ISteamUGC_ReleaseQueryUGCRequest(void* ugc, uint64_t query);
+bool SteamAPI_ISteamUGC_AddRequiredTag(void* ugc, uint64_t query, const char* tag);
+bool SteamAPI_ISteamUGC_AddExcludedTag(void* ugc, uint64_t query, const char* tag);
+bool SteamAPI_ISteamUGC_SetReturnLongDescription(void* ugc, uint64_t query, bool on);
+bool SteamAPI_ISteamUGC_SetReturnTotalOnly(void* ugc, uint64_t query, bool on);
+bool SteamAPI_ISteamUGC_SetAllowCachedResponse(void* ugc, uint64_t query, uint32_t maxAgeSeconds);
+bool SteamAPI_ISteamUGC_SetCloudFileNameFilter(void* ugc, uint64_t query, const char* name);
+bool SteamAPI_ISteamUGC_SetMatchAnyTag(void* ugc, uint64_t query, bool on);
+bool SteamAPI_ISteamUGC_SetSearchText(void* ugc, uint64_t query, const char* text);
+bool SteamAPI_ISteamUGC_SetRankedByTrendDays(void* ugc, uint64_t query, uint32_t days);
+SteamAPICall_t SteamAPI_ISteamUGC_RequestUGCDetails(void* ugc, uint64_t item, uint32_t maxAgeSeconds);
+SteamAPICall_t SteamAPI_ISteamUGC_CreateItem(void* ugc, uint32_t consumerAppId, int32_t fileType);
+uint64_t SteamAPI_ISteamUGC_StartItemUpdate(void* ugc, uint32_t consumerAppId, uint64_t item);
+bool SteamAPI_ISteamUGC_SetItemTitle(void* ugc, uint64_t update, const char* title);
+bool SteamAPI_ISteamUGC_SetItemDescription(void* ugc, uint64_t update, const char* description);
+bool SteamAPI_ISteamUGC_SetItemVisibility(void* ugc, uint64_t update, int32_t visibility);
+bool SteamAPI_ISteamUGC_SetItemTags(void* ugc, uint64_t update, const SteamParamStringArray_t* tags);
+bool SteamAPI_ISteamUGC_SetItemContent(void* ugc, uint64_t update, const char* folder);
+bool SteamAPI_ISteamUGC_SetItemPreview(void* ugc, uint64_t update, const char* file);
+SteamAPICall_t SteamAPI_ISteamUGC_SubmitItemUpdate(void* ugc, uint64_t update, const char* note);
+int32_t SteamAPI_ISteamUGC_GetItemUpdateProgress(void* ugc, uint64_t update, uint64_t* processed, uint64_t* total);
+SteamAPICall_t SteamAPI_ISteamUGC_SubscribeItem(void* ugc, uint64_t item);
+SteamAPICall_t SteamAPI_ISteamUGC_UnsubscribeItem(void* ugc, uint64_t item);
+uint32_t SteamAPI_ISteamUGC_GetNumSubscribedItems(void* ugc);
+uint32_t SteamAPI_ISteamUGC_GetSubscribedItems(void* ugc, uint64_t* items, uint32_t max);
+uint32_t SteamAPI_ISteamUGC_GetItemState(void* ugc, uint64_t item);
+bool SteamAPI_ISteamUGC_GetItemInstallInfo(void* ugc, uint64_t item, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
+                                           uint32_t* timeStamp);
+bool SteamAPI_ISteamUGC_GetItemDownloadInfo(void* ugc, uint64_t item, uint64_t* downloaded, uint64_t* total);
 
 }  // extern "C"

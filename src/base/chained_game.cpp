@@ -1,0 +1,7 @@
+#include "base/chained_game.h"
+
+ChainedGameRequest& Run_ChainedGame()
+{
+    static ChainedGameRequest request;
+    return request;
+}
