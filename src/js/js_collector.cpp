@@ -7,6 +7,7 @@
 #include "js/js_error.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
+#include "js/js_init.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
 #include "script/object_base.h"
@@ -115,4 +116,17 @@ bool VM_CollectGarbage(QVObjectBase* target)
         ++s_lastCollected;
     }
     return false;
+}
+
+void JS_FreeAllObjects()
+{
+    ForIn_ReleaseAll();
+    JS_ExceptionReset();
+    JS_Reset();
+    int32_t count = ObjectSlotTable::Count();
+    for (int32_t i = 0; i < count; ++i) {
+        QVObjectBase* o = ObjectSlotTable::Get(i);
+        if (o != nullptr && !o->IsInstance())
+            QVObjectBase_Free(o);
+    }
 }

@@ -1,7 +1,7 @@
 // JS_Init: Function.prototype first (every native function links to it),
 // then the global object's members and "cv", Object, Array, String, Math,
-// Boolean, the error kinds, Number, Date, RegExp and JSON. A restart frees nothing here: the collector
-// reclaims the previous run's objects, and the prototypes start empty again.
+// Boolean, the error kinds, Number, Date, RegExp and JSON. The end of a run
+// frees its objects (JS_FreeAllObjects), and the prototypes start empty again.
 #include "js/js_init.h"
 
 #include <cmath>

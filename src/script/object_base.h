@@ -14,6 +14,9 @@ class CInstance;
 /// Object kinds.
 constexpr int32_t OBJECT_KIND_PLAIN = 0;
 constexpr int32_t OBJECT_KIND_ACCESSOR = 2;  // slot 0 getter, slot 1 setter
+/// A call's locals object that owns the Arguments object in its slot 0 (and
+/// so that object's element store in slot 1): freeing it frees both.
+constexpr int32_t OBJECT_KIND_CALL_LOCALS = 3;
 
 class QVObjectBase {
 public:
