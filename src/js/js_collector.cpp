@@ -59,6 +59,7 @@ struct Marker {
             for (int32_t i = 0; i < o->slotCount; ++i)
                 Value(o->slots[i]);
             o->ForEachOverflow([&](int32_t, RValue* v) { Value(*v); });
+            o->ForEachInternal([&](RValue* v) { Value(*v); });
             if (o->varList != nullptr)
                 for (VariableIterator it = VariableIterator::Begin(*o->varList); it.current != nullptr; VariableIterator_Next(&it)) {
                     Value(it.current->key);

@@ -82,7 +82,7 @@ void InitGlobals(QVObjectBase* global)
     SetFunction(global, "parseFloat", JS_Global_parseFloat, 0);
     for (const char* name : {"decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent"})
         SetFunction(global, name, JS_Unimplemented, 0);
-    JS_SetMember(global, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype), 0);
+    JS_SetInternal(global, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
     JS_SetInternalString(global, "[[Class]]", "Object");
     JS_SetInternal(global, "[[Extensible]]", RValue_Real(1.0));
     JS_SetInternalPtr(global, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));
