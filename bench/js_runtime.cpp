@@ -42,6 +42,33 @@ void StartRuntime()
     JS_Init();
 }
 
+// Heap bytes of one new plain object with one member (its internal
+// properties included), measured over 100,000 of them. Registered first, so
+// no freed objects wait in the pool to be reused.
+void BM_BytesPerSmallObject(benchmark::State& state)
+{
+    StartRuntime();
+    constexpr int kCount = 100000;
+    double perObject = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+        size_t before = mallinfo2().uordblks;
+        QVObjectBase* head = nullptr;
+        for (int i = 0; i < kCount; ++i) {
+            QVObjectBase* o = JS_NewObject();
+            JS_SetMember(o, "next", JS_ObjectValue(head), 7);
+            head = o;
+        }
+        perObject = static_cast<double>(mallinfo2().uordblks - before) / kCount;
+        benchmark::DoNotOptimize(head);
+    }
+    state.counters["bytes_per_object"] = perObject;
+    VM_CollectGarbage(nullptr);
+}
+BENCHMARK(BM_BytesPerSmallObject)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_NumberText1M(benchmark::State& state)
 {
     std::mt19937_64 rng(11);
@@ -101,32 +128,6 @@ void BM_CollectPerFrame100kLive(benchmark::State& state)
     VM_CollectGarbage(nullptr);
 }
 BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
-
-// Heap bytes of one new plain object (its internal properties included),
-// measured over 100,000 of them.
-void BM_BytesPerSmallObject(benchmark::State& state)
-{
-    StartRuntime();
-    constexpr int kCount = 100000;
-    double perObject = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        VM_CollectGarbage(nullptr);
-        state.ResumeTiming();
-        size_t before = mallinfo2().uordblks;
-        QVObjectBase* head = nullptr;
-        for (int i = 0; i < kCount; ++i) {
-            QVObjectBase* o = JS_NewObject();
-            JS_SetMember(o, "next", JS_ObjectValue(head), 7);
-            head = o;
-        }
-        perObject = static_cast<double>(mallinfo2().uordblks - before) / kCount;
-        benchmark::DoNotOptimize(head);
-    }
-    state.counters["bytes_per_object"] = perObject;
-    VM_CollectGarbage(nullptr);
-}
-BENCHMARK(BM_BytesPerSmallObject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 1M calls of a script function that returns its local: the locals and
 // Arguments objects of each call are freed when it returns.
