@@ -1,21 +1,30 @@
 // Speed of the JavaScript-semantics runtime: number text of 1M doubles, a
 // collector pass over 1M reachable and 1M garbage objects, the per-frame
-// pass with 100k live objects, member get/set on one object and 100,000
-// keys on one object.
+// pass with 100k live objects, the bytes of one small object, member get/set
+// on one object, 100,000 keys on one object and 1M calls of a script
+// function (bench/compare_js_node.sh times the same work in node).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "asm/asm.h"
+#include "js/js_builtins.h"
+#include "js/js_call.h"
 #include "js/js_collector.h"
 #include "js/js_exception.h"
 #include "js/js_init.h"
 #include "js/js_module.h"
 #include "js/js_number_text.h"
 #include "js/js_object.h"
+#include "script/code.h"
+#include "script/function_registry.h"
 #include "script/object_base.h"
+#include "script/script.h"
 #include "script/vm_exec.h"
 
 namespace {
@@ -32,6 +41,33 @@ void StartRuntime()
     JS_ExceptionReset();
     JS_Init();
 }
+
+// Heap bytes of one new plain object with one member (its internal
+// properties included), measured over 100,000 of them. Registered first, so
+// no freed objects wait in the pool to be reused.
+void BM_BytesPerSmallObject(benchmark::State& state)
+{
+    StartRuntime();
+    constexpr int kCount = 100000;
+    double perObject = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+        size_t before = mallinfo2().uordblks;
+        QVObjectBase* head = nullptr;
+        for (int i = 0; i < kCount; ++i) {
+            QVObjectBase* o = JS_NewObject();
+            JS_SetMember(o, "next", JS_ObjectValue(head), 7);
+            head = o;
+        }
+        perObject = static_cast<double>(mallinfo2().uordblks - before) / kCount;
+        benchmark::DoNotOptimize(head);
+    }
+    state.counters["bytes_per_object"] = perObject;
+    VM_CollectGarbage(nullptr);
+}
+BENCHMARK(BM_BytesPerSmallObject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NumberText1M(benchmark::State& state)
 {
@@ -92,6 +128,46 @@ void BM_CollectPerFrame100kLive(benchmark::State& state)
     VM_CollectGarbage(nullptr);
 }
 BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
+
+// 1M calls of a script function that returns its local: the locals and
+// Arguments objects of each call are freed when it returns.
+void BM_ScriptCalls1M(benchmark::State& state)
+{
+    StartRuntime();
+    if (!Function_Find("@@script_ref@@", nullptr))
+        JS_RegisterBuiltins();
+    AsmProgram program;
+    std::string error;
+    if (!Asm_Assemble("push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n", &program, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    VMBuffer buffer;
+    buffer.data = program.code.data();
+    buffer.size = static_cast<int32_t>(program.code.size());
+    buffer.localsCount = 2;
+    CCode code("bench_call", &buffer, 0);
+    auto* script = new CScript("bench_call");
+    script->code = &code;
+    RValue id = RValue_Real(100000 + Script_Add(script));
+    RValue f = RValue_Unset();
+    F_JS_ScriptRef(&f, nullptr, nullptr, 1, &id);
+    RValue argument = RValue_Real(5);
+    int32_t left = 0;
+    for (auto _ : state) {
+        int32_t before = ObjectSlotTable::LiveCount();
+        for (int i = 0; i < 1000000; ++i) {
+            RValue result = RValue_Unset();
+            JS_CallFunction(g_GlobalObject, &result, f.pObj, 1, &argument);
+        }
+        left = ObjectSlotTable::LiveCount() - before;
+    }
+    state.counters["objects_left"] = left;
+    script->code = nullptr;
+    Script_DeleteAll();
+    VM_CollectGarbage(nullptr);
+}
+BENCHMARK(BM_ScriptCalls1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemberGetSet10M(benchmark::State& state)
 {

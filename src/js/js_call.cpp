@@ -9,6 +9,7 @@
 
 #include "core/error_hook.h"
 #include "js/js_array.h"
+#include "js/js_call_scope.h"
 #include "js/js_compare.h"
 #include "js/js_exception.h"
 #include "script/code.h"
@@ -52,17 +53,10 @@ void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript
     CCode* code = script->GetCode();
     if (code == nullptr)
         return;
-    int32_t slots = std::max<int32_t>(code->localsCount, g_VMLocalVariableCount);
-    QVObjectBase* locals = VM_NewLocalsObject(std::max(slots, 1));
-    RValue* scope = JS_InternalOwn(callee, "[[Scope]]");
-    if (scope != nullptr && JS_IsObject(*scope))
-        locals->outerScope = scope->pObj;
     RValue argumentsValue = RValue_Unset();
-    JS_CreateArgumentsObject(&argumentsValue, callee, argc, args, false);
-    RValue* slot0 = locals->GetSlotDirect(0);
-    *slot0 = argumentsValue;
-    slot0->flags = 5;
-    VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, 0, &argumentsValue);
+    QVObjectBase* locals = JS_NewCallLocals(callee, code, argc, args, &argumentsValue);
+    uint32_t flags = locals->objectKind == OBJECT_KIND_CALL_LOCALS ? VM_EXEC_OWN_LOCALS : 0;
+    VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, flags, &argumentsValue);
 }
 
 }  // namespace
@@ -76,6 +70,23 @@ bool JS_PoolHasRoom()
     else
         VM_BuiltinError("Out of Memory!");
     return false;
+}
+
+QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments)
+{
+    int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
+    QVObjectBase* locals = VM_NewLocalsObject(slots);
+    RValue* scope = JS_InternalOwn(callee, "[[Scope]]");
+    if (scope != nullptr && JS_IsObject(*scope))
+        locals->outerScope = scope->pObj;
+    *arguments = RValue_Unset();
+    JS_CreateArgumentsObject(arguments, callee, argc, args, false);
+    RValue* slot0 = locals->GetSlotDirect(0);
+    *slot0 = *arguments;
+    slot0->flags = 5;
+    if (JS_CallObjectsFreeable(code))
+        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
+    return locals;
 }
 
 QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible)

@@ -7,6 +7,7 @@
 #include "js/js_error.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
+#include "js/js_init.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
 #include "script/object_base.h"
@@ -58,6 +59,7 @@ struct Marker {
             for (int32_t i = 0; i < o->slotCount; ++i)
                 Value(o->slots[i]);
             o->ForEachOverflow([&](int32_t, RValue* v) { Value(*v); });
+            o->ForEachInternal([&](RValue* v) { Value(*v); });
             if (o->varList != nullptr)
                 for (VariableIterator it = VariableIterator::Begin(*o->varList); it.current != nullptr; VariableIterator_Next(&it)) {
                     Value(it.current->key);
@@ -115,4 +117,17 @@ bool VM_CollectGarbage(QVObjectBase* target)
         ++s_lastCollected;
     }
     return false;
+}
+
+void JS_FreeAllObjects()
+{
+    ForIn_ReleaseAll();
+    JS_ExceptionReset();
+    JS_Reset();
+    int32_t count = ObjectSlotTable::Count();
+    for (int32_t i = 0; i < count; ++i) {
+        QVObjectBase* o = ObjectSlotTable::Get(i);
+        if (o != nullptr && !o->IsInstance())
+            QVObjectBase_Free(o);
+    }
 }

@@ -29,3 +29,8 @@ void JS_AddRootVisitor(JSRootVisitor visitor);
 bool VM_CollectGarbage(QVObjectBase* object);
 /// Objects freed by the last pass (tests, diagnostics).
 int32_t JS_LastCollectedCount();
+
+/// End of a run (the global object is gone): the library's prototypes are
+/// forgotten and every pooled object left is freed, so a restart within the
+/// process starts from none.
+void JS_FreeAllObjects();

@@ -1,7 +1,7 @@
 // JS_Init: Function.prototype first (every native function links to it),
 // then the global object's members and "cv", Object, Array, String, Math,
-// Boolean, the error kinds, Number, Date, RegExp and JSON. A restart frees nothing here: the collector
-// reclaims the previous run's objects, and the prototypes start empty again.
+// Boolean, the error kinds, Number, Date, RegExp and JSON. The end of a run
+// frees its objects (JS_FreeAllObjects), and the prototypes start empty again.
 #include "js/js_init.h"
 
 #include <cmath>
@@ -82,7 +82,7 @@ void InitGlobals(QVObjectBase* global)
     SetFunction(global, "parseFloat", JS_Global_parseFloat, 0);
     for (const char* name : {"decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent"})
         SetFunction(global, name, JS_Unimplemented, 0);
-    JS_SetMember(global, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype), 0);
+    JS_SetInternal(global, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
     JS_SetInternalString(global, "[[Class]]", "Object");
     JS_SetInternal(global, "[[Extensible]]", RValue_Real(1.0));
     JS_SetInternalPtr(global, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));

@@ -1,5 +1,6 @@
 #include "js/js_module.h"
 
+#include "js/js_call_scope.h"
 #include "js/js_collector.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
@@ -38,14 +39,25 @@ bool StepInit()
 
 bool StepResourceObject()
 {
-    if (g_VMJSMode)
+    if (g_VMJSMode) {
         JS_InitResourceObject();
+        JS_CheckCallObjects();
+    }
+    return true;
+}
+
+// The run ended: its objects go with it.
+bool StepFreeAll()
+{
+    if (g_VMJSMode)
+        JS_FreeAllObjects();
     return true;
 }
 
 const ModuleStep kSteps[] = {
     {StartupStep::JS_Init, StepInit},
     {StartupStep::JS_InitResourceObject, StepResourceObject},
+    {StartupStep::JS_FreeAll, StepFreeAll},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Property operations of JavaScript objects. Internal properties share the
-// named table with ordinary ones but are reached only through the
+// Property operations of JavaScript objects. Internal properties are fields
+// of the object beside its named table, reached only through the
 // JS_Internal* helpers: every language-level operation answers "absent" for a
 // name beginning "[[" and never writes one, so no script can read, forge or
 // delete a hook, a code pointer or an owned text copy.
@@ -40,16 +40,14 @@ bool JS_IsAccessorPair(const RValue& v) { return JS_IsObject(v) && v.pObj->objec
 
 RValue* JS_InternalOwn(QVObjectBase* object, const char* name)
 {
-    if (object == nullptr || object->varList == nullptr)
-        return nullptr;
-    VariableNode* node = object->varList->FindName(name);
-    return node != nullptr && RValue_Kind(node->value) != VALUE_UNSET ? &node->value : nullptr;
+    return object != nullptr ? object->Internal(ObjectInternal_Index(name)) : nullptr;
 }
 
 RValue* JS_InternalFind(QVObjectBase* object, const char* name)
 {
+    int32_t index = ObjectInternal_Index(name);
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
-        if (RValue* v = JS_InternalOwn(object, name))
+        if (RValue* v = object->Internal(index))
             return v;
         object = JS_PrototypeOf(object);
     }
@@ -58,13 +56,13 @@ RValue* JS_InternalFind(QVObjectBase* object, const char* name)
 
 QVObjectBase* JS_PrototypeOf(QVObjectBase* object)
 {
-    RValue* p = JS_InternalOwn(object, "[[Prototype]]");
+    RValue* p = object != nullptr ? object->Internal(INTERNAL_PROTOTYPE) : nullptr;
     return p != nullptr && JS_IsObject(*p) ? p->pObj : nullptr;
 }
 
 const char* JS_ClassOf(QVObjectBase* object)
 {
-    RValue* c = JS_InternalOwn(object, "[[Class]]");
+    RValue* c = object != nullptr ? object->Internal(INTERNAL_CLASS) : nullptr;
     const char* text = c != nullptr && RValue_Kind(*c) == VALUE_STRING ? RValue_GetString(c) : nullptr;
     return text != nullptr ? text : "";
 }
@@ -86,9 +84,14 @@ void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, i
 
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value)
 {
-    if (object == nullptr || !object->IsExtensible())
+    int32_t index = ObjectInternal_Index(name);
+    if (object == nullptr || index < 0 || !object->IsExtensible())
         return;
-    JS_SetMember(object, name, value, 0);
+    RValue* slot = object->InternalSlot(index);
+    RValue old = *slot;
+    JS_CopyValue(slot, value);
+    slot->flags = 0;
+    JS_Release(&old);
 }
 
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer)

@@ -251,10 +251,7 @@ void PreventExtensions(RValue* result, CInstance*, CInstance*, int argc, RValue*
     QVObjectBase* o = ObjectArgument(argc, args, 0);
     if (o == nullptr)
         return;
-    if (RValue* ext = JS_InternalOwn(o, "[[Extensible]]"))
-        *ext = RValue_Real(0);
-    else
-        JS_SetMember(o, "[[Extensible]]", RValue_Real(0), 0);
+    *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     JS_CopyValue(result, args[0]);
 }
 

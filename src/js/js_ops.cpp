@@ -369,23 +369,21 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
             return sp;
         }
         auto* script = static_cast<CScript*>(scriptValue->ptr);
-        QVObjectBase* locals = VM_NewLocalsObject(g_VMLocalVariableCount > 0 ? g_VMLocalVariableCount : 1);
-        RValue* scope = JS_InternalOwn(f, "[[Scope]]");
-        if (scope != nullptr && JS_IsObject(*scope))
-            locals->outerScope = scope->pObj;
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)
             std::memcpy(static_cast<void*>(aligned.data()), args, 16 * static_cast<size_t>(argc));
         RValue argumentsValue = RValue_Unset();
-        JS_CreateArgumentsObject(&argumentsValue, f, argc, aligned.data(), false);
-        RValue* slot0 = locals->GetSlotDirect(0);
-        *slot0 = argumentsValue;
-        slot0->flags = 5;
+        QVObjectBase* locals = JS_NewCallLocals(f, script->GetCode(), argc, aligned.data(), &argumentsValue);
         JS_Release(&callee);
         JS_Release(&thisValue);
         uint8_t* next = VM_CallScript(script, argc, args, ctx, locals, &argumentsValue);
-        if (next != args - 16)  // entered (a script without code leaves its 0 below the arguments)
+        if (next != args - 16) {  // entered (a script without code leaves its 0 below the arguments)
             ctx->self = reinterpret_cast<CInstance*>(thisObject.pObj);
+            // The frame owns the locals: its return frees them (and the
+            // Arguments object) unless the code made a function value.
+            if (locals->objectKind == OBJECT_KIND_CALL_LOCALS)
+                ctx->localsBorrowed = 0;
+        }
         return next;
     }
     RValue result = RValue_Undefined();

@@ -38,6 +38,7 @@ void Run_FreeGlobals()
     Run_Globals().captionHealth.clear();
     Run_Globals().gameId = 0;
     Startup_RunStep(StartupStep::QVObjectBase_FreeAll);
+    Startup_RunStep(StartupStep::JS_FreeAll);
 }
 
 std::string& Startup_CommandLineText() { return s_commandLine; }

@@ -68,6 +68,10 @@ public:
     int32_t entryOffset = 0;
     uint16_t localsCount = 0;
     uint16_t argumentsCount = 0;
+    /// JavaScript mode: 1 when a call of this code frees its locals and
+    /// Arguments object at return, 0 when it must leave them to the
+    /// collector, -1 not yet decided.
+    int8_t jsCallObjectsFreeable = -1;
     bool ownsBuffers = false;         ///< the buffers were made for this object
 };
 

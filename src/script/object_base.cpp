@@ -28,6 +28,7 @@ QVObjectBase::~QVObjectBase()
 {
     ReleaseContents();
     std::free(slots);
+    std::free(internals);
     delete m_overflow;
     delete varList;
     ObjectSlotTable::Remove(this);
@@ -46,6 +47,42 @@ void QVObjectBase::ReleaseContents()
     }
     if (varList != nullptr)
         varList->Clear();
+    for (int32_t i = 0; i < internalCapacity; ++i) {
+        ReleaseSlot(&internals[i]);
+        internals[i] = RValue_Unset();
+    }
+}
+
+int32_t ObjectInternal_Index(const char* name)
+{
+    static const char* const kNames[INTERNAL_COUNT] = {
+        "[[Prototype]]", "[[Class]]", "[[Extensible]]", "[[GetOwnProperty]]", "[[Delete]]",
+        "[[DefineOwnProperty]]", "[[Call_Cpp]]", "[[HasInstance]]", "[[Construct]]", "[[Call_Script]]",
+        "[[Code]]", "[[FormalParameters]]", "[[Scope]]", "[[Call_Cpp_Builtin]]", "[[PrimitiveValue]]",
+        "[[PrimitiveValue_UTF16]]",
+    };
+    if (name == nullptr || name[0] != '[' || name[1] != '[')
+        return -1;
+    for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
+        if (std::strcmp(kNames[i] + 2, name + 2) == 0)
+            return i;
+    return -1;
+}
+
+RValue* QVObjectBase::InternalSlot(int32_t i)
+{
+    if (i >= internalCapacity) {
+        // The common internals of every object in one step; others on demand.
+        int32_t n = i < INTERNAL_CALL_CPP ? INTERNAL_CALL_CPP : INTERNAL_COUNT;
+        auto* grown = static_cast<RValue*>(std::realloc(internals, sizeof(RValue) * static_cast<size_t>(n)));
+        if (grown == nullptr)
+            std::abort();
+        for (int32_t k = internalCapacity; k < n; ++k)
+            grown[k] = RValue_Unset();
+        internals = grown;
+        internalCapacity = n;
+    }
+    return &internals[i];
 }
 
 void QVObjectBase::EnsureSlots(int32_t n)
@@ -89,6 +126,13 @@ RValue* QVObjectBase::OverflowSlot(int32_t k)
 
 void QVObjectBase::SetPtrMember(const char* name, void* pointer, int32_t flags)
 {
+    if (int32_t internal = ObjectInternal_Index(name); internal >= 0) {
+        RValue* v = InternalSlot(internal);
+        ReleaseSlot(v);
+        *v = RValue_Ptr(pointer);
+        v->flags = flags;
+        return;
+    }
     if (varList == nullptr)
         varList = new CVariableList();
     VariableNode* node = varList->FindName(name);
@@ -101,12 +145,8 @@ void QVObjectBase::SetPtrMember(const char* name, void* pointer, int32_t flags)
 
 bool QVObjectBase::IsExtensible()
 {
-    if (varList == nullptr)
-        return true;
-    VariableNode* node = varList->FindName("[[Extensible]]");
-    if (node == nullptr || RValue_Kind(node->value) == VALUE_UNSET)
-        return true;
-    return RValue_ToReal(&node->value) != 0.0;
+    RValue* e = Internal(INTERNAL_EXTENSIBLE);
+    return e == nullptr || RValue_ToReal(e) != 0.0;
 }
 
 // ---- Object slot table and pool ----------------------------------------------

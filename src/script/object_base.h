@@ -14,6 +14,21 @@ class CInstance;
 /// Object kinds.
 constexpr int32_t OBJECT_KIND_PLAIN = 0;
 constexpr int32_t OBJECT_KIND_ACCESSOR = 2;  // slot 0 getter, slot 1 setter
+/// A call's locals object that owns the Arguments object in its slot 0 (and
+/// so that object's element store in slot 1): freeing it frees both.
+constexpr int32_t OBJECT_KIND_CALL_LOCALS = 3;
+
+/// Internal properties of JavaScript objects ("[[Prototype]]" and the
+/// others): fields beside the named table, never entries of it. The ones
+/// every object has come first, so a plain object's block stays short.
+enum ObjectInternal : int32_t {
+    INTERNAL_PROTOTYPE, INTERNAL_CLASS, INTERNAL_EXTENSIBLE, INTERNAL_GET_OWN_PROPERTY, INTERNAL_DELETE,
+    INTERNAL_DEFINE_OWN_PROPERTY, INTERNAL_CALL_CPP, INTERNAL_HAS_INSTANCE, INTERNAL_CONSTRUCT, INTERNAL_CALL_SCRIPT,
+    INTERNAL_CODE, INTERNAL_FORMAL_PARAMETERS, INTERNAL_SCOPE, INTERNAL_CALL_CPP_BUILTIN, INTERNAL_PRIMITIVE_VALUE,
+    INTERNAL_PRIMITIVE_VALUE_UTF16, INTERNAL_COUNT,
+};
+/// The internal property a name stands for ("[[Class]]" ...), or -1.
+int32_t ObjectInternal_Index(const char* name);
 
 class QVObjectBase {
 public:
@@ -56,6 +71,23 @@ public:
     /// True for CInstanceBase and everything derived from it.
     virtual bool IsInstance() const { return false; }
 
+    /// Internal property i, or null when the object has none.
+    RValue* Internal(int32_t i)
+    {
+        return static_cast<uint32_t>(i) < static_cast<uint32_t>(internalCapacity) && RValue_Kind(internals[i]) != VALUE_UNSET
+                   ? &internals[i] : nullptr;
+    }
+    /// The place of internal property i (made unset when new).
+    RValue* InternalSlot(int32_t i);
+    /// Visits every internal property the object has.
+    template <typename F>
+    void ForEachInternal(F&& visit)
+    {
+        for (int32_t i = 0; i < internalCapacity; ++i)
+            if (RValue_Kind(internals[i]) != VALUE_UNSET)
+                visit(&internals[i]);
+    }
+
     RValue* slots = nullptr;
     int32_t slotCount = 0;
     int32_t slotCapacity = 0;
@@ -65,6 +97,8 @@ public:
     int32_t poolIndex = -1;
     int32_t visitStamp = 0;
     uint32_t defaultKind = VALUE_UNSET;
+    RValue* internals = nullptr;        // JavaScript mode: internal properties by ObjectInternal
+    int32_t internalCapacity = 0;
 
 private:
     RValue* OverflowSlot(int32_t k);

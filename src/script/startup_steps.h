@@ -51,7 +51,7 @@
     X(GR_Texture_FreeAll) X(Script_Shutdown) X(Variable_BuiltIn_Clear) X(Font_Free)            \
     X(GR_Text_Shutdown) X(Dialog_FreeStrings) X(File_CloseAll) X(TimeLine_Shutdown)            \
     X(Path_FreeAll) X(TimeLine_Free) X(Sound_Free) X(Console_Shutdown) X(Profiler_Shutdown)    \
-    X(GR_Shutdown) X(Window_Destroy) X(GdiPlus_Shutdown) X(QVObjectBase_FreeAll) X(Error_ClearFatal)
+    X(GR_Shutdown) X(Window_Destroy) X(GdiPlus_Shutdown) X(QVObjectBase_FreeAll) X(JS_FreeAll) X(Error_ClearFatal)
 
 enum class StartupStep : int32_t {
 #define KINET_STEP_ENUM(name) name,

@@ -270,7 +270,7 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 
     if (locals != nullptr) {
         ctx.locals = locals;
-        ctx.localsBorrowed = 1;
+        ctx.localsBorrowed = (flags & VM_EXEC_OWN_LOCALS) != 0 ? 0 : 1;
     } else {
         // Dense slots for every local the code declares and every local id
         // the package numbers, so no local of the run needs the overflow map.

@@ -159,8 +159,13 @@ inline void VM_ArgumentSet(int32_t i, const RValue& v) { VM_StoreValue(g_VMArgPo
 /// returns the new stack pointer.
 typedef uint8_t* (*VMHandler)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
 
-/// Runs a code object for an instance; flags bit 0 joins self to the scope
-/// chain. The arguments are borrowed (copied raw; the caller keeps ownership).
+/// VM_Execute flags: self joins the scope chain; the locals object given is
+/// the run's own and is freed when the run ends (unless code borrowed it).
+constexpr uint32_t VM_EXEC_SELF_IN_SCOPE = 1;
+constexpr uint32_t VM_EXEC_OWN_LOCALS = 2;
+
+/// Runs a code object for an instance (flags above). The arguments are
+/// borrowed (copied raw; the caller keeps ownership).
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee);
 

@@ -61,8 +61,8 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
         }
         if (RValue_Kind(*result) != VALUE_UNSET)
             return;
-        VariableNode* proto = object->varList != nullptr ? object->varList->FindName("[[Prototype]]") : nullptr;
-        object = proto != nullptr ? ObjectOf(proto->value) : nullptr;
+        RValue* proto = object->Internal(INTERNAL_PROTOTYPE);
+        object = proto != nullptr ? ObjectOf(*proto) : nullptr;
     }
 }
 

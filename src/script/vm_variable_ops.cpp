@@ -212,7 +212,29 @@ QVObjectBase* VM_NewLocalsObject(int32_t slotCount)
     return QVObjectBase_Alloc(slotCount, VALUE_UNSET, true);
 }
 
-void VM_FreeLocalsObject(QVObjectBase* locals) { QVObjectBase_Free(locals); }
+namespace {
+
+QVObjectBase* SlotObject(QVObjectBase* o, int32_t k)
+{
+    RValue* v = o != nullptr ? o->FindSlot(k) : nullptr;
+    return v != nullptr && RValue_Kind(*v) == VALUE_OBJECT ? v->pObj : nullptr;
+}
+
+}  // namespace
+
+void VM_FreeLocalsObject(QVObjectBase* locals)
+{
+    if (locals != nullptr && locals->objectKind == OBJECT_KIND_CALL_LOCALS) {
+        QVObjectBase* arguments = SlotObject(locals, 0);
+        if (arguments != nullptr && !arguments->IsInstance()) {
+            QVObjectBase* store = SlotObject(arguments, 1);
+            if (store != nullptr && !store->IsInstance())
+                QVObjectBase_Free(store);
+            QVObjectBase_Free(arguments);
+        }
+    }
+    QVObjectBase_Free(locals);
+}
 
 // ---- pop ---------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "audio/audio_sound.h"
 #include "audio/legacy_sound.h"
+#include "graphics/shaders/shader_table.h"
 #include "js/js_collector.h"
 #include "js/js_resource.h"
 #include "resources/background.h"
@@ -58,6 +59,13 @@ bool FontExists(int32_t i) { return Font_Exists(i); }
 const char* FontName(int32_t i) { return Font_GetName(i); }
 int32_t FontCount() { return Font_Count(); }
 bool SoundExists(int32_t i) { return Sound_Get(i) != nullptr; }
+int32_t ShaderCount() { return Shader_Count(); }
+bool ShaderExists(int32_t i) { return Shader_Exists(i); }
+const char* ShaderName(int32_t i)
+{
+    const ShaderEntry* entry = Shader_Get(i);
+    return entry != nullptr ? entry->name : nullptr;
+}
 int32_t AudioCount() { return static_cast<int32_t>(Audio_Sounds().names.size()); }
 bool AudioExists(int32_t i) { return Audio_Sounds().nameSet(i) && Audio_GetSound(i) != nullptr; }
 
@@ -77,4 +85,5 @@ void World_InstallJSLinks()
     k[JS_RESOURCE_TIMELINES] = {TimeLine_Count, NameIfExists<TimeLine_Exists, TimeLine_GetName>};
     k[JS_RESOURCE_SCRIPTS] = {Script_Count, NameIfExists<Script_Exists, Script_GetName>};
     k[JS_RESOURCE_ROOMS] = {Room_Count, NameIfExists<Room_Exists, Room_GetName>};
+    k[JS_RESOURCE_SHADERS] = {ShaderCount, NameIfExists<ShaderExists, ShaderName>};
 }

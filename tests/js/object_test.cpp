@@ -70,10 +70,10 @@ TEST_F(Objects, CopiesNeverCarryTheOwnedMark)
 {
     struct Owned : IValueOwned {};
     QVObjectBase* o = JS_NewObject();
-    JS_SetMember(o, "[[Owned]]", RValue_OwnedPtr(new Owned), 0);
-    RValue* entry = JS_InternalOwn(o, "[[Owned]]");
+    JS_SetInternal(o, "[[PrimitiveValue_UTF16]]", RValue_OwnedPtr(new Owned));
+    RValue* entry = JS_InternalOwn(o, "[[PrimitiveValue_UTF16]]");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->flags & RVALUE_FLAG_OWNED, 0);  // the member setter keeps no owned mark either
+    EXPECT_EQ(entry->flags & RVALUE_FLAG_OWNED, 0);  // the internal setter keeps no owned mark either
     RValue copy = RValue_Unset();
     JS_CopyValue(&copy, RValue_OwnedPtr(nullptr));
     EXPECT_EQ(copy.flags & RVALUE_FLAG_OWNED, 0);

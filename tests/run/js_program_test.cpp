@@ -3,6 +3,11 @@
 // object's members and names that scripts must not reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "js_program_util.h"
 
 namespace {
@@ -127,6 +132,9 @@ script Args3 cvl_Args3
 script GetP cvl_GetP
 script SetP cvl_SetP
 object obj_thing
+shader sh_plain
+---
+end
 code cvl_Maker entry=4
     exit.i
     num 1
@@ -232,6 +240,10 @@ code RoomCode
     push.v member.resource
     push.v member.obj_thing
     show
+    glob
+    push.v member.resource
+    push.v member.sh_plain
+    show
     num 99
     glob
     push.v member.cv
@@ -250,7 +262,132 @@ TEST(JsProgram, FunctionsAccessorsArgumentsAndGlobals)
 {
     jsprog::Run r = jsprog::BuildAndRun(kObjects);
     EXPECT_EQ(r.status, 0) << r.all;
-    EXPECT_EQ(r.output, "1\nundefined\n1\n5\n1\nundefined\n42\n8\n0\nfunction\n") << r.all;
+    EXPECT_EQ(r.output, "1\nundefined\n1\n5\n1\nundefined\n42\n8\n0\n0\nfunction\n") << r.all;
+}
+
+// for-in over an object whose prototype has names of its own: a name the
+// object has itself is listed once with the object's value, and an own
+// property that is not enumerable hides the inherited one of that name.
+TEST(JsProgram, ForInListsInheritedNamesOnlyWhereNothingNearerHidesThem)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsForIn version=15 major=1 order=rm js=1
+code RoomCode
+    num 2
+    str b
+    num 1
+    str a
+    num 5
+    str d
+    js @@NewObject@@ 6
+    pop.v.v global.p
+    push.v global.p
+    glob
+    push.v member.Object
+    glob
+    push.v member.Object
+    push.v member.create
+    call.v 1
+    pop.v.v global.o
+    num 3
+    push.v global.o
+    pop.v.v member.a
+    num 4
+    push.v global.o
+    pop.v.v member.c
+    num 9
+    str value
+    js @@NewObject@@ 2
+    str b
+    push.v global.o
+    glob
+    push.v member.Object
+    glob
+    push.v member.Object
+    push.v member.defineProperty
+    call.v 3
+    popz.v
+    push.v global.o
+    js @@ForInIterator@@ 1
+    pop.v.v global.it
+next:
+    push.v global.it
+    js @@ForInIteratorGetNext@@ 1
+    pop.v.v global.k
+    push.v global.k
+    js @@typeof@@ 1
+    str undefined
+    set.v.v js_eq
+    bt done
+    push.v global.k
+    push.v global.o
+    push.v -10.#100000
+    push.v global.k
+    add.v.v js
+    show
+    b next
+done:
+    push.v global.it
+    js @@ForInIteratorDelete@@ 1
+    popz.v
+    push.v global.o
+    push.v member.b
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    std::vector<std::string> lines;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << r.all;
+    EXPECT_EQ(lines.back(), "9") << r.all;  // the hidden own value is still there
+    lines.pop_back();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"3a", "4c", "5d"})) << r.all;
+}
+
+// game_restart: the ended game's objects are collected at its end while the
+// restarted game makes and reads its own.
+TEST(JsProgram, RestartedGameRunsOnItsOwnObjects)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsRestart version=15 major=1 order=rm js=1
+object obj_holder
+code H_Create
+    push.v builtin.health
+    str v
+    js @@NewObject@@ 2
+    pop.v.v self.held
+    exit.i
+end
+code H_Step
+    push.v self.held
+    push.v member.v
+    show
+    push.v builtin.health
+    num 100
+    set.v.v js_eq
+    bf second
+    num 1
+    pop.v.v builtin.health
+    js game_restart 0
+    popz.v
+    exit.i
+second:
+    js game_end 0
+    popz.v
+    exit.i
+end
+event obj_holder create 0 H_Create
+event obj_holder step 0 H_Step
+room rm
+instance rm obj_holder 0 0
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "100\n1\n") << r.all;
 }
 
 // Internal property names reach nothing: stores, reads, "in", literals and

@@ -95,12 +95,19 @@ TEST(ObjectBase, PointerMembersAndExtensibility)
 {
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, true);
     EXPECT_TRUE(o->IsExtensible());
+    // An internal name is a field of the object, never a table entry.
     o->SetPtrMember("[[Call_Cpp]]", reinterpret_cast<void*>(&Dummy), 0);
-    VariableNode* node = o->varList->FindName("[[Call_Cpp]]");
+    EXPECT_EQ(o->varList, nullptr);
+    RValue* internal = o->Internal(INTERNAL_CALL_CPP);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(RValue_Kind(*internal), VALUE_PTR);
+    EXPECT_EQ(internal->ptr, reinterpret_cast<void*>(&Dummy));
+    o->SetPtrMember("p", reinterpret_cast<void*>(&Dummy), 6);
+    VariableNode* node = o->varList->FindName("p");
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(RValue_Kind(node->value), VALUE_PTR);
     EXPECT_EQ(node->value.ptr, reinterpret_cast<void*>(&Dummy));
-    o->varList->Link(CVariableList::NewNameNode("[[Extensible]]"))->value = RValue_Real(0);
+    EXPECT_EQ(node->value.flags, 6);
+    *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     EXPECT_FALSE(o->IsExtensible());
     QVObjectBase_Free(o);
 }

@@ -250,7 +250,7 @@ TEST_F(PushPopTest, StackScopeTellsInstancesFromObjects)
     RValue protoValue = RValue_Undefined();
     protoValue.kind = VALUE_OBJECT;
     protoValue.pObj = proto;
-    obj->varList->Link(CVariableList::NewNameNode("[[Prototype]]"))->value = protoValue;
+    *obj->InternalSlot(INTERNAL_PROTOTYPE) = protoValue;
     RValue objValue = protoValue;
     objValue.pObj = obj;
     RValue_Set(self->GetSlotDirect(3), &objValue, ARRAY_NO_INDEX);

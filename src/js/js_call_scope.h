@@ -1,0 +1,14 @@
+// Whether a script function's call may free its locals object and its
+// Arguments object when it returns. Decided once per code object from its
+// instructions: code that makes no function value (a function value keeps the
+// locals as its scope), never touches local slot 0 (the Arguments object) or
+// an enclosing function's arguments and never takes the scope head leaves
+// nothing that refers to either object.
+#pragma once
+
+class CCode;
+
+/// True when calls of the code free both objects at return (cached).
+bool JS_CallObjectsFreeable(CCode* code);
+/// Decides it for every code object of the package (at load).
+void JS_CheckCallObjects();
