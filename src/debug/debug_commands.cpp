@@ -310,16 +310,4 @@ bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out)
     return true;
 }
 
-void Debug_Step(DebugReader& args)
-{
-    uint32_t mode = 0;
-    if (!args.U32(&mode)) {
-        DebugConsole->Output("Debugger request %d is short: dropped\n", 6);
-        return;
-    }
-    DebugSession& s = Debug_Session();
-    s.stepMode = static_cast<int32_t>(mode);
-    Debug_SetPaused(false);
-}
-
 void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }

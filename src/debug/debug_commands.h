@@ -13,7 +13,6 @@ bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out);
 enum class DebugReadResult { Done, Unknown, Short };
 DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out);
 
-void Debug_Step(DebugReader& args);
 void Debug_RestartGame();
 /// Identifier of a code entry: (code index + 1) x 2^32; a breakpoint
 /// address adds the byte offset of an instruction word.

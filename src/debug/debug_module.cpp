@@ -16,7 +16,9 @@ namespace {
 void InstallHooks()
 {
     Run_TickHooks().debugTick = Debug_Tick;
+    Run_TickHooks().debugPausedWait = Debug_PausedWait;
     g_VMDebugPausedLoop = Debug_PausedLoop;
+    g_VMDebugPoll = Debug_PollFromScript;
     Dialog_ModalHooks().begin = Debug_BeginModal;
     Dialog_ModalHooks().end = Debug_EndModal;
 }

@@ -1,5 +1,6 @@
 #include "debug/debug_session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -9,6 +10,7 @@
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_commands.h"
 #include "debug/debug_modal.h"
+#include "debug/debug_step.h"
 #include "debug/debug_token.h"
 #include "net/packet_header.h"
 #include "base/run_globals.h"
@@ -86,7 +88,7 @@ void Debug_OnDisconnect()
     DebugSession& s = Debug_Session();
     DebugBreakpoints_Clear();
     Debug_SetPaused(false);
-    s.stepMode = -1;
+    Debug_StopStepping();
     Run_Globals().debuggerPacingOff = false;
     Profiler_Get().SetEnabled(false);
     // A new debugger may already hold the link once a modal dialog ended.
@@ -121,6 +123,29 @@ void Debug_Tick()
         return;
     s.fpsSum += Debug_FpsReal();
     ++s.fpsCount;
+}
+
+void Debug_PollFromScript()
+{
+    DebugSession& s = Debug_Session();
+    if (!s.connected || Timing_Time() - s.lastService <= DEBUG_SCRIPT_POLL_US)
+        return;
+    s.lastService = Timing_Time();
+    DebugBreakpoints_PollLink();
+}
+
+void Debug_PausedWait(int64_t microseconds)
+{
+    DebugLink& link = Debug_Session().link;
+    if (!link.Listening()) {
+        Timing_Wait(microseconds);
+        return;
+    }
+    // At least a frame's time (a game waiting for its first room has no
+    // rate yet), rounded up so the next frame finds its time passed.
+    int64_t wait = std::max<int64_t>(microseconds, DEBUG_PAUSED_FRAME_US);
+    link.Wait(static_cast<int>((wait + 999) / 1000));
+    PumpMessages();
 }
 
 void Debug_AppendLog(const char* text)
@@ -169,11 +194,11 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         SendReply();
         return;
     case 3:
-        s.stepMode = -1;
+        Debug_StopStepping();
         Debug_SetPaused(true);
         return;
     case 4:
-        s.stepMode = -1;
+        Debug_StopStepping();
         Debug_SetPaused(false);
         return;
     case 6:

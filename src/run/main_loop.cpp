@@ -98,7 +98,10 @@ int32_t Run_Tick()
     int32_t speed = Run_TargetSpeed();
     // Game-speed timing with no target rate runs flat out.
     int64_t wait = gameSpeed && s_gameTiming.GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
-    if (s_frameLimiting && !run.debuggerPacingOff) {
+    if (run.paused && s_hooks.debugPausedWait != nullptr) {
+        // Nothing to pace while paused: wait for the debugger instead.
+        s_hooks.debugPausedWait(wait);
+    } else if (s_frameLimiting && !run.debuggerPacingOff) {
         if (CommandLine_Options().manualVsync)
             wait = 0;
         Timing_Wait(wait);
