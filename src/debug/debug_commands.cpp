@@ -74,6 +74,53 @@ DebugReadResult Instances(DebugReader& args, DebugWriter& out)
     });
 }
 
+// u32 count, then each argument value (16 bytes each on the value stack).
+void WriteArguments(DebugWriter& out, int32_t count, const uint8_t* args)
+{
+    out.U32(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        VMDebug_WriteRValue(out, VM_LoadValue(args + 16 * static_cast<size_t>(i)));
+}
+
+uint32_t InstanceIdOf(CInstance* instance)
+{
+    CInstanceBase* base = Instance_IfInstance(instance);
+    return base != nullptr ? static_cast<uint32_t>(base->id) : 0;
+}
+
+// The callers of the running script, innermost first, from the call frames
+// on the value stack: caller's code, its saved offset, self, other and
+// arguments, then the running code's locals. Frames are read only inside
+// the stack block.
+void WriteCallerFrames(DebugWriter& out, const VMExec& ctx, bool locals)
+{
+    size_t count = out.Placeholder();
+    uint32_t n = 0;
+    uint8_t* end = VM_StackEnd(&ctx);
+    const uint8_t* frame = ctx.framePointer;
+    for (int32_t i = 0; i < ctx.depth && frame != nullptr; ++i) {
+        if (frame < ctx.stackBase || frame + VM_FRAME_SIZE > end)
+            break;
+        VMCallFrame f;
+        std::memcpy(&f, frame, sizeof f);
+        if (f.savedCode == nullptr)
+            break;
+        const uint8_t* args = end - f.savedArgLink;
+        int32_t argc = f.savedArgCount;
+        if (f.savedArgLink < 0 || argc < 0 || args < ctx.stackBase || args + 16 * static_cast<int64_t>(argc) > end)
+            argc = 0;
+        out.U64(Debug_CodeId(f.savedCode->codeIndex));
+        out.U32(static_cast<uint32_t>(f.savedPc));
+        out.U32(InstanceIdOf(f.savedSelf));
+        out.U32(InstanceIdOf(f.savedOther));
+        WriteArguments(out, argc, args);
+        Debug_WriteLocals(out, ctx.locals, locals);
+        ++n;
+        frame = f.prevFrameLink >= 0 ? end - f.prevFrameLink : nullptr;
+    }
+    out.Patch(count, n);
+}
+
 // Where the interpreter stopped: code, offset, self and other, locals,
 // self's built-ins and the arguments; s64 -1 alone when no code runs.
 void WriteStoppedCode(DebugWriter& out, int32_t flags)
@@ -86,9 +133,8 @@ void WriteStoppedCode(DebugWriter& out, int32_t flags)
     out.U64(Debug_CodeId(ctx->code->codeIndex));
     out.U32(static_cast<uint32_t>(ctx->codeData + ctx->pc - ctx->code->bytecode->data));
     CInstanceBase* self = Instance_IfInstance(ctx->self);
-    CInstanceBase* other = Instance_IfInstance(ctx->other);
-    out.U32(self != nullptr ? static_cast<uint32_t>(self->id) : 0);
-    out.U32(other != nullptr ? static_cast<uint32_t>(other->id) : 0);
+    out.U32(InstanceIdOf(ctx->self));
+    out.U32(InstanceIdOf(ctx->other));
     Debug_WriteLocals(out, ctx->locals, (flags & 16) != 0);
     if ((flags & 32) != 0 && self != nullptr) {
         out.U32(1);
@@ -100,13 +146,8 @@ void WriteStoppedCode(DebugWriter& out, int32_t flags)
         out.U32(0xFFFFFFFFu);
         return;
     }
-    out.U32(static_cast<uint32_t>(g_VMArgCount));
-    for (int32_t i = 0; i < g_VMArgCount && g_VMArgPointer != nullptr; ++i) {
-        RValue v;
-        std::memcpy(&v, g_VMArgPointer + static_cast<size_t>(i) * sizeof(RValue), sizeof v);
-        VMDebug_WriteRValue(out, v);
-    }
-    out.U32(0);  // caller frames are not walked
+    WriteArguments(out, g_VMArgPointer != nullptr ? g_VMArgCount : 0, g_VMArgPointer);
+    WriteCallerFrames(out, *ctx, (flags & 16) != 0);
 }
 
 DebugReadResult State(DebugReader& args, DebugWriter& out)

@@ -237,6 +237,59 @@ def builtins(r):
     return {'id': ids[0], 'object': ids[1], 'x': x, 'y': y, 'vars': variables}
 
 
+OPERAND_SIZE = (8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0)
+
+
+def instruction_offsets(bytecode):
+    """Byte offsets of the instructions of a code entry's bytecode."""
+    offsets, at = [], 0
+    while at + 4 <= len(bytecode):
+        offsets.append(at)
+        word = struct.unpack_from('<I', bytecode, at)[0]
+        at += 4 + (OPERAND_SIZE[(word >> 16) & 0xF] if word & (1 << 30) else 0)
+    return offsets
+
+
+def stopped_state(dbg):
+    """Where a stopped game stands: (code id, offset, self, other), the
+    running code's arguments and its caller frames (code id, offset, self,
+    other, arguments)."""
+    r = dbg.ask(11, struct.pack('<i', 16 | 64))
+    check(r.u32() == 1, 'state of a stopped game')
+    r.take('IQ')
+    where = r.take('QIII')
+    locals_ = [(r.s32(), r.value()) for _ in range(r.u32())]
+    check(r.u32() == 0, 'self built-ins off')
+    args = [r.value() for _ in range(r.u32())]
+    frames = []
+    for _ in range(r.u32()):
+        frame = r.take('QIII')
+        frame_args = [r.value() for _ in range(r.u32())]
+        check([(r.s32(), r.value()) for _ in range(r.u32())] == locals_, 'frame locals are the running code\'s')
+        frames.append(frame + (frame_args,))
+    check(r.u32() == 0, 'globals off')
+    r.text()
+    r.take('IIIIII')
+    check(r.take('II') == (0, 0), 'graphics and surfaces off')
+    r.text()
+    check(r.done(), 'stopped state fully read')
+    return where, args, frames
+
+
+def cpu_ticks(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def idle(pid, seconds=1.0):
+    """True when the process used under a third of a core meanwhile."""
+    before = cpu_ticks(pid)
+    time.sleep(seconds)
+    used = (cpu_ticks(pid) - before) / os.sysconf('SC_CLK_TCK')
+    return used < seconds / 3, used
+
+
 def tag(r, name):
     raw = r.data[r.at:r.at + 4]
     r.at += 4
@@ -614,6 +667,79 @@ def scenario_session(kinet, folder, port):
             game.wait(timeout=10)
         except subprocess.TimeoutExpired:
             raise CheckFailed('frame pacing still on')
+        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def scenario_stepping(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connect_when_listening(port).confirmed()
+        ok, used = idle(game.pid)
+        check(ok, 'a game waiting for its debugger sleeps (%.2f s of CPU in 1 s)' % used)
+        code = game_structure(dbg.ask(2))[0]
+        step_id, add_id = [(code[name][0] + 1) << 32 for name in ('D_Step', 'S_Add')]
+        at = instruction_offsets(code['D_Step'][1])
+        call_at, after_call = at[2], at[3]
+        dbg.send(4)
+        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+
+        # Stopped on the script call; the game sleeps while stopped.
+        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 1))
+        check(wait_paused(dbg, True), 'breakpoint on the call hit')
+        ok, used = idle(game.pid)
+        check(ok, 'a game stopped at a breakpoint sleeps (%.2f s of CPU in 1 s)' % used)
+        where, args, frames = stopped_state(dbg)
+        check(where[:2] == (step_id, call_at) and frames == [], 'stopped on the call: %r %r' % (where, frames))
+        ident = where[2]
+
+        # Each step: (mode, where it must stop, the running code's
+        # arguments, its caller frames).
+        steps = [
+            (0, (add_id, 0), [5.0], [(step_id, after_call, ident, ident, [])]),  # into the script
+            (2, (step_id, after_call), [], []),                                  # out to the caller
+            (1, (step_id, at[4]), [], []),                                       # over a plain instruction
+        ]
+        for mode, stop, want_args, want_frames in steps:
+            dbg.send(6, struct.pack('<I', mode))
+            check(wait_paused(dbg, True), 'step %d stopped' % mode)
+            where, args, frames = stopped_state(dbg)
+            check(where[:2] == stop, 'step %d stopped at %x+%d, not %x+%d' % ((mode,) + where[:2] + stop))
+            check(args == want_args and [f[:4] + (f[4],) for f in frames] == want_frames,
+                  'step %d: arguments %r, frames %r' % (mode, args, frames))
+
+        # Over the call: the script runs to its end without stopping inside.
+        dbg.send(4)
+        check(wait_paused(dbg, True), 'breakpoint hit on the next frame')
+        check(stopped_state(dbg)[0][:2] == (step_id, call_at), 'stopped on the call again')
+        dbg.send(6, struct.pack('<I', 1))
+        check(wait_paused(dbg, True), 'step over stopped')
+        check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
+
+        # Paused between frames, a step into stops at the next code's first instruction.
+        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 0))
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'running again')
+        dbg.send(3)
+        check(wait_paused(dbg, True), 'paused between frames')
+        dbg.send(6, struct.pack('<I', 0))
+        check(wait_paused(dbg, True), 'step from no code stopped')
+        check(stopped_state(dbg)[0][:2] == (step_id, 0), 'step from no code stops at the first instruction run')
+
+        # A disconnect while stepping resumes the game; it ends by itself.
+        dbg.send(6, struct.pack('<I', 1))
+        dbg.close()
+        time.sleep(0.3)
+        dbg = connect_when_listening(port).confirmed()
+        check(wait_paused(dbg, False), 'disconnect ended the stepping')
+        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
+        try:
+            game.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed('game did not end')
         check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
     finally:
         game.kill()

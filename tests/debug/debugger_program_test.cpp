@@ -167,14 +167,70 @@ instance rm_a obj_d 32 48
 )";
 }
 
+// A step event that calls a script with the argument 5 (the script adds
+// it to global.hits) and ends the game at frame 1,800.
+std::string StepGame(int port)
+{
+    return "header project=DebugStep version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
+
+code S_Add
+    push.v builtin.argument0
+    push.v global.hits
+    add.v.v
+    pop.v.v global.hits
+    exit.i
+end
+script scr_add S_Add
+code D_Create
+    push.i 0
+    conv.i.v
+    pop.v.v global.hits
+    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+    push.i 5
+    conv.i.v
+    call.i scr_add 1
+    popz.v
+    push.v global.frame
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v global.frame
+    push.v global.frame
+    push.i 1800
+    conv.i.v
+    set.v.v eq
+    bf running
+    call.i game_end 0
+    popz.v
+running:
+    exit.i
+end
+
+object obj_d
+event obj_d create 0 D_Create
+event obj_d step 0 D_Step
+room rm_a speed=60
+instance rm_a obj_d 32 48
+)";
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
-    void RunScenario(const std::string& scenario)
+    void RunScenario(const std::string& scenario, std::string (*game)(int port) = DebugGame)
     {
         int port = FreeLoopbackPort();
         ASSERT_GT(port, 0);
-        WriteGame(DebugGame(port));
+        WriteGame(game(port));
         std::string cmd = "cd '" + dir + "' && timeout 120 python3 '" + TestSourceDir() + "/tests/debug/debugger_client.py' " +
                           scenario + " '" + KinetProgramPath() + "' '" + dir + "' " + std::to_string(port) + " > client.txt 2>&1";
         int status = std::system(cmd.c_str());
@@ -184,6 +240,10 @@ protected:
 };
 
 TEST_F(DebuggerLinkTest, SessionOverTheLink) { RunScenario("session"); }
+
+// Steps into, out of and over a script call, and from a game paused
+// between frames; a waiting or stopped game sleeps.
+TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", StepGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 
