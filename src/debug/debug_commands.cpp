@@ -11,6 +11,7 @@
 #include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
 #include "debug/debug_session.h"
+#include "debug/debug_watch.h"
 #include "net/packet_header.h"
 #include "base/run_globals.h"
 #include "script/code.h"
@@ -227,78 +228,6 @@ DebugReadResult SetElement(DebugReader& args, DebugWriter& out)
     return DebugReadResult::Done;
 }
 
-// A list of (name, offsets) references: each offset k must leave the word at
-// k + 4 inside the code and 4-aligned.
-bool ReadReferences(DebugReader& args, uint32_t codeSize, bool* usable)
-{
-    uint32_t n = 0;
-    if (!args.U32(&n) || !args.Fits(n, 8))
-        return false;
-    for (uint32_t r = 0; r < n; ++r) {
-        std::vector<uint8_t> name;
-        uint32_t offsets = 0;
-        if (!args.Bytes(&name) || !args.U32(&offsets) || !args.Fits(offsets, 4))
-            return false;
-        for (uint32_t k = 0; k < offsets; ++k) {
-            uint32_t at = 0;
-            args.U32(&at);
-            if (at % 4 != 0 || static_cast<uint64_t>(at) + 8 > codeSize)
-                *usable = false;
-        }
-    }
-    return true;
-}
-
-// Fewest bytes of a watch record: id, six counts and lengths.
-constexpr size_t kWatchRecordMin = 28;
-
-// Watches: every record is read and checked; the answer for each is
-// "Unable to evaluate", since watch code is not run by this build.
-DebugReadResult Watches(DebugReader& args, DebugWriter& out)
-{
-    uint32_t n = 0;
-    if (!args.U32(&n) || !args.Fits(n, kWatchRecordMin))
-        return DebugReadResult::Short;
-    std::vector<uint32_t> ids;
-    for (uint32_t w = 0; w < n; ++w) {
-        uint32_t id = 0, codeSize = 0;
-        std::vector<uint8_t> expression, code;
-        if (!args.U32(&id) || !args.Bytes(&expression) || !args.U32(&codeSize) || !args.Fits(codeSize, 1))
-            return DebugReadResult::Short;
-        args.Raw(codeSize, &code);
-        bool usable = true;
-        if (!ReadReferences(args, codeSize, &usable) || !ReadReferences(args, codeSize, &usable))
-            return DebugReadResult::Short;
-        uint32_t strings = 0;
-        if (!args.U32(&strings) || !args.Fits(strings, 4))
-            return DebugReadResult::Short;
-        for (uint32_t k = 0; k < strings; ++k) {
-            std::vector<uint8_t> text;
-            if (!args.Bytes(&text))
-                return DebugReadResult::Short;
-        }
-        uint32_t breaks = 0;
-        if (!args.U32(&breaks) || !args.Fits(breaks, 4))
-            return DebugReadResult::Short;
-        for (uint32_t k = 0; k < breaks; ++k) {
-            uint32_t at = 0;
-            args.U32(&at);
-        }
-        if (!usable)
-            DebugConsole->Output("Watch %u: a reference offset lies outside its code\n", id);
-        ids.push_back(id);
-    }
-    out.U32(n);
-    const RValue unable = RValue_String("Unable to evaluate");
-    for (uint32_t id : ids) {
-        out.U32(id);
-        VMDebug_WriteRValue(out, unable);
-    }
-    RValue copy = unable;
-    RValue_Clear(&copy);
-    return DebugReadResult::Done;
-}
-
 }  // namespace
 
 double Debug_FpsReal() { return s_fpsReal; }
@@ -318,7 +247,7 @@ DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWrit
     switch (command) {
     case 1: return Status(args, out);
     case 7: return Instances(args, out);
-    case 10: return Watches(args, out);
+    case 10: return Debug_Watches(args, out);
     case 11: return State(args, out);
     case 13: return DataStructures(args, out);
     case 16: return Buffers(args, out);

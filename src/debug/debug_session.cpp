@@ -11,6 +11,7 @@
 #include "debug/debug_commands.h"
 #include "debug/debug_modal.h"
 #include "debug/debug_step.h"
+#include "debug/debug_watch.h"
 #include "debug/debug_token.h"
 #include "net/packet_header.h"
 #include "base/run_globals.h"
@@ -81,6 +82,7 @@ void DebugServer_Close()
     s.link.onDisconnect = nullptr;
     s.link.Close();
     s.connected = false;
+    Debug_FreeWatchInstance();
 }
 
 void Debug_OnDisconnect()

@@ -42,25 +42,25 @@ int32_t StepDepthOf(const VMExec* ctx)
     return depth;
 }
 
-bool StepCheck(VMExec* ctx)
+VMDebugAction StepCheck(VMExec* ctx)
 {
     DebugSession& s = Debug_Session();
     int32_t mode = s.stepMode;
     if (mode < 0 || !s.connected) {
         Debug_StopStepping();
-        return false;
+        return VMDebugAction::Run;
     }
     const CCode* code = ctx->code;
     if (code == nullptr)
-        return false;
+        return VMDebugAction::Run;
     if (code == s_origin.code && StepLineOf(ctx, ctx->instructionPc) == s_origin.line)
-        return false;
+        return VMDebugAction::Run;
     int32_t depth = StepDepthOf(ctx);
     bool goOn = mode == 0 ? false : mode == 2 ? !(depth <= s_origin.depth && code != s_origin.code) : depth > s_origin.depth;
     if (goOn)
-        return false;
+        return VMDebugAction::Run;
     Debug_StopStepping();
-    return true;
+    return VMDebugAction::Stop;
 }
 
 }  // namespace

@@ -220,8 +220,15 @@ L_GENERIC:
 step : {
     uint32_t word = VM_Load<uint32_t>(code + pc);
     ctx->instructionPc = pc;
-    if (g_VMDebugStepCheck != nullptr && g_VMDebugStepCheck(ctx)) [[unlikely]]
-        word = VM_STEP_BREAK_WORD;
+    if (g_VMDebugStepCheck != nullptr) [[unlikely]] {
+        VMDebugAction action = g_VMDebugStepCheck(ctx);
+        if (action == VMDebugAction::End) {
+            VM_AbortRun(ctx);
+            goto codeEnd;
+        }
+        if (action == VMDebugAction::Stop)
+            word = VM_STEP_BREAK_WORD;
+    }
     ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
     sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, code + pc + 4, ctx);
 }

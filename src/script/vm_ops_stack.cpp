@@ -238,7 +238,7 @@ void Breakpoint_RemoveAll()
 }
 
 void (*g_VMDebugPausedLoop)(VMExec* ctx) = nullptr;
-bool (*g_VMDebugStepCheck)(VMExec* ctx) = nullptr;
+VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx) = nullptr;
 void (*g_VMDebugPoll)() = nullptr;
 
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool reexecute)

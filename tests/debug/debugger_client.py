@@ -276,6 +276,20 @@ def stopped_state(dbg):
     return where, args, frames
 
 
+def watch_record(wid, code, strings=(), breaks=()):
+    """One watch record of command 10 (no variable or function references)."""
+    rec = struct.pack('<II', wid, 0) + struct.pack('<I', len(code)) + code + struct.pack('<II', 0, 0)
+    rec += struct.pack('<I', len(strings)) + b''.join(struct.pack('<I', len(t)) + t for t in strings)
+    return rec + struct.pack('<I', len(breaks)) + b''.join(struct.pack('<I', k) for k in breaks)
+
+
+def watches(dbg, records):
+    r = dbg.ask(10, struct.pack('<I', len(records)) + b''.join(records))
+    answers = [(r.u32(), r.value()) for _ in range(r.u32())]
+    check(r.done(), 'watch reply fully read')
+    return answers
+
+
 def cpu_ticks(pid):
     with open('/proc/%d/stat' % pid) as f:
         fields = f.read().rsplit(')', 1)[1].split()
@@ -696,6 +710,18 @@ def scenario_stepping(kinet, folder, port):
         check(where[:2] == (step_id, call_at) and frames == [], 'stopped on the call: %r %r' % (where, frames))
         ident = where[2]
 
+        # Watches run for the stopped code; a looping one runs out of its
+        # budget, a failing one is trapped, both answer "Unable to evaluate".
+        unable = 'Unable to evaluate'
+        records = [watch_record(1, code['W_Sum'][1]), watch_record(2, code['W_SelfX'][1]),
+                   watch_record(3, code['W_Loop'][1]), watch_record(4, code['W_Div'][1]),
+                   watch_record(5, struct.pack('<II', 0xFFFF0000, 0xFF0F0000)), watch_record(6, code['W_Sum'][1], breaks=[2])]
+        answers = watches(dbg, records)
+        check([a[0] for a in answers] == [1, 2, 3, 4, 5, 6], 'watch ids %r' % answers)
+        check(answers[0][1] == 42 and answers[1][1] == 32.0, 'watch values %r' % answers)
+        check([a[1] for a in answers[2:]] == [unable] * 4, 'failing watches %r' % answers)
+        check(status(dbg.ask(1, struct.pack('<Ii', 3, 0)))['paused'] == 1, 'still stopped after the watches')
+
         # Each step: (mode, where it must stop, the running code's
         # arguments, its caller frames).
         steps = [
@@ -725,6 +751,8 @@ def scenario_stepping(kinet, folder, port):
         check(wait_paused(dbg, False), 'running again')
         dbg.send(3)
         check(wait_paused(dbg, True), 'paused between frames')
+        check(watches(dbg, [watch_record(7, code['W_Sum'][1]), watch_record(8, code['W_SelfX'][1])]) == [(7, 42), (8, 0.0)],
+              'watches with no code running use a private instance')
         dbg.send(6, struct.pack('<I', 0))
         check(wait_paused(dbg, True), 'step from no code stopped')
         check(stopped_state(dbg)[0][:2] == (step_id, 0), 'step from no code stops at the first instruction run')

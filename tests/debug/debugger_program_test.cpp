@@ -168,7 +168,8 @@ instance rm_a obj_d 32 48
 }
 
 // A step event that calls a script with the argument 5 (the script adds
-// it to global.hits) and ends the game at frame 1,800.
+// it to global.hits) and ends the game at frame 1,800; the W_ scripts are
+// run only as watches.
 std::string StepGame(int port)
 {
     return "header project=DebugStep version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
@@ -181,6 +182,28 @@ code S_Add
     exit.i
 end
 script scr_add S_Add
+code W_Sum
+    push.i 40
+    push.i 2
+    add.i.i
+    conv.i.v
+end
+code W_SelfX
+    push.v builtin.x
+end
+code W_Loop
+again:
+    b again
+end
+code W_Div
+    push.i 1
+    push.i 0
+    div.i.i
+end
+script w_sum W_Sum
+script w_self_x W_SelfX
+script w_loop W_Loop
+script w_div W_Div
 code D_Create
     push.i 0
     conv.i.v
@@ -242,7 +265,8 @@ protected:
 TEST_F(DebuggerLinkTest, SessionOverTheLink) { RunScenario("session"); }
 
 // Steps into, out of and over a script call, and from a game paused
-// between frames; a waiting or stopped game sleeps.
+// between frames; a waiting or stopped game sleeps; watches run for the
+// stopped code, and looping or failing ones answer "Unable to evaluate".
 TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", StepGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
