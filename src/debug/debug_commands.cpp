@@ -1,5 +1,6 @@
 #include "debug/debug_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
+#include "debug/debug_handles.h"
 #include "debug/debug_session.h"
 #include "debug/debug_watch.h"
 #include "net/packet_header.h"
@@ -22,6 +24,8 @@
 namespace {
 
 double s_fpsReal = 0;
+// Rows of an array sent in one page.
+constexpr int32_t kArrayRowPage = 10;
 
 // Reads a count from the request and checks that `each` bytes per entry are
 // still there before anything loops over it.
@@ -242,6 +246,33 @@ uint32_t Debug_MemoryInUse()
     return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
 }
 
+// Command 12: pages of at most 10 rows of the arrays the handles name.
+DebugReadResult Arrays(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 12, [&] {
+        uint64_t handle = 0;
+        int32_t start = 0;
+        args.U64(&handle);
+        args.S32(&start);
+        out.U64(handle);
+        const RValue* array = Debug_FindArray(handle);
+        const RefArray* record = array != nullptr ? array->pRefArray : nullptr;
+        int32_t total = record != nullptr && record->rows != nullptr ? record->rowCount : 0;
+        out.U32(static_cast<uint32_t>(total));
+        out.U32(static_cast<uint32_t>(start < 0 ? 0 : start));
+        int32_t count = start < 0 ? (total <= kArrayRowPage ? total : 0) : std::max(0, std::min(total - start, kArrayRowPage));
+        int32_t first = start < 0 ? 0 : start;
+        out.U32(static_cast<uint32_t>(count));
+        for (int32_t r = first; r < first + count; ++r) {
+            const RefArrayRow& row = record->rows[r];
+            int32_t length = row.values != nullptr ? row.length : 0;
+            out.U32(static_cast<uint32_t>(length));
+            for (int32_t c = 0; c < length; ++c)
+                VMDebug_WriteRValue(out, row.values[c]);
+        }
+    });
+}
+
 DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out)
 {
     switch (command) {
@@ -249,6 +280,7 @@ DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWrit
     case 7: return Instances(args, out);
     case 10: return Debug_Watches(args, out);
     case 11: return State(args, out);
+    case 12: return Arrays(args, out);
     case 13: return DataStructures(args, out);
     case 16: return Buffers(args, out);
     case 17: return SetElement(args, out);

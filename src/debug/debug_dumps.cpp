@@ -1,5 +1,7 @@
 #include "debug/debug_dumps.h"
 
+#include "debug/debug_handles.h"
+
 #include <algorithm>
 
 #include "core/console.h"
@@ -32,6 +34,8 @@ void VMDebug_WriteRValue(DebugWriter& out, const RValue& v)
             out.Text(nullptr);
         break;
     case VALUE_ARRAY:
+        out.U64(Debug_HandleOf(v));
+        break;
     case VALUE_PTR:
     case VALUE_OBJECT:
         out.S64(0);

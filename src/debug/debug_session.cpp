@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_commands.h"
+#include "debug/debug_handles.h"
 #include "debug/debug_modal.h"
 #include "debug/debug_step.h"
 #include "debug/debug_watch.h"
@@ -83,12 +84,14 @@ void DebugServer_Close()
     s.link.Close();
     s.connected = false;
     Debug_FreeWatchInstance();
+    Debug_ClearHandles();
 }
 
 void Debug_OnDisconnect()
 {
     DebugSession& s = Debug_Session();
     DebugBreakpoints_Clear();
+    Debug_ClearHandles();
     Debug_SetPaused(false);
     Debug_StopStepping();
     Run_Globals().debuggerPacingOff = false;
@@ -189,6 +192,9 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
     }
     DebugSession& s = Debug_Session();
     s.reply.Clear();
+    // Arrays the game let go of drop out of the handle table (main thread).
+    if (!Debug_InModal())
+        Debug_SweepHandles();
     DebugReader args(packet + 16, length - 16);
     switch (command) {
     case 2:

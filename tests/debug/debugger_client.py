@@ -508,6 +508,22 @@ def scenario_session(kinet, folder, port):
         check(counts == [1, 1, 1, 1, 0, 2], 'ds counts %r' % counts)
         check(len(instances) == 1 and instances[0][1] == 0, 'instance list %r' % instances)
         check(any(v == 'ready' for v in globals_.values()), 'globals hold the text: %r' % globals_)
+        # Arrays by handle: pages of at most 10 rows; an unknown handle finds nothing.
+        handles = [v[1] for v in globals_.values() if isinstance(v, tuple)]
+        check(len(handles) == 1 and handles[0] != 0, 'one array handle in the globals: %r' % globals_)
+        again, _, _ = running_state(dbg.ask(11, struct.pack('<i', 8)), 8)
+        check([v for v in again.values() if isinstance(v, tuple)] == [('handle', handles[0])], 'handle stays the same')
+        r = dbg.ask(12, struct.pack('<I' + 'Qi' * 4, 4, handles[0], 20, handles[0], -1, handles[0], 30, 12345, 0))
+        check(r.u32() == 4, 'arrays count')
+        pages = []
+        for _ in range(4):
+            handle, total, first, count = r.take('QIII')
+            rows = [[r.value() for _ in range(r.u32())] for _ in range(count)]
+            pages.append((handle, total, first, rows))
+        check(pages[0] == (handles[0], 25, 20, [[float(i)] for i in range(20, 25)]), 'rows 20 to 24: %r' % (pages[0],))
+        check(pages[1][1:] == (25, 0, []) and pages[2][1:] == (25, 30, []), 'start -1 and past the end send none')
+        check(pages[3] == (12345, 0, 0, []) and r.done(), 'unknown handle finds nothing')
+
         r = dbg.ask(11, struct.pack('<i', 0))
         globals_, counts, none = running_state(r, 0)
         check(globals_ == {} and none == [] and r.done(), 'flags off give empty blocks')
