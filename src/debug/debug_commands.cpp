@@ -23,7 +23,6 @@
 
 namespace {
 
-double s_fpsReal = 0;
 // Rows of an array sent in one page.
 constexpr int32_t kArrayRowPage = 10;
 
@@ -234,8 +233,7 @@ DebugReadResult SetElement(DebugReader& args, DebugWriter& out)
 
 }  // namespace
 
-double Debug_FpsReal() { return s_fpsReal; }
-void Debug_SetFpsReal(double fps) { s_fpsReal = fps; }
+double Debug_FpsReal() { return Run_Globals().fpsReal; }
 
 uint32_t Debug_MemoryInUse()
 {

@@ -140,6 +140,7 @@ int32_t Run_Tick()
         profiler.EndFrame();
         int64_t spent = Timing_Time() - s_frameStart;
         s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
+        run.fpsReal = s_fpsReal;
         if (s_hooks.chainRequested != nullptr && s_hooks.chainRequested())
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;

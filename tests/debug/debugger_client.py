@@ -717,6 +717,10 @@ def scenario_stepping(kinet, folder, port):
         dbg.send(4)
         check(wait_for_output(folder, 'entered'), 'resume enters the first room')
 
+        time.sleep(0.3)
+        st = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))
+        check(st['paused'] == 0 and st['fps'] > 0, 'status averages the frame rate: %r' % st['fps'])
+
         # Stopped on the script call; the game sleeps while stopped.
         dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 1))
         check(wait_paused(dbg, True), 'breakpoint on the call hit')
