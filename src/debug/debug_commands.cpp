@@ -12,6 +12,7 @@
 #include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
 #include "debug/debug_handles.h"
+#include "debug/debug_images.h"
 #include "debug/debug_session.h"
 #include "debug/debug_watch.h"
 #include "net/packet_header.h"
@@ -282,6 +283,7 @@ DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWrit
     case 13: return DataStructures(args, out);
     case 16: return Buffers(args, out);
     case 17: return SetElement(args, out);
+    case 18: return Debug_Images(args, out);
     default:
         DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
         return DebugReadResult::Unknown;

@@ -592,6 +592,17 @@ def scenario_session(kinet, folder, port):
         check(page == bytes((2048 + i) % 251 for i in range(952)), 'buffer bytes')
         check(r.take('II') == (77, 0xFFFFFFFF) and r.done(), 'missing buffer')
 
+        # Images: the red surface read back; a missing surface and texture page answer -1.
+        r = dbg.ask(18, struct.pack('<iIIIIII', 3, 0, 0, 12345, 0, 99999, 1))
+        check(r.u32() == 3, 'images count')
+        texture, surface, width, height, size = r.take('iiIII')
+        check(texture >= 0 and (width, height, size) == (4, 2, 32), 'surface image %r' % ((texture, surface, width, height, size),))
+        pixels = [r.u32() for _ in range(8)]
+        check(all(p == 0xFFFF0000 for p in pixels), 'surface pixels red: %r' % ['%08x' % p for p in pixels])
+        check(r.s32() == -1 and r.s32() == -1 and r.done(), 'missing images answer -1')
+        dbg.send(18, struct.pack('<iII', 2, 0, 0))
+        check(silent(dbg.sock), 'short image request gets no reply')
+
         # Batches of one and of several commands; unknown ones go on.
         r = dbg.ask(19, struct.pack('<iiIi', 1, 1, 3, 0))
         check(r.u32() == 1 and r.u32() == 1 and status(r)['R'] == 3 and r.done(), 'batch of 1')

@@ -43,7 +43,7 @@ std::string CountedLoop(const std::string& label, int limit, const std::string& 
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
 // 3,000-byte buffer of (i % 251), an array of 25 rows whose row i holds i,
-// then prints "entered" and "ready"; the game ends by itself after a while.
+// a 4 x 2 surface cleared to red, then prints "entered" and "ready"; the game ends by itself after a while.
 std::string DebugGame(int port)
 {
     return "header project=DebugLink version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
@@ -133,7 +133,22 @@ code D_Create
     push.v global.mp
     call.i ds_map_add 3
     popz.v
-)" + CountedLoop("rows", 25, "    push.v self.i\n    push.v self.i\n    push.i 32000\n    mul.i.v\n    conv.v.i\n    pop.v.v global.arr[]\n") + R"(    push.s "ready"
+)" + CountedLoop("rows", 25, "    push.v self.i\n    push.v self.i\n    push.i 32000\n    mul.i.v\n    conv.v.i\n    pop.v.v global.arr[]\n") + R"(    push.i 2
+    conv.i.v
+    push.i 4
+    conv.i.v
+    call.i surface_create 2
+    pop.v.v global.surf
+    push.v global.surf
+    call.i surface_set_target 1
+    popz.v
+    push.i 255
+    conv.i.v
+    call.i draw_clear 1
+    popz.v
+    call.i surface_reset_target 0
+    popz.v
+    push.s "ready"
     conv.s.v
     pop.v.v global.msg
     push.s "ready"
