@@ -245,6 +245,18 @@ uint32_t Debug_MemoryInUse()
     return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
 }
 
+// Command 8: no object handle is handed out (objects go out as handle 0),
+// so every handle is answered as naming no live object.
+DebugReadResult ObjectMembers(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 8, [&] {
+        uint64_t handle = 0;
+        args.U64(&handle);
+        out.U64(handle);
+        out.U32(0);
+    });
+}
+
 // Command 12: pages of at most 10 rows of the arrays the handles name.
 DebugReadResult Arrays(DebugReader& args, DebugWriter& out)
 {
@@ -277,6 +289,7 @@ DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWrit
     switch (command) {
     case 1: return Status(args, out);
     case 7: return Instances(args, out);
+    case 8: return ObjectMembers(args, out);
     case 10: return Debug_Watches(args, out);
     case 11: return State(args, out);
     case 12: return Arrays(args, out);

@@ -341,20 +341,20 @@ def game_structure(r):
     tag(r, 'FUNC')
     functions = [r.text() for _ in range(r.u32())]
     variables = [r.text() for _ in range(r.u32())]
+    names = {}
     for _ in range(r.u32()):
-        r.s32()
-        r.text()
+        ident = r.s32()
+        names[ident] = r.text()
     for _ in range(r.u32()):
-        r.s32()
-        r.text()
+        ident = r.s32()
+        names[ident] = r.text()
     for _ in range(r.u32()):
         r.text()
         for _ in range(r.u32()):
             r.s32()
             r.text()
-    r.take('q')
-    for _ in range(r.u32()):
-        r.text()
+    check(r.take('q') != 0, 'string table identifier')
+    strings = [r.text() for _ in range(r.u32())]
     tag(r, 'CCOD')
     rooms = []
     for _ in range(r.u32()):
@@ -372,7 +372,18 @@ def game_structure(r):
         for _ in range(r.u32()):
             r.take('IIQ')
     check(r.done(), 'game structure fully read')
-    return code, objects, functions, variables, rooms
+    return code, objects, functions, variables, rooms, names, strings
+
+
+def run_to_end(dbg, game, timeout):
+    """Status bit 1 switches frame pacing off: the game reaches its last
+    frame within seconds and ends normally."""
+    status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
+    try:
+        game.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed('frame pacing still on: the game did not end')
+    check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
 
 
 def wait_paused(dbg, paused, timeout=5.0):
@@ -480,7 +491,7 @@ def scenario_session(kinet, folder, port):
         check(recv_exact(second, 6) == b'CV:BYE', 'second client refused')
         second.close()
 
-        code, objects, functions, variables, rooms = game_structure(dbg.ask(2))
+        code, objects, functions, variables, rooms, names, strings = game_structure(dbg.ask(2))
         check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
         check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
         index, events = objects['obj_d']
@@ -508,6 +519,8 @@ def scenario_session(kinet, folder, port):
         check(counts == [1, 1, 1, 1, 0, 2], 'ds counts %r' % counts)
         check(len(instances) == 1 and instances[0][1] == 0, 'instance list %r' % instances)
         check(any(v == 'ready' for v in globals_.values()), 'globals hold the text: %r' % globals_)
+        check('ready' in strings, 'string table sent: %r' % strings[:10])
+        check([names.get(k) for k, v in globals_.items() if v == 'ready'] == ['msg'], 'global named by its id: %r' % names)
         # Arrays by handle: pages of at most 10 rows; an unknown handle finds nothing.
         handles = [v[1] for v in globals_.values() if isinstance(v, tuple)]
         check(len(handles) == 1 and handles[0] != 0, 'one array handle in the globals: %r' % globals_)
@@ -523,6 +536,9 @@ def scenario_session(kinet, folder, port):
         check(pages[0] == (handles[0], 25, 20, [[float(i)] for i in range(20, 25)]), 'rows 20 to 24: %r' % (pages[0],))
         check(pages[1][1:] == (25, 0, []) and pages[2][1:] == (25, 30, []), 'start -1 and past the end send none')
         check(pages[3] == (12345, 0, 0, []) and r.done(), 'unknown handle finds nothing')
+        r = dbg.ask(8, struct.pack('<IQQ', 2, handles[0], 12345))
+        check(r.u32() == 2 and r.take('QI') == (handles[0], 0) and r.take('QI') == (12345, 0) and r.done(),
+              'object members: no object behind an array handle or an unknown one')
 
         r = dbg.ask(11, struct.pack('<i', 0))
         globals_, counts, none = running_state(r, 0)
@@ -535,6 +551,7 @@ def scenario_session(kinet, folder, port):
         got_id, inst = instance_block(r)
         check(got_id == ident and inst is not None and inst['x'] == 32 and inst['y'] == 48, 'instance %r' % inst)
         check(120.0 in inst['vars'].values(), 'instance variable sent: %r' % inst['vars'])
+        check([names.get(k) for k, v in inst['vars'].items() if v == 120.0] == ['count'], 'instance variable named by its id')
         check(instance_block(r) == (99999999, None) and r.done(), 'missing instance found 0')
 
         # Data-structure pages.
@@ -701,14 +718,8 @@ def scenario_session(kinet, folder, port):
         dbg = fuzz(port, dbg, game)
         check(game.poll() is None, 'game still running after the fuzzing')
 
-        # Status bit 1 switches frame pacing off: the game reaches its last
-        # frame (1,800, half a minute at 60 a second) within seconds.
-        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
-        try:
-            game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise CheckFailed('frame pacing still on')
-        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
+        # Frame 1,800 is half a minute away at 60 a second.
+        run_to_end(dbg, game, 10)
     finally:
         game.kill()
         game.wait()
@@ -794,12 +805,7 @@ def scenario_stepping(kinet, folder, port):
         time.sleep(0.3)
         dbg = connect_when_listening(port).confirmed()
         check(wait_paused(dbg, False), 'disconnect ended the stepping')
-        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
-        try:
-            game.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise CheckFailed('game did not end')
-        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
+        run_to_end(dbg, game, 20)
     finally:
         game.kill()
         game.wait()

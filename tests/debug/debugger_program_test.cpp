@@ -40,6 +40,31 @@ std::string CountedLoop(const std::string& label, int limit, const std::string& 
            std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " + label + "\n";
 }
 
+// The end of D_Step in both games: counts global.frame and ends the game at
+// frame 1,800; then the object with D_Create and D_Step, and the room.
+const char* const kFrameCounterEnd = R"(    push.v global.frame
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v global.frame
+    push.v global.frame
+    push.i 1800
+    conv.i.v
+    set.v.v eq
+    bf running
+    call.i game_end 0
+    popz.v
+running:
+    exit.i
+end
+
+object obj_d
+event obj_d create 0 D_Create
+event obj_d step 0 D_Step
+room rm_a speed=60
+instance rm_a obj_d 32 48
+)";
+
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
 // 3,000-byte buffer of (i % 251), an array of 25 rows whose row i holds i,
@@ -158,28 +183,7 @@ code D_Create
     exit.i
 end
 code D_Step
-    push.v global.frame
-    push.i 1
-    conv.i.v
-    add.v.v
-    pop.v.v global.frame
-    push.v global.frame
-    push.i 1800
-    conv.i.v
-    set.v.v eq
-    bf running
-    call.i game_end 0
-    popz.v
-running:
-    exit.i
-end
-
-object obj_d
-event obj_d create 0 D_Create
-event obj_d step 0 D_Step
-room rm_a speed=60
-instance rm_a obj_d 32 48
-)";
+)" + kFrameCounterEnd;
 }
 
 // A step event that calls a script with the argument 5 (the script adds
@@ -237,28 +241,7 @@ code D_Step
     conv.i.v
     call.i scr_add 1
     popz.v
-    push.v global.frame
-    push.i 1
-    conv.i.v
-    add.v.v
-    pop.v.v global.frame
-    push.v global.frame
-    push.i 1800
-    conv.i.v
-    set.v.v eq
-    bf running
-    call.i game_end 0
-    popz.v
-running:
-    exit.i
-end
-
-object obj_d
-event obj_d create 0 D_Create
-event obj_d step 0 D_Step
-room rm_a speed=60
-instance rm_a obj_d 32 48
-)";
+)" + kFrameCounterEnd;
 }
 
 class DebuggerLinkTest : public ProgramTest {
