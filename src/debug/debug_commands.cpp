@@ -11,6 +11,7 @@
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
+#include "debug/debug_graphics.h"
 #include "debug/debug_handles.h"
 #include "debug/debug_images.h"
 #include "debug/debug_session.h"
@@ -177,8 +178,8 @@ DebugReadResult State(DebugReader& args, DebugWriter& out)
     VMDebug_WriteDSCounts(out);
     if ((flags & 1) != 0)
         Debug_WriteInstanceList(out);
-    out.U32(0);  // graphics state
-    out.U32(0);  // surfaces
+    VMDebug_WriteStatus(out, (flags & 2) != 0);
+    Debug_WriteSurfaces(out, (flags & 4) != 0);
     Debug_WritePendingMessage(out);
     return DebugReadResult::Done;
 }

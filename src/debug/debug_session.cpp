@@ -133,7 +133,8 @@ void Debug_Tick()
 void Debug_PollFromScript()
 {
     DebugSession& s = Debug_Session();
-    if (!s.connected || Timing_Time() - s.lastService <= DEBUG_SCRIPT_POLL_US)
+    // Code a request runs (a watch) must not serve the link again inside it.
+    if (!s.connected || s.serving || Timing_Time() - s.lastService <= DEBUG_SCRIPT_POLL_US)
         return;
     s.lastService = Timing_Time();
     DebugBreakpoints_PollLink();
@@ -191,6 +192,11 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         return;
     }
     DebugSession& s = Debug_Session();
+    struct ServingMark {
+        bool& flag;
+        explicit ServingMark(bool& f) : flag(f) { flag = true; }
+        ~ServingMark() { flag = false; }
+    } serving(s.serving);
     s.reply.Clear();
     // Arrays the game let go of drop out of the handle table (main thread).
     if (!Debug_InModal())

@@ -29,6 +29,8 @@ struct DebugSession {
     DebugWriter reply;
     std::string token;
     bool connected = false;
+    /// A request is being answered (its code must not poll the link).
+    bool serving = false;
     int32_t stepMode = -1;
     int32_t pickedId = -1;
     int64_t lastService = 0;
