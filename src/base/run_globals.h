@@ -30,6 +30,8 @@ struct RunGlobals {
     bool waitingForDebugger = false;
     /// The debugger's status asked the main loop not to wait for the next frame time.
     bool debuggerPacingOff = false;
+    /// fps_real of the last frame (the rate its processing time alone allows).
+    double fpsReal = 0;
     bool boundsChecking = true;
 };
 RunGlobals& Run_Globals();

@@ -1,11 +1,11 @@
 #include "debug/debug_breakpoints.h"
 
 #include <set>
-#include <thread>
 
 #include "core/clock.h"
 #include "core/console.h"
 #include "debug/debug_session.h"
+#include "debug/debug_step.h"
 #include "script/code.h"
 #include "script/opcodes.h"
 #include "script/vm_exec.h"
@@ -16,7 +16,8 @@ namespace {
 // Words the debugger set, so that a disconnect clears exactly these.
 std::set<uint32_t*> s_set;
 VMExec* s_pausedContext = nullptr;
-constexpr int kPausedSleepMs = 5;
+// Longest wait for the debugger between two window-message pumps.
+constexpr int kPausedWaitMs = 16;
 
 }  // namespace
 
@@ -107,13 +108,14 @@ void Debug_PausedLoop(VMExec* ctx)
     if (!s.connected)
         return;
     s_pausedContext = ctx;
-    s.stepMode = -1;
+    Debug_StopStepping();
     Debug_SetPaused(true);
     // The break words are out of the code while this runs.
     while (s.connected && Debug_IsPaused() && s.stepMode < 0) {
         s.lastService = Timing_Time();
         s.link.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPausedSleepMs));
+        PumpMessages();
+        s.link.Wait(kPausedWaitMs);
     }
     s_pausedContext = nullptr;
     Debug_SetPaused(false);

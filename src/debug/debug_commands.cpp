@@ -1,5 +1,6 @@
 #include "debug/debug_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <string>
@@ -10,7 +11,11 @@
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_profiler.h"
 #include "debug/debug_dumps.h"
+#include "debug/debug_graphics.h"
+#include "debug/debug_handles.h"
+#include "debug/debug_images.h"
 #include "debug/debug_session.h"
+#include "debug/debug_watch.h"
 #include "net/packet_header.h"
 #include "base/run_globals.h"
 #include "script/code.h"
@@ -20,7 +25,8 @@
 
 namespace {
 
-double s_fpsReal = 0;
+// Rows of an array sent in one page.
+constexpr int32_t kArrayRowPage = 10;
 
 // Reads a count from the request and checks that `each` bytes per entry are
 // still there before anything loops over it.
@@ -74,6 +80,53 @@ DebugReadResult Instances(DebugReader& args, DebugWriter& out)
     });
 }
 
+// u32 count, then each argument value (16 bytes each on the value stack).
+void WriteArguments(DebugWriter& out, int32_t count, const uint8_t* args)
+{
+    out.U32(static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        VMDebug_WriteRValue(out, VM_LoadValue(args + 16 * static_cast<size_t>(i)));
+}
+
+uint32_t InstanceIdOf(CInstance* instance)
+{
+    CInstanceBase* base = Instance_IfInstance(instance);
+    return base != nullptr ? static_cast<uint32_t>(base->id) : 0;
+}
+
+// The callers of the running script, innermost first, from the call frames
+// on the value stack: caller's code, its saved offset, self, other and
+// arguments, then the running code's locals. Frames are read only inside
+// the stack block.
+void WriteCallerFrames(DebugWriter& out, const VMExec& ctx, bool locals)
+{
+    size_t count = out.Placeholder();
+    uint32_t n = 0;
+    uint8_t* end = VM_StackEnd(&ctx);
+    const uint8_t* frame = ctx.framePointer;
+    for (int32_t i = 0; i < ctx.depth && frame != nullptr; ++i) {
+        if (frame < ctx.stackBase || frame + VM_FRAME_SIZE > end)
+            break;
+        VMCallFrame f;
+        std::memcpy(&f, frame, sizeof f);
+        if (f.savedCode == nullptr)
+            break;
+        const uint8_t* args = end - f.savedArgLink;
+        int32_t argc = f.savedArgCount;
+        if (f.savedArgLink < 0 || argc < 0 || args < ctx.stackBase || args + 16 * static_cast<int64_t>(argc) > end)
+            argc = 0;
+        out.U64(Debug_CodeId(f.savedCode->codeIndex));
+        out.U32(static_cast<uint32_t>(f.savedPc));
+        out.U32(InstanceIdOf(f.savedSelf));
+        out.U32(InstanceIdOf(f.savedOther));
+        WriteArguments(out, argc, args);
+        Debug_WriteLocals(out, ctx.locals, locals);
+        ++n;
+        frame = f.prevFrameLink >= 0 ? end - f.prevFrameLink : nullptr;
+    }
+    out.Patch(count, n);
+}
+
 // Where the interpreter stopped: code, offset, self and other, locals,
 // self's built-ins and the arguments; s64 -1 alone when no code runs.
 void WriteStoppedCode(DebugWriter& out, int32_t flags)
@@ -86,9 +139,8 @@ void WriteStoppedCode(DebugWriter& out, int32_t flags)
     out.U64(Debug_CodeId(ctx->code->codeIndex));
     out.U32(static_cast<uint32_t>(ctx->codeData + ctx->pc - ctx->code->bytecode->data));
     CInstanceBase* self = Instance_IfInstance(ctx->self);
-    CInstanceBase* other = Instance_IfInstance(ctx->other);
-    out.U32(self != nullptr ? static_cast<uint32_t>(self->id) : 0);
-    out.U32(other != nullptr ? static_cast<uint32_t>(other->id) : 0);
+    out.U32(InstanceIdOf(ctx->self));
+    out.U32(InstanceIdOf(ctx->other));
     Debug_WriteLocals(out, ctx->locals, (flags & 16) != 0);
     if ((flags & 32) != 0 && self != nullptr) {
         out.U32(1);
@@ -100,13 +152,8 @@ void WriteStoppedCode(DebugWriter& out, int32_t flags)
         out.U32(0xFFFFFFFFu);
         return;
     }
-    out.U32(static_cast<uint32_t>(g_VMArgCount));
-    for (int32_t i = 0; i < g_VMArgCount && g_VMArgPointer != nullptr; ++i) {
-        RValue v;
-        std::memcpy(&v, g_VMArgPointer + static_cast<size_t>(i) * sizeof(RValue), sizeof v);
-        VMDebug_WriteRValue(out, v);
-    }
-    out.U32(0);  // caller frames are not walked
+    WriteArguments(out, g_VMArgPointer != nullptr ? g_VMArgCount : 0, g_VMArgPointer);
+    WriteCallerFrames(out, *ctx, (flags & 16) != 0);
 }
 
 DebugReadResult State(DebugReader& args, DebugWriter& out)
@@ -131,8 +178,8 @@ DebugReadResult State(DebugReader& args, DebugWriter& out)
     VMDebug_WriteDSCounts(out);
     if ((flags & 1) != 0)
         Debug_WriteInstanceList(out);
-    out.U32(0);  // graphics state
-    out.U32(0);  // surfaces
+    VMDebug_WriteStatus(out, (flags & 2) != 0);
+    Debug_WriteSurfaces(out, (flags & 4) != 0);
     Debug_WritePendingMessage(out);
     return DebugReadResult::Done;
 }
@@ -186,82 +233,9 @@ DebugReadResult SetElement(DebugReader& args, DebugWriter& out)
     return DebugReadResult::Done;
 }
 
-// A list of (name, offsets) references: each offset k must leave the word at
-// k + 4 inside the code and 4-aligned.
-bool ReadReferences(DebugReader& args, uint32_t codeSize, bool* usable)
-{
-    uint32_t n = 0;
-    if (!args.U32(&n) || !args.Fits(n, 8))
-        return false;
-    for (uint32_t r = 0; r < n; ++r) {
-        std::vector<uint8_t> name;
-        uint32_t offsets = 0;
-        if (!args.Bytes(&name) || !args.U32(&offsets) || !args.Fits(offsets, 4))
-            return false;
-        for (uint32_t k = 0; k < offsets; ++k) {
-            uint32_t at = 0;
-            args.U32(&at);
-            if (at % 4 != 0 || static_cast<uint64_t>(at) + 8 > codeSize)
-                *usable = false;
-        }
-    }
-    return true;
-}
-
-// Fewest bytes of a watch record: id, six counts and lengths.
-constexpr size_t kWatchRecordMin = 28;
-
-// Watches: every record is read and checked; the answer for each is
-// "Unable to evaluate", since watch code is not run by this build.
-DebugReadResult Watches(DebugReader& args, DebugWriter& out)
-{
-    uint32_t n = 0;
-    if (!args.U32(&n) || !args.Fits(n, kWatchRecordMin))
-        return DebugReadResult::Short;
-    std::vector<uint32_t> ids;
-    for (uint32_t w = 0; w < n; ++w) {
-        uint32_t id = 0, codeSize = 0;
-        std::vector<uint8_t> expression, code;
-        if (!args.U32(&id) || !args.Bytes(&expression) || !args.U32(&codeSize) || !args.Fits(codeSize, 1))
-            return DebugReadResult::Short;
-        args.Raw(codeSize, &code);
-        bool usable = true;
-        if (!ReadReferences(args, codeSize, &usable) || !ReadReferences(args, codeSize, &usable))
-            return DebugReadResult::Short;
-        uint32_t strings = 0;
-        if (!args.U32(&strings) || !args.Fits(strings, 4))
-            return DebugReadResult::Short;
-        for (uint32_t k = 0; k < strings; ++k) {
-            std::vector<uint8_t> text;
-            if (!args.Bytes(&text))
-                return DebugReadResult::Short;
-        }
-        uint32_t breaks = 0;
-        if (!args.U32(&breaks) || !args.Fits(breaks, 4))
-            return DebugReadResult::Short;
-        for (uint32_t k = 0; k < breaks; ++k) {
-            uint32_t at = 0;
-            args.U32(&at);
-        }
-        if (!usable)
-            DebugConsole->Output("Watch %u: a reference offset lies outside its code\n", id);
-        ids.push_back(id);
-    }
-    out.U32(n);
-    const RValue unable = RValue_String("Unable to evaluate");
-    for (uint32_t id : ids) {
-        out.U32(id);
-        VMDebug_WriteRValue(out, unable);
-    }
-    RValue copy = unable;
-    RValue_Clear(&copy);
-    return DebugReadResult::Done;
-}
-
 }  // namespace
 
-double Debug_FpsReal() { return s_fpsReal; }
-void Debug_SetFpsReal(double fps) { s_fpsReal = fps; }
+double Debug_FpsReal() { return Run_Globals().fpsReal; }
 
 uint32_t Debug_MemoryInUse()
 {
@@ -272,16 +246,58 @@ uint32_t Debug_MemoryInUse()
     return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
 }
 
+// Command 8: no object handle is handed out (objects go out as handle 0),
+// so every handle is answered as naming no live object.
+DebugReadResult ObjectMembers(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 8, [&] {
+        uint64_t handle = 0;
+        args.U64(&handle);
+        out.U64(handle);
+        out.U32(0);
+    });
+}
+
+// Command 12: pages of at most 10 rows of the arrays the handles name.
+DebugReadResult Arrays(DebugReader& args, DebugWriter& out)
+{
+    return EachRecord(args, out, 12, [&] {
+        uint64_t handle = 0;
+        int32_t start = 0;
+        args.U64(&handle);
+        args.S32(&start);
+        out.U64(handle);
+        const RValue* array = Debug_FindArray(handle);
+        const RefArray* record = array != nullptr ? array->pRefArray : nullptr;
+        int32_t total = record != nullptr && record->rows != nullptr ? record->rowCount : 0;
+        out.U32(static_cast<uint32_t>(total));
+        out.U32(static_cast<uint32_t>(start < 0 ? 0 : start));
+        int32_t count = start < 0 ? (total <= kArrayRowPage ? total : 0) : std::max(0, std::min(total - start, kArrayRowPage));
+        int32_t first = start < 0 ? 0 : start;
+        out.U32(static_cast<uint32_t>(count));
+        for (int32_t r = first; r < first + count; ++r) {
+            const RefArrayRow& row = record->rows[r];
+            int32_t length = row.values != nullptr ? row.length : 0;
+            out.U32(static_cast<uint32_t>(length));
+            for (int32_t c = 0; c < length; ++c)
+                VMDebug_WriteRValue(out, row.values[c]);
+        }
+    });
+}
+
 DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out)
 {
     switch (command) {
     case 1: return Status(args, out);
     case 7: return Instances(args, out);
-    case 10: return Watches(args, out);
+    case 8: return ObjectMembers(args, out);
+    case 10: return Debug_Watches(args, out);
     case 11: return State(args, out);
+    case 12: return Arrays(args, out);
     case 13: return DataStructures(args, out);
     case 16: return Buffers(args, out);
     case 17: return SetElement(args, out);
+    case 18: return Debug_Images(args, out);
     default:
         DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
         return DebugReadResult::Unknown;
@@ -308,18 +324,6 @@ bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out)
             DebugConsole->Output("Debug_ReadCommand: unknown command %d\n", inner);
     }
     return true;
-}
-
-void Debug_Step(DebugReader& args)
-{
-    uint32_t mode = 0;
-    if (!args.U32(&mode)) {
-        DebugConsole->Output("Debugger request %d is short: dropped\n", 6);
-        return;
-    }
-    DebugSession& s = Debug_Session();
-    s.stepMode = static_cast<int32_t>(mode);
-    Debug_SetPaused(false);
 }
 
 void Debug_RestartGame() { g_PendingRoomCode = PENDING_RESTART_GAME; }

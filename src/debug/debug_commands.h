@@ -13,7 +13,6 @@ bool Debug_ReplyRead(uint32_t command, DebugReader& args, DebugWriter& out);
 enum class DebugReadResult { Done, Unknown, Short };
 DebugReadResult Debug_ReadCommand(uint32_t command, DebugReader& args, DebugWriter& out);
 
-void Debug_Step(DebugReader& args);
 void Debug_RestartGame();
 /// Identifier of a code entry: (code index + 1) x 2^32; a breakpoint
 /// address adds the byte offset of an instruction word.
@@ -21,8 +20,7 @@ uint64_t Debug_CodeId(int32_t codeIndex);
 /// The game-structure packet, complete with its header.
 void Debug_SendGameStructure(DebugWriter& out);
 
-/// The frame rate the status reply averages (the overlay's timing).
+/// The frame rate the status reply averages (fps_real of the last frame).
 double Debug_FpsReal();
-void Debug_SetFpsReal(double fps);
 /// Bytes in use in the process heap less what the debugger itself holds.
 uint32_t Debug_MemoryInUse();

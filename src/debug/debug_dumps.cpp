@@ -11,6 +11,8 @@
 #include "core/ds/ds_stack_queue.h"
 #include "core/ibuffer.h"
 #include "core/buffer_registry.h"
+#include "debug/debug_handles.h"
+#include "script/builtin_variables.h"
 #include "script/object_base.h"
 #include "world/instance.h"
 #include "world/instance_registry.h"
@@ -32,6 +34,8 @@ void VMDebug_WriteRValue(DebugWriter& out, const RValue& v)
             out.Text(nullptr);
         break;
     case VALUE_ARRAY:
+        out.U64(Debug_HandleOf(v));
+        break;
     case VALUE_PTR:
     case VALUE_OBJECT:
         out.S64(0);
@@ -265,6 +269,42 @@ void WriteInstanceVars(DebugWriter& out, const CInstanceBase& inst)
 
 }  // namespace
 
+// The 18 physics values, read through the built-in variables of the same
+// names: flags as u32, the rest as f32; zero bytes without a body.
+void WritePhysicsValues(DebugWriter& out, CInstanceBase& instance)
+{
+    struct PhysicsValue {
+        const char* name;
+        bool flag;
+    };
+    static const PhysicsValue kValues[18] = {
+        {"phy_active", true},          {"phy_fixed_rotation", true}, {"phy_angular_velocity", false},
+        {"phy_linear_velocity_x", false}, {"phy_linear_velocity_y", false}, {"phy_speed_x", false},
+        {"phy_speed_y", false},        {"phy_position_x", false},    {"phy_position_y", false},
+        {"phy_rotation", false},       {"phy_bullet", true},         {"phy_com_x", false},
+        {"phy_com_y", false},          {"phy_dynamic", true},        {"phy_kinematic", true},
+        {"phy_inertia", false},        {"phy_mass", false},          {"phy_sleeping", true},
+    };
+    auto* self = static_cast<CInstance*>(&instance);
+    RValue v = RValue_Real(0.0);
+    int32_t active = Variable_BuiltIn_Find(kValues[0].name);
+    bool hasBody = active >= 0 && g_BuiltinVariables[active].getter != nullptr &&
+                   g_BuiltinVariables[active].getter(self, ARRAY_NO_INDEX, &v);
+    RValue_Clear(&v);
+    for (const PhysicsValue& value : kValues) {
+        double d = 0;
+        int32_t id = hasBody ? Variable_BuiltIn_Find(value.name) : -1;
+        RValue read = RValue_Real(0.0);
+        if (id >= 0 && g_BuiltinVariables[id].getter != nullptr && g_BuiltinVariables[id].getter(self, ARRAY_NO_INDEX, &read))
+            d = RValue_Kind(read) == VALUE_REAL || RValue_Kind(read) == VALUE_BOOL ? read.val : 0.0;
+        RValue_Clear(&read);
+        if (value.flag)
+            out.U32(d != 0 ? 1 : 0);
+        else
+            out.F32(static_cast<float>(d));
+    }
+}
+
 void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
 {
     out.U32(static_cast<uint32_t>(i.id));
@@ -307,9 +347,7 @@ void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
     out.F32(static_cast<float>(i.SpriteHeight()));
     out.F32(static_cast<float>(i.SpriteXOffset()));
     out.F32(static_cast<float>(i.SpriteYOffset()));
-    // The 18 physics values: zero bytes (bodies are not read here yet).
-    for (int k = 0; k < 18; ++k)
-        out.U32(0);
+    WritePhysicsValues(out, i);
     out.U32(static_cast<uint32_t>(i.timelineIndex));
     out.U32(i.timelineRunning ? 1 : 0);
     out.F32(i.timelineSpeed);

@@ -10,8 +10,9 @@
 class CInstanceBase;
 class QVObjectBase;
 
-/// Kind word, then the payload by kind. Arrays and objects are sent as
-/// handle 0: no address leaves the process.
+/// Kind word, then the payload by kind. Arrays are sent as handles of the
+/// debugger's handle table; pointers and objects as handle 0: no address
+/// leaves the process.
 void VMDebug_WriteRValue(DebugWriter& out, const RValue& value);
 /// u32 total and u32 count of a page of at most `pageMax` entries; returns
 /// the count (0 for a negative start unless total <= pageMax).

@@ -114,6 +114,14 @@ void DebugLink::Poll()
     }
 }
 
+void DebugLink::Wait(int timeoutMs)
+{
+    if (m_listen < 0 || timeoutMs <= 0)
+        return;
+    pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_client, POLLIN, 0}};
+    poll(fds, m_client >= 0 ? 2 : 1, timeoutMs);
+}
+
 void DebugLink::AcceptAll()
 {
     for (;;) {

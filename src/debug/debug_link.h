@@ -1,6 +1,6 @@
 // The debugger's TCP server: listens on 127.0.0.1 only, holds one client,
 // greets it and checks its answer with the run's token, then cuts its
-// stream into debugger requests. Polls never wait.
+// stream into debugger requests. Polls never wait; Wait blocks for input.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ public:
 
     /// Accepts, reads and hands whole requests to `onPacket`.
     void Poll();
+    /// Blocks until a connection or request bytes arrive, or `timeoutMs`
+    /// passes (a paused game waits here instead of spinning).
+    void Wait(int timeoutMs);
     /// Sends all bytes to the connected client; drops it when that fails.
     bool Send(const uint8_t* bytes, size_t length);
     bool Connected() const { return m_client >= 0 && m_state == State::Connected; }

@@ -18,7 +18,9 @@ void InstallHooks()
 {
     Hooks_Claim("tick: debug", "debug");
     Run_TickHooks().debugTick = Debug_Tick;
+    Run_TickHooks().debugPausedWait = Debug_PausedWait;
     g_VMDebugPausedLoop = Debug_PausedLoop;
+    g_VMDebugPoll = Debug_PollFromScript;
     Hooks_Claim("modal dialogs", "debug");
     Dialog_ModalHooks().begin = Debug_BeginModal;
     Dialog_ModalHooks().end = Debug_EndModal;

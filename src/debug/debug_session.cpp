@@ -1,5 +1,6 @@
 #include "debug/debug_session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -8,7 +9,10 @@
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_commands.h"
+#include "debug/debug_handles.h"
 #include "debug/debug_modal.h"
+#include "debug/debug_step.h"
+#include "debug/debug_watch.h"
 #include "debug/debug_token.h"
 #include "net/packet_header.h"
 #include "base/run_globals.h"
@@ -79,14 +83,17 @@ void DebugServer_Close()
     s.link.onDisconnect = nullptr;
     s.link.Close();
     s.connected = false;
+    Debug_FreeWatchInstance();
+    Debug_ClearHandles();
 }
 
 void Debug_OnDisconnect()
 {
     DebugSession& s = Debug_Session();
     DebugBreakpoints_Clear();
+    Debug_ClearHandles();
     Debug_SetPaused(false);
-    s.stepMode = -1;
+    Debug_StopStepping();
     Run_Globals().debuggerPacingOff = false;
     Profiler_Get().SetEnabled(false);
     // A new debugger may already hold the link once a modal dialog ended.
@@ -121,6 +128,30 @@ void Debug_Tick()
         return;
     s.fpsSum += Debug_FpsReal();
     ++s.fpsCount;
+}
+
+void Debug_PollFromScript()
+{
+    DebugSession& s = Debug_Session();
+    // Code a request runs (a watch) must not serve the link again inside it.
+    if (!s.connected || s.serving || Timing_Time() - s.lastService <= DEBUG_SCRIPT_POLL_US)
+        return;
+    s.lastService = Timing_Time();
+    DebugBreakpoints_PollLink();
+}
+
+void Debug_PausedWait(int64_t microseconds)
+{
+    DebugLink& link = Debug_Session().link;
+    if (!link.Listening()) {
+        Timing_Wait(microseconds);
+        return;
+    }
+    // At least a frame's time (a game waiting for its first room has no
+    // rate yet), rounded up so the next frame finds its time passed.
+    int64_t wait = std::max<int64_t>(microseconds, DEBUG_PAUSED_FRAME_US);
+    link.Wait(static_cast<int>((wait + 999) / 1000));
+    PumpMessages();
 }
 
 void Debug_AppendLog(const char* text)
@@ -161,7 +192,15 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         return;
     }
     DebugSession& s = Debug_Session();
+    struct ServingMark {
+        bool& flag;
+        explicit ServingMark(bool& f) : flag(f) { flag = true; }
+        ~ServingMark() { flag = false; }
+    } serving(s.serving);
     s.reply.Clear();
+    // Arrays the game let go of drop out of the handle table (main thread).
+    if (!Debug_InModal())
+        Debug_SweepHandles();
     DebugReader args(packet + 16, length - 16);
     switch (command) {
     case 2:
@@ -169,11 +208,11 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         SendReply();
         return;
     case 3:
-        s.stepMode = -1;
+        Debug_StopStepping();
         Debug_SetPaused(true);
         return;
     case 4:
-        s.stepMode = -1;
+        Debug_StopStepping();
         Debug_SetPaused(false);
         return;
     case 6:

@@ -17,6 +17,10 @@ constexpr size_t DEBUG_LOG_BLOCK = 32768;
 constexpr size_t DEBUG_LOG_LIMIT = 32766;
 /// Microseconds between two announcements.
 constexpr int64_t DEBUG_ANNOUNCE_PERIOD_US = 500000;
+/// Microseconds between two services of the link from running code.
+constexpr int64_t DEBUG_SCRIPT_POLL_US = 500000;
+/// Longest a paused game waits for the debugger between two frames.
+constexpr int64_t DEBUG_PAUSED_FRAME_US = 16667;
 /// The announcement sent to the debugger's address (8 bytes, no terminator).
 constexpr char DEBUG_ANNOUNCEMENT[9] = "KINETDBG";
 
@@ -25,6 +29,8 @@ struct DebugSession {
     DebugWriter reply;
     std::string token;
     bool connected = false;
+    /// A request is being answered (its code must not poll the link).
+    bool serving = false;
     int32_t stepMode = -1;
     int32_t pickedId = -1;
     int64_t lastService = 0;
@@ -53,6 +59,13 @@ bool Debug_IsPaused();
 
 /// The per-frame service (main loop, and the debug run now and then).
 void Debug_Tick();
+
+/// Called by long-running code: serves the link when half a second has
+/// passed since its last service.
+void Debug_PollFromScript();
+/// The frame wait while the game is paused: blocks on the link until a
+/// request arrives or the time (at least a frame's) passes.
+void Debug_PausedWait(int64_t microseconds);
 
 /// Starts announcing to `address`:`port` when it is a loopback address;
 /// any other address is logged and ignored.

@@ -12,6 +12,9 @@
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "script/script.h"
+#include "script/variable_names.h"
+#include "script/variable_scope.h"
+#include "script/vm_string_table.h"
 #include "world/event.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -116,6 +119,22 @@ void WriteScripts(DebugWriter& out)
 
 // Built-in function and variable names; the package's variable-name tables
 // and strings are not sent (empty lists).
+constexpr int64_t kStringTableId = 1;
+
+// The names of a scope's variable slots as (first id + slot, name); the
+// globals blocks send slot numbers, the instance blocks 100000 + slot.
+void WriteSlotNames(DebugWriter& out, int32_t scope, int32_t count, int32_t firstId)
+{
+    size_t at = out.Placeholder();
+    if (!g_SlotVariableMode)
+        return;
+    for (int32_t k = 0; k < count; ++k) {
+        out.S32(firstId + k);
+        out.Text(Variable_GetSlotName(nullptr, scope, VARIABLE_ID_BASE + k));
+    }
+    out.Patch(at, static_cast<uint32_t>(count));
+}
+
 void WriteFunctions(DebugWriter& out)
 {
     Tag(out, "FUNC");
@@ -134,11 +153,17 @@ void WriteFunctions(DebugWriter& out)
         ++named;
     }
     out.Patch(at, named);
-    out.U32(0);  // global variable names
-    out.U32(0);  // instance variable names
+    WriteSlotNames(out, SCOPE_GLOBAL, Variable_GlobalSlotCount(), 0);
+    WriteSlotNames(out, SCOPE_SELF, Variable_InstanceSlotCount(), VARIABLE_ID_BASE);
     out.U32(0);  // local-variable tables
-    out.S64(0);  // string table identifier
-    out.U32(0);  // strings
+    // The string table's identifier: any stable number (no address is sent).
+    out.S64(kStringTableId);
+    int32_t strings = VM_PackageStringCount();
+    out.U32(static_cast<uint32_t>(strings));
+    for (int32_t i = 0; i < strings; ++i) {
+        const char* text = VM_PackageString(i);
+        out.Text(text != nullptr && text[0] != '\0' ? text : nullptr);
+    }
 }
 
 void WriteCodeEntry(DebugWriter& out, int32_t codeIndex)

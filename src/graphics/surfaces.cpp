@@ -10,6 +10,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
+#include "graphics/surface_list.h"
 #include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
@@ -111,6 +112,15 @@ Surface* GR_Surface_Get(int32_t id)
 {
     auto it = s_surfaces.find(id);
     return it != s_surfaces.end() ? &it->second : nullptr;
+}
+
+std::vector<int32_t> GR_Surface_Ids()
+{
+    std::vector<int32_t> ids;
+    ids.reserve(s_surfaces.size());
+    for (const auto& entry : s_surfaces)
+        ids.push_back(entry.first);
+    return ids;
 }
 
 bool GR_Surface_Exists(int32_t id) { return s_surfaces.count(id) != 0; }

@@ -99,7 +99,10 @@ int32_t Run_Tick()
     int32_t speed = Run_TargetSpeed();
     // Game-speed timing with no target rate runs flat out.
     int64_t wait = gameSpeed && s_gameTiming.GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
-    if (s_frameLimiting && !run.debuggerPacingOff) {
+    if (run.paused && s_hooks.debugPausedWait != nullptr) {
+        // Nothing to pace while paused: wait for the debugger instead.
+        s_hooks.debugPausedWait(wait);
+    } else if (s_frameLimiting && !run.debuggerPacingOff) {
         if (CommandLine_Options().manualVsync)
             wait = 0;
         Timing_Wait(wait);
@@ -138,6 +141,7 @@ int32_t Run_Tick()
         profiler.EndFrame();
         int64_t spent = Timing_Time() - s_frameStart;
         s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
+        run.fpsReal = s_fpsReal;
         if ((s_hooks.chainRequested != nullptr && s_hooks.chainRequested()) || Run_ChainedGame().requested)
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;

@@ -198,6 +198,9 @@ reload:
         goto codeEnd;
     }
     code = ctx->codeData;
+    // While the debugger steps every instruction is checked first.
+    if (g_VMDebugStepCheck != nullptr) [[unlikely]]
+        goto step;
     {
         const VMDecoded* decoded = (pc & 3) == 0 ? VM_Decoded(ctx->codeBuffer) : nullptr;
         if (decoded == nullptr)
@@ -217,6 +220,15 @@ L_GENERIC:
 step : {
     uint32_t word = VM_Load<uint32_t>(code + pc);
     ctx->instructionPc = pc;
+    if (g_VMDebugStepCheck != nullptr) [[unlikely]] {
+        VMDebugAction action = g_VMDebugStepCheck(ctx);
+        if (action == VMDebugAction::End) {
+            VM_AbortRun(ctx);
+            goto codeEnd;
+        }
+        if (action == VMDebugAction::Stop)
+            word = VM_STEP_BREAK_WORD;
+    }
     ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
     sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, code + pc + 4, ctx);
 }

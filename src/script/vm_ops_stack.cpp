@@ -35,6 +35,8 @@ bool VM_PeriodicCheck()
 {
     if (g_VMPumpMessages != nullptr)
         g_VMPumpMessages();
+    if (g_VMDebugPoll != nullptr)
+        g_VMDebugPoll();
     return StopRequest_Pending();
 }
 
@@ -236,6 +238,8 @@ void Breakpoint_RemoveAll()
 }
 
 void (*g_VMDebugPausedLoop)(VMExec* ctx) = nullptr;
+VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx) = nullptr;
+void (*g_VMDebugPoll)() = nullptr;
 
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool reexecute)
 {

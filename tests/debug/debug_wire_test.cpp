@@ -7,6 +7,7 @@
 #include <string>
 
 #include "debug/debug_dumps.h"
+#include "debug/debug_handles.h"
 #include "debug/debug_token.h"
 #include "debug/debug_wire.h"
 
@@ -76,15 +77,36 @@ TEST(DebugWriterTest, UndefinedValueIsItsKindWordAlone)
     DebugWriter w;
     VMDebug_WriteRValue(w, RValue_Undefined());
     EXPECT_EQ(w.Size(), 4u);
+    // An array goes out as a handle of the table, never its address; once
+    // only the table holds it, a sweep drops it and the handle finds nothing.
     DebugWriter arrays;
     RValue a = RValue_Undefined();
     a.kind = VALUE_ARRAY;
-    a.ptr = &arrays;
+    a.pRefArray = RefArray_Create(&a);
     VMDebug_WriteRValue(arrays, a);
-    ASSERT_EQ(arrays.Size(), 12u);
-    uint64_t handle = 1;
+    VMDebug_WriteRValue(arrays, a);
+    ASSERT_EQ(arrays.Size(), 24u);
+    uint64_t handle = 0, second = 1;
     std::memcpy(&handle, arrays.Bytes().data() + 4, 8);
-    EXPECT_EQ(handle, 0u);  // no address leaves the process
+    std::memcpy(&second, arrays.Bytes().data() + 16, 8);
+    EXPECT_EQ(handle, second);
+    EXPECT_NE(handle, reinterpret_cast<uint64_t>(a.pRefArray));
+    ASSERT_NE(Debug_FindArray(handle), nullptr);
+    EXPECT_EQ(Debug_FindArray(handle)->pRefArray, a.pRefArray);
+    EXPECT_EQ(Debug_FindArray(handle + 1), nullptr);
+    EXPECT_EQ(Debug_FindArray(handle ^ (uint64_t(1) << 32)), nullptr);
+    Debug_SweepHandles();
+    EXPECT_NE(Debug_FindArray(handle), nullptr);
+    RValue_Clear(&a);
+    Debug_SweepHandles();
+    EXPECT_EQ(Debug_FindArray(handle), nullptr);
+    Debug_ClearHandles();
+    RValue ptr = RValue_Ptr(&arrays);
+    DebugWriter pointers;
+    VMDebug_WriteRValue(pointers, ptr);
+    uint64_t sent = 1;
+    std::memcpy(&sent, pointers.Bytes().data() + 4, 8);
+    EXPECT_EQ(sent, 0u);  // pointers are never sent
 }
 
 TEST(DebugPagesTest, RangeOfAPage)

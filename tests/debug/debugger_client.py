@@ -237,6 +237,73 @@ def builtins(r):
     return {'id': ids[0], 'object': ids[1], 'x': x, 'y': y, 'vars': variables}
 
 
+OPERAND_SIZE = (8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0)
+
+
+def instruction_offsets(bytecode):
+    """Byte offsets of the instructions of a code entry's bytecode."""
+    offsets, at = [], 0
+    while at + 4 <= len(bytecode):
+        offsets.append(at)
+        word = struct.unpack_from('<I', bytecode, at)[0]
+        at += 4 + (OPERAND_SIZE[(word >> 16) & 0xF] if word & (1 << 30) else 0)
+    return offsets
+
+
+def stopped_state(dbg):
+    """Where a stopped game stands: (code id, offset, self, other), the
+    running code's arguments and its caller frames (code id, offset, self,
+    other, arguments)."""
+    r = dbg.ask(11, struct.pack('<i', 16 | 64))
+    check(r.u32() == 1, 'state of a stopped game')
+    r.take('IQ')
+    where = r.take('QIII')
+    locals_ = [(r.s32(), r.value()) for _ in range(r.u32())]
+    check(r.u32() == 0, 'self built-ins off')
+    args = [r.value() for _ in range(r.u32())]
+    frames = []
+    for _ in range(r.u32()):
+        frame = r.take('QIII')
+        frame_args = [r.value() for _ in range(r.u32())]
+        check([(r.s32(), r.value()) for _ in range(r.u32())] == locals_, 'frame locals are the running code\'s')
+        frames.append(frame + (frame_args,))
+    check(r.u32() == 0, 'globals off')
+    r.text()
+    r.take('IIIIII')
+    check(r.take('II') == (0, 0), 'graphics and surfaces off')
+    r.text()
+    check(r.done(), 'stopped state fully read')
+    return where, args, frames
+
+
+def watch_record(wid, code, strings=(), breaks=()):
+    """One watch record of command 10 (no variable or function references)."""
+    rec = struct.pack('<II', wid, 0) + struct.pack('<I', len(code)) + code + struct.pack('<II', 0, 0)
+    rec += struct.pack('<I', len(strings)) + b''.join(struct.pack('<I', len(t)) + t for t in strings)
+    return rec + struct.pack('<I', len(breaks)) + b''.join(struct.pack('<I', k) for k in breaks)
+
+
+def watches(dbg, records):
+    r = dbg.ask(10, struct.pack('<I', len(records)) + b''.join(records))
+    answers = [(r.u32(), r.value()) for _ in range(r.u32())]
+    check(r.done(), 'watch reply fully read')
+    return answers
+
+
+def cpu_ticks(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def idle(pid, seconds=1.0):
+    """True when the process used under a third of a core meanwhile."""
+    before = cpu_ticks(pid)
+    time.sleep(seconds)
+    used = (cpu_ticks(pid) - before) / os.sysconf('SC_CLK_TCK')
+    return used < seconds / 3, used
+
+
 def tag(r, name):
     raw = r.data[r.at:r.at + 4]
     r.at += 4
@@ -274,20 +341,20 @@ def game_structure(r):
     tag(r, 'FUNC')
     functions = [r.text() for _ in range(r.u32())]
     variables = [r.text() for _ in range(r.u32())]
+    names = {}
     for _ in range(r.u32()):
-        r.s32()
-        r.text()
+        ident = r.s32()
+        names[ident] = r.text()
     for _ in range(r.u32()):
-        r.s32()
-        r.text()
+        ident = r.s32()
+        names[ident] = r.text()
     for _ in range(r.u32()):
         r.text()
         for _ in range(r.u32()):
             r.s32()
             r.text()
-    r.take('q')
-    for _ in range(r.u32()):
-        r.text()
+    check(r.take('q') != 0, 'string table identifier')
+    strings = [r.text() for _ in range(r.u32())]
     tag(r, 'CCOD')
     rooms = []
     for _ in range(r.u32()):
@@ -305,7 +372,18 @@ def game_structure(r):
         for _ in range(r.u32()):
             r.take('IIQ')
     check(r.done(), 'game structure fully read')
-    return code, objects, functions, variables, rooms
+    return code, objects, functions, variables, rooms, names, strings
+
+
+def run_to_end(dbg, game, timeout):
+    """Status bit 1 switches frame pacing off: the game reaches its last
+    frame within seconds and ends normally."""
+    status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
+    try:
+        game.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise CheckFailed('frame pacing still on: the game did not end')
+    check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
 
 
 def wait_paused(dbg, paused, timeout=5.0):
@@ -413,7 +491,7 @@ def scenario_session(kinet, folder, port):
         check(recv_exact(second, 6) == b'CV:BYE', 'second client refused')
         second.close()
 
-        code, objects, functions, variables, rooms = game_structure(dbg.ask(2))
+        code, objects, functions, variables, rooms, names, strings = game_structure(dbg.ask(2))
         check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
         check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
         index, events = objects['obj_d']
@@ -441,6 +519,27 @@ def scenario_session(kinet, folder, port):
         check(counts == [1, 1, 1, 1, 0, 2], 'ds counts %r' % counts)
         check(len(instances) == 1 and instances[0][1] == 0, 'instance list %r' % instances)
         check(any(v == 'ready' for v in globals_.values()), 'globals hold the text: %r' % globals_)
+        check('ready' in strings, 'string table sent: %r' % strings[:10])
+        check([names.get(k) for k, v in globals_.items() if v == 'ready'] == ['msg'], 'global named by its id: %r' % names)
+        # Arrays by handle: pages of at most 10 rows; an unknown handle finds nothing.
+        handles = [v[1] for v in globals_.values() if isinstance(v, tuple)]
+        check(len(handles) == 1 and handles[0] != 0, 'one array handle in the globals: %r' % globals_)
+        again, _, _ = running_state(dbg.ask(11, struct.pack('<i', 8)), 8)
+        check([v for v in again.values() if isinstance(v, tuple)] == [('handle', handles[0])], 'handle stays the same')
+        r = dbg.ask(12, struct.pack('<I' + 'Qi' * 4, 4, handles[0], 20, handles[0], -1, handles[0], 30, 12345, 0))
+        check(r.u32() == 4, 'arrays count')
+        pages = []
+        for _ in range(4):
+            handle, total, first, count = r.take('QIII')
+            rows = [[r.value() for _ in range(r.u32())] for _ in range(count)]
+            pages.append((handle, total, first, rows))
+        check(pages[0] == (handles[0], 25, 20, [[float(i)] for i in range(20, 25)]), 'rows 20 to 24: %r' % (pages[0],))
+        check(pages[1][1:] == (25, 0, []) and pages[2][1:] == (25, 30, []), 'start -1 and past the end send none')
+        check(pages[3] == (12345, 0, 0, []) and r.done(), 'unknown handle finds nothing')
+        r = dbg.ask(8, struct.pack('<IQQ', 2, handles[0], 12345))
+        check(r.u32() == 2 and r.take('QI') == (handles[0], 0) and r.take('QI') == (12345, 0) and r.done(),
+              'object members: no object behind an array handle or an unknown one')
+
         r = dbg.ask(11, struct.pack('<i', 0))
         globals_, counts, none = running_state(r, 0)
         check(globals_ == {} and none == [] and r.done(), 'flags off give empty blocks')
@@ -452,6 +551,7 @@ def scenario_session(kinet, folder, port):
         got_id, inst = instance_block(r)
         check(got_id == ident and inst is not None and inst['x'] == 32 and inst['y'] == 48, 'instance %r' % inst)
         check(120.0 in inst['vars'].values(), 'instance variable sent: %r' % inst['vars'])
+        check([names.get(k) for k, v in inst['vars'].items() if v == 120.0] == ['count'], 'instance variable named by its id')
         check(instance_block(r) == (99999999, None) and r.done(), 'missing instance found 0')
 
         # Data-structure pages.
@@ -508,6 +608,17 @@ def scenario_session(kinet, folder, port):
         r.at += length
         check(page == bytes((2048 + i) % 251 for i in range(952)), 'buffer bytes')
         check(r.take('II') == (77, 0xFFFFFFFF) and r.done(), 'missing buffer')
+
+        # Images: the red surface read back; a missing surface and texture page answer -1.
+        r = dbg.ask(18, struct.pack('<iIIIIII', 3, 0, 0, 12345, 0, 99999, 1))
+        check(r.u32() == 3, 'images count')
+        texture, surface, width, height, size = r.take('iiIII')
+        check(texture >= 0 and (width, height, size) == (4, 2, 32), 'surface image %r' % ((texture, surface, width, height, size),))
+        pixels = [r.u32() for _ in range(8)]
+        check(all(p == 0xFFFF0000 for p in pixels), 'surface pixels red: %r' % ['%08x' % p for p in pixels])
+        check(r.s32() == -1 and r.s32() == -1 and r.done(), 'missing images answer -1')
+        dbg.send(18, struct.pack('<iII', 2, 0, 0))
+        check(silent(dbg.sock), 'short image request gets no reply')
 
         # Batches of one and of several commands; unknown ones go on.
         r = dbg.ask(19, struct.pack('<iiIi', 1, 1, 3, 0))
@@ -570,6 +681,25 @@ def scenario_session(kinet, folder, port):
         check(r.take('II') == (0, 0), 'graphics and surfaces off')
         r.text()
         check(r.done(), 'stopped state fully read')
+        # With graphics state and surfaces: 35 values, the red surface listed.
+        r = dbg.ask(11, struct.pack('<i', 2 | 4))
+        r.take('IIQ')
+        r.take('QIII')
+        check(r.take('III') == (0, 0, 0xFFFFFFFF), 'locals, self and call stack off')
+        r.u32()
+        r.text()
+        r.take('IIIIII')
+        check(r.u32() == 35, 'graphics state values')
+        states = r.take('I' * 32)
+        colour, alpha, mode3d = r.take('III')
+        check(alpha <= 255 and mode3d in (0, 1), 'draw alpha and 3D mode %r' % ((colour, alpha, mode3d),))
+        count = r.s32()
+        check(count >= 1, 'surfaces listed')
+        app = r.s32()
+        surfaces = [r.u32() for _ in range(r.u32())]
+        check(len(surfaces) == count and 0 in surfaces, 'surface ids %r (application surface %d)' % (surfaces, app))
+        r.text()
+        check(r.done(), 'stopped state with graphics fully read')
         # Resuming stops again at the next frame's step while the breakpoint stays.
         dbg.send(4)
         check(wait_paused(dbg, True), 'breakpoint hit again')
@@ -607,14 +737,94 @@ def scenario_session(kinet, folder, port):
         dbg = fuzz(port, dbg, game)
         check(game.poll() is None, 'game still running after the fuzzing')
 
-        # Status bit 1 switches frame pacing off: the game reaches its last
-        # frame (1,800, half a minute at 60 a second) within seconds.
-        status(dbg.ask(1, struct.pack('<Ii', 0, 2)))
-        try:
-            game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise CheckFailed('frame pacing still on')
-        check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
+        # Frame 1,800 is half a minute away at 60 a second.
+        run_to_end(dbg, game, 10)
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def scenario_stepping(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connect_when_listening(port).confirmed()
+        ok, used = idle(game.pid)
+        check(ok, 'a game waiting for its debugger sleeps (%.2f s of CPU in 1 s)' % used)
+        code = game_structure(dbg.ask(2))[0]
+        step_id, add_id = [(code[name][0] + 1) << 32 for name in ('D_Step', 'S_Add')]
+        at = instruction_offsets(code['D_Step'][1])
+        call_at, after_call = at[2], at[3]
+        dbg.send(4)
+        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+
+        time.sleep(0.3)
+        st = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))
+        check(st['paused'] == 0 and st['fps'] > 0, 'status averages the frame rate: %r' % st['fps'])
+
+        # Stopped on the script call; the game sleeps while stopped.
+        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 1))
+        check(wait_paused(dbg, True), 'breakpoint on the call hit')
+        ok, used = idle(game.pid)
+        check(ok, 'a game stopped at a breakpoint sleeps (%.2f s of CPU in 1 s)' % used)
+        where, args, frames = stopped_state(dbg)
+        check(where[:2] == (step_id, call_at) and frames == [], 'stopped on the call: %r %r' % (where, frames))
+        ident = where[2]
+
+        # Watches run for the stopped code; a looping one runs out of its
+        # budget, a failing one is trapped, both answer "Unable to evaluate".
+        unable = 'Unable to evaluate'
+        records = [watch_record(1, code['W_Sum'][1]), watch_record(2, code['W_SelfX'][1]),
+                   watch_record(3, code['W_Loop'][1]), watch_record(4, code['W_Div'][1]),
+                   watch_record(5, struct.pack('<II', 0xFFFF0000, 0xFF0F0000)), watch_record(6, code['W_Sum'][1], breaks=[2])]
+        answers = watches(dbg, records)
+        check([a[0] for a in answers] == [1, 2, 3, 4, 5, 6], 'watch ids %r' % answers)
+        check(answers[0][1] == 42 and answers[1][1] == 32.0, 'watch values %r' % answers)
+        check([a[1] for a in answers[2:]] == [unable] * 4, 'failing watches %r' % answers)
+        check(status(dbg.ask(1, struct.pack('<Ii', 3, 0)))['paused'] == 1, 'still stopped after the watches')
+
+        # Each step: (mode, where it must stop, the running code's
+        # arguments, its caller frames).
+        steps = [
+            (0, (add_id, 0), [5.0], [(step_id, after_call, ident, ident, [])]),  # into the script
+            (2, (step_id, after_call), [], []),                                  # out to the caller
+            (1, (step_id, at[4]), [], []),                                       # over a plain instruction
+        ]
+        for mode, stop, want_args, want_frames in steps:
+            dbg.send(6, struct.pack('<I', mode))
+            check(wait_paused(dbg, True), 'step %d stopped' % mode)
+            where, args, frames = stopped_state(dbg)
+            check(where[:2] == stop, 'step %d stopped at %x+%d, not %x+%d' % ((mode,) + where[:2] + stop))
+            check(args == want_args and [f[:4] + (f[4],) for f in frames] == want_frames,
+                  'step %d: arguments %r, frames %r' % (mode, args, frames))
+
+        # Over the call: the script runs to its end without stopping inside.
+        dbg.send(4)
+        check(wait_paused(dbg, True), 'breakpoint hit on the next frame')
+        check(stopped_state(dbg)[0][:2] == (step_id, call_at), 'stopped on the call again')
+        dbg.send(6, struct.pack('<I', 1))
+        check(wait_paused(dbg, True), 'step over stopped')
+        check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
+
+        # Paused between frames, a step into stops at the next code's first instruction.
+        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 0))
+        dbg.send(4)
+        check(wait_paused(dbg, False), 'running again')
+        dbg.send(3)
+        check(wait_paused(dbg, True), 'paused between frames')
+        check(watches(dbg, [watch_record(7, code['W_Sum'][1]), watch_record(8, code['W_SelfX'][1])]) == [(7, 42), (8, 0.0)],
+              'watches with no code running use a private instance')
+        dbg.send(6, struct.pack('<I', 0))
+        check(wait_paused(dbg, True), 'step from no code stopped')
+        check(stopped_state(dbg)[0][:2] == (step_id, 0), 'step from no code stops at the first instruction run')
+
+        # A disconnect while stepping resumes the game; it ends by itself.
+        dbg.send(6, struct.pack('<I', 1))
+        dbg.close()
+        time.sleep(0.3)
+        dbg = connect_when_listening(port).confirmed()
+        check(wait_paused(dbg, False), 'disconnect ended the stepping')
+        run_to_end(dbg, game, 20)
     finally:
         game.kill()
         game.wait()

@@ -40,10 +40,35 @@ std::string CountedLoop(const std::string& label, int limit, const std::string& 
            std::to_string(limit) + "\n    conv.i.v\n    set.v.v lt\n    bt " + label + "\n";
 }
 
+// The end of D_Step in both games: counts global.frame and ends the game at
+// frame 1,800; then the object with D_Create and D_Step, and the room.
+const char* const kFrameCounterEnd = R"(    push.v global.frame
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v global.frame
+    push.v global.frame
+    push.i 1800
+    conv.i.v
+    set.v.v eq
+    bf running
+    call.i game_end 0
+    popz.v
+running:
+    exit.i
+end
+
+object obj_d
+event obj_d create 0 D_Create
+event obj_d step 0 D_Step
+room rm_a speed=60
+instance rm_a obj_d 32 48
+)";
+
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
-// 3,000-byte buffer of (i % 251),
-// then prints "entered" and "ready"; the game ends by itself after a while.
+// 3,000-byte buffer of (i % 251), an array of 25 rows whose row i holds i,
+// a 4 x 2 surface cleared to red, then prints "entered" and "ready"; the game ends by itself after a while.
 std::string DebugGame(int port)
 {
     return "header project=DebugLink version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
@@ -133,6 +158,21 @@ code D_Create
     push.v global.mp
     call.i ds_map_add 3
     popz.v
+)" + CountedLoop("rows", 25, "    push.v self.i\n    push.v self.i\n    push.i 32000\n    mul.i.v\n    conv.v.i\n    pop.v.v global.arr[]\n") + R"(    push.i 2
+    conv.i.v
+    push.i 4
+    conv.i.v
+    call.i surface_create 2
+    pop.v.v global.surf
+    push.v global.surf
+    call.i surface_set_target 1
+    popz.v
+    push.i 255
+    conv.i.v
+    call.i draw_clear 1
+    popz.v
+    call.i surface_reset_target 0
+    popz.v
     push.s "ready"
     conv.s.v
     pop.v.v global.msg
@@ -143,38 +183,75 @@ code D_Create
     exit.i
 end
 code D_Step
-    push.v global.frame
-    push.i 1
-    conv.i.v
+)" + kFrameCounterEnd;
+}
+
+// A step event that calls a script with the argument 5 (the script adds
+// it to global.hits) and ends the game at frame 1,800; the W_ scripts are
+// run only as watches.
+std::string StepGame(int port)
+{
+    return "header project=DebugStep version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) + R"(
+
+code S_Add
+    push.v builtin.argument0
+    push.v global.hits
     add.v.v
-    pop.v.v global.frame
-    push.v global.frame
-    push.i 1800
-    conv.i.v
-    set.v.v eq
-    bf running
-    call.i game_end 0
-    popz.v
-running:
+    pop.v.v global.hits
     exit.i
 end
-
-object obj_d
-event obj_d create 0 D_Create
-event obj_d step 0 D_Step
-room rm_a speed=60
-instance rm_a obj_d 32 48
-)";
+script scr_add S_Add
+code W_Sum
+    push.i 40
+    push.i 2
+    add.i.i
+    conv.i.v
+end
+code W_SelfX
+    push.v builtin.x
+end
+code W_Loop
+again:
+    b again
+end
+code W_Div
+    push.i 1
+    push.i 0
+    div.i.i
+end
+script w_sum W_Sum
+script w_self_x W_SelfX
+script w_loop W_Loop
+script w_div W_Div
+code D_Create
+    push.i 0
+    conv.i.v
+    pop.v.v global.hits
+    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+    push.i 5
+    conv.i.v
+    call.i scr_add 1
+    popz.v
+)" + kFrameCounterEnd;
 }
 
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
-    void RunScenario(const std::string& scenario)
+    void RunScenario(const std::string& scenario, std::string (*game)(int port) = DebugGame)
     {
         int port = FreeLoopbackPort();
         ASSERT_GT(port, 0);
-        WriteGame(DebugGame(port));
+        WriteGame(game(port));
         std::string cmd = "cd '" + dir + "' && timeout 120 python3 '" + TestSourceDir() + "/tests/debug/debugger_client.py' " +
                           scenario + " '" + KinetProgramPath() + "' '" + dir + "' " + std::to_string(port) + " > client.txt 2>&1";
         int status = std::system(cmd.c_str());
@@ -184,6 +261,11 @@ protected:
 };
 
 TEST_F(DebuggerLinkTest, SessionOverTheLink) { RunScenario("session"); }
+
+// Steps into, out of and over a script call, and from a game paused
+// between frames; a waiting or stopped game sleeps; watches run for the
+// stopped code, and looping or failing ones answer "Unable to evaluate".
+TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", StepGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 
