@@ -14,15 +14,21 @@ constexpr uint32_t TableEntry(uint32_t n)
     return c;
 }
 
+// entry: the byte table; slice[k]: the CRC of a byte followed by k zero
+// bytes, so that eight bytes are folded in at once.
 struct CrcTable {
     uint32_t entry[256];
+    uint32_t slice[8][256];
 };
 
 constexpr CrcTable MakeTable()
 {
     CrcTable t{};
     for (uint32_t n = 0; n < 256; ++n)
-        t.entry[n] = TableEntry(n);
+        t.entry[n] = t.slice[0][n] = TableEntry(n);
+    for (int k = 1; k < 8; ++k)
+        for (uint32_t n = 0; n < 256; ++n)
+            t.slice[k][n] = (t.slice[k - 1][n] >> 8) ^ t.entry[t.slice[k - 1][n] & 0xFF];
     return t;
 }
 
@@ -49,8 +55,18 @@ bool CRC32_CheckTable()
 uint32_t CRC32_Update(const void* bytes, size_t length, uint32_t crc)
 {
     const uint32_t* table = s_crcTable.entry;
+    const auto& s = s_crcTable.slice;
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint32_t one, two;
+        std::memcpy(&one, p + i, 4);  // little-endian host
+        std::memcpy(&two, p + i + 4, 4);
+        one ^= crc;
+        crc = s[7][one & 0xFF] ^ s[6][(one >> 8) & 0xFF] ^ s[5][(one >> 16) & 0xFF] ^ s[4][one >> 24] ^
+              s[3][two & 0xFF] ^ s[2][(two >> 8) & 0xFF] ^ s[1][(two >> 16) & 0xFF] ^ s[0][two >> 24];
+    }
+    for (; i < length; ++i)
         crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
     return crc;
 }

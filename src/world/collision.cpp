@@ -143,20 +143,40 @@ bool HandlePair(CInstance* first, CInstance* second)
     return true;
 }
 
+// The searches of one phase run no script, so whether two objects have a
+// collision event between them holds for the whole search loop: the answer
+// for the last pair of objects is kept.
 struct PairSearch {
     CInstance* mover;
+    CollisionState* state;
+    // the last question asked: the objects and object indices of both
+    const CObject* lastObjects[2] = {nullptr, nullptr};
+    int32_t lastIndices[2] = {-1, -1};
+    bool lastAnswer = false;
 };
+
+bool PairHasEvent(PairSearch* search, const CInstance* mover, const CInstance* found)
+{
+    if (mover->i_object != search->lastObjects[0] || found->i_object != search->lastObjects[1] ||
+        mover->objectIndex != search->lastIndices[0] || found->objectIndex != search->lastIndices[1]) {
+        search->lastObjects[0] = mover->i_object;
+        search->lastObjects[1] = found->i_object;
+        search->lastIndices[0] = mover->objectIndex;
+        search->lastIndices[1] = found->objectIndex;
+        search->lastAnswer = HasCollisionEvent(mover, found) || HasCollisionEvent(found, mover);
+    }
+    return search->lastAnswer;
+}
 
 bool PairVisitor(CInstance* found, void* context)
 {
-    CInstance* mover = static_cast<PairSearch*>(context)->mover;
-    if (found == mover || !found->IsLive())
+    auto* search = static_cast<PairSearch*>(context);
+    CInstance* mover = search->mover;
+    if (found == mover || found->i_collisionstamp == search->state->pass || !found->IsLive())
         return true;
-    if (!HasCollisionEvent(mover, found) && !HasCollisionEvent(found, mover))
+    if (!PairHasEvent(search, mover, found))
         return true;
-    if (found->i_collisionstamp == State().pass)
-        return true;
-    State().pairs.emplace_back(mover, found);
+    search->state->pairs.emplace_back(mover, found);
     return true;
 }
 
@@ -175,13 +195,14 @@ void HandleTree()
     Tree();
     Collision_UpdateMoved();
     std::vector<CInstance*> kept;
+    PairSearch search{nullptr, &s};
     while (s.moved.next != &s.moved) {
         LinkNode* node = s.moved.next;
         CInstance* mover = node->item;
         Unlink(node);
         if (!mover->IsLive())
             continue;
-        PairSearch search{mover};
+        search.mover = mover;
         s.tree->QueryBox(BoxOf(mover), PairVisitor, &search);
         if (KeepForNextFrame(mover))
             kept.push_back(mover);

@@ -38,17 +38,17 @@ void RTree::ReturnNode(Node* node)
     m_free = node;
 }
 
-RTreeRect RTree::Combine(const RTreeRect& a, const RTreeRect& b)
+inline RTreeRect RTree::Combine(const RTreeRect& a, const RTreeRect& b)
 {
     return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
 }
 
-float RTree::Area(const RTreeRect& r)
+inline float RTree::Area(const RTreeRect& r)
 {
     return static_cast<float>(r.maxx - r.minx) * static_cast<float>(r.maxy - r.miny);
 }
 
-RTreeRect RTree::Cover(const Node* node)
+inline RTreeRect RTree::Cover(const Node* node)
 {
     RTreeRect r = node->branch[0].rect;
     for (int32_t i = 1; i < node->count; ++i)

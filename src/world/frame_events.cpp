@@ -147,7 +147,13 @@ void HandleOutside()
     });
 }
 
-void RemoveMarkedCurrent() { Room_RemoveMarkedInstances(Run_GetCurrentRoom()); }
+// The frame's removal pass walks the room only when an instance was marked
+// since the last pass (every marking counts itself in g_RoomDestroyCount).
+void RemoveMarkedCurrent()
+{
+    if (g_RoomDestroyCount > 0)
+        Room_RemoveMarkedInstances(Run_GetCurrentRoom());
+}
 
 void ProcessDeferred()
 {

@@ -11,6 +11,7 @@
 #include "script/variable_names.h"
 #include "world/instance.h"
 #include "world/object.h"
+#include "world/room.h"
 #include "world/save_record.h"
 
 namespace {
@@ -104,6 +105,8 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
     for (int32_t& t : alarms)
         t = r.S32();
     markedForDestruction = r.Flag();
+    if (markedForDestruction)
+        ++g_RoomDestroyCount;
     pathIndex = r.S32();
     for (float* f : {&pathPosition, &pathPositionPrevious, &pathSpeed, &pathScale, &pathOrientation})
         *f = r.F32();
@@ -191,6 +194,8 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     // names added at run time) are carried over too
     from->ForEachOverflow([this](int32_t k, RValue* value) { CopyValue(GetSlotDirect(k), value); });
     markedForDestruction = source->markedForDestruction;
+    if (markedForDestruction)
+        ++g_RoomDestroyCount;
     deactivated = source->deactivated;
     pathIndex = source->pathIndex;
     pathPosition = source->pathPosition;

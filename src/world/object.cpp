@@ -80,14 +80,20 @@ CObject* ParentOf(CObject* o) { return o->parentIndex < 0 ? nullptr : Object_Loo
 
 CEvent* InheritedHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner)
 {
-    int32_t steps = Object_Count() + 1;
-    for (CObject* o = start; o != nullptr && steps-- > 0; o = ParentOf(o)) {
-        if (CEvent* e = OwnHandler(o, type, sub)) {
-            if (owner != nullptr)
-                *owner = o->index;
-            return e;
-        }
-    }
+    auto found = [owner](const CObject* o, CEvent* e) {
+        if (owner != nullptr)
+            *owner = o->index;
+        return e;
+    };
+    if (start == nullptr)
+        return nullptr;
+    if (CEvent* e = OwnHandler(start, type, sub))
+        return found(start, e);
+    // the parents: at most as many as there are object slots
+    int32_t steps = Object_Count();
+    for (CObject* o = ParentOf(start); o != nullptr && steps-- > 0; o = ParentOf(o))
+        if (CEvent* e = OwnHandler(o, type, sub))
+            return found(o, e);
     return nullptr;
 }
 

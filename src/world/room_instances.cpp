@@ -144,6 +144,9 @@ void Room_ApplyActivation(CRoom* room)
         if (!at->deactivated) {
             room->deactivated.Remove(at);
             room->active.Insert(at);
+            // a marked instance back in the room is removed by the next pass
+            if (at->markedForDestruction)
+                ++g_RoomDestroyCount;
             if (at->i_object != nullptr)
                 at->i_object->AddInstance(at);
         }

@@ -134,6 +134,27 @@ INSTANTIATE_TEST_SUITE_P(
                              RValue_Int64(9007199254740993LL), true}),
     [](const testing::TestParamInfo<FindCase>& i) { return std::string(i.param.name); });
 
+// A lookup retries a number in the other numeric kinds only where the map
+// holds keys of that kind: keys put by every path (set, copy) count, and a
+// cleared map starts over.
+TEST_F(DsMap, NumericKindsBridgeAfterSetClearAndCopy)
+{
+    CDS_Map m;
+    RValue big = RValue_Int64(6), small = RValue_Int32(6), real = RValue_Real(6), v = RValue_Real(1);
+    m.Set(&big, &v, nullptr);
+    EXPECT_NE(m.Find(&real), nullptr);
+    m.Clear();
+    EXPECT_EQ(m.Find(&real), nullptr);
+    m.Set(&small, &v, nullptr);
+    EXPECT_NE(m.Find(&real), nullptr);
+    EXPECT_FALSE(m.Add(&real, &v));
+    CDS_Map copy;
+    copy.Assign(&m);
+    EXPECT_NE(copy.Find(&real), nullptr);
+    EXPECT_NE(copy.Find(&big), nullptr);
+    EXPECT_TRUE(g_builtinErrors.empty());
+}
+
 TEST_F(DsMap, BoolKeysWorkWithEveryOperationWithoutAnError)
 {
     CDS_Map m;

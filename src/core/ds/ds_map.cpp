@@ -273,15 +273,21 @@ CDS_Map::Node* CDS_Map::Prev(const Node* n) const
 void CDS_Map::InsertRaw(const RValue* key, const RValue* value)
 {
     m_mayRepeatKeys = true;
-    InsertNew(key, value);
+    InsertNew(key, value, DsMap_HashKey(key));
 }
 
-void CDS_Map::InsertNew(const RValue* key, const RValue* value)
+void CDS_Map::InsertNew(const RValue* key, const RValue* value, int32_t hash)
 {
+    switch (RValue_Kind(*key)) {
+    case VALUE_REAL: m_hasRealKeys = true; break;
+    case VALUE_INT64: m_hasInt64Keys = true; break;
+    case VALUE_INT32: m_hasInt32Keys = true; break;
+    default: break;
+    }
     Node* n = NewNode();
     RValue_Copy(&n->entry.key, key);
     RValue_Copy(&n->entry.value, value);
-    n->hash = DsMap_HashKey(key);
+    n->hash = hash;
     n->live = true;
     ++m_count;
     IndexInsert(n);
@@ -308,16 +314,18 @@ CDS_Map::Node* CDS_Map::FindMatching(const RValue* key, int32_t hash) const
     if (kind != VALUE_REAL && kind != VALUE_INT64 && kind != VALUE_BOOL)
         return nullptr;
     double real = kind == VALUE_INT64 ? static_cast<double>(key->v64) : key->val;
-    if (kind != VALUE_REAL) {
+    if (kind != VALUE_REAL && m_hasRealKeys) {
         RValue asReal = RValue_Real(real);
         if (Node* n = FindExact(&asReal, DsMap_HashKey(&asReal)))
             return n;
     }
-    if (kind != VALUE_INT64) {
+    if (kind != VALUE_INT64 && m_hasInt64Keys) {
         RValue asInt64 = RValue_Int64(RealToInt64(real));
         if (Node* n = FindExact(&asInt64, DsMap_HashKey(&asInt64)))
             return n;
     }
+    if (!m_hasInt32Keys)
+        return nullptr;
     RValue asInt32 = RValue_Int32(kind == VALUE_INT64 ? static_cast<int32_t>(key->v64) : RealToInt32(real));
     return FindExact(&asInt32, DsMap_HashKey(&asInt32));
 }
@@ -326,9 +334,10 @@ DsMapEntry* CDS_Map::Find(const RValue* key) const { return EntryOf(FindMatching
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    if (Find(key) != nullptr)
+    const int32_t hash = DsMap_HashKey(key);
+    if (FindMatching(key, hash) != nullptr)
         return false;
-    InsertNew(key, value);
+    InsertNew(key, value, hash);
     return true;
 }
 
@@ -346,13 +355,14 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* old)
 {
     // keys are compared themselves: a different key with the same CRC-32 is
     // another entry
-    Node* n = FindExact(key, DsMap_HashKey(key));
+    const int32_t hash = DsMap_HashKey(key);
+    Node* n = FindExact(key, hash);
     if (n == nullptr) {
         if (old != nullptr) {
             Ds_Release(old);
             RValue_Copy(old, value);
         }
-        InsertNew(key, value);
+        InsertNew(key, value, hash);
         return;
     }
     if (old != nullptr) {
@@ -439,6 +449,7 @@ void CDS_Map::RemoveAll()
     m_added.clear();
     m_count = 0;
     m_mayRepeatKeys = false;
+    m_hasRealKeys = m_hasInt64Keys = m_hasInt32Keys = false;
 }
 
 void CDS_Map::Clear()
@@ -465,7 +476,7 @@ void CDS_Map::Assign(const CDS_Map* source)
     for (Node* n = source->First(); n != nullptr; n = source->Next(n)) {
         RValue value = RValue_Real(0);
         Ds_CopyOwnedValue(&value, &n->entry.value);
-        InsertNew(&n->entry.key, &value);
+        InsertNew(&n->entry.key, &value, n->hash);
         Ds_Release(&value);
     }
     m_mayRepeatKeys = source->m_mayRepeatKeys;

@@ -85,7 +85,7 @@ private:
     Node* FindExact(const RValue* key, int32_t hash) const;
     Node* FindMatching(const RValue* key, int32_t hash) const;
     Node* FindByCompare(const RValue* key) const;
-    void InsertNew(const RValue* key, const RValue* value);
+    void InsertNew(const RValue* key, const RValue* value, int32_t hash);
     Node* NewNode();
     Node* NodeAt(uint32_t slot) const;
     void IndexInsert(Node* n);
@@ -120,4 +120,9 @@ private:
     uint64_t m_addClock = 0;
     // set once entries were inserted without the duplicate test
     bool m_mayRepeatKeys = false;
+    // set once an entry was added with a key of that numeric kind (an entry's
+    // key keeps its kind): a lookup retried in a kind no key has is skipped
+    bool m_hasRealKeys = false;
+    bool m_hasInt64Keys = false;
+    bool m_hasInt32Keys = false;
 };

@@ -69,12 +69,12 @@ void RunEvent(int32_t type, int32_t sub, Before before)
     if (room->layers.count > 0) {
         // layer by layer, deepest first, each with its begin and end script
         LayerWalk walk(room);
-        while (CLayer* layer = walk.NextLayer()) {
+        while (CLayer* layer = walk.NextLayer(handled)) {
             const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
             Layer_RunScript(layer->id, layer->beginScript, type, sub);
             while (CLayerElement* e = walk.NextElement()) {
                 CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
-                if (handled && at != nullptr && Drawable(at, type, sub)) {
+                if (at != nullptr && Drawable(at, type, sub)) {
                     before();
                     PerformInstanceEvent(at, at, type, sub);
                 }

@@ -32,7 +32,7 @@ LayerWalk::~LayerWalk()
     FreeBuffers().push_back(m_elements);
 }
 
-CLayer* LayerWalk::NextLayer()
+CLayer* LayerWalk::NextLayer(bool elements)
 {
     while (m_layer < m_layers->size()) {
         Entry e = (*m_layers)[m_layer++];
@@ -41,7 +41,7 @@ CLayer* LayerWalk::NextLayer()
             continue;
         m_current = layer;
         m_elements->clear();
-        for (CLayerElement* x = layer->elements.first; x != nullptr; x = x->next)
+        for (CLayerElement* x = elements ? layer->elements.first : nullptr; x != nullptr; x = x->next)
             m_elements->push_back(Entry{x, x->id});
         m_element = 0;
         return layer;

@@ -17,8 +17,10 @@ public:
     LayerWalk(const LayerWalk&) = delete;
     LayerWalk& operator=(const LayerWalk&) = delete;
 
-    /// The next visible layer (deepest first), null at the end.
-    CLayer* NextLayer();
+    /// The next visible layer (deepest first), null at the end. Without
+    /// `elements` the layer's elements are not taken down (NextElement then
+    /// finds none): a walk that visits no element skips that copy.
+    CLayer* NextLayer(bool elements = true);
     /// The next element of the current layer still held by the room, null at its end.
     CLayerElement* NextElement();
 
