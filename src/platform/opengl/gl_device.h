@@ -27,5 +27,8 @@ void GLDevice_InstallDisplayPlatform();
 void GLDevice_InstallOffscreenDisplayPlatform(int width, int height);
 /// The current context's renderer name ("" without one).
 const char* GLDevice_AdapterDescription();
+/// Says on standard error, once per process, that no GL context could be
+/// made for `why` and the run draws nothing.
+void GLDevice_SayNoContext(const char* why);
 /// Why the last device creation failed ("" after a success).
 const char* GLDevice_LastError();
