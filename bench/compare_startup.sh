@@ -15,7 +15,7 @@ rounds="${2:-5}"
 kinet="${3:-$build/kinet}"
 kpkg="$build/tools/pkgbuild/kpkg"
 . "$here/bench_tools.sh"
-need_tools "$kinet" "$kpkg" lua5.4 python3
+need_tools "$kinet" "$kpkg" lua5.4 python3 /usr/bin/time
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -25,7 +25,13 @@ game() {  # name, creation code before game_end
     "$kpkg" "$tmp/$1.kpkg" -o "$tmp/$1.win" >/dev/null
 }
 game empty ""
-game pixel "$(printf '    push.d 0\n    push.d 0\n    call.i draw_getpixel 2\n    popz.v\n')"
+game pixel "    push.d 0
+    conv.d.v
+    push.d 0
+    conv.d.v
+    call.i draw_getpixel 2
+    popz.v
+"
 
 # No sound device and no desktop, as in the tests.
 ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" \
