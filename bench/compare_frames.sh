@@ -19,7 +19,7 @@ rounds="${2:-3}"
 kinet="${3:-$build/kinet}"
 kpkg="$build/tools/pkgbuild/kpkg"
 . "$here/bench_tools.sh"
-need_tools "$kinet" "$kpkg" lua5.4 python3 g++
+need_tools "$kinet" "$kpkg" lua5.4 python3 g++ /usr/bin/time
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT

@@ -4,10 +4,10 @@ Usage: frames_run.py FOLDER ROUNDS KINET. Every measurement is the best CPU
 time (user + system) of ROUNDS runs; the rounds alternate over all programs
 so that a change in the machine's load touches them alike."""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import process_usage  # noqa: E402
 from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_ROUNDS, LOAD_OBJECTS  # noqa: E402
 
 folder, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -15,13 +15,7 @@ env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "save"))
 
 
 def measure(cmd):
-    """CPU time (user + system) of one run in ms, and its largest resident size in KB."""
-    child = subprocess.Popen(cmd, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    stderr = child.stderr.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{' '.join(cmd)} failed: {stderr.decode(errors='replace').strip()}")
-    return (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss
+    return process_usage.measure(cmd, folder, env)
 
 
 def kinet_cmd(name):

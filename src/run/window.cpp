@@ -151,10 +151,7 @@ bool Graphics_StartOffscreenDevice()
         return true;
     // Only a machine where no GL context can be made at all runs on the null
     // device, which draws nothing; it is said once per process.
-    static bool s_told = false;
-    if (!s_told)
-        std::fprintf(stderr, "No OpenGL context could be made (%s): this run draws nothing.\n", GLDevice_LastError());
-    s_told = true;
+    GLDevice_SayNoContext(GLDevice_LastError());
     return GraphicsNull_Start();
 }
 

@@ -36,5 +36,8 @@ bool GLDevice_AdapterInfo(DisplayAdapterInfo* info);
 /// The driver version of a version text ("4.6.0 NVIDIA 535.54.03", "OpenGL
 /// ES 3.2 ..."): major << 16 | minor and release << 16; zeros when none.
 void GLDevice_ParseVersion(const char* text, uint32_t* high, uint32_t* low);
+/// Says on standard error, once per process, that no GL context could be
+/// made for `why` and the run draws nothing.
+void GLDevice_SayNoContext(const char* why);
 /// Why the last device creation failed ("" after a success).
 const char* GLDevice_LastError();
