@@ -175,7 +175,7 @@ RValue SkelCall(const char* fname, CInstance* self, std::vector<RValue> args)
 
 RValue SkelText(const char* text)
 {
-    RValue v;
+    RValue v = RValue_Undefined();
     RValue_SetString(&v, text);
     return v;
 }
