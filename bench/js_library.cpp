@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "js_bench_util.h"
 #include "js/js_array.h"
 #include "js/js_call.h"
 #include "js/js_collector.h"
@@ -20,19 +21,6 @@
 #include "script/vm_exec.h"
 
 namespace {
-
-void StartLibrary()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    g_VMJSMode = true;
-    GlobalObject_Create(0);
-    JS_InstallHooks();
-    JS_ExceptionReset();
-    JS_Init();
-}
 
 // state = state * 1103515245 + 12345 mod 2^31; the value is state mod 1,000,000.
 struct BenchNumbers {
@@ -76,7 +64,7 @@ void ReleaseAll(std::vector<RValue>* values)
 
 void BM_SortNumbersWithComparator100k(benchmark::State& state)
 {
-    StartLibrary();
+    JSBench_Start();
     BenchNumbers gen;
     std::vector<RValue> values;
     for (int i = 0; i < 100000; ++i)
@@ -97,7 +85,7 @@ BENCHMARK(BM_SortNumbersWithComparator100k)->Unit(benchmark::kMillisecond);
 
 void BM_SortStringsDefault100k(benchmark::State& state)
 {
-    StartLibrary();
+    JSBench_Start();
     BenchNumbers gen;
     std::vector<RValue> values;
     for (int i = 0; i < 100000; ++i)
@@ -131,7 +119,7 @@ std::string BenchText()
 
 void BM_SplitJoin1MB(benchmark::State& state)
 {
-    StartLibrary();
+    JSBench_Start();
     RValue text = RValue_String(BenchText().c_str());
     RValue comma = RValue_String(",");
     RValue textObject = RValue_Unset();
@@ -171,7 +159,7 @@ std::string BenchDocument()
 
 void BM_JsonParseStringify1MB(benchmark::State& state)
 {
-    StartLibrary();
+    JSBench_Start();
     RValue text = RValue_String(BenchDocument().c_str());
     QVObjectBase* json = GlobalMember("JSON");
     QVObjectBase* parse = Method(json, "parse");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "js_bench_util.h"
 #include "js/js_collector.h"
 #include "js/js_exception.h"
 #include "js/js_init.h"
@@ -19,19 +20,6 @@
 #include "script/vm_exec.h"
 
 namespace {
-
-void StartRuntime()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    g_VMJSMode = true;
-    GlobalObject_Create(0);
-    JS_InstallHooks();
-    JS_ExceptionReset();
-    JS_Init();
-}
 
 void BM_NumberText1M(benchmark::State& state)
 {
@@ -68,7 +56,7 @@ void HoldList(const char* name, int n)
 
 void BM_CollectPause1MLive1MGarbage(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     HoldList("live", 1000000);
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,7 +72,7 @@ BENCHMARK(BM_CollectPause1MLive1MGarbage)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_CollectPerFrame100kLive(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     HoldList("live", 100000);
     for (auto _ : state)
         VM_CollectGarbage(nullptr);
@@ -95,7 +83,7 @@ BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
 
 void BM_MemberGetSet10M(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     QVObjectBase* o = JS_NewObject();
     JS_Put(o, RValue_Real(0), "count", false);
     for (auto _ : state) {
@@ -110,7 +98,7 @@ BENCHMARK(BM_MemberGetSet10M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HundredThousandKeys(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     std::vector<std::string> keys;
     for (int i = 0; i < 100000; ++i)
         keys.push_back("k" + std::to_string(i));

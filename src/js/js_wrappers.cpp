@@ -28,6 +28,9 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     if ((kind != VALUE_UNSET && kind != VALUE_UNDEFINED) || JS_ExceptionUnwinding())
         return;
     JS_Release(out);
+    // the decimal text of a number's magnitude starts with a digit or "Infinity"
+    if ((name[0] < '0' || name[0] > '9') && name[0] != 'I')
+        return;
     RValue nameValue = RValue_String(name);
     double i = JS_ToInteger(nameValue);
     JS_Release(&nameValue);

@@ -26,6 +26,9 @@ TEST_F(Strings, MethodsMatchNode)
         "Object.keys(new String('ab'))", "new String('a😀').hasOwnProperty('2')", "Object.keys(new String(''))",
         "new String('ab').hasOwnProperty('1')", "new String('ab').hasOwnProperty('01')",
         "new String('ab').hasOwnProperty('-1')", "Object.getOwnPropertyNames(new String('ab'))",
+        "Object.getOwnPropertyDescriptor(new String('ab'),'1').value",
+        "Object.getOwnPropertyDescriptor(new String('ab'),'1').writable",
+        "Object.getOwnPropertyDescriptor(new String('ab'),'1').enumerable",
     });
 }
 
