@@ -15,6 +15,7 @@
 #include "asm/asm.h"
 #include "js/js_builtins.h"
 #include "js/js_call.h"
+#include "js_bench_util.h"
 #include "js/js_collector.h"
 #include "js/js_exception.h"
 #include "js/js_init.h"
@@ -29,25 +30,12 @@
 
 namespace {
 
-void StartRuntime()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    g_VMJSMode = true;
-    GlobalObject_Create(0);
-    JS_InstallHooks();
-    JS_ExceptionReset();
-    JS_Init();
-}
-
 // Heap bytes of one new plain object with one member (its internal
 // properties included), measured over 100,000 of them. Registered first, so
 // no freed objects wait in the pool to be reused.
 void BM_BytesPerSmallObject(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     constexpr int kCount = 100000;
     double perObject = 0;
     for (auto _ : state) {
@@ -104,7 +92,7 @@ void HoldList(const char* name, int n)
 
 void BM_CollectPause1MLive1MGarbage(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     HoldList("live", 1000000);
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,7 +108,7 @@ BENCHMARK(BM_CollectPause1MLive1MGarbage)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_CollectPerFrame100kLive(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     HoldList("live", 100000);
     for (auto _ : state)
         VM_CollectGarbage(nullptr);
@@ -133,7 +121,7 @@ BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
 // Arguments objects of each call are freed when it returns.
 void BM_ScriptCalls1M(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     if (!Function_Find("@@script_ref@@", nullptr))
         JS_RegisterBuiltins();
     AsmProgram program;
@@ -171,7 +159,7 @@ BENCHMARK(BM_ScriptCalls1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemberGetSet10M(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     QVObjectBase* o = JS_NewObject();
     JS_Put(o, RValue_Real(0), "count", false);
     for (auto _ : state) {
@@ -186,7 +174,7 @@ BENCHMARK(BM_MemberGetSet10M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HundredThousandKeys(benchmark::State& state)
 {
-    StartRuntime();
+    JSBench_Start();
     std::vector<std::string> keys;
     for (int i = 0; i < 100000; ++i)
         keys.push_back("k" + std::to_string(i));

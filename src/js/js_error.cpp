@@ -7,6 +7,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_wrappers.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
 
@@ -41,11 +42,7 @@ void CreateError(int kind, const char* message, RValue* out)
     JS_SetInternalString(o, "[[Class]]", "Error");
     SetText(o, "message", message);
     SetText(o, "name", kKinds[kind]);
-    QVObjectBase* holder = JS_NewObject();
-    JS_SetMember(holder, "constructor", JS_ObjectValue(o), JS_ATTR_BUILTIN);
-    o->EnsureSlots(1);
-    *o->GetSlotDirect(0) = JS_ObjectValue(holder);
-    o->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+    JS_AttachConstructorHolder(o);
 }
 
 // The constructors: calling and constructing behave alike. The message must

@@ -8,6 +8,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_wrappers.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 
@@ -32,7 +33,12 @@ RValue* OwnRaw(QVObjectBase* o, const char* name)
     if (JS_IsInternalName(name) || o->varList == nullptr)
         return nullptr;
     VariableNode* node = o->varList->FindName(name);
-    return node != nullptr && RValue_Kind(node->value) != VALUE_UNSET ? &node->value : nullptr;
+    if (node != nullptr && RValue_Kind(node->value) != VALUE_UNSET)
+        return &node->value;
+    // a String object's index placeholder (read only)
+    static RValue s_placeholder = [] { RValue v = RValue_Undefined(); v.flags = JS_ATTR_DEFAULT; return v; }();
+    int64_t index = JS_NumericNameIndex(name);
+    return index >= 0 && index < JS_StringIndexCount(o) ? &s_placeholder : nullptr;
 }
 
 }  // namespace
@@ -69,6 +75,11 @@ void ForInIterator::Snapshot()
         QVObjectBase* store = JS_ElementStore(m_object);
         for (int32_t i = 0; store != nullptr && i < store->slotCount; ++i)
             m_names.emplace_back(std::to_string(i), true);
+    }
+    for (int32_t i = 0, n = JS_StringIndexCount(m_object); i < n; ++i) {
+        std::string index = std::to_string(i);
+        if (m_object->varList == nullptr || m_object->varList->FindName(index.c_str()) == nullptr)
+            m_names.emplace_back(std::move(index), true);
     }
     if (m_object->varList == nullptr)
         return;

@@ -574,10 +574,14 @@ void JS_String_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         return;
     }
     RValue s = RValue_Unset();
-    if (JS_ToString(&s, args[0]) == JS_DONE)
+    int status = JS_ToString(&s, args[0]);
+    if (status == JS_DONE) {
         *result = s;
-    else
-        JS_Release(&s);
+        return;
+    }
+    JS_Release(&s);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
 }
 
 void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
@@ -588,7 +592,9 @@ void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* a
 void JS_Number_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue n = RValue_Real(0);
-    if (argc > 0 && JS_ToNumber(&n, args[0]) != JS_DONE)
-        return;
-    *result = n;
+    int status = argc > 0 ? JS_ToNumber(&n, args[0]) : JS_DONE;
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("Could not convert to a number");
+    if (status == JS_DONE)
+        *result = n;
 }

@@ -1,41 +1,118 @@
 #include "js/js_wrappers.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_string.h"
+#include "script/object_base.h"
+#include "script/variable_list.h"
 
 QVObjectBase* g_JSNumberPrototype = nullptr;
 QVObjectBase* g_JSStringPrototype = nullptr;
 QVObjectBase* g_JSBooleanPrototype = nullptr;
 
+namespace {
+
+// A String object's own properties: its named entries, then its indices.
+// Only canonical non-negative decimal names are indices; an index at or past
+// the length is present and undefined.
+void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
+{
+    JS_GetOwnPropertyDefault(object, out, name);
+    uint32_t kind = RValue_Kind(*out);
+    if ((kind != VALUE_UNSET && kind != VALUE_UNDEFINED) || JS_ExceptionUnwinding())
+        return;
+    JS_Release(out);
+    // the decimal text of a number's magnitude starts with a digit or "Infinity"
+    if ((name[0] < '0' || name[0] > '9') && name[0] != 'I')
+        return;
+    RValue nameValue = RValue_String(name);
+    double i = JS_ToInteger(nameValue);
+    JS_Release(&nameValue);
+    RValue canonical = RValue_Unset();
+    JS_ToString(&canonical, RValue_Real(std::fabs(i)));
+    const char* text = RValue_GetString(&canonical);
+    bool isIndex = text != nullptr && std::strcmp(text, name) == 0;
+    JS_Release(&canonical);
+    if (!isIndex)
+        return;
+    RValue* primitive = JS_InternalOwn(object, "[[PrimitiveValue]]");
+    const char* value = primitive != nullptr ? RValue_GetString(primitive) : nullptr;
+    std::u16string units = JS_TextToUnits(value != nullptr ? value : "");
+    if (i >= static_cast<double>(units.size())) {
+        *out = RValue_Undefined();
+        return;
+    }
+    size_t at = static_cast<size_t>(i);
+    std::string unit = JS_UnitsToText(units, at, at + 1);
+    *out = RValue_String(unit.c_str());
+    out->flags = JS_ENUMERABLE;
+}
+
+// A String object's members: the own-property hook and "length". Its index
+// names enumerate as placeholders without a stored entry each (see
+// JS_StringIndexCount), so wrapping a long text costs no per-unit work.
+void InitStringObject(QVObjectBase* o, const RValue& primitive)
+{
+    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&StringGetOwnProperty));
+    const char* text = RValue_GetString(&primitive);
+    int32_t units = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text != nullptr ? text : ""); *c; ++c) {
+        if ((*c & 0xC0) != 0x80)
+            units += (*c >= 0xF0) ? 2 : 1;
+    }
+    JS_SetMember(o, "length", RValue_Real(units), 0);
+}
+
+}  // namespace
+
+int32_t JS_StringIndexCount(QVObjectBase* object)
+{
+    if (object == nullptr || !JS_HasClass(object, "String") || JS_InternalOwn(object, "[[PrimitiveValue]]") == nullptr)
+        return -1;
+    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
+    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
+}
+
+void JS_AttachConstructorHolder(QVObjectBase* object)
+{
+    QVObjectBase* holder = JS_NewObject();
+    JS_SetMember(holder, "constructor", JS_ObjectValue(object), JS_ATTR_BUILTIN);
+    object->EnsureSlots(1);
+    *object->GetSlotDirect(0) = JS_ObjectValue(holder);
+    object->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+}
+
 QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
 {
     QVObjectBase* o = JS_NewObject();
-    QVObjectBase* prototype = std::strcmp(className, "Number") == 0   ? g_JSNumberPrototype
-                              : std::strcmp(className, "String") == 0 ? g_JSStringPrototype
-                                                                       : g_JSBooleanPrototype;
+    bool isNumber = std::strcmp(className, "Number") == 0;
+    bool isString = std::strcmp(className, "String") == 0;
+    QVObjectBase* prototype = isNumber ? g_JSNumberPrototype : isString ? g_JSStringPrototype : g_JSBooleanPrototype;
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(prototype != nullptr ? prototype : g_JSObjectPrototype));
     JS_SetInternalString(o, "[[Class]]", className);
-    JS_SetInternal(o, "[[PrimitiveValue]]", primitive);
-    if (RValue_Kind(primitive) == VALUE_STRING) {
-        const char* text = RValue_GetString(&primitive);
-        int32_t units = 0;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text != nullptr ? text : ""); *c; ++c) {
-            if ((*c & 0xC0) != 0x80)
-                units += (*c >= 0xF0) ? 2 : 1;
-        }
-        JS_SetMember(o, "length", RValue_Real(units), 0);
+    if (isNumber || isString) {
+        JS_SetInternal(o, "[[PrimitiveValue]]", primitive);
+    } else {
+        // a Boolean keeps its value as the real 0 or 1
+        JS_SetInternal(o, "[[PrimitiveValue]]", RValue_Real(primitive.val != 0.0 ? 1.0 : 0.0));
+        JS_AttachConstructorHolder(o);
     }
+    if (isString)
+        InitStringObject(o, primitive);
     return o;
 }
 
 void JS_Number_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
+    // a conversion that fails without raising keeps the value it left
     RValue n = RValue_Real(0.0);
-    if (argc > 0 && JS_ToNumber(&n, args[0]) != JS_DONE)
+    if (argc > 0 && JS_ToNumber(&n, args[0]) == JS_PENDING)
         return;
     *result = JS_ObjectValue(JS_NewWrapper("Number", n));
 }
@@ -45,7 +122,10 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
     RValue s = RValue_String("");
     if (argc > 0) {
         JS_Release(&s);
-        if (JS_ToString(&s, args[0]) != JS_DONE)
+        int status = JS_ToString(&s, args[0]);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("Could not convert argument to a string in new String");
+        if (status != JS_DONE)
             return;
     }
     *result = JS_ObjectValue(JS_NewWrapper("String", s));

@@ -2,6 +2,8 @@
 // constructors' [[Construct]].
 #pragma once
 
+#include <cstdint>
+
 #include "core/rvalue.h"
 
 class CInstance;
@@ -10,6 +12,15 @@ class QVObjectBase;
 extern QVObjectBase* g_JSNumberPrototype;
 extern QVObjectBase* g_JSStringPrototype;
 extern QVObjectBase* g_JSBooleanPrototype;
+
+/// The number of index names a String object enumerates (its UTF-16
+/// length: each index is an undefined placeholder with flags 7 unless a
+/// property of that name is stored), -1 for any other object.
+int32_t JS_StringIndexCount(QVObjectBase* object);
+
+/// Dense slot 0 of the object (flags 6) becomes a new object whose
+/// "constructor" is the object itself.
+void JS_AttachConstructorHolder(QVObjectBase* object);
 
 /// A new wrapper of class "Number", "String" or "Boolean" around the value.
 QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive);

@@ -400,6 +400,7 @@ inline void NativeTwice(RValue* r, CInstance*, CInstance*, int argc, RValue* arg
     *r = RValue_Real(2 * ArgNumber(argc, args, 0));
 }
 inline void NativeHalf(RValue* r, CInstance*, CInstance*, int, RValue*) { *r = RValue_Real(0.5); }
+inline void NativeGlobalObject(RValue* r, CInstance*, CInstance*, int, RValue*) { *r = JS_ObjectValue(g_GlobalObject); }
 
 /// A started library with the table callbacks as globals; Expect runs a
 /// table of lines against node's answers or against written answers.
@@ -413,6 +414,11 @@ protected:
         };
         for (const auto& n : kNatives)
             JS_SetMember(g_GlobalObject, n.name, JS_ObjectValue(JS_NewBuiltinFunction(n.f, 2, false)), 6);
+        // "opaque": an object with no primitive value (valueOf and toString give objects)
+        QVObjectBase* opaque = JS_NewObject();
+        for (const char* name : {"valueOf", "toString"})
+            JS_SetMember(opaque, name, JS_ObjectValue(JS_NewBuiltinFunction(NativeGlobalObject, 0, false)), 6);
+        JS_SetMember(g_GlobalObject, "opaque", JS_ObjectValue(opaque), 6);
     }
     std::string Eval(const std::string& line) { return Evaluator().Run(line); }
     /// Every line gives node's answer.

@@ -9,6 +9,7 @@
 #include "core/crt_random.h"
 #include "js/js_math.h"
 #include "js/js_number.h"
+#include "js/js_wrappers.h"
 #include "js_eval_util.h"
 
 namespace {
@@ -59,7 +60,35 @@ TEST_F(MathNumber, DeviationsFromTheLanguage)
         {"Boolean.prototype.toString()", "\"false\""}, {"Number.call", "undefined"},
         {"Boolean.prototype.toString.call(new Number(1))", "throw:TypeError:Boolean.toString : object is not a Boolean"},
         {"Math.PI", "3.141592653589793"}, {"(10).toString(2,3)", "\"10\""},
+        {"new Number(opaque).valueOf()", "0"},  // a failed conversion keeps its value, raises nothing
+        {"Number(opaque)", "throw:TypeError:Could not convert to a number"},
     });
+}
+
+// A Boolean object holds its value as the real 0 or 1 and, in dense slot 0,
+// an object whose "constructor" is the Boolean object itself.
+TEST_F(MathNumber, BooleanObjectHoldsItsConstructorObject)
+{
+    for (bool b : {false, true}) {
+        RValue arg = RValue_Bool(b);
+        RValue made = RValue_Unset();
+        JS_Boolean_Construct(&made, nullptr, nullptr, 1, &arg);
+        ASSERT_TRUE(JS_IsObject(made));
+        RValue* primitive = JS_InternalOwn(made.pObj, "[[PrimitiveValue]]");
+        ASSERT_NE(primitive, nullptr);
+        EXPECT_EQ(RValue_Kind(*primitive), VALUE_REAL);
+        EXPECT_EQ(primitive->val, b ? 1.0 : 0.0);
+        RValue* slot = made.pObj->FindSlot(0);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_TRUE(JS_IsObject(*slot));
+        EXPECT_EQ(slot->flags, JS_ATTR_BUILTIN);
+        EXPECT_EQ(JS_PrototypeOf(slot->pObj), g_JSObjectPrototype);
+        RValue constructor = RValue_Unset();
+        JS_GetOwnProperty(slot->pObj, &constructor, "constructor");
+        EXPECT_TRUE(JS_IsObject(constructor) && constructor.pObj == made.pObj);
+        JS_Release(&constructor);
+        JS_Release(&made);
+    }
 }
 
 std::string PythonOutput(const std::string& script)

@@ -35,7 +35,6 @@ code RoomCode
     push.v global.String
     call.v 1
     show
-    ; a sort with a comparator that is not callable throws a TypeError
     ; [3, 1, 2].sort() sorts in place
     num 3
     num 1
@@ -51,6 +50,46 @@ code RoomCode
     push.v global.a
     push.v member.join
     call.v 0
+    show
+    ; a sort with a comparator that is not callable throws a TypeError
+    try c0 -1
+    str x
+    push.v global.a
+    push.v global.a
+    push.v member.sort
+    call.v 1
+    popz.v
+    print "not reached"
+    endtry
+c0:
+    catch
+    str ""
+    add.v.v js
+    show
+    ; new String('ab'): Object.keys gives its indices; an index past the
+    ; length is an own property
+    str ab
+    push.v global.String
+    js @@new@@ 2
+    pop.v.v global.s
+    push.v global.s
+    push.v global.Object
+    push.v global.Object
+    push.v member.keys
+    call.v 1
+    pop.v.v global.k
+    push.v global.k
+    push.v global.k
+    push.v member.join
+    call.v 0
+    show
+    str 5
+    push.v global.s
+    push.v global.s
+    push.v member.hasOwnProperty
+    call.v 1
+    str ""
+    add.v.v js
     show
     ; RegExp exists only as a name
     try c1 -1
@@ -76,7 +115,8 @@ TEST(JsLibraryProgram, RandomIsSeededAtPreparationAndLibraryErrorsAreCaught)
     jsprog::Run r = jsprog::BuildAndRun(kLibrary);
     EXPECT_EQ(r.output,
               "0.48017822809533983\n0.5265053254799036\n0.06991790520950956\n"
-              "1,2,3\nReferenceError: unimplemented function\ndone\n")
+              "1,2,3\nTypeError: Could not call comparison function from Array.prototype.sort\n"
+              "0,1\ntrue\nReferenceError: unimplemented function\ndone\n")
         << r.all;
 }
 
