@@ -758,8 +758,14 @@ def scenario_stepping(kinet, folder, port):
         dbg.send(4)
         check(wait_for_output(folder, 'entered'), 'resume enters the first room')
 
-        time.sleep(0.3)
-        st = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))
+        # The first frames may take a while on a loaded machine: ask until
+        # the average has a frame in it.
+        deadline = time.time() + 20
+        while True:
+            time.sleep(0.3)
+            st = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))
+            if st['fps'] > 0 or time.time() > deadline:
+                break
         check(st['paused'] == 0 and st['fps'] > 0, 'status averages the frame rate: %r' % st['fps'])
 
         # Stopped on the script call; the game sleeps while stopped.
