@@ -14,6 +14,7 @@
 #include "base/frame_phases.h"
 #include "base/game_header.h"
 #include "base/tick_hooks.h"
+#include "script/startup_registry.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ bool StepInteractionFunctions()
 
 void InstallInputHooks()
 {
+    Hooks_Claim("tick: virtual buttons", "input");
+    Hooks_Claim("frame phase: input", "input");
     Run_TickHooks().drawVirtualButtons = IO_DrawVirtualButtons;
     Run_FramePhases().inputUpdate = InputUpdate;
 }
@@ -70,6 +73,9 @@ void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_EVENT_SYSTEM); }
 
 void InstallGamepadHooks()
 {
+    Hooks_Claim("gamepad events", "gamepad");
+    Hooks_Claim("input frame", "gamepad");
+    Hooks_Claim("tick: game restart", "gamepad");
     g_GamepadPostEvent = PostEvent;
     InputFrameHooks& frame = IO_FrameHooks();
     frame.gamepadUpdate = Gamepad_Update;

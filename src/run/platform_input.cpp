@@ -19,6 +19,7 @@
 #include "platform/posix/url_launch_posix.h"
 #include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/window_sdl.h"
+#include "script/startup_registry.h"
 #include "world/draw/room_draw.h"
 
 namespace {
@@ -96,6 +97,9 @@ void PlatformInput_SetWindowHooks(WindowHooks* hooks)
 
 void PlatformInput_Install()
 {
+    Hooks_Claim("virtual button drawing", "window");
+    Hooks_Claim("host platform", "window");
+    Hooks_Claim("url launcher", "window");
     VirtualButtonDrawHooks& draw = IO_VirtualButtonDrawHooks();
     draw.view = ButtonView;
     draw.begin = ButtonsBegin;

@@ -193,6 +193,8 @@ bool StepInitGraphics()
 
 void InstallHooks()
 {
+    // The window's hooks are filled by this module's window steps alone.
+    Hooks_Claim("window", "window");
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);

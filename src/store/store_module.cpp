@@ -2,6 +2,7 @@
 
 #include "base/async_queue.h"
 #include "base/frame_phases.h"
+#include "script/startup_registry.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
 #include "store/builtins/platform_registration.h"
@@ -11,6 +12,9 @@ namespace {
 
 void InstallHooks()
 {
+    Hooks_Claim("frame phase: platform", "store");
+    Hooks_Claim("frame phase: store", "store");
+    Hooks_Claim("asynchronous services", "store");
     Run_FramePhases().platformTick = Platform_Tick;
     Run_FramePhases().steamTick = Steam_Tick;
     g_AsyncServicesHook = Platform_AsyncPhase;

@@ -122,6 +122,18 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"frame phase: network", "network"},
         {"frame phase: particles", "particles"},
         {"frame phase: queued load", "save games"},
+        {"frame phase: input", "input"},
+        {"tick: virtual buttons", "input"},
+        {"input frame", "gamepad"},
+        {"gamepad events", "gamepad"},
+        {"tick: game restart", "gamepad"},
+        {"window", "window"},
+        {"virtual button drawing", "window"},
+        {"host platform", "window"},
+        {"url launcher", "window"},
+        {"frame phase: platform", "store"},
+        {"frame phase: store", "store"},
+        {"asynchronous services", "store"},
     };
     for (const auto& t : tables) {
         EXPECT_FALSE(Hooks_Claim(t.table, "intruder")) << t.table << " has no owner";
