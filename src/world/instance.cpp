@@ -159,10 +159,10 @@ void CInstance::SetSpriteIndex(int32_t sprite)
 {
     spriteIndex = sprite;
     int32_t frames = 0;
-    if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite)) {
+    if (const CSprite* s = Sprite_Get(sprite)) {
         FreeSkeletonInstance();
         GetSkeletonInstance();
-        frames = g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(sprite) : 0;
+        frames = s->frameCount;
     }
     if (static_cast<int64_t>(imageIndex) >= frames)
         imageIndex = 0;
@@ -196,12 +196,13 @@ void CInstance::RecreatePhysicsBody()
 
 double CInstance::GetImageNumber() const
 {
-    if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(spriteIndex))
+    const CSprite* s = Sprite_Get(spriteIndex);
+    if (s == nullptr)
         return 0.0;
     // A skeleton instance counts the frames of its current animation.
     if (i_skeleton != nullptr)
         return static_cast<double>(i_skeleton->FramesPerLoop());
-    return g_InstanceHooks.spriteFrames != nullptr ? g_InstanceHooks.spriteFrames(spriteIndex) : 0;
+    return s->frameCount;
 }
 
 namespace {
@@ -209,11 +210,10 @@ namespace {
 // Sprite size or origin (selected by which) times the scale; 0 without a sprite.
 double ScaledSpriteMeasure(const CInstance* instance, int which, float scale)
 {
-    if (g_InstanceHooks.spriteExists == nullptr || g_InstanceHooks.spriteSize == nullptr ||
-        !g_InstanceHooks.spriteExists(instance->spriteIndex))
+    const CSprite* s = Sprite_Get(instance->spriteIndex);
+    if (s == nullptr)
         return 0.0;
-    int32_t v[4] = {0, 0, 0, 0};
-    g_InstanceHooks.spriteSize(instance->spriteIndex, &v[0], &v[1], &v[2], &v[3]);
+    const int32_t v[4] = {s->width, s->height, s->xOrigin, s->yOrigin};
     return static_cast<double>(static_cast<float>(v[which])) * static_cast<double>(scale);
 }
 

@@ -143,11 +143,6 @@ constexpr int32_t INSTANCE_SAVE_RECORD_SIZE = 252;
 
 /// Services of other subsystems an instance uses; each may stay null.
 struct InstanceHooks {
-    /// Sprite queries (resources): existence, frame count, size and origin,
-    /// and whether the sprite is a skeleton sprite.
-    bool (*spriteExists)(int32_t sprite) = nullptr;
-    int32_t (*spriteFrames)(int32_t sprite) = nullptr;
-    void (*spriteSize)(int32_t sprite, int32_t* width, int32_t* height, int32_t* xorigin, int32_t* yorigin) = nullptr;
     /// Collision upkeep: the instance moved or its box changed.
     void (*markMoved)(CInstance* instance) = nullptr;
     /// Collision tree: the instance is going away.
@@ -166,7 +161,8 @@ struct InstanceHooks {
     void (*resort)(CInstance* instance) = nullptr;
 };
 extern InstanceHooks g_InstanceHooks;
-/// Points the sprite hooks above at the sprite registry.
+/// Points the room's sprite drawing and the sprite shapes at the sprite
+/// registry.
 void World_InstallSpriteHooks();
 
 /// Pending per-instance changes, applied by the frame step after each phase.

@@ -3,6 +3,7 @@
 #include "world/instance_commands.h"
 
 #include "core/console.h"
+#include "resources/sprite_registry.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -121,7 +122,7 @@ void Command_ChangeInstance(CInstance* instance, int32_t object, bool perform)
 
 void Command_SetSprite(CInstance* instance, int32_t sprite)
 {
-    if (g_InstanceHooks.spriteExists != nullptr && g_InstanceHooks.spriteExists(sprite))
+    if (Sprite_Exists(sprite))
         instance->SetSpriteIndex(sprite);
     else
         Command_ErrorWithNumber("Setting instance to non-existing sprite: ", sprite, false);

@@ -1,7 +1,7 @@
-// What instances read of their sprites: existence, frame count, size and
-// origin (image_number, sprite_width...), the collision box and masks behind
-// bbox_* and precise collisions, and the room size the tiled sprite draws
-// cover.
+// What instances read of their sprites beyond the registry's plain queries:
+// the collision box and masks behind bbox_* and precise collisions, the
+// default drawing of an instance's sprite, and the room size the tiled sprite
+// draws cover.
 #include <cmath>
 
 #include "resources/sprite_room_size.h"
@@ -15,21 +15,6 @@
 #include "world/room_state.h"
 
 namespace {
-
-int32_t Frames(int32_t sprite)
-{
-    const CSprite* s = Sprite_Get(sprite);
-    return s != nullptr ? s->frameCount : 0;
-}
-
-void Size(int32_t sprite, int32_t* width, int32_t* height, int32_t* xorigin, int32_t* yorigin)
-{
-    const CSprite* s = Sprite_Get(sprite);
-    *width = s != nullptr ? s->width : 0;
-    *height = s != nullptr ? s->height : 0;
-    *xorigin = s != nullptr ? s->xOrigin : 0;
-    *yorigin = s != nullptr ? s->yOrigin : 0;
-}
 
 void RoomSize(int* width, int* height)
 {
@@ -130,7 +115,6 @@ void World_InstallSpriteHooks()
 {
     Hooks_Claim("room sprites", "world");
     Hooks_Claim("sprite shapes", "world");
-    Hooks_Claim("instances", "world");
     RoomSpriteHooks draw;
     draw.drawInstance = DrawInstanceSprite;
     Room_SetSpriteHooks(draw);
@@ -140,9 +124,6 @@ void World_InstallSpriteHooks()
     g_SpriteShapeHooks.ellipse = EllipseHit;
     g_SpriteShapeHooks.line = LineHit;
     g_SpriteShapeHooks.sprite = SpriteHit;
-    g_InstanceHooks.spriteExists = Sprite_Exists;
-    g_InstanceHooks.spriteFrames = Frames;
-    g_InstanceHooks.spriteSize = Size;
     Sprite_SetRoomSizeHook(RoomSize);
 }
 

@@ -74,7 +74,7 @@ void CreateBody(CInstance* instance)
     CObject* object = instance->i_object;
     if (world == nullptr || object == nullptr || !object->physicsEnabled)
         return;
-    if (g_InstanceHooks.spriteExists == nullptr || !g_InstanceHooks.spriteExists(instance->spriteIndex))
+    if (!Sprite_Exists(instance->spriteIndex))
         return;
     PhysicsBodySettings settings;
     settings.shape = object->physicsShape;

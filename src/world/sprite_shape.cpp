@@ -2,7 +2,8 @@
 // size while no mask data is installed.
 #include "world/sprite_shape.h"
 
-#include "world/instance.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 
 SpriteShapeHooks g_SpriteShapeHooks;
 
@@ -11,18 +12,15 @@ bool SpriteShape_Get(int32_t sprite, SpriteShape* out)
     *out = SpriteShape{};
     if (g_SpriteShapeHooks.shape != nullptr)
         return g_SpriteShapeHooks.shape(sprite, out) && out->frames > 0;
-    const InstanceHooks& h = g_InstanceHooks;
-    if (h.spriteExists == nullptr || !h.spriteExists(sprite))
+    const CSprite* s = Sprite_Get(sprite);
+    if (s == nullptr || s->frameCount <= 0)
         return false;
-    out->frames = h.spriteFrames != nullptr ? h.spriteFrames(sprite) : 0;
-    if (out->frames <= 0)
-        return false;
-    int32_t width = 0, height = 0;
-    if (h.spriteSize != nullptr)
-        h.spriteSize(sprite, &width, &height, &out->xorigin, &out->yorigin);
+    out->frames = s->frameCount;
+    out->xorigin = s->xOrigin;
+    out->yorigin = s->yOrigin;
     out->left = 0;
     out->top = 0;
-    out->right = width - 1;
-    out->bottom = height - 1;
+    out->right = s->width - 1;
+    out->bottom = s->height - 1;
     return true;
 }

@@ -18,14 +18,9 @@ int32_t s_moved = 0;
 
 void InstallSprites()
 {
-    g_InstanceHooks.spriteExists = [](int32_t s) { return s >= 0 && s < 3; };
-    g_InstanceHooks.spriteFrames = [](int32_t s) { return s_sprites[s].frames; };
-    g_InstanceHooks.spriteSize = [](int32_t s, int32_t* w, int32_t* h, int32_t* xo, int32_t* yo) {
-        *w = s_sprites[s].width;
-        *h = s_sprites[s].height;
-        *xo = s_sprites[s].xorigin;
-        *yo = s_sprites[s].yorigin;
-    };
+    for (int32_t i = 0; i < 3; ++i)
+        PutSprite(i, s_sprites[i].frames, s_sprites[i].width, s_sprites[i].height, s_sprites[i].xorigin,
+                  s_sprites[i].yorigin);
     g_InstanceHooks.markMoved = [](CInstance*) { ++s_moved; };
 }
 

@@ -60,14 +60,7 @@ TEST_F(InstanceVariablesTest, CurrentEventVariablesFollowNestedHandlers)
 
 TEST_F(InstanceVariablesTest, InstanceFieldsThroughTheirVariables)
 {
-    g_InstanceHooks.spriteExists = [](int32_t s) { return s == 4; };
-    g_InstanceHooks.spriteFrames = [](int32_t) { return 6; };
-    g_InstanceHooks.spriteSize = [](int32_t, int32_t* w, int32_t* h, int32_t* xo, int32_t* yo) {
-        *w = 32;
-        *h = 20;
-        *xo = 16;
-        *yo = 2;
-    };
+    PutSprite(4, 6, 32, 20, 16, 2);
     CObject* o = MakeObject(3);
     o->spriteIndex = 4;
     CInstance* inst = MakeInstance(100009, 3);

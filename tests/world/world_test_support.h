@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "world/event.h"
@@ -54,11 +56,28 @@ inline std::vector<std::string>& FatalErrors()
     return errors;
 }
 
+/// A sprite of `frames` frames of width x height with its origin at slot
+/// `index` of the sprite registry; the slots below it that hold no sprite
+/// yet stay empty. WorldTest empties the registry before and after each test.
+inline void PutSprite(int32_t index, int32_t frames, int32_t width, int32_t height, int32_t xorigin = 0,
+                      int32_t yorigin = 0)
+{
+    while (Sprite_Count() <= index)
+        Sprite_Delete(Sprite_CreateNew());
+    CSprite* s = Sprite_GetOrCreate(index);
+    s->frameCount = frames;
+    s->width = width;
+    s->height = height;
+    s->xOrigin = xorigin;
+    s->yOrigin = yorigin;
+}
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         World_FreeAll();
+        Sprite_Free();
         Object_Init();
         g_EventRoomHooks = EventRoomHooks{};
         g_InstanceHooks = InstanceHooks{};
@@ -81,6 +100,7 @@ protected:
         Instance_ApplyObjectChanges();
         (void)Instance_TakeDepthChanges();
         World_FreeAll();
+        Sprite_Free();
         HandlerBody() = nullptr;
         g_EventRoomHooks = EventRoomHooks{};
         g_InstanceHooks = InstanceHooks{};
