@@ -19,6 +19,7 @@ void InstallHooks()
     Hooks_Claim("tick: debug", "debug");
     Run_TickHooks().debugTick = Debug_Tick;
     Run_TickHooks().debugPausedWait = Debug_PausedWait;
+    Hooks_Claim("debugger pause", "debug");
     g_VMDebugPausedLoop = Debug_PausedLoop;
     g_VMDebugPoll = Debug_PollFromScript;
     Hooks_Claim("modal dialogs", "debug");

@@ -24,6 +24,7 @@ void FireNetworkEvent(int32_t map)
 
 void InstallHooks()
 {
+    Hooks_Claim("network events", "network");
     g_NetworkEventHook = FireNetworkEvent;
     Hooks_Claim("frame phase: network", "network");
     Run_FramePhases().networkTick = Network_Tick;

@@ -32,6 +32,7 @@ int32_t GameStepRate() { return Run_StepsPerSecond(false); }
 
 void InstallHooks()
 {
+    Hooks_Claim("main loop", "main loop");
     g_RunTickHook = Tick;
     g_GameStepRateHook = GameStepRate;
 }

@@ -181,6 +181,7 @@ void InstallHooks()
     // steps: its containers are destroyed on the way out all the same.
     static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
     (void)containersFreedAtExit;
+    Hooks_Claim("script package", "script");
     Function_SetScriptFindHook(Script_Find);
     g_GlobalObjectCreateHook = GlobalObject_Create;
     g_PackageTablesHook = TakePackageTables;

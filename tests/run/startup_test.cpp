@@ -134,6 +134,12 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"frame phase: platform", "store"},
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
+        {"extension functions", "host services"},
+        {"asynchronous save and load", "net"},
+        {"network events", "network"},
+        {"main loop", "main loop"},
+        {"debugger pause", "debug"},
+        {"script package", "script"},
     };
     for (const auto& t : tables) {
         EXPECT_FALSE(Hooks_Claim(t.table, "intruder")) << t.table << " has no owner";

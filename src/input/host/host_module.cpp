@@ -3,6 +3,7 @@
 #include "input/host/extension.h"
 #include "base/package_image.h"
 #include "script/function_registry.h"
+#include "script/startup_registry.h"
 #include "script/vm_call.h"
 
 namespace {
@@ -16,6 +17,7 @@ void CallExtension(int32_t id, int32_t argc, RValue* args, RValue* result) { Ext
 
 void InstallHooks()
 {
+    Hooks_Claim("extension functions", "host services");
     Function_SetExtensionHooks(Extension_FindFunction, Extension_GetArgCount);
     g_VMExtensionCall = CallExtension;
 }
