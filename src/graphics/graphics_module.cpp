@@ -8,6 +8,7 @@
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/surfaces.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
@@ -77,6 +78,8 @@ void InstallHooks()
     Hooks_Claim("texture table", "graphics");
     Hooks_Claim("tick: frames", "graphics");
     TextureTable_Install();
+    Hooks_Claim("buffer surfaces", "graphics");
+    GR_Surface_InstallBufferHooks();
     g_OptionsWindowColourHook = GR_Window_SetColour;
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
+#include "core/ibuffer.h"
 #include "graphics/batch.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
@@ -368,6 +370,50 @@ uint32_t* GR_Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width,
     FlushBatch();
     DeviceTexture* t = DeviceOf(GR_Surface_Get(id));
     return t != nullptr ? Render_ReadTexture(t, x, y, width, height) : nullptr;
+}
+
+bool GR_Surface_WritePixels(int32_t id, const uint32_t* pixels)
+{
+    const Surface* s = GR_Surface_Get(id);
+    DeviceTexture* t = DeviceOf(s);
+    if (t == nullptr)
+        return false;
+    // Drawing queued for the surface lands before its pixels are replaced.
+    FlushBatch();
+    Render_WriteTexture(pixels, t, 0, 0, s->width, s->height);
+    return true;
+}
+
+void GR_Surface_InstallBufferHooks()
+{
+    g_BufferSurfaceHooks.size = [](int32_t id, int32_t* w, int32_t* h) {
+        const Surface* s = GR_Surface_Get(id);
+        if (s == nullptr)
+            return false;
+        *w = s->width;
+        *h = s->height;
+        return true;
+    };
+    g_BufferSurfaceHooks.read = [](int32_t id, uint8_t* pixels) {
+        const Surface* s = GR_Surface_Get(id);
+        if (s == nullptr)
+            return false;
+        uint32_t* block = GR_Surface_ReadPixels(id, 0, 0, s->width, s->height);
+        if (block == nullptr)
+            return false;
+        std::memcpy(pixels, block, static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
+        std::free(block);
+        return true;
+    };
+    g_BufferSurfaceHooks.write = [](int32_t id, const uint8_t* pixels) {
+        const Surface* s = GR_Surface_Get(id);
+        if (s == nullptr)
+            return false;
+        // The buffer's bytes need not be word-aligned at the offset.
+        std::vector<uint32_t> words(static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
+        std::memcpy(words.data(), pixels, words.size() * 4);
+        return GR_Surface_WritePixels(id, words.data());
+    };
 }
 
 void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)())

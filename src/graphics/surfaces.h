@@ -68,6 +68,11 @@ void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float ysca
 /// Pixels of a rectangle of the surface, device order (0xAARRGGBB words),
 /// zero outside the texture; a malloc'd block or null.
 uint32_t* GR_Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+/// Replaces every pixel of the surface with `pixels` (its width x height
+/// words, device order, rows without gaps); false when it has no texture.
+bool GR_Surface_WritePixels(int32_t id, const uint32_t* pixels);
+/// Lets the buffer built-ins read and write surfaces.
+void GR_Surface_InstallBufferHooks();
 
 /// While true (the GUI events run), a reset restores the GUI projection
 /// through the hook instead of the saved view.

@@ -105,4 +105,42 @@ TEST_F(HeadlessDraw, WithoutAnyGLContextSaysSoOnceAndGoesOnWithoutDrawing)
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
+// Buffers read a surface's pixels (4 bytes each, B, G, R, A, rows of the
+// surface's width with the row gap left untouched) and write them back: a
+// 4 x 2 surface cleared to red is read into a buffer, its second pixel set to
+// green through the buffer, and the buffer written back to the surface.
+class HeadlessBufferSurface : public ProgramTest {};
+
+TEST_F(HeadlessBufferSurface, BuffersReadAndWriteSurfacePixels)
+{
+    using script_lines::Do;
+    using script_lines::ShowCall;
+    auto store = [](const std::string& var, const std::string& fn, const std::vector<std::string>& args) {
+        return script_lines::Call(fn, args) + "    pop.v.v " + var + "\n";
+    };
+    std::string s = "header project=BufferSurface window=64x64 version=15 major=1\n";
+    s += "code Create\n" + store("self.surf", "surface_create", {"4", "2"}) +
+         store("self.buf", "buffer_create", {"40", "0", "1"}) + Do("buffer_fill", {"self.buf", "0", "1", "7", "40"}) +
+         Do("surface_set_target", {"self.surf"}) + Do("draw_clear", {"255"}) + Do("surface_reset_target") +
+         // rows of 16 bytes with a 4-byte gap: the second row starts at 20
+         Do("buffer_get_surface", {"self.buf", "self.surf", "0", "0", "4"});
+    for (const char* at : {"0", "1", "2", "3", "16", "20", "39"})
+        s += ShowCall("buffer_peek", {"self.buf", at, "1"});
+    s += Do("buffer_poke", {"self.buf", "4", "5", "4278255360"}) +
+         Do("buffer_set_surface", {"self.buf", "self.surf", "0", "0", "0"});
+    for (const char* at : {"0 0", "1 0", "2 0"}) {
+        std::string x = at, y = x.substr(x.find(' ') + 1);
+        s += ShowCall("surface_getpixel", {"self.surf", x.substr(0, x.find(' ')), y});
+    }
+    s += Do("buffer_delete", {"self.buf"}) + Do("surface_free", {"self.surf"}) + Do("game_end") +
+         "    exit.i\nend\n";
+    s += "object obj_b\nevent obj_b create 0 Create\nroom rm_start width=64 height=64 colour=0\n"
+         "instance rm_start obj_b 0 0\n";
+    WriteGame(s);
+    ASSERT_EQ(RunHeadless(kNoDisplay), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    // red as B, G, R, A; the gap byte keeps the fill; the second row at 20;
+    // after the write back: red, green, red (0xBBGGRR)
+    EXPECT_EQ(out, "0\n0\n255\n255\n7\n0\n7\n255\n65280\n255\n");
+}
+
 }  // namespace

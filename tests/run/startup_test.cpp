@@ -110,6 +110,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"window room", "room drawing"},
         {"text fonts", "fonts"},
         {"texture table", "graphics"},
+        {"buffer surfaces", "graphics"},
         {"tick: frames", "graphics"},
         {"javascript", "javascript"},
         {"javascript variables", "javascript"},
