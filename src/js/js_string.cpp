@@ -37,13 +37,19 @@ void AppendCodePoint(std::string* out, uint32_t c)
     }
 }
 
+// Decodes up to the terminator; a sequence cut short or a bad byte reads as
+// U+FFFD and never takes the bytes after it.
+template <typename F>
+void ForEachCodePoint(const char* p, size_t size, F&& visit)
+{
+    const char* end = p + size;
+    while (p < end && *p != '\0')
+        visit(UTF8_DecodeFull(&p));
+}
 template <typename F>
 void ForEachCodePoint(const std::string& text, F&& visit)
 {
-    const char* p = text.c_str();
-    const char* end = p + text.size();
-    while (p < end && *p != '\0')
-        visit(UTF8_DecodeFull(&p));
+    ForEachCodePoint(text.c_str(), text.size(), visit);
 }
 
 // A negative position counts from the end; both clamp to 0 .. n.
@@ -387,6 +393,14 @@ std::u16string JS_TextToUnits(const std::string& text)
             units += static_cast<char16_t>(c);
         }
     });
+    return units;
+}
+
+size_t JS_TextUnitCount(const char* text)
+{
+    size_t units = 0;
+    if (text != nullptr)
+        ForEachCodePoint(text, std::strlen(text), [&](uint32_t c) { units += c > 0xFFFF ? 2 : 1; });
     return units;
 }
 

@@ -60,13 +60,9 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
 void InitStringObject(QVObjectBase* o, const RValue& primitive)
 {
     JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&StringGetOwnProperty));
-    const char* text = RValue_GetString(&primitive);
-    int32_t units = 0;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text != nullptr ? text : ""); *c; ++c) {
-        if ((*c & 0xC0) != 0x80)
-            units += (*c >= 0xF0) ? 2 : 1;
-    }
-    JS_SetMember(o, "length", RValue_Real(units), 0);
+    // Counted as the String methods index, so "length" and the indexes agree
+    // on bad and cut sequences.
+    JS_SetMember(o, "length", RValue_Real(static_cast<double>(JS_TextUnitCount(RValue_GetString(&primitive)))), 0);
 }
 
 }  // namespace

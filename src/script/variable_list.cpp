@@ -1,5 +1,6 @@
-// CVariableList: 64 fixed buckets, nodes recycled through one process-wide
-// free list so that steady-state inserts and removals never touch the heap.
+// CVariableList: 64 buckets (made past a few variables), nodes recycled
+// through one process-wide free list so that steady-state inserts and
+// removals never touch the heap.
 #include "script/variable_list.h"
 
 #include <cmath>
@@ -84,30 +85,69 @@ VariableNode* VariableNode_Clone(const VariableNode* other)
 
 // ---- Table ------------------------------------------------------------------------
 
-CVariableList::CVariableList() : count(0)
-{
-    std::memset(buckets, 0, sizeof(buckets));
-}
+CVariableList::CVariableList() : count(0) {}
 
 CVariableList::~CVariableList() { Clear(); }
 
+static void ReleaseChain(VariableNode* node)
+{
+    while (node != nullptr) {
+        VariableNode* next = node->next;
+        VariableNode_Release(node);
+        node = next;
+    }
+}
+
+static int32_t BucketOf(int32_t hash) { return hash & (VARIABLE_LIST_BUCKETS - 1); }
+
 void CVariableList::DestroyNodes()
 {
-    for (int32_t b = 0; b < VARIABLE_LIST_BUCKETS; ++b) {
-        VariableNode* node = buckets[b];
-        while (node != nullptr) {
-            VariableNode* next = node->next;
-            VariableNode_Release(node);
-            node = next;
-        }
-    }
+    ReleaseChain(m_chain);
+    if (m_buckets != nullptr)
+        for (int32_t b = 0; b < VARIABLE_LIST_BUCKETS; ++b)
+            ReleaseChain(m_buckets[b]);
 }
 
 void CVariableList::Clear()
 {
     DestroyNodes();
-    std::memset(buckets, 0, sizeof(buckets));
+    delete[] m_buckets;
+    m_buckets = nullptr;
+    m_chain = nullptr;
     count = 0;
+}
+
+VariableNode* CVariableList::BucketHead(int32_t hash) const
+{
+    int32_t b = BucketOf(hash);
+    if (m_buckets != nullptr)
+        return m_buckets[b];
+    VariableNode* node = m_chain;
+    while (node != nullptr && BucketOf(node->hash) < b)
+        node = node->next;
+    return node;
+}
+
+static bool InBucket(const VariableNode* node, int32_t hash)
+{
+    return node != nullptr && BucketOf(node->hash) == BucketOf(hash);
+}
+
+void CVariableList::MakeBuckets()
+{
+    m_buckets = new VariableNode*[VARIABLE_LIST_BUCKETS]();
+    VariableNode** tails[VARIABLE_LIST_BUCKETS];
+    for (int32_t b = 0; b < VARIABLE_LIST_BUCKETS; ++b)
+        tails[b] = &m_buckets[b];
+    for (VariableNode* node = m_chain; node != nullptr;) {
+        VariableNode* next = node->next;
+        int32_t b = BucketOf(node->hash);
+        node->next = nullptr;
+        *tails[b] = node;
+        tails[b] = &node->next;
+        node = next;
+    }
+    m_chain = nullptr;
 }
 
 void CVariableList::Assign(const CVariableList& other)
@@ -147,16 +187,21 @@ VariableNode* CVariableList::NewValueNode(const RValue* key)
 
 VariableNode* CVariableList::Link(VariableNode* node)
 {
-    VariableNode*& head = buckets[node->hash & 63];
-    node->next = head;
-    head = node;
-    ++count;
+    // At the head of its bucket: in a chained table, before the first node
+    // of the same or a later bucket.
+    VariableNode** link = m_buckets != nullptr ? &m_buckets[BucketOf(node->hash)] : &m_chain;
+    while (m_buckets == nullptr && *link != nullptr && BucketOf((*link)->hash) < BucketOf(node->hash))
+        link = &(*link)->next;
+    node->next = *link;
+    *link = node;
+    if (++count > kChainedMax && m_buckets == nullptr)
+        MakeBuckets();
     return node;
 }
 
 VariableNode* CVariableList::FindId(int32_t id) const
 {
-    for (VariableNode* node = buckets[id & 63]; node != nullptr; node = node->next)
+    for (VariableNode* node = BucketHead(id); InBucket(node, id); node = node->next)
         if (node->key.v32 == id)
             return node;
     return nullptr;
@@ -167,7 +212,7 @@ VariableNode* CVariableList::FindName(const char* name) const
     if (name == nullptr)
         return nullptr;
     int32_t hash = static_cast<int32_t>(CRC32_String(name));
-    for (VariableNode* node = buckets[hash & 63]; node != nullptr; node = node->next) {
+    for (VariableNode* node = BucketHead(hash); InBucket(node, hash); node = node->next) {
         if (node->hash != hash || RValue_Kind(node->key) != VALUE_STRING)
             continue;
         const char* text = RValue_GetString(&node->key);
@@ -180,7 +225,7 @@ VariableNode* CVariableList::FindName(const char* name) const
 VariableNode* CVariableList::FindValue(const RValue* key) const
 {
     int32_t hash = RValue_Hash(key);
-    for (VariableNode* node = buckets[hash & 63]; node != nullptr; node = node->next)
+    for (VariableNode* node = BucketHead(hash); InBucket(node, hash); node = node->next)
         if (node->hash == hash && RValue_Equal(&node->key, key))
             return node;
     return nullptr;
@@ -188,7 +233,7 @@ VariableNode* CVariableList::FindValue(const RValue* key) const
 
 void CVariableList::RemoveNode(VariableNode* node)
 {
-    VariableNode** link = &buckets[node->hash & 63];
+    VariableNode** link = m_buckets != nullptr ? &m_buckets[BucketOf(node->hash)] : &m_chain;
     while (*link != nullptr && *link != node)
         link = &(*link)->next;
     if (*link == node) {
@@ -245,7 +290,12 @@ VariableIterator VariableIterator_Init(VariableNode* const* buckets, int32_t n)
 
 VariableIterator VariableIterator::Begin(const CVariableList& table)
 {
-    return VariableIterator_Init(table.buckets, VARIABLE_LIST_BUCKETS);
+    if (table.m_buckets != nullptr)
+        return VariableIterator_Init(table.m_buckets, VARIABLE_LIST_BUCKETS);
+    // A chained table is one run already in walk order.
+    VariableIterator it;
+    it.current = table.m_chain;
+    return it;
 }
 
 void VariableIterator_Next(VariableIterator* it)

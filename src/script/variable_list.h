@@ -1,5 +1,7 @@
 // CVariableList: the 64-bucket hashed table of an object's variables keyed by
-// id, by name or by any value. Nodes are recycled through one free list.
+// id, by name or by any value. A table with few variables keeps them in one
+// chain in walk order instead of a bucket array. Nodes are recycled through
+// one free list.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +66,24 @@ public:
     /// Readable listing through the printf-style sink.
     void Dump(void (*print)(const char* text)) const;
 
-    VariableNode* buckets[VARIABLE_LIST_BUCKETS];
+    /// Variables a table keeps in one chain before it makes its buckets.
+    static constexpr int32_t kChainedMax = 8;
+
     int32_t count;
 
 private:
+    friend struct VariableIterator;
     void DestroyNodes();
+    /// The first node of the hash's bucket; its run ends at null or at a
+    /// node of another bucket.
+    VariableNode* BucketHead(int32_t hash) const;
+    /// Moves the chained nodes into a new bucket array, keeping walk order.
+    void MakeBuckets();
+
+    // Null while the table is chained: then every node is on `m_chain`,
+    // ordered as the bucket walk visits them (bucket, then newest first).
+    VariableNode** m_buckets = nullptr;
+    VariableNode* m_chain = nullptr;
 };
 
 /// Walks a table in bucket order, each chain from its head.

@@ -32,6 +32,18 @@ TEST_F(Strings, MethodsMatchNode)
     });
 }
 
+// Text with bad bytes or a sequence cut at its end: each bad part reads as
+// one U+FFFD and the text's end bounds the last sequence.
+TEST_F(Strings, BadAndCutSequencesReadAsReplacementCharacters)
+{
+    ExpectNode({
+        "'A\xE2\x82'.length", "'A\xE2\x82'.charCodeAt(1)", "'\xE2\x82Z'.length", "'\xE2\x82Z'.charCodeAt(1)",
+        "'\xF0\x9F\x98'.length", "'\xF0\x9F\x98'.charCodeAt(0)", "'\xFF\xFEx'.length", "'\xFF\xFEx'.indexOf('x')",
+        "'\xC0\x80'.length", "'\x80'.charCodeAt(0)", "'a\xF0\x9F\x98\x80" "b'.indexOf('b')",
+        "'a\xF0\x9F\x98\x80" "b'.charCodeAt(2)", "'\xE2\x82\xE2\x82\xAC'.length", "'\xE2\x82\xE2\x82\xAC'.charCodeAt(1)",
+    });
+}
+
 // The Part's own answers where they differ from the language.
 TEST_F(Strings, DeviationsFromTheLanguage)
 {

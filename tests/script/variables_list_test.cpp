@@ -2,7 +2,9 @@
 // shared arrays, the save-game form and the dump text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "script/variable_list.h"
 #include "variables_support.h"
@@ -214,6 +216,64 @@ TEST_F(VariableListTest, DumpOfLargeArrayIsCut)
     want += " ...  }";
     EXPECT_EQ(s_dump, want);
     RValue_Free(&array);
+}
+
+// A table goes from one chain to its buckets past a few variables and back on
+// Clear: the walk stays bucket order, newest first within a bucket, and every
+// variable stays findable, through inserts, removals and the switch.
+TEST_F(VariableListTest, WalkOrderAndLookupAcrossTheBucketSwitch)
+{
+    struct Entry { int32_t id; int32_t seq; };
+    auto walk = [](const CVariableList& list) {
+        std::vector<int32_t> order;
+        for (VariableIterator it = VariableIterator::Begin(list); it.current != nullptr; VariableIterator_Next(&it))
+            order.push_back(it.current->key.v32);
+        return order;
+    };
+    auto expected = [](std::vector<Entry> model) {
+        std::stable_sort(model.begin(), model.end(), [](const Entry& a, const Entry& b) {
+            return (a.id & 63) != (b.id & 63) ? (a.id & 63) < (b.id & 63) : a.seq > b.seq;
+        });
+        std::vector<int32_t> order;
+        for (const Entry& e : model)
+            order.push_back(e.id);
+        return order;
+    };
+    // Buckets out of order, collisions (5, 69, 133; 63, 127) and a bucket 0.
+    const int32_t ids[] = {40, 5, 63, 69, 0, 12, 133, 127, 64, 7, 200, 33, 1, 101, 6, 70, 2, 300};
+    CVariableList list;
+    std::vector<Entry> model;
+    for (int round = 0; round < 2; ++round) {
+        int32_t seq = 0;
+        for (int32_t id : ids) {
+            RValue v = RValue_Real(id + 0.5);
+            list.SetValue(id, ARRAY_NO_INDEX, &v);
+            model.push_back({id, seq++});
+            ASSERT_EQ(walk(list), expected(model)) << "after inserting " << id;
+            for (const Entry& e : model)
+                ASSERT_NE(list.FindId(e.id), nullptr) << e.id;
+            EXPECT_EQ(list.FindId(id + 1000), nullptr);
+        }
+        // Remove from the middle, a bucket head and the last node.
+        for (int32_t id : {133, 40, 300, 5, 63}) {
+            list.RemoveNode(list.FindId(id));
+            model.erase(std::find_if(model.begin(), model.end(), [id](const Entry& e) { return e.id == id; }));
+            ASSERT_EQ(walk(list), expected(model)) << "after removing " << id;
+            EXPECT_EQ(list.FindId(id), nullptr);
+        }
+        EXPECT_EQ(list.count, static_cast<int32_t>(model.size()));
+        list.Clear();
+        model.clear();
+        EXPECT_TRUE(walk(list).empty());
+    }
+    // Names: lookups find each of many names after the switch.
+    for (int i = 0; i < 40; ++i)
+        list.Link(CVariableList::NewNameNode(("n" + std::to_string(i)).c_str()))->value = RValue_Real(i);
+    for (int i = 0; i < 40; ++i) {
+        VariableNode* node = list.FindName(("n" + std::to_string(i)).c_str());
+        ASSERT_NE(node, nullptr) << i;
+        EXPECT_EQ(node->value.val, i);
+    }
 }
 
 }  // namespace
