@@ -76,7 +76,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for i in range(4):
                 self.wfile.write(bytes([ord("a") + i]) * 500)
                 self.wfile.flush()
-                time.sleep(0.25)
+                # long enough for a loaded machine's game to see each part
+                time.sleep(0.6)
         elif p.startswith("/hold"):
             time.sleep(0.4)
             self.answer(200, p.encode())
