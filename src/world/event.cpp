@@ -3,6 +3,7 @@
 
 #include "script/code.h"
 #include "world/event_globals.h"
+#include "world/object.h"
 
 bool g_ArgumentRelative = false;
 
@@ -16,6 +17,7 @@ bool CEvent::LoadCode(int32_t codeIndex, bool haveCode)
 {
     if (!haveCode)
         return true;
+    Object_HandlersChanged();  // an unloaded handler becomes one a lookup finds
     loaded = true;
     if (m_madeCode)
         delete code;  // an entry loaded twice: the last load wins
@@ -31,6 +33,7 @@ void CEvent::SetCode(CCode* c)
     m_madeCode = false;
     code = c;
     loaded = true;
+    Object_HandlersChanged();
 }
 
 void CEvent::Execute(CInstance* self, CInstance* other)

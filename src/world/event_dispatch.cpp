@@ -47,7 +47,7 @@ CEvent* FindEventHandler(int32_t objectIndex, int32_t type, int32_t sub, int32_t
     CEvent* e = nullptr;
     if (type >= 0 && type < EVENT_TYPE_COUNT && sub >= 0) {
         CObject* object = Object_Lookup(objectIndex);
-        e = InheritedHandler(object, type, sub, &found);
+        e = Object_ResolveHandler(object, type, sub, &found);
         if (e == nullptr && type == EVENT_COLLISION) {
             found = objectIndex;
             e = CollisionHandler(object, sub, &found);

@@ -26,8 +26,12 @@ ObjectTable& Table()
 
 constexpr int32_t kTableBuckets = 512;
 
+// Bumped on any change that can alter an inherited lookup; 0 is never current.
+uint32_t g_handlerGeneration = 1;
+
 void ResetHandlers(CObject* o)
 {
+    Object_HandlersChanged();
     for (int32_t t = 0; t < EVENT_TYPE_COUNT; ++t) {
         for (CEvent* e : o->events[t])
             delete e;
@@ -97,6 +101,32 @@ CEvent* InheritedHandler(CObject* start, int32_t type, int32_t sub, int32_t* own
     return nullptr;
 }
 
+void Object_HandlersChanged()
+{
+    if (++g_handlerGeneration == 0)
+        g_handlerGeneration = 1;
+}
+
+CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner)
+{
+    if (start == nullptr || type == EVENT_COLLISION || type < 0 || type >= EVENT_TYPE_COUNT || sub < 0 ||
+        sub >= OBJECT_RESOLVED_SUB_LIMIT)
+        return InheritedHandler(start, type, sub, owner);
+    auto& row = start->resolved[type];
+    if (sub >= static_cast<int32_t>(row.size()))
+        row.resize(static_cast<size_t>(sub) + 1);
+    CObject::ResolvedHandler& entry = row[static_cast<size_t>(sub)];
+    if (entry.generation != g_handlerGeneration) {
+        int32_t found = start->index;
+        entry.handler = InheritedHandler(start, type, sub, &found);
+        entry.owner = found;
+        entry.generation = g_handlerGeneration;
+    }
+    if (owner != nullptr && entry.handler != nullptr)
+        *owner = entry.owner;
+    return entry.handler;
+}
+
 CEvent* CollisionHandler(CObject* start, int32_t other, int32_t* owner)
 {
     CObject* otherObject = Object_Lookup(other);
@@ -159,7 +189,7 @@ bool CObject::HasInheritedEvent(int32_t type, int32_t sub)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)
         return false;
-    return InheritedHandler(this, type, sub, nullptr) != nullptr;
+    return Object_ResolveHandler(this, type, sub, nullptr) != nullptr;
 }
 
 bool CObject::HasAncestor(int32_t objectIndex)
@@ -175,6 +205,7 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0)
         return nullptr;
+    Object_HandlersChanged();
     if (type == EVENT_COLLISION)
         return CollisionSlot(sub);
     auto& list = events[type];
@@ -187,6 +218,7 @@ CEvent* CObject::GetEventSlot(int32_t type, int32_t sub)
 
 CEvent* CObject::CollisionSlot(int32_t other)
 {
+    Object_HandlersChanged();
     auto it = CollisionEntry(this, other);
     if (it == collisionEvents.end() || it->first != other)
         it = collisionEvents.insert(it, {other, new CEvent()});
@@ -224,6 +256,7 @@ void Object_Init()
 
 void Object_Insert(CObject* object)
 {
+    Object_HandlersChanged();
     ObjectTable& t = Table();
     if (object->index < 0) {
         delete object;
@@ -239,6 +272,7 @@ void Object_Insert(CObject* object)
 
 void Object_SetCount(int32_t count)
 {
+    Object_HandlersChanged();
     Table().count = count < 0 ? 0 : count;
     if (static_cast<int32_t>(Table().objects.size()) < Table().count)
         Table().objects.resize(static_cast<size_t>(Table().count), nullptr);
@@ -293,6 +327,7 @@ bool Object_Delete(int32_t index)
     CObject* o = Object_Lookup(index);
     if (o == nullptr)
         return true;
+    Object_HandlersChanged();
     Table().objects[index] = nullptr;
     // Live instances keep their object index but lose the object; the lists
     // of its ancestors let go of them, so no list or pointer outlives it.
@@ -323,6 +358,7 @@ bool Object_Delete(int32_t index)
 
 void Object_LinkParents()
 {
+    Object_HandlersChanged();
     for (CObject* o : Table().objects) {
         if (o == nullptr || o->parentIndex < 0 || o->parentIndex > 99999)
             continue;
@@ -366,6 +402,7 @@ void Object_ClearAllInstanceLists()
 
 void Object_FreeAll()
 {
+    Object_HandlersChanged();
     ObjectTable& t = Table();
     for (CObject* o : t.objects)
         delete o;

@@ -87,7 +87,20 @@ public:
     /// Live instances of exactly this object, and of it and its descendants.
     CInstanceList instances;
     CInstanceList instancesWithChildren;
+
+    /// Inherited lookups already made, by type and sub-type (below
+    /// OBJECT_RESOLVED_SUB_LIMIT, not collisions); an entry holds while its
+    /// generation is the table's handler generation.
+    struct ResolvedHandler {
+        uint32_t generation = 0;
+        int32_t owner = -1;
+        CEvent* handler = nullptr;
+    };
+    std::vector<ResolvedHandler> resolved[EVENT_TYPE_COUNT];
 };
+
+/// Sub-types at or above this are looked up every time instead of remembered.
+constexpr int32_t OBJECT_RESOLVED_SUB_LIMIT = 512;
 
 // ---- Object table ---------------------------------------------------------------
 /// New empty table, count 0.
@@ -123,6 +136,14 @@ bool Object_AnyHandles(int32_t type, int32_t sub);
 void Object_Insert(CObject* object);
 /// Raises the slot count (tests building tables by hand).
 void Object_SetCount(int32_t count);
+/// Forgets every remembered inherited lookup. Anything that changes a handler,
+/// a parent index or the object table calls it (tests writing parentIndex
+/// directly too).
+void Object_HandlersChanged();
+/// Inherited lookup of (type, sub) from `start` (no collision extension),
+/// remembered per object until the handlers or parents change; *owner
+/// receives the index of the object holding the handler.
+CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner);
 /// Whether following parents from any object runs into a loop; *where names
 /// the first object found on one.
 bool Object_FindParentCycle(int32_t* where);

@@ -1,5 +1,7 @@
 // Handler lookup through parents, the nesting limit, the current-event state
 // in nested events, event_inherited, the room-change gate and timelines.
+#include "core/rvalue.h"
+#include "world/builtins/resource_builtins.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world_test_support.h"
@@ -282,6 +284,55 @@ TEST_F(DispatchTest, TimelineMomentsRunScriptsOrHandlersWithTheTimelineState)
     EXPECT_EQ(seen, (std::vector<std::string>{"100000/30/4"}));
     EXPECT_EQ(g_CurrentEvent.type, 0);
     EXPECT_EQ(g_CurrentEvent.object, -1);
+}
+
+void SetParentByBuiltin(int32_t object, int32_t parent)
+{
+    RValue args[2] = {RValue_Real(object), RValue_Real(parent)};
+    RValue result = RValue_Undefined();
+    F_ObjectSetParent(&result, nullptr, nullptr, 2, args);
+    RValue_Clear(&result);
+}
+
+TEST_F(DispatchTest, RememberedLookupsFollowEveryHandlerParentAndTableChange)
+{
+    // 0 handles step and draw; 1 handles nothing; 2 is a child of 1.
+    CObject* root = MakeObject(0);
+    AddHandler(root, EVENT_STEP, 0);
+    AddHandler(root, EVENT_DRAW, 0);
+    MakeObject(1);
+    MakeObject(2, 1);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int32_t stepOwner;  // -1: no handler
+    } steps[] = {
+        {"nothing", [] {}, -1},
+        {"object_set_parent(1, 0)", [] { SetParentByBuiltin(1, 0); }, 0},
+        {"an unloaded slot on 1", [] { Object_Lookup(1)->GetEventSlot(EVENT_STEP, 0); }, 0},
+        {"the slot on 1 gets code", [] { Object_Lookup(1)->events[EVENT_STEP][0]->SetCode(HandlerCode()); }, 1},
+        {"object_set_parent(2, -1)", [] { SetParentByBuiltin(2, -1); }, -1},
+        {"object_set_parent(2, 0)", [] { SetParentByBuiltin(2, 0); }, 0},
+        {"object 0 deleted", [] { Object_Delete(0); }, -1},
+        {"object 0 made again with a step", [this] { AddHandler(MakeObject(0), EVENT_STEP, 0); }, 0},
+        {"parent index written directly", [] { Object_Lookup(2)->parentIndex = 1; Object_HandlersChanged(); }, 1},
+        {"handlers of 1 cleared", [] { Object_Lookup(1)->Clear(); }, -1},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        // each lookup twice: the remembered answer must be the fresh one
+        for (int pass = 0; pass < 2; ++pass) {
+            int32_t owner = -2;
+            CEvent* e = FindEventHandler(2, EVENT_STEP, 0, &owner);
+            EXPECT_EQ(e != nullptr ? owner : -1, s.stepOwner) << s.change << " pass " << pass;
+            EXPECT_EQ(Object_Lookup(2)->HasInheritedEvent(EVENT_STEP, 0), s.stepOwner >= 0) << s.change;
+        }
+    }
+    // sub-types past the remembered range are looked up every time
+    AddHandler(Object_Lookup(1), EVENT_KEYBOARD, OBJECT_RESOLVED_SUB_LIMIT + 3);
+    int32_t owner = -2;
+    EXPECT_NE(FindEventHandler(2, EVENT_KEYBOARD, OBJECT_RESOLVED_SUB_LIMIT + 3, &owner), nullptr);
+    EXPECT_EQ(owner, 1);
 }
 
 TEST_F(DispatchTest, UnloadedHandlersAndBadArgumentsFindNothing)

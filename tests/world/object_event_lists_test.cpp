@@ -73,6 +73,7 @@ TEST_F(EventListsTest, RowsMatchAskingEveryObjectAboutEverySubType)
             for (int32_t i : {6, 20, 41})
                 if (CObject* o = Object_Lookup(i))
                     o->parentIndex = i == 6 ? 41 : (i == 20 ? 6 : 20);
+        Object_HandlersChanged();
         for (int32_t i = 0; i < objects; ++i) {
             CObject* o = Object_Lookup(i);
             for (uint32_t k = 0; o != nullptr && k < rng() % 5; ++k) {
@@ -185,6 +186,7 @@ TEST_F(EventListsTest, CollisionPairsMatchAskingEveryObjectAboutEveryOther)
             for (int32_t i : {5, 17, 30})
                 if (CObject* o = Object_Lookup(i))
                     o->parentIndex = i == 5 ? 30 : (i == 17 ? 5 : 17);
+        Object_HandlersChanged();
         for (int32_t i = 0; i < c.objects; ++i) {
             CObject* o = Object_Lookup(i);
             for (uint32_t k = 0; o != nullptr && k < rng() % 4; ++k)

@@ -86,6 +86,7 @@ BUILTIN(F_ObjectSetParent)
         return;
     if (parent < 0) {
         o->parentIndex = -1;
+        Object_HandlersChanged();
         return;
     }
     CObject* p = Object_Lookup(parent);
@@ -99,6 +100,7 @@ BUILTIN(F_ObjectSetParent)
     }
     o->parentIndex = parent;
     o->parent = p;
+    Object_HandlersChanged();
     ObjectLists_Build(g_CollisionTreeOption);
 }
 
