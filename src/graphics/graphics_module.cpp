@@ -3,6 +3,7 @@
 #include "graphics/builtins/d3d_builtins.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/builtins/graphic_functions.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
@@ -15,6 +16,7 @@
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
+#include "script/builtins/debug_output_builtins.h"
 #include "script/startup_registry.h"
 
 namespace {
@@ -68,6 +70,7 @@ void SelectWriters()
 
 bool StepBeginFrame()
 {
+    DebugOverlay_Init();
     GR_BeginFrame();
     return true;
 }
@@ -81,6 +84,7 @@ void InstallHooks()
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;
+    DebugOutput_SetOverlaySwitch(DebugOverlay_Show);
 }
 
 const ModuleStep kSteps[] = {
@@ -95,6 +99,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::VertexBuffer_SelectCheckedWriters, AlwaysStep<SelectWriters<true>>},
     {StartupStep::VertexBuffer_SelectFastWriters, AlwaysStep<SelectWriters<false>>},
     {StartupStep::VertexFormat_FreeAll, AlwaysStep<VertexFormat_FreeAll>},
+    {StartupStep::Display_LogFrameStats, AlwaysStep<DebugOverlay_LogFps>},
     {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
