@@ -204,6 +204,8 @@ void DebugOverlay_EndFrame()
     s_overlay.inFrame = false;
 }
 
+bool DebugOverlay_InFrame() { return s_overlay.inFrame; }
+
 uint32_t DebugOverlay_Flags() { return s_overlay.flags; }
 void DebugOverlay_SetFlags(uint32_t flags) { s_overlay.flags = flags; }
 void DebugOverlay_Show(bool on)

@@ -33,6 +33,25 @@ void DebugOverlay_BeginFrame();
 void DebugOverlay_EndFrame();
 void ProfileBegin(uint32_t colour, const char* label);
 void ProfileEnd();
+/// True between the overlay's frame begin and end.
+bool DebugOverlay_InFrame();
+
+/// A marker around a scope (closed on every way out).
+class OverlayScope {
+public:
+    OverlayScope(uint32_t colour, const char* label) { ProfileBegin(colour, label); }
+    ~OverlayScope() { ProfileEnd(); }
+    OverlayScope(const OverlayScope&) = delete;
+    OverlayScope& operator=(const OverlayScope&) = delete;
+};
+
+/// Colours of the engine's own markers.
+constexpr uint32_t kOverlayTimingWait = 0xFF804040;
+constexpr uint32_t kOverlayGarbage = 0xFF808080;
+constexpr uint32_t kOverlayInput = 0xFF00FF00;
+constexpr uint32_t kOverlayUpdate = 0xFF0000FF;
+constexpr uint32_t kOverlayDraw = 0xFF00FFFF;
+constexpr uint32_t kOverlayScroll = 0xFF008080;
 
 uint32_t DebugOverlay_Flags();
 void DebugOverlay_SetFlags(uint32_t flags);

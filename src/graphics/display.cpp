@@ -122,8 +122,9 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
 
 bool GR_BeginFrame()
 {
-    // The overlay times every frame, drawn or not.
-    if (s_display.frameDepth == 0)
+    // The overlay times every frame, drawn or not; a marker taken before
+    // the frame began (the frame-pacing wait) has opened it already.
+    if (s_display.frameDepth == 0 && !DebugOverlay_InFrame())
         DebugOverlay_BeginFrame();
     if (s_device == nullptr)
         return false;

@@ -106,6 +106,7 @@ int32_t Run_Tick()
     } else if (s_frameLimiting && !run.debuggerPacingOff) {
         if (CommandLine_Options().manualVsync)
             wait = 0;
+        OverlayScope marker(kOverlayTimingWait, "TimingWait");
         Timing_Wait(wait);
     }
     if (!run.running) {
