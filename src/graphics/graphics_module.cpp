@@ -13,6 +13,7 @@
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
+#include "base/command_line.h"
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
@@ -71,6 +72,8 @@ void SelectWriters()
 bool StepBeginFrame()
 {
     DebugOverlay_Init();
+    // "-debug" (or the Debug key) shows the frame-rate line, "-audiodebug" the source view.
+    DebugOverlay_SetFlags(static_cast<uint32_t>(CommandLine_Options().debugFlags));
     GR_BeginFrame();
     return true;
 }
