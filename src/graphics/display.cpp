@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "graphics/batch.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/d3d/d3d_model.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
@@ -121,6 +122,10 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
 
 bool GR_BeginFrame()
 {
+    // The overlay times every frame, drawn or not; a marker taken before
+    // the frame began (the frame-pacing wait) has opened it already.
+    if (s_display.frameDepth == 0 && !DebugOverlay_InFrame())
+        DebugOverlay_BeginFrame();
     if (s_device == nullptr)
         return false;
     if (s_display.frameDepth != 0)
@@ -137,10 +142,13 @@ bool GR_BeginFrame()
 
 bool GR_EndFrame(bool present)
 {
-    if (s_device == nullptr)
+    if (s_device == nullptr) {
+        DebugOverlay_EndFrame();
         return false;
+    }
     if (s_display.frameDepth == 1) {
         FlushBatch();
+        DebugOverlay_EndFrame();
         s_display.frameDepth = 0;
         FlushBatch();
         Render_ResetRenderTargets();

@@ -3,6 +3,7 @@
 #include "graphics/builtins/d3d_builtins.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/builtins/graphic_functions.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
@@ -13,9 +14,11 @@
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
+#include "base/command_line.h"
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
+#include "script/builtins/debug_output_builtins.h"
 #include "script/startup_registry.h"
 
 namespace {
@@ -69,6 +72,9 @@ void SelectWriters()
 
 bool StepBeginFrame()
 {
+    DebugOverlay_Init();
+    // "-debug" (or the Debug key) shows the frame-rate line, "-audiodebug" the source view.
+    DebugOverlay_SetFlags(static_cast<uint32_t>(CommandLine_Options().debugFlags));
     GR_BeginFrame();
     return true;
 }
@@ -84,6 +90,7 @@ void InstallHooks()
     TickHooks& tick = Run_TickHooks();
     tick.beginFrame = BeginFrame;
     tick.endFrame = EndFrame;
+    DebugOutput_SetOverlaySwitch(DebugOverlay_Show);
 }
 
 const ModuleStep kSteps[] = {
@@ -98,6 +105,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::VertexBuffer_SelectCheckedWriters, AlwaysStep<SelectWriters<true>>},
     {StartupStep::VertexBuffer_SelectFastWriters, AlwaysStep<SelectWriters<false>>},
     {StartupStep::VertexFormat_FreeAll, AlwaysStep<VertexFormat_FreeAll>},
+    {StartupStep::Display_LogFrameStats, AlwaysStep<DebugOverlay_LogFps>},
     {StartupStep::GR_Texture_FreeAll, AlwaysStep<TextureTable_FreeAll>},
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };

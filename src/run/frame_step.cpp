@@ -3,6 +3,7 @@
 #include "run/frame_step.h"
 
 #include "core/clock.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
 #include "run/main_loop.h"
@@ -26,6 +27,66 @@ bool Settle()
     Run_ProcessDeferred();
     return g_PendingRoomCode != PENDING_NONE;
 }
+
+// The update phases of a step; false when the step stops there (frozen
+// game or a pending room change).
+bool RunUpdatePhases()
+{
+    OverlayScope marker(kOverlayUpdate, "Update");
+    if (s_phases.frozen != nullptr && s_phases.frozen())
+        return false;
+    bool anyTimeline = false, anyPath = false;
+    if (s_phases.updateInstances != nullptr)
+        s_phases.updateInstances(&anyTimeline, &anyPath);
+    Call(s_phases.animateLayers);
+    Call(s_phases.handleStep, 1);
+    if (Settle())
+        return false;
+    Call(s_phases.networkTick);
+    Call(s_phases.steamTick);
+    if (Settle())
+        return false;
+    if (anyTimeline) {
+        Call(s_phases.handleTimelines);
+        if (Settle())
+            return false;
+    }
+    Call(s_phases.handleAlarms);
+    if (Settle())
+        return false;
+    Call(s_phases.handleKeyboard);
+    if (Settle())
+        return false;
+    Call(s_phases.handleJoystick);
+    if (Settle())
+        return false;
+    Call(s_phases.handleMouse);
+    if (Settle())
+        return false;
+    Call(s_phases.handleStep, 0);
+    if (Settle())
+        return false;
+    bool physicsStepped = s_phases.handleMotion != nullptr && s_phases.handleMotion(anyPath);
+    if (Settle())
+        return false;
+    Call(s_phases.handleOutside);
+    if (Settle())
+        return false;
+    HandleAsyncQueue();
+    if (Settle())
+        return false;
+    if (!physicsStepped) {
+        Call(s_phases.handleCollisions);
+        if (Settle())
+            return false;
+    }
+    Call(s_phases.handleStep, 2);
+    if (Settle())
+        return false;
+    Call(s_phases.updateParticles);
+    Call(s_phases.removeMarked);
+    return true;
+}
 }  // namespace
 
 
@@ -38,67 +99,27 @@ void Run_Frame()
     int64_t now = Timing_Time();
     Run_SetDeltaTime(now - s_lastStep);
     s_lastStep = now;
-    Call(s_phases.collectGarbage);
+    {
+        OverlayScope marker(kOverlayGarbage, "Garbage Collector");
+        Call(s_phases.collectGarbage);
+    }
     Call(s_phases.applyQueuedLoad);
-    Call(s_phases.inputUpdate);
-    Call(s_phases.platformTick);
-    if (s_phases.frozen != nullptr && s_phases.frozen())
-        return;
-    bool anyTimeline = false, anyPath = false;
-    if (s_phases.updateInstances != nullptr)
-        s_phases.updateInstances(&anyTimeline, &anyPath);
-    Call(s_phases.animateLayers);
-    Call(s_phases.handleStep, 1);
-    if (Settle())
-        return;
-    Call(s_phases.networkTick);
-    Call(s_phases.steamTick);
-    if (Settle())
-        return;
-    if (anyTimeline) {
-        Call(s_phases.handleTimelines);
-        if (Settle())
-            return;
+    {
+        OverlayScope marker(kOverlayInput, "IO&Quova");
+        Call(s_phases.inputUpdate);
+        Call(s_phases.platformTick);
     }
-    Call(s_phases.handleAlarms);
-    if (Settle())
+    if (!RunUpdatePhases())
         return;
-    Call(s_phases.handleKeyboard);
-    if (Settle())
-        return;
-    Call(s_phases.handleJoystick);
-    if (Settle())
-        return;
-    Call(s_phases.handleMouse);
-    if (Settle())
-        return;
-    Call(s_phases.handleStep, 0);
-    if (Settle())
-        return;
-    bool physicsStepped = s_phases.handleMotion != nullptr && s_phases.handleMotion(anyPath);
-    if (Settle())
-        return;
-    Call(s_phases.handleOutside);
-    if (Settle())
-        return;
-    HandleAsyncQueue();
-    if (Settle())
-        return;
-    if (!physicsStepped) {
-        Call(s_phases.handleCollisions);
-        if (Settle())
-            return;
-    }
-    Call(s_phases.handleStep, 2);
-    if (Settle())
-        return;
-    Call(s_phases.updateParticles);
-    Call(s_phases.removeMarked);
     if (GR_Display().drawEventEnabled && s_phases.drawRoom != nullptr) {
+        OverlayScope marker(kOverlayDraw, "Draw");
         s_phases.drawRoom();
         Run_ProcessDeferred();
     }
-    Call(s_phases.scrollBackgrounds);
+    {
+        OverlayScope marker(kOverlayScroll, "Scroll");
+        Call(s_phases.scrollBackgrounds);
+    }
     Run_ProcessDeferred();
     Run_Globals().stepCounter += 1;
 }

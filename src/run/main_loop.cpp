@@ -3,6 +3,7 @@
 #include "run/main_loop.h"
 
 #include "core/clock.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
 #include "base/chained_game.h"
@@ -105,6 +106,7 @@ int32_t Run_Tick()
     } else if (s_frameLimiting && !run.debuggerPacingOff) {
         if (CommandLine_Options().manualVsync)
             wait = 0;
+        OverlayScope marker(kOverlayTimingWait, "TimingWait");
         Timing_Wait(wait);
     }
     if (!run.running) {
@@ -137,10 +139,9 @@ int32_t Run_Tick()
             s_hooks.drawVirtualButtons();
         if (s_hooks.endFrame != nullptr)
             s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
-        // The rate this frame's processing time alone would allow.
         profiler.EndFrame();
-        int64_t spent = Timing_Time() - s_frameStart;
-        s_fpsReal = 1000000.0f / static_cast<float>(spent > 0 ? spent : 1);
+        // The overlay's timing of the frame (its markers plus the present).
+        s_fpsReal = DebugOverlay_Fps();
         run.fpsReal = s_fpsReal;
         if ((s_hooks.chainRequested != nullptr && s_hooks.chainRequested()) || Run_ChainedGame().requested)
             g_PendingRoomCode = PENDING_STOP;

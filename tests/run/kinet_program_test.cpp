@@ -88,6 +88,17 @@ TEST_F(KinetProgram, HeadlessRunLogsEachStepInOrderAndExitsAfterCreationCode)
     }
 }
 
+// A run that ends before the frame statistics start logs their initial values.
+TEST_F(KinetProgram, ShortRunLogsTheInitialFrameRateStatistics)
+{
+    Write("game.win", pkgbuild::Seed_HelloPackage(15).Build());
+    ASSERT_EQ(Run("-headless -game game.win -output out.txt -debugoutput dbg.txt"), 0) << stderrText;
+    std::string rule(63, '-');
+    std::string dbg = Read(dir + "/dbg.txt");
+    EXPECT_NE(dbg.find(rule + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + rule + "\n"), std::string::npos)
+        << dbg;
+}
+
 TEST_F(KinetProgram, DebugBuildPackageDoesNotWaitForADebugger)
 {
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);

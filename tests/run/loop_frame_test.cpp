@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/builtins/draw_builtins.h"
+#include "graphics/debug_overlay.h"
 #include "run/frame_step.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
@@ -114,6 +115,44 @@ TEST_F(FrameStep, RunsThePhasesInTheirOrderWithDeferredChangesAfterEach)
     EXPECT_EQ(afterBegin, (std::vector<std::string>{"deferred", "network"}));
     EXPECT_EQ(g_log.back(), "deferred");
     EXPECT_EQ(Run_Globals().stepCounter, steps + 1);
+}
+
+// The overlay's markers of a step, in recording order under "Total", each
+// closed when its phases are done, also when a room change stops the step.
+TEST_F(FrameStep, OverlayMarkersBracketThePhaseGroups)
+{
+    struct Case {
+        const char* changeIn;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"", {"Total", "Garbage Collector", "IO&Quova", "Update", "Draw", "Scroll"}},
+        {"step", {"Total", "Garbage Collector", "IO&Quova", "Update"}},
+    };
+    // Every clock read is a later microsecond.
+    DebugOverlay_SetClock([] {
+        static uint64_t tick = 0;
+        return ++tick;
+    });
+    for (const Case& c : cases) {
+        g_changeIn = c.changeIn;
+        g_PendingRoomCode = PENDING_NONE;
+        DebugOverlay_BeginFrame();
+        Run_Frame();
+        int count = 0;
+        const OverlayMarker* markers = DebugOverlay_Markers(&count);
+        std::vector<std::string> labels;
+        for (int i = 0; i < count; ++i)
+            labels.push_back(markers[i].label);
+        EXPECT_EQ(labels, c.labels) << c.changeIn;
+        // Only "Total" is still open: one more end closes it last.
+        ProfileEnd();
+        for (int i = 1; i < count; ++i) {
+            EXPECT_GT(markers[i].end, markers[i].start) << labels[i];
+            EXPECT_LT(markers[i].end, markers[0].end) << labels[i];
+        }
+        DebugOverlay_EndFrame();
+    }
+    DebugOverlay_SetClock(nullptr);
 }
 
 TEST_F(FrameStep, StopsAfterThePhaseThatLeftARoomChangePending)

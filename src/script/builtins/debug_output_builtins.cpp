@@ -1,4 +1,4 @@
-// show_debug_message on the output console, the inert debug overlay and
+// show_debug_message on the output console, the debug overlay switch and
 // debug_event in the allocation log.
 #include "script/builtins/debug_output_builtins.h"
 
@@ -26,8 +26,14 @@ void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue
     VM_Free(text);
 }
 
-// The debug overlay is not built yet: the call is accepted and changes nothing.
-void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int, RValue*) {}
+void (*s_overlaySwitch)(bool) = nullptr;
+
+// show_debug_overlay(on): the frame-rate line of the renderer's overlay.
+void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc >= 1 && s_overlaySwitch != nullptr)
+        s_overlaySwitch(QVGetBool(args, 0));
+}
 
 // An event record with the text in the "-memlog" allocation log, when it is on.
 void F_DebugEvent(RValue*, CInstance*, CInstance*, int argc, RValue* args)
@@ -48,4 +54,5 @@ const BuiltinRegistration kDebugFunctions[] = {
 }  // namespace
 
 void DebugOutput_RegisterMessageFunction() { Function_AddTable(kDebugMessage); }
+void DebugOutput_SetOverlaySwitch(void (*overlaySwitch)(bool)) { s_overlaySwitch = overlaySwitch; }
 void DebugOutput_RegisterFunctions() { Function_AddTable(kDebugFunctions); }

@@ -4,5 +4,7 @@
 
 /// Registers show_debug_message.
 void DebugOutput_RegisterMessageFunction();
-/// Registers the (inert) show_debug_overlay and debug_event.
+/// Registers show_debug_overlay and debug_event.
 void DebugOutput_RegisterFunctions();
+/// What show_debug_overlay switches (the renderer's overlay installs it).
+void DebugOutput_SetOverlaySwitch(void (*overlaySwitch)(bool));

@@ -1,0 +1,235 @@
+#include "graphics/debug_overlay.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/clock.h"
+#include "core/console.h"
+#include "graphics/batch.h"
+#include "graphics/display.h"
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+#include "graphics/transforms.h"
+#include "graphics/window_state.h"
+
+namespace {
+
+// One fifteenth of a second across the window width.
+constexpr float kBarTimeScale = 66666.664f;
+constexpr uint32_t kTotalColour = 0xFF000080;
+
+struct OverlayState {
+    OverlayMarker markers[kOverlayMaxMarkers];
+    int markerCount = 0;
+    OverlayMarker* stack[kOverlayMaxDepth];
+    int stackTop = 0;
+    // Begins past the stack depth: their ends pop nothing.
+    int overflow = 0;
+    bool inFrame = false;
+    uint64_t frameStart = 0;
+    float fps = 0.0f;
+    int32_t minimum = INT_MAX, maximum = INT_MIN, average = 30;
+    int32_t frameCounter = 0;
+    uint32_t flags = 0;
+};
+
+OverlayState s_overlay;
+uint64_t (*s_clock)() = nullptr;
+
+uint64_t Now() { return s_clock != nullptr ? s_clock() : static_cast<uint64_t>(Timing_Time()); }
+
+// Engine 0xAABBGGRR to device 0xAARRGGBB.
+uint32_t DeviceColour(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
+
+struct SavedDrawState {
+    uint32_t zEnable, cull, lighting, fog;
+    Matrix view, projection;
+    ProjectionState projectionState;
+};
+
+SavedDrawState BeginDraw()
+{
+    SavedDrawState saved{RenderStateCache::GetRenderState(RS_ZENABLE), RenderStateCache::GetRenderState(RS_CULLMODE),
+        RenderStateCache::GetRenderState(RS_LIGHTING), RenderStateCache::GetRenderState(RS_FOGENABLE), {}, {},
+        GR_GetProjectionState()};
+    Render_GetMatrix(MATRIX_VIEW, &saved.view);
+    Render_GetMatrix(MATRIX_PROJECTION, &saved.projection);
+    int wb = 0, hb = 0;
+    Render_Device().GetBackBufferSize(&wb, &hb);
+    wb = std::max(wb, 1);
+    hb = std::max(hb, 1);
+    Matrix view;
+    Matrix_Identity(&view);
+    view.m[3][0] = static_cast<float>(-(wb / 2)) - 1.0f / static_cast<float>(wb);
+    view.m[3][1] = static_cast<float>(-(hb / 2)) + 1.0f / static_cast<float>(hb);
+    view.m[3][2] = 16000.0f;
+    Render_SetMatrix(MATRIX_VIEW, view);
+    ProjectionState& projection = GR_GetProjectionState();
+    projection.orthographic = true;
+    projection.nearPlane = 1.0f;
+    projection.farPlane = 32000.0f;
+    Matrix ortho;
+    Matrix_Ortho(&ortho, static_cast<float>(wb), static_cast<float>(-hb), 1.0f, 32000.0f);
+    Render_SetMatrix(MATRIX_PROJECTION, ortho);
+    RenderStateCache::SetRenderState(RS_ZENABLE, 0);
+    RenderStateCache::SetRenderState(RS_CULLMODE, 1);
+    RenderStateCache::SetRenderState(RS_LIGHTING, 0);
+    RenderStateCache::SetRenderState(RS_FOGENABLE, 0);
+    RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    Matrix identity;
+    Matrix_Identity(&identity);
+    Render_SetMatrix(MATRIX_WORLD, identity);
+    return saved;
+}
+
+void EndDraw(const SavedDrawState& saved)
+{
+    // The overlay's vertices are drawn under its own transforms.
+    FlushBatch();
+    RenderStateCache::SetRenderState(RS_ZENABLE, saved.zEnable);
+    RenderStateCache::SetRenderState(RS_CULLMODE, saved.cull);
+    RenderStateCache::SetRenderState(RS_LIGHTING, saved.lighting);
+    RenderStateCache::SetRenderState(RS_FOGENABLE, saved.fog);
+    RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
+    GR_GetProjectionState() = saved.projectionState;
+    Render_SetMatrix(MATRIX_PROJECTION, saved.projection);
+    Render_SetMatrix(MATRIX_VIEW, saved.view);
+}
+
+void PutVertex(VertexPosColourUV* v, float x, float y, float z, uint32_t colour) { *v = {x, y, z, colour, 0.0f, 0.0f}; }
+
+// One rectangle per marker from y 10 to 20, then five white ticks a quarter
+// of the width apart.
+void DrawBars()
+{
+    int width = GR_Window_GetWindowedWidth();
+    if (width <= 0 || s_overlay.markerCount == 0)
+        return;
+    float w = static_cast<float>(width);
+    int perBatch = GetMaxBatchVertices() / 6;
+    for (int first = 0; first < s_overlay.markerCount; first += perBatch) {
+        int n = std::min(perBatch, s_overlay.markerCount - first);
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, VF_POS_COLOUR_UV, n * 6));
+        for (int i = 0; i < n; ++i, v += 6) {
+            const OverlayMarker& m = s_overlay.markers[first + i];
+            float x0 = static_cast<float>(m.start - s_overlay.frameStart) / kBarTimeScale * w;
+            float x1 = static_cast<float>(m.end - s_overlay.frameStart) / kBarTimeScale * w;
+            uint32_t c = DeviceColour(m.colour);
+            PutVertex(v + 0, x0, 10.0f, 0.5f, c);
+            PutVertex(v + 1, x1, 10.0f, 0.5f, c);
+            PutVertex(v + 2, x1, 20.0f, 0.5f, c);
+            PutVertex(v + 3, x1, 20.0f, 0.5f, c);
+            PutVertex(v + 4, x0, 20.0f, 0.5f, c);
+            PutVertex(v + 5, x0, 10.0f, 0.5f, c);
+        }
+    }
+    int quarter = width / 4;
+    auto* t = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_LINELIST, nullptr, VF_POS_COLOUR_UV, 10));
+    for (int i = 0; i < 5; ++i) {
+        float x = static_cast<float>(quarter * i);
+        PutVertex(t + 2 * i, x, 8.0f, 0.4f, 0xFFFFFFFFu);
+        PutVertex(t + 2 * i + 1, x, 20.0f, 0.4f, 0xFFFFFFFFu);
+    }
+}
+
+}  // namespace
+
+void DebugOverlay_Init()
+{
+    uint32_t flags = s_overlay.flags;
+    s_overlay = OverlayState{};
+    s_overlay.flags = flags;
+}
+
+void DebugOverlay_BeginFrame()
+{
+    s_overlay.stackTop = 0;
+    s_overlay.overflow = 0;
+    s_overlay.inFrame = true;
+    s_overlay.frameStart = Now();
+    s_overlay.markerCount = 0;
+    ProfileBegin(kTotalColour, "Total");
+}
+
+void ProfileBegin(uint32_t colour, const char* label)
+{
+    if (!s_overlay.inFrame)
+        DebugOverlay_BeginFrame();
+    if (s_overlay.markerCount >= kOverlayMaxMarkers)
+        return;
+    if (s_overlay.stackTop >= kOverlayMaxDepth) {
+        ++s_overlay.overflow;
+        return;
+    }
+    OverlayMarker* m = &s_overlay.markers[s_overlay.markerCount++];
+    m->start = Now();
+    m->end = m->start;
+    m->colour = colour;
+    m->label = label;
+    s_overlay.stack[s_overlay.stackTop++] = m;
+}
+
+void ProfileEnd()
+{
+    if (s_overlay.overflow > 0) {
+        --s_overlay.overflow;
+        return;
+    }
+    if (s_overlay.stackTop > 0)
+        s_overlay.stack[--s_overlay.stackTop]->end = Now();
+}
+
+void DebugOverlay_EndFrame()
+{
+    if (!s_overlay.inFrame)
+        DebugOverlay_BeginFrame();
+    s_overlay.overflow = 0;
+    if (s_overlay.stackTop > 0)
+        s_overlay.stack[--s_overlay.stackTop]->end = Now();
+    const OverlayMarker& total = s_overlay.markers[0];
+    uint64_t duration = total.end - total.start + static_cast<uint64_t>(std::max<int64_t>(GR_Display().presentDuration, 0));
+    s_overlay.fps = static_cast<float>(1000000.0 / static_cast<double>(std::max<uint64_t>(duration, 1)));
+    int32_t n = static_cast<int32_t>(std::min(s_overlay.fps, 2147483520.0f));
+    if (s_overlay.frameCounter > 100) {
+        s_overlay.minimum = std::min(s_overlay.minimum, n);
+        s_overlay.maximum = std::max(s_overlay.maximum, n);
+        s_overlay.average = static_cast<int32_t>((static_cast<int64_t>(s_overlay.average) + n) / 2);
+    }
+    ++s_overlay.frameCounter;
+    if ((s_overlay.flags & OVERLAY_FPS) != 0 && GR_GetDevice() != nullptr) {
+        SavedDrawState saved = BeginDraw();
+        DrawBars();
+        EndDraw(saved);
+    }
+    s_overlay.inFrame = false;
+}
+
+bool DebugOverlay_InFrame() { return s_overlay.inFrame; }
+
+uint32_t DebugOverlay_Flags() { return s_overlay.flags; }
+void DebugOverlay_SetFlags(uint32_t flags) { s_overlay.flags = flags; }
+void DebugOverlay_Show(bool on)
+{
+    s_overlay.flags = on ? (s_overlay.flags | OVERLAY_FPS) : (s_overlay.flags & ~static_cast<uint32_t>(OVERLAY_FPS));
+}
+
+float DebugOverlay_Fps() { return s_overlay.fps; }
+int32_t DebugOverlay_FrameCount() { return s_overlay.frameCounter; }
+OverlayFpsStats DebugOverlay_Stats() { return {s_overlay.minimum, s_overlay.maximum, s_overlay.average}; }
+
+const OverlayMarker* DebugOverlay_Markers(int* count)
+{
+    *count = s_overlay.markerCount;
+    return s_overlay.markers;
+}
+
+void DebugOverlay_LogFps()
+{
+    const char* rule = "---------------------------------------------------------------\n";
+    DebugConsole->Output("%s", rule);
+    DebugConsole->Output("minFPS, maxFPS, avgFPS\n");
+    DebugConsole->Output("%d, %d, %d\n", s_overlay.minimum, s_overlay.maximum, s_overlay.average);
+    DebugConsole->Output("%s", rule);
+}
+
+void DebugOverlay_SetClock(uint64_t (*clock)()) { s_clock = clock; }

@@ -1,0 +1,76 @@
+// The debug overlay: per-frame timing markers whose outermost one gives the
+// frame rate (fps_real), the frame-rate line and marker bars drawn on top of
+// the frame, and the fps statistics logged at shutdown.
+#pragma once
+
+#include <cstdint>
+
+/// Overlay switches: banner, frame-rate line and bars, menu, audio views.
+enum OverlayFlag : uint32_t {
+    OVERLAY_BANNER = 0x1,
+    OVERLAY_FPS = 0x2,
+    OVERLAY_MENU = 0x8,
+    OVERLAY_AUDIO_SOURCES = 0x10,
+    OVERLAY_AUDIO_SYNC = 0x20,
+};
+
+/// Fixed sizes of the marker table and the open-marker stack.
+constexpr int kOverlayMaxMarkers = 1024;
+constexpr int kOverlayMaxDepth = 58;
+
+struct OverlayMarker {
+    uint64_t start;
+    uint64_t end;
+    uint32_t colour;  // 0xAABBGGRR
+    const char* label;  // not owned: callers pass literals
+};
+
+/// Clears the timing state (empty stack, no frame open, initial statistics).
+void DebugOverlay_Init();
+void DebugOverlay_BeginFrame();
+/// Closes the frame: frame rate from the outermost marker plus the last
+/// present, statistics, and the frame-rate line and bars when switched on.
+void DebugOverlay_EndFrame();
+void ProfileBegin(uint32_t colour, const char* label);
+void ProfileEnd();
+/// True between the overlay's frame begin and end.
+bool DebugOverlay_InFrame();
+
+/// A marker around a scope (closed on every way out).
+class OverlayScope {
+public:
+    OverlayScope(uint32_t colour, const char* label) { ProfileBegin(colour, label); }
+    ~OverlayScope() { ProfileEnd(); }
+    OverlayScope(const OverlayScope&) = delete;
+    OverlayScope& operator=(const OverlayScope&) = delete;
+};
+
+/// Colours of the engine's own markers.
+constexpr uint32_t kOverlayTimingWait = 0xFF804040;
+constexpr uint32_t kOverlayGarbage = 0xFF808080;
+constexpr uint32_t kOverlayInput = 0xFF00FF00;
+constexpr uint32_t kOverlayUpdate = 0xFF0000FF;
+constexpr uint32_t kOverlayDraw = 0xFF00FFFF;
+constexpr uint32_t kOverlayScroll = 0xFF008080;
+
+uint32_t DebugOverlay_Flags();
+void DebugOverlay_SetFlags(uint32_t flags);
+/// show_debug_overlay: sets or clears the frame-rate line alone.
+void DebugOverlay_Show(bool on);
+
+/// The last frame's rate (fps_real) and the number of frames ended.
+float DebugOverlay_Fps();
+int32_t DebugOverlay_FrameCount();
+struct OverlayFpsStats {
+    int32_t minimum, maximum, average;
+};
+OverlayFpsStats DebugOverlay_Stats();
+/// The markers of the current (or last) frame in recording order.
+const OverlayMarker* DebugOverlay_Markers(int* count);
+
+/// Writes the minimum, maximum and average frame rate to DebugConsole.
+void DebugOverlay_LogFps();
+
+/// Microsecond clock of the timing (tests install a stub; null restores
+/// the system clock).
+void DebugOverlay_SetClock(uint64_t (*clock)());
