@@ -158,13 +158,13 @@ TEST_F(SkeletonFallback, ListBuiltinsReportTheirErrors)
         Function_GetEntry(index, &name, &fn, &count, &flag);
         for (auto [sprite, listId, message] :
              {std::tuple{99, list, c.message}, std::tuple{skeleton, list + 50, "Data structure with index does not exist."}}) {
-            FatalErrors().clear();
+            worldtest::FatalErrors().clear();
             RValue args[2] = {RValue_Real(sprite), RValue_Real(listId)};
             RValue result = RValue_Real(0);
             fn(&result, nullptr, nullptr, 2, args);
             EXPECT_EQ(result.val, -1);
             std::string all;
-            for (const std::string& line : FatalErrors())
+            for (const std::string& line : worldtest::FatalErrors())
                 all += line;
             EXPECT_NE(all.find(message), std::string::npos) << c.name << ": " << all;
         }

@@ -9,7 +9,9 @@
 inline const char* GL_LeakSuppressions()
 {
     return "leak:libglapi.so\nleak:_dri.so\nleak:libLLVM\nleak:libGLX_mesa\nleak:libEGL_mesa\nleak:libgallium\n"
-           "leak:libX11.so\nleak:libdrm\nleak:libSDL2\nleak:libdbus\n";
+           "leak:libX11.so\nleak:libdrm\nleak:libSDL2\nleak:libdbus\n"
+           // the dynamic loader's own records of the libraries it opened
+           "leak:_dl_map_object_deps\nleak:add_to_global_resize\n";
 }
 
 inline void GL_PinDriverModules()
