@@ -83,7 +83,10 @@ void GLDevice_InstallOffscreenDisplayPlatform(int width, int height)
     s_window.screenHeight = s_window.height;
     DisplayPlatform p;
     p.createDevice = Create;
-    p.releaseDevice = DeferredDevice_Destroy;
+    p.releaseDevice = [](IRenderDevice* device) {
+        s_contextMade = false;
+        DeferredDevice_Destroy(device);
+    };
     p.screenWidth = [] { return s_window.screenWidth; };
     p.screenHeight = [] { return s_window.screenHeight; };
     p.colourDepth = [] { return 32; };
