@@ -130,13 +130,14 @@ void Ids(RValue* result, Pass pass)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr || room->tiles.empty())
         return;
+    // RValue_Set makes the result an array before the first write.
     RValue zero = RValue_Real(0);
-    RValue_ArraySet(result, &zero, 0);
+    RValue_Set(result, &zero, 0);
     int32_t n = 0;
     for (const RoomTile& t : room->tiles)
         if (pass(t)) {
             RValue id = RValue_Real(t.id);
-            RValue_ArraySet(result, &id, n++);
+            RValue_Set(result, &id, n++);
         }
 }
 BUILTIN(F_TileGetIds)
