@@ -24,7 +24,6 @@ int64_t s_secondStart = 0;
 int32_t s_frameCounter = 0;
 int32_t s_fps = 0;
 int64_t s_deltaTime = 0;
-float s_fpsReal = 0.0f;
 bool s_frameLimiting = true;
 CTimingSource s_gameTiming;
 }  // namespace
@@ -41,7 +40,7 @@ int32_t Run_StepsPerSecond(bool target)
 }
 
 int32_t Run_GetFps() { return s_fps; }
-double Run_GetFpsReal() { return s_fpsReal; }
+double Run_GetFpsReal() { return Run_Globals().fpsReal; }
 int64_t Run_GetDeltaTime() { return s_deltaTime; }
 void Run_SetDeltaTime(int64_t delta) { s_deltaTime = delta; }
 void Run_SetFrameLimiting(bool on) { s_frameLimiting = on; }
@@ -77,7 +76,7 @@ void Run_EnterMainLoop()
     s_frameStart = Timing_Time();
     s_secondStart = s_frameStart;
     s_fps = 0;
-    s_fpsReal = 0.0f;
+    Run_Globals().fpsReal = 0;
     s_frameCounter = 0;
     PumpMessages();
     Log_Debug("**********************************.\n");
@@ -141,8 +140,7 @@ int32_t Run_Tick()
             s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
         profiler.EndFrame();
         // The overlay's timing of the frame (its markers plus the present).
-        s_fpsReal = DebugOverlay_Fps();
-        run.fpsReal = s_fpsReal;
+        run.fpsReal = DebugOverlay_Fps();
         if ((s_hooks.chainRequested != nullptr && s_hooks.chainRequested()) || Run_ChainedGame().requested)
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;
