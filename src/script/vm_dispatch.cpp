@@ -167,6 +167,24 @@ void VM_Run(VMExec* ctx, RValue* result)
         op += (words); \
         DISPATCH(); \
     } while (0)
+// A branch of the fast path to op `target`, counted; every 4096th polls
+// (messages, stop requests, the debugger). A poll that started debugger
+// stepping leaves the fast path at the target so every later instruction is
+// checked.
+#define KINET_BRANCH_TO(target)                                       \
+    do {                                                              \
+        const VMOp* to = (target);                                    \
+        if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]] {      \
+            if (VM_PeriodicCheck())                                   \
+                goto stopRequested;                                   \
+            if (g_VMDebugStepCheck != nullptr) {                      \
+                ctx->pc = static_cast<int32_t>(to - ops) * 4;         \
+                goto reload;                                          \
+            }                                                         \
+        }                                                             \
+        op = to;                                                      \
+        DISPATCH();                                                   \
+    } while (0)
 
 reload:
     if (g_VMJSExceptionPending) [[unlikely]] {
@@ -198,9 +216,11 @@ reload:
         goto codeEnd;
     }
     code = ctx->codeData;
-    // While the debugger steps every instruction is checked first.
+    // While the debugger steps every instruction is checked first. Stepping
+    // can only start in a handler or in a fast branch's poll, and both come
+    // back here, so the check needs no place on the generic path itself.
     if (g_VMDebugStepCheck != nullptr) [[unlikely]]
-        goto step;
+        goto checkedStep;
     {
         const VMDecoded* decoded = (pc & 3) == 0 ? VM_Decoded(ctx->codeBuffer) : nullptr;
         if (decoded == nullptr)
@@ -220,18 +240,10 @@ L_GENERIC:
 step : {
     uint32_t word = VM_Load<uint32_t>(code + pc);
     ctx->instructionPc = pc;
-    if (g_VMDebugStepCheck != nullptr) [[unlikely]] {
-        VMDebugAction action = g_VMDebugStepCheck(ctx);
-        if (action == VMDebugAction::End) {
-            VM_AbortRun(ctx);
-            goto codeEnd;
-        }
-        if (action == VMDebugAction::Stop)
-            word = VM_STEP_BREAK_WORD;
-    }
     ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
     sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, code + pc + 4, ctx);
 }
+afterHandler:
     // Every handler pushes at most one item past the margin, so one check
     // here keeps the stack inside its block.
     if (sp - ctx->stackBase < VM_STACK_MARGIN) [[unlikely]]
@@ -242,6 +254,23 @@ step : {
         VM_AbortRun(ctx);
     }
     goto reload;
+
+    // One instruction while the debugger steps: its check may stop here (the
+    // break word runs in place of the instruction) or end the run.
+checkedStep : {
+    uint32_t word = VM_Load<uint32_t>(code + pc);
+    ctx->instructionPc = pc;
+    VMDebugAction action = g_VMDebugStepCheck(ctx);
+    if (action == VMDebugAction::End) {
+        VM_AbortRun(ctx);
+        goto codeEnd;
+    }
+    if (action == VMDebugAction::Stop)
+        word = VM_STEP_BREAK_WORD;
+    ctx->pc = pc + 4 + (VM_HasExtraOperand(word) ? g_VMOperandSize[VM_Type1(word)] : 0);
+    sp = g_VMHandlers[VM_HandlerIndex(word)](word, sp, code + pc + 4, ctx);
+    goto afterHandler;
+}
 
 L_END:
     ctx->pc = static_cast<int32_t>(op - ops) * 4;
@@ -484,11 +513,8 @@ L_PUSH_ARG : {
     // `at` ops on: that branch's checks hold by construction, only the branch
     // count is kept.
 #define KINET_COMPARE_BRANCH(kind, d, jumpIf, at)                                          \
-    if (VM_CountBranch()) [[unlikely]]                                                    \
-        goto stopRequested;                                                               \
-    op = (VM_CompareDecide((kind), (d), g_MathEpsilon) != 0) == (jumpIf) ? ops + op[at].arg \
-                                                                          : op + (at) + 1; \
-    DISPATCH();
+    KINET_BRANCH_TO((VM_CompareDecide((kind), (d), g_MathEpsilon) != 0) == (jumpIf) ? ops + op[at].arg \
+                                                                                   : op + (at) + 1);
     // The comparison and the bt/bf after it (op[1]).
 #define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
     label : {                                                                             \
@@ -733,26 +759,17 @@ returnValue:
 
     // ---- branches --------------------------------------------------------------
 L_B:
-    if (VM_CountBranch()) [[unlikely]]
-        goto stopRequested;
-    op = ops + op->arg;
-    DISPATCH();
+    KINET_BRANCH_TO(ops + op->arg);
 L_BT:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
     sp += 4;
-    if (VM_CountBranch()) [[unlikely]]
-        goto stopRequested;
-    op = VM_Load<int32_t>(sp - 4) != 0 ? ops + op->arg : op + 1;
-    DISPATCH();
+    KINET_BRANCH_TO(VM_Load<int32_t>(sp - 4) != 0 ? ops + op->arg : op + 1);
 L_BF:
     if (sp + 4 > stackEnd) [[unlikely]]
         goto L_GENERIC;
     sp += 4;
-    if (VM_CountBranch()) [[unlikely]]
-        goto stopRequested;
-    op = VM_Load<int32_t>(sp - 4) == 0 ? ops + op->arg : op + 1;
-    DISPATCH();
+    KINET_BRANCH_TO(VM_Load<int32_t>(sp - 4) == 0 ? ops + op->arg : op + 1);
 
     // A stop request seen at a branch ends the run with its frames unwound.
 stopRequested:
