@@ -108,6 +108,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"frame phases: world", "world"},
         {"frame phase: layers", "world"},
         {"window room", "room drawing"},
+        {"mouse mapping", "room drawing"},
         {"text fonts", "fonts"},
         {"texture table", "graphics"},
         {"buffer surfaces", "graphics"},

@@ -11,7 +11,6 @@
 #include "graphics/window_scaling.h"
 #include "graphics/window_state.h"
 #include "input/input_state.h"
-#include "input/virtual_buttons.h"
 #include "script/startup_registry.h"
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
@@ -48,6 +47,19 @@ void DevicePosition(int device, int* x, int* y)
     *y = device == 0 ? f.mouseY : 0;
 }
 
+}  // namespace
+
+MouseMappingHooks RoomDraw_MouseMapping()
+{
+    MouseMappingHooks m;
+    m.windowToRoom = GR_Window_ToRoom;
+    m.deviceToRoom = GR_Window_GetDeviceMouse;
+    m.windowToGui = Gui_WindowToGui;
+    return m;
+}
+
+namespace {
+
 void InstallHooks()
 {
     Hooks_Claim("window room", "room drawing");
@@ -56,8 +68,8 @@ void InstallHooks()
     room.viewOnAppSurface = ViewOnAppSurface;
     GR_Window_SetRoomHooks(room);
     GR_Window_SetDevicePositionSource(DevicePosition);
-    IO_SetMouseToRoomHook(GR_Window_ToRoom);
-    g_IOWindowToGuiHook = Gui_WindowToGui;
+    Hooks_Claim("mouse mapping", "room drawing");
+    IO_SetMouseMapping(RoomDraw_MouseMapping());
     Draw_SetRoomToPortHook(RoomToPort);
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }
