@@ -1,7 +1,7 @@
 // The window's key, character, mouse and device events routed to the input
-// state, the virtual buttons drawn over the back buffer, and the clipboard,
-// window handle and priority behind the host built-ins. The input devices
-// themselves are the platform back end's input row.
+// state, and the virtual buttons drawn over the back buffer. The input
+// devices and the host services themselves are rows of the platform back
+// end.
 #include "run/platform_input.h"
 
 #include "graphics/batch.h"
@@ -10,14 +10,9 @@
 #include "graphics/transforms.h"
 #include "graphics/window_scaling.h"
 #include "input/gamepad_backend.h"
-#include "input/host/open_url.h"
-#include "input/host/os_services.h"
 #include "input/input_state.h"
 #include "input/virtual_buttons.h"
 #include "input/window_input.h"
-#include "platform/posix/priority_posix.h"
-#include "platform/posix/url_launch_posix.h"
-#include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "script/startup_registry.h"
 #include "world/draw/room_draw.h"
@@ -98,20 +93,9 @@ void PlatformInput_SetWindowHooks(WindowHooks* hooks)
 void PlatformInput_Install()
 {
     Hooks_Claim("virtual button drawing", "window");
-    Hooks_Claim("host platform", "window");
-    Hooks_Claim("url launcher", "window");
     VirtualButtonDrawHooks& draw = IO_VirtualButtonDrawHooks();
     draw.view = ButtonView;
     draw.begin = ButtonsBegin;
     draw.quad = ButtonQuad;
     draw.end = ButtonsEnd;
-    HostPlatformHooks& host = Host_PlatformHooks();
-    host.windowHandle = Window_GetHandle;
-    host.windowDevice = [] { return static_cast<void*>(GR_GetDevice()); };
-    host.setWindowTitle = Window_SetCaption;
-    host.clipboardHasText = ClipboardSDL_HasText;
-    host.clipboardGetText = ClipboardSDL_GetText;
-    host.clipboardSetText = ClipboardSDL_SetText;
-    host.setPriority = Priority_SetNice;
-    OpenURL_SetLauncher(UrlLaunch_Open);
 }

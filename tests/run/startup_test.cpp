@@ -130,8 +130,6 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"tick: game restart", "gamepad"},
         {"window", "window"},
         {"virtual button drawing", "window"},
-        {"host platform", "window"},
-        {"url launcher", "window"},
         {"frame phase: platform", "store"},
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
