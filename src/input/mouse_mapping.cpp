@@ -8,6 +8,13 @@ MouseMappingHooks s_mapping;
 
 void IO_SetMouseMapping(const MouseMappingHooks& hooks) { s_mapping = hooks; }
 
+void IO_DeviceWindowPosition(int device, int* x, int* y)
+{
+    const InputState& f = IO_Frame();
+    *x = device == 0 ? f.mouseX : 0;
+    *y = device == 0 ? f.mouseY : 0;
+}
+
 void IO_MouseRoomPosition(int* x, int* y)
 {
     const InputState& f = IO_Frame();
@@ -23,9 +30,7 @@ void IO_DeviceRoomPosition(int device, int* x, int* y)
         s_mapping.deviceToRoom(device, x, y);
         return;
     }
-    const InputState& f = IO_Frame();
-    *x = device == 0 ? f.mouseX : 0;
-    *y = device == 0 ? f.mouseY : 0;
+    IO_DeviceWindowPosition(device, x, y);
 }
 
 void IO_WindowToGui(int32_t x, int32_t y, int32_t* guiX, int32_t* guiY)

@@ -17,6 +17,9 @@ struct MouseMappingHooks {
 
 void IO_SetMouseMapping(const MouseMappingHooks& hooks);
 
+/// A device's latched pointer in window pixels: device 0 is the window's
+/// mouse, the others (not fed here) read 0, 0.
+void IO_DeviceWindowPosition(int device, int* x, int* y);
 /// Device 0's position in the room (mouse_x, mouse_y).
 void IO_MouseRoomPosition(int* x, int* y);
 /// A device's pointer in the room; devices outside 0..9 read 0, 0.

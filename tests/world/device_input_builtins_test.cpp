@@ -27,14 +27,37 @@ protected:
         IO_ResetState();
         RoomDraw_Reset();
         IO_SetMouseMapping(RoomDraw_MouseMapping());
+        savedDisplay = GR_Display();
+        savedApp = GR_AppSurface();
+        GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
     }
     void TearDown() override
     {
+        GR_Window_ResetViewRegions();
+        GR_Window_SetRoomHooks(WindowRoomHooks());
+        GR_Window_SetDevicePositionSource(nullptr);
+        GR_Display() = savedDisplay;
+        GR_AppSurface() = savedApp;
         IO_SetMouseMapping(MouseMappingHooks());
         IO_ResetState();
         RoomDraw_Reset();
         BuiltinTest::TearDown();
     }
+    /// A 1000 x 1000 room seen through view 0: room 200,100 320 x 240 on
+    /// the 640 x 480 port.
+    static void ShowRoomThroughView0()
+    {
+        WindowRoomHooks room;
+        room.roomSize = [](int* w, int* h) {
+            *w = *h = 1000;
+            return true;
+        };
+        room.viewOnAppSurface = [](int i) { return i == 0; };
+        GR_Window_SetRoomHooks(room);
+        GR_Window_SetViewRegion(0, 0, 0, 640, 480, 200, 100, 320, 240, 0);
+    }
+    DisplayState savedDisplay;
+    AppSurfaceState savedApp;
 };
 
 TEST_F(DeviceInputBuiltinTest, ButtonsAreReadPerDevice)
@@ -61,7 +84,6 @@ TEST_F(DeviceInputBuiltinTest, RawAndGuiPositions)
     IO_Frame().mouseX = 100;
     IO_Frame().mouseY = 60;
     DisplayState& d = GR_Display();
-    const DisplayState saved = d;
     d.backWidth = 640;
     d.backHeight = 480;
     d.keepAspect = false;
@@ -75,71 +97,38 @@ TEST_F(DeviceInputBuiltinTest, RawAndGuiPositions)
     EXPECT_EQ(CallReal("device_mouse_y_to_gui", {Num(0)}), 120);
     EXPECT_EQ(CallReal("device_mouse_y_to_gui", {Num(11)}), 0);
     EXPECT_EQ(CallReal("device_get_tilt_x", {}), 0);
-    d = saved;
 }
 
-// A 1000 x 1000 room seen through view 0 (room 200,100 320x240 on the
-// whole 640 x 480 window): the window point (100, 60) is the room point
-// (250, 130); without a room the window point is given back.
+// Through view 0 on the whole 640 x 480 window the window point (100, 60)
+// is the room point (250, 130); without a room the window point is given
+// back.
 TEST_F(DeviceInputBuiltinTest, RoomPositionGoesThroughTheViews)
 {
     DisplayState& d = GR_Display();
-    const DisplayState savedDisplay = d;
     AppSurfaceState& app = GR_AppSurface();
-    const AppSurfaceState savedApp = app;
     d.backWidth = d.clientWidth = 640;
     d.backHeight = d.clientHeight = 480;
     d.keepAspect = false;
     app.width = 640;
     app.height = 480;
-    GR_Window_SetDevicePositionSource([](int device, int* x, int* y) {
-        *x = device == 0 ? IO_Frame().mouseX : 0;
-        *y = device == 0 ? IO_Frame().mouseY : 0;
-    });
     IO_Frame().mouseX = 100;
     IO_Frame().mouseY = 60;
     EXPECT_EQ(CallReal("device_mouse_x", {Num(0)}), 100);
-    WindowRoomHooks room;
-    room.roomSize = [](int* w, int* h) {
-        *w = *h = 1000;
-        return true;
-    };
-    room.viewOnAppSurface = [](int i) { return i == 0; };
-    GR_Window_SetRoomHooks(room);
-    GR_Window_SetViewRegion(0, 0, 0, 640, 480, 200, 100, 320, 240, 0);
+    ShowRoomThroughView0();
     EXPECT_EQ(CallReal("device_mouse_x", {Num(0)}), 250);
     EXPECT_EQ(CallReal("Quova_MouseY", {Num(0)}), 130);
     EXPECT_EQ(CallReal("device_mouse_x", {Num(12)}), 0);
-    GR_Window_ResetViewRegions();
-    GR_Window_SetRoomHooks(WindowRoomHooks());
-    GR_Window_SetDevicePositionSource(nullptr);
-    d = savedDisplay;
-    app = savedApp;
 }
 
-// Window, room and GUI positions of device 0 for one mouse point: the room
-// 1000 x 1000 seen through view 0 (room 200,100 320 x 240 on a 640 x 480
-// port), the GUI 320 x 240. "letterbox": an 800 x 480 window keeping the
+// Window, room and GUI positions of device 0 for one mouse point, the room
+// seen through view 0 and the GUI 320 x 240. "letterbox": an 800 x 480 window keeping the
 // 640 x 480 surface's aspect, 80 pixels of bars on each side; "scaled": the
 // 640 x 480 back buffer shown in a 1280 x 960 window.
 TEST_F(DeviceInputBuiltinTest, WindowRoomAndGuiPositionsTable)
 {
     DisplayState& d = GR_Display();
-    const DisplayState savedDisplay = d;
     AppSurfaceState& app = GR_AppSurface();
-    const AppSurfaceState savedApp = app;
-    GR_Window_SetDevicePositionSource([](int device, int* x, int* y) {
-        *x = device == 0 ? IO_Frame().mouseX : 0;
-        *y = device == 0 ? IO_Frame().mouseY : 0;
-    });
-    WindowRoomHooks room;
-    room.roomSize = [](int* w, int* h) {
-        *w = *h = 1000;
-        return true;
-    };
-    room.viewOnAppSurface = [](int i) { return i == 0; };
-    GR_Window_SetRoomHooks(room);
-    GR_Window_SetViewRegion(0, 0, 0, 640, 480, 200, 100, 320, 240, 0);
+    ShowRoomThroughView0();
     Room_Gui().width = 320;
     Room_Gui().height = 240;
     struct Case {
@@ -175,11 +164,6 @@ TEST_F(DeviceInputBuiltinTest, WindowRoomAndGuiPositionsTable)
         EXPECT_EQ(CallReal("device_mouse_x_to_gui", {Num(0)}), c.guiX) << c.name;
         EXPECT_EQ(CallReal("device_mouse_y_to_gui", {Num(0)}), c.guiY) << c.name;
     }
-    GR_Window_ResetViewRegions();
-    GR_Window_SetRoomHooks(WindowRoomHooks());
-    GR_Window_SetDevicePositionSource(nullptr);
-    d = savedDisplay;
-    app = savedApp;
 }
 
 }  // namespace

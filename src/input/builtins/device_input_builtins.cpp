@@ -39,10 +39,7 @@ bool RawPosition(int argc, RValue* args, int32_t* x, int32_t* y)
     *x = *y = 0;
     if (!ValidDevice(device))
         return false;
-    if (device == 0) {
-        *x = IO_Frame().mouseX;
-        *y = IO_Frame().mouseY;
-    }
+    IO_DeviceWindowPosition(device, x, y);
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "graphics/surfaces.h"
 #include "graphics/window_scaling.h"
 #include "graphics/window_state.h"
-#include "input/input_state.h"
 #include "script/startup_registry.h"
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
@@ -40,13 +39,6 @@ bool ViewOnAppSurface(int i)
 // draw_getpixel reads the surface pixel under a room point of the view drawn now.
 void RoomToPort(float x, float y, int* px, int* py) { GR_Window_MapRoomToPort(g_ViewCurrent, x, y, px, py); }
 
-void DevicePosition(int device, int* x, int* y)
-{
-    const InputState& f = IO_Frame();
-    *x = device == 0 ? f.mouseX : 0;
-    *y = device == 0 ? f.mouseY : 0;
-}
-
 }  // namespace
 
 MouseMappingHooks RoomDraw_MouseMapping()
@@ -67,7 +59,7 @@ void InstallHooks()
     room.roomSize = RoomSize;
     room.viewOnAppSurface = ViewOnAppSurface;
     GR_Window_SetRoomHooks(room);
-    GR_Window_SetDevicePositionSource(DevicePosition);
+    GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
     Hooks_Claim("mouse mapping", "room drawing");
     IO_SetMouseMapping(RoomDraw_MouseMapping());
     Draw_SetRoomToPortHook(RoomToPort);
