@@ -1,4 +1,4 @@
-// Window events into the input state and the virtual buttons' drawing.
+// Window events into the input state.
 #pragma once
 
 struct WindowHooks;
@@ -6,5 +6,3 @@ struct WindowHooks;
 /// Points the key, character, mouse and device-change hooks of the window at
 /// the input state's handlers.
 void PlatformInput_SetWindowHooks(WindowHooks* hooks);
-/// Installs the virtual buttons' drawing.
-void PlatformInput_Install();

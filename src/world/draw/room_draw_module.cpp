@@ -1,7 +1,7 @@
 // Room drawing as a module: what the renderer and input read of the room
-// (size, views, mouse mapping), the tile group of the drawing built-ins,
-// view_current, and the start-up steps that reset drawing state and size
-// the window for a room.
+// (size, views, mouse mapping), the virtual buttons' drawing, the tile
+// group of the drawing built-ins, view_current, and the start-up steps that
+// reset drawing state and size the window for a room.
 #include "world/draw/room_draw_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
@@ -14,6 +14,7 @@
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
 #include "world/draw/room_draw.h"
+#include "world/draw/virtual_button_draw.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -62,6 +63,8 @@ void InstallHooks()
     GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
     Hooks_Claim("mouse mapping", "room drawing");
     IO_SetMouseMapping(RoomDraw_MouseMapping());
+    Hooks_Claim("virtual button drawing", "room drawing");
+    IO_VirtualButtonDrawHooks() = RoomDraw_VirtualButtonDrawHooks();
     Draw_SetRoomToPortHook(RoomToPort);
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }
