@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "script/code.h"
 #include "world/collision.h"
 #include "world/collision_queries.h"
@@ -19,17 +21,19 @@
 #include "world/object_event_lists.h"
 #include "world/room.h"
 #include "world/room_state.h"
-#include "world/sprite_shape.h"
 #include "world/world_setup.h"
 
 namespace {
 
-bool Shape(int32_t, SpriteShape* out)
+// Sprite 0: 8 x 8, the whole image its box, no precise mask.
+void PutSquareSprite()
 {
-    out->frames = 1;
-    out->right = 7;
-    out->bottom = 7;
-    return true;
+    Sprite_Free();
+    CSprite* s = Sprite_GetOrCreate(0);
+    s->frameCount = 1;
+    s->width = s->height = 8;
+    s->bboxRight = s->bboxBottom = 7;
+    s->precise = false;
 }
 
 struct World {
@@ -46,7 +50,7 @@ struct World {
         Collision_Reset();
         Collision_SetTreeOption(tree);
         Collision_InstallHooks();
-        g_SpriteShapeHooks.shape = Shape;
+        PutSquareSprite();
         auto* a = new CObject(0);
         a->CollisionSlot(1)->SetCode(&code);
         Object_Insert(a);
@@ -73,7 +77,7 @@ struct World {
         Run_SetCurrentRoom(nullptr, -1);
         World_FreeAll();
         Collision_Reset();
-        g_SpriteShapeHooks = SpriteShapeHooks{};
+        Sprite_Free();
     }
     void MoveAll()
     {

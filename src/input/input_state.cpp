@@ -64,20 +64,6 @@ void ClearDevice0(MouseDeviceState& m)
 
 }  // namespace
 
-namespace {
-TMouseToRoomHook s_mouseToRoom = nullptr;
-}
-
-void IO_SetMouseToRoomHook(TMouseToRoomHook hook) { s_mouseToRoom = hook; }
-
-void IO_MouseRoomPosition(int* x, int* y)
-{
-    *x = s_frame.mouseX;
-    *y = s_frame.mouseY;
-    if (s_mouseToRoom != nullptr)
-        s_mouseToRoom(s_frame.mouseX, s_frame.mouseY, x, y);
-}
-
 InputState& IO_Frame() { return s_frame; }
 WindowInput& IO_Window() { return s_window; }
 TouchPoint* IO_WindowTouches() { return s_windowTouches; }

@@ -62,12 +62,6 @@ struct WindowInput {
 };
 
 InputState& IO_Frame();
-/// Maps a window position to the room (views, scaling); installed by room
-/// drawing. Without it room positions are window positions.
-typedef void (*TMouseToRoomHook)(int wx, int wy, int* rx, int* ry);
-void IO_SetMouseToRoomHook(TMouseToRoomHook hook);
-/// Device 0's position in the room (mouse_x, mouse_y).
-void IO_MouseRoomPosition(int* x, int* y);
 WindowInput& IO_Window();
 /// Touch tables: the window side (point 0 follows the left button) and the
 /// frame side, which the main loop refreshes before each tick.

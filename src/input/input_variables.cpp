@@ -5,6 +5,7 @@
 
 #include "core/utf8.h"
 #include "input/input_state.h"
+#include "input/mouse_mapping.h"
 #include "script/builtin_variables.h"
 
 namespace {

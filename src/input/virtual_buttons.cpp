@@ -10,9 +10,9 @@
 
 #include "core/ibuffer.h"
 #include "input/input_state.h"
+#include "input/mouse_mapping.h"
 #include "script/constants.h"
 
-void (*g_IOWindowToGuiHook)(int32_t x, int32_t y, int32_t* guiX, int32_t* guiY) = nullptr;
 
 namespace {
 
@@ -154,9 +154,8 @@ void IO_UpdateVirtualButtons()
         TouchPoint& p = touches[t];
         if ((static_cast<uint32_t>(p.flags) & 0x80000000u) == 0)
             continue;
-        int32_t gx = p.x, gy = p.y;
-        if (g_IOWindowToGuiHook != nullptr)
-            g_IOWindowToGuiHook(p.x, p.y, &gx, &gy);
+        int32_t gx, gy;
+        IO_WindowToGui(p.x, p.y, &gx, &gy);
         for (int i = 0; i < VIRTUAL_BUTTON_HITTABLE; ++i) {
             const VirtualButton& b = s_buttons[i];
             if (Active(b) && gx >= b.x && gx < b.right && gy >= b.y && gy < b.bottom)

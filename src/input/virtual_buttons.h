@@ -39,8 +39,6 @@ void IO_ResetVirtualButtons();
 typedef std::function<const char*(const char* section, const char* key)> VirtualButtonIni;
 void IO_ReadVirtualButtons(const VirtualButtonIni& lookup);
 
-/// Maps a window position into GUI space; identity when not installed.
-extern void (*g_IOWindowToGuiHook)(int32_t x, int32_t y, int32_t* guiX, int32_t* guiY);
 /// Hit-tests the frame-side touch points and sets the buttons' key or mouse
 /// marks (only ever setting them).
 void IO_UpdateVirtualButtons();

@@ -4,6 +4,8 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "graphics/render_device.h"
+#include "input/host/host_platform.h"
 #include "input/input_backend.h"
 #include "net/http/http_transport.h"
 #include "platform/curl/http_curl.h"
@@ -12,11 +14,15 @@
 #include "platform/null/message_box_null.h"
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
+#include "platform/posix/priority_posix.h"
 #include "platform/posix/signals_posix.h"
 #include "platform/posix/store_library_posix.h"
 #include "platform/posix/system_info_posix.h"
+#include "platform/posix/url_launch_posix.h"
+#include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/input_backend_sdl.h"
 #include "platform/sdl2/message_box_sdl.h"
+#include "platform/sdl2/window_sdl.h"
 #include "run/dialog_provider.h"
 #include "run/window.h"
 #include "script/startup_registry.h"
@@ -105,6 +111,23 @@ const StorePlatform kPosixStore = {
     .networkConnected = SystemInfo_NetworkConnected,
 };
 
+// Both back ends reach the window, clipboard and launcher through SDL and
+// POSIX; without a window the handle and device are null and the clipboard
+// is empty.
+void* WindowDevice() { return static_cast<void*>(GR_GetDevice()); }
+
+const HostPlatform kSdlHost = {
+    .name = "sdl2",
+    .windowHandle = Window_GetHandle,
+    .windowDevice = WindowDevice,
+    .setWindowTitle = Window_SetCaption,
+    .clipboardHasText = ClipboardSDL_HasText,
+    .clipboardGetText = ClipboardSDL_GetText,
+    .clipboardSetText = ClipboardSDL_SetText,
+    .setPriority = Priority_SetNice,
+    .openUrl = UrlLaunch_Open,
+};
+
 const PlatformBackend* s_current = &kDesktop;
 
 }  // namespace
@@ -119,6 +142,7 @@ void Platform_Select(bool headless)
     // Both read input through SDL: a run without a window still gets
     // synthetic keys and devices through SDL's event queue.
     Input_SetBackend(InputSDL_Backend());
+    Host_SetPlatform(&kSdlHost);
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that.
     Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);

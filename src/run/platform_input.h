@@ -1,5 +1,4 @@
-// Window events into the input state, the virtual buttons' drawing and the
-// host services over the window and the system.
+// Window events into the input state.
 #pragma once
 
 struct WindowHooks;
@@ -7,5 +6,3 @@ struct WindowHooks;
 /// Points the key, character, mouse and device-change hooks of the window at
 /// the input state's handlers.
 void PlatformInput_SetWindowHooks(WindowHooks* hooks);
-/// Installs the virtual buttons' drawing and the host services' hooks.
-void PlatformInput_Install();

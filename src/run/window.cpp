@@ -198,7 +198,6 @@ void InstallHooks()
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);
-    PlatformInput_Install();
 }
 
 const ModuleStep kSteps[] = {

@@ -4,6 +4,7 @@
 
 #include "input/input_state.h"
 #include "input/input_backend.h"
+#include "input/mouse_mapping.h"
 #include "base/command_line.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"

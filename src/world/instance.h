@@ -161,9 +161,10 @@ struct InstanceHooks {
     void (*resort)(CInstance* instance) = nullptr;
 };
 extern InstanceHooks g_InstanceHooks;
-/// Points the room's sprite drawing and the sprite shapes at the sprite
-/// registry.
+/// Gives the sprite draw built-ins the current room's size.
 void World_InstallSpriteHooks();
+/// Default drawing of an instance without a draw event: its sprite, if any.
+void World_DrawInstanceSprite(CInstance* instance);
 
 /// Pending per-instance changes, applied by the frame step after each phase.
 /// Each list holds an instance at most once.

@@ -140,7 +140,7 @@ bool CInstance::CollisionPoint(float px, float py, bool precise)
         return !precise || !i_precise || skeleton->CollidePoint(SkeletonPoseOf(this).frame, x, y, imageXScale,
                                                                  imageYScale, imageAngle, px, py);
     return PreciseTail(this, precise, shape.precise, [&](const MaskPose& p) {
-        return g_SpriteShapeHooks.point == nullptr || g_SpriteShapeHooks.point(p, Nearest(px), Nearest(py));
+        return SpriteMask_Point(p, Nearest(px), Nearest(py));
     });
 }
 
@@ -155,8 +155,7 @@ bool CInstance::CollisionRectangle(float x1, float y1, float x2, float y2, bool 
         return skeleton->CollideRectangle(SkeletonPoseOf(this).frame, x, y, imageXScale, imageYScale, imageAngle, x1,
                                           y1, x2, y2);
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
-        return g_SpriteShapeHooks.rectangle == nullptr ||
-               g_SpriteShapeHooks.rectangle(p, Nearest(x1), Nearest(y1), Nearest(x2), Nearest(y2));
+        return SpriteMask_Rectangle(p, Nearest(x1), Nearest(y1), Nearest(x2), Nearest(y2));
     });
 }
 
@@ -187,7 +186,7 @@ bool CInstance::CollisionEllipse(float x1, float y1, float x2, float y2, bool pr
         return skeleton->CollideEllipse(SkeletonPoseOf(this), static_cast<float>(el), static_cast<float>(et),
                                         static_cast<float>(er), static_cast<float>(eb));
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
-        return g_SpriteShapeHooks.ellipse == nullptr || g_SpriteShapeHooks.ellipse(p, el, et, er, eb);
+        return SpriteMask_Ellipse(p, el, et, er, eb);
     });
 }
 
@@ -219,7 +218,7 @@ bool CInstance::CollisionLine(float x1, float y1, float x2, float y2, bool preci
                                      static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
                                      static_cast<float>(by));
     return PreciseTail(this, precise, i_precise, [&](const MaskPose& p) {
-        return g_SpriteShapeHooks.line == nullptr || g_SpriteShapeHooks.line(p, Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by));
+        return SpriteMask_Line(p, Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by));
     });
 }
 
@@ -239,11 +238,11 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise)
     SpriteShape sa, sb;
     if (!Pose(this, &a, &sa) || !Pose(other, &b, &sb))
         return false;
-    if (!precise || (!sa.precise && !sb.precise) || g_SpriteShapeHooks.sprite == nullptr)
+    if (!precise || (!sa.precise && !sb.precise))
         return true;
     PlaceForMaskTest(&a);
     PlaceForMaskTest(&b);
-    return g_SpriteShapeHooks.sprite(a, b);
+    return SpriteMask_Sprite(a, b);
 }
 
 bool CInstance::CollisionSkeleton(CInstance* other, bool precise)

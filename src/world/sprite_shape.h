@@ -1,8 +1,6 @@
 // What the world needs of a sprite for boxes and collisions: its collision
-// box, origin, frame count and precise flag, and the exact mask tests. The
-// sprite module installs the hooks; until it does, the shape comes from the
-// instance hooks' sprite size (box = the whole image, never precise) and
-// every precise test answers with the bounding-box result.
+// box, origin, frame count and precise flag, and the exact mask tests, read
+// from the sprite registry.
 #pragma once
 
 #include <cstdint>
@@ -23,18 +21,15 @@ struct MaskPose {
     float xscale = 1, yscale = 1, angle = 0;
 };
 
-struct SpriteShapeHooks {
-    /// Fills the shape of an existing sprite with at least one frame; false otherwise.
-    bool (*shape)(int32_t sprite, SpriteShape* out) = nullptr;
-    /// Exact mask tests; a missing hook answers true (the box test already hit).
-    bool (*point)(const MaskPose& pose, int32_t px, int32_t py) = nullptr;
-    bool (*rectangle)(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
-    bool (*ellipse)(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
-    bool (*line)(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
-    bool (*sprite)(const MaskPose& a, const MaskPose& b) = nullptr;
-};
-extern SpriteShapeHooks g_SpriteShapeHooks;
-
-/// The shape of a sprite through the hooks (or the size fallback); false when
-/// the sprite is missing or has no frame.
+/// The shape of a sprite; false when the sprite is missing or has no frame
+/// (a skeleton sprite counts one frame and is never precise).
 bool SpriteShape_Get(int32_t sprite, SpriteShape* out);
+
+/// Exact mask tests of a pose against a point, a rectangle, an ellipse (its
+/// box), a line and another pose; a missing sprite or one without masks
+/// answers true (the box test already hit).
+bool SpriteMask_Point(const MaskPose& pose, int32_t px, int32_t py);
+bool SpriteMask_Rectangle(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+bool SpriteMask_Ellipse(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+bool SpriteMask_Line(const MaskPose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+bool SpriteMask_Sprite(const MaskPose& a, const MaskPose& b);

@@ -7,6 +7,7 @@
 
 #include "core/message_box.h"
 #include "graphics/render_device.h"
+#include "input/host/host_platform.h"
 #include "input/input_backend.h"
 #include "platform/posix/system_info_posix.h"
 #include "platform/sdl2/window_sdl.h"
@@ -72,14 +73,17 @@ TEST_F(PlatformBackendTest, HeadlessBackEndOpensNoWindowAndWritesBoxesToStandard
 }
 
 // Both back ends read input through SDL (a run without a window still gets
-// synthetic keys) and give the store POSIX's library loader and locale;
-// before any back end is chosen both rows are the null ones.
-TEST_F(PlatformBackendTest, BothBackEndsInstallTheInputAndStoreRows)
+// synthetic keys), reach the window and clipboard through SDL and give the
+// store POSIX's library loader and locale; before any back end is chosen
+// the rows are the null ones.
+TEST_F(PlatformBackendTest, BothBackEndsInstallTheInputHostAndStoreRows)
 {
     for (bool headless : {true, false}) {
         Input_SetBackend(nullptr);
+        Host_SetPlatform(nullptr);
         Store_SetPlatform(nullptr);
         EXPECT_STREQ(Input_Backend().name, "null");
+        EXPECT_STREQ(Host_Platform().name, "null");
         EXPECT_EQ(Store_Platform().language(), "--");
         std::string error;
         EXPECT_EQ(Store_Platform().openLibrary("/nonexistent", &error), nullptr);
@@ -87,11 +91,15 @@ TEST_F(PlatformBackendTest, BothBackEndsInstallTheInputAndStoreRows)
 
         Platform_Select(headless);
         EXPECT_STREQ(Input_Backend().name, "sdl2") << headless;
+        EXPECT_STREQ(Host_Platform().name, "sdl2") << headless;
+        EXPECT_EQ(Host_Platform().windowHandle(), Window_GetHandle()) << headless;
+        EXPECT_EQ(Host_Platform().windowDevice(), static_cast<void*>(GR_GetDevice())) << headless;
         EXPECT_EQ(Store_Platform().language(), SystemInfo_Language()) << headless;
         EXPECT_EQ(Store_Platform().region(), SystemInfo_Region()) << headless;
         EXPECT_EQ(Store_Platform().folderOf("/games/one/kinet"), "/games/one/") << headless;
     }
     Input_SetBackend(nullptr);
+    Host_SetPlatform(nullptr);
     Store_SetPlatform(nullptr);
 }
 

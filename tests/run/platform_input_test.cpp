@@ -11,6 +11,7 @@
 #include "graphics/surfaces.h"
 #include "input/input_module.h"
 #include "input/input_state.h"
+#include "input/mouse_mapping.h"
 #include "input/virtual_buttons.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -248,7 +249,9 @@ TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
     GR_AppSurface() = AppSurfaceState{};
     Room_Gui().width = 320;
     Room_Gui().height = 240;
-    g_IOWindowToGuiHook = Gui_WindowToGui;
+    MouseMappingHooks toGui;
+    toGui.windowToGui = Gui_WindowToGui;
+    IO_SetMouseMapping(toGui);
     VirtualButton* b = IO_GetVirtualButton(IO_AllocVirtualButton());
     *b = VirtualButton{VIRTUAL_BUTTON_ACTIVE, b->index, 40, 40, 60, 60, 20, 20, 0, 0, VK_A, 0};
     auto move = [](int x, int y) {
@@ -274,7 +277,7 @@ TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
     // (140, 140) is the GUI point (70, 70): outside the key.
     touchFrame({move(140, 140), MouseEvent(SDL_BUTTON_LEFT, true, 140, 140)});
     EXPECT_EQ(Marks(VK_A), "---");
-    g_IOWindowToGuiHook = nullptr;
+    IO_SetMouseMapping(MouseMappingHooks());
     RoomDraw_Reset();
     IO_CreateVirtualButtons();
 }

@@ -15,6 +15,7 @@
 #include "core/ds/ds_registry.h"
 #include "graphics/display.h"
 #include "graphics/null_render_device.h"
+#include "input/host/host_platform.h"
 #include "input/host/open_url.h"
 #include "script/builtins_test_util.h"
 #include "store/builtins/system_builtins.h"
@@ -39,7 +40,9 @@ protected:
         Function_Clear();
         Url_RegisterFunctions();
         PauseFocus_RegisterFunctions();
-        OpenURL_SetLauncher(RecordLaunch);
+        m_host = Host_Platform();
+        m_host.openUrl = RecordLaunch;
+        Host_SetPlatform(&m_host);
         s_opened.clear();
         m_saved = g_ErrorState;
         g_ErrorState.headless = true;
@@ -48,10 +51,11 @@ protected:
     void TearDown() override
     {
         g_ErrorState = m_saved;
-        OpenURL_SetLauncher(nullptr);
+        Host_SetPlatform(nullptr);
         Function_Clear();
         FileTree::TearDown();
     }
+    HostPlatform m_host{};
     std::string Report()
     {
         std::string r = g_ErrorState.lastError;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/input_state.h"
+#include "input/mouse_mapping.h"
 #include "motion_test_support.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         MotionWorld::SetUp();
-        IO_SetMouseToRoomHook(nullptr);
+        IO_SetMouseMapping(MouseMappingHooks());
         IO_ResetState();
         DefineSprite(1, 16, 16);
         CObject* o = MakeObject(0);

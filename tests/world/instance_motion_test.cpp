@@ -176,24 +176,27 @@ TEST_F(MotionWorld, BoundingBoxRules)
     EXPECT_EQ(r->bboxBottom - r->bboxTop + 1, 32);
 }
 
-TEST_F(MotionWorld, PointTestIsHalfOpenAndPreciseTestsUseTheMaskHooks)
+TEST_F(MotionWorld, PointTestIsHalfOpenAndPreciseTestsUseTheMask)
 {
-    DefineSprite(1, 10, 10, 0, 0, true);
+    CSprite* sprite = DefineSprite(1, 10, 10, 0, 0, true);
     CInstance* i = Spawn(0, 20, 20, 1);
     EXPECT_TRUE(i->CollisionPoint(20, 20, true));
     EXPECT_TRUE(i->CollisionPoint(29.9f, 29.9f, false));
     EXPECT_FALSE(i->CollisionPoint(30, 25, false));
-    // With a mask test installed, precise tests ask it; without, the box decides.
-    static int asked = 0;
-    asked = 0;
-    g_SpriteShapeHooks.point = [](const MaskPose& pose, int32_t px, int32_t) {
-        ++asked;
-        return px < pose.left + 5;
-    };
+    // Without masks the box decides; with a mask solid in its left half,
+    // precise tests ask the mask and others still the box.
+    EXPECT_TRUE(i->CollisionPoint(27, 25, true));
+    CollisionMask mask;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            mask.bytes.push_back(x < 5 ? 1 : 0);
+    sprite->masks = {mask};
+    sprite->masksBuilt = true;
     EXPECT_TRUE(i->CollisionPoint(22, 25, true));
     EXPECT_FALSE(i->CollisionPoint(27, 25, true));
     EXPECT_TRUE(i->CollisionPoint(27, 25, false));
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(i->CollisionRectangle(26, 21, 28, 28, true));
+    EXPECT_TRUE(i->CollisionRectangle(24, 21, 28, 28, true));
 }
 
 }  // namespace

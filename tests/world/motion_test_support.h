@@ -1,12 +1,11 @@
-// A current room with instances and made-up sprite shapes, for the motion,
-// collision and query tests. Sprites are given by index as a collision box
-// and origin; every sprite here has one frame and no precise mask unless a
-// test says so.
+// A current room with instances and sprites put in the registry, for the
+// motion, collision and query tests. Sprites are given by index as a size
+// (the collision box) and origin; every sprite here has one frame and no
+// precise mask unless a test says so.
 #pragma once
 
 #include <fstream>
 #include "test_dirs.h"
-#include <map>
 #include <string>
 
 #include "core/stream_python_oracle.h"
@@ -15,7 +14,8 @@
 #include "world/instance.h"
 #include "world/room.h"
 #include "world/room_state.h"
-#include "world/sprite_shape.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "world_test_support.h"
 
 namespace motiontest {
@@ -29,21 +29,6 @@ inline std::string RunOracleScript(const std::string& script, const std::string&
                            std::string("'") + TestSourceDir() + "/tests/world/" + script + "' < '" + file + "'");
 }
 
-inline std::map<int32_t, SpriteShape>& Shapes()
-{
-    static std::map<int32_t, SpriteShape> shapes;
-    return shapes;
-}
-
-inline bool ShapeOf(int32_t sprite, SpriteShape* out)
-{
-    auto it = Shapes().find(sprite);
-    if (it == Shapes().end())
-        return false;
-    *out = it->second;
-    return true;
-}
-
 class MotionWorld : public worldtest::WorldTest {
 protected:
     void SetUp() override
@@ -52,9 +37,6 @@ protected:
         Collision_Reset();
         Collision_SetTreeOption(false);
         Collision_InstallHooks();
-        Shapes().clear();
-        g_SpriteShapeHooks = SpriteShapeHooks{};
-        g_SpriteShapeHooks.shape = ShapeOf;
         room = new CRoom();
         Run_SetCurrentRoom(room, 0);
         g_PendingRoomCode = PENDING_NONE;
@@ -70,22 +52,21 @@ protected:
         WorldTest::TearDown();
         Collision_Reset();
         Collision_SetTreeOption(false);
-        g_SpriteShapeHooks = SpriteShapeHooks{};
     }
-    /// A sprite with a w x h box and origin (ox, oy).
-    static void DefineSprite(int32_t sprite, int32_t w, int32_t h, int32_t ox = 0, int32_t oy = 0, bool precise = false,
-                             int32_t frames = 1)
+    /// A w x h sprite in the registry with its collision box the whole image
+    /// and origin (ox, oy); precise sprites have no masks unless a test gives
+    /// them some.
+    static CSprite* DefineSprite(int32_t sprite, int32_t w, int32_t h, int32_t ox = 0, int32_t oy = 0,
+                                 bool precise = false, int32_t frames = 1)
     {
-        SpriteShape s;
-        s.frames = frames;
-        s.left = 0;
-        s.top = 0;
-        s.right = w - 1;
-        s.bottom = h - 1;
-        s.xorigin = ox;
-        s.yorigin = oy;
-        s.precise = precise;
-        Shapes()[sprite] = s;
+        worldtest::PutSprite(sprite, frames, w, h, ox, oy);
+        CSprite* s = Sprite_Get(sprite);
+        s->bboxLeft = 0;
+        s->bboxTop = 0;
+        s->bboxRight = w - 1;
+        s->bboxBottom = h - 1;
+        s->precise = precise;
+        return s;
     }
     /// An instance of the object in the room (active list and instance map).
     CInstance* Spawn(int32_t object, float x, float y, int32_t sprite = -1, float depth = 0)

@@ -3,11 +3,10 @@
 #include <strings.h>
 
 #include "core/file_sandbox.h"
+#include "input/host/host_platform.h"
 #include "script/error_report.h"
 
 namespace {
-
-TUrlLauncher s_launcher = nullptr;
 
 bool HasScheme(const std::string& url, const char* scheme)
 {
@@ -27,8 +26,6 @@ bool FileAllowed(const std::string& url)
 }
 
 }  // namespace
-
-void OpenURL_SetLauncher(TUrlLauncher launcher) { s_launcher = launcher; }
 
 std::string OpenURL_Normalise(const std::string& url)
 {
@@ -54,12 +51,12 @@ bool OpenURL_Allowed(const std::string& url)
     return HasScheme(url, "file:") && FileAllowed(url);
 }
 
-bool OpenURL_Launch(const char* url) { return url != nullptr && s_launcher != nullptr && s_launcher(url); }
+bool OpenURL_Launch(const char* url) { return url != nullptr && Host_Platform().openUrl(url); }
 
 int32_t OpenURL(const char* url)
 {
     std::string text = OpenURL_Normalise(url != nullptr ? url : "");
-    if (OpenURL_Allowed(text) && s_launcher != nullptr && s_launcher(text.c_str()))
+    if (OpenURL_Allowed(text) && OpenURL_Launch(text.c_str()))
         return 0;
     Error_Report("Could not launch openUrl", false);
     return 1;

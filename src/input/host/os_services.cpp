@@ -2,38 +2,38 @@
 
 #include <cmath>
 
+#include "input/host/host_platform.h"
+
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 namespace {
 
-HostPlatformHooks s_hooks;
+BUILTIN(F_WindowHandle) { *result = RValue_Ptr(Host_Platform().windowHandle()); }
 
-BUILTIN(F_WindowHandle) { *result = RValue_Ptr(s_hooks.windowHandle != nullptr ? s_hooks.windowHandle() : nullptr); }
-
-BUILTIN(F_WindowDevice) { *result = RValue_Ptr(s_hooks.windowDevice != nullptr ? s_hooks.windowDevice() : nullptr); }
+BUILTIN(F_WindowDevice) { *result = RValue_Ptr(Host_Platform().windowDevice()); }
 
 BUILTIN(F_SetProgramPriority)
 {
-    if (argc < 1 || s_hooks.setPriority == nullptr)
+    if (argc < 1)
         return;
-    s_hooks.setPriority(Host_PriorityNice(static_cast<int>(std::lround(QVGetReal(args, 0)))));
+    Host_Platform().setPriority(Host_PriorityNice(static_cast<int>(std::lround(QVGetReal(args, 0)))));
 }
 
 BUILTIN(F_SetApplicationTitle)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING || s_hooks.setWindowTitle == nullptr)
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING)
         return;
     const char* text = RValue_GetString(&args[0]);
-    s_hooks.setWindowTitle(text != nullptr ? text : "");
+    Host_Platform().setWindowTitle(text != nullptr ? text : "");
 }
 
-BUILTIN(F_ClipboardHasText) { *result = RValue_Real(s_hooks.clipboardHasText != nullptr && s_hooks.clipboardHasText() ? 1.0 : 0.0); }
+BUILTIN(F_ClipboardHasText) { *result = RValue_Real(Host_Platform().clipboardHasText() ? 1.0 : 0.0); }
 
 BUILTIN(F_ClipboardGetText)
 {
     std::string text;
-    if (s_hooks.clipboardGetText != nullptr && s_hooks.clipboardGetText(&text))
+    if (Host_Platform().clipboardGetText(&text))
         *result = RValue_String(text.c_str());
     else
         *result = RValue_String(nullptr);
@@ -42,11 +42,11 @@ BUILTIN(F_ClipboardGetText)
 // An empty text empties the clipboard.
 BUILTIN(F_ClipboardSetText)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING || s_hooks.clipboardSetText == nullptr)
+    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING)
         return;
     const char* text = RValue_GetString(&args[0]);
     if (text != nullptr)
-        s_hooks.clipboardSetText(text);
+        Host_Platform().clipboardSetText(text);
 }
 
 const BuiltinRegistration kWindowFunctions[] = {
@@ -67,7 +67,6 @@ const BuiltinRegistration kClipboardFunctions[] = {
 
 }  // namespace
 
-HostPlatformHooks& Host_PlatformHooks() { return s_hooks; }
 
 int Host_PriorityNice(int level)
 {

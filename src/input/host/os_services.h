@@ -1,23 +1,8 @@
-// Services of the host system behind built-ins: the main window's handle and
-// title, the device, the clipboard and the process priority. The platform
-// back end fills the hooks; without them the built-ins give their empty
-// results (no handle, no clipboard text).
+// Built-ins over the host system's services: the main window's handle and
+// title, the device, the clipboard and the process priority, all through
+// the platform's host row (input/host/host_platform.h); with the null row
+// they give their empty results (no handle, no clipboard text).
 #pragma once
-
-#include <string>
-
-struct HostPlatformHooks {
-    void* (*windowHandle)() = nullptr;
-    void* (*windowDevice)() = nullptr;
-    void (*setWindowTitle)(const char* text) = nullptr;
-    bool (*clipboardHasText)() = nullptr;
-    /// False when the clipboard holds no text or cannot be read.
-    bool (*clipboardGetText)(std::string* text) = nullptr;
-    void (*clipboardSetText)(const char* text) = nullptr;
-    /// Sets the process and main thread priority to a nice value.
-    void (*setPriority)(int nice) = nullptr;
-};
-HostPlatformHooks& Host_PlatformHooks();
 
 /// The nice value of a script priority level: 1..3 raise, -1..-3 lower,
 /// anything else normal (0).

@@ -1,7 +1,7 @@
 #include "store/builtins/platform_registration.h"
 
 #include "js/js_builtins.h"
-#include "services/builtins/device_input_builtins.h"
+#include "input/builtins/device_input_builtins.h"
 #include "services/builtins/gui_application_builtins.h"
 #include "services/builtins/hash_builtins.h"
 #include "input/builtins/virtual_key_builtins.h"

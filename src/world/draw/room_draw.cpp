@@ -32,7 +32,6 @@ int32_t g_ViewCurrent = 0;
 namespace {
 
 GuiState s_gui;
-RoomSpriteHooks s_spriteHooks;
 
 ViewRect WindowRect()
 {
@@ -148,8 +147,6 @@ void RoomDraw_Reset()
     Room_CursorImage() = 0;
 }
 
-void Room_SetSpriteHooks(const RoomSpriteHooks& hooks) { s_spriteHooks = hooks; }
-const RoomSpriteHooks& Room_GetSpriteHooks() { return s_spriteHooks; }
 
 void Room_RunDrawEvent(const ViewRect& region, int32_t type, int32_t sub)
 {
@@ -187,8 +184,8 @@ void Room_DrawInstance(CInstance* instance)
     s_instanceBeingDrawn = instance;
     if (object->HasInheritedEvent(EVENT_DRAW, DRAW_NORMAL))
         PerformInstanceEvent(instance, instance, EVENT_DRAW, DRAW_NORMAL);
-    else if (s_spriteHooks.drawInstance != nullptr)
-        s_spriteHooks.drawInstance(instance);
+    else
+        World_DrawInstanceSprite(instance);
     s_instanceBeingDrawn = outer;
 }
 

@@ -67,11 +67,3 @@ void Room_DrawCursor();
 int32_t& Room_CursorImage();
 /// Background scrolling, after each frame's drawing.
 void Room_ScrollBackgrounds();
-
-/// Default drawing of an instance without a draw event (its sprite),
-/// installed by the sprite layer; without it such instances draw nothing.
-struct RoomSpriteHooks {
-    void (*drawInstance)(CInstance* instance) = nullptr;
-};
-void Room_SetSpriteHooks(const RoomSpriteHooks& hooks);
-const RoomSpriteHooks& Room_GetSpriteHooks();

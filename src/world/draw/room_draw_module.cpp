@@ -1,7 +1,7 @@
 // Room drawing as a module: what the renderer and input read of the room
-// (size, views, mouse mapping), the tile group of the drawing built-ins,
-// view_current, and the start-up steps that reset drawing state and size
-// the window for a room.
+// (size, views, mouse mapping), the virtual buttons' drawing, the tile
+// group of the drawing built-ins, view_current, and the start-up steps that
+// reset drawing state and size the window for a room.
 #include "world/draw/room_draw_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
@@ -10,12 +10,11 @@
 #include "graphics/surfaces.h"
 #include "graphics/window_scaling.h"
 #include "graphics/window_state.h"
-#include "input/input_state.h"
-#include "input/virtual_buttons.h"
 #include "script/startup_registry.h"
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
 #include "world/draw/room_draw.h"
+#include "world/draw/virtual_button_draw.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -41,12 +40,18 @@ bool ViewOnAppSurface(int i)
 // draw_getpixel reads the surface pixel under a room point of the view drawn now.
 void RoomToPort(float x, float y, int* px, int* py) { GR_Window_MapRoomToPort(g_ViewCurrent, x, y, px, py); }
 
-void DevicePosition(int device, int* x, int* y)
+}  // namespace
+
+MouseMappingHooks RoomDraw_MouseMapping()
 {
-    const InputState& f = IO_Frame();
-    *x = device == 0 ? f.mouseX : 0;
-    *y = device == 0 ? f.mouseY : 0;
+    MouseMappingHooks m;
+    m.windowToRoom = GR_Window_ToRoom;
+    m.deviceToRoom = GR_Window_GetDeviceMouse;
+    m.windowToGui = Gui_WindowToGui;
+    return m;
 }
+
+namespace {
 
 void InstallHooks()
 {
@@ -55,9 +60,11 @@ void InstallHooks()
     room.roomSize = RoomSize;
     room.viewOnAppSurface = ViewOnAppSurface;
     GR_Window_SetRoomHooks(room);
-    GR_Window_SetDevicePositionSource(DevicePosition);
-    IO_SetMouseToRoomHook(GR_Window_ToRoom);
-    g_IOWindowToGuiHook = Gui_WindowToGui;
+    GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
+    Hooks_Claim("mouse mapping", "room drawing");
+    IO_SetMouseMapping(RoomDraw_MouseMapping());
+    Hooks_Claim("virtual button drawing", "room drawing");
+    IO_VirtualButtonDrawHooks() = RoomDraw_VirtualButtonDrawHooks();
     Draw_SetRoomToPortHook(RoomToPort);
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }

@@ -10,6 +10,7 @@
 
 #include "core/console.h"
 #include "core/file_sandbox.h"
+#include "input/host/host_platform.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ TEST(OpenUrl, OnlyWebAndMailAddressesOpen)
         {"example.com", false},
         {"", false},
     };
-    OpenURL_SetLauncher(Record);
+    HostPlatform host = Host_Platform();
+    host.openUrl = Record;
+    Host_SetPlatform(&host);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         g_launched.clear();
@@ -66,7 +69,7 @@ TEST(OpenUrl, OnlyWebAndMailAddressesOpen)
             EXPECT_TRUE(g_launched.empty());
         }
     }
-    OpenURL_SetLauncher(nullptr);
+    Host_SetPlatform(nullptr);
     EXPECT_EQ(OpenURL("http://example.com/"), 1);
     std::filesystem::remove_all(root);
 }

@@ -13,6 +13,7 @@
 #include "resources/particles/particle_type.h"
 #include "world/draw/room_draw.h"
 #include "world/draw/texel_background.h"
+#include "world/event.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_draw.h"
 #include "world/layers/room_layers.h"
@@ -82,11 +83,9 @@ protected:
         g_mergeDevice = &device;
         g_mergeVerticesLogged = 0;
         MergeLog().clear();
-        saved = Room_GetSpriteHooks();
-        RoomSpriteHooks hooks;
-        hooks.drawInstance = MergeDrawInstance;
-        Room_SetSpriteHooks(hooks);
-        MakeObject(0);
+        // Instances log themselves from their draw event.
+        AddHandler(MakeObject(0), EVENT_DRAW, DRAW_NORMAL);
+        worldtest::HandlerBody() = [](CInstance* self, CInstance*) { MergeDrawInstance(self); };
         // systems: 10 (x 100), 0 (x 200, then x 300 in a later system), 5
         // (x 500), -1e8 (x 400, never drawn)
         int32_t t = ParticleType_Create();
@@ -99,7 +98,6 @@ protected:
     }
     void TearDown() override
     {
-        Room_SetSpriteHooks(saved);
         Room_ClearLayers(&room);
         room.active = ActiveInstanceList{};
         Particle_Free();
@@ -120,7 +118,6 @@ protected:
         MergeLogParticles();
         return MergeLog();
     }
-    RoomSpriteHooks saved;
 };
 
 const std::vector<std::string> kMergeOrder = {"i10", "p100", "p500", "i0", "p200", "p300", "i-10"};

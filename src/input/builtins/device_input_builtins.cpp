@@ -1,17 +1,16 @@
 // device_mouse_* over the frame-side mouse state: buttons by device, the
 // pointer in the room (through the views), in window pixels and in the GUI
-// layer.
-#include "services/builtins/device_input_builtins.h"
+// layer (the room and GUI mappings come from room drawing).
+#include "input/builtins/device_input_builtins.h"
 
 #include <cmath>
 
 #include "core/rvalue.h"
-#include "graphics/window_scaling.h"
 #include "input/builtins/input_builtins.h"
 #include "input/input_state.h"
+#include "input/mouse_mapping.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
-#include "world/draw/gui_mapping.h"
 
 namespace {
 
@@ -40,10 +39,7 @@ bool RawPosition(int argc, RValue* args, int32_t* x, int32_t* y)
     *x = *y = 0;
     if (!ValidDevice(device))
         return false;
-    if (device == 0) {
-        *x = IO_Frame().mouseX;
-        *y = IO_Frame().mouseY;
-    }
+    IO_DeviceWindowPosition(device, x, y);
     return true;
 }
 
@@ -54,14 +50,14 @@ BUILTIN(F_DeviceMouseCheckButtonReleased) { CheckButton(result, argc, args, 2); 
 BUILTIN(F_DeviceMouseX)
 {
     int x = 0, y = 0;
-    GR_Window_GetDeviceMouse(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
+    IO_DeviceRoomPosition(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
     *result = RValue_Real(x);
 }
 
 BUILTIN(F_DeviceMouseY)
 {
     int x = 0, y = 0;
-    GR_Window_GetDeviceMouse(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
+    IO_DeviceRoomPosition(Rounded(BuiltinReader<1>(argc, args).R(0)), &x, &y);
     *result = RValue_Real(y);
 }
 
@@ -83,7 +79,7 @@ BUILTIN(F_DeviceMouseXToGui)
 {
     int32_t x, y, gx = 0, gy = 0;
     if (RawPosition(argc, args, &x, &y))
-        Gui_WindowToGui(x, y, &gx, &gy);
+        IO_WindowToGui(x, y, &gx, &gy);
     *result = RValue_Real(gx);
 }
 
@@ -91,7 +87,7 @@ BUILTIN(F_DeviceMouseYToGui)
 {
     int32_t x, y, gx = 0, gy = 0;
     if (RawPosition(argc, args, &x, &y))
-        Gui_WindowToGui(x, y, &gx, &gy);
+        IO_WindowToGui(x, y, &gx, &gy);
     *result = RValue_Real(gy);
 }
 
