@@ -40,7 +40,7 @@ bool InputSDL_KeyDirect(int32_t vk)
     return state != nullptr && scancode < count && state[scancode] != 0;
 }
 
-bool InputSDL_NumLock() { return (Sdl_Api().GetModState() & KMOD_NUM) != 0; }
+bool InputSDL_NumLock() { return InputSDL_EventsStarted() && (Sdl_Api().GetModState() & KMOD_NUM) != 0; }
 
 void InputSDL_CursorPosition(int32_t* x, int32_t* y)
 {
