@@ -48,6 +48,11 @@ std::unique_ptr<IGLContext> GLContext_CreateSDL(void* sdlWindow, std::string* er
             *error = Sdl_Api().GetError();
         return nullptr;
     };
+    if (!Sdl_Load()) {
+        if (error != nullptr)
+            *error = "the SDL library cannot be loaded";
+        return nullptr;
+    }
     if (!Sdl_WasInit(SDL_INIT_VIDEO) && Sdl_Api().InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail();
     Sdl_Api().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -68,6 +68,8 @@ int HatAngle(Uint8 hat)
 
 bool GamepadSDL_Init()
 {
+    if (!Sdl_Load())
+        return false;
     if (Started())
         return true;
     Sdl_Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

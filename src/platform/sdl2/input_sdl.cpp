@@ -7,6 +7,8 @@
 
 bool InputSDL_Init()
 {
+    if (!Sdl_Load())
+        return false;
     if (Sdl_WasInit(SDL_INIT_EVENTS) != 0)
         return true;
     // The process's own signal handling stays in charge.

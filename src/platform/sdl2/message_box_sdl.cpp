@@ -26,7 +26,7 @@ void MessageBoxSDL_Install()
 
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)
 {
-    if (count <= 0 || count > 8)
+    if (count <= 0 || count > 8 || !Sdl_Load())
         return -1;
     SDL_MessageBoxButtonData data[8] = {};
     for (int i = 0; i < count; ++i) {

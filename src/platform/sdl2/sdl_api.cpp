@@ -11,32 +11,42 @@
 namespace {
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+SdlApi s_api{};
+// Set once the table is filled; SDL is loaded at most once.
 std::atomic<bool> s_sdlLoaded{false};
 
-SdlApi LoadSdl()
+bool LoadSdl()
 {
-    SdlApi api{};
     void* library = SharedLibrary_Open(kSdlLibrary);
-    if (library == nullptr) {
-        std::fprintf(stderr, "Unable to load %s: %s\n", kSdlLibrary, "no window, input or controller without it");
-        std::exit(1);
-    }
+    if (library == nullptr)
+        return false;
+    SdlApi api{};
 #define KINET_SDL_BIND(name)                                                               \
     if (!SharedLibrary_Bind(library, "SDL_" #name, &api.name)) {                           \
         std::fprintf(stderr, "Unable to load %s: it has no SDL_" #name "\n", kSdlLibrary); \
-        std::exit(1);                                                                      \
+        return false;                                                                      \
     }
     KINET_SDL_FUNCTIONS(KINET_SDL_BIND)
 #undef KINET_SDL_BIND
+    s_api = api;
     s_sdlLoaded = true;
-    return api;
+    return true;
 }
 
 }  // namespace
 
+bool Sdl_Load()
+{
+    static const bool s_loaded = LoadSdl();
+    return s_loaded;
+}
+
 const SdlApi& Sdl_Api()
 {
-    static const SdlApi s_api = LoadSdl();
+    if (!Sdl_Load()) {
+        std::fprintf(stderr, "Unable to load %s: no window, input or controller without it\n", kSdlLibrary);
+        std::exit(1);
+    }
     return s_api;
 }
 

@@ -87,6 +87,11 @@ struct SdlApi {
 #undef KINET_SDL_MEMBER
 };
 
+/// Loads SDL and fills the table on the first call; false when SDL cannot be
+/// loaded (the reason is in the engine log). Each way into SDL (window,
+/// input, controllers, GL context, message box) asks this first and fails
+/// as without a device.
+bool Sdl_Load();
 /// The table, loading SDL on the first call; when SDL cannot be loaded the
 /// process says so on standard error and exits with status 1.
 const SdlApi& Sdl_Api();

@@ -32,6 +32,10 @@ bool ShowsNothingUnasked()
 bool Window_Create(int width, int height, uint32_t flags, const char* title)
 {
     s_error.clear();
+    if (!Sdl_Load()) {
+        s_error = "the SDL library cannot be loaded";
+        return false;
+    }
     if (!Sdl_WasInit(SDL_INIT_VIDEO)) {
         // Probing the display servers prints their failures on standard
         // error; they belong in the engine log, not the terminal.
