@@ -3,14 +3,11 @@
 // the wait for a frame's drawing.
 #pragma once
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <cstdlib>
 
 #include "graphics/display.h"
 #include "graphics/render_device.h"
+#include "platform/opengl/gl_api.h"
 #include "platform/opengl/gl_device.h"
 
 /// The device of the benchmark program (made on first call); null when no

@@ -34,6 +34,11 @@ struct SmallBlockPool {
     int32_t region;  // bytes of the block region after the link word
     PoolPage* pages;
     void* freeList;
+    // Blocks of the newest page not handed out yet: a page is carved (and
+    // filled) block by block as it is used, so a page costs memory only
+    // for what is taken from it.
+    uint8_t* carve;
+    uint8_t* carveEnd;
     int32_t used;
     int32_t free;
     int32_t pageCount;
@@ -41,11 +46,11 @@ struct SmallBlockPool {
 
 constexpr int kPoolCount = 5;
 SmallBlockPool s_pools[kPoolCount] = {
-    {8, 131072, nullptr, nullptr, 0, 0, 0},
-    {16, 262144, nullptr, nullptr, 0, 0, 0},
-    {32, 262144, nullptr, nullptr, 0, 0, 0},
-    {64, 524288, nullptr, nullptr, 0, 0, 0},
-    {128, 524288, nullptr, nullptr, 0, 0, 0},
+    {8, 131072, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+    {16, 262144, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+    {32, 262144, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+    {64, 524288, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
+    {128, 524288, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
 };
 
 /// Block region of one page, kept sorted by start so a release finds the
@@ -119,7 +124,6 @@ void Pool_AddPage(SmallBlockPool& pool)
 {
     size_t pageSize = sizeof(PoolPage) + static_cast<size_t>(pool.region);
     auto* page = static_cast<PoolPage*>(SystemAlloc(pageSize));
-    std::memset(RegionStart(page), 0x78, static_cast<size_t>(pool.region));
     page->next = pool.pages;
     pool.pages = page;
     pool.pageCount++;
@@ -128,21 +132,26 @@ void Pool_AddPage(SmallBlockPool& pool)
     uintptr_t cls = static_cast<uintptr_t>(pool.classSize);
     uintptr_t first = (reinterpret_cast<uintptr_t>(RegionStart(page)) + cls) & ~(cls - 1);
     int32_t count = pool.region / pool.classSize - 1;
-    for (int32_t i = 0; i < count; i++) {
-        void** block = reinterpret_cast<void**>(first + static_cast<uintptr_t>(i) * cls);
-        *block = pool.freeList;
-        pool.freeList = block;
-        pool.free++;
-    }
+    pool.carve = reinterpret_cast<uint8_t*>(first);
+    pool.carveEnd = pool.carve + static_cast<size_t>(count) * static_cast<size_t>(cls);
+    pool.free += count;
 }
 
 void* Pool_Alloc(int32_t size, bool clear)
 {
     SmallBlockPool& pool = s_pools[PoolIndexFor(size)];
-    if (pool.freeList == nullptr)
-        Pool_AddPage(pool);
     void** block = static_cast<void**>(pool.freeList);
-    pool.freeList = *block;
+    if (block != nullptr) {
+        pool.freeList = *block;
+    } else {
+        if (pool.carve == pool.carveEnd)
+            Pool_AddPage(pool);
+        // A block never handed out holds the page filler.
+        block = reinterpret_cast<void**>(pool.carve);
+        pool.carve += pool.classSize;
+        if (!clear)
+            std::memset(block, 0x78, static_cast<size_t>(pool.classSize));
+    }
     pool.free--;
     pool.used++;
     if (clear)

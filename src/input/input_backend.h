@@ -40,11 +40,21 @@ struct InputBackend {
     bool (*startGamepads)();
     /// The devices the pad table polls.
     GamepadDevices gamepads;
+    /// Events start at the first synthetic key and the devices at the first
+    /// pad or joystick call, not at start-up: a run without a desktop then
+    /// loads the device layer only when the game uses it.
+    bool startOnFirstUse = false;
 };
 
 /// Installs the row; null puts the null row back.
 void Input_SetBackend(const InputBackend* backend);
 const InputBackend& Input_Backend();
+
+/// Starts the row's input events (input start-up), or leaves them for the
+/// first synthetic key when the row starts on first use.
+void Input_Start();
+/// Queues a synthetic key event, starting the events first if they wait.
+bool Input_PushKey(int32_t vk, bool down);
 
 /// Handles every pending window and input event.
 void Input_Pump();
@@ -55,5 +65,9 @@ bool Input_StopWaiting();
 bool Input_ReadJoystick(int32_t which, LegacyJoystickState* out);
 /// Starts the back end's devices and builds the pad table: controllers only
 /// when the game asks for them, joysticks unless "-nodirectinput" turned
-/// them off.
+/// them off. A row that starts on first use does this at the first
+/// Input_UseGamepads instead.
 void Input_StartGamepads();
+/// Called before each pad or joystick query: starts the devices and the pad
+/// table when they wait for their first use.
+void Input_UseGamepads();

@@ -35,7 +35,7 @@ bool StepInit()
     options.playback = cmd.playback;
     options.file = cmd.inputFile;
     IO_SetRunOptions(options);
-    Input_Backend().start();
+    Input_Start();
     IO_Init();
     return true;
 }

@@ -140,8 +140,9 @@ void Platform_Select(bool headless)
     Http_SetTransport(HttpCurl_Transport());
     Store_SetPlatform(&kPosixStore);
     // Both read input through SDL: a run without a window still gets
-    // synthetic keys and devices through SDL's event queue.
-    Input_SetBackend(InputSDL_Backend());
+    // synthetic keys and devices through SDL's event queue, started when
+    // the game first uses them so that a game that never does loads no SDL.
+    Input_SetBackend(headless ? InputSDL_BackendOnFirstUse() : InputSDL_Backend());
     Host_SetPlatform(&kSdlHost);
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that.

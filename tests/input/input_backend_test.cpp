@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/builtins/input_builtins.h"
+#include "input/gamepad_backend.h"
 #include "input/input_backend.h"
 #include "script/builtins_test_util.h"
 
@@ -120,6 +121,96 @@ TEST_F(InputBackendTest, NullRowHasNoDevicesAndQueuesNothing)
     EXPECT_EQ(joystick.axes, 0);
     EXPECT_FALSE(Input_Backend().startGamepads());
     EXPECT_EQ(Input_Backend().gamepads.readController, nullptr);
+}
+
+// What each row has started, in order: "events" and "pads".
+std::vector<std::string> s_startedParts;
+
+bool FakeStartEvents()
+{
+    s_startedParts.push_back("events");
+    return true;
+}
+bool FakeStartPads()
+{
+    s_startedParts.push_back("pads");
+    return false;
+}
+
+InputBackend StartingRow(bool onFirstUse)
+{
+    InputBackend row = Input_Backend();
+    row.name = "starting";
+    row.start = FakeStartEvents;
+    row.pushKey = FakePushKey;
+    row.keyDirect = FakeKeyDirect;
+    row.numLock = FakeNumLock;
+    row.startGamepads = FakeStartPads;
+    row.startOnFirstUse = onFirstUse;
+    return row;
+}
+
+// A row started on first use starts its events only for a synthetic key
+// (reading keys starts nothing) and its devices only for a pad or joystick
+// query; the ordinary row starts both at start-up.
+TEST_F(InputBackendTest, RowOnFirstUseStartsEachPartWhenTheGameFirstUsesIt)
+{
+    Input_RegisterGamepadFunctions();
+    Input_RegisterJoystickFunctions();
+    static const InputBackend eager = StartingRow(false);
+    static const InputBackend onFirstUse = StartingRow(true);
+
+    s_startedParts.clear();
+    Input_SetBackend(&eager);
+    Input_Start();
+    Input_StartGamepads();
+    EXPECT_EQ(s_startedParts, (std::vector<std::string>{"events", "pads"}));
+    CallReal("keyboard_key_press", {Num(65)});
+    CallReal("gamepad_get_device_count", {});
+    EXPECT_EQ(s_startedParts.size(), 2u);
+
+    s_startedParts.clear();
+    s_fakeKeyboard.pushed.clear();
+    Input_SetBackend(&onFirstUse);
+    Input_Start();
+    Input_StartGamepads();
+    CallReal("keyboard_check_direct", {Num(65)});
+    CallReal("keyboard_get_numlock", {});
+    EXPECT_TRUE(s_startedParts.empty());
+    CallReal("keyboard_key_press", {Num(65)});
+    CallReal("keyboard_key_release", {Num(65)});
+    EXPECT_EQ(s_startedParts, (std::vector<std::string>{"events"}));
+    EXPECT_EQ(s_fakeKeyboard.pushed, (std::vector<std::string>{"+65", "-65"}));
+
+    // Each kind of pad or joystick query is a first use of the devices.
+    struct Query {
+        const char* name;
+        int argc;
+    };
+    const Query queries[] = {
+        {"gamepad_is_supported", 0},
+        {"gamepad_get_device_count", 0},
+        {"gamepad_is_connected", 1},
+        {"gamepad_set_axis_deadzone", 2},
+        {"joystick_exists", 1},
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.name);
+        s_startedParts.clear();
+        Input_SetBackend(&onFirstUse);
+        Input_StartGamepads();
+        EXPECT_TRUE(s_startedParts.empty());
+        for (int call = 0; call < 2; ++call) {
+            if (q.argc == 0)
+                CallReal(q.name, {});
+            else if (q.argc == 1)
+                CallReal(q.name, {Num(0)});
+            else
+                CallReal(q.name, {Num(0), Num(0.5)});
+        }
+        EXPECT_EQ(s_startedParts, (std::vector<std::string>{"pads"}));
+    }
+    Gamepad_Shutdown();
 }
 
 }  // namespace

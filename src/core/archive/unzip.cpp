@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include "core/file_sandbox.h"
+#include "core/shared_library.h"
 
 bool Unzip_IsSafeEntryName(const char* name)
 {
@@ -30,23 +31,55 @@ bool Unzip_IsSafeEntryName(const char* name)
 
 namespace {
 
-// Reads one entry whole; false when it is damaged or not as long as it says.
-bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::vector<uint8_t>* data)
+// libzip is opened by the first zip_unzip: a game that unpacks nothing never
+// loads it nor the libraries it brings.
+struct ZipApi {
+    decltype(&::zip_open) open;
+    decltype(&::zip_get_num_entries) get_num_entries;
+    decltype(&::zip_stat_init) stat_init;
+    decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_fopen_index) fopen_index;
+    decltype(&::zip_fread) fread;
+    decltype(&::zip_fclose) fclose;
+    decltype(&::zip_close) close;
+};
+
+// The functions, or null when the library is missing or lacks one of them.
+const ZipApi* Zip()
 {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    static const ZipApi* s_api = [] () -> const ZipApi* {
+        static ZipApi api{};
+        void* library = SharedLibrary_Open("libzip.so.4");
+        bool bound = library != nullptr && SharedLibrary_Bind(library, "zip_open", &api.open) &&
+                     SharedLibrary_Bind(library, "zip_get_num_entries", &api.get_num_entries) &&
+                     SharedLibrary_Bind(library, "zip_stat_init", &api.stat_init) &&
+                     SharedLibrary_Bind(library, "zip_stat_index", &api.stat_index) &&
+                     SharedLibrary_Bind(library, "zip_fopen_index", &api.fopen_index) &&
+                     SharedLibrary_Bind(library, "zip_fread", &api.fread) &&
+                     SharedLibrary_Bind(library, "zip_fclose", &api.fclose) &&
+                     SharedLibrary_Bind(library, "zip_close", &api.close);
+        return bound ? &api : nullptr;
+    }();
+    return s_api;
+}
+
+// Reads one entry whole; false when it is damaged or not as long as it says.
+bool ReadEntry(const ZipApi& z, zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::vector<uint8_t>* data)
+{
+    zip_file_t* file = z.fopen_index(archive, index, 0);
     if (file == nullptr)
         return false;
     data->resize(static_cast<size_t>(size) + 1);
     zip_uint64_t got = 0;
     for (;;) {
-        zip_int64_t n = zip_fread(file, data->data() + got, data->size() - got);
+        zip_int64_t n = z.fread(file, data->data() + got, data->size() - got);
         if (n <= 0) {
-            zip_fclose(file);
+            z.fclose(file);
             return n == 0 && got == size;
         }
         got += static_cast<zip_uint64_t>(n);
         if (got > size) {
-            zip_fclose(file);
+            z.fclose(file);
             return false;
         }
     }
@@ -56,19 +89,20 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::vecto
 
 int32_t Command_Unzip(const std::string& archivePath, const std::string& folder)
 {
+    const ZipApi* z = archivePath.empty() ? nullptr : Zip();
     int error = 0;
-    zip_t* archive = archivePath.empty() ? nullptr : zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = z == nullptr ? nullptr : z->open(archivePath.c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) {
         LoadSave_Log("Unable to open %s for decompression\n", archivePath.c_str());
         return 0;
     }
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t count = z->get_num_entries(archive, 0);
     int64_t total = 0;
     std::vector<uint8_t> data;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        z->stat_init(&st);
+        if (z->stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
             !(st.valid & ZIP_STAT_NAME))
             continue;
         if (st.size == 0)
@@ -82,7 +116,7 @@ int32_t Command_Unzip(const std::string& archivePath, const std::string& folder)
             LoadSave_Log("zip_unzip: entry '%s' is too large; skipped\n", st.name);
             continue;
         }
-        if (!ReadEntry(archive, static_cast<zip_uint64_t>(i), st.size, &data)) {
+        if (!ReadEntry(*z, archive, static_cast<zip_uint64_t>(i), st.size, &data)) {
             LoadSave_Log("zip_unzip: entry '%s' could not be read\n", st.name);
             continue;
         }
@@ -91,6 +125,6 @@ int32_t Command_Unzip(const std::string& archivePath, const std::string& folder)
         if (!LoadSave_WriteSaveFile(target.c_str(), data.data(), static_cast<int32_t>(st.size)))
             LoadSave_Log("zip_unzip: could not write '%s'\n", target.c_str());
     }
-    zip_close(archive);
+    z->close(archive);
     return static_cast<int32_t>(count);
 }

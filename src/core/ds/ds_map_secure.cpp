@@ -11,6 +11,7 @@
 #include "core/base64.h"
 #include "core/json/json_convert.h"
 #include "core/sha1.h"
+#include "core/shared_library.h"
 
 namespace {
 
@@ -28,13 +29,38 @@ void Digest(const std::string& text, uint32_t words[5])
 
 std::string Key() { return "kinet map key\n" + s_machineId + "\n" + std::to_string(s_gameId); }
 
-std::string Mac(const char* data, size_t length)
+// libcrypto is opened by the first map file signed or checked: a game that
+// keeps no such file never loads it.
+struct CryptoApi {
+    decltype(&::HMAC) hmac;
+    decltype(&::EVP_sha256) sha256;
+    decltype(&::CRYPTO_memcmp) memcmp;
+};
+
+// The functions, or null when the library is missing or lacks one of them.
+const CryptoApi* Crypto()
+{
+    static const CryptoApi* s_api = []() -> const CryptoApi* {
+        static CryptoApi api{};
+        void* library = SharedLibrary_Open("libcrypto.so.3");
+        bool bound = library != nullptr && SharedLibrary_Bind(library, "HMAC", &api.hmac) &&
+                     SharedLibrary_Bind(library, "EVP_sha256", &api.sha256) &&
+                     SharedLibrary_Bind(library, "CRYPTO_memcmp", &api.memcmp);
+        return bound ? &api : nullptr;
+    }();
+    return s_api;
+}
+
+// The signature of the text in hexadecimal; "" when it cannot be made.
+std::string Mac(const CryptoApi& crypto, const char* data, size_t length)
 {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macLength = 0;
     std::string key = Key();
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data), length, mac,
-         &macLength);
+    if (crypto.hmac(crypto.sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data),
+                    length, mac, &macLength) == nullptr ||
+        macLength * 2 != DSMAP_SECURE_MAC_LENGTH)
+        return std::string();
     std::string hex;
     char pair[3];
     for (unsigned int i = 0; i < macLength; ++i) {
@@ -80,8 +106,13 @@ std::string DsMapSecure_Encode(const std::string& jsonText)
 {
     std::vector<char> payload(Base64_EncodedSize(jsonText.size() + 1));
     Base64_Encode(jsonText.c_str(), jsonText.size() + 1, payload.data());
+    const CryptoApi* crypto = Crypto();
+    if (crypto == nullptr)
+        return std::string();
     std::string file = DsMapSecure_MakeHeader() + payload.data();
-    std::string mac = Mac(file.data(), file.size());
+    std::string mac = Mac(*crypto, file.data(), file.size());
+    if (mac.empty())
+        return std::string();
     file += DSMAP_SECURE_MAC_SEPARATOR;
     file += mac;
     return file;
@@ -97,8 +128,11 @@ int32_t DsMapSecure_Decode(const uint8_t* bytes, size_t length)
     size_t signedLength = length - DSMAP_SECURE_MAC_LENGTH - 1;
     if (text[signedLength] != DSMAP_SECURE_MAC_SEPARATOR)
         return -1;
-    std::string expected = Mac(text, signedLength);
-    if (CRYPTO_memcmp(expected.data(), text + signedLength + 1, DSMAP_SECURE_MAC_LENGTH) != 0)
+    const CryptoApi* crypto = Crypto();
+    if (crypto == nullptr)
+        return -1;
+    std::string expected = Mac(*crypto, text, signedLength);
+    if (expected.empty() || crypto->memcmp(expected.data(), text + signedLength + 1, DSMAP_SECURE_MAC_LENGTH) != 0)
         return -1;
     std::string payload(text + DSMAP_SECURE_HEADER_LENGTH, signedLength - DSMAP_SECURE_HEADER_LENGTH);
     for (char c : payload)

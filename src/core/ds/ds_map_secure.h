@@ -25,8 +25,10 @@ std::string DsMapSecure_MakeHeader();
 /// True when the first 80 characters of `stored` are this machine's header.
 bool DsMapSecure_CheckHeader(const char* stored, size_t length);
 
-/// The whole file for a map's JSON text.
+/// The whole file for a map's JSON text; "" when it cannot be signed (the
+/// cryptography library cannot be loaded).
 std::string DsMapSecure_Encode(const std::string& jsonText);
 /// A new map from a whole file image; -1 when the header or the HMAC does
-/// not match, or the payload is not base64 of a JSON object.
+/// not match, the payload is not base64 of a JSON object, or the HMAC cannot
+/// be checked.
 int32_t DsMapSecure_Decode(const uint8_t* bytes, size_t length);

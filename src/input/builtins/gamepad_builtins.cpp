@@ -2,6 +2,7 @@
 #include "input/builtins/input_builtins.h"
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
+#include "input/input_backend.h"
 #include "core/console.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
@@ -26,6 +27,7 @@ double RealArg(int argc, RValue* args, int index) { return index < argc ? QVGetR
 // The pad of argument 0 (after the warning for reading built-ins), or null.
 CGamepad* Pad(int argc, RValue* args, bool warn)
 {
+    Input_UseGamepads();
     if (warn)
         WarnUnsupported();
     return Gamepad_Get(IntArg(argc, args, 0));
@@ -35,8 +37,17 @@ void SetFlag(RValue* result, bool on) { result->val = on ? 1.0 : 0.0; }
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadIsSupported) { SetFlag(result, Gamepad_BackendAvailable()); }
-INPUT_BUILTIN(F_GamepadGetDeviceCount) { result->val = static_cast<double>(Gamepad_Table().size()); }
+INPUT_BUILTIN(F_GamepadIsSupported)
+{
+    Input_UseGamepads();
+    SetFlag(result, Gamepad_BackendAvailable());
+}
+
+INPUT_BUILTIN(F_GamepadGetDeviceCount)
+{
+    Input_UseGamepads();
+    result->val = static_cast<double>(Gamepad_Table().size());
+}
 
 INPUT_BUILTIN(F_GamepadIsConnected)
 {

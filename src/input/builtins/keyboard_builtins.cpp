@@ -69,18 +69,18 @@ INPUT_BUILTIN(F_KeyboardSetNumlock)
     bool want = argc > 0 && QVGetReal(args, 0) >= 0.5;
     if (want == p.numLock())
         return;
-    p.pushKey(VK_NUMLOCK, true);
-    p.pushKey(VK_NUMLOCK, false);
+    Input_PushKey(VK_NUMLOCK, true);
+    Input_PushKey(VK_NUMLOCK, false);
 }
 
 INPUT_BUILTIN(F_KeyboardKeyPress)
 {
-    Input_Backend().pushKey(RoundedArg(argc, args, 0), true);
+    Input_PushKey(RoundedArg(argc, args, 0), true);
 }
 
 INPUT_BUILTIN(F_KeyboardKeyRelease)
 {
-    Input_Backend().pushKey(RoundedArg(argc, args, 0), false);
+    Input_PushKey(RoundedArg(argc, args, 0), false);
 }
 
 INPUT_BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1)); }

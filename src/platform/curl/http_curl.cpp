@@ -6,13 +6,12 @@
 
 #include <curl/curl.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "core/shared_library.h"
 #include "net/http/http_client.h"
 #include "net/http/http_transport.h"
 
@@ -33,24 +32,21 @@ struct CurlApi {
 };
 CurlApi s_curl{};
 
-template <typename T>
-bool Bind(void* library, const char* name, T* to)
-{
-    *to = reinterpret_cast<T>(dlsym(library, name));
-    return *to != nullptr;
-}
-
 bool LoadCurl()
 {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = SharedLibrary_Open("libcurl.so.4");
     if (library == nullptr)
         return false;
     CurlApi& c = s_curl;
-    return Bind(library, "curl_global_init", &c.global_init) && Bind(library, "curl_easy_init", &c.easy_init) &&
-           Bind(library, "curl_easy_setopt", &c.easy_setopt) && Bind(library, "curl_easy_perform", &c.easy_perform) &&
-           Bind(library, "curl_easy_getinfo", &c.easy_getinfo) && Bind(library, "curl_easy_strerror", &c.easy_strerror) &&
-           Bind(library, "curl_easy_cleanup", &c.easy_cleanup) && Bind(library, "curl_slist_append", &c.slist_append) &&
-           Bind(library, "curl_slist_free_all", &c.slist_free_all);
+    return SharedLibrary_Bind(library, "curl_global_init", &c.global_init) &&
+           SharedLibrary_Bind(library, "curl_easy_init", &c.easy_init) &&
+           SharedLibrary_Bind(library, "curl_easy_setopt", &c.easy_setopt) &&
+           SharedLibrary_Bind(library, "curl_easy_perform", &c.easy_perform) &&
+           SharedLibrary_Bind(library, "curl_easy_getinfo", &c.easy_getinfo) &&
+           SharedLibrary_Bind(library, "curl_easy_strerror", &c.easy_strerror) &&
+           SharedLibrary_Bind(library, "curl_easy_cleanup", &c.easy_cleanup) &&
+           SharedLibrary_Bind(library, "curl_slist_append", &c.slist_append) &&
+           SharedLibrary_Bind(library, "curl_slist_free_all", &c.slist_free_all);
 }
 
 // Space reserved once a length is announced; the rest grows with the data.

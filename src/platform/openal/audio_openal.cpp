@@ -3,12 +3,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
 #include "core/console.h"
+#include "core/shared_library.h"
 #include "platform/posix/stderr_capture.h"
 
 namespace {
@@ -63,13 +62,11 @@ bool LoadOpenAL()
     static bool loaded = false;
     if (loaded)
         return true;
-    void* library = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* library = SharedLibrary_Open("libopenal.so.1");
     if (library == nullptr)
         return false;
     bool all = true;
-#define KINET_OPENAL_BIND(name) \
-    s_al.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-    all = all && s_al.name != nullptr;
+#define KINET_OPENAL_BIND(name) all = SharedLibrary_Bind(library, #name, &s_al.name) && all;
     KINET_OPENAL_FUNCTIONS(KINET_OPENAL_BIND)
 #undef KINET_OPENAL_BIND
     loaded = all;

@@ -1,11 +1,9 @@
 // OpenGL 3.3 core implementation of the render device. Everything draws
 // into a framebuffer object that stands for the back buffer, so windowed
 // and headless runs share one path; present blits it to the window.
-#define GL_GLEXT_PROTOTYPES
 #include "platform/opengl/gl_device.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/opengl/gl_api.h"
 
 #include <algorithm>
 #include <cstring>
@@ -811,6 +809,11 @@ IRenderDevice* CreateOn(std::unique_ptr<IGLContext> context, int width, int heig
     IRenderDevice* made = nullptr;
     if (context != nullptr) {
         s_lastError.clear();
+        if (!GLFunctions_Load(&s_lastError)) {
+            if (error != nullptr)
+                *error = s_lastError.c_str();
+            return nullptr;
+        }
         auto* device = new GLDevice();
         if (device->Init(std::move(context), width, height, &s_lastError))
             made = device;

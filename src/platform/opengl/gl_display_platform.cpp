@@ -1,6 +1,6 @@
 // Graphics start-up services over SDL: the device on the game window and
 // the desktop queries, mode changes and cursor of the display built-ins.
-#include <SDL2/SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include "graphics/display.h"
 #include "platform/opengl/gl_device.h"
@@ -18,7 +18,7 @@ IRenderDevice* Create(void* window, int width, int height, uint32_t)
 
 bool DesktopMode(SDL_DisplayMode* mode)
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, mode) == 0;
+    return Sdl_WasInit(SDL_INIT_VIDEO) && Sdl_Api().GetDesktopDisplayMode(0, mode) == 0;
 }
 
 int ScreenWidth()
@@ -59,10 +59,10 @@ bool SetMode(int width, int height, int frequency, int bits, bool test)
     if (height > 0) want.h = height;
     if (frequency > 0) want.refresh_rate = frequency;
     (void)bits;
-    if (SDL_GetClosestDisplayMode(0, &want, &got) == nullptr)
+    if (Sdl_Api().GetClosestDisplayMode(0, &want, &got) == nullptr)
         return false;
     if (!test && s_window != nullptr)
-        SDL_SetWindowDisplayMode(s_window, &got);
+        Sdl_Api().SetWindowDisplayMode(s_window, &got);
     return got.w == want.w && got.h == want.h;
 }
 
@@ -74,33 +74,33 @@ void ClientSize(int* w, int* h)
 
 void ShowWindow()
 {
-    if (s_window != nullptr && (SDL_GetWindowFlags(s_window) & SDL_WINDOW_HIDDEN) != 0)
-        SDL_ShowWindow(s_window);
+    if (s_window != nullptr && (Sdl_Api().GetWindowFlags(s_window) & SDL_WINDOW_HIDDEN) != 0)
+        Sdl_Api().ShowWindow(s_window);
 }
 
 void GetCursor(int* x, int* y)
 {
-    SDL_GetGlobalMouseState(x, y);
+    Sdl_Api().GetGlobalMouseState(x, y);
 }
 
 void SetCursor(int x, int y)
 {
-    SDL_WarpMouseGlobal(x, y);
+    Sdl_Api().WarpMouseGlobal(x, y);
 }
 
 void MessageBox(const char* text)
 {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
+    Sdl_Api().ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "", text, nullptr);
 }
 
 // The screen that shows the game window, as SDL reports it.
 bool ScreenDpi(bool vertical, double* dpi)
 {
-    if (s_window == nullptr || !SDL_WasInit(SDL_INIT_VIDEO))
+    if (s_window == nullptr || !Sdl_WasInit(SDL_INIT_VIDEO))
         return false;
-    int display = SDL_GetWindowDisplayIndex(s_window);
+    int display = Sdl_Api().GetWindowDisplayIndex(s_window);
     float horizontal = 0, upright = 0;
-    if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &horizontal, &upright) != 0)
+    if (display < 0 || Sdl_Api().GetDisplayDPI(display, nullptr, &horizontal, &upright) != 0)
         return false;
     float value = vertical ? upright : horizontal;
     if (!(value > 0))

@@ -1,9 +1,7 @@
 // GL side of game shader programs.
-#define GL_GLEXT_PROTOTYPES
 #include "platform/opengl/gl_programs.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/opengl/gl_api.h"
 
 #include <cstring>
 
@@ -12,8 +10,8 @@
 namespace {
 
 /// The driver's log of a shader or program.
-template <void (*GetIv)(GLuint, GLenum, GLint*), void (*GetLog)(GLuint, GLsizei, GLsizei*, GLchar*)>
-std::string InfoLog(GLuint object)
+std::string InfoLog(GLuint object, void (*GetIv)(GLuint, GLenum, GLint*),
+                    void (*GetLog)(GLuint, GLsizei, GLsizei*, GLchar*))
 {
     GLint length = 0;
     GetIv(object, GL_INFO_LOG_LENGTH, &length);
@@ -31,7 +29,7 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string* error)
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        *error = InfoLog<glGetShaderiv, glGetShaderInfoLog>(shader);
+        *error = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
         return 0;
     }
@@ -57,7 +55,7 @@ unsigned GLProgram_Build(const std::string& vertex, const std::string& fragment,
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        *error = InfoLog<glGetProgramiv, glGetProgramInfoLog>(program);
+        *error = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         return 0;
     }

@@ -1,9 +1,7 @@
 // Shader generation for the fixed-function stand-in.
-#define GL_GLEXT_PROTOTYPES
 #include "platform/opengl/gl_shaders.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/opengl/gl_api.h"
 
 #include <cstdio>
 #include <string>

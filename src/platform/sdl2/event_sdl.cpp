@@ -1,6 +1,6 @@
 // The event pump: SDL events become the window's key, character, mouse,
 // wheel, resize, focus and close handling.
-#include <SDL2/SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include "platform/sdl2/keymap_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -114,14 +114,14 @@ bool Window_HandleEvent(const void* event)
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (++s_captureCount == 1)
-            SDL_CaptureMouse(SDL_TRUE);
+            Sdl_Api().CaptureMouse(SDL_TRUE);
         if (s_hooks.mouseDown != nullptr)
             s_hooks.mouseDown(Button(e.button.button), e.button.x, e.button.y);
         break;
     case SDL_MOUSEBUTTONUP:
         if (--s_captureCount <= 0) {
             s_captureCount = 0;
-            SDL_CaptureMouse(SDL_FALSE);
+            Sdl_Api().CaptureMouse(SDL_FALSE);
         }
         if (s_hooks.mouseUp != nullptr)
             s_hooks.mouseUp(Button(e.button.button), e.button.x, e.button.y);
@@ -130,8 +130,8 @@ bool Window_HandleEvent(const void* event)
         if (e.wheel.y == 0 || s_hooks.wheel == nullptr)
             break;
         int x = 0, y = 0;
-        uint32_t buttons = SDL_GetMouseState(&x, &y);
-        int flags = Modifiers(static_cast<uint16_t>(SDL_GetModState())) | ((buttons & SDL_BUTTON_LMASK) ? 8 : 0) |
+        uint32_t buttons = Sdl_Api().GetMouseState(&x, &y);
+        int flags = Modifiers(static_cast<uint16_t>(Sdl_Api().GetModState())) | ((buttons & SDL_BUTTON_LMASK) ? 8 : 0) |
                     ((buttons & SDL_BUTTON_RMASK) ? 16 : 0) | ((buttons & SDL_BUTTON_MMASK) ? 32 : 0);
         int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         s_hooks.wheel(delta > 0, flags, x, y);
@@ -172,7 +172,7 @@ bool Window_PumpEvents()
 {
     SDL_Event e;
     bool running = true;
-    while (SDL_PollEvent(&e) != 0)
+    while (Sdl_Api().PollEvent(&e) != 0)
         if (!Window_HandleEvent(&e))
             running = false;
     return running;

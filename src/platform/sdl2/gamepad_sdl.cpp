@@ -1,7 +1,7 @@
 // SDL game controllers in four indices and SDL joysticks by instance id.
 #include "platform/sdl2/gamepad_sdl.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include <cmath>
 #include <map>
@@ -26,12 +26,12 @@ const SDL_GameControllerButton kButtonBits[16] = {
     SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
 };
 
-bool Started() { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
+bool Started() { return Sdl_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
 
 bool IsOpenController(SDL_JoystickID id)
 {
     for (SDL_GameController* c : s_controllers)
-        if (c != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id)
+        if (c != nullptr && Sdl_Api().JoystickInstanceID(Sdl_Api().GameControllerGetJoystick(c)) == id)
             return true;
     return false;
 }
@@ -39,7 +39,7 @@ bool IsOpenController(SDL_JoystickID id)
 // A trigger as a byte 0..255, then as the slot's value (byte / 256).
 float Trigger(SDL_GameController* c, SDL_GameControllerAxis axis)
 {
-    int v = SDL_GameControllerGetAxis(c, axis);
+    int v = Sdl_Api().GameControllerGetAxis(c, axis);
     int byte = v <= 0 ? 0 : v * 255 / 32767;
     return static_cast<float>(byte) / 256.0f;
 }
@@ -68,10 +68,12 @@ int HatAngle(Uint8 hat)
 
 bool GamepadSDL_Init()
 {
+    if (!Sdl_Load())
+        return false;
     if (Started())
         return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
+    Sdl_Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return Sdl_Api().InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) == 0;
 }
 
 void GamepadSDL_ScanControllers()
@@ -79,16 +81,16 @@ void GamepadSDL_ScanControllers()
     if (!Started())
         return;
     for (SDL_GameController*& c : s_controllers)
-        if (c != nullptr && !SDL_GameControllerGetAttached(c)) {
-            SDL_GameControllerClose(c);
+        if (c != nullptr && !Sdl_Api().GameControllerGetAttached(c)) {
+            Sdl_Api().GameControllerClose(c);
             c = nullptr;
         }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i) || IsOpenController(SDL_JoystickGetDeviceInstanceID(i)))
+    for (int i = 0; i < Sdl_Api().NumJoysticks(); ++i) {
+        if (!Sdl_Api().IsGameController(i) || IsOpenController(Sdl_Api().JoystickGetDeviceInstanceID(i)))
             continue;
         for (SDL_GameController*& c : s_controllers)
             if (c == nullptr) {
-                c = SDL_GameControllerOpen(i);
+                c = Sdl_Api().GameControllerOpen(i);
                 break;
             }
     }
@@ -99,16 +101,16 @@ bool GamepadSDL_ReadController(int32_t index, float* buttons, float* axes)
     if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
         return false;
     SDL_GameController* c = s_controllers[index];
-    if (!SDL_GameControllerGetAttached(c))
+    if (!Sdl_Api().GameControllerGetAttached(c))
         return false;
     for (int i = 0; i < 16; ++i)
-        buttons[i] = kButtonBits[i] != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(c, kButtonBits[i]) ? 1.0f : 0.0f;
+        buttons[i] = kButtonBits[i] != SDL_CONTROLLER_BUTTON_INVALID && Sdl_Api().GameControllerGetButton(c, kButtonBits[i]) ? 1.0f : 0.0f;
     buttons[10] = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     buttons[11] = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    axes[0] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
-    axes[1] = StickUp(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-    axes[2] = Stick(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
-    axes[3] = StickUp(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    axes[0] = Stick(Sdl_Api().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    axes[1] = StickUp(Sdl_Api().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    axes[2] = Stick(Sdl_Api().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+    axes[3] = StickUp(Sdl_Api().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     return true;
 }
 
@@ -117,14 +119,14 @@ void GamepadSDL_RumbleController(int32_t index, float left, float right)
     if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
         return;
     auto speed = [](float v) { return static_cast<Uint16>(static_cast<uint32_t>(v * 65535.0f)); };
-    SDL_GameControllerRumble(s_controllers[index], speed(left), speed(right), 1000);
+    Sdl_Api().GameControllerRumble(s_controllers[index], speed(left), speed(right), 1000);
 }
 
 const char* GamepadSDL_ControllerName(int32_t index)
 {
     if (index < 0 || index >= kControllers || s_controllers[index] == nullptr)
         return nullptr;
-    return SDL_GameControllerName(s_controllers[index]);
+    return Sdl_Api().GameControllerName(s_controllers[index]);
 }
 
 int32_t GamepadSDL_ListJoysticks(int32_t* ids, int32_t max)
@@ -133,20 +135,20 @@ int32_t GamepadSDL_ListJoysticks(int32_t* ids, int32_t max)
         return 0;
     // Joysticks that went away are closed; new ones are opened.
     for (auto it = s_joysticks.begin(); it != s_joysticks.end();) {
-        if (!SDL_JoystickGetAttached(it->second)) {
-            SDL_JoystickClose(it->second);
+        if (!Sdl_Api().JoystickGetAttached(it->second)) {
+            Sdl_Api().JoystickClose(it->second);
             it = s_joysticks.erase(it);
         } else {
             ++it;
         }
     }
     int32_t n = 0;
-    for (int i = 0; i < SDL_NumJoysticks() && n < max; ++i) {
-        if (SDL_IsGameController(i))
+    for (int i = 0; i < Sdl_Api().NumJoysticks() && n < max; ++i) {
+        if (Sdl_Api().IsGameController(i))
             continue;
-        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
+        SDL_JoystickID id = Sdl_Api().JoystickGetDeviceInstanceID(i);
         if (s_joysticks.count(id) == 0) {
-            SDL_Joystick* j = SDL_JoystickOpen(i);
+            SDL_Joystick* j = Sdl_Api().JoystickOpen(i);
             if (j == nullptr)
                 continue;
             s_joysticks[id] = j;
@@ -159,18 +161,18 @@ int32_t GamepadSDL_ListJoysticks(int32_t* ids, int32_t max)
 bool GamepadSDL_ReadJoystick(int32_t id, float* buttons, float* axes)
 {
     auto it = s_joysticks.find(id);
-    if (it == s_joysticks.end() || !SDL_JoystickGetAttached(it->second))
+    if (it == s_joysticks.end() || !Sdl_Api().JoystickGetAttached(it->second))
         return false;
     SDL_Joystick* j = it->second;
-    int nb = SDL_JoystickNumButtons(j), na = SDL_JoystickNumAxes(j), nh = SDL_JoystickNumHats(j);
+    int nb = Sdl_Api().JoystickNumButtons(j), na = Sdl_Api().JoystickNumAxes(j), nh = Sdl_Api().JoystickNumHats(j);
     for (int i = 0; i < kJoystickButtons; ++i)
-        buttons[i] = i < nb && SDL_JoystickGetButton(j, i) != 0 ? 1.0f : 0.0f;
+        buttons[i] = i < nb && Sdl_Api().JoystickGetButton(j, i) != 0 ? 1.0f : 0.0f;
     for (int i = 0; i < kJoystickAxes; ++i)
         axes[i] = 0.0f;
     for (int i = 0; i < na && i < 32; ++i)
-        axes[i] = static_cast<float>(SDL_JoystickGetAxis(j, i)) / 32768.0f;
+        axes[i] = static_cast<float>(Sdl_Api().JoystickGetAxis(j, i)) / 32768.0f;
     for (int k = 0; k < 4; ++k) {
-        int angle = k < nh ? HatAngle(SDL_JoystickGetHat(j, k)) : -1;
+        int angle = k < nh ? HatAngle(Sdl_Api().JoystickGetHat(j, k)) : -1;
         if (angle < 0)
             continue;
         double radians = angle * 3.141592 / 18000.0;
@@ -183,7 +185,7 @@ bool GamepadSDL_ReadJoystick(int32_t id, float* buttons, float* axes)
 const char* GamepadSDL_JoystickName(int32_t id)
 {
     auto it = s_joysticks.find(id);
-    return it != s_joysticks.end() ? SDL_JoystickName(it->second) : nullptr;
+    return it != s_joysticks.end() ? Sdl_Api().JoystickName(it->second) : nullptr;
 }
 
 bool GamepadSDL_ReadLegacyJoystick(int32_t which, LegacyJoystickRecord* out)
@@ -191,26 +193,26 @@ bool GamepadSDL_ReadLegacyJoystick(int32_t which, LegacyJoystickRecord* out)
     if (!Started() || which < 0 || which > 1)
         return false;
     SDL_Joystick*& j = s_legacy[which];
-    bool current = j != nullptr && SDL_JoystickGetAttached(j) && which < SDL_NumJoysticks() &&
-                   SDL_JoystickInstanceID(j) == SDL_JoystickGetDeviceInstanceID(which);
+    bool current = j != nullptr && Sdl_Api().JoystickGetAttached(j) && which < Sdl_Api().NumJoysticks() &&
+                   Sdl_Api().JoystickInstanceID(j) == Sdl_Api().JoystickGetDeviceInstanceID(which);
     if (!current) {
         if (j != nullptr)
-            SDL_JoystickClose(j);
-        j = which < SDL_NumJoysticks() ? SDL_JoystickOpen(which) : nullptr;
+            Sdl_Api().JoystickClose(j);
+        j = which < Sdl_Api().NumJoysticks() ? Sdl_Api().JoystickOpen(which) : nullptr;
         if (j == nullptr)
             return false;
     }
-    out->name = SDL_JoystickName(j);
-    out->axes = SDL_JoystickNumAxes(j);
-    out->buttons = SDL_JoystickNumButtons(j);
-    out->hats = SDL_JoystickNumHats(j);
+    out->name = Sdl_Api().JoystickName(j);
+    out->axes = Sdl_Api().JoystickNumAxes(j);
+    out->buttons = Sdl_Api().JoystickNumButtons(j);
+    out->hats = Sdl_Api().JoystickNumHats(j);
     out->buttonMask = 0;
     for (int i = 0; i < out->buttons && i < 32; ++i)
-        if (SDL_JoystickGetButton(j, i) != 0)
+        if (Sdl_Api().JoystickGetButton(j, i) != 0)
             out->buttonMask |= 1u << i;
     for (int i = 0; i < 6; ++i)
-        out->position[i] = i < out->axes ? static_cast<uint32_t>(SDL_JoystickGetAxis(j, i) + 32768) : 32767u;
-    int angle = out->hats > 0 ? HatAngle(SDL_JoystickGetHat(j, 0)) : -1;
+        out->position[i] = i < out->axes ? static_cast<uint32_t>(Sdl_Api().JoystickGetAxis(j, i) + 32768) : 32767u;
+    int angle = out->hats > 0 ? HatAngle(Sdl_Api().JoystickGetHat(j, 0)) : -1;
     out->pov = angle < 0 ? 65535u : static_cast<uint32_t>(angle);
     return true;
 }
@@ -219,15 +221,15 @@ void GamepadSDL_Shutdown()
 {
     for (SDL_Joystick*& j : s_legacy) {
         if (j != nullptr)
-            SDL_JoystickClose(j);
+            Sdl_Api().JoystickClose(j);
         j = nullptr;
     }
     for (SDL_GameController*& c : s_controllers) {
         if (c != nullptr)
-            SDL_GameControllerClose(c);
+            Sdl_Api().GameControllerClose(c);
         c = nullptr;
     }
     for (auto& entry : s_joysticks)
-        SDL_JoystickClose(entry.second);
+        Sdl_Api().JoystickClose(entry.second);
     s_joysticks.clear();
 }

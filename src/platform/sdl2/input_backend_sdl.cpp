@@ -46,6 +46,14 @@ const InputBackend kSdlInput = {
         },
 };
 
+// The same devices, started when the game first uses them.
+const InputBackend kSdlInputOnFirstUse = [] {
+    InputBackend row = kSdlInput;
+    row.startOnFirstUse = true;
+    return row;
+}();
+
 }  // namespace
 
 const InputBackend* InputSDL_Backend() { return &kSdlInput; }
+const InputBackend* InputSDL_BackendOnFirstUse() { return &kSdlInputOnFirstUse; }

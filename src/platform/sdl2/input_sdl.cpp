@@ -1,52 +1,54 @@
 // Synthetic key events, the live key state and the cursor over SDL.
 #include "platform/sdl2/input_sdl.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include "platform/sdl2/keymap_sdl.h"
 
 bool InputSDL_Init()
 {
-    if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
+    if (!Sdl_Load())
+        return false;
+    if (Sdl_WasInit(SDL_INIT_EVENTS) != 0)
         return true;
     // The process's own signal handling stays in charge.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    Sdl_Api().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return Sdl_Api().InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
-bool InputSDL_EventsStarted() { return SDL_WasInit(SDL_INIT_EVENTS) != 0; }
+bool InputSDL_EventsStarted() { return Sdl_WasInit(SDL_INIT_EVENTS) != 0; }
 
 bool InputSDL_PushKey(int32_t vk, bool down)
 {
     int scancode = Keymap_ToScancode(vk);
-    if (scancode == SDL_SCANCODE_UNKNOWN || SDL_WasInit(SDL_INIT_EVENTS) == 0)
+    if (scancode == SDL_SCANCODE_UNKNOWN || Sdl_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-    e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
-    e.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
-    return SDL_PushEvent(&e) == 1;
+    e.key.keysym.sym = Sdl_Api().GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    e.key.keysym.mod = static_cast<Uint16>(Sdl_Api().GetModState());
+    return Sdl_Api().PushEvent(&e) == 1;
 }
 
 bool InputSDL_KeyDirect(int32_t vk)
 {
     int scancode = Keymap_ToScancode(vk);
-    if (scancode == SDL_SCANCODE_UNKNOWN || SDL_WasInit(SDL_INIT_EVENTS) == 0)
+    if (scancode == SDL_SCANCODE_UNKNOWN || Sdl_WasInit(SDL_INIT_EVENTS) == 0)
         return false;
     int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
+    const Uint8* state = Sdl_Api().GetKeyboardState(&count);
     return state != nullptr && scancode < count && state[scancode] != 0;
 }
 
-bool InputSDL_NumLock() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+bool InputSDL_NumLock() { return InputSDL_EventsStarted() && (Sdl_Api().GetModState() & KMOD_NUM) != 0; }
 
 void InputSDL_CursorPosition(int32_t* x, int32_t* y)
 {
     int cx = 0, cy = 0;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-        SDL_GetGlobalMouseState(&cx, &cy);
+    if (Sdl_WasInit(SDL_INIT_VIDEO) != 0)
+        Sdl_Api().GetGlobalMouseState(&cx, &cy);
     *x = cx;
     *y = cy;
 }

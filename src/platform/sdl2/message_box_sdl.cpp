@@ -2,7 +2,7 @@
 // game's display name. Core reaches it only through its hook.
 #include "platform/sdl2/message_box_sdl.h"
 
-#include <SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include <cstdio>
 
@@ -26,7 +26,7 @@ void MessageBoxSDL_Install()
 
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)
 {
-    if (count <= 0 || count > 8)
+    if (count <= 0 || count > 8 || !Sdl_Load())
         return -1;
     SDL_MessageBoxButtonData data[8] = {};
     for (int i = 0; i < count; ++i) {
@@ -39,13 +39,13 @@ int MessageBoxSDL_Choose(const char* text, const char* caption, const char* cons
     }
     SDL_MessageBoxData box = {};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.window = SDL_GL_GetCurrentWindow();
+    box.window = Sdl_Api().GL_GetCurrentWindow();
     box.title = caption != nullptr ? caption : "";
     box.message = text != nullptr ? text : "";
     box.numbuttons = count;
     box.buttons = data;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+    if (Sdl_Api().ShowMessageBox(&box, &pressed) != 0)
         return -1;
     return pressed;
 }

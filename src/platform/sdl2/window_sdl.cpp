@@ -2,7 +2,7 @@
 // size, full screen, caption and destruction.
 #include "platform/sdl2/window_sdl.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sdl2/sdl_api.h"
 
 #include <cstring>
 #include <string>
@@ -20,10 +20,10 @@ std::string s_error;
 // window there is one nobody sees, unless that driver was asked for.
 bool ShowsNothingUnasked()
 {
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* asked = Sdl_Api().GetHint(SDL_HINT_VIDEODRIVER);
     if (asked != nullptr && *asked != '\0')
         return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl_Api().GetCurrentVideoDriver();
     return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
@@ -32,25 +32,29 @@ bool ShowsNothingUnasked()
 bool Window_Create(int width, int height, uint32_t flags, const char* title)
 {
     s_error.clear();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!Sdl_Load()) {
+        s_error = "the SDL library cannot be loaded";
+        return false;
+    }
+    if (!Sdl_WasInit(SDL_INIT_VIDEO)) {
         // Probing the display servers prints their failures on standard
         // error; they belong in the engine log, not the terminal.
         int started = -1;
-        std::string chatter = StderrCapture_Run([&started] { started = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+        std::string chatter = StderrCapture_Run([&started] { started = Sdl_Api().InitSubSystem(SDL_INIT_VIDEO); });
         if (!chatter.empty())
             DebugConsole->Output("%s", chatter.c_str());
         if (started != 0) {
-            s_error = SDL_GetError();
+            s_error = Sdl_Api().GetError();
             return false;
         }
     }
     if (ShowsNothingUnasked()) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Sdl_Api().QuitSubSystem(SDL_INIT_VIDEO);
         s_error = "no display could be opened (run with -headless to run without one)";
         return false;
     }
     SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    if (Sdl_Api().GetDesktopDisplayMode(0, &desktop) == 0) {
         if (width > desktop.w)
             width = desktop.w;
         if (height > desktop.h)
@@ -58,23 +62,23 @@ bool Window_Create(int width, int height, uint32_t flags, const char* title)
     }
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Sdl_Api().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl_Api().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    Sdl_Api().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     uint32_t style = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (flags & 0x4000)
         style |= SDL_WINDOW_BORDERLESS;
     if (flags & 0x40)
         style |= SDL_WINDOW_RESIZABLE;
-    s_window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, style);
+    s_window = Sdl_Api().CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, style);
     if (s_window == nullptr) {
-        s_error = SDL_GetError();
+        s_error = Sdl_Api().GetError();
         return false;
     }
     s_fullscreen = false;
     if (flags & 1)
         Window_SetFullscreen(true);
-    SDL_StartTextInput();
+    Sdl_Api().StartTextInput();
     return true;
 }
 
@@ -93,9 +97,9 @@ void Window_Destroy()
     // A display mode taken for full screen belongs to the window; leaving
     // full screen first gives the desktop its own mode back.
     if (s_window != nullptr && s_fullscreen)
-        SDL_SetWindowFullscreen(s_window, 0);
+        Sdl_Api().SetWindowFullscreen(s_window, 0);
     if (s_window != nullptr)
-        SDL_DestroyWindow(s_window);
+        Sdl_Api().DestroyWindow(s_window);
     s_window = nullptr;
     s_fullscreen = false;
 }
@@ -103,38 +107,38 @@ void Window_Destroy()
 void Window_Show()
 {
     if (s_window != nullptr)
-        SDL_ShowWindow(s_window);
+        Sdl_Api().ShowWindow(s_window);
 }
 
 void Window_BringToFront()
 {
     if (s_window == nullptr)
         return;
-    SDL_ShowWindow(s_window);
-    SDL_RaiseWindow(s_window);
+    Sdl_Api().ShowWindow(s_window);
+    Sdl_Api().RaiseWindow(s_window);
 }
 
 void Window_GetClientSize(int* width, int* height)
 {
     *width = *height = 0;
     if (s_window != nullptr)
-        SDL_GetWindowSize(s_window, width, height);
+        Sdl_Api().GetWindowSize(s_window, width, height);
 }
 
 void Window_SetClientSize(int width, int height, bool centre)
 {
     if (s_window == nullptr || width < 1 || height < 1)
         return;
-    SDL_SetWindowSize(s_window, width, height);
+    Sdl_Api().SetWindowSize(s_window, width, height);
     if (centre)
-        SDL_SetWindowPosition(s_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        Sdl_Api().SetWindowPosition(s_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void Window_SetFullscreen(bool on)
 {
     if (s_window == nullptr)
         return;
-    if (SDL_SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    if (Sdl_Api().SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         s_fullscreen = on;
 }
 
@@ -146,42 +150,42 @@ bool Window_IsFullscreen()
 void Window_SetCaption(const char* text)
 {
     if (s_window != nullptr)
-        SDL_SetWindowTitle(s_window, text != nullptr ? text : "");
+        Sdl_Api().SetWindowTitle(s_window, text != nullptr ? text : "");
 }
 
 void Window_GetPosition(int* x, int* y)
 {
     *x = *y = 0;
     if (s_window != nullptr)
-        SDL_GetWindowPosition(s_window, x, y);
+        Sdl_Api().GetWindowPosition(s_window, x, y);
 }
 
 void Window_SetPosition(int x, int y)
 {
     if (s_window != nullptr)
-        SDL_SetWindowPosition(s_window, x, y);
+        Sdl_Api().SetWindowPosition(s_window, x, y);
 }
 
 void Window_SetCursorShape(int shape)
 {
     static SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
     if (shape < 0) {
-        SDL_ShowCursor(SDL_DISABLE);
+        Sdl_Api().ShowCursor(SDL_DISABLE);
         return;
     }
     if (shape >= SDL_NUM_SYSTEM_CURSORS)
         return;
     if (cursors[shape] == nullptr)
-        cursors[shape] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(shape));
+        cursors[shape] = Sdl_Api().CreateSystemCursor(static_cast<SDL_SystemCursor>(shape));
     if (cursors[shape] != nullptr)
-        SDL_SetCursor(cursors[shape]);
-    SDL_ShowCursor(SDL_ENABLE);
+        Sdl_Api().SetCursor(cursors[shape]);
+    Sdl_Api().ShowCursor(SDL_ENABLE);
 }
 
 void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
     if (s_window == nullptr)
         return;
-    SDL_SetWindowMinimumSize(s_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
-    SDL_SetWindowMaximumSize(s_window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+    Sdl_Api().SetWindowMinimumSize(s_window, minWidth > 0 ? minWidth : 1, minHeight > 0 ? minHeight : 1);
+    Sdl_Api().SetWindowMaximumSize(s_window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
 }

@@ -19,7 +19,7 @@ BUILTIN(F_DsMapSecureSave)
     const char* name = QVGetString(args, 1);
     std::string json = DsMap_ToJsonText(id);
     std::string file = DsMapSecure_Encode(json.empty() ? "{ }" : json);
-    if (name != nullptr && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
+    if (name != nullptr && !file.empty() && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
         LoadSave_WriteSaveFile(name, file.data(), static_cast<int32_t>(file.size()));
 }
 

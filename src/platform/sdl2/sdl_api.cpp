@@ -1,0 +1,63 @@
+#include "platform/sdl2/sdl_api.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/shared_library.h"
+
+namespace {
+
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+SdlApi s_api{};
+// Set once the table is filled; SDL is loaded at most once.
+std::atomic<bool> s_sdlLoaded{false};
+
+bool LoadSdl()
+{
+    void* library = SharedLibrary_Open(kSdlLibrary);
+    if (library == nullptr)
+        return false;
+    SdlApi api{};
+#define KINET_SDL_BIND(name)                                                               \
+    if (!SharedLibrary_Bind(library, "SDL_" #name, &api.name)) {                           \
+        std::fprintf(stderr, "Unable to load %s: it has no SDL_" #name "\n", kSdlLibrary); \
+        return false;                                                                      \
+    }
+    KINET_SDL_FUNCTIONS(KINET_SDL_BIND)
+#undef KINET_SDL_BIND
+    s_api = api;
+    s_sdlLoaded = true;
+    return true;
+}
+
+}  // namespace
+
+bool Sdl_Load()
+{
+    static const bool s_loaded = LoadSdl();
+    return s_loaded;
+}
+
+const SdlApi& Sdl_Api()
+{
+    if (!Sdl_Load()) {
+        std::fprintf(stderr, "Unable to load %s: no window, input or controller without it\n", kSdlLibrary);
+        std::exit(1);
+    }
+    return s_api;
+}
+
+uint32_t Sdl_WasInit(uint32_t flags)
+{
+    if (!s_sdlLoaded) {
+        // A program that links SDL itself may have started it already.
+        void* present = dlopen(kSdlLibrary, RTLD_NOW | RTLD_NOLOAD);
+        if (present == nullptr)
+            return 0;
+        dlclose(present);
+    }
+    return Sdl_Api().WasInit(flags);
+}
