@@ -8,7 +8,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
-#include "js/js_string.h"
+#include "js/js_utf16.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 
@@ -41,38 +41,45 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     JS_Release(&canonical);
     if (!isIndex)
         return;
-    RValue* primitive = JS_InternalOwn(object, "[[PrimitiveValue]]");
-    const char* value = primitive != nullptr ? RValue_GetString(primitive) : nullptr;
-    std::u16string units = JS_TextToUnits(value != nullptr ? value : "");
-    if (i >= static_cast<double>(units.size())) {
+    const C_UTF16String* units = JS_StringUnits(object);
+    if (units == nullptr || i >= static_cast<double>(units->Length())) {
         *out = RValue_Undefined();
         return;
     }
-    size_t at = static_cast<size_t>(i);
-    std::string unit = JS_UnitsToText(units, at, at + 1);
-    *out = RValue_String(unit.c_str());
+    char16_t unit = units->At(i);
+    JS_UnitsToValue(out, &unit, 1);
     out->flags = JS_ENUMERABLE;
 }
 
-// A String object's members: the own-property hook and "length". Its index
-// names enumerate as placeholders without a stored entry each (see
-// JS_StringIndexCount), so wrapping a long text costs no per-unit work.
+// A String object's members: the UTF-16 copy of its text (owned: freed with
+// the object), the own-property hook and "length". Its index names
+// enumerate as placeholders without a stored entry each (see
+// JS_StringIndexCount), so wrapping a long text costs no per-unit entries.
 void InitStringObject(QVObjectBase* o, const RValue& primitive)
 {
+    const RefString* text = RValue_Kind(primitive) == VALUE_STRING ? primitive.pRefString : nullptr;
+    auto* units = text != nullptr ? new C_UTF16String(text->text, static_cast<size_t>(text->length)) : new C_UTF16String("");
+    // Set in place: the internal setter never stores an owning value.
+    RValue* slot = o->InternalSlot(INTERNAL_PRIMITIVE_VALUE_UTF16);
+    JS_Release(slot);
+    *slot = RValue_OwnedPtr(units);
     JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&StringGetOwnProperty));
-    // Counted as the String methods index, so "length" and the indexes agree
-    // on bad and cut sequences.
-    JS_SetMember(o, "length", RValue_Real(static_cast<double>(JS_TextUnitCount(RValue_GetString(&primitive)))), 0);
+    JS_SetMember(o, "length", RValue_Real(static_cast<double>(units->Length())), 0);
 }
 
 }  // namespace
 
+const C_UTF16String* JS_StringUnits(QVObjectBase* object)
+{
+    RValue* v = object != nullptr ? object->Internal(INTERNAL_PRIMITIVE_VALUE_UTF16) : nullptr;
+    return v != nullptr && RValue_Kind(*v) == VALUE_PTR && (v->flags & RVALUE_FLAG_OWNED) != 0
+               ? static_cast<const C_UTF16String*>(v->ptr) : nullptr;
+}
+
 int32_t JS_StringIndexCount(QVObjectBase* object)
 {
-    if (object == nullptr || !JS_HasClass(object, "String") || JS_InternalOwn(object, "[[PrimitiveValue]]") == nullptr)
-        return -1;
-    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
-    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
+    const C_UTF16String* units = object != nullptr && JS_HasClass(object, "String") ? JS_StringUnits(object) : nullptr;
+    return units != nullptr ? static_cast<int32_t>(units->Length()) : -1;
 }
 
 void JS_AttachConstructorHolder(QVObjectBase* object)

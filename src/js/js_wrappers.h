@@ -8,6 +8,7 @@
 
 class CInstance;
 class QVObjectBase;
+class C_UTF16String;
 
 extern QVObjectBase* g_JSNumberPrototype;
 extern QVObjectBase* g_JSStringPrototype;
@@ -17,6 +18,10 @@ extern QVObjectBase* g_JSBooleanPrototype;
 /// length: each index is an undefined placeholder with flags 7 unless a
 /// property of that name is stored), -1 for any other object.
 int32_t JS_StringIndexCount(QVObjectBase* object);
+
+/// A String object's UTF-16 copy of its text (the object owns it), or null
+/// for any other object.
+const C_UTF16String* JS_StringUnits(QVObjectBase* object);
 
 /// Dense slot 0 of the object (flags 6) becomes a new object whose
 /// "constructor" is the object itself.
