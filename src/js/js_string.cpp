@@ -15,30 +15,42 @@
 #include "js/js_globals.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
+#include "js/js_text_buffer.h"
 #include "js/js_utf16.h"
 #include "js/js_wrappers.h"
 #include "script/object_base.h"
 
 namespace {
 
-void AppendCodePoint(std::string* out, uint32_t c)
+void AppendCodePoint(TextBuffer* out, uint32_t c)
 {
+    char bytes[4];
+    size_t n;
     if (c < 0x80) {
-        *out += static_cast<char>(c);
+        bytes[0] = static_cast<char>(c);
+        n = 1;
     } else if (c < 0x800) {
-        *out += static_cast<char>(0xC0 | (c >> 6));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
     } else if (c < 0x10000) {
-        *out += static_cast<char>(0xE0 | (c >> 12));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
     } else {
-        *out += static_cast<char>(0xF0 | (c >> 18));
-        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
     }
+    out->Append(bytes, n);
 }
+
+// A string value's bytes and their count.
+const char* TextOf(const RValue& s) { return s.pRefString != nullptr && s.pRefString->text != nullptr ? s.pRefString->text : ""; }
+size_t LengthOf(const RValue& s) { return s.pRefString != nullptr ? static_cast<size_t>(s.pRefString->length) : 0; }
 
 // Decodes up to the terminator; a sequence cut short or a bad byte reads as
 // U+FFFD and never takes the bytes after it.
@@ -105,6 +117,8 @@ public:
         }
         return *m_units;
     }
+    /// S itself (a string value).
+    const RValue& Text() const { return m_text; }
     /// The unit at the position, 0 outside the text; without the units at
     /// hand the text is decoded only up to it.
     char16_t UnitAt(double position)
@@ -163,18 +177,24 @@ void CharCodeAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s, part;
-    if (!JS_ThisText(self, &s))
+    ThisString s;
+    if (!s.Load(self))
         return;
+    TextBuffer out;
+    out.Append(TextOf(s.Text()), LengthOf(s.Text()));
     for (int i = 0; i < argc; ++i) {
-        int status = JS_ToText(args[i], &part);
+        RValue part = RValue_Unset();
+        int status = JS_ToString(&part, args[i]);
         if (status == JS_FAILED)
             JS_ThrowTypeError("NoMessage");
-        if (status != JS_DONE || !JS_TextLengthOk(s.size() + part.size()))
+        bool ok = status == JS_DONE && JS_TextLengthOk(out.Length() + LengthOf(part));
+        if (ok)
+            out.Append(TextOf(part), LengthOf(part));
+        JS_Release(&part);
+        if (!ok)
             return;
-        s += part;
     }
-    JS_SetResultText(result, s);
+    JS_SetResultFromBuffer(result, &out);
 }
 
 void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -250,14 +270,16 @@ void Cut(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 template <bool Upper>
 void MapCase(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    std::string s, out;
+    std::string s;
     if (!JS_ThisText(self, &s))
         return;
+    TextBuffer out;
+    out.Grow(s.size());
     ForEachCodePoint(s, [&](uint32_t c) {
         AppendCodePoint(&out, static_cast<uint32_t>(Upper ? utf8proc_toupper(static_cast<utf8proc_int32_t>(c))
                                                           : utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
     });
-    JS_SetResultText(result, out);
+    JS_SetResultFromBuffer(result, &out);
 }
 
 bool TrimmedAway(uint32_t c)
@@ -363,14 +385,14 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 // The replacement text with its "$" escapes expanded into out (when `out`
 // is null, only counted). Returns the expanded length.
-size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, std::string* out)
+size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, TextBuffer* out)
 {
     size_t size = 0;
     auto add = [&](const std::string& text, size_t from, size_t count) {
         count = std::min(count, text.size() - from);
         size += count;
         if (out != nullptr)
-            out->append(text, from, count);
+            out->Append(text.data() + from, count);
     };
     for (size_t i = 0; i < rep.size(); ++i) {
         if (rep[i] != '$' || i + 1 == rep.size()) {
@@ -408,7 +430,8 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         return;
     }
     const RValue& replaceValue = JS_Arg(argc, args, 1);
-    std::string out = s.substr(0, at);
+    TextBuffer out;
+    out.Append(s.data(), at);
     if (JS_IsCallable(replaceValue)) {
         RValue callArgs[3] = {RValue_String(search.c_str()), RValue_Real(static_cast<double>(at)), RValue_String(s.c_str())};
         RValue r = RValue_Undefined();
@@ -423,7 +446,7 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         JS_Release(&r);
         if (status != JS_DONE || JS_ExceptionUnwinding())
             return;
-        out += rep;
+        out.Append(rep.data(), rep.size());
     } else {
         status = JS_ToText(replaceValue, &rep);
         if (status == JS_FAILED)
@@ -435,9 +458,9 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
             return;
         ExpandReplacement(rep, s, at, search.size(), &out);
     }
-    out.append(s, at + search.size(), std::string::npos);
-    if (JS_TextLengthOk(out.size()))
-        JS_SetResultText(result, out);
+    out.Append(s.data() + at + search.size(), s.size() - at - search.size());
+    if (JS_TextLengthOk(out.Length()))
+        JS_SetResultFromBuffer(result, &out);
 }
 
 }  // namespace
