@@ -15,8 +15,15 @@ template <typename F>
 void VisitCodePoints(const char* text, size_t bytes, F&& visit)
 {
     const char* end = text + bytes;
-    for (const char* p = text; p < end && *p != '\0';)
-        visit(UTF8_DecodeFull(&p));
+    for (const char* p = text; p < end && *p != '\0';) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            visit(c);  // the common case, without the decoder's call
+            ++p;
+        } else {
+            visit(UTF8_DecodeFull(&p));
+        }
+    }
 }
 
 char16_t HighSurrogate(uint32_t c) { return static_cast<char16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)); }
@@ -26,14 +33,17 @@ char16_t LowSurrogate(uint32_t c) { return static_cast<char16_t>(0xDC00 | (c & 0
 
 C_UTF16String::C_UTF16String(const char* text) : C_UTF16String(text, text != nullptr ? std::strlen(text) : 0) {}
 
+size_t C_UTF16String::CountUnits(const char* text, size_t bytes)
+{
+    size_t units = 0;
+    if (text != nullptr)
+        VisitCodePoints(text, bytes, [&](uint32_t c) { units += c > 0xFFFF ? 2 : 1; });
+    return units;
+}
+
 C_UTF16String::C_UTF16String(const char* text, size_t bytes)
 {
-    if (text == nullptr)
-        return;
-    size_t units = 0;
-    VisitCodePoints(text, bytes, [&](uint32_t c) {
-        units += c > 0xFFFF ? 2 : 1;
-    });
+    size_t units = CountUnits(text, bytes);
     if (units == 0)
         return;
     // Texts of engine strings reach 2^31 bytes; their copy may not fit one

@@ -22,6 +22,9 @@ public:
     C_UTF16String(const C_UTF16String&) = delete;
     C_UTF16String& operator=(const C_UTF16String&) = delete;
 
+    /// The units the text has, counted without making them.
+    static size_t CountUnits(const char* text, size_t bytes);
+
     size_t Length() const { return m_length; }
     const char16_t* Data() const { return m_data; }
     /// The unit at i, 0 outside the text.

@@ -42,56 +42,47 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     if (!isIndex)
         return;
     const C_UTF16String* units = JS_StringUnits(object);
-    if (units == nullptr || i >= static_cast<double>(units->Length())) {
+    int32_t length = JS_StringIndexCount(object);
+    if (i >= static_cast<double>(length)) {
         *out = RValue_Undefined();
         return;
     }
-    char16_t unit = units->At(i);
+    char16_t unit;
+    if (units != nullptr) {
+        unit = units->At(i);
+    } else {
+        RValue* primitive = object->Internal(INTERNAL_PRIMITIVE_VALUE);
+        unit = JS_CodeUnitAt(primitive != nullptr ? RValue_GetString(primitive) : nullptr, static_cast<size_t>(i));
+    }
     JS_UnitsToValue(out, &unit, 1);
     out->flags = JS_ENUMERABLE;
 }
 
-// A String object's members: the UTF-16 copy of its text (owned: freed with
-// the object), the own-property hook and "length". Its index names
-// enumerate as placeholders without a stored entry each (see
+// A String object's members: the UTF-16 copy of its text when it keeps one
+// (owned: freed with the object), the own-property hook and "length". Its
+// index names enumerate as placeholders without a stored entry each (see
 // JS_StringIndexCount), so wrapping a long text costs no per-unit entries.
-void InitStringObject(QVObjectBase* o, const RValue& primitive)
+void InitStringObject(QVObjectBase* o, const RValue& primitive, bool keepUnits)
 {
     const RefString* text = RValue_Kind(primitive) == VALUE_STRING ? primitive.pRefString : nullptr;
-    auto* units = text != nullptr ? new C_UTF16String(text->text, static_cast<size_t>(text->length)) : new C_UTF16String("");
-    // Set in place: the internal setter never stores an owning value.
-    RValue* slot = o->InternalSlot(INTERNAL_PRIMITIVE_VALUE_UTF16);
-    JS_Release(slot);
-    *slot = RValue_OwnedPtr(units);
+    const char* chars = text != nullptr ? text->text : nullptr;
+    size_t bytes = text != nullptr ? static_cast<size_t>(text->length) : 0;
+    size_t length;
+    if (keepUnits) {
+        auto* units = new C_UTF16String(chars, bytes);
+        length = units->Length();
+        // Set in place: the internal setter never stores an owning value.
+        RValue* slot = o->InternalSlot(INTERNAL_PRIMITIVE_VALUE_UTF16);
+        JS_Release(slot);
+        *slot = RValue_OwnedPtr(units);
+    } else {
+        length = C_UTF16String::CountUnits(chars, bytes);
+    }
     JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&StringGetOwnProperty));
-    JS_SetMember(o, "length", RValue_Real(static_cast<double>(units->Length())), 0);
+    JS_SetMember(o, "length", RValue_Real(static_cast<double>(length)), 0);
 }
 
-}  // namespace
-
-const C_UTF16String* JS_StringUnits(QVObjectBase* object)
-{
-    RValue* v = object != nullptr ? object->Internal(INTERNAL_PRIMITIVE_VALUE_UTF16) : nullptr;
-    return v != nullptr && RValue_Kind(*v) == VALUE_PTR && (v->flags & RVALUE_FLAG_OWNED) != 0
-               ? static_cast<const C_UTF16String*>(v->ptr) : nullptr;
-}
-
-int32_t JS_StringIndexCount(QVObjectBase* object)
-{
-    const C_UTF16String* units = object != nullptr && JS_HasClass(object, "String") ? JS_StringUnits(object) : nullptr;
-    return units != nullptr ? static_cast<int32_t>(units->Length()) : -1;
-}
-
-void JS_AttachConstructorHolder(QVObjectBase* object)
-{
-    QVObjectBase* holder = JS_NewObject();
-    JS_SetMember(holder, "constructor", JS_ObjectValue(object), JS_ATTR_BUILTIN);
-    object->EnsureSlots(1);
-    *object->GetSlotDirect(0) = JS_ObjectValue(holder);
-    object->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
-}
-
-QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
+QVObjectBase* NewWrapper(const char* className, const RValue& primitive, bool keepUnits)
 {
     QVObjectBase* o = JS_NewObject();
     bool isNumber = std::strcmp(className, "Number") == 0;
@@ -107,9 +98,44 @@ QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
         JS_AttachConstructorHolder(o);
     }
     if (isString)
-        InitStringObject(o, primitive);
+        InitStringObject(o, primitive, keepUnits);
     return o;
 }
+
+}  // namespace
+
+const C_UTF16String* JS_StringUnits(QVObjectBase* object)
+{
+    RValue* v = object != nullptr ? object->Internal(INTERNAL_PRIMITIVE_VALUE_UTF16) : nullptr;
+    return v != nullptr && RValue_Kind(*v) == VALUE_PTR && (v->flags & RVALUE_FLAG_OWNED) != 0
+               ? static_cast<const C_UTF16String*>(v->ptr) : nullptr;
+}
+
+int32_t JS_StringIndexCount(QVObjectBase* object)
+{
+    if (object == nullptr || !JS_HasClass(object, "String") || object->Internal(INTERNAL_PRIMITIVE_VALUE) == nullptr)
+        return -1;
+    if (const C_UTF16String* units = JS_StringUnits(object))
+        return static_cast<int32_t>(units->Length());
+    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
+    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
+}
+
+void JS_AttachConstructorHolder(QVObjectBase* object)
+{
+    QVObjectBase* holder = JS_NewObject();
+    JS_SetMember(holder, "constructor", JS_ObjectValue(object), JS_ATTR_BUILTIN);
+    object->EnsureSlots(1);
+    *object->GetSlotDirect(0) = JS_ObjectValue(holder);
+    object->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+}
+
+QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
+{
+    return NewWrapper(className, primitive, true);
+}
+
+QVObjectBase* JS_WrapText(const RValue& text) { return NewWrapper("String", text, false); }
 
 void JS_Number_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {

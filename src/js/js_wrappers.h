@@ -27,8 +27,13 @@ const C_UTF16String* JS_StringUnits(QVObjectBase* object);
 /// "constructor" is the object itself.
 void JS_AttachConstructorHolder(QVObjectBase* object);
 
-/// A new wrapper of class "Number", "String" or "Boolean" around the value.
+/// A new wrapper of class "Number", "String" or "Boolean" around the value
+/// (a String object keeps the UTF-16 copy of its text).
 QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive);
+/// The String object ToObject makes for a text: made for one member access
+/// or call, it keeps no UTF-16 copy (the methods decode what they need, and
+/// no copy waits in the garbage for the collector).
+QVObjectBase* JS_WrapText(const RValue& text);
 
 void JS_Number_Construct(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_String_Construct(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -60,6 +60,10 @@ TEST_F(Strings, SurrogatePairsCutAndJoinedAcrossMethods)
         "Object.keys(new String('a😀'))", "'😀x'.slice(-2,-1).charCodeAt(0)", "'😀x'.substring(1).length",
         "'A\xE2\x82'.slice(1).length", "'A\xE2\x82'.slice(1)", "'\xE2\x82Z'.substring(1)",
         "'\xFF\xFEx'.lastIndexOf('\xEF\xBF\xBD')", "'\xF0\x9F\x98'.charAt(0)",
+        "new String('a😀b').slice(0,2).charCodeAt(1)", "new String('a😀b').charCodeAt(2)", "new String('a😀b').indexOf('b')",
+        "new String('😀😀').lastIndexOf('\\ud83d')", "new String('a😀b').substring(3,1).length", "new String('a😀b').charAt(3)",
+        "new String('a😀b').concat('c')", "new String('\xE2\x82Z').indexOf('Z')", "new String('x')['0']", "'a😀b'['3']",
+        "Object('a😀b').indexOf('b')",
         "'\xF0\x9F\x98'.concat('\x80').length", "'a\xC0\x80" "b'.slice(1,3).length", "'a\xC0\x80" "b'.indexOf('b')",
     });
 }
