@@ -2,7 +2,9 @@
 // collector pass over 1M reachable and 1M garbage objects, the per-frame
 // pass with 100k live objects, the bytes of one small object, member get/set
 // on one object, 100,000 keys on one object and 1M calls of a script
-// function (bench/compare_js_node.sh times the same work in node).
+// function, and String method loops (charCodeAt, indexOf, slice) on a
+// String object and on a primitive text (bench/compare_js_node.sh times the
+// same work in node).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,11 +19,13 @@
 #include "js/js_call.h"
 #include "js_bench_util.h"
 #include "js/js_collector.h"
+#include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_init.h"
 #include "js/js_module.h"
 #include "js/js_number_text.h"
 #include "js/js_object.h"
+#include "js/js_wrappers.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
@@ -189,6 +193,68 @@ void BM_HundredThousandKeys(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HundredThousandKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 1,000-unit text (letters, a two-byte letter and a pair per 50 units).
+std::string StringBenchText()
+{
+    std::string text;
+    for (int block = 0; block < 20; ++block) {
+        for (int i = 0; i < 46; ++i)
+            text += static_cast<char>('a' + i % 26);
+        text += "\xC3\xA9\xF0\x9F\x98\x80" "Z";
+    }
+    return text + "needle";
+}
+
+// 100,000 rounds of charCodeAt(i), indexOf("needle") and slice(i, i + 5)
+// with i walking the text. Argument 0: the receiver is one String object;
+// 1: a primitive text, wrapped anew for each call as compiled code does.
+void BM_StringMethodLoops(benchmark::State& state)
+{
+    JSBench_Start();
+    bool primitive = state.range(0) == 1;
+    RValue text = RValue_String(StringBenchText().c_str());
+    RValue wrapped = JS_ObjectValue(JS_NewWrapper("String", text));
+    JS_SetMember(g_GlobalObject, "benchString", wrapped, 7);  // kept through the collections
+    RValue needle = RValue_String("needle");
+    QVObjectBase* methods[3] = {};
+    const char* names[3] = {"charCodeAt", "indexOf", "slice"};
+    for (int m = 0; m < 3; ++m) {
+        RValue f = RValue_Unset();
+        JS_Get(wrapped.pObj, &f, names[m]);
+        methods[m] = f.pObj;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i) {
+            double at = i % 1000;
+            RValue args[3][2] = {{RValue_Real(at), RValue_Undefined()}, {needle, RValue_Undefined()},
+                                 {RValue_Real(at), RValue_Real(at + 5)}};
+            for (int m = 0; m < 3; ++m) {
+                RValue self = RValue_Unset();
+                if (primitive)
+                    F_JS_ToObject(&self, text);
+                RValue result = RValue_Unset();
+                JS_CallFunction(primitive ? self.pObj : wrapped.pObj, &result, methods[m], m == 0 ? 1 : 2, args[m]);
+                total += RValue_Kind(result) == VALUE_REAL ? result.val : 1;
+                JS_Release(&result);
+                JS_Release(&self);
+            }
+        }
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(total);
+    state.counters["ns_per_call"] = benchmark::Counter(300000.0 * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    JS_Release(&needle);
+    JS_Release(&wrapped);
+    JS_SetMember(g_GlobalObject, "benchString", RValue_Undefined(), 7);
+    JS_Release(&text);
+    VM_CollectGarbage(nullptr);
+}
+BENCHMARK(BM_StringMethodLoops)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -141,6 +141,18 @@ RefString* RefString_Concat(const char* a, int32_t lengthA, const char* b, int32
     return record;
 }
 
+RefString* RefString_Adopt(char* block, int32_t length, int32_t capacity)
+{
+    auto* record = static_cast<RefString*>(MemoryManager_Alloc(sizeof(RefString), __FILE__, __LINE__, true));
+    if (record == nullptr)
+        return nullptr;
+    record->text = block;
+    record->refCount = 1;
+    record->length = length;
+    record->capacity = capacity;
+    return record;
+}
+
 void RefString_Append(RefString* s, const char* text, int32_t length)
 {
     if (length <= 0)

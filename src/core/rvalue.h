@@ -127,6 +127,10 @@ RefString* RefString_Create(const char* text);
 /// A new record (refCount 1) holding the first text followed by the second,
 /// from their lengths: one text block, each byte copied once.
 RefString* RefString_Concat(const char* a, int32_t lengthA, const char* b, int32_t lengthB);
+/// A new record (refCount 1) that takes over a memory-manager block of
+/// `capacity` bytes holding `length` bytes of text and a terminator; null
+/// (the block still the caller's) when the record cannot be allocated.
+RefString* RefString_Adopt(char* block, int32_t length, int32_t capacity);
 /// Appends `length` bytes of text to a record only its caller holds
 /// (refCount 1); the block grows geometrically, so repeated appends copy
 /// each byte a constant number of times on average.

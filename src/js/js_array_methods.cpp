@@ -14,6 +14,7 @@
 #include "js/js_library.h"
 #include "js/js_object.h"
 #include "js/js_object_builtins.h"
+#include "js/js_text_buffer.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
 
@@ -103,13 +104,13 @@ struct JoinGuard {
 // The join loop: a hole swallows the separator after it; undefined and
 // null add nothing. `element` appends the text of one present element.
 template <typename F>
-bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, std::string* out, F&& element)
+bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, TextBuffer* out, F&& element)
 {
     bool previousAbsent = false;
     for (uint32_t k = 0; k < length; ++k) {
         if (k > 0 && !previousAbsent)
-            *out += sep;
-        if (!JS_TextLengthOk(out->size()))
+            out->Append(sep.data(), sep.size());
+        if (!JS_TextLengthOk(out->Length()))
             return false;
         RValue e = RValue_Unset();
         GetAt(o, k, &e);
@@ -120,7 +121,7 @@ bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, std:
         if (!ok)
             return false;
     }
-    return JS_TextLengthOk(out->size());
+    return JS_TextLengthOk(out->Length());
 }
 
 void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -138,17 +139,19 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             return;
     }
     JoinGuard guard(o);
-    std::string out;
-    if (guard.entered && !JoinElements(o, length, sep, &out, [](const RValue& e, std::string* text) {
-            std::string part;
-            int status = JS_ToText(e, &part);
+    TextBuffer out;
+    if (guard.entered && !JoinElements(o, length, sep, &out, [](const RValue& e, TextBuffer* text) {
+            RValue part = RValue_Unset();
+            int status = JS_ToString(&part, e);
             if (status == JS_FAILED)
                 JS_ThrowTypeError("Array.join : toString on element caused exception");
-            *text += part;
+            if (status == JS_DONE && part.pRefString != nullptr)
+                text->Append(part.pRefString->text, static_cast<size_t>(part.pRefString->length));
+            JS_Release(&part);
             return status == JS_DONE;
         }))
         return;
-    JS_SetResultText(result, out);
+    JS_SetResultFromBuffer(result, &out);
 }
 
 void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
@@ -158,8 +161,8 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
     if (o == nullptr || !WalkableLength(o, &length))
         return;
     JoinGuard guard(o);
-    std::string out;
-    if (guard.entered && !JoinElements(o, length, ",", &out, [](const RValue& e, std::string* text) {
+    TextBuffer out;
+    if (guard.entered && !JoinElements(o, length, ",", &out, [](const RValue& e, TextBuffer* text) {
             RValue object = RValue_Unset();
             if (F_JS_ToObject(&object, e) != JS_DONE) {
                 JS_Release(&object);
@@ -173,7 +176,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
                 ok = JS_CallFunction(object.pObj, &r, f.pObj, 0, nullptr) == JS_DONE;
                 if (ok) {
                     const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : QVGetString(&r, 0);
-                    *text += part != nullptr ? part : "";
+                    text->Append(part);
                 }
             }
             JS_Release(&r);
@@ -182,7 +185,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
             return ok;
         }))
         return;
-    JS_SetResultText(result, out);
+    JS_SetResultFromBuffer(result, &out);
 }
 
 void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)

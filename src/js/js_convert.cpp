@@ -344,7 +344,7 @@ int F_JS_ToObject(RValue* out, const RValue& v)
         return JS_DONE;
     case VALUE_STRING:
         JS_Release(out);
-        *out = JS_ObjectValue(JS_NewWrapper("String", v));
+        *out = JS_ObjectValue(JS_WrapText(v));
         return JS_DONE;
     case VALUE_BOOL:
         JS_Release(out);

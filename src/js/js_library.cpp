@@ -3,6 +3,7 @@
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
+#include "js/js_text_buffer.h"
 #include "script/object_base.h"
 
 void JS_SetResult(RValue* result, const RValue& value)
@@ -15,6 +16,13 @@ void JS_SetResult(RValue* result, const RValue& value)
 void JS_SetResultText(RValue* result, const std::string& text)
 {
     JS_SetResult(result, RValue_String(text.c_str()));
+}
+
+void JS_SetResultFromBuffer(RValue* result, TextBuffer* text)
+{
+    RValue v = RValue_Unset();
+    text->MoveToValue(&v);
+    JS_SetResult(result, v);
 }
 
 int JS_ToText(const RValue& value, std::string* out)

@@ -9,6 +9,7 @@
 #include "js/js_object.h"
 
 class CInstance;
+class TextBuffer;
 
 /// Longest text a method builds (bytes); longer results raise RangeError
 /// "Invalid string length" instead of using up the machine's memory.
@@ -25,6 +26,8 @@ inline const RValue& JS_Arg(int argc, const RValue* args, int i)
 void JS_SetResult(RValue* result, const RValue& value);
 /// Replaces the native's result with a new string of the bytes.
 void JS_SetResultText(RValue* result, const std::string& text);
+/// The buffer's text as the result (the buffer is empty afterwards).
+void JS_SetResultFromBuffer(RValue* result, TextBuffer* text);
 /// The text of the value (JS_ToString); JSStatus.
 int JS_ToText(const RValue& value, std::string* out);
 /// The text of the receiver taken as an object value; TypeError "NoMessage"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/error_hook.h"
 #include "js/js_call.h"
@@ -99,8 +100,29 @@ void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* point
     JS_SetInternal(object, name, RValue_Ptr(const_cast<void*>(pointer)));
 }
 
+namespace {
+
+// One shared string per class name: every object's "[[Class]]" refers to it
+// instead of holding a record and a text block of its own. The few names
+// live for the process.
+const RValue& ClassNameValue(const char* text)
+{
+    static std::vector<RValue>& names = *new std::vector<RValue>();
+    for (const RValue& v : names)
+        if (std::strcmp(RValue_GetString(&v), text) == 0)
+            return v;
+    names.push_back(RValue_String(text));
+    return names.back();
+}
+
+}  // namespace
+
 void JS_SetInternalString(QVObjectBase* object, const char* name, const char* text)
 {
+    if (ObjectInternal_Index(name) == INTERNAL_CLASS) {
+        JS_SetInternal(object, name, ClassNameValue(text));
+        return;
+    }
     RValue s = RValue_String(text);
     JS_SetInternal(object, name, s);
     JS_Release(&s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <utf8proc.h>
 
@@ -14,28 +15,42 @@
 #include "js/js_globals.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
+#include "js/js_text_buffer.h"
+#include "js/js_utf16.h"
+#include "js/js_wrappers.h"
 #include "script/object_base.h"
 
 namespace {
 
-void AppendCodePoint(std::string* out, uint32_t c)
+void AppendCodePoint(TextBuffer* out, uint32_t c)
 {
+    char bytes[4];
+    size_t n;
     if (c < 0x80) {
-        *out += static_cast<char>(c);
+        bytes[0] = static_cast<char>(c);
+        n = 1;
     } else if (c < 0x800) {
-        *out += static_cast<char>(0xC0 | (c >> 6));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
     } else if (c < 0x10000) {
-        *out += static_cast<char>(0xE0 | (c >> 12));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
     } else {
-        *out += static_cast<char>(0xF0 | (c >> 18));
-        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (c & 0x3F));
+        bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 4;
     }
+    out->Append(bytes, n);
 }
+
+// A string value's bytes and their count.
+const char* TextOf(const RValue& s) { return s.pRefString != nullptr && s.pRefString->text != nullptr ? s.pRefString->text : ""; }
+size_t LengthOf(const RValue& s) { return s.pRefString != nullptr ? static_cast<size_t>(s.pRefString->length) : 0; }
 
 // Decodes up to the terminator; a sequence cut short or a bad byte reads as
 // U+FFFD and never takes the bytes after it.
@@ -68,86 +83,147 @@ void ToStringMethod(RValue* result, CInstance* self, CInstance*, int, RValue*)
     JS_SetResult(result, copy);
 }
 
-// The unit at the position, 0 outside the text.
-char16_t UnitAt(const std::u16string& units, double position)
+// The receiver's text S and its UTF-16 units. A String object whose text
+// conversion gives back its own text lends the copy it keeps; for any other
+// receiver the units are made from S once, when first needed.
+class ThisString {
+public:
+    ThisString() = default;
+    ThisString(const ThisString&) = delete;
+    ThisString& operator=(const ThisString&) = delete;
+    ~ThisString() { JS_Release(&m_text); }
+
+    /// Converts the receiver; false when that failed (TypeError raised) or
+    /// left an exception pending.
+    bool Load(CInstance* self)
+    {
+        QVObjectBase* o = JS_SelfObject(self);
+        int status = o != nullptr ? JS_ToString(&m_text, JS_ObjectValue(o)) : JS_FAILED;
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        if (status != JS_DONE)
+            return false;
+        RValue* primitive = o->Internal(INTERNAL_PRIMITIVE_VALUE);
+        if (primitive != nullptr && RValue_Kind(*primitive) == VALUE_STRING && SameText(primitive->pRefString, m_text.pRefString))
+            m_units = JS_StringUnits(o);
+        return true;
+    }
+    const C_UTF16String& Units()
+    {
+        if (m_units == nullptr) {
+            const RefString* r = m_text.pRefString;
+            m_own.reset(r != nullptr ? new C_UTF16String(r->text, static_cast<size_t>(r->length)) : new C_UTF16String(""));
+            m_units = m_own.get();
+        }
+        return *m_units;
+    }
+    /// S itself (a string value).
+    const RValue& Text() const { return m_text; }
+    /// The unit at the position, 0 outside the text; without the units at
+    /// hand the text is decoded only up to it.
+    char16_t UnitAt(double position)
+    {
+        if (m_units != nullptr)
+            return m_units->At(position);
+        const RefString* r = m_text.pRefString;
+        return position >= 0 && r != nullptr && position < static_cast<double>(r->length) * 2
+                   ? JS_CodeUnitAt(r->text, static_cast<size_t>(position)) : 0;
+    }
+
+private:
+    static bool SameText(const RefString* a, const RefString* b)
+    {
+        return a == b || (a != nullptr && b != nullptr && a->length == b->length &&
+                          std::memcmp(a->text, b->text, static_cast<size_t>(a->length)) == 0);
+    }
+
+    RValue m_text = RValue_Unset();
+    const C_UTF16String* m_units = nullptr;
+    std::unique_ptr<C_UTF16String> m_own;
+};
+
+// An argument's text as UTF-16 units (failure: TypeError "NoMessage").
+std::unique_ptr<C_UTF16String> ArgUnits(const RValue& v)
 {
-    return position >= 0 && position < static_cast<double>(units.size()) ? units[static_cast<size_t>(position)] : 0;
+    RValue s = RValue_Unset();
+    int status = JS_ToString(&s, v);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    std::unique_ptr<C_UTF16String> units;
+    if (status == JS_DONE)
+        units.reset(s.pRefString != nullptr ? new C_UTF16String(s.pRefString->text, static_cast<size_t>(s.pRefString->length))
+                                            : new C_UTF16String(""));
+    JS_Release(&s);
+    return units;
 }
 
 void CharAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s;
-    if (!JS_ThisText(self, &s))
+    ThisString s;
+    if (!s.Load(self))
         return;
-    std::u16string unit(1, UnitAt(JS_TextToUnits(s), JS_ToInteger(JS_Arg(argc, args, 0))));
-    JS_SetResultText(result, JS_UnitsToText(unit, 0, 1));
+    char16_t unit = s.UnitAt(JS_ToInteger(JS_Arg(argc, args, 0)));
+    RValue text = RValue_Unset();
+    JS_UnitsToValue(&text, &unit, 1);
+    JS_SetResult(result, text);
 }
 
 void CharCodeAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s;
-    if (JS_ThisText(self, &s))
-        JS_SetResult(result, RValue_Real(UnitAt(JS_TextToUnits(s), JS_ToInteger(JS_Arg(argc, args, 0)))));
+    ThisString s;
+    if (s.Load(self))
+        JS_SetResult(result, RValue_Real(s.UnitAt(JS_ToInteger(JS_Arg(argc, args, 0)))));
 }
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s, part;
-    if (!JS_ThisText(self, &s))
+    ThisString s;
+    if (!s.Load(self))
         return;
+    TextBuffer out;
+    out.Append(TextOf(s.Text()), LengthOf(s.Text()));
     for (int i = 0; i < argc; ++i) {
-        int status = JS_ToText(args[i], &part);
+        RValue part = RValue_Unset();
+        int status = JS_ToString(&part, args[i]);
         if (status == JS_FAILED)
             JS_ThrowTypeError("NoMessage");
-        if (status != JS_DONE || !JS_TextLengthOk(s.size() + part.size()))
+        bool ok = status == JS_DONE && JS_TextLengthOk(out.Length() + LengthOf(part));
+        if (ok)
+            out.Append(TextOf(part), LengthOf(part));
+        JS_Release(&part);
+        if (!ok)
             return;
-        s += part;
     }
-    JS_SetResultText(result, s);
-}
-
-// The receiver and the first argument as UTF-16 units.
-bool TextAndSearch(CInstance* self, int argc, RValue* args, std::u16string* s, std::u16string* t)
-{
-    std::string a, b;
-    if (!JS_ThisText(self, &a))
-        return false;
-    int status = JS_ToText(JS_Arg(argc, args, 0), &b);
-    if (status == JS_FAILED)
-        JS_ThrowTypeError("NoMessage");
-    if (status != JS_DONE)
-        return false;
-    *s = JS_TextToUnits(a);
-    *t = JS_TextToUnits(b);
-    return true;
+    JS_SetResultFromBuffer(result, &out);
 }
 
 void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::u16string s, t;
-    if (!TextAndSearch(self, argc, args, &s, &t))
+    ThisString s;
+    if (!s.Load(self))
         return;
+    std::unique_ptr<C_UTF16String> t = ArgUnits(JS_Arg(argc, args, 0));
+    if (t == nullptr)
+        return;
+    const C_UTF16String& units = s.Units();
     double p = argc >= 2 ? JS_ToInteger(args[1]) : 0;
-    size_t start = static_cast<size_t>(std::min(std::max(p, 0.0), static_cast<double>(s.size())));
-    size_t found = s.find(t, start);
-    JS_SetResult(result, RValue_Real(found == std::u16string::npos ? -1.0 : static_cast<double>(found)));
+    size_t start = static_cast<size_t>(std::min(std::max(p, 0.0), static_cast<double>(units.Length())));
+    JS_SetResult(result, RValue_Real(static_cast<double>(units.IndexOf(*t, start))));
 }
 
 void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::u16string s, t;
-    if (!TextAndSearch(self, argc, args, &s, &t))
+    ThisString s;
+    if (!s.Load(self))
         return;
-    double n = static_cast<double>(s.size()), m = static_cast<double>(t.size());
-    double p = argc >= 2 ? JS_ToInteger(args[1]) : n;
-    double k = std::min(p, n - m);
-    double answer = -1;
-    for (; k >= 0; --k) {
-        if (s.compare(static_cast<size_t>(k), t.size(), t) == 0) {
-            answer = k;
-            break;
-        }
-    }
+    std::unique_ptr<C_UTF16String> t = ArgUnits(JS_Arg(argc, args, 0));
+    if (t == nullptr)
+        return;
+    const C_UTF16String& units = s.Units();
+    double n = static_cast<double>(units.Length());
+    double p = std::min(argc >= 2 ? JS_ToInteger(args[1]) : n, n);
+    // a negative position finds nothing (it is not raised to 0)
+    double answer = p < 0 ? -1.0 : static_cast<double>(units.LastIndexOf(*t, static_cast<int64_t>(p)));
     JS_SetResult(result, RValue_Real(answer));
 }
 
@@ -168,11 +244,11 @@ void LocaleCompare(RValue* result, CInstance* self, CInstance*, int argc, RValue
 template <bool Substring>
 void Cut(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string text;
-    if (!JS_ThisText(self, &text))
+    ThisString text;
+    if (!text.Load(self))
         return;
-    std::u16string units = JS_TextToUnits(text);
-    double n = static_cast<double>(units.size());
+    const C_UTF16String& units = text.Units();
+    double n = static_cast<double>(units.Length());
     double s = JS_ToInteger(JS_Arg(argc, args, 0));
     const RValue& endArg = JS_Arg(argc, args, 1);
     double e = RValue_Kind(endArg) == VALUE_UNDEFINED ? n : JS_ToInteger(endArg);
@@ -185,20 +261,25 @@ void Cut(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         s = ClampRelative(s, n);
         e = ClampRelative(e, n);
     }
-    JS_SetResultText(result, e > s ? JS_UnitsToText(units, static_cast<size_t>(s), static_cast<size_t>(e)) : "");
+    RValue piece = RValue_Unset();
+    size_t from = static_cast<size_t>(s);
+    units.ToUTF8(&piece, from, e > s ? static_cast<size_t>(e) - from : 0);
+    JS_SetResult(result, piece);
 }
 
 template <bool Upper>
 void MapCase(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    std::string s, out;
+    std::string s;
     if (!JS_ThisText(self, &s))
         return;
+    TextBuffer out;
+    out.Grow(s.size());
     ForEachCodePoint(s, [&](uint32_t c) {
         AppendCodePoint(&out, static_cast<uint32_t>(Upper ? utf8proc_toupper(static_cast<utf8proc_int32_t>(c))
                                                           : utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
     });
-    JS_SetResultText(result, out);
+    JS_SetResultFromBuffer(result, &out);
 }
 
 bool TrimmedAway(uint32_t c)
@@ -235,7 +316,9 @@ void FromCharCode(RValue* result, CInstance*, CInstance*, int argc, RValue* args
             return;
         units += std::isfinite(d) ? static_cast<char16_t>(JS_DoubleToUint32(d) & 0xFFFF) : u'\0';
     }
-    JS_SetResultText(result, JS_UnitsToText(units, 0, units.size()));
+    RValue text = RValue_Unset();
+    JS_UnitsToValue(&text, units.data(), units.size());
+    JS_SetResult(result, text);
 }
 
 void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -302,14 +385,14 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 // The replacement text with its "$" escapes expanded into out (when `out`
 // is null, only counted). Returns the expanded length.
-size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, std::string* out)
+size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, TextBuffer* out)
 {
     size_t size = 0;
     auto add = [&](const std::string& text, size_t from, size_t count) {
         count = std::min(count, text.size() - from);
         size += count;
         if (out != nullptr)
-            out->append(text, from, count);
+            out->Append(text.data() + from, count);
     };
     for (size_t i = 0; i < rep.size(); ++i) {
         if (rep[i] != '$' || i + 1 == rep.size()) {
@@ -347,7 +430,8 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         return;
     }
     const RValue& replaceValue = JS_Arg(argc, args, 1);
-    std::string out = s.substr(0, at);
+    TextBuffer out;
+    out.Append(s.data(), at);
     if (JS_IsCallable(replaceValue)) {
         RValue callArgs[3] = {RValue_String(search.c_str()), RValue_Real(static_cast<double>(at)), RValue_String(s.c_str())};
         RValue r = RValue_Undefined();
@@ -362,7 +446,7 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         JS_Release(&r);
         if (status != JS_DONE || JS_ExceptionUnwinding())
             return;
-        out += rep;
+        out.Append(rep.data(), rep.size());
     } else {
         status = JS_ToText(replaceValue, &rep);
         if (status == JS_FAILED)
@@ -374,51 +458,12 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
             return;
         ExpandReplacement(rep, s, at, search.size(), &out);
     }
-    out.append(s, at + search.size(), std::string::npos);
-    if (JS_TextLengthOk(out.size()))
-        JS_SetResultText(result, out);
+    out.Append(s.data() + at + search.size(), s.size() - at - search.size());
+    if (JS_TextLengthOk(out.Length()))
+        JS_SetResultFromBuffer(result, &out);
 }
 
 }  // namespace
-
-std::u16string JS_TextToUnits(const std::string& text)
-{
-    std::u16string units;
-    units.reserve(text.size());
-    ForEachCodePoint(text, [&](uint32_t c) {
-        if (c > 0xFFFF) {
-            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(c);
-        }
-    });
-    return units;
-}
-
-size_t JS_TextUnitCount(const char* text)
-{
-    size_t units = 0;
-    if (text != nullptr)
-        ForEachCodePoint(text, std::strlen(text), [&](uint32_t c) { units += c > 0xFFFF ? 2 : 1; });
-    return units;
-}
-
-std::string JS_UnitsToText(const std::u16string& units, size_t begin, size_t end)
-{
-    std::string out;
-    for (size_t i = begin; i < end && i < units.size(); ++i) {
-        uint32_t u = units[i];
-        if (u == 0)
-            break;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
-            ++i;
-        }
-        AppendCodePoint(&out, u);
-    }
-    return out;
-}
 
 void JS_AddStringMethods(QVObjectBase* p, QVObjectBase* constructor)
 {

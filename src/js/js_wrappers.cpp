@@ -8,7 +8,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
-#include "js/js_string.h"
+#include "js/js_utf16.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 
@@ -41,50 +41,48 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     JS_Release(&canonical);
     if (!isIndex)
         return;
-    RValue* primitive = JS_InternalOwn(object, "[[PrimitiveValue]]");
-    const char* value = primitive != nullptr ? RValue_GetString(primitive) : nullptr;
-    std::u16string units = JS_TextToUnits(value != nullptr ? value : "");
-    if (i >= static_cast<double>(units.size())) {
+    const C_UTF16String* units = JS_StringUnits(object);
+    int32_t length = JS_StringIndexCount(object);
+    if (i >= static_cast<double>(length)) {
         *out = RValue_Undefined();
         return;
     }
-    size_t at = static_cast<size_t>(i);
-    std::string unit = JS_UnitsToText(units, at, at + 1);
-    *out = RValue_String(unit.c_str());
+    char16_t unit;
+    if (units != nullptr) {
+        unit = units->At(i);
+    } else {
+        RValue* primitive = object->Internal(INTERNAL_PRIMITIVE_VALUE);
+        unit = JS_CodeUnitAt(primitive != nullptr ? RValue_GetString(primitive) : nullptr, static_cast<size_t>(i));
+    }
+    JS_UnitsToValue(out, &unit, 1);
     out->flags = JS_ENUMERABLE;
 }
 
-// A String object's members: the own-property hook and "length". Its index
-// names enumerate as placeholders without a stored entry each (see
-// JS_StringIndexCount), so wrapping a long text costs no per-unit work.
-void InitStringObject(QVObjectBase* o, const RValue& primitive)
+// A String object's members: the UTF-16 copy of its text when it keeps one
+// (owned: freed with the object), the own-property hook and "length". Its
+// index names enumerate as placeholders without a stored entry each (see
+// JS_StringIndexCount), so wrapping a long text costs no per-unit entries.
+void InitStringObject(QVObjectBase* o, const RValue& primitive, bool keepUnits)
 {
+    const RefString* text = RValue_Kind(primitive) == VALUE_STRING ? primitive.pRefString : nullptr;
+    const char* chars = text != nullptr ? text->text : nullptr;
+    size_t bytes = text != nullptr ? static_cast<size_t>(text->length) : 0;
+    size_t length;
+    if (keepUnits) {
+        auto* units = new C_UTF16String(chars, bytes);
+        length = units->Length();
+        // Set in place: the internal setter never stores an owning value.
+        RValue* slot = o->InternalSlot(INTERNAL_PRIMITIVE_VALUE_UTF16);
+        JS_Release(slot);
+        *slot = RValue_OwnedPtr(units);
+    } else {
+        length = C_UTF16String::CountUnits(chars, bytes);
+    }
     JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&StringGetOwnProperty));
-    // Counted as the String methods index, so "length" and the indexes agree
-    // on bad and cut sequences.
-    JS_SetMember(o, "length", RValue_Real(static_cast<double>(JS_TextUnitCount(RValue_GetString(&primitive)))), 0);
+    JS_SetMember(o, "length", RValue_Real(static_cast<double>(length)), 0);
 }
 
-}  // namespace
-
-int32_t JS_StringIndexCount(QVObjectBase* object)
-{
-    if (object == nullptr || !JS_HasClass(object, "String") || JS_InternalOwn(object, "[[PrimitiveValue]]") == nullptr)
-        return -1;
-    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
-    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
-}
-
-void JS_AttachConstructorHolder(QVObjectBase* object)
-{
-    QVObjectBase* holder = JS_NewObject();
-    JS_SetMember(holder, "constructor", JS_ObjectValue(object), JS_ATTR_BUILTIN);
-    object->EnsureSlots(1);
-    *object->GetSlotDirect(0) = JS_ObjectValue(holder);
-    object->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
-}
-
-QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
+QVObjectBase* NewWrapper(const char* className, const RValue& primitive, bool keepUnits)
 {
     QVObjectBase* o = JS_NewObject();
     bool isNumber = std::strcmp(className, "Number") == 0;
@@ -100,9 +98,44 @@ QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
         JS_AttachConstructorHolder(o);
     }
     if (isString)
-        InitStringObject(o, primitive);
+        InitStringObject(o, primitive, keepUnits);
     return o;
 }
+
+}  // namespace
+
+const C_UTF16String* JS_StringUnits(QVObjectBase* object)
+{
+    RValue* v = object != nullptr ? object->Internal(INTERNAL_PRIMITIVE_VALUE_UTF16) : nullptr;
+    return v != nullptr && RValue_Kind(*v) == VALUE_PTR && (v->flags & RVALUE_FLAG_OWNED) != 0
+               ? static_cast<const C_UTF16String*>(v->ptr) : nullptr;
+}
+
+int32_t JS_StringIndexCount(QVObjectBase* object)
+{
+    if (object == nullptr || !JS_HasClass(object, "String") || object->Internal(INTERNAL_PRIMITIVE_VALUE) == nullptr)
+        return -1;
+    if (const C_UTF16String* units = JS_StringUnits(object))
+        return static_cast<int32_t>(units->Length());
+    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
+    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
+}
+
+void JS_AttachConstructorHolder(QVObjectBase* object)
+{
+    QVObjectBase* holder = JS_NewObject();
+    JS_SetMember(holder, "constructor", JS_ObjectValue(object), JS_ATTR_BUILTIN);
+    object->EnsureSlots(1);
+    *object->GetSlotDirect(0) = JS_ObjectValue(holder);
+    object->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
+}
+
+QVObjectBase* JS_NewWrapper(const char* className, const RValue& primitive)
+{
+    return NewWrapper(className, primitive, true);
+}
+
+QVObjectBase* JS_WrapText(const RValue& text) { return NewWrapper("String", text, false); }
 
 void JS_Number_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {

@@ -44,6 +44,55 @@ TEST_F(Strings, BadAndCutSequencesReadAsReplacementCharacters)
     });
 }
 
+// A surrogate pair cut by one method and joined by another gives the same
+// units as in the language: a half is written as its own three-byte
+// sequence, and a high half followed by a low one reads as one pair again.
+TEST_F(Strings, SurrogatePairsCutAndJoinedAcrossMethods)
+{
+    ExpectNode({
+        "'a😀b'.slice(0,2).length", "'a😀b'.slice(0,2).charCodeAt(1)", "'a😀b'.slice(2).charCodeAt(0)",
+        "'a😀b'.slice(2).length", "'a😀b'.substring(2,1).charCodeAt(0)", "'a😀b'.charAt(1).charCodeAt(0)",
+        "'a😀b'.slice(0,2).concat('a😀b'.slice(2)).length", "'a😀b'.slice(0,2).concat('a😀b'.slice(2)).indexOf('😀')",
+        "'a😀b'.slice(0,2).concat('a😀b'.slice(2)).charCodeAt(2)", "'😀'.charAt(0).concat('😀'.charAt(1)).lastIndexOf('😀')",
+        "'😀😀'.indexOf('\\ude00')", "'😀😀'.lastIndexOf('\\ud83d')", "'😀😀'.indexOf('\\ude00\\ud83d')",
+        "'😀😀'.lastIndexOf('\\ude00',2)", "String.fromCharCode(0xd83d).concat(String.fromCharCode(0xde00)).length",
+        "'\\ud83d\\ude00'.length", "'\\ud83d\\ude00'.indexOf('😀')", "new String('😀').hasOwnProperty('1')",
+        "Object.keys(new String('a😀'))", "'😀x'.slice(-2,-1).charCodeAt(0)", "'😀x'.substring(1).length",
+        "'A\xE2\x82'.slice(1).length", "'A\xE2\x82'.slice(1)", "'\xE2\x82Z'.substring(1)",
+        "'\xFF\xFEx'.lastIndexOf('\xEF\xBF\xBD')", "'\xF0\x9F\x98'.charAt(0)",
+        "new String('a😀b').slice(0,2).charCodeAt(1)", "new String('a😀b').charCodeAt(2)", "new String('a😀b').indexOf('b')",
+        "new String('😀😀').lastIndexOf('\\ud83d')", "new String('a😀b').substring(3,1).length", "new String('a😀b').charAt(3)",
+        "new String('a😀b').concat('c')", "new String('\xE2\x82Z').indexOf('Z')", "new String('x')['0']", "'a😀b'['3']",
+        "Object('a😀b').indexOf('b')",
+        "'\xF0\x9F\x98'.concat('\x80').length", "'a\xC0\x80" "b'.slice(1,3).length", "'a\xC0\x80" "b'.indexOf('b')",
+    });
+}
+
+// Long texts: the String methods index the whole text the same way (rows
+// are named by their method part only, the text is 140 KB).
+TEST_F(Strings, LongTextsIndexLikeShortOnes)
+{
+    if (!jstest::NodeAvailable())
+        GTEST_SKIP() << "node is not installed";
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "a\xF0\x9F\x98\x80\xC3\xA9";
+    text += "Z";
+    const std::vector<std::string> kCalls = {
+        ".length", ".indexOf('Z')", ".lastIndexOf('😀')", ".lastIndexOf('a', 40000)", ".charCodeAt(79998)",
+        ".charCodeAt(79999)", ".slice(-2)", ".slice(-3).charCodeAt(0)", ".substring(59998, 60003).length", ".substring(59998, 60003).charCodeAt(0)",
+        ".substring(59999, 60003)", ".indexOf('\xC3\xA9Z')", ".indexOf('😀', 79990)", ".slice(1,2).charCodeAt(0)",
+        ".split('Z').length", ".slice(40000).length", ".charAt(40001).charCodeAt(0)",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& call : kCalls)
+        lines.push_back("'" + text + "'" + call);
+    std::vector<std::string> answers = jstest::Oracle("eval", lines);
+    ASSERT_EQ(answers.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(Eval(lines[i]), answers[i]) << kCalls[i];
+}
+
 // The Part's own answers where they differ from the language.
 TEST_F(Strings, DeviationsFromTheLanguage)
 {
@@ -69,6 +118,8 @@ TEST_F(Strings, DeviationsFromTheLanguage)
         {"new String(opaque)", "throw:TypeError:Could not convert argument to a string in new String"},
         {"String.fromCharCode(0xd83d,65)", "\"\xed\xa0\xbd" "A\""},
         {"'\\u007f\\u07ff\\uffff'.toUpperCase()", "\"\x7f\xdf\xbf\xef\xbf\xbf\""},
+        {"new String('ab')['[[PrimitiveValue_UTF16]]']", "undefined"},  // internal names reach nothing
+        {"'😀'.split('\\ud83d').length", "1"},  // split compares UTF-8 bytes: a half is not found in a pair
         {"decodeURI('x')", "throw:ReferenceError:unimplemented function"},
         {"encodeURIComponent('x')", "throw:ReferenceError:unimplemented function"},
     });

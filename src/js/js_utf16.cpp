@@ -1,0 +1,161 @@
+#include "js/js_utf16.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/memory_manager.h"
+#include "core/utf8.h"
+
+namespace {
+
+// Visits the code points of a terminated UTF-8 text up to `bytes` or its
+// NUL; the decoder stops a cut sequence at the terminator (U+FFFD).
+template <typename F>
+void VisitCodePoints(const char* text, size_t bytes, F&& visit)
+{
+    const char* end = text + bytes;
+    for (const char* p = text; p < end && *p != '\0';) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            visit(c);  // the common case, without the decoder's call
+            ++p;
+        } else {
+            visit(UTF8_DecodeFull(&p));
+        }
+    }
+}
+
+char16_t HighSurrogate(uint32_t c) { return static_cast<char16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)); }
+char16_t LowSurrogate(uint32_t c) { return static_cast<char16_t>(0xDC00 | (c & 0x3FF)); }
+
+}  // namespace
+
+C_UTF16String::C_UTF16String(const char* text) : C_UTF16String(text, text != nullptr ? std::strlen(text) : 0) {}
+
+size_t C_UTF16String::CountUnits(const char* text, size_t bytes)
+{
+    size_t units = 0;
+    if (text != nullptr)
+        VisitCodePoints(text, bytes, [&](uint32_t c) { units += c > 0xFFFF ? 2 : 1; });
+    return units;
+}
+
+C_UTF16String::C_UTF16String(const char* text, size_t bytes)
+{
+    size_t units = CountUnits(text, bytes);
+    if (units == 0)
+        return;
+    // Texts of engine strings reach 2^31 bytes; their copy may not fit one
+    // memory-manager block, and then comes from the system (freed alike).
+    size_t size = units * sizeof(char16_t);
+    m_data = static_cast<char16_t*>(size < static_cast<size_t>(INT32_MAX)
+                                        ? MemoryManager_Alloc(static_cast<int32_t>(size), __FILE__, __LINE__, false)
+                                        : std::malloc(size));
+    if (m_data == nullptr)
+        return;
+    m_length = units;
+    char16_t* out = m_data;
+    VisitCodePoints(text, bytes, [&](uint32_t c) {
+        if (c > 0xFFFF) {
+            *out++ = HighSurrogate(c);
+            *out++ = LowSurrogate(c);
+        } else {
+            *out++ = static_cast<char16_t>(c);
+        }
+    });
+}
+
+C_UTF16String::~C_UTF16String() { MemoryManager_Free(m_data); }
+
+int64_t C_UTF16String::IndexOf(const C_UTF16String& needle, size_t start) const
+{
+    size_t m = needle.m_length;
+    if (m == 0)
+        return static_cast<int64_t>(start < m_length ? start : m_length);
+    if (start >= m_length || m > m_length)
+        return -1;
+    const char16_t* first = needle.m_data;
+    for (size_t a = start; a + m <= m_length; ++a)
+        if (m_data[a] == first[0] && std::memcmp(m_data + a, first, m * sizeof(char16_t)) == 0)
+            return static_cast<int64_t>(a);
+    return -1;
+}
+
+int64_t C_UTF16String::LastIndexOf(const C_UTF16String& needle, int64_t start) const
+{
+    size_t m = needle.m_length;
+    if (m > m_length)
+        return -1;
+    int64_t k = start < static_cast<int64_t>(m_length - m) ? start : static_cast<int64_t>(m_length - m);
+    for (; k >= 0; --k)
+        if (m == 0 || std::memcmp(m_data + k, needle.m_data, m * sizeof(char16_t)) == 0)
+            return k;
+    return -1;
+}
+
+void C_UTF16String::ToUTF8(RValue* out, size_t start, size_t count) const
+{
+    if (start > m_length)
+        start = m_length;
+    if (count > m_length - start)
+        count = m_length - start;
+    JS_UnitsToValue(out, m_data + start, count);
+}
+
+size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out)
+{
+    char* p = out;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t u = units[i];
+        if (u == 0)
+            break;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            *p++ = static_cast<char>(0xF0 | (u >> 18));
+            *p++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x80) {
+            *p++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (u >> 6));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xE0 | (u >> 12));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return static_cast<size_t>(p - out);
+}
+
+void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count)
+{
+    // Each unit takes at most three bytes (a pair takes four for two).
+    char small[256];
+    std::unique_ptr<char[]> large;
+    char* buffer = small;
+    if (count > sizeof small / 3) {
+        large.reset(new char[count * 3]);
+        buffer = large.get();
+    }
+    size_t n = JS_UnitsToUTF8(units, count, buffer);
+    out->v64 = 0;
+    out->pRefString = RefString_Concat(buffer, static_cast<int32_t>(n), nullptr, 0);
+    out->flags = 0;
+    out->kind = VALUE_STRING;
+}
+
+char16_t JS_CodeUnitAt(const char* text, size_t index)
+{
+    size_t at = 0;
+    for (const char* p = text; p != nullptr && *p != '\0';) {
+        uint32_t c = UTF8_DecodeFull(&p);
+        size_t width = c > 0xFFFF ? 2 : 1;
+        if (index < at + width)
+            return c <= 0xFFFF ? static_cast<char16_t>(c) : index == at ? HighSurrogate(c) : LowSurrogate(c);
+        at += width;
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+// UTF-16 copies of UTF-8 texts: the code units the language indexes strings
+// by, kept by String objects so their methods index, search and cut without
+// decoding the text again on each call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/rvalue.h"
+
+/// A text's UTF-16 code units (code points above U+FFFF as surrogate
+/// pairs). Bad bytes and sequences cut at the text's end read as U+FFFD.
+/// Owned through a pointer value that carries the owned mark.
+class C_UTF16String : public IValueOwned {
+public:
+    /// Units of the UTF-8 text up to its terminator.
+    explicit C_UTF16String(const char* text);
+    /// Units of a UTF-8 text whose terminator is at `bytes` (a NUL byte
+    /// before it ends the text early).
+    C_UTF16String(const char* text, size_t bytes);
+    ~C_UTF16String() override;
+    C_UTF16String(const C_UTF16String&) = delete;
+    C_UTF16String& operator=(const C_UTF16String&) = delete;
+
+    /// The units the text has, counted without making them.
+    static size_t CountUnits(const char* text, size_t bytes);
+
+    size_t Length() const { return m_length; }
+    const char16_t* Data() const { return m_data; }
+    /// The unit at i, 0 outside the text.
+    char16_t At(double i) const { return i >= 0 && i < static_cast<double>(m_length) ? m_data[static_cast<size_t>(i)] : 0; }
+    /// First position at or after `start` where the needle's units occur, or
+    /// -1. An empty needle gives start, or the length when start is past it.
+    int64_t IndexOf(const C_UTF16String& needle, size_t start) const;
+    /// Last position at or before `start` where the needle occurs, or -1.
+    int64_t LastIndexOf(const C_UTF16String& needle, int64_t start) const;
+    /// The units start .. start + count - 1 (clamped to the text) as a new
+    /// string value in `out` (its old contents are not released).
+    void ToUTF8(RValue* out, size_t start, size_t count) const;
+
+private:
+    char16_t* m_data = nullptr;  // memory-manager block of exactly m_length units
+    size_t m_length = 0;
+};
+
+/// UTF-8 text of `count` UTF-16 units, written to `out` (at least count x 3
+/// bytes; no terminator): a high surrogate directly followed by a low one is
+/// one code point, every other unit (a lone surrogate too) stands for
+/// itself, and a unit 0 ends the text. Returns the bytes written.
+size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out);
+/// The same as a new string value in `out` (its old contents are not released).
+void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count);
+
+/// The UTF-16 unit at position i of a UTF-8 text, decoded only up to it; 0
+/// past the end.
+char16_t JS_CodeUnitAt(const char* text, size_t index);
