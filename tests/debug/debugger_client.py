@@ -124,7 +124,11 @@ class Debugger:
         return self
 
     def send(self, command, payload=b''):
-        self.sock.sendall(struct.pack('<IIII', MAGIC, 44, 16 + len(payload), command) + payload)
+        self.send_many([(command, payload)])
+
+    def send_many(self, requests):
+        """Several requests in one write, so the game reads them together."""
+        self.sock.sendall(b''.join(struct.pack('<IIII', MAGIC, 44, 16 + len(p), c) + p for c, p in requests))
 
     def reply(self, command):
         magic, total, cmd = struct.unpack('<III', recv_exact(self.sock, 12))
@@ -649,8 +653,9 @@ def scenario_session(kinet, folder, port):
         check(status(dbg.ask(1, struct.pack('<Ii', 11, 0)))['R'] == 11, 'link alive after short requests')
 
         # Pause and resume.
+        # A pause read while code runs stops the game at the frame's end.
         dbg.send(3)
-        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'paused')
+        check(wait_paused(dbg, True), 'paused')
         dbg.send(4)
         check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'resumed')
 
@@ -812,12 +817,13 @@ def scenario_stepping(kinet, folder, port):
         check(wait_paused(dbg, True), 'step over stopped')
         check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
 
-        # Paused between frames, a step into stops at the next code's first instruction.
-        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 0))
-        dbg.send(4)
-        check(wait_paused(dbg, False), 'running again')
-        dbg.send(3)
+        # Resume and pause read together while stopped in code: the code runs
+        # on to the frame's end and the game pauses between frames.
+        dbg.send_many([(9, struct.pack('<IQI', 1, step_id + call_at, 0)), (4, b''), (3, b'')])
         check(wait_paused(dbg, True), 'paused between frames')
+        r = dbg.ask(11, struct.pack('<i', 0))
+        check(r.u32() == 1 and r.take('IQ') and r.take('q') == -1, 'no code running while paused')
+        # Paused between frames, a step into stops at the next code's first instruction.
         check(watches(dbg, [watch_record(7, code['W_Sum'][1]), watch_record(8, code['W_SelfX'][1])]) == [(7, 42), (8, 0.0)],
               'watches with no code running use a private instance')
         dbg.send(6, struct.pack('<I', 0))
