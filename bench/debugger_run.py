@@ -33,6 +33,14 @@ running:
 end
 '''
 
+
+def counted_loop(label, limit, body):
+    """Assembler lines running `body` with self.i from 0 to limit - 1."""
+    return ('    push.i 0\n    conv.i.v\n    pop.v.v self.i\n' + label + ':\n' + body +
+            '    push.v self.i\n    push.i 1\n    add.i.v\n    pop.v.v self.i\n    push.v self.i\n'
+            '    push.i %d\n    conv.i.v\n    set.v.v lt\n    bt %s\n' % (limit, label))
+
+
 SCRIPT_GAME = '''header project=BenchScripts version=15 major=2 order=rm_a debug_off=0 port={port}
 code S_Add
     push.v builtin.argument0
@@ -52,26 +60,13 @@ code C_Create
     exit.i
 end
 code C_Step
-    push.i 0
-    conv.i.v
-    pop.v.v self.i
-loop:
-    push.v self.i
+''' + counted_loop('loop', 20000, '''    push.v self.i
     call.i scr_add 1
     popz.v
     push.v self.i
     call.i abs 1
     popz.v
-    push.v self.i
-    push.i 1
-    add.i.v
-    pop.v.v self.i
-    push.v self.i
-    push.i 20000
-    conv.i.v
-    set.v.v lt
-    bt loop
-''' + END.format(frames=120) + '''object obj_ctl
+''') + END.format(frames=120) + '''object obj_ctl
 event obj_ctl create 0 C_Create
 event obj_ctl step 0 C_Step
 room rm_a width=640 height=480 speed=1000
@@ -83,11 +78,7 @@ code C_Create
     push.i 0
     conv.i.v
     pop.v.v global.frame
-    push.i 0
-    conv.i.v
-    pop.v.v self.i
-more:
-    push.i 1
+''' + counted_loop('more', 10000, '''    push.i 1
     conv.i.v
     push.i 5
     conv.i.v
@@ -95,16 +86,7 @@ more:
     conv.i.v
     call.i instance_create 3
     popz.v
-    push.v self.i
-    push.i 1
-    add.i.v
-    pop.v.v self.i
-    push.v self.i
-    push.i 9999
-    conv.i.v
-    set.v.v lt
-    bt more
-    push.s "ready"
+''') + '''    push.s "ready"
     conv.s.v
     call.i show_debug_message 1
     popz.v
