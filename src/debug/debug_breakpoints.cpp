@@ -118,7 +118,9 @@ void Debug_PausedLoop(VMExec* ctx)
         s.link.Wait(kPausedWaitMs);
     }
     s_pausedContext = nullptr;
-    Debug_SetPaused(false);
+    // A pause the debugger asked for after letting the code go stays asked.
+    if (Debug_IsPaused())
+        Debug_SetPaused(false);
 }
 
 VMExec* Debug_PausedContext() { return s_pausedContext; }

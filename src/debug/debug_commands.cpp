@@ -246,15 +246,18 @@ uint32_t Debug_MemoryInUse()
     return used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(used);
 }
 
-// Command 8: no object handle is handed out (objects go out as handle 0),
-// so every handle is answered as naming no live object.
+// Command 8: the members of the objects the handles name; found 0 for a
+// handle that names no live object.
 DebugReadResult ObjectMembers(DebugReader& args, DebugWriter& out)
 {
     return EachRecord(args, out, 8, [&] {
         uint64_t handle = 0;
         args.U64(&handle);
         out.U64(handle);
-        out.U32(0);
+        QVObjectBase* object = Debug_FindObject(handle);
+        out.U32(object != nullptr ? 1 : 0);
+        if (object != nullptr)
+            Debug_WriteObjectMembers(out, object);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "core/ibuffer.h"
 #include "core/buffer_registry.h"
 #include "debug/debug_handles.h"
+#include "js/js_forin.h"
 #include "script/builtin_variables.h"
 #include "script/object_base.h"
 #include "world/instance.h"
@@ -34,10 +35,10 @@ void VMDebug_WriteRValue(DebugWriter& out, const RValue& v)
             out.Text(nullptr);
         break;
     case VALUE_ARRAY:
+    case VALUE_OBJECT:
         out.U64(Debug_HandleOf(v));
         break;
     case VALUE_PTR:
-    case VALUE_OBJECT:
         out.S64(0);
         break;
     case VALUE_INT32:
@@ -49,6 +50,23 @@ void VMDebug_WriteRValue(DebugWriter& out, const RValue& v)
     default:
         break;
     }
+}
+
+void Debug_WriteObjectMembers(DebugWriter& out, QVObjectBase* object)
+{
+    size_t count = out.Placeholder();
+    uint32_t n = 0;
+    ForInIterator names;
+    names.Init(object, 1);
+    std::string name;
+    // The stored values: an accessor pair is sent as such, never run.
+    while (names.Next(&name)) {
+        const RValue* value = JS_RawLookup(object, name.c_str());
+        out.Text(name);
+        VMDebug_WriteRValue(out, value != nullptr ? *value : RValue_Undefined());
+        ++n;
+    }
+    out.Patch(count, n);
 }
 
 int32_t VMDebug_WriteRange(DebugWriter& out, int32_t total, int32_t start, int32_t pageMax)

@@ -10,14 +10,16 @@
 class CInstanceBase;
 class QVObjectBase;
 
-/// Kind word, then the payload by kind. Arrays are sent as handles of the
-/// debugger's handle table; pointers and objects as handle 0: no address
-/// leaves the process.
+/// Kind word, then the payload by kind. Arrays (and objects of JavaScript-
+/// mode games) are sent as handles of the debugger's handle table, other
+/// objects and pointers as handle 0: no address leaves the process.
 void VMDebug_WriteRValue(DebugWriter& out, const RValue& value);
 /// u32 total and u32 count of a page of at most `pageMax` entries; returns
 /// the count (0 for a negative start unless total <= pageMax).
 int32_t VMDebug_WriteRange(DebugWriter& out, int32_t total, int32_t start, int32_t pageMax = 50);
 void Debug_WriteGlobals(DebugWriter& out, bool on);
+/// Count, then (name, value) of each enumerable property of the object.
+void Debug_WriteObjectMembers(DebugWriter& out, QVObjectBase* object);
 void Debug_WriteInstanceList(DebugWriter& out);
 void VMDebug_WriteDSCounts(DebugWriter& out);
 /// The page of data structure `kind` (0 list .. 5 grid) id from `start`.

@@ -2,10 +2,12 @@
 
 #include "core/process_dir.h"
 #include "debug/debug_breakpoints.h"
+#include "debug/debug_handles.h"
 #include "debug/debug_modal.h"
 #include "debug/debug_profiler.h"
 #include "debug/debug_session.h"
 #include "input/host/dialogs.h"
+#include "js/js_collector.h"
 #include "base/game_header.h"
 #include "base/options_ini.h"
 #include "base/tick_hooks.h"
@@ -25,6 +27,7 @@ void InstallHooks()
     Hooks_Claim("modal dialogs", "debug");
     Dialog_ModalHooks().begin = Debug_BeginModal;
     Dialog_ModalHooks().end = Debug_EndModal;
+    JS_AddRootVisitor(Debug_VisitHandleRoots);
 }
 
 // Listens on the header's debugger port; the token file goes to the run's

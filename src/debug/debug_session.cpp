@@ -105,6 +105,7 @@ bool Debug_IsConnected() { return Debug_Session().connected; }
 
 void Debug_SetPaused(bool paused)
 {
+    Debug_Session().pauseRequested = false;
     Run_Globals().paused = paused;
     Profiler_Get().SetHold(paused);
 }
@@ -117,13 +118,17 @@ void Debug_Tick()
     if (!s.link.Listening())
         return;
     s.lastService = Timing_Time();
+    s.betweenFrames = true;
     DebugBreakpoints_PollLink();
+    s.betweenFrames = false;
     RunGlobals& run = Run_Globals();
     if (run.waitingForDebugger && !run.paused) {
         run.waitingForDebugger = false;
         Startup_RunStep(StartupStep::Run_StartFirstRoom);
     }
     PingIP();
+    if (s.pauseRequested)
+        Debug_SetPaused(true);
     if (run.paused)
         return;
     s.fpsSum += Debug_FpsReal();
@@ -208,8 +213,14 @@ void ProcessDebugPacket(const uint8_t* packet, size_t length)
         SendReply();
         return;
     case 3:
+        // Code running now (served from inside it, or from a breakpoint a
+        // resume in the same read let go) finishes its frame first: the
+        // game pauses between frames.
         Debug_StopStepping();
-        Debug_SetPaused(true);
+        if (s.betweenFrames || Debug_IsPaused())
+            Debug_SetPaused(true);
+        else
+            s.pauseRequested = true;
         return;
     case 4:
         Debug_StopStepping();

@@ -32,6 +32,10 @@ struct DebugSession {
     /// A request is being answered (its code must not poll the link).
     bool serving = false;
     int32_t stepMode = -1;
+    /// The link is served between two frames (no game code runs).
+    bool betweenFrames = false;
+    /// A pause asked for while code runs: the game stops after the frame.
+    bool pauseRequested = false;
     int32_t pickedId = -1;
     int64_t lastService = 0;
     double fpsSum = 0;

@@ -94,7 +94,7 @@ protected:
             close(client);
         DebugServer_Close();
         unsetenv("KINET_DEBUG_TOKEN");
-        Run_Globals().paused = false;
+        Debug_SetPaused(false);
     }
     int client = -1;
 };
@@ -112,7 +112,10 @@ TEST_F(DebugModalTest, StatusIsAnsweredAndTheRestWaitsForTheMainThread)
     Debug_EndModal();
     EXPECT_FALSE(Debug_InModal());
     EXPECT_EQ(NextReply(client, 3000), 11u);
-    EXPECT_TRUE(Run_Globals().paused);
+    // The dialog was shown by running code: the pause waits for the frame's end.
+    EXPECT_FALSE(Run_Globals().paused) << "paused inside the running code";
+    Debug_Tick();
+    EXPECT_TRUE(Run_Globals().paused) << "paused between frames";
 }
 
 TEST_F(DebugModalTest, DisconnectDuringADialogIsCarriedOutAfterIt)

@@ -124,7 +124,11 @@ class Debugger:
         return self
 
     def send(self, command, payload=b''):
-        self.sock.sendall(struct.pack('<IIII', MAGIC, 44, 16 + len(payload), command) + payload)
+        self.send_many([(command, payload)])
+
+    def send_many(self, requests):
+        """Several requests in one write, so the game reads them together."""
+        self.sock.sendall(b''.join(struct.pack('<IIII', MAGIC, 44, 16 + len(p), c) + p for c, p in requests))
 
     def reply(self, command):
         magic, total, cmd = struct.unpack('<III', recv_exact(self.sock, 12))
@@ -248,6 +252,53 @@ def instruction_offsets(bytecode):
         word = struct.unpack_from('<I', bytecode, at)[0]
         at += 4 + (OPERAND_SIZE[(word >> 16) & 0xF] if word & (1 << 30) else 0)
     return offsets
+
+
+def package_code(path):
+    """The bytecode of each CODE entry of a package file, by name."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    u32 = lambda at: struct.unpack_from('<I', data, at)[0]
+    check(data[:4] == b'FORM', 'package starts with FORM')
+    chunks, at = {}, 8
+    while at + 8 <= len(data):
+        chunks[data[at:at + 4]] = (at + 8, u32(at + 4))
+        at += 8 + u32(at + 4)
+    new_layout = data[chunks[b'GEN8'][0] + 1] >= 15
+    p = chunks[b'CODE'][0]
+    entries = {}
+    for i in range(u32(p)):
+        record = u32(p + 4 + 4 * i)
+        name_at, length = u32(record), u32(record + 4)
+        start = record + 12 + struct.unpack_from('<i', data, record + 12)[0] if new_layout else record + 8
+        entries[data[name_at:data.index(b'\0', name_at)].decode()] = data[start:start + length]
+    return entries
+
+
+def same_code(sent, stored):
+    """True when the bytecode sent is the package's: the same length and
+    instruction words; operands equal except the variable and function
+    references, which loading resolves to ids."""
+    if len(sent) != len(stored):
+        return False
+    at = 0
+    while at + 4 <= len(stored):
+        word = struct.unpack_from('<I', stored, at)[0]
+        if sent[at:at + 4] != stored[at:at + 4]:
+            return False
+        size = OPERAND_SIZE[(word >> 16) & 0xF] if word & (1 << 30) else 0
+        resolved = (word >> 16) & 0xF == 5 or word >> 24 == 0xD9
+        if not resolved and sent[at + 4:at + 4 + size] != stored[at + 4:at + 4 + size]:
+            return False
+        at += 4 + size
+    return at == len(stored)
+
+
+def check_code_matches(code, folder):
+    stored = package_code(os.path.join(folder, 'game.win'))
+    check(sorted(code) == sorted(stored), 'code entries %r, package %r' % (sorted(code), sorted(stored)))
+    for name, (index, bytecode) in code.items():
+        check(same_code(bytecode, stored[name]), 'bytecode of %s differs from the package' % name)
 
 
 def stopped_state(dbg):
@@ -386,7 +437,7 @@ def run_to_end(dbg, game, timeout):
     check(game.returncode == 0, 'game ended normally (exit code %d)' % game.returncode)
 
 
-def wait_paused(dbg, paused, timeout=5.0):
+def wait_paused(dbg, paused, timeout=20.0):
     end = time.time() + timeout
     while time.time() < end:
         if status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['paused'] == int(paused):
@@ -494,6 +545,7 @@ def scenario_session(kinet, folder, port):
         code, objects, functions, variables, rooms, names, strings = game_structure(dbg.ask(2))
         check('D_Create' in code and 'D_Step' in code, 'code entries %r' % list(code))
         check(len(code['D_Create'][1]) > 0 and len(code['D_Create'][1]) % 4 == 0, 'bytecode sent')
+        check_code_matches(code, folder)
         index, events = objects['obj_d']
         create = events[0][0]
         check(create[0] == 0 and create[1] == code['D_Create'][0] and create[3] == 'D_Create', 'create handler %r' % (create,))
@@ -649,8 +701,9 @@ def scenario_session(kinet, folder, port):
         check(status(dbg.ask(1, struct.pack('<Ii', 11, 0)))['R'] == 11, 'link alive after short requests')
 
         # Pause and resume.
+        # A pause read while code runs stops the game at the frame's end.
         dbg.send(3)
-        check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 1, 'paused')
+        check(wait_paused(dbg, True), 'paused')
         dbg.send(4)
         check(status(dbg.ask(1, struct.pack('<Ii', 1, 0)))['paused'] == 0, 'resumed')
 
@@ -723,15 +776,21 @@ def scenario_session(kinet, folder, port):
         # Profiling on: the next status carries the frames since, their
         # call-path nodes (the root first, kind 6 id 21 below it) and one
         # sample record per frame; profiling off again afterwards.
+        # A loaded machine may run no frame for a while: ask until one came.
         status(dbg.ask(1, struct.pack('<Ii', 0, 1)))
-        time.sleep(0.3)
-        prof = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['profile']
+        deadline = time.time() + 20
+        while True:
+            time.sleep(0.3)
+            prof = status(dbg.ask(1, struct.pack('<Ii', 0, 1)))['profile']
+            if (prof is not None and prof['frames'] > 0) or time.time() > deadline:
+                break
         check(prof is not None and prof['frames'] > 0, 'profiled frames counted: %r' % (prof,))
         check(len(prof['records']) == prof['frames'], 'one sample record per frame')
         keys = [node[0] for node in prof['nodes']]
         check(keys[:1] == [0] and 600021 in keys, 'profiler nodes: %r' % keys[:8])
         last = prof['records'][-1]['entries']
         check(last and last[0][0] == 0 and any(e[0] == 600021 for e in last), 'sample record entries: %r' % last[:4])
+        status(dbg.ask(1, struct.pack('<Ii', 0, 0)))
         check(status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['profile'] is None, 'profiling off: no frames')
 
         dbg = fuzz(port, dbg, game)
@@ -776,6 +835,8 @@ def scenario_stepping(kinet, folder, port):
         where, args, frames = stopped_state(dbg)
         check(where[:2] == (step_id, call_at) and frames == [], 'stopped on the call: %r %r' % (where, frames))
         ident = where[2]
+        # The code sent while a breakpoint is set holds no break word.
+        check_code_matches(game_structure(dbg.ask(2))[0], folder)
 
         # Watches run for the stopped code; a looping one runs out of its
         # budget, a failing one is trapped, both answer "Unable to evaluate".
@@ -812,12 +873,13 @@ def scenario_stepping(kinet, folder, port):
         check(wait_paused(dbg, True), 'step over stopped')
         check(stopped_state(dbg)[0][:2] == (step_id, after_call), 'step over ran the call through')
 
-        # Paused between frames, a step into stops at the next code's first instruction.
-        dbg.send(9, struct.pack('<IQI', 1, step_id + call_at, 0))
-        dbg.send(4)
-        check(wait_paused(dbg, False), 'running again')
-        dbg.send(3)
+        # Resume and pause read together while stopped in code: the code runs
+        # on to the frame's end and the game pauses between frames.
+        dbg.send_many([(9, struct.pack('<IQI', 1, step_id + call_at, 0)), (4, b''), (3, b'')])
         check(wait_paused(dbg, True), 'paused between frames')
+        r = dbg.ask(11, struct.pack('<i', 0))
+        check(r.u32() == 1 and r.take('IQ') and r.take('q') == -1, 'no code running while paused')
+        # Paused between frames, a step into stops at the next code's first instruction.
         check(watches(dbg, [watch_record(7, code['W_Sum'][1]), watch_record(8, code['W_SelfX'][1])]) == [(7, 42), (8, 0.0)],
               'watches with no code running use a private instance')
         dbg.send(6, struct.pack('<I', 0))
@@ -830,6 +892,68 @@ def scenario_stepping(kinet, folder, port):
         time.sleep(0.3)
         dbg = connect_when_listening(port).confirmed()
         check(wait_paused(dbg, False), 'disconnect ended the stepping')
+        run_to_end(dbg, game, 20)
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
+def object_members(dbg, handles):
+    """Command 8: {handle: None when not found, else {name: value}}."""
+    r = dbg.ask(8, struct.pack('<I', len(handles)) + b''.join(struct.pack('<Q', h) for h in handles))
+    check(r.u32() == len(handles), 'members count')
+    found = {}
+    for _ in handles:
+        handle, live = r.take('QI')
+        found[handle] = {r.text(): r.value() for _ in range(r.u32())} if live else None
+    check(r.done(), 'members reply fully read')
+    return found
+
+
+def running_globals(dbg):
+    r = dbg.ask(11, struct.pack('<i', 8))
+    globals_ = running_state(r, 8)[0]
+    return globals_
+
+
+def scenario_js_members(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connect_when_listening(port).confirmed()
+        dbg.send(4)
+        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+        objects = [v[1] for v in running_globals(dbg).values() if isinstance(v, tuple)]
+        check(len(objects) == 1 and objects[0] != 0, 'one object handle in the globals: %r' % objects)
+        outer = objects[0]
+        members = object_members(dbg, [outer, outer + (5 << 32), 12345, 0])
+        got = members[outer]
+        check(got is not None and got['a'] == 1.0 and got['b'] == 'two' and sorted(got) == ['a', 'b', 'c'],
+              'object members %r' % (got,))
+        inner = got['c']
+        check(isinstance(inner, tuple) and inner[1] not in (0, outer), 'nested object sent as its handle: %r' % (inner,))
+        check(object_members(dbg, [inner[1]]) == {inner[1]: {'inner': 5.0}}, 'nested object members')
+        check([members[h] for h in (outer + (5 << 32), 12345, 0)] == [None] * 3, 'unknown handles find nothing: %r' % members)
+        check(object_members(dbg, [outer])[outer] == got, 'the same object keeps its handle and members')
+
+        # The game lets the object go (its flag list element set to 1): the
+        # handle table keeps it for the debugger across collections.
+        r = dbg.ask(17, struct.pack('<IIIII', 0, 0, 0, 0, 0) + struct.pack('<d', 1.0))
+        check(r.u32() == 1 and r.done(), 'flag element set')
+        # Each frame collects before its step: three steps after the drop
+        # had a collection between them.
+        deadline = time.time() + 20
+        while read_output(folder).count('dropped') < 3 and time.time() < deadline:
+            time.sleep(0.05)
+        check(read_output(folder).count('dropped') >= 3, 'the game let the object go')
+        check(object_members(dbg, [outer, inner[1]]) == {outer: got, inner[1]: {'inner': 5.0}},
+              'objects the debugger holds outlive the game\'s references')
+
+        # A new debugger: the table was cleared, the old handles find nothing.
+        dbg.close()
+        time.sleep(0.3)
+        dbg = connect_when_listening(port).confirmed()
+        check(object_members(dbg, [outer, inner[1]]) == {outer: None, inner[1]: None}, 'handles dropped with the debugger')
         run_to_end(dbg, game, 20)
     finally:
         game.kill()

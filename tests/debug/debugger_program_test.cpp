@@ -244,6 +244,67 @@ code D_Step
 )" + kFrameCounterEnd;
 }
 
+// A JavaScript-mode game whose create event keeps {a: 1, b: "two", c: {inner:
+// 5}} in global.obj and a list holding 0 in global.flag; the step event lets
+// the object go once the debugger sets that element to 1.
+std::string JsMembersGame(int port)
+{
+    return "header project=DebugJs version=15 major=1 order=rm_a js=1 debug_off=0 port=" + std::to_string(port) + R"(
+
+code D_Create
+    push.d 1
+    conv.d.v
+    push.s "a"
+    conv.s.v
+    push.s "two"
+    conv.s.v
+    push.s "b"
+    conv.s.v
+    push.d 5
+    conv.d.v
+    push.s "inner"
+    conv.s.v
+    call.i @@NewObject@@ 2
+    push.s "c"
+    conv.s.v
+    call.i @@NewObject@@ 6
+    pop.v.v global.obj
+    call.i ds_list_create 0
+    pop.v.v global.flag
+    push.i 0
+    conv.i.v
+    push.v global.flag
+    call.i ds_list_add 2
+    popz.v
+    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+    push.i 0
+    conv.i.v
+    push.v global.flag
+    call.i ds_list_find_value 2
+    push.i 1
+    conv.i.v
+    set.v.v eq
+    bf keep
+    push.i 0
+    conv.i.v
+    pop.v.v global.obj
+    push.s "dropped"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+keep:
+)" + kFrameCounterEnd;
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
@@ -266,6 +327,11 @@ TEST_F(DebuggerLinkTest, SessionOverTheLink) { RunScenario("session"); }
 // between frames; a waiting or stopped game sleeps; watches run for the
 // stopped code, and looping or failing ones answer "Unable to evaluate".
 TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", StepGame); }
+
+// Object handles of a JavaScript-mode game: members by name, nested objects
+// by their own handles, the table keeping a let-go object alive for the
+// debugger, and a handle finding nothing once the debugger reconnected.
+TEST_F(DebuggerLinkTest, ObjectMembersOfAJavaScriptGame) { RunScenario("js_members", JsMembersGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 
