@@ -20,6 +20,14 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
 /// was entered without one; null only when the context borrows none.
 QVObjectBase* VM_EnsureLocals(VMExec* ctx);
 
+/// Slots of the locals object of a run's own code: every local the code
+/// declares and every local id the package numbers, so no local of the run
+/// needs the overflow map.
+inline int32_t VM_BaseLocalsSlots(const CCode* code)
+{
+    return code->localsCount > g_VMLocalVariableCount ? code->localsCount : g_VMLocalVariableCount;
+}
+
 /// Points the context's code fields at a code object (pc not touched).
 inline void VM_SetCodeFields(VMExec* ctx, CCode* code)
 {

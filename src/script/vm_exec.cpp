@@ -272,10 +272,10 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         ctx.locals = locals;
         ctx.localsBorrowed = (flags & VM_EXEC_OWN_LOCALS) != 0 ? 0 : 1;
     } else {
-        // Dense slots for every local the code declares and every local id
-        // the package numbers, so no local of the run needs the overflow map.
-        int32_t slots = code->localsCount > g_VMLocalVariableCount ? code->localsCount : g_VMLocalVariableCount;
-        ctx.locals = VM_NewLocalsObject(slots);
+        // Code that declares no locals gets its object only when it first
+        // writes one (VM_EnsureLocals); in JavaScript mode slot 0 is always
+        // used.
+        ctx.locals = code->localsCount > 0 || g_VMJSMode ? VM_NewLocalsObject(VM_BaseLocalsSlots(code)) : nullptr;
         ctx.localsBorrowed = 0;
     }
 
