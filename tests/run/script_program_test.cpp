@@ -156,7 +156,8 @@ TEST_F(ScriptProgram, EventLocalsAreEachRunsOwnThroughNestedEventsAndScripts)
     // No code declares locals. The step writes n = 5 and performs user
     // event 1, which writes its own n = 7 and calls a script that performs
     // user event 2 (n = 9); a script's exit returns to its caller. Each run
-    // reads back its own n; an event that reads n before writing it fails.
+    // reads back its own n; an event that reads a local before writing one
+    // fails as when its locals were made at its start.
     const std::string events = R"(code Step
     push.i 5
     pop.v.i local.n
@@ -189,6 +190,11 @@ code User3
     push.l.v local.n
 )" + std::string(kShow) + R"(    exit.i
 end
+code User4
+    push.i 0
+    push.v local.q[]
+)" + std::string(kShow) + R"(    exit.i
+end
 code cvl_scr_exit
 )" + Print("script before exit") + R"(    exit.i
 )" + Print("script after exit") + R"(    exit.i
@@ -206,16 +212,24 @@ object obj_a
 event obj_a other 11 User1
 event obj_a other 12 User2
 event obj_a other 13 User3
+event obj_a other 14 User4
 room rm_a speed=1000
 instance rm_a obj_a 0 0
 )";
     EXPECT_EQ(Run("header project=Locals version=15 major=2 order=rm_a\n" + events + "event obj_a step 0 Step\n"), 0);
     EXPECT_EQ(out, "9\n7\nscript before exit\n5\n");
 
-    // user event 3 as the step: its n was never written
-    EXPECT_NE(Run("header project=Unset version=15 major=2 order=rm_a\n" + events + "event obj_a step 0 User3\n"), 0);
-    EXPECT_NE(out.find("local variable n(100000, -2147483648) not set before reading it."), std::string::npos) << out;
-    EXPECT_NE(out.find("at User3"), std::string::npos) << out;
+    // user events 3 and 4 as the step: their n and q were never written
+    struct Case {
+        const char* step;
+        const char* message;
+    } cases[] = {{"User3", "local variable n(100000, -2147483648) not set before reading it."},
+                 {"User4", "trying to index a variable which is not an array"}};
+    for (const Case& c : cases) {
+        EXPECT_NE(Run("header project=Unset version=15 major=2 order=rm_a\n" + events + "event obj_a step 0 " + c.step + "\n"), 0);
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.step << "\n" << out;
+        EXPECT_NE(out.find(std::string("at ") + c.step), std::string::npos) << out;
+    }
 }
 
 TEST_F(ScriptProgram, StepRowFollowsParentChangesAndInstancesDestroyedInTheirStep)
