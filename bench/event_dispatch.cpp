@@ -1,7 +1,10 @@
 // Step-event dispatch over 10,000 instances whose handler is empty, the way a
-// frame phase walks the room list, and instance variable access by slot.
+// frame phase walks the room list; the same with a three-line step (a += 1;
+// b = a * 2; c = a + b) over 1,000 to 100,000 instances, the way a row of the
+// step phase performs it; and instance variable access by slot.
 #include <benchmark/benchmark.h>
 
+#include "bench_code.h"
 #include "script/code.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -12,17 +15,34 @@
 
 namespace {
 
+// The step body of compare_frames.sh's instance packages, on self slots 0..2.
+const char kThreeLines[] = R"(
+    push.v self.#100000
+    push.d 1
+    add.d.v
+    pop.v.v self.#100000
+    push.v self.#100000
+    push.d 2
+    mul.d.v
+    pop.v.v self.#100001
+    push.v self.#100001
+    push.v self.#100000
+    add.v.v
+    pop.v.v self.#100002
+    exit.i
+)";
+
 struct World {
     ActiveInstanceList list;
     CCode code{"empty_step", nullptr};
 
-    explicit World(int32_t count)
+    explicit World(int32_t count, CCode* step = nullptr)
     {
         World_FreeAll();
         Object_Init();
         // a child object inheriting the step handler of its parent
         auto* parent = new CObject(0);
-        parent->GetEventSlot(EVENT_STEP, 0)->SetCode(&code);
+        parent->GetEventSlot(EVENT_STEP, 0)->SetCode(step != nullptr ? step : &code);
         Object_Insert(parent);
         auto* child = new CObject(1);
         child->parentIndex = 0;
@@ -61,6 +81,36 @@ void BM_StepDispatch(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StepDispatch)->Arg(10000);
+
+void BM_StepThreeLines(benchmark::State& state)
+{
+    BenchCode body(kThreeLines, "three_lines");
+    World world(static_cast<int32_t>(state.range(0)), body.code);
+    for (CInstance* at = world.list.head; at != nullptr; at = at->i_next) {
+        at->EnsureSlots(3);
+        for (int32_t k = 0; k < 3; ++k)
+            *at->GetSlotDirect(k) = RValue_Real(0);
+    }
+    for (auto _ : state) {
+        const uint64_t pass = EventPass_Begin();
+        EventHandlerMemo memo;
+        CInstance* next;
+        for (CInstance* at = world.list.head; at != nullptr; at = next) {
+            next = at->i_next;
+            if (!at->IsLive() || !EventPass_Visits(at, pass))
+                continue;
+            PerformInstanceEventMemo(&memo, at, EVENT_STEP, 0);
+        }
+    }
+    const RValue* c = world.list.head->GetSlotDirect(2);
+    if (c == nullptr || c->val != 3.0 * static_cast<double>(state.iterations()))
+        state.SkipWithError("the step did not run once per instance and pass");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_event"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StepThreeLines)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_InstanceVariableAccess(benchmark::State& state)
 {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "asm/asm.h"
+#include "bench_code.h"
 #include "gl_bench.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/display.h"
@@ -31,30 +31,19 @@ namespace {
 
 constexpr int kInstances = 2000;
 
-struct Code {
-    VMBuffer buffer;
-    std::vector<uint8_t> bytes;
-    CCode* code = nullptr;
-    explicit Code(const std::string& text)
-    {
-        AsmResolver resolver;
-        resolver.functionIndex = [](const std::string& name) {
+// Built-in calls resolved by name.
+const AsmResolver* DrawResolver()
+{
+    static AsmResolver resolver = [] {
+        AsmResolver r;
+        r.functionIndex = [](const std::string& name) {
             int32_t index = -1;
             return Function_Find(name.c_str(), &index) ? index : -1;
         };
-        AsmProgram p;
-        std::string error;
-        if (!Asm_Assemble(text, &p, &error, &resolver)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        bytes = p.code;
-        buffer.data = bytes.data();
-        buffer.size = static_cast<int32_t>(bytes.size());
-        code = new CCode("draw", &buffer);
-    }
-    ~Code() { delete code; }
-};
+        return r;
+    }();
+    return &resolver;
+}
 
 const char kRectangle[] = R"(
     push.i 0
@@ -75,7 +64,7 @@ const char kRectangle[] = R"(
 struct Scene {
     IRenderDevice* device = nullptr;
     CRoom room;
-    Code* code = nullptr;
+    BenchCode* code = nullptr;
 
     explicit Scene(const char* handler)
     {
@@ -85,7 +74,7 @@ struct Scene {
         TextureTable_Install();
         Function_Clear();
         Draw_RegisterPrimitiveFunctions();
-        code = new Code(handler);
+        code = new BenchCode(handler, "draw", DrawResolver());
         World_FreeAll();
         Object_Init();
         auto* object = new CObject(0);

@@ -4,29 +4,11 @@
 
 #include <cstring>
 
-#include "asm/asm.h"
+#include "bench_code.h"
 #include "script/code.h"
 #include "script/vm_exec.h"
 
 namespace {
-
-struct Compiled {
-    VMBuffer buffer;
-    std::vector<uint8_t> bytes;
-    CCode* code = nullptr;
-    explicit Compiled(const char* text)
-    {
-        AsmProgram p;
-        std::string error;
-        if (!Asm_Assemble(text, &p, &error))
-            std::abort();
-        bytes = p.code;
-        buffer.data = bytes.data();
-        buffer.size = static_cast<int32_t>(bytes.size());
-        code = new CCode("bench", &buffer);
-    }
-    ~Compiled() { delete code; }
-};
 
 // 1,000,000 turns of: i = i + 1; t = (i * 3 - i) xor 5; compare; branch.
 // Twelve instructions per turn.
@@ -55,7 +37,7 @@ constexpr int64_t kTurns = 1000000;
 
 void BM_DispatchArithmeticLoop(benchmark::State& state)
 {
-    Compiled c(kLoop);
+    BenchCode c(kLoop);
     for (auto _ : state) {
         RValue result = RValue_Real(0);
         VM_Execute(c.code, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
@@ -70,7 +52,7 @@ BENCHMARK(BM_DispatchArithmeticLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ExecuteEmptyCode(benchmark::State& state)
 {
-    Compiled c("push.i.e 1\npopz.i\n");
+    BenchCode c("push.i.e 1\npopz.i\n");
     for (auto _ : state) {
         RValue result = RValue_Real(0);
         VM_Execute(c.code, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);

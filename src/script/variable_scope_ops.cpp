@@ -46,13 +46,14 @@ VariableStatus LoadSelfOrGlobal(const VariableAccess& a, VMExec* ctx, RValue* ou
 
 VariableStatus LoadLocal(const VariableAccess& a, VMExec* ctx, RValue* out)
 {
-    return StatusOf(ctx->locals != nullptr && Variable_GetValueOf(ctx->locals, a.id, a.index, out));
+    QVObjectBase* locals = VM_LocalsForRead(ctx);
+    return StatusOf(locals != nullptr && Variable_GetValueOf(locals, a.id, a.index, out));
 }
 
 VariableStatus LoadLocalOrSelf(const VariableAccess& a, VMExec* ctx, RValue* out)
 {
-    RValue* slot = a.id >= VARIABLE_ID_BASE && ctx->locals != nullptr
-                       ? ctx->locals->FindSlot(a.id - VARIABLE_ID_BASE) : nullptr;
+    QVObjectBase* locals = a.id >= VARIABLE_ID_BASE ? VM_LocalsForRead(ctx) : nullptr;
+    RValue* slot = locals != nullptr ? locals->FindSlot(a.id - VARIABLE_ID_BASE) : nullptr;
     if (slot != nullptr && RValue_ArrayGet(out, slot, a.index))
         return VARIABLE_OK;
     return StatusOf(ctx->self != nullptr && Variable_GetValue(ctx->self, a.id, a.index, out));

@@ -103,8 +103,11 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
 
 QVObjectBase* VM_EnsureLocals(VMExec* ctx)
 {
-    if (ctx->locals == nullptr && !ctx->localsBorrowed)
-        ctx->locals = VM_NewLocalsObject(ctx->code != nullptr ? ctx->code->localsCount : 0);
+    if (ctx->locals == nullptr && !ctx->localsBorrowed) {
+        // the run's own code (depth 0) sizes its object as VM_Execute does
+        const int32_t slots = ctx->code == nullptr ? 0 : ctx->depth == 0 ? VM_BaseLocalsSlots(ctx->code) : ctx->code->localsCount;
+        ctx->locals = VM_NewLocalsObject(slots);
+    }
     return ctx->locals;
 }
 

@@ -19,6 +19,21 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx
 /// The locals object of the running code, made on first use when the code
 /// was entered without one; null only when the context borrows none.
 QVObjectBase* VM_EnsureLocals(VMExec* ctx);
+/// The locals object a read of a local goes to: a run's own code (depth 0)
+/// that has not made its object yet reads a fresh one, as it would had the
+/// object been made when the run started; scripts without one read none.
+inline QVObjectBase* VM_LocalsForRead(VMExec* ctx)
+{
+    return ctx->locals == nullptr && ctx->depth == 0 ? VM_EnsureLocals(ctx) : ctx->locals;
+}
+
+/// Slots of the locals object of a run's own code: every local the code
+/// declares and every local id the package numbers, so no local of the run
+/// needs the overflow map.
+inline int32_t VM_BaseLocalsSlots(const CCode* code)
+{
+    return code->localsCount > g_VMLocalVariableCount ? code->localsCount : g_VMLocalVariableCount;
+}
 
 /// Points the context's code fields at a code object (pc not touched).
 inline void VM_SetCodeFields(VMExec* ctx, CCode* code)

@@ -179,6 +179,10 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         if (((word >> 16) & 0xFF) == VT_VARIABLE)
             op->kind = VMOP_RET_V;
         return;
+    case OP_EXIT:
+        if (!extra)
+            op->kind = VMOP_EXIT;
+        return;
     case OP_B: case OP_BT: case OP_BF: {
         // Targets outside the code stay with the handler, which reports them.
         int64_t target = int64_t(pc) + 4 * int64_t(VM_BranchOffset(word));

@@ -110,6 +110,7 @@ enum VMOpKind : uint8_t {
     // A script's return of a plain variable: push x (local, self or
     // argument: VMSRC_* in imm) and ret.v; arg = slot or argument number.
     VMOP_RET_SLOT,
+    VMOP_EXIT,          ///< exit: ends the run in its own code (a script's exit goes through the handler)
     VMOP_KIND_COUNT
 };
 

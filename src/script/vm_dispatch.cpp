@@ -146,7 +146,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
-        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -272,6 +272,14 @@ checkedStep : {
     goto afterHandler;
 }
 
+L_EXIT:
+    // exit in the run's own code ends the run as its handler would; in a
+    // script it returns through the handler.
+    if (ctx->depth != 0) [[unlikely]]
+        goto L_GENERIC;
+    ctx->instructionPc = static_cast<int32_t>(op - ops) * 4;
+    ctx->pc = ctx->codeSize;
+    goto finished;
 L_END:
     ctx->pc = static_cast<int32_t>(op - ops) * 4;
 codeEnd:

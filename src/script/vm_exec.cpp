@@ -232,10 +232,19 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         DebugConsole->Output("%s", VM_Disassemble(code->name, code->bytecode).c_str());
     if (argc < 0)
         argc = 0;
-    VMExec ctx{};
+    // Field by field: zeroing the whole context as one block costs a string
+    // store on every event run.
+    VMExec ctx;
+    ctx.inner = nullptr;
+    ctx.outer = nullptr;
+    ctx.localsBorrowed = 0;
+    ctx.locals = nullptr;
     ctx.self = self;
     ctx.other = other;
+    ctx.aux = 0;
+    ctx.instructionPc = 0;
     ctx.retType = -1;
+    ctx.aborted = false;
     // Arguments take the top of the stack; make room for them beyond the
     // usual block so many arguments cannot overrun it.
     int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
@@ -272,10 +281,10 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         ctx.locals = locals;
         ctx.localsBorrowed = (flags & VM_EXEC_OWN_LOCALS) != 0 ? 0 : 1;
     } else {
-        // Dense slots for every local the code declares and every local id
-        // the package numbers, so no local of the run needs the overflow map.
-        int32_t slots = code->localsCount > g_VMLocalVariableCount ? code->localsCount : g_VMLocalVariableCount;
-        ctx.locals = VM_NewLocalsObject(slots);
+        // Code that declares no locals gets its object only when it first
+        // writes one (VM_EnsureLocals); in JavaScript mode slot 0 is always
+        // used.
+        ctx.locals = code->localsCount > 0 || g_VMJSMode ? VM_NewLocalsObject(VM_BaseLocalsSlots(code)) : nullptr;
         ctx.localsBorrowed = 0;
     }
 

@@ -182,7 +182,8 @@ static uint8_t* PushSlotCopy(QVObjectBase* object, uint32_t word, uint8_t* sp, c
 
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {
-    return PushSlotCopy(ctx->locals, word, sp, operand, ctx, SCOPE_LOCAL, "local variable %s(%d, %d) not set before reading it.");
+    return PushSlotCopy(VM_LocalsForRead(ctx), word, sp, operand, ctx, SCOPE_LOCAL,
+                        "local variable %s(%d, %d) not set before reading it.");
 }
 
 uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)

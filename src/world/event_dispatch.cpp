@@ -62,8 +62,12 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 {
     int32_t owner;
     CEvent* e = FindEventHandler(objectIndex, type, sub, &owner);
-    if (e == nullptr)
-        return;
+    if (e != nullptr)
+        Event_RunHandler(e, self, other, type, sub, owner);
+}
+
+void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+{
     if (++g_EventDepth > EVENT_NESTING_LIMIT) {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
         --g_EventDepth;
@@ -101,18 +105,31 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
     PerformEvent(instance, other, instance->objectIndex, type, sub);
 }
 
+void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    if (instance == nullptr || !Event_GatePasses(instance, type))
+        return;
+    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) {
+        memo->object = instance->objectIndex;
+        memo->generation = g_ObjectHandlerGeneration;
+        memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
+    }
+    if (memo->handler != nullptr)
+        Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
+}
+
 void PerformEventAll(int32_t type, int32_t sub)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (PendingRoom() != -1 || room == nullptr)
         return;
+    EventHandlerMemo memo;
     CInstance* next;
     for (CInstance* at = room->active.head; at != nullptr; at = next) {
         next = at->i_next;
         if (at->markedForDestruction || at->deactivated)
             continue;
-        if (Event_GatePasses(at, type))
-            PerformEvent(at, at, at->objectIndex, type, sub);
+        PerformInstanceEventMemo(&memo, at, type, sub);
     }
 }
 

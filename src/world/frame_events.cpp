@@ -74,16 +74,16 @@ void HandleAlarms()
         });
 }
 
-void AnimateImage(CInstance* instance)
+void AnimateImage(CInstance* instance, EventHandlerMemo* animationEnd)
 {
     instance->imageIndex += instance->imageSpeed;
     double n = instance->GetImageNumber();
     if (static_cast<double>(static_cast<int64_t>(instance->imageIndex)) >= n) {
         instance->imageIndex = static_cast<float>(instance->imageIndex - n);
-        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+        PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
     } else if (instance->imageIndex < 0) {
         instance->imageIndex = static_cast<float>(instance->imageIndex + n);
-        PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+        PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
     }
 }
 
@@ -92,12 +92,13 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
+    EventHandlerMemo animationEnd;
     for (CInstance* at = room->active.head; at != nullptr;) {
         CInstance* next = at->i_next;
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
-        AnimateImage(at);
+        AnimateImage(at, &animationEnd);
         *anyTimeline = *anyTimeline || at->timelineRunning;
         *anyPath = *anyPath || at->pathIndex >= 0;
         at = next;
@@ -180,7 +181,8 @@ void ProcessDeferred()
 void Dispatch_Row(int32_t type, int32_t sub)
 {
     uint64_t pass = EventPass_Begin();
-    ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEvent(instance, instance, type, sub); });
+    EventHandlerMemo memo;
+    ForRow(type, sub, pass, [&](CInstance* instance) { PerformInstanceEventMemo(&memo, instance, type, sub); });
 }
 
 void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::function<void(CInstance*)>& visit)

@@ -11,6 +11,8 @@
 #include "world/instance.h"
 #include "world/object_event_lists.h"
 
+uint32_t g_ObjectHandlerGeneration = 1;
+
 namespace {
 
 struct ObjectTable {
@@ -25,9 +27,6 @@ ObjectTable& Table()
 }
 
 constexpr int32_t kTableBuckets = 512;
-
-// Bumped on any change that can alter an inherited lookup; 0 is never current.
-uint32_t g_handlerGeneration = 1;
 
 void ResetHandlers(CObject* o)
 {
@@ -103,11 +102,11 @@ CEvent* InheritedHandler(CObject* start, int32_t type, int32_t sub, int32_t* own
 
 void Object_HandlersChanged()
 {
-    if (++g_handlerGeneration == 0)
-        g_handlerGeneration = 1;
+    if (++g_ObjectHandlerGeneration == 0)
+        g_ObjectHandlerGeneration = 1;
 }
 
-CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner)
+CEvent* Object_ResolveHandlerSlow(CObject* start, int32_t type, int32_t sub, int32_t* owner)
 {
     if (start == nullptr || type == EVENT_COLLISION || type < 0 || type >= EVENT_TYPE_COUNT || sub < 0 ||
         sub >= OBJECT_RESOLVED_SUB_LIMIT)
@@ -116,11 +115,11 @@ CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t
     if (sub >= static_cast<int32_t>(row.size()))
         row.resize(static_cast<size_t>(sub) + 1);
     CObject::ResolvedHandler& entry = row[static_cast<size_t>(sub)];
-    if (entry.generation != g_handlerGeneration) {
+    if (entry.generation != g_ObjectHandlerGeneration) {
         int32_t found = start->index;
         entry.handler = InheritedHandler(start, type, sub, &found);
         entry.owner = found;
-        entry.generation = g_handlerGeneration;
+        entry.generation = g_ObjectHandlerGeneration;
     }
     if (owner != nullptr && entry.handler != nullptr)
         *owner = entry.owner;

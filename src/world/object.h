@@ -143,7 +143,24 @@ void Object_HandlersChanged();
 /// Inherited lookup of (type, sub) from `start` (no collision extension),
 /// remembered per object until the handlers or parents change; *owner
 /// receives the index of the object holding the handler.
-CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner);
+CEvent* Object_ResolveHandlerSlow(CObject* start, int32_t type, int32_t sub, int32_t* owner);
+/// Bumped on any change that can alter an inherited lookup; 0 is never current.
+extern uint32_t g_ObjectHandlerGeneration;
+/// Object_ResolveHandlerSlow with its remembered answer read in line: event
+/// dispatch asks it once per instance and event.
+inline CEvent* Object_ResolveHandler(CObject* start, int32_t type, int32_t sub, int32_t* owner)
+{
+    if (start != nullptr && type >= 0 && type < EVENT_TYPE_COUNT && sub >= 0 &&
+        sub < static_cast<int32_t>(start->resolved[type].size())) {
+        const CObject::ResolvedHandler& entry = start->resolved[type][static_cast<size_t>(sub)];
+        if (entry.generation == g_ObjectHandlerGeneration) {
+            if (owner != nullptr && entry.handler != nullptr)
+                *owner = entry.owner;
+            return entry.handler;
+        }
+    }
+    return Object_ResolveHandlerSlow(start, type, sub, owner);
+}
 /// Whether following parents from any object runs into a loop; *where names
 /// the first object found on one.
 bool Object_FindParentCycle(int32_t* where);

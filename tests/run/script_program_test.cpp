@@ -151,4 +151,144 @@ room rm_a code=RoomCode
     EXPECT_EQ(out, "1000\nx\n499500\n");
 }
 
+TEST_F(ScriptProgram, EventLocalsAreEachRunsOwnThroughNestedEventsAndScripts)
+{
+    // No code declares locals. The step writes n = 5 and performs user
+    // event 1, which writes its own n = 7 and calls a script that performs
+    // user event 2 (n = 9); a script's exit returns to its caller. Each run
+    // reads back its own n; an event that reads a local before writing one
+    // fails as when its locals were made at its start.
+    const std::string events = R"(code Step
+    push.i 5
+    pop.v.i local.n
+    push.i 1
+    conv.i.v
+    call.i event_user 1
+    popz.v
+    call.i scr_exit 0
+    popz.v
+    push.l.v local.n
+)" + std::string(kShow) + R"(    call.i game_end 0
+    popz.v
+    exit.i
+end
+code User1
+    push.i 7
+    pop.v.i local.n
+    call.i scr_user 0
+    popz.v
+    push.l.v local.n
+)" + std::string(kShow) + R"(    exit.i
+end
+code User2
+    push.i 9
+    pop.v.i local.n
+    push.l.v local.n
+)" + std::string(kShow) + R"(    exit.i
+end
+code User3
+    push.l.v local.n
+)" + std::string(kShow) + R"(    exit.i
+end
+code User4
+    push.i 0
+    push.v local.q[]
+)" + std::string(kShow) + R"(    exit.i
+end
+code cvl_scr_exit
+)" + Print("script before exit") + R"(    exit.i
+)" + Print("script after exit") + R"(    exit.i
+end
+code cvl_scr_user
+    push.i 2
+    conv.i.v
+    call.i event_user 1
+    popz.v
+    exit.i
+end
+script scr_exit cvl_scr_exit
+script scr_user cvl_scr_user
+object obj_a
+event obj_a other 11 User1
+event obj_a other 12 User2
+event obj_a other 13 User3
+event obj_a other 14 User4
+room rm_a speed=1000
+instance rm_a obj_a 0 0
+)";
+    EXPECT_EQ(Run("header project=Locals version=15 major=2 order=rm_a\n" + events + "event obj_a step 0 Step\n"), 0);
+    EXPECT_EQ(out, "9\n7\nscript before exit\n5\n");
+
+    // user events 3 and 4 as the step: their n and q were never written
+    struct Case {
+        const char* step;
+        const char* message;
+    } cases[] = {{"User3", "local variable n(100000, -2147483648) not set before reading it."},
+                 {"User4", "trying to index a variable which is not an array"}};
+    for (const Case& c : cases) {
+        EXPECT_NE(Run("header project=Unset version=15 major=2 order=rm_a\n" + events + "event obj_a step 0 " + c.step + "\n"), 0);
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.step << "\n" << out;
+        EXPECT_NE(out.find(std::string("at ") + c.step), std::string::npos) << out;
+    }
+}
+
+TEST_F(ScriptProgram, StepRowFollowsParentChangesAndInstancesDestroyedInTheirStep)
+{
+    // Three obj_child instances inherit obj_base's step, which makes
+    // obj_alt their parent: the next two run obj_alt's step. Each obj_d
+    // runs a with block over obj_w, destroys itself (its destroy event runs
+    // at once) and goes on to the end of its step.
+    std::string source = R"(header project=Rows version=15 major=2 order=rm_a
+code BaseStep
+)" + Print("base") + R"(    push.i 1
+    conv.i.v
+    push.i 2
+    conv.i.v
+    call.i object_set_parent 2
+    popz.v
+    exit.i
+end
+code AltStep
+)" + Print("alt") + R"(    exit.i
+end
+code DStep
+    push.i 4
+    pushenv wend
+wtop:
+)" + Print("with") + R"(wend:
+    popenv wtop
+    call.i instance_destroy 0
+    popz.v
+)" + Print("after destroy") + R"(    exit.i
+end
+code DDestroy
+)" + Print("destroy") + R"(    exit.i
+end
+code EndStep
+    call.i game_end 0
+    popz.v
+    exit.i
+end
+object obj_base
+object obj_alt
+object obj_child parent=obj_base
+object obj_d
+object obj_w
+event obj_base step 0 BaseStep
+event obj_alt step 0 AltStep
+event obj_d step 0 DStep
+event obj_d destroy 0 DDestroy
+event obj_w step 2 EndStep
+room rm_a speed=1000
+instance rm_a obj_child 0 0
+instance rm_a obj_child 0 0
+instance rm_a obj_child 0 0
+instance rm_a obj_d 0 0
+instance rm_a obj_d 0 0
+instance rm_a obj_w 0 0
+)";
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_EQ(out, "base\nalt\nalt\nwith\ndestroy\nafter destroy\nwith\ndestroy\nafter destroy\n");
+}
+
 }  // namespace
