@@ -132,6 +132,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"virtual button drawing", "window"},
         {"host platform", "window"},
         {"url launcher", "window"},
+        {"overlay", "window"},
         {"frame phase: platform", "store"},
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
