@@ -7,20 +7,23 @@
 #include "audio/audio_voice.h"
 #include "audio/ogg_audio.h"
 #include "audio/sync_group.h"
+#include "base/overlay_flags.h"
 
 namespace {
-int32_t s_flags = 0;
+constexpr uint32_t kSourceView = 0x10, kSyncView = 0x20;
 }
 
-void Audio_SetDebug(bool on) { s_flags = on ? 16 : 0; }
+// Both replace the whole overlay switch word (the frame-rate line and the
+// banner go too).
+void Audio_SetDebug(bool on) { Overlay_Flags() = on ? kSourceView : 0; }
 
 void Audio_SetSyncGroupDebug(int32_t group)
 {
-    s_flags = group == -1 ? 0 : 32;
+    Overlay_Flags() = group == -1 ? 0 : kSyncView;
     Ogg_Audio().syncDebugGroup = group;
 }
 
-int32_t Audio_DebugFlags() { return s_flags; }
+int32_t Audio_DebugFlags() { return static_cast<int32_t>(Overlay_Flags() & (kSourceView | kSyncView)); }
 
 std::vector<std::string> Audio_DebugSourceRows()
 {

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "base/game_header.h"
 #include "base/game_options.h"
+#include "base/overlay_flags.h"
 #include "base/run_globals.h"
 #include "core/console.h"
 #include "graphics/batch.h"
@@ -35,7 +36,6 @@ struct OverlayState {
     float fps = 0.0f;
     int32_t minimum = INT_MAX, maximum = INT_MIN, average = 30;
     int32_t frameCounter = 0;
-    uint32_t flags = 0;
     int32_t gestureProgress = 0;
     int32_t pointerX = 0, pointerY = 0;
 };
@@ -167,9 +167,9 @@ void DrawBanner()
                                options.versionMinor);
     }
     DebugFont_Print(w - 80.0f, 80.0f, kWhite, "CLOSE");
-    if ((s_overlay.flags & OVERLAY_MENU) != 0) {
-        DebugFont_Print(10.0f, 10.0f, kWhite, "%s", (s_overlay.flags & OVERLAY_FPS) != 0 ? "FPS : ON" : "FPS : OFF");
-        DebugFont_Print(10.0f, 30.0f, kWhite, "%s", (s_overlay.flags & OVERLAY_AUDIO_SOURCES) != 0 ? "AUDIO : ON" : "AUDIO : OFF");
+    if ((Overlay_Flags() & OVERLAY_MENU) != 0) {
+        DebugFont_Print(10.0f, 10.0f, kWhite, "%s", (Overlay_Flags() & OVERLAY_FPS) != 0 ? "FPS : ON" : "FPS : OFF");
+        DebugFont_Print(10.0f, 30.0f, kWhite, "%s", (Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0 ? "AUDIO : ON" : "AUDIO : OFF");
     }
 }
 
@@ -200,7 +200,7 @@ bool MatchGesture(const uint32_t* cells, int count, int x, int y)
     return true;
 }
 
-void ToggleFlag(uint32_t bit) { s_overlay.flags ^= bit; }
+void ToggleFlag(uint32_t bit) { Overlay_Flags() ^= bit; }
 
 // Opening, closing and the menu toggles, by clicks of device 0.
 void HandlePointer()
@@ -213,7 +213,7 @@ void HandlePointer()
     s_overlay.pointerY = y;
     if (!click)
         return;
-    uint32_t& flags = s_overlay.flags;
+    uint32_t& flags = Overlay_Flags();
     if ((flags & OVERLAY_BANNER) == 0) {
         if (MatchGesture(OverlayOpenGesture, kOverlayOpenGestureCells, x, y))
             flags |= OVERLAY_BANNER;
@@ -272,9 +272,7 @@ int32_t DebugOverlay_GestureProgress() { return s_overlay.gestureProgress; }
 
 void DebugOverlay_Init()
 {
-    uint32_t flags = s_overlay.flags;
     s_overlay = OverlayState{};
-    s_overlay.flags = flags;
 }
 
 void DebugOverlay_BeginFrame()
@@ -333,20 +331,20 @@ void DebugOverlay_EndFrame()
     }
     ++s_overlay.frameCounter;
     HandlePointer();
-    if (GR_GetDevice() != nullptr && (s_overlay.flags & kDrawnFlags) != 0) {
+    if (GR_GetDevice() != nullptr && (Overlay_Flags() & kDrawnFlags) != 0) {
         int textureChanges = Batch_FrameTextureChanges(), batches = Batch_FrameBatchCount();
         DebugOverlay_BeginDraw();
-        if ((s_overlay.flags & OVERLAY_FPS) != 0) {
+        if ((Overlay_Flags() & OVERLAY_FPS) != 0) {
             // Not while the debugger holds the game paused.
             if (!Run_Globals().paused)
                 DrawBars();
             DebugFont_PrintOutlined(0.0f, 0.0f, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", n, textureChanges, batches);
         }
-        if ((s_overlay.flags & OVERLAY_BANNER) != 0)
+        if ((Overlay_Flags() & OVERLAY_BANNER) != 0)
             DrawBanner();
-        if ((s_overlay.flags & OVERLAY_AUDIO_SOURCES) != 0 && s_hooks.drawAudioSources != nullptr)
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0 && s_hooks.drawAudioSources != nullptr)
             s_hooks.drawAudioSources();
-        if ((s_overlay.flags & OVERLAY_AUDIO_SYNC) != 0 && s_hooks.drawAudioSync != nullptr)
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SYNC) != 0 && s_hooks.drawAudioSync != nullptr)
             s_hooks.drawAudioSync();
         DebugOverlay_EndDraw();
     }
@@ -355,11 +353,11 @@ void DebugOverlay_EndFrame()
 
 bool DebugOverlay_InFrame() { return s_overlay.inFrame; }
 
-uint32_t DebugOverlay_Flags() { return s_overlay.flags; }
-void DebugOverlay_SetFlags(uint32_t flags) { s_overlay.flags = flags; }
+uint32_t DebugOverlay_Flags() { return Overlay_Flags(); }
+void DebugOverlay_SetFlags(uint32_t flags) { Overlay_Flags() = flags; }
 void DebugOverlay_Show(bool on)
 {
-    s_overlay.flags = on ? (s_overlay.flags | OVERLAY_FPS) : (s_overlay.flags & ~static_cast<uint32_t>(OVERLAY_FPS));
+    Overlay_Flags() = on ? (Overlay_Flags() | OVERLAY_FPS) : (Overlay_Flags() & ~static_cast<uint32_t>(OVERLAY_FPS));
 }
 
 float DebugOverlay_Fps() { return s_overlay.fps; }

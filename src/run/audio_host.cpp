@@ -26,8 +26,6 @@ void AudioRefresh(AudioHost& h)
 {
     h.noAudio = !CommandLine_Options().audio;
     h.newAudio = Game_Options().newAudio;
-    if (CommandLine_Options().audioDebug)
-        Audio_SetDebug(true);
 }
 
 void InstallHooks()

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/debug_overlay.h"
 #include "audio/ogg_audio.h"
 #include "audio/sync_group.h"
+#include "base/overlay_flags.h"
 #include "audio_test_files.h"
 
 namespace {
@@ -25,6 +27,30 @@ TEST(SyncGroupMix, GainRampsLinearlyAcrossTheBlockAndClamps)
     CSyncGroup::MixBlock(member, 2, 1, 1, loud);
     EXPECT_EQ(loud[0], 32767);
     EXPECT_EQ(loud[1], -32767) << "the low clamp is -32767, not -32768";
+}
+
+// audio_debug and audio_sync_group_debug replace the overlay's whole switch
+// word: the frame-rate line (0x2) and the banner (0x1) go with them.
+TEST(AudioDebugViews, SwitchesReplaceTheOverlayFlags)
+{
+    const struct {
+        bool sync;
+        int32_t value;  // on/off for audio_debug, the group for the sync view
+        uint32_t flags;
+    } cases[] = {
+        {false, 1, 0x10}, {false, 0, 0}, {true, 3, 0x20}, {true, -1, 0},
+    };
+    for (const auto& c : cases) {
+        Overlay_Flags() = 0x1 | 0x2 | 0x8;
+        if (c.sync)
+            Audio_SetSyncGroupDebug(c.value);
+        else
+            Audio_SetDebug(c.value != 0);
+        EXPECT_EQ(Overlay_Flags(), c.flags) << c.sync << " " << c.value;
+        EXPECT_EQ(Audio_DebugFlags(), static_cast<int32_t>(c.flags));
+    }
+    EXPECT_EQ(Ogg_Audio().syncDebugGroup, -1);
+    Overlay_Flags() = 0;
 }
 
 class SyncGroupTest : public AudioEngineTest {

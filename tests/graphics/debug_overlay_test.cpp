@@ -7,6 +7,7 @@
 #include "base/run_globals.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/text/debug_font.h"
+#include "graphics/text/text_draw.h"
 #include "graphics_fixture.h"
 
 namespace {
@@ -421,6 +422,24 @@ TEST_F(DebugOverlayTest, BannerCloseButtonAndMenuToggles)
         ClickFrame(c.x, c.y);
         EXPECT_EQ(DebugOverlay_Flags(), c.flags) << c.x << "," << c.y;
     }
+}
+
+// Each text-drawing call is timed under its own marker.
+TEST_F(DebugOverlayTest, TextDrawingIsTimedUnderTheTextMarker)
+{
+    DebugOverlay_BeginFrame();
+    s_overlayNow += 100;
+    GR_Text_Draw(0.0f, 0.0f, "abc", -1, -1);
+    GR_Text_DrawTransformed(0.0f, 0.0f, "abc", -1, -1, 2.0f, 2.0f, 30.0f);
+    int count = 0;
+    const OverlayMarker* markers = DebugOverlay_Markers(&count);
+    ASSERT_EQ(count, 3);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_STREQ(markers[i].label, "Text");
+        EXPECT_EQ(markers[i].colour, 0x00FFFF00u);
+        EXPECT_EQ(markers[i].start, 1000100u);
+    }
+    DebugOverlay_EndFrame();
 }
 
 }  // namespace
