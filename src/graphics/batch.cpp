@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/profiler.h"
 #include "graphics/render_device.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
@@ -130,6 +131,7 @@ void FlushBatch()
         IRenderDevice* device = GR_GetDevice();
         int primitives = PrimitiveCount(s_batch.type, s_batch.count);
         if (device != nullptr && primitives > 0) {
+            ProfileScope scope(PROFILE_GRAPHICS_FLUSH);
             device->SetTexture(Shader_BaseTextureStage(), s_batch.texture);
             if (s_batch.texture != s_batch.lastDrawnTexture) {
                 ++s_batch.frameTextureChanges;
