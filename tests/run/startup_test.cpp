@@ -118,6 +118,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"interaction", "high scores"},
         {"audio host", "audio host"},
         {"tick: sound", "audio host"},
+        {"overlay: audio views", "audio host"},
         {"tick: debug", "debug"},
         {"modal dialogs", "debug"},
         {"frame phase: network", "network"},
