@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
+#include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
 #include "graphics/text/debug_font.h"
@@ -50,7 +51,7 @@ uint64_t (*s_clock)() = nullptr;
 uint64_t Now() { return s_clock != nullptr ? s_clock() : static_cast<uint64_t>(Timing_Time()); }
 
 // Engine 0xAABBGGRR to device 0xAARRGGBB.
-uint32_t DeviceColour(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
+uint32_t DeviceColour(uint32_t c) { return GR_ToDeviceColour(c, c >> 24); }
 
 struct SavedDrawState {
     uint32_t zEnable, cull, lighting, fog;

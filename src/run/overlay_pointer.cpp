@@ -10,9 +10,7 @@
 #include "world/room.h"
 #include "world/room_state.h"
 
-namespace {
-
-bool OverlayPointer(int* x, int* y)
+bool OverlayPointer_Read(int* x, int* y)
 {
     int backW = 0, backH = 0;
     if (IRenderDevice* device = GR_GetDevice())
@@ -33,10 +31,8 @@ bool OverlayPointer(int* x, int* y)
     return IO_MouseReleased(1, 0);
 }
 
-}  // namespace
-
 void OverlayPointer_Install()
 {
     Hooks_Claim("overlay", "window");
-    DebugOverlay_Hooks().pointer = OverlayPointer;
+    DebugOverlay_Hooks().pointer = OverlayPointer_Read;
 }

@@ -114,7 +114,7 @@ TEST_F(DebugFontTest, TabsBlanksAndTheCharacterLimit)
         EXPECT_EQ(v.size(), c.lefts.size() * 6) << c.text;
         EXPECT_EQ(advance, c.advance) << c.text;
     }
-    // A tab from 64 exactly: "\t" at pen 0 stays, the glyphs before 64 move on.
+    // A tab at pen 64 exactly leaves the pen there.
     DebugFont_DrawGlyphs(64.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu, "\tA", 2);
     EXPECT_EQ(QuadLefts(Drawn()), std::vector<float>{64.0f});
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/batch.h"
+#include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 
@@ -43,7 +44,7 @@ struct FontTexture {
 FontTexture s_texture;
 
 // Engine 0xAABBGGRR to device 0xAARRGGBB.
-uint32_t DeviceOrder(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
+uint32_t DeviceOrder(uint32_t c) { return GR_ToDeviceColour(c, c >> 24); }
 
 int GlyphWidth(unsigned char c)
 {
@@ -59,12 +60,19 @@ int BackBufferWidth()
     return w;
 }
 
-// The text drawn at the four outline offsets, then at (x, y).
+// The text in the outline colour at four offsets from (x, y).
 void DrawOutlined(float x, float y, uint32_t outline, const char* text, int n, const float (*offsets)[2])
 {
     for (int i = 0; i < 4; ++i)
         DebugFont_DrawGlyphs(x + offsets[i][0], y + offsets[i][1], 1.0f, 1.0f, outline, text, n);
 }
+
+// A printer's text, formatted into a 2048-byte buffer.
+struct Formatted {
+    char text[kFormatBuffer];
+    int n = static_cast<int>(kFormatBuffer);
+    Formatted(const char* format, va_list ap) { std::vsnprintf(text, sizeof text, format, ap); }
+};
 
 constexpr float kDiagonal[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 // The wrapped printer's outline reaches two pixels below.
@@ -177,40 +185,35 @@ int DebugFont_Print(float x, float y, uint32_t colour, const char* format, ...)
 {
     if (format == nullptr)
         return 0;
-    char text[kFormatBuffer];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    Formatted f(format, ap);
     va_end(ap);
-    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, text, static_cast<int>(sizeof text));
+    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, f.text, f.n);
 }
 
 int DebugFont_PrintOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
 {
     if (format == nullptr)
         return 0;
-    char text[kFormatBuffer];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    Formatted f(format, ap);
     va_end(ap);
-    int n = static_cast<int>(sizeof text);
-    DrawOutlined(x, y, outline, text, n, kDiagonal);
-    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, text, n) + 2;
+    DrawOutlined(x, y, outline, f.text, f.n, kDiagonal);
+    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, f.text, f.n) + 2;
 }
 
 int DebugFont_PrintCentred(float y, float width, uint32_t colour, const char* format, ...)
 {
     if (format == nullptr)
         return 0;
-    char text[kFormatBuffer];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    Formatted f(format, ap);
     va_end(ap);
-    int n = static_cast<int>(sizeof text);
-    float x = (width + 1.0f - static_cast<float>(DebugFont_TextWidth(text, n))) * 0.5f;
-    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, text, n);
+    float x = (width + 1.0f - static_cast<float>(DebugFont_TextWidth(f.text, f.n))) * 0.5f;
+    return DebugFont_DrawGlyphs(x, y, 1.0f, 1.0f, colour, f.text, f.n);
 }
 
 int DebugFont_PrintCentredOutlined(float y, uint32_t outline, uint32_t colour, const char* text)
@@ -225,14 +228,13 @@ int DebugFont_PrintWrapped(int x, int y, uint32_t outline, uint32_t colour, cons
 {
     if (format == nullptr)
         return 0;
-    char text[kFormatBuffer];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    Formatted f(format, ap);
     va_end(ap);
     int maximum = BackBufferWidth() - 4;
     int lineHeight = DebugFont_LineHeight();
-    const char* p = text;
+    const char* p = f.text;
     for (;;) {
         while (*p == ' ' || *p == '\n')
             ++p;
