@@ -39,7 +39,7 @@ protected:
     }
 };
 
-int Width(char c) { return DebugFont_Glyph(static_cast<unsigned char>(c))->width; }
+int FontGlyphWidth(char c) { return DebugFont_Glyph(static_cast<unsigned char>(c))->width; }
 
 TEST_F(DebugFontTest, GlyphTableCoversCharacters32To136)
 {
@@ -91,20 +91,20 @@ TEST_F(DebugFontTest, QuadsCoverEachGlyphWithItsTexelsAndTheDeviceColour)
 
 TEST_F(DebugFontTest, TabsBlanksAndTheCharacterLimit)
 {
-    int w = Width('A');
+    int w = FontGlyphWidth('A');
     const struct {
         const char* text;
         int maxChars;
         std::vector<float> lefts;  // of the quads drawn
         int advance;
     } cases[] = {
-        {"A\tB", 10, {0.0f, 64.0f}, 64 + Width('B')},
+        {"A\tB", 10, {0.0f, 64.0f}, 64 + FontGlyphWidth('B')},
         // A tab at a multiple of 64 stays there.
-        {"\tA\tB", 10, {0.0f, 64.0f}, 64 + Width('B')},
+        {"\tA\tB", 10, {0.0f, 64.0f}, 64 + FontGlyphWidth('B')},
         // A blank draws nothing and advances.
-        {"A B", 10, {0.0f, static_cast<float>(w + Width(' '))}, w + Width(' ') + Width('B')},
+        {"A B", 10, {0.0f, static_cast<float>(w + FontGlyphWidth(' '))}, w + FontGlyphWidth(' ') + FontGlyphWidth('B')},
         // Only the first maxChars characters.
-        {"ABCDEF", 2, {0.0f, static_cast<float>(w)}, w + Width('B')},
+        {"ABCDEF", 2, {0.0f, static_cast<float>(w)}, w + FontGlyphWidth('B')},
         {"AB", 0, {}, 0},
     };
     for (const auto& c : cases) {
@@ -122,12 +122,12 @@ TEST_F(DebugFontTest, TabsBlanksAndTheCharacterLimit)
 TEST_F(DebugFontTest, OutlinedAndCentredPrinting)
 {
     int plain = DebugFont_Print(10.0f, 20.0f, 0xFFFFFFFFu, "%s%d", "A", 7);
-    EXPECT_EQ(plain, Width('A') + Width('7'));
+    EXPECT_EQ(plain, FontGlyphWidth('A') + FontGlyphWidth('7'));
     Drawn();
 
     // Four copies in the outline colour one pixel off diagonally, then the text.
     int outlined = DebugFont_PrintOutlined(10.0f, 20.0f, 0xFF000000u, 0xFF0000FFu, "A");
-    EXPECT_EQ(outlined, Width('A') + 2);
+    EXPECT_EQ(outlined, FontGlyphWidth('A') + 2);
     std::vector<VertexPosColourUV> v = Drawn();
     ASSERT_EQ(v.size(), 30u);
     const struct {
@@ -146,7 +146,7 @@ TEST_F(DebugFontTest, OutlinedAndCentredPrinting)
     DebugFont_PrintCentred(40.0f, 100.0f, 0xFFFFFFFFu, "AB");
     v = Drawn();
     ASSERT_EQ(v.size(), 12u);
-    float expected = static_cast<float>(static_cast<int>((100.0f + 1.0f - (Width('A') + Width('B'))) * 0.5f));
+    float expected = static_cast<float>(static_cast<int>((100.0f + 1.0f - (FontGlyphWidth('A') + FontGlyphWidth('B'))) * 0.5f));
     EXPECT_EQ(v[0].x, expected);
     EXPECT_EQ(v[0].y, 40.0f);
 
@@ -154,14 +154,14 @@ TEST_F(DebugFontTest, OutlinedAndCentredPrinting)
     DebugFont_PrintCentredOutlined(7.0f, 0xFF000000u, 0xFFFFFFFFu, "ABC");
     v = Drawn();
     ASSERT_EQ(v.size(), 5u * 18u);
-    EXPECT_EQ(v[4 * 18].x, static_cast<float>((640 - 3 * Width('A') + 1) / 2));
+    EXPECT_EQ(v[4 * 18].x, static_cast<float>((640 - 3 * FontGlyphWidth('A') + 1) / 2));
     EXPECT_EQ(v[4 * 18].y, 7.0f);
 }
 
 TEST_F(DebugFontTest, WrappedPrintingBreaksAtBlanksWithinTheBackBuffer)
 {
-    device.width = 4 + 10 * Width('A');  // ten glyphs per line
-    int w = Width('A');
+    device.width = 4 + 10 * FontGlyphWidth('A');  // ten glyphs per line
+    int w = FontGlyphWidth('A');
     const struct {
         const char* text;
         int x;
