@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/profiler.h"
 #include "graphics/render_device.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
@@ -31,6 +32,9 @@ struct Batch {
     int lastAlloc = 0;
     int method = 0;
     int frameBatches = 0;
+    // Batches drawn on another texture than the batch drawn before them.
+    int frameTextureChanges = 0;
+    DeviceTexture* lastDrawnTexture = kNoTexture;
     int frameTriangles = 0;
 };
 Batch s_batch;
@@ -127,7 +131,12 @@ void FlushBatch()
         IRenderDevice* device = GR_GetDevice();
         int primitives = PrimitiveCount(s_batch.type, s_batch.count);
         if (device != nullptr && primitives > 0) {
+            ProfileScope scope(PROFILE_GRAPHICS_FLUSH);
             device->SetTexture(Shader_BaseTextureStage(), s_batch.texture);
+            if (s_batch.texture != s_batch.lastDrawnTexture) {
+                ++s_batch.frameTextureChanges;
+                s_batch.lastDrawnTexture = s_batch.texture;
+            }
             if (s_batch.custom != nullptr)
                 device->DrawLayout(s_batch.type, s_batch.custom->declaration, s_batch.array.data(), s_batch.count);
             else
@@ -161,6 +170,7 @@ void ResetBatchesForFrame()
     s_batch.texture = kNoTexture;
     s_batch.custom.reset();
     s_batch.frameTriangles = 0;
+    s_batch.lastDrawnTexture = kNoTexture;
 }
 
 void FreeBatchBuffers()
@@ -196,7 +206,13 @@ int Batch_FrameTriangleCount()
     return s_batch.frameTriangles;
 }
 
+int Batch_FrameTextureChanges()
+{
+    return s_batch.frameTextureChanges;
+}
+
 void Batch_ResetFrameBatchCount()
 {
     s_batch.frameBatches = 0;
+    s_batch.frameTextureChanges = 0;
 }

@@ -38,4 +38,6 @@ void Batch_SetMethod(int method);
 /// Batches drawn and triangles since the last frame end.
 int Batch_FrameBatchCount();
 int Batch_FrameTriangleCount();
+/// Batches drawn on a different texture than the one drawn before them.
+int Batch_FrameTextureChanges();
 void Batch_ResetFrameBatchCount();

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "core/clock.h"
+#include "base/game_header.h"
+#include "base/game_options.h"
+#include "base/overlay_flags.h"
+#include "base/run_globals.h"
 #include "core/console.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
+#include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/text/debug_font.h"
 #include "graphics/transforms.h"
 #include "graphics/window_state.h"
 
@@ -30,8 +37,13 @@ struct OverlayState {
     float fps = 0.0f;
     int32_t minimum = INT_MAX, maximum = INT_MIN, average = 30;
     int32_t frameCounter = 0;
-    uint32_t flags = 0;
+    int32_t gestureProgress = 0;
+    int32_t pointerX = 0, pointerY = 0;
 };
+
+// Kept across DebugOverlay_Init: set by start-up and the package load.
+bool s_packageMarked = false;
+OverlayHooks s_hooks;
 
 OverlayState s_overlay;
 uint64_t (*s_clock)() = nullptr;
@@ -39,19 +51,24 @@ uint64_t (*s_clock)() = nullptr;
 uint64_t Now() { return s_clock != nullptr ? s_clock() : static_cast<uint64_t>(Timing_Time()); }
 
 // Engine 0xAABBGGRR to device 0xAARRGGBB.
-uint32_t DeviceColour(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
+uint32_t DeviceColour(uint32_t c) { return GR_ToDeviceColour(c, c >> 24); }
 
 struct SavedDrawState {
     uint32_t zEnable, cull, lighting, fog;
-    Matrix view, projection;
+    Matrix view, projection, world;
     ProjectionState projectionState;
 };
 
-SavedDrawState BeginDraw()
+SavedDrawState s_saved;
+int s_drawDepth = 0;
+
+SavedDrawState SaveAndSetDrawState()
 {
     SavedDrawState saved{RenderStateCache::GetRenderState(RS_ZENABLE), RenderStateCache::GetRenderState(RS_CULLMODE),
-        RenderStateCache::GetRenderState(RS_LIGHTING), RenderStateCache::GetRenderState(RS_FOGENABLE), {}, {},
+        RenderStateCache::GetRenderState(RS_LIGHTING), RenderStateCache::GetRenderState(RS_FOGENABLE), {}, {}, {},
         GR_GetProjectionState()};
+    // The world matrix too: the game's own stays in force across frames.
+    Render_GetMatrix(MATRIX_WORLD, &saved.world);
     Render_GetMatrix(MATRIX_VIEW, &saved.view);
     Render_GetMatrix(MATRIX_PROJECTION, &saved.projection);
     int wb = 0, hb = 0;
@@ -82,7 +99,7 @@ SavedDrawState BeginDraw()
     return saved;
 }
 
-void EndDraw(const SavedDrawState& saved)
+void RestoreDrawState(const SavedDrawState& saved)
 {
     // The overlay's vertices are drawn under its own transforms.
     FlushBatch();
@@ -92,8 +109,9 @@ void EndDraw(const SavedDrawState& saved)
     RenderStateCache::SetRenderState(RS_FOGENABLE, saved.fog);
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
     GR_GetProjectionState() = saved.projectionState;
-    Render_SetMatrix(MATRIX_PROJECTION, saved.projection);
-    Render_SetMatrix(MATRIX_VIEW, saved.view);
+    Render_RestoreMatrix(MATRIX_PROJECTION, saved.projection);
+    Render_RestoreMatrix(MATRIX_VIEW, saved.view);
+    Render_RestoreMatrix(MATRIX_WORLD, saved.world);
 }
 
 void PutVertex(VertexPosColourUV* v, float x, float y, float z, uint32_t colour) { *v = {x, y, z, colour, 0.0f, 0.0f}; }
@@ -132,13 +150,130 @@ void DrawBars()
     }
 }
 
+constexpr uint32_t kDrawnFlags = OVERLAY_FPS | OVERLAY_BANNER | OVERLAY_AUDIO_SOURCES | OVERLAY_AUDIO_SYNC;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+// Translucent black across the top, the runtime and game versions, the
+// close button and, with the menu, the two toggles.
+void DrawBanner()
+{
+    int width = GR_Window_GetWindowedWidth();
+    float w = static_cast<float>(width);
+    DebugOverlay_DrawRect(0.0f, 0.0f, w, 100.0f, 0xC0000000u);
+    char marked = s_packageMarked ? '*' : ' ';
+    DebugFont_PrintCentred(40.0f, w, kWhite, "Quova Works Kinet v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908", marked);
+    if (Game_Header().present) {
+        const GameOptions& options = Game_Options();
+        DebugFont_PrintCentred(54.0f, w, kWhite, "Game : %s v%d.%d", Game_Header().displayTitle.c_str(), options.versionMajor,
+                               options.versionMinor);
+    }
+    DebugFont_Print(w - 80.0f, 80.0f, kWhite, "CLOSE");
+    if ((Overlay_Flags() & OVERLAY_MENU) != 0) {
+        DebugFont_Print(10.0f, 10.0f, kWhite, "%s", (Overlay_Flags() & OVERLAY_FPS) != 0 ? "FPS : ON" : "FPS : OFF");
+        DebugFont_Print(10.0f, 30.0f, kWhite, "%s", (Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0 ? "AUDIO : ON" : "AUDIO : OFF");
+    }
+}
+
+// One click against a gesture: true when it completes it. Clicks outside
+// the window's 10 x 10 grid neither advance nor reset the progress.
+bool MatchGesture(const uint32_t* cells, int count, int x, int y)
+{
+    int w = GR_Window_GetWindowedWidth(), h = GR_Window_GetWindowedHeight();
+    if (w <= 0 || h <= 0)
+        return false;
+    int column = static_cast<int>(static_cast<double>(x) / w * 10.0);
+    int row = static_cast<int>(static_cast<double>(y) / h * 10.0);
+    if (x < 0 || y < 0 || column > 9 || row > 9)
+        return false;
+    int& progress = s_overlay.gestureProgress;
+    if (progress < 0 || progress >= count)
+        progress = 0;
+    uint32_t cell = cells[progress];
+    int tolerance = static_cast<int>((cell >> 16) & 0xFF);
+    if (std::abs(column - static_cast<int>(cell & 0xFF)) > tolerance ||
+        std::abs(row - static_cast<int>((cell >> 8) & 0xFF)) > tolerance) {
+        progress = 0;
+        return false;
+    }
+    if (++progress < count)
+        return false;
+    progress = 0;
+    return true;
+}
+
+void ToggleFlag(uint32_t bit) { Overlay_Flags() ^= bit; }
+
+// Opening, closing and the menu toggles, by clicks of device 0.
+void HandlePointer()
+{
+    if (s_hooks.pointer == nullptr)
+        return;
+    int x = 0, y = 0;
+    bool click = s_hooks.pointer(&x, &y);
+    s_overlay.pointerX = x;
+    s_overlay.pointerY = y;
+    if (!click)
+        return;
+    uint32_t& flags = Overlay_Flags();
+    if ((flags & OVERLAY_BANNER) == 0) {
+        if (MatchGesture(OverlayOpenGesture, kOverlayOpenGestureCells, x, y))
+            flags |= OVERLAY_BANNER;
+        return;
+    }
+    int w = GR_Window_GetWindowedWidth();
+    if (x > w - 80 && x < w - 16 && y >= 81 && y <= 95)
+        flags &= ~static_cast<uint32_t>(OVERLAY_BANNER | OVERLAY_MENU);
+    if ((flags & OVERLAY_MENU) != 0) {
+        if (x >= 11 && x <= 73 && y >= 11 && y <= 25)
+            ToggleFlag(OVERLAY_FPS);
+        else if (x > 10 && x < 74 && y > 30 && y < 46)
+            ToggleFlag(OVERLAY_AUDIO_SOURCES);
+    } else if (MatchGesture(OverlayMenuGesture, kOverlayMenuGestureCells, x, y)) {
+        flags |= OVERLAY_MENU;
+    }
+}
+
 }  // namespace
+
+// Cells: column | row << 8 | tolerance << 16. Opening: the top corners
+// twice, then the bottom corners; the menu: round the corners twice.
+const uint32_t OverlayOpenGesture[kOverlayOpenGestureCells] = {
+    0x010000, 0x010009, 0x010000, 0x010009, 0x010900, 0x010909, 0x020505,
+};
+const uint32_t OverlayMenuGesture[kOverlayMenuGestureCells] = {
+    0x010000, 0x010009, 0x010909, 0x010900, 0x010000, 0x010009, 0x010909, 0x010900,
+};
+
+void DebugOverlay_BeginDraw()
+{
+    if (s_drawDepth++ == 0)
+        s_saved = SaveAndSetDrawState();
+}
+
+void DebugOverlay_EndDraw()
+{
+    if (s_drawDepth == 0)
+        return;
+    if (--s_drawDepth == 0)
+        RestoreDrawState(s_saved);
+}
+
+void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour)
+{
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, VF_POS_COLOUR_UV, 4));
+    PutVertex(v + 0, x, y, 0.0f, colour);
+    PutVertex(v + 1, x + width, y, 0.0f, colour);
+    PutVertex(v + 2, x, y + height, 0.0f, colour);
+    PutVertex(v + 3, x + width, y + height, 0.0f, colour);
+}
+
+OverlayHooks& DebugOverlay_Hooks() { return s_hooks; }
+void DebugOverlay_SetPackageMarked(bool marked) { s_packageMarked = marked; }
+int32_t DebugOverlay_GestureProgress() { return s_overlay.gestureProgress; }
 
 void DebugOverlay_Init()
 {
-    uint32_t flags = s_overlay.flags;
     s_overlay = OverlayState{};
-    s_overlay.flags = flags;
 }
 
 void DebugOverlay_BeginFrame()
@@ -196,21 +331,34 @@ void DebugOverlay_EndFrame()
         s_overlay.average = static_cast<int32_t>((static_cast<int64_t>(s_overlay.average) + n) / 2);
     }
     ++s_overlay.frameCounter;
-    if ((s_overlay.flags & OVERLAY_FPS) != 0 && GR_GetDevice() != nullptr) {
-        SavedDrawState saved = BeginDraw();
-        DrawBars();
-        EndDraw(saved);
+    HandlePointer();
+    if (GR_GetDevice() != nullptr && (Overlay_Flags() & kDrawnFlags) != 0) {
+        int textureChanges = Batch_FrameTextureChanges(), batches = Batch_FrameBatchCount();
+        DebugOverlay_BeginDraw();
+        if ((Overlay_Flags() & OVERLAY_FPS) != 0) {
+            // Not while the debugger holds the game paused.
+            if (!Run_Globals().paused)
+                DrawBars();
+            DebugFont_PrintOutlined(0.0f, 0.0f, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", n, textureChanges, batches);
+        }
+        if ((Overlay_Flags() & OVERLAY_BANNER) != 0)
+            DrawBanner();
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0 && s_hooks.drawAudioSources != nullptr)
+            s_hooks.drawAudioSources();
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SYNC) != 0 && s_hooks.drawAudioSync != nullptr)
+            s_hooks.drawAudioSync();
+        DebugOverlay_EndDraw();
     }
     s_overlay.inFrame = false;
 }
 
 bool DebugOverlay_InFrame() { return s_overlay.inFrame; }
 
-uint32_t DebugOverlay_Flags() { return s_overlay.flags; }
-void DebugOverlay_SetFlags(uint32_t flags) { s_overlay.flags = flags; }
+uint32_t DebugOverlay_Flags() { return Overlay_Flags(); }
+void DebugOverlay_SetFlags(uint32_t flags) { Overlay_Flags() = flags; }
 void DebugOverlay_Show(bool on)
 {
-    s_overlay.flags = on ? (s_overlay.flags | OVERLAY_FPS) : (s_overlay.flags & ~static_cast<uint32_t>(OVERLAY_FPS));
+    Overlay_Flags() = on ? (Overlay_Flags() | OVERLAY_FPS) : (Overlay_Flags() & ~static_cast<uint32_t>(OVERLAY_FPS));
 }
 
 float DebugOverlay_Fps() { return s_overlay.fps; }

@@ -1,6 +1,7 @@
 // The debug overlay: per-frame timing markers whose outermost one gives the
 // frame rate (fps_real), the frame-rate line and marker bars drawn on top of
-// the frame, and the fps statistics logged at shutdown.
+// the frame, the banner with its close button and menu (opened by click
+// gestures), the audio views, and the fps statistics logged at shutdown.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,37 @@ constexpr uint32_t kOverlayInput = 0xFF00FF00;
 constexpr uint32_t kOverlayUpdate = 0xFF0000FF;
 constexpr uint32_t kOverlayDraw = 0xFF00FFFF;
 constexpr uint32_t kOverlayScroll = 0xFF008080;
+constexpr uint32_t kOverlayText = 0x00FFFF00;
+
+/// Saves the game's render states and transforms and sets up drawing in
+/// back-buffer pixels (origin top left, y down); EndDraw draws what was
+/// added and gives the game its states and transforms back.
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();
+/// A filled untextured rectangle; colour in device order (0xAARRGGBB).
+void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
+
+/// What the overlay needs from the layers above it.
+struct OverlayHooks {
+    /// The pointer of device 0 in overlay coordinates; true when its left
+    /// button was released this frame.
+    bool (*pointer)(int* x, int* y) = nullptr;
+    /// The per-source and sync-group audio views.
+    void (*drawAudioSources)() = nullptr;
+    void (*drawAudioSync)() = nullptr;
+};
+OverlayHooks& DebugOverlay_Hooks();
+/// Some object record of the package carries the marker bit on its sprite
+/// (shown by the banner).
+void DebugOverlay_SetPackageMarked(bool marked);
+
+/// The click gestures (one word per cell: column, row, tolerance).
+constexpr int kOverlayOpenGestureCells = 7;
+constexpr int kOverlayMenuGestureCells = 8;
+extern const uint32_t OverlayOpenGesture[kOverlayOpenGestureCells];
+extern const uint32_t OverlayMenuGesture[kOverlayMenuGestureCells];
+/// Clicks of the current gesture matched so far.
+int32_t DebugOverlay_GestureProgress();
 
 uint32_t DebugOverlay_Flags();
 void DebugOverlay_SetFlags(uint32_t flags);

@@ -1,5 +1,6 @@
 #include "graphics/graphics_module.h"
 
+#include "base/profiler.h"
 #include "graphics/builtins/d3d_builtins.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/builtins/graphic_functions.h"
@@ -26,10 +27,15 @@ namespace {
 void BeginFrame()
 {
     GR_RunResizeCountdown();
+    ProfileScope scope(PROFILE_START_FRAME);
     GR_BeginFrame();
 }
 
-void EndFrame(bool present) { GR_EndFrame(present); }
+void EndFrame(bool present)
+{
+    ProfileScope scope(PROFILE_END_FRAME);
+    GR_EndFrame(present);
+}
 
 // TXTR follows TPAG: the dispatcher keeps where the entry list lies, and the
 // pages rewrite those entries once their textures exist.

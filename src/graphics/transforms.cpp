@@ -40,14 +40,16 @@ ProjectionState& GR_GetProjectionState()
     return s_projection;
 }
 
-void Render_SetMatrix(int index, const Matrix& m)
+namespace {
+
+void StoreMatrix(int index, const Matrix& m, bool shift)
 {
     IRenderDevice* device = GR_GetDevice();
     if (device == nullptr || index < 0 || index > 2)
         return;
     FlushBatch();
     s_matrices[index] = m;
-    if (index == MATRIX_PROJECTION && s_halfPixel) {
+    if (index == MATRIX_PROJECTION && s_halfPixel && shift) {
         Matrix& p = s_matrices[MATRIX_PROJECTION];
         if (s_viewport[2] != 0)
             p.m[3][0] = static_cast<float>(p.m[3][0] - 1.0 / s_viewport[2]);
@@ -61,6 +63,11 @@ void Render_SetMatrix(int index, const Matrix& m)
         GR_State_UpdateFogRange();
     Shader_UploadMatrices();
 }
+
+}  // namespace
+
+void Render_SetMatrix(int index, const Matrix& m) { StoreMatrix(index, m, true); }
+void Render_RestoreMatrix(int index, const Matrix& m) { StoreMatrix(index, m, false); }
 
 void Render_GetMatrix(int index, Matrix* out)
 {

@@ -27,6 +27,9 @@ struct ViewRect {
 void Render_SetMatrix(int index, const Matrix& m);
 /// Copies matrix 0..4.
 void Render_GetMatrix(int index, Matrix* out);
+/// Puts back matrix 0..2 as Render_GetMatrix gave it (the projection is not
+/// shifted again) and sends it.
+void Render_RestoreMatrix(int index, const Matrix& m);
 /// The five matrices, consecutive (view, projection, world, wv, wvp).
 const Matrix* Render_GetMatrices();
 void GR_SetHalfPixelOffset(bool on);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/console.h"
+#include "base/profiler.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/texture_draw.h"
@@ -34,6 +35,7 @@ void CSprite::LogDrawError() const
 
 void CSprite::Draw(int frame, float x, float y)
 {
+    ProfileScope scope(PROFILE_SPRITE_DRAW_SIMPLE);
     // A skeleton is posed at the frame number itself, without wrapping.
     if (kind == SPRITE_SKELETON) {
         if (skeleton != nullptr)
@@ -60,6 +62,7 @@ void CSprite::Draw(int frame, float x, float y)
 
 void CSprite::DrawExt(int frame, float x, float y, float xs, float ys, float angle, int colour, float alpha)
 {
+    ProfileScope scope(PROFILE_SPRITE_DRAW);
     if (kind == SPRITE_SKELETON) {
         if (skeleton != nullptr)
             skeleton->DrawFrame(frame, x, y, xs, ys, angle, static_cast<uint32_t>(colour) & 0xFFFFFF, alpha);

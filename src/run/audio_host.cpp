@@ -3,13 +3,13 @@
 #include "audio/audio_device.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_host.h"
-#include "audio/debug_overlay.h"
 #include "core/clock.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
+#include "run/audio_overlay.h"
 #include "run/main_loop.h"
 #include "run/platform_backend.h"
 #include "script/startup_registry.h"
@@ -26,14 +26,13 @@ void AudioRefresh(AudioHost& h)
 {
     h.noAudio = !CommandLine_Options().audio;
     h.newAudio = Game_Options().newAudio;
-    if (CommandLine_Options().audioDebug)
-        Audio_SetDebug(true);
 }
 
 void InstallHooks()
 {
     Hooks_Claim("audio host", "audio host");
     Hooks_Claim("tick: sound", "audio host");
+    AudioOverlay_Install();
     AudioHost& h = Audio_Host();
     h.frameRate = AudioFrameRate;
     h.postEvent = AudioPostEvent;

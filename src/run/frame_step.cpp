@@ -6,6 +6,7 @@
 #include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
+#include "base/profiler.h"
 #include "run/main_loop.h"
 #include "run/startup.h"
 #include "world/room_state.h"
@@ -19,6 +20,16 @@ void Call(F f, A... args)
 {
     if (f != nullptr)
         f(args...);
+}
+
+// A phase timed under its profiler marker.
+template <typename F, typename... A>
+void Timed(ProfilePhase phase, F f, A... args)
+{
+    if (f == nullptr)
+        return;
+    ProfileScope scope(phase);
+    f(args...);
 }
 
 // Deferred changes, then whether the step must stop for a room change.
@@ -39,7 +50,7 @@ bool RunUpdatePhases()
     if (s_phases.updateInstances != nullptr)
         s_phases.updateInstances(&anyTimeline, &anyPath);
     Call(s_phases.animateLayers);
-    Call(s_phases.handleStep, 1);
+    Timed(PROFILE_HANDLE_STEP, s_phases.handleStep, 1);
     if (Settle())
         return false;
     Call(s_phases.networkTick);
@@ -51,7 +62,7 @@ bool RunUpdatePhases()
         if (Settle())
             return false;
     }
-    Call(s_phases.handleAlarms);
+    Timed(PROFILE_HANDLE_ALARM, s_phases.handleAlarms);
     if (Settle())
         return false;
     Call(s_phases.handleKeyboard);
@@ -60,30 +71,34 @@ bool RunUpdatePhases()
     Call(s_phases.handleJoystick);
     if (Settle())
         return false;
-    Call(s_phases.handleMouse);
+    Timed(PROFILE_HANDLE_MOUSE, s_phases.handleMouse);
     if (Settle())
         return false;
-    Call(s_phases.handleStep, 0);
+    Timed(PROFILE_HANDLE_STEP, s_phases.handleStep, 0);
     if (Settle())
         return false;
-    bool physicsStepped = s_phases.handleMotion != nullptr && s_phases.handleMotion(anyPath);
+    bool physicsStepped = false;
+    if (s_phases.handleMotion != nullptr) {
+        ProfileScope scope(PROFILE_HANDLE_INSTANCE_MOVEMENT);
+        physicsStepped = s_phases.handleMotion(anyPath);
+    }
     if (Settle())
         return false;
-    Call(s_phases.handleOutside);
+    Timed(PROFILE_HANDLE_OTHER, s_phases.handleOutside);
     if (Settle())
         return false;
     HandleAsyncQueue();
     if (Settle())
         return false;
     if (!physicsStepped) {
-        Call(s_phases.handleCollisions);
+        Timed(PROFILE_HANDLE_COLLISION, s_phases.handleCollisions);
         if (Settle())
             return false;
     }
-    Call(s_phases.handleStep, 2);
+    Timed(PROFILE_HANDLE_STEP, s_phases.handleStep, 2);
     if (Settle())
         return false;
-    Call(s_phases.updateParticles);
+    Timed(PROFILE_PARTICLE_UPDATE_ALL, s_phases.updateParticles);
     Call(s_phases.removeMarked);
     return true;
 }
@@ -92,7 +107,7 @@ bool RunUpdatePhases()
 
 void Run_ResetStepClock() { s_lastStep = Timing_Time(); }
 
-void Run_ProcessDeferred() { Call(s_phases.processDeferred); }
+void Run_ProcessDeferred() { Timed(PROFILE_UPDATE_ACTIVE_LISTS, s_phases.processDeferred); }
 
 void Run_Frame()
 {
@@ -113,7 +128,10 @@ void Run_Frame()
         return;
     if (GR_Display().drawEventEnabled && s_phases.drawRoom != nullptr) {
         OverlayScope marker(kOverlayDraw, "Draw");
-        s_phases.drawRoom();
+        {
+            ProfileScope scope(PROFILE_DRAW_ROOM);
+            s_phases.drawRoom();
+        }
         Run_ProcessDeferred();
     }
     {

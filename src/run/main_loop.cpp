@@ -106,6 +106,7 @@ int32_t Run_Tick()
         if (CommandLine_Options().manualVsync)
             wait = 0;
         OverlayScope marker(kOverlayTimingWait, "TimingWait");
+        ProfileScope scope(PROFILE_ROOM_SPEED_SYNC);
         Timing_Wait(wait);
     }
     if (!run.running) {

@@ -22,6 +22,7 @@
 #include "base/command_line.h"
 #include "base/game_header.h"
 #include "base/game_options.h"
+#include "run/overlay_pointer.h"
 #include "run/platform_input.h"
 #include "run/platform_backend.h"
 #include "base/run_log.h"
@@ -198,6 +199,7 @@ void InstallHooks()
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);
+    OverlayPointer_Install();
 }
 
 const ModuleStep kSteps[] = {

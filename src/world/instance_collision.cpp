@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "resources/skeleton/skeleton_instance.h"
+#include "base/profiler.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "world/collision.h"
@@ -226,6 +227,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise)
 {
     if (other == nullptr || other == this || markedForDestruction || other->markedForDestruction)
         return false;
+    ProfileScope scope(PROFILE_COLLISION_INSTANCE);
     if (GetSkeletonInstance() != nullptr)
         return CollisionSkeleton(other, precise);
     if (other->GetSkeletonInstance() != nullptr)
@@ -242,6 +244,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool precise)
         return true;
     PlaceForMaskTest(&a);
     PlaceForMaskTest(&b);
+    ProfileScope preciseScope(PROFILE_PRECISE_COLLISION);
     return SpriteMask_Sprite(a, b);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "world/collision.h"
+#include "base/profiler.h"
 #include "world/instance.h"
 #include "world/path.h"
 #include "world/sprite_shape.h"
@@ -164,6 +165,7 @@ void CInstance::ApplyFrictionAndGravity()
 
 void CInstance::ComputeBoundingBox()
 {
+    ProfileScope scope(PROFILE_COMPUTE_BOUNDING_BOX);
     const int32_t oldBox[4] = {bboxLeft, bboxTop, bboxRight, bboxBottom};
     SpriteShape shape;
     if (!SpriteShape_Get(MaskSprite(), &shape)) {

@@ -4,6 +4,7 @@
 
 #include "core/byte_view.h"
 #include "core/console.h"
+#include "graphics/debug_overlay.h"
 #include "world/event.h"
 #include "world/object.h"
 
@@ -87,6 +88,10 @@ bool LoadRecord(const ByteView& r, uint32_t at, CObject* o, int32_t version, boo
         return false;
     }
     o->Clear();
+    // The marker bit (bit 31 with bits 28 to 30 clear) is shown by the debug
+    // overlay's banner.
+    if ((static_cast<uint32_t>(sprite) & 0xF0000000u) == 0x80000000u)
+        DebugOverlay_SetPackageMarked(true);
     if ((static_cast<uint32_t>(sprite) & 0x70000000u) == 0)
         sprite = static_cast<int32_t>(static_cast<uint32_t>(sprite) & 0x7FFFFFFFu);
     o->spriteIndex = sprite;

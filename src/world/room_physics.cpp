@@ -1,5 +1,6 @@
 #include "world/room_physics.h"
 
+#include "base/profiler.h"
 #include "graphics/batch.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
@@ -189,6 +190,7 @@ bool Room_StepPhysics(CRoom* room, int frameRate, bool followPaths)
 {
     if (room == nullptr || room->physicsWorld == nullptr)
         return false;
+    ProfileScope scope(PROFILE_PHYSICS_WORLD_UPDATE);
     room->physicsWorld->Update(frameRate, followPaths);
     return true;
 }

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/debug_overlay.h"
 #include "audio/ogg_audio.h"
 #include "audio/sync_group.h"
+#include "base/overlay_flags.h"
 #include "audio_test_files.h"
 
 namespace {
@@ -27,6 +29,30 @@ TEST(SyncGroupMix, GainRampsLinearlyAcrossTheBlockAndClamps)
     EXPECT_EQ(loud[1], -32767) << "the low clamp is -32767, not -32768";
 }
 
+// audio_debug and audio_sync_group_debug replace the overlay's whole switch
+// word: the frame-rate line (0x2) and the banner (0x1) go with them.
+TEST(AudioDebugViews, SwitchesReplaceTheOverlayFlags)
+{
+    const struct {
+        bool sync;
+        int32_t value;  // on/off for audio_debug, the group for the sync view
+        uint32_t flags;
+    } cases[] = {
+        {false, 1, 0x10}, {false, 0, 0}, {true, 3, 0x20}, {true, -1, 0},
+    };
+    for (const auto& c : cases) {
+        Overlay_Flags() = 0x1 | 0x2 | 0x8;
+        if (c.sync)
+            Audio_SetSyncGroupDebug(c.value);
+        else
+            Audio_SetDebug(c.value != 0);
+        EXPECT_EQ(Overlay_Flags(), c.flags) << c.sync << " " << c.value;
+        EXPECT_EQ(Audio_DebugFlags(), static_cast<int32_t>(c.flags));
+    }
+    EXPECT_EQ(Ogg_Audio().syncDebugGroup, -1);
+    Overlay_Flags() = 0;
+}
+
 class SyncGroupTest : public AudioEngineTest {
 protected:
     int32_t AddOgg(const std::string& path)
@@ -42,6 +68,45 @@ protected:
     }
     std::vector<std::vector<uint8_t>> data;
 };
+
+// The overlay's source view lists playing sources only, with the sound's
+// buffer, the gain x 65536 and where the play position falls in a 100-pixel
+// box; the sync view names a live group's members, coloured by the group
+// source's state.
+TEST_F(SyncGroupTest, AudioDebugViewsDescribePlayingSourcesAndTheChosenGroup)
+{
+    int32_t snd = AddBufferAsset(1.0f);
+    int32_t playing = Audio_PlaySimpleSound(snd, 1, false);
+    int32_t paused = Audio_PlaySimpleSound(snd, 1, false);
+    ASSERT_GE(playing, 0);
+    ASSERT_GE(paused, 0);
+    Voice(paused)->Pause();
+    std::vector<AudioDebugSource> rows = Audio_DebugSources();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].source, Voice(playing)->Source());
+    EXPECT_EQ(rows[0].buffer, Audio_GetSound(snd)->alBuffer);
+    EXPECT_EQ(rows[0].gain, 65536);
+    EXPECT_EQ(rows[0].marker, static_cast<int32_t>(rows[0].sampleOffset * 100 * 2 / 88200));
+
+    EXPECT_FALSE(Audio_DebugSync().live);
+    std::string folder = AudioTest_Folder("sync_debug_view");
+    int32_t layer = AddOgg(AudioTest_Ogg(folder, "layer", 22050, 1, 0.3, 220));
+    int32_t g = Audio_CreateSyncGroup(true);
+    ASSERT_GE(g, 0);
+    Audio_PlayInSyncGroup(g, layer);
+    Audio_PlayInSyncGroup(g, layer);
+    Audio_SetSyncGroupDebug(g);
+    AudioDebugSync view = Audio_DebugSync();
+    ASSERT_TRUE(view.live);
+    EXPECT_EQ(view.title, "Audio Sync Debug " + std::to_string(g) + ", 2 channels, 0 fails");
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[1].rfind("Channel 1 : ", 0), 0u) << view.rows[1];
+    // Not started: the group source is in its initial state.
+    EXPECT_EQ(view.colours[0], 0xff00ffffu);
+    Audio_DestroySyncGroup(g);
+    EXPECT_FALSE(Audio_DebugSync().live);
+    Audio_SetSyncGroupDebug(-1);
+}
 
 TEST_F(SyncGroupTest, TakesThirtyTwoMembersAndRefusesTheNext)
 {

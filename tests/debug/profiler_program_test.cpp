@@ -99,6 +99,16 @@ TEST_F(ProfilerProgram, ReportFoldsCallPathsAndCountsEveryCall)
         for (const char* row : {"row abs 25\n", "row ScrWork 10\n", "row PStep 5\n", "row game_end 1\n",
                                 "row [DoAStep] 5\n"})
             EXPECT_NE(parsed.find(row), std::string::npos) << row << parsed;
+        // The engine phases: game_end in the fifth step's step event stops
+        // that step after it, so the phases after it (and the room's
+        // drawing) run four times, the step events 4 x 3 + 2 times.
+        for (const char* row : {"row [HandleStep] 14\n", "row [HandleAlarm] 5\n", "row [HandleMouse] 5\n",
+                                "row [HandleInstanceMovement] 4\n", "row [HandleOther] 4\n", "row [HandleCollision] 4\n",
+                                "row [ParticleSystem_UpdateAll] 4\n", "row [DrawRoom] 4\n", "row [DrawTheRoom] 4\n",
+                                "row [SoundTick] 5\n", "row [RoomSpeedSync] 5\n", "row [Start_Frame] 5\n",
+                                "row [End_Frame] 5\n"})
+            EXPECT_NE(parsed.find(row), std::string::npos) << row << parsed;
+        EXPECT_NE(parsed.find("row [UpdateActiveLists] "), std::string::npos) << parsed;
         std::remove(where.c_str());
     }
 }

@@ -281,7 +281,7 @@ TEST_F(FontPixels, BuiltInFontDrawsItsGlyphRows)
     std::string prelude =
         std::string("import re\n"
                     "ROWS = [[int(v, 16) for v in re.findall(r'0x([0-9A-F]{2})', l)] for l in "
-                    "open('") + TestSourceDir() + "/src/resources/fonts/default_font_glyphs.inc') if l.startswith('{')]\n"
+                    "open('") + TestSourceDir() + "/src/graphics/text/debug_font_glyphs.inc') if l.startswith('{')]\n"
         "def builtin(x, y, text, rgb):\n"
         "    for k, ch in enumerate(text):\n"
         "        rows = ROWS[ord(ch) - 32]\n"

@@ -143,4 +143,33 @@ TEST_F(HeadlessBufferSurface, BuffersReadAndWriteSurfacePixels)
     EXPECT_EQ(out, "0\n0\n255\n255\n7\n0\n7\n255\n65280\n255\n");
 }
 
+// The debug overlay's frame-rate line is drawn over the frame with the
+// built-in font: "<n>fps" at (0, 0), then after two tab stops the counts
+// from x 64, whose "(" has a white pixel at (65, 4) inside its black
+// outline. The game switches the line on at creation, reads the pixel in
+// the next frames' step (the last frame is still on the back buffer), and
+// switches it off again: the pixel turns back to the room's black.
+class HeadlessOverlay : public ProgramTest {};
+
+TEST_F(HeadlessOverlay, FrameRateLineIsDrawnOverTheFrame)
+{
+    using script_lines::Do;
+    using script_lines::ShowCall;
+    std::string s = "header project=HeadlessOverlay window=160x120 version=15 major=1\n";
+    s += "code Create\n    push.i 0\n    pop.v.i self.frames\n" + Do("show_debug_overlay", {"1"}) + "    exit.i\nend\n";
+    s += "code Step\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n";
+    for (int frame : {3, 4}) {
+        s += "    push.v self.frames\n    push.i " + std::to_string(frame) + "\n    conv.i.v\n    set.v.v eq\n    bf not" +
+             std::to_string(frame) + "\n" + ShowCall("draw_getpixel", {"65", "4"}) + ShowCall("draw_getpixel", {"65", "30"}) +
+             (frame == 3 ? Do("show_debug_overlay", {"0"}) : Do("game_end")) + "not" + std::to_string(frame) + ":\n";
+    }
+    s += "    exit.i\nend\n";
+    s += "object obj_o\nevent obj_o create 0 Create\nevent obj_o step 0 Step\nroom rm_start width=160 height=120 colour=0\n"
+         "instance rm_start obj_o 0 0\n";
+    WriteGame(s);
+    ASSERT_EQ(RunHeadless(kNoDisplay), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    // white in the text, black below it; then black everywhere (0xBBGGRR)
+    EXPECT_EQ(out, "16777215\n0\n0\n0\n");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/profiler.h"
 #include "motion_test_support.h"
 #include "world/activation.h"
 #include "world/instance_commands.h"
@@ -228,6 +229,31 @@ TEST_F(CollisionEvents, SelfCollisionIsOnePairWithTheTreeAndTwoWithTheList)
         Object_Init();
         Collision_Reset();
     }
+}
+
+// With profiling on, the collision tests and the bounding boxes they need
+// are timed under their own engine-phase markers.
+TEST_F(CollisionEvents, CollisionTestsAndBoundingBoxesAreProfiled)
+{
+    MakeObjects(false);
+    Spawn(0, 0, 0, kSprite);
+    CInstance* q = Spawn(1, 5, 5, kSprite);
+    Profiler& profiler = Profiler_Get();
+    profiler.Init("unused_profile.txt", 0);
+    profiler.BeginFrame();
+    q->SetPosition(6, 6);  // its box is computed again when next tested
+    HandleCollisions(room);
+    profiler.EndFrame();
+    auto calls = [&](int32_t phase) {
+        for (const ProfileRow& r : profiler.FoldedRows())
+            if (r.key == ((static_cast<uint32_t>(PROFILE_PHASE) << 28) | static_cast<uint32_t>(phase)))
+                return r.calls;
+        return uint64_t{0};
+    };
+    EXPECT_GE(calls(PROFILE_COLLISION_INSTANCE), 1u);
+    EXPECT_GE(calls(PROFILE_COMPUTE_BOUNDING_BOX), 1u);
+    profiler.Shutdown();
+    EXPECT_EQ(events.size(), 1u);  // obj0's handler, once
 }
 
 TEST_F(CollisionEvents, SolidPairStaysApartAndRestingContactKeepsRaisingEventsWithTheTree)

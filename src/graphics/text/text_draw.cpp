@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/value_text.h"
+#include "graphics/debug_overlay.h"
 #include "graphics/draw_state.h"
 #include "graphics/text/text_font.h"
 #include "graphics/text/text_layout.h"
@@ -56,6 +57,7 @@ int StraightOffset(TextOp& op, size_t line)
 template <typename DrawLine>
 void DrawStraight(float x, float y, const char* text, int sep, int width, DrawLine draw)
 {
+    OverlayScope marker(kOverlayText, "Text");
     TextOp op;
     if (!op.Begin(text, sep, width))
         return;
@@ -71,6 +73,7 @@ template <typename DrawLine>
 void DrawRotated(float x, float y, const char* text, int sep, int width, float xscale, float yscale, float angle,
                  DrawLine draw)
 {
+    OverlayScope marker(kOverlayText, "Text");
     TextOp op;
     if (!op.Begin(text, sep, width))
         return;

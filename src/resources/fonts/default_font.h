@@ -1,4 +1,4 @@
-// The built-in font used when a game sets none: hand-drawn 5 x 9 glyphs for
+// The built-in font used when a game sets none: the debug font's glyphs for
 // characters 32 to 136 (tools/fontgen/default_font.py) on a 256 x 128
 // texture made on first use.
 #pragma once

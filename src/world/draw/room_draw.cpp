@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/profiler.h"
 #include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
@@ -194,6 +195,7 @@ void Room_DrawView(const ViewRect& region)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
+    ProfileScope scope(PROFILE_DRAW_THE_ROOM);
     GR_SetVisibleRegion(region);
     if (room->showColour)
         GR_Clear(0xFF000000u | static_cast<uint32_t>(room->colour));

@@ -1,0 +1,7 @@
+#include "base/overlay_flags.h"
+
+uint32_t& Overlay_Flags()
+{
+    static uint32_t flags = 0;
+    return flags;
+}
