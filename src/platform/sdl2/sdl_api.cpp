@@ -52,12 +52,11 @@ const SdlApi& Sdl_Api()
 
 uint32_t Sdl_WasInit(uint32_t flags)
 {
-    if (!s_sdlLoaded) {
-        // A program that links SDL itself may have started it already.
-        void* present = dlopen(kSdlLibrary, RTLD_NOW | RTLD_NOLOAD);
-        if (present == nullptr)
-            return 0;
-        dlclose(present);
-    }
+    // A program that links SDL itself may have started it already. That is
+    // asked of the symbols already loaded, once: asking the loader for the
+    // library by name opens its file each time, and this runs every frame.
+    static const bool s_linked = dlsym(RTLD_DEFAULT, "SDL_WasInit") != nullptr;
+    if (!s_sdlLoaded && !s_linked)
+        return 0;
     return Sdl_Api().WasInit(flags);
 }
