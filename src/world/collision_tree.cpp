@@ -28,6 +28,8 @@ RTree::Node* RTree::TakeNode()
     }
     node->count = 0;
     node->level = -1;
+    node->parent = nullptr;
+    node->indexInParent = -1;
     node->nextFree = nullptr;
     return node;
 }
@@ -56,6 +58,19 @@ inline RTreeRect RTree::Cover(const Node* node)
     return r;
 }
 
+// Every branch is stored through here, so children know their parent and
+// the tree where each entry lives.
+inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
+{
+    node->branch[index] = branch;
+    if (node->level > 0) {
+        branch.child->parent = node;
+        branch.child->indexInParent = index;
+    } else {
+        m_entries[branch.entry] = {node, index};
+    }
+}
+
 // ---- Insertion -------------------------------------------------------------------
 
 int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
@@ -77,7 +92,7 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
 bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode)
 {
     if (node->count < kMaxEntries) {
-        node->branch[node->count++] = branch;
+        Place(node, node->count++, branch);
         return false;
     }
     SplitNode(node, branch, newNode);
@@ -117,15 +132,24 @@ bool RTree::InsertAtLevel(const Branch& branch, int32_t level)
     AddBranch(a, root, nullptr);
     AddBranch(b, root, nullptr);
     m_root = root;
+    root->parent = nullptr;
     return true;
 }
 
-void RTree::Insert(const RTreeRect& rect, CInstance* data)
+uint32_t RTree::Insert(const RTreeRect& rect, CInstance* data)
 {
     Branch branch;
     branch.rect = rect;
     branch.data = data;
+    if (m_freeEntries.empty()) {
+        branch.entry = static_cast<uint32_t>(m_entries.size());
+        m_entries.emplace_back();
+    } else {
+        branch.entry = m_freeEntries.back();
+        m_freeEntries.pop_back();
+    }
     InsertAtLevel(branch, 0);
+    return branch.entry;
 }
 
 void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
@@ -205,7 +229,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
     node->count = 0;
     for (int32_t i = 0; i < kTotal; ++i) {
         Node* target = group[i] == 0 ? node : other;
-        target->branch[target->count++] = buffer[i];
+        Place(target, target->count++, buffer[i]);
     }
     *newNode = other;
 }
@@ -214,7 +238,13 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
 
 void RTree::DisconnectBranch(Node* node, int32_t index)
 {
-    node->branch[index] = node->branch[node->count - 1];
+    if (node->level == 0) {
+        const uint32_t entry = node->branch[index].entry;
+        m_entries[entry].leaf = nullptr;
+        m_freeEntries.push_back(entry);
+    }
+    if (index != node->count - 1)
+        Place(node, index, node->branch[node->count - 1]);
     --node->count;
 }
 
@@ -245,21 +275,60 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
     return false;
 }
 
-bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+// Reinserts the branches of the nodes a removal left underfull, then
+// replaces a root left with a single branch by its child.
+void RTree::FinishRemoval()
 {
-    std::vector<Node*> reinsert;
-    if (!RemoveRect(rect, data, m_root, &reinsert))
-        return false;
-    for (Node* node : reinsert) {
+    for (size_t k = 0; k < m_reinsert.size(); ++k) {
+        Node* node = m_reinsert[k];
         for (int32_t i = 0; i < node->count; ++i)
             InsertAtLevel(node->branch[i], node->level);
         ReturnNode(node);
     }
+    m_reinsert.clear();
     if (m_root->level > 0 && m_root->count == 1) {
         Node* old = m_root;
         m_root = old->branch[0].child;
+        m_root->parent = nullptr;
+        m_root->indexInParent = -1;
         ReturnNode(old);
     }
+}
+
+bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+{
+    m_reinsert.clear();
+    if (!RemoveRect(rect, data, m_root, &m_reinsert))
+        return false;
+    FinishRemoval();
+    return true;
+}
+
+// The same removal as the search from the root, which meets the one entry
+// holding the data through the same branches: each node on the way up gets
+// its cover, or when underfull is queued (leaf first) and disconnected.
+bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
+{
+    if (handle >= m_entries.size() || m_entries[handle].leaf == nullptr)
+        return false;
+    Node* node = m_entries[handle].leaf;
+    const int32_t index = m_entries[handle].index;
+    if (node->branch[index].data != data)
+        return false;
+    m_reinsert.clear();
+    DisconnectBranch(node, index);
+    while (node != m_root) {
+        Node* parent = node->parent;
+        const int32_t i = node->indexInParent;
+        if (node->count >= kMinEntries) {
+            parent->branch[i].rect = Cover(node);
+        } else {
+            m_reinsert.push_back(node);
+            DisconnectBranch(parent, i);
+        }
+        node = parent;
+    }
+    FinishRemoval();
     return true;
 }
 
@@ -277,15 +346,20 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const
 {
     int32_t found = 0;
-    for (int32_t i = 0; i < node->count && !*stop; ++i) {
+    const int32_t count = node->count;
+    if (node->level > 0) {
+        for (int32_t i = 0; i < count && !*stop; ++i)
+            if (Overlap(box, node->branch[i].rect))
+                found += Search(node->branch[i].child, box, visit, context, stop);
+        return found;
+    }
+    for (int32_t i = 0; i < count; ++i) {
         if (!Overlap(box, node->branch[i].rect))
             continue;
-        if (node->level > 0) {
-            found += Search(node->branch[i].child, box, visit, context, stop);
-        } else {
-            ++found;
-            if (visit != nullptr && !visit(node->branch[i].data, context))
-                *stop = true;
+        ++found;
+        if (visit != nullptr && !visit(node->branch[i].data, context)) {
+            *stop = true;
+            break;
         }
     }
     return found;
