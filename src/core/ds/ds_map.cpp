@@ -85,10 +85,32 @@ CDS_Map::Node* CDS_Map::NewNode()
     return n;
 }
 
-static size_t IndexStart(int32_t hash, size_t size)
+// Where a key's probe starts is a function of its hash and payload alone
+// (keys that may be found for each other start alike). Real keys holding
+// whole numbers keep runs of neighbouring numbers in neighbouring slots, as
+// they keep their nodes in neighbouring storage when added in turn, so a
+// walk over counted keys reads memory in order; the runs' places are spread.
+static constexpr uint32_t kIndexRun = 8;
+
+static uint32_t IndexPlace(const RValue* key, int32_t hash)
 {
-    // Fibonacci hashing spreads hashes whose low bits agree
-    return (static_cast<uint32_t>(hash) * 0x9E3779B1u) >> (32 - std::countr_zero(size));
+    if (key->kind == VALUE_STRING)
+        return static_cast<uint32_t>(hash);
+    const uint32_t kind = RValue_Kind(*key);
+    const uint64_t payload = kind == VALUE_INT32 || kind == VALUE_PTR ? static_cast<uint32_t>(key->v32)
+                                                                       : static_cast<uint64_t>(key->v64);
+    const double real = std::bit_cast<double>(payload);
+    if (real >= -2147483648.0 && real < 2147483648.0 && real == std::floor(real))
+        return static_cast<uint32_t>(static_cast<int32_t>(real));
+    return static_cast<uint32_t>(payload ^ (payload >> 32)) * 0x85EBCA6Bu;
+}
+
+static size_t IndexStart(uint32_t place, size_t size)
+{
+    // Fibonacci hashing spreads the runs, whose numbers agree but for the low bits
+    const int runs = std::countr_zero(size / kIndexRun);
+    const size_t run = runs == 0 ? 0 : ((place / kIndexRun) * 0x9E3779B1u) >> (32 - runs);
+    return run * kIndexRun + place % kIndexRun;
 }
 
 void CDS_Map::IndexRebuild(size_t capacity)
@@ -120,7 +142,7 @@ void CDS_Map::IndexInsert(Node* n)
         IndexRebuild(want);
     }
     size_t mask = m_index.size() - 1;
-    size_t i = IndexStart(n->hash, m_index.size());
+    size_t i = IndexStart(IndexPlace(&n->entry.key, n->hash), m_index.size());
     while (m_index[i].node != 0)
         i = (i + 1) & mask;
     m_index[i] = IndexSlot{n->hash, n->slot + 1};
@@ -130,7 +152,8 @@ void CDS_Map::IndexInsert(Node* n)
 void CDS_Map::IndexRemove(const Node* n)
 {
     size_t mask = m_index.size() - 1;
-    for (size_t i = IndexStart(n->hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+    for (size_t i = IndexStart(IndexPlace(&n->entry.key, n->hash), m_index.size()); m_index[i].node != 0;
+         i = (i + 1) & mask) {
         if (m_index[i].node == n->slot + 1) {
             m_index[i].node = kRemoved;
             return;
@@ -143,7 +166,7 @@ CDS_Map::Node* CDS_Map::FindExact(const RValue* key, int32_t hash) const
     if (m_index.empty())
         return nullptr;
     size_t mask = m_index.size() - 1;
-    for (size_t i = IndexStart(hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+    for (size_t i = IndexStart(IndexPlace(key, hash), m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
         const IndexSlot& s = m_index[i];
         if (s.hash != hash || s.node == kRemoved)
             continue;
