@@ -78,7 +78,7 @@ CDS_Map::Node* CDS_Map::NewNode()
         uint32_t j = slot + kFirstBlockNodes;
         size_t block = static_cast<size_t>(std::bit_width(j) - 4);
         if (block == m_blocks.size())
-            m_blocks.push_back(new Node[static_cast<size_t>(kFirstBlockNodes) << block]());
+            m_blocks.push_back(new Node[static_cast<size_t>(kFirstBlockNodes) << block]);  // fields set on use
     }
     Node* n = NodeAt(slot);
     n->slot = slot;
