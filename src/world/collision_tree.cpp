@@ -30,7 +30,6 @@ RTree::Node* RTree::TakeNode()
     node->level = -1;
     node->parent = nullptr;
     node->indexInParent = -1;
-    node->nextFree = nullptr;
     return node;
 }
 
@@ -52,9 +51,9 @@ inline float RTree::Area(const RTreeRect& r)
 
 inline RTreeRect RTree::Cover(const Node* node)
 {
-    RTreeRect r = node->branch[0].rect;
+    RTreeRect r = node->rect[0];
     for (int32_t i = 1; i < node->count; ++i)
-        r = Combine(r, node->branch[i].rect);
+        r = Combine(r, node->rect[i]);
     return r;
 }
 
@@ -62,7 +61,9 @@ inline RTreeRect RTree::Cover(const Node* node)
 // the tree where each entry lives.
 inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
 {
-    node->branch[index] = branch;
+    node->rect[index] = branch.rect;
+    node->link[index].child = branch.child;
+    node->entry[index] = branch.entry;
     if (node->level > 0) {
         branch.child->parent = node;
         branch.child->indexInParent = index;
@@ -78,8 +79,8 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
     int32_t best = 0;
     float bestIncrease = 0, bestArea = 0;
     for (int32_t i = 0; i < node->count; ++i) {
-        float area = Area(node->branch[i].rect);
-        float increase = Area(Combine(rect, node->branch[i].rect)) - area;
+        float area = Area(node->rect[i]);
+        float increase = Area(Combine(rect, node->rect[i])) - area;
         if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
             best = i;
             bestIncrease = increase;
@@ -104,11 +105,11 @@ bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t
     if (node->level > level) {
         Node* other = nullptr;
         int32_t i = PickBranch(branch.rect, node);
-        if (!InsertRect(branch, node->branch[i].child, &other, level)) {
-            node->branch[i].rect = Combine(branch.rect, node->branch[i].rect);
+        if (!InsertRect(branch, node->link[i].child, &other, level)) {
+            node->rect[i] = Combine(branch.rect, node->rect[i]);
             return false;
         }
-        node->branch[i].rect = Cover(node->branch[i].child);
+        node->rect[i] = Cover(node->link[i].child);
         Branch up;
         up.child = other;
         up.rect = Cover(other);
@@ -157,7 +158,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
     constexpr int32_t kTotal = kMaxEntries + 1;
     Branch buffer[kTotal];
     for (int32_t i = 0; i < kMaxEntries; ++i)
-        buffer[i] = node->branch[i];
+        buffer[i] = node->Get(i);
     buffer[kMaxEntries] = extra;
     RTreeRect all = buffer[0].rect;
     for (int32_t i = 1; i < kTotal; ++i)
@@ -239,12 +240,12 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
 void RTree::DisconnectBranch(Node* node, int32_t index)
 {
     if (node->level == 0) {
-        const uint32_t entry = node->branch[index].entry;
+        const uint32_t entry = node->entry[index];
         m_entries[entry].leaf = nullptr;
         m_freeEntries.push_back(entry);
     }
     if (index != node->count - 1)
-        Place(node, index, node->branch[node->count - 1]);
+        Place(node, index, node->Get(node->count - 1));
     --node->count;
 }
 
@@ -252,13 +253,13 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
 {
     if (node->level > 0) {
         for (int32_t i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect))
+            if (!Overlap(rect, node->rect[i]))
                 continue;
-            Node* child = node->branch[i].child;
+            Node* child = node->link[i].child;
             if (!RemoveRect(rect, data, child, reinsert))
                 continue;
             if (child->count >= kMinEntries) {
-                node->branch[i].rect = Cover(child);
+                node->rect[i] = Cover(child);
             } else {
                 reinsert->push_back(child);
                 DisconnectBranch(node, i);
@@ -268,7 +269,7 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
         return false;
     }
     for (int32_t i = 0; i < node->count; ++i)
-        if (node->branch[i].data == data) {
+        if (node->link[i].data == data) {
             DisconnectBranch(node, i);
             return true;
         }
@@ -282,13 +283,13 @@ void RTree::FinishRemoval()
     for (size_t k = 0; k < m_reinsert.size(); ++k) {
         Node* node = m_reinsert[k];
         for (int32_t i = 0; i < node->count; ++i)
-            InsertAtLevel(node->branch[i], node->level);
+            InsertAtLevel(node->Get(i), node->level);
         ReturnNode(node);
     }
     m_reinsert.clear();
     if (m_root->level > 0 && m_root->count == 1) {
         Node* old = m_root;
-        m_root = old->branch[0].child;
+        m_root = old->link[0].child;
         m_root->parent = nullptr;
         m_root->indexInParent = -1;
         ReturnNode(old);
@@ -313,7 +314,7 @@ bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
         return false;
     Node* node = m_entries[handle].leaf;
     const int32_t index = m_entries[handle].index;
-    if (node->branch[index].data != data)
+    if (node->link[index].data != data)
         return false;
     m_reinsert.clear();
     DisconnectBranch(node, index);
@@ -321,7 +322,7 @@ bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
         Node* parent = node->parent;
         const int32_t i = node->indexInParent;
         if (node->count >= kMinEntries) {
-            parent->branch[i].rect = Cover(node);
+            parent->rect[i] = Cover(node);
         } else {
             m_reinsert.push_back(node);
             DisconnectBranch(parent, i);
@@ -349,15 +350,15 @@ int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visi
     const int32_t count = node->count;
     if (node->level > 0) {
         for (int32_t i = 0; i < count && !*stop; ++i)
-            if (Overlap(box, node->branch[i].rect))
-                found += Search(node->branch[i].child, box, visit, context, stop);
+            if (Overlap(box, node->rect[i]))
+                found += Search(node->link[i].child, box, visit, context, stop);
         return found;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!Overlap(box, node->branch[i].rect))
+        if (!Overlap(box, node->rect[i]))
             continue;
         ++found;
-        if (visit != nullptr && !visit(node->branch[i].data, context)) {
+        if (visit != nullptr && !visit(node->link[i].data, context)) {
             *stop = true;
             break;
         }
@@ -402,13 +403,13 @@ int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, 
 {
     int32_t found = 0;
     for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!SegmentMeets(node->branch[i].rect, ox, oy, dx, dy, widen))
+        if (!SegmentMeets(node->rect[i], ox, oy, dx, dy, widen))
             continue;
         if (node->level > 0) {
-            found += SearchSegment(node->branch[i].child, ox, oy, dx, dy, widen, visit, context, stop);
+            found += SearchSegment(node->link[i].child, ox, oy, dx, dy, widen, visit, context, stop);
         } else {
             ++found;
-            if (visit != nullptr && !visit(node->branch[i].data, context))
+            if (visit != nullptr && !visit(node->link[i].data, context))
                 *stop = true;
         }
     }
@@ -431,7 +432,7 @@ int32_t RTree::CountNode(const Node* node) const
         return node->count;
     int32_t n = 0;
     for (int32_t i = 0; i < node->count; ++i)
-        n += CountNode(node->branch[i].child);
+        n += CountNode(node->link[i].child);
     return n;
 }
 
@@ -445,11 +446,11 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
     if (node != m_root && node->count < kMinEntries)
         return false;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->branch[i].rect;
+        const RTreeRect& r = node->rect[i];
         if (cover != nullptr && (r.minx < cover->minx || r.miny < cover->miny || r.maxx > cover->maxx || r.maxy > cover->maxy))
             return false;
         if (node->level > 0) {
-            const Node* child = node->branch[i].child;
+            const Node* child = node->link[i].child;
             if (child == nullptr || child->level != node->level - 1 || !ValidateNode(child, &r))
                 return false;
         }

@@ -66,13 +66,31 @@ private:
         };
         uint32_t entry = 0;  // leaves: the entry's handle
     };
-    struct Node {
+    union Link {
+        Node* child = nullptr;  // internal nodes
+        CInstance* data;        // leaves
+    };
+    // A node's rectangles come first and apart from the rest: a search reads
+    // them all but the links only of those it meets (three cache lines).
+    struct alignas(64) Node {
+        RTreeRect rect[kMaxEntries];
         int32_t count = 0;
         int32_t level = -1;
-        Branch branch[kMaxEntries];
-        Node* parent = nullptr;
+        Link link[kMaxEntries];
+        uint32_t entry[kMaxEntries] = {};  // leaves: the entries' handles
+        union {
+            Node* parent = nullptr;  // in the tree
+            Node* nextFree;          // in the pool
+        };
         int32_t indexInParent = -1;
-        Node* nextFree = nullptr;
+        Branch Get(int32_t i) const
+        {
+            Branch b;
+            b.rect = rect[i];
+            b.child = link[i].child;
+            b.entry = entry[i];
+            return b;
+        }
     };
 
     Node* TakeNode();
