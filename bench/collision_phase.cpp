@@ -120,8 +120,8 @@ void BM_InstancePlaceList(benchmark::State& state) { InstancePlace(state, false)
 
 }  // namespace
 
-BENCHMARK(BM_CollisionPhaseTree)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CollisionPhaseList)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionPhaseTree)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(8000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionPhaseList)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(8000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstancePlaceTree)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_InstancePlaceList)->Arg(1000)->Arg(10000);
 

@@ -28,6 +28,7 @@ struct CollisionState {
     LinkNode changed;   // sentinel: instances whose tree entry must be refreshed
     int32_t pass = 0;
     std::vector<std::pair<CInstance*, CInstance*>> pairs;
+    std::vector<CInstance*> kept;  // tree phase: movers kept on the moved list
     CollisionGrid grid;  // list mechanism: boxes of the second object's instances
     // List mechanism: instances marked moved while a pair is walked.
     bool watchMoves = false;
@@ -89,14 +90,15 @@ void TreeRemove(CInstance* instance)
     if (!instance->i_intree)
         return;
     instance->i_intree = false;
-    if (State().tree != nullptr)
-        State().tree->RemoveData(RectOf(instance->i_treerect), instance, true);
+    RTree* tree = State().tree.get();
+    if (tree != nullptr && !tree->RemoveEntry(instance->i_treeentry, instance))
+        tree->RemoveData(RectOf(instance->i_treerect), instance, true);
 }
 
 void TreeInsert(CInstance* instance)
 {
     RTreeRect r = BoxOf(instance);
-    Tree().Insert(r, instance);
+    instance->i_treeentry = Tree().Insert(r, instance);
     instance->i_intree = true;
     instance->i_treerect[0] = r.minx;
     instance->i_treerect[1] = r.miny;
@@ -194,7 +196,8 @@ void HandleTree()
     s.pairs.clear();
     Tree();
     Collision_UpdateMoved();
-    std::vector<CInstance*> kept;
+    std::vector<CInstance*>& kept = s.kept;
+    kept.clear();
     PairSearch search{nullptr, &s};
     while (s.moved.next != &s.moved) {
         LinkNode* node = s.moved.next;
@@ -217,6 +220,10 @@ void HandleTree()
     pairs.swap(s.pairs);
     for (auto& pair : pairs)
         HandlePair(pair.first, pair.second);
+    // The array goes back for the next phase, keeping its room.
+    pairs.clear();
+    if (s.pairs.capacity() < pairs.capacity())
+        s.pairs.swap(pairs);
 }
 
 bool ListEligible(const CInstance* instance, uint64_t pass) { return instance->IsLive() && instance->i_serial <= pass; }

@@ -28,7 +28,8 @@ RTree::Node* RTree::TakeNode()
     }
     node->count = 0;
     node->level = -1;
-    node->nextFree = nullptr;
+    node->parent = nullptr;
+    node->indexInParent = -1;
     return node;
 }
 
@@ -50,10 +51,25 @@ inline float RTree::Area(const RTreeRect& r)
 
 inline RTreeRect RTree::Cover(const Node* node)
 {
-    RTreeRect r = node->branch[0].rect;
+    RTreeRect r = node->rect[0];
     for (int32_t i = 1; i < node->count; ++i)
-        r = Combine(r, node->branch[i].rect);
+        r = Combine(r, node->rect[i]);
     return r;
+}
+
+// Every branch is stored through here, so children know their parent and
+// the tree where each entry lives.
+inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
+{
+    node->rect[index] = branch.rect;
+    node->link[index].child = branch.child;
+    node->entry[index] = branch.entry;
+    if (node->level > 0) {
+        branch.child->parent = node;
+        branch.child->indexInParent = index;
+    } else {
+        m_entries[branch.entry] = {node, index};
+    }
 }
 
 // ---- Insertion -------------------------------------------------------------------
@@ -63,8 +79,8 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
     int32_t best = 0;
     float bestIncrease = 0, bestArea = 0;
     for (int32_t i = 0; i < node->count; ++i) {
-        float area = Area(node->branch[i].rect);
-        float increase = Area(Combine(rect, node->branch[i].rect)) - area;
+        float area = Area(node->rect[i]);
+        float increase = Area(Combine(rect, node->rect[i])) - area;
         if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
             best = i;
             bestIncrease = increase;
@@ -77,7 +93,7 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
 bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode)
 {
     if (node->count < kMaxEntries) {
-        node->branch[node->count++] = branch;
+        Place(node, node->count++, branch);
         return false;
     }
     SplitNode(node, branch, newNode);
@@ -89,11 +105,11 @@ bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t
     if (node->level > level) {
         Node* other = nullptr;
         int32_t i = PickBranch(branch.rect, node);
-        if (!InsertRect(branch, node->branch[i].child, &other, level)) {
-            node->branch[i].rect = Combine(branch.rect, node->branch[i].rect);
+        if (!InsertRect(branch, node->link[i].child, &other, level)) {
+            node->rect[i] = Combine(branch.rect, node->rect[i]);
             return false;
         }
-        node->branch[i].rect = Cover(node->branch[i].child);
+        node->rect[i] = Cover(node->link[i].child);
         Branch up;
         up.child = other;
         up.rect = Cover(other);
@@ -117,15 +133,24 @@ bool RTree::InsertAtLevel(const Branch& branch, int32_t level)
     AddBranch(a, root, nullptr);
     AddBranch(b, root, nullptr);
     m_root = root;
+    root->parent = nullptr;
     return true;
 }
 
-void RTree::Insert(const RTreeRect& rect, CInstance* data)
+uint32_t RTree::Insert(const RTreeRect& rect, CInstance* data)
 {
     Branch branch;
     branch.rect = rect;
     branch.data = data;
+    if (m_freeEntries.empty()) {
+        branch.entry = static_cast<uint32_t>(m_entries.size());
+        m_entries.emplace_back();
+    } else {
+        branch.entry = m_freeEntries.back();
+        m_freeEntries.pop_back();
+    }
     InsertAtLevel(branch, 0);
+    return branch.entry;
 }
 
 void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
@@ -133,7 +158,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
     constexpr int32_t kTotal = kMaxEntries + 1;
     Branch buffer[kTotal];
     for (int32_t i = 0; i < kMaxEntries; ++i)
-        buffer[i] = node->branch[i];
+        buffer[i] = node->Get(i);
     buffer[kMaxEntries] = extra;
     RTreeRect all = buffer[0].rect;
     for (int32_t i = 1; i < kTotal; ++i)
@@ -205,7 +230,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
     node->count = 0;
     for (int32_t i = 0; i < kTotal; ++i) {
         Node* target = group[i] == 0 ? node : other;
-        target->branch[target->count++] = buffer[i];
+        Place(target, target->count++, buffer[i]);
     }
     *newNode = other;
 }
@@ -214,7 +239,13 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
 
 void RTree::DisconnectBranch(Node* node, int32_t index)
 {
-    node->branch[index] = node->branch[node->count - 1];
+    if (node->level == 0) {
+        const uint32_t entry = node->entry[index];
+        m_entries[entry].leaf = nullptr;
+        m_freeEntries.push_back(entry);
+    }
+    if (index != node->count - 1)
+        Place(node, index, node->Get(node->count - 1));
     --node->count;
 }
 
@@ -222,13 +253,13 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
 {
     if (node->level > 0) {
         for (int32_t i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->branch[i].rect))
+            if (!Overlap(rect, node->rect[i]))
                 continue;
-            Node* child = node->branch[i].child;
+            Node* child = node->link[i].child;
             if (!RemoveRect(rect, data, child, reinsert))
                 continue;
             if (child->count >= kMinEntries) {
-                node->branch[i].rect = Cover(child);
+                node->rect[i] = Cover(child);
             } else {
                 reinsert->push_back(child);
                 DisconnectBranch(node, i);
@@ -238,28 +269,67 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
         return false;
     }
     for (int32_t i = 0; i < node->count; ++i)
-        if (node->branch[i].data == data) {
+        if (node->link[i].data == data) {
             DisconnectBranch(node, i);
             return true;
         }
     return false;
 }
 
-bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+// Reinserts the branches of the nodes a removal left underfull, then
+// replaces a root left with a single branch by its child.
+void RTree::FinishRemoval()
 {
-    std::vector<Node*> reinsert;
-    if (!RemoveRect(rect, data, m_root, &reinsert))
-        return false;
-    for (Node* node : reinsert) {
+    for (size_t k = 0; k < m_reinsert.size(); ++k) {
+        Node* node = m_reinsert[k];
         for (int32_t i = 0; i < node->count; ++i)
-            InsertAtLevel(node->branch[i], node->level);
+            InsertAtLevel(node->Get(i), node->level);
         ReturnNode(node);
     }
+    m_reinsert.clear();
     if (m_root->level > 0 && m_root->count == 1) {
         Node* old = m_root;
-        m_root = old->branch[0].child;
+        m_root = old->link[0].child;
+        m_root->parent = nullptr;
+        m_root->indexInParent = -1;
         ReturnNode(old);
     }
+}
+
+bool RTree::Remove(const RTreeRect& rect, CInstance* data)
+{
+    m_reinsert.clear();
+    if (!RemoveRect(rect, data, m_root, &m_reinsert))
+        return false;
+    FinishRemoval();
+    return true;
+}
+
+// The same removal as the search from the root, which meets the one entry
+// holding the data through the same branches: each node on the way up gets
+// its cover, or when underfull is queued (leaf first) and disconnected.
+bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
+{
+    if (handle >= m_entries.size() || m_entries[handle].leaf == nullptr)
+        return false;
+    Node* node = m_entries[handle].leaf;
+    const int32_t index = m_entries[handle].index;
+    if (node->link[index].data != data)
+        return false;
+    m_reinsert.clear();
+    DisconnectBranch(node, index);
+    while (node != m_root) {
+        Node* parent = node->parent;
+        const int32_t i = node->indexInParent;
+        if (node->count >= kMinEntries) {
+            parent->rect[i] = Cover(node);
+        } else {
+            m_reinsert.push_back(node);
+            DisconnectBranch(parent, i);
+        }
+        node = parent;
+    }
+    FinishRemoval();
     return true;
 }
 
@@ -277,15 +347,20 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const
 {
     int32_t found = 0;
-    for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!Overlap(box, node->branch[i].rect))
+    const int32_t count = node->count;
+    if (node->level > 0) {
+        for (int32_t i = 0; i < count && !*stop; ++i)
+            if (Overlap(box, node->rect[i]))
+                found += Search(node->link[i].child, box, visit, context, stop);
+        return found;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!Overlap(box, node->rect[i]))
             continue;
-        if (node->level > 0) {
-            found += Search(node->branch[i].child, box, visit, context, stop);
-        } else {
-            ++found;
-            if (visit != nullptr && !visit(node->branch[i].data, context))
-                *stop = true;
+        ++found;
+        if (visit != nullptr && !visit(node->link[i].data, context)) {
+            *stop = true;
+            break;
         }
     }
     return found;
@@ -328,13 +403,13 @@ int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, 
 {
     int32_t found = 0;
     for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!SegmentMeets(node->branch[i].rect, ox, oy, dx, dy, widen))
+        if (!SegmentMeets(node->rect[i], ox, oy, dx, dy, widen))
             continue;
         if (node->level > 0) {
-            found += SearchSegment(node->branch[i].child, ox, oy, dx, dy, widen, visit, context, stop);
+            found += SearchSegment(node->link[i].child, ox, oy, dx, dy, widen, visit, context, stop);
         } else {
             ++found;
-            if (visit != nullptr && !visit(node->branch[i].data, context))
+            if (visit != nullptr && !visit(node->link[i].data, context))
                 *stop = true;
         }
     }
@@ -357,7 +432,7 @@ int32_t RTree::CountNode(const Node* node) const
         return node->count;
     int32_t n = 0;
     for (int32_t i = 0; i < node->count; ++i)
-        n += CountNode(node->branch[i].child);
+        n += CountNode(node->link[i].child);
     return n;
 }
 
@@ -371,11 +446,11 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
     if (node != m_root && node->count < kMinEntries)
         return false;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->branch[i].rect;
+        const RTreeRect& r = node->rect[i];
         if (cover != nullptr && (r.minx < cover->minx || r.miny < cover->miny || r.maxx > cover->maxx || r.maxy > cover->maxy))
             return false;
         if (node->level > 0) {
-            const Node* child = node->branch[i].child;
+            const Node* child = node->link[i].child;
             if (child == nullptr || child->level != node->level - 1 || !ValidateNode(child, &r))
                 return false;
         }

@@ -1,6 +1,8 @@
 // RTree: a spatial index of instance bounding boxes (integer rectangles,
 // at most 6 and at least 2 entries per node, quadratic split), with box and
-// segment searches. Nodes come from a pool in blocks of 1024.
+// segment searches. Nodes come from a pool in blocks of 1024. Nodes know
+// their parent and the tree knows where each entry lives, so an entry is
+// removed by its handle, walking up from its leaf.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +29,14 @@ public:
     RTree(const RTree&) = delete;
     RTree& operator=(const RTree&) = delete;
 
-    void Insert(const RTreeRect& rect, CInstance* data);
+    /// Inserts a leaf entry; returns its handle, valid until the entry is removed.
+    uint32_t Insert(const RTreeRect& rect, CInstance* data);
     /// Removes the entry holding data, searching under rect; with retry a miss
     /// is searched again under the root's cover. True when removed.
     bool RemoveData(const RTreeRect& rect, CInstance* data, bool retry);
+    /// Removes the entry of this handle, leaving the tree as RemoveData
+    /// would; false (nothing done) unless the handle is an entry holding data.
+    bool RemoveEntry(uint32_t handle, CInstance* data);
     /// Visits every entry overlapping the box; returns how many were met.
     int32_t QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const;
     /// Visits every entry whose rectangle, its maximum edges moved out by
@@ -54,14 +60,37 @@ private:
     struct Node;
     struct Branch {
         RTreeRect rect;
-        Node* child = nullptr;
-        CInstance* data = nullptr;
+        union {
+            Node* child = nullptr;  // internal nodes
+            CInstance* data;        // leaves
+        };
+        uint32_t entry = 0;  // leaves: the entry's handle
     };
-    struct Node {
+    union Link {
+        Node* child = nullptr;  // internal nodes
+        CInstance* data;        // leaves
+    };
+    // A node's rectangles come first and apart from the rest: a search reads
+    // them all but the links only of those it meets (three cache lines).
+    struct alignas(64) Node {
+        RTreeRect rect[kMaxEntries];
         int32_t count = 0;
         int32_t level = -1;
-        Branch branch[kMaxEntries];
-        Node* nextFree = nullptr;
+        Link link[kMaxEntries];
+        uint32_t entry[kMaxEntries] = {};  // leaves: the entries' handles
+        union {
+            Node* parent = nullptr;  // in the tree
+            Node* nextFree;          // in the pool
+        };
+        int32_t indexInParent = -1;
+        Branch Get(int32_t i) const
+        {
+            Branch b;
+            b.rect = rect[i];
+            b.child = link[i].child;
+            b.entry = entry[i];
+            return b;
+        }
     };
 
     Node* TakeNode();
@@ -74,9 +103,11 @@ private:
     static int32_t PickBranch(const RTreeRect& rect, const Node* node);
     bool AddBranch(const Branch& branch, Node* node, Node** newNode);
     void SplitNode(Node* node, const Branch& branch, Node** newNode);
-    static void DisconnectBranch(Node* node, int32_t index);
+    void Place(Node* node, int32_t index, const Branch& branch);
+    void DisconnectBranch(Node* node, int32_t index);
     bool RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::vector<Node*>* reinsert);
     bool Remove(const RTreeRect& rect, CInstance* data);
+    void FinishRemoval();
     int32_t Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const;
     int32_t SearchSegment(const Node* node, double ox, double oy, double dx, double dy, int32_t widen, TRTreeVisitor visit,
                           void* context, bool* stop) const;
@@ -87,4 +118,11 @@ private:
     int32_t m_usedInLast = kBlockNodes;
     Node* m_free = nullptr;
     Node* m_root = nullptr;
+    struct Location {
+        Node* leaf = nullptr;  // null while the handle is free
+        int32_t index = 0;
+    };
+    std::vector<Location> m_entries;  // by handle
+    std::vector<uint32_t> m_freeEntries;
+    std::vector<Node*> m_reinsert;  // nodes left underfull by a removal
 };

@@ -131,9 +131,11 @@ public:
     int32_t i_collisionstamp = -1;
     LinkNode i_movedlink;
     LinkNode i_boxlink;
-    /// Whether the collision tree holds an entry for this instance, and its rectangle.
+    /// Whether the collision tree holds an entry for this instance, its
+    /// rectangle and the tree's handle of the entry.
     bool i_intree = false;
     int32_t i_treerect[4] = {0, 0, 0, 0};
+    uint32_t i_treeentry = UINT32_MAX;
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;
 };

@@ -155,6 +155,74 @@ TEST_F(DsMap, NumericKindsBridgeAfterSetClearAndCopy)
     EXPECT_TRUE(g_builtinErrors.empty());
 }
 
+// Whole-number real keys keep runs of neighbours together in the lookup
+// table; every pattern of keys (runs, strides that land on the same place
+// in each run, powers of two, negatives, fractions, integer kinds) must
+// stay findable through adds, deletes, re-adds and table growth.
+struct KeyPattern {
+    const char* name;
+    RValue (*key)(int32_t k);
+};
+
+class DsMapPatterns : public DsMap, public testing::WithParamInterface<KeyPattern> {};
+
+TEST_P(DsMapPatterns, EveryKeyIsFoundThroughAddsDeletesAndGrowth)
+{
+    const KeyPattern pattern = GetParam();
+    CDS_Map m;
+    constexpr int32_t kKeys = 5000;
+    std::vector<bool> present(kKeys, false);
+    for (int32_t k = 0; k < kKeys; ++k) {
+        RValue key = pattern.key(k), value = RValue_Real(k);
+        ASSERT_TRUE(m.Add(&key, &value)) << k;
+        RValue_Clear(&key);
+        present[static_cast<size_t>(k)] = true;
+        if (k % 3 == 2) {  // drop an earlier key now and then: removed slots among the runs
+            RValue gone = pattern.key(k / 2);
+            m.Delete(&gone);
+            RValue_Clear(&gone);
+            present[static_cast<size_t>(k / 2)] = false;
+        }
+    }
+    for (int32_t k = 0; k < kKeys; k += 7) {  // some come back
+        RValue key = pattern.key(k), value = RValue_Real(k);
+        EXPECT_EQ(m.Add(&key, &value), !present[static_cast<size_t>(k)]) << k;
+        RValue_Clear(&key);
+        present[static_cast<size_t>(k)] = true;
+    }
+    EXPECT_EQ(m.Count(), static_cast<int32_t>(std::count(present.begin(), present.end(), true)));
+    for (int32_t k = 0; k < kKeys; ++k) {
+        RValue key = pattern.key(k);
+        DsMapEntry* e = m.Find(&key);
+        RValue_Clear(&key);
+        ASSERT_EQ(e != nullptr, present[static_cast<size_t>(k)]) << pattern.name << " key " << k;
+        if (e != nullptr) {
+            EXPECT_EQ(e->value.val, k);
+        }
+    }
+    RValue absent = pattern.key(kKeys + 1);
+    EXPECT_EQ(m.Find(&absent), nullptr);
+    RValue_Clear(&absent);
+    int32_t walked = 0;
+    for (CDS_Map::Node* n = m.First(); n != nullptr; n = m.Next(n))
+        ++walked;
+    EXPECT_EQ(walked, m.Count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DsMapPatterns,
+    testing::Values(KeyPattern{"counted", [](int32_t k) { return RValue_Real(k); }},
+                    KeyPattern{"stride_of_a_run", [](int32_t k) { return RValue_Real(k * 8.0); }},
+                    KeyPattern{"stride_4096", [](int32_t k) { return RValue_Real(k * 4096.0); }},
+                    KeyPattern{"powers_of_two_apart", [](int32_t k) { return RValue_Real(k * 65536.0 + (k & 1)); }},
+                    KeyPattern{"negative", [](int32_t k) { return RValue_Real(-k - 0.0); }},
+                    KeyPattern{"fractions", [](int32_t k) { return RValue_Real(k / 8.0); }},
+                    KeyPattern{"beyond_32_bits", [](int32_t k) { return RValue_Real(4294967296.0 * k); }},
+                    KeyPattern{"int64", [](int32_t k) { return RValue_Int64(k); }},
+                    KeyPattern{"int32", [](int32_t k) { return RValue_Int32(k * 16); }},
+                    KeyPattern{"strings", [](int32_t k) { return RValue_String(("k" + std::to_string(k)).c_str()); }}),
+    [](const testing::TestParamInfo<KeyPattern>& i) { return std::string(i.param.name); });
+
 TEST_F(DsMap, BoolKeysWorkWithEveryOperationWithoutAnError)
 {
     CDS_Map m;

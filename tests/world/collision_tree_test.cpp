@@ -104,6 +104,80 @@ TEST(CollisionTree, SearchesMatchBruteForceThroughInsertsMovesAndRemovals)
     }
 }
 
+bool CollectInOrder(CInstance* data, void* context)
+{
+    static_cast<std::vector<CInstance*>*>(context)->push_back(data);
+    return true;
+}
+
+// Removal by handle walks up from the entry's leaf instead of searching from
+// the root; it must leave exactly the tree the search leaves, so that every
+// later search meets entries (and the collision phase pairs) in the same
+// order. Two trees get the same crowded random moves, removals and
+// unchanged-box updates, one removing by rectangle search, the other by
+// handle (and sometimes by search, which must keep the handles right).
+TEST(CollisionTree, RemovalByHandleLeavesTheTreeTheSearchLeaves)
+{
+    std::mt19937 rng(4180);
+    RTree bySearch, byHandle;
+    std::vector<RTreeRect> rects;
+    std::vector<uint32_t> handles;
+    std::vector<bool> present;
+    const RTreeRect everything{-1000, -1000, 1000, 1000};
+    for (int round = 0; round < 4000; ++round) {
+        const int op = static_cast<int>(rng() % 10);
+        if (op < 4 || rects.empty()) {
+            rects.push_back(RandomRect(rng, 120));
+            present.push_back(true);
+            CInstance* data = Data(static_cast<intptr_t>(rects.size() - 1));
+            bySearch.Insert(rects.back(), data);
+            handles.push_back(byHandle.Insert(rects.back(), data));
+        } else {
+            const size_t k = rng() % rects.size();
+            if (!present[k])
+                continue;
+            CInstance* data = Data(static_cast<intptr_t>(k));
+            ASSERT_TRUE(bySearch.RemoveData(rects[k], data, true));
+            if (op == 4)
+                ASSERT_TRUE(byHandle.RemoveData(rects[k], data, true));
+            else
+                ASSERT_TRUE(byHandle.RemoveEntry(handles[k], data)) << "round " << round;
+            // A removed entry's handle no longer removes anything.
+            EXPECT_FALSE(byHandle.RemoveEntry(handles[k], data));
+            if (op < 9) {  // a move, or a box update that left the box as it was
+                if (op < 7)
+                    rects[k] = RandomRect(rng, 120);
+                bySearch.Insert(rects[k], data);
+                handles[k] = byHandle.Insert(rects[k], data);
+            } else {
+                present[k] = false;
+            }
+        }
+        std::vector<CInstance*> a, b;
+        bySearch.QueryBox(everything, CollectInOrder, &a);
+        byHandle.QueryBox(everything, CollectInOrder, &b);
+        ASSERT_EQ(a, b) << "round " << round;
+        if (round % 50 != 0)
+            continue;
+        ASSERT_TRUE(byHandle.Validate()) << "round " << round;
+        ASSERT_EQ(byHandle.Height(), bySearch.Height());
+        RTreeRect box = RandomRect(rng, 120);
+        a.clear();
+        b.clear();
+        bySearch.QueryBox(box, CollectInOrder, &a);
+        byHandle.QueryBox(box, CollectInOrder, &b);
+        EXPECT_EQ(a, b) << "round " << round;
+    }
+    EXPECT_GE(byHandle.Height(), 3);  // deep enough for removals to reinsert whole nodes
+    // A handle of another entry, or one never given, removes nothing.
+    for (size_t k = 0; k < rects.size(); ++k)
+        if (present[k]) {
+            EXPECT_FALSE(byHandle.RemoveEntry(handles[k], Data(100000)));
+            EXPECT_FALSE(byHandle.RemoveEntry(UINT32_MAX, Data(static_cast<intptr_t>(k))));
+            break;
+        }
+}
+
 TEST(CollisionTree, SegmentSearchMatchesAnExactSegmentTest)
 {
     std::mt19937 rng(7);

@@ -26,18 +26,23 @@ static constexpr uint32_t kRemoved = UINT32_MAX;
 static constexpr uint32_t kFirstBlockNodes = 8;
 static constexpr size_t kFirstIndexSize = 16;
 
+// A key's payload as hashed: int32 and pointer keys carry four zero bytes.
+static uint64_t KeyPayload(const RValue* key)
+{
+    static_assert(sizeof(key->v64) == 8, "payload is 8 bytes");
+    const uint32_t kind = RValue_Kind(*key);
+    return kind == VALUE_INT32 || kind == VALUE_PTR ? static_cast<uint32_t>(key->v32) : static_cast<uint64_t>(key->v64);
+}
+
 int32_t DsMap_HashKey(const RValue* key)
 {
     if (key->kind == VALUE_STRING)
         return static_cast<int32_t>(CRC32_String(RValue_GetString(key)));
-    // numeric keys hash their payload as stored: int32 keys carry four zero bytes
+    // numeric keys hash their payload as stored
     unsigned char bytes[8];
-    static_assert(sizeof(key->v64) == 8, "payload is 8 bytes");
-    int64_t payload = key->v64;
-    if (RValue_Kind(*key) == VALUE_INT32 || RValue_Kind(*key) == VALUE_PTR)
-        payload = static_cast<int64_t>(static_cast<uint32_t>(key->v32));
+    const uint64_t payload = KeyPayload(key);
     for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<unsigned char>(static_cast<uint64_t>(payload) >> (8 * i));
+        bytes[i] = static_cast<unsigned char>(payload >> (8 * i));
     return static_cast<int32_t>(CRC32_Block(bytes, 8));
 }
 
@@ -78,17 +83,44 @@ CDS_Map::Node* CDS_Map::NewNode()
         uint32_t j = slot + kFirstBlockNodes;
         size_t block = static_cast<size_t>(std::bit_width(j) - 4);
         if (block == m_blocks.size())
-            m_blocks.push_back(new Node[static_cast<size_t>(kFirstBlockNodes) << block]());
+            m_blocks.push_back(new Node[static_cast<size_t>(kFirstBlockNodes) << block]);  // fields set on use
     }
     Node* n = NodeAt(slot);
     n->slot = slot;
     return n;
 }
 
-static size_t IndexStart(int32_t hash, size_t size)
+// A key's place in the index (where its probe starts, and the tag its slot
+// holds): a string's hash, else a function of the payload alone, so that a
+// lookup of a number needs no hash. Real keys holding whole numbers keep
+// runs of neighbouring numbers in neighbouring slots, as they keep their
+// nodes in neighbouring storage when added in turn, so a walk over counted
+// keys reads memory in order; the runs' places are spread.
+static constexpr uint32_t kIndexRun = 8;
+
+static uint32_t IndexPlace(const RValue* key, int32_t stringHash)
 {
-    // Fibonacci hashing spreads hashes whose low bits agree
-    return (static_cast<uint32_t>(hash) * 0x9E3779B1u) >> (32 - std::countr_zero(size));
+    if (key->kind == VALUE_STRING)
+        return static_cast<uint32_t>(stringHash);
+    const uint64_t payload = KeyPayload(key);
+    const double real = std::bit_cast<double>(payload);
+    if (real >= -2147483648.0 && real < 2147483648.0 && real == std::floor(real))
+        return static_cast<uint32_t>(static_cast<int32_t>(real));
+    return static_cast<uint32_t>(payload ^ (payload >> 32)) * 0x85EBCA6Bu;
+}
+
+// The place of a key whose hash is not at hand.
+static uint32_t PlaceOf(const RValue* key)
+{
+    return IndexPlace(key, key->kind == VALUE_STRING ? DsMap_HashKey(key) : 0);
+}
+
+static size_t IndexStart(uint32_t place, size_t size)
+{
+    // Fibonacci hashing spreads the runs, whose numbers agree but for the low bits
+    const int runs = std::countr_zero(size / kIndexRun);
+    const size_t run = runs == 0 ? 0 : ((place / kIndexRun) * 0x9E3779B1u) >> (32 - runs);
+    return run * kIndexRun + place % kIndexRun;
 }
 
 void CDS_Map::IndexRebuild(size_t capacity)
@@ -120,17 +152,19 @@ void CDS_Map::IndexInsert(Node* n)
         IndexRebuild(want);
     }
     size_t mask = m_index.size() - 1;
-    size_t i = IndexStart(n->hash, m_index.size());
+    const uint32_t place = IndexPlace(&n->entry.key, n->hash);
+    size_t i = IndexStart(place, m_index.size());
     while (m_index[i].node != 0)
         i = (i + 1) & mask;
-    m_index[i] = IndexSlot{n->hash, n->slot + 1};
+    m_index[i] = IndexSlot{place, n->slot + 1};
     ++m_indexUsed;
 }
 
 void CDS_Map::IndexRemove(const Node* n)
 {
     size_t mask = m_index.size() - 1;
-    for (size_t i = IndexStart(n->hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+    for (size_t i = IndexStart(IndexPlace(&n->entry.key, n->hash), m_index.size()); m_index[i].node != 0;
+         i = (i + 1) & mask) {
         if (m_index[i].node == n->slot + 1) {
             m_index[i].node = kRemoved;
             return;
@@ -138,17 +172,24 @@ void CDS_Map::IndexRemove(const Node* n)
     }
 }
 
-CDS_Map::Node* CDS_Map::FindExact(const RValue* key, int32_t hash) const
+// The entry whose key is this key: same hash (for numbers, the same payload)
+// and equal.
+CDS_Map::Node* CDS_Map::FindExact(const RValue* key, uint32_t place) const
 {
     if (m_index.empty())
         return nullptr;
+    const bool text = key->kind == VALUE_STRING;
+    const uint64_t payload = KeyPayload(key);
     size_t mask = m_index.size() - 1;
-    for (size_t i = IndexStart(hash, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
+    for (size_t i = IndexStart(place, m_index.size()); m_index[i].node != 0; i = (i + 1) & mask) {
         const IndexSlot& s = m_index[i];
-        if (s.hash != hash || s.node == kRemoved)
+        if (s.place != place || s.node == kRemoved)
             continue;
         Node* n = NodeAt(s.node - 1);
-        if (KeysEqual(&n->entry.key, key))
+        const RValue& stored = n->entry.key;
+        const bool sameHash = text ? stored.kind == VALUE_STRING
+                                   : stored.kind != VALUE_STRING && KeyPayload(&stored) == payload;
+        if (sameHash && KeysEqual(&stored, key))
             return n;
     }
     return nullptr;
@@ -304,9 +345,9 @@ static int32_t RealToInt32(double d)
     return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int32_t>(d) : INT32_MIN;
 }
 
-CDS_Map::Node* CDS_Map::FindMatching(const RValue* key, int32_t hash) const
+CDS_Map::Node* CDS_Map::FindMatching(const RValue* key, uint32_t place) const
 {
-    if (Node* n = FindExact(key, hash))
+    if (Node* n = FindExact(key, place))
         return n;
     // numeric keys are retried as the same number in the other numeric kinds;
     // bools count as their number (converting them must not raise an error)
@@ -316,26 +357,26 @@ CDS_Map::Node* CDS_Map::FindMatching(const RValue* key, int32_t hash) const
     double real = kind == VALUE_INT64 ? static_cast<double>(key->v64) : key->val;
     if (kind != VALUE_REAL && m_hasRealKeys) {
         RValue asReal = RValue_Real(real);
-        if (Node* n = FindExact(&asReal, DsMap_HashKey(&asReal)))
+        if (Node* n = FindExact(&asReal, PlaceOf(&asReal)))
             return n;
     }
     if (kind != VALUE_INT64 && m_hasInt64Keys) {
         RValue asInt64 = RValue_Int64(RealToInt64(real));
-        if (Node* n = FindExact(&asInt64, DsMap_HashKey(&asInt64)))
+        if (Node* n = FindExact(&asInt64, PlaceOf(&asInt64)))
             return n;
     }
     if (!m_hasInt32Keys)
         return nullptr;
     RValue asInt32 = RValue_Int32(kind == VALUE_INT64 ? static_cast<int32_t>(key->v64) : RealToInt32(real));
-    return FindExact(&asInt32, DsMap_HashKey(&asInt32));
+    return FindExact(&asInt32, PlaceOf(&asInt32));
 }
 
-DsMapEntry* CDS_Map::Find(const RValue* key) const { return EntryOf(FindMatching(key, DsMap_HashKey(key))); }
+DsMapEntry* CDS_Map::Find(const RValue* key) const { return EntryOf(FindMatching(key, PlaceOf(key))); }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
     const int32_t hash = DsMap_HashKey(key);
-    if (FindMatching(key, hash) != nullptr)
+    if (FindMatching(key, IndexPlace(key, hash)) != nullptr)
         return false;
     InsertNew(key, value, hash);
     return true;
@@ -356,7 +397,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* old)
     // keys are compared themselves: a different key with the same CRC-32 is
     // another entry
     const int32_t hash = DsMap_HashKey(key);
-    Node* n = FindExact(key, hash);
+    Node* n = FindExact(key, IndexPlace(key, hash));
     if (n == nullptr) {
         if (old != nullptr) {
             Ds_Release(old);
@@ -375,7 +416,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* old)
 
 void CDS_Map::Delete(const RValue* key)
 {
-    Node* n = FindExact(key, DsMap_HashKey(key));
+    Node* n = FindExact(key, PlaceOf(key));
     if (n == nullptr)
         return;
     IndexRemove(n);
@@ -408,7 +449,7 @@ CDS_Map::Node* CDS_Map::FindByCompare(const RValue* key) const
     // a string compares equal only to the same text, which a map without
     // repeated keys holds at most once
     if (key->kind == VALUE_STRING && RValue_GetString(key) != nullptr && !m_mayRepeatKeys)
-        return FindExact(key, DsMap_HashKey(key));
+        return FindExact(key, PlaceOf(key));
     for (Node* n = First(); n != nullptr; n = Next(n))
         if (Ds_CompareValues(key, &n->entry.key, g_DsPrecision) == 0)
             return n;

@@ -82,8 +82,8 @@ public:
 private:
     Node* Last() const;
     Node* Prev(const Node* n) const;
-    Node* FindExact(const RValue* key, int32_t hash) const;
-    Node* FindMatching(const RValue* key, int32_t hash) const;
+    Node* FindExact(const RValue* key, uint32_t place) const;
+    Node* FindMatching(const RValue* key, uint32_t place) const;
     Node* FindByCompare(const RValue* key) const;
     void InsertNew(const RValue* key, const RValue* value, int32_t hash);
     Node* NewNode();
@@ -97,7 +97,7 @@ private:
     void RemoveAll();
 
     struct IndexSlot {
-        int32_t hash;
+        uint32_t place;  // the key's place: a string's hash, a number's from its payload
         uint32_t node;  // node slot + 1; 0 empty, kRemoved after a delete
     };
     int32_t m_mask;
