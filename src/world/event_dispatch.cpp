@@ -107,14 +107,16 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
 {
-    if (instance == nullptr || !Event_GatePasses(instance, type))
+    if (instance == nullptr)
         return;
     if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) {
         memo->object = instance->objectIndex;
         memo->generation = g_ObjectHandlerGeneration;
         memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
     }
-    if (memo->handler != nullptr)
+    // The gate only matters for an event that runs; objects without the
+    // event (the usual case for most rows) skip it.
+    if (memo->handler != nullptr && Event_GatePasses(instance, type))
         Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
 }
 

@@ -2,6 +2,7 @@
 // in nested events, event_inherited, the room-change gate and timelines.
 #include "core/rvalue.h"
 #include "world/builtins/resource_builtins.h"
+#include "world/draw/room_draw.h"
 #include "world/room.h"
 #include "world/room_state.h"
 #include "world_test_support.h"
@@ -348,6 +349,107 @@ TEST_F(DispatchTest, UnloadedHandlersAndBadArgumentsFindNothing)
     ASSERT_EQ(FatalErrors().size(), 1u);  // the first fatal error stops the run
     EXPECT_NE(FatalErrors()[0].find("Invalid event argument"), std::string::npos);
     EXPECT_EQ(FindEventHandler(0, 12, 0, nullptr), nullptr);
+}
+
+std::vector<CInstance*>& SpriteDrawsSeen()
+{
+    static std::vector<CInstance*> seen;
+    return seen;
+}
+void RecordSpriteDraw(CInstance* instance) { SpriteDrawsSeen().push_back(instance); }
+
+TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomChangeGate)
+{
+    // 0 handles draw; 1 handles nothing; 2 is a child of 1; 7 is no object.
+    AddHandler(MakeObject(0), EVENT_DRAW, DRAW_NORMAL);
+    MakeObject(1);
+    MakeObject(2, 1);
+    CInstance* a = MakeInstance(100001, 0);
+    CInstance* b = MakeInstance(100002, 2);
+    CInstance* orphan = MakeInstance(100003, 7);
+    const RoomSpriteHooks saved = Room_GetSpriteHooks();
+    RoomSpriteHooks hooks;
+    hooks.drawInstance = RecordSpriteDraw;
+    Room_SetSpriteHooks(hooks);
+    struct Run {
+        CInstance* self;
+        int32_t owner;
+        CInstance* beingDrawn;
+    };
+    std::vector<Run> runs;
+    HandlerBody() = [&](CInstance* self, CInstance*) {
+        runs.push_back({self, g_CurrentEvent.object, Room_InstanceBeingDrawn()});
+        // a draw handler of 0 draws the orphan and b inside its own draw
+        if (self == a) {
+            Room_DrawInstance(orphan);
+            Room_DrawInstance(b);
+        }
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int32_t bOwner;  // -1: b is drawn by its sprite
+    } steps[] = {
+        {"nothing", [] {}, -1},
+        {"object_set_parent(1, 0)", [] { SetParentByBuiltin(1, 0); }, 0},
+        {"the draw slot on 1 gets code", [] { AddHandler(Object_Lookup(1), EVENT_DRAW, DRAW_NORMAL); }, 1},
+        {"handlers of 1 cleared", [] { Object_Lookup(1)->Clear(); }, -1},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        // b, then a (whose handler draws b again), then b: the remembered
+        // handler switches objects and back
+        for (CInstance* first : {b, a, b}) {
+            runs.clear();
+            SpriteDrawsSeen().clear();
+            Room_DrawInstance(first);
+            std::vector<CInstance*> bRuns, aRuns;
+            for (const Run& r : runs) {
+                EXPECT_EQ(r.beingDrawn, r.self) << s.change;
+                if (r.self == b) {
+                    EXPECT_EQ(r.owner, s.bOwner) << s.change;
+                }
+                (r.self == b ? bRuns : aRuns).push_back(r.self);
+            }
+            // b is drawn once either way: directly, or inside a's handler
+            const size_t bDraws = 1;
+            EXPECT_EQ(aRuns.size(), first == a ? 1u : 0u) << s.change;
+            EXPECT_EQ(bRuns.size(), s.bOwner >= 0 ? bDraws : 0u) << s.change;
+            // the orphan has no object and draws nothing
+            std::vector<CInstance*> sprites(s.bOwner >= 0 ? 0 : bDraws, b);
+            EXPECT_EQ(SpriteDrawsSeen(), sprites) << s.change;
+            EXPECT_EQ(Room_InstanceBeingDrawn(), nullptr);
+        }
+    }
+    // While a room change is pending a draw handler does not run, and the
+    // instance is not drawn by its sprite either; one without a handler
+    // still is.
+    SetParentByBuiltin(1, 0);
+    g_PendingRoomCode = 3;
+    for (int pass = 0; pass < 2; ++pass) {
+        runs.clear();
+        SpriteDrawsSeen().clear();
+        Room_DrawInstance(a);
+        Room_DrawInstance(b);
+        SetParentByBuiltin(1, -1);
+        Room_DrawInstance(b);
+        SetParentByBuiltin(1, 0);
+        EXPECT_TRUE(runs.empty());
+        EXPECT_EQ(SpriteDrawsSeen(), std::vector<CInstance*>{b});
+    }
+    g_PendingRoomCode = PENDING_NONE;
+    // an invisible or destroyed instance is never drawn
+    b->visible = false;
+    a->markedForDestruction = true;
+    runs.clear();
+    SpriteDrawsSeen().clear();
+    Room_DrawInstance(a);
+    Room_DrawInstance(b);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(SpriteDrawsSeen().empty());
+    a->markedForDestruction = false;
+    b->visible = true;
+    Room_SetSpriteHooks(saved);
 }
 
 }  // namespace

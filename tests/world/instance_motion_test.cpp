@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "motion_test_support.h"
+#include "world/motion_phase.h"
 
 namespace {
 
@@ -197,6 +198,47 @@ TEST_F(MotionWorld, PointTestIsHalfOpenAndPreciseTestsUseTheMask)
     EXPECT_TRUE(i->CollisionPoint(27, 25, false));
     EXPECT_FALSE(i->CollisionRectangle(26, 21, 28, 28, true));
     EXPECT_TRUE(i->CollisionRectangle(24, 21, 28, 28, true));
+}
+
+TEST_F(MotionWorld, MotionPhaseMovesAndMarksOnlyWhatChanges)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float hspeed, vspeed, speed, direction, friction, gravity, x;
+        float endX, endY;  // from (x, 10)
+        bool moved;
+    } cases[] = {
+        {"at rest", 0, 0, 0, 0, 0, 0, 5, 5, 10, false},
+        {"friction at rest", 0, 0, 0, 0, 1, 0, 5, 5, 10, false},
+        {"horizontal speed", 2, 0, 2, 0, 0, 0, 5, 7, 10, true},
+        {"vertical speed", 0, -1.5f, 1.5f, 90, 0, 0, 5, 5, 8.5f, true},
+        {"friction slows", 2, 0, 2, 0, 0.5f, 0, 5, 6.5f, 10, true},
+        {"gravity from rest", 0, 0, 0, 0, 0, 1, 5, 5, 11, true},
+        {"no position", 0, 0, 0, 0, 0, 0, nan, nan, 10, true},
+    };
+    std::vector<CInstance*> made;
+    for (const Case& c : cases) {
+        CInstance* inst = Spawn(0, c.x, 10);
+        inst->hspeed = c.hspeed;
+        inst->vspeed = c.vspeed;
+        inst->speed = c.speed;
+        inst->direction = c.direction;
+        inst->friction = c.friction;
+        inst->gravity = c.gravity;
+        inst->moved = false;
+        made.push_back(inst);
+    }
+    HandleMotionPhase(room);
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Case& c = cases[i];
+        if (std::isnan(c.endX))
+            EXPECT_TRUE(std::isnan(made[i]->x)) << c.name;
+        else
+            EXPECT_FLOAT_EQ(made[i]->x, c.endX) << c.name;
+        EXPECT_FLOAT_EQ(made[i]->y, c.endY) << c.name;
+        EXPECT_EQ(made[i]->moved, c.moved) << c.name;
+    }
 }
 
 }  // namespace

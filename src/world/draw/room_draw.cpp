@@ -170,6 +170,15 @@ bool Room_RunGUIEvent(const ViewRect& region, int32_t type, int32_t sub, bool cl
 
 namespace {
 CInstance* s_instanceBeingDrawn = nullptr;
+
+// The draw handler found for the object last drawn: a layer's instances are
+// mostly of a few objects, so most draws skip the object and handler lookup.
+// `objectKnown` tells an object index with no object from one with no handler.
+struct DrawHandlerMemo {
+    EventHandlerMemo memo;
+    bool objectKnown = false;
+};
+DrawHandlerMemo s_drawMemo;
 }  // namespace
 
 CInstance* Room_InstanceBeingDrawn() { return s_instanceBeingDrawn; }
@@ -178,15 +187,27 @@ void Room_DrawInstance(CInstance* instance)
 {
     if (!instance->IsLive() || !instance->visible)
         return;
-    CObject* object = Object_Lookup(instance->objectIndex);
-    if (object == nullptr)
+    EventHandlerMemo& memo = s_drawMemo.memo;
+    if (instance->objectIndex != memo.object || memo.generation != g_ObjectHandlerGeneration) {
+        memo.object = instance->objectIndex;
+        memo.generation = g_ObjectHandlerGeneration;
+        s_drawMemo.objectKnown = Object_Lookup(memo.object) != nullptr;
+        memo.handler = s_drawMemo.objectKnown ? FindEventHandler(memo.object, EVENT_DRAW, DRAW_NORMAL, &memo.owner)
+                                              : nullptr;
+    }
+    if (!s_drawMemo.objectKnown)
         return;
+    // Copies: the handler may draw other instances, which reuse the memo.
+    CEvent* handler = memo.handler;
+    const int32_t owner = memo.owner;
     CInstance* outer = s_instanceBeingDrawn;
     s_instanceBeingDrawn = instance;
-    if (object->HasInheritedEvent(EVENT_DRAW, DRAW_NORMAL))
-        PerformInstanceEvent(instance, instance, EVENT_DRAW, DRAW_NORMAL);
-    else
+    if (handler != nullptr) {
+        if (Event_GatePasses(instance, EVENT_DRAW))
+            Event_RunHandler(handler, instance, instance, EVENT_DRAW, DRAW_NORMAL, owner);
+    } else {
         World_DrawInstanceSprite(instance);
+    }
     s_instanceBeingDrawn = outer;
 }
 
