@@ -23,6 +23,13 @@ inline std::string TestBinaryDir()
     return path;
 }
 
+/// A path in the build folder for this test process alone: the shards of a
+/// test program run at the same time, so fixed scratch names would collide.
+inline std::string TestScratchPath(const std::string& name)
+{
+    return TestBinaryDir() + "/" + std::to_string(getpid()) + "_" + name;
+}
+
 inline std::string TestSourceDir()
 {
     if (const char* dir = std::getenv("KINET_SOURCE_DIR"); dir != nullptr && *dir != '\0')

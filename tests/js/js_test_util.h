@@ -73,7 +73,7 @@ inline bool NodeAvailable() { return CommandOutput("command -v node").find("node
 /// One answer line of the oracle per input line.
 inline std::vector<std::string> Oracle(const std::string& mode, const std::vector<std::string>& lines)
 {
-    std::string input = TestBinaryDir() + "/js_oracle_" + mode + ".txt";
+    std::string input = TestScratchPath("js_oracle_" + mode + ".txt");
     {
         std::ofstream f(input);
         for (const std::string& l : lines)

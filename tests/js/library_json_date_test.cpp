@@ -63,7 +63,7 @@ TEST_F(JsonDate, StringifyTextsParseBackInPython)
     std::string keys = Eval(std::string("Object.keys(") + kObject + ")");
     std::string shown = Eval(std::string("JSON.stringify(") + kObject + ")");
     // The shown form is a JSON string of the text: Python decodes it twice.
-    std::string path = TestBinaryDir() + "/js_stringify.json";
+    std::string path = TestScratchPath("js_stringify.json");
     std::ofstream(path) << shown;
     std::string output = CommandOutput("python3 -c \"import json,sys; d=json.loads(json.load(open(sys.argv[1]))); "
                                        "print(json.dumps(list(d.keys())).replace(' ', '')); "

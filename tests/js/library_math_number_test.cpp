@@ -93,7 +93,7 @@ TEST_F(MathNumber, BooleanObjectHoldsItsConstructorObject)
 
 std::string PythonOutput(const std::string& script)
 {
-    std::string path = TestBinaryDir() + "/js_python_oracle.py";
+    std::string path = TestScratchPath("js_python_oracle.py");
     std::ofstream(path) << script;
     std::string output = CommandOutput("python3 " + path);
     std::remove(path.c_str());

@@ -1,5 +1,8 @@
 // Handler lookup through parents, the nesting limit, the current-event state
 // in nested events, event_inherited, the room-change gate and timelines.
+#include <cstring>
+
+#include "core/console.h"
 #include "core/rvalue.h"
 #include "world/builtins/resource_builtins.h"
 #include "world/draw/room_draw.h"
@@ -351,12 +354,17 @@ TEST_F(DispatchTest, UnloadedHandlersAndBadArgumentsFindNothing)
     EXPECT_EQ(FindEventHandler(0, 12, 0, nullptr), nullptr);
 }
 
-std::vector<CInstance*>& SpriteDrawsSeen()
-{
-    static std::vector<CInstance*> seen;
-    return seen;
-}
-void RecordSpriteDraw(CInstance* instance) { SpriteDrawsSeen().push_back(instance); }
+// Counts the instance sprite draws of a test: its sprite has frames but no
+// texture, so each draw logs that it could not be drawn.
+class SpriteDrawCounter : public tagIConsole {
+public:
+    void Output(const char* format, ...) override
+    {
+        if (std::strstr(format, "draw sprite") != nullptr)
+            ++draws;
+    }
+    size_t draws = 0;
+};
 
 TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomChangeGate)
 {
@@ -367,10 +375,12 @@ TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomCh
     CInstance* a = MakeInstance(100001, 0);
     CInstance* b = MakeInstance(100002, 2);
     CInstance* orphan = MakeInstance(100003, 7);
-    const RoomSpriteHooks saved = Room_GetSpriteHooks();
-    RoomSpriteHooks hooks;
-    hooks.drawInstance = RecordSpriteDraw;
-    Room_SetSpriteHooks(hooks);
+    // Only b has a sprite: every sprite draw counted is b's.
+    PutSprite(0, 1, 4, 4);
+    b->spriteIndex = 0;
+    SpriteDrawCounter counter;
+    tagIConsole* savedConsole = DebugConsole;
+    DebugConsole = &counter;
     struct Run {
         CInstance* self;
         int32_t owner;
@@ -401,7 +411,7 @@ TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomCh
         // handler switches objects and back
         for (CInstance* first : {b, a, b}) {
             runs.clear();
-            SpriteDrawsSeen().clear();
+            counter.draws = 0;
             Room_DrawInstance(first);
             std::vector<CInstance*> bRuns, aRuns;
             for (const Run& r : runs) {
@@ -416,8 +426,7 @@ TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomCh
             EXPECT_EQ(aRuns.size(), first == a ? 1u : 0u) << s.change;
             EXPECT_EQ(bRuns.size(), s.bOwner >= 0 ? bDraws : 0u) << s.change;
             // the orphan has no object and draws nothing
-            std::vector<CInstance*> sprites(s.bOwner >= 0 ? 0 : bDraws, b);
-            EXPECT_EQ(SpriteDrawsSeen(), sprites) << s.change;
+            EXPECT_EQ(counter.draws, s.bOwner >= 0 ? 0u : bDraws) << s.change;
             EXPECT_EQ(Room_InstanceBeingDrawn(), nullptr);
         }
     }
@@ -428,28 +437,28 @@ TEST_F(DispatchTest, InstanceDrawsFollowHandlerChangesBetweenObjectsAndTheRoomCh
     g_PendingRoomCode = 3;
     for (int pass = 0; pass < 2; ++pass) {
         runs.clear();
-        SpriteDrawsSeen().clear();
+        counter.draws = 0;
         Room_DrawInstance(a);
         Room_DrawInstance(b);
         SetParentByBuiltin(1, -1);
         Room_DrawInstance(b);
         SetParentByBuiltin(1, 0);
         EXPECT_TRUE(runs.empty());
-        EXPECT_EQ(SpriteDrawsSeen(), std::vector<CInstance*>{b});
+        EXPECT_EQ(counter.draws, 1u);
     }
     g_PendingRoomCode = PENDING_NONE;
     // an invisible or destroyed instance is never drawn
     b->visible = false;
     a->markedForDestruction = true;
     runs.clear();
-    SpriteDrawsSeen().clear();
+    counter.draws = 0;
     Room_DrawInstance(a);
     Room_DrawInstance(b);
     EXPECT_TRUE(runs.empty());
-    EXPECT_TRUE(SpriteDrawsSeen().empty());
+    EXPECT_EQ(counter.draws, 0u);
     a->markedForDestruction = false;
     b->visible = true;
-    Room_SetSpriteHooks(saved);
+    DebugConsole = savedConsole;
 }
 
 }  // namespace

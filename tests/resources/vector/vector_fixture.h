@@ -10,10 +10,10 @@
 #include "command_output.h"
 #include "test_dirs.h"
 
-/// Writes the named fixture to <build>/vector_<name>.qvs and returns its path.
+/// Writes the named fixture to a scratch file of this process and returns its path.
 inline std::string VectorFixture_Path(const std::string& name)
 {
-    std::string path = TestBinaryDir() + "/vector_" + name + ".qvs";
+    std::string path = TestScratchPath("vector_" + name + ".qvs");
     CommandOutput("/usr/bin/python3 " + TestSourceDir() + "/tests/resources/vector/vector_block.py " + name + " " +
                   path + " 2>&1");
     return path;
@@ -21,6 +21,12 @@ inline std::string VectorFixture_Path(const std::string& name)
 
 inline std::vector<uint8_t> VectorFixture_Bytes(const std::string& name)
 {
-    std::ifstream in(VectorFixture_Path(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string path = VectorFixture_Path(name);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::remove(path.c_str());
+    return bytes;
 }
