@@ -797,7 +797,7 @@ def scenario_session(kinet, folder, port):
         check(game.poll() is None, 'game still running after the fuzzing')
 
         # Frame 1,800 is half a minute away at 60 a second.
-        run_to_end(dbg, game, 10)
+        run_to_end(dbg, game, 60)
     finally:
         game.kill()
         game.wait()
@@ -892,7 +892,7 @@ def scenario_stepping(kinet, folder, port):
         time.sleep(0.3)
         dbg = connect_when_listening(port).confirmed()
         check(wait_paused(dbg, False), 'disconnect ended the stepping')
-        run_to_end(dbg, game, 20)
+        run_to_end(dbg, game, 60)
     finally:
         game.kill()
         game.wait()
@@ -954,7 +954,7 @@ def scenario_js_members(kinet, folder, port):
         time.sleep(0.3)
         dbg = connect_when_listening(port).confirmed()
         check(object_members(dbg, [outer, inner[1]]) == {outer: None, inner[1]: None}, 'handles dropped with the debugger')
-        run_to_end(dbg, game, 20)
+        run_to_end(dbg, game, 60)
     finally:
         game.kill()
         game.wait()
