@@ -46,7 +46,8 @@ static inline uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc,
     }
     sp += 16 * argc;
     sp -= 16;
-    VM_StoreValue(sp, result);
+    // by halves: the built-in wrote the result with narrower stores
+    VM_CopyValue(sp, &result);
     return sp;
 }
 

@@ -104,7 +104,8 @@ static uint32_t IndexPlace(const RValue* key, int32_t stringHash)
         return static_cast<uint32_t>(stringHash);
     const uint64_t payload = KeyPayload(key);
     const double real = std::bit_cast<double>(payload);
-    if (real >= -2147483648.0 && real < 2147483648.0 && real == std::floor(real))
+    // whole numbers in range: the integer round trip keeps them (no floor call)
+    if (real >= -2147483648.0 && real < 2147483648.0 && static_cast<double>(static_cast<int32_t>(real)) == real)
         return static_cast<uint32_t>(static_cast<int32_t>(real));
     return static_cast<uint32_t>(payload ^ (payload >> 32)) * 0x85EBCA6Bu;
 }
