@@ -51,6 +51,9 @@ static bool KeysEqual(const RValue* a, const RValue* b)
 {
     if (RValue_Kind(*a) == VALUE_BOOL && RValue_Kind(*b) == VALUE_BOOL)
         return a->val == b->val;
+    // reals, the usual keys, compare as RValue_Equal does without the call
+    if (RValue_Kind(*a) == VALUE_REAL && RValue_Kind(*b) == VALUE_REAL)
+        return std::fabs(a->val - b->val) <= g_MathEpsilon;
     return RValue_Equal(a, b);
 }
 
