@@ -1,11 +1,16 @@
 // Dispatch speed of the interpreter: a tight loop of typed integer
-// arithmetic, compare and branch, and the fixed cost of one VM_Execute.
+// arithmetic, compare and branch, a loop calling a built-in with a global
+// among its arguments, and the fixed cost of one VM_Execute.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "bench_code.h"
 #include "script/code.h"
+#include "script/function_registry.h"
+#include "script/object_base.h"
+#include "script/variable_access.h"
+#include "script/variable_names.h"
 #include "script/vm_exec.h"
 
 namespace {
@@ -49,6 +54,62 @@ void BM_DispatchArithmeticLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTurns * kInstructionsPerTurn);
 }
 BENCHMARK(BM_DispatchArithmeticLoop)->Unit(benchmark::kMillisecond);
+
+// 1,000,000 turns of: s = s + bench_first(global.g, i); i = i + 1; the
+// built-in returns its first argument, so the call path is what is timed.
+const char kCallLoop[] = R"(
+    push.d 0
+    pop.v.d local.#100000
+    push.d 0
+    pop.v.d local.#100001
+top:
+    push.l.v local.#100001
+    push.v global.#100000
+    call.i bench_first 2
+    push.l.v local.#100000
+    add.v.v
+    pop.v.v local.#100000
+    push.l.v local.#100001
+    push.d 1
+    add.d.v
+    pop.v.v local.#100001
+    push.l.v local.#100001
+    push.d 1000000
+    set.d.v lt
+    bt top
+    push.l.v local.#100000
+    ret.v
+)";
+
+void BenchFirst(RValue* result, CInstance*, CInstance*, int, RValue* args) { *result = args[0]; }
+
+void BM_DispatchBuiltinCallLoop(benchmark::State& state)
+{
+    int32_t index = -1;
+    if (!Function_Find("bench_first", &index))
+        Function_Add("bench_first", BenchFirst, 2, 0);
+    AsmResolver resolver;
+    resolver.functionIndex = [](const std::string& name) {
+        int32_t i = -1;
+        return Function_Find(name.c_str(), &i) ? i : -1;
+    };
+    BenchCode c(kCallLoop, "bench", &resolver);
+    c.code->localsCount = 2;
+    GlobalObject_Create(1);
+    RValue g = RValue_Real(2);
+    Variable_SetGlobal(VARIABLE_ID_BASE, ARRAY_NO_INDEX, &g);
+    for (auto _ : state) {
+        RValue result = RValue_Real(0);
+        VM_Execute(c.code, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        if (result.val != 2.0 * kTurns) {
+            state.SkipWithError("the loop did not run to its end");
+            break;
+        }
+    }
+    GlobalObject_Destroy();
+    state.SetItemsProcessed(state.iterations() * kTurns);
+}
+BENCHMARK(BM_DispatchBuiltinCallLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ExecuteEmptyCode(benchmark::State& state)
 {

@@ -28,21 +28,26 @@ struct AlignedArgs {
     AlignedArgs(uint8_t* sp, int32_t argc)
     {
         values = argc <= 16 ? local : (heap = new RValue[static_cast<size_t>(argc)]);
-        if (argc > 0)
-            std::memcpy(static_cast<void*>(values), sp, 16 * static_cast<size_t>(argc));
+        for (int32_t i = 0; i < argc; ++i)
+            VM_CopyValue(&values[i], sp + 16 * i);
     }
     ~AlignedArgs() { delete[] heap; }
 };
 }  // namespace
 
-// Releases argc values at sp and pushes the result in their place.
-static uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const RValue& result)
+// Releases the argc argument copies and pushes the result in place of their
+// stack slots. The copies are dropped afterwards, so only values holding a
+// reference need anything done.
+static inline uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const RValue& result)
 {
-    for (int32_t i = 0; i < argc; ++i)
-        RValue_Clear(&args[i]);
+    for (int32_t i = 0; i < argc; ++i) {
+        if (VM_HoldsRef(args[i])) [[unlikely]]
+            RValue_Free(&args[i]);
+    }
     sp += 16 * argc;
     sp -= 16;
-    VM_StoreValue(sp, result);
+    // by halves: the built-in wrote the result with narrower stores
+    VM_CopyValue(sp, &result);
     return sp;
 }
 
@@ -82,6 +87,11 @@ static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ct
         return sp;
     }
     return FinishNativeCall(sp, args.values, argc, result);
+}
+
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ctx)
+{
+    return VM_CheckStack(CallBuiltin(index, argc, sp, ctx), ctx);
 }
 
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx, QVObjectBase* locals,
@@ -197,7 +207,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
     if (type == VT_INT && VM_HasExtraOperand(word)) {
         int32_t index = VM_Load<int32_t>(operand);
         if (index >= 0 && index < FUNCTION_SCRIPT_BASE)
-            return VM_CheckStack(CallBuiltin(index, argc, sp, ctx), ctx);
+            return VM_CallBuiltin(index, argc, sp, ctx);
         if (index >= FUNCTION_SCRIPT_BASE && index < FUNCTION_EXTENSION_BASE) {
             uint8_t* args = sp;
             int32_t count = argc;
@@ -210,7 +220,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
                 if (Script_Get(script) == nullptr) {
                     int32_t builtin = ScriptExecuteBuiltin();
                     if (builtin >= 0)
-                        return VM_CheckStack(CallBuiltin(builtin, argc, sp, ctx), ctx);
+                        return VM_CallBuiltin(builtin, argc, sp, ctx);
                 }
                 // The list then starts one value later. The dropped slot lies
                 // under the new frame.

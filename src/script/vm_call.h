@@ -16,6 +16,11 @@ class CScript;
 uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* args, VMExec* ctx, QVObjectBase* locals,
                        RValue* callValue);
 
+/// Calls built-in `index` with the argc values at sp (the caller has checked
+/// they are on the stack) and leaves its result in their place; returns the
+/// new stack pointer.
+uint8_t* VM_CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ctx);
+
 /// The locals object of the running code, made on first use when the code
 /// was entered without one; null only when the context borrows none.
 QVObjectBase* VM_EnsureLocals(VMExec* ctx);

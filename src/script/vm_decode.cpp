@@ -9,6 +9,7 @@
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
 #include "script/vm_variable_ops.h"
@@ -100,6 +101,12 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (SetSlotKind(op, word, bits, VMOP_PUSH_SELF, VMOP_PUSH_LOCAL) ||
                 SetSlotKind(op, word, bits, VMOP_PUSH_SELF_ELEM, VMOP_PUSH_LOCAL_ELEM, true))
                 return;
+            // push.v global.x reads the same slot as push.g
+            if (int32_t slot = PlainSlotOf(word, bits, SCOPE_GLOBAL); slot >= 0) {
+                op->kind = VMOP_PUSH_GLOBAL;
+                op->arg = slot;
+                return;
+            }
             // argument0..15 read through self or as built-in variables
             int32_t n = VM_ArgumentVariableNumber(PlainIdOf(word, bits, -1));
             if (n < 0)
@@ -163,15 +170,16 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         return;
     }
     case OP_CALL: {
-        // Script calls by index; script_execute, built-ins and extensions
+        // Built-ins and script calls by index; script_execute and extensions
         // stay with the handler.
         int32_t argc = static_cast<int32_t>(word & 0xFFFF);
         int32_t index = static_cast<int32_t>(bits);
-        if (VM_Type1(word) != VT_INT || !extra || argc > 0x7FFF || index < FUNCTION_SCRIPT_BASE ||
+        if (VM_Type1(word) != VT_INT || !extra || argc > 0x7FFF || index < 0 ||
             index >= FUNCTION_SCRIPT_EXECUTE || index > FUNCTION_EXTENSION_BASE)
             return;
-        op->kind = VMOP_CALL_SCRIPT;
-        op->arg = index - FUNCTION_SCRIPT_BASE;
+        bool builtin = index < FUNCTION_SCRIPT_BASE;
+        op->kind = builtin ? VMOP_CALL_BUILTIN : VMOP_CALL_SCRIPT;
+        op->arg = builtin ? index : index - FUNCTION_SCRIPT_BASE;
         op->imm = static_cast<int16_t>(argc);
         return;
     }

@@ -111,6 +111,7 @@ enum VMOpKind : uint8_t {
     // argument: VMSRC_* in imm) and ret.v; arg = slot or argument number.
     VMOP_RET_SLOT,
     VMOP_EXIT,          ///< exit: ends the run in its own code (a script's exit goes through the handler)
+    VMOP_CALL_BUILTIN,  ///< call.i of a built-in; arg = registry index, imm = argument count
     VMOP_KIND_COUNT
 };
 

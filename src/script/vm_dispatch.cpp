@@ -146,7 +146,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
-        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -721,6 +721,30 @@ L_CALL_SCRIPT : {
     op = ops + (entry >> 2);
     locals = ctx->locals;
     DISPATCH();
+}
+L_CALL_BUILTIN : {
+    // A built-in runs as its handler would run it, without the handler's
+    // decoding; it may re-enter the interpreter, raise an exception or end
+    // the run, so everything is picked up again afterwards.
+    int32_t argc = op->imm;
+    if (ctx->framePointer - sp < 16 * argc) [[unlikely]]
+        goto L_GENERIC;
+    pc = static_cast<int32_t>(op - ops) * 4;
+    ctx->instructionPc = pc;
+    ctx->pc = pc + 8;
+    sp = VM_CallBuiltin(op->arg, argc, sp, ctx);
+    // The usual end: the run goes on after the call in the same code and
+    // ops, no exception, no stepping, the stack inside its block. Only the
+    // locals, self and stack bounds are picked up again.
+    if (ctx->pc != pc + 8 || ctx->codeData != code || ctx->codeBuffer->decoded == nullptr ||
+        ctx->codeBuffer->decoded->ops != ops || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr ||
+        sp - ctx->stackBase < VM_STACK_MARGIN || sp > VM_StackEnd(ctx)) [[unlikely]]
+        goto afterHandler;
+    stackLow = ctx->stackBase + VM_STACK_MARGIN;
+    stackEnd = VM_StackEnd(ctx);
+    locals = ctx->locals;
+    selfObject = Instance_Base(ctx->self);
+    NEXT(2);
 }
 L_RET_SLOT:
     // return x for a plain x, without passing it through the stack.

@@ -121,6 +121,10 @@ TEST_F(DsContainers, MapBuiltins)
         {"last of empty", F_DsMapFindLast, {Rv(0)}, Undef(), ""},
         {"find value by rounded id", F_DsMapFindValue, {Rv(0.4), Sv("a")}, Undef(), ""},
         {"find value rounds 0.6 to 1", F_DsMapFindValue, {Rv(0.6), Sv("a")}, R(0), kMissing},
+        {"halves round to even: 0.5 is 0", F_DsMapFindValue, {Rv(0.5), Sv("a")}, Undef(), ""},
+        {"halves round to even: -0.5 is 0", F_DsMapFindValue, {Rv(-0.5), Sv("a")}, Undef(), ""},
+        {"halves round to even: 1.5 is 2", F_DsMapFindValue, {Rv(1.5), Sv("a")}, R(0), kMissing},
+        {"whole id beyond the integers", F_DsMapFindValue, {Rv(4294967296.0), Sv("a")}, R(0), kMissing},
     });
 }
 

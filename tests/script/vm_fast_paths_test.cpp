@@ -4,6 +4,8 @@
 #include "vm_test_util.h"
 
 #include "script/builtin_variables.h"
+#include "script/object_base.h"
+#include "script/variable_access.h"
 #include "script/vm_decode.h"
 
 using namespace vmtest;
@@ -225,4 +227,59 @@ TEST_F(VMFastPathTest, RealResultGoesStraightIntoThePopThatFollows)
     }
     EXPECT_EQ(VMStr_LiveCount(), 0);
     EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+TEST_F(VMFastPathTest, BuiltinCallsAndGlobalReadsTakeTheirFastForms)
+{
+    // Each case reads global #100000 (holding `global`) and calls a built-in;
+    // the decoded ops must be the fast forms and the results those of the
+    // handlers: arguments in order, strings released, unset globals and short
+    // stacks reported.
+    struct Case {
+        const char* name;
+        std::string code;
+        RValue global;
+        double result;
+        const char* error;   ///< part of the expected message, or null
+    };
+    const Case cases[] = {
+        {"global plus a sum of three", "push.d 2\nconv.d.v\npush.d 3\nconv.d.v\npush.v global.#100000\n"
+                                       "call.i vmtest_sum 3\nret.v\n", RValue_Real(37), 42, nullptr},
+        {"string argument made for the call holds the only reference",
+         "push.v global.#100000\npush.s \"a\"\nadd.s.v\ncall.i vmtest_refs 1\nret.v\n", RValue_String("b"), 1, nullptr},
+        {"string global read through the handler keeps its own reference",
+         "push.v global.#100000\ncall.i vmtest_refs 1\nret.v\n", RValue_String("b"), 2, nullptr},
+        {"unset global is an error", "push.v global.#100000\ncall.i vmtest_sum 1\nret.v\n", RValue_Unset(), 0,
+         "not set before reading it"},
+        {"arguments missing from the stack", "call.i vmtest_sum 2\nret.v\n", RValue_Real(0), 0,
+         "arguments are not on the stack"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        GlobalObject_Create(1);
+        RValue global = c.global;
+        Variable_SetGlobal(VARIABLE_ID_BASE, ARRAY_NO_INDEX, &global);
+        RValue_Clear(&global);
+        Program p(c.code);
+        RValue r = p.Run();
+        if (c.error == nullptr) {
+            EXPECT_TRUE(Errors().output.empty());
+            EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.result);
+        } else {
+            ASSERT_EQ(Errors().output.size(), 1u);
+            EXPECT_NE(Errors().output[0].find(c.error), std::string::npos) << Errors().output[0];
+        }
+        RValue_Clear(&r);
+        const VMDecoded* decoded = VM_Decoded(p.code()->bytecode);
+        ASSERT_NE(decoded, nullptr);
+        int32_t builtins = 0, globals = 0;
+        for (int32_t i = 0; i < decoded->count; ++i) {
+            builtins += decoded->ops[i].kind == VMOP_CALL_BUILTIN;
+            globals += decoded->ops[i].kind == VMOP_PUSH_GLOBAL;
+        }
+        EXPECT_EQ(builtins, 1);
+        EXPECT_EQ(globals, c.code.find("global.") != std::string::npos ? 1 : 0);
+        GlobalObject_Destroy();
+    }
 }

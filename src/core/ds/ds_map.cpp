@@ -51,6 +51,9 @@ static bool KeysEqual(const RValue* a, const RValue* b)
 {
     if (RValue_Kind(*a) == VALUE_BOOL && RValue_Kind(*b) == VALUE_BOOL)
         return a->val == b->val;
+    // reals, the usual keys, compare as RValue_Equal does without the call
+    if (RValue_Kind(*a) == VALUE_REAL && RValue_Kind(*b) == VALUE_REAL)
+        return std::fabs(a->val - b->val) <= g_MathEpsilon;
     return RValue_Equal(a, b);
 }
 
@@ -104,7 +107,8 @@ static uint32_t IndexPlace(const RValue* key, int32_t stringHash)
         return static_cast<uint32_t>(stringHash);
     const uint64_t payload = KeyPayload(key);
     const double real = std::bit_cast<double>(payload);
-    if (real >= -2147483648.0 && real < 2147483648.0 && real == std::floor(real))
+    // whole numbers in range: the integer round trip keeps them (no floor call)
+    if (real >= -2147483648.0 && real < 2147483648.0 && static_cast<double>(static_cast<int32_t>(real)) == real)
         return static_cast<uint32_t>(static_cast<int32_t>(real));
     return static_cast<uint32_t>(payload ^ (payload >> 32)) * 0x85EBCA6Bu;
 }

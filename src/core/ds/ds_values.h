@@ -9,7 +9,9 @@
 /// Releases what a slot holds (strings, arrays, owned pointers).
 inline void Ds_Release(RValue* slot)
 {
-    if (RValue_NeedsFree(*slot))
+    // only strings, arrays and pointers hold anything (a plain test: results
+    // start as reals, and this runs on every call that sets one)
+    if (RValue_Kind(*slot) - VALUE_STRING <= VALUE_PTR - VALUE_STRING)
         RValue_Free(slot);
 }
 

@@ -19,7 +19,11 @@ int32_t DsArg_IdRounded(const RValue* args, int index)
     uint32_t kind = args[index].kind & KIND_MASK;
     if (kind != VALUE_REAL && kind != VALUE_BOOL)
         return QVGetInt32(args, index);
-    double d = std::nearbyint(args[index].val);  // default rounding: halves to even
+    double v = args[index].val;
+    // whole numbers in range, the usual id, need no rounding call
+    if (v >= -2147483648.0 && v <= 2147483647.0 && static_cast<double>(static_cast<int32_t>(v)) == v)
+        return static_cast<int32_t>(v);
+    double d = std::nearbyint(v);  // default rounding: halves to even
     return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : -1;
 }
 
