@@ -76,8 +76,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for i in range(4):
                 self.wfile.write(bytes([ord("a") + i]) * 500)
                 self.wfile.flush()
-                # long enough for a loaded machine's game to see each part
-                time.sleep(0.6)
+                # long enough for a loaded machine's game to see each part,
+                # even when its first frame (which makes the GL context)
+                # takes over a second
+                time.sleep(1.2)
         elif p.startswith("/hold"):
             time.sleep(0.4)
             self.answer(200, p.encode())
