@@ -43,6 +43,9 @@ private:
     size_t m_length = 0;
 };
 
+/// Writes code point `c` (below 0x110000) as UTF-8 to `out` (room for four
+/// bytes); returns the bytes written.
+size_t JS_EncodeCodePoint(uint32_t c, char* out);
 /// UTF-8 text of `count` UTF-16 units, written to `out` (at least count x 3
 /// bytes; no terminator): a high surrogate directly followed by a low one is
 /// one code point, every other unit (a lone surrogate too) stands for
