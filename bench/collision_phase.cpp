@@ -29,6 +29,7 @@ namespace {
 void PutSquareSprite()
 {
     Sprite_Free();
+    Sprite_Delete(Sprite_CreateNew());
     CSprite* s = Sprite_GetOrCreate(0);
     s->frameCount = 1;
     s->width = s->height = 8;
