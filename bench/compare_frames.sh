@@ -24,7 +24,7 @@ need_tools "$kinet" "$kpkg" lua5.4 python3 g++ /usr/bin/time
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 cp "$here/frames_peer.cpp" "$tmp/peer.cpp"
-g++ -O2 -std=c++20 -o "$tmp/peer" "$tmp/peer.cpp"
+g++ -O2 -std=c++20 -I "$here/../src" -o "$tmp/peer" "$tmp/peer.cpp" "$here/../src/world/collision_tree.cpp"
 
 python3 "$here/frames_packages.py" "$tmp" "$kpkg"
 # No sound device and no desktop, as in the tests: an audio mixer thread

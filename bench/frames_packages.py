@@ -131,10 +131,13 @@ event obj_thing step 0 T_Step
 """ + room())
 
 # Collisions: 16 x 16 boxes spread over a room that grows with their count,
-# all moving right; the object collides with itself. List mechanism and tree.
+# all moving right; the object collides with itself. List mechanism and tree,
+# and the same game without the collision event ("none"), whose frame is the
+# rest of the work, so that the difference is the collision phase's own.
 for n, frame_counts in COLLISIONS.items():
     side = int(math.sqrt(n) * 40)
-    for mechanism, options in (("list", ""), ("tree", "option flags=67108864\n")):
+    for mechanism, options in (("list", ""), ("tree", "option flags=67108864\n"), ("none", "")):
+        hit = "" if mechanism == "none" else "event obj_ball collision 1 B_Hit\n"
         for frames in frame_counts:
             make = loop("make", n, f"""    push.d 1
     conv.d.v
@@ -199,8 +202,7 @@ event obj_ctl create 0 C_Create
 event obj_ctl step 2 C_EndStep
 object obj_ball
 event obj_ball create 0 B_Create
-event obj_ball collision 1 B_Hit
-""" + room(side, side))
+{hit}""" + room(side, side))
 
 # Package load: many objects, each with create, step and draw handlers.
 objects = "".join(f"object obj_{k}\nevent obj_{k} create 0 E_Code\nevent obj_{k} step 0 E_Code\n"

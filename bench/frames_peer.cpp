@@ -3,12 +3,18 @@
 //   brute N F   N moving 16 x 16 boxes, each frame every pair tested
 //   grid N F    the same boxes, each frame binned in a grid and only
 //               boxes sharing a cell tested
+//   tree N F    the same boxes in the program's own collision tree (built
+//               with src/world/collision_tree.cpp): each frame every box's
+//               entry removed and inserted again, then every box searched,
+//               as the tree option's collision phase does
 // Each prints a checksum so the work cannot be left out.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "world/collision_tree.h"
 
 namespace {
 
@@ -57,9 +63,41 @@ int main(int argc, char** argv)
                 for (int j = i + 1; j < n; ++j)
                     check += Overlap(boxes[static_cast<size_t>(i)], boxes[static_cast<size_t>(j)]);
         }
+    } else if (std::strcmp(argv[1], "tree") == 0) {
+        std::vector<Box> boxes = Boxes(n);
+        RTree tree;
+        std::vector<uint32_t> handle(static_cast<size_t>(n));
+        auto rect = [](const Box& b) { return RTreeRect{b.x, b.y, b.x + 15, b.y + 15}; };
+        auto data = [](int i) { return reinterpret_cast<CInstance*>(static_cast<intptr_t>(i + 1)); };
+        for (int i = 0; i < n; ++i)
+            handle[static_cast<size_t>(i)] = tree.Insert(rect(boxes[static_cast<size_t>(i)]), data(i));
+        struct Search {
+            intptr_t self;
+            long long* check;
+        };
+        for (int f = 0; f < frames; ++f) {
+            for (int i = 0; i < n; ++i) {
+                Box& b = boxes[static_cast<size_t>(i)];
+                ++b.x;
+                tree.RemoveEntry(handle[static_cast<size_t>(i)], data(i));
+                handle[static_cast<size_t>(i)] = tree.Insert(rect(b), data(i));
+            }
+            // Each pair once: from the side of its lower-numbered box.
+            for (int i = 0; i < n; ++i) {
+                Search s{i + 1, &check};
+                tree.QueryBox(rect(boxes[static_cast<size_t>(i)]), [](CInstance* d, void* c) {
+                    auto* s = static_cast<Search*>(c);
+                    if (reinterpret_cast<intptr_t>(d) > s->self)
+                        ++*s->check;
+                    return true;
+                }, &s);
+            }
+        }
     } else {
         std::vector<Box> boxes = Boxes(n);
-        const int cell = 32, cols = static_cast<int>(std::sqrt(n) * 40) / cell + 2 + frames / cell + 1;
+        // Cells wrap around: boxes that overlap share a cell whatever the
+        // distance travelled, and the grid's size does not grow with it.
+        const int cell = 32, cols = static_cast<int>(std::sqrt(n) * 40) / cell + 2;
         std::vector<std::vector<int>> cells;
         for (int f = 0; f < frames; ++f) {
             for (Box& b : boxes)
@@ -69,7 +107,7 @@ int main(int argc, char** argv)
                 const Box& b = boxes[static_cast<size_t>(i)];
                 for (int cy = b.y / cell; cy <= (b.y + 15) / cell; ++cy)
                     for (int cx = b.x / cell; cx <= (b.x + 15) / cell; ++cx)
-                        cells[static_cast<size_t>(cy * cols + cx)].push_back(i);
+                        cells[static_cast<size_t>(cy % cols * cols + cx % cols)].push_back(i);
             }
             for (const std::vector<int>& c : cells)
                 for (size_t i = 0; i < c.size(); ++i)

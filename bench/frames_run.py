@@ -12,6 +12,7 @@ from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_ROUNDS
 
 folder, rounds, kinet = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "save"))
+PEER_SCALE = 20
 
 
 def measure(cmd):
@@ -30,10 +31,13 @@ for n, (f1, f2) in INSTANCES.items():
         jobs[f"cpp_inst_{n}_{f}"] = ["./peer", "inst", str(n), str(f)]
 for n, (f1, f2) in COLLISIONS.items():
     for f in (f1, f2):
-        for mechanism in ("list", "tree"):
+        for mechanism in ("list", "tree", "none"):
             jobs[f"col_{mechanism}_{n}_{f}"] = kinet_cmd(f"col_{mechanism}_{n}_{f}")
         jobs[f"brute_{n}_{f}"] = ["./peer", "brute", str(n), str(f)]
-        jobs[f"grid_{n}_{f}"] = ["./peer", "grid", str(n), str(f)]
+        # The grid and the tree take so little time a frame that they run
+        # PEER_SCALE times as many frames, to stay well above the clock's grain.
+        jobs[f"grid_{n}_{f}"] = ["./peer", "grid", str(n), str(f * PEER_SCALE)]
+        jobs[f"ctree_{n}_{f}"] = ["./peer", "tree", str(n), str(f * PEER_SCALE)]
 for name in ("map_fill", "map_get", "json_fill", "json_encode"):
     jobs[name] = kinet_cmd(name)
 jobs["py_map_fill"] = ["python3", "map.py", "fill"]
@@ -61,11 +65,20 @@ for n, (f1, f2) in INSTANCES.items():
     k, l, c = per("inst"), per("lua_inst"), per("cpp_inst")
     print(f"{n:<12}{k:>16.3f}{l:>14.3f}{c:>14.3f}{k / max(l, 1e-6):>8.2f}{k * 1000 / n:>10.3f}")
 print("  aim: within 5x the Lua loop at 100,000, growing linearly; event dispatch and body under 0.1 us")
-print(f"{'collisions':<12}{'list ms/fr':>12}{'tree ms/fr':>12}{'c++ brute':>11}{'c++ grid':>10}{'list/brute':>12}{'tree/grid':>11}")
+print(f"{'collisions':<12}{'list ms/fr':>12}{'tree ms/fr':>12}{'rest':>8}{'c++ brute':>11}{'c++ grid':>10}"
+      f"{'c++ tree':>10}{'list/brute':>12}{'tree/grid':>11}")
+phases = {}
 for n, (f1, f2) in COLLISIONS.items():
     per = lambda key: max(best[f"{key}_{n}_{f2}"] - best[f"{key}_{n}_{f1}"], 0.0) / (f2 - f1)
-    li, tr, br, gr = per("col_list"), per("col_tree"), per("brute"), per("grid")
-    print(f"{n:<12}{li:>12.3f}{tr:>12.3f}{br:>11.3f}{gr:>10.3f}{li / max(br, 1e-3):>12.2f}{tr / max(gr, 1e-3):>11.2f}")
+    li, tr, no, br = (per(k) for k in ("col_list", "col_tree", "col_none", "brute"))
+    gr, ct = per("grid") / PEER_SCALE, per("ctree") / PEER_SCALE
+    phases[n] = (max(li - no, 0.0), max(tr - no, 0.0), br, gr, ct)
+    print(f"{n:<12}{li:>12.3f}{tr:>12.3f}{no:>8.3f}{br:>11.3f}{gr:>10.3f}{ct:>10.3f}{li / max(br, 1e-3):>12.2f}"
+          f"{tr / max(gr, 1e-3):>11.2f}")
+print("  the collision phase alone (the frame less the same game without the collision event):")
+print(f"{'':<12}{'list ms/fr':>12}{'tree ms/fr':>12}{'list/brute':>12}{'tree/grid':>11}{'tree/c++ tree':>15}")
+for n, (lp, tp, br, gr, ct) in phases.items():
+    print(f"{n:<12}{lp:>12.3f}{tp:>12.3f}{lp / max(br, 1e-3):>12.2f}{tp / max(gr, 1e-3):>11.2f}{tp / max(ct, 1e-3):>15.2f}")
 print("  aim: tree within 5x a C++ grid at 8,000; list within 3x a C++ brute force, not quadratic")
 mk = (best["map_get"] - best["map_fill"]) / GET_PASSES
 mp = (best["py_map_get"] - best["py_map_fill"]) / GET_PASSES
