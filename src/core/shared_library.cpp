@@ -4,7 +4,9 @@
 
 #include "core/console.h"
 
-void* SharedLibrary_Open(const char* fileName)
+namespace {
+
+void* OpenLibrary(const char* fileName)
 {
     void* library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -14,7 +16,23 @@ void* SharedLibrary_Open(const char* fileName)
     return library;
 }
 
-void* SharedLibrary_Symbol(void* library, const char* name)
+}  // namespace
+
+bool SharedLibrary_OpenAll(const char* fileName, std::initializer_list<SharedSymbol> symbols, std::string* error)
 {
-    return library == nullptr ? nullptr : dlsym(library, name);
+    void* library = OpenLibrary(fileName);
+    if (library == nullptr) {
+        if (error != nullptr)
+            *error = std::string("Unable to load ") + fileName;
+        return false;
+    }
+    for (const SharedSymbol& s : symbols) {
+        *s.slot = dlsym(library, s.name);
+        if (*s.slot == nullptr) {
+            if (error != nullptr)
+                *error = std::string(fileName) + " has no " + s.name;
+            return false;
+        }
+    }
+    return true;
 }

@@ -2,18 +2,28 @@
 // run that never uses one never loads it nor the libraries it brings.
 #pragma once
 
-/// The library of that file name, loaded and kept for the rest of the
-/// process; null when it cannot be loaded ("Unable to load <name>: <reason>"
-/// goes to DebugConsole).
-void* SharedLibrary_Open(const char* fileName);
+#include <initializer_list>
+#include <string>
 
-/// The address of `name` in `library`; null when it has none.
-void* SharedLibrary_Symbol(void* library, const char* name);
+/// One function a caller wants from a library: its name and where its
+/// address goes.
+struct SharedSymbol {
+    const char* name;
+    void** slot;
+};
 
-/// Sets `*to` to the address of `name` in `library`; false when it has none.
+/// The entry filling the function pointer `*to` with the address of `name`.
 template <typename T>
-bool SharedLibrary_Bind(void* library, const char* name, T* to)
+SharedSymbol SharedLibrary_Slot(const char* name, T* to)
 {
-    *to = reinterpret_cast<T>(SharedLibrary_Symbol(library, name));
-    return *to != nullptr;
+    return {name, reinterpret_cast<void**>(to)};
 }
+
+/// Opens the library of that file name (kept loaded for the rest of the
+/// process) and fills every slot in order; false when it cannot be loaded
+/// ("Unable to load <file>"; the loader's reason goes to DebugConsole) or
+/// lacks one of the functions ("<file> has no <name>"), with that reason in
+/// `error` when given. Slots before the missing one are filled, the rest
+/// left as they were.
+bool SharedLibrary_OpenAll(const char* fileName, std::initializer_list<SharedSymbol> symbols,
+                           std::string* error = nullptr);

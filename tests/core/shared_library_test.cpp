@@ -6,29 +6,35 @@ namespace {
 
 struct SharedLibraryCase {
     const char* library;
-    const char* symbol;
-    bool opens;
-    bool binds;
+    const char* second;  // the second function asked for
+    bool loads;
+    const char* error;
 };
 
-// A missing library or symbol is an answer, never a crash; zlib is in every
+// A missing library or function is an answer with its reason, never a
+// crash; the functions before a missing one are filled. zlib is in every
 // process of the program.
-TEST(SharedLibraryTest, OpensAndBindsOnlyWhatExists)
+TEST(SharedLibraryTest, FillsOnlyWhatExistsAndSaysWhy)
 {
     const SharedLibraryCase cases[] = {
-        {"libz.so.1", "zlibVersion", true, true},
-        {"libz.so.1", "kinet_no_such_function", true, false},
-        {"libkinet-no-such-library.so.9", "zlibVersion", false, false},
+        {"libz.so.1", "zlibCompileFlags", true, ""},
+        {"libz.so.1", "kinet_no_such_function", false, "libz.so.1 has no kinet_no_such_function"},
+        {"libkinet-no-such-library.so.9", "zlibCompileFlags", false, "Unable to load libkinet-no-such-library.so.9"},
     };
     for (const SharedLibraryCase& c : cases) {
-        SCOPED_TRACE(std::string(c.library) + " " + c.symbol);
-        void* library = SharedLibrary_Open(c.library);
-        EXPECT_EQ(library != nullptr, c.opens);
-        const char* (*function)() = nullptr;
-        EXPECT_EQ(SharedLibrary_Bind(library, c.symbol, &function), c.binds);
-        EXPECT_EQ(function != nullptr, c.binds);
-        if (function != nullptr) {
-            EXPECT_STRNE(function(), "");
+        SCOPED_TRACE(std::string(c.library) + " " + c.second);
+        const char* (*version)() = nullptr;
+        unsigned long (*second)() = nullptr;
+        std::string error;
+        EXPECT_EQ(SharedLibrary_OpenAll(c.library,
+                                        {SharedLibrary_Slot("zlibVersion", &version), SharedLibrary_Slot(c.second, &second)},
+                                        &error),
+                  c.loads);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(version != nullptr, std::string(c.library) == "libz.so.1");
+        EXPECT_EQ(second != nullptr, c.loads);
+        if (version != nullptr) {
+            EXPECT_STRNE(version(), "");
         }
     }
 }

@@ -49,15 +49,14 @@ const ZipApi* Zip()
 {
     static const ZipApi* s_api = [] () -> const ZipApi* {
         static ZipApi api{};
-        void* library = SharedLibrary_Open("libzip.so.4");
-        bool bound = library != nullptr && SharedLibrary_Bind(library, "zip_open", &api.open) &&
-                     SharedLibrary_Bind(library, "zip_get_num_entries", &api.get_num_entries) &&
-                     SharedLibrary_Bind(library, "zip_stat_init", &api.stat_init) &&
-                     SharedLibrary_Bind(library, "zip_stat_index", &api.stat_index) &&
-                     SharedLibrary_Bind(library, "zip_fopen_index", &api.fopen_index) &&
-                     SharedLibrary_Bind(library, "zip_fread", &api.fread) &&
-                     SharedLibrary_Bind(library, "zip_fclose", &api.fclose) &&
-                     SharedLibrary_Bind(library, "zip_close", &api.close);
+        bool bound = SharedLibrary_OpenAll("libzip.so.4", {SharedLibrary_Slot("zip_open", &api.open),
+                                                           SharedLibrary_Slot("zip_get_num_entries", &api.get_num_entries),
+                                                           SharedLibrary_Slot("zip_stat_init", &api.stat_init),
+                                                           SharedLibrary_Slot("zip_stat_index", &api.stat_index),
+                                                           SharedLibrary_Slot("zip_fopen_index", &api.fopen_index),
+                                                           SharedLibrary_Slot("zip_fread", &api.fread),
+                                                           SharedLibrary_Slot("zip_fclose", &api.fclose),
+                                                           SharedLibrary_Slot("zip_close", &api.close)});
         return bound ? &api : nullptr;
     }();
     return s_api;

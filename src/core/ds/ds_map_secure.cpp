@@ -42,10 +42,9 @@ const CryptoApi* Crypto()
 {
     static const CryptoApi* s_api = []() -> const CryptoApi* {
         static CryptoApi api{};
-        void* library = SharedLibrary_Open("libcrypto.so.3");
-        bool bound = library != nullptr && SharedLibrary_Bind(library, "HMAC", &api.hmac) &&
-                     SharedLibrary_Bind(library, "EVP_sha256", &api.sha256) &&
-                     SharedLibrary_Bind(library, "CRYPTO_memcmp", &api.memcmp);
+        bool bound = SharedLibrary_OpenAll("libcrypto.so.3", {SharedLibrary_Slot("HMAC", &api.hmac),
+                                                              SharedLibrary_Slot("EVP_sha256", &api.sha256),
+                                                              SharedLibrary_Slot("CRYPTO_memcmp", &api.memcmp)});
         return bound ? &api : nullptr;
     }();
     return s_api;

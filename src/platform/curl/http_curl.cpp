@@ -34,19 +34,16 @@ CurlApi s_curl{};
 
 bool LoadCurl()
 {
-    void* library = SharedLibrary_Open("libcurl.so.4");
-    if (library == nullptr)
-        return false;
     CurlApi& c = s_curl;
-    return SharedLibrary_Bind(library, "curl_global_init", &c.global_init) &&
-           SharedLibrary_Bind(library, "curl_easy_init", &c.easy_init) &&
-           SharedLibrary_Bind(library, "curl_easy_setopt", &c.easy_setopt) &&
-           SharedLibrary_Bind(library, "curl_easy_perform", &c.easy_perform) &&
-           SharedLibrary_Bind(library, "curl_easy_getinfo", &c.easy_getinfo) &&
-           SharedLibrary_Bind(library, "curl_easy_strerror", &c.easy_strerror) &&
-           SharedLibrary_Bind(library, "curl_easy_cleanup", &c.easy_cleanup) &&
-           SharedLibrary_Bind(library, "curl_slist_append", &c.slist_append) &&
-           SharedLibrary_Bind(library, "curl_slist_free_all", &c.slist_free_all);
+    return SharedLibrary_OpenAll("libcurl.so.4", {SharedLibrary_Slot("curl_global_init", &c.global_init),
+                                                  SharedLibrary_Slot("curl_easy_init", &c.easy_init),
+                                                  SharedLibrary_Slot("curl_easy_setopt", &c.easy_setopt),
+                                                  SharedLibrary_Slot("curl_easy_perform", &c.easy_perform),
+                                                  SharedLibrary_Slot("curl_easy_getinfo", &c.easy_getinfo),
+                                                  SharedLibrary_Slot("curl_easy_strerror", &c.easy_strerror),
+                                                  SharedLibrary_Slot("curl_easy_cleanup", &c.easy_cleanup),
+                                                  SharedLibrary_Slot("curl_slist_append", &c.slist_append),
+                                                  SharedLibrary_Slot("curl_slist_free_all", &c.slist_free_all)});
 }
 
 // Space reserved once a length is announced; the rest grows with the data.

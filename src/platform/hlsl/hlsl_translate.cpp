@@ -60,20 +60,9 @@ bool LoadSpvc(std::string* error)
 {
     static std::string s_error;
     static const bool s_loaded = [] {
-        constexpr const char* kLibrary = "libspirv-cross-c-shared.so.0";
-        void* library = SharedLibrary_Open(kLibrary);
-        if (library == nullptr) {
-            s_error = std::string("Unable to load ") + kLibrary;
-            return false;
-        }
-#define KINET_SPVC_BIND(name)                                              \
-    if (!SharedLibrary_Bind(library, "spvc_" #name, &s_spvc.name)) {       \
-        s_error = std::string(kLibrary) + " has no spvc_" #name;           \
-        return false;                                                      \
-    }
-        KINET_SPVC_FUNCTIONS(KINET_SPVC_BIND)
-#undef KINET_SPVC_BIND
-        return true;
+#define KINET_SPVC_SLOT(name) SharedLibrary_Slot("spvc_" #name, &s_spvc.name),
+        return SharedLibrary_OpenAll("libspirv-cross-c-shared.so.0", {KINET_SPVC_FUNCTIONS(KINET_SPVC_SLOT)}, &s_error);
+#undef KINET_SPVC_SLOT
     }();
     if (!s_loaded)
         *error = s_error;

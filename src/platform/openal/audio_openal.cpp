@@ -62,15 +62,10 @@ bool LoadOpenAL()
     static bool loaded = false;
     if (loaded)
         return true;
-    void* library = SharedLibrary_Open("libopenal.so.1");
-    if (library == nullptr)
-        return false;
-    bool all = true;
-#define KINET_OPENAL_BIND(name) all = SharedLibrary_Bind(library, #name, &s_al.name) && all;
-    KINET_OPENAL_FUNCTIONS(KINET_OPENAL_BIND)
-#undef KINET_OPENAL_BIND
-    loaded = all;
-    return all;
+#define KINET_OPENAL_SLOT(name) SharedLibrary_Slot(#name, &s_al.name),
+    loaded = SharedLibrary_OpenAll("libopenal.so.1", {KINET_OPENAL_FUNCTIONS(KINET_OPENAL_SLOT)});
+#undef KINET_OPENAL_SLOT
+    return loaded;
 }
 
 

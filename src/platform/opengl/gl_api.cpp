@@ -9,20 +9,9 @@ bool GLFunctions_Load(std::string* error)
 {
     static std::string s_error;
     static const bool s_loaded = [] {
-        constexpr const char* kLibrary = "libOpenGL.so.0";
-        void* library = SharedLibrary_Open(kLibrary);
-        if (library == nullptr) {
-            s_error = std::string("Unable to load ") + kLibrary;
-            return false;
-        }
-#define KINET_GL_BIND(name)                                         \
-    if (!SharedLibrary_Bind(library, #name, &g_GLFunctions.name)) { \
-        s_error = std::string(kLibrary) + " has no " #name;         \
-        return false;                                               \
-    }
-        KINET_GL_FUNCTIONS(KINET_GL_BIND)
-#undef KINET_GL_BIND
-        return true;
+#define KINET_GL_SLOT(name) SharedLibrary_Slot(#name, &g_GLFunctions.name),
+        return SharedLibrary_OpenAll("libOpenGL.so.0", {KINET_GL_FUNCTIONS(KINET_GL_SLOT)}, &s_error);
+#undef KINET_GL_SLOT
     }();
     if (!s_loaded && error != nullptr)
         *error = s_error;

@@ -41,20 +41,11 @@ bool LoadEGL(std::string* why)
     static bool s_loaded = false;
     if (s_loaded)
         return true;
-    constexpr const char* kLibrary = "libEGL.so.1";
-    void* library = SharedLibrary_Open(kLibrary);
-    if (library == nullptr) {
-        *why = std::string("Unable to load ") + kLibrary;
-        return false;
-    }
     EGLFunctions table;
-#define KINET_EGL_BIND(name)                                   \
-    if (!SharedLibrary_Bind(library, #name, &table.name)) {    \
-        *why = std::string(kLibrary) + " has no " #name;       \
-        return false;                                          \
-    }
-    KINET_EGL_FUNCTIONS(KINET_EGL_BIND)
-#undef KINET_EGL_BIND
+#define KINET_EGL_SLOT(name) SharedLibrary_Slot(#name, &table.name),
+    if (!SharedLibrary_OpenAll("libEGL.so.1", {KINET_EGL_FUNCTIONS(KINET_EGL_SLOT)}, why))
+        return false;
+#undef KINET_EGL_SLOT
     s_egl = table;
     s_loaded = true;
     return true;

@@ -17,17 +17,14 @@ std::atomic<bool> s_sdlLoaded{false};
 
 bool LoadSdl()
 {
-    void* library = SharedLibrary_Open(kSdlLibrary);
-    if (library == nullptr)
-        return false;
     SdlApi api{};
-#define KINET_SDL_BIND(name)                                                               \
-    if (!SharedLibrary_Bind(library, "SDL_" #name, &api.name)) {                           \
-        std::fprintf(stderr, "Unable to load %s: it has no SDL_" #name "\n", kSdlLibrary); \
-        return false;                                                                      \
+    std::string error;
+#define KINET_SDL_SLOT(name) SharedLibrary_Slot("SDL_" #name, &api.name),
+    if (!SharedLibrary_OpenAll(kSdlLibrary, {KINET_SDL_FUNCTIONS(KINET_SDL_SLOT)}, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
     }
-    KINET_SDL_FUNCTIONS(KINET_SDL_BIND)
-#undef KINET_SDL_BIND
+#undef KINET_SDL_SLOT
     s_api = api;
     s_sdlLoaded = true;
     return true;
