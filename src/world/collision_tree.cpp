@@ -459,3 +459,22 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
 }
 
 bool RTree::Validate() const { return ValidateNode(m_root, nullptr); }
+
+void RTree::ShapeNode(const Node* node, std::vector<intptr_t>* out) const
+{
+    out->insert(out->end(), {node->level, node->count});
+    for (int32_t i = 0; i < node->count; ++i) {
+        const RTreeRect& r = node->rect[i];
+        out->insert(out->end(), {r.minx, r.miny, r.maxx, r.maxy});
+        if (node->level > 0)
+            ShapeNode(node->link[i].child, out);
+        else
+            out->push_back(reinterpret_cast<intptr_t>(node->link[i].data));
+    }
+}
+
+void RTree::Shape(std::vector<intptr_t>* out) const
+{
+    out->clear();
+    ShapeNode(m_root, out);
+}

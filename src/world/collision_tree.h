@@ -50,6 +50,9 @@ public:
     /// Checks the structure: covers contain their children, counts within
     /// bounds, leaves all at level 0 (tests).
     bool Validate() const;
+    /// The whole tree, depth first in index order: per node its level and
+    /// count, then per branch its rectangle and, in leaves, its data (tests).
+    void Shape(std::vector<intptr_t>* out) const;
 
     static bool Overlap(const RTreeRect& a, const RTreeRect& b)
     {
@@ -113,6 +116,7 @@ private:
                           void* context, bool* stop) const;
     int32_t CountNode(const Node* node) const;
     bool ValidateNode(const Node* node, const RTreeRect* cover) const;
+    void ShapeNode(const Node* node, std::vector<intptr_t>* out) const;
 
     std::vector<std::unique_ptr<Node[]>> m_blocks;
     int32_t m_usedInLast = kBlockNodes;
