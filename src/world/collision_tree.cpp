@@ -3,7 +3,13 @@
 #include "world/collision_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 RTree::RTree()
 {
@@ -44,9 +50,14 @@ inline RTreeRect RTree::Combine(const RTreeRect& a, const RTreeRect& b)
     return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
 }
 
+// Each side (maximum minus minimum, never negative) is the exact difference
+// rounded to float, taken unsigned so that huge boxes do not overflow; the
+// product rounded to float.
 inline float RTree::Area(const RTreeRect& r)
 {
-    return static_cast<float>(r.maxx - r.minx) * static_cast<float>(r.maxy - r.miny);
+    const uint32_t w = static_cast<uint32_t>(r.maxx) - static_cast<uint32_t>(r.minx);
+    const uint32_t h = static_cast<uint32_t>(r.maxy) - static_cast<uint32_t>(r.miny);
+    return static_cast<float>(w) * static_cast<float>(h);
 }
 
 inline RTreeRect RTree::Cover(const Node* node)
@@ -74,18 +85,21 @@ inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
 
 // ---- Insertion -------------------------------------------------------------------
 
+// The branch whose rectangle grows least to take the new one, the smaller
+// on equal growth, the first on equal both. Growths and areas are never
+// negative, so their bits order as the numbers do: one integer key per
+// branch, growth above area, and the first least key wins.
 int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
 {
     int32_t best = 0;
-    float bestIncrease = 0, bestArea = 0;
+    uint64_t bestKey = UINT64_MAX;
     for (int32_t i = 0; i < node->count; ++i) {
-        float area = Area(node->rect[i]);
-        float increase = Area(Combine(rect, node->rect[i])) - area;
-        if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
-            best = i;
-            bestIncrease = increase;
-            bestArea = area;
-        }
+        const RTreeRect& r = node->rect[i];
+        const float area = Area(r);
+        const uint64_t key = static_cast<uint64_t>(std::bit_cast<uint32_t>(Area(Combine(rect, r)) - area)) << 32 |
+                             std::bit_cast<uint32_t>(area);
+        best = key < bestKey ? i : best;
+        bestKey = std::min(key, bestKey);
     }
     return best;
 }
@@ -103,6 +117,12 @@ bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode)
 bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level)
 {
     if (node->level > level) {
+        // The next node is one of the children: all are fetched while the
+        // choice is worked out.
+        for (int32_t k = 0; k < node->count; ++k) {
+            __builtin_prefetch(node->link[k].child);
+            __builtin_prefetch(reinterpret_cast<const char*>(node->link[k].child) + 64);
+        }
         Node* other = nullptr;
         int32_t i = PickBranch(branch.rect, node);
         if (!InsertRect(branch, node->link[i].child, &other, level)) {
@@ -139,6 +159,7 @@ bool RTree::InsertAtLevel(const Branch& branch, int32_t level)
 
 uint32_t RTree::Insert(const RTreeRect& rect, CInstance* data)
 {
+    ++m_version;
     Branch branch;
     branch.rect = rect;
     branch.data = data;
@@ -298,6 +319,7 @@ void RTree::FinishRemoval()
 
 bool RTree::Remove(const RTreeRect& rect, CInstance* data)
 {
+    ++m_version;
     m_reinsert.clear();
     if (!RemoveRect(rect, data, m_root, &m_reinsert))
         return false;
@@ -316,6 +338,7 @@ bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
     const int32_t index = m_entries[handle].index;
     if (node->link[index].data != data)
         return false;
+    ++m_version;
     m_reinsert.clear();
     DisconnectBranch(node, index);
     while (node != m_root) {
@@ -344,6 +367,33 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 
 // ---- Searches -------------------------------------------------------------------------
 
+// Which of the node's branches overlap the box, one bit per index; without
+// branches, so that a search pays no mispredicted jump per rectangle.
+inline uint32_t RTree::OverlapMask(const Node* node, const RTreeRect& box)
+{
+    uint32_t mask = 0;
+#if defined(__SSE2__)
+    // Per rectangle {minx, miny, maxx, maxy}: apart when its minimum edges
+    // lie beyond the box's maximum ones, or the box's minimum edges beyond its
+    // maximum ones.
+    const __m128i high = _mm_setr_epi32(box.maxx, box.maxy, INT32_MAX, INT32_MAX);
+    const __m128i low = _mm_setr_epi32(INT32_MIN, INT32_MIN, box.minx, box.miny);
+    for (int32_t i = 0; i < kMaxEntries; ++i) {
+        const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(&node->rect[i]));
+        const __m128i apart = _mm_or_si128(_mm_cmpgt_epi32(r, high), _mm_cmpgt_epi32(low, r));
+        mask |= static_cast<uint32_t>(_mm_movemask_epi8(apart) == 0) << i;
+    }
+#else
+    for (int32_t i = 0; i < kMaxEntries; ++i) {
+        const RTreeRect& r = node->rect[i];
+        mask |= static_cast<uint32_t>((box.minx <= r.maxx) & (r.minx <= box.maxx) & (box.miny <= r.maxy) &
+                                      (r.miny <= box.maxy))
+                << i;
+    }
+#endif
+    return mask & ((1u << node->count) - 1);
+}
+
 int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const
 {
     int32_t found = 0;
@@ -366,10 +416,70 @@ int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visi
     return found;
 }
 
+// Depth first in index order without recursion: each level keeps the bits of
+// the branches still to enter, and the children to enter are fetched into
+// the cache while the first is searched. A visitor may change the tree (a
+// box computed on demand is reinserted); the levels' bits are then read
+// again from the nodes, so that the search goes on exactly as a recursive
+// one reading each rectangle when it reaches it. A level deeper than the
+// stack (only a tree changed beyond recognition) is searched recursively.
 int32_t RTree::QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const
 {
-    bool stop = false;
-    return Search(m_root, box, visit, context, &stop);
+    struct Level {
+        const Node* node;
+        uint32_t todo;  // branches still to enter
+        int32_t next;   // the index after the last one entered
+        bool leaf;
+    };
+    constexpr int32_t kDepth = 48;
+    Level stack[kDepth];
+    int32_t depth = 0, found = 0;
+    auto enter = [&](const Node* node) {
+        const uint32_t todo = OverlapMask(node, box);
+        const bool leaf = node->level <= 0;
+        if (!leaf)
+            for (uint32_t m = todo; m != 0; m &= m - 1) {
+                const Node* child = node->link[__builtin_ctz(m)].child;
+                __builtin_prefetch(child);
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+            }
+        stack[depth++] = {node, todo, 0, leaf};
+    };
+    enter(m_root);
+    uint64_t version = m_version;
+    while (depth > 0) {
+        Level& at = stack[depth - 1];
+        if (at.todo == 0) {
+            --depth;
+            continue;
+        }
+        const int32_t i = __builtin_ctz(at.todo);
+        at.todo &= at.todo - 1;
+        at.next = i + 1;
+        if (!at.leaf) {
+            const Node* child = at.node->link[i].child;
+            if (depth < kDepth) {
+                enter(child);
+                continue;
+            }
+            bool stop = false;
+            found += Search(child, box, visit, context, &stop);
+            if (stop)
+                return found;
+        } else {
+            ++found;
+            if (visit == nullptr)
+                continue;
+            if (!visit(at.node->link[i].data, context))
+                return found;
+        }
+        if (m_version != version) {
+            version = m_version;
+            for (int32_t k = 0; k < depth; ++k)
+                stack[k].todo = OverlapMask(stack[k].node, box) & (~0u << stack[k].next);
+        }
+    }
+    return found;
 }
 
 namespace {

@@ -103,6 +103,7 @@ private:
     static float Area(const RTreeRect& r);
     bool InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level);
     bool InsertAtLevel(const Branch& branch, int32_t level);
+    static uint32_t OverlapMask(const Node* node, const RTreeRect& box);
     static int32_t PickBranch(const RTreeRect& rect, const Node* node);
     bool AddBranch(const Branch& branch, Node* node, Node** newNode);
     void SplitNode(Node* node, const Branch& branch, Node** newNode);
@@ -129,4 +130,5 @@ private:
     std::vector<Location> m_entries;  // by handle
     std::vector<uint32_t> m_freeEntries;
     std::vector<Node*> m_reinsert;  // nodes left underfull by a removal
+    uint64_t m_version = 0;  // counts changes, so that a search notices its visitor's
 };
