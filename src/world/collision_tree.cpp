@@ -442,6 +442,7 @@ int32_t RTree::QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context
                 const Node* child = node->link[__builtin_ctz(m)].child;
                 __builtin_prefetch(child);
                 __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 128);
             }
         stack[depth++] = {node, todo, 0, leaf};
     };
