@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -32,15 +33,27 @@ public:
         std::vector<Node*> queue;
         if (!RemoveFrom(rect, data, m_root, &queue))
             return false;
-        for (Node* node : queue)
+        for (Node* node : queue) {
             for (int i = 0; i < node->count; ++i)
                 InsertAt(node->branch[i], node->level);
-        if (m_root->level > 0 && m_root->count == 1)
+            m_free.push_back(node);
+        }
+        if (m_root->level > 0 && m_root->count == 1) {
+            m_free.push_back(m_root);
             m_root = m_root->branch[0].child;
+        }
         return true;
     }
 
     void Search(const RTreeRect& box, std::vector<CInstance*>* out) const { SearchIn(m_root, box, out); }
+
+    /// A search whose visitor may change the tree: each rectangle is read when
+    /// the search reaches it. False when the visitor ended the search.
+    template <typename Visit>
+    bool SearchChanging(const RTreeRect& box, Visit visit)
+    {
+        return SearchChangingIn(m_root, box, visit);
+    }
 
     void Shape(std::vector<intptr_t>* out) const
     {
@@ -61,11 +74,33 @@ private:
         Branch branch[kMax];
     };
 
+    // Nodes given back are taken again last in, first out.
     Node* Make(int level)
     {
-        m_nodes.push_back(std::make_unique<Node>());
-        m_nodes.back()->level = level;
-        return m_nodes.back().get();
+        Node* node;
+        if (!m_free.empty()) {
+            node = m_free.back();
+            m_free.pop_back();
+        } else {
+            m_nodes.push_back(std::make_unique<Node>());
+            node = m_nodes.back().get();
+        }
+        node->count = 0;
+        node->level = level;
+        return node;
+    }
+
+    template <typename Visit>
+    bool SearchChangingIn(Node* node, const RTreeRect& box, Visit& visit)
+    {
+        const int level = node->level;
+        for (int i = 0; i < node->count; ++i) {
+            if (!RTree::Overlap(box, node->branch[i].rect))
+                continue;
+            if (level == 0 ? !visit(node->branch[i].data) : !SearchChangingIn(node->branch[i].child, box, visit))
+                return false;
+        }
+        return true;
     }
 
     static RTreeRect Join(const RTreeRect& a, const RTreeRect& b)
@@ -250,6 +285,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Node>> m_nodes;  // every node ever made, freed with the tree
+    std::vector<Node*> m_free;
     Node* m_root;
 };
 
@@ -339,6 +375,78 @@ TEST(CollisionTreeShape, MatchesTheReferenceThroughRandomInsertsMovesAndRemovals
         }
         EXPECT_TRUE(tree.Validate());
         EXPECT_GE(tree.Height(), 3);
+    }
+}
+
+// Every second visit moves some entry (now and then one the search has still
+// to reach, or out of a node it is in); the 150th visit ends the search.
+struct ShapeChanges {
+    std::mt19937 rng;
+    std::vector<RTreeRect> rects;
+    std::vector<CInstance*> met;
+    std::function<void(size_t, const RTreeRect&, const RTreeRect&)> move;
+
+    bool Visit(CInstance* data)
+    {
+        met.push_back(data);
+        if (met.size() % 2 == 0) {
+            const size_t k = rng() % rects.size();
+            const RTreeRect old = rects[k];
+            std::uniform_int_distribution<int32_t> p(-150, 150), s(0, 25);
+            const int32_t x = p(rng), y = p(rng);
+            rects[k] = {x, y, x + s(rng), y + s(rng)};
+            move(k, old, rects[k]);
+        }
+        return met.size() < 150;
+    }
+};
+
+// A visitor may change the tree it is searching (an instance's box computed
+// on demand moves its entry). The search then goes on as one reading every
+// rectangle when it reaches it: the same entries in the same order as the
+// reference, whose visitor makes the same changes.
+TEST(CollisionTreeShape, SearchesWhoseVisitorChangesTheTreeMatchTheReference)
+{
+    std::mt19937 rng(5150);
+    std::uniform_int_distribution<int32_t> pos(-150, 150), side(0, 25);
+    auto randomRect = [&](std::mt19937& r) {
+        int32_t x = pos(r), y = pos(r);
+        return RTreeRect{x, y, x + side(r), y + side(r)};
+    };
+    const size_t n = 400;
+    std::vector<RTreeRect> rects;
+    for (size_t k = 0; k < n; ++k)
+        rects.push_back(randomRect(rng));
+    for (int query = 0; query < 60; ++query) {
+        RTree tree;
+        ReferenceTree reference;
+        std::vector<uint32_t> handles;
+        for (size_t k = 0; k < n; ++k) {
+            handles.push_back(tree.Insert(rects[k], ShapeData(static_cast<intptr_t>(k))));
+            reference.Insert(rects[k], ShapeData(static_cast<intptr_t>(k)));
+        }
+        RTreeRect box = randomRect(rng);
+        box.maxx += 120;
+        box.maxy += 120;
+        const uint32_t seed = static_cast<uint32_t>(rng());
+        ShapeChanges a{std::mt19937(seed), rects, {}, {}}, b{std::mt19937(seed), rects, {}, {}};
+        a.move = [&](size_t k, const RTreeRect&, const RTreeRect& now) {
+            CInstance* moved = ShapeData(static_cast<intptr_t>(k));
+            EXPECT_TRUE(tree.RemoveEntry(handles[k], moved));
+            handles[k] = tree.Insert(now, moved);
+        };
+        b.move = [&](size_t k, const RTreeRect& old, const RTreeRect& now) {
+            CInstance* moved = ShapeData(static_cast<intptr_t>(k));
+            EXPECT_TRUE(reference.Remove(old, moved));
+            reference.Insert(now, moved);
+        };
+        tree.QueryBox(box, [](CInstance* data, void* c) { return static_cast<ShapeChanges*>(c)->Visit(data); }, &a);
+        reference.SearchChanging(box, [&](CInstance* data) { return b.Visit(data); });
+        ASSERT_EQ(a.met, b.met) << "query " << query;
+        std::vector<intptr_t> shape, expectedShape;
+        tree.Shape(&shape);
+        reference.Shape(&expectedShape);
+        ASSERT_EQ(shape, expectedShape) << "query " << query;
     }
 }
 
