@@ -6,10 +6,7 @@
 #include <bit>
 #include <cfloat>
 #include <climits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 RTree::RTree()
 {
@@ -372,25 +369,20 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 inline uint32_t RTree::OverlapMask(const Node* node, const RTreeRect& box)
 {
     uint32_t mask = 0;
-#if defined(__SSE2__)
     // Per rectangle {minx, miny, maxx, maxy}: apart when its minimum edges
     // lie beyond the box's maximum ones, or the box's minimum edges beyond its
-    // maximum ones.
-    const __m128i high = _mm_setr_epi32(box.maxx, box.maxy, INT32_MAX, INT32_MAX);
-    const __m128i low = _mm_setr_epi32(INT32_MIN, INT32_MIN, box.minx, box.miny);
+    // maximum ones. Four lanes compared at once.
+    typedef int32_t Lanes __attribute__((vector_size(16)));
+    const Lanes high = {box.maxx, box.maxy, INT32_MAX, INT32_MAX};
+    const Lanes low = {INT32_MIN, INT32_MIN, box.minx, box.miny};
     for (int32_t i = 0; i < kMaxEntries; ++i) {
-        const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(&node->rect[i]));
-        const __m128i apart = _mm_or_si128(_mm_cmpgt_epi32(r, high), _mm_cmpgt_epi32(low, r));
-        mask |= static_cast<uint32_t>(_mm_movemask_epi8(apart) == 0) << i;
+        Lanes r;
+        std::memcpy(&r, &node->rect[i], sizeof r);
+        const Lanes apart = (r > high) | (low > r);
+        uint64_t halves[2];
+        std::memcpy(halves, &apart, sizeof halves);
+        mask |= static_cast<uint32_t>((halves[0] | halves[1]) == 0) << i;
     }
-#else
-    for (int32_t i = 0; i < kMaxEntries; ++i) {
-        const RTreeRect& r = node->rect[i];
-        mask |= static_cast<uint32_t>((box.minx <= r.maxx) & (r.minx <= box.maxx) & (box.miny <= r.maxy) &
-                                      (r.miny <= box.maxy))
-                << i;
-    }
-#endif
     return mask & ((1u << node->count) - 1);
 }
 
