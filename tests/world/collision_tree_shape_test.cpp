@@ -107,9 +107,12 @@ private:
     {
         return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
     }
+    // Sides are exact differences (boxes may span more than half the integer
+    // range), each rounded to float, the product rounded to float.
     static float AreaOf(const RTreeRect& r)
     {
-        return static_cast<float>(r.maxx - r.minx) * static_cast<float>(r.maxy - r.miny);
+        return static_cast<float>(static_cast<int64_t>(r.maxx) - r.minx) *
+               static_cast<float>(static_cast<int64_t>(r.maxy) - r.miny);
     }
     static RTreeRect CoverOf(const Node* node)
     {
@@ -311,6 +314,7 @@ TEST(CollisionTreeShape, MatchesTheReferenceThroughRandomInsertsMovesAndRemovals
         {"sparse", 2000, 12, 0},
         {"small steps", 400, 10, 3},
         {"points and lines", 300, 0, 4},
+        {"huge boxes", 1000000000, 1000000000, 0},  // joined sides beyond the 32-bit signed range
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
