@@ -59,9 +59,9 @@ inline float RTree::Area(const RTreeRect& r)
 
 inline RTreeRect RTree::Cover(const Node* node)
 {
-    RTreeRect r = node->rect[0];
+    RTreeRect r = node->Rect(0);
     for (int32_t i = 1; i < node->count; ++i)
-        r = Combine(r, node->rect[i]);
+        r = Combine(r, node->Rect(i));
     return r;
 }
 
@@ -69,7 +69,7 @@ inline RTreeRect RTree::Cover(const Node* node)
 // the tree where each entry lives.
 inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
 {
-    node->rect[index] = branch.rect;
+    node->SetRect(index, branch.rect);
     node->link[index].child = branch.child;
     node->entry[index] = branch.entry;
     if (node->level > 0) {
@@ -91,7 +91,7 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
     int32_t best = 0;
     uint64_t bestKey = UINT64_MAX;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->rect[i];
+        const RTreeRect r = node->Rect(i);
         const float area = Area(r);
         const uint64_t key = static_cast<uint64_t>(std::bit_cast<uint32_t>(Area(Combine(rect, r)) - area)) << 32 |
                              std::bit_cast<uint32_t>(area);
@@ -123,10 +123,10 @@ bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t
         Node* other = nullptr;
         int32_t i = PickBranch(branch.rect, node);
         if (!InsertRect(branch, node->link[i].child, &other, level)) {
-            node->rect[i] = Combine(branch.rect, node->rect[i]);
+            node->SetRect(i, Combine(branch.rect, node->Rect(i)));
             return false;
         }
-        node->rect[i] = Cover(node->link[i].child);
+        node->SetRect(i, Cover(node->link[i].child));
         Branch up;
         up.child = other;
         up.rect = Cover(other);
@@ -271,13 +271,13 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
 {
     if (node->level > 0) {
         for (int32_t i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->rect[i]))
+            if (!Overlap(rect, node->Rect(i)))
                 continue;
             Node* child = node->link[i].child;
             if (!RemoveRect(rect, data, child, reinsert))
                 continue;
             if (child->count >= kMinEntries) {
-                node->rect[i] = Cover(child);
+                node->SetRect(i, Cover(child));
             } else {
                 reinsert->push_back(child);
                 DisconnectBranch(node, i);
@@ -342,7 +342,7 @@ bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
         Node* parent = node->parent;
         const int32_t i = node->indexInParent;
         if (node->count >= kMinEntries) {
-            parent->rect[i] = Cover(node);
+            parent->SetRect(i, Cover(node));
         } else {
             m_reinsert.push_back(node);
             DisconnectBranch(parent, i);
@@ -368,21 +368,25 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 // branches, so that a search pays no mispredicted jump per rectangle.
 inline uint32_t RTree::OverlapMask(const Node* node, const RTreeRect& box)
 {
-    uint32_t mask = 0;
-    // Per rectangle {minx, miny, maxx, maxy}: apart when its minimum edges
-    // lie beyond the box's maximum ones, or the box's minimum edges beyond its
-    // maximum ones. Four lanes compared at once.
+    // Apart when the rectangle's minimum edges lie beyond the box's maximum
+    // ones, or the box's minimum edges beyond its maximum ones: branches 0-3
+    // side by side, then 2-5 (of which 4 and 5 count).
     typedef int32_t Lanes __attribute__((vector_size(16)));
-    const Lanes high = {box.maxx, box.maxy, INT32_MAX, INT32_MAX};
-    const Lanes low = {INT32_MIN, INT32_MIN, box.minx, box.miny};
-    for (int32_t i = 0; i < kMaxEntries; ++i) {
-        Lanes r;
-        std::memcpy(&r, &node->rect[i], sizeof r);
-        const Lanes apart = (r > high) | (low > r);
-        uint64_t halves[2];
-        std::memcpy(halves, &apart, sizeof halves);
-        mask |= static_cast<uint32_t>((halves[0] | halves[1]) == 0) << i;
-    }
+    auto load = [](const int32_t* at) {
+        Lanes v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    auto same = [](int32_t v) { return Lanes{v, v, v, v}; };
+    const Lanes bminx = same(box.minx), bminy = same(box.miny), bmaxx = same(box.maxx), bmaxy = same(box.maxy);
+    auto meets = [&](int32_t from) {
+        const Lanes apart = (load(node->minx + from) > bmaxx) | (load(node->miny + from) > bmaxy) |
+                            (bminx > load(node->maxx + from)) | (bminy > load(node->maxy + from));
+        const Lanes bits = ~apart & Lanes{1, 2, 4, 8};
+        return static_cast<uint32_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+    };
+    static_assert(kMaxEntries == 6, "two groups of four lanes cover the branches");
+    const uint32_t mask = meets(0) | (meets(2) & 12u) << 2;
     return mask & ((1u << node->count) - 1);
 }
 
@@ -392,12 +396,12 @@ int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visi
     const int32_t count = node->count;
     if (node->level > 0) {
         for (int32_t i = 0; i < count && !*stop; ++i)
-            if (Overlap(box, node->rect[i]))
+            if (Overlap(box, node->Rect(i)))
                 found += Search(node->link[i].child, box, visit, context, stop);
         return found;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!Overlap(box, node->rect[i]))
+        if (!Overlap(box, node->Rect(i)))
             continue;
         ++found;
         if (visit != nullptr && !visit(node->link[i].data, context)) {
@@ -506,7 +510,7 @@ int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, 
 {
     int32_t found = 0;
     for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!SegmentMeets(node->rect[i], ox, oy, dx, dy, widen))
+        if (!SegmentMeets(node->Rect(i), ox, oy, dx, dy, widen))
             continue;
         if (node->level > 0) {
             found += SearchSegment(node->link[i].child, ox, oy, dx, dy, widen, visit, context, stop);
@@ -549,7 +553,7 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
     if (node != m_root && node->count < kMinEntries)
         return false;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->rect[i];
+        const RTreeRect r = node->Rect(i);
         if (cover != nullptr && (r.minx < cover->minx || r.miny < cover->miny || r.maxx > cover->maxx || r.maxy > cover->maxy))
             return false;
         if (node->level > 0) {
@@ -567,7 +571,7 @@ void RTree::ShapeNode(const Node* node, std::vector<intptr_t>* out) const
 {
     out->insert(out->end(), {node->level, node->count});
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->rect[i];
+        const RTreeRect r = node->Rect(i);
         out->insert(out->end(), {r.minx, r.miny, r.maxx, r.maxy});
         if (node->level > 0)
             ShapeNode(node->link[i].child, out);

@@ -73,10 +73,12 @@ private:
         Node* child = nullptr;  // internal nodes
         CInstance* data;        // leaves
     };
-    // A node's rectangles come first and apart from the rest: a search reads
-    // them all but the links only of those it meets (three cache lines).
+    // A node's rectangles come first and apart from the rest, edge by edge
+    // (all minimum x, then all minimum y, ...) so that a search compares four
+    // at once: it reads them all but the links only of those it meets (three
+    // cache lines).
     struct alignas(64) Node {
-        RTreeRect rect[kMaxEntries];
+        int32_t minx[kMaxEntries] = {}, miny[kMaxEntries] = {}, maxx[kMaxEntries] = {}, maxy[kMaxEntries] = {};
         int32_t count = 0;
         int32_t level = -1;
         Link link[kMaxEntries];
@@ -86,10 +88,18 @@ private:
             Node* nextFree;          // in the pool
         };
         int32_t indexInParent = -1;
+        RTreeRect Rect(int32_t i) const { return {minx[i], miny[i], maxx[i], maxy[i]}; }
+        void SetRect(int32_t i, const RTreeRect& r)
+        {
+            minx[i] = r.minx;
+            miny[i] = r.miny;
+            maxx[i] = r.maxx;
+            maxy[i] = r.maxy;
+        }
         Branch Get(int32_t i) const
         {
             Branch b;
-            b.rect = rect[i];
+            b.rect = Rect(i);
             b.child = link[i].child;
             b.entry = entry[i];
             return b;
