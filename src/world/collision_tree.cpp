@@ -212,6 +212,16 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
         }
     assign(seed0, 0);
     assign(seed1, 1);
+    // How much each unassigned branch would grow each group: worked out again
+    // only for the group that took the last branch.
+    float growth[2][kTotal];
+    auto grow = [&](int32_t g) {
+        for (int32_t i = 0; i < kTotal; ++i)
+            if (group[i] == -1)
+                growth[g][i] = Area(Combine(buffer[i].rect, cover[g])) - area[g];
+    };
+    grow(0);
+    grow(1);
 
     const int32_t limit = kTotal - kMinEntries;
     while (count[0] + count[1] < kTotal && count[0] < limit && count[1] < limit) {
@@ -220,9 +230,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
         for (int32_t i = 0; i < kTotal; ++i) {
             if (group[i] != -1)
                 continue;
-            float growth0 = Area(Combine(buffer[i].rect, cover[0])) - area[0];
-            float growth1 = Area(Combine(buffer[i].rect, cover[1])) - area[1];
-            float diff = growth1 - growth0;
+            float diff = growth[1][i] - growth[0][i];
             int32_t prefer = 0;
             if (diff < 0) {
                 prefer = 1;
@@ -235,6 +243,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
             }
         }
         assign(chosen, chosenGroup);
+        grow(chosenGroup);
     }
     if (count[0] + count[1] < kTotal) {
         int32_t g = count[0] >= limit ? 1 : 0;
