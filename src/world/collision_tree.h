@@ -140,5 +140,5 @@ private:
     std::vector<Location> m_entries;  // by handle
     std::vector<uint32_t> m_freeEntries;
     std::vector<Node*> m_reinsert;  // nodes left underfull by a removal
-    uint64_t m_version = 0;  // counts changes, so that a search notices its visitor's
+    uint64_t m_version = 0;  // counts changes: a search notices those its visitor makes
 };
