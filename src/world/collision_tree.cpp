@@ -95,7 +95,10 @@ int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
         const float area = Area(r);
         const uint64_t key = static_cast<uint64_t>(std::bit_cast<uint32_t>(Area(Combine(rect, r)) - area)) << 32 |
                              std::bit_cast<uint32_t>(area);
-        best = key < bestKey ? i : best;
+        // Selected by masks rather than a jump: which branch wins is not
+        // predictable.
+        const int32_t wins = -static_cast<int32_t>(key < bestKey);
+        best ^= (best ^ i) & wins;
         bestKey = std::min(key, bestKey);
     }
     return best;
