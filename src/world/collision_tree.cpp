@@ -3,7 +3,10 @@
 #include "world/collision_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <climits>
+#include <cstring>
 
 RTree::RTree()
 {
@@ -44,16 +47,21 @@ inline RTreeRect RTree::Combine(const RTreeRect& a, const RTreeRect& b)
     return {std::min(a.minx, b.minx), std::min(a.miny, b.miny), std::max(a.maxx, b.maxx), std::max(a.maxy, b.maxy)};
 }
 
+// Each side (maximum minus minimum, never negative) is the exact difference
+// rounded to float, taken unsigned so that huge boxes do not overflow; the
+// product rounded to float.
 inline float RTree::Area(const RTreeRect& r)
 {
-    return static_cast<float>(r.maxx - r.minx) * static_cast<float>(r.maxy - r.miny);
+    const uint32_t w = static_cast<uint32_t>(r.maxx) - static_cast<uint32_t>(r.minx);
+    const uint32_t h = static_cast<uint32_t>(r.maxy) - static_cast<uint32_t>(r.miny);
+    return static_cast<float>(w) * static_cast<float>(h);
 }
 
 inline RTreeRect RTree::Cover(const Node* node)
 {
-    RTreeRect r = node->rect[0];
+    RTreeRect r = node->Rect(0);
     for (int32_t i = 1; i < node->count; ++i)
-        r = Combine(r, node->rect[i]);
+        r = Combine(r, node->Rect(i));
     return r;
 }
 
@@ -61,7 +69,7 @@ inline RTreeRect RTree::Cover(const Node* node)
 // the tree where each entry lives.
 inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
 {
-    node->rect[index] = branch.rect;
+    node->SetRect(index, branch.rect);
     node->link[index].child = branch.child;
     node->entry[index] = branch.entry;
     if (node->level > 0) {
@@ -74,18 +82,24 @@ inline void RTree::Place(Node* node, int32_t index, const Branch& branch)
 
 // ---- Insertion -------------------------------------------------------------------
 
+// The branch whose rectangle grows least to take the new one, the smaller
+// on equal growth, the first on equal both. Growths and areas are never
+// negative, so their bits order as the numbers do: one integer key per
+// branch, growth above area, and the first least key wins.
 int32_t RTree::PickBranch(const RTreeRect& rect, const Node* node)
 {
     int32_t best = 0;
-    float bestIncrease = 0, bestArea = 0;
+    uint64_t bestKey = UINT64_MAX;
     for (int32_t i = 0; i < node->count; ++i) {
-        float area = Area(node->rect[i]);
-        float increase = Area(Combine(rect, node->rect[i])) - area;
-        if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
-            best = i;
-            bestIncrease = increase;
-            bestArea = area;
-        }
+        const RTreeRect r = node->Rect(i);
+        const float area = Area(r);
+        const uint64_t key = static_cast<uint64_t>(std::bit_cast<uint32_t>(Area(Combine(rect, r)) - area)) << 32 |
+                             std::bit_cast<uint32_t>(area);
+        // Selected by masks rather than a jump: which branch wins is not
+        // predictable.
+        const int32_t wins = -static_cast<int32_t>(key < bestKey);
+        best ^= (best ^ i) & wins;
+        bestKey = std::min(key, bestKey);
     }
     return best;
 }
@@ -103,13 +117,19 @@ bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode)
 bool RTree::InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level)
 {
     if (node->level > level) {
+        // The next node is one of the children: all are fetched while the
+        // choice is worked out.
+        for (int32_t k = 0; k < node->count; ++k) {
+            __builtin_prefetch(node->link[k].child);
+            __builtin_prefetch(reinterpret_cast<const char*>(node->link[k].child) + 64);
+        }
         Node* other = nullptr;
         int32_t i = PickBranch(branch.rect, node);
         if (!InsertRect(branch, node->link[i].child, &other, level)) {
-            node->rect[i] = Combine(branch.rect, node->rect[i]);
+            node->SetRect(i, Combine(branch.rect, node->Rect(i)));
             return false;
         }
-        node->rect[i] = Cover(node->link[i].child);
+        node->SetRect(i, Cover(node->link[i].child));
         Branch up;
         up.child = other;
         up.rect = Cover(other);
@@ -139,6 +159,7 @@ bool RTree::InsertAtLevel(const Branch& branch, int32_t level)
 
 uint32_t RTree::Insert(const RTreeRect& rect, CInstance* data)
 {
+    ++m_version;
     Branch branch;
     branch.rect = rect;
     branch.data = data;
@@ -194,6 +215,16 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
         }
     assign(seed0, 0);
     assign(seed1, 1);
+    // How much each unassigned branch would grow each group: worked out again
+    // only for the group that took the last branch.
+    float growth[2][kTotal];
+    auto grow = [&](int32_t g) {
+        for (int32_t i = 0; i < kTotal; ++i)
+            if (group[i] == -1)
+                growth[g][i] = Area(Combine(buffer[i].rect, cover[g])) - area[g];
+    };
+    grow(0);
+    grow(1);
 
     const int32_t limit = kTotal - kMinEntries;
     while (count[0] + count[1] < kTotal && count[0] < limit && count[1] < limit) {
@@ -202,9 +233,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
         for (int32_t i = 0; i < kTotal; ++i) {
             if (group[i] != -1)
                 continue;
-            float growth0 = Area(Combine(buffer[i].rect, cover[0])) - area[0];
-            float growth1 = Area(Combine(buffer[i].rect, cover[1])) - area[1];
-            float diff = growth1 - growth0;
+            float diff = growth[1][i] - growth[0][i];
             int32_t prefer = 0;
             if (diff < 0) {
                 prefer = 1;
@@ -217,6 +246,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode)
             }
         }
         assign(chosen, chosenGroup);
+        grow(chosenGroup);
     }
     if (count[0] + count[1] < kTotal) {
         int32_t g = count[0] >= limit ? 1 : 0;
@@ -253,13 +283,13 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* data, Node* node, std::
 {
     if (node->level > 0) {
         for (int32_t i = 0; i < node->count; ++i) {
-            if (!Overlap(rect, node->rect[i]))
+            if (!Overlap(rect, node->Rect(i)))
                 continue;
             Node* child = node->link[i].child;
             if (!RemoveRect(rect, data, child, reinsert))
                 continue;
             if (child->count >= kMinEntries) {
-                node->rect[i] = Cover(child);
+                node->SetRect(i, Cover(child));
             } else {
                 reinsert->push_back(child);
                 DisconnectBranch(node, i);
@@ -298,6 +328,7 @@ void RTree::FinishRemoval()
 
 bool RTree::Remove(const RTreeRect& rect, CInstance* data)
 {
+    ++m_version;
     m_reinsert.clear();
     if (!RemoveRect(rect, data, m_root, &m_reinsert))
         return false;
@@ -316,13 +347,14 @@ bool RTree::RemoveEntry(uint32_t handle, CInstance* data)
     const int32_t index = m_entries[handle].index;
     if (node->link[index].data != data)
         return false;
+    ++m_version;
     m_reinsert.clear();
     DisconnectBranch(node, index);
     while (node != m_root) {
         Node* parent = node->parent;
         const int32_t i = node->indexInParent;
         if (node->count >= kMinEntries) {
-            parent->rect[i] = Cover(node);
+            parent->SetRect(i, Cover(node));
         } else {
             m_reinsert.push_back(node);
             DisconnectBranch(parent, i);
@@ -344,18 +376,44 @@ bool RTree::RemoveData(const RTreeRect& rect, CInstance* data, bool retry)
 
 // ---- Searches -------------------------------------------------------------------------
 
+// Which of the node's branches overlap the box, one bit per index; without
+// branches, so that a search pays no mispredicted jump per rectangle.
+inline uint32_t RTree::OverlapMask(const Node* node, const RTreeRect& box)
+{
+    // Apart when the rectangle's minimum edges lie beyond the box's maximum
+    // ones, or the box's minimum edges beyond its maximum ones: branches 0-3
+    // side by side, then 2-5 (of which 4 and 5 count).
+    typedef int32_t Lanes __attribute__((vector_size(16)));
+    auto load = [](const int32_t* at) {
+        Lanes v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    auto same = [](int32_t v) { return Lanes{v, v, v, v}; };
+    const Lanes bminx = same(box.minx), bminy = same(box.miny), bmaxx = same(box.maxx), bmaxy = same(box.maxy);
+    auto meets = [&](int32_t from) {
+        const Lanes apart = (load(node->minx + from) > bmaxx) | (load(node->miny + from) > bmaxy) |
+                            (bminx > load(node->maxx + from)) | (bminy > load(node->maxy + from));
+        const Lanes bits = ~apart & Lanes{1, 2, 4, 8};
+        return static_cast<uint32_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+    };
+    static_assert(kMaxEntries == 6, "two groups of four lanes cover the branches");
+    const uint32_t mask = meets(0) | (meets(2) & 12u) << 2;
+    return mask & ((1u << node->count) - 1);
+}
+
 int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visit, void* context, bool* stop) const
 {
     int32_t found = 0;
     const int32_t count = node->count;
     if (node->level > 0) {
         for (int32_t i = 0; i < count && !*stop; ++i)
-            if (Overlap(box, node->rect[i]))
+            if (Overlap(box, node->Rect(i)))
                 found += Search(node->link[i].child, box, visit, context, stop);
         return found;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!Overlap(box, node->rect[i]))
+        if (!Overlap(box, node->Rect(i)))
             continue;
         ++found;
         if (visit != nullptr && !visit(node->link[i].data, context)) {
@@ -366,10 +424,71 @@ int32_t RTree::Search(const Node* node, const RTreeRect& box, TRTreeVisitor visi
     return found;
 }
 
+// Depth first in index order without recursion: each level keeps the bits of
+// the branches still to enter, and the children to enter are fetched into
+// the cache while the first is searched. A visitor may change the tree (a
+// box computed on demand is reinserted); the levels' bits are then read
+// again from the nodes, so that the search goes on exactly as a recursive
+// one reading each rectangle when it reaches it. A level deeper than the
+// stack (only a tree changed beyond recognition) is searched recursively.
 int32_t RTree::QueryBox(const RTreeRect& box, TRTreeVisitor visit, void* context) const
 {
-    bool stop = false;
-    return Search(m_root, box, visit, context, &stop);
+    struct Level {
+        const Node* node;
+        uint32_t todo;  // branches still to enter
+        int32_t next;   // the index after the last one entered
+        bool leaf;
+    };
+    constexpr int32_t kDepth = 48;
+    Level stack[kDepth];
+    int32_t depth = 0, found = 0;
+    auto enter = [&](const Node* node) {
+        const uint32_t todo = OverlapMask(node, box);
+        const bool leaf = node->level <= 0;
+        if (!leaf)
+            for (uint32_t m = todo; m != 0; m &= m - 1) {
+                const Node* child = node->link[__builtin_ctz(m)].child;
+                __builtin_prefetch(child);
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(child) + 128);
+            }
+        stack[depth++] = {node, todo, 0, leaf};
+    };
+    enter(m_root);
+    uint64_t version = m_version;
+    while (depth > 0) {
+        Level& at = stack[depth - 1];
+        if (at.todo == 0) {
+            --depth;
+            continue;
+        }
+        const int32_t i = __builtin_ctz(at.todo);
+        at.todo &= at.todo - 1;
+        at.next = i + 1;
+        if (!at.leaf) {
+            const Node* child = at.node->link[i].child;
+            if (depth < kDepth) {
+                enter(child);
+                continue;
+            }
+            bool stop = false;
+            found += Search(child, box, visit, context, &stop);
+            if (stop)
+                return found;
+        } else {
+            ++found;
+            if (visit == nullptr)
+                continue;
+            if (!visit(at.node->link[i].data, context))
+                return found;
+        }
+        if (m_version != version) {
+            version = m_version;
+            for (int32_t k = 0; k < depth; ++k)
+                stack[k].todo = OverlapMask(stack[k].node, box) & (~0u << stack[k].next);
+        }
+    }
+    return found;
 }
 
 namespace {
@@ -403,7 +522,7 @@ int32_t RTree::SearchSegment(const Node* node, double ox, double oy, double dx, 
 {
     int32_t found = 0;
     for (int32_t i = 0; i < node->count && !*stop; ++i) {
-        if (!SegmentMeets(node->rect[i], ox, oy, dx, dy, widen))
+        if (!SegmentMeets(node->Rect(i), ox, oy, dx, dy, widen))
             continue;
         if (node->level > 0) {
             found += SearchSegment(node->link[i].child, ox, oy, dx, dy, widen, visit, context, stop);
@@ -446,7 +565,7 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
     if (node != m_root && node->count < kMinEntries)
         return false;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->rect[i];
+        const RTreeRect r = node->Rect(i);
         if (cover != nullptr && (r.minx < cover->minx || r.miny < cover->miny || r.maxx > cover->maxx || r.maxy > cover->maxy))
             return false;
         if (node->level > 0) {
@@ -459,3 +578,22 @@ bool RTree::ValidateNode(const Node* node, const RTreeRect* cover) const
 }
 
 bool RTree::Validate() const { return ValidateNode(m_root, nullptr); }
+
+void RTree::ShapeNode(const Node* node, std::vector<intptr_t>* out) const
+{
+    out->insert(out->end(), {node->level, node->count});
+    for (int32_t i = 0; i < node->count; ++i) {
+        const RTreeRect r = node->Rect(i);
+        out->insert(out->end(), {r.minx, r.miny, r.maxx, r.maxy});
+        if (node->level > 0)
+            ShapeNode(node->link[i].child, out);
+        else
+            out->push_back(reinterpret_cast<intptr_t>(node->link[i].data));
+    }
+}
+
+void RTree::Shape(std::vector<intptr_t>* out) const
+{
+    out->clear();
+    ShapeNode(m_root, out);
+}

@@ -50,6 +50,9 @@ public:
     /// Checks the structure: covers contain their children, counts within
     /// bounds, leaves all at level 0 (tests).
     bool Validate() const;
+    /// The whole tree, depth first in index order: per node its level and
+    /// count, then per branch its rectangle and, in leaves, its data (tests).
+    void Shape(std::vector<intptr_t>* out) const;
 
     static bool Overlap(const RTreeRect& a, const RTreeRect& b)
     {
@@ -70,10 +73,12 @@ private:
         Node* child = nullptr;  // internal nodes
         CInstance* data;        // leaves
     };
-    // A node's rectangles come first and apart from the rest: a search reads
-    // them all but the links only of those it meets (three cache lines).
+    // A node's rectangles come first and apart from the rest, edge by edge
+    // (all minimum x, then all minimum y, ...) so that a search compares four
+    // at once: it reads them all but the links only of those it meets (three
+    // cache lines).
     struct alignas(64) Node {
-        RTreeRect rect[kMaxEntries];
+        int32_t minx[kMaxEntries] = {}, miny[kMaxEntries] = {}, maxx[kMaxEntries] = {}, maxy[kMaxEntries] = {};
         int32_t count = 0;
         int32_t level = -1;
         Link link[kMaxEntries];
@@ -83,10 +88,18 @@ private:
             Node* nextFree;          // in the pool
         };
         int32_t indexInParent = -1;
+        RTreeRect Rect(int32_t i) const { return {minx[i], miny[i], maxx[i], maxy[i]}; }
+        void SetRect(int32_t i, const RTreeRect& r)
+        {
+            minx[i] = r.minx;
+            miny[i] = r.miny;
+            maxx[i] = r.maxx;
+            maxy[i] = r.maxy;
+        }
         Branch Get(int32_t i) const
         {
             Branch b;
-            b.rect = rect[i];
+            b.rect = Rect(i);
             b.child = link[i].child;
             b.entry = entry[i];
             return b;
@@ -100,6 +113,7 @@ private:
     static float Area(const RTreeRect& r);
     bool InsertRect(const Branch& branch, Node* node, Node** newNode, int32_t level);
     bool InsertAtLevel(const Branch& branch, int32_t level);
+    static uint32_t OverlapMask(const Node* node, const RTreeRect& box);
     static int32_t PickBranch(const RTreeRect& rect, const Node* node);
     bool AddBranch(const Branch& branch, Node* node, Node** newNode);
     void SplitNode(Node* node, const Branch& branch, Node** newNode);
@@ -113,6 +127,7 @@ private:
                           void* context, bool* stop) const;
     int32_t CountNode(const Node* node) const;
     bool ValidateNode(const Node* node, const RTreeRect* cover) const;
+    void ShapeNode(const Node* node, std::vector<intptr_t>* out) const;
 
     std::vector<std::unique_ptr<Node[]>> m_blocks;
     int32_t m_usedInLast = kBlockNodes;
@@ -125,4 +140,5 @@ private:
     std::vector<Location> m_entries;  // by handle
     std::vector<uint32_t> m_freeEntries;
     std::vector<Node*> m_reinsert;  // nodes left underfull by a removal
+    uint64_t m_version = 0;  // counts changes: a search notices those its visitor makes
 };
