@@ -200,6 +200,20 @@ bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* re
     return true;
 }
 
+void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code)
+{
+    // Bytecode, the usual case, goes straight to the interpreter.
+    if (g_CodeExecutorEnabled && code != nullptr && (code->kind == 1 || code->kind == 2) &&
+        code->nativeEntry == nullptr && code->bytecode != nullptr && code->bytecode->size > 0) [[likely]] {
+        g_ErrorState.errorFlag = false;
+        VM_ExecuteHandler(code, self, other);
+        return;
+    }
+    RValue result = RValue_Undefined();
+    Code_Execute(self, other, code, &result, 0);
+    RValue_Clear(&result);
+}
+
 bool Code_Execute_Report(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags)
 {
     return Code_Execute(self, other, code, result, flags);

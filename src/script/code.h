@@ -104,6 +104,8 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
 /// Code_Execute with arguments made current for the run (borrowed).
 bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags,
                       int32_t argc, RValue* args);
+/// Code_Execute of an event handler's code, its result dropped.
+void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code);
 bool Code_Execute_Report(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);
 bool Code_Execute_ErrorValue(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);
 

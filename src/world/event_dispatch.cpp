@@ -5,6 +5,7 @@
 #include "script/error_report.h"
 #include "script/script.h"
 #include "world/event.h"
+#include "world/event_run.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -75,7 +76,7 @@ void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type
     }
     {
         CurrentEventScope scope(type, sub, owner);
-        e->Execute(self, other);
+        Event_ExecuteCode(e->code, self, other);
     }
     --g_EventDepth;
 }
