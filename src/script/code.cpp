@@ -202,10 +202,7 @@ bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* re
 
 void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code)
 {
-    // Bytecode, the usual case, goes straight to the interpreter.
-    if (g_CodeExecutorEnabled && code != nullptr && (code->kind == 1 || code->kind == 2) &&
-        code->nativeEntry == nullptr && code->bytecode != nullptr && code->bytecode->size > 0) [[likely]] {
-        g_ErrorState.errorFlag = false;
+    if (Code_IsPlainBytecode(code)) {
         VM_ExecuteHandler(code, self, other);
         return;
     }

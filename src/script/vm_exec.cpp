@@ -236,10 +236,10 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
     ctx->aborted = false;
     VM_SetCodeFields(ctx, code);
     ctx->pc = code->entryOffset;
-    VMCallFrame base{};
-    base.prevFrameLink = -1;
+    // The base frame: no caller code, no previous frame, no try records.
     ctx->framePointer = argBase - VM_FRAME_SIZE;
-    VM_Store(ctx->framePointer, base);
+    std::memset(ctx->framePointer, 0, VM_FRAME_SIZE);
+    VM_Store<int32_t>(ctx->framePointer + offsetof(VMCallFrame, prevFrameLink), -1);
     ctx->depth = 0;
     VMExec* outer = g_pCurrentExec;
     if (outer != nullptr)
@@ -341,6 +341,7 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
     // The usual event run takes the short way: the block of its depth is
     // there, nothing traces, disassembles or profiles, and the package is
     // not in JavaScript mode. Anything else runs as any other code does.
+    g_ErrorState.errorFlag = false;
     const int32_t depth = s_nestedRuns;
     if (depth >= kMaxNestedRuns || s_depthStacks[depth].base == nullptr || g_VMTrace || g_VMDisassemble ||
         g_ProfilerActive || g_VMJSMode) [[unlikely]] {

@@ -169,8 +169,8 @@ constexpr uint32_t VM_EXEC_OWN_LOCALS = 2;
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee);
 
-/// VM_Execute of an event handler's code (which has bytecode): no
-/// arguments, no locals given, self not in the scope chain, result dropped.
+/// Code_Execute of an event handler's code that has bytecode: no arguments,
+/// no locals given, self not in the scope chain, result dropped.
 void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other);
 
 /// Runs the loop of a prepared context to its end.

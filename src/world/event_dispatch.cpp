@@ -67,9 +67,12 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         Event_RunHandler(e, self, other, type, sub, owner);
 }
 
-void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+namespace {
+
+// Event_RunHandler in line for the row walks.
+inline void RunFoundHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
 {
-    if (++g_EventDepth > EVENT_NESTING_LIMIT) {
+    if (++g_EventDepth > EVENT_NESTING_LIMIT) [[unlikely]] {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
         --g_EventDepth;
         return;
@@ -79,6 +82,13 @@ void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type
         Event_ExecuteCode(e->code, self, other);
     }
     --g_EventDepth;
+}
+
+}  // namespace
+
+void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+{
+    RunFoundHandler(e, self, other, type, sub, owner);
 }
 
 bool Event_GatePasses(const CInstance* instance, int32_t type)
@@ -118,7 +128,7 @@ void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32
     // The gate only matters for an event that runs; objects without the
     // event (the usual case for most rows) skip it.
     if (memo->handler != nullptr && Event_GatePasses(instance, type))
-        Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
+        RunFoundHandler(memo->handler, instance, instance, type, sub, memo->owner);
 }
 
 void PerformEventAll(int32_t type, int32_t sub)

@@ -3,12 +3,17 @@
 #pragma once
 
 #include "script/code.h"
+#include "script/vm_exec.h"
 #include "world/event_globals.h"
 
 inline void Event_ExecuteCode(CCode* code, CInstance* self, CInstance* other)
 {
     const bool relative = g_ArgumentRelative;
     g_ArgumentRelative = false;
-    Code_ExecuteHandler(self, other, code);
+    // Bytecode, the usual case, goes straight to the interpreter.
+    if (Code_IsPlainBytecode(code)) [[likely]]
+        VM_ExecuteHandler(code, self, other);
+    else
+        Code_ExecuteHandler(self, other, code);
     g_ArgumentRelative = relative;
 }
