@@ -19,6 +19,9 @@ size_t Count(const std::string& text, const std::string& part)
 // Assembler lines that show the value on top of the stack, then drop it.
 const char* const kShow = "    call.i show_debug_message 1\n    popz.v\n";
 
+// An end-step handler that ends the game after the first frame.
+const std::string kEndStep = "code EndStep\n    call.i game_end 0\n    popz.v\n    exit.i\nend\n";
+
 std::string Print(const std::string& text)
 {
     return "    push.s \"" + text + "\"\n    conv.s.v\n" + kShow;
@@ -261,12 +264,7 @@ code User0
     conv.s.v
     exit.i
 end
-code EndStep
-    call.i game_end 0
-    popz.v
-    exit.i
-end
-code cvl_scr_args
+)" + kEndStep + R"(code cvl_scr_args
     push.i 0
     conv.i.v
     call.i event_user 1
@@ -325,12 +323,7 @@ end
 code DDestroy
 )" + Print("destroy") + R"(    exit.i
 end
-code EndStep
-    call.i game_end 0
-    popz.v
-    exit.i
-end
-object obj_base
+)" + kEndStep + R"(object obj_base
 object obj_alt
 object obj_child parent=obj_base
 object obj_d
