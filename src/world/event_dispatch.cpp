@@ -67,10 +67,7 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         Event_RunHandler(e, self, other, type, sub, owner);
 }
 
-namespace {
-
-// Event_RunHandler in line for the row walks.
-inline void RunFoundHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
 {
     if (++g_EventDepth > EVENT_NESTING_LIMIT) [[unlikely]] {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
@@ -82,13 +79,6 @@ inline void RunFoundHandler(CEvent* e, CInstance* self, CInstance* other, int32_
         Event_ExecuteCode(e->code, self, other);
     }
     --g_EventDepth;
-}
-
-}  // namespace
-
-void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
-{
-    RunFoundHandler(e, self, other, type, sub, owner);
 }
 
 bool Event_GatePasses(const CInstance* instance, int32_t type)
@@ -116,19 +106,37 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
     PerformEvent(instance, other, instance->objectIndex, type, sub);
 }
 
+namespace {
+
+// The gate, then the remembered handler when there is one.
+inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    // The gate only matters for an event that runs; objects without the
+    // event (the usual case for most rows) skip it.
+    if (memo->handler != nullptr && Event_GatePasses(instance, type))
+        Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
+}
+
+// A stale remembered lookup is redone out of line, so that a walk over
+// instances whose object has no handler stays a few loads and compares.
+[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    memo->object = instance->objectIndex;
+    memo->generation = g_ObjectHandlerGeneration;
+    memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
+    RunRemembered(memo, instance, type, sub);
+}
+
+}  // namespace
+
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
 {
     if (instance == nullptr)
         return;
-    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) {
-        memo->object = instance->objectIndex;
-        memo->generation = g_ObjectHandlerGeneration;
-        memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
-    }
-    // The gate only matters for an event that runs; objects without the
-    // event (the usual case for most rows) skip it.
-    if (memo->handler != nullptr && Event_GatePasses(instance, type))
-        RunFoundHandler(memo->handler, instance, instance, type, sub, memo->owner);
+    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) [[unlikely]]
+        RefreshMemoAndRun(memo, instance, type, sub);
+    else
+        RunRemembered(memo, instance, type, sub);
 }
 
 void PerformEventAll(int32_t type, int32_t sub)
