@@ -200,6 +200,17 @@ bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* re
     return true;
 }
 
+void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code)
+{
+    if (Code_IsPlainBytecode(code)) {
+        VM_ExecuteHandler(code, self, other);
+        return;
+    }
+    RValue result = RValue_Undefined();
+    Code_Execute(self, other, code, &result, 0);
+    RValue_Clear(&result);
+}
+
 bool Code_Execute_Report(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags)
 {
     return Code_Execute(self, other, code, result, flags);

@@ -104,6 +104,11 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
 /// Code_Execute with arguments made current for the run (borrowed).
 bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags,
                       int32_t argc, RValue* args);
+/// Code_Execute of an event handler's code, its result dropped.
+void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code);
+/// Whether Code_ExecuteHandler hands the code straight to the interpreter
+/// (VM_ExecuteHandler): bytecode with instructions, the executor on.
+inline bool Code_IsPlainBytecode(const CCode* code);
 bool Code_Execute_Report(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);
 bool Code_Execute_ErrorValue(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);
 
@@ -115,3 +120,9 @@ extern const NativeCodeEntry* g_CodeNativeTable;
 extern int32_t g_CodeNativeCount;
 /// The empty text shared by code objects without source.
 extern const char g_CodeEmptyText[];
+
+inline bool Code_IsPlainBytecode(const CCode* code)
+{
+    return g_CodeExecutorEnabled && code != nullptr && (code->kind == 1 || code->kind == 2) &&
+           code->nativeEntry == nullptr && code->bytecode != nullptr && code->bytecode->size > 0;
+}

@@ -818,7 +818,6 @@ finished:
         sp = VM_ReturnFromScript(sp, ctx);
     g_VMArgCount = savedArgCount;
     TakeResult(ctx, sp, result);
-    VM_ReleaseStack(ctx);
     if (!ctx->localsBorrowed && ctx->locals != nullptr) {
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;

@@ -36,52 +36,53 @@ VMJSHooks g_VMJSHooks = {};
 static constexpr int32_t kMaxNestedRuns = 400;
 static int32_t s_nestedRuns = 0;
 
-// One spare value stack per nesting depth: a finished run leaves its block
-// for the next run at the same depth, so an event run neither allocates nor
-// clears a fresh block. Blocks that grew past kKeptStackSize are freed.
+// One value stack per nesting depth, kept between runs: a run uses the block
+// of its depth in place, so an event run neither allocates nor clears a
+// fresh block. Runs at one depth never overlap (a nested run is one deeper).
+// A block that grew past kKeptStackSize is freed when its run ends.
 namespace {
-struct SpareStack {
+struct DepthStack {
     uint8_t* base = nullptr;
     int32_t size = 0;
 };
 constexpr int32_t kKeptStackSize = 1 << 20;
-SpareStack s_spareStacks[kMaxNestedRuns];
+DepthStack s_depthStacks[kMaxNestedRuns];
 
 // A block of at least *size bytes for a run at `depth`; *size becomes the
-// block's size.
+// block's size. The block stays the depth's until the run ends.
 uint8_t* TakeStack(int32_t depth, int32_t* size)
 {
-    SpareStack& spare = s_spareStacks[depth];
-    if (spare.base != nullptr) {
-        uint8_t* block = spare.base;
-        spare.base = nullptr;
-        if (spare.size >= *size) {
-            *size = spare.size;
-            // The result slot at the top and the slack past the end read as
-            // zero, as in a fresh block.
-            std::memset(block + *size - 16, 0, 16 + VM_STACK_SLACK);
-            return block;
-        }
-        std::free(block);
+    DepthStack& kept = s_depthStacks[depth];
+    if (kept.base != nullptr && kept.size >= *size) {
+        *size = kept.size;
+        // The result slot at the top and the slack past the end read as
+        // zero, as in a fresh block.
+        std::memset(kept.base + *size - 16, 0, 16 + VM_STACK_SLACK);
+        return kept.base;
     }
-    return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + VM_STACK_SLACK, 1));
+    std::free(kept.base);
+    kept.base = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + VM_STACK_SLACK, 1));
+    kept.size = kept.base != nullptr ? *size : 0;
+    return kept.base;
+}
+
+// After a run at `depth`: a block that grew replaced the depth's (growth
+// freed the old one); it is kept unless it grew large.
+inline void KeepStack(int32_t depth, const VMExec& ctx)
+{
+    DepthStack& kept = s_depthStacks[depth];
+    if (ctx.stackBase == kept.base) [[likely]]
+        return;
+    if (ctx.stackSize > kKeptStackSize) {
+        std::free(ctx.stackBase);
+        kept.base = nullptr;
+        kept.size = 0;
+        return;
+    }
+    kept.base = ctx.stackBase;
+    kept.size = ctx.stackSize;
 }
 }  // namespace
-
-void VM_ReleaseStack(VMExec* ctx)
-{
-    uint8_t* block = ctx->stackBase;
-    ctx->stackBase = nullptr;
-    if (block == nullptr)
-        return;
-    SpareStack& spare = s_spareStacks[s_nestedRuns > 0 ? s_nestedRuns - 1 : 0];
-    if (ctx->stackSize > kKeptStackSize || spare.base != nullptr) {
-        std::free(block);
-        return;
-    }
-    spare.base = block;
-    spare.size = ctx->stackSize;
-}
 
 void VM_SetJSHooks(const VMJSHooks& hooks) { g_VMJSHooks = hooks; }
 
@@ -216,6 +217,52 @@ void VM_AbortRun(VMExec* ctx)
     ctx->pc = ctx->codeSize;
 }
 
+namespace {
+
+// The fields of a run's context that VM_Run reads before writing them, for a
+// run of `code` over the stack block already in ctx, with its base frame
+// below the arguments at argBase; the context becomes the current one.
+inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase)
+{
+    // Field by field: zeroing the whole context as one block costs a string
+    // store on every event run.
+    ctx->localsBorrowed = 0;
+    ctx->locals = nullptr;
+    ctx->self = self;
+    ctx->other = other;
+    ctx->aux = 0;
+    ctx->instructionPc = 0;
+    ctx->retType = -1;
+    ctx->aborted = false;
+    VM_SetCodeFields(ctx, code);
+    ctx->pc = code->entryOffset;
+    // The base frame: no caller code, no previous frame, no try records.
+    ctx->framePointer = argBase - VM_FRAME_SIZE;
+    std::memset(ctx->framePointer, 0, VM_FRAME_SIZE);
+    VM_Store<int32_t>(ctx->framePointer + offsetof(VMCallFrame, prevFrameLink), -1);
+    ctx->depth = 0;
+    VMExec* outer = g_pCurrentExec;
+    if (outer != nullptr)
+        outer->inner = ctx;
+    ctx->outer = outer;
+    ctx->inner = nullptr;
+    g_pCurrentExec = ctx;
+}
+
+// Undoes BeginRun and the run's arguments, then frees the run's own locals.
+inline void EndRun(VMExec* ctx, uint8_t* savedArgPointer, int32_t savedArgCount)
+{
+    if (ctx->outer != nullptr)
+        ctx->outer->inner = nullptr;
+    g_pCurrentExec = ctx->outer;
+    g_VMArgPointer = savedArgPointer;
+    g_VMArgCount = savedArgCount;
+    if (!ctx->localsBorrowed && ctx->locals != nullptr)
+        VM_FreeLocalsObject(ctx->locals);
+}
+
+}  // namespace
+
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee)
 {
@@ -232,30 +279,17 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         DebugConsole->Output("%s", VM_Disassemble(code->name, code->bytecode).c_str());
     if (argc < 0)
         argc = 0;
-    // Field by field: zeroing the whole context as one block costs a string
-    // store on every event run.
     VMExec ctx;
-    ctx.inner = nullptr;
-    ctx.outer = nullptr;
-    ctx.localsBorrowed = 0;
-    ctx.locals = nullptr;
-    ctx.self = self;
-    ctx.other = other;
-    ctx.aux = 0;
-    ctx.instructionPc = 0;
-    ctx.retType = -1;
-    ctx.aborted = false;
     // Arguments take the top of the stack; make room for them beyond the
     // usual block so many arguments cannot overrun it.
     int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
     ctx.stackSize = VM_STACK_INITIAL;
     while (ctx.stackSize < need + VM_STACK_MARGIN)
         ctx.stackSize += VM_STACK_GROW;
-    ctx.stackBase = TakeStack(s_nestedRuns, &ctx.stackSize);
+    const int32_t depth = s_nestedRuns;
+    ctx.stackBase = TakeStack(depth, &ctx.stackSize);
     if (ctx.stackBase == nullptr)
         return;
-    VM_SetCodeFields(&ctx, code);
-    ctx.pc = code->entryOffset;
     uint8_t* argBase = VM_StackEnd(&ctx) - 16 - 16 * argc;
     if (argc > 0 && args != nullptr)
         std::memcpy(argBase, args, 16 * static_cast<size_t>(argc));
@@ -263,29 +297,16 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     int32_t savedArgCount = g_VMArgCount;
     g_VMArgPointer = argBase;
     g_VMArgCount = argc;
-
-    VMCallFrame base{};
-    base.prevFrameLink = -1;
-    ctx.framePointer = argBase - VM_FRAME_SIZE;
-    VM_Store(ctx.framePointer, base);
-    ctx.depth = 0;
-
-    VMExec* outer = g_pCurrentExec;
-    if (outer != nullptr)
-        outer->inner = &ctx;
-    ctx.outer = outer;
-    ctx.inner = nullptr;
-    g_pCurrentExec = &ctx;
+    BeginRun(&ctx, code, self, other, argBase);
 
     if (locals != nullptr) {
         ctx.locals = locals;
         ctx.localsBorrowed = (flags & VM_EXEC_OWN_LOCALS) != 0 ? 0 : 1;
-    } else {
+    } else if (code->localsCount > 0 || g_VMJSMode) {
         // Code that declares no locals gets its object only when it first
         // writes one (VM_EnsureLocals); in JavaScript mode slot 0 is always
         // used.
-        ctx.locals = code->localsCount > 0 || g_VMJSMode ? VM_NewLocalsObject(VM_BaseLocalsSlots(code)) : nullptr;
-        ctx.localsBorrowed = 0;
+        ctx.locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));
     }
 
     // Flags bit 0: the instance's variables join the scope chain for the run.
@@ -310,13 +331,44 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     // Try blocks of frames that never returned (the run ended or unwound).
     if (g_VMJSMode)
         FreeFrameTryLists(&ctx);
+    KeepStack(depth, ctx);
     g_ScopeChainHead = savedScopeHead;
+    EndRun(&ctx, savedArgPointer, savedArgCount);
+}
 
-    if (outer != nullptr)
-        outer->inner = nullptr;
-    g_pCurrentExec = outer;
-    g_VMArgPointer = savedArgPointer;
-    g_VMArgCount = savedArgCount;
-    if (!ctx.localsBorrowed && ctx.locals != nullptr)
-        VM_FreeLocalsObject(ctx.locals);
+void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
+{
+    // The usual event run takes the short way: the block of its depth is
+    // there, nothing traces, disassembles or profiles, and the package is
+    // not in JavaScript mode. Anything else runs as any other code does.
+    g_ErrorState.errorFlag = false;
+    const int32_t depth = s_nestedRuns;
+    if (depth >= kMaxNestedRuns || s_depthStacks[depth].base == nullptr || g_VMTrace || g_VMDisassemble ||
+        g_ProfilerActive || g_VMJSMode) [[unlikely]] {
+        RValue result = RValue_Undefined();
+        VM_Execute(code, self, other, &result, nullptr, 0, nullptr, 0, nullptr);
+        RValue_Clear(&result);
+        return;
+    }
+    VMExec ctx;
+    ctx.stackBase = s_depthStacks[depth].base;
+    ctx.stackSize = s_depthStacks[depth].size;
+    uint8_t* argBase = VM_StackEnd(&ctx) - 16;
+    std::memset(argBase, 0, 16 + VM_STACK_SLACK);
+    uint8_t* savedArgPointer = g_VMArgPointer;
+    int32_t savedArgCount = g_VMArgCount;
+    g_VMArgPointer = argBase;
+    g_VMArgCount = 0;
+    BeginRun(&ctx, code, self, other, argBase);
+    if (code->localsCount > 0)
+        ctx.locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));
+    QVObjectBase* savedScopeHead = g_ScopeChainHead;
+    RValue result = RValue_Undefined();
+    ++s_nestedRuns;
+    VM_Run(&ctx, &result);
+    --s_nestedRuns;
+    KeepStack(depth, ctx);
+    g_ScopeChainHead = savedScopeHead;
+    EndRun(&ctx, savedArgPointer, savedArgCount);
+    RValue_Clear(&result);
 }

@@ -169,6 +169,10 @@ constexpr uint32_t VM_EXEC_OWN_LOCALS = 2;
 void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, QVObjectBase* locals,
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee);
 
+/// Code_Execute of an event handler's code that has bytecode: no arguments,
+/// no locals given, self not in the scope chain, result dropped.
+void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other);
+
 /// Runs the loop of a prepared context to its end.
 void VM_Run(VMExec* ctx, RValue* result);
 
@@ -185,9 +189,6 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes);
 
 /// End of the stack block (one past its last byte).
 inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->stackSize; }
-/// Gives a finished run's stack block back for the next run at its nesting
-/// depth (or frees it when it grew large); the context then has none.
-void VM_ReleaseStack(VMExec* ctx);
 
 /// Converts one typed stack item into a value; returns the pointer past it.
 /// A .s item hands its string reference to the value.

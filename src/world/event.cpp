@@ -3,6 +3,7 @@
 
 #include "script/code.h"
 #include "world/event_globals.h"
+#include "world/event_run.h"
 #include "world/object.h"
 
 bool g_ArgumentRelative = false;
@@ -36,14 +37,4 @@ void CEvent::SetCode(CCode* c)
     Object_HandlersChanged();
 }
 
-void CEvent::Execute(CInstance* self, CInstance* other)
-{
-    const bool relative = g_ArgumentRelative;
-    g_ArgumentRelative = false;
-    if (code != nullptr) {
-        RValue result = RValue_Undefined();
-        Code_Execute_Report(self, other, code, &result, 0);
-        RValue_Clear(&result);
-    }
-    g_ArgumentRelative = relative;
-}
+void CEvent::Execute(CInstance* self, CInstance* other) { Event_ExecuteCode(code, self, other); }

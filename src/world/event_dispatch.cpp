@@ -5,6 +5,7 @@
 #include "script/error_report.h"
 #include "script/script.h"
 #include "world/event.h"
+#include "world/event_run.h"
 #include "world/instance.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -68,14 +69,14 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 
 void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
 {
-    if (++g_EventDepth > EVENT_NESTING_LIMIT) {
+    if (++g_EventDepth > EVENT_NESTING_LIMIT) [[unlikely]] {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
         --g_EventDepth;
         return;
     }
     {
         CurrentEventScope scope(type, sub, owner);
-        e->Execute(self, other);
+        Event_ExecuteCode(e->code, self, other);
     }
     --g_EventDepth;
 }
@@ -105,19 +106,37 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
     PerformEvent(instance, other, instance->objectIndex, type, sub);
 }
 
-void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+namespace {
+
+// The gate, then the remembered handler when there is one.
+inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
 {
-    if (instance == nullptr)
-        return;
-    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) {
-        memo->object = instance->objectIndex;
-        memo->generation = g_ObjectHandlerGeneration;
-        memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
-    }
     // The gate only matters for an event that runs; objects without the
     // event (the usual case for most rows) skip it.
     if (memo->handler != nullptr && Event_GatePasses(instance, type))
         Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
+}
+
+// A stale remembered lookup is redone out of line, so that a walk over
+// instances whose object has no handler stays a few loads and compares.
+[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    memo->object = instance->objectIndex;
+    memo->generation = g_ObjectHandlerGeneration;
+    memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
+    RunRemembered(memo, instance, type, sub);
+}
+
+}  // namespace
+
+void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    if (instance == nullptr)
+        return;
+    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) [[unlikely]]
+        RefreshMemoAndRun(memo, instance, type, sub);
+    else
+        RunRemembered(memo, instance, type, sub);
 }
 
 void PerformEventAll(int32_t type, int32_t sub)

@@ -118,6 +118,19 @@ TEST_F(CallScope, ReturningCallsFreeWhatNothingCanReach)
     EXPECT_FALSE(VM_CollectGarbage(nullptr));
 }
 
+// A call that ends by exit inside a try block frees the block's record with
+// its run (LeakSanitizer checks that in the ASan build).
+TEST_F(CallScope, TryBlockLeftOpenByExitIsFreedWithTheRun)
+{
+    QVObjectBase* f = Function("push.i -1\nconv.i.v\npush.i label:catch\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                               "push.d 4\npop.v.d local.#100001\nexit.i\ncatch:\npush.v local.#100000\nret.v\n");
+    for (int call = 0; call < 2; ++call) {
+        RValue result = RValue_Unset();
+        EXPECT_EQ(JS_CallFunction(g_GlobalObject, &result, f, 0, nullptr), JS_DONE);
+        JS_Release(&result);
+    }
+}
+
 // The end of a run frees every object the library and the game made, and a
 // new start builds the library from empty prototypes.
 TEST_F(CallScope, EndOfRunFreesEveryObjectAndTheLibraryStartsAnew)

@@ -19,6 +19,9 @@ size_t Count(const std::string& text, const std::string& part)
 // Assembler lines that show the value on top of the stack, then drop it.
 const char* const kShow = "    call.i show_debug_message 1\n    popz.v\n";
 
+// An end-step handler that ends the game after the first frame.
+const std::string kEndStep = "code EndStep\n    call.i game_end 0\n    popz.v\n    exit.i\nend\n";
+
 std::string Print(const std::string& text)
 {
     return "    push.s \"" + text + "\"\n    conv.s.v\n" + kShow;
@@ -232,6 +235,62 @@ instance rm_a obj_a 0 0
     }
 }
 
+TEST_F(ScriptProgram, EventRunsKeepTheirOwnEventStateAndArgumentsThroughNestedRuns)
+{
+    // Each of two instances' step calls a script with two arguments; the
+    // script performs user event 0, whose handler leaves by exit and ends
+    // with a string left as its result. Afterwards the script still sees its
+    // own arguments and the step its own event type, for both instances of
+    // the row.
+    const std::string show = kShow;
+    const std::string source = R"(header project=EventState version=15 major=2 order=rm_a
+code Step
+    push.v builtin.event_type
+)" + show + R"(    push.i 20
+    conv.i.v
+    push.i 10
+    conv.i.v
+    call.i scr_args 2
+    popz.v
+    push.v builtin.event_type
+)" + show + R"(    push.v builtin.argument_count
+)" + show + R"(    exit.i
+end
+code User0
+    push.v builtin.event_type
+)" + show + R"(    push.v builtin.event_number
+)" + show + R"(    push.v builtin.argument_count
+)" + show + R"(    push.s "left"
+    conv.s.v
+    exit.i
+end
+)" + kEndStep + R"(code cvl_scr_args
+    push.i 0
+    conv.i.v
+    call.i event_user 1
+    popz.v
+    push.v builtin.argument_count
+)" + show + R"(    push.v builtin.argument0
+    push.v builtin.argument1
+    add.v.v
+)" + show + R"(    exit.i
+end
+script scr_args cvl_scr_args
+object obj_a
+event obj_a step 0 Step
+event obj_a other 10 User0
+object obj_end
+event obj_end step 2 EndStep
+room rm_a speed=1000
+instance rm_a obj_a 0 0
+instance rm_a obj_a 10 0
+instance rm_a obj_end 0 0
+)";
+    EXPECT_EQ(Run(source), 0);
+    const std::string once = "3\n7\n10\n0\n2\n30\n3\n0\n";
+    EXPECT_EQ(out, once + once);
+}
+
 TEST_F(ScriptProgram, StepRowFollowsParentChangesAndInstancesDestroyedInTheirStep)
 {
     // Three obj_child instances inherit obj_base's step, which makes
@@ -264,12 +323,7 @@ end
 code DDestroy
 )" + Print("destroy") + R"(    exit.i
 end
-code EndStep
-    call.i game_end 0
-    popz.v
-    exit.i
-end
-object obj_base
+)" + kEndStep + R"(object obj_base
 object obj_alt
 object obj_child parent=obj_base
 object obj_d
