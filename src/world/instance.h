@@ -3,6 +3,7 @@
 // bindings. Save, load and copy live in instance_save.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     /// the instance map and a room list.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
     ~CInstance() override;
+    /// Blocks from the instance storage (instance_storage.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     /// Binds to an object and takes its defaults; -1 is stored as 0.
     void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
