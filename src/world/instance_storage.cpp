@@ -40,12 +40,10 @@ InstanceStorage& Storage()
     return *storage;
 }
 
-// Whole multiples of the heap's alignment, so every block is aligned as new's would be.
-constexpr size_t BlockSize()
-{
-    constexpr size_t a = alignof(std::max_align_t);
-    return (sizeof(CInstance) + a - 1) / a * a;
-}
+// Blocks start on cache lines, so the fields every walk reads fall on the
+// same lines of every instance.
+constexpr size_t kLine = 64;
+constexpr size_t BlockSize() { return (sizeof(CInstance) + kLine - 1) / kLine * kLine; }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ void* CInstance::operator new(size_t size)
     }
     if (s.left == 0) {
         // Chunks live as long as the process; their blocks go back to the free list.
-        s.next = static_cast<char*>(std::malloc(BlockSize() * kBlocksPerChunk));
+        s.next = static_cast<char*>(std::aligned_alloc(kLine, BlockSize() * kBlocksPerChunk));
         if (s.next == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(BlockSize() * kBlocksPerChunk));
         s.left = kBlocksPerChunk;

@@ -75,7 +75,7 @@ TEST_F(InstanceTest, NewInstanceTakesItsObjectsDefaults)
 }
 
 // Instances made, freed and made again across several storage chunks: each
-// block is distinct, aligned as the heap's, and a reused block starts with
+// block is distinct, aligned at least as the heap's, and a reused block starts with
 // the defaults, not what the freed instance left in it.
 TEST_F(InstanceTest, StorageBlocksAreDistinctAndReusedOnesStartFresh)
 {
