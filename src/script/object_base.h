@@ -163,29 +163,17 @@ public:
     bool IsLive() const { return !markedForDestruction && !deactivated; }
 
     int32_t id = 0;
-    int32_t objectIndex = -1;
-    bool markedForDestruction = false;
-    bool deactivated = false;
-    bool bboxDirty = false;
-    bool moved = false;
-    bool visible = true;
-    bool solid = false;
-    bool persistent = false;
-    float x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
-    float direction = 0, speed = 0, friction = 0, gravityDirection = 270, gravity = 0;
-    float hspeed = 0, vspeed = 0;
+    float xstart = 0, ystart = 0;
+    float direction = 0, speed = 0, gravityDirection = 270;
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
-    int32_t spriteIndex = -1;
-    float imageIndex = 0, imageSpeed = 1, imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
+    float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
     uint32_t imageBlend = 0xFFFFFF;
     int32_t maskIndex = -1;
     int32_t alarms[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    int32_t pathIndex = -1;
-    float pathPosition = 0, pathPositionPrevious = 0, pathSpeed = 0, pathScale = 1, pathOrientation = 0;
+    float pathSpeed = 0, pathScale = 1, pathOrientation = 0;
     int32_t pathEndAction = 0;
     int32_t timelineIndex = -1;
     float timelinePosition = 0, timelineSpeed = 1;
-    bool timelineRunning = false, timelineLoop = false;
     int32_t layerId = -1;
     bool onLayer = false;
     float depth = 0;
@@ -195,6 +183,25 @@ public:
     CInstanceBase* withNext = nullptr;
     CInstanceBase* withPrev = nullptr;
     void* withList = nullptr;
+
+    // What the frame's walks over every instance read (state, motion,
+    // image, path and timeline checks), kept together at the end so that
+    // they share cache lines with the room-order links that follow them.
+    int32_t objectIndex = -1;
+    bool markedForDestruction = false;
+    bool deactivated = false;
+    bool bboxDirty = false;
+    bool moved = false;
+    bool visible = true;
+    bool solid = false;
+    bool persistent = false;
+    bool timelineRunning = false, timelineLoop = false;
+    float x = 0, y = 0, xprevious = 0, yprevious = 0;
+    float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
+    int32_t spriteIndex = -1;
+    float imageIndex = 0, imageSpeed = 1;
+    int32_t pathIndex = -1;
+    float pathPosition = 0, pathPositionPrevious = 0;
 };
 
 /// The script layer's view of a CInstance (CInstance derives from

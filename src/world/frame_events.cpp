@@ -74,17 +74,23 @@ void HandleAlarms()
         });
 }
 
+// Advances the image; past either end it wraps and raises animation end
+// (an instance without a sprite has no frames, so it wraps every step).
+// Without a handler anywhere (`animationEnd` null) the event is not looked up.
 void AnimateImage(CInstance* instance, EventHandlerMemo* animationEnd)
 {
     instance->imageIndex += instance->imageSpeed;
-    double n = instance->GetImageNumber();
+    double n = instance->spriteIndex < 0 ? 0.0 : instance->GetImageNumber();
+    bool wrapped = false;
     if (static_cast<double>(static_cast<int64_t>(instance->imageIndex)) >= n) {
         instance->imageIndex = static_cast<float>(instance->imageIndex - n);
-        PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+        wrapped = true;
     } else if (instance->imageIndex < 0) {
         instance->imageIndex = static_cast<float>(instance->imageIndex + n);
-        PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
+        wrapped = true;
     }
+    if (wrapped && animationEnd != nullptr)
+        PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
 void UpdateInstances(bool* anyTimeline, bool* anyPath)
@@ -92,17 +98,22 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return;
-    EventHandlerMemo animationEnd;
+    EventHandlerMemo memo;
+    // No code runs in this walk unless some object handles animation end.
+    EventHandlerMemo* animationEnd = Object_AnyHandles(EVENT_OTHER, OTHER_ANIMATION_END) ? &memo : nullptr;
+    bool timeline = *anyTimeline, path = *anyPath;
     for (CInstance* at = room->active.head; at != nullptr;) {
         CInstance* next = at->i_next;
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
-        AnimateImage(at, &animationEnd);
-        *anyTimeline = *anyTimeline || at->timelineRunning;
-        *anyPath = *anyPath || at->pathIndex >= 0;
+        AnimateImage(at, animationEnd);
+        timeline = timeline || at->timelineRunning;
+        path = path || at->pathIndex >= 0;
         at = next;
     }
+    *anyTimeline = timeline;
+    *anyPath = path;
 }
 
 // Steps per second of the running game; the main loop installs the game

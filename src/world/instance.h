@@ -3,6 +3,7 @@
 // bindings. Save, load and copy live in instance_save.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     /// the instance map and a room list.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectLists);
     ~CInstance() override;
+    /// Blocks from the instance storage (instance_storage.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     /// Binds to an object and takes its defaults; -1 is stored as 0.
     void SetObjectIndex(int32_t objectIndex, bool addToObjectLists);
@@ -112,12 +116,16 @@ public:
 
     CInstance* Next() const { return i_next; }
 
+    // Room order links and the event-pass serial first: beside the base's
+    // fields that every frame walk reads.
+    CInstance* i_next = nullptr;
+    CInstance* i_prev = nullptr;
+    uint64_t i_serial = 0;
     bool i_destroydone = false;
     bool i_carried = false;
     bool i_created = false;
     bool i_precise = false;
     bool i_outside = false;
-    uint64_t i_serial = 0;
     CObject* i_object = nullptr;
     CSkeletonInstance* i_skeleton = nullptr;
     float i_pathxstart = 0, i_pathystart = 0;
@@ -125,8 +133,6 @@ public:
     CCode* i_creationcode = nullptr;
     CObject* i_previousobject = nullptr;
     int32_t i_mouseover = 2;
-    CInstance* i_next = nullptr;
-    CInstance* i_prev = nullptr;
     float i_sortdepth = 0;
     int32_t i_collisionstamp = -1;
     LinkNode i_movedlink;

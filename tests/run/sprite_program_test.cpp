@@ -160,3 +160,91 @@ TEST_F(SpriteGame, DefaultDrawUsesTheDrawAlpha)
 }
 
 }  // namespace
+
+namespace {
+
+// Assembler lines printing a value pushed by `push`.
+std::string DrawnCaseShow(const std::string& push) { return push + "    call.i show_debug_message 1\n    popz.v\n"; }
+
+// Lines running `body` with every instance of object `object`.
+std::string DrawnCaseWith(int object, const std::string& body)
+{
+    static int label = 0;
+    const std::string n = std::to_string(label++);
+    return "    push.i " + std::to_string(object) + "\n    pushenv wend" + n + "\nwtop" + n + ":\n" + body + "wend" + n +
+           ":\n    popenv wtop" + n + "\n";
+}
+
+// Instances that draw nothing beside ones that do, and their images over
+// three frames: what the default draw shows (a sprite; no sprite, a missing
+// sprite or an invisible instance show nothing), a draw event that gives a
+// later instance of its layer a sprite sees it drawn in the same frame, and
+// image_index advances and wraps (raising animation end) exactly as before
+// whether or not any object handles animation end. Probes at frame 3.
+struct DrawnCase {
+    const char* name;
+    bool animationEndHandlers;
+    const char* want;
+};
+
+class DefaultDraw : public SpriteGame, public ::testing::WithParamInterface<DrawnCase> {};
+
+TEST_P(DefaultDraw, OnlyWhatCanDrawIsDrawnAndImagesAdvance)
+{
+    const DrawnCase& c = GetParam();
+    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
+    // objects: 0 probe, 1 a (sprite), 2 none, 3 missing, 4 hidden, 5 drawer, 6 late
+    std::string probes;
+    for (int x : {100, 130, 160, 190, 220, 250})
+        probes += Probe(x, 50);
+    for (int object = 1; object <= 6; ++object)
+        probes += DrawnCaseWith(object, DrawnCaseShow("    push.v builtin.image_index\n") + DrawnCaseShow("    push.v self.ends\n"));
+    const std::string init = "    push.i 0\n    pop.v.i self.ends\n";
+    std::string source =
+        "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+        "    push.v self.frames\n    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+        probes + "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
+        "code Create\n    push.i 0\n    pop.v.i self.frames\n    exit.i\nend\n"
+        "code Init\n" + init + "    exit.i\nend\n"
+        "code NoneInit\n" + init + "    push.d 0.5\n    pop.v.d builtin.image_speed\n    exit.i\nend\n"
+        "code MissingInit\n" + init + "    push.i 7\n    pop.v.i builtin.sprite_index\n"
+        "    push.i -1\n    pop.v.i builtin.image_speed\n    exit.i\nend\n"
+        "code End\n    push.v self.ends\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.ends\n    exit.i\nend\n"
+        "code Drawer\n" + DrawnCaseWith(6, "    push.i 0\n    pop.v.i builtin.sprite_index\n") +
+        "    push.v builtin.y\n    push.v builtin.x\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n"
+        "    call.i draw_sprite 4\n    popz.v\n    exit.i\nend\n"
+        "object obj_probe\nevent obj_probe create 0 Create\nevent obj_probe draw 75 GuiEnd\n"
+        "object obj_a sprite=0\nobject obj_none\nobject obj_missing\nobject obj_hidden sprite=0 visible=0\n"
+        "object obj_drawer depth=10\nobject obj_late depth=10\n"
+        "event obj_a create 0 Init\nevent obj_none create 0 NoneInit\nevent obj_missing create 0 MissingInit\n"
+        "event obj_hidden create 0 Init\nevent obj_drawer create 0 Init\nevent obj_late create 0 Init\n"
+        "event obj_drawer draw 0 Drawer\n";
+    if (c.animationEndHandlers)
+        for (const char* o : {"obj_a", "obj_none", "obj_missing", "obj_hidden", "obj_drawer", "obj_late"})
+            source += std::string("event ") + o + " other 7 End\n";
+    source += "room rm_start colour=0\ninstance rm_start obj_probe 0 0\ninstance rm_start obj_a 100 50\n"
+              "instance rm_start obj_none 130 50\ninstance rm_start obj_missing 160 50\n"
+              "instance rm_start obj_hidden 190 50\ninstance rm_start obj_drawer 220 50\n"
+              "instance rm_start obj_late 250 50\n";
+    WriteSpriteGame(source, png);
+    EXPECT_EQ(RunWindowed(), c.want);
+}
+
+// Pixels: a, none, missing, hidden, drawer, late; then image_index and the
+// animation end count of a, none, missing, hidden, drawer, late. Without a
+// sprite an image has no frames and wraps every step.
+const DrawnCase kDrawnCases[] = {
+    {"AnimationEndHandled", true,
+     "3368601\n0\n0\n0\n3368601\n3368601\n"
+     "1\n1\n1.50\n3\n-3\n3\n1\n1\n3\n3\n1\n2\n"},
+    {"NoAnimationEndHandler", false,
+     "3368601\n0\n0\n0\n3368601\n3368601\n"
+     "1\n0\n1.50\n0\n-3\n0\n1\n0\n3\n0\n1\n0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Instances, DefaultDraw, ::testing::ValuesIn(kDrawnCases),
+                         [](const ::testing::TestParamInfo<DrawnCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

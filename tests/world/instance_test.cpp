@@ -1,6 +1,10 @@
 // Instance construction and bindings, the depth-ordered lists, the id map,
 // pass serials and the pending change lists.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
 
 #include "world_test_support.h"
 
@@ -68,6 +72,36 @@ TEST_F(InstanceTest, NewInstanceTakesItsObjectsDefaults)
     EXPECT_EQ(inst->SpriteWidth(), -128.0);
     EXPECT_EQ(inst->SpriteYOffset(), 24.0);
     g_EventPassCounter = 0;
+}
+
+// Instances made, freed and made again across several storage chunks: each
+// block is distinct, aligned at least as the heap's, and a reused block starts with
+// the defaults, not what the freed instance left in it.
+TEST_F(InstanceTest, StorageBlocksAreDistinctAndReusedOnesStartFresh)
+{
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 600; ++i)
+        made.push_back(new CInstance(static_cast<float>(i), 0, 0, -1, false));
+    for (int i = 0; i < 600; ++i) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made[i]) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(made[i]->x, static_cast<float>(i));
+        made[i]->visible = false;
+        made[i]->imageSpeed = 7;
+    }
+    for (int i = 0; i < 300; ++i)
+        delete made[i];
+    for (int i = 0; i < 300; ++i) {
+        made[i] = new CInstance(static_cast<float>(1000 + i), 0, 0, -1, false);
+        EXPECT_TRUE(made[i]->visible);
+        EXPECT_EQ(made[i]->imageSpeed, 1);
+        EXPECT_EQ(made[i]->i_next, nullptr);
+    }
+    std::set<CInstance*> distinct(made.begin(), made.end());
+    EXPECT_EQ(distinct.size(), made.size());
+    for (int i = 0; i < 600; ++i)
+        EXPECT_EQ(made[i]->x, static_cast<float>(i < 300 ? 1000 + i : i));
+    for (CInstance* i : made)
+        delete i;
 }
 
 TEST_F(InstanceTest, MissingObjectBindsNothing)

@@ -183,23 +183,11 @@ DrawHandlerMemo s_drawMemo;
 
 CInstance* Room_InstanceBeingDrawn() { return s_instanceBeingDrawn; }
 
-void Room_DrawInstance(CInstance* instance)
+namespace {
+// The draw of an instance that may draw something (out of line: most
+// instances of a big room leave by the checks in Room_DrawInstance).
+[[gnu::noinline]] void DrawInstanceWith(CInstance* instance, CEvent* handler, int32_t owner)
 {
-    if (!instance->IsLive() || !instance->visible)
-        return;
-    EventHandlerMemo& memo = s_drawMemo.memo;
-    if (instance->objectIndex != memo.object || memo.generation != g_ObjectHandlerGeneration) {
-        memo.object = instance->objectIndex;
-        memo.generation = g_ObjectHandlerGeneration;
-        s_drawMemo.objectKnown = Object_Lookup(memo.object) != nullptr;
-        memo.handler = s_drawMemo.objectKnown ? FindEventHandler(memo.object, EVENT_DRAW, DRAW_NORMAL, &memo.owner)
-                                              : nullptr;
-    }
-    if (!s_drawMemo.objectKnown)
-        return;
-    // Copies: the handler may draw other instances, which reuse the memo.
-    CEvent* handler = memo.handler;
-    const int32_t owner = memo.owner;
     CInstance* outer = s_instanceBeingDrawn;
     s_instanceBeingDrawn = instance;
     if (handler != nullptr) {
@@ -209,6 +197,32 @@ void Room_DrawInstance(CInstance* instance)
         World_DrawInstanceSprite(instance);
     }
     s_instanceBeingDrawn = outer;
+}
+
+[[gnu::noinline]] void RememberDrawHandler(int32_t object)
+{
+    EventHandlerMemo& memo = s_drawMemo.memo;
+    memo.object = object;
+    memo.generation = g_ObjectHandlerGeneration;
+    s_drawMemo.objectKnown = Object_Lookup(object) != nullptr;
+    memo.handler = s_drawMemo.objectKnown ? FindEventHandler(object, EVENT_DRAW, DRAW_NORMAL, &memo.owner) : nullptr;
+}
+}  // namespace
+
+void Room_DrawInstance(CInstance* instance)
+{
+    if (!instance->IsLive() || !instance->visible)
+        return;
+    const EventHandlerMemo& memo = s_drawMemo.memo;
+    if (instance->objectIndex != memo.object || memo.generation != g_ObjectHandlerGeneration)
+        RememberDrawHandler(instance->objectIndex);
+    if (!s_drawMemo.objectKnown)
+        return;
+    // The default drawing draws the sprite: without one there is nothing to do.
+    if (memo.handler == nullptr && instance->spriteIndex < 0)
+        return;
+    // Copies: the handler may draw other instances, which reuse the memo.
+    DrawInstanceWith(instance, memo.handler, memo.owner);
 }
 
 void Room_DrawView(const ViewRect& region)

@@ -9,6 +9,7 @@ void IntHashMapBase::Init(int32_t capacity)
     if (slots == nullptr)
         MemoryManager_OutOfMemory(static_cast<long long>(capacity) * static_cast<long long>(sizeof(Slot)));
     std::free(m_slots);
+    ++m_changes;
     m_slots = slots;
     m_capacity = capacity;
     m_mask = capacity - 1;
@@ -35,6 +36,7 @@ void IntHashMapBase::Insert(int32_t key, void* value)
 {
     if (HashOf(key) == 0)
         return;  // -1 and 2147483647 cannot be stored
+    ++m_changes;
     if (m_count > m_threshold)
         Grow();
     ++m_count;
@@ -69,6 +71,7 @@ void IntHashMapBase::Remove(int32_t key)
     int32_t slot = Find(key);
     if (slot < 0)
         return;
+    ++m_changes;
     for (;;) {
         int32_t next = (slot + 1) & m_mask;
         if (m_slots[next].hash == 0 || Distance(next, m_slots[next].hash) == 0)

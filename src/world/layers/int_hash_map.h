@@ -35,6 +35,9 @@ public:
     int32_t Count() const { return m_count; }
     int32_t Threshold() const { return m_threshold; }
     const Slot& SlotAt(int32_t i) const { return m_slots[i]; }
+    /// Counts every insertion, removal and reset: while it stands still,
+    /// each key maps to the value it mapped to before.
+    uint64_t Changes() const { return m_changes; }
 
     static int32_t HashOf(int32_t key) { return static_cast<int32_t>((static_cast<uint32_t>(key) + 1u) & 0x7FFFFFFFu); }
 
@@ -52,6 +55,7 @@ private:
     int32_t m_count = 0;
     int32_t m_mask = 0;
     int32_t m_threshold = 0;
+    uint64_t m_changes = 0;
     Slot* m_slots = nullptr;  // plain heap
 };
 

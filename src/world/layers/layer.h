@@ -28,6 +28,8 @@ struct LayerElementList {
     CLayerElement* first = nullptr;
     CLayerElement* last = nullptr;
     int32_t count = 0;
+    /// Elements the layer animation advances (backgrounds, sprites, tilemaps).
+    int32_t animated = 0;
 };
 
 /// The common head of every element record.

@@ -378,6 +378,9 @@ void Room_AnimateLayers(CRoom* room)
         double fps = l->timing.GetFps();
         l->xoffset += l->hspeed;
         l->yoffset += l->vspeed;
+        // Instance and old-tile elements have nothing to advance.
+        if (l->elements.animated == 0)
+            continue;
         for (CLayerElement* e = l->elements.first; e != nullptr; e = e->next) {
             if (e->kind == LAYER_ELEMENT_BACKGROUND) {
                 if (LayerBackgroundData* d = static_cast<CLayerBackgroundElement*>(e)->data; d != nullptr && fps != 0)

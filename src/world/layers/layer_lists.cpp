@@ -130,12 +130,28 @@ int32_t Room_FindInstanceLayerId(CRoom* room, int32_t instanceId)
 
 // ---- Lists --------------------------------------------------------------------------------
 
-void Layer_AppendElement(CLayer* layer, CLayerElement* element) { List_Append(layer->elements, element); }
+namespace {
+int32_t AnimatedCount(const CLayerElement* element)
+{
+    const int32_t k = element->kind;
+    return k == LAYER_ELEMENT_BACKGROUND || k == LAYER_ELEMENT_SPRITE || k == LAYER_ELEMENT_TILEMAP ? 1 : 0;
+}
+}  // namespace
+
+void Layer_AppendElement(CLayer* layer, CLayerElement* element)
+{
+    List_Append(layer->elements, element);
+    layer->elements.animated += AnimatedCount(element);
+}
 
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element)
 {
-    if (layer != nullptr && element != nullptr)
-        List_Unlink(layer->elements, element);
+    if (layer == nullptr || element == nullptr)
+        return;
+    const int32_t count = layer->elements.count;
+    List_Unlink(layer->elements, element);
+    if (layer->elements.count != count)
+        layer->elements.animated -= AnimatedCount(element);
 }
 
 void Layer_SpliceElements(CLayer* layer, CLayer* from)
@@ -150,6 +166,7 @@ void Layer_SpliceElements(CLayer* layer, CLayer* from)
     }
     layer->elements.last = from->elements.last;
     layer->elements.count += from->elements.count;
+    layer->elements.animated += from->elements.animated;
     from->elements = LayerElementList();
 }
 

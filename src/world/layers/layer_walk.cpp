@@ -41,16 +41,20 @@ CLayer* LayerWalk::NextLayer(bool elements)
             continue;
         m_current = layer;
         m_elements->clear();
-        for (CLayerElement* x = elements ? layer->elements.first : nullptr; x != nullptr; x = x->next)
-            m_elements->push_back(Entry{x, x->id});
+        if (elements) {
+            m_elements->reserve(static_cast<size_t>(layer->elements.count));
+            for (CLayerElement* x = layer->elements.first; x != nullptr; x = x->next)
+                m_elements->push_back(Entry{x, x->id});
+        }
         m_element = 0;
+        m_elementStamp = m_room->elementMap.Changes();
         return layer;
     }
     m_current = nullptr;
     return nullptr;
 }
 
-CLayerElement* LayerWalk::NextElement()
+CLayerElement* LayerWalk::NextCheckedElement()
 {
     while (m_element < m_elements->size()) {
         Entry e = (*m_elements)[m_element++];

@@ -2,7 +2,9 @@
 // nearest, each layer's elements in order, that survives what the visited
 // code does to the layers: the layers and elements are taken down first and
 // each is visited only while the room still holds it under the same id
-// (event handlers may move, merge or free layers and elements).
+// (event handlers may move, merge or free layers and elements). Every
+// element of a layer is in the room's element index, so while the index has
+// not changed since the snapshot the elements need no look-up.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,16 @@ public:
     /// finds none): a walk that visits no element skips that copy.
     CLayer* NextLayer(bool elements = true);
     /// The next element of the current layer still held by the room, null at its end.
-    CLayerElement* NextElement();
+    CLayerElement* NextElement()
+    {
+        if (m_element < m_elements->size() && m_room->elementMap.Changes() == m_elementStamp)
+            return static_cast<CLayerElement*>((*m_elements)[m_element++].record);
+        return NextCheckedElement();
+    }
 
 private:
+    /// NextElement after the element index changed: each element is looked up.
+    CLayerElement* NextCheckedElement();
     struct Entry {
         void* record;
         int32_t id;
@@ -36,5 +45,6 @@ private:
     std::vector<Entry>* m_elements;
     size_t m_layer = 0;
     size_t m_element = 0;
+    uint64_t m_elementStamp = 0;  ///< the element index's change count at the snapshot
     CLayer* m_current = nullptr;
 };

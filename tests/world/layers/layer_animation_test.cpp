@@ -61,6 +61,39 @@ TEST(LayerAnimation, OffsetsImagesAndTilemapFramesFollowTheLayerClock)
     Background_Free();
 }
 
+// A layer of instances only skips the element walk; a sprite element that
+// arrives by a splice, or leaves by an unlink, is (or stops being) advanced.
+TEST(LayerAnimation, SpritesAdvanceWhereverTheListOperationsPutThem)
+{
+    CRoom room;
+    CLayer* a = Layer_Alloc();
+    a->id = 1;
+    Room_AddLayer(&room, a);
+    a->timing.SetTargetFps(10);
+    CLayer* b = Layer_Alloc();
+    b->id = 2;
+    b->depth = 10;
+    Room_AddLayer(&room, b);
+    Layer_AddElement(&room, a, Layer_AllocInstanceElement(), false);
+    auto* spr = Layer_AllocSpriteElement();
+    spr->imageSpeed = 1;
+    Layer_AddElement(&room, b, spr, true);
+    EXPECT_EQ(a->elements.animated, 0);
+    EXPECT_EQ(b->elements.animated, 1);
+    Layer_SpliceElements(a, b);
+    EXPECT_EQ(a->elements.animated, 1);
+    EXPECT_EQ(b->elements.animated, 0);
+    Room_AnimateLayers(&room);  // advanced by a's clock
+    EXPECT_NEAR(spr->imageIndex, 0.1, 1e-5);
+    Layer_UnlinkElement(a, spr);
+    EXPECT_EQ(a->elements.animated, 0);
+    Room_AnimateLayers(&room);
+    EXPECT_NEAR(spr->imageIndex, 0.1, 1e-5);
+    room.elementMap.Remove(spr->id);
+    Layer_ReleaseSpriteElement(spr);
+    Room_ClearLayers(&room);
+}
+
 // Run alone (each test is its own process under ctest) the pools are still
 // empty here: the first take fills every pool instead of failing.
 TEST(LayerPoolsFirstUse, FillEveryPoolOnTheFirstTake)

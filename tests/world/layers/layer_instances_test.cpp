@@ -116,4 +116,27 @@ TEST_F(LayerInstances, ADrawEventMovingInstancesKeepsTheWalkSound)
     EXPECT_EQ(order, (std::vector<CInstance*>{a, deep, b}));
 }
 
+TEST_F(LayerInstances, ADrawEventChangingItsOwnLayerSkipsWhatLeftAndWhatIsNew)
+{
+    AddHandler(object, EVENT_DRAW, DRAW_NORMAL);
+    CInstance* a = Create(10);
+    CInstance* b = Create(10);
+    CInstance* c = Create(10);
+    CInstance* d = nullptr;
+    std::vector<CInstance*> order;
+    worldtest::HandlerBody() = [&](CInstance* self, CInstance*) {
+        order.push_back(self);
+        if (self == a) {
+            b->SetDepth(-5);  // b's element leaves the layer being walked
+            d = Create(10);   // d's element joins it after the walk began
+        }
+    };
+    Room_DrawLayers(&room, ViewRect{0, 0, 640, 480});
+    EXPECT_EQ(order, (std::vector<CInstance*>{a, c}));
+    order.clear();
+    worldtest::HandlerBody() = [&](CInstance* self, CInstance*) { order.push_back(self); };
+    Room_DrawLayers(&room, ViewRect{0, 0, 640, 480});
+    EXPECT_EQ(order, (std::vector<CInstance*>{a, c, d, b}));
+}
+
 }  // namespace

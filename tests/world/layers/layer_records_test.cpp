@@ -63,6 +63,37 @@ TEST(IntHashMap, ReplacingAValueKeepsTheCountAndUnstorableKeysAreRefused)
     EXPECT_EQ(map.Get(-1), nullptr);
 }
 
+// Every operation that can change what a key maps to moves the change
+// count (the layer walk trusts its snapshot while it stands); look-ups and
+// refused keys leave it.
+TEST(IntHashMap, ChangeCountMovesWithEveryChangeOfAMapping)
+{
+    IntHashMap<int> map(8);
+    int a = 0, b = 0;
+    uint64_t before = map.Changes();
+    auto moved = [&] {
+        bool m = map.Changes() != before;
+        before = map.Changes();
+        return m;
+    };
+    map.Insert(2, &a);
+    EXPECT_TRUE(moved()) << "insert";
+    map.Insert(2, &b);
+    EXPECT_TRUE(moved()) << "replace";
+    for (int k = 10; k < 30; ++k)
+        map.Insert(k, &a);  // grows on the way
+    EXPECT_TRUE(moved()) << "inserts and growth";
+    EXPECT_EQ(map.Get(2), &b);
+    map.Insert(-1, &a);
+    EXPECT_FALSE(moved()) << "lookup and refused key";
+    map.Remove(77);
+    EXPECT_FALSE(moved()) << "absent key";
+    map.Remove(2);
+    EXPECT_TRUE(moved()) << "remove";
+    map.Reset();
+    EXPECT_TRUE(moved()) << "reset";
+}
+
 TEST(LayerPools, EmptyPoolRefillsWithADoublingBatch)
 {
     LayerPools_Init();
