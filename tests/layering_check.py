@@ -28,7 +28,7 @@ SOCKETS = ["arpa/inet.h", "netdb.h", "netinet/*", "poll.h", "sys/ioctl.h", "sys/
 # A folder without a row may include the standard library only; a new
 # library is one more pattern on its folder's row.
 SYSTEM_HEADERS = {
-    "core": POSIX + ["execinfo.h", "malloc.h", "json-c/*", "openssl/*", "zip.h", "zlib.h"],
+    "core": POSIX + ["execinfo.h", "malloc.h", "json-c/*", "openssl/*", "sanitizer/asan_interface.h", "zip.h", "zlib.h"],
     "script": ["utf8proc.h"],
     "js": ["utf8proc.h", "json-c/*"],
     "graphics": ["gif_lib.h", "jerror.h", "jpeglib.h", "png.h"],

@@ -1,29 +1,19 @@
 // Storage of instances: blocks carved in creation order from large chunks,
 // so that the frame's walks over a room's instances run through memory
-// mostly in one direction. Freed blocks are reused first. Sanitizer builds
-// use the ordinary heap so that each instance keeps its own guard.
+// mostly in one direction. Freed blocks are reused first. Under the address
+// sanitizer a free block is poisoned until it is handed out again, so that a
+// use after free is still caught.
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "core/address_poison.h"
 #include "core/memory_manager.h"
 #include "world/instance.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
 
 constexpr size_t kBlocksPerChunk = 256;
 
@@ -49,13 +39,14 @@ constexpr size_t BlockSize() { return (sizeof(CInstance) + kLine - 1) / kLine * 
 
 void* CInstance::operator new(size_t size)
 {
-    if (!kPooled || size != sizeof(CInstance))
+    if (size != sizeof(CInstance))
         return ::operator new(size);
     InstanceStorage& s = Storage();
     std::lock_guard<std::mutex> hold(s.lock);
     if (!s.free.empty()) {
         void* block = s.free.back();
         s.free.pop_back();
+        Memory_Unpoison(block, BlockSize());
         return block;
     }
     if (s.left == 0) {
@@ -64,10 +55,12 @@ void* CInstance::operator new(size_t size)
         if (s.next == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(BlockSize() * kBlocksPerChunk));
         s.left = kBlocksPerChunk;
+        Memory_Poison(s.next, BlockSize() * kBlocksPerChunk);
     }
     void* block = s.next;
     s.next += BlockSize();
     --s.left;
+    Memory_Unpoison(block, BlockSize());
     return block;
 }
 
@@ -75,11 +68,12 @@ void CInstance::operator delete(void* block, size_t size)
 {
     if (block == nullptr)
         return;
-    if (!kPooled || size != sizeof(CInstance)) {
+    if (size != sizeof(CInstance)) {
         ::operator delete(block);
         return;
     }
     InstanceStorage& s = Storage();
     std::lock_guard<std::mutex> hold(s.lock);
+    Memory_Poison(block, BlockSize());
     s.free.push_back(block);
 }

@@ -104,6 +104,18 @@ TEST_F(InstanceTest, StorageBlocksAreDistinctAndReusedOnesStartFresh)
         delete i;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The storage keeps freed blocks for reuse; the address sanitizer must still
+// catch a read of an instance after it was freed.
+TEST_F(InstanceTest, ReadingAFreedInstanceIsCaughtBySanitizer)
+{
+    auto* gone = new CInstance(5, 0, 0, -1, false);
+    delete gone;
+    volatile float* x = &gone->x;
+    EXPECT_DEATH((void)*x, "use-after-poison");
+}
+#endif
+
 TEST_F(InstanceTest, MissingObjectBindsNothing)
 {
     CInstance* a = MakeInstance(100001, -1);
