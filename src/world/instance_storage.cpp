@@ -1,9 +1,15 @@
-// Storage of instances: blocks carved in creation order from large chunks,
-// so that the frame's walks over a room's instances run through memory
-// mostly in one direction. Freed blocks are reused first. Under the address
-// sanitizer a free block is poisoned until it is handed out again, so that a
-// use after free is still caught.
+// Storage of instances: blocks carved from large chunks, so that the frame's
+// walks over a room's instances run through memory mostly in one direction.
+// A new instance takes the free block nearest the start of the storage (the
+// first chunk with a free block, its first free block): after many instances
+// are freed, in whatever order, the next ones are laid out in order again
+// instead of scattered over the blocks in the order they were freed. Under
+// the address sanitizer a free block is poisoned until it is handed out
+// again, so that a use after free is still caught.
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -16,12 +22,26 @@
 namespace {
 
 constexpr size_t kBlocksPerChunk = 256;
+constexpr size_t kWords = kBlocksPerChunk / 64;
+
+// Blocks start on cache lines, so the fields every walk reads fall on the
+// same lines of every instance.
+constexpr size_t kLine = 64;
+constexpr size_t BlockSize() { return (sizeof(CInstance) + kLine - 1) / kLine * kLine; }
+constexpr size_t ChunkBytes() { return BlockSize() * kBlocksPerChunk; }
+
+struct Chunk {
+    char* base = nullptr;
+    size_t index = 0;          // in making order
+    uint64_t free[kWords] = {};  // one bit per free block
+    size_t freeCount = 0;
+};
 
 struct InstanceStorage {
     std::mutex lock;  // the debugger's thread may make a watch instance
-    std::vector<void*> free;
-    char* next = nullptr;
-    size_t left = 0;
+    std::vector<Chunk*> chunks;     // in making order; they live as long as the process
+    std::vector<Chunk*> byAddress;  // the same, by base address
+    size_t firstFree = 0;           // no chunk before this one has a free block
 };
 
 InstanceStorage& Storage()
@@ -30,10 +50,33 @@ InstanceStorage& Storage()
     return *storage;
 }
 
-// Blocks start on cache lines, so the fields every walk reads fall on the
-// same lines of every instance.
-constexpr size_t kLine = 64;
-constexpr size_t BlockSize() { return (sizeof(CInstance) + kLine - 1) / kLine * kLine; }
+Chunk* MakeChunk(InstanceStorage& s)
+{
+    auto* chunk = new Chunk();
+    chunk->base = static_cast<char*>(std::aligned_alloc(kLine, ChunkBytes()));
+    if (chunk->base == nullptr)
+        MemoryManager_OutOfMemory(static_cast<long long>(ChunkBytes()));
+    chunk->index = s.chunks.size();
+    std::fill(chunk->free, chunk->free + kWords, ~uint64_t{0});
+    chunk->freeCount = kBlocksPerChunk;
+    Memory_Poison(chunk->base, ChunkBytes());
+    s.chunks.push_back(chunk);
+    s.byAddress.insert(std::upper_bound(s.byAddress.begin(), s.byAddress.end(), chunk,
+                                        [](const Chunk* a, const Chunk* b) { return a->base < b->base; }),
+                       chunk);
+    return chunk;
+}
+
+// The chunk holding the block; null for memory the storage never handed out.
+Chunk* ChunkOf(InstanceStorage& s, const char* block)
+{
+    auto at = std::upper_bound(s.byAddress.begin(), s.byAddress.end(), block,
+                               [](const char* b, const Chunk* c) { return b < c->base; });
+    if (at == s.byAddress.begin())
+        return nullptr;
+    Chunk* chunk = *(at - 1);
+    return block < chunk->base + ChunkBytes() ? chunk : nullptr;
+}
 
 }  // namespace
 
@@ -43,23 +86,16 @@ void* CInstance::operator new(size_t size)
         return ::operator new(size);
     InstanceStorage& s = Storage();
     std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.free.empty()) {
-        void* block = s.free.back();
-        s.free.pop_back();
-        Memory_Unpoison(block, BlockSize());
-        return block;
-    }
-    if (s.left == 0) {
-        // Chunks live as long as the process; their blocks go back to the free list.
-        s.next = static_cast<char*>(std::aligned_alloc(kLine, BlockSize() * kBlocksPerChunk));
-        if (s.next == nullptr)
-            MemoryManager_OutOfMemory(static_cast<long long>(BlockSize() * kBlocksPerChunk));
-        s.left = kBlocksPerChunk;
-        Memory_Poison(s.next, BlockSize() * kBlocksPerChunk);
-    }
-    void* block = s.next;
-    s.next += BlockSize();
-    --s.left;
+    while (s.firstFree < s.chunks.size() && s.chunks[s.firstFree]->freeCount == 0)
+        ++s.firstFree;
+    Chunk* chunk = s.firstFree < s.chunks.size() ? s.chunks[s.firstFree] : MakeChunk(s);
+    size_t word = 0;
+    while (chunk->free[word] == 0)
+        ++word;
+    const size_t bit = static_cast<size_t>(std::countr_zero(chunk->free[word]));
+    chunk->free[word] &= chunk->free[word] - 1;
+    --chunk->freeCount;
+    char* block = chunk->base + (word * 64 + bit) * BlockSize();
     Memory_Unpoison(block, BlockSize());
     return block;
 }
@@ -74,6 +110,14 @@ void CInstance::operator delete(void* block, size_t size)
     }
     InstanceStorage& s = Storage();
     std::lock_guard<std::mutex> hold(s.lock);
+    Chunk* chunk = ChunkOf(s, static_cast<const char*>(block));
+    if (chunk == nullptr) {
+        ::operator delete(block);
+        return;
+    }
+    const size_t n = static_cast<size_t>(static_cast<const char*>(block) - chunk->base) / BlockSize();
     Memory_Poison(block, BlockSize());
-    s.free.push_back(block);
+    chunk->free[n / 64] |= uint64_t{1} << (n % 64);
+    ++chunk->freeCount;
+    s.firstFree = std::min(s.firstFree, chunk->index);
 }

@@ -1,8 +1,10 @@
 // Instance construction and bindings, the depth-ordered lists, the id map,
 // pass serials and the pending change lists.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -101,6 +103,27 @@ TEST_F(InstanceTest, StorageBlocksAreDistinctAndReusedOnesStartFresh)
     for (int i = 0; i < 600; ++i)
         EXPECT_EQ(made[i]->x, static_cast<float>(i < 300 ? 1000 + i : i));
     for (CInstance* i : made)
+        delete i;
+}
+
+// Instances freed in any order leave the storage as it was: the next ones
+// take the same blocks in the same order, so a room made again after a mass
+// destruction is laid out in order, not over the blocks in freeing order.
+TEST_F(InstanceTest, StorageHandsOutFreedBlocksInOrderAgain)
+{
+    std::vector<CInstance*> first;
+    for (int i = 0; i < 600; ++i)
+        first.push_back(new CInstance(0, 0, 0, -1, false));
+    std::vector<CInstance*> scrambled = first;
+    std::mt19937 rng(7);
+    std::shuffle(scrambled.begin(), scrambled.end(), rng);
+    for (CInstance* i : scrambled)
+        delete i;
+    std::vector<CInstance*> again;
+    for (int i = 0; i < 600; ++i)
+        again.push_back(new CInstance(0, 0, 0, -1, false));
+    EXPECT_EQ(again, first);
+    for (CInstance* i : again)
         delete i;
 }
 
