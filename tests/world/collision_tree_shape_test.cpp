@@ -1,4 +1,4 @@
-// The collision tree against a plain reference of its rules (least
+// The collision tree against a plain reference implementation of the same algorithm (least
 // enlargement, quadratic split, removal from the root with reinsertion of
 // underfull nodes, searches in index order): after thousands of random
 // inserts, moves, unchanged-box updates and removals both trees have the same
