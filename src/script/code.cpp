@@ -202,10 +202,6 @@ bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* re
 
 void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code)
 {
-    if (Code_IsPlainBytecode(code)) {
-        VM_ExecuteHandler(code, self, other);
-        return;
-    }
     RValue result = RValue_Undefined();
     Code_Execute(self, other, code, &result, 0);
     RValue_Clear(&result);

@@ -106,8 +106,9 @@ bool Code_ExecuteArgs(CInstance* self, CInstance* other, CCode* code, RValue* re
                       int32_t argc, RValue* args);
 /// Code_Execute of an event handler's code, its result dropped.
 void Code_ExecuteHandler(CInstance* self, CInstance* other, CCode* code);
-/// Whether Code_ExecuteHandler hands the code straight to the interpreter
-/// (VM_ExecuteHandler): bytecode with instructions, the executor on.
+/// Whether a handler's code can go straight to the interpreter
+/// (VM_ExecuteHandler) instead of through Code_ExecuteHandler: bytecode with
+/// instructions, the executor on.
 inline bool Code_IsPlainBytecode(const CCode* code);
 bool Code_Execute_Report(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);
 bool Code_Execute_ErrorValue(CInstance* self, CInstance* other, CCode* code, RValue* result, uint32_t flags);

@@ -48,6 +48,17 @@ struct DepthStack {
 constexpr int32_t kKeptStackSize = 1 << 20;
 DepthStack s_depthStacks[kMaxNestedRuns];
 
+// The block a run with `argc` arguments starts with: the arguments take the
+// top of the stack, so many arguments get room beyond the usual block.
+constexpr int32_t StackSizeFor(int32_t argc)
+{
+    const int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
+    int32_t size = VM_STACK_INITIAL;
+    while (size < need + VM_STACK_MARGIN)
+        size += VM_STACK_GROW;
+    return size;
+}
+
 // A block of at least *size bytes for a run at `depth`; *size becomes the
 // block's size. The block stays the depth's until the run ends.
 uint8_t* TakeStack(int32_t depth, int32_t* size)
@@ -280,12 +291,7 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     if (argc < 0)
         argc = 0;
     VMExec ctx;
-    // Arguments take the top of the stack; make room for them beyond the
-    // usual block so many arguments cannot overrun it.
-    int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
-    ctx.stackSize = VM_STACK_INITIAL;
-    while (ctx.stackSize < need + VM_STACK_MARGIN)
-        ctx.stackSize += VM_STACK_GROW;
+    ctx.stackSize = StackSizeFor(argc);
     const int32_t depth = s_nestedRuns;
     ctx.stackBase = TakeStack(depth, &ctx.stackSize);
     if (ctx.stackBase == nullptr)
@@ -343,18 +349,18 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
     // not in JavaScript mode. Anything else runs as any other code does.
     g_ErrorState.errorFlag = false;
     const int32_t depth = s_nestedRuns;
-    if (depth >= kMaxNestedRuns || s_depthStacks[depth].base == nullptr || g_VMTrace || g_VMDisassemble ||
-        g_ProfilerActive || g_VMJSMode) [[unlikely]] {
+    if (depth >= kMaxNestedRuns || g_VMTrace || g_VMDisassemble || g_ProfilerActive || g_VMJSMode) [[unlikely]] {
         RValue result = RValue_Undefined();
         VM_Execute(code, self, other, &result, nullptr, 0, nullptr, 0, nullptr);
         RValue_Clear(&result);
         return;
     }
     VMExec ctx;
-    ctx.stackBase = s_depthStacks[depth].base;
-    ctx.stackSize = s_depthStacks[depth].size;
+    ctx.stackSize = StackSizeFor(0);
+    ctx.stackBase = TakeStack(depth, &ctx.stackSize);
+    if (ctx.stackBase == nullptr)
+        return;
     uint8_t* argBase = VM_StackEnd(&ctx) - 16;
-    std::memset(argBase, 0, 16 + VM_STACK_SLACK);
     uint8_t* savedArgPointer = g_VMArgPointer;
     int32_t savedArgCount = g_VMArgCount;
     g_VMArgPointer = argBase;
