@@ -44,8 +44,19 @@ if [ "$sanitize" = "ON" ]; then
   build_type=Debug
   flags=(-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1")
 fi
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize" \
-  -DKINET_BENCH="$bench" "${flags[@]}" >/dev/null
+# The Python the packages above installed their modules for (a version
+# manager's shim earlier on PATH is slow to start and lacks them).
+python=()
+[ -x /usr/bin/python3 ] && python=(-DPython3_EXECUTABLE=/usr/bin/python3)
+configure=(cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DKINET_SANITIZE="$sanitize"
+  -DKINET_BENCH="$bench" "${flags[@]}" "${python[@]}")
+# Configure only a new build folder or one set up with other options; after
+# that ninja re-runs CMake by itself when a CMakeLists file changes.
+stamp="$build_dir/.kinet-configure"
+if [ ! -f "$build_dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "${configure[*]}" ]; then
+  "${configure[@]}" >/dev/null
+  printf '%s' "${configure[*]}" > "$stamp"
+fi
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build_dir" --target "${targets[@]}"
 else

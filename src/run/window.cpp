@@ -99,7 +99,7 @@ bool Graphics_CreateWindow()
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str())) {
-        Log_Output("Failed to create mainwindow\n");
+        Log_Debug("Failed to create mainwindow\n");
         std::fprintf(stderr, "No window could be made: %s\n", Window_LastError());
     }
     GR_Window_SetCaption(title.c_str());

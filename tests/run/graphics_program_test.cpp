@@ -185,7 +185,10 @@ TEST_F(GraphicsProgram, ManualClearsGiveTheSamePixels)
 TEST_F(GraphicsProgram, NoWindowFailsGraphicsStartWithAClearMessage)
 {
     EXPECT_EQ(Run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy", ""), 1);
-    EXPECT_NE(output.find("Failed to create mainwindow\n"), std::string::npos) << output;
+    // The engine's trace of the failure goes to the debug log; the terminal
+    // gets only the message a user must see, on standard error.
+    EXPECT_NE(debug.find("Failed to create mainwindow\n"), std::string::npos) << debug;
+    EXPECT_EQ(output.find("Failed to create mainwindow"), std::string::npos) << output;
     EXPECT_NE(errors.find("Graphics could not be started."), std::string::npos) << errors;
     EXPECT_EQ(debug.find("GR_D3D_Init()\n"), std::string::npos) << debug;
     EXPECT_EQ(output.find("255"), std::string::npos) << output;
