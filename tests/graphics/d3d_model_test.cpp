@@ -147,6 +147,7 @@ TEST_F(D3DModelTest, FilesAreCheckedLineByLine)
     EXPECT_EQ(GR_Model_Get(9)->Records()[0].slots[3].i, 0);
     EXPECT_EQ(GR_Model_Get(10)->Records()[0].type, INT32_MAX);
     const auto& filled = GR_Model_Get(11)->Records();
+    ASSERT_EQ(filled.size(), 3u);
     EXPECT_EQ(filled[0].type, 2);
     for (size_t i = 1; i < 3; ++i) {
         EXPECT_EQ(filled[i].type, 0);
