@@ -108,6 +108,20 @@ struct IniParser {
 
 bool HasLineBreak(const char* s) { return std::strpbrk(s, "\r\n") != nullptr; }
 
+// A key the parser would read under another name or not at all: one holding
+// "=" or a line break, one starting with "[" (read as a section header that
+// swallows the lines after it), a blank or a comment character (skipped),
+// or ending with a blank or a comment character (dropped from the name).
+bool KeyReadsBackDifferently(const char* key)
+{
+    if (HasLineBreak(key) || std::strchr(key, '=') != nullptr)
+        return true;
+    if (key[0] == '\0')
+        return false;
+    char last = key[std::strlen(key) - 1];
+    return std::strchr("[#; \t", key[0]) != nullptr || std::strchr("#; \t", last) != nullptr;
+}
+
 }  // namespace
 
 IniFile::IniFile(const char* name, bool print)
@@ -213,8 +227,8 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         value = "";
     // The text form has no escapes: refuse what would read back differently
     // or split into other keys and sections.
-    if (HasLineBreak(section) || std::strchr(section, ']') != nullptr || HasLineBreak(key) ||
-        std::strchr(key, '=') != nullptr || HasLineBreak(value) ||
+    if (HasLineBreak(section) || std::strchr(section, ']') != nullptr || KeyReadsBackDifferently(key) ||
+        HasLineBreak(value) ||
         (std::strchr(value, '"') != nullptr && std::strchr(value, '\'') != nullptr))
         return false;
     m_dirty = true;

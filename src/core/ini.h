@@ -38,8 +38,9 @@ public:
     /// Stores a value, creating section and key as needed. Section
     /// "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at
     /// once. False for null names and for names or values that could not be
-    /// read back as written (line breaks; a key holding "="; a section
-    /// holding "]"; a value holding both quote characters).
+    /// read back as written (line breaks; a key holding "=", starting with
+    /// "[", "#", ";", a blank or a tab, or ending with "#", ";", a blank or a
+    /// tab; a section holding "]"; a value holding both quote characters).
     bool WriteString(const char* section, const char* key, const char* value);
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);

@@ -110,6 +110,9 @@ public:
                  int colour, float alpha);
     void DrawTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
                    float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
+    /// The vector kind of DrawTiled: whole frames in a grid over the area.
+    void DrawVectorTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
+                         float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
 
     // ---- bounding box and masks
     void ComputeBoundingBox();

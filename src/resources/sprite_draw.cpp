@@ -19,6 +19,23 @@ constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 bool Skipped() { return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic; }
 
+// Where tiling along one axis starts and how many tiles it takes: tiled, the
+// first tile lies at or before the area's start, in step with `pos`; else one
+// tile at `pos`. `offset` is the origin's scaled distance.
+double FirstTile(double pos, double areaStart, double areaSize, double offset, double step, bool tile, double* count)
+{
+    if (!tile) {
+        *count = 1;
+        return pos;
+    }
+    double a = pos - areaStart - offset;
+    double m = a - std::floor(a / step) * step;
+    if (m > 0)
+        m -= step;
+    *count = std::ceil(areaSize / step) + 1;
+    return areaStart + offset + m;
+}
+
 }  // namespace
 
 bool CSprite::Culled(float x, float y, float rx, float ry) const
@@ -39,7 +56,7 @@ void CSprite::Draw(int frame, float x, float y)
     // A skeleton is posed at the frame number itself, without wrapping.
     if (kind == SPRITE_SKELETON) {
         if (skeleton != nullptr)
-            skeleton->DrawFrame(frame, x, y, 1, 1, 0, 0xFFFFFF, GR_GetAlpha());
+            skeleton->DrawFrame(frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
         return;
     }
     if (frameCount <= 0)
@@ -155,12 +172,36 @@ void CSprite::DrawPos(int frame, float x1, float y1, float x2, float y2, float x
         LogDrawError();
 }
 
+void CSprite::DrawVectorTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
+                              float areaTop, float areaWidth, float areaHeight, int colour, float alpha)
+{
+    double tw = std::fabs(xs) * width, th = std::fabs(ys) * height;
+    if (!(tw > 0) || !(th > 0))
+        return;
+    double ox = static_cast<double>(xOrigin) * xs + (xs < 0 ? tw : 0);
+    double oy = static_cast<double>(yOrigin) * ys + (ys < 0 ? th : 0);
+    double cols = 0, rows = 0;
+    double sx = FirstTile(x, areaLeft, areaWidth, ox, tw, across, &cols);
+    double sy = FirstTile(y, areaTop, areaHeight, oy, th, down, &rows);
+    // Tiny tiles over a huge area would never end: the tile count is bounded.
+    if (!(cols >= 0 && rows >= 0 && cols * rows <= static_cast<double>(kTextureMaxTiles)))
+        return;
+    for (int i = 0; i < static_cast<int>(rows); ++i)
+        for (int j = 0; j < static_cast<int>(cols); ++j)
+            DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), static_cast<float>(sx + j * tw),
+                            static_cast<float>(sy + i * th), xs, ys, 0, colour, alpha);
+}
+
 void CSprite::DrawTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
                         float areaTop, float areaWidth, float areaHeight, int colour, float alpha)
 {
-    if (frameCount <= 0 || kind != SPRITE_BITMAP)
+    if (frameCount <= 0 || (kind != SPRITE_BITMAP && kind != SPRITE_VECTOR))
         return;
     frame = WrapFrame(frame);
+    if (kind == SPRITE_VECTOR) {
+        DrawVectorTiled(frame, x, y, xs, ys, across, down, areaLeft, areaTop, areaWidth, areaHeight, colour, alpha);
+        return;
+    }
     bool drawn = false;
     float xo = static_cast<float>(xOrigin), yo = static_cast<float>(yOrigin);
     if (TexturePageEntry* e = Entry(frame))

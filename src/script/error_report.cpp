@@ -303,7 +303,7 @@ std::string Error_BuildReport(const char* text, bool fatal)
         const char* shader = "";
         bool fragment = false;
         s_hooks.shaderInfo(&shader, &fragment);
-        header = Format(32767, "%s%s\n\n\n%s",
+        header = Format(32767, "%s%s\n\n\n%s\n",
                         fragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                  : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ",
                         shader, text);

@@ -289,3 +289,42 @@ TEST_F(LegacyTest, MusicPlaysMp3AndMidiThroughItsMp3)
 }
 
 }  // namespace
+
+namespace {
+
+// A music sound added without preloading takes its slot at its first use, so
+// sound_volume and sound_fade on it move the music volume as on a preloaded one.
+TEST_F(LegacyTest, MusicAddedWithoutPreloadTakesItsSlotForVolumeAndFade)
+{
+    std::string folder = AudioTest_Folder("legacy_music_volume");
+    const std::string bytes = "music bytes, never decoded here";
+    for (const char* name : {"song.mp3", "theme.mid"})
+        AudioTest_WriteFile(folder + "/" + name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    LoadSave_SetFolders(folder.c_str(), (folder + "/save").c_str(), folder.c_str());
+    struct Case {
+        const char* file;
+        int32_t kind;
+        bool preload;
+    };
+    const Case cases[] = {{"song.mp3", 1, false}, {"theme.mid", 3, false}, {"song.mp3", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.preload ? " preloaded" : ""));
+        Music_Quit();
+        int32_t index = Sound_Add((folder + "/" + c.file).c_str(), c.kind, c.preload);
+        ASSERT_GE(index, 0);
+        RValue result = RValue_Real(0);
+        RValue volume[2] = {RValue_Real(index), RValue_Real(0.25)};
+        F_SoundVolume(&result, nullptr, nullptr, 2, volume);
+        SoundHardware_Tick();
+        EXPECT_FLOAT_EQ(Music_GetVolume(), 0.25f);
+        RValue fade[3] = {RValue_Real(index), RValue_Real(0.75), RValue_Real(500)};
+        F_SoundFade(&result, nullptr, nullptr, 3, fade);
+        for (int32_t i = Audio_FadeFrames(500); i > 0; --i)
+            SoundHardware_Tick();
+        EXPECT_NEAR(Music_GetVolume(), 0.75f, 1e-4);
+    }
+    Music_Quit();
+    LoadSave_SetFolders("", "", "");
+}
+
+}  // namespace

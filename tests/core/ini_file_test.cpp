@@ -97,6 +97,17 @@ TEST(IniText, ValuesReadBackAsWrittenOrAreRefused)
         {"key with equals", "s", "a=b", "v", false},
         {"key with line break", "s", "a\nb", "v", false},
         {"section with bracket", "s]x", "k", "v", false},
+        {"key opening a section", "s", "[evil", "v", false},
+        {"key starting with hash", "s", "#k", "v", false},
+        {"key starting with semicolon", "s", ";k", "v", false},
+        {"key starting with blank", "s", " k", "v", false},
+        {"key starting with tab", "s", "\tk", "v", false},
+        {"key ending with blank", "s", "k ", "v", false},
+        {"key ending with tab", "s", "k\t", "v", false},
+        {"key ending with hash", "s", "k#", "v", false},
+        {"key ending with semicolon", "s", "k;", "v", false},
+        {"key with inner blank and comment characters", "s", "a b#c;d[e]", "v", true},
+        {"empty key", "s", "", "v", true},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.label);

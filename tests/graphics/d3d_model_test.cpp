@@ -118,12 +118,15 @@ TEST_F(D3DModelTest, FilesAreCheckedLineByLine)
         {"", false, 0},
         {"100\n1\n2 1 2 3", true, 1},                      // last line without a break
         {"\r\n100\r\n2\r\n2 1 2 3\r\n1\r\n", true, 2},     // CR LF and leading breaks
-        {"100\n2147483647\n2 1 2 3\n", true, 1},           // the count bounded by the lines
+        {"100\n2147483647\n2 1 2 3\n", false, 0},          // a count far past the lines is refused
         {"100\n-5\n2 1 2 3\n", true, 0},
         {"100\n1\n3 1 2\n", true, 1},                       // short line: the rest stays 0
         {"100\n1\n3 1 2 3 1e30 0.5\n", true, 1},            // integer slot saturates
         {"100\n1\n3 1 2 3 nan 0.5\n", true, 1},             // NaN integer slot becomes 0
         {"100\n1\n99999999999 1 2 3\n", true, 1},
+        {"100\n3\n2 1 2 3\n", true, 3},                   // missing lines: zeroed records
+        {"100\n1048577\n2 1 2 3\n", true, 1048577},
+        {"100\n1048578\n2 1 2 3\n", false, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -143,6 +146,14 @@ TEST_F(D3DModelTest, FilesAreCheckedLineByLine)
     EXPECT_EQ(GR_Model_Get(8)->Records()[0].slots[3].i, INT32_MAX);
     EXPECT_EQ(GR_Model_Get(9)->Records()[0].slots[3].i, 0);
     EXPECT_EQ(GR_Model_Get(10)->Records()[0].type, INT32_MAX);
+    const auto& filled = GR_Model_Get(11)->Records();
+    ASSERT_EQ(filled.size(), 3u);
+    EXPECT_EQ(filled[0].type, 2);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(filled[i].type, 0);
+        for (const auto& slot : filled[i].slots)
+            EXPECT_EQ(slot.i, 0);
+    }
     // Drawing the hostile records is harmless.
     for (int id = 0; id < n; ++id)
         GR_Model_Draw(id, 0, 0, 0, -1);

@@ -87,7 +87,7 @@ TEST_F(ShaderTableTest, FailuresAreRecordedPerShader)
     EXPECT_TRUE(Shader_SetByIndex(1));
     EXPECT_EQ(device.programLog, (std::vector<std::string>{"set 0"}));
     const std::string want = "FATAL ERROR in Fragment Shader compilation\n\nShaderName: badfrag\n\n\n" + Shader_Get(1)->error;
-    EXPECT_EQ(g_ErrorState.lastError.find(want), 0u) << g_ErrorState.lastError;
+    EXPECT_EQ(g_ErrorState.lastError, want + "\n");
     EXPECT_TRUE(g_ErrorState.stop);
     Error_ResetState();
     Shader_Reset();

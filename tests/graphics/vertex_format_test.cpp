@@ -2,6 +2,7 @@
 // reuse, the misuse reports, and the byte-order swap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/vertex/vertex_format.h"
@@ -66,6 +67,10 @@ TEST_F(VertexFormatTest, DeletedHandleComesBackForANewRecordWhileHoldersKeepTheO
     Call("vertex_format_add_position_3d", {});
     const double first = Call("vertex_format_end", {});
     VertexFormatRef held = VertexFormat_GetRef(static_cast<int>(first));
+    // Huge and NaN handles name no format.
+    for (double bad : {1e300, -1e300, std::nan(""), first + 4294967296.0})
+        Call("vertex_format_delete", {bad});
+    EXPECT_EQ(VertexFormat_Get(static_cast<int>(first)), held.get());
     Call("vertex_format_delete", {first});
     EXPECT_EQ(VertexFormat_Get(static_cast<int>(first)), nullptr);
     Call("vertex_format_begin", {});
@@ -99,6 +104,10 @@ TEST_F(VertexFormatTest, MisuseIsReportedAndChangesNothing)
     } cases[] = {
         {{RValue_Real(7), RValue_Real(1)}, "vertex_format_add_custom(): illegal types"},
         {{RValue_Real(1), RValue_Real(15)}, "vertex_format_add_custom(): illegal usage"},
+        {{RValue_Real(1e300), RValue_Real(1)}, "vertex_format_add_custom(): illegal types"},
+        {{RValue_Real(std::nan("")), RValue_Real(1)}, "vertex_format_add_custom(): illegal types"},
+        {{RValue_Real(4294967297.0), RValue_Real(1)}, "vertex_format_add_custom(): illegal types"},
+        {{RValue_Real(1), RValue_Real(-1e300)}, "vertex_format_add_custom(): illegal usage"},
         {{RValue_Real(1), RValue_Undefined()}, "vertex_format_add_custom(): incorrect formats."},
         {{RValue_Real(1)}, "vertex_format_add_custom(): Illegal argument count"},
     };

@@ -136,4 +136,27 @@ TEST_F(ExternalCalls, ExternalCallsOffLoadNoLibrary)
     EXPECT_TRUE(std::filesystem::exists(mark));
 }
 
+// "-ext" keeps the external-call built-ins: a game calling them loads and
+// runs, its definitions get ids, its calls return 0 at once and no library is
+// loaded. "-steam" (like the header flag) leaves them unregistered, so such a
+// game is refused at load.
+TEST_F(ExternalCalls, ExtReturnsAtOnceAndSteamUnregisters)
+{
+    std::string mark = dir + "/loaded";
+    std::string body = Call("external_define", {"\"ext_fixture.so\"", "\"shape_121\"", "0", "0", "2", "1", "0"}) +
+                       "    pop.v.v self.shape\n    push.v self.shape\n" + Show() +
+                       ShowCall("external_call", {"self.shape", "\"xy\"", "4"});
+    WriteGame(RoomCodeGame("Ext", body));
+    ASSERT_EQ(RunHeadless("EXT_FIXTURE_MARK='" + mark + "'", "-ext"), 0) << Stdout() << out;
+    EXPECT_EQ(out, "0\n0\n");
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    EXPECT_NE(RunHeadless("EXT_FIXTURE_MARK='" + mark + "'", "-steam"), 0) << out;
+    EXPECT_EQ(out.find("0\n"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    // The same game with calls on reaches the library.
+    ASSERT_EQ(RunHeadless("EXT_FIXTURE_MARK='" + mark + "'"), 0) << Stdout() << out;
+    EXPECT_EQ(out, "0\n2004\n");
+    EXPECT_TRUE(std::filesystem::exists(mark));
+}
+
 }  // namespace

@@ -123,6 +123,8 @@ TEST_F(StringBuiltins, ExactCases)
         {"set_byte_at zero ends text", "string_set_byte_at", {s("abc"), 2.0, 0.0}, S("a")},
         {"lower", "string_lower", {s("\u00c9LAN \u03a9 ABC")}, S("\u00e9lan \u03c9 abc")},
         {"upper", "string_upper", {s("\u00e9lan \u03c9 abc \u6f22")}, S("\u00c9LAN \u03a9 ABC \u6f22")},
+        {"upper keeps sharp s", "string_upper", {s("stra\u00dfe \u1e9e")}, S("STRA\u00dfE \u1e9e")},
+        {"lower of capital sharp s", "string_lower", {s("\u1e9e")}, S("\u00df")},
         {"chr euro", "chr", {8364.0}, S("\u20ac")},
         {"chr ascii", "chr", {65.0}, S("A")},
         {"chr zero is empty", "chr", {0.0}, S("")},

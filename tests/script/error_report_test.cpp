@@ -150,6 +150,27 @@ TEST_F(ErrorReportTest, TimeLineHeader)
     EXPECT_EQ(report.find("FATAL"), std::string::npos);
 }
 
+// In a shader's context the header names the stage and the shader, and the
+// compiler's text ends with its own line break before the report's.
+TEST_F(ErrorReportTest, ShaderHeaderWholeText)
+{
+    ErrorEventHooks hooks{};
+    hooks.currentEvent = [](int32_t* type, int32_t* number, int32_t* object, int32_t* action) {
+        *type = -1;
+        *number = 0;
+        *object = -1;
+        *action = 0;
+    };
+    hooks.shaderInfo = [](const char** name, bool* fragment) {
+        *name = "sh_glow";
+        *fragment = false;
+    };
+    Error_SetEventHooks(hooks);
+    const std::string hashes = std::string(92, '#') + "\n";
+    EXPECT_EQ(Error_BuildReport("line 3: bad", true),
+              hashes + "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nline 3: bad\n\n" + hashes);
+}
+
 TEST_F(ErrorReportTest, TrappedErrorsOnlyMarkTheFlag)
 {
     g_ErrorState.trapped = true;

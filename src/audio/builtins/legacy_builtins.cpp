@@ -20,6 +20,13 @@ CLegacySound* Checked(RValue* args)
     return s;
 }
 
+// Volume changes reach the sound's slot, which a sound not yet loaded (an
+// MP3 or MIDI added without preloading) takes here, at its first use.
+void SetVolume(CLegacySound* s, double volume, int32_t milliseconds)
+{
+    Sound_SetVolume(Legacy_GetSlot(s), static_cast<float>(volume), milliseconds);
+}
+
 }  // namespace
 
 AUDIO_BUILTIN(F_SoundPlay)
@@ -29,7 +36,7 @@ AUDIO_BUILTIN(F_SoundPlay)
         return;
     if (CLegacySound* s = Checked(a.get())) {
         Sound_Play(s, false);
-        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+        SetVolume(s, s->volume, 1);
     }
 }
 
@@ -40,7 +47,7 @@ AUDIO_BUILTIN(F_SoundLoop)
         return;
     if (CLegacySound* s = Checked(a.get())) {
         Sound_Play(s, true);
-        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+        SetVolume(s, s->volume, 1);
     }
 }
 
@@ -76,7 +83,7 @@ AUDIO_BUILTIN(F_SoundVolume)
         return;
     if (CLegacySound* s = Checked(a.get())) {
         s->volume = QVGetReal(a.get(), 1);
-        Sound_SetVolume(s->slot, static_cast<float>(s->volume), 1);
+        SetVolume(s, s->volume, 1);
     }
 }
 
@@ -86,7 +93,7 @@ AUDIO_BUILTIN(F_SoundFade)
     if (LegacyOff())
         return;
     if (CLegacySound* s = Checked(a.get()))
-        Sound_SetVolume(s->slot, static_cast<float>(QVGetReal(a.get(), 1)), QVGetInt32(a.get(), 2));
+        SetVolume(s, QVGetReal(a.get(), 1), QVGetInt32(a.get(), 2));
 }
 
 AUDIO_BUILTIN(F_SoundGlobalVolume)

@@ -3,6 +3,7 @@
 
 #include "graphics/vertex/vertex_format.h"
 #include "script/builtin_args.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
@@ -55,8 +56,9 @@ BUILTIN(F_VertexFormatAddCustom)
         return Report(name, "(): Illegal argument count");
     if (RValue_Kind(args[0]) != VALUE_REAL || RValue_Kind(args[1]) != VALUE_REAL)
         return Report(name, "(): incorrect formats.");
-    const int type = static_cast<int>(args[0].val);
-    const int usage = static_cast<int>(args[1].val);
+    // Huge and NaN values convert to INT32_MIN and are refused below.
+    const int type = BuiltinVar_TruncInt(args[0].val);
+    const int usage = BuiltinVar_TruncInt(args[1].val);
     if (type < 1 || type > 6)
         return Report(name, "(): illegal types");
     if (usage < 1 || usage > 14)
@@ -84,7 +86,7 @@ BUILTIN(F_VertexFormatDelete)
     result->val = -1.0;
     if (argc != 1 || RValue_Kind(args[0]) != VALUE_REAL)
         return Error_Report("vertex_format_delete(): Illegal argument", true);
-    const int handle = static_cast<int>(args[0].val);
+    const int handle = BuiltinVar_TruncInt(args[0].val);
     if (VertexFormat* f = VertexFormat_Get(handle); f != nullptr && f->handle == handle)
         VertexFormat_Free(f);
 }

@@ -116,13 +116,22 @@ bool CD3DModel::Parse(const char* data, size_t size)
     long count = 0;
     if (ReadLine(data, size, &at, &line))
         count = std::strtol(line.c_str(), nullptr, 10);
-    // The count is trusted only as far as there are lines to read.
     for (long i = 0; i < count; ++i) {
         D3DModelRecord r;
         if (!ReadLine(data, size, &at, &line))
             break;
         ParseRecord(line, &r);
         m_records.push_back(r);
+    }
+    // Records the count names past the last line stay zeroed (type 0, which
+    // draws nothing). A count far past the lines present is refused instead:
+    // a damaged count must not fill memory.
+    if (count > static_cast<long>(m_records.size())) {
+        if (count - static_cast<long>(m_records.size()) > kMaxMissingRecords) {
+            Clear();
+            return false;
+        }
+        m_records.resize(static_cast<size_t>(count));
     }
     return true;
 }

@@ -26,6 +26,8 @@ class CD3DModel {
 public:
     /// Recorders kept per model; the oldest is dropped past this.
     static constexpr size_t kMaxRecorders = 64;
+    /// Zeroed records a file's count may add past its last record line.
+    static constexpr long kMaxMissingRecords = 1 << 20;
 
     void AddRecord(const D3DModelRecord& record) { m_records.push_back(record); }
     void Clear();
@@ -34,8 +36,10 @@ public:
     void Draw(float x, float y, float z, intptr_t texture);
     /// The file text Save writes.
     std::string Text() const;
-    /// Replaces the records with those of a file's text; false when the
-    /// text is not a model file (the model is then empty).
+    /// Replaces the records with those of a file's text, zeroed records
+    /// making up a count above the lines present; false when the text is not
+    /// a model file or its count exceeds its lines by more than
+    /// kMaxMissingRecords (the model is then empty).
     bool Parse(const char* data, size_t size);
 
     const std::vector<D3DModelRecord>& Records() const { return m_records; }

@@ -92,9 +92,15 @@ bool PrepareCall(DLLDefinition* d)
     return ffi_prep_cif(&d->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(d->argCount), result, d->argTypes) == FFI_OK;
 }
 
-// External calls switched off (by "-ext" or the package header) load no
-// library at all: loading alone would run its constructors.
+// External calls switched off ("-ext", the package header, "-steam", a chained
+// game) load no library at all: loading alone would run its constructors.
 bool ExternalCallsOff() { return CommandLine_Options().externalCallsOff || Game_Header().externalCallsOff; }
+
+int32_t AddDefinition(std::unique_ptr<DLLDefinition> d)
+{
+    s_table.push_back(std::move(d));
+    return static_cast<int32_t>(s_table.size()) - 1;
+}
 
 }  // namespace
 
@@ -120,9 +126,19 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
         if (anyString)
             return -1;
     }
-    if (ExternalCallsOff())
-        return -1;
+    auto d = std::make_unique<DLLDefinition>();
+    d->function = fname;
+    d->argCount = argCount;
+    for (int32_t i = 0; i < argCount; ++i)
+        d->argKinds[i] = argKinds != nullptr && argKinds[i] != 0 ? 1 : 0;
+    d->resultIsString = resultIsString;
     std::string path = ResolveLibrary(dllName);
+    // Switched off, the definition is kept without a library: its calls
+    // return real 0 at once.
+    if (ExternalCallsOff()) {
+        d->path = path.empty() && dllName != nullptr ? dllName : path;
+        return AddDefinition(std::move(d));
+    }
     void* module = path.empty() ? nullptr : FindModule(path);
     if (module == nullptr) {
         if (path.empty()) {
@@ -137,10 +153,8 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
             return -1;
         }
     }
-    auto d = std::make_unique<DLLDefinition>();
     d->path = path;
     d->module = module;
-    d->function = fname;
     d->entry = dlsym(module, fname);
     if (d->entry == nullptr) {
         int32_t bytes = 0;
@@ -151,19 +165,13 @@ int32_t DLL_Define(const char* dllName, const char* functionName, int32_t, int32
         d->entry = dlsym(module, decorated);
         d->stdcall = 1;
     }
-    if (d->entry == nullptr)
-        return -1;
-    d->argCount = argCount;
-    for (int32_t i = 0; i < argCount; ++i)
-        d->argKinds[i] = argKinds != nullptr && argKinds[i] != 0 ? 1 : 0;
-    d->resultIsString = resultIsString;
-    if (!PrepareCall(d.get()))
+    if (d->entry == nullptr || !PrepareCall(d.get()))
         return -1;
     void* entry = d->entry;
-    s_table.push_back(std::move(d));
+    int32_t index = AddDefinition(std::move(d));
     if (std::strstr(fname, "RegisterCallbacks") != nullptr)
         HandOverCallbacks(entry);
-    return static_cast<int32_t>(s_table.size()) - 1;
+    return index;
 }
 
 void DLL_Call(int32_t index, int32_t argCount, const RValue* args, RValue* result)

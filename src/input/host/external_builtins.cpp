@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "input/host/dll_call.h"
-#include "base/command_line.h"
 #include "base/game_header.h"
-#include "base/run_globals.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
 namespace {
-
-constexpr uint32_t INFO_NO_EXTERNAL_CALLS = 0x1000;
 
 void Define(RValue* result, const char* dll, const char* name, int32_t count, const int32_t* kinds, int32_t restype)
 {
@@ -111,11 +107,7 @@ const BuiltinRegistration kExternalFunctions[] = {
 
 }  // namespace
 
-bool External_CallsAllowed()
-{
-    return (Game_Header().infoFlags & INFO_NO_EXTERNAL_CALLS) == 0 && !Run_Globals().subGame &&
-           !CommandLine_Options().externalCallsOff;
-}
+bool External_CallsAllowed() { return !Game_Header().externalCallsOff; }
 
 void External_RegisterFunctions()
 {

@@ -27,8 +27,10 @@ void Write(IniFile* ini, const char* section, const char* key, const char* value
 {
     if (!ini->WriteString(section, key, value)) {
         char text[512];
-        std::snprintf(text, sizeof text, "INI key \"%.200s\" in section \"%.200s\" cannot hold this value (line breaks, "
-                      "or both kinds of quote)", key != nullptr ? key : "", section != nullptr ? section : "");
+        std::snprintf(text, sizeof text, "INI key \"%.100s\" in section \"%.100s\" cannot be written as it would not "
+                      "read back (line breaks, \"=\" or a leading \"[\" in the key, blanks or comment characters at "
+                      "its ends, \"]\" in the section, or both kinds of quote in the value)",
+                      key != nullptr ? key : "", section != nullptr ? section : "");
         FileFn_Report(text);
     }
 }

@@ -114,6 +114,10 @@ void MapCase(RValue* result, int argc, RValue* args, utf8proc_int32_t (*map)(utf
     Text_SetResult(result, out);
 }
 
+// Upper case one character at a time: U+00DF (sharp s) has no one-character
+// upper case and stays as it is.
+utf8proc_int32_t UpperOne(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_toupper(c); }
+
 void Filter(RValue* result, int argc, RValue* args, bool letters, bool digits)
 {
     BuiltinArgs<1> a(argc, args);
@@ -274,7 +278,7 @@ void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_StringLower(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_tolower); }
-void F_StringUpper(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_toupper); }
+void F_StringUpper(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, UpperOne); }
 
 void F_StringLetters(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, false); }
 void F_StringDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, false, true); }

@@ -9,6 +9,7 @@
 #include "core/ds/ds_registry.h"
 #include "core/rvalue.h"
 
+#include "graphics/graphics_fixture.h"
 #include "graphics/texture_table.h"
 #include "resources/skeleton/skeleton_bones.h"
 #include "resources/skeleton/skeleton_draw.h"
@@ -522,4 +523,40 @@ TEST_F(SkeletonInstanceTest, FileLoadSplitsThePathIntoFolderAndName)
     EXPECT_FALSE(missing.LoadFromFile("gone.json"));
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(kit.filesAsked, std::vector<std::string>{"gone.atlas"});
+}
+
+// draw_sprite draws a skeleton sprite at full alpha whatever the draw alpha;
+// draw_sprite_ext uses the alpha it is given.
+TEST_F(SkeletonInstanceTest, PlainSpriteDrawIgnoresTheDrawAlpha)
+{
+    kit.loadable = true;
+    RecordingDevice device;
+    GR_SetDevice(&device);
+    GR_ResetDrawState();
+    GR_Display().frameDepth = 1;
+    FlushBatch();
+    device.draws.clear();
+    CSprite sprite;
+    sprite.kind = SPRITE_SKELETON;
+    sprite.frameCount = kSkeletonFrameCount;
+    sprite.skeleton = std::make_unique<CSkeletonSprite>();
+    ASSERT_TRUE(sprite.skeleton->LoadFromFile("hero.json"));
+    GR_SetAlpha(0.25f);
+    auto alphas = [&] {
+        FlushBatch();
+        std::vector<uint32_t> out;
+        for (size_t d = 0; d < device.draws.size(); ++d)
+            for (int i = 0; i < device.draws[d].count; ++i)
+                out.push_back(device.Vertices<VertexPosColourUV>(d)[i].colour >> 24);
+        device.draws.clear();
+        return out;
+    };
+    sprite.Draw(1, 100, 50);
+    EXPECT_EQ(alphas(), std::vector<uint32_t>(6, 255u));
+    sprite.DrawExt(1, 100, 50, 1, 1, 0, 0xFFFFFF, 0.5f);
+    EXPECT_EQ(alphas(), std::vector<uint32_t>(6, 127u));
+    GR_ResetDrawState();
+    ResetBatchesForFrame();
+    GR_Display().frameDepth = 0;
+    GR_SetDevice(nullptr);
 }

@@ -36,7 +36,13 @@ TEST_F(ShaderProgram, SettingAFailedShaderEndsTheGameNamingItsStage)
               kShaders);
     EXPECT_EQ(RunHeadless(), 1) << Everything();
     const std::string all = Everything();
-    EXPECT_NE(all.find("FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_bad\n\n\n"), std::string::npos) << all;
+    // The whole report: the compiler's log ends in a blank line, the header
+    // adds its line break and the report its own before the code's name.
+    const std::string hashes(92, '#');
+    const std::string report = hashes + "\nFATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_bad\n\n\n"
+                               "ERROR: 0:1: ';' : Expected \nERROR: 1 compilation errors.  No code generated.\n\n\n\n"
+                               "at RoomCode\n" + hashes + "\n";
+    EXPECT_NE(out.find("ERROR!!! :: " + report), std::string::npos) << out;
     EXPECT_EQ(WithoutErrorReports(out).substr(0, 2), "0\n") << out;
 }
 

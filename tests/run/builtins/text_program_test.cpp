@@ -46,4 +46,13 @@ TEST_F(TextProgram, MeasuringLeavesTheScriptStringUnchanged)
     EXPECT_EQ(out, "6\nA#B\n");
 }
 
+// Upper and lower case go one character at a time: sharp s stays.
+TEST_F(TextProgram, CaseMappingKeepsSharpS)
+{
+    WriteGame(RoomCodeGame("TextCase", ShowCall("string_upper", {"\"stra\xC3\x9F" "e \xC3\xA9\""}) +
+                                           ShowCall("string_lower", {"\"\xE1\xBA\x9E\""})));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(out, "STRA\xC3\x9F" "E \xC3\x89\n\xC3\x9F\n");
+}
+
 }  // namespace
