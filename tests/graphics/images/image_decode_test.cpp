@@ -19,8 +19,9 @@ namespace {
 std::string FixtureDir()
 {
     static std::string dir = [] {
-        // One folder per test: the cases run in parallel processes.
-        std::string d = ::testing::TempDir() + "kinet_image_fixtures_" +
+        // One folder per test and process: the cases run in parallel
+        // processes, and other checkouts' suites may share the folder.
+        std::string d = ::testing::TempDir() + "kinet_image_fixtures_" + std::to_string(getpid()) + "_" +
                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string cmd = std::string("/usr/bin/python3 ") + TestSourceDir() + "/tests/graphics/images/make_images.py " + d;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
