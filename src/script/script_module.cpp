@@ -41,6 +41,7 @@
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/vm_exec.h"
+#include "script/vm_handlers.h"
 #include "script/variable_names.h"
 #include "script/vm_string_table.h"
 
@@ -220,6 +221,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Script_Shutdown, AlwaysStep<Script_Shutdown>},
     {StartupStep::Variable_BuiltIn_Clear, AlwaysStep<Variable_BuiltIn_Clear>},
     {StartupStep::TempDirectory_Shutdown, AlwaysStep<TempDirectory_Shutdown>},
+    {StartupStep::File_CloseAll, AlwaysStep<File_CloseAll>},
+    {StartupStep::VM_Init, AlwaysStep<VM_Init>},
     {StartupStep::Console_Shutdown, AlwaysStep<Console_Shutdown>},
     {StartupStep::Error_ClearFatal, AlwaysStep<Error_ResetState>},
     {StartupStep::QVObjectBase_FreeAll, AlwaysStep<GlobalObject_Destroy>},
