@@ -232,14 +232,6 @@ static void ApplyActionRule(const std::string& file, int32_t* action)
 // this many innermost and outermost ones and counts the frames between.
 static constexpr int32_t kFramesShownEachEnd = 50;
 
-// The frame below `framePos` (nullptr at the bottom), and its code.
-static const uint8_t* OuterFrame(VMExec* ctx, const uint8_t* framePos, const CCode** code)
-{
-    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-    *code = frame.savedCode;
-    return frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
-}
-
 static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& file, int32_t* action)
 {
     std::string out;
@@ -250,7 +242,7 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
     int32_t frames = 0;
     for (const uint8_t* at = ctx->framePointer; frames < ctx->depth && at != nullptr; ++frames) {
         const CCode* code = nullptr;
-        at = OuterFrame(ctx, at, &code);
+        at = VM_OuterFrame(ctx, at, &code);
         if (code == nullptr)
             break;
     }
@@ -259,7 +251,7 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
     for (int32_t i = 0; i < frames && framePos != nullptr; ++i) {
         VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
         const CCode* code = nullptr;
-        framePos = OuterFrame(ctx, framePos, &code);
+        framePos = VM_OuterFrame(ctx, framePos, &code);
         bool shown = i < skipFrom || i >= skipTo;
         if (i == skipFrom && !shown)
             out += Format(4096, "... %d frames not shown ...\n", skipTo - skipFrom);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/alloc_log.h"
 #include "core/checksum.h"
 #include "core/clock.h"
 #include "core/console.h"
@@ -27,6 +28,7 @@
 #include "base/package_image.h"
 #include "base/machine_facts.h"
 #include "script/startup_registry.h"
+#include "script/alloc_call_stack.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/builtins/file_builtins.h"
@@ -191,6 +193,8 @@ void InstallHooks()
     Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
     File_SetParameterListHook(&CommandLine_Tokens);
+    Hooks_Claim("allocation log call stack", "script");
+    MemLog_SetCallStackHook(VM_AllocCallStack);
 }
 
 const ModuleStep kSteps[] = {
