@@ -75,6 +75,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Audio_Prepare, AlwaysStep<Audio_Prepare>},
     {StartupStep::Audio_StopAll, StepStopAll},
     {StartupStep::Sound_Shutdown, StepShutdown},
+    {StartupStep::Sound_Free, AlwaysStep<Sound_Clear>},
 };
 
 const ModuleChunkReader kReaders[] = {

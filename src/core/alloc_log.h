@@ -17,6 +17,16 @@ int32_t MemoryManager_PushContext(const char* name);
 /// Main thread: pops the allocation context; other threads: nothing.
 void MemoryManager_PopContext();
 
+/// An allocation-context name pushed for the lifetime of the scope (the
+/// name must outlive it).
+class MemoryContextScope {
+public:
+    explicit MemoryContextScope(const char* name) { MemoryManager_PushContext(name); }
+    ~MemoryContextScope() { MemoryManager_PopContext(); }
+    MemoryContextScope(const MemoryContextScope&) = delete;
+    MemoryContextScope& operator=(const MemoryContextScope&) = delete;
+};
+
 /// Writes an EVNT record with the formatted text when the log is open.
 void MemLog_Event(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Builds and writes one ALLC or REAL record (nothing unless the log is open).

@@ -240,12 +240,17 @@ void IO_LatchInput()
     std::memset(wm.released, 0, sizeof wm.released);
 }
 
+void IO_ClearTouches()
+{
+    for (int i = 0; i < IO_TOUCH_POINTS; ++i)
+        s_windowTouches[i] = s_frameTouches[i] = TouchPoint();
+}
+
 void IO_ResetState()
 {
     s_frame = InputState();
     s_window = WindowInput();
-    for (int i = 0; i < IO_TOUCH_POINTS; ++i)
-        s_windowTouches[i] = s_frameTouches[i] = TouchPoint();
+    IO_ClearTouches();
     IO_ResetKeyMap();
     s_firstLatch = true;
 }

@@ -69,6 +69,8 @@ TouchPoint* IO_WindowTouches();
 TouchPoint* IO_FrameTouches();
 /// Copies the window-side touch table into the frame side.
 void IO_CopyTouches();
+/// Every touch point of both sides released (early start-up).
+void IO_ClearTouches();
 
 // ---- Window-side handlers (called by the event pump) --------------------------
 void IO_OnKeyDown(int32_t vk, bool repeat);

@@ -60,6 +60,9 @@ void InstallInputHooks()
 }
 
 const ModuleStep kInputSteps[] = {
+    // Of the platform's early start-up (common controls, GDI+, the touch
+    // table) only the touch table exists here.
+    {StartupStep::GdiPlus_Startup, AlwaysStep<IO_ClearTouches>},
     {StartupStep::InitInteractionFunctions, StepInteractionFunctions},
     {StartupStep::IO_Init, StepInit},
     {StartupStep::IO_ResetVirtualButtons, AlwaysStep<IO_ResetVirtualButtons>},

@@ -335,6 +335,25 @@ int JS_Object_DefaultValue(QVObjectBase* object, RValue* out, uint32_t hint)
     return JS_FAILED;
 }
 
+bool JS_ObjectToText(QVObjectBase* object, RValue* out)
+{
+    RValue method = RValue_Unset();
+    JS_Get(object, &method, "toString");
+    bool called = false;
+    if (!JS_ExceptionUnwinding() && JS_IsCallable(method)) {
+        RValue result = RValue_Undefined();
+        called = JS_CallFunction(object, &result, method.pObj, 0, nullptr) == JS_DONE && RValue_Kind(result) == VALUE_STRING;
+        if (called) {
+            JS_Release(out);
+            *out = result;
+        } else {
+            JS_Release(&result);
+        }
+    }
+    JS_Release(&method);
+    return called;
+}
+
 int F_JS_ToObject(RValue* out, const RValue& v)
 {
     switch (RValue_Kind(v)) {

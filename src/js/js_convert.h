@@ -25,6 +25,11 @@ int JS_ToString(RValue* out, const RValue& value);
 /// Hint: VALUE_REAL (number), VALUE_STRING (text), anything else none.
 int F_JS_ToPrimitive(RValue* out, const RValue& value, uint32_t hint);
 int JS_Object_DefaultValue(QVObjectBase* object, RValue* out, uint32_t hint);
+/// The text form of an object (string(), show_debug_message, arrays
+/// holding it): its callable "toString" called with the object as this and
+/// no arguments; true with the string it returned in out. An exception
+/// thrown by it stays pending for the running code.
+bool JS_ObjectToText(QVObjectBase* object, RValue* out);
 /// JS_DONE with an object in out, JS_FAILED otherwise.
 int F_JS_ToObject(RValue* out, const RValue& value);
 bool JS_IsCallableObject(QVObjectBase* object);

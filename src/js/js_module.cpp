@@ -29,11 +29,14 @@ bool StepInit()
 {
     if (!g_VMJSMode) {
         Args_SetToNumberHook(nullptr);
+        g_ValueHooks.objectToString = nullptr;
         return true;
     }
     JS_ExceptionReset();
     JS_Init();
     Args_SetToNumberHook(ToNumberForArguments);
+    // string(), show_debug_message and array texts call an object's toString.
+    g_ValueHooks.objectToString = JS_ObjectToText;
     return true;
 }
 
@@ -51,6 +54,7 @@ bool StepFreeAll()
 {
     if (g_VMJSMode)
         JS_FreeAllObjects();
+    g_ValueHooks.objectToString = nullptr;
     return true;
 }
 
@@ -66,6 +70,7 @@ void JS_InstallHooks()
 {
     Hooks_Claim("javascript", "javascript");
     Hooks_Claim("frame phase: garbage collection", "javascript");
+    Hooks_Claim("value text: objects", "javascript");
     VMJSHooks hooks = g_VMJSHooks;
     hooks.valueOp = JS_ValueOp;
     VM_SetJSHooks(hooks);

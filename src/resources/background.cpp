@@ -290,6 +290,13 @@ bool Background_Delete(int32_t index)
     return true;
 }
 
+void Background_InitTextures()
+{
+    for (Slot& s : s_slots)
+        if (s.background != nullptr)
+            s.background->CreateTexture();
+}
+
 void Background_Free()
 {
     for (Slot& s : s_slots)

@@ -111,3 +111,6 @@ bool Background_Save(int32_t index, const char* name);
 
 /// End of the run: every background and name freed.
 void Background_Free();
+/// Graphics start-up: every background makes its own texture again from its
+/// image (package backgrounds draw from their pages and have none).
+void Background_InitTextures();

@@ -20,6 +20,7 @@ void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_R
 const ModuleStep kSteps[] = {
     {StartupStep::Background_Init, AlwaysStep<Background_Init>},
     {StartupStep::Background_Free, AlwaysStep<Background_Free>},
+    {StartupStep::Background_InitTextures, AlwaysStep<Background_InitTextures>},
 };
 
 const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/alloc_log.h"
 #include "run/code_refs.h"
 #include "base/command_line.h"
 #include "base/folders.h"
@@ -173,6 +174,8 @@ static bool ProcessChunks(std::string* message)
     };
     WalkChunks(v, [&](const ChunkRef& c) {
         Log_Debug("Process Chunk: %s   %d\n", c.tag, static_cast<int>(c.length));
+        // The allocation log names what each chunk's reader allocates by its tag.
+        MemoryContextScope context(c.tag);
         if (c.length == 0)
             return;
         uint8_t* image = pkg.image.data();

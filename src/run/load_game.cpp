@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 
+#include "core/alloc_log.h"
 #include "core/process_dir.h"
 #include "input/virtual_buttons.h"
 #include "base/command_line.h"
@@ -94,6 +95,7 @@ bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::str
 
 LoadStatus KinetLoadGame(std::string* message)
 {
+    MemoryContextScope context("WAD file");
     CommandLineOptions& cmd = CommandLine_Options();
     std::string path = cmd.hasPackagePath ? cmd.packagePath : std::string();
     Log_Debug("KinetLoadGame: %s\n", path.empty() ? "data.win" : path.c_str());

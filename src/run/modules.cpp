@@ -35,8 +35,14 @@
 #include "world/world_module.h"
 
 namespace {
+bool StepVariableInit();
+
+// The built-in variable registry, filled from every module's accessors.
+const ModuleStep kRegistrySteps[] = {{StartupStep::Variable_Init, StepVariableInit}};
+const KinetModule g_VariableRegistryModule = MakeModule("built-in variables", nullptr, kRegistrySteps);
+
 const KinetModule* const kModules[] = {
-    &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
+    &g_VariableRegistryModule, &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
     &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
@@ -86,7 +92,7 @@ const ModuleChunkReader* Modules_FindChunk(const char* tag)
 bool Modules_Install()
 {
     static const bool installed = [] {
-        bool ok = Startup_SetStep(StartupStep::Variable_Init, StepVariableInit);
+        bool ok = true;
         for (const KinetModule* m : kModules)
             ok = InstallModule(*m) && ok;
         return ok && Hooks_ClaimsHeld();

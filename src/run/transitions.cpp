@@ -2,6 +2,7 @@
 // and left only here, between frames.
 #include "run/transitions.h"
 
+#include "core/alloc_log.h"
 #include "graphics/display.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
@@ -130,6 +131,7 @@ void StartRoom(int32_t index, bool gameStart)
 void SwitchRoom(int32_t index)
 {
     Log_Debug("SwitchRoom to %s\n", Room_GetName(index));
+    MemLog_Event("SwitchRoom to %s", Room_GetName(index));
     EndRoom(false);
     StartRoom(index, false);
 }

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/error_hook.h"
 #include "script/code.h"
+#include "script/startup_registry.h"
 
 ErrorState g_ErrorState;
 
@@ -35,7 +36,7 @@ static void DefaultOutput(const char* line) { OutputConsole->Output("%s", line);
 static void DefaultRequestEnd(int32_t) {}
 
 static const ErrorEventHooks kDefaultHooks = {
-    DefaultCurrentEvent, DefaultEventDescription, DefaultName, DefaultName, DefaultShaderInfo,
+    DefaultCurrentEvent, DefaultEventDescription, DefaultName, DefaultName, DefaultName, DefaultShaderInfo,
     DefaultDialog, DefaultOutput, DefaultRequestEnd};
 static ErrorEventHooks s_hooks = kDefaultHooks;
 
@@ -49,6 +50,7 @@ void Error_SetEventHooks(const ErrorEventHooks& hooks)
     if (s_hooks.eventDescription == nullptr) s_hooks.eventDescription = kDefaultHooks.eventDescription;
     if (s_hooks.objectName == nullptr) s_hooks.objectName = kDefaultHooks.objectName;
     if (s_hooks.timelineName == nullptr) s_hooks.timelineName = kDefaultHooks.timelineName;
+    if (s_hooks.roomName == nullptr) s_hooks.roomName = kDefaultHooks.roomName;
     if (s_hooks.shaderInfo == nullptr) s_hooks.shaderInfo = kDefaultHooks.shaderInfo;
     if (s_hooks.showDialog == nullptr) s_hooks.showDialog = kDefaultHooks.showDialog;
     if (s_hooks.output == nullptr) s_hooks.output = kDefaultHooks.output;
@@ -230,14 +232,6 @@ static void ApplyActionRule(const std::string& file, int32_t* action)
 // this many innermost and outermost ones and counts the frames between.
 static constexpr int32_t kFramesShownEachEnd = 50;
 
-// The frame below `framePos` (nullptr at the bottom), and its code.
-static const uint8_t* OuterFrame(VMExec* ctx, const uint8_t* framePos, const CCode** code)
-{
-    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
-    *code = frame.savedCode;
-    return frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
-}
-
 static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& file, int32_t* action)
 {
     std::string out;
@@ -248,7 +242,7 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
     int32_t frames = 0;
     for (const uint8_t* at = ctx->framePointer; frames < ctx->depth && at != nullptr; ++frames) {
         const CCode* code = nullptr;
-        at = OuterFrame(ctx, at, &code);
+        at = VM_OuterFrame(ctx, at, &code);
         if (code == nullptr)
             break;
     }
@@ -257,7 +251,7 @@ static std::string CallStackText(VMExec* ctx, int32_t line, const std::string& f
     for (int32_t i = 0; i < frames && framePos != nullptr; ++i) {
         VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
         const CCode* code = nullptr;
-        framePos = OuterFrame(ctx, framePos, &code);
+        framePos = VM_OuterFrame(ctx, framePos, &code);
         bool shown = i < skipFrom || i >= skipTo;
         if (i == skipFrom && !shown)
             out += Format(4096, "... %d frames not shown ...\n", skipTo - skipFrom);
@@ -310,6 +304,10 @@ std::string Error_BuildReport(const char* text, bool fatal)
     } else if (type == 100000) {
         header = Format(32767, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, action,
                         number, s_hooks.timelineName(objectIndex), text);
+    } else if (type == ERROR_EVENT_ROOM_CREATION) {
+        // Room creation code belongs to no event or object: the report names the room.
+        header = Format(32767, "%sERROR in\naction number %d\nof Room Creation Code\nfor room %s:\n\n\n%s", prefix, action,
+                        s_hooks.roomName(objectIndex), text);
     } else {
         header = Format(32767, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, action,
                         s_hooks.eventDescription(type, number), s_hooks.objectName(objectIndex), text);
@@ -375,6 +373,8 @@ void Error_Show(const char* text, bool fatal)
         else if (s_hooks.showDialog(dialog.c_str(), true))
             fatal = true;
     }
+    // Keys held or typed before the error do not act after it.
+    Startup_RunStep(StartupStep::IO_Clear);
     g_ErrorState.lastError = text;
     if (!g_ErrorState.trapped)
         s_hooks.output(("ERROR!!! :: " + std::string(text) + "\n").c_str());

@@ -49,13 +49,19 @@ extern ErrorState g_ErrorState;
 typedef void (*TFatalExitHandler)(int code);
 void Error_SetFatalExitHandler(TFatalExitHandler handler);
 
+/// Event type of a report made while a room's creation code runs; its object
+/// index is then the room's index.
+constexpr int32_t ERROR_EVENT_ROOM_CREATION = -2;
+
 /// What the report says about the running event (world model, renderer).
 struct ErrorEventHooks {
-    /// Current event: type (-1 shader, 100000 time line), number, object index, action index.
+    /// Current event: type (-1 shader, 100000 time line, ERROR_EVENT_ROOM_CREATION),
+    /// number, object index, action index.
     void (*currentEvent)(int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex);
     const char* (*eventDescription)(int32_t type, int32_t number);
     const char* (*objectName)(int32_t objectIndex);
     const char* (*timelineName)(int32_t index);
+    const char* (*roomName)(int32_t index);
     /// Current shader compilation: name and whether the fragment shader failed.
     void (*shaderInfo)(const char** name, bool* fragment);
     /// Dialog, output console and game-end services.

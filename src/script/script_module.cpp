@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/alloc_log.h"
 #include "core/checksum.h"
 #include "core/clock.h"
 #include "core/console.h"
@@ -27,6 +28,7 @@
 #include "base/package_image.h"
 #include "base/machine_facts.h"
 #include "script/startup_registry.h"
+#include "script/alloc_call_stack.h"
 #include "script/builtin_variables.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/builtins/file_builtins.h"
@@ -41,6 +43,7 @@
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/vm_exec.h"
+#include "script/vm_handlers.h"
 #include "script/variable_names.h"
 #include "script/vm_string_table.h"
 
@@ -190,6 +193,8 @@ void InstallHooks()
     Error_InstallBuiltinHandler();
     g_RunCodeHook = RunCode;
     File_SetParameterListHook(&CommandLine_Tokens);
+    Hooks_Claim("allocation log call stack", "script");
+    MemLog_SetCallStackHook(VM_AllocCallStack);
 }
 
 const ModuleStep kSteps[] = {
@@ -220,6 +225,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Script_Shutdown, AlwaysStep<Script_Shutdown>},
     {StartupStep::Variable_BuiltIn_Clear, AlwaysStep<Variable_BuiltIn_Clear>},
     {StartupStep::TempDirectory_Shutdown, AlwaysStep<TempDirectory_Shutdown>},
+    {StartupStep::File_CloseAll, AlwaysStep<File_CloseAll>},
+    {StartupStep::VM_Init, AlwaysStep<VM_Init>},
     {StartupStep::Console_Shutdown, AlwaysStep<Console_Shutdown>},
     {StartupStep::Error_ClearFatal, AlwaysStep<Error_ResetState>},
     {StartupStep::QVObjectBase_FreeAll, AlwaysStep<GlobalObject_Destroy>},

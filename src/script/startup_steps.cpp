@@ -1,3 +1,4 @@
+// Step names, and the steps this program declares empty with the reason.
 #include "script/startup_steps.h"
 
 const char* StartupStep_Name(StartupStep step)
@@ -9,4 +10,33 @@ const char* StartupStep_Name(StartupStep step)
     };
     int32_t i = static_cast<int32_t>(step);
     return i >= 0 && i < kStartupStepCount ? names[i] : "?";
+}
+
+namespace {
+
+struct EmptyStep {
+    StartupStep step;
+    const char* reason;
+};
+
+const EmptyStep kEmptySteps[] = {
+    {StartupStep::BuiltinImages_Bind, "the built-in images are compiled-in tables that their users read directly"},
+    {StartupStep::Sound_Nop, "an empty step of early start-up"},
+    {StartupStep::Font_InitTextures,
+     "fonts hold no raw texture bits: package fonts draw from their texture pages, TrueType fonts from a glyph cache "
+     "that makes its texture at first use"},
+    {StartupStep::ErrorDialog_Init, "the error dialog needs nothing made before it is first shown"},
+    {StartupStep::Code_Main_Shutdown, "an empty shutdown step: code objects go with the script and package tables"},
+    {StartupStep::ObjectClass_Shutdown, "an empty shutdown step: Object_FreeAll has freed the objects"},
+    {StartupStep::GdiPlus_Shutdown, "no GDI+ session or common controls exist on this platform"},
+};
+
+}  // namespace
+
+const char* StartupStep_EmptyReason(StartupStep step)
+{
+    for (const EmptyStep& e : kEmptySteps)
+        if (e.step == step)
+            return e.reason;
+    return nullptr;
 }

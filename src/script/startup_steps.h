@@ -64,3 +64,8 @@ constexpr int32_t kStartupStepCount = static_cast<int32_t>(StartupStep::Count);
 
 /// The step's name as written above; "?" for a value outside the list.
 const char* StartupStep_Name(StartupStep step);
+
+/// Why a step that no module provides has nothing to do in this program;
+/// null for every other step. Each step is provided by one module or
+/// declared empty here.
+const char* StartupStep_EmptyReason(StartupStep step);

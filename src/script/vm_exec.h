@@ -190,6 +190,16 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExec* ctx, int32_t bytes);
 /// End of the stack block (one past its last byte).
 inline uint8_t* VM_StackEnd(const VMExec* ctx) { return ctx->stackBase + ctx->stackSize; }
 
+/// Walks the call frames of a run outwards: `code` receives the caller's
+/// code saved in the frame at `framePos` (null for the base frame), the
+/// result is the caller's own frame (null at the bottom).
+inline const uint8_t* VM_OuterFrame(const VMExec* ctx, const uint8_t* framePos, const CCode** code)
+{
+    VMCallFrame frame = VM_Load<VMCallFrame>(framePos);
+    *code = frame.savedCode;
+    return frame.prevFrameLink >= 0 ? VM_StackEnd(ctx) - frame.prevFrameLink : nullptr;
+}
+
 /// Converts one typed stack item into a value; returns the pointer past it.
 /// A .s item hands its string reference to the value.
 uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp);

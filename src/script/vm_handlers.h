@@ -60,4 +60,6 @@ extern void (*g_VMDebugPoll)();
 /// The break word a step stop runs in place of the instruction (once; the
 /// code is not changed).
 constexpr uint32_t VM_STEP_BREAK_WORD = 0xFF0F0000u;
+/// Main initialisation: every breakpoint entry free (the addresses of an
+/// earlier run's package are gone).
 void VM_Init();

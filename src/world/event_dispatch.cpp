@@ -31,6 +31,7 @@ public:
         g_CurrentEvent.type = type;
         g_CurrentEvent.number = number;
         g_CurrentEvent.object = object;
+        g_CurrentEvent.roomCode = -1;
     }
     ~CurrentEventScope() { g_CurrentEvent = m_saved; }
     CurrentEventScope(const CurrentEventScope&) = delete;

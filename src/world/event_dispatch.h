@@ -20,6 +20,9 @@ struct CurrentEvent {
     int32_t type = 0;
     int32_t number = 0;
     int32_t object = -1;
+    /// The room whose creation code runs outside any handler, for error
+    /// reports; -1 otherwise (a handler it performs clears it).
+    int32_t roomCode = -1;
 };
 extern CurrentEvent g_CurrentEvent;
 /// Handlers being performed now.

@@ -10,6 +10,8 @@
 #include "world/event_dispatch.h"
 #include "world/object.h"
 #include "world/room_state.h"
+#include "world/room_table.h"
+#include "world/timeline.h"
 
 namespace {
 
@@ -190,6 +192,10 @@ void CurrentEventForReport(int32_t* type, int32_t* number, int32_t* objectIndex,
     *number = g_CurrentEvent.number;
     *objectIndex = g_CurrentEvent.object;
     *actionIndex = 0;
+    if (g_CurrentEvent.roomCode >= 0) {
+        *type = ERROR_EVENT_ROOM_CREATION;
+        *objectIndex = g_CurrentEvent.roomCode;
+    }
 }
 
 // The report reads the text before the next description is asked for.
@@ -211,6 +217,7 @@ void ReportShaderError(const char*, bool, const char* text)
 {
     CurrentEvent saved = g_CurrentEvent;
     g_CurrentEvent.type = -1;
+    g_CurrentEvent.roomCode = -1;
     Error_Report(text, true);
     g_CurrentEvent = saved;
 }
@@ -222,6 +229,8 @@ void World_FillErrorHooks(ErrorEventHooks* hooks)
     hooks->currentEvent = CurrentEventForReport;
     hooks->eventDescription = DescriptionForReport;
     hooks->objectName = ObjectNameForReport;
+    hooks->timelineName = TimeLine_GetName;
+    hooks->roomName = Room_GetName;
     hooks->requestEnd = RequestEndForReport;
     hooks->shaderInfo = Shader_ReportInfo;
     Shader_SetFatalReporter(ReportShaderError);

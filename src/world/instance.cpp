@@ -280,6 +280,12 @@ std::vector<CInstance*> Instance_TakeDepthChanges()
     return list;
 }
 
+void Instance_ClearPendingLists()
+{
+    PendingObjectChanges().clear();
+    PendingDepthChanges().clear();
+}
+
 void Instance_ForgetPending(CInstance* instance)
 {
     for (auto* list : {&PendingObjectChanges(), &PendingDepthChanges()})

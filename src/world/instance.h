@@ -187,3 +187,5 @@ void Instance_ApplyObjectChanges();
 std::vector<CInstance*> Instance_TakeDepthChanges();
 /// Drops an instance from both pending lists (before deletion).
 void Instance_ForgetPending(CInstance* instance);
+/// Empties both pending lists (early start-up, before any instance exists).
+void Instance_ClearPendingLists();

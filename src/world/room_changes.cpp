@@ -12,6 +12,7 @@
 #include "world/layers/layer_order.h"
 #include "world/object.h"
 #include "world/room.h"
+#include "world/room_state.h"
 
 namespace {
 std::vector<CInstance*> s_carried;
@@ -117,7 +118,10 @@ void Room_RunCreationCode(CRoom* room)
         return;
     auto* temp = new CInstance(0, 0, 0, 0, false);
     RValue result = RValue_Real(0.0);
+    int32_t savedRoomCode = g_CurrentEvent.roomCode;
+    g_CurrentEvent.roomCode = Run_GetCurrentRoomIndex();
     Code_Execute_Report(temp, temp, code, &result, 0);
+    g_CurrentEvent.roomCode = savedRoomCode;
     RValue_Clear(&result);
     delete temp;
 }

@@ -132,6 +132,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::TimeLine_Shutdown, AlwaysStep<TimeLine_Free>},
     {StartupStep::MPGrid_FreeAll, AlwaysStep<MPGrid_FreeAll>},
     {StartupStep::Run_ClearActivationList, AlwaysStep<Activation_ClearQueue>},
+    {StartupStep::Run_ClearDeferredLists, AlwaysStep<Instance_ClearPendingLists>},
     {StartupStep::Room_InitLayers, Layers_StepInitLayers},
     {StartupStep::Room_ReleaseLayerElements, Layers_StepReleaseLayerElements},
 };

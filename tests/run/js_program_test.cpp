@@ -120,6 +120,53 @@ room rm code=RoomCode
 }
 
 
+// The text form of an object calls its toString with the object as this:
+// string() and show_debug_message give what "a" + o gives; an object whose
+// toString is not callable still gives nothing.
+TEST(JsProgram, TextFormOfAnObjectCallsItsToString)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsToString version=15 major=1 order=rm js=1
+script Describe cvl_Describe
+code cvl_Describe entry=4
+    exit.i
+    str "object "
+    this
+    push.v member.n
+    add.v.v js
+    ret.v
+end
+code RoomCode
+    str seven
+    str n
+    fn 0
+    str toString
+    js @@NewObject@@ 4
+    pop.v.v global.o
+    push.v global.o
+    js string 1
+    show
+    push.v global.o
+    show
+    str "a "
+    push.v global.o
+    add.v.v js
+    show
+    num 3
+    str toString
+    js @@NewObject@@ 2
+    js string 1
+    str "plain:"
+    add.v.v js
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "object seven\nobject seven\na object seven\nplain:\n") << r.all;
+}
+
 // Scripts: 0 Maker (a constructor returning another object), 1 Outer (makes
 // a closure over its local), 2 Inner (reads it), 3 Args3 (three declared
 // parameters), 4 GetP and 5 SetP (accessor functions).

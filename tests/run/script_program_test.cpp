@@ -345,4 +345,48 @@ instance rm_a obj_w 0 0
     EXPECT_EQ(out, "base\nalt\nalt\nwith\ndestroy\nafter destroy\nwith\ndestroy\nafter destroy\n");
 }
 
+// An error in a time-line moment names the time line and the step.
+TEST_F(ScriptProgram, TimeLineErrorNamesTheTimeLineAndItsStep)
+{
+    std::string source = "header project=TlError version=15 major=2 order=rm_a\n"
+                         "code Create\n    push.i 0\n    pop.v.i builtin.timeline_index\n"
+                         "    push.i 1\n    pop.v.i builtin.timeline_running\n    exit.i\nend\n"
+                         "code Boom\n    push.s \"x\"\n    conv.s.v\n    call.i dsin 1\n    popz.v\n    exit.i\nend\n"
+                         "timeline tl_boom\nmoment tl_boom 2 Boom\n"
+                         "object obj_a\nevent obj_a create 0 Create\n"
+                         "room rm_a speed=1000\ninstance rm_a obj_a 0 0\n";
+    EXPECT_EQ(Run(source), 1);
+    EXPECT_NE(out.find("FATAL ERROR in\naction number 1\nat time step2\nof time line tl_boom:\n"), std::string::npos) << out;
+}
+
+// An error in room creation code names the room; one in a create event
+// that the room creation code performs still names that event and object.
+TEST_F(ScriptProgram, RoomCreationCodeErrorNamesTheRoom)
+{
+    std::string source = "header project=RoomError version=15 major=2 order=rm_first\n"
+                         "code Create\n    push.i 7\n    conv.i.v\n    call.i file_bin_close 1\n    popz.v\n    exit.i\nend\n"
+                         "code RoomCode\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n"
+                         "    call.i instance_create 3\n    popz.v\n"
+                         "    push.i 5\n    conv.i.v\n    call.i file_bin_close 1\n    popz.v\n    exit.i\nend\n"
+                         "object obj_a\nevent obj_a create 0 Create\n"
+                         "room rm_first code=RoomCode\n";
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_NE(out.find("ERROR in\naction number 1\nof Create Event\nfor object obj_a:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR in\naction number 1\nof Room Creation Code\nfor room rm_first:\n"), std::string::npos) << out;
+    EXPECT_EQ(Count(out, "for object"), 1u) << out;
+}
+
+// A shown error clears the input state: what was typed before it is gone.
+TEST_F(ScriptProgram, ShownErrorClearsTheInputState)
+{
+    std::string source = "header project=ErrInput version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n    push.s \"typed\"\n    conv.s.v\n    pop.v.v builtin.keyboard_string\n"
+                         "    push.v builtin.keyboard_string\n" + std::string(kShow) +
+                         "    push.i 5\n    conv.i.v\n    call.i file_bin_close 1\n    popz.v\n"
+                         "    push.v builtin.keyboard_string\n    push.s \"after:\"\n    conv.s.v\n    add.v.v\n" + kShow +
+                         "    exit.i\nend\nroom rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_EQ(WithoutErrorReports(out), "typed\nafter:\n") << out;
+}
+
 }  // namespace

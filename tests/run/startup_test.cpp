@@ -165,16 +165,11 @@ TEST(Startup, PhysicsHooksHaveOneInstallerAndTheGameStepRate)
 }
 
 // Every module installs without two of them providing the same step or
-// chunk, and the steps that no module provides are exactly these: a step
-// that loses its provider, or gains one, changes this list on purpose.
-TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
+// chunk, and every step is provided by one module or declared empty with a
+// reason (never both); the steps still being built are exactly these.
+TEST(Startup, ModulesInstallAndEveryStepIsProvidedOrDeclaredEmpty)
 {
-    static const char* const kUnprovided[] = {
-        "BuiltinImages_Bind", "GdiPlus_Startup", "Sound_Nop", "Variable_Init", "Run_ClearDeferredLists",
-        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "ErrorDialog_Init",
-        "GR_Window_ApplyCursor", "Code_Main_Shutdown", "ObjectClass_Shutdown",
-        "Dialog_FreeStrings", "File_CloseAll", "Sound_Free", "GdiPlus_Shutdown",
-    };
+    static const char* const kUnprovided[] = {"Splash_Show", "GR_Window_ApplyCursor"};
     ASSERT_TRUE(Modules_Install());
     size_t count = 0;
     const KinetModule* const* modules = Modules_List(&count);
@@ -184,9 +179,11 @@ TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
             ++providers[static_cast<int32_t>(modules[m]->steps[i].step)];
     std::vector<std::string> missing;
     for (int32_t i = 0; i < kStartupStepCount; ++i) {
-        EXPECT_LE(providers[i], 1) << StartupStep_Name(static_cast<StartupStep>(i));
-        if (providers[i] == 0)
-            missing.push_back(StartupStep_Name(static_cast<StartupStep>(i)));
+        auto step = static_cast<StartupStep>(i);
+        bool empty = StartupStep_EmptyReason(step) != nullptr;
+        EXPECT_LE(providers[i] + (empty ? 1 : 0), 1) << StartupStep_Name(step);
+        if (providers[i] == 0 && !empty)
+            missing.push_back(StartupStep_Name(step));
     }
     EXPECT_EQ(missing, std::vector<std::string>(std::begin(kUnprovided), std::end(kUnprovided)));
     EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));

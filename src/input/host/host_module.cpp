@@ -1,5 +1,6 @@
 #include "input/host/host_module.h"
 
+#include "input/host/dialogs.h"
 #include "input/host/extension.h"
 #include "base/package_image.h"
 #include "script/function_registry.h"
@@ -26,6 +27,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::Extension_Prepare, Extension_Prepare},
     {StartupStep::Extension_RunInit, Extension_RunInit},
     {StartupStep::Extension_RunFinal, Extension_RunFinal},
+    {StartupStep::Dialog_FreeStrings, AlwaysStep<InputQuery_Reset>},
 };
 
 const ModuleChunkReader kReaders[] = {{"EXTN", ReadExtensions}};

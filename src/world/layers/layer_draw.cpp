@@ -327,6 +327,7 @@ void Layer_RunScript(int32_t layerId, int32_t script, int32_t type, int32_t sub)
     g_CurrentEvent.object = layerId;
     g_CurrentEvent.type = type;
     g_CurrentEvent.number = sub;
+    g_CurrentEvent.roomCode = -1;
     RValue result = RValue_Undefined();
     Script_Perform(script, dummy, dummy, 0, &result, nullptr);
     RValue_Clear(&result);

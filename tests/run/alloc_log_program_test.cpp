@@ -1,0 +1,102 @@
+// The "-memlog" allocation log of a running game: room switches as events,
+// the script call stack of allocations made while code runs, and the chunk
+// whose reading made an allocation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_test_util.h"
+
+namespace {
+
+struct LogRecord {
+    std::string tag;
+    std::string payload;
+    int32_t Int32(size_t at) const
+    {
+        int32_t v = 0;
+        std::memcpy(&v, payload.data() + at, 4);
+        return v;
+    }
+};
+
+std::vector<LogRecord> ReadLog(const std::string& bytes)
+{
+    std::vector<LogRecord> records;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        if (at + 8 + length > bytes.size())
+            break;
+        records.push_back({bytes.substr(at, 4), bytes.substr(at + 8, length)});
+        at += 8 + length;
+    }
+    return records;
+}
+
+class AllocLogProgram : public ProgramTest {
+protected:
+    void Run(const std::string& source)
+    {
+        WriteGame(source);
+        ASSERT_EQ(RunHeadless("", "-memlog mem.log"), 0) << ReadWholeFile(dir + "/stderr.txt");
+        records = ReadLog(ReadWholeFile(dir + "/mem.log"));
+        for (const LogRecord& r : records)
+            if (r.tag == "NAME")
+                names.push_back(r.payload);
+    }
+    std::string Name(int32_t id) const { return id >= 0 && id < static_cast<int32_t>(names.size()) ? names[id] : "-"; }
+    // Context and call stack (code name, line) of an ALLC record.
+    std::pair<std::string, std::vector<std::pair<std::string, int32_t>>> Allocation(const LogRecord& r) const
+    {
+        std::vector<std::pair<std::string, int32_t>> stack;
+        for (int32_t i = 0; i < r.Int32(20); ++i)
+            stack.emplace_back(Name(r.Int32(24 + 8 * i)), r.Int32(28 + 8 * i));
+        return {Name(r.Int32(16)), stack};
+    }
+    std::vector<LogRecord> records;
+    std::vector<std::string> names;
+};
+
+// The first room sends the game on to the second from a create event; the
+// second room's creation code calls a script whose string_repeat allocates.
+TEST_F(AllocLogProgram, RoomSwitchesAndScriptCallStacksAreLogged)
+{
+    Run("header project=MemLog version=15 major=2 order=rm_a,rm_b\n"
+        "code cvl_Script_scr_grow\n    push.d 3\n    conv.d.v\n    push.s \"abc\"\n    conv.s.v\n"
+        "    call.i string_repeat 2\n    popz.v\n    exit.i\nend\n"
+        "code Create\n    call.i room_goto_next 0\n    popz.v\n    exit.i\nend\n"
+        "code RoomCode\n    call.i scr_grow 0\n    popz.v\n    exit.i\nend\n"
+        "script scr_grow cvl_Script_scr_grow\n"
+        "object obj_a\nevent obj_a create 0 Create\n"
+        "room rm_a\ninstance rm_a obj_a 0 0\nroom rm_b code=RoomCode\n");
+    bool switched = false, stack = false;
+    for (const LogRecord& r : records) {
+        switched = switched || (r.tag == "EVNT" && r.payload == "SwitchRoom to rm_b");
+        if (r.tag == "ALLC" && Allocation(r).first == "string_repeat") {
+            using Frames = std::vector<std::pair<std::string, int32_t>>;
+            EXPECT_EQ(Allocation(r).second, (Frames{{"cvl_Script_scr_grow", -1}, {"RoomCode", -1}}));
+            stack = true;
+        }
+    }
+    EXPECT_TRUE(switched);
+    EXPECT_TRUE(stack);
+}
+
+// A JavaScript-mode game makes its runtime's objects while the header chunk
+// is read: those allocations carry the chunk's tag.
+TEST_F(AllocLogProgram, AllocationsWhileAChunkIsReadCarryItsTag)
+{
+    Run("header project=MemLogJs version=15 major=2 order=rm_a js=1\n"
+        "code RoomCode\n    exit.i\nend\nroom rm_a code=RoomCode\n");
+    size_t tagged = 0;
+    for (const LogRecord& r : records)
+        if (r.tag == "ALLC" && Allocation(r).first == "GEN8")
+            ++tagged;
+    EXPECT_GT(tagged, 0u);
+}
+
+}  // namespace
