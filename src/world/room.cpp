@@ -114,6 +114,7 @@ void CRoom::ReleaseDefinition()
 void CRoom::Clear()
 {
     caption.clear();
+    creationCodeName.clear();
     speed = 30;
     width = 640;
     height = 480;
@@ -264,6 +265,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     if (source == nullptr)
         return;
     caption = source->caption;
+    creationCodeName = source->creationCodeName;
     width = source->width;
     height = source->height;
     speed = source->speed;

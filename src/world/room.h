@@ -143,6 +143,9 @@ public:
     bool clearDisplay = false;
     RoomView views[8];
     int32_t creationCode = -1;       ///< code-table index of the room creation code, -1 = none
+    /// The creation-code text room_set_code gives and save games keep; the
+    /// compiled code above is what runs.
+    std::string creationCodeName;
     bool physicsEnabled = false;
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
