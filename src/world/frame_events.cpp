@@ -8,6 +8,9 @@
 #include "physics/physics_hooks.h"
 #include "base/async_queue.h"
 #include "base/frame_phases.h"
+#include "base/game_header.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
 #include "world/collision.h"
@@ -74,12 +77,28 @@ void HandleAlarms()
         });
 }
 
+// Frames of a sprite's own animation per game step, for games paced by the
+// game speed (major version 2 and above); negative when image_speed alone
+// advances images (older games).
+struct AnimationPace {
+    double stepRate = -1;
+};
+
 // Advances the image; past either end it wraps and raises animation end
 // (an instance without a sprite has no frames, so it wraps every step).
-// Without a handler anywhere (`animationEnd` null) the event is not looked up.
-void AnimateImage(CInstance* instance, EventHandlerMemo* animationEnd)
+// Games paced by the game speed advance by the sprite's frames per second
+// over the steps per second, times image_speed, and leave an image without
+// a sprite (or at rate 0) where it is. Without a handler anywhere
+// (`animationEnd` null) the event is not looked up.
+void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMemo* animationEnd)
 {
-    instance->imageIndex += instance->imageSpeed;
+    if (pace.stepRate < 0) {
+        instance->imageIndex += instance->imageSpeed;
+    } else if (pace.stepRate != 0) {
+        if (const CSprite* sprite = Sprite_Get(instance->spriteIndex))
+            instance->imageIndex = static_cast<float>(instance->imageIndex +
+                                                      sprite->playbackSpeed / pace.stepRate * instance->imageSpeed);
+    }
     double n = instance->spriteIndex < 0 ? 0.0 : instance->GetImageNumber();
     bool wrapped = false;
     if (static_cast<double>(static_cast<int64_t>(instance->imageIndex)) >= n) {
@@ -93,6 +112,15 @@ void AnimateImage(CInstance* instance, EventHandlerMemo* animationEnd)
         PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
+// Steps per second of the running game; the main loop installs the game
+// timing's rate, else the room speed.
+int32_t StepRate(const CRoom* room)
+{
+    if (g_GameStepRateHook != nullptr)
+        return g_GameStepRateHook();
+    return room->speed;
+}
+
 void UpdateInstances(bool* anyTimeline, bool* anyPath)
 {
     CRoom* room = Run_GetCurrentRoom();
@@ -101,13 +129,16 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     EventHandlerMemo memo;
     // No code runs in this walk unless some object handles animation end.
     EventHandlerMemo* animationEnd = Object_AnyHandles(EVENT_OTHER, OTHER_ANIMATION_END) ? &memo : nullptr;
+    AnimationPace pace;
+    if (Game_Header().majorVersion >= 2)
+        pace.stepRate = StepRate(room);
     bool timeline = *anyTimeline, path = *anyPath;
     for (CInstance* at = room->active.head; at != nullptr;) {
         CInstance* next = at->i_next;
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
-        AnimateImage(at, animationEnd);
+        AnimateImage(at, pace, animationEnd);
         timeline = timeline || at->timelineRunning;
         path = path || at->pathIndex >= 0;
         at = next;
@@ -116,22 +147,13 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     *anyPath = path;
 }
 
-// Steps per second of the running game; the main loop installs the game
-// timing's rate, else the room speed.
-int32_t PhysicsFrameRate(const CRoom* room)
-{
-    if (g_GameStepRateHook != nullptr)
-        return g_GameStepRateHook();
-    return room->speed;
-}
-
 bool HandleMotion(bool followPaths)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return false;
     // A room with a physics world moves its instances by stepping the world.
-    if (Room_StepPhysics(room, PhysicsFrameRate(room), followPaths))
+    if (Room_StepPhysics(room, StepRate(room), followPaths))
         return true;
     HandleMotionPhase(room);
     return false;

@@ -180,6 +180,8 @@ void Room_CopyInstances(CRoom* room, const CRoom* source);
 void Room_DeleteAllInstances(CRoom* room);
 /// A new instance with the next id at (x, y), registered in the room.
 CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+/// The same at a given depth (set before it enters the room's order).
+CInstance* Room_CreateInstanceDepth(CRoom* room, float x, float y, float depth, int32_t objectIndex);
 /// A new instance with the next id placed on a layer at its depth; null
 /// when the layer is null.
 CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex);
