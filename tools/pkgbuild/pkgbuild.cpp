@@ -516,14 +516,26 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(o.persistent ? 1 : 0);
         w.I32(o.parent);
         w.I32(-1); // mask
+        const bool physics = o.physicsCircle > 0 && header.version >= 6;
         if (header.version >= 6) {
-            for (int k = 0; k < 9; ++k)
-                w.U32(0);  // physics off: sensor, shape, density ... point count 0
+            w.U32(physics ? 1 : 0);
+            w.U32(0);                          // not a sensor
+            w.U32(0);                          // circle
+            w.F32(physics ? 0.5f : 0.0f);      // density
+            for (int k = 0; k < 4; ++k)
+                w.U32(0);  // restitution, group, linear and angular damping
+            w.U32(physics ? 2 : 0);            // points: centre, then the radius
         }
         if (header.version >= 9) {
             w.F32(0.2f);   // friction
             w.U32(1);      // awake
             w.U32(0);      // kinematic
+        }
+        if (physics) {
+            w.F32(0.0f);
+            w.F32(0.0f);
+            w.F32(static_cast<float>(o.physicsCircle));
+            w.F32(static_cast<float>(o.physicsCircle));
         }
         w.U32(12);  // event lists, one per event type
         size_t lists = w.Pos();

@@ -138,6 +138,9 @@ struct Object {
     int32_t parent = -1;
     bool solid = false;
     bool persistent = false;
+    /// Physics on with a circle of this radius about the origin (density
+    /// 0.5); 0 = physics off.
+    int32_t physicsCircle = 0;
     std::vector<ObjectEvent> events;
 };
 

@@ -312,10 +312,11 @@ struct Parser {
             return false;
         pkgbuild::Object obj;
         obj.name = words[1];
-        long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0;
+        long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0, circle = 0;
         if (!Number(o, "sprite", &sprite) || !Number(o, "depth", &depth) || !Number(o, "visible", &visible) ||
-            !Number(o, "solid", &solid) || !Number(o, "persistent", &persistent))
+            !Number(o, "solid", &solid) || !Number(o, "persistent", &persistent) || !Number(o, "physics_circle", &circle))
             return false;
+        obj.physicsCircle = static_cast<int32_t>(circle);
         obj.sprite = static_cast<int32_t>(sprite);
         obj.depth = static_cast<int32_t>(depth);
         obj.visible = visible != 0;

@@ -16,6 +16,7 @@
 //   script   scr_hello cvl_Script_scr_hello
 //   object   obj_player [sprite=-1] [depth=0] [parent=obj_base] [visible=1]
 //            [solid=0] [persistent=0]
+//            [physics_circle=R] (physics on: a circle of radius R about the origin)
 //   event    obj_player step 0 cvl_Object_obj_player_Step_0
 //                                     (type by name or number, then sub-type)
 //   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
