@@ -1,7 +1,8 @@
 // Whole games with one sprite: the package builder makes no sprites, so the
 // game gets raw TPAG, TXTR and SPRT chunks (one texture page, one sprite of
 // two frames) whose file offsets are fixed up once a first build shows
-// where the payloads land.
+// where the payloads land. Every background of such a game shows the
+// sprite's page entry.
 #pragma once
 
 #include <cstring>
@@ -47,6 +48,8 @@ protected:
             pkgbuild::PackageBuilder p;
             std::string error;
             EXPECT_TRUE(pkgbuild::Source_Parse(source, p, &error)) << error;
+            for (pkgbuild::BackgroundDef& b : p.backgrounds)
+                b.pageEntry = c.entryAt;
             p.AddRawChunk("TPAG", c.tpag);
             p.AddRawChunk("TXTR", c.txtr);
             p.AddRawChunk("SPRT", c.sprt);
@@ -85,8 +88,10 @@ private:
     // start at the given positions (0 on the first pass).
     struct Chunks {
         std::vector<uint8_t> tpag = std::vector<uint8_t>(32, 0), txtr, sprt;
+        uint32_t entryAt = 0;  ///< file offset of the page entry
         void Fill(size_t tpagAt, size_t txtrAt, size_t sprtAt, const std::vector<uint8_t>& png, const SpriteSpec& spec)
         {
+            entryAt = static_cast<uint32_t>(tpagAt + 8);
             Put32(tpag, 0, 1);
             Put32(tpag, 4, static_cast<uint32_t>(tpagAt + 8));
             std::memcpy(tpag.data() + 8, spec.entry, sizeof spec.entry);

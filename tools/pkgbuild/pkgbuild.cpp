@@ -490,10 +490,11 @@ std::vector<uint8_t> PackageBuilder::Build() const
 
     if (!backgrounds.empty()) {
         len = w.BeginChunk("BGND");
-        WritePointerList(w, backgrounds, [&](const std::string& name) {
-            w.Text(name);
-            for (int k = 0; k < 4; ++k)
-                w.U32(0);  // transparent, smooth, preload, no page entry
+        WritePointerList(w, backgrounds, [&](const BackgroundDef& b) {
+            w.Text(b.name);
+            for (int k = 0; k < 3; ++k)
+                w.U32(0);  // transparent, smooth, preload
+            w.U32(b.pageEntry);
             if (header.majorVersion >= 2)
                 w.U32(0);  // no tile set
         });
@@ -605,6 +606,15 @@ std::vector<uint8_t> PackageBuilder::Build() const
         }
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
+            if (k == 0 && !r.backgrounds.empty()) {
+                WritePointerList(w, r.backgrounds, [&](const RoomBackground& b) {
+                    const int32_t fields[] = {b.visible ? 1 : 0, b.foreground ? 1 : 0, b.index, b.x, b.y, b.htiled ? 1 : 0,
+                                              b.vtiled ? 1 : 0, b.hspeed, b.vspeed, b.stretch ? 1 : 0};
+                    for (int32_t f : fields)
+                        w.I32(f);
+                });
+                continue;
+            }
             if (k == 1 && !r.views.empty()) {
                 WritePointerList(w, r.views, [&](const RoomView& v) {
                     const int32_t fields[] = {v.visible ? 1 : 0, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport,

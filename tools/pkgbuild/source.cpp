@@ -221,6 +221,42 @@ struct Parser {
 
     // view ROOM [visible=0|1] [view=X,Y,W,H] [port=X,Y,W,H] [border=H,V]
     // [speed=H,V] [object=NAME]: the room's next view.
+    // roombackground ROOM BACKGROUND [visible=1] [foreground=0] [x=0] [y=0]
+    //     [htiled=0] [vtiled=0] [stretch=0]
+    bool RoomBackgroundLine(const std::vector<std::string>& words)
+    {
+        if (words.size() < 3)
+            return Fail("roombackground needs a room and a background");
+        std::map<std::string, std::string> o;
+        if (!Options(words, 3, &o))
+            return false;
+        int32_t room = pkg.FindRoom(words[1]);
+        if (room < 0)
+            return Fail("roombackground names unknown room '" + words[1] + "'");
+        if (pkg.rooms[room].backgrounds.size() >= 8)
+            return Fail("a room has at most 8 backgrounds");
+        pkgbuild::RoomBackground b;
+        for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
+            if (pkg.backgrounds[i].name == words[2])
+                b.index = static_cast<int32_t>(i);
+        if (b.index < 0)
+            return Fail("roombackground names unknown background '" + words[2] + "'");
+        long long visible = 1, foreground = 0, x = 0, y = 0, htiled = 0, vtiled = 0, stretch = 0;
+        if (!Number(o, "visible", &visible) || !Number(o, "foreground", &foreground) || !Number(o, "x", &x) ||
+            !Number(o, "y", &y) || !Number(o, "htiled", &htiled) || !Number(o, "vtiled", &vtiled) ||
+            !Number(o, "stretch", &stretch))
+            return false;
+        b.visible = visible != 0;
+        b.foreground = foreground != 0;
+        b.x = static_cast<int32_t>(x);
+        b.y = static_cast<int32_t>(y);
+        b.htiled = htiled != 0;
+        b.vtiled = vtiled != 0;
+        b.stretch = stretch != 0;
+        pkg.rooms[room].backgrounds.push_back(b);
+        return true;
+    }
+
     bool ViewLine(const std::vector<std::string>& words)
     {
         if (words.size() < 2)
@@ -638,8 +674,9 @@ struct Parser {
             else if (d == "background") {
                 if (words.size() != 2)
                     return Fail("background needs a name");
-                pkg.backgrounds.push_back(words[1]);
+                pkg.backgrounds.push_back({words[1]});
             }
+            else if (d == "roombackground") ok = RoomBackgroundLine(words);
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
             else if (d == "extension") ok = ExtensionLine(words);
