@@ -219,22 +219,34 @@ struct Parser {
         return true;
     }
 
-    // view ROOM [visible=0|1] [view=X,Y,W,H] [port=X,Y,W,H] [border=H,V]
-    // [speed=H,V] [object=NAME]: the room's next view.
+    // A line adding to one of a room's lists of at most 8 entries: `first`
+    // words (the directive, the room, ...) then options. Fails with `usage`
+    // when words are missing, on an unknown room and on a full list.
+    template <typename Size>
+    bool RoomListLine(const std::vector<std::string>& words, size_t first, const char* usage, const char* list, Size size,
+                      std::map<std::string, std::string>* o, int32_t* room)
+    {
+        if (words.size() < first)
+            return Fail(usage);
+        if (!Options(words, first, o))
+            return false;
+        *room = pkg.FindRoom(words[1]);
+        if (*room < 0)
+            return Fail(words[0] + " names unknown room '" + words[1] + "'");
+        if (size(pkg.rooms[*room]) >= 8)
+            return Fail(std::string("a room has at most 8 ") + list);
+        return true;
+    }
+
     // roombackground ROOM BACKGROUND [visible=1] [foreground=0] [x=0] [y=0]
-    //     [htiled=0] [vtiled=0] [stretch=0]
+    //     [htiled=0] [vtiled=0] [stretch=0]: the room's next background.
     bool RoomBackgroundLine(const std::vector<std::string>& words)
     {
-        if (words.size() < 3)
-            return Fail("roombackground needs a room and a background");
         std::map<std::string, std::string> o;
-        if (!Options(words, 3, &o))
+        int32_t room = -1;
+        if (!RoomListLine(words, 3, "roombackground needs a room and a background", "backgrounds",
+                          [](const pkgbuild::Room& r) { return r.backgrounds.size(); }, &o, &room))
             return false;
-        int32_t room = pkg.FindRoom(words[1]);
-        if (room < 0)
-            return Fail("roombackground names unknown room '" + words[1] + "'");
-        if (pkg.rooms[room].backgrounds.size() >= 8)
-            return Fail("a room has at most 8 backgrounds");
         pkgbuild::RoomBackground b;
         for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
             if (pkg.backgrounds[i].name == words[2])
@@ -257,18 +269,15 @@ struct Parser {
         return true;
     }
 
+    // view ROOM [visible=0|1] [view=X,Y,W,H] [port=X,Y,W,H] [border=H,V]
+    // [speed=H,V] [object=NAME]: the room's next view.
     bool ViewLine(const std::vector<std::string>& words)
     {
-        if (words.size() < 2)
-            return Fail("view needs a room");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        int32_t room = -1;
+        if (!RoomListLine(words, 2, "view needs a room", "views", [](const pkgbuild::Room& r) { return r.views.size(); }, &o,
+                          &room))
             return false;
-        int32_t room = pkg.FindRoom(words[1]);
-        if (room < 0)
-            return Fail("view names unknown room '" + words[1] + "'");
-        if (pkg.rooms[room].views.size() >= 8)
-            return Fail("a room has at most 8 views");
         pkgbuild::RoomView v;
         long long visible = 1;
         if (!Number(o, "visible", &visible))
