@@ -19,6 +19,8 @@ float Single(RValue* value) { return static_cast<float>(BuiltinVar_ToDouble(valu
 int32_t IntViaSingle(RValue* value) { return BuiltinVar_RoundInt(static_cast<double>(Single(value))); }
 bool FlagViaSingle(RValue* value) { return IntViaSingle(value) != 0; }
 bool Flag(RValue* value) { return BuiltinVar_RoundInt(BuiltinVar_ToDouble(value)) >= 1; }
+// The error flag takes 0.5 and above as set, where Flag rounds 0.5 down.
+bool FlagAtHalf(RValue* value) { return BuiltinVar_ToDouble(value) >= 0.5; }
 
 bool Put(RValue* out, double d)
 {
@@ -331,7 +333,7 @@ bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) { return Put(out, g_Erro
 
 bool SV_ErrorOccurred(CInstance*, int32_t, RValue* value)
 {
-    g_ErrorState.errorOccurred = Flag(value);
+    g_ErrorState.errorOccurred = FlagAtHalf(value);
     return true;
 }
 

@@ -36,6 +36,8 @@ enum OtherEvent : int32_t {
     OTHER_END_OF_PATH = 8,
     OTHER_NO_MORE_HEALTH = 9,
     OTHER_USER0 = 10,
+    OTHER_OUTSIDE_VIEW0 = 40,   ///< outside view 0; views 1 to 7 follow
+    OTHER_BOUNDARY_VIEW0 = 50,  ///< boundary of view 0; views 1 to 7 follow
 };
 
 /// "event_type" while a timeline moment runs.

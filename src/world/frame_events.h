@@ -8,8 +8,8 @@
 class CInstance;
 
 /// Fills the world's frame phases (step rows, alarms, animation, motion,
-/// outside room, deferred changes, keyboard, mouse and joystick rows) and
-/// the async dispatch.
+/// outside and boundary events, deferred changes, keyboard, mouse and
+/// joystick rows) and the async dispatch.
 void World_InstallFramePhases();
 /// One pass of the event (type, sub) over the live instances of the objects
 /// in that row's dispatch list, each as its own self and other.

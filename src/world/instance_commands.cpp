@@ -49,12 +49,7 @@ CInstance* Create(int32_t object, float x, float y, const float* depth, const La
     } else if (depth == nullptr) {
         instance = Room_CreateInstance(room, x, y, object);
     } else {
-        instance = new CInstance(x, y, 0, object, true);
-        instance->id = Room_NextInstanceID();
-        instance->SetDepth(*depth);
-        room->active.Insert(instance);
-        InstanceMap_Add(instance);
-        Layer_AddInstance(room, instance);
+        instance = Room_CreateInstanceDepth(room, x, y, *depth, object);
     }
     if (motion != nullptr) {
         instance->SetSpeed(motion->speed);

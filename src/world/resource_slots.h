@@ -1,6 +1,7 @@
 // A registry of resources by index, as paths and timelines keep them: each
-// slot holds the resource (null = none at that index) and its name; indices
-// are never reused, and a deleted resource leaves its slot empty.
+// slot holds the resource (null = none at that index) and its name. A
+// deleted resource leaves its slot empty (Delete), or the later resources
+// move down one index over it (DeleteClosingGap).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,16 @@ public:
         if (Get(index) == nullptr)
             return false;
         m_slots[index] = Slot{};
+        return true;
+    }
+    /// Deletes the resource and moves every later slot down one index; the
+    /// number of slots stays, the last one becoming empty.
+    bool DeleteClosingGap(int32_t index)
+    {
+        if (Get(index) == nullptr)
+            return false;
+        m_slots.erase(m_slots.begin() + index);
+        m_slots.emplace_back();
         return true;
     }
     Slot& At(int32_t index) { return m_slots[index]; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/byte_view.h"
+#include "resources/background.h"
 #include "script/code.h"
 #include "world/instance.h"
 #include "world/layers/layer.h"
@@ -37,7 +38,7 @@ std::vector<uint32_t> ReadList(ByteReader& r, uint32_t at)
 // Bytes of one entry of each list of a room record, as CRoom::Load reads them.
 constexpr uint32_t kRoomRecordSize = 60;
 constexpr uint32_t kLayerRecordSize = 92;  // a record with a layer list
-constexpr uint32_t kBackgroundEntrySize = 36;
+constexpr uint32_t kBackgroundEntrySize = 40;
 constexpr uint32_t kViewEntrySize = 56;
 constexpr uint32_t kInstanceEntrySize = 36;
 constexpr uint32_t kTileEntrySize = 48;
@@ -47,6 +48,19 @@ int32_t TruncToInt(float f)
     if (!(f > -2147483648.0f && f < 2147483648.0f))
         return 0;
     return static_cast<int32_t>(f);
+}
+
+// A stretched background is scaled to the room's size; one whose resource is
+// missing keeps scale 1.
+void StretchToRoom(RoomBackground* bg, int32_t roomWidth, int32_t roomHeight)
+{
+    const CBackground* image = Background_Get(bg->index);
+    if (image == nullptr)
+        return;
+    if (image->GetWidth() > 0)
+        bg->xscale = static_cast<float>(static_cast<double>(roomWidth) / image->GetWidth());
+    if (image->GetHeight() > 0)
+        bg->yscale = static_cast<float>(static_cast<double>(roomHeight) / image->GetHeight());
 }
 
 }  // namespace
@@ -114,6 +128,7 @@ void CRoom::ReleaseDefinition()
 void CRoom::Clear()
 {
     caption.clear();
+    creationCodeName.clear();
     speed = 30;
     width = 640;
     height = 480;
@@ -192,6 +207,8 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         bg.vspeed = static_cast<float>(r.I32(b + 32));
         bg.blend = 0xFFFFFF;
         bg.alpha = 1;
+        if (r.U32(b + 36) != 0)
+            StretchToRoom(&bg, width, height);
     }
     std::vector<uint32_t> vws = ReadList(r, r.U32(offset + 44));
     for (size_t i = 0; i < vws.size() && i < 8 && r.ok; ++i) {
@@ -264,6 +281,7 @@ void CRoom::Assign(const CRoom* source, bool createInstances)
     if (source == nullptr)
         return;
     caption = source->caption;
+    creationCodeName = source->creationCodeName;
     width = source->width;
     height = source->height;
     speed = source->speed;

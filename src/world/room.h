@@ -143,6 +143,9 @@ public:
     bool clearDisplay = false;
     RoomView views[8];
     int32_t creationCode = -1;       ///< code-table index of the room creation code, -1 = none
+    /// The creation-code text room_set_code gives and save games keep; the
+    /// compiled code above is what runs.
+    std::string creationCodeName;
     bool physicsEnabled = false;
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0.1f;
@@ -177,6 +180,8 @@ void Room_CopyInstances(CRoom* room, const CRoom* source);
 void Room_DeleteAllInstances(CRoom* room);
 /// A new instance with the next id at (x, y), registered in the room.
 CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectIndex);
+/// The same at a given depth (set before it enters the room's order).
+CInstance* Room_CreateInstanceDepth(CRoom* room, float x, float y, float depth, int32_t objectIndex);
 /// A new instance with the next id placed on a layer at its depth; null
 /// when the layer is null.
 CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex);

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "base/game_header.h"
 #include "script/code.h"
+#include "script/object_base.h"
 #include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -116,11 +118,18 @@ void Room_RunCreationCode(CRoom* room)
     CCode* code = Code_Get(room->creationCode);
     if (code == nullptr)
         return;
-    auto* temp = new CInstance(0, 0, 0, 0, false);
+    // JavaScript-mode games run it on the global object (`this` is the
+    // global scope); others on a temporary instance made for the run.
+    CInstance* temp = nullptr;
+    CInstance* self;
+    if (Game_Header().jsMode && g_GlobalObject != nullptr)
+        self = reinterpret_cast<CInstance*>(g_GlobalObject);
+    else
+        self = temp = new CInstance(0, 0, 0, 0, false);
     RValue result = RValue_Real(0.0);
     int32_t savedRoomCode = g_CurrentEvent.roomCode;
     g_CurrentEvent.roomCode = Run_GetCurrentRoomIndex();
-    Code_Execute_Report(temp, temp, code, &result, 0);
+    Code_Execute_Report(self, self, code, &result, 0);
     g_CurrentEvent.roomCode = savedRoomCode;
     RValue_Clear(&result);
     delete temp;

@@ -75,6 +75,15 @@ CInstance* Room_CreateInstance(CRoom* room, float x, float y, int32_t objectInde
     return instance;
 }
 
+CInstance* Room_CreateInstanceDepth(CRoom* room, float x, float y, float depth, int32_t objectIndex)
+{
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), objectIndex, true);
+    instance->SetDepth(depth);
+    Register(room, instance);
+    Layer_AddInstance(room, instance);
+    return instance;
+}
+
 CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer, int32_t objectIndex)
 {
     if (layer == nullptr)

@@ -38,6 +38,7 @@ private:
 // changed so that a failed load leaves it as it was.
 struct RoomSettings {
     std::string caption;
+    std::string creationCodeName;
     int32_t width = 0, height = 0, speed = 0;
     bool persistent = false;
     int32_t colour = 0;
@@ -86,8 +87,9 @@ void CRoom::Save(IBuffer* buffer)
     w.Flag(persistent);
     w.U32(static_cast<uint32_t>(colour));
     w.Flag(showColour);
-    // the creation code is kept by index, not by name: its name is the empty text
-    buffer->WriteString("");
+    // the compiled creation code is kept by index; this is its text ("" when
+    // none was given)
+    buffer->WriteString(creationCodeName.c_str());
     for (const RoomBackground& b : backgrounds) {
         w.Flag(b.visible);
         w.Flag(b.foreground);
@@ -144,7 +146,7 @@ bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
     s.persistent = r.Flag();
     s.colour = static_cast<int32_t>(r.U32());
     s.showColour = r.Flag();
-    (void)r.Text();  // creation code name: the code stays the one the room has
+    s.creationCodeName = r.Text();  // the compiled code stays the one the room has
     for (RoomBackground& b : s.backgrounds) {
         b.visible = r.Flag();
         b.foreground = r.Flag();
@@ -217,6 +219,7 @@ bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
     }
 
     caption = s.caption;
+    creationCodeName = s.creationCodeName;
     width = s.width;
     height = s.height;
     speed = s.speed;

@@ -152,7 +152,7 @@ bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
 const char* TimeLine_GetName(int32_t index) { return Slots().Name(index); }
 int32_t TimeLine_Find(const char* name) { return Slots().Find(name); }
 int32_t TimeLine_Add() { return Slots().Append(std::make_unique<CTimeLine>(), "__newtimeline"); }
-bool TimeLine_Delete(int32_t index) { return Slots().Delete(index); }
+bool TimeLine_Delete(int32_t index) { return Slots().DeleteClosingGap(index); }
 
 namespace {
 

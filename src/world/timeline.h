@@ -51,8 +51,8 @@ CTimeLine* TimeLine_Get(int32_t index);
 const char* TimeLine_GetName(int32_t index);
 int32_t TimeLine_Find(const char* name);
 int32_t TimeLine_Add();
-/// Deletes the timeline; its slot stays empty so that later timelines keep
-/// their indices (instances name timelines by index).
+/// Deletes the timeline; every later timeline moves down one index (an
+/// instance naming a later index then runs the timeline now there).
 bool TimeLine_Delete(int32_t index);
 /// Prepares every moment's handler (nothing can fail today).
 bool TimeLine_Prepare();

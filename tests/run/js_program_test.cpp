@@ -588,3 +588,33 @@ instance rm_b obj_counter 0 0
 }
 
 }  // namespace
+
+namespace {
+
+// A JavaScript-mode room's creation code runs on the global object: what it
+// stores on `this` is a global, read back by name and through the global
+// scope.
+const char* const kRoomCodeThis = R"(
+header project=JsRoomThis version=15 major=1 order=rm js=1
+code RoomCode
+    num 7
+    this
+    pop.v.v member.stored
+    push.v global.stored
+    show
+    glob
+    push.v member.stored
+    show
+    exit.i
+end
+room rm code=RoomCode
+)";
+
+TEST(JsProgram, RoomCreationCodeRunsOnTheGlobalObject)
+{
+    jsprog::Run r = jsprog::BuildAndRun(kRoomCodeThis);
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "7\n7\n") << r.all;
+}
+
+}  // namespace

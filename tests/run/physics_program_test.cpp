@@ -7,6 +7,7 @@
 
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
+#include "run/sprite_game_util.h"
 
 using namespace script_lines;
 
@@ -126,6 +127,35 @@ TEST_F(PhysicsProgram, BothEventsOfAContactRunWhenTheFirstRemovesAFixture)
               "instance rm_a obj_ball 100 50\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_TRUE(out == "ground hit\nball hit\n" || out == "ball hit\nground hit\n") << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Instances of an object with physics get their body whichever create call
+// makes them: in a world with gravity, balls made by instance_create and by
+// instance_create_depth both fall (each shows 1 when its y grew in 10 steps).
+TEST_F(SpritePackageTest, InstancesMadeAtADepthGetTheirPhysicsBody)
+{
+    const std::string source =
+        "header project=PhysicsDepth speed=60\n"
+        "code Ctrl_Create\n" + Do("instance_create", {"100", "100", "1"}) +
+        Do("instance_create_depth", {"200", "100", "-5", "1"}) + "    exit.i\nend\n"
+        "code Ball_Create\n    push.i 0\n    conv.i.v\n    pop.v.v self.k\n    exit.i\nend\n"
+        "code Ball_Step\n"
+        "    push.v self.k\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.k\n"
+        "    push.v self.k\n    push.i 10\n    conv.i.v\n    set.v.v eq\n    bf done\n"
+        "    push.v builtin.y\n    push.i 100\n    conv.i.v\n    set.v.v gt\n    conv.b.v\n" + Show() +
+        "    push.v builtin.depth\n    push.i 0\n    conv.i.v\n    set.v.v lt\n    bf done\n" + Do("game_end") +
+        "done:\n    exit.i\nend\n"
+        "object obj_ctrl\nobject obj_ball sprite=0 physics_circle=8\n"
+        "event obj_ctrl create 0 Ctrl_Create\n"
+        "event obj_ball create 0 Ball_Create\nevent obj_ball step 0 Ball_Step\n"
+        "room rm_a speed=60 physics=1 scale=0.1\ninstance rm_a obj_ctrl 0 0\n";
+    WriteSpriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n1\n");
 }
 
 }  // namespace

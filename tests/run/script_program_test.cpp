@@ -390,3 +390,20 @@ TEST_F(ScriptProgram, ShownErrorClearsTheInputState)
 }
 
 }  // namespace
+
+namespace {
+
+// error_occurred takes 0.5 and above as set (where other flags round 0.5
+// down); below 0.5 it reads 0.
+TEST_F(ScriptProgram, ErrorOccurredIsSetFromHalfUp)
+{
+    std::string body;
+    for (const char* value : {"0.5", "0.49", "2", "-1"})
+        body += std::string("    push.d ") + value + "\n    conv.d.v\n    pop.v.v builtin.error_occurred\n"
+                "    push.v builtin.error_occurred\n" + kShow;
+    EXPECT_EQ(Run("header project=ErrFlag version=15 major=2 order=rm_a\ncode RoomCode\n" + body +
+                  "    exit.i\nend\nroom rm_a code=RoomCode\n"), 0) << out;
+    EXPECT_EQ(out, "1\n0\n1\n0\n");
+}
+
+}  // namespace

@@ -3,88 +3,17 @@
 // through image_number, sprite_width, sprite_xoffset and bbox_*.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-
-#include "graphics/images/image_write.h"
-#include "program_test_util.h"
+#include "sprite_game_util.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
-
-size_t PayloadOf(const std::vector<uint8_t>& image, const char* tag)
-{
-    for (size_t i = 8; i + 8 <= image.size(); ++i)
-        if (std::memcmp(image.data() + i, tag, 4) == 0)
-            return i + 8;
-    return 0;
-}
-
-// TPAG, TXTR and SPRT payloads whose file offsets assume the payloads start
-// at the given positions (0 on the first pass).
-struct Chunks {
-    std::vector<uint8_t> tpag = std::vector<uint8_t>(32, 0), txtr, sprt = std::vector<uint8_t>(96, 0);
-    void Fill(size_t tpagAt, size_t txtrAt, size_t sprtAt, const std::vector<uint8_t>& png)
-    {
-        Put32(tpag, 0, 1);
-        Put32(tpag, 4, static_cast<uint32_t>(tpagAt + 8));
-        // 10 x 7 stored at (3, 5) of the page, placed at (2, 1) of 16 x 12; page 0.
-        const int16_t entry[11] = {3, 5, 10, 7, 2, 1, 10, 7, 16, 12, 0};
-        std::memcpy(tpag.data() + 8, entry, sizeof entry);
-        txtr.assign(16 + png.size(), 0);
-        Put32(txtr, 0, 1);
-        Put32(txtr, 4, static_cast<uint32_t>(txtrAt + 8));
-        Put32(txtr, 8, 0);
-        Put32(txtr, 12, static_cast<uint32_t>(txtrAt + 16));
-        std::memcpy(txtr.data() + 16, png.data(), png.size());
-        Put32(sprt, 0, 1);
-        Put32(sprt, 4, static_cast<uint32_t>(sprtAt + 8));
-        // name, w, h, left, right, bottom, top, transparent, smooth, preload,
-        // bbox mode, precise, origin x, origin y, frames (-> next word)
-        const int32_t head[15] = {0, 16, 12, 2, 11, 7, 1, 1, 0, 1, 0, 0, 4, 3, 0};
-        std::memcpy(sprt.data() + 8, head, sizeof head);
-        Put32(sprt, 8, static_cast<uint32_t>(sprtAt + 84));
-        Put32(sprt, 68, 2);  // two frames, both the same entry
-        Put32(sprt, 72, static_cast<uint32_t>(tpagAt + 8));
-        Put32(sprt, 76, static_cast<uint32_t>(tpagAt + 8));
-        Put32(sprt, 80, 0);  // no packed masks
-        std::memcpy(sprt.data() + 84, "spr_box", 8);
-    }
-};
-
-class SpriteGame : public ProgramTest {
+class SpriteGame : public SpritePackageTest {
 protected:
-    // The game of `source` with the sprite's TPAG, TXTR and SPRT chunks, their
-    // offsets fixed up once the first build shows where the payloads land.
-    void WriteSpriteGame(const std::string& source, const std::vector<uint8_t>& png)
-    {
-        auto build = [&](const Chunks& c) {
-            pkgbuild::PackageBuilder p;
-            std::string error;
-            EXPECT_TRUE(pkgbuild::Source_Parse(source, p, &error)) << error;
-            p.AddRawChunk("TPAG", c.tpag);
-            p.AddRawChunk("TXTR", c.txtr);
-            p.AddRawChunk("SPRT", c.sprt);
-            return p.Build();
-        };
-        Chunks c;
-        c.Fill(0, 0, 0, png);
-        std::vector<uint8_t> first = build(c);
-        c.Fill(PayloadOf(first, "TPAG"), PayloadOf(first, "TXTR"), PayloadOf(first, "SPRT"), png);
-        std::vector<uint8_t> bytes = build(c);
-        ASSERT_EQ(bytes.size(), first.size());
-        std::ofstream(dir + "/game.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     // A game whose obj_a instance (the sprite, no draw event) stands at
     // (100, 50) in a black room; a probe runs `create` at its creation and
     // `probes` in the GUI pass of the second frame, then ends the game.
     void WriteProbeGame(const std::string& create, const std::string& probes)
     {
-        std::vector<uint32_t> page(32 * 32, 0xFF336699u);
-        std::vector<uint8_t> png;
-        ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
         std::string source =
             "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
             "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
@@ -92,7 +21,7 @@ protected:
             "code Create\n    push.i 0\n    pop.v.i self.frames\n" + create + "    exit.i\nend\n"
             "object obj_a sprite=0\nobject obj_probe\nevent obj_probe create 0 Create\nevent obj_probe draw 75 GuiEnd\n"
             "room rm_start colour=0\ninstance rm_start obj_a 100 50\ninstance rm_start obj_probe 0 0\n";
-        WriteSpriteGame(source, png);
+        WriteSpriteGame(source);
     }
     // Runs the game in a window of the offscreen driver; what it printed.
     std::string RunWindowed()
@@ -112,9 +41,6 @@ protected:
 
 TEST_F(SpriteGame, InstanceReadsItsSprite)
 {
-    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
     const char* show = "    call.i show_debug_message 1\n    popz.v\n";
     std::string create = "code Create\n";
     for (const char* v : {"image_number", "sprite_width", "sprite_xoffset", "bbox_left", "bbox_right", "bbox_top",
@@ -126,7 +52,7 @@ TEST_F(SpriteGame, InstanceReadsItsSprite)
     create += "    call.i game_end 0\n    popz.v\n    exit.i\nend\n";
     std::string source = create + "object obj_a sprite=0\nevent obj_a create 0 Create\nroom rm_start\n"
                                   "instance rm_start obj_a 100 50\n";
-    WriteSpriteGame(source, png);
+    WriteSpriteGame(source);
     EXPECT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "2\n16\n4\n98\n107\n48\n54\n96\n115\n32\n");
 }
@@ -192,9 +118,6 @@ class DefaultDraw : public SpriteGame, public ::testing::WithParamInterface<Draw
 TEST_P(DefaultDraw, OnlyWhatCanDrawIsDrawnAndImagesAdvance)
 {
     const DrawnCase& c = GetParam();
-    std::vector<uint32_t> page(32 * 32, 0xFF336699u);
-    std::vector<uint8_t> png;
-    ASSERT_TRUE(Image_EncodePNG(page.data(), 32, 32, &png));
     // objects: 0 probe, 1 a (sprite), 2 none, 3 missing, 4 hidden, 5 drawer, 6 late
     std::string probes;
     for (int x : {100, 130, 160, 190, 220, 250})
@@ -202,7 +125,9 @@ TEST_P(DefaultDraw, OnlyWhatCanDrawIsDrawnAndImagesAdvance)
     for (int object = 1; object <= 6; ++object)
         probes += DrawnCaseWith(object, DrawnCaseShow("    push.v builtin.image_index\n") + DrawnCaseShow("    push.v self.ends\n"));
     const std::string init = "    push.i 0\n    pop.v.i self.ends\n";
+    // At 30 steps a second a sprite of 30 frames a second advances by image_speed.
     std::string source =
+        "header project=Game speed=30\n"
         "code GuiEnd\n    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
         "    push.v self.frames\n    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
         probes + "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
@@ -228,23 +153,83 @@ TEST_P(DefaultDraw, OnlyWhatCanDrawIsDrawnAndImagesAdvance)
               "instance rm_start obj_none 130 50\ninstance rm_start obj_missing 160 50\n"
               "instance rm_start obj_hidden 190 50\ninstance rm_start obj_drawer 220 50\n"
               "instance rm_start obj_late 250 50\n";
-    WriteSpriteGame(source, png);
+    WriteSpriteGame(source);
     EXPECT_EQ(RunWindowed(), c.want);
 }
 
 // Pixels: a, none, missing, hidden, drawer, late; then image_index and the
 // animation end count of a, none, missing, hidden, drawer, late. Without a
-// sprite an image has no frames and wraps every step.
+// sprite an image stays where it is, has no frames and wraps every step.
 const DrawnCase kDrawnCases[] = {
     {"AnimationEndHandled", true,
      "3368601\n0\n0\n0\n3368601\n3368601\n"
-     "1\n1\n1.50\n3\n-3\n3\n1\n1\n3\n3\n1\n2\n"},
+     "1\n1\n0\n3\n0\n3\n1\n1\n0\n3\n0\n2\n"},
     {"NoAnimationEndHandler", false,
      "3368601\n0\n0\n0\n3368601\n3368601\n"
-     "1\n0\n1.50\n0\n-3\n0\n1\n0\n3\n0\n1\n0\n"},
+     "1\n0\n0\n0\n0\n0\n1\n0\n0\n0\n0\n0\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Instances, DefaultDraw, ::testing::ValuesIn(kDrawnCases),
                          [](const ::testing::TestParamInfo<DrawnCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Image animation by game speed: games of major version 2 advance an image
+// by the sprite's frames per second over the game's steps per second, times
+// image_speed, and leave an instance without a sprite where it is; older
+// games add image_speed. obj_a has the sprite (2 frames, image_speed 2),
+// obj_n none (image_index 0.25, image_speed 2); each shows image_index in
+// three steps.
+struct PaceCase {
+    const char* name;
+    const char* header;
+    float spriteSpeed;  ///< negative: the package has no sprite chunk
+    const char* want;
+};
+
+class AnimationPace : public SpritePackageTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(AnimationPace, ImagesAdvanceBySpriteSpeedOverGameSpeed)
+{
+    const PaceCase& c = GetParam();
+    const std::string show = "    push.v builtin.image_index\n    call.i show_debug_message 1\n    popz.v\n";
+    std::string source = std::string(c.header) +
+        "code A_Create\n    push.i 2\n    pop.v.i builtin.image_speed\n    exit.i\nend\n"
+        "code N_Create\n    push.d 0.25\n    pop.v.d builtin.image_index\n    push.i 2\n    pop.v.i builtin.image_speed\n"
+        "    push.i 0\n    pop.v.i self.steps\n    exit.i\nend\n"
+        "code Show\n" + show + "    exit.i\nend\n"
+        "code N_EndStep\n    push.v self.steps\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.steps\n"
+        "    push.v self.steps\n    push.i 3\n    conv.i.v\n    set.v.v eq\n    bf later\n"
+        "    call.i game_end 0\n    popz.v\nlater:\n    exit.i\nend\n"
+        "object obj_a sprite=0\nobject obj_n\n"
+        "event obj_a create 0 A_Create\nevent obj_a step 0 Show\n"
+        "event obj_n create 0 N_Create\nevent obj_n step 0 Show\nevent obj_n step 2 N_EndStep\n"
+        "room rm_start\ninstance rm_start obj_a 100 50\ninstance rm_start obj_n 0 0\n";
+    SpriteSpec spec;
+    spec.playbackSpeed = c.spriteSpeed;
+    if (c.spriteSpeed >= 0)
+        WriteSpriteGame(source, spec);
+    else
+        WriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, c.want);
+}
+
+const PaceCase kPaceCases[] = {
+    // 15 frames a second at 60 steps: a quarter frame per step, times 2.
+    {"Major2At60", "header project=Pace speed=60\n", 15, "0.50\n0.25\n1\n0.25\n1.50\n0.25\n"},
+    // 15 at 30: half a frame, times 2: one frame a step, wrapping at 2.
+    {"Major2At30", "header project=Pace speed=30\n", 15, "1\n0.25\n0\n0.25\n1\n0.25\n"},
+    // A sprite speed of 0 holds the image.
+    {"Major2SpriteSpeed0", "header project=Pace speed=60\n", 0, "0\n0.25\n0\n0.25\n0\n0.25\n"},
+    // Older games add image_speed, with or without a sprite (here none:
+    // no frames, so image_index never wraps).
+    {"Major1", "header project=Pace speed=60 major=1\n", -1, "2\n2.25\n4\n4.25\n6\n6.25\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Games, AnimationPace, ::testing::ValuesIn(kPaceCases),
+                         [](const ::testing::TestParamInfo<PaceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -173,4 +173,22 @@ TEST_F(SaveGameProgram, RoomWithAWorldMadeAtRunTimeIsNotSaved)
     EXPECT_NE(stat((dir + "/save/SaveGame/slot.sav").c_str(), &st), 0);
 }
 
+// room_set_code gives a room template its creation-code text; the room made
+// from it on the next visit carries the text into the save.
+TEST_F(SaveGameProgram, RoomCreationCodeTextGoesIntoTheSave)
+{
+    const std::string source =
+        "header project=SaveGame version=15 major=2 order=rm_a,rm_b\n"
+        "code Go\n    push.v builtin.room\n    push.i 0\n    conv.i.v\n    set.v.v eq\n    bf save\n" +
+        Do("room_set_code", {"1", "\"scr_level_setup()\""}) + Do("room_goto", {"1"}) + "    exit.i\nsave:\n" + ShowCall("game_save", {"\"slot.sav\""}) +
+        "    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
+        "object obj_go\nevent obj_go step 0 Go\n"
+        "room rm_a\ninstance rm_a obj_go 0 0\nroom rm_b\ninstance rm_b obj_go 0 0\n";
+    WriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n");
+    std::string saved = ReadWholeFile(dir + "/save/SaveGame/slot.sav");
+    EXPECT_NE(saved.find(std::string("scr_level_setup()\0", 18)), std::string::npos);
+}
+
 }  // namespace

@@ -112,7 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"bad_window", "header window=12\n", "line 1: window needs WIDTHxHEIGHT"},
                       BadSource{"code_twice", "code c\nexit.i\nend\ncode c\nexit.i\nend\n", "line 4: code 'c' is defined twice"},
                       BadSource{"assembler_error_line", "# x\ncode c\n  exit.i\n  frobnicate\nend\n", "line 4"},
-                      BadSource{"bad_chunk_hex", "chunk ABCD 0g\n", "line 1: bad hex byte '0g'"}),
+                      BadSource{"bad_chunk_hex", "chunk ABCD 0g\n", "line 1: bad hex byte '0g'"},
+                      BadSource{"room_background_unknown_room", "background b\nroombackground r b\n",
+                                "line 2: roombackground names unknown room 'r'"},
+                      BadSource{"room_background_unknown_background", "room r\nroombackground r b\n",
+                                "line 2: roombackground names unknown background 'b'"},
+                      BadSource{"room_background_ninth", "background b\nroom r\nroombackground r b\nroombackground r b\n"
+                                "roombackground r b\nroombackground r b\nroombackground r b\nroombackground r b\n"
+                                "roombackground r b\nroombackground r b\nroombackground r b\n",
+                                "line 11: a room has at most 8 backgrounds"},
+                      BadSource{"view_unknown_room", "view r\n", "line 1: view names unknown room 'r'"},
+                      BadSource{"bad_physics_circle", "object o physics_circle=big\n", "line 1: 'physics_circle' needs a number"}),
     [](const ::testing::TestParamInfo<BadSource>& i) { return std::string(i.param.name); });
 
 TEST(PackageSource, SplitWords)

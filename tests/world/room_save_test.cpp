@@ -255,6 +255,26 @@ TEST_F(RoomSaveTest, EmptyRoomEndsWithThreeZeroCountsAndNullCaption)
     EXPECT_EQ(loaded.active.count, 0);
 }
 
+// The creation-code text given by room_set_code is written after the
+// settings, read back, and passed on when a room is copied.
+TEST_F(RoomSaveTest, CreationCodeTextIsSavedLoadedAndCopied)
+{
+    CRoom room;
+    room.creationCodeName = "init_level";
+    CRoom copy;
+    copy.Assign(&room, false);
+    EXPECT_EQ(copy.creationCodeName, "init_level");
+    SaveBuffer buffer;
+    copy.Save(&buffer);
+    ASSERT_EQ(buffer.bytes.size(), TileCountOffset(1) + 10 + 12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&buffer.bytes[26]), 11), std::string("init_level\0", 11));
+    CRoom loaded;
+    ASSERT_TRUE(loaded.LoadState(&buffer, true));
+    EXPECT_EQ(loaded.creationCodeName, "init_level");
+    loaded.Clear();
+    EXPECT_EQ(loaded.creationCodeName, "");
+}
+
 TEST_F(RoomSaveTest, RoundTripKeepsSettingsTilesAndBothInstanceLists)
 {
     Room_SetLastTileID(10000020);

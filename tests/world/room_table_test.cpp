@@ -182,3 +182,38 @@ TEST(RoomLoad, MalformedChunksAreRefusedWithoutReadingOutside)
 }
 
 }  // namespace
+
+namespace {
+
+// Background records are 40 bytes: the stretch word at 36 scales only a
+// background whose resource exists (none is loaded here, so both keep scale
+// 1), and a record cut short of its stretch word is refused by the check.
+TEST(RoomLoad, BackgroundRecordsCarryTheirStretchWord)
+{
+    RoomSpec r;
+    r.name = "rm";
+    r.backgrounds = {{3, true}, {-1, false}};
+    RoomImage image = BuildRooms({r});
+    ASSERT_TRUE(LoadRooms(image, {0}));
+    CRoom* room = Room_GetTemplate(0);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->backgrounds[0].visible);
+    EXPECT_EQ(room->backgrounds[0].index, 3);
+    EXPECT_EQ(room->backgrounds[0].xscale, 1.0f);
+    EXPECT_EQ(room->backgrounds[0].yscale, 1.0f);
+    EXPECT_EQ(room->backgrounds[1].index, -1);
+    Room_FreeAll();
+
+    // The first record's pointer moved so that its stretch word lies past the end.
+    RoomImage cut = image;
+    uint32_t record;
+    std::memcpy(&record, cut.bytes.data() + cut.payload + 4, 4);
+    uint32_t list;
+    std::memcpy(&list, cut.bytes.data() + record + 40, 4);
+    cut.Patch(list + 4, static_cast<uint32_t>(cut.bytes.size() - 36));
+    std::string why;
+    EXPECT_FALSE(Room_CheckRecord(ByteView{cut.bytes.data(), cut.bytes.size()}, record, 0, &why));
+    EXPECT_NE(why.find("background"), std::string::npos) << why;
+}
+
+}  // namespace

@@ -15,6 +15,12 @@ struct InstanceSpec {
     int32_t x, y, object, id;
 };
 
+/// A room background record: background index and stretch word.
+struct BackgroundSpec {
+    int32_t index;
+    bool stretch;
+};
+
 struct RoomSpec {
     bool present = true;
     std::string name;
@@ -23,6 +29,7 @@ struct RoomSpec {
     bool persistent = false;
     uint16_t flags = 0;
     std::vector<InstanceSpec> instances;
+    std::vector<BackgroundSpec> backgrounds;
 };
 
 /// A whole image holding one ROOM payload; payload/length locate it.
@@ -76,6 +83,17 @@ inline RoomImage BuildRooms(const std::vector<RoomSpec>& rooms)
             img.U32(0xFFFFFFFF);
             img.F32(0);
         }
+        std::vector<uint32_t> bgs;
+        for (const BackgroundSpec& b : r.backgrounds) {
+            bgs.push_back(img.Here());
+            // visible, foreground, index, x, y, htiled, vtiled, hspeed, vspeed, stretch
+            for (uint32_t v : {1u, 0u, static_cast<uint32_t>(b.index), 0u, 0u, 1u, 1u, 0u, 0u, b.stretch ? 1u : 0u})
+                img.U32(v);
+        }
+        uint32_t bgList = img.Here();
+        img.U32(static_cast<uint32_t>(bgs.size()));
+        for (uint32_t p : bgs)
+            img.U32(p);
         uint32_t empty = img.Here();
         img.U32(0);
         uint32_t instList = img.Here();
@@ -93,7 +111,7 @@ inline RoomImage BuildRooms(const std::vector<RoomSpec>& rooms)
         img.U32(1);
         img.U32(0xFFFFFFFF);  // no creation code
         img.U32(r.flags | (1u << 16));
-        img.U32(empty);
+        img.U32(bgList);
         img.U32(empty);
         img.U32(instList);
         img.U32(empty);

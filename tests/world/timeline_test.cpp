@@ -44,7 +44,7 @@ TEST(TimeLine, MomentsStayInOrder)
     EXPECT_EQ(t.GetTime(-1), 0);
 }
 
-TEST(TimeLine, DeleteLeavesTheSlotEmptyAndLaterTimelinesInPlace)
+TEST(TimeLine, DeleteMovesLaterTimelinesDownOneIndex)
 {
     TimeLine_Init();
     EXPECT_EQ(TimeLine_Add(), 0);
@@ -52,14 +52,17 @@ TEST(TimeLine, DeleteLeavesTheSlotEmptyAndLaterTimelinesInPlace)
     EXPECT_EQ(TimeLine_Add(), 2);
     TimeLine_Get(2)->InsertMoment(7, 1);
     EXPECT_TRUE(TimeLine_Delete(1));
-    EXPECT_FALSE(TimeLine_Exists(1));
-    EXPECT_FALSE(TimeLine_Delete(1));
-    // The timeline an instance names by index 2 is still the same one.
-    ASSERT_TRUE(TimeLine_Exists(2));
-    EXPECT_EQ(TimeLine_Get(2)->GetTime(0), 7);
-    EXPECT_STREQ(TimeLine_GetName(2), "__newtimeline2");
-    EXPECT_STREQ(TimeLine_GetName(1), "<undefined>");
+    // The timeline that was at 2 is now at 1, with its name; the number of
+    // slots stays and the last one is empty.
+    ASSERT_TRUE(TimeLine_Exists(1));
+    EXPECT_EQ(TimeLine_Get(1)->GetTime(0), 7);
+    EXPECT_STREQ(TimeLine_GetName(1), "__newtimeline2");
+    EXPECT_FALSE(TimeLine_Exists(2));
+    EXPECT_STREQ(TimeLine_GetName(2), "<undefined>");
     EXPECT_EQ(TimeLine_Count(), 3);
+    EXPECT_FALSE(TimeLine_Delete(2));
+    EXPECT_FALSE(TimeLine_Delete(-1));
+    EXPECT_TRUE(TimeLine_Exists(0));
     EXPECT_EQ(TimeLine_Add(), 3);
     TimeLine_Free();
 }

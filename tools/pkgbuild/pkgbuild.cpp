@@ -490,10 +490,11 @@ std::vector<uint8_t> PackageBuilder::Build() const
 
     if (!backgrounds.empty()) {
         len = w.BeginChunk("BGND");
-        WritePointerList(w, backgrounds, [&](const std::string& name) {
-            w.Text(name);
-            for (int k = 0; k < 4; ++k)
-                w.U32(0);  // transparent, smooth, preload, no page entry
+        WritePointerList(w, backgrounds, [&](const BackgroundDef& b) {
+            w.Text(b.name);
+            for (int k = 0; k < 3; ++k)
+                w.U32(0);  // transparent, smooth, preload
+            w.U32(b.pageEntry);
             if (header.majorVersion >= 2)
                 w.U32(0);  // no tile set
         });
@@ -516,14 +517,26 @@ std::vector<uint8_t> PackageBuilder::Build() const
         w.I32(o.persistent ? 1 : 0);
         w.I32(o.parent);
         w.I32(-1); // mask
+        const bool physics = o.physicsCircle > 0 && header.version >= 6;
         if (header.version >= 6) {
-            for (int k = 0; k < 9; ++k)
-                w.U32(0);  // physics off: sensor, shape, density ... point count 0
+            w.U32(physics ? 1 : 0);
+            w.U32(0);                          // not a sensor
+            w.U32(0);                          // circle
+            w.F32(physics ? 0.5f : 0.0f);      // density
+            for (int k = 0; k < 4; ++k)
+                w.U32(0);  // restitution, group, linear and angular damping
+            w.U32(physics ? 2 : 0);            // points: centre, then the radius
         }
         if (header.version >= 9) {
             w.F32(0.2f);   // friction
             w.U32(1);      // awake
             w.U32(0);      // kinematic
+        }
+        if (physics) {
+            w.F32(0.0f);
+            w.F32(0.0f);
+            w.F32(static_cast<float>(o.physicsCircle));
+            w.F32(static_cast<float>(o.physicsCircle));
         }
         w.U32(12);  // event lists, one per event type
         size_t lists = w.Pos();
@@ -593,6 +606,15 @@ std::vector<uint8_t> PackageBuilder::Build() const
         }
         for (int k = 0; k < 4; ++k) {
             PutU32(w.out, lists + 4 * k, static_cast<uint32_t>(w.Pos()));
+            if (k == 0 && !r.backgrounds.empty()) {
+                WritePointerList(w, r.backgrounds, [&](const RoomBackground& b) {
+                    const int32_t fields[] = {b.visible ? 1 : 0, b.foreground ? 1 : 0, b.index, b.x, b.y, b.htiled ? 1 : 0,
+                                              b.vtiled ? 1 : 0, b.hspeed, b.vspeed, b.stretch ? 1 : 0};
+                    for (int32_t f : fields)
+                        w.I32(f);
+                });
+                continue;
+            }
             if (k == 1 && !r.views.empty()) {
                 WritePointerList(w, r.views, [&](const RoomView& v) {
                     const int32_t fields[] = {v.visible ? 1 : 0, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport,

@@ -50,6 +50,24 @@ struct RoomView {
     int32_t object = -1;
 };
 
+/// One room background slot (the 40-byte package record).
+struct RoomBackground {
+    bool visible = true;
+    bool foreground = false;
+    int32_t index = -1;  ///< background index
+    int32_t x = 0, y = 0;
+    bool htiled = false, vtiled = false;
+    int32_t hspeed = 0, vspeed = 0;
+    bool stretch = false;  ///< scaled to the room's size
+};
+
+/// A background resource: its name and the file offset of its texture page
+/// entry (0: no image).
+struct BackgroundDef {
+    std::string name;
+    uint32_t pageEntry = 0;
+};
+
 /// A tile of an asset layer (the 48-byte room tile record).
 struct LayerTile {
     int32_t x = 0, y = 0;
@@ -110,6 +128,7 @@ struct Room {
     /// Bit 0 views enabled, 1 clear the view background, 2 keep the display
     /// (no clear before drawing).
     uint16_t flags = 0;
+    std::vector<RoomBackground> backgrounds;  ///< at most 8
     std::vector<RoomView> views;  ///< at most 8
     std::vector<RoomInstance> instances;
     /// With `layerRoom` the room is written in format 2 with this layer list.
@@ -138,6 +157,9 @@ struct Object {
     int32_t parent = -1;
     bool solid = false;
     bool persistent = false;
+    /// Physics on with a circle of this radius about the origin (density
+    /// 0.5); 0 = physics off.
+    int32_t physicsCircle = 0;
     std::vector<ObjectEvent> events;
 };
 
@@ -235,8 +257,7 @@ public:
     Options options;
     std::vector<CodeBody> codes;
     std::vector<Script> scripts;
-    /// Background names; each is written as an image-less background.
-    std::vector<std::string> backgrounds;
+    std::vector<BackgroundDef> backgrounds;
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<PathDef> paths;

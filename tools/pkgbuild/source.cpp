@@ -219,20 +219,65 @@ struct Parser {
         return true;
     }
 
+    // A line adding to one of a room's lists of at most 8 entries: `first`
+    // words (the directive, the room, ...) then options. Fails with `usage`
+    // when words are missing, on an unknown room and on a full list.
+    template <typename Size>
+    bool RoomListLine(const std::vector<std::string>& words, size_t first, const char* usage, const char* list, Size size,
+                      std::map<std::string, std::string>* o, int32_t* room)
+    {
+        if (words.size() < first)
+            return Fail(usage);
+        if (!Options(words, first, o))
+            return false;
+        *room = pkg.FindRoom(words[1]);
+        if (*room < 0)
+            return Fail(words[0] + " names unknown room '" + words[1] + "'");
+        if (size(pkg.rooms[*room]) >= 8)
+            return Fail(std::string("a room has at most 8 ") + list);
+        return true;
+    }
+
+    // roombackground ROOM BACKGROUND [visible=1] [foreground=0] [x=0] [y=0]
+    //     [htiled=0] [vtiled=0] [stretch=0]: the room's next background.
+    bool RoomBackgroundLine(const std::vector<std::string>& words)
+    {
+        std::map<std::string, std::string> o;
+        int32_t room = -1;
+        if (!RoomListLine(words, 3, "roombackground needs a room and a background", "backgrounds",
+                          [](const pkgbuild::Room& r) { return r.backgrounds.size(); }, &o, &room))
+            return false;
+        pkgbuild::RoomBackground b;
+        for (size_t i = 0; i < pkg.backgrounds.size(); ++i)
+            if (pkg.backgrounds[i].name == words[2])
+                b.index = static_cast<int32_t>(i);
+        if (b.index < 0)
+            return Fail("roombackground names unknown background '" + words[2] + "'");
+        long long visible = 1, foreground = 0, x = 0, y = 0, htiled = 0, vtiled = 0, stretch = 0;
+        if (!Number(o, "visible", &visible) || !Number(o, "foreground", &foreground) || !Number(o, "x", &x) ||
+            !Number(o, "y", &y) || !Number(o, "htiled", &htiled) || !Number(o, "vtiled", &vtiled) ||
+            !Number(o, "stretch", &stretch))
+            return false;
+        b.visible = visible != 0;
+        b.foreground = foreground != 0;
+        b.x = static_cast<int32_t>(x);
+        b.y = static_cast<int32_t>(y);
+        b.htiled = htiled != 0;
+        b.vtiled = vtiled != 0;
+        b.stretch = stretch != 0;
+        pkg.rooms[room].backgrounds.push_back(b);
+        return true;
+    }
+
     // view ROOM [visible=0|1] [view=X,Y,W,H] [port=X,Y,W,H] [border=H,V]
     // [speed=H,V] [object=NAME]: the room's next view.
     bool ViewLine(const std::vector<std::string>& words)
     {
-        if (words.size() < 2)
-            return Fail("view needs a room");
         std::map<std::string, std::string> o;
-        if (!Options(words, 2, &o))
+        int32_t room = -1;
+        if (!RoomListLine(words, 2, "view needs a room", "views", [](const pkgbuild::Room& r) { return r.views.size(); }, &o,
+                          &room))
             return false;
-        int32_t room = pkg.FindRoom(words[1]);
-        if (room < 0)
-            return Fail("view names unknown room '" + words[1] + "'");
-        if (pkg.rooms[room].views.size() >= 8)
-            return Fail("a room has at most 8 views");
         pkgbuild::RoomView v;
         long long visible = 1;
         if (!Number(o, "visible", &visible))
@@ -312,10 +357,11 @@ struct Parser {
             return false;
         pkgbuild::Object obj;
         obj.name = words[1];
-        long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0;
+        long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0, circle = 0;
         if (!Number(o, "sprite", &sprite) || !Number(o, "depth", &depth) || !Number(o, "visible", &visible) ||
-            !Number(o, "solid", &solid) || !Number(o, "persistent", &persistent))
+            !Number(o, "solid", &solid) || !Number(o, "persistent", &persistent) || !Number(o, "physics_circle", &circle))
             return false;
+        obj.physicsCircle = static_cast<int32_t>(circle);
         obj.sprite = static_cast<int32_t>(sprite);
         obj.depth = static_cast<int32_t>(depth);
         obj.visible = visible != 0;
@@ -637,8 +683,9 @@ struct Parser {
             else if (d == "background") {
                 if (words.size() != 2)
                     return Fail("background needs a name");
-                pkg.backgrounds.push_back(words[1]);
+                pkg.backgrounds.push_back({words[1]});
             }
+            else if (d == "roombackground") ok = RoomBackgroundLine(words);
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);
             else if (d == "extension") ok = ExtensionLine(words);

@@ -16,12 +16,16 @@
 //   script   scr_hello cvl_Script_scr_hello
 //   object   obj_player [sprite=-1] [depth=0] [parent=obj_base] [visible=1]
 //            [solid=0] [persistent=0]
+//            [physics_circle=R] (physics on: a circle of radius R about the origin)
 //   event    obj_player step 0 cvl_Object_obj_player_Step_0
 //                                     (type by name or number, then sub-type)
 //   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
 //            [width=640] [height=480] [speed=30] [persistent=0]
 //            [physics=1 gravity_x=0 gravity_y=10 scale=0.1]
 //   instance rm_start obj_player 32 48 [id=100001] [code=cvl_RoomCC_x]
+//   background bg_sky                 (a background resource without image)
+//   roombackground rm_start bg_sky [visible=1] [foreground=0] [x=0] [y=0]
+//            [htiled=0] [vtiled=0] [stretch=0]
 //   extension ext_name                (starts an extension package)
 //   extfile  libname.so [kind=1] [init=fn] [final=fn]
 //   extfunction name id=N [ext=export] [args=r,s,...] [result=r|s]

@@ -51,9 +51,15 @@ BUILTIN(F_RoomSetCaption)
         r.caption = text != nullptr ? text : "";
     });
 }
-// Rooms keep no creation-code text apart from the compiled code, which a
-// new text does not change: the call checks its arguments only.
-BUILTIN(F_RoomSetCode) { Change<2>(argc, args, [](CRoom&, const Args<2>& a) { (void)a.S(1); }); }
+// The room's creation-code text changes; the compiled code that runs at room
+// start stays as it is.
+BUILTIN(F_RoomSetCode)
+{
+    Change<2>(argc, args, [](CRoom& r, const Args<2>& a) {
+        const char* text = a.S(1);
+        r.creationCodeName = text != nullptr ? text : "";
+    });
+}
 BUILTIN(F_RoomSetBackgroundColor)
 {
     Change<3>(argc, args, [](CRoom& r, const Args<3>& a) {

@@ -197,6 +197,25 @@ TEST_F(ResourceProgram, TimelineMoments)
     });
 }
 
+// Deleting a timeline moves every later one down one index, with its name
+// and moments; the number of slots stays, so the next one added comes after.
+TEST_F(ResourceProgram, TimelineDeleteMovesLaterTimelinesDown)
+{
+    RunCases({
+        {"timeline_add", {}, "1"},
+        {"timeline_add", {}, "2"},
+        {"timeline_moment_add_script", {"2", "5", "0"}, "0"},
+        {"timeline_delete", {"0"}, "1"},
+        {"timeline_get_name", {"0"}, "__newtimeline1"},
+        {"timeline_get_name", {"1"}, "__newtimeline2"},
+        {"timeline_size", {"1"}, "1"},
+        {"timeline_max_moment", {"1"}, "5"},
+        {"timeline_exists", {"2"}, "0"},
+        {"asset_get_index", {"\"__newtimeline2\""}, "1"},
+        {"timeline_add", {}, "3"},
+    });
+}
+
 TEST_F(ResourceProgram, ObjectsAndTheParentRelation)
 {
     RunCases({
