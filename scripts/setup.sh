@@ -55,6 +55,7 @@ configure=(cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_
 stamp="$build_dir/.kinet-configure"
 if [ ! -f "$build_dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "${configure[*]}" ]; then
   "${configure[@]}" >/dev/null
+  mkdir -p "$build_dir"
   printf '%s' "${configure[*]}" > "$stamp"
 fi
 if [ ${#targets[@]} -gt 0 ]; then

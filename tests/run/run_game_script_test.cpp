@@ -34,8 +34,9 @@ TEST(RunGameScript, MissingPackageFailsWithItsPath)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// A stand-in cmake records each call and "builds" a kinet that prints its
-// arguments, so the script's whole path runs in a moment.
+// A stand-in cmake records each call, "configures" a build.ninja and "builds"
+// a kinet that prints its arguments, so the script's whole path runs in a
+// moment. A second run finds the folder configured and only builds.
 TEST(RunGameScript, BuildsOnlyTheGameAndTheSampleThenRunsIt)
 {
     char pattern[] = "/tmp/kinet_rungame_XXXXXX";
@@ -43,6 +44,7 @@ TEST(RunGameScript, BuildsOnlyTheGameAndTheSampleThenRunsIt)
     std::system(("mkdir -p '" + dir + "/bin'").c_str());
     std::ofstream(dir + "/bin/cmake") << "#!/bin/sh\n"
                                         "echo \"$*\" >>\"$CMAKE_LOG\"\n"
+                                        "if [ \"$1\" = -S ]; then mkdir -p \"$4\" && : >\"$4/build.ninja\"; fi\n"
                                         "if [ \"$1\" = --build ]; then\n"
                                         "  mkdir -p \"$2/sample\" && : >\"$2/sample/data.win\"\n"
                                         "  printf '#!/bin/sh\\necho kinet \"$@\"\\n' >\"$2/kinet\" && chmod +x \"$2/kinet\"\n"
@@ -57,6 +59,15 @@ TEST(RunGameScript, BuildsOnlyTheGameAndTheSampleThenRunsIt)
     std::string log = ReadFile(dir + "/cmake.log");
     EXPECT_NE(log.find("\n--build " + build + " --target kinet sample_package\n"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(dir + "/out.txt"), "kinet -game " + build + "/sample/data.win\n");
+    const int again = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(again));
+    EXPECT_EQ(WEXITSTATUS(again), 0) << ReadFile(dir + "/err.txt");
+    log = ReadFile(dir + "/cmake.log");
+    size_t configures = 0;
+    for (size_t at = log.find("-S "); at != std::string::npos; at = log.find("-S ", at + 1))
+        ++configures;
+    EXPECT_EQ(configures, 1u) << log;
+    EXPECT_NE(log.rfind("--build " + build + " --target kinet sample_package\n"), log.find("--build ")) << log;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
