@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/buffer_registry.h"
+#include "core/clock.h"
+#include "core/console.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_registry.h"
 #include "net/qv_server.h"
@@ -289,6 +291,10 @@ void Network_Tick()
             continue;
         if (s->type == NET_SOCKET_UDP) {
             s->ReceiveUdp();
+        } else if (s->PacketStall(Timing_Time()) > 0) {
+            DebugConsole->Output("Server %s:%d stopped sending its packet, connection dropped\n", s->peerText, s->peerPort);
+            s->Shutdown();
+            s->state = eNetState_Closed;
         } else if (s->ReceiveTcp(nullptr) == NetReadResult::Closed && e.socket == s) {
             // A client whose peer has gone (or sent a bad length) stops
             // receiving; it stays in the table until destroyed.

@@ -155,10 +155,32 @@ void qvServer::DropSilentClients()
     }
 }
 
+void qvServer::DropStalledClient()
+{
+    // One at a time, the longest-stalled first: the memory it gave back lets
+    // the others that waited for it go on before they are judged.
+    const int64_t now = Timing_Time();
+    qvSocket* worst = nullptr;
+    int64_t most = 0;
+    for (size_t i = 1; i < clients.size(); ++i) {
+        int64_t stall = clients[i]->PacketStall(now);
+        if (stall > most) {
+            most = stall;
+            worst = clients[i];
+        }
+    }
+    if (worst == nullptr)
+        return;
+    DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", worst->tableIndex,
+                         worst->peerText);
+    Disconnect(worst);
+}
+
 void qvServer::PollTcp()
 {
     if (!raw)
         DropSilentClients();
+    DropStalledClient();
     std::vector<qvSocket*> ready;
     {
         std::vector<pollfd> fds;

@@ -48,4 +48,7 @@ private:
     void AcceptOne();
     void Disconnect(qvSocket* client);
     void DropSilentClients();
+    // Drops the client whose packet in progress has stalled longest past
+    // the stall limit, if any.
+    void DropStalledClient();
 };

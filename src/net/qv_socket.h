@@ -8,6 +8,8 @@
 #include <netinet/in.h>
 #include <vector>
 
+#include "net/socket_layer.h"
+
 class qvServer;
 
 /// Socket types (`network_socket_*`).
@@ -27,6 +29,8 @@ enum NetSocketState : int32_t {
 struct NetworkConfig {
     int32_t connectTimeoutMs = 50000;
     bool nonBlockingConnect = false;
+    /// How long a packet in progress may take no byte (NET_PACKET_STALL_MS).
+    int32_t packetStallMs = NET_PACKET_STALL_MS;
 };
 NetworkConfig& Network_Config();
 
@@ -124,6 +128,12 @@ public:
     int32_t received = 0;
     /// Receive-buffer bytes this socket holds against NET_MAX_PENDING_TOTAL.
     int64_t receiveHeld = 0;
+    /// When the packet in progress last took a byte (Timing_Time).
+    int64_t lastProgress = 0;
+
+    /// Microseconds the framed packet in progress has taken no byte at `now`
+    /// beyond the stall limit; 0 when none is in progress or it is within it.
+    int64_t PacketStall(int64_t now) const;
 
 private:
     // Reads up to a header into the receive buffer and sets the expected

@@ -13,11 +13,22 @@ struct tagIConsole;
 /// drops the connection instead of being allocated.
 constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
 /// Receive memory: a connection's buffer grows only as a packet's bytes
-/// arrive, so one connection holds at most one packet (NET_MAX_PACKET) in
-/// progress, and all connections together at most this much above their
-/// first 4 KB; a connection that would pass it is read again once others
+/// arrive, and what it reserves against the total follows: up to
+/// NET_RECEIVE_GROWTH it doubles with the bytes that came; a longer packet
+/// then reserves its whole length (at most NET_MAX_PACKET, the most one
+/// connection holds), so packets that outgrow that step finish instead of
+/// all waiting on each other. All connections together hold at most
+/// NET_MAX_PENDING_TOTAL above their first 4 KB, and whole-length
+/// reservations leave NET_RECEIVE_GROWTH_ROOM of it to the packets still
+/// growing; a connection that would pass either is read again once others
 /// have finished their packets.
 constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
+constexpr int32_t NET_RECEIVE_GROWTH = 1024 * 1024;
+constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
+/// A connection whose packet in progress takes no byte for this long is
+/// dropped (the longest-stalled first), so peers that announce packets and
+/// never send them cannot keep receive memory.
+constexpr int32_t NET_PACKET_STALL_MS = 30000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;

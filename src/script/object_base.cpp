@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/vm_exec.h"
@@ -74,9 +75,10 @@ RValue* QVObjectBase::InternalSlot(int32_t i)
     if (i >= internalCapacity) {
         // The common internals of every object in one step; others on demand.
         int32_t n = i < INTERNAL_CALL_CPP ? INTERNAL_CALL_CPP : INTERNAL_COUNT;
-        auto* grown = static_cast<RValue*>(std::realloc(internals, sizeof(RValue) * static_cast<size_t>(n)));
+        const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
+        auto* grown = static_cast<RValue*>(std::realloc(internals, bytes));
         if (grown == nullptr)
-            std::abort();
+            MemoryManager_OutOfMemory(static_cast<long long>(bytes));
         for (int32_t k = internalCapacity; k < n; ++k)
             grown[k] = RValue_Unset();
         internals = grown;
@@ -90,9 +92,10 @@ void QVObjectBase::EnsureSlots(int32_t n)
     if (n <= slotCount)
         return;
     if (n > slotCapacity) {
-        auto* grown = static_cast<RValue*>(std::realloc(slots, sizeof(RValue) * static_cast<size_t>(n)));
+        const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
+        auto* grown = static_cast<RValue*>(std::realloc(slots, bytes));
         if (grown == nullptr)
-            std::abort();
+            MemoryManager_OutOfMemory(static_cast<long long>(bytes));
         slots = grown;
         slotCapacity = n;
     }

@@ -138,7 +138,7 @@ TEST_F(D3DModelTest, FilesAreCheckedLineByLine)
         EXPECT_EQ(loaded, c.loads);
         EXPECT_EQ(GR_Model_Get(id)->Records().size(), c.records);
     }
-    const auto& shortLine = GR_Model_Get(7)->Records()[0];
+    const D3DModelRecord shortLine = GR_Model_Get(7)->Records()[0];
     EXPECT_EQ(shortLine.type, 3);
     EXPECT_EQ(shortLine.slots[1].f, 2.0f);
     EXPECT_EQ(shortLine.slots[2].f, 0.0f);

@@ -324,6 +324,79 @@ for t in threads: t.join()
     EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
 }
 
+// Thirty peers that each announce a packet of nearly 16 MB, send a few KB of
+// it and then stay silent hold only what they sent: an honest client's
+// 100 KB packet still arrives at once while they stay connected.
+TEST_F(FramingTest, AnnouncedLengthsReserveNothingTheyHaveNotSent)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(64)}), 0);
+    g_sizes.clear();
+    g_NetworkEventHook = CountSizes;
+    const int32_t payload = 100 * 1024;
+    PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
+print('ready')
+socks = []
+for i in range(30):
+    s = socket.create_connection(('127.0.0.1', port))
+    s.sendall(struct.pack('<III', 0xDEADC0DE, 12, 16 * 1024 * 1024 - 64) + b'h' * 5000)
+    socks.append(s)
+time.sleep(0.5)
+honest = socket.create_connection(('127.0.0.1', port))
+honest.sendall(frame(b'q' * payload))
+honest.settimeout(20)
+try:
+    honest.recv(1)  # ends when the game closes its sockets
+except OSError:
+    pass
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    EXPECT_TRUE(PumpUntil([&] { return std::count(g_sizes.begin(), g_sizes.end(), payload) == 1; }, 15000))
+        << g_sizes.size() << " packets, " << Network_ReceiveHeldTotal() << " bytes held";
+    EXPECT_LT(Network_ReceiveHeldTotal(), 31 * 16 * 1024);
+    Network_CloseAll();
+    peer.Finish();
+    EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
+}
+
+// A peer whose packet stops arriving is dropped after the stall time, the
+// longest-stalled first, and its memory is given back; a peer that keeps
+// sending its packet slowly stays.
+TEST_F(FramingTest, StalledPacketsDropTheirConnection)
+{
+    Network_Config().packetStallMs = 700;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+stalled = socket.create_connection(('127.0.0.1', port))
+stalled.sendall(struct.pack('<III', 0xDEADC0DE, 12, 1000000) + b's' * 20000)
+slow = socket.create_connection(('127.0.0.1', port))
+slow.sendall(struct.pack('<III', 0xDEADC0DE, 12, 40))
+print('ready')
+def closed(s):
+    s.setblocking(False)
+    try:
+        return s.recv(1) == b''
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+for i in range(20):
+    slow.sendall(b'w')
+    time.sleep(0.15)
+print('stalled', closed(stalled), 'slow', closed(slow))
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
+    int disconnects = 0;
+    for (const NetEvent& e : Events())
+        disconnects += Is(e, eNetEvent_Disconnect) ? 1 : 0;
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(peer.Finish(), std::vector<std::string>{"stalled True slow False"});
+    Network_CloseAll();
+    EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
+}
+
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)
 {
     int port = FreePort(SOCK_DGRAM);

@@ -618,3 +618,32 @@ TEST(JsProgram, RoomCreationCodeRunsOnTheGlobalObject)
 }
 
 }  // namespace
+
+// An object store that cannot grow ends the run with the out-of-memory
+// report (exit code 255), not an abort. The sanitizer's allocator is told to
+// refuse large blocks, so the array's 256 MB store cannot be had.
+TEST(JsProgram, ObjectStoreOutOfMemoryEndsWithTheReport)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs the sanitizer build's allocator limit";
+#endif
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsStoreMemory version=15 major=1 order=rm js=1
+code RoomCode
+    print "start"
+    num 16000000
+    push.v global.Array
+    push.v global.Array
+    call.v 1
+    popz.v
+    print "not reached"
+    exit.i
+end
+room rm code=RoomCode
+)",
+                                        "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=64");
+    EXPECT_EQ(r.status, 255) << r.all;
+    EXPECT_NE(r.all.find("Out of Memory allocating 256000000 bytes\n"), std::string::npos) << r.all;
+    EXPECT_EQ(r.output, "start\n") << r.all;
+    EXPECT_EQ(r.all.find("SIGABRT"), std::string::npos) << r.all;
+}

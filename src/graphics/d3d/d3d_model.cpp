@@ -57,6 +57,22 @@ void ParseRecord(const std::string& line, D3DModelRecord* r)
     }
 }
 
+// Blank-separated words of a line, at most 11 (the type and ten values): as
+// many words as a record of the line takes, for the reservation before
+// parsing (a word read as two numbers only makes the store grow once more).
+size_t WordsOnLine(const std::string& line)
+{
+    size_t words = 0;
+    bool inWord = false;
+    for (char c : line) {
+        const bool space = c == ' ' || c == '\t' || c == '\v' || c == '\f';
+        if (!space && !inWord && ++words == 11)
+            break;
+        inWord = !space;
+    }
+    return words;
+}
+
 double SlotValue(const D3DModelRecord& r, int slot)
 {
     return D3DModel_IsIntegerSlot(r.type, slot) ? r.slots[slot - 1].i : r.slots[slot - 1].f;
@@ -80,23 +96,57 @@ bool D3DModel_IsIntegerSlot(int type, int slot)
 
 void CD3DModel::Clear()
 {
-    m_records.clear();
-    m_records.shrink_to_fit();
+    m_words.clear();
+    m_words.shrink_to_fit();
+    m_slotCounts.clear();
+    m_slotCounts.shrink_to_fit();
     m_cache.clear();
+}
+
+void CD3DModel::AddRecord(const D3DModelRecord& record)
+{
+    uint8_t count = 10;
+    while (count > 0 && record.slots[count - 1].i == 0)
+        --count;
+    m_words.push_back(static_cast<uint32_t>(record.type));
+    for (uint8_t k = 0; k < count; ++k)
+        m_words.push_back(static_cast<uint32_t>(record.slots[k].i));
+    m_slotCounts.push_back(count);
+}
+
+template <typename F>
+void CD3DModel::ForEachRecord(F&& visit) const
+{
+    size_t at = 0;
+    for (uint8_t count : m_slotCounts) {
+        D3DModelRecord r;
+        r.type = static_cast<int32_t>(m_words[at++]);
+        for (uint8_t k = 0; k < count; ++k)
+            r.slots[k].i = static_cast<int32_t>(m_words[at++]);
+        visit(r);
+    }
+}
+
+std::vector<D3DModelRecord> CD3DModel::Records() const
+{
+    std::vector<D3DModelRecord> records;
+    records.reserve(RecordCount());
+    ForEachRecord([&](const D3DModelRecord& r) { records.push_back(r); });
+    return records;
 }
 
 std::string CD3DModel::Text() const
 {
-    std::string out = "100\n" + std::to_string(m_records.size()) + "\n";
+    std::string out = "100\n" + std::to_string(RecordCount()) + "\n";
     char field[64];
-    for (const D3DModelRecord& r : m_records) {
+    ForEachRecord([&](const D3DModelRecord& r) {
         out += std::to_string(r.type);
         for (int slot = 1; slot <= 10; ++slot) {
             std::snprintf(field, sizeof field, " %10.4f", SlotValue(r, slot));
             out += field;
         }
         out += "\n";
-    }
+    });
     return out;
 }
 
@@ -116,22 +166,31 @@ bool CD3DModel::Parse(const char* data, size_t size)
     long count = 0;
     if (ReadLine(data, size, &at, &line))
         count = std::strtol(line.c_str(), nullptr, 10);
+    // A first pass over the lines the count covers reserves what they take,
+    // so the records hold no growth room and are not copied as they grow.
+    size_t records = 0, words = 0;
+    for (size_t scan = at; static_cast<long>(records) < count && ReadLine(data, size, &scan, &line); ++records)
+        words += WordsOnLine(line);
+    m_words.reserve(words);
+    m_slotCounts.reserve(records);
     for (long i = 0; i < count; ++i) {
         D3DModelRecord r;
         if (!ReadLine(data, size, &at, &line))
             break;
         ParseRecord(line, &r);
-        m_records.push_back(r);
+        AddRecord(r);
     }
     // Records the count names past the last line stay zeroed (type 0, which
     // draws nothing). A count far past the lines present is refused instead:
     // a damaged count must not fill memory.
-    if (count > static_cast<long>(m_records.size())) {
-        if (count - static_cast<long>(m_records.size()) > kMaxMissingRecords) {
+    if (count > static_cast<long>(RecordCount())) {
+        if (count - static_cast<long>(RecordCount()) > kMaxMissingRecords) {
             Clear();
             return false;
         }
-        m_records.resize(static_cast<size_t>(count));
+        const D3DModelRecord zeroed{};
+        while (static_cast<long>(RecordCount()) < count)
+            AddRecord(zeroed);
     }
     return true;
 }
@@ -150,7 +209,7 @@ bool CD3DModel::Load(const char* path)
 
 void CD3DModel::Replay(intptr_t t, bool* usedDrawColour) const
 {
-    for (const D3DModelRecord& r : m_records) {
+    ForEachRecord([&](const D3DModelRecord& r) {
         float f[10];
         for (int k = 0; k < 10; ++k)
             f[k] = r.slots[k].f;
@@ -172,11 +231,11 @@ void CD3DModel::Replay(intptr_t t, bool* usedDrawColour) const
         case 13: GR_3D_DrawEllipsoid(f[0], f[1], f[2], f[3], f[4], f[5], t, f[6], f[7], in(9)); break;
         case 14: GR_3D_DrawWall(f[0], f[1], f[2], f[3], f[4], f[5], t, f[6], f[7]); break;
         case 15: GR_3D_DrawFloor(f[0], f[1], f[2], f[3], f[4], f[5], t, f[6], f[7]); break;
-        default: continue;
+        default: return;
         }
         if (r.type == 2 || r.type == 4 || r.type == 6 || r.type == 8 || r.type >= 10)
             *usedDrawColour = true;
-    }
+    });
 }
 
 void CD3DModel::Draw(float x, float y, float z, intptr_t texture)

@@ -29,7 +29,7 @@ public:
     /// Zeroed records a file's count may add past its last record line.
     static constexpr long kMaxMissingRecords = 1 << 20;
 
-    void AddRecord(const D3DModelRecord& record) { m_records.push_back(record); }
+    void AddRecord(const D3DModelRecord& record);
     void Clear();
     bool Load(const char* path);
     bool Save(const char* path) const;
@@ -42,12 +42,22 @@ public:
     /// kMaxMissingRecords (the model is then empty).
     bool Parse(const char* data, size_t size);
 
-    const std::vector<D3DModelRecord>& Records() const { return m_records; }
+    size_t RecordCount() const { return m_slotCounts.size(); }
+    /// Every record in order, unpacked (a copy).
+    std::vector<D3DModelRecord> Records() const;
     const std::list<std::unique_ptr<GraphicsRecorder>>& Cache() const { return m_cache; }
 
 private:
     void Replay(intptr_t texture, bool* usedDrawColour) const;
-    std::vector<D3DModelRecord> m_records;
+    /// Calls visit(record) for every record in order.
+    template <typename F>
+    void ForEachRecord(F&& visit) const;
+    // The records packed: each one's type word, then its slot words up to
+    // the last that is not 0 (the rest read as 0), with that slot count in
+    // m_slotCounts. A model of a large file costs a fraction of 44 bytes a
+    // record.
+    std::vector<uint32_t> m_words;
+    std::vector<uint8_t> m_slotCounts;
     std::list<std::unique_ptr<GraphicsRecorder>> m_cache;
 };
 

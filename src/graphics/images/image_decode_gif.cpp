@@ -1,5 +1,8 @@
 // GIF decoding through giflib with a bounded memory reader: the first image,
 // placed on the logical screen, through its local or the global colour table.
+// The work is bounded by the file's size: images can only hold what their
+// compressed data describes, and a logical screen larger than the data could
+// fill is refused before anything is read or allocated.
 #include <gif_lib.h>
 
 #include <cstring>
@@ -7,6 +10,10 @@
 #include "graphics/images/image_decode.h"
 
 namespace {
+
+// LZW's highest expansion: a code of 12 bits names at most 4096 pixels, so a
+// byte of image data describes at most 4096 * 8 / 12 pixels.
+constexpr int64_t kMaxPixelsPerByte = 4096 * 8 / 12 + 1;
 
 struct GifSource {
     const uint8_t* data;
@@ -37,10 +44,16 @@ int TransparentIndex(const SavedImage& image)
     return -1;
 }
 
+// Whether the logical screen is one the file's bytes could fill.
+bool ScreenFits(const GifFileType* gif, size_t size)
+{
+    return gif->SWidth > 0 && gif->SHeight > 0 && gif->SWidth <= kImageMaxSide && gif->SHeight <= kImageMaxSide &&
+           static_cast<int64_t>(gif->SWidth) * gif->SHeight <= static_cast<int64_t>(size) * kMaxPixelsPerByte;
+}
+
 bool Fill(GifFileType* gif, DecodedImage* out)
 {
-    if (gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > kImageMaxSide ||
-        gif->SHeight > kImageMaxSide)
+    if (gif->ImageCount < 1)
         return false;
     const SavedImage& image = gif->SavedImages[0];
     const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
@@ -85,7 +98,7 @@ bool Image_DecodeGIF(const uint8_t* data, size_t size, DecodedImage* out)
     GifFileType* gif = DGifOpen(&src, ReadBytes, &error);
     if (gif == nullptr)
         return false;
-    bool ok = DGifSlurp(gif) == GIF_OK && Fill(gif, out);
+    bool ok = ScreenFits(gif, size) && DGifSlurp(gif) == GIF_OK && Fill(gif, out);
     DGifCloseFile(gif, &error);
     if (!ok)
         *out = DecodedImage();

@@ -15,22 +15,31 @@ namespace {
 
 std::vector<std::unique_ptr<VertexBuffer>> s_buffers;
 
+// The size a buffer asks for is only its capacity: memory is committed as
+// vertices are written, growing by half each time up to that capacity.
+constexpr uint64_t kFirstCommit = 4096;
+
 bool Grow(VertexBuffer* b, uint64_t need)
 {
-    if (need <= b->capacity)
+    if (need <= b->data.size())
         return true;
     const uint64_t stride = b->building != nullptr ? static_cast<uint64_t>(b->building->stride) : 0;
-    uint64_t capacity = b->capacity + b->capacity / 2 + stride;
-    capacity = std::max(capacity, need);
-    if (capacity > kVertexBufferMaxBytes) {
-        if (need > kVertexBufferMaxBytes) {
-            Error_Report("VERTEX BUILDER: Vertex buffer is larger than 2 GB", true);
-            return false;
+    if (need > b->capacity) {
+        uint64_t capacity = b->capacity + b->capacity / 2 + stride;
+        capacity = std::max(capacity, need);
+        if (capacity > kVertexBufferMaxBytes) {
+            if (need > kVertexBufferMaxBytes) {
+                Error_Report("VERTEX BUILDER: Vertex buffer is larger than 2 GB", true);
+                return false;
+            }
+            capacity = kVertexBufferMaxBytes;
         }
-        capacity = kVertexBufferMaxBytes;
+        b->capacity = capacity;
     }
-    b->data.resize(capacity, 0);
-    b->capacity = capacity;
+    const uint64_t held = b->data.size();
+    const uint64_t commit = std::min(std::max({held + held / 2 + stride, need, kFirstCommit}), b->capacity);
+    b->data.reserve(commit);  // exactly this much: resize alone may double
+    b->data.resize(commit, 0);
     return true;
 }
 
@@ -87,7 +96,6 @@ int VertexBuffer_Create(uint64_t capacity)
         free = s_buffers.begin() + static_cast<ptrdiff_t>(before);
     }
     auto b = std::make_unique<VertexBuffer>();
-    b->data.assign(capacity, 0);
     b->capacity = capacity;
     *free = std::move(b);
     return static_cast<int>(free - s_buffers.begin());
@@ -217,6 +225,7 @@ int VertexBuffer_CreateFromBinary(IBuffer* source, const VertexFormatRef& format
     VertexBuffer* b = VertexBuffer_Get(index);
     if (b == nullptr)
         return -1;
+    b->data.resize(bytes);
     const uint64_t start = static_cast<uint64_t>(offset);
     if (start + bytes <= size) {
         if (bytes > 0)

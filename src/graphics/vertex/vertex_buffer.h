@@ -15,8 +15,8 @@ class IBuffer;
 constexpr uint64_t kVertexBufferMaxBytes = uint64_t{1} << 31;  // 2 GiB
 
 struct VertexBuffer {
-    std::vector<uint8_t> data;   // capacity = data.size(); emptied once frozen
-    uint64_t capacity = 0;
+    std::vector<uint8_t> data;   // the bytes committed so far (at most capacity); emptied once frozen
+    uint64_t capacity = 0;       // the size asked for, grown past it as vertices are written
     uint64_t writePos = 0;
     uint32_t elementsWritten = 0;
     uint32_t elementsPerVertex = 0;

@@ -112,6 +112,36 @@ bool HTTP_SchemeOk(const char* url)
     return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
 }
 
+HttpLimits& HTTP_Limits()
+{
+    static HttpLimits limits;
+    return limits;
+}
+
+std::string HTTP_TransferUrl(const char* url)
+{
+    std::string text = url != nullptr ? url : "";
+    if (text.compare(0, 7, "http://") != 0)
+        return text;
+    // The port is the number after the host's last ':' (after any user
+    // name and password, and after the brackets of an IPv6 host).
+    const size_t start = 7;
+    size_t end = text.find_first_of("/?#", start);
+    std::string authority = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t at = authority.rfind('@');
+    std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    size_t bracket = host.rfind(']');
+    size_t colon = host.rfind(':');
+    if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket))
+        return text;
+    std::string port = host.substr(colon + 1);
+    size_t digits = port.find_first_not_of('0');
+    if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos || digits == std::string::npos ||
+        port.substr(digits) != "443")
+        return text;
+    return "https://" + text.substr(start);
+}
+
 bool HTTP_HeaderTextOk(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
 HTTP_REQ_CONTEXT_CURL* HTTP_Get(const char* url, TAsyncCompletion completion, TAsyncCleanup cleanup, void* userData)

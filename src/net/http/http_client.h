@@ -20,6 +20,19 @@ constexpr int32_t HTTP_MAX_BODY = 128 * 1024 * 1024;
 /// Receive space reserved at the start of a transfer.
 constexpr int32_t HTTP_INITIAL_BUFFER = 131072;
 
+/// Time limits of every transfer: a server that does not accept within the
+/// connect limit, that sends less than one byte a second for the stall
+/// limit (an answer that never comes included), or whose whole transfer
+/// passes the total limit (a trickle of bytes) fails the request and frees
+/// its worker, so requests waiting for a worker wait a bounded time.
+struct HttpLimits {
+    long connectSeconds = 10;
+    long stallSeconds = 20;
+    long totalSeconds = 60;
+};
+/// The limits new transfers take (tests shorten them).
+HttpLimits& HTTP_Limits();
+
 /// Request states besides the pending list's created (1), receiving (3) and
 /// done (7): sent and waiting for the answer, and parked without a thread.
 constexpr int32_t HTTP_STATE_SENT = 5;
@@ -81,5 +94,9 @@ int32_t HTTP_RunningCount();
 
 /// True when the URL starts with "http://" or "https://" exactly.
 bool HTTP_SchemeOk(const char* url);
+/// The address a transfer is made to: one with scheme http and the explicit
+/// port 443 goes over TLS, so it becomes https on the same port; any other
+/// address stays as it is.
+std::string HTTP_TransferUrl(const char* url);
 /// True when a header name or value holds no CR or LF.
 bool HTTP_HeaderTextOk(const std::string& text);

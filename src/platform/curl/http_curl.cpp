@@ -49,11 +49,7 @@ bool LoadCurl()
 // Space reserved once a length is announced; the rest grows with the data.
 constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
 
-// A server that does not accept within the connect time-out, or that sends
-// less than one byte a second for the stall time (an answer that never
-// comes included), ends the transfer as failed and frees its worker.
-constexpr long kConnectTimeoutSeconds = 10;
-constexpr long kStallSeconds = 20;
+// Below this many bytes a second for the stall time a transfer has stalled.
 constexpr long kStallBytesPerSecond = 1;
 
 struct Transfer {
@@ -153,7 +149,9 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     Transfer t{r};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     r->data.reserve(HTTP_INITIAL_BUFFER);
-    s_curl.easy_setopt(curl, CURLOPT_URL, r->name != nullptr ? r->name : "");
+    const HttpLimits limits = HTTP_Limits();
+    const std::string url = HTTP_TransferUrl(r->name);
+    s_curl.easy_setopt(curl, CURLOPT_URL, url.c_str());
     s_curl.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     s_curl.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     s_curl.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -161,9 +159,10 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     s_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    s_curl.easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
     s_curl.easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
     s_curl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     s_curl.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -175,6 +174,10 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
 
     // no "Expect: 100-continue" round trip before a body
     curl_slist* headers = s_curl.slist_append(nullptr, "Expect:");
+    // GETs name no accept types: the library's own "Accept: */*" is left out
+    // (a header line of the caller's still goes).
+    if (r->kind == HttpKind::Get || (r->kind == HttpKind::Request && r->method == "GET"))
+        headers = s_curl.slist_append(headers, "Accept:");
     int32_t sentStage = HTTP_STATE_SENT;
     switch (r->kind) {
     case HttpKind::Get:

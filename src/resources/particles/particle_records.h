@@ -8,8 +8,9 @@
 
 /// Shapes drawn when a type has no sprite.
 constexpr int32_t PARTICLE_SHAPE_COUNT = 14;
-/// Particles one system holds at most; creations beyond are dropped.
-constexpr int32_t PARTICLE_SYSTEM_MAX_PARTICLES = 1000000;
+/// Particles all systems of the game hold together at most; creations
+/// beyond are dropped.
+constexpr int32_t PARTICLE_GAME_MAX_PARTICLES = 1000000;
 /// Particles one update may spawn at most (types spawning each other).
 constexpr int32_t PARTICLE_UPDATE_MAX_SPAWNS = 1000000;
 

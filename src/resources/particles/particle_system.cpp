@@ -11,6 +11,16 @@
 
 namespace {
 
+// Particles of every system together, against the game's cap.
+int64_t s_total = 0;
+
+// Gives the particles of a system back to the game's count.
+void Forget(const CParticleSystem* s)
+{
+    if (s != nullptr)
+        s_total -= static_cast<int64_t>(s->particles.size());
+}
+
 CParticleEmitter* EmitterInUse(int32_t system, int32_t emitter)
 {
     CParticleSystem* s = ParticleSystem_Get(system);
@@ -28,10 +38,11 @@ void Reserve(CParticleSystem* s, size_t wanted)
         s->particles.reserve(std::max(wanted, s->particles.capacity() * 2));
 }
 
-// How many of n particles the system may still take; reports the cap once.
+// How many of n particles the system may still take within the game's cap;
+// reports the cap once per system.
 int32_t Room(CParticleSystem* s, int32_t n)
 {
-    int64_t room = PARTICLE_SYSTEM_MAX_PARTICLES - static_cast<int64_t>(s->particles.size());
+    int64_t room = PARTICLE_GAME_MAX_PARTICLES - s_total;
     if (s->updating)
         room = std::min<int64_t>(room, PARTICLE_UPDATE_MAX_SPAWNS - static_cast<int64_t>(s->spawnedThisUpdate));
     room = std::max<int64_t>(room, 0);
@@ -65,6 +76,7 @@ size_t Append(int32_t system, float x, float y, int32_t type, int32_t n)
         s->particles.emplace_back();
         Particle_Setup(x, y, type, &s->particles.back());
     }
+    s_total += n;
     if (s->updating)
         s->spawnedThisUpdate += n;
     return first;
@@ -87,14 +99,26 @@ int32_t ParticleSystem_Create()
     return id;
 }
 
-void ParticleSystem_Destroy(int32_t system) { ParticleSystem_Table().Destroy(system); }
+void ParticleSystem_Destroy(int32_t system)
+{
+    Forget(ParticleSystem_Get(system));
+    ParticleSystem_Table().Destroy(system);
+}
+
 bool ParticleSystem_Exists(int32_t system) { return ParticleSystem_Get(system) != nullptr; }
-void ParticleSystem_DeleteAll() { ParticleSystem_Table().Clear(); }
+
+void ParticleSystem_DeleteAll()
+{
+    ParticleSystem_Table().Clear();
+    s_total = 0;
+}
 
 void ParticleSystem_Clear(int32_t system)
 {
-    if (CParticleSystem* s = ParticleSystem_Get(system))
+    if (CParticleSystem* s = ParticleSystem_Get(system)) {
+        Forget(s);
         *s = CParticleSystem();
+    }
 }
 
 void ParticleSystem_DrawOrder(int32_t system, bool oldestFirst)
@@ -144,11 +168,16 @@ void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int3
 void ParticleSystem_ClearParticles(int32_t system)
 {
     if (CParticleSystem* s = ParticleSystem_Get(system)) {
+        Forget(s);
         s->particles.clear();
         s->particles.shrink_to_fit();
         s->capReported = false;
     }
 }
+
+void ParticleSystem_Removed(size_t n) { s_total -= static_cast<int64_t>(n); }
+
+int64_t ParticleSystem_TotalCount() { return s_total; }
 
 int32_t ParticleSystem_Count(int32_t system)
 {

@@ -2,6 +2,7 @@
 // not valid unless it says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct CParticle;
@@ -18,13 +19,17 @@ void ParticleSystem_Position(int32_t system, float x, float y);
 void ParticleSystem_AutomaticUpdate(int32_t system, bool on);
 void ParticleSystem_AutomaticDraw(int32_t system, bool on);
 /// Appends n particles of the type at (x, y); n <= 0 makes none. Bad ids are
-/// written to the debug console; a system at its cap drops the rest
-/// (reported once per system).
+/// written to the debug console; particles past the game's cap (all systems
+/// together) are dropped (reported once per system).
 void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t n);
 /// The same, each new particle then given the colour.
 void ParticleSystem_CreateParticlesColour(int32_t system, float x, float y, int32_t type, int32_t colour, int32_t n);
 void ParticleSystem_ClearParticles(int32_t system);
 int32_t ParticleSystem_Count(int32_t system);
+/// Particles all systems hold together.
+int64_t ParticleSystem_TotalCount();
+/// Takes n particles that an update removed off the game's count.
+void ParticleSystem_Removed(size_t n);
 /// One step: life pass with spawning, motion, ageing, then the streams.
 void ParticleSystem_Update(int32_t system);
 /// Every system with automatic update on, in id order (the frame's phase).

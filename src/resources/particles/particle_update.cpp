@@ -73,6 +73,7 @@ void LifePass(int32_t system, CParticleSystem* s)
         Spawn(system, x, y, t->stepNumber, t->stepType);
     }
     auto dead = std::remove_if(s->particles.begin(), s->particles.end(), [](const CParticle& p) { return !p.alive; });
+    ParticleSystem_Removed(static_cast<size_t>(s->particles.end() - dead));
     s->particles.erase(dead, s->particles.end());
 }
 

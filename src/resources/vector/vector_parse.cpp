@@ -5,6 +5,7 @@
 
 #include "graphics/texture_table.h"
 #include "resources/vector/vector_data.h"
+#include "script/vm_ops_common.h"
 
 namespace {
 
@@ -259,10 +260,10 @@ void ReadTimeline(VectorReader& r, VectorData* out)
     t.frames.resize(frames);
     for (auto& f : t.frames) {
         uint32_t objects = r.U32();
-        f.xmin = static_cast<int32_t>(r.F32() * kVectorScale);
-        f.xmax = static_cast<int32_t>(r.F32() * kVectorScale);
-        f.ymin = static_cast<int32_t>(r.F32() * kVectorScale);
-        f.ymax = static_cast<int32_t>(r.F32() * kVectorScale);
+        f.xmin = VM_TruncToInt32(r.F32() * kVectorScale);
+        f.xmax = VM_TruncToInt32(r.F32() * kVectorScale);
+        f.ymin = VM_TruncToInt32(r.F32() * kVectorScale);
+        f.ymax = VM_TruncToInt32(r.F32() * kVectorScale);
         if (!r.Fits(objects, 100))
             return;
         f.objects.resize(objects);
@@ -277,7 +278,7 @@ void ReadTimeline(VectorReader& r, VectorData* out)
                 v = r.I32();
             std::memcpy(o.fringeAdd, o.add, sizeof o.add);
             for (int32_t& v : o.bounds)
-                v = static_cast<int32_t>(r.F32() * kVectorScale);
+                v = VM_TruncToInt32(r.F32() * kVectorScale);
             r.Six(&o.transform);
             r.Skip(3);
         }

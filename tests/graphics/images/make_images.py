@@ -81,4 +81,11 @@ huge[16:24] = (100000).to_bytes(4, 'big') * 2
 save('bad_png_huge', bytes(huge))
 save('bad_garbage', bytes((i * 131 + 7) % 256 for i in range(300)))
 save('bad_jpeg_header_only', b'\xff\xd8\xff\xe0' + bytes(40))
+# 235 bytes whose logical screen of 16384 x 16384 its data could never fill
+# (a 1 x 1 image and a comment block): refused before a gigabyte is filled.
+huge_screen = (b'GIF89a\x00\x40\x00\x40\x80\x00\x00' + b'\x00\x00\x00\xff\xff\xff' +
+               b'\x21\xfe' + bytes([196]) + b'c' * 196 + b'\x00' +
+               b'\x2c' + bytes(4) + b'\x01\x00\x01\x00\x00' + b'\x02\x02\x44\x01\x00\x3b')
+assert len(huge_screen) == 235
+save('bad_gif_huge_screen', huge_screen)
 save('bad_gif_no_table', b'GIF89a\x04\x00\x04\x00\x00\x00\x00' + b'\x2c' + bytes(8) + b'\x02\x02\x44\x01\x00\x3b')

@@ -248,4 +248,57 @@ TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
     EXPECT_NE(std::system(("test -e '" + dir + "/save/HttpGame/dl/cut.txt'").c_str()), 0);
 }
 
+// GET requests (http_get, and http_request with the method "GET") name no
+// accept types; POST and the other methods accept "*/*".
+TEST_F(HttpProgram, OnlyRequestsOtherThanGetSendAcceptTypes)
+{
+    // no body (-1 names no buffer)
+    auto request = [&](const std::string& method) {
+        return Call("ds_map_create") + "    pop.v.v global.hm\n    push.i -1\n    conv.i.v\n    push.v global.hm\n" +
+               "    push.s \"" + method + "\"\n    conv.s.v\n    push.s " + Url("/echo") +
+               "\n    conv.s.v\n    call.i http_request 4\n    popz.v\n";
+    };
+    std::string create = Do("http_get", {Url("/echo")}) + request("GET") +
+                         Do("http_post_string", {Url("/echo"), "\"a=1\""}) + request("post") + request("PUT");
+    WriteGame(Game(create, 5));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    EXPECT_EQ(Check({
+                  {0, "m['status'] == 0 and h['X-Method'] == 'GET' and h['X-Accept'] == '-'"},
+                  {1, "m['status'] == 0 and h['X-Method'] == 'GET' and h['X-Accept'] == '-'"},
+                  {2, "m['status'] == 0 and h['X-Method'] == 'POST' and h['X-Accept'] == '*/*'"},
+                  {3, "m['status'] == 0 and h['X-Method'] == 'post' and h['X-Accept'] == '*/*'"},
+                  {4, "m['status'] == 0 and h['X-Method'] == 'PUT' and h['X-Accept'] == '*/*'"},
+              }),
+              "")
+        << out;
+}
+
+// "http://host:443" goes over TLS: what reaches port 443 starts with a TLS
+// handshake record (0x16), not a plain "GET".
+TEST_F(HttpProgram, PlainSchemeOnPort443GoesOverTls)
+{
+    net_test::PythonPeer listener(R"(
+l = socket.socket()
+l.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    l.bind(('127.0.0.1', 443)); l.listen(4)
+except OSError:
+    print('cannot'); sys.exit(0)
+print('ready')
+l.settimeout(20)
+c, _ = l.accept()
+c.settimeout(10)
+print(c.recv(3).hex())
+c.close()
+)");
+    if (listener.Ready() != "ready")
+        GTEST_SKIP() << "port 443 cannot be bound here";
+    WriteGame(Game(Do("http_get", {"\"http://127.0.0.1:443/x\""}), 1));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    std::vector<std::string> first = listener.Finish();
+    ASSERT_EQ(first.size(), 1u) << out;
+    EXPECT_EQ(first[0].substr(0, 2), "16") << "first bytes " << first[0];
+    EXPECT_EQ(Check({{0, "m['status'] == -1"}}), "") << out;
+}
+
 }  // namespace

@@ -83,6 +83,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/hold"):
             time.sleep(0.4)
             self.answer(200, p.encode())
+        elif p == "/trickle":
+            # two bytes a second of a long answer: never a stall, never done
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                for _ in range(60):
+                    self.wfile.write(b"tt")
+                    self.wfile.flush()
+                    time.sleep(1)
+            except OSError:
+                pass  # the client gave up
         elif p == "/stall":
             # never answers; the client has to give up by itself
             time.sleep(120)
@@ -92,7 +104,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p == "/echo":
             self.answer(200, body, headers=[("X-Method", self.command),
                                             ("X-Type", self.headers.get("Content-Type", "-")),
-                                            ("X-Custom", self.headers.get("X-Custom", "-"))])
+                                            ("X-Custom", self.headers.get("X-Custom", "-")),
+                                            ("X-Accept", self.headers.get("Accept", "-"))])
         else:
             self.answer(404, b"unknown")
 
@@ -100,6 +113,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_POST = handle_any
     do_PUT = handle_any
     do_DELETE = handle_any
+    do_post = handle_any
 
 
 class Server(http.server.ThreadingHTTPServer):

@@ -116,16 +116,33 @@ TEST_F(ParticleBuiltins, MissingSystemsAnswerMinusOneAndZero)
     EXPECT_EQ(Real("part_emitter_create", {N(s)}), 0);
 }
 
-TEST_F(ParticleBuiltins, HugeCountsAreBoundedBySystemCap)
+TEST_F(ParticleBuiltins, HugeCountsAreBoundedByTheGameCap)
 {
     double s = Real("part_system_create", {}), t = Real("part_type_create", {});
     Call("part_particles_create", {N(s), N(0), N(0), N(t), N(1e9)});
-    EXPECT_EQ(Real("part_particles_count", {N(s)}), PARTICLE_SYSTEM_MAX_PARTICLES);
+    EXPECT_EQ(Real("part_particles_count", {N(s)}), PARTICLE_GAME_MAX_PARTICLES);
     // count + n would overflow int32: still bounded, nothing added.
     Call("part_particles_create", {N(s), N(0), N(0), N(t), N(2147483647)});
     double e = Real("part_emitter_create", {N(s)});
     Call("part_emitter_burst", {N(s), N(e), N(t), N(1e12)});
-    EXPECT_EQ(Real("part_particles_count", {N(s)}), PARTICLE_SYSTEM_MAX_PARTICLES);
+    EXPECT_EQ(Real("part_particles_count", {N(s)}), PARTICLE_GAME_MAX_PARTICLES);
+    // The cap is the game's: another system gets nothing until particles go,
+    // whichever way they go.
+    double other = Real("part_system_create", {});
+    Call("part_particles_create", {N(other), N(0), N(0), N(t), N(10)});
+    EXPECT_EQ(Real("part_particles_count", {N(other)}), 0);
+    Call("part_particles_clear", {N(s)});
+    Call("part_particles_create", {N(other), N(0), N(0), N(t), N(1e9)});
+    EXPECT_EQ(Real("part_particles_count", {N(other)}), PARTICLE_GAME_MAX_PARTICLES);
+    Call("part_system_destroy", {N(other)});
+    Call("part_particles_create", {N(s), N(0), N(0), N(t), N(5)});
+    EXPECT_EQ(Real("part_particles_count", {N(s)}), 5);
+    Call("part_system_clear", {N(s)});
+    Call("part_type_life", {N(t), N(1), N(1)});
+    Call("part_particles_create", {N(s), N(0), N(0), N(t), N(1e9)});
+    Call("part_system_update", {N(s)});
+    EXPECT_EQ(Real("part_particles_count", {N(s)}), 0);
+    EXPECT_EQ(ParticleSystem_TotalCount(), 0);
 }
 
 TEST_F(ParticleBuiltins, TypesSpawningEachOtherEndTheUpdate)

@@ -76,10 +76,10 @@ def bitmap(item_id, kind, width, height, a=b'', b=b'', c=b''):
         u32(len(c)) + pad(a + b + c)
 
 
-def obj(item, depth, clip=0, mult=(256, 256, 256, 256), add=(0, 0, 0, 0), matrix=IDENTITY, flag=1):
+def obj(item, depth, clip=0, mult=(256, 256, 256, 256), add=(0, 0, 0, 0), matrix=IDENTITY, flag=1, bounds=(0, 0, 0, 0)):
     out = I32.pack(flag) + I32.pack(item) + I32.pack(depth) + I32.pack(clip)
     out += b''.join(I32.pack(v) for v in mult) + b''.join(I32.pack(v) for v in add)
-    out += f32(0) * 4 + b''.join(f32(v) for v in matrix) + u32(0) * 3
+    out += b''.join(f32(v) for v in bounds) + b''.join(f32(v) for v in matrix) + u32(0) * 3
     return out
 
 
@@ -180,7 +180,17 @@ def late_bitmap():
     return block(6, [sq, bm], [frame([obj(0, 1)])], (0, 400, 0, 400))
 
 
+def huge_bounds():
+    # Frame and object bounds far outside the integer range, infinite and NaN.
+    v, t = square(0, 0, 400, 400)
+    sq = shape(1, [group([solid((0, 255, 0, 255))], [], [mesh(6, 0, -1, v, t)])])
+    far = (1e30, -1e30, float('nan'), 3e10)
+    frames = [frame([obj(0, 1, bounds=(float('inf'), float('-inf'), 1e20, float('nan')))], far)]
+    return block(6, [sq], frames, (0, 400, 0, 400))
+
+
 FIXTURES = {
+    'huge_bounds': huge_bounds,
     'solid_v4': lambda: solid_squares(4),
     'solid_v5': lambda: solid_squares(5),
     'solid_v6': lambda: solid_squares(6),

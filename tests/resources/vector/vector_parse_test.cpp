@@ -236,3 +236,22 @@ TEST(VectorParse, SpriteTakesSizeBoxAndFrames)
     s.Clear();
     EXPECT_EQ(s.vector, nullptr);
 }
+
+// Bounds far outside the integer range convert saturated (NaN to 0) instead
+// of to whatever the processor makes of them.
+TEST(VectorParse, HugeAndNanBoundsSaturate)
+{
+    VectorData d = ParseFixture("huge_bounds");
+    ASSERT_EQ(d.timeline.frames.size(), 1u);
+    const VectorFrame& f = d.timeline.frames[0];
+    EXPECT_EQ(f.xmin, INT32_MAX);
+    EXPECT_EQ(f.xmax, INT32_MIN);
+    EXPECT_EQ(f.ymin, 0);
+    EXPECT_NEAR(f.ymax, 1500000000, 1000);
+    ASSERT_EQ(f.objects.size(), 1u);
+    const int32_t* b = f.objects[0].bounds;
+    EXPECT_EQ(b[0], INT32_MAX);
+    EXPECT_EQ(b[1], INT32_MIN);
+    EXPECT_EQ(b[2], INT32_MAX);
+    EXPECT_EQ(b[3], 0);
+}
