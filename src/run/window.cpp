@@ -166,7 +166,9 @@ bool StepWindowCreate()
     PlatformInput_SetWindowHooks(&hooks);
     Window_SetHooks(hooks);
     Input_StartGamepads();
-    return Platform_Current().createWindow();
+    bool made = Platform_Current().createWindow();
+    GR_Window_InitCursor(Game_Header().infoFlags);
+    return made;
 }
 
 bool StepWindowDestroy()
