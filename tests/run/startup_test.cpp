@@ -132,6 +132,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"tick: game restart", "gamepad"},
         {"window", "window"},
         {"overlay", "window"},
+        {"frame phase: freeze", "window"},
         {"frame phase: platform", "store"},
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
