@@ -11,6 +11,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/splash.h"
 #include "graphics/surfaces.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics/texture_pages.h"
@@ -114,6 +115,7 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
     {StartupStep::GR_ResetDrawState, AlwaysStep<ResetDrawAndRenderState>},
     {StartupStep::GR_Window_ApplyCursor, AlwaysStep<GR_Window_ApplyCursor>},
+    {StartupStep::Splash_Show, AlwaysStep<Splash_Show>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
     {StartupStep::Init3DFunctions, AlwaysStep<Init3DFunctions>},

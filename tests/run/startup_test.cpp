@@ -172,7 +172,7 @@ TEST(Startup, ModulesInstallAndNoneProvidesOnlyTheListedSteps)
 {
     static const char* const kUnprovided[] = {
         "BuiltinImages_Bind", "GdiPlus_Startup", "Sound_Nop", "Variable_Init", "Run_ClearDeferredLists",
-        "Background_InitTextures", "Font_InitTextures", "Splash_Show", "VM_Init", "ErrorDialog_Init",
+        "Background_InitTextures", "Font_InitTextures", "VM_Init", "ErrorDialog_Init",
         "Code_Main_Shutdown", "ObjectClass_Shutdown",
         "Dialog_FreeStrings", "File_CloseAll", "Sound_Free", "GdiPlus_Shutdown",
     };
