@@ -8,6 +8,7 @@
 #include "physics/physics_hooks.h"
 #include "base/async_queue.h"
 #include "base/frame_phases.h"
+#include "base/game_timing.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
 #include "world/collision.h"
@@ -116,22 +117,13 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     *anyPath = path;
 }
 
-// Steps per second of the running game; the main loop installs the game
-// timing's rate, else the room speed.
-int32_t PhysicsFrameRate(const CRoom* room)
-{
-    if (g_GameStepRateHook != nullptr)
-        return g_GameStepRateHook();
-    return room->speed;
-}
-
 bool HandleMotion(bool followPaths)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return false;
     // A room with a physics world moves its instances by stepping the world.
-    if (Room_StepPhysics(room, PhysicsFrameRate(room), followPaths))
+    if (Room_StepPhysics(room, Game_StepsPerSecond(), followPaths))
         return true;
     HandleMotionPhase(room);
     return false;

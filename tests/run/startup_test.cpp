@@ -152,17 +152,13 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
     EXPECT_TRUE(Hooks_ClaimsHeld());
 }
 
-// The world fills the whole physics table once, and the game's step rate
-// reaches it through the main loop's own hook instead of an entry the world
-// could overwrite.
-TEST(Startup, PhysicsHooksHaveOneInstallerAndTheGameStepRate)
+// The world fills the whole physics table once.
+TEST(Startup, PhysicsHooksHaveOneInstaller)
 {
     ASSERT_TRUE(Modules_Install());
-    EXPECT_NE(g_GameStepRateHook, nullptr);
-    EXPECT_NE(g_PhysicsHooks.framesPerSecond, nullptr);
+    EXPECT_NE(g_PhysicsHooks.currentWorldSlot, nullptr);
     EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
     EXPECT_NE(g_PhysicsHooks.collisionEvent, nullptr);
-    EXPECT_EQ(g_PhysicsHooks.framesPerSecond(), g_GameStepRateHook());
 }
 
 // Every module installs without two of them providing the same step or
