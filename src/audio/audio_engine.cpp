@@ -90,8 +90,7 @@ void Sound_Tick()
         return;
     // A device without a clock of its own moves on by one frame.
     if (IAudioDevice* d = Audio_Device()) {
-        int32_t rate = Audio_Host().frameRate != nullptr ? Audio_Host().frameRate() : 30;
-        d->FrameElapsed(1.0 / (rate > 0 ? rate : 30));
+        d->FrameElapsed(1.0 / Audio_FrameRate());
     }
     SoundHardware_Tick();
     Audio_Tick();

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/game_timing.h"
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
@@ -53,12 +54,15 @@ AudioHost& Audio_Host()
     return host;
 }
 
+int32_t Audio_FrameRate()
+{
+    int32_t rate = Game_StepsPerSecond();
+    return rate > 0 ? rate : 30;
+}
+
 int32_t Audio_FadeFrames(int32_t milliseconds)
 {
-    int32_t rate = Audio_Host().frameRate != nullptr ? Audio_Host().frameRate() : 30;
-    if (rate <= 0)
-        rate = 30;
-    int32_t perFrame = 1000 / rate;
+    int32_t perFrame = 1000 / Audio_FrameRate();
     if (perFrame < 1)
         perFrame = 1;
     int32_t frames = milliseconds / perFrame;

@@ -1,5 +1,5 @@
 // What the audio engine needs from the layers above it: the run's switches,
-// the frame rate of fades, asynchronous events, binary buffers and the game
+// asynchronous events, binary buffers and the game
 // and save folders. Installed by the wiring at start-up; each hook has a
 // harmless fallback so the engine runs alone in tests.
 #pragma once
@@ -13,8 +13,6 @@ struct AudioHost {
     bool noAudio = false;
     /// The package selects the audio engine rather than the legacy layer.
     bool newAudio = true;
-    /// Frames per second used by fades (game speed or room speed); 30 when unset.
-    int32_t (*frameRate)() = nullptr;
     /// Posts an asynchronous event of `subType` carrying `map` (and a buffer
     /// deleted after it, or -1).
     void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = nullptr;
@@ -29,7 +27,10 @@ struct AudioHost {
 };
 
 AudioHost& Audio_Host();
-/// Frames a fade of `milliseconds` takes at the host's frame rate (at least 1).
+/// Frames per second of fades and of a device without a clock: the game's
+/// steps per second, 30 when that is not above 0.
+int32_t Audio_FrameRate();
+/// Frames a fade of `milliseconds` takes at that rate (at least 1).
 int32_t Audio_FadeFrames(int32_t milliseconds);
 /// Debug-console line.
 void Audio_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -10,6 +10,8 @@
 
 /// Info-flag bits of the header word at offset 68.
 constexpr uint32_t HEADER_FULLSCREEN = 0x1;
+constexpr uint32_t HEADER_INTERPOLATION = 0x8;
+constexpr uint32_t HEADER_SHOW_CURSOR = 0x20;
 constexpr uint32_t HEADER_NO_EXTERNAL_CALLS = 0x1000;
 constexpr uint32_t HEADER_ROAMING_SAVES = 0x2000;
 constexpr uint32_t HEADER_JS_MODE = 0x8000;

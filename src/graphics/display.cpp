@@ -1,6 +1,7 @@
 // Graphics start-up, frame cycle, resets and clears over the device.
 #include "graphics/display.h"
 
+#include "base/game_header.h"
 #include "core/clock.h"
 #include "graphics/batch.h"
 #include "graphics/debug_overlay.h"
@@ -80,7 +81,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
         return false;
     }
     s_display.vsync = (flags & 2) != 0;
-    s_display.startInterpolation = (flags & 8) != 0;
+    s_display.startInterpolation = (flags & HEADER_INTERPOLATION) != 0;
     s_display.keepAspect = (flags & 16) != 0;
     s_display.fullscreen = (flags & 1) != 0;
     if (s_device == nullptr && s_platform.createDevice != nullptr) {

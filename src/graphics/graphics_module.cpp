@@ -9,7 +9,9 @@
 #include "graphics/draw_state.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
+#include "graphics/render_state.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/splash.h"
 #include "graphics/surfaces.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics/texture_pages.h"
@@ -76,6 +78,16 @@ void SelectWriters()
     VertexBuffer_SelectWriters(Checked);
 }
 
+// A game's end leaves the next game the default draw state and render
+// states; the device gets the reset states at once, so that the cache and
+// the device agree.
+void ResetDrawAndRenderState()
+{
+    GR_ResetDrawState();
+    RenderStateCache::Reset();
+    GR_State_Restore();
+}
+
 bool StepBeginFrame()
 {
     DebugOverlay_Init();
@@ -101,7 +113,9 @@ void InstallHooks()
 
 const ModuleStep kSteps[] = {
     {StartupStep::GR_InitCirclePrecision, AlwaysStep<GR_InitCirclePrecision>},
-    {StartupStep::GR_ResetDrawState, AlwaysStep<GR_ResetDrawState>},
+    {StartupStep::GR_ResetDrawState, AlwaysStep<ResetDrawAndRenderState>},
+    {StartupStep::GR_Window_ApplyCursor, AlwaysStep<GR_Window_ApplyCursor>},
+    {StartupStep::Splash_Show, AlwaysStep<Splash_Show>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
     {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
     {StartupStep::Init3DFunctions, AlwaysStep<Init3DFunctions>},

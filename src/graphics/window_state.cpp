@@ -1,6 +1,8 @@
 // Window state and the thin calls into the platform's window.
 #include "graphics/window_state.h"
 
+#include "base/game_header.h"
+#include "base/game_options.h"
 #include "graphics/display.h"
 
 namespace {
@@ -51,6 +53,8 @@ void GR_Window_SetCaption(const char* text)
 
 const std::string& GR_Window_GetCaption() { return s_caption; }
 
+// The system cursor shows over the window only when the game's options
+// show it; otherwise the window has none, whatever the game selects.
 void GR_Window_SetCursor(int c)
 {
     s_cursor = c;
@@ -58,8 +62,15 @@ void GR_Window_SetCursor(int c)
         return;
     const DisplayPlatform& p = GR_GetDisplayPlatform();
     if (p.setCursorShape != nullptr)
-        p.setCursorShape(CursorShape(c));
+        p.setCursorShape(Game_Options().showCursor ? CursorShape(c) : -1);
 }
+
+void GR_Window_InitCursor(uint32_t infoFlags)
+{
+    GR_Window_SetCursor((infoFlags & HEADER_SHOW_CURSOR) != 0 && Game_Options().showCursor ? 0 : -1);
+}
+
+void GR_Window_ApplyCursor() { GR_Window_SetCursor(Game_Options().showCursor ? 0 : -1); }
 
 int GR_Window_GetCursor() { return s_cursor; }
 

@@ -8,8 +8,14 @@
 
 void GR_Window_SetCaption(const char* text);
 const std::string& GR_Window_GetCaption();
+/// Stores a cursor constant (0 .. -22 also select the system cursor).
 void GR_Window_SetCursor(int c);
 int GR_Window_GetCursor();
+/// The cursor of a new window: the arrow (0) when the header gives the window
+/// a cursor and the options show it, else none (-1).
+void GR_Window_InitCursor(uint32_t infoFlags);
+/// The game's start cursor: the arrow (0) when the options show it, else none (-1).
+void GR_Window_ApplyCursor();
 void GR_Window_SetColour(int c);
 int GR_Window_GetColour();
 /// The window colour as a clear colour (opaque 0xAABBGGRR).

@@ -1,5 +1,7 @@
 #include "physics/physics_hooks.h"
 
+#include "base/game_timing.h"
+
 PhysicsHooks g_PhysicsHooks;
 
 CPhysicsWorld* Physics_CurrentWorld()
@@ -13,7 +15,4 @@ bool Physics_HasRoom()
     return g_PhysicsHooks.currentWorldSlot != nullptr && g_PhysicsHooks.currentWorldSlot() != nullptr;
 }
 
-int32_t Physics_FramesPerSecond()
-{
-    return g_PhysicsHooks.framesPerSecond != nullptr ? g_PhysicsHooks.framesPerSecond() : 30;
-}
+int32_t Physics_FramesPerSecond() { return Game_StepsPerSecond(); }

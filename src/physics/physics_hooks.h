@@ -1,5 +1,5 @@
 // What the physics subsystem needs of the layers above it: the current room's
-// world slot, the frame rate, collision and path events, collision upkeep,
+// world slot, collision and path events, collision upkeep,
 // the collision-pair list and the 2-D primitives of the renderer. The world
 // model fills these at start-up; null entries act as an empty game (no room,
 // no events, nothing drawn).
@@ -25,8 +25,6 @@ struct PhysicsSpriteFrame {
 struct PhysicsHooks {
     /// The current room's world field; null when there is no current room.
     CPhysicsWorld** (*currentWorldSlot)() = nullptr;
-    /// Steps per second of the running game (room speed or game speed).
-    int32_t (*framesPerSecond)() = nullptr;
     /// Runs the collision event of self with other (sub-type: other's object).
     void (*collisionEvent)(CInstanceBase* self, CInstanceBase* other) = nullptr;
     /// Moves an instance along its path, with the end-of-path event.

@@ -18,8 +18,6 @@
 
 namespace {
 
-int32_t AudioFrameRate() { return Run_StepsPerSecond(true); }
-
 void AudioPostEvent(int32_t map, int32_t buffer, int32_t subType) { Async_PostEventEx(map, buffer, subType); }
 
 void AudioRefresh(AudioHost& h)
@@ -34,7 +32,6 @@ void InstallHooks()
     Hooks_Claim("tick: sound", "audio host");
     AudioOverlay_Install();
     AudioHost& h = Audio_Host();
-    h.frameRate = AudioFrameRate;
     h.postEvent = AudioPostEvent;
     h.refresh = AudioRefresh;
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };

@@ -11,6 +11,7 @@
 #include "base/command_line.h"
 #include "run/frame_step.h"
 #include "base/game_header.h"
+#include "base/game_timing.h"
 #include "base/run_log.h"
 #include "run/startup.h"
 #include "run/transitions.h"
@@ -25,19 +26,7 @@ int32_t s_frameCounter = 0;
 int32_t s_fps = 0;
 int64_t s_deltaTime = 0;
 bool s_frameLimiting = true;
-CTimingSource s_gameTiming;
 }  // namespace
-
-CTimingSource& Run_GameTiming() { return s_gameTiming; }
-bool Run_UsesGameSpeed() { return Game_Header().layers; }
-
-int32_t Run_StepsPerSecond(bool target)
-{
-    if (Run_UsesGameSpeed())
-        return static_cast<int32_t>(target ? s_gameTiming.GetTargetFps() : s_gameTiming.GetFps());
-    CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->speed : 30;
-}
 
 int32_t Run_GetFps() { return s_fps; }
 double Run_GetFpsReal() { return Run_Globals().fpsReal; }
@@ -59,8 +48,8 @@ int64_t Run_FrameWait(int32_t targetSpeed, int64_t elapsed)
 
 int32_t Run_TargetSpeed()
 {
-    if (Run_UsesGameSpeed()) {
-        double fps = s_gameTiming.GetTargetFps();
+    if (Game_UsesGameSpeed()) {
+        double fps = Game_Timing().GetTargetFps();
         return fps > 0 ? static_cast<int32_t>(fps) : 60;
     }
     CRoom* room = Run_GetCurrentRoom();
@@ -93,12 +82,12 @@ int32_t Run_Tick()
     int64_t tick = Timing_Time();
     if (tick < s_frameStart)
         s_frameStart = tick;
-    bool gameSpeed = Run_UsesGameSpeed();
+    bool gameSpeed = Game_UsesGameSpeed();
     if (gameSpeed)
-        s_gameTiming.Update();
+        Game_Timing().Update();
     int32_t speed = Run_TargetSpeed();
     // Game-speed timing with no target rate runs flat out.
-    int64_t wait = gameSpeed && s_gameTiming.GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
+    int64_t wait = gameSpeed && Game_Timing().GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
     if (run.paused && s_hooks.debugPausedWait != nullptr) {
         // Nothing to pace while paused: wait for the debugger instead.
         s_hooks.debugPausedWait(wait);

@@ -25,17 +25,6 @@ void Run_SetDeltaTime(int64_t delta);
 void Run_SetFrameLimiting(bool on);
 
 
-class CTimingSource;
-/// The game's timing source: it sets the pace of packages with game-speed
-/// timing (header major version above 1) and backs game_set_speed.
-CTimingSource& Run_GameTiming();
-/// Whether the package paces by the game speed rather than the room speed.
-bool Run_UsesGameSpeed();
-/// Steps per second of the game: the game timing's rate (measured, or the
-/// target when `target` is set) for packages paced by the game speed, else
-/// the current room's speed (30 with no room).
-int32_t Run_StepsPerSecond(bool target);
-
 /// The target speed of this tick (room speed; a speed of 0 or less is made
 /// 1 in the room itself).
 int32_t Run_TargetSpeed();

@@ -4,6 +4,7 @@
 
 #include "base/async_queue.h"
 #include "base/game_header.h"
+#include "base/game_timing.h"
 #include "core/clock.h"
 #include "run/main_loop.h"
 #include "run/main_loop_variables.h"
@@ -22,19 +23,16 @@ void Tick() { Run_Tick(); }
 bool StepStartFirstRoom()
 {
     // The game speed from the header paces games with game-speed timing.
-    Run_GameTiming().SetTargetFps(Game_Header().gameSpeed);
+    Game_Timing().SetTargetFps(Game_Header().gameSpeed);
     StartGame();
     Run_EnterMainLoop();
     return true;
 }
 
-int32_t GameStepRate() { return Run_StepsPerSecond(false); }
-
 void InstallHooks()
 {
     Hooks_Claim("main loop", "main loop");
     g_RunTickHook = Tick;
-    g_GameStepRateHook = GameStepRate;
 }
 
 bool StepEndGame()

@@ -142,9 +142,10 @@ bool Startup_MainInit(std::string* message)
     if (!PreloadGameData(message))
         return false;
     // The save folder is named from the header, so the file sandbox gets its
-    // folders once the header pass has read it.
+    // folders once the header pass has read it; the files kept there load next.
     Startup_RunStep(StartupStep::LoadSave_Init);
     Startup_RunStep(StartupStep::HighScore_LoadPending);
+    Startup_RunStep(StartupStep::AchievementCache_Load);
     Log_Debug("Create Window\n");
     Startup_RunStep(StartupStep::Window_Create);
     Log_Debug("Init Graphics\n");

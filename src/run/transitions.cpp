@@ -4,6 +4,8 @@
 
 #include "core/alloc_log.h"
 #include "graphics/display.h"
+#include "graphics/render_state.h"
+#include "graphics/window_state.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
 #include "base/frame_phases.h"
@@ -151,6 +153,7 @@ void StartGame()
     if (!Startup_RunStep(StartupStep::Extension_RunInit))
         return;
     Startup_RunStep(StartupStep::GR_Window_ApplyCursor);
+    GR_State_SetInterpolation(GR_Display().startInterpolation);
     RunRooms_FreeAll();
     RunRooms_SetCount(Room_Count());
     // A restart starts the first room afresh: persistent instances carried
@@ -175,6 +178,7 @@ void EndGame()
     if (Run_FramePhases().collectGarbage != nullptr)
         Run_FramePhases().collectGarbage();
     if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
+        GR_Window_SetCursor(0);
         Startup_RunStep(StartupStep::Audio_StopAll);
         Startup_RunStep(StartupStep::GR_ResetDrawState);
     }

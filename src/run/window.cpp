@@ -21,6 +21,7 @@
 #include "platform/sdl2/window_sdl.h"
 #include "base/command_line.h"
 #include "base/game_header.h"
+#include "base/frame_phases.h"
 #include "base/game_options.h"
 #include "run/overlay_pointer.h"
 #include "run/platform_input.h"
@@ -166,7 +167,9 @@ bool StepWindowCreate()
     PlatformInput_SetWindowHooks(&hooks);
     Window_SetHooks(hooks);
     Input_StartGamepads();
-    return Platform_Current().createWindow();
+    bool made = Platform_Current().createWindow();
+    GR_Window_InitCursor(Game_Header().infoFlags);
+    return made;
 }
 
 bool StepWindowDestroy()
@@ -192,10 +195,16 @@ bool StepInitGraphics()
     return true;
 }
 
+// With the freeze-when-inactive option a window without the focus runs no
+// events and draws nothing; input and timing still go on.
+bool FrozenNow() { return Game_Options().freezeOnLostFocus && !GR_Display().windowActive; }
+
 void InstallHooks()
 {
     // The window's hooks are filled by this module's window steps alone.
     Hooks_Claim("window", "window");
+    Hooks_Claim("frame phase: freeze", "window");
+    Run_FramePhases().frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(Hlsl_Translate);
     PumpMessages_SetHook(Pump);

@@ -22,7 +22,8 @@
     X(InitSteamFunctions) X(InitPushFunctions) X(InitQuovaFunctions) X(InitWin8Functions)      \
     X(InitLayerFunctions)                                                                      \
     /* main init */                                                                            \
-    X(Thread_MarkMain) X(LoadSave_Init) X(HighScore_LoadPending) X(Window_Create)               \
+    X(Thread_MarkMain) X(LoadSave_Init) X(HighScore_LoadPending) X(AchievementCache_Load)      \
+    X(Window_Create)                                                                           \
     X(Startup_InitGraphics)                                                                    \
     X(Background_InitTextures) X(Sprite_InitTextures) X(Font_InitTextures) X(Display_Prepare)  \
     X(IO_Init) X(Splash_Show) X(GR_BeginFrame) X(Particle_CreateTextures) X(VM_Init)           \

@@ -5,6 +5,7 @@
 #include "script/startup_registry.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
+#include "store/achievement_cache.h"
 #include "store/builtins/platform_registration.h"
 #include "store/steam/steam_layer.h"
 
@@ -32,6 +33,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::InitPushFunctions, AlwaysStep<InitPushFunctions>},
     {StartupStep::InitQuovaFunctions, AlwaysStep<InitQuovaFunctions>},
     {StartupStep::InitWin8Functions, AlwaysStep<InitWin8Functions>},
+    // Pending achievement posts are read once the save folder is known.
+    {StartupStep::AchievementCache_Load, AlwaysStep<AchievementCache_Load>},
     {StartupStep::Platform_OnExit, AlwaysStep<Platform_OnExit>},
     {StartupStep::Steam_Shutdown, AlwaysStep<Steam_Shutdown>},
 };

@@ -9,6 +9,7 @@
 #include "base/async_queue.h"
 #include "base/frame_phases.h"
 #include "base/game_header.h"
+#include "base/game_timing.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/code.h"
@@ -80,15 +81,6 @@ void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMe
         PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
-// Steps per second of the running game; the main loop installs the game
-// timing's rate, else the room speed.
-int32_t StepRate(const CRoom* room)
-{
-    if (g_GameStepRateHook != nullptr)
-        return g_GameStepRateHook();
-    return room->speed;
-}
-
 void UpdateInstances(bool* anyTimeline, bool* anyPath)
 {
     CRoom* room = Run_GetCurrentRoom();
@@ -99,7 +91,7 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     EventHandlerMemo* animationEnd = Object_AnyHandles(EVENT_OTHER, OTHER_ANIMATION_END) ? &memo : nullptr;
     AnimationPace pace;
     if (Game_Header().majorVersion >= 2)
-        pace.stepRate = StepRate(room);
+        pace.stepRate = Game_StepsPerSecond();
     bool timeline = *anyTimeline, path = *anyPath;
     for (CInstance* at = room->active.head; at != nullptr;) {
         CInstance* next = at->i_next;
@@ -121,7 +113,7 @@ bool HandleMotion(bool followPaths)
     if (room == nullptr)
         return false;
     // A room with a physics world moves its instances by stepping the world.
-    if (Room_StepPhysics(room, StepRate(room), followPaths))
+    if (Room_StepPhysics(room, Game_StepsPerSecond(), followPaths))
         return true;
     HandleMotionPhase(room);
     return false;

@@ -10,7 +10,7 @@
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
-#include "base/game_header.h"
+#include "base/game_timing.h"
 #include "script/startup_registry.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
@@ -52,16 +52,9 @@ void CollisionPairs(std::vector<std::pair<int32_t, int32_t>>* out)
         out->emplace_back(pair.a, pair.b);
 }
 
-// Steps per second of a world made with its room at load: the header's game
-// speed in packages timed by it, else the room speed (one step a frame).
-int32_t LoadedWorldSpeed(const CRoom* room)
-{
-    const GameHeader& header = Game_Header();
-    if (!header.layers)
-        return room->speed;
-    double speed = header.gameSpeed;
-    return speed >= 0.0 && speed < 2147483648.0 ? static_cast<int32_t>(speed) : 0;
-}
+// Steps per second of a world made with its room at load: the game's rate,
+// with this room's speed where the room speed sets it (one step a frame).
+int32_t LoadedWorldSpeed(const CRoom* room) { return Game_StepsPerSecondIn(room->speed); }
 
 void DestroyBody(CInstance* instance) { Physics_DestroyInstanceBody(Instance_Base(instance)); }
 
@@ -132,22 +125,11 @@ void* ParticleVertices(void* texture, int32_t count, float* depth)
 
 }  // namespace
 
-int32_t (*g_GameStepRateHook)() = nullptr;
-
-int32_t World_GameStepRate()
-{
-    if (g_GameStepRateHook != nullptr)
-        return g_GameStepRateHook();
-    const CRoom* room = Run_GetCurrentRoom();
-    return room != nullptr ? room->speed : 30;
-}
-
 void World_InstallPhysicsHooks()
 {
     Hooks_Claim("physics", "world");
     PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
-    hooks.framesPerSecond = World_GameStepRate;
     hooks.followPath = FollowPath;
     hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;

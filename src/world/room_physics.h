@@ -10,11 +10,6 @@ class CRoom;
 /// Fills the physics hooks, which have no other installer, and the instance
 /// hooks that create and destroy bodies.
 void World_InstallPhysicsHooks();
-/// Steps per second of the running game (game speed or room speed),
-/// installed by the main loop; without it physics steps at the room speed.
-extern int32_t (*g_GameStepRateHook)();
-/// The hook's rate; without it the current room's speed, 30 with no room.
-int32_t World_GameStepRate();
 /// A room loaded with physics on gets its world: its scale and gravity, and
 /// the game's speed as steps per second.
 void Room_CreatePhysicsWorld(CRoom* room);

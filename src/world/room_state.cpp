@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/game_timing.h"
 #include "world/room.h"
 
 int32_t g_PendingRoomCode = PENDING_NONE;
@@ -20,6 +21,7 @@ void Run_SetCurrentRoom(CRoom* room, int32_t index)
 {
     s_current = room;
     s_currentIndex = index;
+    Game_SetRoomSpeed(room != nullptr ? &room->speed : nullptr);
 }
 
 int32_t RunRooms_Count() { return static_cast<int32_t>(s_runRooms.size()); }

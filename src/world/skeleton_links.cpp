@@ -1,5 +1,4 @@
-// Skeleton frame rate from the game's step rate, the pose event of
-// instances and the instance being drawn.
+// The pose event of skeleton instances and the instance being drawn.
 #include "world/skeleton_links.h"
 
 #include "resources/skeleton/skeleton_instance.h"
@@ -8,7 +7,6 @@
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
-#include "world/room_physics.h"
 
 namespace {
 
@@ -33,9 +31,6 @@ SkeletonDrawnInstance SkeletonDrawnNow()
 
 void World_InstallSkeletonLinks()
 {
-    // Frame numbers count in the game speed for packages timed by it, else
-    // in the room speed (30 without a room).
-    SkeletonFrameRate_Set(World_GameStepRate);
     SkeletonInstance_SetPoseEventHook(SkeletonFirePoseEvent);
     SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnNow);
 }

@@ -15,6 +15,7 @@
 #include "audio/audio_host.h"
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
+#include "base/game_timing.h"
 #include "core/ds/ds_engine.h"
 #include "platform/null/audio_null.h"
 
@@ -43,9 +44,10 @@ protected:
         AudioHost& h = Audio_Host();
         h.noAudio = false;
         h.newAudio = true;
-        h.frameRate = [] { return TestFrameRate(); };
         h.postEvent = [](int32_t map, int32_t, int32_t subType) { Posted().push_back({subType, map}); };
+        // Fades count in the game's steps per second: here a room speed.
         TestFrameRate() = 60;
+        Game_SetRoomSpeed(&TestFrameRate());
         Posted().clear();
         Audio_SetDevice(MakeDevice());
         Audio_Init();

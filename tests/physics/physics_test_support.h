@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/game_timing.h"
 #include "physics/fixture.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -29,7 +30,6 @@ public:
             world = new CPhysicsWorld(scale, updateSpeed);
         PhysicsHooks hooks;
         hooks.currentWorldSlot = [] { return s_current->hasRoom ? &s_current->world : nullptr; };
-        hooks.framesPerSecond = [] { return s_current->fps; };
         hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { *out = s_current->pairs; };
         hooks.collisionEvent = [](CInstanceBase* self, CInstanceBase* other) {
             s_current->events.emplace_back(self->id, other->id);
@@ -37,6 +37,8 @@ public:
                 s_current->onEvent(self, other);
         };
         g_PhysicsHooks = hooks;
+        // The game's steps per second: the scene's rate as a room speed.
+        Game_SetRoomSpeed(&fps);
         WorldHooks w{};
         w.instanceFind = [](int32_t id) -> CInstanceBase* {
             for (auto& i : s_current->instances)
@@ -71,6 +73,7 @@ public:
         delete world;
         instances.clear();
         g_PhysicsHooks = PhysicsHooks();
+        Game_SetRoomSpeed(nullptr);
         Variable_SetWorldHooks(WorldHooks{});
         s_current = nullptr;
     }

@@ -84,7 +84,6 @@ TEST_F(OverlayRunTest, AudioSourceViewPlacesItsColumns)
     AudioHost& host = Audio_Host();
     host.noAudio = false;
     host.newAudio = true;
-    host.frameRate = [] { return 60; };
     Audio_SetDevice(AudioNull_Create());
     Audio_Init();
     auto* sound = new CAudioSound();

@@ -234,39 +234,53 @@ TEST_F(ParticlesProgram, SpriteParticlesMoveAsTheModelUnderSpeedDirectionAndGrav
     EXPECT_GT(ExpectSurfacesEqual(out, 96, 64), 0);
 }
 
-// A room at speed 60 whose object waits 120 frames (at least two seconds,
-// so the measured rate counts a whole second), shows the measured rate,
-// starts a small star below (life 20 at 30 frames per second, scaled by the
-// time factor), then counts the frames until its system is empty, shows that
-// count and ends the game.
+// A game at 60 frames per second whose object waits 120 frames (at least two
+// seconds, so the measured rate counts a whole second), shows the measured
+// rate, starts a small star below (life 20 at 30 frames per second, scaled by
+// the time factor), then counts the frames until its system is empty, shows
+// that count and ends the game. The rate is the header's game speed, or the
+// one game_set_speed sets over another header speed: effects scale for the
+// current rate, as physics and audio do.
 TEST_F(ParticlesProgram, EffectLivesTheFramesOfTheTimeFactorAtSixtyFramesPerSecond)
 {
-    const std::string one = "    push.i 1\n    conv.i.v\n", zero = "    push.i 0\n    conv.i.v\n";
-    std::string game = "header project=Particles version=15 major=2 order=rm_a\n";
-    game += "code E_Create\n" + zero + "    pop.v.v self.started\n" + zero + "    pop.v.v self.frames\n    exit.i\nend\n";
-    game += "code E_Step\n"
-            "    push.v self.frames\n" + one + "    add.v.v\n    pop.v.v self.frames\n"
-            "    push.v self.started\n" + zero + "    set.v.v eq\n    bf running\n"
-            "    push.v self.frames\n    push.i 120\n    conv.i.v\n    set.v.v lt\n    bt done\n"
-            "    push.v builtin.fps\n    call.i show_debug_message 1\n    popz.v\n" +
-            CallLine("effect_create_below", {6, 50, 50, 0, 0xFFFFFF}) + one + "    pop.v.v self.started\n" + zero +
-            "    pop.v.v self.frames\n    b done\n"
-            "running:\n" +
-            zero + "    call.i part_particles_count 1\n" + zero + "    set.v.v eq\n    bf done\n"
-            "    push.v self.frames\n    call.i show_debug_message 1\n    popz.v\n" + CallLine("game_end", {}) +
-            "done:\n    exit.i\nend\n";
-    game += "object obj_e\nevent obj_e create 0 E_Create\nevent obj_e step 0 E_Step\n"
-            "room rm_a width=200 height=150 speed=60\ninstance rm_a obj_e 0 0\n";
-    WriteGame(game);
-    ASSERT_EQ(RunHeadless(), 0) << out;
-    std::istringstream shown(WithoutErrorReports(out));
-    int measured = 0, frames = 0;
-    ASSERT_TRUE(shown >> measured >> frames) << out;
-    // Target 60: 30 / 60 when 60 / measured is below 1.2, else 30 / measured;
-    // no scaling when the measured rate is 30 or less.
-    float target = 60, rate = static_cast<float>(measured);
-    float f = rate > 30 ? (target / rate < 1.2f ? 30 / target : 30 / rate) : 1;
-    EXPECT_EQ(frames, static_cast<int>(std::nearbyint(20 / f))) << "measured " << measured;
+    const struct {
+        const char* name;
+        const char* headerSpeed;
+        std::string atCreate;
+    } cases[] = {
+        {"header_speed_60", "60", ""},
+        {"set_to_60_over_header_30", "30", CallLine("game_set_speed", {60, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string one = "    push.i 1\n    conv.i.v\n", zero = "    push.i 0\n    conv.i.v\n";
+        std::string game = "header project=Particles version=15 major=2 speed=" + std::string(c.headerSpeed) + " order=rm_a\n";
+        game += "code E_Create\n" + zero + "    pop.v.v self.started\n" + zero + "    pop.v.v self.frames\n" + c.atCreate +
+                "    exit.i\nend\n";
+        game += "code E_Step\n"
+                "    push.v self.frames\n" + one + "    add.v.v\n    pop.v.v self.frames\n"
+                "    push.v self.started\n" + zero + "    set.v.v eq\n    bf running\n"
+                "    push.v self.frames\n    push.i 120\n    conv.i.v\n    set.v.v lt\n    bt done\n"
+                "    push.v builtin.fps\n    call.i show_debug_message 1\n    popz.v\n" +
+                CallLine("effect_create_below", {6, 50, 50, 0, 0xFFFFFF}) + one + "    pop.v.v self.started\n" + zero +
+                "    pop.v.v self.frames\n    b done\n"
+                "running:\n" +
+                zero + "    call.i part_particles_count 1\n" + zero + "    set.v.v eq\n    bf done\n"
+                "    push.v self.frames\n    call.i show_debug_message 1\n    popz.v\n" + CallLine("game_end", {}) +
+                "done:\n    exit.i\nend\n";
+        game += "object obj_e\nevent obj_e create 0 E_Create\nevent obj_e step 0 E_Step\n"
+                "room rm_a width=200 height=150 speed=60\ninstance rm_a obj_e 0 0\n";
+        WriteGame(game);
+        ASSERT_EQ(RunHeadless(), 0) << out;
+        std::istringstream shown(WithoutErrorReports(out));
+        int measured = 0, frames = 0;
+        ASSERT_TRUE(shown >> measured >> frames) << out;
+        // Target 60: 30 / 60 when 60 / measured is below 1.2, else 30 / measured;
+        // no scaling when the measured rate is 30 or less.
+        float target = 60, rate = static_cast<float>(measured);
+        float f = rate > 30 ? (target / rate < 1.2f ? 30 / target : 30 / rate) : 1;
+        EXPECT_EQ(frames, static_cast<int>(std::nearbyint(20 / f))) << "measured " << measured;
+    }
 }
 
 }  // namespace

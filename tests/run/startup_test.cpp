@@ -132,6 +132,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"tick: game restart", "gamepad"},
         {"window", "window"},
         {"overlay", "window"},
+        {"frame phase: freeze", "window"},
         {"frame phase: platform", "store"},
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
@@ -151,25 +152,20 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
     EXPECT_TRUE(Hooks_ClaimsHeld());
 }
 
-// The world fills the whole physics table once, and the game's step rate
-// reaches it through the main loop's own hook instead of an entry the world
-// could overwrite.
-TEST(Startup, PhysicsHooksHaveOneInstallerAndTheGameStepRate)
+// The world fills the whole physics table once.
+TEST(Startup, PhysicsHooksHaveOneInstaller)
 {
     ASSERT_TRUE(Modules_Install());
-    EXPECT_NE(g_GameStepRateHook, nullptr);
-    EXPECT_NE(g_PhysicsHooks.framesPerSecond, nullptr);
+    EXPECT_NE(g_PhysicsHooks.currentWorldSlot, nullptr);
     EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
     EXPECT_NE(g_PhysicsHooks.collisionEvent, nullptr);
-    EXPECT_EQ(g_PhysicsHooks.framesPerSecond(), g_GameStepRateHook());
 }
 
 // Every module installs without two of them providing the same step or
 // chunk, and every step is provided by one module or declared empty with a
-// reason (never both); the steps still being built are exactly these.
+// reason (never both).
 TEST(Startup, ModulesInstallAndEveryStepIsProvidedOrDeclaredEmpty)
 {
-    static const char* const kUnprovided[] = {"Splash_Show", "GR_Window_ApplyCursor"};
     ASSERT_TRUE(Modules_Install());
     size_t count = 0;
     const KinetModule* const* modules = Modules_List(&count);
@@ -185,7 +181,7 @@ TEST(Startup, ModulesInstallAndEveryStepIsProvidedOrDeclaredEmpty)
         if (providers[i] == 0 && !empty)
             missing.push_back(StartupStep_Name(step));
     }
-    EXPECT_EQ(missing, std::vector<std::string>(std::begin(kUnprovided), std::end(kUnprovided)));
+    EXPECT_EQ(missing, std::vector<std::string>());
     EXPECT_EQ(StartupStep_Name(StartupStep::Count), std::string("?"));
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/game_header.h"
+#include "base/game_timing.h"
+#include "core/clock.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
@@ -133,25 +136,25 @@ TEST_F(SkeletonWorld, InstancesCollideBySkeletonsAndMasks)
     }
 }
 
-int32_t SkelSixtySteps() { return 60; }
-
+// Frames count in the room speed, or in the game speed for packages timed by it.
 TEST_F(SkeletonWorld, FramesCountInTheGameStepRate)
 {
     World_InstallSkeletonLinks();
     CInstance* a = SpawnPosed(0, 0);
     struct Case {
-        int32_t (*gameRate)();
+        bool gameSpeedTiming;
         int32_t roomSpeed;
         int expected;
-    } cases[] = {{nullptr, 40, 40}, {SkelSixtySteps, 40, 60}};
+    } cases[] = {{false, 40, 40}, {true, 40, 60}};
+    Game_Timing().SetTargetFps(60);
     for (const Case& c : cases) {
-        g_GameStepRateHook = c.gameRate;
+        Game_Header().layers = c.gameSpeedTiming;
         room->speed = c.roomSpeed;
         EXPECT_EQ(SkeletonFrameRate(), c.expected);
         EXPECT_EQ(a->GetImageNumber(), 2.0 * c.expected);  // "walk" lasts 2 s
     }
-    g_GameStepRateHook = nullptr;
-    SkeletonFrameRate_Set(nullptr);
+    Game_Header().layers = false;
+    Game_Timing().SetTargetFps(0);
     SkeletonInstance_SetPoseEventHook(nullptr);
     SkeletonSprite_SetDrawnInstanceHook(nullptr);
 }

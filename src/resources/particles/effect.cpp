@@ -23,8 +23,6 @@ enum : int32_t {
     kFlare = 27, kCloud = 30, kRain = 33, kSnow = 34
 };
 
-EffectEnvironment Environment() { return s_source != nullptr ? s_source() : EffectEnvironment(); }
-
 void CreateTypes()
 {
     for (int32_t& t : s_types)
@@ -140,7 +138,7 @@ void Cloud(const Scene& s)
 void Weather(const Scene& s, bool snow)
 {
     static const int32_t kRainCount[3] = {2, 5, 9}, kSnowCount[3] = {1, 3, 7};
-    EffectEnvironment env = Environment();
+    EffectEnvironment env = Effect_Environment();
     int32_t t = s_types[snow ? kSnow : kRain];
     if (snow) {
         ParticleType_Shape(t, 13);
@@ -171,9 +169,11 @@ void Weather(const Scene& s, bool snow)
 
 void Effect_SetEnvironmentSource(EffectEnvironment (*source)()) { s_source = source; }
 
+EffectEnvironment Effect_Environment() { return s_source != nullptr ? s_source() : EffectEnvironment(); }
+
 float Effect_SpeedFactor()
 {
-    EffectEnvironment env = Environment();
+    EffectEnvironment env = Effect_Environment();
     float target = static_cast<float>(env.targetRate), measured = static_cast<float>(env.measuredRate);
     if (target > 30 && measured > 30)
         return target / measured < 1.2f ? 30 / target : 30 / measured;

@@ -6,12 +6,14 @@
 
 /// What the effects read of the running game.
 struct EffectEnvironment {
-    int32_t targetRate = 30;    ///< game speed or room speed
+    int32_t targetRate = 30;    ///< the game's steps per second
     int32_t measuredRate = 30;  ///< frames counted in the last second
     float roomWidth = 0;
     float roomHeight = 0;
 };
 void Effect_SetEnvironmentSource(EffectEnvironment (*source)());
+/// What the effects read now (the defaults without a source).
+EffectEnvironment Effect_Environment();
 
 /// Makes the systems and types when missing, then the effect of the kind
 /// (0..11; others make nothing) at (x, y) with size 0 small, 2 large, else

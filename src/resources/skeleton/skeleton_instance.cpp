@@ -5,13 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/game_timing.h"
 #include "core/console.h"
 
 namespace {
-
-int DefaultFrameRate() { return 30; }
-
-int (*s_frameRate)() = DefaultFrameRate;
 
 // A bound rounded to a whole pixel, held in the 32-bit range (0 for a bound
 // that is not a number), so huge scales cannot overflow the box.
@@ -24,9 +21,7 @@ void (*s_poseEvent)(CInstance*) = nullptr;
 
 }  // namespace
 
-int SkeletonFrameRate() { return s_frameRate(); }
-
-void SkeletonFrameRate_Set(int (*rate)()) { s_frameRate = rate != nullptr ? rate : DefaultFrameRate; }
+int SkeletonFrameRate() { return Game_StepsPerSecond(); }
 
 void SkeletonInstance_SetPoseEventHook(void (*fire)(CInstance* instance)) { s_poseEvent = fire; }
 

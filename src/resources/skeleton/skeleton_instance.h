@@ -19,10 +19,8 @@ struct SkeletonPose {
     float x = 0, y = 0, xscale = 1, yscale = 1, angle = 0;
 };
 
-/// Frames per second that frame numbers count in (game or room speed; 30
-/// without a room). Set by the world; the default answers 30.
+/// Frames per second that frame numbers count in: the game's steps per second.
 int SkeletonFrameRate();
-void SkeletonFrameRate_Set(int (*rate)());
 /// Fires an instance's "other" event 58 while it is posed (set by the world).
 void SkeletonInstance_SetPoseEventHook(void (*fire)(CInstance* instance));
 

@@ -1,8 +1,8 @@
-// game_set_speed and game_get_speed over the main loop's timing source.
+// game_set_speed and game_get_speed over the game's timing source.
 #include "run/builtins/speed_builtins.h"
 
 #include "core/clock.h"
-#include "run/main_loop.h"
+#include "base/game_timing.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -27,11 +27,11 @@ void F_GameSetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         return;
     }
     if (value == 0)
-        Run_GameTiming().SetTargetFps(0);
+        Game_Timing().SetTargetFps(0);
     else if (type == 0)
-        Run_GameTiming().SetTargetFps(value);
+        Game_Timing().SetTargetFps(value);
     else if (type == 1)
-        Run_GameTiming().SetTargetFps(1000000.0 / value);
+        Game_Timing().SetTargetFps(1000000.0 / value);
 }
 
 void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
@@ -44,7 +44,7 @@ void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         Error_Show("game_get_speed() - argument type invalid", false);
         return BuiltinVar_SetReal(result, -1);
     }
-    CTimingSource& timing = Run_GameTiming();
+    CTimingSource& timing = Game_Timing();
     if (!(timing.GetTargetFps() > 0))
         return BuiltinVar_SetReal(result, 0);
     double fps = timing.GetFps();

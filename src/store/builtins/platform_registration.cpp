@@ -17,7 +17,6 @@
 
 void InitQuovaFunctions()
 {
-    AchievementCache_Load();
     InitIAPFunctions();
     // This platform has no achievement service to log in to.
     AchievementCache_SetLoggedIn(false);

@@ -11,6 +11,7 @@
 #include "audio/legacy_sound.h"
 #include "graphics/window_state.h"
 #include "input/host/open_url.h"
+#include "base/game_options.h"
 #include "base/run_globals.h"
 #include "script/error_report.h"
 #include "world/builtins/action_builtins.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr double kActionSoundPriority = 1;
 
 bool NewAudio() { return Audio_Host().newAudio; }
-
-// The show flag of action_set_cursor, kept for the cursor's owner.
-bool s_cursorShown = true;
 
 bool HasScheme(const char* text, const char* scheme)
 {
@@ -87,8 +85,9 @@ BUILTIN(F_ActionSetCursor)
     int32_t sprite = a.I(0);
     double show = a.R(1);
     Action_SetGameVariable("cursor_sprite", sprite);
-    s_cursorShown = show > 0;
-    GR_Window_SetCursor(s_cursorShown ? 0 : -1);
+    // The show flag is the game option that shows the system cursor.
+    Game_Options().showCursor = show > 0;
+    GR_Window_SetCursor(show > 0 ? 0 : -1);
 }
 
 bool Action_WebAddressAllowed(const char* address)

@@ -1,7 +1,7 @@
 // Room drawing as a module: what the renderer and input read of the room
 // (size, views, mouse mapping), the virtual buttons' drawing, the tile
 // group of the drawing built-ins, view_current, and the start-up steps that
-// reset drawing state and size the window for a room.
+// reset drawing state and size the window for a room, and draw_path.
 #include "world/draw/room_draw_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
@@ -13,8 +13,10 @@
 #include "script/startup_registry.h"
 #include "world/builtins/tile_builtins.h"
 #include "world/draw/gui_mapping.h"
+#include "world/draw/path_draw.h"
 #include "world/draw/room_draw.h"
 #include "world/draw/virtual_button_draw.h"
+#include "world/path.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -66,6 +68,10 @@ void InstallHooks()
     Hooks_Claim("virtual button drawing", "room drawing");
     IO_VirtualButtonDrawHooks() = RoomDraw_VirtualButtonDrawHooks();
     Draw_SetRoomToPortHook(RoomToPort);
+    PathDrawHooks paths;
+    paths.exists = Path_Exists;
+    paths.draw = Path_Draw;
+    Draw_SetPathHooks(paths);
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }
 
