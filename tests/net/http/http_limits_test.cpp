@@ -59,6 +59,18 @@ TEST_F(HttpLimitsTest, TrickledAnswersEndAtTheTotalLimitAndFreeTheirWorkers)
     ASSERT_EQ(last->status, ASYNC_DONE) << "the ninth request is still waiting";
     EXPECT_TRUE(last->transferOk);
     EXPECT_EQ(std::string(last->data.begin(), last->data.end()), "hello there");
+    // The ninth took the first worker freed; the others end at their own
+    // limit, a moment apart.
+    auto allDone = [&] {
+        for (HTTP_REQ_CONTEXT_CURL* r : requests)
+            if (r->status != ASYNC_DONE)
+                return false;
+        return true;
+    };
+    while (!allDone() && std::chrono::steady_clock::now() < end) {
+        HTTP_Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     for (HTTP_REQ_CONTEXT_CURL* r : requests) {
         ASSERT_EQ(r->status, ASYNC_DONE);
         EXPECT_FALSE(r->transferOk);
