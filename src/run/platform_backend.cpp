@@ -20,11 +20,13 @@
 #include "platform/posix/system_info_posix.h"
 #include "platform/posix/url_launch_posix.h"
 #include "platform/sdl2/clipboard_sdl.h"
+#include "platform/sdl2/error_dialog_sdl.h"
 #include "platform/sdl2/input_backend_sdl.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/dialog_provider.h"
 #include "run/window.h"
+#include "script/error_report.h"
 #include "script/startup_registry.h"
 #include "store/store_platform.h"
 
@@ -145,8 +147,10 @@ void Platform_Select(bool headless)
     Input_SetBackend(headless ? InputSDL_BackendOnFirstUse() : InputSDL_Backend());
     Host_SetPlatform(&kSdlHost);
     // Without a desktop no dialog can be shown: each answers as the
-    // dialogs' callers give for that.
+    // dialogs' callers give for that, and an error is only logged.
     Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);
+    Dialogs_SetModelessOpener(headless ? nullptr : DesktopDialogs_Open);
+    Error_SetDialog(headless ? nullptr : ErrorDialogSDL_Run);
 }
 
 const PlatformBackend& Platform_Current() { return *s_current; }
