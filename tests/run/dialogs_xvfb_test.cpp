@@ -316,3 +316,20 @@ TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
 }
 
 }  // namespace
+
+namespace {
+
+// A game that runs out of memory in a window shows the "Out of Memory!" box
+// before the process ends with -1.
+TEST_F(DialogsOnXvfb, OutOfMemoryShowsItsBox)
+{
+    WriteGame(RoomCodeGame("Oom", Do("buffer_create", {"2147483647", "0", "1"}) + ShowCall("string", {"\"survived\""})));
+    Start();
+    ASSERT_NE(Dialog("Fatal Memory Error"), "") << Left();
+    Key("Return");
+    EXPECT_EQ(Finish(), 255) << Left();
+    EXPECT_EQ(out.find("survived"), std::string::npos) << out;
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("Out of Memory allocating 2147483648 bytes"), std::string::npos);
+}
+
+}  // namespace
