@@ -4,6 +4,7 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "input/host/host_platform.h"
 #include "input/input_backend.h"
@@ -138,6 +139,10 @@ void Platform_Select(bool headless)
 {
     s_current = headless ? &kHeadless : &kDesktop;
     s_current->installMessageBox();
+    // Boxes and dialogs first leave exclusive full screen, where they could
+    // not be seen; headless runs have no full screen to leave.
+    if (!headless)
+        MessageBox_SetLeaveFullscreenHook(Display_LeaveFullscreen);
     // Both back ends send HTTP requests through libcurl.
     Http_SetTransport(HttpCurl_Transport());
     Store_SetPlatform(&kPosixStore);

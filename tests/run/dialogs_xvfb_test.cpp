@@ -191,7 +191,10 @@ constexpr int kDialogWidth = 460;
 
 TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
 {
-    std::string body = ShowCall("get_string", {"\"Your name?\"", "\"Bo\""}) +
+    // A game in full screen leaves it for the dialog, which could not be
+    // seen over it.
+    std::string body = Do("window_set_fullscreen", {"1"}) + ShowCall("window_get_fullscreen") +
+                       ShowCall("get_string", {"\"Your name?\"", "\"Bo\""}) + ShowCall("window_get_fullscreen") +
                        ShowCall("get_integer", {"\"How many?#(a number)\"", "30"}) +
                        ShowCall("get_string", {"\"Again?\"", "\"kept\""}) + Do("game_end");
     WriteGame(RoomCodeGame("Dlg", body));
@@ -208,7 +211,7 @@ TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
     Type("lost");
     Key("Escape");
     ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "Bob Smith\n12\n\n");
+    EXPECT_EQ(out, "1\nBob Smith\n0\n12\n\n");
 }
 
 TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)

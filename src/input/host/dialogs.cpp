@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ds/ds_engine.h"
+#include "core/message_box.h"
 #include "base/async_queue.h"
 
 namespace {
@@ -16,6 +17,7 @@ TModelessDialogOpener s_opener = nullptr;
 // told once why nothing appeared.
 DialogAnswer Ask(const DialogRequest& r)
 {
+    MessageBox_LeaveFullscreen();
     DialogAnswer a = s_provider != nullptr ? s_provider(r) : DialogAnswer{};
     static bool s_said = false;
     if (!a.shown && !s_said) {
@@ -265,6 +267,7 @@ void InputQuery_ShowNext()
     if (r == nullptr || r->showing)
         return;
     r->showing = true;
+    MessageBox_LeaveFullscreen();
     bool opened = s_opener != nullptr && s_opener(r->request, r->id);
     Wipe(&r->request.password);
     if (!opened) {

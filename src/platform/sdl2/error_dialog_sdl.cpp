@@ -1,5 +1,6 @@
 #include "platform/sdl2/error_dialog_sdl.h"
 
+#include "core/message_box.h"
 #include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/message_box_sdl.h"
 
@@ -51,6 +52,7 @@ bool ErrorDialog_Loop(const char* text, bool allowIgnore,
 
 bool ErrorDialogSDL_Run(const char* text, bool allowIgnore)
 {
+    MessageBox_LeaveFullscreen();
     auto choose = [allowIgnore](const std::string& shown, const char* const* names, int count) {
         return MessageBoxSDL_Ask(Shown(shown).c_str(), "Code Error", {names, count, 0, allowIgnore ? 1 : 0, true});
     };
