@@ -86,6 +86,7 @@ protected:
             return;
         if (!server.Start())
             GTEST_SKIP() << "Xvfb is not available";
+        ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
     }
     void TearDown() override
     {

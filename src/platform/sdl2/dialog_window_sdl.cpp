@@ -15,7 +15,8 @@ namespace {
 struct DialogWindow {
     SDL_Window* window = nullptr;
     uint32_t id = 0;
-    std::unique_ptr<DialogForm> form;
+    DialogForm* form = nullptr;
+    std::unique_ptr<DialogForm> owned;  ///< modeless dialogs own their form
     std::function<void(DialogForm&)> done;
     DialogCanvas canvas;
 };
@@ -169,11 +170,7 @@ bool DialogWindowSDL_RunModal(DialogForm& form)
     if (!DialogWindowSDL_Available())
         return false;
     DialogWindow w;
-    w.form.reset(&form);
-    struct Release {
-        DialogWindow& w;
-        ~Release() { (void)w.form.release(); }
-    } release{w};
+    w.form = &form;
     if (!Create(w))
         return false;
     // The game's window closing (or a stop request) cancels the dialog; the
@@ -207,7 +204,8 @@ bool DialogWindowSDL_Open(std::unique_ptr<DialogForm> form, std::function<void(D
     if (!DialogWindowSDL_Available())
         return false;
     auto w = std::make_unique<DialogWindow>();
-    w->form = std::move(form);
+    w->owned = std::move(form);
+    w->form = w->owned.get();
     w->done = std::move(done);
     if (!Create(*w))
         return false;
