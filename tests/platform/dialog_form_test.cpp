@@ -94,6 +94,31 @@ TEST(DialogForm, AnswersOfEveryKind)
     EXPECT_TRUE(TextDialog_Answer(DIALOG_MESSAGE, *message).ok);
 }
 
+// A prompt wider than the dialog wraps: the dialog grows and its entry line
+// and buttons move down by the added lines.
+TEST(DialogForm, LongPromptGrowsTheDialog)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    auto shortForm = TextDialog_Form(Request(DIALOG_INPUT));
+    DialogRequest longer = Request(DIALOG_INPUT);
+    longer.prompt = std::string(60, 'w') + " " + std::string(60, 'w');
+    auto longForm = TextDialog_Form(longer);
+    shortForm->Layout();
+    longForm->Layout();
+    EXPECT_EQ(shortForm->Width(), longForm->Width());
+    int added = longForm->Height() - shortForm->Height();
+    EXPECT_GE(added, 2 * DialogFont_LineHeight());
+    // The OK button moved down with the prompt's lines.
+    int x = shortForm->Width() - 150, y = shortForm->Height() - 20;
+    shortForm->Click(x, y, false);
+    EXPECT_EQ(shortForm->state, DialogForm::State::Accepted);
+    longForm->Click(x, y, false);
+    EXPECT_EQ(longForm->state, DialogForm::State::Running);
+    longForm->Click(x, y + added, false);
+    EXPECT_EQ(longForm->state, DialogForm::State::Accepted);
+}
+
 TEST(FileFilter, PairsPatternsAndDefaultExtension)
 {
     std::vector<FileFilter> f = FileFilter_Parse("Text|*.txt;*.ini|All|*.*");

@@ -201,7 +201,7 @@ TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
     WriteGame(RoomCodeGame("Dlg", body));
     Start();
     ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << ReadWholeFile(dir + "/stderr.txt");
-    Type("b Smith");
+    Type("b Sm\xC3\xA9th");  // UTF-8 through SDL's text input
     Key("Return");
     ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
     // The default 30 is selected by nothing: typing goes after it.
@@ -212,7 +212,7 @@ TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
     Type("lost");
     Key("Escape");
     ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "1\nBob Smith\n0\n12\n\n");
+    EXPECT_EQ(out, "1\nBob Sm\xC3\xA9th\n0\n12\n\n");
 }
 
 TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)

@@ -111,8 +111,10 @@ std::vector<std::string> Kdialog(const FileChooserRequest& r)
 {
     std::vector<std::string> args = {"kdialog"};
     if (!r.title.empty())
-        args.insert(args.end(), {"--title", r.title});
+        args.push_back("--title=" + r.title);
     args.push_back(r.save ? "--getsavefilename" : "--getopenfilename");
+    // The game's texts cannot pass for options after "--".
+    args.push_back("--");
     args.push_back(StartPath(r));
     std::string filters;
     for (const FileFilter& f : FileFilter_Parse(r.filter)) {
