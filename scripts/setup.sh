@@ -19,7 +19,7 @@ packages=(
   libogg-dev libvorbisidec-dev libopenal-dev libalut-dev libfreetype-dev
   libbox2d-dev libzip-dev libutf8proc-dev libsdl2-dev libcurl4-openssl-dev
   libssl-dev libffi-dev libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  lua5.4 python3-numpy python3-pil xvfb fonts-dejavu-core vorbis-tools
+  lua5.4 python3-numpy python3-pil xvfb xdotool xfonts-base fonts-dejavu-core vorbis-tools
   libmpg123-dev lame
   glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
   nodejs

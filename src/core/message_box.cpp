@@ -26,6 +26,12 @@ void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook)
     s_leaveFullscreenHook = hook;
 }
 
+void MessageBox_LeaveFullscreen()
+{
+    if (s_leaveFullscreenHook != nullptr)
+        s_leaveFullscreenHook();
+}
+
 void MessageBox_SetCaption(const char* caption)
 {
     Caption() = caption != nullptr ? caption : "";
@@ -46,7 +52,6 @@ int ShowMessageBox(const char* text)
         std::fprintf(stderr, "%s\n", text);
         return MESSAGE_BOX_OK;
     }
-    if (s_leaveFullscreenHook != nullptr)
-        s_leaveFullscreenHook();
+    MessageBox_LeaveFullscreen();
     return s_boxHook(text, MessageBox_GetCaption());
 }

@@ -14,6 +14,9 @@ typedef void (*TLeaveFullscreenHook)();
 /// error instead.
 void MessageBox_SetHook(TMessageBoxHook hook);
 void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook);
+/// Leaves exclusive full-screen mode through the installed hook (before a
+/// box or dialog is shown, so that it can be seen); nothing without one.
+void MessageBox_LeaveFullscreen();
 /// The caption of every box: the game's display name (copied).
 void MessageBox_SetCaption(const char* caption);
 const char* MessageBox_GetCaption();

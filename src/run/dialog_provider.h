@@ -1,8 +1,10 @@
-// The desktop's dialogs: questions and messages as SDL message boxes. SDL
-// has no text field, so text input, login and file dialogs cannot be shown
-// there (their callers answer as for a dialog that cannot be created).
+// The desktop's dialogs: questions and messages as SDL message boxes; text
+// input and login as our own SDL windows (modal, or modeless for the
+// asynchronous requests); file dialogs through the desktop's chooser
+// program, else our own SDL file list.
 #pragma once
 
 #include "input/host/dialogs.h"
 
 DialogAnswer DesktopDialogs_Show(const DialogRequest& request);
+bool DesktopDialogs_Open(const DialogRequest& request, int32_t id);

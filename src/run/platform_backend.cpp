@@ -4,6 +4,7 @@
 #include "run/platform_backend.h"
 
 #include "core/message_box.h"
+#include "graphics/display.h"
 #include "graphics/render_device.h"
 #include "input/host/host_platform.h"
 #include "input/input_backend.h"
@@ -20,11 +21,13 @@
 #include "platform/posix/system_info_posix.h"
 #include "platform/posix/url_launch_posix.h"
 #include "platform/sdl2/clipboard_sdl.h"
+#include "platform/sdl2/error_dialog_sdl.h"
 #include "platform/sdl2/input_backend_sdl.h"
 #include "platform/sdl2/message_box_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 #include "run/dialog_provider.h"
 #include "run/window.h"
+#include "script/error_report.h"
 #include "script/startup_registry.h"
 #include "store/store_platform.h"
 
@@ -136,6 +139,10 @@ void Platform_Select(bool headless)
 {
     s_current = headless ? &kHeadless : &kDesktop;
     s_current->installMessageBox();
+    // Boxes and dialogs first leave exclusive full screen, where they could
+    // not be seen; headless runs have no full screen to leave.
+    if (!headless)
+        MessageBox_SetLeaveFullscreenHook(Display_LeaveFullscreen);
     // Both back ends send HTTP requests through libcurl.
     Http_SetTransport(HttpCurl_Transport());
     Store_SetPlatform(&kPosixStore);
@@ -145,8 +152,10 @@ void Platform_Select(bool headless)
     Input_SetBackend(headless ? InputSDL_BackendOnFirstUse() : InputSDL_Backend());
     Host_SetPlatform(&kSdlHost);
     // Without a desktop no dialog can be shown: each answers as the
-    // dialogs' callers give for that.
+    // dialogs' callers give for that, and an error is only logged.
     Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);
+    Dialogs_SetModelessOpener(headless ? nullptr : DesktopDialogs_Open);
+    Error_SetDialog(headless ? nullptr : ErrorDialogSDL_Run);
 }
 
 const PlatformBackend& Platform_Current() { return *s_current; }

@@ -31,14 +31,16 @@ static void DefaultShaderInfo(const char** name, bool* fragment)
     *name = "";
     *fragment = false;
 }
-static bool DefaultDialog(const char*, bool) { return false; }
 static void DefaultOutput(const char* line) { OutputConsole->Output("%s", line); }
 static void DefaultRequestEnd(int32_t) {}
 
 static const ErrorEventHooks kDefaultHooks = {
     DefaultCurrentEvent, DefaultEventDescription, DefaultName, DefaultName, DefaultName, DefaultShaderInfo,
-    DefaultDialog, DefaultOutput, DefaultRequestEnd};
+    DefaultOutput, DefaultRequestEnd};
 static ErrorEventHooks s_hooks = kDefaultHooks;
+static TErrorDialog s_dialog = nullptr;
+
+void Error_SetDialog(TErrorDialog dialog) { s_dialog = dialog; }
 
 void Error_SetFatalExitHandler(TFatalExitHandler handler) { s_exit = handler != nullptr ? handler : DefaultExit; }
 
@@ -52,7 +54,6 @@ void Error_SetEventHooks(const ErrorEventHooks& hooks)
     if (s_hooks.timelineName == nullptr) s_hooks.timelineName = kDefaultHooks.timelineName;
     if (s_hooks.roomName == nullptr) s_hooks.roomName = kDefaultHooks.roomName;
     if (s_hooks.shaderInfo == nullptr) s_hooks.shaderInfo = kDefaultHooks.shaderInfo;
-    if (s_hooks.showDialog == nullptr) s_hooks.showDialog = kDefaultHooks.showDialog;
     if (s_hooks.output == nullptr) s_hooks.output = kDefaultHooks.output;
     if (s_hooks.requestEnd == nullptr) s_hooks.requestEnd = kDefaultHooks.requestEnd;
 }
@@ -366,11 +367,11 @@ void Error_Show(const char* text, bool fatal)
         text = "";
     if (g_ErrorState.abortOnAllErrors)
         fatal = true;
-    if (!g_ErrorState.headless && g_ErrorState.displayErrors) {
+    if (!g_ErrorState.headless && g_ErrorState.displayErrors && s_dialog != nullptr) {
         std::string dialog = Error_FormatDialogText(text);
         if (fatal)
-            s_hooks.showDialog(dialog.c_str(), false);
-        else if (s_hooks.showDialog(dialog.c_str(), true))
+            s_dialog(dialog.c_str(), false);
+        else if (s_dialog(dialog.c_str(), true))
             fatal = true;
     }
     // Keys held or typed before the error do not act after it.

@@ -64,12 +64,17 @@ struct ErrorEventHooks {
     const char* (*roomName)(int32_t index);
     /// Current shader compilation: name and whether the fragment shader failed.
     void (*shaderInfo)(const char** name, bool* fragment);
-    /// Dialog, output console and game-end services.
-    bool (*showDialog)(const char* text, bool allowIgnore);  ///< true: Abort chosen
+    /// Output console and game-end services.
     void (*output)(const char* line);
     void (*requestEnd)(int32_t pendingRoom);  ///< -100 end sub-game, -400 stop
 };
 void Error_SetEventHooks(const ErrorEventHooks& hooks);
+
+/// The error dialog of windowed runs (the platform back end installs it;
+/// null: none, as in headless runs): shows the report and returns true when
+/// the player chose Abort.
+typedef bool (*TErrorDialog)(const char* text, bool allowIgnore);
+void Error_SetDialog(TErrorDialog dialog);
 
 // ---- Line tables --------------------------------------------------------------
 /// Last line entry {pc, source position} at or before pc; null when none.

@@ -1,12 +1,15 @@
 // An Xvfb server on a free display number for tests that need a real X
-// server; Start() is false when Xvfb is not installed.
+// server; Start() is false when Xvfb is not installed. The server picks the
+// number itself (-displayfd), so tests running at once never share one.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 struct Xvfb {
@@ -17,34 +20,38 @@ struct Xvfb {
     {
         if (access("/usr/bin/Xvfb", X_OK) != 0)
             return false;
-        for (int n = 90; n < 140; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
-                continue;
-            pid = fork();
-            if (pid == 0) {
-                std::string name = std::string(":") + std::to_string(n);
-                int null = open("/dev/null", 1);
-                dup2(null, 1);
-                dup2(null, 2);
-                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int tries = 0; tries < 100; ++tries) {
-                if (access(socket.c_str(), F_OK) == 0) {
-                    display = n;
-                    return true;
-                }
-                int status;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                    break;  // lost a race for this number; try the next
-                usleep(50000);
-            }
-            Stop();
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        close(fds[1]);
+        // The server writes its display number once it accepts connections
+        // (at most 10 s).
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        display = std::atoi(number.c_str());
+        return true;
     }
 
     void Stop()

@@ -22,7 +22,13 @@ TEST_F(Interaction, HeadlessDialogsAnswerTheirDefaults)
     WriteGame(RoomCodeGame("Talk", body));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "Bob\n30\n1\n\n1\n0\n");
-    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("a\nb#c"), std::string::npos) << ReadWholeFile(dir + "/stderr.txt");
+    std::string err = ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_NE(err.find("a\nb#c"), std::string::npos) << err;
+    // Why nothing appeared is said once, not once per dialog.
+    const std::string said = "No dialog can be shown here (no display)";
+    size_t first = err.find(said);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(said, first + 1), std::string::npos) << err;
 }
 
 TEST_F(Interaction, HighScoreBuiltinsUseTheTable)

@@ -211,10 +211,10 @@ TEST_F(ErrorReportTest, NonFatalWithIgnoreContinues)
 {
     static bool allowIgnoreSeen = false;
     ErrorEventHooks hooks{};
-    hooks.showDialog = [](const char*, bool allowIgnore) {
+    Error_SetDialog([](const char*, bool allowIgnore) {
         allowIgnoreSeen = allowIgnore;
         return false;  // Ignore
-    };
+    });
     hooks.output = [](const char*) {};
     Error_SetEventHooks(hooks);
     g_ErrorState.headless = false;
@@ -224,6 +224,7 @@ TEST_F(ErrorReportTest, NonFatalWithIgnoreContinues)
     g_ErrorState.abortOnAllErrors = true;
     Error_Show("now fatal", false);
     EXPECT_TRUE(g_ErrorState.stop);
+    Error_SetDialog(nullptr);
 }
 
 TEST_F(ErrorReportTest, DialogTextLineBreaks)

@@ -1,14 +1,31 @@
 #include "input/host/dialogs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/ds/ds_engine.h"
+#include "core/message_box.h"
 #include "base/async_queue.h"
 
 namespace {
 
 TDialogProvider s_provider = nullptr;
+TModelessDialogOpener s_opener = nullptr;
+
+// A game that asks with no way to answer gets its defaults; the player is
+// told once why nothing appeared.
+DialogAnswer Ask(const DialogRequest& r)
+{
+    MessageBox_LeaveFullscreen();
+    DialogAnswer a = s_provider != nullptr ? s_provider(r) : DialogAnswer{};
+    static bool s_said = false;
+    if (!a.shown && !s_said) {
+        std::fprintf(stderr, "No dialog can be shown here (no display): the game gets each dialog's default answer.\n");
+        s_said = true;
+    }
+    return a;
+}
 
 void Wipe(std::string* secret)
 {
@@ -107,17 +124,18 @@ DIALOG_REQ_CONTEXT* Oldest()
     return at;
 }
 
-DialogAnswer Show(const DialogRequest& r)
+// An answer as the request keeps it: nothing from a dialog not shown, texts
+// cut to the dialog's buffer.
+DialogAnswer Settle(DialogAnswer a)
 {
-    DialogAnswer a;
-    if (s_provider != nullptr)
-        a = s_provider(r);
     if (!a.shown)
         a = DialogAnswer{};
     a.text = Fit(a.text);
     a.password = Fit(a.password);
     return a;
 }
+
+DialogAnswer Show(const DialogRequest& r) { return Settle(Ask(r)); }
 
 int32_t Queue(DialogRequest r)
 {
@@ -133,6 +151,7 @@ int32_t Queue(DialogRequest r)
 }  // namespace
 
 void Dialogs_SetProvider(TDialogProvider provider) { s_provider = provider; }
+void Dialogs_SetModelessOpener(TModelessDialogOpener opener) { s_opener = opener; }
 
 DialogModalHooks& Dialog_ModalHooks()
 {
@@ -164,7 +183,7 @@ bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defa
     r.caption = Text(caption);
     r.prompt = Text(prompt);
     r.text = Fit(Text(defaultText));
-    DialogAnswer a = s_provider != nullptr ? s_provider(r) : DialogAnswer{};
+    DialogAnswer a = Ask(r);
     if (!a.shown) {
         *out = r.text;
         return true;
@@ -181,7 +200,7 @@ int32_t Dialog_Question(const char* caption, const char* prompt)
     r.kind = DIALOG_QUESTION;
     r.caption = Text(caption);
     r.prompt = Text(prompt);
-    DialogAnswer a = s_provider != nullptr ? s_provider(r) : DialogAnswer{};
+    DialogAnswer a = Ask(r);
     return !a.shown || a.ok ? 1 : 0;
 }
 
@@ -238,7 +257,8 @@ int32_t InputQuery_GetLogin(const char* userDefault, const char* passwordDefault
     return Queue(std::move(r));
 }
 
-// The provider answers at once; the answer becomes the request's result and
+// A modeless dialog answers later (InputQuery_Answer); without one the
+// provider answers at once. Either answer becomes the request's result and
 // its event fires in the next asynchronous phase. A dialog that cannot be
 // shown completes as cancelled so that later requests do not wait for ever.
 void InputQuery_ShowNext()
@@ -247,9 +267,23 @@ void InputQuery_ShowNext()
     if (r == nullptr || r->showing)
         return;
     r->showing = true;
-    r->answer = Show(r->request);
+    MessageBox_LeaveFullscreen();
+    bool opened = s_opener != nullptr && s_opener(r->request, r->id);
     Wipe(&r->request.password);
-    r->status = ASYNC_DONE;
+    if (!opened) {
+        r->answer = Show(r->request);
+        r->status = ASYNC_DONE;
+    }
+}
+
+void InputQuery_Answer(int32_t id, const DialogAnswer& answer)
+{
+    for (DIALOG_REQ_CONTEXT* at = s_queue; at != nullptr; at = at->nextInQueue)
+        if (at->id == id && at->showing && at->status != ASYNC_DONE) {
+            at->answer = Settle(answer);
+            at->status = ASYNC_DONE;
+            return;
+        }
 }
 
 int32_t InputQuery_QueueLength()

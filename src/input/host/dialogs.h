@@ -3,7 +3,7 @@
 // queued one at a time whose answers arrive as "Dialog" events (63) with
 // their async_load map. A provider shows the dialogs; without one (or when
 // it cannot show one) the modal forms count as answered with their default
-// and the asynchronous forms as cancelled.
+// and the asynchronous forms as cancelled, which standard error says once.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,12 @@ struct DialogRequest {
 typedef DialogAnswer (*TDialogProvider)(const DialogRequest& request);
 void Dialogs_SetProvider(TDialogProvider provider);
 
+/// Opens a modeless dialog for the asynchronous request `id` and returns at
+/// once; its answer comes later through InputQuery_Answer. False when it
+/// cannot be opened (the request is then shown through the provider).
+typedef bool (*TModelessDialogOpener)(const DialogRequest& request, int32_t id);
+void Dialogs_SetModelessOpener(TModelessDialogOpener opener);
+
 /// Called before and after each modal dialog of the game (the debugger
 /// keeps its link served while the frame is blocked); null when unset.
 struct DialogModalHooks {
@@ -69,6 +75,10 @@ int32_t InputQuery_GetLogin(const char* userDefault, const char* passwordDefault
 /// Shows the oldest queued request when none is showing (called after a
 /// request is queued and after one completes).
 void InputQuery_ShowNext();
+/// The answer of the modeless dialog of request `id`: its event fires in the
+/// next asynchronous phase. An id no longer queued (the game restarted) is
+/// ignored.
+void InputQuery_Answer(int32_t id, const DialogAnswer& answer);
 /// Number of requests waiting or showing.
 int32_t InputQuery_QueueLength();
 /// Drops the queue (the pending list owns and frees the requests).

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/memory_manager.h"
 #include "core/message_box.h"
 
 int MessageBoxNull_Show(const char* text, const char* caption)
@@ -16,6 +17,8 @@ int MessageBoxNull_Show(const char* text, const char* caption)
 void MessageBoxNull_Install()
 {
     MessageBox_SetHook(MessageBoxNull_Show);
+    // "Out of Memory!" is not boxed in a run without a display.
+    MemoryManager_SetMessageBoxHook(nullptr);
     // There is no full-screen window to leave.
     MessageBox_SetLeaveFullscreenHook(nullptr);
 }

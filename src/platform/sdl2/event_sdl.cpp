@@ -2,6 +2,7 @@
 // wheel, resize, focus and close handling.
 #include "platform/sdl2/sdl_api.h"
 
+#include "platform/sdl2/dialog_window_sdl.h"
 #include "platform/sdl2/keymap_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 
@@ -98,6 +99,9 @@ void Window_AllowFullscreenSwitch(bool allow)
 bool Window_HandleEvent(const void* event)
 {
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
+    // Events of an open dialog's window are the dialog's, not the game's.
+    if (DialogWindowSDL_HandleEvent(event))
+        return true;
     switch (e.type) {
     case SDL_QUIT:
         return false;

@@ -1,12 +1,23 @@
 // The modal message box through SDL2: one OK button, captioned with the
-// game's display name. Core reaches it only through its hook.
+// game's display name. Core reaches it only through its hooks.
 #include "platform/sdl2/message_box_sdl.h"
 
 #include "platform/sdl2/sdl_api.h"
 
 #include <cstdio>
 
+#include "core/memory_manager.h"
 #include "core/message_box.h"
+
+namespace {
+
+void OutOfMemoryBox(const char* text, const char* caption)
+{
+    const char* const ok[] = {"OK"};
+    MessageBoxSDL_Ask(text, caption, {ok, 1, 0, 0, true});
+}
+
+}  // namespace
 
 int MessageBoxSDL_Show(const char* text, const char* caption)
 {
@@ -22,27 +33,34 @@ int MessageBoxSDL_Show(const char* text, const char* caption)
 void MessageBoxSDL_Install()
 {
     MessageBox_SetHook(MessageBoxSDL_Show);
+    MemoryManager_SetMessageBoxHook(OutOfMemoryBox);
 }
 
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)
 {
-    if (count <= 0 || count > 8 || !Sdl_Load())
+    return MessageBoxSDL_Ask(text, caption, {buttons, count, 0, count - 1, false});
+}
+
+int MessageBoxSDL_Ask(const char* text, const char* caption, const MessageBoxSDLButtons& buttons)
+{
+    if (buttons.count <= 0 || buttons.count > 8 || !Sdl_Load())
         return -1;
     SDL_MessageBoxButtonData data[8] = {};
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < buttons.count; ++i) {
         data[i].buttonid = i;
-        data[i].text = buttons[i];
-        if (i == 0)
+        data[i].text = buttons.names[i];
+        if (i == buttons.enter)
             data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (i == count - 1)
+        if (i == buttons.escape)
             data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     }
     SDL_MessageBoxData box = {};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.flags = (buttons.error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+                SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = Sdl_Api().GL_GetCurrentWindow();
     box.title = caption != nullptr ? caption : "";
     box.message = text != nullptr ? text : "";
-    box.numbuttons = count;
+    box.numbuttons = buttons.count;
     box.buttons = data;
     int pressed = -1;
     if (Sdl_Api().ShowMessageBox(&box, &pressed) != 0)

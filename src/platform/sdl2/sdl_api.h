@@ -7,6 +7,7 @@
 
 #define KINET_SDL_FUNCTIONS(X) \
     X(CaptureMouse) \
+    X(ConvertPixels) \
     X(CreateSystemCursor) \
     X(CreateWindow) \
     X(DestroyWindow) \
@@ -40,8 +41,10 @@
     X(GetMouseState) \
     X(GetWindowDisplayIndex) \
     X(GetWindowFlags) \
+    X(GetWindowID) \
     X(GetWindowPosition) \
     X(GetWindowSize) \
+    X(GetWindowSurface) \
     X(HasClipboardText) \
     X(InitSubSystem) \
     X(IsGameController) \
@@ -77,6 +80,8 @@
     X(ShowSimpleMessageBox) \
     X(ShowWindow) \
     X(StartTextInput) \
+    X(UpdateWindowSurface) \
+    X(WaitEventTimeout) \
     X(WarpMouseGlobal) \
     X(WasInit) \
     X(free)

@@ -170,6 +170,46 @@ TEST_F(Dialogs, LongTextsAreCutToTheBuffer)
     EXPECT_EQ(out.size(), DIALOG_TEXT_BUFFER - 1);
 }
 
+// Modeless dialogs answer later: the game runs frames meanwhile, the next
+// request waits its turn, and an answer for a request no longer queued is
+// dropped. (The twin through real windows: dialogs_xvfb_test.cpp.)
+std::vector<std::pair<int32_t, DialogRequest>> g_opened;
+
+TEST_F(Dialogs, ModelessDialogsAnswerLaterInTurn)
+{
+    g_opened.clear();
+    Dialogs_SetModelessOpener([](const DialogRequest& r, int32_t id) {
+        g_opened.emplace_back(id, r);
+        return true;
+    });
+    int32_t login = InputQuery_GetLogin("ann", "pw");
+    int32_t text = InputQuery_GetString("Game", "Score?", "");
+    ASSERT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_opened[0].first, login);
+    EXPECT_EQ(g_opened[0].second.text, "ann");
+    HandleAsyncQueue();
+    HandleAsyncQueue();
+    EXPECT_TRUE(g_events.empty());
+    InputQuery_Answer(text, Answer(true, "early"));  // not showing yet: ignored
+    InputQuery_Answer(login, Answer(true, "ab", "c"));
+    HandleAsyncQueue();
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0]["username"], "ab");
+    EXPECT_EQ(g_events[0]["status"], "3");
+    ASSERT_EQ(g_opened.size(), 2u);
+    EXPECT_EQ(g_opened[1].first, text);
+    HandleAsyncQueue();
+    EXPECT_EQ(g_events.size(), 1u);
+    InputQuery_Answer(text, Answer(true, "12abc"));
+    InputQuery_Answer(text, Answer(true, "twice"));
+    HandleAsyncQueue();
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1]["result"], "12abc");
+    EXPECT_EQ(g_events[1]["value"], "12");
+    InputQuery_Answer(999, Answer(true, "nobody"));
+    Dialogs_SetModelessOpener(nullptr);
+}
+
 TEST(DialogText, HashesBecomeLineBreaksUnlessEscaped)
 {
     EXPECT_EQ(Text_HashToNewline("a#b"), "a\nb");

@@ -1,0 +1,244 @@
+#include "platform/sdl2/dialog_window_sdl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/console.h"
+#include "core/stop_request.h"
+#include "platform/sdl2/sdl_api.h"
+#include "platform/sdl2/window_sdl.h"
+
+namespace {
+
+struct DialogWindow {
+    SDL_Window* window = nullptr;
+    uint32_t id = 0;
+    DialogForm* form = nullptr;
+    std::unique_ptr<DialogForm> owned;  ///< modeless dialogs own their form
+    std::function<void(DialogForm&)> done;
+    DialogCanvas canvas;
+};
+
+std::vector<std::unique_ptr<DialogWindow>> s_modeless;
+
+bool CanShowWindows(std::string* why)
+{
+    if (!Sdl_Load()) {
+        *why = "the SDL library cannot be loaded";
+        return false;
+    }
+    if (!Sdl_WasInit(SDL_INIT_VIDEO) && Sdl_Api().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = "no display could be opened";
+        return false;
+    }
+    // Drivers that show nothing: a dialog there could never be answered.
+    const char* driver = Sdl_Api().GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        *why = "no display could be opened";
+        return false;
+    }
+    if (!DialogFont_Load()) {
+        *why = "the dialog font (DejaVu Sans) is not installed";
+        return false;
+    }
+    return true;
+}
+
+uint32_t EventWindow(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+    }
+}
+
+bool ToKey(SDL_Keycode sym, DialogKey* key)
+{
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: *key = DialogKey::Enter; return true;
+    case SDLK_ESCAPE: *key = DialogKey::Escape; return true;
+    case SDLK_TAB: *key = DialogKey::Tab; return true;
+    case SDLK_BACKSPACE: *key = DialogKey::Backspace; return true;
+    case SDLK_DELETE: *key = DialogKey::Delete; return true;
+    case SDLK_LEFT: *key = DialogKey::Left; return true;
+    case SDLK_RIGHT: *key = DialogKey::Right; return true;
+    case SDLK_HOME: *key = DialogKey::Home; return true;
+    case SDLK_END: *key = DialogKey::End; return true;
+    case SDLK_UP: *key = DialogKey::Up; return true;
+    case SDLK_DOWN: *key = DialogKey::Down; return true;
+    case SDLK_PAGEUP: *key = DialogKey::PageUp; return true;
+    case SDLK_PAGEDOWN: *key = DialogKey::PageDown; return true;
+    default: return false;
+    }
+}
+
+void Present(DialogWindow& w)
+{
+    w.form->Draw(w.canvas);
+    SDL_Surface* surface = Sdl_Api().GetWindowSurface(w.window);
+    if (surface == nullptr)
+        return;
+    int width = std::min(surface->w, w.canvas.Width()), height = std::min(surface->h, w.canvas.Height());
+    Sdl_Api().ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, w.canvas.Pixels(), w.canvas.Width() * 4,
+                            surface->format->format, surface->pixels, surface->pitch);
+    Sdl_Api().UpdateWindowSurface(w.window);
+}
+
+// Applies one event of the dialog's own window to its form.
+void Apply(DialogWindow& w, const SDL_Event& e)
+{
+    DialogKey key;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        if (ToKey(e.key.keysym.sym, &key))
+            w.form->Key(key);
+        break;
+    case SDL_TEXTINPUT:
+        w.form->Type(e.text.text);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT)
+            w.form->Click(e.button.x, e.button.y, e.button.clicks >= 2);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            w.form->Cancel();
+        break;
+    default:
+        return;
+    }
+    if (w.form->state == DialogForm::State::Running)
+        Present(w);
+}
+
+bool Create(DialogWindow& w)
+{
+    w.form->Layout();
+    w.canvas.Resize(w.form->Width(), w.form->Height());
+    w.window = Sdl_Api().CreateWindow(w.form->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      w.form->Width(), w.form->Height(), SDL_WINDOW_SHOWN);
+    if (w.window == nullptr)
+        return false;
+    w.id = Sdl_Api().GetWindowID(w.window);
+    Sdl_Api().RaiseWindow(w.window);
+    Sdl_Api().StartTextInput();
+    Present(w);
+    return true;
+}
+
+void Close(DialogWindow& w)
+{
+    if (w.window != nullptr)
+        Sdl_Api().DestroyWindow(w.window);
+    w.window = nullptr;
+}
+
+// A quit, or the game's own window closing.
+bool EndsTheGame(const SDL_Event& e)
+{
+    if (e.type == SDL_QUIT)
+        return true;
+    auto* main = static_cast<SDL_Window*>(Window_GetHandle());
+    return e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && main != nullptr &&
+           e.window.windowID == Sdl_Api().GetWindowID(main);
+}
+
+}  // namespace
+
+bool DialogWindowSDL_Available()
+{
+    std::string why;
+    if (CanShowWindows(&why))
+        return true;
+    DebugConsole->Output("Dialogs cannot be shown: %s\n", why.c_str());
+    return false;
+}
+
+bool DialogWindowSDL_RunModal(DialogForm& form)
+{
+    if (!DialogWindowSDL_Available())
+        return false;
+    DialogWindow w;
+    w.form = &form;
+    if (!Create(w))
+        return false;
+    // The game's window closing (or a stop request) cancels the dialog; the
+    // close then reaches the game once the dialog is gone.
+    std::vector<SDL_Event> later;
+    while (form.state == DialogForm::State::Running) {
+        if (StopRequest_Pending()) {
+            form.Cancel();
+            break;
+        }
+        SDL_Event e;
+        if (Sdl_Api().WaitEventTimeout(&e, 100) == 0)
+            continue;
+        if (EventWindow(e) == w.id) {
+            Apply(w, e);
+        } else if (EndsTheGame(e)) {
+            later.push_back(e);
+            form.Cancel();
+        } else {
+            Window_HandleEvent(&e);  // the game's input, or a modeless dialog's
+        }
+    }
+    Close(w);
+    for (SDL_Event& e : later)
+        Sdl_Api().PushEvent(&e);
+    return true;
+}
+
+bool DialogWindowSDL_Open(std::unique_ptr<DialogForm> form, std::function<void(DialogForm&)> done)
+{
+    if (!DialogWindowSDL_Available())
+        return false;
+    auto w = std::make_unique<DialogWindow>();
+    w->owned = std::move(form);
+    w->form = w->owned.get();
+    w->done = std::move(done);
+    if (!Create(*w))
+        return false;
+    s_modeless.push_back(std::move(w));
+    return true;
+}
+
+bool DialogWindowSDL_HandleEvent(const void* sdlEvent)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    uint32_t id = EventWindow(e);
+    if (id == 0)
+        return false;
+    // The game's window shown after a dialog opened (a request made before
+    // the first frame) would cover it.
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SHOWN)
+        for (const auto& w : s_modeless)
+            if (w->id != id)
+                Sdl_Api().RaiseWindow(w->window);
+    for (size_t i = 0; i < s_modeless.size(); ++i) {
+        DialogWindow& w = *s_modeless[i];
+        if (w.id != id)
+            continue;
+        Apply(w, e);
+        if (w.form->state != DialogForm::State::Running) {
+            std::unique_ptr<DialogWindow> finished = std::move(s_modeless[i]);
+            s_modeless.erase(s_modeless.begin() + static_cast<std::ptrdiff_t>(i));
+            Close(*finished);
+            finished->done(*finished->form);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool DialogWindowSDL_AnyOpen() { return !s_modeless.empty(); }

@@ -1,0 +1,240 @@
+// Our own dialogs apart from their windows: the form's editing keys over
+// UTF-8 text, the answers the text dialogs give, the file filter rules, the
+// file list's folder logic, and the error dialog's Copy and Clear.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/posix/file_chooser_posix.h"
+#include "platform/sdl2/error_dialog_sdl.h"
+#include "platform/sdl2/file_list_dialog_sdl.h"
+#include "platform/sdl2/text_dialogs_sdl.h"
+
+namespace {
+
+DialogRequest Request(int32_t kind, const std::string& text = "", const std::string& password = "")
+{
+    DialogRequest r;
+    r.kind = kind;
+    r.caption = "Game";
+    r.prompt = "Name?";
+    r.text = text;
+    r.password = password;
+    return r;
+}
+
+TEST(DialogForm, EditingKeysWorkOnWholeCharacters)
+{
+    auto form = TextDialog_Form(Request(DIALOG_INPUT, "ab"));
+    form->Type("\xC3\xA9");  // é after the default, where the caret starts
+    form->Type("\xE2\x82\xAC");  // €
+    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9\xE2\x82\xAC");
+    form->Key(DialogKey::Backspace);
+    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9");
+    form->Key(DialogKey::Left);
+    form->Key(DialogKey::Left);
+    form->Type("x");
+    EXPECT_EQ(form->fields[0].text, "ax" "b\xC3\xA9");
+    form->Key(DialogKey::Delete);
+    form->Key(DialogKey::End);
+    form->Key(DialogKey::Backspace);
+    EXPECT_EQ(form->fields[0].text, "ax");
+    form->Key(DialogKey::Home);
+    form->Key(DialogKey::Backspace);
+    EXPECT_EQ(form->fields[0].text, "ax");
+    EXPECT_EQ(form->state, DialogForm::State::Running);
+    form->Key(DialogKey::Enter);
+    EXPECT_EQ(form->state, DialogForm::State::Accepted);
+    DialogAnswer a = TextDialog_Answer(DIALOG_INPUT, *form);
+    EXPECT_TRUE(a.shown && a.ok);
+    EXPECT_EQ(a.text, "ax");
+}
+
+TEST(DialogForm, LineHoldsNoMoreThanTheResultBuffer)
+{
+    auto form = TextDialog_Form(Request(DIALOG_INPUT, std::string(DIALOG_TEXT_BUFFER - 2, 'x')));
+    form->Type("y");
+    form->Type("z");
+    EXPECT_EQ(form->fields[0].text.size(), DIALOG_TEXT_BUFFER - 1);
+}
+
+TEST(DialogForm, AnswersOfEveryKind)
+{
+    auto login = TextDialog_Form(Request(DIALOG_LOGIN, "ann", "pw"));
+    EXPECT_EQ(login->title, "Login");
+    ASSERT_EQ(login->fields.size(), 2u);
+    EXPECT_TRUE(login->fields[1].masked);
+    login->Key(DialogKey::Tab);
+    login->Type("d");
+    login->Key(DialogKey::Enter);
+    DialogAnswer a = TextDialog_Answer(DIALOG_LOGIN, *login);
+    EXPECT_EQ(a.text, "ann");
+    EXPECT_EQ(a.password, "pwd");
+    login->WipeSecrets();
+    EXPECT_EQ(login->fields[1].text, std::string(3, '\0'));
+
+    auto input = TextDialog_Form(Request(DIALOG_INPUT, "kept"));
+    input->Key(DialogKey::Escape);
+    a = TextDialog_Answer(DIALOG_INPUT, *input);
+    EXPECT_TRUE(a.shown);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, "");
+
+    auto question = TextDialog_Form(Request(DIALOG_QUESTION));
+    EXPECT_EQ(question->buttons, (std::vector<std::string>{"Yes", "No"}));
+    question->Key(DialogKey::Escape);
+    EXPECT_FALSE(TextDialog_Answer(DIALOG_QUESTION, *question).ok);
+
+    // A message closed any way was seen.
+    auto message = TextDialog_Form(Request(DIALOG_MESSAGE));
+    message->Key(DialogKey::Escape);
+    EXPECT_TRUE(TextDialog_Answer(DIALOG_MESSAGE, *message).ok);
+}
+
+// A prompt wider than the dialog wraps: the dialog grows and its entry line
+// and buttons move down by the added lines.
+TEST(DialogForm, LongPromptGrowsTheDialog)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    auto shortForm = TextDialog_Form(Request(DIALOG_INPUT));
+    DialogRequest longer = Request(DIALOG_INPUT);
+    longer.prompt = std::string(60, 'w') + " " + std::string(60, 'w');
+    auto longForm = TextDialog_Form(longer);
+    shortForm->Layout();
+    longForm->Layout();
+    EXPECT_EQ(shortForm->Width(), longForm->Width());
+    int added = longForm->Height() - shortForm->Height();
+    EXPECT_GE(added, 2 * DialogFont_LineHeight());
+    // The OK button moved down with the prompt's lines.
+    int x = shortForm->Width() - 150, y = shortForm->Height() - 20;
+    shortForm->Click(x, y, false);
+    EXPECT_EQ(shortForm->state, DialogForm::State::Accepted);
+    longForm->Click(x, y, false);
+    EXPECT_EQ(longForm->state, DialogForm::State::Running);
+    longForm->Click(x, y + added, false);
+    EXPECT_EQ(longForm->state, DialogForm::State::Accepted);
+}
+
+TEST(FileFilter, PairsPatternsAndDefaultExtension)
+{
+    std::vector<FileFilter> f = FileFilter_Parse("Text|*.txt;*.ini|All|*.*");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].description, "Text");
+    EXPECT_EQ(f[0].patterns, (std::vector<std::string>{"*.txt", "*.ini"}));
+    EXPECT_TRUE(FileFilter_Matches(f[0], "a.ini"));
+    EXPECT_FALSE(FileFilter_Matches(f[0], "a.dat"));
+    EXPECT_TRUE(FileFilter_Matches(f[1], "noext"));
+    EXPECT_TRUE(FileFilter_Parse("").empty());
+    struct {
+        const char* filter;
+        const char* ext;
+    } cases[] = {{"Text|*.txt", "txt"}, {"Text|*.txt;*.ini", "txt"}, {"All|*.*", ""}, {"x.y|*", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FileFilter_DefaultExtension(c.filter), c.ext) << c.filter;
+}
+
+class FileList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kinet_list_XXXXXX";
+        dir = mkdtemp(pattern);
+        mkdir((dir + "/sub").c_str(), 0700);
+        for (const char* name : {"/a.txt", "/b.dat", "/.hidden.txt", "/sub/c.txt"})
+            std::ofstream(dir + name) << "x";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    DialogRequest Files(bool save)
+    {
+        DialogRequest r;
+        r.kind = save ? DIALOG_SAVE_FILE : DIALOG_OPEN_FILE;
+        r.filter = "Text|*.txt";
+        r.folder = dir;
+        return r;
+    }
+    std::vector<std::string> Rows(const DialogForm& form)
+    {
+        std::vector<std::string> names;
+        for (const DialogListRow& row : form.rows)
+            names.push_back(row.directory ? row.name + "/" : row.name);
+        return names;
+    }
+    std::string dir;
+};
+
+TEST_F(FileList, ListsFoldersAndMatchingFilesAndOpensFolders)
+{
+    std::string path;
+    FileListDialog dialog(Files(false), &path);
+    DialogForm& form = dialog.Form();
+    EXPECT_EQ(form.title, "Open");
+    EXPECT_EQ(Rows(form), (std::vector<std::string>{"../", "sub/", "a.txt"}));
+    // A missing name is refused; a folder's name opens it.
+    form.Type("missing.txt");
+    form.Key(DialogKey::Enter);
+    EXPECT_EQ(form.state, DialogForm::State::Running);
+    form.fields[0].text.clear();
+    form.fields[0].caret = 0;
+    form.Key(DialogKey::Down);
+    form.Key(DialogKey::Down);  // sub/
+    form.Key(DialogKey::Enter);
+    EXPECT_EQ(dialog.Folder(), dir + "/sub");
+    EXPECT_EQ(Rows(form), (std::vector<std::string>{"../", "c.txt"}));
+    form.Key(DialogKey::Down);
+    form.Key(DialogKey::Down);  // c.txt fills the name line
+    EXPECT_EQ(form.fields[0].text, "c.txt");
+    form.Key(DialogKey::Enter);
+    EXPECT_EQ(form.state, DialogForm::State::Accepted);
+    EXPECT_EQ(path, dir + "/sub/c.txt");
+}
+
+TEST_F(FileList, SaveAddsTheDefaultExtensionInAnExistingFolder)
+{
+    std::string path;
+    FileListDialog dialog(Files(true), &path);
+    DialogForm& form = dialog.Form();
+    EXPECT_EQ(form.title, "Save As");
+    form.Type("nofolder/new");
+    form.Key(DialogKey::Enter);
+    EXPECT_EQ(form.state, DialogForm::State::Running);
+    form.fields[0].text = "new";
+    form.fields[0].caret = 3;
+    form.Key(DialogKey::Enter);
+    EXPECT_EQ(form.state, DialogForm::State::Accepted);
+    EXPECT_EQ(path, dir + "/new.txt");
+}
+
+TEST(ErrorDialog, CopyAndClearKeepTheDialogOpen)
+{
+    std::vector<std::string> shown, copied;
+    std::vector<int> presses;
+    auto choose = [&](const std::string& text, const char* const* names, int count) {
+        shown.push_back(text);
+        EXPECT_EQ(count, 4);
+        EXPECT_STREQ(names[1], "Ignore");
+        int press = presses.front();
+        presses.erase(presses.begin());
+        return press;
+    };
+    auto copy = [&](const std::string& text) { copied.push_back(text); };
+    presses = {2, 3, 2, 1};  // Copy, Clear, Copy, Ignore
+    EXPECT_FALSE(ErrorDialog_Loop("report", true, choose, copy));
+    EXPECT_EQ(copied, (std::vector<std::string>{"report"}));  // nothing after Clear
+    EXPECT_EQ(shown, (std::vector<std::string>{"report", "report", " ", " "}));
+    presses = {0};
+    EXPECT_TRUE(ErrorDialog_Loop("report", true, choose, copy));
+
+    // A fatal error has no Ignore: Abort, Copy, Clear.
+    auto fatal = [](const std::string&, const char* const* names, int count) {
+        EXPECT_EQ(count, 3);
+        EXPECT_STREQ(names[1], "Copy");
+        return 0;
+    };
+    EXPECT_TRUE(ErrorDialog_Loop("report", false, fatal, copy));
+}
+
+}  // namespace

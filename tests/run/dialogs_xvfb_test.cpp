@@ -1,0 +1,339 @@
+// The dialogs a player answers, in real windows on Xvfb, driven by xdotool:
+// text typed into the input dialog reaches the game, Escape cancels, the
+// asynchronous login and text requests deliver their event maps in turn
+// while the game runs on, our own file list is answered by keys, and the
+// error dialog's Ignore goes on while Abort ends the game.
+// KINET_DIALOG_SHOTS=<folder> keeps a screenshot (xwd) of each dialog.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "graphics/xvfb_server.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+
+using namespace script_lines;
+
+namespace {
+
+// A mapped top-level window by its UTF-8 title (_NET_WM_NAME, which SDL's
+// message boxes set and xdotool's name search does not read), through
+// libX11 loaded here; 0 when there is none.
+unsigned long FindWindow(const std::string& display, const std::string& title, int width)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return 0;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto query = reinterpret_cast<Status (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
+        dlsym(x11, "XQueryTree"));
+    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto property = reinterpret_cast<int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                             unsigned long*, unsigned long*, unsigned char**)>(
+        dlsym(x11, "XGetWindowProperty"));
+    auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
+        dlsym(x11, "XGetWindowAttributes"));
+    auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+    unsigned long found = 0;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && query != nullptr && atom != nullptr && property != nullptr &&
+        attributes != nullptr && release != nullptr) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        Atom name = atom(d, "_NET_WM_NAME", False);
+        if (query(d, DefaultRootWindow(d), &root, &parent, &children, &count) != 0) {
+            for (unsigned i = 0; i < count && found == 0; ++i) {
+                Atom type;
+                int format;
+                unsigned long items, after;
+                unsigned char* text = nullptr;
+                if (property(d, children[i], name, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
+                             &text) != Success || text == nullptr)
+                    continue;
+                bool same = std::string(reinterpret_cast<char*>(text), items) == title;
+                release(text);
+                XWindowAttributes a;
+                if (same && attributes(d, children[i], &a) != 0 && a.map_state == IsViewable &&
+                    (width == 0 || a.width == width))
+                    found = children[i];
+            }
+            if (children != nullptr)
+                release(children);
+        }
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return found;
+}
+
+class DialogsOnXvfb : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!server.Start())
+            GTEST_SKIP() << "Xvfb is not available";
+        ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    }
+    void TearDown() override
+    {
+        if (game > 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        ProgramTest::TearDown();
+    }
+
+    // What the run left, for failure messages.
+    std::string Left() const { return ReadWholeFile(dir + "/out.txt") + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt"); }
+
+    std::string Display() const { return ":" + std::to_string(server.display); }
+
+    // Starts game.win in a window; `env` adds assignments.
+    void Start(const std::string& env = "")
+    {
+        std::string cmd = "cd '" + dir + "' && DISPLAY=" + Display() + " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null " +
+                          "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
+                          " exec /usr/bin/timeout 90 '" + KinetProgramPath() +
+                          "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
+        game = fork();
+        if (game == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // The game's exit code (-1 when it did not exit by itself).
+    int Finish()
+    {
+        int status = 0;
+        waitpid(game, &status, 0);
+        game = -1;
+        out = ReadWholeFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Xdotool(const std::string& args) const
+    {
+        std::string cmd = "DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null";
+        std::string text;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p) != nullptr)
+                text += buffer;
+            pclose(p);
+        }
+        return text;
+    }
+
+    // Waits (at most 30 s) for a window titled exactly `title`, `width`
+    // pixels wide when given (the game's own window may share the title),
+    // then gives it the keyboard. "" when none came or the game ended.
+    std::string Dialog(const std::string& title, int width = 0)
+    {
+        for (int tries = 0; tries < 300; ++tries) {
+            unsigned long id = FindWindow(Display(), title, width);
+            if (id != 0) {
+                std::string name = std::to_string(id);
+                Xdotool("windowfocus --sync " + name);
+                // SDL takes a focus change on X11 only 200 ms after the X
+                // server made it; keys typed before then go to the window
+                // that had it.
+                usleep(400000);
+                Shot(title);
+                return name;
+            }
+            int status;
+            if (waitpid(game, &status, WNOHANG) == game) {
+                game = -1;
+                return "";
+            }
+            usleep(100000);
+        }
+        return "";
+    }
+
+    void Shot(const std::string& title) const
+    {
+        const char* folder = std::getenv("KINET_DIALOG_SHOTS");
+        if (folder == nullptr)
+            return;
+        std::string name = title;
+        for (char& c : name)
+            if (c == ' ' || c == '/')
+                c = '_';
+        std::system(("xwd -root -silent -display " + Display() + " > '" + folder + "/" + name + "." +
+                     std::to_string(++shots) + ".xwd'").c_str());
+    }
+
+    void Type(const std::string& text) const { Xdotool("type --delay 40 '" + text + "'"); }
+    void Key(const std::string& keys) const { Xdotool("key --delay 40 " + keys); }
+
+    Xvfb server;
+    pid_t game = -1;
+    mutable int shots = 0;
+};
+
+// The dialog's width (our own dialogs are all this wide).
+constexpr int kDialogWidth = 460;
+
+TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
+{
+    // A game in full screen leaves it for the dialog, which could not be
+    // seen over it.
+    std::string body = Do("window_set_fullscreen", {"1"}) + ShowCall("window_get_fullscreen") +
+                       ShowCall("get_string", {"\"Your name?\"", "\"Bo\""}) + ShowCall("window_get_fullscreen") +
+                       ShowCall("get_integer", {"\"How many?#(a number)\"", "30"}) +
+                       ShowCall("get_string", {"\"Again?\"", "\"kept\""}) + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << ReadWholeFile(dir + "/stderr.txt");
+    Type("b Sm\xC3\xA9th");  // UTF-8 through SDL's text input
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
+    // The default 30 is selected by nothing: typing goes after it.
+    Key("BackSpace BackSpace");
+    Type("12abc");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
+    Type("lost");
+    Key("Escape");
+    ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\nBob Sm\xC3\xA9th\n0\n12\n\n");
+}
+
+TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)
+{
+    // Each dialog event prints its map's entries; the step event counts
+    // frames, which go on while the dialogs are open.
+    std::string show = "    push.s \"%s\"\n    conv.s.v\n    push.v builtin.async_load\n"
+                       "    call.i ds_map_find_value 2\n" + Show();
+    auto entry = [&show](const std::string& key) {
+        std::string lines = show;
+        lines.replace(lines.find("%s"), 2, key);
+        return lines;
+    };
+    std::string game =
+        "header project=Dlg version=15 major=2 speed=60 order=rm_a\n"
+        "code D_Create\n    push.i 0\n    pop.v.i global.frames\n    push.i 0\n    pop.v.i global.events\n" +
+        Call("get_login_async", {"\"ann\"", "\"\""}) + "    pop.v.v global.login\n" +
+        Call("get_string_async", {"\"Score?\"", "\"\""}) + "    pop.v.v global.text\n" +
+        "    exit.i\nend\n"
+        "code D_Step\n    push.v global.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frames\n"
+        "    exit.i\nend\n"
+        "code D_Dialog\n" +
+        entry("id") + entry("username") + entry("password") + entry("result") + entry("value") + entry("status") +
+        "    push.v global.frames\n    push.i 10\n    conv.i.v\n    set.v.v gt\n    conv.b.v\n" + Show() +
+        "    push.v global.events\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.events\n"
+        "    push.v global.events\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf more\n"
+        "    call.i game_end 0\n    popz.v\nmore:\n    exit.i\nend\n"
+        "object obj_d\nevent obj_d create 0 D_Create\nevent obj_d step 0 D_Step\nevent obj_d other 63 D_Dialog\n"
+        "room rm_a speed=60\ninstance rm_a obj_d 0 0\n";
+    WriteGame(game);
+    Start();
+    // The game's window comes up with its first frame, after the dialog
+    // opened: the keys go to the dialog once both are there.
+    ASSERT_NE(Dialog("Dlg", 640), "") << Left();
+    ASSERT_NE(Dialog("Login", kDialogWidth), "") << Left();
+    // The user name comes filled with its default; the password line is next.
+    Key("BackSpace BackSpace BackSpace");
+    Type("ab");
+    Key("Tab");
+    Type("c");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Type("12abc");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    // Login (request 0): user ab, password c, status 3 (name length + 1);
+    // text (request 1): result and value, status 1. Entries a kind lacks
+    // read undefined; the last line of each is "frames went on".
+    EXPECT_EQ(out,
+              "0\nab\nc\nundefined\nundefined\n3\n1\n"
+              "1\nundefined\nundefined\n12abc\n12\n1\n1\n")
+        << ReadWholeFile(dir + "/stderr.txt");
+}
+
+TEST_F(DialogsOnXvfb, OwnFileListIsAnsweredByKeys)
+{
+    char pattern[] = "/tmp/kinet_files_XXXXXX";
+    std::string files = mkdtemp(pattern);
+    std::system(("mkdir -p '" + files + "/sub' && printf 'hello from d\\n' > '" + files + "/sub/d.txt' && touch '" +
+                 files + "/a.txt' '" + files + "/b.dat' '" + files + "/sub/e.dat'").c_str());
+    std::string body = Call("get_open_filename_ext", {"\"Text|*.txt\"", "\"\"", "\"" + files + "\"", "\"Pick a text\""}) +
+                       "    pop.v.v global.path\n" + "    push.v global.path\n" + Show() +
+                       Call("file_text_open_read", {"global.path"}) + "    pop.v.v global.file\n" +
+                       ShowCall("file_text_read_string", {"global.file"}) + Do("game_end");
+    WriteGame(RoomCodeGame("Files", body));
+    // No chooser program can be found: our own list answers.
+    std::system(("mkdir -p '" + dir + "/bin'").c_str());
+    Start("PATH='" + dir + "/bin'");
+    ASSERT_NE(Dialog("Pick a text", kDialogWidth), "") << ReadWholeFile(dir + "/stderr.txt");
+    Type("sub");
+    Key("Return");
+    // In sub: "..", then d.txt (e.dat does not match the filter).
+    Key("Down Down");
+    Shot("Pick a text");
+    Key("Return");
+    int code = Finish();
+    std::system(("rm -rf '" + files + "'").c_str());
+    ASSERT_EQ(code, 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, files + "/sub/d.txt\nhello from d\n");
+}
+
+TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
+{
+    // The create event reports two errors; the step event would print and
+    // end the game, which Abort ends first, failing (exit code 1).
+    std::string game = "header project=Errs version=15 major=2 speed=60 order=rm_a\n"
+                       "code E_Create\n" +
+                       Do("show_error", {"\"first problem\"", "0"}) + ShowCall("string", {"\"after ignore\""}) +
+                       Do("show_error", {"\"second problem\"", "0"}) +
+                       "    exit.i\nend\n"
+                       "code E_Step\n" +
+                       ShowCall("string", {"\"step\""}) + Do("game_end") +
+                       "    exit.i\nend\n"
+                       "object obj_e\nevent obj_e create 0 E_Create\nevent obj_e step 0 E_Step\n"
+                       "room rm_a speed=60\ninstance rm_a obj_e 0 0\n";
+    WriteGame(game);
+    Start();
+    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    Key("Escape");  // Ignore
+    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    Key("Return");  // Abort
+    EXPECT_EQ(Finish(), 1) << Left();
+    out = WithoutErrorReports(out);
+    EXPECT_EQ(out, "after ignore\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A game that runs out of memory in a window shows the "Out of Memory!" box
+// before the process ends with -1.
+TEST_F(DialogsOnXvfb, OutOfMemoryShowsItsBox)
+{
+    WriteGame(RoomCodeGame("Oom", Do("buffer_create", {"2147483647", "0", "1"}) + ShowCall("string", {"\"survived\""})));
+    Start();
+    ASSERT_NE(Dialog("Fatal Memory Error"), "") << Left();
+    Key("Return");
+    EXPECT_EQ(Finish(), 255) << Left();
+    EXPECT_EQ(out.find("survived"), std::string::npos) << out;
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt").find("Out of Memory allocating 2147483648 bytes"), std::string::npos);
+}
+
+}  // namespace
