@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/error_hook.h"
 #include "js/js_call.h"
 #include "js/js_exception.h"
 #include "script/object_base.h"
@@ -152,14 +151,16 @@ void JS_CreateObject(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 namespace {
 
-// The dense slot of a compiled variable name. Slots 0 and 1 are reserved
-// (a function's prototype, an array's element store) and never properties.
+// The dense slot of a compiled variable name. Slot 0 holds a function's
+// prototype and is its "prototype" property (the compiler gives that name
+// slot 0); slot 1 holds the element store of an array or Arguments object
+// and is never a property.
 RValue* DenseSlot(QVObjectBase* object, const char* name)
 {
-    if (object->slotCount <= 2)
+    if (object->slotCount == 0)
         return nullptr;
     int32_t k = Code_FindVariableSlot(object, name);
-    return k >= 2 ? object->FindSlot(k) : nullptr;
+    return k == 0 || k >= 2 ? object->FindSlot(k) : nullptr;
 }
 
 // Named-table entry, else the dense slot of a compiled variable name.
@@ -178,9 +179,6 @@ bool IsAbsentOrUndefined(const RValue& v)
     uint32_t k = RValue_Kind(v);
     return k == VALUE_UNSET || k == VALUE_UNDEFINED;
 }
-
-// A data value: neither undefined, unset nor an accessor pair.
-bool IsData(const RValue& v) { return !IsAbsentOrUndefined(v) && !JS_IsAccessorPair(v); }
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
@@ -346,6 +344,33 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
     JS_DefineOwnProperty(object, name, desc, throwFlag);
 }
 
+void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    RValue* slot = OwnEntry(object, name);
+    if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
+        JS_Put(object, value, name, false);
+        return;
+    }
+    if (JS_IsAccessorPair(*slot)) {
+        RValue pair;
+        JS_CopyValue(&pair, *slot);
+        JS_CallSetter(object, value, pair);
+        JS_Release(&pair);
+        return;
+    }
+    // an own property holding undefined leaves the decision to [[CanPut]]
+    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !JS_CanPut(object, name))
+        return;
+    if ((slot->flags & JS_WRITABLE) == 0)
+        return;
+    RValue old = *slot;
+    JS_CopyValue(slot, value);
+    slot->flags = old.flags;
+    JS_Release(&old);
+}
+
 int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
@@ -356,6 +381,34 @@ int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& d
     return reinterpret_cast<JSDefineHook>(hook->ptr)(object, name, &desc, throwFlag);
 }
 
+RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
+{
+    if (RValue_Kind(desc) != VALUE_UNSET)
+        return desc;
+    RValue value = current != nullptr && RValue_Kind(*current) != VALUE_UNSET ? *current : RValue_Undefined();
+    value.flags = desc.flags;
+    return value;
+}
+
+namespace {
+
+// Whether every getter and setter the descriptor's pair gives is the one the
+// current pair holds.
+bool SameAccessorParts(const RValue& current, const RValue& desc)
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        const RValue* given = desc.pObj->FindSlot(i);
+        if (given == nullptr || RValue_Kind(*given) == VALUE_UNSET)
+            continue;
+        const RValue* held = current.pObj->FindSlot(i);
+        if (held == nullptr || RValue_Kind(*held) != RValue_Kind(*given) || held->pObj != given->pObj)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
@@ -364,6 +417,7 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
     RValue* current = OwnEntry(object, name);
     if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
         current = nullptr;
+    RValue value = JS_DescriptorValue(*desc, current);
     if (current == nullptr) {
         // "[[Extensible]]" along the chain; none anywhere adds nothing.
         RValue* ext = JS_InternalFind(object, "[[Extensible]]");
@@ -372,40 +426,40 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
             return result;
         }
     } else {
-        if (JS_SameValue(*current, *desc) && current->flags == desc->flags)
+        if (JS_SameValue(*current, value) && current->flags == value.flags)
             return 1;
         bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
-        if (!configurable && (((desc->flags & JS_CONFIGURABLE) != 0) ||
-                              ((desc->flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
+        if (!configurable && (((value.flags & JS_CONFIGURABLE) != 0) ||
+                              ((value.flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
             Reject(throwFlag, &result);
             return result;
         }
-        bool currentData = IsData(*current), descData = IsData(*desc);
-        if (currentData != descData) {
-            VM_BuiltinError("one of these is an accessor i guess??");
-            if (!configurable) {
-                Reject(throwFlag, &result);
-                return result;
-            }
-        } else if (currentData) {
-            if (!configurable && (current->flags & JS_WRITABLE) == 0 &&
-                ((desc->flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, *desc))) {
-                Reject(throwFlag, &result);
-                return result;
-            }
-        } else if (JS_IsAccessorPair(*current) && JS_IsAccessorPair(*desc)) {
-            VM_BuiltinError("these are both accessors i guess??");
+        // A value of undefined is data like any other; a property changes
+        // between data and accessor, or takes other accessor functions,
+        // only while it is configurable.
+        bool currentAccessor = JS_IsAccessorPair(*current), descAccessor = JS_IsAccessorPair(value);
+        bool refused = false;
+        if (currentAccessor != descAccessor)
+            refused = !configurable;
+        else if (currentAccessor)
+            refused = !configurable && !SameAccessorParts(*current, value);
+        else
+            refused = !configurable && (current->flags & JS_WRITABLE) == 0 &&
+                      ((value.flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, value));
+        if (refused) {
+            Reject(throwFlag, &result);
+            return result;
         }
     }
     // Store: a dense slot keeps its place, otherwise the named table.
     RValue* slot = DenseSlot(object, name);
     if (slot != nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
         RValue old = *slot;
-        JS_CopyValue(slot, *desc);
-        slot->flags = desc->flags;
+        JS_CopyValue(slot, value);
+        slot->flags = value.flags;
         JS_Release(&old);
     } else if (object->IsExtensible() || current != nullptr) {
-        JS_SetMember(object, name, *desc, desc->flags);
+        JS_SetMember(object, name, value, value.flags);
     }
     return 1;
 }

@@ -16,8 +16,9 @@ namespace {
 
 VMJSVariableHooks s_interpreterForms{};
 
-// Object values, and strings and booleans through their wrapper objects.
-// Numbers name instances and keep the interpreter's forms.
+// Object values, and strings, booleans and (in JavaScript mode) numbers
+// through their wrapper objects. Undefined, null and, outside JavaScript
+// mode, numbers (which name instances there) keep the interpreter's forms.
 bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
 {
     *holder = RValue_Unset();
@@ -25,6 +26,10 @@ bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
     case VALUE_OBJECT:
         *out = v.pObj;
         return v.pObj != nullptr && !v.pObj->IsInstance();
+    case VALUE_REAL: case VALUE_INT32: case VALUE_INT64:
+        if (!g_VMJSMode)
+            return false;
+        [[fallthrough]];
     case VALUE_STRING: case VALUE_BOOL:
         if (F_JS_ToObject(holder, v) != JS_DONE)
             return false;
@@ -130,6 +135,8 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
             RValue_Set(&current, value, a->index);
             JS_Put(object, current, text, false);
             JS_Release(&current);
+        } else if (a->scope == SCOPE_MEMBER) {
+            JS_StoreMember(object, *value, text);
         } else {
             JS_Put(object, *value, text, false);
         }

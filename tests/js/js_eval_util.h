@@ -185,12 +185,7 @@ private:
     {
         RValue object = RValue_Unset(), out = RValue_Undefined();
         if (F_JS_ToObject(&object, base) == JS_DONE && JS_IsObject(object)) {
-            // Compiled code reaches a function's prototype in its slot 0.
-            RValue* slot = name == "prototype" ? object.pObj->FindSlot(0) : nullptr;
-            if (slot != nullptr)
-                JS_CopyValue(&out, *slot);
-            else
-                JS_Get(object.pObj, &out, name.c_str());
+            JS_Get(object.pObj, &out, name.c_str());
             if (RValue_Kind(out) == VALUE_UNSET)
                 out = RValue_Undefined();
         }

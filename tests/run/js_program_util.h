@@ -9,6 +9,9 @@
 //   endtry          pop the innermost try record
 //   catch           end of a catch block's entry: record popped, exception taken
 //   js FN N         call built-in FN with N arguments, keep the result
+//   method V NAME N call member NAME of variable V with N arguments (pushed
+//                   before), V as this; keep the result
+//   text            the value on top becomes its text (value + "")
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +65,11 @@ inline std::string Expand(const std::string& source)
             out << "    call.i @@try_unhook@@ 0\n    popz.v\n    call.i @@finish_catch@@ 0\n    popz.v\n";
         } else if (w[0] == "js" && w.size() == 3) {
             out << "    call.i " << w[1] << " " << w[2] << "\n";
+        } else if (w[0] == "method" && w.size() == 4) {
+            out << "    push.v " << w[1] << "\n    push.v " << w[1] << "\n    push.v member." << w[2] << "\n    call.v "
+                << w[3] << "\n";
+        } else if (w[0] == "text") {
+            out << "    push.s \"\"\n    conv.s.v\n    add.v.v js\n";
         } else {
             out << line << "\n";
         }
