@@ -7,13 +7,11 @@
 
 #include <algorithm>
 
-#include "core/error_hook.h"
 #include "js/js_array.h"
 #include "js/js_call_scope.h"
 #include "js/js_compare.h"
 #include "js/js_exception.h"
 #include "script/code.h"
-#include "script/error_report.h"
 #include "script/object_base.h"
 #include "script/script.h"
 #include "script/vm_exec.h"
@@ -61,17 +59,6 @@ void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript
 
 }  // namespace
 
-bool JS_PoolHasRoom()
-{
-    if (ObjectSlotTable::LiveCount() < JS_OBJECT_POOL_MAX)
-        return true;
-    if (g_pCurrentExec != nullptr)
-        VM_Error(g_pCurrentExec, "Out of Memory!");
-    else
-        VM_BuiltinError("Out of Memory!");
-    return false;
-}
-
 QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments)
 {
     int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
@@ -114,7 +101,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
 {
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
-    if (!JS_PoolHasRoom() || !VM_NestedRunEnter())
+    if (!VM_NestedRunEnter())
         return JS_FAILED;
     RValue* scriptValue = JS_InternalOwn(callee, "[[Call_Script]]");
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {

@@ -16,14 +16,6 @@ typedef bool (*TBuiltinVarAccessor)(CInstance* instance, int32_t arrayIndex, RVa
 QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible);
 QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_t length);
 
-/// Most pooled objects a JavaScript-mode game may hold at once: calls whose
-/// code may keep their locals or Arguments object leave both to the
-/// collector, so a long loop of such calls within one frame stops here with
-/// "Out of Memory!" instead of exhausting the machine.
-constexpr int32_t JS_OBJECT_POOL_MAX = 1 << 24;
-/// False (reported, the run ended) when the pool is at its ceiling.
-bool JS_PoolHasRoom();
-
 /// The locals object of a call of the script function `callee` running
 /// `code`: chained to the function's scope, its Arguments object (also
 /// written to `arguments`) in slot 0. When the code lets calls free them

@@ -364,10 +364,6 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
     RValue* scriptValue = JS_InternalOwn(f, "[[Call_Script]]");
     RValue* native = JS_InternalOwn(f, "[[Call_Cpp]]");
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR && scriptValue->ptr != nullptr) {
-        if (!JS_PoolHasRoom()) {
-            JS_Release(&callee);
-            return sp;
-        }
         auto* script = static_cast<CScript*>(scriptValue->ptr);
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)

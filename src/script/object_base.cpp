@@ -1,11 +1,13 @@
 // Slot storage of script objects, the object pool and the global object.
 #include "script/object_base.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/memory_manager.h"
 #include "script/variable_access.h"
 #include "script/variable_list.h"
 #include "script/vm_exec.h"
@@ -184,8 +186,16 @@ QVObjectBase* ObjectSlotTable::Get(int32_t index)
     return s_slotTable[index];
 }
 
+namespace {
+int32_t s_ceiling = INT32_MAX;
+}  // namespace
+
+void QVObjectBase_SetCeiling(int32_t ceiling) { s_ceiling = ceiling > 0 ? ceiling : INT32_MAX; }
+
 QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool allocateSlots)
 {
+    if (ObjectSlotTable::LiveCount() >= s_ceiling)
+        MemoryManager_OutOfMemory(static_cast<long long>(sizeof(QVObjectBase)));
     QVObjectBase* object;
     if (!s_pool.empty()) {
         object = s_pool.back();

@@ -1,7 +1,7 @@
 // Code that ordinary JavaScript programs write, run as JavaScript-mode games
 // by the kinet program: stores of undefined, prototypes read by name,
-// methods of numbers, arrays made with holes and properties redefined
-// between data and accessor.
+// methods of numbers, arrays made with holes, properties redefined between
+// data and accessor, and the ceiling on script objects within one frame.
 // Each program carries the JavaScript it was compiled from; Debian's node
 // runs that text as the oracle where the behaviour follows the language.
 #include <gtest/gtest.h>
@@ -493,6 +493,93 @@ end
 room rm code=RoomCode
 )");
     ExpectNode(r, kRedefineJs, "5\n9\n6\nTypeError\n1\n1\n0\n");
+}
+
+// Script objects are bounded where they are made: a loop that makes objects
+// within one frame stops at the ceiling (set low here) with the memory
+// manager's out-of-memory end, whatever makes them.
+struct CeilingCase {
+    const char* name;
+    const char* maker;  // lines that push one new value
+};
+
+class JsObjectCeiling : public ::testing::TestWithParam<CeilingCase> {};
+
+TEST_P(JsObjectCeiling, ALoopThatMakesObjectsEndsAtTheCeiling)
+{
+    std::string source = std::string("header project=JsCeiling version=15 major=1 order=rm js=1\n"
+                                     "code RoomCode\n"
+                                     "loop:\n") +
+                         GetParam().maker +
+                         "    popz.v\n"
+                         "    b loop\n"
+                         "end\n"
+                         "room rm code=RoomCode\n";
+    jsprog::Run r = jsprog::BuildAndRun(source, "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 255) << r.all;
+    EXPECT_NE(r.all.find("Out of Memory allocating"), std::string::npos) << r.all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsObjectCeiling,
+    ::testing::Values(CeilingCase{"object_literals", "    num 1\n    str a\n    js @@NewObject@@ 2\n"},
+                      CeilingCase{"array_literals", "    num 1\n    js @@NewArray@@ 1\n"},
+                      CeilingCase{"arrays_of_a_length", "    num 4\n    push.v global.Array\n    js @@new@@ 2\n"},
+                      CeilingCase{"accessor_pairs", "    num 0\n    num 0\n    js @@NewProperty@@ 2\n"},
+                      CeilingCase{"objects_made_by_the_library",
+                                  "    glob\n    push.v global.Object\n    call.v 0\n"}),
+    [](const ::testing::TestParamInfo<CeilingCase>& info) { return std::string(info.param.name); });
+
+// Below the ceiling the collector frees each frame's garbage: ten frames of
+// 20,000 objects each run under a ceiling of 30,000.
+TEST(JsLanguageProgram, GarbageOfEachFrameDoesNotCountAgainstTheCeiling)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCeilingFrames version=15 major=1 order=rm js=1
+object obj_maker
+code M_Create
+    num 0
+    pop.v.v global.frames
+    exit.i
+end
+code M_Step
+    num 0
+    pop.v.v global.n
+loop:
+    num 1
+    str a
+    js @@NewObject@@ 2
+    popz.v
+    push.v global.n
+    num 1
+    add.v.v js
+    pop.v.v global.n
+    push.v global.n
+    num 20000
+    set.v.v js_lt
+    bt loop
+    push.v global.frames
+    num 1
+    add.v.v js
+    pop.v.v global.frames
+    push.v global.frames
+    num 10
+    set.v.v js_lt
+    bt more
+    print done
+    js game_end 0
+    popz.v
+more:
+    exit.i
+end
+event obj_maker create 0 M_Create
+event obj_maker step 0 M_Step
+room rm
+instance rm obj_maker 0 0
+)",
+                                        "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "done\n") << r.all;
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ struct Run {
     std::string all;     // output, standard output and error together
 };
 
-/// Builds the source into a package in a fresh folder and runs it headless.
-inline Run BuildAndRun(const std::string& source)
+/// Builds the source into a package in a fresh folder and runs it headless;
+/// `environment` ("NAME=value ...") is set for the run.
+inline Run BuildAndRun(const std::string& source, const std::string& environment = std::string())
 {
     Run r;
     pkgbuild::PackageBuilder package;
@@ -98,7 +99,7 @@ inline Run BuildAndRun(const std::string& source)
     std::vector<uint8_t> bytes = package.Build();
     std::ofstream(dir + "/game.win", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() +
+    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' " + environment + " timeout 60 '" + KinetProgramPath() +
                       "' -headless -game game.win -output out.txt -debugoutput debug.txt >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
