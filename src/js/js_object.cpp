@@ -45,7 +45,11 @@ RValue* JS_InternalOwn(QVObjectBase* object, const char* name)
 
 RValue* JS_InternalFind(QVObjectBase* object, const char* name)
 {
-    int32_t index = ObjectInternal_Index(name);
+    return JS_InternalFindAt(object, ObjectInternal_Index(name));
+}
+
+RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index)
+{
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         if (RValue* v = object->Internal(index))
             return v;
@@ -205,6 +209,10 @@ void Reject(bool throwFlag, int* result)
 
 }  // namespace
 
+namespace {
+int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag);
+}  // namespace
+
 void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name)
 {
     *out = RValue_Unset();
@@ -227,7 +235,7 @@ void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     *out = RValue_Unset();
     if (object == nullptr || JS_IsInternalName(name))
         return;
-    RValue* hook = JS_InternalFind(object, "[[GetOwnProperty]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_GET_OWN_PROPERTY);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR)
         return;
     if (hook->ptr == nullptr)
@@ -309,6 +317,25 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
 {
     if (object == nullptr || JS_IsInternalName(name))
         return;
+    // The common case, an own data property: its writable bit decides and
+    // it keeps its attributes.
+    RValue* own = OwnEntry(object, name);
+    if (own != nullptr && !IsAbsentOrUndefined(*own) && !JS_IsAccessorPair(*own)) {
+        if ((own->flags & JS_WRITABLE) == 0) {
+            if (throwFlag)
+                JS_ThrowTypeError("NoMessage");
+            return;
+        }
+        RValue desc = value;
+        desc.flags = own->flags;
+        RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
+        if (hook != nullptr && RValue_Kind(*hook) == VALUE_PTR &&
+            hook->ptr == reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault))
+            DefineOver(object, name, own, &desc, throwFlag);
+        else
+            JS_DefineOwnProperty(object, name, desc, throwFlag);
+        return;
+    }
     if (!JS_CanPut(object, name)) {
         if (throwFlag)
             JS_ThrowTypeError("NoMessage");
@@ -375,7 +402,7 @@ int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& d
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
-    RValue* hook = JS_InternalFind(object, "[[DefineOwnProperty]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
         return JS_DefineOwnPropertyDefault(object, name, &desc, throwFlag);
     return reinterpret_cast<JSDefineHook>(hook->ptr)(object, name, &desc, throwFlag);
@@ -413,14 +440,21 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
+    return DefineOver(object, name, OwnEntry(object, name), desc, throwFlag);
+}
+
+namespace {
+
+// The default define with the property's own entry already looked up.
+int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag)
+{
     int result = 1;
-    RValue* current = OwnEntry(object, name);
     if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
         current = nullptr;
     RValue value = JS_DescriptorValue(*desc, current);
     if (current == nullptr) {
         // "[[Extensible]]" along the chain; none anywhere adds nothing.
-        RValue* ext = JS_InternalFind(object, "[[Extensible]]");
+        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
         if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
             Reject(throwFlag, &result);
             return result;
@@ -451,9 +485,10 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
             return result;
         }
     }
-    // Store: a dense slot keeps its place, otherwise the named table.
-    RValue* slot = DenseSlot(object, name);
-    if (slot != nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
+    // Store: over the current property in its place; a new one in its dense
+    // slot, otherwise the named table.
+    RValue* slot = current != nullptr ? current : DenseSlot(object, name);
+    if (slot != nullptr && (current != nullptr || object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
         RValue old = *slot;
         JS_CopyValue(slot, value);
         slot->flags = value.flags;
@@ -463,6 +498,8 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
     }
     return 1;
 }
+
+}  // namespace
 
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
 {
@@ -514,7 +551,7 @@ void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFl
     *out = RValue_Bool(false);
     if (object == nullptr || JS_IsInternalName(name))
         return;
-    RValue* hook = JS_InternalFind(object, "[[Delete]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_DELETE);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
         JS_DeleteDefault(object, out, name, throwFlag);
     else

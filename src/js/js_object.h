@@ -73,6 +73,8 @@ inline bool JS_IsInternalName(const char* name) { return name != nullptr && name
 RValue* JS_InternalOwn(QVObjectBase* object, const char* name);
 /// The internal entry on the object or the nearest object of its chain.
 RValue* JS_InternalFind(QVObjectBase* object, const char* name);
+/// The same by internal index (ObjectInternal, script/object_base.h).
+RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index);
 /// Stores an internal entry (flags 0); nothing on a non-extensible object.
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value);
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer);
