@@ -10,7 +10,10 @@
 #include "js/js_array.h"
 #include "js/js_call_scope.h"
 #include "js/js_compare.h"
+#include "js/js_convert.h"
 #include "js/js_exception.h"
+#include "js/js_library.h"
+#include "js/js_string.h"
 #include "script/code.h"
 #include "script/object_base.h"
 #include "script/script.h"
@@ -110,6 +113,30 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     } else if (void* native = PointerOf(callee, "[[Call_Cpp]]")) {
         reinterpret_cast<JSNative>(native)(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
     }
+    VM_NestedRunLeave();
+    return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)
+{
+    JS_SetTextThis(text);
+    method(result, nullptr, other, argc, args);
+    JS_SetTextThis(RValue_Unset());
+}
+
+int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
+{
+    auto method = callee != nullptr ? reinterpret_cast<JSNative>(PointerOf(callee, "[[Call_Cpp]]")) : nullptr;
+    if (method == nullptr || !JS_IsTextMethod(method) || argc < 0 || argc > kArgsMax) {
+        RValue self = RValue_Unset();
+        F_JS_ToObject(&self, text);
+        int status = JS_CallFunction(JS_IsObject(self) ? self.pObj : nullptr, result, callee, argc, args);
+        JS_Release(&self);
+        return status;
+    }
+    if (!VM_NestedRunEnter())
+        return JS_FAILED;
+    JS_RunTextMethod(method, text, result, nullptr, argc, args);
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
 }

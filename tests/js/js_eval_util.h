@@ -166,12 +166,17 @@ private:
 
     RValue Call(const RValue& receiver, const RValue& function, std::vector<RValue>* args)
     {
+        RValue result = RValue_Undefined();
+        if (RValue_Kind(receiver) == VALUE_STRING && JS_IsObject(function)) {
+            // as compiled code calls a method of a string value
+            JS_CallOnText(receiver, &result, function.pObj, static_cast<int32_t>(args->size()), args->data());
+            return result;
+        }
         RValue self = RValue_Unset();
         if (JS_IsObject(receiver))
             JS_CopyValue(&self, receiver);
         else if (RValue_Kind(receiver) != VALUE_UNDEFINED)
             F_JS_ToObject(&self, receiver);
-        RValue result = RValue_Undefined();
         if (!JS_IsObject(function))
             JS_ThrowTypeError("not a function");
         else

@@ -252,6 +252,80 @@ room rm code=RoomCode
     ExpectNode(r, kNumberMethodsJs, "ff\n3.14\nundefined\ntrue\n");
 }
 
+// Methods of string values: String.prototype's own run on the text itself,
+// a method a script adds gets a String object as this. Script 0 Twice.
+const char* const kStringMethodsJs = R"(
+var s = "a-b-c";
+console.log(s.charAt(2));
+console.log(s.split("-").length);
+console.log("  x ".trim() + "|");
+console.log(s.toUpperCase());
+console.log(s.slice(1, 3));
+console.log(s.indexOf("c"));
+function Twice() { return this + this; }
+String.prototype.twice = Twice;
+console.log("ab".twice());
+console.log(s.length);
+)";
+
+TEST(JsLanguageProgram, MethodsAreCalledOnStrings)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsStringMethods version=15 major=1 order=rm js=1
+script Twice cvl_Twice
+code RoomCode
+    ; "prototype" named first: the first instance slot
+    fn 0
+    push.v global.String
+    push.v member.prototype
+    pop.v.v member.twice
+    str a-b-c
+    pop.v.v global.s
+    num 2
+    method global.s charAt 1
+    show
+    str -
+    method global.s split 1
+    push.v member.length
+    show
+    str "  x "
+    str "  x "
+    push.v member.trim
+    call.v 0
+    str |
+    add.v.v js
+    show
+    method global.s toUpperCase 0
+    show
+    num 3
+    num 1
+    method global.s slice 2
+    show
+    str c
+    method global.s indexOf 1
+    show
+    str ab
+    str ab
+    push.v member.twice
+    call.v 0
+    show
+    push.v global.s
+    push.v member.length
+    show
+    exit.i
+end
+code cvl_Twice entry=4
+    exit.i
+    this
+    this
+    add.v.v js
+    ret.v
+end
+room rm code=RoomCode
+)");
+    ExpectNode(r, kStringMethodsJs, "b\n3\nx|\nA-B-C\n-b\n4\nabab\n5\n");
+}
+
 // new Array(n) and Array(n) make n holes: joined they leave the separators,
 // "in" does not find them and map never calls its callback for them.
 // Script 0 Count counts its calls.
