@@ -1,6 +1,7 @@
 // Slot storage of script objects, the object pool and the global object.
 #include "script/object_base.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -63,10 +64,18 @@ int32_t ObjectInternal_Index(const char* name)
         "[[Code]]", "[[FormalParameters]]", "[[Scope]]", "[[Call_Cpp_Builtin]]", "[[PrimitiveValue]]",
         "[[PrimitiveValue_UTF16]]",
     };
+    // the length picks the one or two names worth comparing
+    static const auto kLengths = [] {
+        std::array<size_t, INTERNAL_COUNT> lengths{};
+        for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
+            lengths[i] = std::strlen(kNames[i]);
+        return lengths;
+    }();
     if (name == nullptr || name[0] != '[' || name[1] != '[')
         return -1;
+    size_t length = std::strlen(name);
     for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
-        if (std::strcmp(kNames[i] + 2, name + 2) == 0)
+        if (kLengths[i] == length && std::memcmp(kNames[i] + 2, name + 2, length - 2) == 0)
             return i;
     return -1;
 }
