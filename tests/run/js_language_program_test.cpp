@@ -218,10 +218,18 @@ console.log(typeof (7).foo);
 console.log("" + ((5).constructor === Number));
 )";
 
+// A number taken as an object is a Number object; an instance is still
+// reached by its id through the instruction's scope operand (last line).
 TEST(JsLanguageProgram, MethodsAreCalledOnNumbers)
 {
     jsprog::Run r = jsprog::BuildAndRun(R"(
 header project=JsNumberMethods version=15 major=1 order=rm js=1
+object obj_holder
+code H_Create
+    num 12
+    pop.v.v self.hp
+    exit.i
+end
 code RoomCode
     num 16
     num 255
@@ -245,11 +253,21 @@ code RoomCode
     conv.b.v
     text
     show
+    push.i 0
+    conv.i.v
+    push.i 0
+    conv.i.v
+    js instance_find 2
+    conv.v.i
+    push.v stack.hp
+    show
     exit.i
 end
+event obj_holder create 0 H_Create
 room rm code=RoomCode
+instance rm obj_holder 0 0
 )");
-    ExpectNode(r, kNumberMethodsJs, "ff\n3.14\nundefined\ntrue\n");
+    ExpectNode(r, kNumberMethodsJs, "ff\n3.14\nundefined\ntrue\n", "12\n");
 }
 
 // Methods of string values: String.prototype's own run on the text itself,
