@@ -66,7 +66,7 @@ QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, 
 {
     int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
     QVObjectBase* locals = VM_NewLocalsObject(slots);
-    RValue* scope = JS_InternalOwn(callee, "[[Scope]]");
+    RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
         locals->outerScope = scope->pObj;
     *arguments = RValue_Unset();
@@ -106,7 +106,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
     if (!VM_NestedRunEnter())
         return JS_FAILED;
-    RValue* scriptValue = JS_InternalOwn(callee, "[[Call_Script]]");
+    RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "js/js_call.h"
@@ -88,7 +89,11 @@ void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, i
 
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value)
 {
-    int32_t index = ObjectInternal_Index(name);
+    JS_SetInternalAt(object, ObjectInternal_Index(name), value);
+}
+
+void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value)
+{
     if (object == nullptr || index < 0 || !object->IsExtensible())
         return;
     RValue* slot = object->InternalSlot(index);
@@ -107,10 +112,10 @@ namespace {
 
 // One shared string per class name: every object's "[[Class]]" refers to it
 // instead of holding a record and a text block of its own. The few names
-// live for the process.
+// live for the process (a deque: a name's place never moves).
 const RValue& ClassNameValue(const char* text)
 {
-    static std::vector<RValue>& names = *new std::vector<RValue>();
+    static std::deque<RValue>& names = *new std::deque<RValue>();
     for (const RValue& v : names)
         if (std::strcmp(RValue_GetString(&v), text) == 0)
             return v;
@@ -135,14 +140,15 @@ void JS_SetInternalString(QVObjectBase* object, const char* name, const char* te
 
 QVObjectBase* JS_NewObject()
 {
+    static const RValue& objectClass = ClassNameValue("Object");
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
     o->varList = new CVariableList();
-    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
-    JS_SetInternalString(o, "[[Class]]", "Object");
-    JS_SetInternal(o, "[[Extensible]]", RValue_Real(1.0));
-    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));
-    JS_SetInternalPtr(o, "[[Delete]]", reinterpret_cast<void*>(&JS_DeleteDefault));
-    JS_SetInternalPtr(o, "[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault));
+    JS_SetInternalAt(o, INTERNAL_PROTOTYPE, JS_ObjectValue(g_JSObjectPrototype));
+    JS_SetInternalAt(o, INTERNAL_CLASS, objectClass);
+    JS_SetInternalAt(o, INTERNAL_EXTENSIBLE, RValue_Real(1.0));
+    JS_SetInternalAt(o, INTERNAL_GET_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_GetOwnPropertyDefault)));
+    JS_SetInternalAt(o, INTERNAL_DELETE, RValue_Ptr(reinterpret_cast<void*>(&JS_DeleteDefault)));
+    JS_SetInternalAt(o, INTERNAL_DEFINE_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault)));
     return o;
 }
 

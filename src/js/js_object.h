@@ -77,6 +77,7 @@ RValue* JS_InternalFind(QVObjectBase* object, const char* name);
 RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index);
 /// Stores an internal entry (flags 0); nothing on a non-extensible object.
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value);
+void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value);
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer);
 void JS_SetInternalString(QVObjectBase* object, const char* name, const char* text);
 /// "[[Prototype]]" as an object, or null.

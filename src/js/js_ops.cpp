@@ -351,7 +351,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
     QVObjectBase* f = callee.pObj;
     RValue thisObject = RValue_Unset();
     uint32_t tk = RValue_Kind(thisValue);
-    RValue* native = JS_InternalOwn(f, "[[Call_Cpp]]");
+    RValue* native = f->Internal(INTERNAL_CALL_CPP);
     JSNative fn = native != nullptr && RValue_Kind(*native) == VALUE_PTR ? reinterpret_cast<JSNative>(native->ptr) : nullptr;
     // a String method on a string value takes the text itself, no wrapper
     bool textThis = tk == VALUE_STRING && fn != nullptr && JS_IsTextMethod(fn);
@@ -367,7 +367,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
             return sp;
         }
     }
-    RValue* scriptValue = JS_InternalOwn(f, "[[Call_Script]]");
+    RValue* scriptValue = f->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR && scriptValue->ptr != nullptr) {
         auto* script = static_cast<CScript*>(scriptValue->ptr);
         std::vector<RValue> aligned(static_cast<size_t>(argc));
