@@ -213,10 +213,77 @@ void Reject(bool throwFlag, int* result)
     *result = throwFlag ? 2 : 0;
 }
 
-}  // namespace
+// Whether every getter and setter the descriptor's pair gives is the one the
+// current pair holds.
+bool SameAccessorParts(const RValue& current, const RValue& desc)
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        const RValue* given = desc.pObj->FindSlot(i);
+        if (given == nullptr || RValue_Kind(*given) == VALUE_UNSET)
+            continue;
+        const RValue* held = current.pObj->FindSlot(i);
+        if (held == nullptr || RValue_Kind(*held) != RValue_Kind(*given) || held->pObj != given->pObj)
+            return false;
+    }
+    return true;
+}
 
-namespace {
-int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag);
+// The default define with the property's own entry already looked up.
+int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag)
+{
+    int result = 1;
+    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
+        current = nullptr;
+    RValue value = JS_DescriptorValue(*desc, current);
+    if (current == nullptr) {
+        // "[[Extensible]]" along the chain; none anywhere adds nothing.
+        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
+        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+    } else {
+        if (JS_SameValue(*current, value) && current->flags == value.flags)
+            return 1;
+        bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
+        if (!configurable && (((value.flags & JS_CONFIGURABLE) != 0) ||
+                              ((value.flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+        // A value of undefined is data like any other; a property changes
+        // between data and accessor, or takes other accessor functions,
+        // only while it is configurable.
+        bool currentAccessor = JS_IsAccessorPair(*current), descAccessor = JS_IsAccessorPair(value);
+        bool refused = false;
+        if (currentAccessor != descAccessor)
+            refused = !configurable;
+        else if (currentAccessor)
+            refused = !configurable && !SameAccessorParts(*current, value);
+        else
+            refused = !configurable && (current->flags & JS_WRITABLE) == 0 &&
+                      ((value.flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, value));
+        if (refused) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+    }
+    // Store: over the current property in its place; a new one in its dense
+    // slot, otherwise the named table.
+    RValue* slot = current;
+    if (slot == nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr))
+        slot = DenseSlot(object, name);
+    if (slot != nullptr) {
+        RValue old = *slot;
+        JS_CopyValue(slot, value);
+        slot->flags = value.flags;
+        JS_Release(&old);
+    } else if (object->IsExtensible()) {
+        JS_SetMember(object, name, value, value.flags);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name)
@@ -423,89 +490,12 @@ RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
     return value;
 }
 
-namespace {
-
-// Whether every getter and setter the descriptor's pair gives is the one the
-// current pair holds.
-bool SameAccessorParts(const RValue& current, const RValue& desc)
-{
-    for (int32_t i = 0; i < 2; ++i) {
-        const RValue* given = desc.pObj->FindSlot(i);
-        if (given == nullptr || RValue_Kind(*given) == VALUE_UNSET)
-            continue;
-        const RValue* held = current.pObj->FindSlot(i);
-        if (held == nullptr || RValue_Kind(*held) != RValue_Kind(*given) || held->pObj != given->pObj)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
     return DefineOver(object, name, OwnEntry(object, name), desc, throwFlag);
 }
-
-namespace {
-
-// The default define with the property's own entry already looked up.
-int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag)
-{
-    int result = 1;
-    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
-        current = nullptr;
-    RValue value = JS_DescriptorValue(*desc, current);
-    if (current == nullptr) {
-        // "[[Extensible]]" along the chain; none anywhere adds nothing.
-        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
-        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
-            Reject(throwFlag, &result);
-            return result;
-        }
-    } else {
-        if (JS_SameValue(*current, value) && current->flags == value.flags)
-            return 1;
-        bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
-        if (!configurable && (((value.flags & JS_CONFIGURABLE) != 0) ||
-                              ((value.flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
-            Reject(throwFlag, &result);
-            return result;
-        }
-        // A value of undefined is data like any other; a property changes
-        // between data and accessor, or takes other accessor functions,
-        // only while it is configurable.
-        bool currentAccessor = JS_IsAccessorPair(*current), descAccessor = JS_IsAccessorPair(value);
-        bool refused = false;
-        if (currentAccessor != descAccessor)
-            refused = !configurable;
-        else if (currentAccessor)
-            refused = !configurable && !SameAccessorParts(*current, value);
-        else
-            refused = !configurable && (current->flags & JS_WRITABLE) == 0 &&
-                      ((value.flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, value));
-        if (refused) {
-            Reject(throwFlag, &result);
-            return result;
-        }
-    }
-    // Store: over the current property in its place; a new one in its dense
-    // slot, otherwise the named table.
-    RValue* slot = current != nullptr ? current : DenseSlot(object, name);
-    if (slot != nullptr && (current != nullptr || object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
-        RValue old = *slot;
-        JS_CopyValue(slot, value);
-        slot->flags = value.flags;
-        JS_Release(&old);
-    } else if (object->IsExtensible() || current != nullptr) {
-        JS_SetMember(object, name, value, value.flags);
-    }
-    return 1;
-}
-
-}  // namespace
 
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
 {
