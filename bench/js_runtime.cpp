@@ -208,7 +208,7 @@ std::string StringBenchText()
 
 // 100,000 rounds of charCodeAt(i), indexOf("needle") and slice(i, i + 5)
 // with i walking the text. Argument 0: the receiver is one String object;
-// 1: a primitive text, wrapped anew for each call as compiled code does.
+// 1: a primitive text, called as compiled code calls it (JS_CallOnText).
 void BM_StringMethodLoops(benchmark::State& state)
 {
     JSBench_Start();
@@ -231,14 +231,13 @@ void BM_StringMethodLoops(benchmark::State& state)
             RValue args[3][2] = {{RValue_Real(at), RValue_Undefined()}, {needle, RValue_Undefined()},
                                  {RValue_Real(at), RValue_Real(at + 5)}};
             for (int m = 0; m < 3; ++m) {
-                RValue self = RValue_Unset();
-                if (primitive)
-                    F_JS_ToObject(&self, text);
                 RValue result = RValue_Unset();
-                JS_CallFunction(primitive ? self.pObj : wrapped.pObj, &result, methods[m], m == 0 ? 1 : 2, args[m]);
+                if (primitive)
+                    JS_CallOnText(text, &result, methods[m], m == 0 ? 1 : 2, args[m]);
+                else
+                    JS_CallFunction(wrapped.pObj, &result, methods[m], m == 0 ? 1 : 2, args[m]);
                 total += RValue_Kind(result) == VALUE_REAL ? result.val : 1;
                 JS_Release(&result);
-                JS_Release(&self);
             }
         }
         state.PauseTiming();

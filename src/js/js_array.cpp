@@ -91,7 +91,7 @@ QVObjectBase* JS_NewArrayObject(int32_t length)
     JS_SetInternalString(o, "[[Class]]", "Array");
     InstallArrayHooks(o);
     QVObjectBase* store = NewStore(length);
-    GrowTo(store, length);
+    store->EnsureSlots(length);  // the new slots are unset: holes
     SetStore(o, store);
     return o;
 }
@@ -208,7 +208,9 @@ int JS_ArrayDefineOwnProperty(QVObjectBase* array, const char* name, const RValu
 {
     int64_t index = JS_NumericNameIndex(name);
     if (index >= 0) {
-        if (!JS_ArrayStoreElement(JS_ElementStore(array), index, *desc)) {
+        QVObjectBase* store = JS_ElementStore(array);
+        const RValue* current = store != nullptr && index < store->slotCount ? &store->slots[index] : nullptr;
+        if (!JS_ArrayStoreElement(store, index, JS_DescriptorValue(*desc, current))) {
             JS_ThrowRangeError("Invalid array length");
             return 2;
         }
@@ -244,8 +246,9 @@ int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, con
         // Writes stay inside the store's slots; the count does not change.
         if (index < store->slotCapacity && index < store->slotCount) {
             RValue old = store->slots[index];
-            JS_CopyValue(&store->slots[index], *desc);
-            store->slots[index].flags = desc->flags;
+            RValue value = JS_DescriptorValue(*desc, &old);
+            JS_CopyValue(&store->slots[index], value);
+            store->slots[index].flags = value.flags;
             JS_Release(&old);
         }
         return 1;

@@ -14,8 +14,8 @@ class QVObjectBase;
 /// Most elements one array or Arguments object may hold (16M: 256 MB).
 constexpr int32_t JS_ARRAY_LENGTH_MAX = 1 << 24;
 
-/// A new Array object of `length` elements, all undefined (null and a
-/// RangeError when the length is too big).
+/// A new Array object of `length` holes (null and a RangeError when the
+/// length is too big).
 QVObjectBase* JS_NewArrayObject(int32_t length);
 /// A new Array object holding copies of the values (flags 7), or null.
 QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values);

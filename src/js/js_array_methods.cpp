@@ -101,21 +101,19 @@ struct JoinGuard {
     }
 };
 
-// The join loop: a hole swallows the separator after it; undefined and
-// null add nothing. `element` appends the text of one present element.
+// The join loop: holes, undefined and null add nothing but keep their
+// separators. `element` appends the text of one present element.
 template <typename F>
 bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, TextBuffer* out, F&& element)
 {
-    bool previousAbsent = false;
     for (uint32_t k = 0; k < length; ++k) {
-        if (k > 0 && !previousAbsent)
+        if (k > 0)
             out->Append(sep.data(), sep.size());
         if (!JS_TextLengthOk(out->Length()))
             return false;
         RValue e = RValue_Unset();
         GetAt(o, k, &e);
         uint32_t kind = RValue_Kind(e);
-        previousAbsent = kind == VALUE_UNSET;
         bool ok = kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL || element(e, out);
         JS_Release(&e);
         if (!ok)

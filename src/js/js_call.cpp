@@ -7,13 +7,14 @@
 
 #include <algorithm>
 
-#include "core/error_hook.h"
 #include "js/js_array.h"
 #include "js/js_call_scope.h"
 #include "js/js_compare.h"
+#include "js/js_convert.h"
 #include "js/js_exception.h"
+#include "js/js_library.h"
+#include "js/js_string.h"
 #include "script/code.h"
-#include "script/error_report.h"
 #include "script/object_base.h"
 #include "script/script.h"
 #include "script/vm_exec.h"
@@ -61,22 +62,11 @@ void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript
 
 }  // namespace
 
-bool JS_PoolHasRoom()
-{
-    if (ObjectSlotTable::LiveCount() < JS_OBJECT_POOL_MAX)
-        return true;
-    if (g_pCurrentExec != nullptr)
-        VM_Error(g_pCurrentExec, "Out of Memory!");
-    else
-        VM_BuiltinError("Out of Memory!");
-    return false;
-}
-
 QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments)
 {
     int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
     QVObjectBase* locals = VM_NewLocalsObject(slots);
-    RValue* scope = JS_InternalOwn(callee, "[[Scope]]");
+    RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
         locals->outerScope = scope->pObj;
     *arguments = RValue_Unset();
@@ -114,15 +104,39 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
 {
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
-    if (!JS_PoolHasRoom() || !VM_NestedRunEnter())
+    if (!VM_NestedRunEnter())
         return JS_FAILED;
-    RValue* scriptValue = JS_InternalOwn(callee, "[[Call_Script]]");
+    RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
     } else if (void* native = PointerOf(callee, "[[Call_Cpp]]")) {
         reinterpret_cast<JSNative>(native)(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
     }
+    VM_NestedRunLeave();
+    return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)
+{
+    JS_SetTextThis(text);
+    method(result, nullptr, other, argc, args);
+    JS_SetTextThis(RValue_Unset());
+}
+
+int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
+{
+    auto method = callee != nullptr ? reinterpret_cast<JSNative>(PointerOf(callee, "[[Call_Cpp]]")) : nullptr;
+    if (method == nullptr || !JS_IsTextMethod(method) || argc < 0 || argc > kArgsMax) {
+        RValue self = RValue_Unset();
+        F_JS_ToObject(&self, text);
+        int status = JS_CallFunction(JS_IsObject(self) ? self.pObj : nullptr, result, callee, argc, args);
+        JS_Release(&self);
+        return status;
+    }
+    if (!VM_NestedRunEnter())
+        return JS_FAILED;
+    JS_RunTextMethod(method, text, result, nullptr, argc, args);
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
 }

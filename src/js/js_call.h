@@ -16,14 +16,6 @@ typedef bool (*TBuiltinVarAccessor)(CInstance* instance, int32_t arrayIndex, RVa
 QVObjectBase* JS_NewBuiltinFunction(JSNative native, int32_t length, bool constructible);
 QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_t length);
 
-/// Most pooled objects a JavaScript-mode game may hold at once: calls whose
-/// code may keep their locals or Arguments object leave both to the
-/// collector, so a long loop of such calls within one frame stops here with
-/// "Out of Memory!" instead of exhausting the machine.
-constexpr int32_t JS_OBJECT_POOL_MAX = 1 << 24;
-/// False (reported, the run ended) when the pool is at its ceiling.
-bool JS_PoolHasRoom();
-
 /// The locals object of a call of the script function `callee` running
 /// `code`: chained to the function's scope, its Arguments object (also
 /// written to `arguments`) in slot 0. When the code lets calls free them
@@ -33,6 +25,13 @@ QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, 
 /// Calls the function object with the receiver; JS_PENDING when an exception
 /// is now pending, else JS_DONE. The result is owned by the caller.
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
+/// The same with a string value as the receiver: a String method that takes
+/// its receiver as text (JS_IsTextMethod) runs on it without a wrapper
+/// object, anything else gets a new String object.
+int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
+/// Runs such a String method on the text (the caller keeps it alive).
+void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc,
+                      RValue* args);
 /// JS_FAILED when the callee value is not an object.
 int JS_Call(QVObjectBase* self, RValue* result, const RValue& callee, int32_t argc, RValue* args);
 void JS_CallGetter(QVObjectBase* self, RValue* out, const RValue& pair);

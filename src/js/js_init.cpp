@@ -168,6 +168,7 @@ void JS_Reset()
     g_JSStringPrototype = nullptr;
     g_JSBooleanPrototype = nullptr;
     JS_ResetError();
+    JS_ForgetTextUnits();
     s_cv = nullptr;
 }
 

@@ -37,8 +37,30 @@ int JS_ToText(const RValue& value, std::string* out)
     return status;
 }
 
+namespace {
+RValue s_textThis = RValue_Unset();  // not owned: the caller holds the text
+}  // namespace
+
+void JS_SetTextThis(const RValue& text) { s_textThis = text; }
+
+bool JS_TakeTextThis(RValue* out)
+{
+    if (RValue_Kind(s_textThis) != VALUE_STRING)
+        return false;
+    JS_CopyValue(out, s_textThis);
+    s_textThis = RValue_Unset();
+    return true;
+}
+
 bool JS_ThisText(CInstance* self, std::string* out)
 {
+    RValue text = RValue_Unset();
+    if (self == nullptr && JS_TakeTextThis(&text)) {
+        const RefString* r = text.pRefString;
+        out->assign(r != nullptr ? r->text : "", r != nullptr ? static_cast<size_t>(r->length) : 0);
+        JS_Release(&text);
+        return true;
+    }
     QVObjectBase* o = JS_SelfObject(self);
     int status = o != nullptr ? JS_ToText(JS_ObjectValue(o), out) : JS_FAILED;
     if (status == JS_FAILED)

@@ -30,9 +30,17 @@ void JS_SetResultText(RValue* result, const std::string& text);
 void JS_SetResultFromBuffer(RValue* result, TextBuffer* text);
 /// The text of the value (JS_ToString); JSStatus.
 int JS_ToText(const RValue& value, std::string* out);
-/// The text of the receiver taken as an object value; TypeError "NoMessage"
-/// when it has none. False when an exception is now pending.
+/// The text of the receiver taken as an object value, or of the text a
+/// method was called on without a wrapper (JS_TakeTextThis); TypeError
+/// "NoMessage" when there is none. False when an exception is now pending.
 bool JS_ThisText(CInstance* self, std::string* out);
+/// A method of String.prototype called on a string value gets no wrapper
+/// object: its receiver (self) is null and the text waits here until the
+/// method takes it, first thing, with JS_TakeTextThis (a copy, references
+/// taken; false when none waits). The caller keeps the text alive for the
+/// call and clears what was not taken.
+void JS_SetTextThis(const RValue& text);
+bool JS_TakeTextThis(RValue* out);
 /// False (and RangeError "Invalid string length") for a text longer than the
 /// maximum.
 bool JS_TextLengthOk(size_t bytes);

@@ -1,5 +1,10 @@
 #include "js/js_module.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "core/process_dir.h"
 #include "js/js_call_scope.h"
 #include "js/js_collector.h"
 #include "js/js_convert.h"
@@ -12,6 +17,7 @@
 #include "base/frame_phases.h"
 #include "script/builtin_args.h"
 #include "script/js_seam.h"
+#include "script/object_base.h"
 #include "script/startup_registry.h"
 #include "script/vm_exec.h"
 
@@ -25,13 +31,31 @@ int ToNumberForArguments(RValue* out, const RValue* value)
 
 void CollectPhase() { VM_CollectGarbage(nullptr); }
 
+// Most script objects a JavaScript-mode game may hold at once. The collector
+// runs between frames only, so a loop that makes objects within one frame
+// ends at this ceiling instead of exhausting the machine.
+// KINET_JS_OBJECT_MAX may set a lower one.
+constexpr int32_t kObjectCeiling = 1 << 24;
+
+int32_t ObjectCeiling()
+{
+    std::optional<std::string> given = Environment_GetVariable("KINET_JS_OBJECT_MAX");
+    if (!given)
+        return kObjectCeiling;
+    char* end = nullptr;
+    long long n = std::strtoll(given->c_str(), &end, 10);
+    return end != given->c_str() && *end == '\0' && n > 0 && n < kObjectCeiling ? static_cast<int32_t>(n) : kObjectCeiling;
+}
+
 bool StepInit()
 {
     if (!g_VMJSMode) {
         Args_SetToNumberHook(nullptr);
         g_ValueHooks.objectToString = nullptr;
+        QVObjectBase_SetCeiling(0);
         return true;
     }
+    QVObjectBase_SetCeiling(ObjectCeiling());
     JS_ExceptionReset();
     JS_Init();
     Args_SetToNumberHook(ToNumberForArguments);

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
-#include "core/error_hook.h"
 #include "js/js_call.h"
 #include "js/js_exception.h"
 #include "script/object_base.h"
@@ -46,7 +46,11 @@ RValue* JS_InternalOwn(QVObjectBase* object, const char* name)
 
 RValue* JS_InternalFind(QVObjectBase* object, const char* name)
 {
-    int32_t index = ObjectInternal_Index(name);
+    return JS_InternalFindAt(object, ObjectInternal_Index(name));
+}
+
+RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index)
+{
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         if (RValue* v = object->Internal(index))
             return v;
@@ -85,7 +89,11 @@ void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, i
 
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value)
 {
-    int32_t index = ObjectInternal_Index(name);
+    JS_SetInternalAt(object, ObjectInternal_Index(name), value);
+}
+
+void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value)
+{
     if (object == nullptr || index < 0 || !object->IsExtensible())
         return;
     RValue* slot = object->InternalSlot(index);
@@ -104,10 +112,10 @@ namespace {
 
 // One shared string per class name: every object's "[[Class]]" refers to it
 // instead of holding a record and a text block of its own. The few names
-// live for the process.
+// live for the process (a deque: a name's place never moves).
 const RValue& ClassNameValue(const char* text)
 {
-    static std::vector<RValue>& names = *new std::vector<RValue>();
+    static std::deque<RValue>& names = *new std::deque<RValue>();
     for (const RValue& v : names)
         if (std::strcmp(RValue_GetString(&v), text) == 0)
             return v;
@@ -132,14 +140,15 @@ void JS_SetInternalString(QVObjectBase* object, const char* name, const char* te
 
 QVObjectBase* JS_NewObject()
 {
+    static const RValue& objectClass = ClassNameValue("Object");
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
     o->varList = new CVariableList();
-    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(g_JSObjectPrototype));
-    JS_SetInternalString(o, "[[Class]]", "Object");
-    JS_SetInternal(o, "[[Extensible]]", RValue_Real(1.0));
-    JS_SetInternalPtr(o, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));
-    JS_SetInternalPtr(o, "[[Delete]]", reinterpret_cast<void*>(&JS_DeleteDefault));
-    JS_SetInternalPtr(o, "[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault));
+    JS_SetInternalAt(o, INTERNAL_PROTOTYPE, JS_ObjectValue(g_JSObjectPrototype));
+    JS_SetInternalAt(o, INTERNAL_CLASS, objectClass);
+    JS_SetInternalAt(o, INTERNAL_EXTENSIBLE, RValue_Real(1.0));
+    JS_SetInternalAt(o, INTERNAL_GET_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_GetOwnPropertyDefault)));
+    JS_SetInternalAt(o, INTERNAL_DELETE, RValue_Ptr(reinterpret_cast<void*>(&JS_DeleteDefault)));
+    JS_SetInternalAt(o, INTERNAL_DEFINE_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault)));
     return o;
 }
 
@@ -152,14 +161,16 @@ void JS_CreateObject(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 namespace {
 
-// The dense slot of a compiled variable name. Slots 0 and 1 are reserved
-// (a function's prototype, an array's element store) and never properties.
+// The dense slot of a compiled variable name. Slot 0 holds a function's
+// prototype and is its "prototype" property (the compiler gives that name
+// slot 0); slot 1 holds the element store of an array or Arguments object
+// and is never a property.
 RValue* DenseSlot(QVObjectBase* object, const char* name)
 {
-    if (object->slotCount <= 2)
+    if (object->slotCount == 0)
         return nullptr;
     int32_t k = Code_FindVariableSlot(object, name);
-    return k >= 2 ? object->FindSlot(k) : nullptr;
+    return k == 0 || k >= 2 ? object->FindSlot(k) : nullptr;
 }
 
 // Named-table entry, else the dense slot of a compiled variable name.
@@ -178,9 +189,6 @@ bool IsAbsentOrUndefined(const RValue& v)
     uint32_t k = RValue_Kind(v);
     return k == VALUE_UNSET || k == VALUE_UNDEFINED;
 }
-
-// A data value: neither undefined, unset nor an accessor pair.
-bool IsData(const RValue& v) { return !IsAbsentOrUndefined(v) && !JS_IsAccessorPair(v); }
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
@@ -203,6 +211,77 @@ void Reject(bool throwFlag, int* result)
     if (throwFlag)
         JS_ThrowTypeError("NoMessage");
     *result = throwFlag ? 2 : 0;
+}
+
+// Whether every getter and setter the descriptor's pair gives is the one the
+// current pair holds.
+bool SameAccessorParts(const RValue& current, const RValue& desc)
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        const RValue* given = desc.pObj->FindSlot(i);
+        if (given == nullptr || RValue_Kind(*given) == VALUE_UNSET)
+            continue;
+        const RValue* held = current.pObj->FindSlot(i);
+        if (held == nullptr || RValue_Kind(*held) != RValue_Kind(*given) || held->pObj != given->pObj)
+            return false;
+    }
+    return true;
+}
+
+// The default define with the property's own entry already looked up.
+int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag)
+{
+    int result = 1;
+    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
+        current = nullptr;
+    RValue value = JS_DescriptorValue(*desc, current);
+    if (current == nullptr) {
+        // "[[Extensible]]" along the chain; none anywhere adds nothing.
+        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
+        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+    } else {
+        if (JS_SameValue(*current, value) && current->flags == value.flags)
+            return 1;
+        bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
+        if (!configurable && (((value.flags & JS_CONFIGURABLE) != 0) ||
+                              ((value.flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+        // A value of undefined is data like any other; a property changes
+        // between data and accessor, or takes other accessor functions,
+        // only while it is configurable.
+        bool currentAccessor = JS_IsAccessorPair(*current), descAccessor = JS_IsAccessorPair(value);
+        bool refused = false;
+        if (currentAccessor != descAccessor)
+            refused = !configurable;
+        else if (currentAccessor)
+            refused = !configurable && !SameAccessorParts(*current, value);
+        else
+            refused = !configurable && (current->flags & JS_WRITABLE) == 0 &&
+                      ((value.flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, value));
+        if (refused) {
+            Reject(throwFlag, &result);
+            return result;
+        }
+    }
+    // Store: over the current property in its place; a new one in its dense
+    // slot, otherwise the named table.
+    RValue* slot = current;
+    if (slot == nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr))
+        slot = DenseSlot(object, name);
+    if (slot != nullptr) {
+        RValue old = *slot;
+        JS_CopyValue(slot, value);
+        slot->flags = value.flags;
+        JS_Release(&old);
+    } else if (object->IsExtensible()) {
+        JS_SetMember(object, name, value, value.flags);
+    }
+    return 1;
 }
 
 }  // namespace
@@ -229,7 +308,7 @@ void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
     *out = RValue_Unset();
     if (object == nullptr || JS_IsInternalName(name))
         return;
-    RValue* hook = JS_InternalFind(object, "[[GetOwnProperty]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_GET_OWN_PROPERTY);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR)
         return;
     if (hook->ptr == nullptr)
@@ -311,6 +390,25 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
 {
     if (object == nullptr || JS_IsInternalName(name))
         return;
+    // The common case, an own data property: its writable bit decides and
+    // it keeps its attributes.
+    RValue* own = OwnEntry(object, name);
+    if (own != nullptr && !IsAbsentOrUndefined(*own) && !JS_IsAccessorPair(*own)) {
+        if ((own->flags & JS_WRITABLE) == 0) {
+            if (throwFlag)
+                JS_ThrowTypeError("NoMessage");
+            return;
+        }
+        RValue desc = value;
+        desc.flags = own->flags;
+        RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
+        if (hook != nullptr && RValue_Kind(*hook) == VALUE_PTR &&
+            hook->ptr == reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault))
+            DefineOver(object, name, own, &desc, throwFlag);
+        else
+            JS_DefineOwnProperty(object, name, desc, throwFlag);
+        return;
+    }
     if (!JS_CanPut(object, name)) {
         if (throwFlag)
             JS_ThrowTypeError("NoMessage");
@@ -346,68 +444,57 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
     JS_DefineOwnProperty(object, name, desc, throwFlag);
 }
 
+void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name)
+{
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    RValue* slot = OwnEntry(object, name);
+    if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
+        JS_Put(object, value, name, false);
+        return;
+    }
+    if (JS_IsAccessorPair(*slot)) {
+        RValue pair;
+        JS_CopyValue(&pair, *slot);
+        JS_CallSetter(object, value, pair);
+        JS_Release(&pair);
+        return;
+    }
+    // an own property holding undefined leaves the decision to [[CanPut]]
+    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !JS_CanPut(object, name))
+        return;
+    if ((slot->flags & JS_WRITABLE) == 0)
+        return;
+    RValue old = *slot;
+    JS_CopyValue(slot, value);
+    slot->flags = old.flags;
+    JS_Release(&old);
+}
+
 int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
-    RValue* hook = JS_InternalFind(object, "[[DefineOwnProperty]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
         return JS_DefineOwnPropertyDefault(object, name, &desc, throwFlag);
     return reinterpret_cast<JSDefineHook>(hook->ptr)(object, name, &desc, throwFlag);
+}
+
+RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
+{
+    if (RValue_Kind(desc) != VALUE_UNSET)
+        return desc;
+    RValue value = current != nullptr && RValue_Kind(*current) != VALUE_UNSET ? *current : RValue_Undefined();
+    value.flags = desc.flags;
+    return value;
 }
 
 int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
-    int result = 1;
-    RValue* current = OwnEntry(object, name);
-    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
-        current = nullptr;
-    if (current == nullptr) {
-        // "[[Extensible]]" along the chain; none anywhere adds nothing.
-        RValue* ext = JS_InternalFind(object, "[[Extensible]]");
-        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
-            Reject(throwFlag, &result);
-            return result;
-        }
-    } else {
-        if (JS_SameValue(*current, *desc) && current->flags == desc->flags)
-            return 1;
-        bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
-        if (!configurable && (((desc->flags & JS_CONFIGURABLE) != 0) ||
-                              ((desc->flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
-            Reject(throwFlag, &result);
-            return result;
-        }
-        bool currentData = IsData(*current), descData = IsData(*desc);
-        if (currentData != descData) {
-            VM_BuiltinError("one of these is an accessor i guess??");
-            if (!configurable) {
-                Reject(throwFlag, &result);
-                return result;
-            }
-        } else if (currentData) {
-            if (!configurable && (current->flags & JS_WRITABLE) == 0 &&
-                ((desc->flags & JS_WRITABLE) != 0 || !JS_SameValue(*current, *desc))) {
-                Reject(throwFlag, &result);
-                return result;
-            }
-        } else if (JS_IsAccessorPair(*current) && JS_IsAccessorPair(*desc)) {
-            VM_BuiltinError("these are both accessors i guess??");
-        }
-    }
-    // Store: a dense slot keeps its place, otherwise the named table.
-    RValue* slot = DenseSlot(object, name);
-    if (slot != nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr)) {
-        RValue old = *slot;
-        JS_CopyValue(slot, *desc);
-        slot->flags = desc->flags;
-        JS_Release(&old);
-    } else if (object->IsExtensible() || current != nullptr) {
-        JS_SetMember(object, name, *desc, desc->flags);
-    }
-    return 1;
+    return DefineOver(object, name, OwnEntry(object, name), desc, throwFlag);
 }
 
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
@@ -460,7 +547,7 @@ void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFl
     *out = RValue_Bool(false);
     if (object == nullptr || JS_IsInternalName(name))
         return;
-    RValue* hook = JS_InternalFind(object, "[[Delete]]");
+    RValue* hook = JS_InternalFindAt(object, INTERNAL_DELETE);
     if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
         JS_DeleteDefault(object, out, name, throwFlag);
     else

@@ -73,8 +73,11 @@ inline bool JS_IsInternalName(const char* name) { return name != nullptr && name
 RValue* JS_InternalOwn(QVObjectBase* object, const char* name);
 /// The internal entry on the object or the nearest object of its chain.
 RValue* JS_InternalFind(QVObjectBase* object, const char* name);
+/// The same by internal index (ObjectInternal, script/object_base.h).
+RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index);
 /// Stores an internal entry (flags 0); nothing on a non-extensible object.
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value);
+void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value);
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer);
 void JS_SetInternalString(QVObjectBase* object, const char* name, const char* text);
 /// "[[Prototype]]" as an object, or null.
@@ -100,8 +103,18 @@ bool JS_HasProperty(QVObjectBase* object, const char* name);
 void JS_Get(QVObjectBase* object, RValue* out, const char* name);
 bool JS_CanPut(QVObjectBase* object, const char* name);
 void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag);
+/// The interpreter's member store (o.name = v): an own data property is
+/// written in place keeping its attributes (when writable), an own
+/// accessor's setter is called; a name the object lacks goes through JS_Put.
+void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name);
+/// A descriptor is one value: its payload the property's value (an accessor
+/// pair for accessors), its flags the attributes. Kind unset means
+/// attributes only: the property keeps its value (a new one is undefined).
 int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag);
 int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag);
+/// The value a descriptor gives a property now holding `current` (null
+/// when absent), with the descriptor's flags.
+RValue JS_DescriptorValue(const RValue& desc, const RValue* current);
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag);
 /// The object's "[[Delete]]" hook (the interpreter's delete); out a boolean.
 void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFlag);

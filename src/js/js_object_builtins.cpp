@@ -310,7 +310,7 @@ int JS_ToPropertyDescriptor(RValue* out, const RValue& source)
     if (!JS_IsObject(source))
         return JS_FAILED;
     QVObjectBase* s = source.pObj;
-    *out = RValue_Undefined();
+    *out = RValue_Unset();  // no value and no accessor: attributes only
     int32_t flags = 0;
     RValue v = RValue_Unset();
     JS_GetProperty(s, &v, "value");
@@ -553,8 +553,21 @@ void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int
 
 void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc == 1 && JS_IsNumber(args[0])) {
-        double n = JS_NumberOf(args[0]);
+    if (argc == 1) {
+        // one argument is the length: a number as it is, anything else
+        // converted to one (the string 3 makes three holes, the string x none)
+        double n = 0;
+        if (JS_IsNumber(args[0])) {
+            n = JS_NumberOf(args[0]);
+        } else {
+            RValue length = RValue_Unset();
+            int status = JS_ToUint32(&length, args[0]);
+            if (status == JS_FAILED)
+                JS_ThrowTypeError("NoMessage");
+            if (status != JS_DONE)
+                return;
+            n = length.val;
+        }
         if (!(n >= 0) || n != std::floor(n) || n > JS_ARRAY_LENGTH_MAX) {
             JS_ThrowRangeError("Invalid array length");
             return;

@@ -16,6 +16,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_string.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/object_base.h"
@@ -350,7 +351,12 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
     QVObjectBase* f = callee.pObj;
     RValue thisObject = RValue_Unset();
     uint32_t tk = RValue_Kind(thisValue);
-    if (tk == VALUE_OBJECT || tk == VALUE_PTR) {
+    RValue* native = f->Internal(INTERNAL_CALL_CPP);
+    JSNative fn = native != nullptr && RValue_Kind(*native) == VALUE_PTR ? reinterpret_cast<JSNative>(native->ptr) : nullptr;
+    // a String method on a string value takes the text itself, no wrapper
+    bool textThis = tk == VALUE_STRING && fn != nullptr && JS_IsTextMethod(fn);
+    if (textThis) {
+    } else if (tk == VALUE_OBJECT || tk == VALUE_PTR) {
         thisObject = JS_ObjectValue(thisValue.pObj);
     } else if (F_JS_ToObject(&thisObject, thisValue) != JS_DONE) {
         if (tk == VALUE_UNDEFINED || tk == VALUE_NULL || tk == VALUE_UNSET) {
@@ -361,13 +367,8 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
             return sp;
         }
     }
-    RValue* scriptValue = JS_InternalOwn(f, "[[Call_Script]]");
-    RValue* native = JS_InternalOwn(f, "[[Call_Cpp]]");
+    RValue* scriptValue = f->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR && scriptValue->ptr != nullptr) {
-        if (!JS_PoolHasRoom()) {
-            JS_Release(&callee);
-            return sp;
-        }
         auto* script = static_cast<CScript*>(scriptValue->ptr);
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)
@@ -387,14 +388,16 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         return next;
     }
     RValue result = RValue_Undefined();
-    if (native != nullptr && RValue_Kind(*native) == VALUE_PTR && native->ptr != nullptr) {
+    if (fn != nullptr) {
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)
             std::memcpy(static_cast<void*>(aligned.data()), args, 16 * static_cast<size_t>(argc));
-        JSNative fn = reinterpret_cast<JSNative>(native->ptr);
         if (!VM_NestedRunEnter())
             return sp;
-        fn(&result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
+        if (textThis)
+            JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
+        else
+            fn(&result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
         VM_NestedRunLeave();
         g_pCurrentExec = ctx;
         JS_Release(&callee);

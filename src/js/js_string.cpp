@@ -50,8 +50,39 @@ void ForEachCodePoint(const std::string& text, F&& visit)
 // A negative position counts from the end; both clamp to 0 .. n.
 double ClampRelative(double v, double n) { return v < 0 ? std::max(n + v, 0.0) : std::min(v, n); }
 
+// UTF-16 units of the texts methods were last called on without a wrapper,
+// so a loop of calls on one text converts it once. Each entry holds a
+// reference to its text, whose record never changes.
+struct CachedUnits {
+    RValue text = RValue_Unset();
+    std::shared_ptr<const C_UTF16String> units;
+};
+constexpr size_t kCachedTexts = 4;
+CachedUnits s_cachedUnits[kCachedTexts];
+size_t s_nextCached = 0;
+
+std::shared_ptr<const C_UTF16String> TextUnits(const RValue& text)
+{
+    const RefString* r = text.pRefString;
+    for (const CachedUnits& c : s_cachedUnits)
+        if (c.units != nullptr && c.text.pRefString == r)
+            return c.units;
+    CachedUnits& slot = s_cachedUnits[s_nextCached];
+    s_nextCached = (s_nextCached + 1) % kCachedTexts;
+    JS_Release(&slot.text);
+    JS_CopyValue(&slot.text, text);
+    slot.units = std::make_shared<const C_UTF16String>(r != nullptr ? r->text : "", r != nullptr ? static_cast<size_t>(r->length) : 0);
+    return slot.units;
+}
+
 void ToStringMethod(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
+    RValue text = RValue_Unset();
+    if (self == nullptr && JS_TakeTextThis(&text)) {
+        JS_SetResult(result, text);
+        JS_Release(&text);
+        return;
+    }
     QVObjectBase* o = JS_SelfObject(self);
     RValue* v = o != nullptr && JS_HasClass(o, "String") ? JS_InternalOwn(o, "[[PrimitiveValue]]") : nullptr;
     if (v == nullptr) {
@@ -77,6 +108,11 @@ public:
     /// left an exception pending.
     bool Load(CInstance* self)
     {
+        if (self == nullptr && JS_TakeTextThis(&m_text)) {
+            m_cached = TextUnits(m_text);
+            m_units = m_cached.get();
+            return true;
+        }
         QVObjectBase* o = JS_SelfObject(self);
         int status = o != nullptr ? JS_ToString(&m_text, JS_ObjectValue(o)) : JS_FAILED;
         if (status == JS_FAILED)
@@ -120,6 +156,7 @@ private:
     RValue m_text = RValue_Unset();
     const C_UTF16String* m_units = nullptr;
     std::unique_ptr<C_UTF16String> m_own;
+    std::shared_ptr<const C_UTF16String> m_cached;
 };
 
 // An argument's text as UTF-16 units (failure: TypeError "NoMessage").
@@ -443,20 +480,46 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         JS_SetResultFromBuffer(result, &out);
 }
 
+// The methods; those that take their receiver as a text work on a string
+// value without a wrapper (replace hands its receiver object to callbacks).
+struct StringMethod {
+    const char* name;
+    JSNative native;
+    int32_t length;
+    bool takesText;
+};
+const StringMethod kMethods[] = {
+    {"toString", ToStringMethod, 0, true}, {"valueOf", ToStringMethod, 0, true}, {"charAt", CharAt, 1, true},
+    {"charCodeAt", CharCodeAt, 1, true}, {"concat", Concat, 1, true}, {"indexOf", IndexOf, 1, true},
+    {"lastIndexOf", LastIndexOf, 1, true}, {"localeCompare", LocaleCompare, 1, true},
+    {"match", JS_Unimplemented, 1, false}, {"replace", Replace, 1, false}, {"search", JS_Unimplemented, 1, false},
+    {"slice", Cut<false>, 2, true}, {"split", Split, 2, true}, {"substring", Cut<true>, 2, true},
+    {"toLowerCase", MapCase<false>, 0, true}, {"toLocaleLowerCase", JS_Unimplemented, 0, false},
+    {"toUpperCase", MapCase<true>, 0, true}, {"toLocaleUpperCase", JS_Unimplemented, 0, false},
+    {"trim", Trim, 0, true},
+};
+
 }  // namespace
 
 void JS_AddStringMethods(QVObjectBase* p, QVObjectBase* constructor)
 {
-    const struct { const char* name; JSNative native; int32_t length; } kMethods[] = {
-        {"toString", ToStringMethod, 0}, {"valueOf", ToStringMethod, 0}, {"charAt", CharAt, 1},
-        {"charCodeAt", CharCodeAt, 1}, {"concat", Concat, 1}, {"indexOf", IndexOf, 1},
-        {"lastIndexOf", LastIndexOf, 1}, {"localeCompare", LocaleCompare, 1}, {"match", JS_Unimplemented, 1},
-        {"replace", Replace, 1}, {"search", JS_Unimplemented, 1}, {"slice", Cut<false>, 2},
-        {"split", Split, 2}, {"substring", Cut<true>, 2}, {"toLowerCase", MapCase<false>, 0},
-        {"toLocaleLowerCase", JS_Unimplemented, 0}, {"toUpperCase", MapCase<true>, 0},
-        {"toLocaleUpperCase", JS_Unimplemented, 0}, {"trim", Trim, 0},
-    };
-    for (const auto& m : kMethods)
+    for (const StringMethod& m : kMethods)
         JS_AddMethod(p, m.name, m.native, m.length);
     JS_AddMethod(constructor, "fromCharCode", FromCharCode, 1, 0);
+}
+
+bool JS_IsTextMethod(JSNative native)
+{
+    for (const StringMethod& m : kMethods)
+        if (m.native == native)
+            return m.takesText;
+    return false;
+}
+
+void JS_ForgetTextUnits()
+{
+    for (CachedUnits& c : s_cachedUnits) {
+        JS_Release(&c.text);
+        c.units.reset();
+    }
 }

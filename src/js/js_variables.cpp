@@ -6,9 +6,11 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_wrappers.h"
 #include "script/js_seam.h"
 #include "script/object_base.h"
 #include "script/startup_registry.h"
+#include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "script/variable_scope.h"
 
@@ -16,8 +18,9 @@ namespace {
 
 VMJSVariableHooks s_interpreterForms{};
 
-// Object values, and strings and booleans through their wrapper objects.
-// Numbers name instances and keep the interpreter's forms.
+// Object values, and strings, booleans and (in JavaScript mode) numbers
+// through their wrapper objects. Undefined, null and, outside JavaScript
+// mode, numbers (which name instances there) keep the interpreter's forms.
 bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
 {
     *holder = RValue_Unset();
@@ -25,6 +28,10 @@ bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
     case VALUE_OBJECT:
         *out = v.pObj;
         return v.pObj != nullptr && !v.pObj->IsInstance();
+    case VALUE_REAL: case VALUE_INT32: case VALUE_INT64:
+        if (!g_VMJSMode)
+            return false;
+        [[fallthrough]];
     case VALUE_STRING: case VALUE_BOOL:
         if (F_JS_ToObject(holder, v) != JS_DONE)
             return false;
@@ -32,6 +39,19 @@ bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
         return true;
     default: return false;
     }
+}
+
+// A method read off a string value (s.charAt): String.prototype's own
+// method, as a String object would find it, without making one.
+bool TextMethod(const char* name, RValue* out)
+{
+    if (g_JSStringPrototype == nullptr || g_JSStringPrototype->varList == nullptr)
+        return false;
+    VariableNode* node = g_JSStringPrototype->varList->FindName(name);
+    if (node == nullptr || !JS_IsCallable(node->value))
+        return false;
+    JS_CopyValue(out, node->value);
+    return true;
 }
 
 // The name a key value stands for; false when converting it threw.
@@ -63,6 +83,13 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
 {
     if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
         return s_interpreterForms.load(a, ctx, out);
+    if (a->scope == SCOPE_MEMBER && a->index == ARRAY_NO_INDEX && RValue_Kind(a->object) == VALUE_STRING) {
+        a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
+        if (TextMethod(a->name, out)) {
+            JS_Release(&a->object);
+            return VARIABLE_OK;
+        }
+    }
     RValue holder;
     QVObjectBase* object = nullptr;
     if (!TargetObject(a->object, &holder, &object))
@@ -130,6 +157,8 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
             RValue_Set(&current, value, a->index);
             JS_Put(object, current, text, false);
             JS_Release(&current);
+        } else if (a->scope == SCOPE_MEMBER) {
+            JS_StoreMember(object, *value, text);
         } else {
             JS_Put(object, *value, text, false);
         }

@@ -1,6 +1,8 @@
 // Slot storage of script objects, the object pool and the global object.
 #include "script/object_base.h"
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +64,18 @@ int32_t ObjectInternal_Index(const char* name)
         "[[Code]]", "[[FormalParameters]]", "[[Scope]]", "[[Call_Cpp_Builtin]]", "[[PrimitiveValue]]",
         "[[PrimitiveValue_UTF16]]",
     };
+    // the length picks the one or two names worth comparing
+    static const auto kLengths = [] {
+        std::array<size_t, INTERNAL_COUNT> lengths{};
+        for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
+            lengths[i] = std::strlen(kNames[i]);
+        return lengths;
+    }();
     if (name == nullptr || name[0] != '[' || name[1] != '[')
         return -1;
+    size_t length = std::strlen(name);
     for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
-        if (std::strcmp(kNames[i] + 2, name + 2) == 0)
+        if (kLengths[i] == length && std::memcmp(kNames[i] + 2, name + 2, length - 2) == 0)
             return i;
     return -1;
 }
@@ -187,8 +197,16 @@ QVObjectBase* ObjectSlotTable::Get(int32_t index)
     return s_slotTable[index];
 }
 
+namespace {
+int32_t s_ceiling = INT32_MAX;
+}  // namespace
+
+void QVObjectBase_SetCeiling(int32_t ceiling) { s_ceiling = ceiling > 0 ? ceiling : INT32_MAX; }
+
 QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool allocateSlots)
 {
+    if (ObjectSlotTable::LiveCount() >= s_ceiling)
+        MemoryManager_OutOfMemory(static_cast<long long>(sizeof(QVObjectBase)));
     QVObjectBase* object;
     if (!s_pool.empty()) {
         object = s_pool.back();

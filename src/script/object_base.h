@@ -111,6 +111,10 @@ QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool a
 /// Releases a pooled object's values and returns it to the pool; an instance
 /// is deleted instead.
 void QVObjectBase_Free(QVObjectBase* object);
+/// Most objects the slot table may hold when one more is taken from the pool
+/// (0: no bound, the start); taking one beyond it is the memory manager's
+/// out of memory, which ends the process.
+void QVObjectBase_SetCeiling(int32_t ceiling);
 
 /// Every pooled object by pool index; a freed entry holds null.
 struct ObjectSlotTable {

@@ -3,11 +3,14 @@
 // removals never touch the heap.
 #include "script/variable_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/checksum.h"
 #include "core/console.h"
@@ -85,6 +88,10 @@ VariableNode* VariableNode_Clone(const VariableNode* other)
 
 // ---- Table ------------------------------------------------------------------------
 
+struct CVariableList::HashIndex {
+    std::unordered_map<int32_t, std::vector<VariableNode*>> nodes;
+};
+
 CVariableList::CVariableList() : count(0) {}
 
 CVariableList::~CVariableList() { Clear(); }
@@ -111,6 +118,8 @@ void CVariableList::DestroyNodes()
 void CVariableList::Clear()
 {
     DestroyNodes();
+    delete m_index;
+    m_index = nullptr;
     delete[] m_buckets;
     m_buckets = nullptr;
     m_chain = nullptr;
@@ -148,6 +157,25 @@ void CVariableList::MakeBuckets()
         node = next;
     }
     m_chain = nullptr;
+}
+
+void CVariableList::MakeIndex()
+{
+    m_index = new HashIndex();
+    // each bucket runs newest first: the index keeps link order
+    for (VariableIterator it = VariableIterator::Begin(*this); it.current != nullptr; VariableIterator_Next(&it))
+        m_index->nodes[it.current->hash].push_back(it.current);
+    for (auto& entry : m_index->nodes)
+        std::reverse(entry.second.begin(), entry.second.end());
+}
+
+const std::vector<VariableNode*>* CVariableList::Indexed(int32_t hash) const
+{
+    if (m_index == nullptr)
+        return nullptr;
+    static const std::vector<VariableNode*> kNone;
+    auto it = m_index->nodes.find(hash);
+    return it != m_index->nodes.end() ? &it->second : &kNone;
 }
 
 void CVariableList::Assign(const CVariableList& other)
@@ -196,6 +224,10 @@ VariableNode* CVariableList::Link(VariableNode* node)
     *link = node;
     if (++count > kChainedMax && m_buckets == nullptr)
         MakeBuckets();
+    if (m_index != nullptr)
+        m_index->nodes[node->hash].push_back(node);
+    else if (count >= kIndexedMin)
+        MakeIndex();
     return node;
 }
 
@@ -212,23 +244,16 @@ VariableNode* CVariableList::FindName(const char* name) const
     if (name == nullptr)
         return nullptr;
     int32_t hash = static_cast<int32_t>(CRC32_String(name));
-    for (VariableNode* node = BucketHead(hash); InBucket(node, hash); node = node->next) {
-        if (node->hash != hash || RValue_Kind(node->key) != VALUE_STRING)
-            continue;
-        const char* text = RValue_GetString(&node->key);
-        if (text != nullptr && std::strcmp(text, name) == 0)
-            return node;
-    }
-    return nullptr;
+    auto matches = [name](const VariableNode* node) {
+        const char* text = RValue_Kind(node->key) == VALUE_STRING ? RValue_GetString(&node->key) : nullptr;
+        return text != nullptr && std::strcmp(text, name) == 0;
+    };
+    return Find(hash, matches);
 }
 
 VariableNode* CVariableList::FindValue(const RValue* key) const
 {
-    int32_t hash = RValue_Hash(key);
-    for (VariableNode* node = BucketHead(hash); InBucket(node, hash); node = node->next)
-        if (node->hash == hash && RValue_Equal(&node->key, key))
-            return node;
-    return nullptr;
+    return Find(RValue_Hash(key), [key](const VariableNode* node) { return RValue_Equal(&node->key, key); });
 }
 
 void CVariableList::RemoveNode(VariableNode* node)
@@ -239,6 +264,12 @@ void CVariableList::RemoveNode(VariableNode* node)
     if (*link == node) {
         *link = node->next;
         --count;
+        if (m_index != nullptr) {
+            std::vector<VariableNode*>& same = m_index->nodes[node->hash];
+            same.erase(std::find(same.begin(), same.end(), node));
+            if (same.empty())
+                m_index->nodes.erase(node->hash);
+        }
     }
     VariableNode_Release(node);
 }

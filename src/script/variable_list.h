@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/rvalue.h"
 
@@ -68,6 +69,9 @@ public:
 
     /// Variables a table keeps in one chain before it makes its buckets.
     static constexpr int32_t kChainedMax = 8;
+    /// Variables from which a table also indexes its nodes by hash, so that
+    /// a lookup no longer walks a long bucket (the walk order stays).
+    static constexpr int32_t kIndexedMin = 256;
 
     int32_t count;
 
@@ -79,11 +83,36 @@ private:
     VariableNode* BucketHead(int32_t hash) const;
     /// Moves the chained nodes into a new bucket array, keeping walk order.
     void MakeBuckets();
+    /// Indexes every node by hash (the table has grown large).
+    void MakeIndex();
+    /// The first node in walk order with the hash that `matches` accepts:
+    /// through the index when there is one (the newest such node, as the
+    /// walk finds it), else along the bucket.
+    template <typename F>
+    VariableNode* Find(int32_t hash, F&& matches) const
+    {
+        if (const std::vector<VariableNode*>* same = Indexed(hash)) {
+            for (auto it = same->rbegin(); it != same->rend(); ++it)
+                if (matches(*it))
+                    return *it;
+            return nullptr;
+        }
+        for (VariableNode* node = BucketHead(hash); node != nullptr && SameBucket(node->hash, hash); node = node->next)
+            if (node->hash == hash && matches(node))
+                return node;
+        return nullptr;
+    }
+    static bool SameBucket(int32_t a, int32_t b) { return ((a ^ b) & (VARIABLE_LIST_BUCKETS - 1)) == 0; }
+    /// The nodes of a hash, in link order (the newest last); null when the
+    /// table has no index.
+    const std::vector<VariableNode*>* Indexed(int32_t hash) const;
 
     // Null while the table is chained: then every node is on `m_chain`,
     // ordered as the bucket walk visits them (bucket, then newest first).
     VariableNode** m_buckets = nullptr;
     VariableNode* m_chain = nullptr;
+    struct HashIndex;
+    HashIndex* m_index = nullptr;
 };
 
 /// Walks a table in bucket order, each chain from its head.

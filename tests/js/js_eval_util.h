@@ -166,12 +166,17 @@ private:
 
     RValue Call(const RValue& receiver, const RValue& function, std::vector<RValue>* args)
     {
+        RValue result = RValue_Undefined();
+        if (RValue_Kind(receiver) == VALUE_STRING && JS_IsObject(function)) {
+            // as compiled code calls a method of a string value
+            JS_CallOnText(receiver, &result, function.pObj, static_cast<int32_t>(args->size()), args->data());
+            return result;
+        }
         RValue self = RValue_Unset();
         if (JS_IsObject(receiver))
             JS_CopyValue(&self, receiver);
         else if (RValue_Kind(receiver) != VALUE_UNDEFINED)
             F_JS_ToObject(&self, receiver);
-        RValue result = RValue_Undefined();
         if (!JS_IsObject(function))
             JS_ThrowTypeError("not a function");
         else
@@ -185,12 +190,7 @@ private:
     {
         RValue object = RValue_Unset(), out = RValue_Undefined();
         if (F_JS_ToObject(&object, base) == JS_DONE && JS_IsObject(object)) {
-            // Compiled code reaches a function's prototype in its slot 0.
-            RValue* slot = name == "prototype" ? object.pObj->FindSlot(0) : nullptr;
-            if (slot != nullptr)
-                JS_CopyValue(&out, *slot);
-            else
-                JS_Get(object.pObj, &out, name.c_str());
+            JS_Get(object.pObj, &out, name.c_str());
             if (RValue_Kind(out) == VALUE_UNSET)
                 out = RValue_Undefined();
         }

@@ -23,6 +23,8 @@
 #include "js/js_object.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
+#include "script/variable_names.h"
+#include "script/variable_scope.h"
 #include "script/vm_exec.h"
 #include "test_dirs.h"
 
@@ -45,6 +47,10 @@ protected:
         Errors().clear();
         Error_SetBuiltinHandler(CollectError);
         g_VMJSMode = true;
+        // as in a compiled package, "prototype" is the first instance name
+        // (a function object's slot 0)
+        Variable_InitSlotTables(0, 2, 0);
+        Variable_DefineSlot("prototype", SCOPE_SELF, 0);
         GlobalObject_Create(0);
         JS_InstallHooks();
         JS_ExceptionReset();
@@ -63,6 +69,7 @@ protected:
         JS_Reset();
         VM_CollectGarbage(nullptr);
         GlobalObject_Destroy();
+        Variable_ResetNames();
         g_VMJSMode = false;
         Error_SetBuiltinHandler(nullptr);
     }

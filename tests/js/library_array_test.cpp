@@ -25,6 +25,9 @@ TEST_F(Arrays, GenericMethodsMatchNode)
         "[2,4].some(isOdd)", "[2,3].some(isOdd)", "[].some(isOdd)", "[1,2,3].map(twice)", "[1,2,3].filter(isOdd)",
         "[1,2,3].reduce(add)", "[].reduce(add,5)", "[1,2,3].reduce(add,10)", "[1,2,3].reduceRight(desc)",
         "[1,2,3].reduceRight(add,0)", "[1,2,3].forEach(twice)",
+        // arrays of a length hold holes; join keeps the separators of holes
+        "new Array(3)", "Array(2)", "new Array(3).join()", "Array(2).join('-')", "[1,,3].join()", "[1,,3].join('-')",
+        "new Array(3).map(twice)", "Array.prototype.constructor",
     });
 }
 
@@ -32,12 +35,12 @@ TEST_F(Arrays, GenericMethodsMatchNode)
 TEST_F(Arrays, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"[1,,3].join()", "\"1,3\""},               // a hole swallows the separator after it
-        {"[,,,].join()", "\"\""},
         {"[1,2].join(undefined)", "\"1undefined2\""},
         {"[1,2].concat(3)", "[1,2,\"3\"]"},          // non-arrays are added as text
         {"[1,2].concat({})", "[1,2,\"[object Object]\"]"},
         {"[1,,3].concat([4])", "[1,3,4]"},           // holes are dropped
+        {"Array('3')", "[<hole>,<hole>,<hole>]"},    // one argument is a length, converted to a number
+        {"Array('x')", "[]"},
         {"[1,2,3].indexOf(1,-3)", "-1"},             // no counting from the end
         {"[1,2,3].lastIndexOf(3,-1)", "-1"},
         {"['b',,'a'].sort()", "[<hole>,\"a\",\"b\"]"},  // a hole sorts as the text "[[unknown]]"

@@ -9,6 +9,9 @@
 //   endtry          pop the innermost try record
 //   catch           end of a catch block's entry: record popped, exception taken
 //   js FN N         call built-in FN with N arguments, keep the result
+//   method V NAME N call member NAME of variable V with N arguments (pushed
+//                   before), V as this; keep the result
+//   text            the value on top becomes its text (value + "")
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +65,11 @@ inline std::string Expand(const std::string& source)
             out << "    call.i @@try_unhook@@ 0\n    popz.v\n    call.i @@finish_catch@@ 0\n    popz.v\n";
         } else if (w[0] == "js" && w.size() == 3) {
             out << "    call.i " << w[1] << " " << w[2] << "\n";
+        } else if (w[0] == "method" && w.size() == 4) {
+            out << "    push.v " << w[1] << "\n    push.v " << w[1] << "\n    push.v member." << w[2] << "\n    call.v "
+                << w[3] << "\n";
+        } else if (w[0] == "text") {
+            out << "    push.s \"\"\n    conv.s.v\n    add.v.v js\n";
         } else {
             out << line << "\n";
         }
@@ -75,9 +83,9 @@ struct Run {
     std::string all;     // output, standard output and error together
 };
 
-/// Builds the source into a package in a fresh folder and runs it headless
-/// (with `env`, assignments put before the program, when given).
-inline Run BuildAndRun(const std::string& source, const std::string& env = "")
+/// Builds the source into a package in a fresh folder and runs it headless;
+/// `environment` ("NAME=value ...") is set for the run.
+inline Run BuildAndRun(const std::string& source, const std::string& environment = std::string())
 {
     Run r;
     pkgbuild::PackageBuilder package;
@@ -91,7 +99,7 @@ inline Run BuildAndRun(const std::string& source, const std::string& env = "")
     std::vector<uint8_t> bytes = package.Build();
     std::ofstream(dir + "/game.win", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' " + env + " timeout 60 '" + KinetProgramPath() +
+    std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' " + environment + " timeout 60 '" + KinetProgramPath() +
                       "' -headless -game game.win -output out.txt -debugoutput debug.txt >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

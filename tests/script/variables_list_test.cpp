@@ -276,4 +276,57 @@ TEST_F(VariableListTest, WalkOrderAndLookupAcrossTheBucketSwitch)
     }
 }
 
+// A large table looks nodes up through its hash index with the answers of
+// the bucket walk: the newest of two nodes with one key, nothing after a
+// removal, every name of thousands, and the walk order unchanged.
+TEST_F(VariableListTest, LargeTablesFindWhatTheWalkFinds)
+{
+    constexpr int kNames = 3 * CVariableList::kIndexedMin;
+    auto nameOf = [](int i) { return "k" + std::to_string(i); };
+    auto walk = [](const CVariableList& list) {
+        std::vector<VariableNode*> order;
+        for (VariableIterator it = VariableIterator::Begin(list); it.current != nullptr; VariableIterator_Next(&it))
+            order.push_back(it.current);
+        return order;
+    };
+    CVariableList list;
+    for (int i = 0; i < kNames; ++i)
+        list.Link(CVariableList::NewNameNode(nameOf(i).c_str()))->value = RValue_Real(i);
+    // a second node for one key, linked later, is the one found
+    RValue key = RValue_String(nameOf(7).c_str());
+    VariableNode* newer = list.Link(CVariableList::NewValueNode(&key));
+    newer->value = RValue_Real(-7);
+    std::vector<VariableNode*> order = walk(list);
+    for (int i = 0; i < kNames; ++i) {
+        VariableNode* node = list.FindName(nameOf(i).c_str());
+        ASSERT_NE(node, nullptr) << i;
+        // the first node of that key along the walk
+        VariableNode* walked = *std::find_if(order.begin(), order.end(), [&](VariableNode* n) {
+            return RValue_Kind(n->key) == VALUE_STRING && nameOf(i) == RValue_GetString(&n->key);
+        });
+        EXPECT_EQ(node, walked) << i;
+        EXPECT_EQ(node->value.val, i == 7 ? -7 : i);
+    }
+    EXPECT_EQ(list.FindValue(&key), newer);
+    EXPECT_EQ(list.FindName("absent"), nullptr);
+    // removals: the older node of the key shows again; a removed name is gone
+    list.RemoveNode(newer);
+    EXPECT_EQ(list.FindName(nameOf(7).c_str())->value.val, 7);
+    VariableNode* removed = list.FindName(nameOf(100).c_str());
+    list.RemoveNode(removed);
+    EXPECT_EQ(list.FindName(nameOf(100).c_str()), nullptr);
+    EXPECT_EQ(list.count, kNames - 1);
+    for (VariableNode* gone : {newer, removed})
+        order.erase(std::find(order.begin(), order.end(), gone));
+    EXPECT_EQ(walk(list), order);
+    // a copy indexes its own nodes
+    CVariableList copy;
+    copy.Assign(list);
+    for (int i : {0, 7, 99, kNames - 1})
+        EXPECT_EQ(copy.FindName(nameOf(i).c_str())->value.val, i) << i;
+    list.Clear();
+    EXPECT_EQ(list.FindName(nameOf(1).c_str()), nullptr);
+    RValue_Free(&key);
+}
+
 }  // namespace

@@ -1,0 +1,677 @@
+// Code that ordinary JavaScript programs write, run as JavaScript-mode games
+// by the kinet program: stores of undefined, prototypes read by name,
+// methods of numbers, arrays made with holes, properties redefined between
+// data and accessor, and the ceiling on script objects within one frame.
+// Each program carries the JavaScript it was compiled from; Debian's node
+// runs that text as the oracle where the behaviour follows the language.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "command_output.h"
+#include "js_program_util.h"
+
+namespace {
+
+/// What node logs for the JavaScript text; empty when node is missing.
+std::string NodeOutput(const std::string& js)
+{
+    if (CommandOutput("command -v node").find("node") == std::string::npos)
+        return std::string();
+    std::string path = TestScratchPath("js_language_oracle.js");
+    std::ofstream(path) << js;
+    std::string out = CommandOutput("node '" + path + "'");
+    std::remove(path.c_str());
+    return out;
+}
+
+/// The game prints what node prints for the same program, then the lines
+/// of `ownRule` (where the runtime's rule is not the language's).
+void ExpectNode(const jsprog::Run& r, const std::string& js, const std::string& expected,
+                const std::string& ownRule = std::string())
+{
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, expected + ownRule) << r.all;
+    std::string node = NodeOutput(js);
+    if (!node.empty()) {
+        EXPECT_EQ(node, expected) << "node disagrees with the expected lines";
+    }
+}
+
+// Both member stores (o.x) and computed stores (o["z"]) of undefined over a
+// property, and of a value over a property holding undefined.
+const char* const kUndefinedStoresJs = R"(
+var o = {x: 1};
+o.x = undefined;
+console.log(typeof o.x);
+console.log("" + ("x" in o));
+o.y = undefined;
+o.y = 5;
+console.log(o.y);
+o["z"] = 1;
+o["z"] = undefined;
+console.log(typeof o["z"]);
+o["z"] = 7;
+console.log(o["z"]);
+)";
+
+TEST(JsLanguageProgram, UndefinedIsStoredOverPropertiesAndReplacedAgain)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsUndefinedStores version=15 major=1 order=rm js=1
+code RoomCode
+    num 1
+    str x
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    push.v builtin.undefined
+    push.v global.o
+    pop.v.v member.x
+    push.v global.o
+    push.v member.x
+    js @@typeof@@ 1
+    show
+    str x
+    push.v global.o
+    set.v.v js_in
+    conv.b.v
+    text
+    show
+    push.v builtin.undefined
+    push.v global.o
+    pop.v.v member.y
+    num 5
+    push.v global.o
+    pop.v.v member.y
+    push.v global.o
+    push.v member.y
+    show
+    num 1
+    str z
+    push.v global.o
+    pop.v.v -10.#100000
+    push.v builtin.undefined
+    str z
+    push.v global.o
+    pop.v.v -10.#100000
+    str z
+    push.v global.o
+    push.v -10.#100000
+    js @@typeof@@ 1
+    show
+    num 7
+    str z
+    push.v global.o
+    pop.v.v -10.#100000
+    str z
+    push.v global.o
+    push.v -10.#100000
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    ExpectNode(r, kUndefinedStoresJs, "undefined\ntrue\n5\nundefined\n7\n");
+}
+
+// A prototype-based class: the compiler gives "prototype" the first instance
+// slot, which is where function objects keep their prototype, so the room
+// code names it before any other member. Scripts: 0 F (the constructor),
+// 1 M (the method).
+const char* const kPrototypesJs = R"(
+function F() { this.a = 1; }
+function M() { return this.a + 41; }
+F.prototype.m = M;
+var f = new F();
+console.log(f.m());
+console.log(typeof F.prototype);
+console.log("" + (F.prototype.constructor === F));
+console.log(String.prototype.toUpperCase.call("ab"));
+F.prototype = {k: 3};
+console.log(new F().k);
+console.log("" + (f instanceof F));
+)";
+
+TEST(JsLanguageProgram, PrototypesAreReadAndWrittenByName)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsPrototypes version=15 major=1 order=rm js=1
+script F cvl_F
+script M cvl_M
+code RoomCode
+    fn 0
+    pop.v.v global.F
+    fn 1
+    push.v global.F
+    push.v member.prototype
+    pop.v.v member.m
+    push.v global.F
+    js @@new@@ 1
+    pop.v.v global.f
+    method global.f m 0
+    show
+    push.v global.F
+    push.v member.prototype
+    js @@typeof@@ 1
+    show
+    push.v global.F
+    push.v member.prototype
+    push.v member.constructor
+    push.v global.F
+    set.v.v js_seq
+    conv.b.v
+    text
+    show
+    str ab
+    push.v global.String
+    push.v member.prototype
+    push.v member.toUpperCase
+    push.v global.String
+    push.v member.prototype
+    push.v member.toUpperCase
+    push.v member.call
+    call.v 1
+    show
+    num 3
+    str k
+    js @@NewObject@@ 2
+    push.v global.F
+    pop.v.v member.prototype
+    push.v global.F
+    js @@new@@ 1
+    push.v member.k
+    show
+    push.v global.f
+    push.v global.F
+    js @@instanceof@@ 2
+    text
+    show
+    exit.i
+end
+code cvl_F entry=4
+    exit.i
+    num 1
+    this
+    pop.v.v member.a
+    exit.i
+end
+code cvl_M entry=4
+    exit.i
+    this
+    push.v member.a
+    num 41
+    add.v.v js
+    ret.v
+end
+room rm code=RoomCode
+)");
+    ExpectNode(r, kPrototypesJs, "42\nobject\ntrue\nAB\n3\nfalse\n");
+}
+
+const char* const kNumberMethodsJs = R"(
+console.log((255).toString(16));
+var x = 3.14159;
+console.log(x.toFixed(2));
+console.log(typeof (7).foo);
+console.log("" + ((5).constructor === Number));
+)";
+
+// A number taken as an object is a Number object; an instance is still
+// reached by its id through the instruction's scope operand (last line).
+TEST(JsLanguageProgram, MethodsAreCalledOnNumbers)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsNumberMethods version=15 major=1 order=rm js=1
+object obj_holder
+code H_Create
+    num 12
+    pop.v.v self.hp
+    exit.i
+end
+code RoomCode
+    num 16
+    num 255
+    num 255
+    push.v member.toString
+    call.v 1
+    show
+    num 3.14159
+    pop.v.v global.x
+    num 2
+    method global.x toFixed 1
+    show
+    num 7
+    push.v member.foo
+    js @@typeof@@ 1
+    show
+    num 5
+    push.v member.constructor
+    push.v global.Number
+    set.v.v js_seq
+    conv.b.v
+    text
+    show
+    push.i 0
+    conv.i.v
+    push.i 0
+    conv.i.v
+    js instance_find 2
+    conv.v.i
+    push.v stack.hp
+    show
+    exit.i
+end
+event obj_holder create 0 H_Create
+room rm code=RoomCode
+instance rm obj_holder 0 0
+)");
+    ExpectNode(r, kNumberMethodsJs, "ff\n3.14\nundefined\ntrue\n", "12\n");
+}
+
+// Methods of string values: String.prototype's own run on the text itself,
+// a method a script adds gets a String object as this. Script 0 Twice.
+const char* const kStringMethodsJs = R"(
+var s = "a-b-c";
+console.log(s.charAt(2));
+console.log(s.split("-").length);
+console.log("  x ".trim() + "|");
+console.log(s.toUpperCase());
+console.log(s.slice(1, 3));
+console.log(s.indexOf("c"));
+function Twice() { return this + this; }
+String.prototype.twice = Twice;
+console.log("ab".twice());
+console.log(s.length);
+)";
+
+TEST(JsLanguageProgram, MethodsAreCalledOnStrings)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsStringMethods version=15 major=1 order=rm js=1
+script Twice cvl_Twice
+code RoomCode
+    ; "prototype" named first: the first instance slot
+    fn 0
+    push.v global.String
+    push.v member.prototype
+    pop.v.v member.twice
+    str a-b-c
+    pop.v.v global.s
+    num 2
+    method global.s charAt 1
+    show
+    str -
+    method global.s split 1
+    push.v member.length
+    show
+    str "  x "
+    str "  x "
+    push.v member.trim
+    call.v 0
+    str |
+    add.v.v js
+    show
+    method global.s toUpperCase 0
+    show
+    num 3
+    num 1
+    method global.s slice 2
+    show
+    str c
+    method global.s indexOf 1
+    show
+    str ab
+    str ab
+    push.v member.twice
+    call.v 0
+    show
+    push.v global.s
+    push.v member.length
+    show
+    exit.i
+end
+code cvl_Twice entry=4
+    exit.i
+    this
+    this
+    add.v.v js
+    ret.v
+end
+room rm code=RoomCode
+)");
+    ExpectNode(r, kStringMethodsJs, "b\n3\nx|\nA-B-C\n-b\n4\nabab\n5\n");
+}
+
+// new Array(n) and Array(n) make n holes: joined they leave the separators,
+// "in" does not find them and map never calls its callback for them.
+// Script 0 Count counts its calls.
+const char* const kArrayHolesJs = R"(
+var calls = 0;
+function Count(v) { calls = calls + 1; return v; }
+console.log(new Array(3).join());
+console.log("" + (1 in new Array(3)));
+var m = new Array(3).map(Count);
+console.log(calls);
+console.log(m.length);
+console.log("" + (0 in m));
+console.log(Array(2).join("-"));
+)";
+
+TEST(JsLanguageProgram, ArraysOfALengthHoldHoles)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsArrayHoles version=15 major=1 order=rm js=1
+script Count cvl_Count
+code RoomCode
+    num 0
+    pop.v.v global.calls
+    num 3
+    push.v global.Array
+    js @@new@@ 2
+    pop.v.v global.a
+    method global.a join 0
+    show
+    num 1
+    push.v global.a
+    set.v.v js_in
+    conv.b.v
+    text
+    show
+    fn 0
+    method global.a map 1
+    pop.v.v global.m
+    push.v global.calls
+    show
+    push.v global.m
+    push.v member.length
+    show
+    num 0
+    push.v global.m
+    set.v.v js_in
+    conv.b.v
+    text
+    show
+    num 2
+    glob
+    push.v global.Array
+    call.v 1
+    pop.v.v global.b
+    str -
+    method global.b join 1
+    show
+    ; one argument that is not a number is read as a length
+    str 3
+    glob
+    push.v global.Array
+    call.v 1
+    push.v member.length
+    show
+    exit.i
+end
+code cvl_Count entry=4
+    exit.i
+    push.v global.calls
+    num 1
+    add.v.v js
+    pop.v.v global.calls
+    push.v builtin.argument0
+    ret.v
+end
+room rm code=RoomCode
+)");
+    // Array("3") has length 3 here; node makes ["3"]
+    ExpectNode(r, kArrayHolesJs, ",,\nfalse\n0\n3\nfalse\n-\n", "3\n");
+}
+
+// Object.defineProperty turns a data property into an accessor and back, and
+// replaces an accessor; a property that is not configurable refuses with a
+// TypeError; a descriptor of attributes alone keeps the value. Scripts:
+// 0 Five, 1 Six (getters).
+const char* const kRedefineJs = R"(
+function Five() { return 5; }
+function Six() { return 6; }
+var o = {x: 1};
+Object.defineProperty(o, "x", {get: Five});
+console.log(o.x);
+var p = {};
+Object.defineProperty(p, "y", {get: Five, configurable: true});
+Object.defineProperty(p, "y", {value: 9});
+console.log(p.y);
+var q = {};
+Object.defineProperty(q, "z", {get: Five, configurable: true});
+Object.defineProperty(q, "z", {get: Six});
+console.log(q.z);
+var r = {};
+Object.defineProperty(r, "w", {value: 1});
+try {
+    Object.defineProperty(r, "w", {get: Five});
+    console.log("not reached");
+} catch (e) {
+    console.log(e.name);
+}
+console.log(r.w);
+var s = {v: 1};
+Object.defineProperty(s, "v", {enumerable: false});
+console.log(s.v);
+console.log(Object.keys(s).length);
+)";
+
+TEST(JsLanguageProgram, PropertiesAreRedefinedBetweenDataAndAccessor)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsRedefine version=15 major=1 order=rm js=1
+script Five cvl_Five
+script Six cvl_Six
+code RoomCode
+    ; o = {x: 1}; x becomes an accessor
+    num 1
+    str x
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    fn 0
+    str get
+    js @@NewObject@@ 2
+    str x
+    push.v global.o
+    method global.Object defineProperty 3
+    popz.v
+    push.v global.o
+    push.v member.x
+    show
+    ; an accessor becomes a data property
+    js @@NewObject@@ 0
+    pop.v.v global.p
+    num 1
+    str configurable
+    fn 0
+    str get
+    js @@NewObject@@ 4
+    str y
+    push.v global.p
+    method global.Object defineProperty 3
+    popz.v
+    num 9
+    str value
+    js @@NewObject@@ 2
+    str y
+    push.v global.p
+    method global.Object defineProperty 3
+    popz.v
+    push.v global.p
+    push.v member.y
+    show
+    ; an accessor is replaced by another
+    js @@NewObject@@ 0
+    pop.v.v global.q
+    num 1
+    str configurable
+    fn 0
+    str get
+    js @@NewObject@@ 4
+    str z
+    push.v global.q
+    method global.Object defineProperty 3
+    popz.v
+    fn 1
+    str get
+    js @@NewObject@@ 2
+    str z
+    push.v global.q
+    method global.Object defineProperty 3
+    popz.v
+    push.v global.q
+    push.v member.z
+    show
+    ; a property that is not configurable stays as it is
+    js @@NewObject@@ 0
+    pop.v.v global.r
+    num 1
+    str value
+    js @@NewObject@@ 2
+    str w
+    push.v global.r
+    method global.Object defineProperty 3
+    popz.v
+    try c1 -1
+    fn 0
+    str get
+    js @@NewObject@@ 2
+    str w
+    push.v global.r
+    method global.Object defineProperty 3
+    popz.v
+    print "not reached"
+    endtry
+c1:
+    catch
+    push.v member.name
+    show
+    push.v global.r
+    push.v member.w
+    show
+    ; attributes alone keep the value
+    num 1
+    str v
+    js @@NewObject@@ 2
+    pop.v.v global.s
+    num 0
+    str enumerable
+    js @@NewObject@@ 2
+    str v
+    push.v global.s
+    method global.Object defineProperty 3
+    popz.v
+    push.v global.s
+    push.v member.v
+    show
+    push.v global.s
+    method global.Object keys 1
+    push.v member.length
+    show
+    exit.i
+end
+code cvl_Five entry=4
+    exit.i
+    num 5
+    ret.v
+end
+code cvl_Six entry=4
+    exit.i
+    num 6
+    ret.v
+end
+room rm code=RoomCode
+)");
+    ExpectNode(r, kRedefineJs, "5\n9\n6\nTypeError\n1\n1\n0\n");
+}
+
+// Script objects are bounded where they are made: a loop that makes objects
+// within one frame stops at the ceiling (set low here) with the memory
+// manager's out-of-memory end, whatever makes them.
+struct CeilingCase {
+    const char* name;
+    const char* maker;  // lines that push one new value
+};
+
+class JsObjectCeiling : public ::testing::TestWithParam<CeilingCase> {};
+
+TEST_P(JsObjectCeiling, ALoopThatMakesObjectsEndsAtTheCeiling)
+{
+    std::string source = std::string("header project=JsCeiling version=15 major=1 order=rm js=1\n"
+                                     "code RoomCode\n"
+                                     "loop:\n") +
+                         GetParam().maker +
+                         "    popz.v\n"
+                         "    b loop\n"
+                         "end\n"
+                         "room rm code=RoomCode\n";
+    jsprog::Run r = jsprog::BuildAndRun(source, "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 255) << r.all;
+    EXPECT_NE(r.all.find("Out of Memory allocating"), std::string::npos) << r.all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsObjectCeiling,
+    ::testing::Values(CeilingCase{"object_literals", "    num 1\n    str a\n    js @@NewObject@@ 2\n"},
+                      CeilingCase{"array_literals", "    num 1\n    js @@NewArray@@ 1\n"},
+                      CeilingCase{"arrays_of_a_length", "    num 4\n    push.v global.Array\n    js @@new@@ 2\n"},
+                      CeilingCase{"accessor_pairs", "    num 0\n    num 0\n    js @@NewProperty@@ 2\n"},
+                      CeilingCase{"objects_made_by_the_library",
+                                  "    glob\n    push.v global.Object\n    call.v 0\n"}),
+    [](const ::testing::TestParamInfo<CeilingCase>& info) { return std::string(info.param.name); });
+
+// Below the ceiling the collector frees each frame's garbage: ten frames of
+// 20,000 objects each run under a ceiling of 30,000.
+TEST(JsLanguageProgram, GarbageOfEachFrameDoesNotCountAgainstTheCeiling)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCeilingFrames version=15 major=1 order=rm js=1
+object obj_maker
+code M_Create
+    num 0
+    pop.v.v global.frames
+    exit.i
+end
+code M_Step
+    num 0
+    pop.v.v global.n
+loop:
+    num 1
+    str a
+    js @@NewObject@@ 2
+    popz.v
+    push.v global.n
+    num 1
+    add.v.v js
+    pop.v.v global.n
+    push.v global.n
+    num 20000
+    set.v.v js_lt
+    bt loop
+    push.v global.frames
+    num 1
+    add.v.v js
+    pop.v.v global.frames
+    push.v global.frames
+    num 10
+    set.v.v js_lt
+    bt more
+    print done
+    js game_end 0
+    popz.v
+more:
+    exit.i
+end
+event obj_maker create 0 M_Create
+event obj_maker step 0 M_Step
+room rm
+instance rm obj_maker 0 0
+)",
+                                        "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "done\n") << r.all;
+}
+
+}  // namespace
