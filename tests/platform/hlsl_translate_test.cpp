@@ -2,7 +2,7 @@
 // with the same front-end settings as the compile oracle: we accept exactly
 // what it accepts without a message, and what we accept links on the GL
 // device. Also the reflected constant layout and the renamed interface.
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 
 #include <gtest/gtest.h>
 
