@@ -5,18 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shader_hlsl.h"
+
 namespace hostile_shaders {
 
-inline constexpr const char* kGoodVertex = R"(
-struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
-uniform float4x4 cv_Matrices[5];
-VSOut main(float4 pos : POSITION, float4 col : COLOR0) {
-    VSOut o;
-    o.pos = mul(cv_Matrices[4], pos);
-    o.col = col;
-    return o;
-}
-)";
+inline constexpr const char* kGoodVertex = shader_hlsl::kColourVertex;
 
 // Red whatever the colour drawn with.
 inline constexpr const char* kRedFragment = "float4 main(float4 col : COLOR0) : COLOR0 { return float4(1, 0, 0, 1); }\n";

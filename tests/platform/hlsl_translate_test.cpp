@@ -20,6 +20,7 @@
 
 namespace {
 
+using shader_hlsl::kColourVertex;
 using shader_hlsl::kInvert;
 using shader_hlsl::kPassVertex;
 using shader_hlsl::kTexColour;
@@ -70,17 +71,6 @@ float4 main(float4 col : COLOR0) : COLOR0 { return col; }
 
 const char* const kSyntax = R"(
 float4 main(float4 col : COLOR0) : COLOR0 { return col }
-)";
-
-const char* const kColourVertex = R"(
-struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
-uniform float4x4 cv_Matrices[5];
-VSOut main(float4 pos : POSITION, float4 col : COLOR0) {
-    VSOut o;
-    o.pos = mul(cv_Matrices[4], pos);
-    o.col = col;
-    return o;
-}
 )";
 
 bool OracleAccepts(const std::string& text, bool vertex)
