@@ -67,8 +67,8 @@ TEST(ChildProcess, AnAnswerCutAtItsLimitKeepsWhatFits)
     limits.outputBytes = 100000;
     ChildRun run = ChildProcess_Run("/usr/bin/yes", {}, "", limits);
     EXPECT_EQ(run.end, ChildEnd::OUTPUT_LIMIT);
-    EXPECT_LE(run.output.size(), limits.outputBytes);
-    EXPECT_GT(run.output.size(), limits.outputBytes / 2);
+    EXPECT_EQ(run.output.size(), limits.outputBytes);
+    EXPECT_EQ(run.output.substr(0, 4), "y\ny\n");
 }
 
 // Input larger than the socket's buffers while the child answers as it reads:

@@ -147,6 +147,7 @@ bool Exchange(int fd, const std::string& input, const ChildLimits& limits, Child
             if (n > 0) {
                 idleEnd = Clock::now() + std::chrono::milliseconds(limits.idleMilliseconds);
                 if (limits.outputBytes > 0 && run->output.size() + static_cast<size_t>(n) > limits.outputBytes) {
+                    run->output.append(buffer, limits.outputBytes - run->output.size());
                     run->end = ChildEnd::OUTPUT_LIMIT;
                     return false;
                 }
