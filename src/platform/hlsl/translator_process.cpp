@@ -37,7 +37,8 @@ std::string FailureText(const ChildRun& run, const TranslatorSetup& setup)
     case ChildEnd::OUTPUT_LIMIT:
         return "The shader translator's answer exceeded " + SizeText(limits.answerBytes) + ".\n";
     case ChildEnd::NOT_STARTED:
-        return "The shader translator could not be started (" + setup.program + ": " + std::strerror(run.code) + ").\n";
+        return "The shader translator could not be started (" + (setup.program.empty() ? kProgramName : setup.program) + ": " +
+               std::strerror(run.code) + ").\n";
     case ChildEnd::EXITED:
         if (run.code == kTranslatorOutOfMemory)
             return "The shader translator ran out of memory (limit " + SizeText(limits.addressSpaceBytes) + ").\n";
@@ -67,7 +68,11 @@ ShaderTranslation Failed(std::string text, bool vertexDone)
 TranslatorSetup TranslatorProcess_DefaultSetup()
 {
     TranslatorSetup setup;
-    setup.program = Entry_FolderOf(Entry_ExecutablePath()) + kProgramName;
+    // Only ever beside the running program: with its path unknown there is
+    // no program (a bare name would be looked up in the working folder).
+    const std::string self = Entry_ExecutablePath();
+    if (!self.empty())
+        setup.program = Entry_FolderOf(self) + kProgramName;
     setup.cacheFolder = TranslationCache_DefaultFolder();
     return setup;
 }
