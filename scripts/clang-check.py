@@ -131,17 +131,18 @@ def main():
     for rel, directory, command, key in work:
         groups.setdefault((directory, tuple(command[2:-1])), []).append(rel)
 
-    def precompile(item):
+    def precompile(numbered):
+        number, item = numbered
         (directory, flags), files = item
         if len(files) < 3:
             return item[0], None
-        pch = os.path.join(temp, f"common{abs(hash(item[0]))}.pch")
+        pch = os.path.join(temp, f"common{number}.pch")
         run = subprocess.run(["clang++", "-x", "c++-header"] + list(flags) + [header, "-o", pch], cwd=directory,
                              capture_output=True)
         return item[0], pch if run.returncode == 0 else None
 
     with ThreadPoolExecutor(max(1, jobs)) as pool:
-        pchs = dict(pool.map(precompile, groups.items()))
+        pchs = dict(pool.map(precompile, enumerate(groups.items())))
 
     def check(item):
         rel, directory, command, key = item
