@@ -15,7 +15,7 @@
 #include "graphics/batch.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ void SpriteQuads(benchmark::State& state, int mode)
     IRenderDevice* device = Device();
     if (device == nullptr)
         return state.SkipWithError("no OpenGL context");
-    Shader_SetTranslator(Hlsl_Translate);
+    Shader_SetTranslator(Hlsl_TranslateAll);
     Shdr s = MakeShaders(2);
     std::string error;
     if (!Shader_LoadChunk(s.image.data() + s.payload, s.length, s.image.data(), s.image.size(), &error))
@@ -203,7 +203,7 @@ void BM_Load100ShaderPairs(benchmark::State& state)
     IRenderDevice* device = Device();
     if (device == nullptr)
         return state.SkipWithError("no OpenGL context");
-    Shader_SetTranslator(Hlsl_Translate);
+    Shader_SetTranslator(Hlsl_TranslateAll);
     Shdr s = MakeShaders(100);
     std::string error;
     for (auto _ : state) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + fuzzer) and runs each for a
-# bounded time on a copy of its seed corpus. KINET_FUZZ_SECONDS sets the time
-# per target (default 60).
+# Builds the libFuzzer targets with clang (ASan + UBSan + fuzzer) and runs each
+# for a bounded time on a copy of its seed corpus. KINET_FUZZ_SECONDS sets the
+# time per target (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KINET_FUZZ_BUILD_DIR:-$root/build-fuzz}

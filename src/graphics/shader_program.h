@@ -51,7 +51,15 @@ struct ShaderTranslation {
     TranslatedShader shader;
 };
 
-using ShaderTranslateFn = ShaderTranslation (*)(const char* vertexHlsl, const char* fragmentHlsl);
+/// The two Direct3D 9 HLSL texts of one shader.
+struct ShaderSources {
+    const char* vertex = "";
+    const char* fragment = "";
+};
+
+/// Translates every pair of `sources` in one go (a package's shaders at
+/// load), filling `out` with one result per pair, in order.
+using ShaderTranslateFn = void (*)(const std::vector<ShaderSources>& sources, std::vector<ShaderTranslation>* out);
 
 /// The translator shaders are compiled with; null until the platform layer
 /// installs one (shaders then fail to compile).

@@ -15,7 +15,7 @@
 #include "graphics/window_state.h"
 #include "input/input_backend.h"
 #include "platform/null/window_null.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/translator_process.h"
 #include "platform/opengl/gl_device.h"
 #include "platform/sdl2/input_sdl.h"
 #include "platform/sdl2/window_sdl.h"
@@ -206,7 +206,7 @@ void InstallHooks()
     Hooks_Claim("frame phase: freeze", "window");
     Run_FramePhases().frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
-    Shader_SetTranslator(Hlsl_Translate);
+    Shader_SetTranslator(TranslatorProcess_TranslateAll);
     PumpMessages_SetHook(Pump);
     OverlayPointer_Install();
 }

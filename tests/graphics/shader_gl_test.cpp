@@ -6,7 +6,7 @@
 #include "gl_fixture.h"
 #include "graphics/texture_table.h"
 #include "graphics/shaders/shader_table.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 #include "script_call.h"
 #include "shader_hlsl.h"
 #include "shdr_builder.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        Shader_SetTranslator(Hlsl_Translate);
+        Shader_SetTranslator(Hlsl_TranslateAll);
     }
     void TearDown() override
     {

@@ -16,6 +16,18 @@ VSOut main(VSIn i) {
 }
 )";
 
+// Position and colour only.
+inline constexpr const char* kColourVertex = R"(
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+uniform float4x4 cv_Matrices[5];
+VSOut main(float4 pos : POSITION, float4 col : COLOR0) {
+    VSOut o;
+    o.pos = mul(cv_Matrices[4], pos);
+    o.col = col;
+    return o;
+}
+)";
+
 // The same for shaders of kind 1, whose matrices arrive transposed.
 inline constexpr const char* kPassVertexTransposed = R"(
 struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };

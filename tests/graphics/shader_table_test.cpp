@@ -7,7 +7,7 @@
 
 #include "graphics/shaders/shader_table.h"
 #include "graphics_fixture.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 #include "script/error_report.h"
 #include "shader_hlsl.h"
 #include "shdr_builder.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         RecordingFixture::SetUp();
-        Shader_SetTranslator(Hlsl_Translate);
+        Shader_SetTranslator(Hlsl_TranslateAll);
     }
     void TearDown() override
     {

@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 #include "script/error_report.h"
 #include "script_call.h"
 #include "shader_hlsl.h"
@@ -75,7 +75,7 @@ TEST_F(VertexGLTest, FrozenAndUnfrozenSubmitsDrawTheSamePixels)
 
 TEST_F(VertexGLTest, GameShaderReadsCustomElementsByUsage)
 {
-    Shader_SetTranslator(Hlsl_Translate);
+    Shader_SetTranslator(Hlsl_TranslateAll);
     const char* vertex = R"(
 struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
 uniform float4x4 cv_Matrices[5];

@@ -2,7 +2,7 @@
 // with the same front-end settings as the compile oracle: we accept exactly
 // what it accepts without a message, and what we accept links on the GL
 // device. Also the reflected constant layout and the renamed interface.
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 
 namespace {
 
+using shader_hlsl::kColourVertex;
 using shader_hlsl::kInvert;
 using shader_hlsl::kPassVertex;
 using shader_hlsl::kTexColour;
@@ -70,17 +71,6 @@ float4 main(float4 col : COLOR0) : COLOR0 { return col; }
 
 const char* const kSyntax = R"(
 float4 main(float4 col : COLOR0) : COLOR0 { return col }
-)";
-
-const char* const kColourVertex = R"(
-struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
-uniform float4x4 cv_Matrices[5];
-VSOut main(float4 pos : POSITION, float4 col : COLOR0) {
-    VSOut o;
-    o.pos = mul(cv_Matrices[4], pos);
-    o.col = col;
-    return o;
-}
 )";
 
 bool OracleAccepts(const std::string& text, bool vertex)

@@ -73,7 +73,7 @@ bool Image_EncodePNG(const void* rgba, int width, int height, std::vector<uint8_
     bool ok = Encode(png, info, static_cast<const uint8_t*>(rgba), width, height, &rows, out, &stage);
     png_destroy_write_struct(&png, &info);
     if (!ok) {
-        DebugConsole->Output(kStageMessages[stage]);
+        DebugConsole->Output("%s", kStageMessages[stage]);
         out->clear();
     }
     return ok;

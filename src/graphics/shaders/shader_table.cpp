@@ -115,6 +115,72 @@ void Shader_FreeAll()
     s_baseStage = 0;
 }
 
+namespace {
+
+/// Builds the device program of a translated shader; false with the entry's
+/// error set when the translation or the device refused it.
+bool Build(ShaderEntry* e, ShaderTranslation& t)
+{
+    auto fail = [e](int stage, const std::string& text) {
+        Log_Debug(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n" : "Error in fragment shader \"%s\"\n\n %s\n", e->name, text.c_str());
+        e->hasError = true;
+        e->error = text;
+        e->failedStage = stage;
+        return false;
+    };
+    if (!t.ok)
+        return fail(t.failedStage, t.error);
+    auto compiled = std::make_unique<DeviceShader>();
+    IRenderDevice* device = GR_GetDevice();
+    if (device != nullptr) {
+        std::string linkError;
+        compiled->program = device->CreateProgram(t.shader, &linkError);
+        if (compiled->program == nullptr)
+            return fail(0, linkError);
+    }
+    compiled->layout = std::move(t.shader);
+    e->device = std::move(compiled);
+    e->baseTextureStage = Shader_FindSampler(e, "cv_BaseTexture");
+    for (int i = 0; i < SHADER_SLOT_COUNT; ++i)
+        e->slots[i] = Shader_FindUniform(e, kSlotNames[i]);
+    return true;
+}
+
+/// Compiles the table's shaders: every shader with both texts is translated
+/// in one batch, then each gets its device program. A shader without both
+/// texts is "Invalid shader".
+void CompileAll()
+{
+    std::vector<ShaderEntry*> entries;
+    std::vector<ShaderSources> sources;
+    for (const auto& e : s_table) {
+        const char* vs = e->texts[4];
+        const char* ps = e->texts[5];
+        if (vs == nullptr || ps == nullptr || *vs == '\0' || *ps == '\0') {
+            Log_Debug("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n", e->name);
+            e->hasError = true;
+            e->error = "Invalid shader";
+            continue;
+        }
+        entries.push_back(e.get());
+        sources.push_back({vs, ps});
+    }
+    if (entries.empty())
+        return;
+    std::vector<ShaderTranslation> translations;
+    if (ShaderTranslateFn translate = Shader_GetTranslator(); translate != nullptr)
+        translate(sources, &translations);
+    // Without a translator (or an answer) the compile fails with no message.
+    translations.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!translations[i].ok && translations[i].error.empty())
+            translations[i].error = "D3DXCompile failed - result\n";
+        Build(entries[i], translations[i]);
+    }
+}
+
+}  // namespace
+
 bool Shader_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, size_t imageSize, std::string* error)
 {
     Shader_FreeAll();
@@ -139,51 +205,9 @@ bool Shader_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* im
             return false;
         }
         e->index = static_cast<int>(s_table.size());
-        ShaderEntry* entry = e.get();
         s_table.push_back(std::move(e));
-        if (!Shader_Compile(entry) && !entry->hasError) {
-            Log_Debug("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n", entry->name);
-            entry->hasError = true;
-            entry->error = "Invalid shader";
-        }
     }
-    return true;
-}
-
-bool Shader_Compile(ShaderEntry* e)
-{
-    const char* vs = e->texts[4];
-    const char* ps = e->texts[5];
-    if (vs == nullptr || ps == nullptr || *vs == '\0' || *ps == '\0')
-        return false;
-    ShaderTranslateFn translate = Shader_GetTranslator();
-    ShaderTranslation t;
-    if (translate != nullptr)
-        t = translate(vs, ps);
-    else
-        t.error = "D3DXCompile failed - result\n";
-    auto fail = [e](int stage, const std::string& text) {
-        Log_Debug(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n" : "Error in fragment shader \"%s\"\n\n %s\n", e->name, text.c_str());
-        e->hasError = true;
-        e->error = text;
-        e->failedStage = stage;
-        return false;
-    };
-    if (!t.ok)
-        return fail(t.failedStage, t.error);
-    auto compiled = std::make_unique<DeviceShader>();
-    IRenderDevice* device = GR_GetDevice();
-    if (device != nullptr) {
-        std::string linkError;
-        compiled->program = device->CreateProgram(t.shader, &linkError);
-        if (compiled->program == nullptr)
-            return fail(0, linkError);
-    }
-    compiled->layout = std::move(t.shader);
-    e->device = std::move(compiled);
-    e->baseTextureStage = Shader_FindSampler(e, "cv_BaseTexture");
-    for (int i = 0; i < SHADER_SLOT_COUNT; ++i)
-        e->slots[i] = Shader_FindUniform(e, kSlotNames[i]);
+    CompileAll();
     return true;
 }
 

@@ -44,12 +44,12 @@ struct ShaderEntry {
 
 /// Reads the chunk body (`payload`, `length` bytes at file offset
 /// payload - image of an image of `imageSize` bytes), replacing the table and
-/// compiling every shader. False with `error` set when the chunk is malformed.
+/// compiling every shader (translated in one batch). False with `error` set
+/// when the chunk is malformed.
 bool Shader_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, size_t imageSize, std::string* error);
 /// Deletes every shader (and its device program).
 void Shader_FreeAll();
 
-bool Shader_Compile(ShaderEntry* entry);
 int Shader_FindUniform(const ShaderEntry* entry, const char* name);
 int Shader_FindSampler(const ShaderEntry* entry, const char* name);
 int Shader_Count();

@@ -133,7 +133,11 @@ private:
         std::sort(m_fixtures.begin(), m_fixtures.end());
         m_fixtures.erase(std::unique(m_fixtures.begin(), m_fixtures.end()), m_fixtures.end());
         const float diameter = m_s.Diameter();
-        for (auto [fixture, child] : m_fixtures) {
+        for (const auto& entry : m_fixtures) {
+            // Plain variables: C++20 lets lambdas capture structured bindings,
+            // but not every compiler we build with does yet.
+            b2Fixture* const fixture = entry.first;
+            const int32 child = entry.second;
             b2AABB box = fixture->GetAABB(child);
             b2Body* body = fixture->GetBody();
             b2Vec2 bp = body->GetWorldCenter();
@@ -488,7 +492,9 @@ private:
     void SolveCollision()
     {
         const float mass = m_s.ParticleMass();
-        for (auto [fixture, child] : m_fixtures) {
+        for (const auto& entry : m_fixtures) {
+            b2Fixture* const fixture = entry.first;
+            const int32 child = entry.second;
             b2AABB box = fixture->GetAABB(child);
             b2Body* body = fixture->GetBody();
             const float reach = 2.0f * m_s.Diameter();

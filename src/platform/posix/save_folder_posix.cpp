@@ -1,20 +1,36 @@
-// XDG save folders. Names come from the game package, so they are reduced to
-// one component before they become part of a path.
+// XDG save and cache folders. Names come from the game package, so they are
+// reduced to one component before they become part of a path.
 #include "platform/posix/save_folder_posix.h"
 
 #include <cstdlib>
 
 #include "platform/posix/entry_paths.h"
 
-std::string SaveFolder_Root()
+namespace {
+
+/// "$<variable>/" when set to an absolute path, else "$HOME/<underHome>/";
+/// empty when neither is known.
+std::string XdgFolder(const char* variable, const char* underHome)
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
-        return Entry_NormalisePath(data) + "/";
+    const char* set = std::getenv(variable);
+    if (set != nullptr && set[0] == '/')
+        return Entry_NormalisePath(set) + "/";
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/')
-        return Entry_NormalisePath(std::string(home) + "/.local/share") + "/";
+        return Entry_NormalisePath(std::string(home) + "/" + underHome) + "/";
     return std::string();
+}
+
+}  // namespace
+
+std::string SaveFolder_Root()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string CacheFolder_Root()
+{
+    return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
 std::string SaveFolder_Component(const std::string& name)

@@ -1,4 +1,5 @@
-// The per-game save folder under the XDG data folder.
+// The per-game save folder under the XDG data folder, and the user's cache
+// folder.
 #pragma once
 
 #include <string>
@@ -6,6 +7,9 @@
 /// "$XDG_DATA_HOME/" when set to an absolute path, else "$HOME/.local/share/";
 /// empty when neither is known.
 std::string SaveFolder_Root();
+/// "$XDG_CACHE_HOME/" when set to an absolute path, else "$HOME/.cache/";
+/// empty when neither is known.
+std::string CacheFolder_Root();
 /// A game name made into one safe path component: separators, control bytes
 /// and a leading '.' become '_'; an empty name stays empty.
 std::string SaveFolder_Component(const std::string& name);

@@ -16,7 +16,7 @@
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "layer_image.h"
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 #include "resources/background.h"
 #include "resources/particles/particle_draw.h"
 #include "resources/particles/particle_system.h"
@@ -246,7 +246,7 @@ TEST_F(LayerPixels, LayerShaderDrawsItsLayerAndIsResetAfter)
 {
     if (s_device == nullptr)
         GTEST_SKIP();
-    Shader_SetTranslator(Hlsl_Translate);
+    Shader_SetTranslator(Hlsl_TranslateAll);
     ShdrImage shaders = BuildShdr({Spec("invert", 2, shader_hlsl::kPassVertex, shader_hlsl::kInvert)});
     std::string error;
     ASSERT_TRUE(Shader_LoadChunk(shaders.Body(), shaders.length, shaders.bytes.data(), shaders.bytes.size(), &error));

@@ -1,5 +1,5 @@
 // HLSL -> SPIR-V -> GLSL 330 for game shaders.
-#include "platform/hlsl/hlsl_translate.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
@@ -9,65 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/shared_library.h"
 #include "platform/hlsl/hlsl_semantics.h"
 
 namespace {
-
-// The translator's second half is opened at the first translation: a game
-// without shaders never loads it.
-#define KINET_SPVC_FUNCTIONS(X) \
-    X(compiler_compile) \
-    X(compiler_create_compiler_options) \
-    X(compiler_create_shader_resources) \
-    X(compiler_get_declared_struct_member_size) \
-    X(compiler_get_declared_struct_size) \
-    X(compiler_get_decoration) \
-    X(compiler_get_decoration_string) \
-    X(compiler_get_member_name) \
-    X(compiler_get_type_handle) \
-    X(compiler_install_compiler_options) \
-    X(compiler_options_set_bool) \
-    X(compiler_options_set_uint) \
-    X(compiler_set_decoration) \
-    X(compiler_set_name) \
-    X(compiler_type_struct_member_array_stride) \
-    X(compiler_type_struct_member_offset) \
-    X(context_create) \
-    X(context_create_compiler) \
-    X(context_destroy) \
-    X(context_get_last_error_string) \
-    X(context_parse_spirv) \
-    X(resources_get_resource_list_for_type) \
-    X(type_get_array_dimension) \
-    X(type_get_basetype) \
-    X(type_get_columns) \
-    X(type_get_member_type) \
-    X(type_get_num_array_dimensions) \
-    X(type_get_num_member_types) \
-    X(type_get_vector_size)
-
-struct SpvcFunctions {
-#define KINET_SPVC_MEMBER(name) decltype(&::spvc_##name) name = nullptr;
-    KINET_SPVC_FUNCTIONS(KINET_SPVC_MEMBER)
-#undef KINET_SPVC_MEMBER
-};
-SpvcFunctions s_spvc;
-
-// Loads the library and fills the table once (translations may run on
-// several threads); false with the reason in `error`.
-bool LoadSpvc(std::string* error)
-{
-    static std::string s_error;
-    static const bool s_loaded = [] {
-#define KINET_SPVC_SLOT(name) SharedLibrary_Slot("spvc_" #name, &s_spvc.name),
-        return SharedLibrary_OpenAll("libspirv-cross-c-shared.so.0", {KINET_SPVC_FUNCTIONS(KINET_SPVC_SLOT)}, &s_error);
-#undef KINET_SPVC_SLOT
-    }();
-    if (!s_loaded)
-        *error = s_error;
-    return s_loaded;
-}
 
 struct StageResult {
     bool ok = false;
@@ -118,14 +62,14 @@ struct Context {
     ~Context()
     {
         if (context != nullptr)
-            s_spvc.context_destroy(context);
+            spvc_context_destroy(context);
     }
 };
 
 /// Names a stage input or output by its semantic, so both stages agree.
 std::string SemanticOf(spvc_compiler compiler, SpvId id, std::string* name, int* index)
 {
-    const char* text = s_spvc.compiler_get_decoration_string(compiler, id, SpvDecorationUserSemantic);
+    const char* text = spvc_compiler_get_decoration_string(compiler, id, SpvDecorationUserSemantic);
     std::string semantic = text != nullptr ? text : "";
     Hlsl_SplitSemantic(semantic, name, index);
     return semantic;
@@ -133,24 +77,24 @@ std::string SemanticOf(spvc_compiler compiler, SpvId id, std::string* name, int*
 
 bool ReflectBlock(spvc_compiler compiler, const spvc_reflected_resource& block, bool vertex, TranslatedShader* out, std::string* error)
 {
-    spvc_type type = s_spvc.compiler_get_type_handle(compiler, block.base_type_id);
+    spvc_type type = spvc_compiler_get_type_handle(compiler, block.base_type_id);
     size_t size = 0;
-    s_spvc.compiler_get_declared_struct_size(compiler, type, &size);
+    spvc_compiler_get_declared_struct_size(compiler, type, &size);
     out->blockBytes[vertex ? 0 : 1] = static_cast<uint32_t>(size);
-    const unsigned members = s_spvc.type_get_num_member_types(type);
+    const unsigned members = spvc_type_get_num_member_types(type);
     for (unsigned i = 0; i < members; ++i) {
         ShaderUniformInfo u;
-        const char* name = s_spvc.compiler_get_member_name(compiler, block.base_type_id, i);
+        const char* name = spvc_compiler_get_member_name(compiler, block.base_type_id, i);
         u.name = name != nullptr ? name : "";
         u.vertex = vertex;
         unsigned offset = 0;
-        s_spvc.compiler_type_struct_member_offset(compiler, type, i, &offset);
+        spvc_compiler_type_struct_member_offset(compiler, type, i, &offset);
         u.offset = offset;
         size_t bytes = 0;
-        s_spvc.compiler_get_declared_struct_member_size(compiler, type, i, &bytes);
+        spvc_compiler_get_declared_struct_member_size(compiler, type, i, &bytes);
         u.bytes = static_cast<uint32_t>(bytes);
-        spvc_type member = s_spvc.compiler_get_type_handle(compiler, s_spvc.type_get_member_type(type, i));
-        switch (s_spvc.type_get_basetype(member)) {
+        spvc_type member = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, i));
+        switch (spvc_type_get_basetype(member)) {
         case SPVC_BASETYPE_FP32: u.type = SHADER_FLOAT; break;
         case SPVC_BASETYPE_INT32: u.type = SHADER_INT; break;
         // Booleans sit in blocks as 32-bit unsigned values.
@@ -160,16 +104,16 @@ bool ReflectBlock(spvc_compiler compiler, const spvc_reflected_resource& block, 
             *error = "unsupported constant type: " + u.name + "\n";
             return false;
         }
-        const unsigned vecsize = s_spvc.type_get_vector_size(member);
-        const unsigned columns = s_spvc.type_get_columns(member);
-        if (s_spvc.type_get_num_array_dimensions(member) > 1) {
+        const unsigned vecsize = spvc_type_get_vector_size(member);
+        const unsigned columns = spvc_type_get_columns(member);
+        if (spvc_type_get_num_array_dimensions(member) > 1) {
             *error = "unsupported constant array: " + u.name + "\n";
             return false;
         }
-        if (s_spvc.type_get_num_array_dimensions(member) == 1) {
-            u.elements = s_spvc.type_get_array_dimension(member, 0);
+        if (spvc_type_get_num_array_dimensions(member) == 1) {
+            u.elements = spvc_type_get_array_dimension(member, 0);
             unsigned stride = 16;
-            s_spvc.compiler_type_struct_member_array_stride(compiler, type, i, &stride);
+            spvc_compiler_type_struct_member_array_stride(compiler, type, i, &stride);
             u.arrayStride = stride;
         }
         u.matrix = columns > 1;
@@ -189,32 +133,30 @@ bool ReflectBlock(spvc_compiler compiler, const spvc_reflected_resource& block, 
 StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, TranslatedShader* out)
 {
     StageResult r;
-    if (!LoadSpvc(&r.error))
-        return r;
     Context ctx;
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;
-    if (s_spvc.context_create(&ctx.context) != SPVC_SUCCESS ||
-        s_spvc.context_parse_spirv(ctx.context, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
-        s_spvc.context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) != SPVC_SUCCESS) {
-        r.error = ctx.context != nullptr ? s_spvc.context_get_last_error_string(ctx.context) : "translation failed";
+    if (spvc_context_create(&ctx.context) != SPVC_SUCCESS ||
+        spvc_context_parse_spirv(ctx.context, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
+        spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) != SPVC_SUCCESS) {
+        r.error = ctx.context != nullptr ? spvc_context_get_last_error_string(ctx.context) : "translation failed";
         return r;
     }
     spvc_compiler_options options = nullptr;
-    s_spvc.compiler_create_compiler_options(compiler, &options);
-    s_spvc.compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
-    s_spvc.compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
-    s_spvc.compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
-    s_spvc.compiler_install_compiler_options(compiler, options);
+    spvc_compiler_create_compiler_options(compiler, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
+    spvc_compiler_install_compiler_options(compiler, options);
 
     spvc_resources resources = nullptr;
-    s_spvc.compiler_create_shader_resources(compiler, &resources);
+    spvc_compiler_create_shader_resources(compiler, &resources);
     const spvc_reflected_resource* list = nullptr;
     size_t count = 0;
 
     // Constants: one block per stage, renamed so the two stages' blocks
     // (both "_Global") do not clash when GL links them.
-    s_spvc.resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
     if (count > 1) {
         r.error = "constant buffers are not supported\n";
         return r;
@@ -222,17 +164,17 @@ StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, Tran
     if (count == 1) {
         if (!ReflectBlock(compiler, list[0], vertex, out, &r.error))
             return r;
-        s_spvc.compiler_set_name(compiler, list[0].base_type_id, kShaderBlockNames[vertex ? 0 : 1]);
-        s_spvc.compiler_set_name(compiler, list[0].id, vertex ? "k_vc" : "k_fc");
+        spvc_compiler_set_name(compiler, list[0].base_type_id, kShaderBlockNames[vertex ? 0 : 1]);
+        spvc_compiler_set_name(compiler, list[0].id, vertex ? "k_vc" : "k_fc");
     }
 
     // Samplers keep their names; the register is the binding.
-    s_spvc.resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
     for (size_t i = 0; i < count; ++i) {
         if (!vertex) {
             ShaderSamplerInfo s;
             s.name = list[i].name;
-            s.stage = static_cast<int>(s_spvc.compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding));
+            s.stage = static_cast<int>(spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding));
             out->samplers.push_back(s);
         }
     }
@@ -240,7 +182,7 @@ StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, Tran
     // Inputs and outputs take their semantics' names; vertex inputs take
     // their semantics' locations.
     std::string positionName;
-    s_spvc.resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
     for (size_t i = 0; i < count; ++i) {
         std::string name;
         int index = 0;
@@ -251,31 +193,31 @@ StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, Tran
                 r.error = "unsupported vertex input semantic: " + semantic + "\n";
                 return r;
             }
-            s_spvc.compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, static_cast<unsigned>(location));
-            s_spvc.compiler_set_name(compiler, list[i].id, ("k_in_" + name + std::to_string(index)).c_str());
+            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, static_cast<unsigned>(location));
+            spvc_compiler_set_name(compiler, list[i].id, ("k_in_" + name + std::to_string(index)).c_str());
         } else {
-            s_spvc.compiler_set_name(compiler, list[i].id, ("k_v_" + name + std::to_string(index)).c_str());
+            spvc_compiler_set_name(compiler, list[i].id, ("k_v_" + name + std::to_string(index)).c_str());
         }
     }
-    s_spvc.resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
     for (size_t i = 0; i < count; ++i) {
         std::string name;
         int index = 0;
         SemanticOf(compiler, list[i].id, &name, &index);
         if (vertex && name == "POSITION" && index == 0) {
             positionName = "k_out_POSITION";
-            s_spvc.compiler_set_name(compiler, list[i].id, positionName.c_str());
+            spvc_compiler_set_name(compiler, list[i].id, positionName.c_str());
         } else if (vertex) {
-            s_spvc.compiler_set_name(compiler, list[i].id, ("k_v_" + name + std::to_string(index)).c_str());
+            spvc_compiler_set_name(compiler, list[i].id, ("k_v_" + name + std::to_string(index)).c_str());
         } else {
-            s_spvc.compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, static_cast<unsigned>(index));
-            s_spvc.compiler_set_name(compiler, list[i].id, ("k_out_" + name + std::to_string(index)).c_str());
+            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, static_cast<unsigned>(index));
+            spvc_compiler_set_name(compiler, list[i].id, ("k_out_" + name + std::to_string(index)).c_str());
         }
     }
 
     const char* source = nullptr;
-    if (s_spvc.compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) {
-        r.error = s_spvc.context_get_last_error_string(ctx.context);
+    if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) {
+        r.error = spvc_context_get_last_error_string(ctx.context);
         r.error += "\n";
         return r;
     }
@@ -306,23 +248,34 @@ StageResult TranslateStage(const std::vector<unsigned>& spirv, bool vertex, Tran
 
 }  // namespace
 
+bool Hlsl_TranslateStage(const char* hlsl, int stage, ShaderTranslation* t)
+{
+    t->failedStage = stage;
+    std::vector<unsigned> spirv;
+    if (!CompileToSpirv(hlsl != nullptr ? hlsl : "", stage == 0, &spirv, &t->error))
+        return false;
+    StageResult r = TranslateStage(spirv, stage == 0, &t->shader);
+    if (!r.ok) {
+        t->error = r.error;
+        return false;
+    }
+    (stage == 0 ? t->shader.vertexSource : t->shader.fragmentSource) = r.glsl;
+    t->failedStage = 0;
+    t->ok = stage == 1;
+    return true;
+}
+
 ShaderTranslation Hlsl_Translate(const char* vertexHlsl, const char* fragmentHlsl)
 {
     ShaderTranslation t;
-    const char* texts[2] = {vertexHlsl, fragmentHlsl};
-    for (int stage = 0; stage < 2; ++stage) {
-        t.failedStage = stage;
-        std::vector<unsigned> spirv;
-        if (!CompileToSpirv(texts[stage] != nullptr ? texts[stage] : "", stage == 0, &spirv, &t.error))
-            return t;
-        StageResult r = TranslateStage(spirv, stage == 0, &t.shader);
-        if (!r.ok) {
-            t.error = r.error;
-            return t;
-        }
-        (stage == 0 ? t.shader.vertexSource : t.shader.fragmentSource) = r.glsl;
-    }
-    t.failedStage = 0;
-    t.ok = true;
+    if (Hlsl_TranslateStage(vertexHlsl, 0, &t))
+        Hlsl_TranslateStage(fragmentHlsl, 1, &t);
     return t;
+}
+
+void Hlsl_TranslateAll(const std::vector<ShaderSources>& sources, std::vector<ShaderTranslation>* out)
+{
+    out->clear();
+    for (const ShaderSources& s : sources)
+        out->push_back(Hlsl_Translate(s.vertex, s.fragment));
 }

@@ -1,0 +1,155 @@
+#include "platform/hlsl/translator_process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "core/console.h"
+#include "platform/hlsl/translation_cache.h"
+#include "platform/hlsl/translation_wire.h"
+#include "platform/posix/child_process_posix.h"
+#include "platform/posix/entry_paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kProgramName = "kinet-shaderc";
+
+/// "16 MB", or the bytes for a size that is no whole number of MB.
+std::string SizeText(uint64_t bytes)
+{
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+/// Why a run ended before it answered for the shader it was on.
+std::string FailureText(const ChildRun& run, const TranslatorSetup& setup)
+{
+    const TranslatorLimits& limits = setup.limits;
+    switch (run.end) {
+    case ChildEnd::SIGNALLED: {
+        const char* name = strsignal(run.code);
+        return "The shader translator crashed (signal " + std::to_string(run.code) + (name != nullptr ? std::string(", ") + name : "") +
+               ").\n";
+    }
+    case ChildEnd::TIMED_OUT:
+        return "The shader translator took longer than " + std::to_string(limits.shaderMilliseconds / 1000) + " seconds.\n";
+    case ChildEnd::OUTPUT_LIMIT:
+        return "The shader translator's answer exceeded " + SizeText(limits.answerBytes) + ".\n";
+    case ChildEnd::NOT_STARTED:
+        return "The shader translator could not be started (" + (setup.program.empty() ? kProgramName : setup.program) + ": " +
+               std::strerror(run.code) + ").\n";
+    case ChildEnd::EXITED:
+        if (run.code == kTranslatorOutOfMemory)
+            return "The shader translator ran out of memory (limit " + SizeText(limits.addressSpaceBytes) + ").\n";
+        return "The shader translator stopped unexpectedly (exit status " + std::to_string(run.code) + ").\n";
+    }
+    return "The shader translator failed.\n";
+}
+
+/// Whether another run would end the same way for the same text (so the
+/// failure may be cached).
+bool Lasting(const ChildRun& run)
+{
+    return (run.end == ChildEnd::SIGNALLED && run.code != SIGKILL) || run.end == ChildEnd::OUTPUT_LIMIT ||
+           (run.end == ChildEnd::EXITED && run.code == kTranslatorOutOfMemory);
+}
+
+ShaderTranslation Failed(std::string text, bool vertexDone)
+{
+    ShaderTranslation t;
+    t.error = std::move(text);
+    t.failedStage = vertexDone ? 1 : 0;
+    return t;
+}
+
+}  // namespace
+
+TranslatorSetup TranslatorProcess_DefaultSetup()
+{
+    TranslatorSetup setup;
+    // Only ever beside the running program: with its path unknown there is
+    // no program (a bare name would be looked up in the working folder).
+    const std::string self = Entry_ExecutablePath();
+    if (!self.empty())
+        setup.program = Entry_FolderOf(self) + kProgramName;
+    setup.cacheFolder = TranslationCache_DefaultFolder();
+    return setup;
+}
+
+TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const std::vector<ShaderSources>& sources,
+                                             std::vector<ShaderTranslation>* out)
+{
+    TranslatorCounts counts;
+    out->assign(sources.size(), ShaderTranslation());
+    const std::string version = TranslationCache_Version(setup.program);
+    std::vector<std::string> keys;
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        keys.push_back(TranslationCache_Key(version, sources[i]));
+        if (TranslationCache_Load(setup.cacheFolder, keys[i], &(*out)[i]))
+            ++counts.cached;
+        else
+            pending.push_back(i);
+    }
+    counts.translated = pending.size();
+    const TranslatorLimits& limits = setup.limits;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limits.totalMilliseconds);
+    auto keep = [&](size_t i, ShaderTranslation t, bool lasting) {
+        if (lasting)
+            TranslationCache_Store(setup.cacheFolder, keys[i], t);
+        (*out)[i] = std::move(t);
+    };
+    size_t next = 0;
+    while (next < pending.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            for (; next < pending.size(); ++next)
+                keep(pending[next], Failed("The shader translator took longer than " + std::to_string(limits.totalMilliseconds / 1000) +
+                                               " seconds for the game's shaders.\n",
+                                           false),
+                     false);
+            break;
+        }
+        std::vector<ShaderSources> batch;
+        for (size_t k = next; k < pending.size(); ++k)
+            batch.push_back(sources[pending[k]]);
+        ChildLimits child;
+        child.addressSpaceBytes = limits.addressSpaceBytes;
+        child.cpuSeconds = static_cast<unsigned>(limits.totalMilliseconds / 1000 + 1);
+        child.idleMilliseconds = limits.shaderMilliseconds;
+        child.totalMilliseconds = static_cast<int>(left);
+        child.outputBytes = limits.answerBytes;
+        ++counts.runs;
+        const ChildRun run = ChildProcess_Run(setup.program, {}, TranslationWire_Request(batch), child);
+        TranslationAnswers answers = TranslationWire_ReadAnswers(run.output);
+        for (ShaderTranslation& t : answers.results)
+            if (next < pending.size())
+                keep(pending[next++], std::move(t), true);
+        if (next == pending.size())
+            break;
+        if (run.end == ChildEnd::NOT_STARTED) {
+            // Nothing else will start it: every shader left fails the same way.
+            for (; next < pending.size(); ++next)
+                keep(pending[next], Failed(FailureText(run, setup), false), false);
+            break;
+        }
+        if (run.end == ChildEnd::TIMED_OUT && Clock::now() >= end)
+            continue;  // the whole batch's time is up: the rest fail together
+        // An answer cut at its size limit after some results is no fault of
+        // the next shader: a new run takes it.
+        if (run.end == ChildEnd::OUTPUT_LIMIT && !answers.results.empty() && !answers.malformed)
+            continue;
+        std::string text = answers.malformed ? "The shader translator's answer was malformed.\n" : FailureText(run, setup);
+        const bool lasting = !answers.malformed && Lasting(run);
+        keep(pending[next++], Failed(std::move(text), answers.vertexDone), lasting);
+    }
+    return counts;
+}
+
+void TranslatorProcess_TranslateAll(const std::vector<ShaderSources>& sources, std::vector<ShaderTranslation>* out)
+{
+    const TranslatorCounts counts = TranslatorProcess_Translate(TranslatorProcess_DefaultSetup(), sources, out);
+    DebugConsole->Output("Shader translations: %zu from the cache, %zu translated, translator runs: %zu\n", counts.cached, counts.translated,
+                         counts.runs);
+}

@@ -1,0 +1,163 @@
+// Shaders translated by the translator program: a text that crashes it, runs
+// it out of memory or keeps it busy fails alone with a message saying so,
+// the shaders around it translate, and results come back from the cache on
+// the next batch, where a damaged entry is a miss.
+#include "platform/hlsl/translator_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "graphics/hostile_shaders.h"
+#include "platform/hlsl/glslang/hlsl_translate.h"
+#include "platform/hlsl/translation_cache.h"
+#include "platform/hlsl/translation_wire.h"
+#include "test_dirs.h"
+
+namespace {
+
+using namespace hostile_shaders;
+
+class TranslatorProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kinet_translator_XXXXXX";
+        folder = mkdtemp(pattern);
+        setup.program = TestBinaryDir() + "/kinet-shaderc";
+        setup.cacheFolder = folder + "/cache/";
+        // Smaller limits than the runtime's, so the hostile texts end sooner.
+        setup.limits.shaderMilliseconds = 3000;
+        setup.limits.addressSpaceBytes = 256u << 20;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    std::string folder;
+    TranslatorSetup setup;
+};
+
+TEST_F(TranslatorProcess, HostileTextsFailAloneAndTheGoodOnesTranslate)
+{
+    const std::vector<Text> texts = VertexTexts();
+    std::vector<ShaderSources> sources{{kGoodVertex, kRedFragment}};
+    for (const Text& t : texts) {
+        sources.push_back({t.text.c_str(), kRedFragment});
+        sources.push_back({kGoodVertex, kRedFragment});
+    }
+    // A fragment text that crashes it is blamed on the fragment stage.
+    sources.push_back({kGoodVertex, "in"});
+    std::vector<ShaderTranslation> out;
+    TranslatorCounts counts = TranslatorProcess_Translate(setup, sources, &out);
+    ASSERT_EQ(out.size(), sources.size());
+    EXPECT_EQ(counts.translated, sources.size());
+    EXPECT_EQ(counts.runs, texts.size() + 1);
+    const ShaderTranslation local = Hlsl_Translate(kGoodVertex, kRedFragment);
+    ASSERT_TRUE(local.ok) << local.error;
+    for (size_t i = 0; i + 1 < sources.size(); i += 2) {
+        EXPECT_TRUE(out[i].ok) << i << ": " << out[i].error;
+        EXPECT_EQ(out[i].shader.vertexSource, local.shader.vertexSource);
+        EXPECT_EQ(out[i].shader.fragmentSource, local.shader.fragmentSource);
+        EXPECT_EQ(out[i].shader.uniforms.size(), local.shader.uniforms.size());
+    }
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const ShaderTranslation& t = out[2 * k + 1];
+        EXPECT_FALSE(t.ok) << texts[k].name;
+        EXPECT_EQ(t.failedStage, 0) << texts[k].name;
+        EXPECT_EQ(t.error.rfind(texts[k].failure, 0), 0u) << texts[k].name << ": " << t.error;
+        EXPECT_EQ(t.error.back(), '\n') << texts[k].name;
+    }
+    EXPECT_FALSE(out.back().ok);
+    EXPECT_EQ(out.back().failedStage, 1);
+    EXPECT_EQ(out.back().error, "The shader translator crashed (signal 11, Segmentation fault).\n");
+}
+
+TEST_F(TranslatorProcess, TheNextBatchComesFromTheCacheAndADamagedEntryIsAMiss)
+{
+    const std::vector<ShaderSources> sources{{kGoodVertex, kRedFragment}, {"in", kRedFragment}, {kGoodVertex, "float4 main() : COLOR0 { return 1 }"}};
+    std::vector<ShaderTranslation> first, second;
+    EXPECT_EQ(TranslatorProcess_Translate(setup, sources, &first).translated, 3u);
+    TranslatorCounts counts = TranslatorProcess_Translate(setup, sources, &second);
+    EXPECT_EQ(counts.cached, 3u);
+    EXPECT_EQ(counts.runs, 0u);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(second[i].ok, first[i].ok) << i;
+        EXPECT_EQ(second[i].error, first[i].error) << i;
+        EXPECT_EQ(second[i].failedStage, first[i].failedStage) << i;
+        EXPECT_EQ(second[i].shader.vertexSource, first[i].shader.vertexSource) << i;
+        EXPECT_EQ(second[i].shader.fragmentSource, first[i].shader.fragmentSource) << i;
+        EXPECT_EQ(second[i].shader.uniforms.size(), first[i].shader.uniforms.size()) << i;
+        EXPECT_EQ(second[i].shader.samplers.size(), first[i].shader.samplers.size()) << i;
+    }
+    EXPECT_TRUE(second[0].ok);
+    EXPECT_EQ(second[1].error, "The shader translator crashed (signal 11, Segmentation fault).\n");
+    EXPECT_EQ(second[2].failedStage, 1);
+    EXPECT_NE(second[2].error.find("ERROR"), std::string::npos) << second[2].error;
+
+    // Damaged entries: each is a miss, translated again and written anew.
+    const std::string entry = setup.cacheFolder + TranslationCache_Key(TranslationCache_Version(setup.program), sources[0]);
+    std::string whole;
+    {
+        std::ifstream in(entry, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 200u);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = whole;
+    flipped[whole.size() / 2] ^= 0x20;
+    std::string otherKey = whole;
+    otherKey[10] = otherKey[10] == 'a' ? 'b' : 'a';
+    for (const Damage& d : {Damage{"empty", ""}, Damage{"cut", whole.substr(0, whole.size() - 7)}, Damage{"flipped", flipped},
+                            Damage{"longer", whole + "x"}, Damage{"other key", otherKey}, Damage{"garbage", std::string(300, '\xff')}}) {
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << d.bytes;
+        std::vector<ShaderTranslation> again;
+        TranslatorCounts c = TranslatorProcess_Translate(setup, sources, &again);
+        EXPECT_EQ(c.cached, 2u) << d.what;
+        EXPECT_EQ(c.runs, 1u) << d.what;
+        EXPECT_TRUE(again[0].ok) << d.what << ": " << again[0].error;
+        EXPECT_EQ(again[0].shader.vertexSource, first[0].shader.vertexSource) << d.what;
+        EXPECT_EQ(TranslatorProcess_Translate(setup, sources, &again).cached, 3u) << d.what;
+    }
+}
+
+// Without the program every shader fails saying so, and nothing is cached:
+// the next batch with the program translates.
+TEST_F(TranslatorProcess, AMissingProgramFailsEveryShaderAndKeepsNothing)
+{
+    TranslatorSetup missing = setup;
+    missing.program = folder + "/no-such-translator";
+    const std::vector<ShaderSources> sources{{kGoodVertex, kRedFragment}, {kGoodVertex, kRedFragment}};
+    std::vector<ShaderTranslation> out;
+    EXPECT_EQ(TranslatorProcess_Translate(missing, sources, &out).runs, 1u);
+    for (const ShaderTranslation& t : out)
+        EXPECT_EQ(t.error, "The shader translator could not be started (" + missing.program + ": No such file or directory).\n");
+    EXPECT_EQ(TranslatorProcess_Translate(missing, sources, &out).cached, 0u);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + setup.cacheFolder + "' 2>/dev/null)\"").c_str()), 0);
+}
+
+// An answer over the size limit ends a run; the shader it stopped at is not
+// blamed when the run answered for others first, only one that alone is over.
+TEST_F(TranslatorProcess, AnAnswerOverItsLimitBlamesOnlyAShaderThatIsOverAlone)
+{
+    const ShaderTranslation local = Hlsl_Translate(kGoodVertex, kRedFragment);
+    const size_t one = TranslationWire_ResultPiece(local).size() + 1;
+    setup.cacheFolder.clear();
+    setup.limits.answerBytes = one + one / 2;
+    std::vector<ShaderTranslation> out;
+    TranslatorCounts counts =
+        TranslatorProcess_Translate(setup, {{kGoodVertex, kRedFragment}, {kGoodVertex, kRedFragment}, {kGoodVertex, kRedFragment}}, &out);
+    EXPECT_EQ(counts.runs, 3u);
+    for (const ShaderTranslation& t : out)
+        EXPECT_TRUE(t.ok) << t.error;
+
+    setup.limits.answerBytes = one / 2;
+    counts = TranslatorProcess_Translate(setup, {{kGoodVertex, kRedFragment}, {kGoodVertex, kRedFragment}}, &out);
+    EXPECT_EQ(counts.runs, 2u);
+    for (const ShaderTranslation& t : out)
+        EXPECT_EQ(t.error, "The shader translator's answer exceeded " + std::to_string(setup.limits.answerBytes) + " bytes.\n");
+}
+
+}  // namespace
