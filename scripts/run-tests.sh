@@ -10,6 +10,9 @@ export KINET_SANITIZE=${KINET_SANITIZE:-ON}
 export KINET_BUILD_DIR=${KINET_BUILD_DIR:-$root/build-asan}
 "$root/scripts/setup.sh"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# What the games under test cache (shader translations) stays in the build
+# folder, not in the user's own cache.
+export XDG_CACHE_HOME="$KINET_BUILD_DIR/test-cache"
 jobs="$(nproc)"
 if ctest --test-dir "$KINET_BUILD_DIR" --output-on-failure -j"$jobs" "$@"; then
     exit 0
