@@ -1,8 +1,9 @@
 // 1,000 boxes settling on a ground: one frame of a room's physics world
-// (sub-steps, write-back to the instances, collision events) against the
-// same scene stepped by a plain Box2D program. Both run the same 300 frames
-// from the same start, so their times compare directly; the difference is
-// the cost of the write-back, the contact records and the event dispatch.
+// (sub-steps, write-back to the instances, the contact list pulled for
+// collision events) against the same scene stepped by a plain Box2D program.
+// Both run the same 300 frames from the same start, so their times compare
+// directly; the difference is the cost of the previous positions, the
+// write-back and the contact list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -62,7 +63,6 @@ void BM_KinetWorld(benchmark::State& state)
 {
     PhysicsHooks hooks;
     hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { out->emplace_back(0, 0); };
-    hooks.collisionEvent = [](CInstanceBase*, CInstanceBase*) { ++s_events; };
     g_PhysicsHooks = hooks;
     for (auto _ : state) {
         state.PauseTiming();
@@ -86,8 +86,13 @@ void BM_KinetWorld(benchmark::State& state)
         PhysicsFixture_Delete(ground->id);
         PhysicsFixture_Delete(box->id);
         state.ResumeTiming();
-        for (int f = 0; f < kFrames; ++f)
+        for (int f = 0; f < kFrames; ++f) {
             world->Update(60, false);
+            // The world model's pull: two collision events per contact.
+            CInstanceBase *a = nullptr, *b = nullptr;
+            while (world->NextCollision(&a, &b))
+                s_events += 2;
+        }
         benchmark::DoNotOptimize(instances.back()->y);
         state.PauseTiming();
         world.reset();

@@ -39,9 +39,17 @@ void FollowPath(CInstanceBase* base)
         PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_END_OF_PATH);
 }
 
-void CollisionEvent(CInstanceBase* self, CInstanceBase* other)
+// The step's contacts, pulled from the world most recent first: each raises
+// the collision event of fixture A's instance with fixture B's, then the
+// other way round. Both run even when the first removed a fixture or a body
+// (the contact queries then find no current contact).
+void RaiseCollisionEvents(CPhysicsWorld* world)
 {
-    PerformInstanceEvent(Instance_Of(self), Instance_Of(other), EVENT_COLLISION, other->objectIndex);
+    CInstanceBase *a = nullptr, *b = nullptr;
+    while (world->NextCollision(&a, &b)) {
+        PerformInstanceEvent(Instance_Of(a), Instance_Of(b), EVENT_COLLISION, b->objectIndex);
+        PerformInstanceEvent(Instance_Of(b), Instance_Of(a), EVENT_COLLISION, a->objectIndex);
+    }
 }
 
 void MarkMoved(CInstanceBase* instance) { Instance_Of(instance)->MarkMoved(); }
@@ -131,7 +139,6 @@ void World_InstallPhysicsHooks()
     PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
     hooks.followPath = FollowPath;
-    hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;
     hooks.collisionPairs = CollisionPairs;
     hooks.drawLine = GR_Draw_Line;
@@ -174,5 +181,6 @@ bool Room_StepPhysics(CRoom* room, int frameRate, bool followPaths)
         return false;
     ProfileScope scope(PROFILE_PHYSICS_WORLD_UPDATE);
     room->physicsWorld->Update(frameRate, followPaths);
+    RaiseCollisionEvents(room->physicsWorld);
     return true;
 }
