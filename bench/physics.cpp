@@ -13,7 +13,20 @@
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
+#include "script/code.h"
 #include "script/object_base.h"
+#include "world/collision.h"
+#include "world/event.h"
+#include "world/instance.h"
+#include "world/instance_registry.h"
+#include "world/object.h"
+#include "world/object_event_lists.h"
+#include "world/room.h"
+#include "world/room_physics.h"
+#include "world/room_state.h"
+#include "world/world_setup.h"
 
 namespace {
 
@@ -94,6 +107,7 @@ void BM_KinetWorld(benchmark::State& state)
                 s_events += 2;
         }
         benchmark::DoNotOptimize(instances.back()->y);
+        state.counters["last_y"] = instances.back()->y;
         state.PauseTiming();
         world.reset();
         instances.clear();
@@ -104,6 +118,96 @@ void BM_KinetWorld(benchmark::State& state)
     g_PhysicsHooks = PhysicsHooks();
 }
 BENCHMARK(BM_KinetWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same scene as a game has it: a physics room whose instances get their
+// bodies from their objects' physics settings, stepped by the room's motion
+// phase, with the write-back marking each instance moved and both collision
+// events of every contact run (the handlers are empty scripts; physics
+// objects collide only where a collision event joins them).
+struct PhysicsRoom {
+    CRoom room;
+    CCode code{"empty_collision", nullptr};
+
+    PhysicsRoom()
+    {
+        World_FreeAll();
+        Object_Init();
+        Collision_Reset();
+        Collision_InstallHooks();
+        World_InstallPhysicsHooks();
+        Sprite_Free();
+        Sprite_Delete(Sprite_CreateNew());
+        CSprite* sprite = Sprite_GetOrCreate(0);
+        sprite->frameCount = 1;
+        sprite->width = sprite->height = 20;
+        auto physicsObject = [&](int32_t index, float halfWidth, float halfHeight, float density) {
+            auto* object = new CObject(index);
+            object->physicsEnabled = true;
+            object->physicsShape = 1;
+            object->physicsDensity = density;
+            object->physicsPoints = {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight},
+                                     {-halfWidth, halfHeight}};
+            object->CollisionSlot(1)->SetCode(&code);
+            Object_Insert(object);
+        };
+        physicsObject(0, 600, 10, 0.0f);
+        physicsObject(1, 10, 10, 1.0f);
+        Object_LinkParents();
+        ObjectLists_Build(false);
+        room.physicsEnabled = true;
+        room.pixelsToMetres = kScale;
+        room.gravityY = 10;
+        room.speed = 60;
+        Run_SetCurrentRoom(&room, 0);
+        Room_CreatePhysicsWorld(&room);
+        Add(0, 500, 740);
+        for (int i = 0; i < kBoxes; ++i)
+            Add(1, BoxX(i), BoxY(i));
+    }
+    ~PhysicsRoom()
+    {
+        for (CInstance* at = room.active.head; at != nullptr;) {
+            CInstance* next = at->i_next;
+            InstanceMap_DeleteInstance(at);
+            delete at;
+            at = next;
+        }
+        room.active = ActiveInstanceList();
+        Room_DeletePhysicsWorld(&room);
+        Run_SetCurrentRoom(nullptr, -1);
+        World_FreeAll();
+        Collision_Reset();
+        Sprite_Free();
+    }
+    void Add(int32_t object, float x, float y)
+    {
+        auto* instance = new CInstance(x, y, 100001 + room.active.count, object, true);
+        instance->SetSpriteIndex(0);
+        g_InstanceHooks.createPhysicsBody(instance);
+        room.active.Insert(instance);
+        InstanceMap_Add(instance);
+    }
+};
+
+void BM_KinetRoom(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<PhysicsRoom>();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f)
+            Room_StepPhysics(&scene->room, 60, false);
+        benchmark::DoNotOptimize(scene->room.active.tail->y);
+        // The same scene as the world bench's: the same last box comes to rest
+        // at the same place.
+        state.counters["last_y"] = scene->room.active.tail->y;
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_KinetRoom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
