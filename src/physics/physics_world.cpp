@@ -70,10 +70,8 @@ void CPhysicsWorld::SetGravity(float x, float y)
             body->SetAwake(true);
 }
 
-b2Vec2 CPhysicsWorld::RotateOffset(float angle, b2Vec2 offset)
+b2Vec2 CPhysicsWorld::RotateNonZeroOffset(float angle, b2Vec2 offset)
 {
-    if (offset.x == 0.0f && offset.y == 0.0f)
-        return offset;
     float c = std::cos(angle), s = std::sin(angle);
     return b2Vec2(offset.x * c - offset.y * s, offset.x * s + offset.y * c);
 }

@@ -62,8 +62,13 @@ public:
     void StepFrame(int32_t frameRate);
     void WriteBackTransforms();
     void FollowPaths();
-    /// (x cos a - y sin a, x sin a + y cos a); a zero offset unchanged.
-    static b2Vec2 RotateOffset(float angle, b2Vec2 offset);
+    /// (x cos a - y sin a, x sin a + y cos a); a zero offset unchanged (the
+    /// usual case, settled without a call in the write-back of every body).
+    static b2Vec2 RotateOffset(float angle, b2Vec2 offset)
+    {
+        return offset.x == 0.0f && offset.y == 0.0f ? offset : RotateNonZeroOffset(angle, offset);
+    }
+    static b2Vec2 RotateNonZeroOffset(float angle, b2Vec2 offset);
 
     // ---- Contacts (contacts.cpp) ----
     /// The contacts the listener files during the step.

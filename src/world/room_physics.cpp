@@ -43,12 +43,20 @@ void FollowPath(CInstanceBase* base)
 // the collision event of fixture A's instance with fixture B's, then the
 // other way round. Both run even when the first removed a fixture or a body
 // (the contact queries then find no current contact).
+// A settling pile raises thousands of events a frame between the same few
+// objects, so each (object, other object) keeps its handler lookup in one of
+// a few memos.
 void RaiseCollisionEvents(CPhysicsWorld* world)
 {
+    EventHandlerMemo memos[8];
+    auto raise = [&memos](CInstanceBase* self, CInstanceBase* other) {
+        EventHandlerMemo* memo = &memos[static_cast<uint32_t>(self->objectIndex * 31 + other->objectIndex) & 7u];
+        PerformInstanceEventMemo(memo, Instance_Of(self), Instance_Of(other), EVENT_COLLISION, other->objectIndex);
+    };
     CInstanceBase *a = nullptr, *b = nullptr;
     while (world->NextCollision(&a, &b)) {
-        PerformInstanceEvent(Instance_Of(a), Instance_Of(b), EVENT_COLLISION, b->objectIndex);
-        PerformInstanceEvent(Instance_Of(b), Instance_Of(a), EVENT_COLLISION, a->objectIndex);
+        raise(a, b);
+        raise(b, a);
     }
 }
 
