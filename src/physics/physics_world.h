@@ -71,8 +71,6 @@ public:
     static b2Vec2 RotateNonZeroOffset(float angle, b2Vec2 offset);
 
     // ---- Contacts (contacts.cpp) ----
-    /// The contacts the listener files during the step.
-    CContactList& Contacts() { return m_contacts; }
     /// The world model's pull after a step: takes the most recent contact
     /// off the list and gives its two instances (fixture A's first), and
     /// makes it the current contact for the collision queries until the
