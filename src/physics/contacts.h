@@ -1,15 +1,15 @@
-// Box2D callbacks of a world: the contact listener that records contacts
-// for collision events and the contact filter that applies the 32 collision
+// Box2D callbacks of a world: the contact listener that files contacts on
+// the world's contact list for collision events and the contact filter that applies the 32 collision
 // categories and the group index.
 #pragma once
 
 #include <box2d/box2d.h>
 
-class CPhysicsWorld;
+class CContactList;
 
 class CKinetContactListener : public b2ContactListener {
 public:
-    explicit CKinetContactListener(CPhysicsWorld* world) : m_world(world) {}
+    explicit CKinetContactListener(CContactList* contacts) : m_contacts(contacts) {}
     /// Sensor pairs are recorded when they begin to touch.
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact*) override {}
@@ -18,7 +18,7 @@ public:
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
 
 private:
-    CPhysicsWorld* m_world;
+    CContactList* m_contacts;
 };
 
 class CKinetContactFilter : public b2ContactFilter {

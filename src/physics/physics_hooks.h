@@ -1,8 +1,9 @@
 // What the physics subsystem needs of the layers above it: the current room's
-// world slot, collision and path events, collision upkeep,
-// the collision-pair list and the 2-D primitives of the renderer. The world
-// model fills these at start-up; null entries act as an empty game (no room,
-// no events, nothing drawn).
+// world slot, path events, collision upkeep, the collision-pair list and the
+// 2-D primitives of the renderer. The world model fills these at start-up;
+// null entries act as an empty game (no room, no events, nothing drawn).
+// Collision events take no hook: the world model pulls each step's contacts
+// from the world (CPhysicsWorld::NextCollision) and raises them itself.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,6 @@ struct PhysicsSpriteFrame {
 struct PhysicsHooks {
     /// The current room's world field; null when there is no current room.
     CPhysicsWorld** (*currentWorldSlot)() = nullptr;
-    /// Runs the collision event of self with other (sub-type: other's object).
-    void (*collisionEvent)(CInstanceBase* self, CInstanceBase* other) = nullptr;
     /// Moves an instance along its path, with the end-of-path event.
     void (*followPath)(CInstanceBase* instance) = nullptr;
     /// The instance moved: box stale, collision tree upkeep.

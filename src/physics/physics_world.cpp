@@ -17,7 +17,6 @@ CPhysicsWorld::CPhysicsWorld(float s, int32_t speed) : CPhysicsWorld(s, speed, 1
 CPhysicsWorld::CPhysicsWorld(float s, int32_t speed, int32_t iters, b2Vec2 gravity)
     : scale(s), updateSpeed(std::min(speed, PHYSICS_MAX_UPDATE_SPEED)), iterations(std::min(iters, PHYSICS_MAX_ITERATIONS))
 {
-    m_contacts.reserve(10);
     m_world = std::make_unique<b2World>(gravity);
     m_particles = std::make_unique<CParticleSystem>(m_world.get());
     Init();
@@ -32,7 +31,7 @@ void CPhysicsWorld::Init()
 {
     paused = false;
     m_hasCurrent = false;
-    m_listener = std::make_unique<CKinetContactListener>(this);
+    m_listener = std::make_unique<CKinetContactListener>(&m_contacts);
     m_filter = std::make_unique<CKinetContactFilter>();
     m_debug = std::make_unique<CPhysicsDebugRender>(this);
     m_world->SetContactListener(m_listener.get());
@@ -71,10 +70,8 @@ void CPhysicsWorld::SetGravity(float x, float y)
             body->SetAwake(true);
 }
 
-b2Vec2 CPhysicsWorld::RotateOffset(float angle, b2Vec2 offset)
+b2Vec2 CPhysicsWorld::RotateNonZeroOffset(float angle, b2Vec2 offset)
 {
-    if (offset.x == 0.0f && offset.y == 0.0f)
-        return offset;
     float c = std::cos(angle), s = std::sin(angle);
     return b2Vec2(offset.x * c - offset.y * s, offset.x * s + offset.y * c);
 }
@@ -90,7 +87,6 @@ void CPhysicsWorld::Update(int32_t frameRate, bool followPaths)
     StorePreviousPositions();
     StepFrame(frameRate);
     WriteBackTransforms();
-    DispatchCollisions();
 }
 
 void CPhysicsWorld::StorePreviousPositions()
@@ -106,6 +102,8 @@ void CPhysicsWorld::StorePreviousPositions()
 
 void CPhysicsWorld::StepFrame(int32_t frameRate)
 {
+    m_hasCurrent = false;
+    m_contacts.Clear();
     float dt = static_cast<float>(1.0 / static_cast<double>(static_cast<float>(updateSpeed)));
     float n = static_cast<float>(static_cast<double>(static_cast<float>(updateSpeed)) /
                                  static_cast<double>(static_cast<float>(frameRate)));

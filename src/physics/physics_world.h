@@ -7,12 +7,10 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "physics/contact_list.h"
 #include "physics/particles/particle_types.h"
 
 class CInstanceBase;
@@ -29,39 +27,12 @@ struct CParticleGroup;
 constexpr double PHYSICS_PI = 3.1415927410125732;
 /// Collision categories of a world.
 constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
-/// Manifolds kept per fixture pair and update.
-constexpr int32_t CONTACT_MANIFOLDS_MAX = 8;
-
-/// All contacts of one fixture pair during one update.
-struct ContactRecord {
-    struct WorldManifold {
-        b2Vec2 normal;
-        b2Vec2 points[2];
-    };
-    int32_t manifoldCount = 0;
-    b2Fixture* fixtureA = nullptr;  ///< cleared when the fixture is destroyed
-    b2Fixture* fixtureB = nullptr;
-    b2Manifold manifolds[CONTACT_MANIFOLDS_MAX];
-    WorldManifold worldManifolds[CONTACT_MANIFOLDS_MAX];
-
-    /// Appends a manifold; a ninth is dropped with a warning.
-    void AddManifold(const b2Manifold& manifold, const b2WorldManifold& world);
-    int32_t PointCount() const;
-};
-
 /// One of the 32 collision categories: the object owning it, its bit and
 /// the bits of its partners' categories.
 struct CollisionCategory {
     int32_t objectIndex = -1;
     uint32_t categoryBits = 0;
     uint32_t maskBits = 0;
-};
-
-struct FixturePairHash {
-    size_t operator()(const std::pair<const b2Fixture*, const b2Fixture*>& p) const
-    {
-        return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
-    }
 };
 
 /// Most sub-steps per second and solver iterations a game may set: larger
@@ -82,28 +53,39 @@ public:
     /// Metres per second squared, unscaled; a non-zero gravity wakes every
     /// sleeping dynamic body.
     void SetGravity(float x, float y);
-    /// The per-frame step: paths, previous positions, sub-steps, write-back,
-    /// collision events.
+    /// The per-frame step: paths, previous positions, sub-steps, write-back.
+    /// The step's contacts are then on the contact list for NextCollision.
     void Update(int32_t frameRate, bool followPaths);
     void StorePreviousPositions();
-    /// Runs the sub-step schedule and clears the forces once.
+    /// Runs the sub-step schedule (the contact list starts anew) and clears
+    /// the forces once.
     void StepFrame(int32_t frameRate);
     void WriteBackTransforms();
     void FollowPaths();
-    /// (x cos a - y sin a, x sin a + y cos a); a zero offset unchanged.
-    static b2Vec2 RotateOffset(float angle, b2Vec2 offset);
+    /// (x cos a - y sin a, x sin a + y cos a); a zero offset unchanged (the
+    /// usual case, settled without a call in the write-back of every body).
+    static b2Vec2 RotateOffset(float angle, b2Vec2 offset)
+    {
+        return offset.x == 0.0f && offset.y == 0.0f ? offset : RotateNonZeroOffset(angle, offset);
+    }
+    static b2Vec2 RotateNonZeroOffset(float angle, b2Vec2 offset);
 
     // ---- Contacts (contacts.cpp) ----
-    void RecordContact(b2Contact* contact);
-    void DispatchCollisions();
+    /// The world model's pull after a step: takes the most recent contact
+    /// off the list and gives its two instances (fixture A's first), and
+    /// makes it the current contact for the collision queries until the
+    /// next call; false, with no current contact, when none is left. A
+    /// contact whose fixture was destroyed meanwhile, or whose bodies carry
+    /// no instance, is passed over.
+    bool NextCollision(CInstanceBase** a, CInstanceBase** b);
     /// Forgets every reference to a fixture about to be destroyed.
     void ClearContactFixture(const b2Fixture* fixture);
     const ContactRecord* GetCurrentContact(const CInstanceBase* instance) const;
     int32_t GetCollisionPointCount(const CInstanceBase* instance) const;
     bool GetCollisionPoint(const CInstanceBase* instance, int32_t n, float* x, float* y) const;
     bool GetCollisionNormal(const CInstanceBase* instance, int32_t n, float* x, float* y) const;
-    int32_t ContactCount() const { return static_cast<int32_t>(m_contacts.size()); }
-    const ContactRecord* ContactAt(int32_t index) const;
+    int32_t ContactCount() const { return m_contacts.Count(); }
+    const ContactRecord* ContactAt(int32_t index) const { return m_contacts.At(index); }
 
     // ---- Collision categories (categories.cpp) ----
     int32_t CategoryForObject(int32_t objectIndex);
@@ -181,9 +163,7 @@ private:
     CPhysicsWorld(float scale, int32_t updateSpeed, int32_t iterations, b2Vec2 gravity);
     void Init();
 
-    std::vector<ContactRecord> m_contacts;  ///< the contact stack, grown by 10
-    /// Stack index of each fixture pair's record (lower fixture address first).
-    std::unordered_map<std::pair<const b2Fixture*, const b2Fixture*>, size_t, FixturePairHash> m_contactIndex;
+    CContactList m_contacts;
     ContactRecord m_current;
     bool m_hasCurrent = false;
     std::unique_ptr<b2World> m_world;

@@ -110,34 +110,42 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 namespace {
 
 // The gate, then the remembered handler when there is one.
-inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type, int32_t sub)
 {
     // The gate only matters for an event that runs; objects without the
     // event (the usual case for most rows) skip it.
     if (memo->handler != nullptr && Event_GatePasses(instance, type))
-        Event_RunHandler(memo->handler, instance, instance, type, sub, memo->owner);
+        Event_RunHandler(memo->handler, instance, other, type, sub, memo->owner);
 }
 
 // A stale remembered lookup is redone out of line, so that a walk over
 // instances whose object has no handler stays a few loads and compares.
-[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type,
+                                         int32_t sub)
 {
     memo->object = instance->objectIndex;
+    memo->sub = sub;
     memo->generation = g_ObjectHandlerGeneration;
     memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
-    RunRemembered(memo, instance, type, sub);
+    RunRemembered(memo, instance, other, type, sub);
 }
 
 }  // namespace
 
-void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type, int32_t sub)
 {
     if (instance == nullptr)
         return;
-    if (instance->objectIndex != memo->object || memo->generation != g_ObjectHandlerGeneration) [[unlikely]]
-        RefreshMemoAndRun(memo, instance, type, sub);
+    if (instance->objectIndex != memo->object || sub != memo->sub || memo->generation != g_ObjectHandlerGeneration)
+        [[unlikely]]
+        RefreshMemoAndRun(memo, instance, other, type, sub);
     else
-        RunRemembered(memo, instance, type, sub);
+        RunRemembered(memo, instance, other, type, sub);
+}
+
+void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
+{
+    PerformInstanceEventMemo(memo, instance, instance, type, sub);
 }
 
 void PerformEventAll(int32_t type, int32_t sub)

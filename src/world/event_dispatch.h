@@ -51,17 +51,20 @@ void PerformInstanceEvent(CInstance* instance, CInstance* other, int32_t type, i
 /// Performs a found handler with self and other under the nesting limit and
 /// the current-event state of (type, sub, owner), without the gate.
 void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner);
-/// The handler lookup of one (type, sub) remembered for the last object, for
-/// a walk that performs one event for many instances of the same objects; it
-/// holds until a handler, a parent or the object table changes.
+/// The handler lookup of one type remembered for the last object and sub-type,
+/// for a walk that performs one event for many instances of the same objects;
+/// it holds until a handler, a parent or the object table changes.
 struct EventHandlerMemo {
     int32_t object = -1;
+    int32_t sub = -1;
     uint32_t generation = 0;
     int32_t owner = -1;
     CEvent* handler = nullptr;
 };
-/// PerformInstanceEvent(instance, instance, type, sub) with the lookup kept in
-/// *memo; the memo serves one (type, sub) only.
+/// PerformInstanceEvent(instance, other, type, sub) with the lookup kept in
+/// *memo; the memo serves one type only.
+void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type, int32_t sub);
+/// The same with the instance as its own other.
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub);
 /// Every live instance of the current room, head to tail, gated per instance;
 /// nothing while a room change is pending.

@@ -39,9 +39,25 @@ void FollowPath(CInstanceBase* base)
         PerformInstanceEvent(instance, instance, EVENT_OTHER, OTHER_END_OF_PATH);
 }
 
-void CollisionEvent(CInstanceBase* self, CInstanceBase* other)
+// The step's contacts, pulled from the world most recent first: each raises
+// the collision event of fixture A's instance with fixture B's, then the
+// other way round. Both run even when the first removed a fixture or a body
+// (the contact queries then find no current contact).
+// A settling pile raises thousands of events a frame between the same few
+// objects, so each (object, other object) keeps its handler lookup in one of
+// a few memos.
+void RaiseCollisionEvents(CPhysicsWorld* world)
 {
-    PerformInstanceEvent(Instance_Of(self), Instance_Of(other), EVENT_COLLISION, other->objectIndex);
+    EventHandlerMemo memos[8];
+    auto raise = [&memos](CInstanceBase* self, CInstanceBase* other) {
+        EventHandlerMemo* memo = &memos[static_cast<uint32_t>(self->objectIndex * 31 + other->objectIndex) & 7u];
+        PerformInstanceEventMemo(memo, Instance_Of(self), Instance_Of(other), EVENT_COLLISION, other->objectIndex);
+    };
+    CInstanceBase *a = nullptr, *b = nullptr;
+    while (world->NextCollision(&a, &b)) {
+        raise(a, b);
+        raise(b, a);
+    }
 }
 
 void MarkMoved(CInstanceBase* instance) { Instance_Of(instance)->MarkMoved(); }
@@ -131,7 +147,6 @@ void World_InstallPhysicsHooks()
     PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
     hooks.followPath = FollowPath;
-    hooks.collisionEvent = CollisionEvent;
     hooks.markMoved = MarkMoved;
     hooks.collisionPairs = CollisionPairs;
     hooks.drawLine = GR_Draw_Line;
@@ -174,5 +189,6 @@ bool Room_StepPhysics(CRoom* room, int frameRate, bool followPaths)
         return false;
     ProfileScope scope(PROFILE_PHYSICS_WORLD_UPDATE);
     room->physicsWorld->Update(frameRate, followPaths);
+    RaiseCollisionEvents(room->physicsWorld);
     return true;
 }

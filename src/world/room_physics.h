@@ -1,6 +1,7 @@
 // How the world model meets the physics subsystem: the hooks physics calls
-// upward (the current room's world, events, collision upkeep, the pair list,
-// drawing) and the room's world through its life.
+// upward (the current room's world, path events, collision upkeep, the pair
+// list, drawing), the room's world through its life, and the collision
+// events raised from the contacts each step leaves on the world.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ void Room_CreatePhysicsWorld(CRoom* room);
 void Room_CopyPhysicsWorld(CRoom* room, const CRoom* source);
 /// Deletes the room's world (after its instances are gone).
 void Room_DeletePhysicsWorld(CRoom* room);
-/// The motion phase of a room with a world: steps it; false when the room
-/// has none (ordinary motion then runs).
+/// The motion phase of a room with a world: steps it, then raises the
+/// collision events of the step's contacts; false when the room has none
+/// (ordinary motion then runs).
 bool Room_StepPhysics(CRoom* room, int frameRate, bool followPaths);

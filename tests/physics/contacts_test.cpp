@@ -27,7 +27,7 @@ TEST(Contacts, RestingPairGivesOneRecordWithAManifoldPerSubStepAndOneEventEach)
     RestingStack s;
     // Let the box settle on the ground first.
     for (int i = 0; i < 5; ++i)
-        s.scene.world->Update(30, false);
+        s.scene.Update(30);
     s.scene.events.clear();
     static int32_t points;
     points = -1;
@@ -40,9 +40,9 @@ TEST(Contacts, RestingPairGivesOneRecordWithAManifoldPerSubStepAndOneEventEach)
     ASSERT_EQ(s.scene.world->ContactCount(), 1);
     const ContactRecord* record = s.scene.world->ContactAt(0);
     EXPECT_EQ(record->manifoldCount, 2);
-    EXPECT_EQ(record->PointCount(), 4);
+    EXPECT_EQ(record->pointCount, 4);
     int32_t first = Physics_BodyInstance(record->fixtureA->GetBody())->id;
-    s.scene.world->DispatchCollisions();
+    s.scene.RaiseEvents();
     ASSERT_EQ(s.scene.events.size(), 2u);
     // Fixture A's instance first, then fixture B's with the roles swapped.
     EXPECT_EQ(s.scene.events[0].first, first);
@@ -66,7 +66,7 @@ TEST(Contacts, PairsAreDispatchedMostRecentFirst)
         scene.world->BindFixture(scene.Box(5, 5, 1), box, 0, 0);
     }
     for (int frame = 0; frame < 5; ++frame)
-        scene.world->Update(30, false);
+        scene.Update(30);
     scene.events.clear();
     scene.world->StepFrame(30);
     ASSERT_EQ(scene.world->ContactCount(), 3);
@@ -78,7 +78,7 @@ TEST(Contacts, PairsAreDispatchedMostRecentFirst)
         expected.emplace_back(a, b);
         expected.emplace_back(b, a);
     }
-    scene.world->DispatchCollisions();
+    scene.RaiseEvents();
     EXPECT_EQ(scene.events, expected);
 }
 
@@ -93,10 +93,10 @@ TEST(Contacts, SensorOverlapRaisesOneEventPairWhenItBegins)
     CInstanceBase* box = scene.Add(1, 100, 100);
     scene.world->BindFixture(scene.Box(5, 5, 1), box, 0, 0);
     scene.world->SetGravity(0, 0);
-    scene.world->Update(30, false);
+    scene.Update(30);
     EXPECT_EQ(scene.events.size(), 2u);
     for (int i = 0; i < 5; ++i)
-        scene.world->Update(30, false);
+        scene.Update(30);
     EXPECT_EQ(scene.events.size(), 2u);
 }
 
@@ -104,7 +104,7 @@ TEST(Contacts, PointsAndNormalsAnswerOnlyForTheRecordsInstances)
 {
     RestingStack s;
     for (int i = 0; i < 5; ++i)
-        s.scene.world->Update(30, false);
+        s.scene.Update(30);
     static std::vector<std::string> seen;
     seen.clear();
     s.scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
@@ -120,7 +120,7 @@ TEST(Contacts, PointsAndNormalsAnswerOnlyForTheRecordsInstances)
         CInstanceBase stranger;
         seen.push_back(w->GetCollisionPointCount(&stranger) == 0 ? "stranger 0" : "stranger answered");
     };
-    s.scene.world->Update(30, false);
+    s.scene.Update(30);
     std::vector<std::string> one = {"points 4", "last ok", "past missing", "negative missing", "unit normal", "stranger 0"};
     ASSERT_EQ(seen.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 6), one);
@@ -136,7 +136,7 @@ TEST(Contacts, RemovingAFixtureInsideAnEventSkipsTheRestOfItsRecords)
         SCOPED_TRACE(removeOwn);
         RestingStack s;
         for (int i = 0; i < 5; ++i)
-            s.scene.world->Update(30, false);
+            s.scene.Update(30);
         s.scene.events.clear();
         static bool s_removeOwn;
         static std::vector<int32_t> s_points;
@@ -150,13 +150,13 @@ TEST(Contacts, RemovingAFixtureInsideAnEventSkipsTheRestOfItsRecords)
             }
             s_points.push_back(Scene::s_current->world->GetCollisionPointCount(self));
         };
-        s.scene.world->Update(30, false);
+        s.scene.Update(30);
         ASSERT_EQ(s.scene.events.size(), 2u);
         EXPECT_EQ(s.scene.events[1].first, s.scene.events[0].second);
         EXPECT_EQ(s.scene.events[1].second, s.scene.events[0].first);
         EXPECT_EQ(s_points, (std::vector<int32_t>{0, 0}));
         s.scene.events.clear();
-        s.scene.world->Update(30, false);
+        s.scene.Update(30);
         EXPECT_TRUE(s.scene.events.empty());
         EXPECT_EQ(Physics_ObjectOf(s_removed)->body->GetFixtureList(), nullptr);
     }
@@ -173,7 +173,7 @@ TEST(Contacts, DestroyingABodyDuringDispatchClearsItsRecords)
         scene.world->BindFixture(scene.Box(1, 1, 1), box, 0, 0);
     }
     for (int i = 0; i < 3; ++i)
-        scene.world->Update(30, false);
+        scene.Update(30);
     scene.events.clear();
     // The first event destroys the ground's body: its partner still gets the
     // second event of that pair, and the other record, which names the
@@ -182,23 +182,39 @@ TEST(Contacts, DestroyingABodyDuringDispatchClearsItsRecords)
         CInstanceBase* groundInstance = self->objectIndex == 0 ? self : other;
         Physics_DestroyInstanceBody(groundInstance);
     };
-    scene.world->Update(30, false);
+    scene.Update(30);
     ASSERT_EQ(scene.events.size(), 2u);
     EXPECT_EQ(scene.events[1].first, scene.events[0].second);
     EXPECT_EQ(scene.events[1].second, scene.events[0].first);
     EXPECT_EQ(ground->physicsObject, nullptr);
 }
 
+// Nine sub-steps in a frame solve a resting pair nine times: its record
+// keeps eight manifolds, and the points of the last kept one answer.
 TEST(Contacts, NinthManifoldIsDroppedWithAWarning)
 {
-    ContactRecord record;
-    b2Manifold m{};
-    m.pointCount = 1;
-    b2WorldManifold w{};
-    for (int i = 0; i < 9; ++i)
-        record.AddManifold(m, w);
-    EXPECT_EQ(record.manifoldCount, 8);
-    EXPECT_EQ(record.PointCount(), 8);
+    Scene scene{0.1f, 270};
+    scene.pairs = {{0, 1}};
+    CInstanceBase* ground = scene.Add(0, 100, 200);
+    scene.world->BindFixture(scene.Box(100, 10, 0), ground, 0, 0);
+    CInstanceBase* box = scene.Add(1, 100, 189);
+    scene.world->BindFixture(scene.Box(1, 1, 1), box, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        scene.Update(30);
+    scene.world->StepFrame(30);
+    ASSERT_EQ(scene.world->ContactCount(), 1);
+    EXPECT_EQ(scene.world->ContactAt(0)->manifoldCount, CONTACT_MANIFOLDS_MAX);
+    EXPECT_EQ(scene.world->ContactAt(0)->pointCount, 2 * CONTACT_MANIFOLDS_MAX);
+    static std::vector<bool> found;
+    found.clear();
+    scene.onEvent = [](CInstanceBase* self, CInstanceBase*) {
+        float x = 0, y = 0;
+        CPhysicsWorld* w = Scene::s_current->world;
+        found.push_back(w->GetCollisionPoint(self, 2 * CONTACT_MANIFOLDS_MAX - 1, &x, &y));
+        found.push_back(w->GetCollisionPoint(self, 2 * CONTACT_MANIFOLDS_MAX, &x, &y));
+    };
+    scene.RaiseEvents();
+    EXPECT_EQ(found, (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A small physics scene without a game: instances made directly, a world set
 // as the current room's, the object parents and collision pairs a test
-// chooses, and a log of the collision events raised.
+// chooses, and a log of the collision events raised from the contacts the
+// world leaves after each step (the world model's part, whose twin in the
+// program is tests/run/physics_program_test.cpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,11 +33,6 @@ public:
         PhysicsHooks hooks;
         hooks.currentWorldSlot = [] { return s_current->hasRoom ? &s_current->world : nullptr; };
         hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { *out = s_current->pairs; };
-        hooks.collisionEvent = [](CInstanceBase* self, CInstanceBase* other) {
-            s_current->events.emplace_back(self->id, other->id);
-            if (s_current->onEvent)
-                s_current->onEvent(self, other);
-        };
         g_PhysicsHooks = hooks;
         // The game's steps per second: the scene's rate as a room speed.
         Game_SetRoomSpeed(&fps);
@@ -80,6 +77,23 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    /// A frame as the world model runs it: the step, then the collision
+    /// events of the step's contacts, pulled from the world.
+    void Update(int32_t frameRate)
+    {
+        world->Update(frameRate, false);
+        RaiseEvents();
+    }
+    /// Pulls the contacts left on the world, logging both events of each.
+    void RaiseEvents()
+    {
+        CInstanceBase *a = nullptr, *b = nullptr;
+        while (world->NextCollision(&a, &b)) {
+            Event(a, b);
+            Event(b, a);
+        }
+    }
+
     CInstanceBase* Add(int32_t object, float x, float y, float angle = 0.0f)
     {
         auto instance = std::make_unique<CInstanceBase>();
@@ -100,6 +114,13 @@ public:
         f->def.density = density;
         fixtures.emplace_back(f->id);
         return f;
+    }
+
+    void Event(CInstanceBase* self, CInstanceBase* other)
+    {
+        events.emplace_back(self->id, other->id);
+        if (onEvent)
+            onEvent(self, other);
     }
 
     static int32_t World_ObjectParentOf(int32_t o)

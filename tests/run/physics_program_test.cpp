@@ -2,8 +2,13 @@
 // its room, one made by physics_world_create and one in a duplicated room
 // all step by the game speed, so a falling ball lands where it does whatever
 // the room speed is. A contact's two collision events both run even when the
-// first removes a fixture.
+// first removes a fixture, and simultaneous contacts raise their events in a
+// fixed order.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -127,6 +132,75 @@ TEST_F(PhysicsProgram, BothEventsOfAContactRunWhenTheFirstRemovesAFixture)
               "instance rm_a obj_ball 100 50\n");
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_TRUE(out == "ground hit\nball hit\n" || out == "ball hit\nground hit\n") << out;
+}
+
+// Several contacts at once: three balls land on the ground in the same
+// frame, a fourth just above the middle one lands on it a frame later, and a
+// fifth presses into the middle one from the side from the start. Each
+// collision handler shows the frame, its own id and the other's; the order
+// and number of the events, frame by frame, stay as pinned here.
+TEST_F(PhysicsProgram, SimultaneousContactsRaiseTheirEventsInAFixedOrder)
+{
+    const std::string hit = "    push.v global.k\n    call.i string 1\n    push.s \" \"\n    conv.s.v\n    add.v.v\n"
+                            "    push.v builtin.id\n    call.i string 1\n    add.v.v\n"
+                            "    push.s \" \"\n    conv.s.v\n    add.v.v\n"
+                            "    push.v other.me\n    call.i string 1\n    add.v.v\n" + Show();
+    auto bind = [](const std::string& shape) {
+        return "    push.v builtin.id\n    pop.v.v self.me\n"
+               "    call.i physics_fixture_create 0\n    pop.v.v self.f\n" + shape +
+               "    push.i -1\n    conv.i.v\n    push.v self.f\n    call.i physics_fixture_bind 2\n    popz.v\n"
+               "    push.v self.f\n    call.i physics_fixture_delete 1\n    popz.v\n";
+    };
+    const std::string box = Do("physics_fixture_set_box_shape", {"self.f", "150", "10"});
+    const std::string ball = Do("physics_fixture_set_circle_shape", {"self.f", "8"}) +
+                             Do("physics_fixture_set_density", {"self.f", "1"});
+    WriteGame("header project=PhysicsOrder version=15 major=2 speed=60 order=rm_a\n"
+              "code Ctrl_Create\n    push.i 0\n    conv.i.v\n    pop.v.v global.k\n    exit.i\nend\n"
+              "code Ctrl_Step\n"
+              "    push.v global.k\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.k\n"
+              "    push.v global.k\n    push.i 10\n    conv.i.v\n    set.v.v eq\n    bf done\n" +
+              Do("game_end") + "done:\n    exit.i\nend\n"
+              "code Ground_Create\n" + bind(box) + "    exit.i\nend\n"
+              "code Ball_Create\n" + bind(ball) + "    exit.i\nend\n"
+              "code Hit\n" + hit + "    exit.i\nend\n"
+              "object obj_ctrl\nobject obj_ground\nobject obj_ball\n"
+              "event obj_ctrl create 0 Ctrl_Create\nevent obj_ctrl step 0 Ctrl_Step\n"
+              "event obj_ground create 0 Ground_Create\nevent obj_ground collision 2 Hit\n"
+              "event obj_ball create 0 Ball_Create\nevent obj_ball collision 1 Hit\nevent obj_ball collision 2 Hit\n"
+              "room rm_a speed=60 physics=1 scale=0.01\n"
+              "instance rm_a obj_ctrl 0 0\n"
+              "instance rm_a obj_ground 160 120\n"
+              "instance rm_a obj_ball 60 95\n"
+              "instance rm_a obj_ball 160 95\n"
+              "instance rm_a obj_ball 260 95\n"
+              "instance rm_a obj_ball 160 79\n"
+              "instance rm_a obj_ball 175 95\n");
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    // Per frame, the pairs in the order their events run: the first id's
+    // event, then the other's. 100002 is the ground, 100004 the middle ball.
+    const struct {
+        int frame;
+        std::vector<std::pair<int, int>> pairs;
+    } frames[] = {
+        {1, {{100004, 100007}}},
+        {2, {{100004, 100007}}},
+        {3, {{100004, 100007}}},
+        {4, {{100004, 100007}}},
+        {5, {{100004, 100007}}},
+        {6, {{100004, 100007}}},
+        {7, {{100002, 100003}, {100002, 100004}, {100002, 100005}, {100002, 100007}, {100004, 100007}}},
+        {8, {{100002, 100003}, {100002, 100005}, {100002, 100004}, {100004, 100006}, {100004, 100007}, {100002, 100007}}},
+        {9, {{100002, 100003}, {100002, 100005}, {100002, 100004}, {100004, 100006}, {100004, 100007}, {100002, 100007}}},
+    };
+    std::string expected;
+    for (const auto& f : frames) {
+        for (const auto& [a, b] : f.pairs) {
+            const std::string k = std::to_string(f.frame) + " ";
+            expected += k + std::to_string(a) + " " + std::to_string(b) + "\n";
+            expected += k + std::to_string(b) + " " + std::to_string(a) + "\n";
+        }
+    }
+    EXPECT_EQ(out, expected);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(Startup, PhysicsHooksHaveOneInstaller)
     ASSERT_TRUE(Modules_Install());
     EXPECT_NE(g_PhysicsHooks.currentWorldSlot, nullptr);
     EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
-    EXPECT_NE(g_PhysicsHooks.collisionEvent, nullptr);
+    EXPECT_NE(g_PhysicsHooks.markMoved, nullptr);
 }
 
 // Every module installs without two of them providing the same step or

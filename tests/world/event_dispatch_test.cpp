@@ -54,6 +54,25 @@ TEST_F(DispatchTest, NearestAncestorHandlerRunsWithItsOwnerAsEventObject)
     EXPECT_EQ(FindEventHandler(42, EVENT_STEP, 0, &owner), nullptr);
 }
 
+// One memo serving collision events with several other objects (the physics
+// contacts of a step): each sub-type gets its own lookup, and the handler
+// sees the other instance it was given.
+TEST_F(DispatchTest, MemoFollowsTheSubTypeAndPassesTheOther)
+{
+    AddHandler(MakeObject(0), EVENT_COLLISION, 1);
+    MakeObject(1);
+    MakeObject(2);
+    CInstance* self = MakeInstance(100000, 0);
+    CInstance* one = MakeInstance(100001, 1);
+    CInstance* two = MakeInstance(100002, 2);
+    std::vector<CInstance*> others;
+    HandlerBody() = [&](CInstance*, CInstance* other) { others.push_back(other); };
+    EventHandlerMemo memo;
+    for (CInstance* other : {one, two, one, two, two, one})
+        PerformInstanceEventMemo(&memo, self, other, EVENT_COLLISION, other->objectIndex);
+    EXPECT_EQ(others, (std::vector<CInstance*>{one, one, one}));
+}
+
 TEST_F(DispatchTest, CollisionHandlerForAParentServesItsChildren)
 {
     // X(0) handles collisions with P(1); C(2) is a child of P; G(3) of C.
