@@ -40,6 +40,9 @@ TEST(Startup, BuiltInFamiliesRegisterInOrder)
                                         StartupStep::InitBufferFunctions,   StartupStep::InitVertexBufferFunctions,
                                         StartupStep::InitSteamFunctions,    StartupStep::InitQuovaFunctions,
                                         StartupStep::InitLayerFunctions};
+    // The modules install once per process: done first, so their providers
+    // can be put back for the tests that run after this one.
+    ASSERT_TRUE(Modules_Install());
     g_calls.clear();
     // Each recorder notes its own step: a step cannot see it, so one per step.
     TStartupStep recorders[] = {
@@ -63,6 +66,13 @@ TEST(Startup, BuiltInFamiliesRegisterInOrder)
     EXPECT_EQ(g_calls, expected);
     for (StartupStep step : steps)
         Startup_SetStep(step, nullptr);
+    size_t count = 0;
+    const KinetModule* const* modules = Modules_List(&count);
+    for (size_t m = 0; m < count; ++m)
+        for (size_t i = 0; i < modules[m]->stepCount; ++i)
+            for (StartupStep step : steps)
+                if (modules[m]->steps[i].step == step)
+                    Startup_SetStep(step, modules[m]->steps[i].run);
 }
 
 TEST(Startup, AStepInstalledTwiceIsRefused)
