@@ -107,6 +107,26 @@ void BM_DsMapGet1M(benchmark::State& state)
 }
 BENCHMARK(BM_DsMapGet1M)->Unit(benchmark::kMillisecond);
 
+// 1,000,000 real keys 0..999999 holding themselves: gets of present keys.
+void BM_DsMapGetReal1M(benchmark::State& state)
+{
+    CDS_Map map;
+    for (int i = 0; i < kLargeCount; ++i) {
+        RValue k = RValue_Real(i);
+        map.Set(&k, &k, nullptr);
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kLargeCount; ++i) {
+            RValue k = RValue_Real(i);
+            sum += map.Find(&k)->value.val;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeCount);
+}
+BENCHMARK(BM_DsMapGetReal1M)->Unit(benchmark::kMillisecond);
+
 void BM_DsMapSet1M(benchmark::State& state)
 {
     LargeMapKeys k;

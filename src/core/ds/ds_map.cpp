@@ -98,8 +98,10 @@ CDS_Map::Node* CDS_Map::NewNode()
 // lookup of a number needs no hash. Real keys holding whole numbers keep
 // runs of neighbouring numbers in neighbouring slots, as they keep their
 // nodes in neighbouring storage when added in turn, so a walk over counted
-// keys reads memory in order; the runs' places are spread.
-static constexpr uint32_t kIndexRun = 8;
+// keys reads memory in order; the runs' places are spread. A run of 32
+// slots is four cache lines read in turn by gets of counted keys, so the
+// processor fetches them ahead; an index of at most one run is the run.
+static constexpr uint32_t kIndexRun = 32;
 
 static uint32_t IndexPlace(const RValue* key, int32_t stringHash)
 {
@@ -121,9 +123,11 @@ static uint32_t PlaceOf(const RValue* key)
 
 static size_t IndexStart(uint32_t place, size_t size)
 {
+    if (size <= kIndexRun)
+        return place & (size - 1);
     // Fibonacci hashing spreads the runs, whose numbers agree but for the low bits
     const int runs = std::countr_zero(size / kIndexRun);
-    const size_t run = runs == 0 ? 0 : ((place / kIndexRun) * 0x9E3779B1u) >> (32 - runs);
+    const size_t run = ((place / kIndexRun) * 0x9E3779B1u) >> (32 - runs);
     return run * kIndexRun + place % kIndexRun;
 }
 

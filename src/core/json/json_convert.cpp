@@ -14,6 +14,7 @@
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/json/json_decode_strict.h"
 #include "core/json/json_text.h"
 
 namespace {
@@ -372,6 +373,10 @@ std::string Wrap(const char* before, const std::string& text, const char* after)
 
 int32_t Json_DecodeText(const char* text)
 {
+    // plain objects, the usual case, are read without a json-c tree
+    int32_t id = -1;
+    if (Json_DecodeStrict(text, &id))
+        return id;
     std::string current = text != nullptr ? text : "";
     size_t first = 0, last = current.size();
     while (first < current.size() && std::isspace(static_cast<unsigned char>(current[first])))
@@ -388,7 +393,7 @@ int32_t Json_DecodeText(const char* text)
         parsed = ParseObject(Wrap("{ \"default\" : \"", current, "\" }"));
     if (parsed == nullptr)
         return -1;
-    int32_t id = Json_ToDsMap(parsed);
+    id = Json_ToDsMap(parsed);
     json_object_put(parsed);
     return id;
 }

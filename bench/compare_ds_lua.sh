@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times ds_map get over 1,000,000 string keys and over 1,000,000 real keys
+# (bench_ds) against a Lua 5.4 table doing the same work, in one run: the two
+# take turns for several rounds (5 by default) and each keeps its best time.
+# Times are CPU times; prints each ratio (Kinet time / Lua time).
+# Usage: bench/compare_ds_lua.sh [path/to/bench_ds] [rounds]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/bench_tools.sh"
+bench="${1:-${KINET_BUILD_DIR:-$here/../build}/bench/bench_ds}"
+rounds="${2:-5}"
+need_tools "$bench" lua5.4
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+cat >"$tmp/map.lua" <<'LUA'
+local N = 1000000
+local function best(f)
+  local b = math.huge
+  for _ = 1, 3 do
+    local s = os.clock(); f(); b = math.min(b, os.clock() - s)
+  end
+  return b * 1000
+end
+local keys, strings, reals = {}, {}, {}
+for i = 0, N - 1 do
+  keys[i + 1] = "k" .. i
+  strings[keys[i + 1]] = i + 0.0
+  reals[i + 0.0] = i + 0.0
+end
+print("BM_DsMapGet1M " .. best(function()
+  local s = 0.0
+  for i = 1, N do s = s + strings[keys[i]] end
+  return s
+end))
+print("BM_DsMapGetReal1M " .. best(function()
+  local s = 0.0
+  for i = 0, N - 1 do s = s + reals[i + 0.0] end
+  return s
+end))
+LUA
+
+for round in $(seq "$rounds"); do
+    "$bench" --benchmark_filter='DsMapGet(Real)?1M$' --benchmark_format=json --benchmark_min_time=1 \
+        >"$tmp/kinet.$round.json" 2>/dev/null
+    lua5.4 "$tmp/map.lua" >"$tmp/lua.$round.txt"
+done
+
+python3 - "$tmp" "$rounds" <<'PY'
+import json, sys
+tmp, rounds = sys.argv[1], int(sys.argv[2])
+def ms(b):
+    return b["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+kinet, lua = {}, {}
+for r in range(1, rounds + 1):
+    for b in json.load(open(f"{tmp}/kinet.{r}.json"))["benchmarks"]:
+        kinet[b["name"]] = min(ms(b), kinet.get(b["name"], float("inf")))
+    for line in open(f"{tmp}/lua.{r}.txt"):
+        name, v = line.split()
+        lua[name] = min(float(v), lua.get(name, float("inf")))
+print(f"{'ds_map get, 1M keys':<22}{'kinet ms':>10}{'lua ms':>10}{'k/lua':>8}")
+for name, label in (("BM_DsMapGet1M", "string keys"), ("BM_DsMapGetReal1M", "real keys")):
+    print(f"{label:<22}{kinet[name]:>10.2f}{lua[name]:>10.2f}{kinet[name] / lua[name]:>8.2f}")
+PY
