@@ -10,7 +10,8 @@
 # machine's other load disturbs far less than the wall clock, and each keeps
 # its best of several rounds (3 by default). Ratios are printed beside the
 # aims of each.
-# Usage: bench/compare_frames.sh [build dir] [rounds] [kinet program]
+# Usage: bench/compare_frames.sh [build dir] [rounds] [kinet program] [groups]
+# (groups: comma-separated, some of start,inst,move,place,collide,map,json)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -29,4 +30,4 @@ g++ -O2 -std=c++20 -I "$here/../src" -o "$tmp/peer" "$tmp/peer.cpp" "$here/../sr
 python3 "$here/frames_packages.py" "$tmp" "$kpkg"
 # No sound device and no desktop, as in the tests: an audio mixer thread
 # would add its own CPU time to every run.
-ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" python3 "$here/frames_run.py" "$tmp" "$rounds" "$kinet"
+ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" python3 "$here/frames_run.py" "$tmp" "$rounds" "$kinet" "${4:-}"

@@ -9,7 +9,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from frames_packages_sizes import COLLISIONS, GET_PASSES, INSTANCES, JSON_KEYS, JSON_ROUNDS, LOAD_OBJECTS, MAP_KEYS
+from frames_packages_sizes import (COLLISIONS, GET_PASSES, INSTANCES, JSON_KEYS, JSON_ROUNDS, LOAD_OBJECTS, MAP_KEYS,
+                                   MOVING, PLACES)
 
 BOX_PNG = ("iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAHklEQVR42mP8////fwYKABMDhWDUgFEDRg0YLAYAAGvKBBwG1jmvAAAAAElFTkSuQmCC")
 
@@ -84,19 +85,95 @@ event obj_ctl create 0 C_Create
 """ + room())
 
 
-END_GAME = "code C_End\n    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
-build("empty", header("Empty") + END_GAME + "object obj_ctl\nevent obj_ctl create 0 C_End\n" + room())
+def scattered(n, side):
+    """Creates n instances of object 1 spread over a side x side room."""
+    return loop("make", n, f"""    push.d 1
+    conv.d.v
+    push.l.v local.i
+    push.d 104729
+    mul.d.v
+    push.d {side}
+    mod.d.v
+    push.l.v local.i
+    push.d 7919
+    mul.d.v
+    push.d {side}
+    mod.d.v
+    call.i instance_create 3
+    popz.v""")
 
-# Instances with a three-line step event: a += 1; b = a * 2; c = a + b.
-for n, frame_counts in INSTANCES.items():
-    for frames in frame_counts:
-        make = loop("make", n, """    push.d 1
+
+# global.spr: a 16 x 16 box sprite added from a PNG the game writes
+SPRITE_SETUP = f'''    push.s "{BOX_PNG}"
+    conv.s.v
+    call.i buffer_base64_decode 1
+    pop.v.v global.buf
+    push.s "box.png"
+    conv.s.v
+    push.v global.buf
+    call.i buffer_save 2
+    popz.v
+    push.d 0
+    conv.d.v
+    push.d 0
+    conv.d.v
+    push.d 0
+    conv.d.v
+    push.d 0
+    conv.d.v
+    push.d 1
+    conv.d.v
+    push.s "box.png"
+    conv.s.v
+    call.i sprite_add 6
+    pop.v.v global.spr
+'''
+
+
+def ball_game(name, options, n, frames, code, events):
+    """n 16 x 16 boxes of obj_ball spread over a room that grows with their
+    count, all moving right; `code` and `events` add to obj_ball."""
+    side = int(math.sqrt(n) * 40)
+    build(name, header(name.split("_")[0].capitalize(), options) + f"""code C_Create locals=1
+{SPRITE_SETUP}{scattered(n, side)}    push.d 0
+    pop.v.d global.frame
+    exit.i
+end
+{end_after(frames)}code B_Create
+    push.v global.spr
+    pop.v.v builtin.sprite_index
+    push.d 1
+    pop.v.d builtin.hspeed
+    push.d 0
+    pop.v.d self.hits
+    exit.i
+end
+{code}object obj_ctl
+event obj_ctl create 0 C_Create
+event obj_ctl step 2 C_EndStep
+object obj_ball
+event obj_ball create 0 B_Create
+{events}""" + room(side, side))
+
+
+def line_up(n):
+    """Creates n instances of object 1 at (0, i)."""
+    return loop("make", n, """    push.d 1
     conv.d.v
     push.d 0
     conv.d.v
     push.l.v local.i
     call.i instance_create 3
     popz.v""")
+
+
+END_GAME = "code C_End\n    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
+build("empty", header("Empty") + END_GAME + "object obj_ctl\nevent obj_ctl create 0 C_End\n" + room())
+
+# Instances with a three-line step event: a += 1; b = a * 2; c = a + b.
+for n, frame_counts in INSTANCES.items():
+    for frames in frame_counts:
+        make = line_up(n)
         build(f"inst_{n}_{frames}", header("Inst") + f"""code C_Create locals=1
 {make}    push.d 0
     pop.v.d global.frame
@@ -135,74 +212,72 @@ event obj_thing step 0 T_Step
 # and the same game without the collision event ("none"), whose frame is the
 # rest of the work, so that the difference is the collision phase's own.
 for n, frame_counts in COLLISIONS.items():
-    side = int(math.sqrt(n) * 40)
     for mechanism, options in (("list", ""), ("tree", "option flags=67108864\n"), ("none", "")):
         hit = "" if mechanism == "none" else "event obj_ball collision 1 B_Hit\n"
         for frames in frame_counts:
-            make = loop("make", n, f"""    push.d 1
-    conv.d.v
-    push.l.v local.i
-    push.d 104729
-    mul.d.v
-    push.d {side}
-    mod.d.v
-    push.l.v local.i
-    push.d 7919
-    mul.d.v
-    push.d {side}
-    mod.d.v
-    call.i instance_create 3
-    popz.v""")
-            build(f"col_{mechanism}_{n}_{frames}", header("Col", options) + f"""code C_Create locals=1
-    push.s "{BOX_PNG}"
-    conv.s.v
-    call.i buffer_base64_decode 1
-    pop.v.v global.buf
-    push.s "box.png"
-    conv.s.v
-    push.v global.buf
-    call.i buffer_save 2
-    popz.v
-    push.d 0
-    conv.d.v
-    push.d 0
-    conv.d.v
-    push.d 0
-    conv.d.v
-    push.d 0
-    conv.d.v
-    push.d 1
-    conv.d.v
-    push.s "box.png"
-    conv.s.v
-    call.i sprite_add 6
-    pop.v.v global.spr
-{make}    push.d 0
-    pop.v.d global.frame
-    exit.i
-end
-{end_after(frames)}code B_Create
-    push.v global.spr
-    pop.v.v builtin.sprite_index
-    push.d 1
-    pop.v.d builtin.hspeed
-    push.d 0
-    pop.v.d self.hits
-    exit.i
-end
-code B_Hit
+            ball_game(f"col_{mechanism}_{n}_{frames}", options, n, frames, """code B_Hit
     push.v self.hits
     push.d 1
     add.d.v
     pop.v.v self.hits
     exit.i
 end
+""", hit)
+
+# Moving instances: invisible, each step adds 1 to x, y and a variable; and
+# the same instances without any event (what an idle instance costs a frame).
+# The frame's own cost, without instances, is the "still" game of count 0.
+for n, frame_counts in list(MOVING.items()) + [(0, next(iter(MOVING.values())))]:
+    make = line_up(n)
+    for kind, events in (("move", "event obj_thing create 0 T_Create\nevent obj_thing step 0 T_Step\n"), ("still", "")):
+        for frames in frame_counts:
+            build(f"{kind}_{n}_{frames}", header("Move") + f"""code C_Create locals=1
+{make}    push.d 0
+    pop.v.d global.frame
+    exit.i
+end
+{end_after(frames)}code T_Create
+    push.d 0
+    pop.v.d self.a
+    exit.i
+end
+code T_Step
+    push.v builtin.x
+    push.d 1
+    add.d.v
+    pop.v.v builtin.x
+    push.v builtin.y
+    push.d 1
+    add.d.v
+    pop.v.v builtin.y
+    push.v self.a
+    push.d 1
+    add.d.v
+    pop.v.v self.a
+    exit.i
+end
 object obj_ctl
 event obj_ctl create 0 C_Create
 event obj_ctl step 2 C_EndStep
-object obj_ball
-event obj_ball create 0 B_Create
-{hit}""" + room(side, side))
+object obj_thing visible=0
+{events}""" + room())
+
+# place_meeting with the list mechanism: the boxes of the collision games,
+# moving right, each asking once a step whether it meets any of its object.
+for n, frame_counts in PLACES.items():
+    for frames in frame_counts:
+        ball_game(f"place_{n}_{frames}", "", n, frames, """code B_Step
+    push.d 1
+    conv.d.v
+    push.v builtin.y
+    push.v builtin.x
+    call.i place_meeting 3
+    push.v self.hits
+    add.v.v
+    pop.v.v self.hits
+    exit.i
+end
+""", "event obj_ball step 0 B_Step\n")
 
 # Package load: many objects, each with create, step and draw handlers.
 objects = "".join(f"object obj_{k}\nevent obj_{k} create 0 E_Code\nevent obj_{k} step 0 E_Code\n"
@@ -249,6 +324,15 @@ for f = 1, frames do
   for i = 1, n do local o = objs[i]; o.a = o.a + 1; o.b = o.a * 2; o.c = o.a + o.b end
 end
 print(objs[1].c)
+""")
+with open(f"{folder}/move.lua", "w") as f:
+    f.write("""local n, frames = tonumber(arg[1]), tonumber(arg[2])
+local objs = {}
+for i = 1, n do objs[i] = {x = 0, y = i - 1, a = 0} end
+for f = 1, frames do
+  for i = 1, n do local o = objs[i]; o.x = o.x + 1; o.y = o.y + 1; o.a = o.a + 1 end
+end
+print(objs[1].a)
 """)
 with open(f"{folder}/map.py", "w") as f:
     f.write(f"""import sys

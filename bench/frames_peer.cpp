@@ -1,6 +1,8 @@
 // Peer programs of compare_frames.sh: the same per-frame work in plain C++.
 //   inst N F    N records, each frame a += 1; b = a * 2; c = a + b
 //   brute N F   N moving 16 x 16 boxes, each frame every pair tested
+//   place N F   the same boxes, each frame every box scans the others in
+//               order up to the first that overlaps it (place_meeting)
 //   grid N F    the same boxes, each frame binned in a grid and only
 //               boxes sharing a cell tested
 //   tree N F    the same boxes in the program's own collision tree (built
@@ -62,6 +64,18 @@ int main(int argc, char** argv)
             for (int i = 0; i < n; ++i)
                 for (int j = i + 1; j < n; ++j)
                     check += Overlap(boxes[static_cast<size_t>(i)], boxes[static_cast<size_t>(j)]);
+        }
+    } else if (std::strcmp(argv[1], "place") == 0) {
+        std::vector<Box> boxes = Boxes(n);
+        for (int f = 0; f < frames; ++f) {
+            for (Box& b : boxes)
+                ++b.x;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (j != i && Overlap(boxes[static_cast<size_t>(i)], boxes[static_cast<size_t>(j)])) {
+                        ++check;
+                        break;
+                    }
         }
     } else if (std::strcmp(argv[1], "tree") == 0) {
         std::vector<Box> boxes = Boxes(n);

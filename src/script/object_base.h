@@ -169,7 +169,6 @@ public:
     int32_t id = 0;
     float xstart = 0, ystart = 0;
     float direction = 0, speed = 0, gravityDirection = 270;
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     float imageXScale = 1, imageYScale = 1, imageAngle = 0, imageAlpha = 1;
     uint32_t imageBlend = 0xFFFFFF;
     int32_t maskIndex = -1;
@@ -187,6 +186,9 @@ public:
     CInstanceBase* withNext = nullptr;
     CInstanceBase* withPrev = nullptr;
     void* withList = nullptr;
+    // Unused: places the block below at the start of a cache line (instances
+    // are stored on cache-line boundaries).
+    uint64_t layoutPadding = 0;
 
     // What the frame's walks over every instance read (state, motion,
     // image, path and timeline checks), kept together at the end so that
@@ -200,6 +202,9 @@ public:
     bool solid = false;
     bool persistent = false;
     bool timelineRunning = false, timelineLoop = false;
+    // the box, beside the state flags: the collision queries' list walks
+    // read these of every candidate
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     float x = 0, y = 0, xprevious = 0, yprevious = 0;
     float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
     int32_t spriteIndex = -1;

@@ -125,7 +125,18 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
     g_InstanceNotFound = false;
     // a record left by an earlier access must not pick this read's message
     g_ArrayError.recorded = false;
-    VariableStatus status = VariableScope_Load(&ref, ctx, &result);
+    // a built-in variable of self goes straight to its getter (a built-in id
+    // is never a global one, so the self-or-global scope is self)
+    const bool selfBuiltin = ref.index == ARRAY_NO_INDEX && ref.id >= 0 && ref.id < g_BuiltinVariableCount &&
+                             (ref.scope == SCOPE_SELF || ref.scope == SCOPE_SELF_OR_GLOBAL);
+    VariableStatus status;
+    if (selfBuiltin)
+        status = g_BuiltinVariables[ref.id].getter != nullptr &&
+                         g_BuiltinVariables[ref.id].getter(ctx->self, ARRAY_NO_INDEX, &result)
+                     ? VARIABLE_OK
+                     : VARIABLE_FAILED;
+    else
+        status = VariableScope_Load(&ref, ctx, &result);
     if (status == VARIABLE_REPORTED) {
         VM_StoreValue(sp, result);
         return VM_CheckStack(sp, ctx);
@@ -289,6 +300,36 @@ uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMExec* ctx)
     return sp + move;
 }
 
+// The reports of a finished store: a failed store, or an element index out
+// of range recorded by it.
+void ReportStore(VMExec* ctx, bool ok, bool isDelete, const char* name, int32_t scope, int32_t id, int32_t index)
+{
+    if (!ok && !isDelete) {
+        if (g_ArrayError.recorded)
+            VM_Error(ctx, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                     g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength,
+                     scope, name, id, index);
+        else
+            VM_Error(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?", name);
+    } else if (g_ArrayError.recorded) {
+        VM_Error(ctx, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                 g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength, scope,
+                 name, id, index);
+    }
+}
+
+// The settable built-in variable a pop.v.v with the operand in the
+// instruction stores into for self, no index; -1 for any other store. A
+// built-in id is never a global one, so the self-or-global scope is self.
+int32_t SelfBuiltinTarget(uint32_t bits, int32_t scope)
+{
+    constexpr uint32_t form = REF_NO_INDEX | REF_SCOPE_IN_WORD | REF_ADD_INSTANCE_BASE | REF_CLEAR_DELETABLE;
+    if ((bits & form) != (REF_NO_INDEX | REF_SCOPE_IN_WORD) || (scope != SCOPE_SELF && scope != SCOPE_SELF_OR_GLOBAL))
+        return -1;
+    const int32_t id = static_cast<int32_t>(bits & REF_ID_MASK);
+    return id < g_BuiltinVariableCount && g_BuiltinVariables[id].canSet ? id : -1;
+}
+
 }  // namespace
 
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
@@ -322,6 +363,20 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
                 }
             }
         }
+        // a built-in variable of self (x, y, speed ...): straight to its setter
+        const int32_t builtin = SelfBuiltinTarget(bits, scope);
+        if (builtin >= 0) {
+            RValue v = VM_LoadValue(sp);
+            if (RValue_Kind(v) != VALUE_UNSET || !g_VMJSMode) {
+                g_ArrayError.recorded = false;
+                const bool ok = g_BuiltinVariables[builtin].setter(ctx->self, ARRAY_NO_INDEX, &v);
+                if (!ok || g_ArrayError.recorded)
+                    ReportStore(ctx, ok, false, Variable_GetNameInScope(ctx->codeName, scope, builtin), scope, builtin,
+                                ARRAY_NO_INDEX);
+                Release(&v);
+                return sp + 16;
+            }
+        }
     }
     RValue value = RValue_Unset();
     VariableAccess ref;
@@ -353,20 +408,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         Release(&value);
         return sp;
     }
-    const char* name = ref.name;
-    bool ok = status == VARIABLE_OK;
-    if (!ok && !isDelete) {
-        if (g_ArrayError.recorded)
-            VM_Error(ctx, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                     g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength,
-                     ref.scope, name, ref.id, ref.index);
-        else
-            VM_Error(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?", name);
-    } else if (g_ArrayError.recorded) {
-        VM_Error(ctx, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                 g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength, ref.scope,
-                 name, ref.id, ref.index);
-    }
+    ReportStore(ctx, status == VARIABLE_OK, isDelete, ref.name, ref.scope, ref.id, ref.index);
     Release(&value);
     return sp;
 }

@@ -31,9 +31,12 @@ struct CollisionState {
     std::vector<CInstance*> kept;  // tree phase: movers kept on the moved list
     CollisionGrid grid;  // list mechanism: boxes of the second object's instances
     // List mechanism: instances marked moved while a pair is walked.
-    bool watchMoves = false;
     std::vector<CInstance*> movedDuringWalk;
 };
+
+// Whether the list mechanism's pair walk is running (moves are then noted):
+// outside the state, as every move of every instance asks.
+bool s_watchMoves = false;
 
 CollisionState& State()
 {
@@ -324,7 +327,7 @@ void HandleListPair(const CInstanceList& la, const CInstanceList& lb, uint64_t p
 void HandleLists()
 {
     CollisionState& s = State();
-    s.watchMoves = true;
+    s_watchMoves = true;
     for (const CollisionPair& pair : ObjectLists_Pairs()) {
         if (!pair.active || pair.objectA == nullptr || pair.objectB == nullptr)
             continue;
@@ -333,7 +336,7 @@ void HandleLists()
         uint64_t pass = EventPass_Begin();
         HandleListPair(pair.objectA->instances, pair.objectB->instances, pass, s.grid);
     }
-    s.watchMoves = false;
+    s_watchMoves = false;
     s.movedDuringWalk.clear();
 }
 
@@ -347,7 +350,7 @@ void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 void Collision_MarkMoved(CInstance* instance)
 {
     if (!g_CollisionTreeOption) {
-        if (State().watchMoves)
+        if (s_watchMoves)
             State().movedDuringWalk.push_back(instance);
         return;
     }

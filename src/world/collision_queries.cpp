@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/console.h"
+#include "resources/sprite.h"
+#include "resources/sprite_registry.h"
 #include "world/activation.h"
 #include "world/collision.h"
+#include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -129,6 +132,72 @@ RTree& TreeForQuery()
     return *Collision_Tree();
 }
 
+// Whether an instance's shape is a posed skeleton (the instance test then
+// takes the skeleton's box, not the instance's). The walk asks of many
+// instances of one sprite: the answer for the last sprite is kept, which holds
+// while the walk runs no script.
+struct SkeletonCheck {
+    int32_t sprite = -1;
+    bool skeleton = false;
+    bool operator()(const CInstance* at)
+    {
+        if (at->i_skeleton != nullptr)
+            return true;
+        if (at->spriteIndex != sprite || sprite < 0) {
+            sprite = at->spriteIndex;
+            const CSprite* s = Sprite_Get(sprite);
+            skeleton = s != nullptr && s->kind == SPRITE_SKELETON && s->skeleton != nullptr;
+        }
+        return skeleton;
+    }
+};
+
+// The list walk of the place tests. A candidate whose box does not meet the
+// caller's fails the instance test without side effects unless either has a
+// skeleton: those candidates are passed over before the instance test. The
+// walk runs no script, so an object's list holds still while it runs.
+CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
+{
+    SkeletonCheck hasSkeleton;
+    const bool boxFirst = caller->IsLive() && !hasSkeleton(caller);
+    if (boxFirst)
+        caller->EnsureBoundingBox();
+    const int64_t left = caller->bboxLeft, top = caller->bboxTop;
+    const int64_t right = int64_t{caller->bboxRight} + 1, bottom = int64_t{caller->bboxBottom} + 1;
+    auto boxMisses = [&](const CInstance* at) {
+        return !(left < int64_t{at->bboxRight} + 1 && int64_t{at->bboxLeft} < right && top < int64_t{at->bboxBottom} + 1 &&
+                 int64_t{at->bboxTop} < bottom);
+    };
+    auto test = [&](CInstance* at) {
+        if (solidOnly && !at->solid)
+            return false;
+        if (boxFirst && !hasSkeleton(at)) {
+            at->EnsureBoundingBox();
+            if (boxMisses(at))
+                return false;
+        }
+        return caller->CollisionInstance(at, true);
+    };
+    CObject* object = boxFirst && target >= 0 && target < FIRST_INSTANCE_ID ? Object_Lookup(target) : nullptr;
+    if (object == nullptr)
+        return ListWalk(caller, target, true, test);
+    const CInstanceList& list = object->instancesWithChildren;
+    for (size_t k = 0, count = list.SlotCount(); k < count; ++k) {
+        CInstance* at = list.Slot(k);
+        if (at == nullptr)
+            continue;
+        // A current box that misses, of an instance of the last sprite asked
+        // about (not a skeleton) and without a skeleton state: passed over
+        // whatever else holds of the candidate.
+        if (!at->bboxDirty && at->spriteIndex == hasSkeleton.sprite && !hasSkeleton.skeleton && at->i_skeleton == nullptr &&
+            boxMisses(at))
+            continue;
+        if (at->IsLive() && at != caller && test(at))
+            return at;
+    }
+    return nullptr;
+}
+
 // The caller at (x, y) against candidates: the tree search or the list walk.
 CInstance* PlaceSearch(CInstance* caller, float x, float y, int32_t target, bool firstHit, bool solidOnly)
 {
@@ -148,9 +217,7 @@ CInstance* PlaceSearch(CInstance* caller, float x, float y, int32_t target, bool
         TreeForQuery().QueryBox(box, TreeVisit, &q);
         found = q.best;
     } else {
-        found = ListWalk(caller, target, true, [&](CInstance* at) {
-            return (!solidOnly || at->solid) && caller->CollisionInstance(at, true);
-        });
+        found = PlaceListWalk(caller, target, solidOnly);
     }
     caller->SetPosition(ox, oy);
     return found;

@@ -121,13 +121,14 @@ public:
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
     uint64_t i_serial = 0;
+    // the skeleton state after them: the collision list walks read it
+    CSkeletonInstance* i_skeleton = nullptr;
     bool i_destroydone = false;
     bool i_carried = false;
     bool i_created = false;
     bool i_precise = false;
     bool i_outside = false;
     CObject* i_object = nullptr;
-    CSkeletonInstance* i_skeleton = nullptr;
     float i_pathxstart = 0, i_pathystart = 0;
     float i_timelineprevious = 0;
     CCode* i_creationcode = nullptr;

@@ -21,6 +21,7 @@
 #include "resources/sprite_registry.h"
 #include "script/function_registry.h"
 #include "world/builtins/skeleton_builtins.h"
+#include "world/collision_queries.h"
 #include "world/room_physics.h"
 #include "world/skeleton_links.h"
 
@@ -62,6 +63,18 @@ protected:
         if (state != nullptr)
             state->SetFrame(0, x, y, 1, 1, 0, nullptr);
         return inst;
+    }
+    // A bitmap sprite of one 4 x 4 frame, its box the whole frame.
+    static int32_t BoxSprite()
+    {
+        const int32_t index = Sprite_CreateNew();
+        CSprite* s = Sprite_Get(index);
+        s->width = 4;
+        s->height = 4;
+        s->frameCount = 1;
+        s->bboxRight = 3;
+        s->bboxBottom = 3;
+        return index;
     }
     TestSkeletonKit kit;
     int32_t skeleton = -1;
@@ -112,13 +125,8 @@ TEST_F(SkeletonWorld, InstancesCollideBySkeletonsAndMasks)
     EXPECT_FALSE(a->CollisionInstance(b, true));
 
     // A bitmap sprite of one 4 x 4 frame, solid only at its last pixel.
-    const int32_t bitmap = Sprite_CreateNew();
+    const int32_t bitmap = BoxSprite();
     CSprite* s = Sprite_Get(bitmap);
-    s->width = 4;
-    s->height = 4;
-    s->frameCount = 1;
-    s->bboxRight = 3;
-    s->bboxBottom = 3;
     s->precise = true;
     s->masks.resize(1);
     s->masks[0].bytes.assign(16, 0);
@@ -134,6 +142,28 @@ TEST_F(SkeletonWorld, InstancesCollideBySkeletonsAndMasks)
         EXPECT_EQ(m->CollisionInstance(a, true), c.hit) << c.x << "," << c.y;
         m->markedForDestruction = true;
     }
+}
+
+// The place tests' list walk passes over candidates by box first: for an
+// instance with a skeleton that is the posed skeleton's box, not the mask's
+// box its fields may still hold.
+TEST_F(SkeletonWorld, PlaceTestsTakeTheSkeletonsBox)
+{
+    CInstance* a = SpawnPosed(100, 50);
+    CInstance* m = Spawn(0, 300, 300, BoxSprite());
+    struct Case {
+        CInstance* caller;
+        float x, y;
+        CInstance* want;
+    } cases[] = {{m, 105, 55, a}, {m, 140, 55, nullptr}, {a, 100, 50, nullptr}};
+    for (const Case& c : cases) {
+        a->ComputeBoundingBox();  // the mask's box: 100 .. 103
+        EXPECT_EQ(Command_InstancePlace(c.caller, c.x, c.y, TARGET_ALL), c.want) << c.x << "," << c.y;
+        EXPECT_EQ(Command_PlaceEmpty(c.caller, c.x, c.y), c.want == nullptr) << c.x << "," << c.y;
+    }
+    m->SetPosition(105, 55);
+    a->ComputeBoundingBox();
+    EXPECT_EQ(Command_InstancePlace(a, 100, 50, TARGET_ALL), m);
 }
 
 // Frames count in the room speed, or in the game speed for packages timed by it.
