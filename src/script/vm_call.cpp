@@ -245,12 +245,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         VM_Error(ctx, "DoCall :: Execution Engine type error");
         return sp;
     }
-    if (type == VT_VARIABLE) {
-        if (g_VMJSHooks.valueOp != nullptr)
-            return VM_CheckStack(g_VMJSHooks.valueOp(VMJS_CALLV, word, sp, ctx), ctx);
-        VM_Error(ctx, "DoCall :: function values need the JavaScript runtime");
-        return sp;
-    }
+    if (type == VT_VARIABLE)
+        return VM_CheckStack(g_VMJSHooks.valueOp(VMJS_CALLV, word, sp, ctx), ctx);
     VM_Error(ctx, "DoCall :: Execution Engine type error");
     return sp;
 }

@@ -13,7 +13,7 @@ namespace {
 bool SurfaceExists(int32_t surface)
 {
     int32_t w = 0, h = 0;
-    return g_BufferSurfaceHooks.size != nullptr && g_BufferSurfaceHooks.size(surface, &w, &h);
+    return g_BufferSurfaceHooks.size(surface, &w, &h);
 }
 
 // Checks shared by the two creating built-ins; the vertex buffer when they
