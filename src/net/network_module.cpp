@@ -17,8 +17,7 @@ namespace {
 void FireNetworkEvent(int32_t map)
 {
     g_AsyncLoad = map;
-    if (g_AsyncDispatchAllHook != nullptr)
-        g_AsyncDispatchAllHook(ASYNC_EVENT_NETWORKING);
+    g_AsyncHooks.dispatchAll(ASYNC_EVENT_NETWORKING);
     g_AsyncLoad = -1;
 }
 

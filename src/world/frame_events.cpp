@@ -182,9 +182,12 @@ void World_InstallFramePhases()
     p.handleKeyboard = HandleKeyboard;
     p.handleMouse = HandleMouse;
     p.handleJoystick = HandleJoystick;
-    g_AsyncDispatchHook = [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); };
-    g_AsyncDispatchAllHook = [](int32_t sub) {
-        EventRow_ForEach(EVENT_OTHER, sub, EventPass_Begin(),
-               [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
-    };
+    const char* claim = "asynchronous events: dispatch";
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); }, "world", claim);
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatchAll,
+              [](int32_t sub) {
+                  EventRow_ForEach(EVENT_OTHER, sub, EventPass_Begin(),
+                         [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
+              },
+              "world", claim);
 }
