@@ -96,6 +96,16 @@ bool Hooks_Set(T& table, F T::*field, std::type_identity_t<F> value, const char*
     return claimed;
 }
 
+/// Claims a shared table's group of fields under `claim` for `owner` and
+/// returns the table for the owner to fill its fields.
+template <class T>
+T& Hooks_Fill(T& table, const char* owner, const char* claim)
+{
+    Hooks_Claim(claim, owner);
+    hook_table_detail::Remember(table, owner);
+    return table;
+}
+
 /// Declares a field of an installed table left at its null row on purpose,
 /// with the reason: the check does not report it.
 template <class T, class F>

@@ -53,9 +53,8 @@ bool StepInteractionFunctions()
 
 void InstallInputHooks()
 {
-    Hooks_Claim("frame phase: input", "input");
     Hooks_Set(Run_TickHooks(), &TickHooks::drawVirtualButtons, IO_DrawVirtualButtons, "input", "tick: virtual buttons");
-    Run_FramePhases().inputUpdate = InputUpdate;
+    Hooks_Fill(Run_FramePhases(), "input", "frame phase: input").inputUpdate = InputUpdate;
 }
 
 const ModuleStep kInputSteps[] = {

@@ -68,14 +68,13 @@ const ModuleStep kSteps[] = {
 
 void JS_InstallHooks()
 {
-    Hooks_Claim("frame phase: garbage collection", "javascript");
     Hooks_Claim("value text: objects", "javascript");
     Hooks_LeaveUnset(g_ValueHooks, &ValueHooks::objectToString,
                      "set by the JavaScript start-up step, in a JavaScript-mode game only");
     Hooks_Set(g_VMJSHooks, &VMJSHooks::valueOp, JS_ValueOp, "javascript");
     JS_InstallExceptionHooks();
     JS_InstallVariableHooks();
-    Run_FramePhases().collectGarbage = CollectPhase;
+    Hooks_Fill(Run_FramePhases(), "javascript", "frame phase: garbage collection").collectGarbage = CollectPhase;
     JS_AddRootVisitor(JS_VisitDataStructureRoots);
 }
 

@@ -25,8 +25,7 @@ void InstallHooks()
 {
     Hooks_Claim("network events", "network");
     g_NetworkEventHook = FireNetworkEvent;
-    Hooks_Claim("frame phase: network", "network");
-    Run_FramePhases().networkTick = Network_Tick;
+    Hooks_Fill(Run_FramePhases(), "network", "frame phase: network").networkTick = Network_Tick;
 }
 
 bool StepInitNetworkFunctions()

@@ -166,8 +166,7 @@ void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::functi
 
 void World_InstallFramePhases()
 {
-    Hooks_Claim("frame phases: world", "world");
-    FramePhases& p = Run_FramePhases();
+    FramePhases& p = Hooks_Fill(Run_FramePhases(), "world", "frame phases: world");
     p.updateInstances = UpdateInstances;
     p.handleStep = HandleStep;
     p.handleAlarms = HandleAlarms;

@@ -47,12 +47,11 @@ void AnimateLayers()
 
 void Layers_InstallHooks()
 {
-    Hooks_Claim("frame phase: layers", "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::layerDepthChanged, DepthChanged, "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::getLayer, GetLayer, "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::setLayer, SetLayer, "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::leaveLayer, LeaveLayer, "world");
-    Run_FramePhases().animateLayers = AnimateLayers;
+    Hooks_Fill(Run_FramePhases(), "world", "frame phase: layers").animateLayers = AnimateLayers;
 }
 
 bool Layers_StepInitLayers()
