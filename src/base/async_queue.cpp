@@ -9,11 +9,7 @@
 #include "core/ds/ds_engine.h"
 
 int32_t g_AsyncLoad = -1;
-void (*g_AsyncDispatchHook)(int32_t subType) = nullptr;
-void (*g_AsyncDispatchAllHook)(int32_t subType) = nullptr;
-void (*g_AsyncPollHook)() = nullptr;
-void (*g_AsyncServicesHook)() = nullptr;
-void (*g_AsyncStopHook)() = nullptr;
+AsyncHooks g_AsyncHooks;
 
 namespace {
 
@@ -127,16 +123,14 @@ int32_t Async_MakeProgressMap(HTTP_REQ_CONTEXT* request, void*, int32_t* mapOut)
 void Dispatch_AsyncEvent(int32_t subType)
 {
     bool accepted = (subType >= 60 && subType <= 64) || subType == 67 || (subType >= 69 && subType <= 75);
-    if (accepted && g_AsyncDispatchHook != nullptr)
-        g_AsyncDispatchHook(subType);
+    if (accepted)
+        g_AsyncHooks.dispatch(subType);
 }
 
 void HandleAsyncQueue()
 {
-    if (g_AsyncPollHook != nullptr)
-        g_AsyncPollHook();
-    if (g_AsyncServicesHook != nullptr)
-        g_AsyncServicesHook();
+    g_AsyncHooks.poll();
+    g_AsyncHooks.services();
     HTTP_REQ_CONTEXT* request = s_head;
     while (request != nullptr) {
         HTTP_REQ_CONTEXT* following = request->next;
@@ -179,8 +173,7 @@ void HandleAsyncQueue()
 
 void Async_StopProducers()
 {
-    if (g_AsyncStopHook != nullptr)
-        g_AsyncStopHook();
+    g_AsyncHooks.stop();
 }
 
 void Async_Remove(HTTP_REQ_CONTEXT* request)

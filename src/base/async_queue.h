@@ -65,21 +65,27 @@ struct HTTP_REQ_CONTEXT {
 
 /// The ds_map scripts see as async_load during an async event; -1 otherwise.
 extern int32_t g_AsyncLoad;
-/// Fires other-event `subType` on every instance that has it (installed by
-/// the event dispatcher; null fires nothing).
-extern void (*g_AsyncDispatchHook)(int32_t subType);
-/// The same on every instance of the objects that have it, deactivated
-/// instances and those marked for destruction included (networking events).
-extern void (*g_AsyncDispatchAllHook)(int32_t subType);
-/// Runs at the start of every async phase, before the walk: producers with
-/// worker threads reap finished ones here (installed by the HTTP client).
-extern void (*g_AsyncPollHook)();
-/// Runs in every async phase after the poll hook and before the walk: the
-/// purchase answers and the script callbacks (installed by the store layer).
-extern void (*g_AsyncServicesHook)();
-/// Stops the producers' worker threads and removes their records; runs before
-/// the list is freed and when the game restarts (installed by the HTTP client).
-extern void (*g_AsyncStopHook)();
+/// The event dispatcher's, the HTTP client's and the store layer's parts of
+/// the async phase, each claimed per field; the null row fires no event and
+/// has no producer to poll or stop.
+struct AsyncHooks {
+    static constexpr const char* kName = "asynchronous events";
+    /// Fires other-event `subType` on every instance that has it.
+    void (*dispatch)(int32_t subType) = [](int32_t) {};
+    /// The same on every instance of the objects that have it, deactivated
+    /// instances and those marked for destruction included (networking events).
+    void (*dispatchAll)(int32_t subType) = [](int32_t) {};
+    /// Runs at the start of every async phase, before the walk: producers with
+    /// worker threads reap finished ones here (the HTTP client).
+    void (*poll)() = [] {};
+    /// Runs in every async phase after the poll and before the walk: the
+    /// purchase answers and the script callbacks (the store layer).
+    void (*services)() = [] {};
+    /// Stops the producers' worker threads and removes their records; runs
+    /// before the list is freed and when the game restarts (the HTTP client).
+    void (*stop)() = [] {};
+};
+extern AsyncHooks g_AsyncHooks;
 
 /// Posts a finished event carrying a ds_map; the map is destroyed after it.
 HTTP_REQ_CONTEXT* Async_PostEvent(int32_t map, int32_t subType);

@@ -4,35 +4,37 @@
 
 #include <cstdint>
 
-/// The phases other subsystems provide; a phase left null is skipped (its
-/// deferred processing and pending check still run).
+/// The phases other subsystems provide, each module claiming its own under a
+/// "frame phase: ..." name; the null row's phases do nothing (and the game
+/// is never frozen).
 struct FramePhases {
-    void (*collectGarbage)() = nullptr;
-    void (*applyQueuedLoad)() = nullptr;
-    void (*inputUpdate)() = nullptr;
-    void (*platformTick)() = nullptr;
+    static constexpr const char* kName = "frame phases";
+    void (*collectGarbage)() = [] {};
+    void (*applyQueuedLoad)() = [] {};
+    void (*inputUpdate)() = [] {};
+    void (*platformTick)() = [] {};
     /// True when the game freezes now (freeze-when-inactive and not focused).
-    bool (*frozen)() = nullptr;
+    bool (*frozen)() = [] { return false; };
     /// Previous positions and image animation; sets the two flags.
-    void (*updateInstances)(bool* anyTimeline, bool* anyPath) = nullptr;
-    void (*animateLayers)() = nullptr;
-    void (*handleStep)(int32_t row) = nullptr;  ///< 0 normal, 1 begin, 2 end
-    void (*networkTick)() = nullptr;
-    void (*steamTick)() = nullptr;
-    void (*handleTimelines)() = nullptr;
-    void (*handleAlarms)() = nullptr;
-    void (*handleKeyboard)() = nullptr;
-    void (*handleJoystick)() = nullptr;
-    void (*handleMouse)() = nullptr;
+    void (*updateInstances)(bool* anyTimeline, bool* anyPath) = [](bool*, bool*) {};
+    void (*animateLayers)() = [] {};
+    void (*handleStep)(int32_t row) = [](int32_t) {};  ///< 0 normal, 1 begin, 2 end
+    void (*networkTick)() = [] {};
+    void (*steamTick)() = [] {};
+    void (*handleTimelines)() = [] {};
+    void (*handleAlarms)() = [] {};
+    void (*handleKeyboard)() = [] {};
+    void (*handleJoystick)() = [] {};
+    void (*handleMouse)() = [] {};
     /// Motion; true when a physics world stepped (no collision phase then).
-    bool (*handleMotion)(bool followPaths) = nullptr;
-    void (*handleOutside)() = nullptr;
-    void (*handleCollisions)() = nullptr;
-    void (*updateParticles)() = nullptr;
-    void (*removeMarked)() = nullptr;
-    void (*drawRoom)() = nullptr;
-    void (*scrollBackgrounds)() = nullptr;
+    bool (*handleMotion)(bool followPaths) = [](bool) { return false; };
+    void (*handleOutside)() = [] {};
+    void (*handleCollisions)() = [] {};
+    void (*updateParticles)() = [] {};
+    void (*removeMarked)() = [] {};
+    void (*drawRoom)() = [] {};
+    void (*scrollBackgrounds)() = [] {};
     /// Object changes, depth changes and activation (after every phase).
-    void (*processDeferred)() = nullptr;
+    void (*processDeferred)() = [] {};
 };
 FramePhases& Run_FramePhases();

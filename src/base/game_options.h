@@ -61,5 +61,6 @@ bool Options_NeededSize(const ByteView& image, uint32_t payload, uint32_t length
 /// `formatVersion` is the header's; `inAWindow` forces full screen off.
 bool Options_Load(const ByteView& image, uint32_t payload, uint8_t formatVersion, bool inAWindow);
 
-/// Hook that receives the window colour the moment it is read (renderer).
+/// Hook that receives the window colour the moment it is read (renderer;
+/// until then the colour goes nowhere).
 extern void (*g_OptionsWindowColourHook)(int32_t colour);

@@ -4,19 +4,21 @@
 
 #include <cstdint>
 
-/// Renderer and sound steps the tick calls; null until installed.
+/// Renderer and sound steps the tick calls. Modules share the table field
+/// by field, each claiming its own under a "tick: ..." name; the null row
+/// does nothing.
 struct TickHooks {
-    void (*soundTick)() = nullptr;
-    void (*beginFrame)() = nullptr;
-    void (*endFrame)(bool present) = nullptr;
-    void (*drawVirtualButtons)() = nullptr;
-    void (*debugTick)() = nullptr;
+    static constexpr const char* kName = "tick";
+    void (*soundTick)() = [] {};
+    void (*beginFrame)() = [] {};
+    void (*endFrame)(bool present) = [](bool) {};
+    void (*drawVirtualButtons)() = [] {};
+    void (*debugTick)() = [] {};
     /// The frame wait of a game paused for the debugger (microseconds):
     /// blocks on the debugger link instead of the frame limiter's spin.
-    void (*debugPausedWait)(int64_t microseconds) = nullptr;
-    /// Answers true once when a chained game was requested.
-    bool (*chainRequested)() = nullptr;
+    /// False when it did not wait (no debugger): the limiter waits then.
+    bool (*debugPausedWait)(int64_t microseconds) = [](int64_t) { return false; };
     /// Between ending and starting the game on a restart.
-    void (*gameRestarting)() = nullptr;
+    void (*gameRestarting)() = [] {};
 };
 TickHooks& Run_TickHooks();

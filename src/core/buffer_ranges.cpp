@@ -115,7 +115,7 @@ void IBuffer::GetSurface(int32_t surface, int32_t offset, int32_t rowGap)
 {
     const BufferSurfaceHooks& hooks = g_BufferSurfaceHooks;
     int32_t w = 0, h = 0;
-    if (hooks.size == nullptr || hooks.read == nullptr || !hooks.size(surface, &w, &h) || w <= 0 || h <= 0)
+    if (!hooks.size(surface, &w, &h) || w <= 0 || h <= 0)
         return;
     int64_t row = static_cast<int64_t>(w) * 4;
     if (offset < 0 || offset + h * (row + rowGap) - rowGap > m_size)
@@ -132,7 +132,7 @@ void IBuffer::SetSurface(int32_t surface, int32_t offset)
 {
     const BufferSurfaceHooks& hooks = g_BufferSurfaceHooks;
     int32_t w = 0, h = 0;
-    if (hooks.size == nullptr || hooks.write == nullptr || !hooks.size(surface, &w, &h) || w <= 0 || h <= 0)
+    if (!hooks.size(surface, &w, &h) || w <= 0 || h <= 0)
         return;
     int64_t bytes = static_cast<int64_t>(w) * h * 4;
     if (offset < 0 || offset + bytes > m_size)

@@ -58,12 +58,13 @@ int32_t Buffer_TypeSize(int32_t type);
 /// between 1 and BUFFER_MAX_ALIGNMENT.
 int32_t Buffer_AlignmentFor(int32_t requested);
 
-/// How the buffer code reaches surfaces (installed by the renderer; without
-/// it no surface exists). Pixels are 4 bytes each, rows without gaps.
+/// How the buffer code reaches surfaces (installed by the renderer; in its
+/// null row no surface exists). Pixels are 4 bytes each, rows without gaps.
 struct BufferSurfaceHooks {
-    bool (*size)(int32_t surface, int32_t* width, int32_t* height) = nullptr;
-    bool (*read)(int32_t surface, uint8_t* pixels) = nullptr;
-    bool (*write)(int32_t surface, const uint8_t* pixels) = nullptr;
+    static constexpr const char* kName = "buffer surfaces";
+    bool (*size)(int32_t surface, int32_t* width, int32_t* height) = [](int32_t, int32_t*, int32_t*) { return false; };
+    bool (*read)(int32_t surface, uint8_t* pixels) = [](int32_t, uint8_t*) { return false; };
+    bool (*write)(int32_t surface, const uint8_t* pixels) = [](int32_t, const uint8_t*) { return false; };
 };
 extern BufferSurfaceHooks g_BufferSurfaceHooks;
 

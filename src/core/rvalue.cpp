@@ -13,7 +13,7 @@
 #include "core/memory_manager.h"
 
 double g_MathEpsilon = 0.00001;
-ValueHooks g_ValueHooks = {nullptr, nullptr};
+ValueHooks g_ValueHooks;
 
 // Pointers held in a value: the hash, equality and conversions look at the
 // low 32 bits only, so values saved as 32-bit numbers still compare equal.
@@ -184,13 +184,7 @@ void RefString_Append(RefString* s, const char* text, int32_t length)
 
 void RValue_NewObject(RValue* v)
 {
-    if (g_ValueHooks.newObject != nullptr) {
-        g_ValueHooks.newObject(v);
-        return;
-    }
-    v->v64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_OBJECT;
+    g_ValueHooks.newObject(v);
 }
 
 // ---- Strings in values ------------------------------------------------------

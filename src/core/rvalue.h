@@ -236,12 +236,18 @@ inline bool RefArray_StorePlain(RefArray* record, int32_t index, const RValue& v
 void RValue_CopyDeep(RValue* dst, const RValue* src);
 
 // ---- Hooks into higher layers --------------------------------------------------
-/// Installed by the world and script layers; null entries keep the defaults.
+/// Installed by the script and JavaScript layers; the null row makes a
+/// plain object value and gives objects no text.
 struct ValueHooks {
+    static constexpr const char* kName = "values";
     /// Makes `out` a new empty object of the pool (kind 6).
-    void (*newObject)(RValue* out);
+    void (*newObject)(RValue* out) = [](RValue* out) {
+        out->v64 = 0;
+        out->flags = 0;
+        out->kind = VALUE_OBJECT;
+    };
     /// Calls the object's callable "toString" property; true with a string
     /// value in `out` when it returned one (out then holds a reference).
-    bool (*objectToString)(QVObjectBase* object, RValue* out);
+    bool (*objectToString)(QVObjectBase* object, RValue* out) = [](QVObjectBase*, RValue*) { return false; };
 };
 extern ValueHooks g_ValueHooks;

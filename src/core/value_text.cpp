@@ -101,8 +101,6 @@ void AppendObject(char** cursor, char** start, int32_t* capacity, QVObjectBase* 
     }
     if (!ClaimVisit(object))
         return;
-    if (g_ValueHooks.objectToString == nullptr)
-        return;
     RValue result = RValue_Undefined();
     if (g_ValueHooks.objectToString(object, &result) && RValue_GetString(&result) != nullptr)
         Text_Append(cursor, start, capacity, RValue_GetString(&result));

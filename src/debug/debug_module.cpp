@@ -18,15 +18,20 @@ namespace {
 
 void InstallHooks()
 {
-    Hooks_Claim("tick: debug", "debug");
-    Run_TickHooks().debugTick = Debug_Tick;
-    Run_TickHooks().debugPausedWait = Debug_PausedWait;
+    Hooks_Set(Run_TickHooks(), &TickHooks::debugTick, Debug_Tick, "debug", "tick: debug");
+    Hooks_Set(Run_TickHooks(), &TickHooks::debugPausedWait,
+              [](int64_t microseconds) {
+                  Debug_PausedWait(microseconds);
+                  return true;
+              },
+              "debug", "tick: debug");
     Hooks_Claim("debugger pause", "debug");
     g_VMDebugPausedLoop = Debug_PausedLoop;
     g_VMDebugPoll = Debug_PollFromScript;
-    Hooks_Claim("modal dialogs", "debug");
-    Dialog_ModalHooks().begin = Debug_BeginModal;
-    Dialog_ModalHooks().end = Debug_EndModal;
+    DialogModalHooks modal;
+    modal.begin = Debug_BeginModal;
+    modal.end = Debug_EndModal;
+    Hooks_Install(Dialog_ModalHooks(), modal, "debug");
     JS_AddRootVisitor(Debug_VisitHandleRoots);
 }
 

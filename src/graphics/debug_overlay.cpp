@@ -206,9 +206,7 @@ void ToggleFlag(uint32_t bit) { Overlay_Flags() ^= bit; }
 // Opening, closing and the menu toggles, by clicks of device 0.
 void HandlePointer()
 {
-    if (s_hooks.pointer == nullptr)
-        return;
-    int x = 0, y = 0;
+    int x = s_overlay.pointerX, y = s_overlay.pointerY;
     bool click = s_hooks.pointer(&x, &y);
     s_overlay.pointerX = x;
     s_overlay.pointerY = y;
@@ -343,9 +341,9 @@ void DebugOverlay_EndFrame()
         }
         if ((Overlay_Flags() & OVERLAY_BANNER) != 0)
             DrawBanner();
-        if ((Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0 && s_hooks.drawAudioSources != nullptr)
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SOURCES) != 0)
             s_hooks.drawAudioSources();
-        if ((Overlay_Flags() & OVERLAY_AUDIO_SYNC) != 0 && s_hooks.drawAudioSync != nullptr)
+        if ((Overlay_Flags() & OVERLAY_AUDIO_SYNC) != 0)
             s_hooks.drawAudioSync();
         DebugOverlay_EndDraw();
     }

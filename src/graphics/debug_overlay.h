@@ -64,13 +64,17 @@ void DebugOverlay_EndDraw();
 void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
 
 /// What the overlay needs from the layers above it.
+/// The window's pointer (claimed as "overlay") and the audio host's views
+/// (claimed as "overlay: audio views"); the null row has no pointer (the
+/// overlay keeps its last position) and draws no audio view.
 struct OverlayHooks {
+    static constexpr const char* kName = "overlay";
     /// The pointer of device 0 in overlay coordinates; true when its left
     /// button was released this frame.
-    bool (*pointer)(int* x, int* y) = nullptr;
+    bool (*pointer)(int* x, int* y) = [](int*, int*) { return false; };
     /// The per-source and sync-group audio views.
-    void (*drawAudioSources)() = nullptr;
-    void (*drawAudioSync)() = nullptr;
+    void (*drawAudioSources)() = [] {};
+    void (*drawAudioSync)() = [] {};
 };
 OverlayHooks& DebugOverlay_Hooks();
 /// Some object record of the package carries the marker bit on its sprite

@@ -99,15 +99,11 @@ bool StepBeginFrame()
 
 void InstallHooks()
 {
-    Hooks_Claim("texture table", "graphics");
-    Hooks_Claim("tick: frames", "graphics");
     TextureTable_Install();
-    Hooks_Claim("buffer surfaces", "graphics");
     GR_Surface_InstallBufferHooks();
     g_OptionsWindowColourHook = GR_Window_SetColour;
-    TickHooks& tick = Run_TickHooks();
-    tick.beginFrame = BeginFrame;
-    tick.endFrame = EndFrame;
+    Hooks_Set(Run_TickHooks(), &TickHooks::beginFrame, BeginFrame, "graphics", "tick: frames");
+    Hooks_Set(Run_TickHooks(), &TickHooks::endFrame, EndFrame, "graphics", "tick: frames");
     DebugOutput_SetOverlaySwitch(DebugOverlay_Show);
 }
 

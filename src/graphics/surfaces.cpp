@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "core/ibuffer.h"
 #include "graphics/batch.h"
 #include "graphics/draw_state.h"
@@ -386,7 +387,8 @@ bool GR_Surface_WritePixels(int32_t id, const uint32_t* pixels)
 
 void GR_Surface_InstallBufferHooks()
 {
-    g_BufferSurfaceHooks.size = [](int32_t id, int32_t* w, int32_t* h) {
+    BufferSurfaceHooks hooks;
+    hooks.size = [](int32_t id, int32_t* w, int32_t* h) {
         const Surface* s = GR_Surface_Get(id);
         if (s == nullptr)
             return false;
@@ -394,7 +396,7 @@ void GR_Surface_InstallBufferHooks()
         *h = s->height;
         return true;
     };
-    g_BufferSurfaceHooks.read = [](int32_t id, uint8_t* pixels) {
+    hooks.read = [](int32_t id, uint8_t* pixels) {
         const Surface* s = GR_Surface_Get(id);
         if (s == nullptr)
             return false;
@@ -405,7 +407,7 @@ void GR_Surface_InstallBufferHooks()
         std::free(block);
         return true;
     };
-    g_BufferSurfaceHooks.write = [](int32_t id, const uint8_t* pixels) {
+    hooks.write = [](int32_t id, const uint8_t* pixels) {
         const Surface* s = GR_Surface_Get(id);
         if (s == nullptr)
             return false;
@@ -414,6 +416,7 @@ void GR_Surface_InstallBufferHooks()
         std::memcpy(words.data(), pixels, words.size() * 4);
         return GR_Surface_WritePixels(id, words.data());
     };
+    Hooks_Install(g_BufferSurfaceHooks, hooks, "graphics");
 }
 
 void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)())

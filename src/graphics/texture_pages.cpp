@@ -22,30 +22,31 @@ void GR_SetTextureTableHooks(const TextureTableHooks& hooks)
     s_hooks = hooks;
 }
 
+TextureTableHooks& GR_TextureTableHooks() { return s_hooks; }
+
 bool GR_Texture_Exists(int id)
 {
-    return s_hooks.exists != nullptr && s_hooks.exists(id);
+    return s_hooks.exists(id);
 }
 
 DeviceTexture* GR_Texture_GetDevice(int id)
 {
-    return GR_Texture_Exists(id) && s_hooks.deviceTexture != nullptr ? s_hooks.deviceTexture(id) : nullptr;
+    return GR_Texture_Exists(id) ? s_hooks.deviceTexture(id) : nullptr;
 }
 
 int GR_Texture_CreateTarget(int width, int height)
 {
-    return s_hooks.create != nullptr ? s_hooks.create(width, height) : -1;
+    return s_hooks.create(width, height);
 }
 
 void GR_Texture_Free(int id)
 {
-    if (s_hooks.free != nullptr)
-        s_hooks.free(id);
+    s_hooks.free(id);
 }
 
 bool GR_Texture_GetSize(int id, int* width, int* height)
 {
-    return GR_Texture_Exists(id) && s_hooks.size != nullptr && s_hooks.size(id, width, height);
+    return GR_Texture_Exists(id) && s_hooks.size(id, width, height);
 }
 
 void Texture_ClearPages()
@@ -91,7 +92,7 @@ bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, 
             continue;
         uint32_t flags = view.U32(record);
         uint32_t imageOffset = view.U32(record + 4ull);
-        if (imageOffset == 0 || imageOffset >= imageSize || s_hooks.createFromPage == nullptr)
+        if (imageOffset == 0 || imageOffset >= imageSize)
             continue;
         // The page image cannot extend past the package.
         uint64_t room = imageSize - imageOffset;

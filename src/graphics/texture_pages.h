@@ -17,18 +17,22 @@ struct TexturePageEntry {
 #pragma pack(pop)
 static_assert(sizeof(TexturePageEntry) == 22, "package layout");
 
-/// The texture table, installed by its owner. Until it is, no texture id is
-/// valid and pages create no textures.
+/// The texture table, installed by its owner. In its null row no texture id
+/// is valid and pages create no textures.
 struct TextureTableHooks {
-    bool (*exists)(int id) = nullptr;
-    DeviceTexture* (*deviceTexture)(int id) = nullptr;
+    static constexpr const char* kName = "texture table";
+    bool (*exists)(int id) = [](int) { return false; };
+    DeviceTexture* (*deviceTexture)(int id) = [](int) -> DeviceTexture* { return nullptr; };
     /// Creates a texture from an encoded page image; returns its id or -1.
-    int (*createFromPage)(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags) = nullptr;
+    int (*createFromPage)(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags) =
+        [](const uint8_t*, uint32_t, int, uint32_t) { return -1; };
     /// An empty render-target texture; its id or -1.
-    int (*create)(int width, int height) = nullptr;
-    void (*free)(int id) = nullptr;
-    bool (*size)(int id, int* width, int* height) = nullptr;
+    int (*create)(int width, int height) = [](int, int) { return -1; };
+    void (*free)(int id) = [](int) {};
+    bool (*size)(int id, int* width, int* height) = [](int, int*, int*) { return false; };
 };
+/// The table the texture functions read.
+TextureTableHooks& GR_TextureTableHooks();
 void GR_SetTextureTableHooks(const TextureTableHooks& hooks);
 bool GR_Texture_Exists(int id);
 DeviceTexture* GR_Texture_GetDevice(int id);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/hook_table.h"
 #include "graphics/images/image_decode.h"
 #include "graphics/batch.h"
 #include "graphics/render_device.h"
@@ -150,5 +151,5 @@ void TextureTable_Install()
     textures.create = TextureTable_Create;
     textures.free = TextureTable_Free;
     textures.size = TextureTable_Size;
-    GR_SetTextureTableHooks(textures);
+    Hooks_Install(GR_TextureTableHooks(), textures, "graphics");
 }

@@ -17,7 +17,7 @@ constexpr float kPi = 3.1415927f;
 
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-bool RoomSize(int* w, int* h) { return s_room.roomSize != nullptr && s_room.roomSize(w, h); }
+bool RoomSize(int* w, int* h) { return s_room.roomSize(w, h); }
 
 // Window pixels of the letterboxed area.
 void AreaSize(float* w, float* h)
@@ -84,6 +84,7 @@ const ViewRegion* GR_Window_GetViewRegion(int i) { return i >= 0 && i < VIEW_REG
 PortScale& GR_PortScale() { return s_portScale; }
 
 void GR_Window_SetRoomHooks(const WindowRoomHooks& hooks) { s_room = hooks; }
+WindowRoomHooks& GR_Window_RoomHooks() { return s_room; }
 
 bool GR_Window_RoomSize(int* width, int* height) { return RoomSize(width, height); }
 
@@ -125,7 +126,7 @@ void GR_Window_ToRoom(int wx, int wy, int* rx, int* ry)
         int lowest = -1;
         for (int i = 7; i >= 0; --i) {
             const ViewRegion& r = s_regions[i];
-            if (!r.inUse || s_room.viewOnAppSurface == nullptr || !s_room.viewOnAppSurface(i))
+            if (!r.inUse || !s_room.viewOnAppSurface(i))
                 continue;
             lowest = i;
             int x = 0, y = 0;

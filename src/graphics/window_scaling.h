@@ -30,12 +30,17 @@ struct PortScale {
 PortScale& GR_PortScale();
 
 /// What the mappings read of the current room, installed by the world.
+/// The null row has no room.
 struct WindowRoomHooks {
+    static constexpr const char* kName = "window room";
     /// False without a current room; else its size.
-    bool (*roomSize)(int* width, int* height) = nullptr;
+    bool (*roomSize)(int* width, int* height) = [](int*, int*) { return false; };
     /// Whether room view i is visible and draws to the application surface.
-    bool (*viewOnAppSurface)(int i) = nullptr;
+    bool (*viewOnAppSurface)(int i) = [](int) { return false; };
 };
+/// The table the mappings read.
+WindowRoomHooks& GR_Window_RoomHooks();
+/// Sets the table without claiming it (tests).
 void GR_Window_SetRoomHooks(const WindowRoomHooks& hooks);
 /// The current room's size; false without a room.
 bool GR_Window_RoomSize(int* width, int* height);

@@ -28,8 +28,7 @@ bool StepLoadPending()
 // The interaction family's high-score built-ins read and change this table.
 void InstallHooks()
 {
-    Hooks_Claim("interaction", "high scores");
-    InteractionHooks& h = Interaction_Hooks();
+    InteractionHooks h;
     h.highScoreClear = HighScore_Clear;
     h.highScoreAdd = HighScore_Add;
     h.highScoreValue = HighScore_GetValue;
@@ -40,6 +39,7 @@ void InstallHooks()
         GR_Text_Draw(static_cast<float>(x), static_cast<float>(y), text, -1, -1);
     };
     h.textWidth = [](const char* text) { return static_cast<double>(GR_Text_GetWidth(text, -1, -1)); };
+    Hooks_Install(Interaction_Hooks(), h, "high scores");
 }
 
 const ModuleStep kSteps[] = {

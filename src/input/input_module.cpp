@@ -30,8 +30,7 @@ void IO_Update()
         IO_PlaybackFrame();
     } else {
         IO_LatchInput();
-        if (s_hooks.gamepadUpdate != nullptr)
-            s_hooks.gamepadUpdate();
+        s_hooks.gamepadUpdate();
         IO_UpdateVirtualButtons();
     }
     if (IO_IsRecording())
@@ -40,8 +39,7 @@ void IO_Update()
 
 void IO_Shutdown()
 {
-    if (s_hooks.gamepadShutdown != nullptr)
-        s_hooks.gamepadShutdown();
+    s_hooks.gamepadShutdown();
     IO_CloseRecordFile();
     // A restarted run reads its buttons from "options.ini" again.
     IO_CreateVirtualButtons();

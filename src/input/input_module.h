@@ -24,7 +24,8 @@ void IO_Shutdown();
 
 /// Per-frame work of the other input parts, called by IO_Update when set.
 struct InputFrameHooks {
-    void (*gamepadUpdate)() = nullptr;
-    void (*gamepadShutdown)() = nullptr;
+    static constexpr const char* kName = "input frame";
+    void (*gamepadUpdate)() = [] {};
+    void (*gamepadShutdown)() = [] {};
 };
 InputFrameHooks& IO_FrameHooks();

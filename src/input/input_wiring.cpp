@@ -53,10 +53,8 @@ bool StepInteractionFunctions()
 
 void InstallInputHooks()
 {
-    Hooks_Claim("tick: virtual buttons", "input");
-    Hooks_Claim("frame phase: input", "input");
-    Run_TickHooks().drawVirtualButtons = IO_DrawVirtualButtons;
-    Run_FramePhases().inputUpdate = InputUpdate;
+    Hooks_Set(Run_TickHooks(), &TickHooks::drawVirtualButtons, IO_DrawVirtualButtons, "input", "tick: virtual buttons");
+    Hooks_Fill(Run_FramePhases(), "input", "frame phase: input").inputUpdate = InputUpdate;
 }
 
 const ModuleStep kInputSteps[] = {
@@ -77,13 +75,12 @@ void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_EVENT_SYSTEM); }
 void InstallGamepadHooks()
 {
     Hooks_Claim("gamepad events", "gamepad");
-    Hooks_Claim("input frame", "gamepad");
-    Hooks_Claim("tick: game restart", "gamepad");
     g_GamepadPostEvent = PostEvent;
-    InputFrameHooks& frame = IO_FrameHooks();
+    InputFrameHooks frame;
     frame.gamepadUpdate = Gamepad_Update;
     frame.gamepadShutdown = Gamepad_CloseDevices;
-    Run_TickHooks().gameRestarting = Gamepad_ReportConnected;
+    Hooks_Install(IO_FrameHooks(), frame, "gamepad");
+    Hooks_Set(Run_TickHooks(), &TickHooks::gameRestarting, Gamepad_ReportConnected, "gamepad", "tick: game restart");
 }
 
 const ModuleStep kGamepadSteps[] = {

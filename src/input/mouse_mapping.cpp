@@ -7,6 +7,7 @@ MouseMappingHooks s_mapping;
 }  // namespace
 
 void IO_SetMouseMapping(const MouseMappingHooks& hooks) { s_mapping = hooks; }
+MouseMappingHooks& IO_MouseMapping() { return s_mapping; }
 
 void IO_DeviceWindowPosition(int device, int* x, int* y)
 {
@@ -20,23 +21,17 @@ void IO_MouseRoomPosition(int* x, int* y)
     const InputState& f = IO_Frame();
     *x = f.mouseX;
     *y = f.mouseY;
-    if (s_mapping.windowToRoom != nullptr)
-        s_mapping.windowToRoom(f.mouseX, f.mouseY, x, y);
+    s_mapping.windowToRoom(f.mouseX, f.mouseY, x, y);
 }
 
 void IO_DeviceRoomPosition(int device, int* x, int* y)
 {
-    if (s_mapping.deviceToRoom != nullptr) {
-        s_mapping.deviceToRoom(device, x, y);
-        return;
-    }
-    IO_DeviceWindowPosition(device, x, y);
+    s_mapping.deviceToRoom(device, x, y);
 }
 
 void IO_WindowToGui(int32_t x, int32_t y, int32_t* guiX, int32_t* guiY)
 {
     *guiX = x;
     *guiY = y;
-    if (s_mapping.windowToGui != nullptr)
-        s_mapping.windowToGui(x, y, guiX, guiY);
+    s_mapping.windowToGui(x, y, guiX, guiY);
 }

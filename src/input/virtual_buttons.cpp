@@ -191,7 +191,7 @@ void IO_DrawVirtualButtons()
         if ((b.flags & VIRTUAL_BUTTON_VISIBLE) != 0)
             ++visible;
     VirtualButtonDrawHooks& h = s_drawHooks;
-    if (visible == 0 || h.view == nullptr || h.quad == nullptr)
+    if (visible == 0)
         return;
     int32_t guiW = -1, guiH = -1, W = 0, H = 0, ax = 0, ay = 0;
     h.view(&guiW, &guiH, &W, &H, &ax, &ay);
@@ -201,15 +201,13 @@ void IO_DrawVirtualButtons()
         guiH = H;
     if (guiW == 0 || guiH == 0)
         return;
-    if (h.begin != nullptr)
-        h.begin(visible);
+    h.begin(visible);
     auto scaleX = [&](int32_t v) { return static_cast<float>(v) / static_cast<float>(guiW) * static_cast<float>(W - 2 * ax) + ax; };
     auto scaleY = [&](int32_t v) { return static_cast<float>(v) / static_cast<float>(guiH) * static_cast<float>(H - 2 * ay) + ay; };
     for (const VirtualButton& b : s_buttons)
         if ((b.flags & VIRTUAL_BUTTON_VISIBLE) != 0)
             h.quad(scaleX(b.x), scaleY(b.y), scaleX(b.right), scaleY(b.bottom));
-    if (h.end != nullptr)
-        h.end();
+    h.end();
 }
 
 void IO_SaveVirtualButtons(IBuffer* buffer)

@@ -44,15 +44,17 @@ void IO_ReadVirtualButtons(const VirtualButtonIni& lookup);
 void IO_UpdateVirtualButtons();
 
 /// Where and how the visible buttons are drawn; installed by the renderer.
+/// The null row has an empty view, so nothing is drawn.
 struct VirtualButtonDrawHooks {
+    static constexpr const char* kName = "virtual button drawing";
     /// GUI size (-1 for the back buffer's), back-buffer size and the offset of
-    /// the application surface in it.
+    /// the application surface in it; outputs it leaves keep their values.
     void (*view)(int32_t* guiWidth, int32_t* guiHeight, int32_t* backWidth, int32_t* backHeight, int32_t* offsetX,
-                 int32_t* offsetY) = nullptr;
-    void (*begin)(int32_t quadCount) = nullptr;
+                 int32_t* offsetY) = [](int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) {};
+    void (*begin)(int32_t quadCount) = [](int32_t) {};
     /// One opaque white rectangle in back-buffer pixels.
-    void (*quad)(float x0, float y0, float x1, float y1) = nullptr;
-    void (*end)() = nullptr;
+    void (*quad)(float x0, float y0, float x1, float y1) = [](float, float, float, float) {};
+    void (*end)() = [] {};
 };
 VirtualButtonDrawHooks& IO_VirtualButtonDrawHooks();
 void IO_DrawVirtualButtons();

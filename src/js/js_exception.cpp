@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "js/js_convert.h"
 #include "js/js_error.h"
 #include "js/js_object.h"
@@ -48,7 +49,11 @@ RValue TakeException()
     return v;
 }
 
-void ThrowReferenceFromInterpreter(const char* text) { JS_ThrowReferenceError(text); }
+bool ThrowReferenceFromInterpreter(const char* text)
+{
+    JS_ThrowReferenceError(text);
+    return true;
+}
 
 }  // namespace
 
@@ -125,11 +130,11 @@ void JS_ExceptionReset()
 
 void JS_InstallExceptionHooks()
 {
-    g_VMJSHooks.exceptionPending = JS_ExceptionUnwinding;
-    g_VMJSHooks.catchingContext = CatchingContext;
-    g_VMJSHooks.catchStackPosition = CatchStackPosition;
-    g_VMJSHooks.takeException = TakeException;
-    g_VMJSHooks.throwReferenceError = ThrowReferenceFromInterpreter;
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::exceptionPending, JS_ExceptionUnwinding, "javascript");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::catchingContext, CatchingContext, "javascript");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::catchStackPosition, CatchStackPosition, "javascript");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::takeException, TakeException, "javascript");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::throwReferenceError, ThrowReferenceFromInterpreter, "javascript");
 }
 
 // ---- Built-ins ------------------------------------------------------------------------------------

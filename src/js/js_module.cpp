@@ -51,7 +51,7 @@ bool StepInit()
 {
     if (!g_VMJSMode) {
         Args_SetToNumberHook(nullptr);
-        g_ValueHooks.objectToString = nullptr;
+        Hooks_ResetField(g_ValueHooks, &ValueHooks::objectToString);
         QVObjectBase_SetCeiling(0);
         return true;
     }
@@ -78,7 +78,7 @@ bool StepFreeAll()
 {
     if (g_VMJSMode)
         JS_FreeAllObjects();
-    g_ValueHooks.objectToString = nullptr;
+    Hooks_ResetField(g_ValueHooks, &ValueHooks::objectToString);
     return true;
 }
 
@@ -92,15 +92,13 @@ const ModuleStep kSteps[] = {
 
 void JS_InstallHooks()
 {
-    Hooks_Claim("javascript", "javascript");
-    Hooks_Claim("frame phase: garbage collection", "javascript");
     Hooks_Claim("value text: objects", "javascript");
-    VMJSHooks hooks = g_VMJSHooks;
-    hooks.valueOp = JS_ValueOp;
-    VM_SetJSHooks(hooks);
+    Hooks_LeaveUnset(g_ValueHooks, &ValueHooks::objectToString,
+                     "set by the JavaScript start-up step, in a JavaScript-mode game only");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::valueOp, JS_ValueOp, "javascript");
     JS_InstallExceptionHooks();
     JS_InstallVariableHooks();
-    Run_FramePhases().collectGarbage = CollectPhase;
+    Hooks_Fill(Run_FramePhases(), "javascript", "frame phase: garbage collection").collectGarbage = CollectPhase;
     JS_AddRootVisitor(JS_VisitDataStructureRoots);
 }
 

@@ -15,7 +15,9 @@
 #include "net/qv_socket.h"
 #include "net/reliable_udp.h"
 
-void (*g_NetworkEventHook)(int32_t map) = nullptr;
+void (*g_NetworkEventHook)(int32_t map) = Net_DropEvent;
+
+void Net_DropEvent(int32_t) {}
 
 namespace {
 
@@ -66,8 +68,7 @@ int32_t EventMap()
 
 void Fire(int32_t map)
 {
-    if (g_NetworkEventHook != nullptr)
-        g_NetworkEventHook(map);
+    g_NetworkEventHook(map);
 }
 
 // Where an entry's address and port are kept.

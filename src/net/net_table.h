@@ -26,6 +26,8 @@ struct NetSocketEntry {
     qvServer* server = nullptr;
 };
 
+/// The hook before the event dispatcher installs it: the event goes nowhere.
+void Net_DropEvent(int32_t map);
 /// Fires the networking event (other event 68) with `map` as async_load on
 /// every instance that has it; installed by the event dispatcher.
 extern void (*g_NetworkEventHook)(int32_t map);

@@ -17,8 +17,7 @@ namespace {
 void FireNetworkEvent(int32_t map)
 {
     g_AsyncLoad = map;
-    if (g_AsyncDispatchAllHook != nullptr)
-        g_AsyncDispatchAllHook(ASYNC_EVENT_NETWORKING);
+    g_AsyncHooks.dispatchAll(ASYNC_EVENT_NETWORKING);
     g_AsyncLoad = -1;
 }
 
@@ -26,8 +25,7 @@ void InstallHooks()
 {
     Hooks_Claim("network events", "network");
     g_NetworkEventHook = FireNetworkEvent;
-    Hooks_Claim("frame phase: network", "network");
-    Run_FramePhases().networkTick = Network_Tick;
+    Hooks_Fill(Run_FramePhases(), "network", "frame phase: network").networkTick = Network_Tick;
 }
 
 bool StepInitNetworkFunctions()

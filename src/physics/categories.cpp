@@ -34,7 +34,7 @@ std::vector<int32_t> Partners(const std::vector<std::pair<int32_t, int32_t>>& pa
     return partners;
 }
 
-int32_t ObjectParent(int32_t object) { return g_WorldHooks.objectParent != nullptr ? g_WorldHooks.objectParent(object) : -1; }
+int32_t ObjectParent(int32_t object) { return g_WorldHooks.objectParent(object); }
 
 }  // namespace
 

@@ -29,13 +29,12 @@ void AudioRefresh(AudioHost& h)
 void InstallHooks()
 {
     Hooks_Claim("audio host", "audio host");
-    Hooks_Claim("tick: sound", "audio host");
     AudioOverlay_Install();
     AudioHost& h = Audio_Host();
     h.postEvent = AudioPostEvent;
     h.refresh = AudioRefresh;
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
-    Run_TickHooks().soundTick = Sound_Tick;
+    Hooks_Set(Run_TickHooks(), &TickHooks::soundTick, Sound_Tick, "audio host", "tick: sound");
 }
 
 

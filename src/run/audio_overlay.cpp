@@ -76,8 +76,7 @@ void AudioOverlay_DrawSync()
 
 void AudioOverlay_Install()
 {
-    Hooks_Claim("overlay: audio views", "audio host");
-    OverlayHooks& hooks = DebugOverlay_Hooks();
-    hooks.drawAudioSources = AudioOverlay_DrawSources;
-    hooks.drawAudioSync = AudioOverlay_DrawSync;
+    const char* claim = "overlay: audio views";
+    Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::drawAudioSources, AudioOverlay_DrawSources, "audio host", claim);
+    Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::drawAudioSync, AudioOverlay_DrawSync, "audio host", claim);
 }

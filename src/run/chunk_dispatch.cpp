@@ -19,6 +19,8 @@
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/code.h"
+#include "script/object_base.h"
+#include "script/script_package.h"
 
 static std::vector<RoomStartInfo> s_rooms;
 
@@ -90,10 +92,7 @@ std::string TagText(const char* tag)
 bool ReportLoadError(const std::string& error, std::string* message)
 {
     *message = error;
-    if (g_LoadErrorHook != nullptr) {
-        g_LoadErrorHook(error.c_str());
-        g_LoadErrorShown = true;
-    }
+    Script_ShowLoadError(error.c_str());
     return false;
 }
 
@@ -136,8 +135,8 @@ bool PreloadGameData(std::string* message)
                 ok = ReportLoadError(error, message);
         }
     });
-    if (ok && g_PackageTablesHook != nullptr)
-        g_PackageTablesHook();
+    if (ok)
+        Script_TakePackageTables();
     return ok;
 }
 
@@ -155,8 +154,7 @@ static bool ProcessChunks(std::string* message)
     s_rooms.clear();
     Language_Clear();
     const VariableCounts& counts = Code_VariableCounts();
-    if (g_GlobalObjectCreateHook != nullptr)
-        g_GlobalObjectCreateHook(counts.globals > counts.instances ? counts.globals : counts.instances);
+    GlobalObject_Create(counts.globals > counts.instances ? counts.globals : counts.instances);
     bool result = true;
     std::string failure;
     std::vector<std::string> unknown;  // tags no reader knows, when the first failure was one
@@ -239,9 +237,9 @@ static bool ProcessChunks(std::string* message)
         if (!LoadFunctionReferences(pkg.image.data(), pkg.image.size(), func.payload, func.length, Game_Header().newLayouts, &error))
             return ReportLoadError(error, message);
     }
-    if (result && g_CodeVerifyHook != nullptr) {
+    if (result) {
         std::string error;
-        if (!g_CodeVerifyHook(&error))
+        if (!Script_VerifyCode(&error))
             return ReportLoadError("The game package " + pkg.path + " is damaged: chunk CODE: " + error, message);
     }
     if (Game_Header().jsMode)

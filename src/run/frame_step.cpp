@@ -15,19 +15,10 @@ namespace {
 FramePhases& s_phases = Run_FramePhases();
 int64_t s_lastStep = 0;
 
-template <typename F, typename... A>
-void Call(F f, A... args)
-{
-    if (f != nullptr)
-        f(args...);
-}
-
 // A phase timed under its profiler marker.
 template <typename F, typename... A>
 void Timed(ProfilePhase phase, F f, A... args)
 {
-    if (f == nullptr)
-        return;
     ProfileScope scope(phase);
     f(args...);
 }
@@ -44,31 +35,30 @@ bool Settle()
 bool RunUpdatePhases()
 {
     OverlayScope marker(kOverlayUpdate, "Update");
-    if (s_phases.frozen != nullptr && s_phases.frozen())
+    if (s_phases.frozen())
         return false;
     bool anyTimeline = false, anyPath = false;
-    if (s_phases.updateInstances != nullptr)
-        s_phases.updateInstances(&anyTimeline, &anyPath);
-    Call(s_phases.animateLayers);
+    s_phases.updateInstances(&anyTimeline, &anyPath);
+    s_phases.animateLayers();
     Timed(PROFILE_HANDLE_STEP, s_phases.handleStep, 1);
     if (Settle())
         return false;
-    Call(s_phases.networkTick);
-    Call(s_phases.steamTick);
+    s_phases.networkTick();
+    s_phases.steamTick();
     if (Settle())
         return false;
     if (anyTimeline) {
-        Call(s_phases.handleTimelines);
+        s_phases.handleTimelines();
         if (Settle())
             return false;
     }
     Timed(PROFILE_HANDLE_ALARM, s_phases.handleAlarms);
     if (Settle())
         return false;
-    Call(s_phases.handleKeyboard);
+    s_phases.handleKeyboard();
     if (Settle())
         return false;
-    Call(s_phases.handleJoystick);
+    s_phases.handleJoystick();
     if (Settle())
         return false;
     Timed(PROFILE_HANDLE_MOUSE, s_phases.handleMouse);
@@ -78,7 +68,7 @@ bool RunUpdatePhases()
     if (Settle())
         return false;
     bool physicsStepped = false;
-    if (s_phases.handleMotion != nullptr) {
+    {
         ProfileScope scope(PROFILE_HANDLE_INSTANCE_MOVEMENT);
         physicsStepped = s_phases.handleMotion(anyPath);
     }
@@ -99,7 +89,7 @@ bool RunUpdatePhases()
     if (Settle())
         return false;
     Timed(PROFILE_PARTICLE_UPDATE_ALL, s_phases.updateParticles);
-    Call(s_phases.removeMarked);
+    s_phases.removeMarked();
     return true;
 }
 }  // namespace
@@ -116,17 +106,17 @@ void Run_Frame()
     s_lastStep = now;
     {
         OverlayScope marker(kOverlayGarbage, "Garbage Collector");
-        Call(s_phases.collectGarbage);
+        s_phases.collectGarbage();
     }
-    Call(s_phases.applyQueuedLoad);
+    s_phases.applyQueuedLoad();
     {
         OverlayScope marker(kOverlayInput, "IO&Quova");
-        Call(s_phases.inputUpdate);
-        Call(s_phases.platformTick);
+        s_phases.inputUpdate();
+        s_phases.platformTick();
     }
     if (!RunUpdatePhases())
         return;
-    if (GR_Display().drawEventEnabled && s_phases.drawRoom != nullptr) {
+    if (GR_Display().drawEventEnabled) {
         OverlayScope marker(kOverlayDraw, "Draw");
         {
             ProfileScope scope(PROFILE_DRAW_ROOM);
@@ -136,7 +126,7 @@ void Run_Frame()
     }
     {
         OverlayScope marker(kOverlayScroll, "Scroll");
-        Call(s_phases.scrollBackgrounds);
+        s_phases.scrollBackgrounds();
     }
     Run_ProcessDeferred();
     Run_Globals().stepCounter += 1;

@@ -88,10 +88,9 @@ int32_t Run_Tick()
     int32_t speed = Run_TargetSpeed();
     // Game-speed timing with no target rate runs flat out.
     int64_t wait = gameSpeed && Game_Timing().GetTargetFps() <= 0 ? 0 : Run_FrameWait(speed, tick - s_frameStart);
-    if (run.paused && s_hooks.debugPausedWait != nullptr) {
-        // Nothing to pace while paused: wait for the debugger instead.
-        s_hooks.debugPausedWait(wait);
-    } else if (s_frameLimiting && !run.debuggerPacingOff) {
+    // Nothing to pace while paused: wait for the debugger instead.
+    bool debuggerWaited = run.paused && s_hooks.debugPausedWait(wait);
+    if (!debuggerWaited && s_frameLimiting && !run.debuggerPacingOff) {
         if (CommandLine_Options().manualVsync)
             wait = 0;
         OverlayScope marker(kOverlayTimingWait, "TimingWait");
@@ -111,27 +110,24 @@ int32_t Run_Tick()
         s_secondStart = s_frameStart;
     }
     ++s_frameCounter;
-    if (s_hooks.soundTick != nullptr) {
+    {
         ProfileScope scope(PROFILE_SOUND_TICK);
         s_hooks.soundTick();
     }
     if (!run.paused) {
-        if (s_hooks.beginFrame != nullptr)
-            s_hooks.beginFrame();
+        s_hooks.beginFrame();
         bool stepProfiled = g_ProfilerActive;
         if (stepProfiled)
             profiler.BeginStep();
         Run_Frame();
         if (stepProfiled && g_ProfilerActive)
             profiler.EndStep();
-        if (s_hooks.drawVirtualButtons != nullptr)
-            s_hooks.drawVirtualButtons();
-        if (s_hooks.endFrame != nullptr)
-            s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
+        s_hooks.drawVirtualButtons();
+        s_hooks.endFrame(GR_Display().drawEventEnabled && g_PendingRoomCode < 0);
         profiler.EndFrame();
         // The overlay's timing of the frame (its markers plus the present).
         run.fpsReal = DebugOverlay_Fps();
-        if ((s_hooks.chainRequested != nullptr && s_hooks.chainRequested()) || Run_ChainedGame().requested)
+        if (Run_ChainedGame().requested)
             g_PendingRoomCode = PENDING_STOP;
         int32_t code = g_PendingRoomCode;
         if (code == PENDING_STOP || code == PENDING_END_GAME) {
@@ -142,8 +138,7 @@ int32_t Run_Tick()
             // requests of the ended game must not report into the new one
             Async_StopProducers();
             EndGame();
-            if (s_hooks.gameRestarting != nullptr)
-                s_hooks.gameRestarting();
+            s_hooks.gameRestarting();
             StartGame();
         } else if (code >= 0) {
             SwitchRoom(code);
@@ -154,7 +149,6 @@ int32_t Run_Tick()
     }
     // A paused frame ends here (a no-op when it already ended).
     profiler.EndFrame();
-    if (s_hooks.debugTick != nullptr)
-        s_hooks.debugTick();
+    s_hooks.debugTick();
     return Run_TargetSpeed();
 }

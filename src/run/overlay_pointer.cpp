@@ -33,6 +33,5 @@ bool OverlayPointer_Read(int* x, int* y)
 
 void OverlayPointer_Install()
 {
-    Hooks_Claim("overlay", "window");
-    DebugOverlay_Hooks().pointer = OverlayPointer_Read;
+    Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::pointer, OverlayPointer_Read, "window");
 }

@@ -17,6 +17,7 @@
 #include "run/platform_backend.h"
 #include "base/chained_game.h"
 #include "base/run_log.h"
+#include "script/script_package.h"
 #include "script/startup_registry.h"
 
 namespace {
@@ -217,9 +218,9 @@ void Run_Start()
         return;
     const RoomStartInfo& room = rooms[first];
     Run_Globals().stepCounter = 0;
-    if (room.creationCode < 0 || g_RunCodeHook == nullptr)
+    if (room.creationCode < 0)
         return;
-    g_RunCodeHook(room.creationCode);
+    Script_RunCode(room.creationCode);
     // A headless run ends once a room's creation code ran on its first visit:
     // no frame runs, and the pass shuts down in order with exit code 0.
     if (CommandLine_Options().headless)

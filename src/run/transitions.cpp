@@ -175,8 +175,7 @@ void EndGame()
     EndRoom(true);
     RunRooms_FreeAll();
     // JavaScript-mode games collect once more at the end.
-    if (Run_FramePhases().collectGarbage != nullptr)
-        Run_FramePhases().collectGarbage();
+    Run_FramePhases().collectGarbage();
     if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
         GR_Window_SetCursor(0);
         Startup_RunStep(StartupStep::Audio_StopAll);

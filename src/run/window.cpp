@@ -203,8 +203,7 @@ void InstallHooks()
 {
     // The window's hooks are filled by this module's window steps alone.
     Hooks_Claim("window", "window");
-    Hooks_Claim("frame phase: freeze", "window");
-    Run_FramePhases().frozen = FrozenNow;
+    Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(TranslatorProcess_TranslateAll);
     PumpMessages_SetHook(Pump);

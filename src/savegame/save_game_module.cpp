@@ -12,8 +12,7 @@ void ApplyQueuedLoad() { Game_ApplyQueuedLoad(); }
 void InstallHooks()
 {
     SaveGameBuiltins_Install();
-    Hooks_Claim("frame phase: queued load", "save games");
-    Run_FramePhases().applyQueuedLoad = ApplyQueuedLoad;
+    Hooks_Fill(Run_FramePhases(), "save games", "frame phase: queued load").applyQueuedLoad = ApplyQueuedLoad;
 }
 
 }  // namespace

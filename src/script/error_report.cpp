@@ -17,46 +17,17 @@ ErrorState g_ErrorState;
 static void DefaultExit(int code) { std::exit(code); }
 static TFatalExitHandler s_exit = DefaultExit;
 
-static void DefaultCurrentEvent(int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex)
-{
-    *type = 0;
-    *number = 0;
-    *objectIndex = -1;
-    *actionIndex = 0;
-}
-static const char* DefaultEventDescription(int32_t, int32_t) { return "<unknown event>"; }
-static const char* DefaultName(int32_t) { return "<undefined>"; }
-static void DefaultShaderInfo(const char** name, bool* fragment)
-{
-    *name = "";
-    *fragment = false;
-}
-static void DefaultOutput(const char* line) { OutputConsole->Output("%s", line); }
-static void DefaultRequestEnd(int32_t) {}
-
-static const ErrorEventHooks kDefaultHooks = {
-    DefaultCurrentEvent, DefaultEventDescription, DefaultName, DefaultName, DefaultName, DefaultShaderInfo,
-    DefaultOutput, DefaultRequestEnd};
-static ErrorEventHooks s_hooks = kDefaultHooks;
+static ErrorEventHooks s_hooks;
 static TErrorDialog s_dialog = nullptr;
 
 void Error_SetDialog(TErrorDialog dialog) { s_dialog = dialog; }
 
+void Error_OutputToConsole(const char* line) { OutputConsole->Output("%s", line); }
+ErrorEventHooks& Error_EventHooks() { return s_hooks; }
+
 void Error_SetFatalExitHandler(TFatalExitHandler handler) { s_exit = handler != nullptr ? handler : DefaultExit; }
 
-void Error_SetEventHooks(const ErrorEventHooks& hooks)
-{
-    s_hooks = hooks;
-    // Missing entries keep their defaults.
-    if (s_hooks.currentEvent == nullptr) s_hooks.currentEvent = kDefaultHooks.currentEvent;
-    if (s_hooks.eventDescription == nullptr) s_hooks.eventDescription = kDefaultHooks.eventDescription;
-    if (s_hooks.objectName == nullptr) s_hooks.objectName = kDefaultHooks.objectName;
-    if (s_hooks.timelineName == nullptr) s_hooks.timelineName = kDefaultHooks.timelineName;
-    if (s_hooks.roomName == nullptr) s_hooks.roomName = kDefaultHooks.roomName;
-    if (s_hooks.shaderInfo == nullptr) s_hooks.shaderInfo = kDefaultHooks.shaderInfo;
-    if (s_hooks.output == nullptr) s_hooks.output = kDefaultHooks.output;
-    if (s_hooks.requestEnd == nullptr) s_hooks.requestEnd = kDefaultHooks.requestEnd;
-}
+void Error_SetEventHooks(const ErrorEventHooks& hooks) { s_hooks = hooks; }
 
 void Error_ResetState() { g_ErrorState = ErrorState{}; }
 

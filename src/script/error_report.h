@@ -53,21 +53,39 @@ void Error_SetFatalExitHandler(TFatalExitHandler handler);
 /// index is then the room's index.
 constexpr int32_t ERROR_EVENT_ROOM_CREATION = -2;
 
+/// The null row's line output: the output console.
+void Error_OutputToConsole(const char* line);
+
 /// What the report says about the running event (world model, renderer).
+/// The null row knows no event ("<unknown event>", "<undefined>" names),
+/// writes to the output console and ends nothing.
 struct ErrorEventHooks {
+    static constexpr const char* kName = "error events";
     /// Current event: type (-1 shader, 100000 time line, ERROR_EVENT_ROOM_CREATION),
     /// number, object index, action index.
-    void (*currentEvent)(int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex);
-    const char* (*eventDescription)(int32_t type, int32_t number);
-    const char* (*objectName)(int32_t objectIndex);
-    const char* (*timelineName)(int32_t index);
-    const char* (*roomName)(int32_t index);
+    void (*currentEvent)(int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex) =
+        [](int32_t* type, int32_t* number, int32_t* objectIndex, int32_t* actionIndex) {
+            *type = 0;
+            *number = 0;
+            *objectIndex = -1;
+            *actionIndex = 0;
+        };
+    const char* (*eventDescription)(int32_t type, int32_t number) = [](int32_t, int32_t) { return "<unknown event>"; };
+    const char* (*objectName)(int32_t objectIndex) = [](int32_t) { return "<undefined>"; };
+    const char* (*timelineName)(int32_t index) = [](int32_t) { return "<undefined>"; };
+    const char* (*roomName)(int32_t index) = [](int32_t) { return "<undefined>"; };
     /// Current shader compilation: name and whether the fragment shader failed.
-    void (*shaderInfo)(const char** name, bool* fragment);
+    void (*shaderInfo)(const char** name, bool* fragment) = [](const char** name, bool* fragment) {
+        *name = "";
+        *fragment = false;
+    };
     /// Output console and game-end services.
-    void (*output)(const char* line);
-    void (*requestEnd)(int32_t pendingRoom);  ///< -100 end sub-game, -400 stop
+    void (*output)(const char* line) = Error_OutputToConsole;
+    void (*requestEnd)(int32_t pendingRoom) = [](int32_t) {};  ///< -100 end sub-game, -400 stop
 };
+/// The table the reports read.
+ErrorEventHooks& Error_EventHooks();
+/// Sets the table without claiming it (tests that install their own).
 void Error_SetEventHooks(const ErrorEventHooks& hooks);
 
 /// The error dialog of windowed runs (the platform back end installs it;

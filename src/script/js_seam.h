@@ -1,8 +1,8 @@
 // Seam between the interpreter and the JavaScript-semantics runtime. The value
 // handlers' JavaScript forms (selected by the mode nibble), function-value
 // calls and pending exceptions all go through this table, which the js
-// subsystem fills when it starts. Until then those forms report a runtime
-// error instead of running.
+// subsystem fills when it starts. Until then (its null row) those forms
+// report a runtime error instead of running.
 #pragma once
 
 #include <cstdint>
@@ -16,26 +16,31 @@ enum VMJSOp : int32_t {
     VMJS_SET, VMJS_CONV, VMJS_POPZ_UNSET, VMJS_CALLV,
 };
 
+/// The null row of a JavaScript form: a runtime error naming what is missing.
+uint8_t* VM_JSFormWithoutRuntime(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx);
+
+/// Hooks of the JavaScript runtime, which installs them when it starts.
 struct VMJSHooks {
+    static constexpr const char* kName = "javascript";
     /// Runs the JavaScript form of a handler (operands still on the stack);
     /// returns the new stack pointer.
-    uint8_t* (*valueOp)(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx);
+    uint8_t* (*valueOp)(VMJSOp op, uint32_t word, uint8_t* sp, VMExec* ctx) = VM_JSFormWithoutRuntime;
     /// True while a script exception is pending.
-    bool (*exceptionPending)();
+    bool (*exceptionPending)() = [] { return false; };
     /// The context whose try block catches the pending exception, and the
     /// call frame that holds the try block (the context returns from frames
     /// until it reaches it; the catch starts at that frame's base). The
     /// exception value is taken last: it also moves the context to the catch.
-    VMExec* (*catchingContext)();
-    uint8_t* (*catchStackPosition)();
-    RValue (*takeException)();
-    /// Throws a ReferenceError with the text (for popz of an unset value, ...).
-    void (*throwReferenceError)(const char* text);
+    VMExec* (*catchingContext)() = []() -> VMExec* { return nullptr; };
+    uint8_t* (*catchStackPosition)() = []() -> uint8_t* { return nullptr; };
+    RValue (*takeException)() = [] { return RValue_Undefined(); };
+    /// Throws a ReferenceError with the text (for popz of an unset value,
+    /// ...); false when nothing was thrown (no runtime): the caller then
+    /// reports its own error.
+    bool (*throwReferenceError)(const char* text) = [](const char*) { return false; };
 };
 
-/// Hooks of the JavaScript runtime; all null until it installs them.
 extern VMJSHooks g_VMJSHooks;
-void VM_SetJSHooks(const VMJSHooks& hooks);
 
 // Variable forms of the JavaScript-mode scopes (SCOPE_MEMBER to
 // SCOPE_OUTER_ARGUMENT). The interpreter installs its own forms (plain member

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "script/variable_access.h"
 #include "script/variable_list.h"
@@ -343,7 +344,7 @@ static void NewPooledObject(RValue* out)
 
 void ObjectBase_InstallValueHooks()
 {
-    g_ValueHooks.newObject = NewPooledObject;
+    Hooks_Set(g_ValueHooks, &ValueHooks::newObject, NewPooledObject, "script", "values: new object");
 }
 
 void GlobalObject_Create(int32_t slotCount)

@@ -49,46 +49,6 @@
 
 namespace {
 
-std::vector<const char*> s_strings;
-
-// The code and string tables found by the early pass, and the debug symbols.
-void TakePackageTables()
-{
-    LoadedPackage& pkg = Game_Package();
-    ByteView v = pkg.View();
-    CodePackageInfo info;
-    info.image = pkg.image.data();
-    info.imageSize = static_cast<uint32_t>(pkg.image.size());
-    if (pkg.codeSeen) {
-        info.codeChunk = pkg.image.data() + pkg.codeChunk;
-        info.codeChunkSize = pkg.codeChunkLength;
-        info.compiledCodePresent = true;
-    }
-    info.newLayout = Game_Header().newLayouts;
-    if (!pkg.debugImage.empty()) {
-        info.dbgImage = pkg.debugImage.data();
-        info.dbgSize = static_cast<uint32_t>(pkg.debugImage.size());
-        // The tables are indexed by code index; only whole words inside the
-        // file are handed over.
-        if (pkg.debugSources != 0)
-            info.sourceOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugSources + 4);
-        if (pkg.debugLines != 0)
-            info.lineOffsets = reinterpret_cast<const uint32_t*>(pkg.debugImage.data() + pkg.debugLines + 4);
-        ByteView d{pkg.debugImage.data(), pkg.debugImage.size()};
-        uint32_t a = pkg.debugSources != 0 ? d.U32(pkg.debugSources) : 0;
-        uint32_t b = pkg.debugLines != 0 ? d.U32(pkg.debugLines) : 0;
-        uint32_t count = pkg.debugSources == 0 ? b : pkg.debugLines == 0 ? a : (a < b ? a : b);
-        info.dbgCount = static_cast<int32_t>(count);
-    }
-    Code_SetPackage(info);
-    const GameHeader& h = Game_Header();
-    MessageBox_SetCaption(!h.displayName.empty() ? h.displayName.c_str() : h.projectName.c_str());
-    s_strings.assign(pkg.stringCount, nullptr);
-    for (uint32_t i = 0; i < pkg.stringCount; ++i)
-        s_strings[i] = v.Text(v.U32(pkg.stringChunk + 4 + 4 * i) + 4);
-    VM_SetPackageStrings(s_strings.data(), static_cast<int32_t>(s_strings.size()));
-}
-
 bool ReadScripts(const PackageChunk& chunk, std::string* error)
 {
     const char* why = nullptr;
@@ -107,17 +67,6 @@ bool PrepareConstants()
         values.push_back(c.hasValue ? c.value.c_str() : nullptr);
     }
     return Code_Constant_Prepare(static_cast<int32_t>(names.size()), names.data(), values.data());
-}
-
-bool RunCode(int32_t codeIndex)
-{
-    CCode* code = Code_Get(Code_Add(codeIndex, 0));
-    if (code == nullptr)
-        return false;
-    RValue result = RValue_Real(0.0);
-    Code_Execute_Report(nullptr, nullptr, code, &result, 0);
-    RValue_Clear(&result);
-    return true;
 }
 
 void SetFolders()
@@ -161,18 +110,6 @@ void ApplyOptions()
 // The game's generator starts from the seed of game preparation.
 void SeedRandom() { Random_SetSeed(RANDOM_GAME_SEED); }
 
-// Bytecode is outside input: every entry is checked against the tables it names.
-bool VerifyCode(std::string* error)
-{
-    VMVerifyLimits limits;
-    limits.stringCount = static_cast<int32_t>(Game_Package().stringCount);
-    limits.builtinCount = Function_GetCount();
-    limits.scriptCount = Script_Count();
-    limits.builtinVariableCount = g_BuiltinVariableCount;
-    limits.oldNumbering = !Game_Header().newLayouts;
-    return Code_VerifyAll(limits, error);
-}
-
 // Release mode binds the unchecked grid accessors; bounds checking the checked ones.
 void SelectCheckedGridAccessors() { DsGrid_SelectAccessors(true); }
 void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
@@ -186,12 +123,8 @@ void InstallHooks()
     (void)containersFreedAtExit;
     Hooks_Claim("script package", "script");
     Function_SetScriptFindHook(Script_Find);
-    g_GlobalObjectCreateHook = GlobalObject_Create;
-    g_PackageTablesHook = TakePackageTables;
-    g_CodeVerifyHook = VerifyCode;
-    g_LoadErrorHook = [](const char* text) { Error_Show(text, true); };
     Error_InstallBuiltinHandler();
-    g_RunCodeHook = RunCode;
+    ObjectBase_InstallValueHooks();
     File_SetParameterListHook(&CommandLine_Tokens);
     Hooks_Claim("allocation log call stack", "script");
     MemLog_SetCallStackHook(VM_AllocCallStack);

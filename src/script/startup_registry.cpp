@@ -21,8 +21,6 @@ bool Valid(StartupStep step)
 }
 }  // namespace
 
-bool (*g_RunCodeHook)(int32_t codeIndex) = nullptr;
-
 bool Startup_SetStep(StartupStep step, TStartupStep run)
 {
     if (!Valid(step))
@@ -60,38 +58,10 @@ bool Package_SetChunkReader(const char* tag, TChunkReader reader)
     return true;
 }
 
-namespace {
-std::map<std::string, std::string> s_hookOwners;
-bool s_hookClash = false;
-}  // namespace
-
-bool Hooks_Claim(const char* table, const char* owner)
-{
-    auto [it, added] = s_hookOwners.emplace(table, owner);
-    if (!added && it->second != owner) {
-        std::fprintf(stderr, "Hook table %s is installed by %s and by %s\n", table, it->second.c_str(), owner);
-        s_hookClash = true;
-        return false;
-    }
-    return true;
-}
-
-bool Hooks_ClaimsHeld() { return !s_hookClash; }
-
-void Hooks_ClearClaims()
-{
-    s_hookOwners.clear();
-    s_hookClash = false;
-}
-
 TChunkReader Package_GetChunkReader(const char* tag)
 {
     auto it = Readers().find(tag);
     return it == Readers().end() ? nullptr : it->second;
 }
 
-void (*g_GlobalObjectCreateHook)(int32_t slotCount) = nullptr;
-void (*g_PackageTablesHook)() = nullptr;
-void (*g_LoadErrorHook)(const char* text) = nullptr;
-bool (*g_CodeVerifyHook)(std::string* error) = nullptr;
 bool g_LoadErrorShown = false;

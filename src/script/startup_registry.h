@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/hook_table.h"
 #include "script/module.h"
 
 /// Installs the step; false (with a message on stderr) when another is
@@ -23,29 +24,7 @@ bool Startup_HasStep(StartupStep step);
 bool Package_SetChunkReader(const char* tag, TChunkReader reader);
 TChunkReader Package_GetChunkReader(const char* tag);
 
-/// Records `owner` as the installer of the hook table `table`: each table
-/// has one. False (with a message on stderr) when another owner claimed it
-/// first; start-up then fails as for a step installed twice.
-bool Hooks_Claim(const char* table, const char* owner);
-/// False once a table was claimed by two owners.
-bool Hooks_ClaimsHeld();
-/// Forgets every claim (tests).
-void Hooks_ClearClaims();
 
-/// Runs compiled code by its CODE index for no instance; false when nothing
-/// could run it. Installed by the script engine bridge.
-extern bool (*g_RunCodeHook)(int32_t codeIndex);
-
-/// Creates the object of global variables with this many slots (full pass).
-extern void (*g_GlobalObjectCreateHook)(int32_t slotCount);
-/// Called after the early pass found the code and string tables, so the
-/// script engine can take its view of them.
-extern void (*g_PackageTablesHook)();
-/// Reports a fatal load error ("Error on load ..."): logged and shown.
-extern void (*g_LoadErrorHook)(const char* text);
-/// Checks the patched bytecode of every code entry once references are
-/// resolved; false with a message naming the entry fails the load.
-extern bool (*g_CodeVerifyHook)(std::string* error);
-/// Set once a failure has been shown through g_LoadErrorHook, so the entry
+/// Set once a load failure has been shown (Script_ShowLoadError), so the entry
 /// does not show it a second time.
 extern bool g_LoadErrorShown;

@@ -17,7 +17,7 @@
 #include "script/variable_scope.h"
 
 bool g_InstanceNotFound = false;
-WorldHooks g_WorldHooks = {};
+WorldHooks g_WorldHooks;
 int32_t g_GlobalSlotCount = 0;
 
 static std::vector<uint8_t> s_globalUsed;
@@ -28,22 +28,18 @@ void Variable_SetWorldHooks(const WorldHooks& hooks) { g_WorldHooks = hooks; }
 
 CInstanceBase* World_InstanceFind(int32_t id)
 {
-    if (id < 0 || g_WorldHooks.instanceFind == nullptr)
-        return nullptr;
-    return g_WorldHooks.instanceFind(id);
+    return id < 0 ? nullptr : g_WorldHooks.instanceFind(id);
 }
 
 const char* World_ObjectGetName(int32_t objectIndex)
 {
-    if (g_WorldHooks.objectGetName == nullptr)
-        return "<undefined>";
     const char* name = g_WorldHooks.objectGetName(objectIndex);
     return name != nullptr ? name : "<undefined>";
 }
 
 bool World_ObjectExists(int32_t objectIndex)
 {
-    return g_WorldHooks.objectExists != nullptr && g_WorldHooks.objectExists(objectIndex);
+    return g_WorldHooks.objectExists(objectIndex);
 }
 
 bool World_InstanceIsA(const CInstanceBase* instance, int32_t objectIndex)
@@ -53,8 +49,6 @@ bool World_InstanceIsA(const CInstanceBase* instance, int32_t objectIndex)
     for (int guard = 0; o >= 0 && guard < 100000; ++guard) {
         if (o == objectIndex)
             return true;
-        if (g_WorldHooks.objectParent == nullptr)
-            return false;
         o = g_WorldHooks.objectParent(o);
     }
     return false;
@@ -62,26 +56,22 @@ bool World_InstanceIsA(const CInstanceBase* instance, int32_t objectIndex)
 
 void World_ForEachActive(TInstanceVisitor visit, void* context)
 {
-    if (g_WorldHooks.forEachActive != nullptr)
-        g_WorldHooks.forEachActive(visit, context);
+    g_WorldHooks.forEachActive(visit, context);
 }
 
 void World_ForEachObjectInstance(int32_t objectIndex, TInstanceVisitor visit, void* context)
 {
-    if (g_WorldHooks.forEachObjectInstance != nullptr)
-        g_WorldHooks.forEachObjectInstance(objectIndex, visit, context);
+    g_WorldHooks.forEachObjectInstance(objectIndex, visit, context);
 }
 
 void World_ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 {
-    if (g_WorldHooks.forEachPendingObjectChange != nullptr)
-        g_WorldHooks.forEachPendingObjectChange(visit, context);
+    g_WorldHooks.forEachPendingObjectChange(visit, context);
 }
 
 void World_ForEachPendingActivation(TInstanceVisitor visit, void* context)
 {
-    if (g_WorldHooks.forEachPendingActivation != nullptr)
-        g_WorldHooks.forEachPendingActivation(visit, context);
+    g_WorldHooks.forEachPendingActivation(visit, context);
 }
 
 static bool FirstLive(CInstanceBase* inst, void* context)

@@ -18,21 +18,27 @@ extern bool g_InstanceNotFound;
 /// Visitor over instances; return false to stop the walk.
 typedef bool (*TInstanceVisitor)(CInstanceBase* instance, void* context);
 
-/// What variable access and with blocks need of the world model. Null entries
-/// behave as an empty world (no instances, no objects).
+/// What variable access and with blocks need of the world model. Its null
+/// row is an empty world (no instances, no objects).
 struct WorldHooks {
-    CInstanceBase* (*instanceFind)(int32_t id);         ///< null for none or a negative id
-    const char* (*objectGetName)(int32_t objectIndex);  ///< "<undefined>" for none
-    bool (*objectExists)(int32_t objectIndex);
-    int32_t (*objectParent)(int32_t objectIndex);       ///< -1 at the root
+    static constexpr const char* kName = "script world";
+    /// null for none or a negative id
+    CInstanceBase* (*instanceFind)(int32_t id) = [](int32_t) -> CInstanceBase* { return nullptr; };
+    /// "<undefined>" (or null) for none
+    const char* (*objectGetName)(int32_t objectIndex) = [](int32_t) -> const char* { return nullptr; };
+    bool (*objectExists)(int32_t objectIndex) = [](int32_t) { return false; };
+    /// -1 at the root
+    int32_t (*objectParent)(int32_t objectIndex) = [](int32_t) { return -1; };
     /// The current room's active list, in list order.
-    void (*forEachActive)(TInstanceVisitor visit, void* context);
+    void (*forEachActive)(TInstanceVisitor visit, void* context) = [](TInstanceVisitor, void*) {};
     /// The object's instance list (the object's and its descendants' instances).
-    void (*forEachObjectInstance)(int32_t objectIndex, TInstanceVisitor visit, void* context);
-    void (*forEachPendingObjectChange)(TInstanceVisitor visit, void* context);
-    void (*forEachPendingActivation)(TInstanceVisitor visit, void* context);
+    void (*forEachObjectInstance)(int32_t objectIndex, TInstanceVisitor visit, void* context) =
+        [](int32_t, TInstanceVisitor, void*) {};
+    void (*forEachPendingObjectChange)(TInstanceVisitor visit, void* context) = [](TInstanceVisitor, void*) {};
+    void (*forEachPendingActivation)(TInstanceVisitor visit, void* context) = [](TInstanceVisitor, void*) {};
 };
 extern WorldHooks g_WorldHooks;
+/// Sets the table without claiming it (tests that install a world double).
 void Variable_SetWorldHooks(const WorldHooks& hooks);
 
 // Wrappers that apply the empty-world defaults.

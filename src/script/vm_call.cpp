@@ -16,7 +16,7 @@
 #include "script/vm_call.h"
 #include "script/vm_handlers.h"
 
-TExtensionCallHook g_VMExtensionCall = nullptr;
+TExtensionCallHook g_VMExtensionCall = [](int32_t, int32_t, RValue*, RValue*) {};
 
 // Arguments live on the value stack, possibly 4-byte aligned; built-ins get an
 // aligned array. Small calls use a fixed buffer, so no allocation per call.
@@ -237,20 +237,15 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         if (index >= FUNCTION_EXTENSION_BASE) {
             RValue result = RValue_Real(0.0);
             AlignedArgs args(sp, argc);
-            if (g_VMExtensionCall != nullptr)
-                g_VMExtensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
+            g_VMExtensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
             g_pCurrentExec = ctx;
             return VM_CheckStack(FinishNativeCall(sp, args.values, argc, result), ctx);
         }
         VM_Error(ctx, "DoCall :: Execution Engine type error");
         return sp;
     }
-    if (type == VT_VARIABLE) {
-        if (g_VMJSHooks.valueOp != nullptr)
-            return VM_CheckStack(g_VMJSHooks.valueOp(VMJS_CALLV, word, sp, ctx), ctx);
-        VM_Error(ctx, "DoCall :: function values need the JavaScript runtime");
-        return sp;
-    }
+    if (type == VT_VARIABLE)
+        return VM_CheckStack(g_VMJSHooks.valueOp(VMJS_CALLV, word, sp, ctx), ctx);
     VM_Error(ctx, "DoCall :: Execution Engine type error");
     return sp;
 }

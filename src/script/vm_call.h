@@ -149,6 +149,7 @@ inline uint8_t* VM_RestoreCaller(VMExec* ctx, uint8_t* framePos)
     return framePos + VM_FRAME_SIZE + 16 * calleeArgs;
 }
 
-/// Calls extension function `id` (the extension layer installs it).
+/// Calls extension function `id` (the extension layer installs it; until
+/// then the call does nothing and returns its result unchanged).
 typedef void (*TExtensionCallHook)(int32_t id, int32_t argc, RValue* args, RValue* result);
 extern TExtensionCallHook g_VMExtensionCall;

@@ -190,7 +190,7 @@ reload:
     if (g_VMJSExceptionPending) [[unlikely]] {
         // A thrown exception unwinds script frames until a catching context
         // takes it.
-        if (g_VMJSHooks.catchingContext != nullptr && g_VMJSHooks.catchingContext() == ctx) {
+        if (g_VMJSHooks.catchingContext() == ctx) {
             uint8_t* stop = g_VMJSHooks.catchStackPosition();
             if (ctx->framePointer != stop && ctx->depth > 0 && !ctx->aborted) {
                 sp = VM_ReturnFromScript(sp, ctx);

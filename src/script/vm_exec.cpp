@@ -28,7 +28,7 @@ bool g_VMDisassemble = false;
 int32_t g_VMLocalVariableCount = 0;
 bool g_VMJSMode = false;
 bool g_VMJSExceptionPending = false;
-VMJSHooks g_VMJSHooks = {};
+VMJSHooks g_VMJSHooks;
 
 // Nested runs (built-ins running script code) are bounded so that runaway
 // recursion through native calls fails cleanly instead of exhausting the
@@ -95,7 +95,6 @@ inline void KeepStack(int32_t depth, const VMExec& ctx)
 }
 }  // namespace
 
-void VM_SetJSHooks(const VMJSHooks& hooks) { g_VMJSHooks = hooks; }
 
 const VMHandler g_VMHandlers[32] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI, DoPop, DoDup, DoConv,

@@ -115,8 +115,14 @@ uint8_t* VM_PushBinaryResult(uint8_t* sp, int32_t rightType, int32_t rightSize, 
 
 uint8_t* VM_JSForm(int32_t op, uint32_t word, uint8_t* sp, VMExec* ctx)
 {
-    if (g_VMJSHooks.valueOp != nullptr)
-        return g_VMJSHooks.valueOp(static_cast<VMJSOp>(op), word, sp, ctx);
-    VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
+    return g_VMJSHooks.valueOp(static_cast<VMJSOp>(op), word, sp, ctx);
+}
+
+uint8_t* VM_JSFormWithoutRuntime(VMJSOp op, uint32_t, uint8_t* sp, VMExec* ctx)
+{
+    if (op == VMJS_CALLV)
+        VM_Error(ctx, "DoCall :: function values need the JavaScript runtime");
+    else
+        VM_Error(ctx, "JavaScript-mode operation without the JavaScript runtime");
     return sp;
 }

@@ -218,10 +218,8 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx)
         case VALUE_ARRAY: error = "DoConv :1: illegal array use"; break;
         case VALUE_PTR: error = "DoConv :1: illegal pointer use"; break;
         case VALUE_UNSET:
-            if (g_VMJSHooks.throwReferenceError != nullptr) {
-                g_VMJSHooks.throwReferenceError("DoConv :1: Could not find variable");
+            if (g_VMJSHooks.throwReferenceError("DoConv :1: Could not find variable"))
                 return sp;
-            }
             error = "DoConv :1: Could not find variable";
             break;
         default: error = "DoConv :1: Malformed variable"; break;
@@ -253,7 +251,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* c
         return sp + 4;
     case VT_VARIABLE: {
         RValue v = VM_LoadValue(sp);
-        if (RValue_Kind(v) == VALUE_UNSET && g_VMJSHooks.throwReferenceError != nullptr)
+        if (RValue_Kind(v) == VALUE_UNSET)
             g_VMJSHooks.throwReferenceError("DoPopNull : Could not find variable");
         if (RValue_NeedsFree(v))
             RValue_Free(&v);

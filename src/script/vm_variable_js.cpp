@@ -42,8 +42,7 @@ VariableStatus StatusOf(bool ok) { return ok ? VARIABLE_OK : VARIABLE_FAILED; }
 
 void ThrowReference(const char* text)
 {
-    if (g_VMJSHooks.throwReferenceError != nullptr)
-        g_VMJSHooks.throwReferenceError(text);
+    g_VMJSHooks.throwReferenceError(text);
 }
 
 // Member read: the object's named property, else its slot, then along

@@ -13,12 +13,9 @@ namespace {
 
 void InstallHooks()
 {
-    Hooks_Claim("frame phase: platform", "store");
-    Hooks_Claim("frame phase: store", "store");
-    Hooks_Claim("asynchronous services", "store");
-    Run_FramePhases().platformTick = Platform_Tick;
-    Run_FramePhases().steamTick = Steam_Tick;
-    g_AsyncServicesHook = Platform_AsyncPhase;
+    Hooks_Fill(Run_FramePhases(), "store", "frame phase: platform").platformTick = Platform_Tick;
+    Hooks_Fill(Run_FramePhases(), "store", "frame phase: store").steamTick = Steam_Tick;
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::services, Platform_AsyncPhase, "store", "asynchronous services");
 }
 
 // The client layer starts before its built-ins are registered.

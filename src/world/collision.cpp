@@ -464,7 +464,6 @@ void HandleCollisions(CRoom* room)
 
 void Collision_InstallHooks()
 {
-    Hooks_Claim("instances", "world");
-    g_InstanceHooks.markMoved = HookMarkMoved;
-    g_InstanceHooks.removeFromCollision = HookRemove;
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::markMoved, HookMarkMoved, "world");
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::removeFromCollision, HookRemove, "world");
 }

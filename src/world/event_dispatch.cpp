@@ -176,12 +176,12 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timeline, 
     if (PendingRoom() != -1)
         return;
     const EventRoomHooks& h = g_EventRoomHooks;
-    if (h.timelineExists == nullptr || h.timelineAction == nullptr || !h.timelineExists(timeline))
+    if (!h.timelineExists(timeline))
         return;
     intptr_t action = h.timelineAction(timeline, moment);
     if (action == 0)
         return;
-    const double time = h.timelineTime != nullptr ? h.timelineTime(timeline, moment) : 0.0;
+    const double time = h.timelineTime(timeline, moment);
     CurrentEventScope scope(EVENT_TYPE_TIMELINE, static_cast<int32_t>(time), timeline);
     if ((action & 1) != 0) {
         RValue result = RValue_Undefined();

@@ -28,13 +28,15 @@ extern CurrentEvent g_CurrentEvent;
 /// Handlers being performed now.
 extern int32_t g_EventDepth;
 
-/// What dispatch needs of the timelines; installed by them.
+/// What dispatch needs of the timelines; installed by them. The null row
+/// has no time line.
 struct EventRoomHooks {
+    static constexpr const char* kName = "event timelines";
     /// Timeline access for moments: exists, the action of a moment (odd:
     /// script index * 2 + 1; else a CEvent*; 0 none) and the moment's time.
-    bool (*timelineExists)(int32_t timeline) = nullptr;
-    intptr_t (*timelineAction)(int32_t timeline, int32_t moment) = nullptr;
-    double (*timelineTime)(int32_t timeline, int32_t moment) = nullptr;
+    bool (*timelineExists)(int32_t timeline) = [](int32_t) { return false; };
+    intptr_t (*timelineAction)(int32_t timeline, int32_t moment) = [](int32_t, int32_t) -> intptr_t { return 0; };
+    double (*timelineTime)(int32_t timeline, int32_t moment) = [](int32_t, int32_t) { return 0.0; };
 };
 extern EventRoomHooks g_EventRoomHooks;
 

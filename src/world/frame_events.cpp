@@ -166,8 +166,7 @@ void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::functi
 
 void World_InstallFramePhases()
 {
-    Hooks_Claim("frame phases: world", "world");
-    FramePhases& p = Run_FramePhases();
+    FramePhases& p = Hooks_Fill(Run_FramePhases(), "world", "frame phases: world");
     p.updateInstances = UpdateInstances;
     p.handleStep = HandleStep;
     p.handleAlarms = HandleAlarms;
@@ -182,9 +181,12 @@ void World_InstallFramePhases()
     p.handleKeyboard = HandleKeyboard;
     p.handleMouse = HandleMouse;
     p.handleJoystick = HandleJoystick;
-    g_AsyncDispatchHook = [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); };
-    g_AsyncDispatchAllHook = [](int32_t sub) {
-        EventRow_ForEach(EVENT_OTHER, sub, EventPass_Begin(),
-               [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
-    };
+    const char* claim = "asynchronous events: dispatch";
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, [](int32_t sub) { Dispatch_Row(EVENT_OTHER, sub); }, "world", claim);
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatchAll,
+              [](int32_t sub) {
+                  EventRow_ForEach(EVENT_OTHER, sub, EventPass_Begin(),
+                         [sub](CInstance* instance) { PerformInstanceEvent(instance, instance, EVENT_OTHER, sub); }, true);
+              },
+              "world", claim);
 }

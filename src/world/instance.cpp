@@ -67,16 +67,15 @@ CInstance::~CInstance()
     if (i_object != nullptr)
         i_object->RemoveInstance(this);
     i_object = nullptr;
-    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr)
+    if (physicsObject != nullptr)
         g_InstanceHooks.destroyPhysicsBody(this);
     physicsObject = nullptr;
     FreeSkeletonInstance();
     if (poolIndex != -1)
         ObjectSlotTable::Remove(this);
-    if (g_InstanceHooks.removeFromCollision != nullptr)
-        g_InstanceHooks.removeFromCollision(this);
+    g_InstanceHooks.removeFromCollision(this);
     // an instance deleted outside its room's own removal leaves its layer here
-    if (onLayer && g_InstanceHooks.leaveLayer != nullptr)
+    if (onLayer)
         g_InstanceHooks.leaveLayer(this);
 }
 
@@ -84,8 +83,7 @@ void CInstance::MarkMoved()
 {
     bboxDirty = true;
     moved = true;
-    if (g_InstanceHooks.markMoved != nullptr)
-        g_InstanceHooks.markMoved(this);
+    g_InstanceHooks.markMoved(this);
 }
 
 void CInstance::SetObjectIndex(int32_t objectIndex0, bool addToObjectLists)
@@ -140,8 +138,6 @@ void CInstance::ApplyObjectChange()
     i_objectChangePending = false;
     if (i_object != nullptr)
         i_object->AddInstance(this);
-    if (!deactivated && g_InstanceHooks.resort != nullptr)
-        g_InstanceHooks.resort(this);
 }
 
 void CInstance::ChangeId(int32_t newId, bool updateMap)
@@ -187,10 +183,10 @@ void CInstance::FreeSkeletonInstance()
 
 void CInstance::RecreatePhysicsBody()
 {
-    if (physicsObject != nullptr && g_InstanceHooks.destroyPhysicsBody != nullptr)
+    if (physicsObject != nullptr)
         g_InstanceHooks.destroyPhysicsBody(this);
     physicsObject = nullptr;
-    if (i_object != nullptr && i_object->physicsEnabled && g_InstanceHooks.createPhysicsBody != nullptr)
+    if (i_object != nullptr && i_object->physicsEnabled)
         g_InstanceHooks.createPhysicsBody(this);
 }
 
@@ -229,24 +225,18 @@ void CInstance::SetDepth(float d)
     if (d == depth)
         return;
     depth = d;
-    if (g_InstanceHooks.layerDepthChanged != nullptr)
-        g_InstanceHooks.layerDepthChanged(this);
+    g_InstanceHooks.layerDepthChanged(this);
     AddUnique(PendingDepthChanges(), this);
 }
 
 int32_t CInstance::GetLayer() const
 {
-    if (g_InstanceHooks.getLayer != nullptr)
-        return g_InstanceHooks.getLayer(this);
-    return onLayer ? layerId : -1;
+    return g_InstanceHooks.getLayer(this);
 }
 
 void CInstance::SetLayer(int32_t layer)
 {
-    if (g_InstanceHooks.setLayer != nullptr)
-        g_InstanceHooks.setLayer(this, layer);
-    else
-        layerId = layer;
+    g_InstanceHooks.setLayer(this, layer);
 }
 
 // ---- Pending lists -----------------------------------------------------------------

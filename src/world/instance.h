@@ -150,24 +150,24 @@ public:
 /// Size of the fixed part of an instance's save record.
 constexpr int32_t INSTANCE_SAVE_RECORD_SIZE = 252;
 
-/// Services of other subsystems an instance uses; each may stay null.
+/// Services of other parts of the world an instance uses. The null row keeps
+/// no collision, physics or layer state: the layer id is the instance's own.
 struct InstanceHooks {
+    static constexpr const char* kName = "instances";
     /// Collision upkeep: the instance moved or its box changed.
-    void (*markMoved)(CInstance* instance) = nullptr;
+    void (*markMoved)(CInstance* instance) = [](CInstance*) {};
     /// Collision tree: the instance is going away.
-    void (*removeFromCollision)(CInstance* instance) = nullptr;
+    void (*removeFromCollision)(CInstance* instance) = [](CInstance*) {};
     /// Physics: destroy the instance's body (and clear it).
-    void (*destroyPhysicsBody)(CInstance* instance) = nullptr;
+    void (*destroyPhysicsBody)(CInstance* instance) = [](CInstance*) {};
     /// Physics: make a body when the object asks for one.
-    void (*createPhysicsBody)(CInstance* instance) = nullptr;
+    void (*createPhysicsBody)(CInstance* instance) = [](CInstance*) {};
     /// Room layers: re-place after a depth change; layer id read and write.
-    void (*layerDepthChanged)(CInstance* instance) = nullptr;
-    int32_t (*getLayer)(const CInstance* instance) = nullptr;
-    void (*setLayer)(CInstance* instance, int32_t layer) = nullptr;
+    void (*layerDepthChanged)(CInstance* instance) = [](CInstance*) {};
+    int32_t (*getLayer)(const CInstance* instance) = [](const CInstance* i) { return i->onLayer ? i->layerId : -1; };
+    void (*setLayer)(CInstance* instance, int32_t layer) = [](CInstance* i, int32_t layer) { i->layerId = layer; };
     /// The instance is being deleted while on a layer of the current room.
-    void (*leaveLayer)(CInstance* instance) = nullptr;
-    /// Room order: re-insert by depth (ApplyObjectChange).
-    void (*resort)(CInstance* instance) = nullptr;
+    void (*leaveLayer)(CInstance* instance) = [](CInstance*) {};
 };
 extern InstanceHooks g_InstanceHooks;
 /// Gives the sprite draw built-ins the current room's size.

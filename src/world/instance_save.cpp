@@ -223,6 +223,5 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     if (!onLayer)
         layerId = source->layerId;
     // The copy enters the collision lists with the copied box.
-    if (g_InstanceHooks.markMoved != nullptr)
-        g_InstanceHooks.markMoved(this);
+    g_InstanceHooks.markMoved(this);
 }

@@ -60,8 +60,7 @@ void Room_PlaceCarried(CRoom* room)
             room->active.Insert(target);
             InstanceMap_Add(target);
         }
-        if (g_InstanceHooks.createPhysicsBody != nullptr)
-            g_InstanceHooks.createPhysicsBody(target);
+        g_InstanceHooks.createPhysicsBody(target);
         Layer_AddInstance(room, target);
         target->i_carried = true;
         delete carried;

@@ -21,8 +21,7 @@ void Unmap(CInstance* instance) { InstanceMap_DeleteInstance(instance); }
 
 void Register(CRoom* room, CInstance* instance)
 {
-    if (g_InstanceHooks.createPhysicsBody != nullptr)
-        g_InstanceHooks.createPhysicsBody(instance);
+    g_InstanceHooks.createPhysicsBody(instance);
     room->active.Insert(instance);
     InstanceMap_Add(instance);
 }

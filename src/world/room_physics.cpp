@@ -157,9 +157,8 @@ void World_InstallPhysicsHooks()
     hooks.allocTexturedVertices = ParticleVertices;
     hooks.maxBatchVertices = GetMaxBatchVertices;
     g_PhysicsHooks = hooks;
-    Hooks_Claim("instances", "world");
-    g_InstanceHooks.destroyPhysicsBody = DestroyBody;
-    g_InstanceHooks.createPhysicsBody = CreateBody;
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::destroyPhysicsBody, DestroyBody, "world");
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::createPhysicsBody, CreateBody, "world");
 }
 
 void Room_CreatePhysicsWorld(CRoom* room)

@@ -52,8 +52,7 @@ void ForEachPendingObjectChange(TInstanceVisitor visit, void* context)
 
 void World_InstallScriptHooks()
 {
-    Hooks_Claim("script world", "world");
-    WorldHooks world{};
+    WorldHooks world;
     world.instanceFind = FindInstance;
     world.objectGetName = Object_GetName;
     world.objectExists = Object_Exists;
@@ -61,7 +60,10 @@ void World_InstallScriptHooks()
     world.forEachActive = ForEachActive;
     world.forEachObjectInstance = ForEachObjectInstance;
     world.forEachPendingObjectChange = ForEachPendingObjectChange;
-    Variable_SetWorldHooks(world);
+    Hooks_Install(g_WorldHooks, world, "world");
+    Hooks_LeaveUnset(g_WorldHooks, &WorldHooks::forEachPendingActivation,
+                     "activation takes effect at once: an activated instance is live and still in its "
+                     "object's lists, which the walks visit already");
     World_InstallPhysicsHooks();
     World_InstallSpriteHooks();
 }

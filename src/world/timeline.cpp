@@ -172,10 +172,11 @@ double HookTime(int32_t timeline, int32_t moment)
 
 void TimeLine_InstallHooks()
 {
-    Hooks_Claim("event timelines", "world");
-    g_EventRoomHooks.timelineExists = HookExists;
-    g_EventRoomHooks.timelineAction = HookAction;
-    g_EventRoomHooks.timelineTime = HookTime;
+    EventRoomHooks timelines;
+    timelines.timelineExists = HookExists;
+    timelines.timelineAction = HookAction;
+    timelines.timelineTime = HookTime;
+    Hooks_Install(g_EventRoomHooks, timelines, "world");
 }
 
 // ---- Timeline phase -------------------------------------------------------------------------

@@ -90,10 +90,10 @@ void DestroyTemporaryInstance(CInstance* instance) { delete instance; }
 
 void InstallHooks()
 {
-    Hooks_Claim("extension host", "world");
-    ExtensionHostHooks& extension = Extension_HostHooks();
+    ExtensionHostHooks extension;
     extension.createTemporary = CreateTemporaryInstance;
     extension.destroyTemporary = DestroyTemporaryInstance;
+    Hooks_Install(Extension_HostHooks(), extension, "world");
     World_InstallScriptHooks();
     Resource_InstallAssetLookup();
     World_InstallFramePhases();
@@ -104,10 +104,10 @@ void InstallHooks()
     Graphic_SetFamily(GraphicFamily::Skeletons, Skeleton_RegisterFunctions);
     World_InstallVertexBufferBridge();
     World_InstallJSLinks();
-    Hooks_Claim("error events", "world");
-    ErrorEventHooks hooks{};
+    ErrorEventHooks hooks;
     World_FillErrorHooks(&hooks);
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
+    Hooks_LeaveUnset(Error_EventHooks(), &ErrorEventHooks::output, "reports go to the output console, which the null row writes to");
 }
 
 const ModuleStep kSteps[] = {

@@ -49,13 +49,13 @@ protected:
     void SetUp() override
     {
         g_fired.clear();
-        saved = g_AsyncDispatchHook;
-        g_AsyncDispatchHook = Record;
+        saved = g_AsyncHooks.dispatch;
+        g_AsyncHooks.dispatch = Record;
     }
     void TearDown() override
     {
         Async_FreeAll();
-        g_AsyncDispatchHook = saved;
+        g_AsyncHooks.dispatch = saved;
     }
     static int32_t Map(const char* tag) { return DsMap_CreateWithEntries(1, "tag", 0.0, tag); }
     void (*saved)(int32_t) = nullptr;
@@ -127,7 +127,7 @@ TEST_F(AsyncQueue, InProgressRequestsReportProgressEveryFrameAndInactiveOnesWait
 
 TEST_F(AsyncQueue, EventsPostedDuringTheirPhaseFireNextFrame)
 {
-    g_AsyncDispatchHook = [](int32_t sub) {
+    g_AsyncHooks.dispatch = [](int32_t sub) {
         Record(sub);
         if (g_fired.size() == 1)
             Async_PostEvent(DsMap_CreateWithEntries(1, "tag", 0.0, "later"), 63);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 
@@ -312,7 +313,7 @@ TEST(ValueObjects, NewObjectUsesInstalledPoolElseNull)
         out->kind = VALUE_OBJECT;
     };
     RValue_NewObject(&v);
-    g_ValueHooks.newObject = nullptr;
+    Hooks_ResetField(g_ValueHooks, &ValueHooks::newObject);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(v.ptr, reinterpret_cast<void*>(0x5000));
     // Objects copy their pointer and are equal by identity.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/value_text.h"
@@ -130,7 +131,7 @@ TEST(ValueText, ObjectsUseTheInstalledToString)
     calls = 0;
     EXPECT_EQ(TextOf(a), "{ { [object], },  }");
     EXPECT_EQ(calls, 1);
-    g_ValueHooks.objectToString = nullptr;
+    Hooks_ResetField(g_ValueHooks, &ValueHooks::objectToString);
     EXPECT_EQ(TextOf(obj), "");
     RValue_Clear(&a);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/run_globals.h"
+#include "core/hook_table.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/text/debug_font.h"
 #include "graphics/text/text_draw.h"
@@ -63,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        DebugOverlay_Hooks().pointer = nullptr;
+        Hooks_ResetField(DebugOverlay_Hooks(), &OverlayHooks::pointer);
         Run_Globals().paused = false;
         Matrix identity;
         Matrix_Identity(&identity);

@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         Buffer_FreeAll();
-        g_BufferVertexSourceHook = nullptr;
+        g_BufferVertexSourceHook = Buffer_NoVertexSource;
         BuiltinTest::TearDown();
     }
     static bool Reported(const char* text) { return TakeReport().find(text) != std::string::npos; }

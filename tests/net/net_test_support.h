@@ -186,7 +186,7 @@ protected:
     {
         Network_CloseAll();
         Rely_SetClock(nullptr);
-        g_NetworkEventHook = nullptr;
+        g_NetworkEventHook = Net_DropEvent;
         Network_Config() = NetworkConfig{};
         Buffer_FreeAll();
         BuiltinTest::TearDown();

@@ -6,6 +6,9 @@
 
 #include "package_test_util.h"
 #include "run/package.h"
+#include "script/builtins/debug_output_builtins.h"
+#include "script/function_registry.h"
+#include "script/script.h"
 #include "script/startup_registry.h"
 #include "seeds.h"
 
@@ -13,11 +16,17 @@ namespace {
 
 int g_extnCalls = 0;
 
-bool RegisterScripts(const PackageChunk& chunk, std::string*)
+// Loads the scripts as the program does (the loader checks every call
+// against the script table) and makes them callable as 100000 + their index.
+bool RegisterScripts(const PackageChunk& chunk, std::string* error)
 {
+    const char* why = nullptr;
+    if (!Script_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), &why)) {
+        *error = why != nullptr ? why : "the script list is malformed";
+        return false;
+    }
     const uint8_t* payload = chunk.Payload();
     const uint8_t* image = chunk.image;
-    // Scripts become callable as 100000 + their index.
     uint32_t count;
     std::memcpy(&count, payload, 4);
     for (uint32_t i = 0; i < count; ++i) {
@@ -34,11 +43,14 @@ protected:
     void SetUp() override
     {
         TestResolvers::Install();
-        TestResolvers::Functions()["show_debug_message"] = 1;
-        // Modules installed by earlier tests in this process verify code
-        // against the real built-in table: this test resolves its own names.
-        m_verify = g_CodeVerifyHook;
-        g_CodeVerifyHook = nullptr;
+        // The loader checks every call against the built-in table: the one
+        // built-in these packages call resolves to its real entry.
+        int32_t debugMessage = -1;
+        if (!Function_Find("show_debug_message", &debugMessage)) {
+            DebugOutput_RegisterMessageFunction();
+            Function_Find("show_debug_message", &debugMessage);
+        }
+        TestResolvers::Functions()["show_debug_message"] = debugMessage;
         ReplaceReader("SCPT", RegisterScripts);
         ReplaceReader("EXTN", [](const PackageChunk&, std::string*) {
             ++g_extnCalls;
@@ -52,10 +64,9 @@ protected:
             Package_SetChunkReader(tag.c_str(), nullptr);
             Package_SetChunkReader(tag.c_str(), reader);
         }
-        g_CodeVerifyHook = m_verify;
         FreeGameData();
+        Script_DeleteAll();
     }
-    bool (*m_verify)(std::string*) = nullptr;
     // A stand-in reader for this test, replacing whatever an earlier test in
     // the process installed; TearDown puts the earlier one back.
     void ReplaceReader(const char* tag, TChunkReader reader)

@@ -152,6 +152,10 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"main loop", "main loop"},
         {"debugger pause", "debug"},
         {"script package", "script"},
+        {"values: new object", "script"},
+        {"path drawing", "room drawing"},
+        {"asynchronous events: dispatch", "world"},
+        {"asynchronous events: producers", "http"},
     };
     for (const auto& t : tables) {
         EXPECT_FALSE(Hooks_Claim(t.table, "intruder")) << t.table << " has no owner";

@@ -82,13 +82,13 @@ protected:
         IAP_Reset();
         IAP_SetBackend(&m_store);
         s_iapEvents = &m_events;
-        m_savedHook = g_AsyncDispatchHook;
-        g_AsyncDispatchHook = CaptureIapEvent;
+        m_savedHook = g_AsyncHooks.dispatch;
+        g_AsyncHooks.dispatch = CaptureIapEvent;
         Log();
     }
     void TearDown() override
     {
-        g_AsyncDispatchHook = m_savedHook;
+        g_AsyncHooks.dispatch = m_savedHook;
         s_iapEvents = nullptr;
         IAP_Reset();
         // The product lists and event maps belong to the game: the test frees them.
@@ -266,7 +266,7 @@ TEST_F(IapStoreTest, DeferredAcquireRunsBeforeTheStatusEventReachesTheGame)
     Reach(0);
     CallReal("iap_acquire", {Str("sword"), Str("")});
     IAP_OnStoreStatus(0);
-    g_AsyncDispatchHook = [](int32_t) { s_iapEvents->push_back("state " + std::to_string(IAP_StoreState())); };
+    g_AsyncHooks.dispatch = [](int32_t) { s_iapEvents->push_back("state " + std::to_string(IAP_StoreState())); };
     IAP_ProcessResponses();
     EXPECT_EQ(m_store.calls, std::vector<std::string>({"acquire sword  0"}));
     EXPECT_EQ(m_events, std::vector<std::string>({"state 2"}));

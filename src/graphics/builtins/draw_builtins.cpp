@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/colour.h"
+#include "core/hook_table.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_state.h"
 #include "graphics/transforms.h"
@@ -102,12 +103,6 @@ BUILTIN(F_DrawPath)
 {
     A<4> a(argc, args);
     int path = a.I(0);
-    // Paths arrive with their own resources; until those are loaded there is
-    // nothing this call could draw.
-    if (s_pathHooks.exists == nullptr || s_pathHooks.draw == nullptr) {
-        Error_Report("draw_path is not available in this build", false);
-        return;
-    }
     if (!s_pathHooks.exists(path)) {
         Error_Report("Trying to drawn non-existing path.", false);
         return;
@@ -289,6 +284,19 @@ void Draw_RegisterPrimitiveFunctions()
 void Draw_SetPathHooks(const PathDrawHooks& hooks)
 {
     s_pathHooks = hooks;
+}
+
+void Draw_InstallPathHooks(const PathDrawHooks& hooks, const char* owner)
+{
+    Hooks_Install(s_pathHooks, hooks, owner);
+}
+
+// Paths arrive with their own resources; without them there is nothing
+// draw_path could draw.
+bool Draw_PathsUnavailable(int)
+{
+    Error_Report("draw_path is not available in this build", false);
+    return true;
 }
 
 void Draw_SetRoomToPortHook(TRoomToPortHook hook)

@@ -13,11 +13,19 @@ void Texture_RegisterFunctions();
 /// Registers draw_enable_swf_aa, draw_set_swf_aa_level and draw_get_swf_aa_level.
 void Display_RegisterVectorAAFunctions();
 
+/// The null row's path check: reports that draw_path is not available and
+/// answers true, so that the null row's draw (nothing) follows.
+bool Draw_PathsUnavailable(int path);
+
 /// Path drawing for draw_path: exists(path) and draw(path, x, y, absolute).
 struct PathDrawHooks {
-    bool (*exists)(int path) = nullptr;
-    void (*draw)(int path, float x, float y, bool absolute) = nullptr;
+    static constexpr const char* kName = "path drawing";
+    bool (*exists)(int path) = Draw_PathsUnavailable;
+    void (*draw)(int path, float x, float y, bool absolute) = [](int, float, float, bool) {};
 };
+/// Installs the table, claimed for `owner`.
+void Draw_InstallPathHooks(const PathDrawHooks& hooks, const char* owner);
+/// Sets the table without claiming it (tests).
 void Draw_SetPathHooks(const PathDrawHooks& hooks);
 
 /// Maps a room point to a pixel of the current target for draw_getpixel;

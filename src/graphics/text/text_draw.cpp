@@ -103,16 +103,16 @@ void DrawRotated(float x, float y, const char* text, int sep, int width, float x
 }  // namespace
 
 void GR_Text_SetFontHooks(const TextFontHooks& hooks) { s_fonts = hooks; }
+TextFontHooks& GR_Text_FontHooks() { return s_fonts; }
 
 void GR_Text_CreateDefaultFont()
 {
-    if (s_fonts.defaultFont != nullptr)
-        s_fonts.defaultFont();
+    s_fonts.defaultFont();
 }
 
 void GR_Text_SetFont(int index)
 {
-    if (s_fonts.get != nullptr && s_fonts.get(index) != nullptr) {
+    if (s_fonts.get(index) != nullptr) {
         s_font = index;
         return;
     }
@@ -129,10 +129,9 @@ int GR_Text_GetVAlign() { return s_valign; }
 ITextFont* GR_Text_SelectFont()
 {
     // The current font may have been deleted since it was set.
-    if (s_fonts.get != nullptr)
-        if (ITextFont* f = s_fonts.get(s_font))
-            return f;
-    return s_fonts.defaultFont != nullptr ? s_fonts.defaultFont() : nullptr;
+    if (ITextFont* f = s_fonts.get(s_font))
+        return f;
+    return s_fonts.defaultFont();
 }
 
 void GR_Text_ResetState()
@@ -144,8 +143,7 @@ void GR_Text_ResetState()
 
 void GR_Text_Shutdown()
 {
-    if (s_fonts.freeDefault != nullptr)
-        s_fonts.freeDefault();
+    s_fonts.freeDefault();
     GR_ResetDrawState();
 }
 

@@ -25,10 +25,15 @@ public:
 
 /// The font table as the text layer sees it. get(index) is null for an
 /// index without a font; defaultFont() makes the built-in font on first use
-/// (null when it cannot); freeDefault() destroys it.
+/// (null when it cannot); freeDefault() destroys it. The null row has no
+/// font at all.
 struct TextFontHooks {
-    ITextFont* (*get)(int index) = nullptr;
-    ITextFont* (*defaultFont)() = nullptr;
-    void (*freeDefault)() = nullptr;
+    static constexpr const char* kName = "text fonts";
+    ITextFont* (*get)(int index) = [](int) -> ITextFont* { return nullptr; };
+    ITextFont* (*defaultFont)() = []() -> ITextFont* { return nullptr; };
+    void (*freeDefault)() = [] {};
 };
+/// The table the text functions read.
+TextFontHooks& GR_Text_FontHooks();
+/// Sets the table without claiming it (tests).
 void GR_Text_SetFontHooks(const TextFontHooks& hooks);

@@ -57,13 +57,11 @@ class ModalScope {
 public:
     ModalScope()
     {
-        if (Dialog_ModalHooks().begin != nullptr)
-            Dialog_ModalHooks().begin();
+        Dialog_ModalHooks().begin();
     }
     ~ModalScope()
     {
-        if (Dialog_ModalHooks().end != nullptr)
-            Dialog_ModalHooks().end();
+        Dialog_ModalHooks().end();
     }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
@@ -263,8 +261,7 @@ BUILTIN(F_HighscoreSetStrings)
 {
     for (int i = 0; i < 3; ++i)
         s_display.texts[i] = Arg(args, argc, i);
-    if (s_hooks.highScoreSetDefaultName != nullptr)
-        s_hooks.highScoreSetDefaultName(s_display.texts[1].c_str());  // (caption, nobody, escape)
+    s_hooks.highScoreSetDefaultName(s_display.texts[1].c_str());  // (caption, nobody, escape)
 }
 BUILTIN(F_HighscoreSetColors)
 {
@@ -283,27 +280,24 @@ BUILTIN(F_HighscoreShowExt)
 }
 BUILTIN(F_HighscoreClear)
 {
-    if (s_hooks.highScoreClear != nullptr)
-        s_hooks.highScoreClear();
+    s_hooks.highScoreClear();
 }
 BUILTIN(F_HighscoreAdd)
 {
-    if (s_hooks.highScoreAdd != nullptr)
-        s_hooks.highScoreAdd(Arg(args, argc, 0).c_str(), QVGetInt32(args, 1));
+    s_hooks.highScoreAdd(Arg(args, argc, 0).c_str(), QVGetInt32(args, 1));
 }
 BUILTIN(F_HighscoreAddCurrent)
 {
-    if (s_hooks.highScoreAdd != nullptr)
-        s_hooks.highScoreAdd("DEFAULT", Run_Globals().score);
+    s_hooks.highScoreAdd("DEFAULT", Run_Globals().score);
     ClearInput();
 }
 BUILTIN(F_HighscoreValue)
 {
-    *result = RValue_Real(s_hooks.highScoreValue != nullptr ? s_hooks.highScoreValue(QVGetInt32(args, 0)) : 0);
+    *result = RValue_Real(s_hooks.highScoreValue(QVGetInt32(args, 0)));
 }
 BUILTIN(F_HighscoreName)
 {
-    std::string name = s_hooks.highScoreName != nullptr ? s_hooks.highScoreName(QVGetInt32(args, 0)) : "";
+    std::string name = s_hooks.highScoreName(QVGetInt32(args, 0));
     *result = RValue_String(name.c_str());
 }
 
@@ -312,14 +306,12 @@ BUILTIN(F_HighscoreName)
 BUILTIN(F_DrawHighscore)
 {
     int32_t x1 = QVGetInt32(args, 0), y1 = QVGetInt32(args, 1), x2 = QVGetInt32(args, 2), y2 = QVGetInt32(args, 3);
-    if (s_hooks.drawText == nullptr || s_hooks.highScoreName == nullptr || s_hooks.highScoreValue == nullptr)
-        return;
     int32_t y = y1;
     for (int32_t row = 1; row <= 10; ++row) {
         s_hooks.drawText(x1, y, s_hooks.highScoreName(row).c_str());
         char value[32];
         std::snprintf(value, sizeof value, "%d", s_hooks.highScoreValue(row));
-        double width = s_hooks.textWidth != nullptr ? s_hooks.textWidth(value) : 0;
+        double width = s_hooks.textWidth(value);
         s_hooks.drawText(x2 - width, y, value);
         y += (y2 - y1) / 10;
     }

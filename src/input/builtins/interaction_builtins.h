@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <string>
 
-/// The high-score table and text drawing, which live above this layer.
+/// The high-score table and text drawing, which live above this layer. The
+/// null row is an empty table that keeps nothing and draws nothing.
 struct InteractionHooks {
-    void (*highScoreClear)() = nullptr;
-    void (*highScoreAdd)(const char* name, int32_t score) = nullptr;
-    int32_t (*highScoreValue)(int32_t row) = nullptr;
-    std::string (*highScoreName)(int32_t row) = nullptr;
-    void (*highScoreSetDefaultName)(const char* name) = nullptr;
-    /// Draws a text with the current text settings; null draws nothing.
-    void (*drawText)(double x, double y, const char* text) = nullptr;
-    double (*textWidth)(const char* text) = nullptr;
+    static constexpr const char* kName = "interaction";
+    void (*highScoreClear)() = [] {};
+    void (*highScoreAdd)(const char* name, int32_t score) = [](const char*, int32_t) {};
+    int32_t (*highScoreValue)(int32_t row) = [](int32_t) { return 0; };
+    std::string (*highScoreName)(int32_t row) = [](int32_t) { return std::string(); };
+    void (*highScoreSetDefaultName)(const char* name) = [](const char*) {};
+    /// Draws a text with the current text settings.
+    void (*drawText)(double x, double y, const char* text) = [](double, double, const char*) {};
+    double (*textWidth)(const char* text) = [](const char*) { return 0.0; };
 };
 InteractionHooks& Interaction_Hooks();
 

@@ -51,8 +51,9 @@ void Dialogs_SetModelessOpener(TModelessDialogOpener opener);
 /// Called before and after each modal dialog of the game (the debugger
 /// keeps its link served while the frame is blocked); null when unset.
 struct DialogModalHooks {
-    void (*begin)() = nullptr;
-    void (*end)() = nullptr;
+    static constexpr const char* kName = "modal dialogs";
+    void (*begin)() = [] {};
+    void (*end)() = [] {};
 };
 DialogModalHooks& Dialog_ModalHooks();
 

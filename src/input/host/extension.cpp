@@ -125,7 +125,7 @@ bool RunFileFunctions(bool init)
             const std::string& name = init ? file.initFunction : file.finalFunction;
             if (name.empty())
                 continue;
-            CInstance* temp = s_host.createTemporary != nullptr ? s_host.createTemporary() : nullptr;
+            CInstance* temp = s_host.createTemporary();
             RValue result = RValue_Real(0.0);
             bool ok = true;
             int32_t script = Script_Find(name.c_str());
@@ -151,7 +151,7 @@ bool RunFileFunctions(bool init)
                 }
             }
             RValue_Clear(&result);
-            if (temp != nullptr && s_host.destroyTemporary != nullptr)
+            if (temp != nullptr)
                 s_host.destroyTemporary(temp);
             if (!ok)
                 return false;

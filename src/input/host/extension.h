@@ -63,9 +63,11 @@ public:
 
 /// What running the initialisation and finalisation functions needs from the
 /// world: a temporary instance to serve as self and other.
+/// The null row makes none: the functions then run with no instance.
 struct ExtensionHostHooks {
-    CInstance* (*createTemporary)() = nullptr;
-    void (*destroyTemporary)(CInstance* instance) = nullptr;
+    static constexpr const char* kName = "extension host";
+    CInstance* (*createTemporary)() = []() -> CInstance* { return nullptr; };
+    void (*destroyTemporary)(CInstance* instance) = [](CInstance*) {};
 };
 ExtensionHostHooks& Extension_HostHooks();
 

@@ -6,21 +6,23 @@
 #include "net/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 
-bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out) = nullptr;
+bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out) = Buffer_NoVertexSource;
+
+bool Buffer_NoVertexSource(int32_t, BufferVertexSource*) { return false; }
 
 namespace {
 
 bool SurfaceExists(int32_t surface)
 {
     int32_t w = 0, h = 0;
-    return g_BufferSurfaceHooks.size != nullptr && g_BufferSurfaceHooks.size(surface, &w, &h);
+    return g_BufferSurfaceHooks.size(surface, &w, &h);
 }
 
 // Checks shared by the two creating built-ins; the vertex buffer when they
 // pass. `prefix` starts every message.
 bool UsableSource(const std::string& prefix, int32_t index, int32_t alignment, BufferVertexSource* source)
 {
-    if (g_BufferVertexSourceHook == nullptr || !g_BufferVertexSourceHook(index, source)) {
+    if (!g_BufferVertexSourceHook(index, source)) {
         BufferFn_Report((prefix + "Specified vertex buffer doesn't exist.").c_str());
         return false;
     }
@@ -140,7 +142,7 @@ BUFFER_BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
 {
     BuiltinArgs<5> a(argc, args);
     BufferVertexSource source;
-    if (g_BufferVertexSourceHook == nullptr || !g_BufferVertexSourceHook(QVGetInt32(a.get(), 0), &source)) {
+    if (!g_BufferVertexSourceHook(QVGetInt32(a.get(), 0), &source)) {
         BufferFn_Report("buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index");
         return;
     }

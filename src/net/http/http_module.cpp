@@ -1,5 +1,6 @@
 #include "net/http/http_module.h"
 
+#include "core/hook_table.h"
 #include "base/async_queue.h"
 #include "net/http/http_builtins.h"
 #include "net/http/http_client.h"
@@ -11,8 +12,9 @@ void InstallHooks()
 {
     HttpBuiltins_Install();
     ImageDownload_Install();
-    g_AsyncPollHook = HTTP_Poll;
-    g_AsyncStopHook = HTTP_StopAll;
+    const char* claim = "asynchronous events: producers";
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::poll, HTTP_Poll, "http", claim);
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::stop, HTTP_StopAll, "http", claim);
 }
 
 }  // namespace

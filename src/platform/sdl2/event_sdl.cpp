@@ -38,25 +38,20 @@ void Key(const SDL_KeyboardEvent& e, bool down)
         return;
     int mods = Modifiers(e.keysym.mod);
     if (down && (e.keysym.mod & KMOD_ALT) && (vk == 13) && s_allowFullscreenSwitch) {
-        if (s_hooks.toggleFullscreen != nullptr)
-            s_hooks.toggleFullscreen();
+        s_hooks.toggleFullscreen();
         return;
     }
-    if (down && (e.keysym.mod & KMOD_ALT) && vk == 115 && s_hooks.altF4 != nullptr)
+    if (down && (e.keysym.mod & KMOD_ALT) && vk == 115)
         s_hooks.altF4();
     int side = SideKey(e.keysym.scancode);
     if (down) {
-        if (s_hooks.keyDown == nullptr)
-            return;
         s_hooks.keyDown(vk, mods, e.repeat != 0);
         if (side != 0)
             s_hooks.keyDown(side, mods, e.repeat != 0);
         // Text input carries no control characters; Backspace still makes one.
-        if (vk == 8 && s_hooks.character != nullptr)
+        if (vk == 8)
             s_hooks.character(8);
     } else {
-        if (s_hooks.keyUp == nullptr)
-            return;
         s_hooks.keyUp(vk, mods);
         if (side != 0)
             s_hooks.keyUp(side, mods);
@@ -79,8 +74,7 @@ void Decode(const char* text)
         ++p;
         for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
             c = (c << 6) | (*p & 0x3F);
-        if (s_hooks.character != nullptr)
-            s_hooks.character(c);
+        s_hooks.character(c);
     }
 }
 
@@ -113,25 +107,22 @@ bool Window_HandleEvent(const void* event)
         Decode(e.text.text);
         break;
     case SDL_MOUSEMOTION:
-        if (s_hooks.mouseMove != nullptr)
-            s_hooks.mouseMove(e.motion.x, e.motion.y);
+        s_hooks.mouseMove(e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (++s_captureCount == 1)
             Sdl_Api().CaptureMouse(SDL_TRUE);
-        if (s_hooks.mouseDown != nullptr)
-            s_hooks.mouseDown(Button(e.button.button), e.button.x, e.button.y);
+        s_hooks.mouseDown(Button(e.button.button), e.button.x, e.button.y);
         break;
     case SDL_MOUSEBUTTONUP:
         if (--s_captureCount <= 0) {
             s_captureCount = 0;
             Sdl_Api().CaptureMouse(SDL_FALSE);
         }
-        if (s_hooks.mouseUp != nullptr)
-            s_hooks.mouseUp(Button(e.button.button), e.button.x, e.button.y);
+        s_hooks.mouseUp(Button(e.button.button), e.button.x, e.button.y);
         break;
     case SDL_MOUSEWHEEL: {
-        if (e.wheel.y == 0 || s_hooks.wheel == nullptr)
+        if (e.wheel.y == 0)
             break;
         int x = 0, y = 0;
         uint32_t buttons = Sdl_Api().GetMouseState(&x, &y);
@@ -143,23 +134,20 @@ bool Window_HandleEvent(const void* event)
     }
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
-        if (s_hooks.deviceChange != nullptr)
-            s_hooks.deviceChange();
+        s_hooks.deviceChange();
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (!Window_IsFullscreen() && s_hooks.resized != nullptr)
+            if (!Window_IsFullscreen())
                 s_hooks.resized(e.window.data1 > 0 ? e.window.data1 : 1, e.window.data2 > 0 ? e.window.data2 : 1);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (s_hooks.focus != nullptr)
-                s_hooks.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            s_hooks.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            if (s_hooks.closing != nullptr)
-                s_hooks.closing();
+            s_hooks.closing();
             Window_Destroy();
             return false;
         default:

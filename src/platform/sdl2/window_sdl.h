@@ -4,31 +4,33 @@
 
 #include <cstdint>
 
-/// Where window events go; the run layer installs them. Modifier flags:
-/// bit 0 shift, bit 1 alt, bit 2 control.
+/// Where window events go; the run layer's window steps install them, and
+/// the null row drops every event. Modifier flags: bit 0 shift, bit 1 alt,
+/// bit 2 control.
 struct WindowHooks {
-    void (*keyDown)(int vk, int modifiers, bool repeat) = nullptr;
-    void (*keyUp)(int vk, int modifiers) = nullptr;
-    void (*character)(uint32_t codepoint) = nullptr;
-    void (*mouseMove)(int x, int y) = nullptr;
+    static constexpr const char* kName = "window";
+    void (*keyDown)(int vk, int modifiers, bool repeat) = [](int, int, bool) {};
+    void (*keyUp)(int vk, int modifiers) = [](int, int) {};
+    void (*character)(uint32_t codepoint) = [](uint32_t) {};
+    void (*mouseMove)(int x, int y) = [](int, int) {};
     /// button 1 left, 2 right, 3 middle.
-    void (*mouseDown)(int button, int x, int y) = nullptr;
-    void (*mouseUp)(int button, int x, int y) = nullptr;
+    void (*mouseDown)(int button, int x, int y) = [](int, int, int) {};
+    void (*mouseUp)(int button, int x, int y) = [](int, int, int) {};
     /// Mouse-state flags as for keys plus bit 3 left, 4 right, 5 middle
     /// button; `up` for the wheel turned away from the user.
-    void (*wheel)(bool up, int flags, int x, int y) = nullptr;
+    void (*wheel)(bool up, int flags, int x, int y) = [](bool, int, int, int) {};
     /// The user finished resizing: the new client size.
-    void (*resized)(int width, int height) = nullptr;
-    void (*focus)(bool active) = nullptr;
+    void (*resized)(int width, int height) = [](int, int) {};
+    void (*focus)(bool active) = [](bool) {};
     /// Alt+Enter while the full-screen switch is allowed.
-    void (*toggleFullscreen)() = nullptr;
+    void (*toggleFullscreen)() = [] {};
     /// Alt+F4 (the caller decides whether it ends a sub-game).
-    void (*altF4)() = nullptr;
+    void (*altF4)() = [] {};
     /// The user closed the window; it is destroyed right after this returns,
     /// so whatever draws into it is released here.
-    void (*closing)() = nullptr;
+    void (*closing)() = [] {};
     /// A joystick or controller was attached or removed.
-    void (*deviceChange)() = nullptr;
+    void (*deviceChange)() = [] {};
 };
 void Window_SetHooks(const WindowHooks& hooks);
 

@@ -22,12 +22,11 @@ ITextFont* BuiltInFont()
 
 void InstallHooks()
 {
-    Hooks_Claim("text fonts", "fonts");
     TextFontHooks hooks;
     hooks.get = TableFont;
     hooks.defaultFont = BuiltInFont;
     hooks.freeDefault = DefaultFont_Free;
-    GR_Text_SetFontHooks(hooks);
+    Hooks_Install(GR_Text_FontHooks(), hooks, "fonts");
 }
 
 bool ReadFonts(const PackageChunk& chunk, std::string* error)

@@ -13,8 +13,7 @@ namespace {
 void InstallHooks()
 {
     ParticleType_SetDeleteAllHook(Effect_ForgetTypes);
-    Hooks_Claim("frame phase: particles", "particles");
-    Run_FramePhases().updateParticles = ParticleSystem_UpdateAll;
+    Hooks_Fill(Run_FramePhases(), "particles", "frame phase: particles").updateParticles = ParticleSystem_UpdateAll;
 }
 
 const ModuleStep kSteps[] = {

@@ -268,8 +268,7 @@ void IAP_ProcessResponses()
         if (response.document != nullptr)
             json_object_put(response.document);
         g_AsyncLoad = map;
-        if (g_AsyncDispatchHook != nullptr)
-            g_AsyncDispatchHook(ASYNC_EVENT_IAP);
+        g_AsyncHooks.dispatch(ASYNC_EVENT_IAP);
         g_AsyncLoad = -1;
         DsMap_Destroy(map);
     }

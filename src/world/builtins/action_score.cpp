@@ -128,6 +128,5 @@ BUILTIN(F_ActionHighscoreShow)
 
 BUILTIN(F_ActionHighscoreClear)
 {
-    if (Interaction_Hooks().highScoreClear != nullptr)
-        Interaction_Hooks().highScoreClear();
+    Interaction_Hooks().highScoreClear();
 }

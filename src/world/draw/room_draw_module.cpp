@@ -57,21 +57,18 @@ namespace {
 
 void InstallHooks()
 {
-    Hooks_Claim("window room", "room drawing");
     WindowRoomHooks room;
     room.roomSize = RoomSize;
     room.viewOnAppSurface = ViewOnAppSurface;
-    GR_Window_SetRoomHooks(room);
+    Hooks_Install(GR_Window_RoomHooks(), room, "room drawing");
     GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
-    Hooks_Claim("mouse mapping", "room drawing");
-    IO_SetMouseMapping(RoomDraw_MouseMapping());
-    Hooks_Claim("virtual button drawing", "room drawing");
-    IO_VirtualButtonDrawHooks() = RoomDraw_VirtualButtonDrawHooks();
+    Hooks_Install(IO_MouseMapping(), RoomDraw_MouseMapping(), "room drawing");
+    Hooks_Install(IO_VirtualButtonDrawHooks(), RoomDraw_VirtualButtonDrawHooks(), "room drawing");
     Draw_SetRoomToPortHook(RoomToPort);
     PathDrawHooks paths;
     paths.exists = Path_Exists;
     paths.draw = Path_Draw;
-    Draw_SetPathHooks(paths);
+    Draw_InstallPathHooks(paths, "room drawing");
     Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }
 

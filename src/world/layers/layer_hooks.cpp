@@ -47,13 +47,11 @@ void AnimateLayers()
 
 void Layers_InstallHooks()
 {
-    Hooks_Claim("instances", "world");
-    Hooks_Claim("frame phase: layers", "world");
-    g_InstanceHooks.layerDepthChanged = DepthChanged;
-    g_InstanceHooks.getLayer = GetLayer;
-    g_InstanceHooks.setLayer = SetLayer;
-    g_InstanceHooks.leaveLayer = LeaveLayer;
-    Run_FramePhases().animateLayers = AnimateLayers;
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::layerDepthChanged, DepthChanged, "world");
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::getLayer, GetLayer, "world");
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::setLayer, SetLayer, "world");
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::leaveLayer, LeaveLayer, "world");
+    Hooks_Fill(Run_FramePhases(), "world", "frame phase: layers").animateLayers = AnimateLayers;
 }
 
 bool Layers_StepInitLayers()

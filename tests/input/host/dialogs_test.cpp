@@ -70,15 +70,15 @@ protected:
         g_answers.clear();
         g_shown.clear();
         g_events.clear();
-        saved = g_AsyncDispatchHook;
-        g_AsyncDispatchHook = Record;
+        saved = g_AsyncHooks.dispatch;
+        g_AsyncHooks.dispatch = Record;
         Dialogs_SetProvider(Scripted);
     }
     void TearDown() override
     {
         Async_FreeAll();
         InputQuery_Reset();
-        g_AsyncDispatchHook = saved;
+        g_AsyncHooks.dispatch = saved;
         Dialogs_SetProvider(nullptr);
     }
     void (*saved)(int32_t) = nullptr;

@@ -207,7 +207,10 @@ TEST_F(HttpProgram, StalledAnswersFailAndFreeTheirWorkers)
 TEST_F(HttpProgram, AnAnswerOverTheCapHandsTheGameNoBody)
 {
     WriteGame(Game(Do("http_get", {Url("/big" + std::to_string(129 * 1024 * 1024))}), 1));
-    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out.substr(0, 2000);
+    // A long transfer hits the leak checker's fault on the transfer
+    // libraries' thread storage too (see the progress test).
+    ASSERT_EQ(RunHeadless("ASAN_OPTIONS=detect_leaks=0 http_proxy= HTTP_PROXY="), 0)
+        << out.substr(0, 2000) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
     EXPECT_EQ(Check({{0, "m['status'] == -1 and m['result'] == ''"}}), "") << out.substr(0, 2000);
 }
 
