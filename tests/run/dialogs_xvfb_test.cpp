@@ -91,7 +91,8 @@ protected:
     void TearDown() override
     {
         if (game > 0) {
-            kill(game, SIGKILL);
+            // The whole group: the game and any box process it started.
+            kill(-game, SIGKILL);
             waitpid(game, nullptr, 0);
         }
         ProgramTest::TearDown();
@@ -107,23 +108,36 @@ protected:
     {
         std::string cmd = "cd '" + dir + "' && DISPLAY=" + Display() + " SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null " +
                           "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-                          " exec /usr/bin/timeout 90 '" + KinetProgramPath() +
+                          " exec /usr/bin/timeout -k 5 60 '" + KinetProgramPath() +
                           "' -game game.win -output out.txt >stdout.txt 2>stderr.txt";
         game = fork();
         if (game == 0) {
+            // A group of its own, so a run left hanging is ended whole.
+            setpgid(0, 0);
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
 
     // The game's exit code (-1 when it did not exit by itself).
+    // A run still going after 40 seconds is ended with its group: SDL shows
+    // message boxes from a forked process, which can stall for good in a
+    // sanitizer build (its allocator is not fork-safe), and the test must
+    // not wait on it.
     int Finish()
     {
         int status = 0;
-        waitpid(game, &status, 0);
+        pid_t done = 0;
+        for (int i = 0; i < 400 && (done = waitpid(game, &status, WNOHANG)) == 0; ++i)
+            usleep(100000);
+        if (done == 0) {
+            kill(-game, SIGKILL);
+            waitpid(game, &status, 0);
+            status = -1;
+        }
         game = -1;
         out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string Xdotool(const std::string& args) const
