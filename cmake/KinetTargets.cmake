@@ -67,7 +67,11 @@ function(kinet_test name)
   list(LENGTH sources file_count)
   math(EXPR last_shard "(${file_count} + 9) / 10 - 1")
   math(EXPR shard_count "${last_shard} + 1")
-  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # The leak checker's walk over the threads' dynamic TLS blocks faults now
+  # and then on libraries opened at run time (the checker's own fault: it
+  # reads a stale block address, "Tracer caught signal 11"); the games under
+  # test run with that tracking off.
+  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=intercept_tls_get_addr=0;KINET_BINARY_DIR=${PROJECT_BINARY_DIR};KINET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(filter "*")
   if(ARG_SERIAL)
     string(REPLACE ";" ":" serial "${ARG_SERIAL}")

@@ -139,10 +139,7 @@ TEST_F(HttpProgram, AnswersReachTheEventWithTheirStatusHeadersAndBody)
 TEST_F(HttpProgram, SlowBodiesReportGrowingProgressBeforeTheirEnd)
 {
     WriteGame(Game(ShowCall("http_get", {Url("/slow")}), 1));
-    // The leak checker's thread walk faults on a dynamic TLS block of the
-    // transfer libraries, opened at first use (a fault of the checker, not
-    // of the program), so this run goes without it.
-    ASSERT_EQ(RunHeadless("ASAN_OPTIONS=detect_leaks=0 http_proxy= HTTP_PROXY="), 0) << out << ReadWholeFile(dir + "/stderr.txt");
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out << ReadWholeFile(dir + "/stderr.txt");
     const std::string progress = "[e for e in ev if e['status'] == 1]";
     EXPECT_EQ(Check({
                   {0, "len(" + progress + ") >= 2"},
@@ -207,9 +204,7 @@ TEST_F(HttpProgram, StalledAnswersFailAndFreeTheirWorkers)
 TEST_F(HttpProgram, AnAnswerOverTheCapHandsTheGameNoBody)
 {
     WriteGame(Game(Do("http_get", {Url("/big" + std::to_string(129 * 1024 * 1024))}), 1));
-    // A long transfer hits the leak checker's fault on the transfer
-    // libraries' thread storage too (see the progress test).
-    ASSERT_EQ(RunHeadless("ASAN_OPTIONS=detect_leaks=0 http_proxy= HTTP_PROXY="), 0)
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0)
         << out.substr(0, 2000) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
     EXPECT_EQ(Check({{0, "m['status'] == -1 and m['result'] == ''"}}), "") << out.substr(0, 2000);
 }
