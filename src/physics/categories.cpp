@@ -18,8 +18,7 @@ namespace {
 std::vector<std::pair<int32_t, int32_t>> Pairs()
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    if (g_PhysicsHooks.collisionPairs != nullptr)
-        g_PhysicsHooks.collisionPairs(&pairs);
+    g_PhysicsHooks.collisionPairs(&pairs);
     return pairs;
 }
 

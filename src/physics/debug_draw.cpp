@@ -11,20 +11,17 @@ namespace {
 
 void Line(b2Vec2 a, b2Vec2 b, float k)
 {
-    if (g_PhysicsHooks.drawLine != nullptr)
-        g_PhysicsHooks.drawLine(a.x * k, a.y * k, b.x * k, b.y * k);
+    g_PhysicsHooks.drawLine(a.x * k, a.y * k, b.x * k, b.y * k);
 }
 
 void Ellipse(b2Vec2 c, float r, float k, bool outline)
 {
-    if (g_PhysicsHooks.drawEllipse != nullptr)
-        g_PhysicsHooks.drawEllipse((c.x - r) * k, (c.y - r) * k, (c.x + r) * k, (c.y + r) * k, outline);
+    g_PhysicsHooks.drawEllipse((c.x - r) * k, (c.y - r) * k, (c.x + r) * k, (c.y + r) * k, outline);
 }
 
 void Colour(const b2Color& colour)
 {
-    if (g_PhysicsHooks.setColour != nullptr)
-        g_PhysicsHooks.setColour(Physics_DebugColour(colour));
+    g_PhysicsHooks.setColour(Physics_DebugColour(colour));
 }
 
 }  // namespace
@@ -58,7 +55,7 @@ void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* v, int32 count, const b
 {
     Colour(colour);
     float k = 1.0f / m_world->scale;
-    if (count < 3 || g_PhysicsHooks.drawTriangle == nullptr)
+    if (count < 3)
         return;
     for (int32 i = 1; i + 1 < count; ++i)
         g_PhysicsHooks.drawTriangle(v[0].x * k, v[0].y * k, v[i].x * k, v[i].y * k, v[i + 1].x * k, v[i + 1].y * k, false);
@@ -85,11 +82,9 @@ void CPhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const 
 void CPhysicsDebugRender::DrawTransform(const b2Transform& xf)
 {
     float k = 1.0f / m_world->scale;
-    if (g_PhysicsHooks.setColour != nullptr)
-        g_PhysicsHooks.setColour(0x0000FF);
+    g_PhysicsHooks.setColour(0x0000FF);
     Line(xf.p, xf.p + 0.4f * xf.q.GetXAxis(), k);
-    if (g_PhysicsHooks.setColour != nullptr)
-        g_PhysicsHooks.setColour(0xFF0000);
+    g_PhysicsHooks.setColour(0xFF0000);
     Line(xf.p, xf.p + 0.4f * xf.q.GetYAxis(), k);
 }
 
@@ -99,8 +94,7 @@ void CPhysicsDebugRender::DrawPoint(const b2Vec2& p, float size, const b2Color& 
     Colour(colour);
     float k = 1.0f / m_world->scale;
     float half = size * 0.5f;
-    if (g_PhysicsHooks.drawEllipse != nullptr)
-        g_PhysicsHooks.drawEllipse(p.x * k - half, p.y * k - half, p.x * k + half, p.y * k + half, false);
+    g_PhysicsHooks.drawEllipse(p.x * k - half, p.y * k - half, p.x * k + half, p.y * k + half, false);
 }
 
 void CPhysicsWorld::DrawDebug(int32_t flags)
@@ -138,10 +132,8 @@ void CPhysicsObject::DrawDebug(float k) const
         switch (kind) {
         case PhysicsJointKind::Revolute: {
             b2Vec2 px = k * anchorA;
-            if (g_PhysicsHooks.drawLine != nullptr) {
-                g_PhysicsHooks.drawLine(px.x - 2, px.y - 2, px.x + 2, px.y + 2);
-                g_PhysicsHooks.drawLine(px.x - 2, px.y + 2, px.x + 2, px.y - 2);
-            }
+            g_PhysicsHooks.drawLine(px.x - 2, px.y - 2, px.x + 2, px.y + 2);
+            g_PhysicsHooks.drawLine(px.x - 2, px.y + 2, px.x + 2, px.y - 2);
             break;
         }
         case PhysicsJointKind::Prismatic:

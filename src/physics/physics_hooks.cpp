@@ -6,13 +6,13 @@ PhysicsHooks g_PhysicsHooks;
 
 CPhysicsWorld* Physics_CurrentWorld()
 {
-    CPhysicsWorld** slot = g_PhysicsHooks.currentWorldSlot != nullptr ? g_PhysicsHooks.currentWorldSlot() : nullptr;
+    CPhysicsWorld** slot = g_PhysicsHooks.currentWorldSlot();
     return slot != nullptr ? *slot : nullptr;
 }
 
 bool Physics_HasRoom()
 {
-    return g_PhysicsHooks.currentWorldSlot != nullptr && g_PhysicsHooks.currentWorldSlot() != nullptr;
+    return g_PhysicsHooks.currentWorldSlot() != nullptr;
 }
 
 int32_t Physics_FramesPerSecond() { return Game_StepsPerSecond(); }

@@ -1,12 +1,14 @@
 // What the physics subsystem needs of the layers above it: the current room's
 // world slot, path events, collision upkeep, the collision-pair list and the
-// 2-D primitives of the renderer. The world model fills these at start-up;
-// null entries act as an empty game (no room, no events, nothing drawn).
+// 2-D primitives of the renderer. The world model installs the table at
+// start-up; its null row acts as an empty game (no room, no events, nothing
+// drawn), so callers call each field without testing it.
 // Collision events take no hook: the world model pulls each step's contacts
 // from the world (CPhysicsWorld::NextCollision) and raises them itself.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -24,28 +26,35 @@ struct PhysicsSpriteFrame {
 };
 
 struct PhysicsHooks {
+    static constexpr const char* kName = "physics";
     /// The current room's world field; null when there is no current room.
-    CPhysicsWorld** (*currentWorldSlot)() = nullptr;
+    CPhysicsWorld** (*currentWorldSlot)() = []() -> CPhysicsWorld** { return nullptr; };
     /// Moves an instance along its path, with the end-of-path event.
-    void (*followPath)(CInstanceBase* instance) = nullptr;
+    void (*followPath)(CInstanceBase* instance) = [](CInstanceBase*) {};
     /// The instance moved: box stale, collision tree upkeep.
-    void (*markMoved)(CInstanceBase* instance) = nullptr;
+    void (*markMoved)(CInstanceBase* instance) = [](CInstanceBase*) {};
     /// Object pairs that have a collision event between them, in list order.
-    void (*collisionPairs)(std::vector<std::pair<int32_t, int32_t>>* out) = nullptr;
+    void (*collisionPairs)(std::vector<std::pair<int32_t, int32_t>>* out) = [](std::vector<std::pair<int32_t, int32_t>>*) {};
     /// Renderer primitives in room pixels, in the current drawing colour.
-    void (*drawLine)(float x1, float y1, float x2, float y2) = nullptr;
-    void (*drawTriangle)(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) = nullptr;
-    void (*drawEllipse)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
+    void (*drawLine)(float x1, float y1, float x2, float y2) = [](float, float, float, float) {};
+    void (*drawTriangle)(float x1, float y1, float x2, float y2, float x3, float y3, bool outline) =
+        [](float, float, float, float, float, float, bool) {};
+    void (*drawEllipse)(float x1, float y1, float x2, float y2, bool outline) = [](float, float, float, float, bool) {};
     /// Makes a 0xBBGGRR colour the drawing colour, keeping the drawing alpha.
-    void (*setColour)(int32_t colour) = nullptr;
+    void (*setColour)(int32_t colour) = [](int32_t) {};
     /// A sprite's frame; false when the sprite, the frame or its texture
     /// does not exist (a target size of 0 is made 1 in the page entry).
-    bool (*spriteFrame)(int32_t sprite, int32_t frame, PhysicsSpriteFrame* out) = nullptr;
+    bool (*spriteFrame)(int32_t sprite, int32_t frame, PhysicsSpriteFrame* out) = [](int32_t, int32_t, PhysicsSpriteFrame*) {
+        return false;
+    };
     /// Batch memory for `count` textured vertices (x, y, z, ARGB colour, u,
-    /// v) of a triangle list; `depth` receives the drawing depth.
-    void* (*allocTexturedVertices)(void* texture, int32_t count, float* depth) = nullptr;
-    /// Most vertices one batch request may take.
-    int32_t (*maxBatchVertices)() = nullptr;
+    /// v) of a triangle list; `depth` receives the drawing depth; null when
+    /// there is none.
+    void* (*allocTexturedVertices)(void* texture, int32_t count, float* depth) = [](void*, int32_t, float*) -> void* {
+        return nullptr;
+    };
+    /// Most vertices one batch request may take (no limit by default).
+    int32_t (*maxBatchVertices)() = [] { return std::numeric_limits<int32_t>::max(); };
 };
 extern PhysicsHooks g_PhysicsHooks;
 

@@ -132,8 +132,7 @@ void CPhysicsWorld::WriteBackTransforms()
         instance->y = static_cast<float>(p.y * inverse + offset.y);
         instance->SetImageAngle(static_cast<float>(-a * 180.0 / PHYSICS_PI));
         instance->bboxDirty = true;
-        if (g_PhysicsHooks.markMoved != nullptr)
-            g_PhysicsHooks.markMoved(instance);
+        g_PhysicsHooks.markMoved(instance);
     }
 }
 
@@ -145,7 +144,7 @@ void CPhysicsWorld::FollowPaths()
     World_ForEachActive(
         [](CInstanceBase* instance, void* context) {
             auto* w = static_cast<Walk*>(context);
-            if (instance->pathIndex < 0 || g_PhysicsHooks.followPath == nullptr)
+            if (instance->pathIndex < 0)
                 return true;
             g_PhysicsHooks.followPath(instance);
             CPhysicsObject* object = Physics_ObjectOf(instance);

@@ -1,6 +1,7 @@
 #include "world/room_physics.h"
 
 #include "base/profiler.h"
+#include "core/hook_table.h"
 #include "graphics/batch.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
@@ -143,7 +144,6 @@ void* ParticleVertices(void* texture, int32_t count, float* depth)
 
 void World_InstallPhysicsHooks()
 {
-    Hooks_Claim("physics", "world");
     PhysicsHooks hooks;
     hooks.currentWorldSlot = CurrentWorldSlot;
     hooks.followPath = FollowPath;
@@ -156,7 +156,7 @@ void World_InstallPhysicsHooks()
     hooks.spriteFrame = ParticleSpriteFrame;
     hooks.allocTexturedVertices = ParticleVertices;
     hooks.maxBatchVertices = GetMaxBatchVertices;
-    g_PhysicsHooks = hooks;
+    Hooks_Install(g_PhysicsHooks, hooks, "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::destroyPhysicsBody, DestroyBody, "world");
     Hooks_Set(g_InstanceHooks, &InstanceHooks::createPhysicsBody, CreateBody, "world");
 }

@@ -170,9 +170,10 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
 TEST(Startup, PhysicsHooksHaveOneInstaller)
 {
     ASSERT_TRUE(Modules_Install());
-    EXPECT_NE(g_PhysicsHooks.currentWorldSlot, nullptr);
-    EXPECT_NE(g_PhysicsHooks.followPath, nullptr);
-    EXPECT_NE(g_PhysicsHooks.markMoved, nullptr);
+    const PhysicsHooks nullRow;
+    EXPECT_NE(g_PhysicsHooks.currentWorldSlot, nullRow.currentWorldSlot);
+    EXPECT_NE(g_PhysicsHooks.followPath, nullRow.followPath);
+    EXPECT_NE(g_PhysicsHooks.markMoved, nullRow.markMoved);
 }
 
 // Every module installs without two of them providing the same step or

@@ -27,7 +27,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldCreate)
 {
     BuiltinArgs<1> a(argc, args);
     float scale = PhysicsFn_Float(a.get(), 0);
-    CPhysicsWorld** slot = g_PhysicsHooks.currentWorldSlot != nullptr ? g_PhysicsHooks.currentWorldSlot() : nullptr;
+    CPhysicsWorld** slot = g_PhysicsHooks.currentWorldSlot();
     if (slot == nullptr) {
         PhysicsFn_Report(NO_ROOM);
         return;

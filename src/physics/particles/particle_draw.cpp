@@ -38,8 +38,6 @@ void DrawWith(const CPhysicsWorld& world, uint32_t typeFlags, int32_t category, 
               const DrawStyle& style)
 {
     const PhysicsHooks& hooks = g_PhysicsHooks;
-    if (hooks.spriteFrame == nullptr || hooks.allocTexturedVertices == nullptr)
-        return;
     PhysicsSpriteFrame f;
     if (!hooks.spriteFrame(sprite, frame, &f))
         return;
@@ -63,7 +61,7 @@ void DrawWith(const CPhysicsWorld& world, uint32_t typeFlags, int32_t category, 
     }
     const float us[4] = {f.u0, f.u1, f.u1, f.u0}, vs[4] = {f.v0, f.v0, f.v1, f.v1};
     static const int kCorner[6] = {0, 1, 2, 2, 3, 0};
-    int32_t perRequest = hooks.maxBatchVertices != nullptr ? hooks.maxBatchVertices() / 6 : drawn;
+    int32_t perRequest = hooks.maxBatchVertices() / 6;
     perRequest = std::max(perRequest, 1);
     const float inverse = 1.0f / world.scale;
     int32_t next = 0;
