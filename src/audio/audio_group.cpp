@@ -71,7 +71,7 @@ bool AudioGroup_LoadGroup(int32_t index)
         return false;
     std::string name = "audiogroup" + std::to_string(index) + ".dat";
     std::vector<uint8_t> data;
-    if (Audio_Host().readGameFile == nullptr || !Audio_Host().readGameFile(name.c_str(), &data)) {
+    if (!g_AudioHostHooks.readGameFile(name.c_str(), &data)) {
         Audio_Log("Failed to load %s\n", name.c_str());
         return false;
     }
@@ -197,8 +197,7 @@ void AudioGroup_Update()
                 g->loader.join();
             SetState(g, AudioGroupState::Loaded);
             int32_t map = DsMap_CreateWithEntries(2, "type", 0.0, "audiogroup_load", "group_id", static_cast<double>(i), static_cast<const char*>(nullptr));
-            if (Audio_Host().postEvent != nullptr)
-                Audio_Host().postEvent(map, -1, ASYNC_EVENT_SAVE_LOAD);
+            g_AudioHostHooks.postEvent(map, -1, ASYNC_EVENT_SAVE_LOAD);
         }
     }
 }

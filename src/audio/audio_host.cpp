@@ -5,12 +5,15 @@
 
 #include "base/game_timing.h"
 #include "core/console.h"
+#include "core/ds/ds_engine.h"
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 
-namespace {
+AudioHostHooks g_AudioHostHooks;
 
-bool GameFile(const char* name, std::string* path)
+void Audio_DropEvent(int32_t map, int32_t, int32_t) { DsMap_Destroy(map); }
+
+bool Audio_SandboxGameFile(const char* name, std::string* path)
 {
     if (!LoadSave_BundleFileExists(name))
         return false;
@@ -18,7 +21,7 @@ bool GameFile(const char* name, std::string* path)
     return !path->empty();
 }
 
-bool SaveFile(const char* name, std::string* path)
+bool Audio_SandboxSaveFile(const char* name, std::string* path)
 {
     if (!LoadSave_SaveFileExists(name))
         return false;
@@ -26,7 +29,7 @@ bool SaveFile(const char* name, std::string* path)
     return !path->empty();
 }
 
-bool ReadGroupFile(const char* name, std::vector<uint8_t>* data)
+bool Audio_SandboxReadGameFile(const char* name, std::vector<uint8_t>* data)
 {
     int32_t size = 0;
     uint8_t* block = LoadSave_ReadBundleFile(name, &size);
@@ -37,20 +40,9 @@ bool ReadGroupFile(const char* name, std::vector<uint8_t>* data)
     return true;
 }
 
-AudioHost MakeHost()
-{
-    AudioHost h;
-    h.gameFile = GameFile;
-    h.saveFile = SaveFile;
-    h.readGameFile = ReadGroupFile;
-    return h;
-}
-
-}  // namespace
-
 AudioHost& Audio_Host()
 {
-    static AudioHost host = MakeHost();
+    static AudioHost host;
     return host;
 }
 

@@ -1,30 +1,49 @@
-// What the audio engine needs from the layers above it: the run's switches,
-// asynchronous events, binary buffers and the game
-// and save folders. Installed by the wiring at start-up; each hook has a
-// harmless fallback so the engine runs alone in tests.
+// What the audio engine needs from the layers above it: the run's switches
+// (plain settings), and hooks for asynchronous events and the game and save
+// folders. The wiring installs the hooks at start-up; their null row drops
+// each event with its map, keeps the switches and finds files through the file sandbox, so
+// the engine runs alone in tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+/// The run's switches as the engine reads them.
 struct AudioHost {
     /// "-noaudio": every audio entry returns at once.
     bool noAudio = false;
     /// The package selects the audio engine rather than the legacy layer.
     bool newAudio = true;
+};
+
+/// The game folder's file `name` through the file sandbox: its path when it
+/// exists (the game-file hooks' null row).
+bool Audio_SandboxGameFile(const char* name, std::string* path);
+/// The whole game-folder file `name` through the file sandbox.
+bool Audio_SandboxReadGameFile(const char* name, std::vector<uint8_t>* data);
+/// The save area's file `name` through the file sandbox: its path when it exists.
+bool Audio_SandboxSaveFile(const char* name, std::string* path);
+
+/// Destroys an event's map (the post hook's null row: no queue takes it).
+void Audio_DropEvent(int32_t map, int32_t buffer, int32_t subType);
+
+struct AudioHostHooks {
+    static constexpr const char* kName = "audio host";
     /// Posts an asynchronous event of `subType` carrying `map` (and a buffer
     /// deleted after it, or -1).
-    void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = nullptr;
+    void (*postEvent)(int32_t map, int32_t buffer, int32_t subType) = Audio_DropEvent;
     /// The path of a file of the game folder when it exists.
-    bool (*gameFile)(const char* name, std::string* path) = nullptr;
+    bool (*gameFile)(const char* name, std::string* path) = Audio_SandboxGameFile;
     /// Reads a whole file of the game folder.
-    bool (*readGameFile)(const char* name, std::vector<uint8_t>* data) = nullptr;
-    /// Reads the switches again from the run (before the game is prepared).
-    void (*refresh)(AudioHost& host) = nullptr;
+    bool (*readGameFile)(const char* name, std::vector<uint8_t>* data) = Audio_SandboxReadGameFile;
+    /// Reads the switches again from the run (before the game is prepared);
+    /// the null row keeps them.
+    void (*refresh)(AudioHost& host) = [](AudioHost&) {};
     /// The path of a file of the save area when it exists.
-    bool (*saveFile)(const char* name, std::string* path) = nullptr;
+    bool (*saveFile)(const char* name, std::string* path) = Audio_SandboxSaveFile;
 };
+extern AudioHostHooks g_AudioHostHooks;
 
 AudioHost& Audio_Host();
 /// Frames per second of fades and of a device without a clock: the game's

@@ -41,8 +41,7 @@ bool ReadLegacyAUDO(const PackageChunk& chunk, std::string* error)
 // whose device cannot be opened plays nothing.
 bool StepSoundPrepare()
 {
-    if (Audio_Host().refresh != nullptr)
-        Audio_Host().refresh(Audio_Host());
+    g_AudioHostHooks.refresh(Audio_Host());
     if (!Audio_Host().noAudio && Audio_Device() == nullptr && g_AudioDeviceFactory != nullptr) {
         Audio_SetDevice(g_AudioDeviceFactory());
         if (Audio_Device() == nullptr)

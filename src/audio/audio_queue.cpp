@@ -32,10 +32,7 @@ void PostQueueEvent(int32_t queueId, int32_t bufferId, bool shutdown)
     const char* none = nullptr;
     int32_t map = DsMap_CreateWithEntries(3, "queue_id", double(queueId), none, "buffer_id", double(bufferId), none, "queue_shutdown",
                                           shutdown ? 1.0 : 0.0, none);
-    if (Audio_Host().postEvent != nullptr)
-        Audio_Host().postEvent(map, -1, ASYNC_EVENT_AUDIO_PLAYBACK);
-    else
-        DsMap_Destroy(map);
+    g_AudioHostHooks.postEvent(map, -1, ASYNC_EVENT_AUDIO_PLAYBACK);
 }
 
 // Frees the buffer sound that owns a device buffer; returns its binary buffer id.
@@ -269,8 +266,8 @@ int32_t Audio_CreateStream(const char* fileName)
     if (!Audio_Active() || fileName == nullptr)
         return -1;
     std::string path;
-    AudioHost& h = Audio_Host();
-    bool found = (h.saveFile != nullptr && h.saveFile(fileName, &path)) || (h.gameFile != nullptr && h.gameFile(fileName, &path));
+    const AudioHostHooks& h = g_AudioHostHooks;
+    bool found = h.saveFile(fileName, &path) || h.gameFile(fileName, &path);
     if (!found) {
         Audio_Log("audio_create_stream : could not file file '%s'\n", fileName);
         return -1;

@@ -107,7 +107,6 @@ int32_t Audio_StopRecording(int32_t recorder)
 
 void Audio_DeliverRecordings()
 {
-    AudioHost& h = Audio_Host();
     for (size_t i = 0; i < s_recorders.size(); ++i) {
         Recorder* r = s_recorders[i].get();
         if (r == nullptr || !r->active)
@@ -125,8 +124,7 @@ void Audio_DeliverRecordings()
         int32_t map = DsMap_CreateWithEntries(3, "buffer_id", double(id), none, "channel_index", double(i), none, "data_len",
                                               double(samples * 2), none);
         // The buffer belongs to the script once the event carries it.
-        if (h.postEvent != nullptr)
-            h.postEvent(map, -1, ASYNC_EVENT_AUDIO_RECORDING);
+        g_AudioHostHooks.postEvent(map, -1, ASYNC_EVENT_AUDIO_RECORDING);
     }
 }
 

@@ -27,7 +27,7 @@ void Ogg_ResolvePath(CAudioSound* sound)
     if (!sound->streamed || !sound->resolvedPath.empty())
         return;
     std::string path;
-    if (Audio_Host().gameFile != nullptr && Audio_Host().gameFile(sound->fileName.c_str(), &path))
+    if (g_AudioHostHooks.gameFile(sound->fileName.c_str(), &path))
         sound->resolvedPath = path;
 }
 

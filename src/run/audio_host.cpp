@@ -9,6 +9,7 @@
 #include "base/game_options.h"
 #include "base/package_image.h"
 #include "base/tick_hooks.h"
+#include "core/hook_table.h"
 #include "run/audio_overlay.h"
 #include "run/main_loop.h"
 #include "run/platform_backend.h"
@@ -28,11 +29,15 @@ void AudioRefresh(AudioHost& h)
 
 void InstallHooks()
 {
-    Hooks_Claim("audio host", "audio host");
     AudioOverlay_Install();
-    AudioHost& h = Audio_Host();
-    h.postEvent = AudioPostEvent;
-    h.refresh = AudioRefresh;
+    AudioHostHooks hooks;
+    hooks.postEvent = AudioPostEvent;
+    hooks.refresh = AudioRefresh;
+    Hooks_Install(g_AudioHostHooks, hooks, "audio host");
+    const char* sandbox = "the engine reads the game and save folders through the file sandbox itself";
+    Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::gameFile, sandbox);
+    Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::readGameFile, sandbox);
+    Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::saveFile, sandbox);
     g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
     Hooks_Set(Run_TickHooks(), &TickHooks::soundTick, Sound_Tick, "audio host", "tick: sound");
 }

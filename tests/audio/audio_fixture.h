@@ -44,7 +44,7 @@ protected:
         AudioHost& h = Audio_Host();
         h.noAudio = false;
         h.newAudio = true;
-        h.postEvent = [](int32_t map, int32_t, int32_t subType) { Posted().push_back({subType, map}); };
+        g_AudioHostHooks.postEvent = [](int32_t map, int32_t, int32_t subType) { Posted().push_back({subType, map}); };
         // Fades count in the game's steps per second: here a room speed.
         TestFrameRate() = 60;
         Game_SetRoomSpeed(&TestFrameRate());

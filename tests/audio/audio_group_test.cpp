@@ -22,7 +22,7 @@ protected:
     {
         AudioEngineTest::SetUp();
         GroupFolder() = AudioTest_Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        Audio_Host().readGameFile = [](const char* name, std::vector<uint8_t>* data) {
+        g_AudioHostHooks.readGameFile = [](const char* name, std::vector<uint8_t>* data) {
             std::string path = GroupFolder() + "/" + name;
             if (!std::filesystem::exists(path))
                 return false;
