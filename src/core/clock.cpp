@@ -15,7 +15,8 @@ constexpr int64_t SLEEP_CAP = 3000000;  // three seconds
 int64_t s_startNs = 0;
 int64_t s_startCopy = 0;
 std::atomic<int32_t> s_sleepMargin{10};
-std::atomic<TPumpMessagesHook> s_pumpHook{nullptr};
+void NoMessages() {}
+std::atomic<TPumpMessagesHook> s_pumpHook{NoMessages};
 
 int64_t MonotonicNs()
 {
@@ -103,13 +104,12 @@ void Timing_Wait(int64_t microseconds)
 
 void PumpMessages_SetHook(TPumpMessagesHook hook)
 {
-    s_pumpHook = hook;
+    s_pumpHook = hook != nullptr ? hook : NoMessages;
 }
 
 void PumpMessages()
 {
-    if (TPumpMessagesHook hook = s_pumpHook.load(); hook != nullptr)
-        hook();
+    s_pumpHook.load()();
 }
 
 void CTimingSource::Reset()

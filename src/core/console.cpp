@@ -25,7 +25,8 @@ constinit ConsoleStorage s_outputConsole(false);
 
 std::atomic<bool> s_headless{false};
 std::atomic<bool> s_debugEcho{true};
-std::atomic<TDebugLogHook> s_debugLogHook{nullptr};
+void NoDebugLog(const char*) {}
+std::atomic<TDebugLogHook> s_debugLogHook{NoDebugLog};
 
 // File names are set by the command-line parser but read from any thread
 // that prints, so they sit behind a small lock. Never destroyed, like the
@@ -84,8 +85,7 @@ void TConsole::Output(const char* format, ...)
     char buffer[CONSOLE_BUFFER_SIZE];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (TDebugLogHook hook = s_debugLogHook.load(); hook != nullptr)
-        hook(buffer);
+    s_debugLogHook.load()(buffer);
     AppendToFile(m_debug, buffer);
     std::fflush(stdout);
 }
@@ -121,7 +121,7 @@ void Console_SetDebugOutputFile(const char* fileName)
 
 void Console_SetDebugLogHook(TDebugLogHook hook)
 {
-    s_debugLogHook = hook;
+    s_debugLogHook = hook != nullptr ? hook : NoDebugLog;
 }
 
 void Console_Init()

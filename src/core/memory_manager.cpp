@@ -65,18 +65,17 @@ int32_t s_rangeCount = 0;
 int32_t s_rangeCapacity = 0;
 
 MemoryManagerStats s_stats = {0, 0, 0, 0};
-TFatalMessageBoxHook s_messageBox = nullptr;
-TDebugConsoleHook s_debugConsole = nullptr;
+void NoFatalBox(const char*, const char*) {}
+void PrintToStdout(const char* text) { std::fputs(text, stdout); }
+TFatalMessageBoxHook s_messageBox = NoFatalBox;
+TDebugConsoleHook s_debugConsole = PrintToStdout;
 int32_t s_arenaSize = 64 * 1024 * 1024;
 
 }  // namespace
 
 void MemoryManager_DebugPrint(const char* text)
 {
-    if (s_debugConsole != nullptr)
-        s_debugConsole(text);
-    else
-        std::fputs(text, stdout);
+    s_debugConsole(text);
 }
 
 namespace {
@@ -517,12 +516,12 @@ char* StackTrace_Format()
     return text;
 }
 
-void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook) { s_messageBox = hook; }
-void MemoryManager_SetDebugConsoleHook(TDebugConsoleHook hook) { s_debugConsole = hook; }
+void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook) { s_messageBox = hook != nullptr ? hook : NoFatalBox; }
+void MemoryManager_SetDebugConsoleHook(TDebugConsoleHook hook) { s_debugConsole = hook != nullptr ? hook : PrintToStdout; }
 
 void MemoryManager_OutOfMemory(long long size)
 {
-    if (s_messageBox != nullptr && !Console_IsHeadless())
+    if (!Console_IsHeadless())
         s_messageBox("Out of Memory!", "Fatal Memory Error");
     std::fflush(stdout);
     std::fprintf(stderr, "Out of Memory allocating %lld bytes\n", size);

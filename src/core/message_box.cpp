@@ -7,8 +7,19 @@
 
 
 namespace {
-TMessageBoxHook s_boxHook = nullptr;
-TLeaveFullscreenHook s_leaveFullscreenHook = nullptr;
+// No box can be shown: the message stays on standard error rather than
+// being lost, and full screen stays as it is.
+int BoxToStderr(const char* text, const char*)
+{
+    std::fprintf(stderr, "%s\n", text);
+    return MESSAGE_BOX_OK;
+}
+void NoFullscreen() {}
+
+TMessageBoxHook s_boxHook = BoxToStderr;
+TLeaveFullscreenHook s_leaveFullscreenHook = NoFullscreen;
+// What runs before the box: leaving full screen once a box is installed.
+TLeaveFullscreenHook s_beforeBox = NoFullscreen;
 std::string& Caption()
 {
     static std::string caption;
@@ -18,18 +29,18 @@ std::string& Caption()
 
 void MessageBox_SetHook(TMessageBoxHook hook)
 {
-    s_boxHook = hook;
+    s_boxHook = hook != nullptr ? hook : BoxToStderr;
+    s_beforeBox = hook != nullptr ? MessageBox_LeaveFullscreen : NoFullscreen;
 }
 
 void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook)
 {
-    s_leaveFullscreenHook = hook;
+    s_leaveFullscreenHook = hook != nullptr ? hook : NoFullscreen;
 }
 
 void MessageBox_LeaveFullscreen()
 {
-    if (s_leaveFullscreenHook != nullptr)
-        s_leaveFullscreenHook();
+    s_leaveFullscreenHook();
 }
 
 void MessageBox_SetCaption(const char* caption)
@@ -46,12 +57,6 @@ int ShowMessageBox(const char* text)
 {
     if (text == nullptr)
         text = "";
-    if (s_boxHook == nullptr) {
-        // No box can be shown: keep the message on standard error rather
-        // than lose it.
-        std::fprintf(stderr, "%s\n", text);
-        return MESSAGE_BOX_OK;
-    }
-    MessageBox_LeaveFullscreen();
+    s_beforeBox();
     return s_boxHook(text, MessageBox_GetCaption());
 }
