@@ -28,7 +28,7 @@ const char* Profiler_PhaseName(int32_t id)
     return kPhaseNames[id];
 }
 
-uint64_t Profiler::Now() const { return static_cast<uint64_t>(clock != nullptr ? clock() : Timing_Time()); }
+uint64_t Profiler::Now() const { return static_cast<uint64_t>(clock()); }
 
 void Profiler::Init(const char* path, int32_t intervalSeconds)
 {
@@ -228,8 +228,7 @@ void Profiler::EndFrame()
         if (lastDumpTime == 0)
             lastDumpTime = now;
         if (now - lastDumpTime > static_cast<uint64_t>(dumpInterval) * 1000000u) {
-            if (dumpHook != nullptr)
-                dumpHook();
+            dumpHook();
             lastDumpTime = now;
         }
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
+
 /// True only inside a frame in which profiling is enabled and not held;
 /// every marker call site tests it first.
 extern bool g_ProfilerActive;
@@ -92,10 +94,11 @@ public:
     /// Entries 1.. folded by key, largest total first.
     std::vector<ProfileRow> FoldedRows() const;
 
-    /// Called when the interval elapses in file mode (the report writer).
-    void (*dumpHook)() = nullptr;
+    /// Called when the interval elapses in file mode (the report writer;
+    /// nothing is written before it is installed).
+    void (*dumpHook)() = [] {};
     /// The clock (microseconds); replaceable for tests.
-    int64_t (*clock)() = nullptr;
+    int64_t (*clock)() = Timing_Time;
 
     bool initialised = false, enabled = false, held = false, inFrame = false, collectSamples = false,
          dumpToFile = false;

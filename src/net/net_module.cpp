@@ -40,8 +40,7 @@ int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(
 
 void InstallHooks()
 {
-    Hooks_Claim("asynchronous save and load", "net");
-    g_AsyncSaveLoadSubmitHook = Submit;
+    Hooks_Set(g_AsyncSaveLoadHooks, &AsyncSaveLoadHooks::submit, Submit, "net");
 }
 
 // Each pass of the game starts with no buffers and no open group.

@@ -8,6 +8,7 @@
 
 #include "../core/file_test_support.h"
 #include "core/buffer_registry.h"
+#include "core/hook_table.h"
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
@@ -42,7 +43,7 @@ protected:
         Error_SetBuiltinHandler(CaptureFatal);
         m_saved = g_ErrorState;
         g_ErrorState.headless = true;
-        g_AsyncSaveLoadSubmitHook = Keep;
+        g_AsyncSaveLoadHooks.submit = Keep;
         g_nextId = 100;
         ASSERT_TRUE(Directory_Create((save + "default").c_str()));
         ASSERT_TRUE(Directory_Create((save + "g").c_str()));
@@ -52,7 +53,7 @@ protected:
         for (AsyncSaveLoadJob* job : g_jobs)
             AsyncSaveLoad_Free(job);
         g_jobs.clear();
-        g_AsyncSaveLoadSubmitHook = nullptr;
+        Hooks_Reset(g_AsyncSaveLoadHooks);
         AsyncSaveLoad_ResetGroup();
         g_ErrorState = m_saved;
         Error_SetBuiltinHandler(nullptr);

@@ -17,7 +17,13 @@
 #include "base/async_queue.h"
 #include "script/builtin_args.h"
 
-int32_t (*g_AsyncSaveLoadSubmitHook)(AsyncSaveLoadJob* job) = nullptr;
+AsyncSaveLoadHooks g_AsyncSaveLoadHooks;
+
+int32_t AsyncSaveLoad_Refuse(AsyncSaveLoadJob* job)
+{
+    AsyncSaveLoad_Free(job);
+    return -1;
+}
 
 namespace {
 
@@ -141,11 +147,7 @@ int32_t AsyncSaveLoad_Submit(bool save, AsyncSaveLoadItem* items, const char* gr
     job->groupName = strdup(groupName != nullptr ? groupName : "default");
     job->save = save;
     job->fromGroup = fromGroup;
-    if (g_AsyncSaveLoadSubmitHook == nullptr) {
-        AsyncSaveLoad_Free(job);
-        return -1;
-    }
-    return g_AsyncSaveLoadSubmitHook(job);
+    return g_AsyncSaveLoadHooks.submit(job);
 }
 
 void AsyncSaveLoad_Process(AsyncSaveLoadJob* job)

@@ -28,8 +28,14 @@ struct AsyncSaveLoadJob {
 /// Puts a job on the pending-request list and returns the request id; the
 /// request runs AsyncSaveLoad_Process in its per-frame callback, then posts
 /// AsyncSaveLoad_Complete's map and frees the job with AsyncSaveLoad_Free.
-/// Installed by the main loop; without it jobs are freed and -1 returned.
-extern int32_t (*g_AsyncSaveLoadSubmitHook)(AsyncSaveLoadJob* job);
+/// Without the main loop: frees the job and returns -1.
+int32_t AsyncSaveLoad_Refuse(AsyncSaveLoadJob* job);
+/// Installed by the main loop.
+struct AsyncSaveLoadHooks {
+    static constexpr const char* kName = "asynchronous save and load";
+    int32_t (*submit)(AsyncSaveLoadJob* job) = AsyncSaveLoad_Refuse;
+};
+extern AsyncSaveLoadHooks g_AsyncSaveLoadHooks;
 
 /// Event sub-type of the "Save-Load" event.
 

@@ -7,7 +7,8 @@
 #include "resources/particles/particle_records.h"
 
 namespace {
-void (*s_deleteAllHook)() = nullptr;
+void NoEffects() {}
+void (*s_deleteAllHook)() = NoEffects;
 
 int32_t ChannelByte(int32_t v) { return std::clamp(v, 0, 255); }
 
@@ -65,13 +66,12 @@ void ParticleType_Clear(int32_t type)
     *t = cleared;
 }
 
-void ParticleType_SetDeleteAllHook(void (*hook)()) { s_deleteAllHook = hook; }
+void ParticleType_SetDeleteAllHook(void (*hook)()) { s_deleteAllHook = hook != nullptr ? hook : NoEffects; }
 
 void ParticleType_DeleteAll()
 {
     ParticleType_Table().Clear();
-    if (s_deleteAllHook != nullptr)
-        s_deleteAllHook();
+    s_deleteAllHook();
 }
 
 void ParticleType_Shape(int32_t type, int32_t shape)

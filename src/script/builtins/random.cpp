@@ -10,13 +10,13 @@
 
 namespace {
 
-TRandomizeClockHook s_clockHook = nullptr;
-
 // Microseconds since the clock started plus the clock's raw start value.
 uint64_t DefaultClockTicks()
 {
     return static_cast<uint64_t>(Timing_Time()) + static_cast<uint64_t>(Timing_StartValue());
 }
+
+TRandomizeClockHook s_clockHook = DefaultClockTicks;
 
 // A 63-bit draw (two words, low first, bit 63 cleared) reduced modulo
 // `magnitude`; a magnitude of 0 stands for 2^64 and keeps the whole draw.
@@ -51,7 +51,7 @@ uint32_t Random_SeedFromClock(uint64_t ticks)
     return (hi + lo) ^ static_cast<uint32_t>((ticks >> 16) & 0xFFFF) ^ (lo << 16);
 }
 
-void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook; }
+void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook != nullptr ? hook : DefaultClockTicks; }
 
 void F_Random(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -111,7 +111,7 @@ void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int, RValue*)
 
 void F_Randomize(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
-    uint64_t ticks = s_clockHook != nullptr ? s_clockHook() : DefaultClockTicks();
+    uint64_t ticks = s_clockHook();
     uint32_t seed = Random_SeedFromClock(ticks);
     Random_SetSeed(static_cast<int32_t>(seed));
     result->val = seed;
