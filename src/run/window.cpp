@@ -84,13 +84,21 @@ void Pump()
         Run_Globals().running = false;
 }
 
+// Key, character, mouse and device-change events reach the input state on
+// every back end.
+WindowHooks InputRow()
+{
+    WindowHooks hooks;
+    PlatformInput_SetWindowHooks(&hooks);
+    return hooks;
+}
+
 }  // namespace
 
 bool Graphics_CreateWindow()
 {
     GLDevice_InstallDisplayPlatform();
-    WindowHooks hooks;
-    PlatformInput_SetWindowHooks(&hooks);
+    WindowHooks hooks = InputRow();
     hooks.resized = OnResized;
     hooks.focus = OnFocus;
     hooks.toggleFullscreen = OnToggleFullscreen;
@@ -163,9 +171,7 @@ namespace {
 // a window still gets synthetic keys); the back end's window then adds its own.
 bool StepWindowCreate()
 {
-    WindowHooks hooks;
-    PlatformInput_SetWindowHooks(&hooks);
-    Window_SetHooks(hooks);
+    Window_SetHooks(InputRow());
     Input_StartGamepads();
     bool made = Platform_Current().createWindow();
     GR_Window_InitCursor(Game_Header().infoFlags);
@@ -201,8 +207,16 @@ bool FrozenNow() { return Game_Options().freezeOnLostFocus && !GR_Display().wind
 
 void InstallHooks()
 {
-    // The window's hooks are filled by this module's window steps alone.
-    Hooks_Claim("window", "window");
+    // The window's events table is this module's: it holds the input row from
+    // the start (no event is pumped before the window step sets that row
+    // again), and the window's own events once the back end makes a window.
+    Hooks_Install(Window_Hooks(), InputRow(), "window");
+    const char* windowOnly = "set when the back end makes a window; a run without one has no window events";
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::resized, windowOnly);
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::focus, windowOnly);
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::toggleFullscreen, windowOnly);
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::altF4, windowOnly);
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::closing, windowOnly);
     Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(TranslatorProcess_TranslateAll);

@@ -85,6 +85,11 @@ void Window_SetHooks(const WindowHooks& hooks)
     s_hooks = hooks;
 }
 
+WindowHooks& Window_Hooks()
+{
+    return s_hooks;
+}
+
 void Window_AllowFullscreenSwitch(bool allow)
 {
     s_allowFullscreenSwitch = allow;

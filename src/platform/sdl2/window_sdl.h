@@ -33,6 +33,8 @@ struct WindowHooks {
     void (*deviceChange)() = [] {};
 };
 void Window_SetHooks(const WindowHooks& hooks);
+/// The table the window's events go to (for its owner's install).
+WindowHooks& Window_Hooks();
 
 /// Header flags used: bit 0 full screen, 0x40 resizable, 0x4000 borderless.
 /// Creates the window (for an OpenGL context) with that client size, centred
