@@ -3,6 +3,7 @@
 
 #include "base/game_header.h"
 #include "core/clock.h"
+#include "core/hook_table.h"
 #include "graphics/batch.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/d3d/d3d_model.h"
@@ -37,8 +38,7 @@ int ScreenHeight()
 
 void ReadClientSize()
 {
-    if (s_platform.getClientSize != nullptr)
-        s_platform.getClientSize(&s_display.clientWidth, &s_display.clientHeight);
+    s_platform.getClientSize(&s_display.clientWidth, &s_display.clientHeight);
 }
 
 }  // namespace
@@ -59,9 +59,9 @@ DisplayState& GR_Display()
     return s_display;
 }
 
-void GR_SetDisplayPlatform(const DisplayPlatform& platform)
+void GR_SetDisplayPlatform(const DisplayPlatform& platform, const char* owner)
 {
-    s_platform = platform;
+    Hooks_Install(s_platform, platform, owner);
 }
 
 const DisplayPlatform& GR_GetDisplayPlatform()
@@ -74,17 +74,16 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     ReadClientSize();
     s_display.drawWidth = width < s_display.clientWidth ? width : s_display.clientWidth;
     s_display.drawHeight = height < s_display.clientHeight ? height : s_display.clientHeight;
-    int bits = s_platform.colourDepth != nullptr ? s_platform.colourDepth() : 32;
+    int bits = s_platform.colourDepth();
     if (bits != 16 && bits != 32) {
-        if (s_platform.messageBox != nullptr)
-            s_platform.messageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display properties and run again.");
+        s_platform.messageBox("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in your display properties and run again.");
         return false;
     }
     s_display.vsync = (flags & 2) != 0;
     s_display.startInterpolation = (flags & HEADER_INTERPOLATION) != 0;
     s_display.keepAspect = (flags & 16) != 0;
     s_display.fullscreen = (flags & 1) != 0;
-    if (s_device == nullptr && s_platform.createDevice != nullptr) {
+    if (s_device == nullptr) {
         int w = s_display.drawWidth, h = s_display.drawHeight;
         if (s_display.fullscreen) {
             w = ScreenWidth();
@@ -93,8 +92,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
         s_device = s_platform.createDevice(window, w, h, flags);
         s_ownDevice = s_device != nullptr;
         if (s_device == nullptr) {
-            if (s_platform.messageBox != nullptr)
-                s_platform.messageBox("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching your computer to a lower resolution to reduce graphics memory requirements.");
+            s_platform.messageBox("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching your computer to a lower resolution to reduce graphics memory requirements.");
             return false;
         }
     }
@@ -102,7 +100,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
         return false;
     // "-intel" sets manualClears before start-up; "-vanillaGFX" turns the
     // adapter check off.
-    Render_CheckManualClear(s_platform.adapterDescription != nullptr ? s_platform.adapterDescription() : nullptr,
+    Render_CheckManualClear(s_platform.adapterDescription(),
                          s_display.manualClears, s_display.adapterDetectionOff);
     s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
     s_device->SetPresentInterval(s_display.vsync ? 1 : 0);
@@ -158,8 +156,7 @@ bool GR_EndFrame(bool present)
     }
     int64_t start = Timing_Time();
     if (present) {
-        if (s_platform.showWindow != nullptr)
-            s_platform.showWindow();
+        s_platform.showWindow();
         s_device->Present();
     }
     s_display.presentDuration = Timing_Time() - start;
@@ -208,8 +205,7 @@ bool Render_ResetDevice()
         s_display.clientWidth = w;
         s_display.clientHeight = h;
     }
-    if (s_platform.setFullscreen != nullptr)
-        s_platform.setFullscreen(s_display.fullscreen);
+    s_platform.setFullscreen(s_display.fullscreen);
     s_device->SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
     // Surfaces do not survive a reset; room drawing makes the application surface again.
     GR_Surface_FreeAll();
@@ -231,8 +227,7 @@ bool Render_ResetDevice()
         }
         s_display.clientWidth = s_display.backWidth = s_display.windowedWidth;
         s_display.clientHeight = s_display.backHeight = s_display.windowedHeight;
-        if (s_platform.setClientSize != nullptr)
-            s_platform.setClientSize(s_display.windowedWidth, s_display.windowedHeight, !s_display.windowMoved);
+        s_platform.setClientSize(s_display.windowedWidth, s_display.windowedHeight, !s_display.windowMoved);
         GR_SetScreenSize(s_display.windowedWidth, s_display.windowedHeight);
     } else if (pending) {
         s_display.windowedWidth = s_display.pendingWidth;
@@ -261,8 +256,7 @@ void Render_ApplyWindowSize()
 {
     if (s_display.fullscreen || s_display.pendingWidth == -1)
         return;
-    if (s_platform.setClientSize != nullptr)
-        s_platform.setClientSize(s_display.pendingWidth, s_display.pendingHeight, false);
+    s_platform.setClientSize(s_display.pendingWidth, s_display.pendingHeight, false);
     GR_SetScreenSize(s_display.pendingWidth, s_display.pendingHeight);
 }
 
@@ -290,7 +284,7 @@ void GR_Shutdown()
     VertexBuffer_FreeAll();
     GR_Model_FreeAll();
     FreeBatchBuffers();
-    if (s_device != nullptr && s_ownDevice && s_platform.releaseDevice != nullptr)
+    if (s_device != nullptr && s_ownDevice)
         s_platform.releaseDevice(s_device);
     s_device = nullptr;
     s_ownDevice = false;

@@ -45,42 +45,51 @@ struct DisplayAdapterInfo {
 };
 
 /// What graphics start-up needs from the platform: a device for the window,
-/// the desktop and the window itself. Unset entries fall back to 640 x 480,
-/// 32 bits, 60 Hz and doing nothing.
+/// the desktop and the window itself. The null row has no device, a 32-bit
+/// 60 Hz desktop that cannot change mode, and does nothing; the screen size
+/// alone stays unset (null), as its callers fall back differently: the
+/// display queries report 640 x 480 and the size clamps do not clamp.
 struct DisplayPlatform {
-    IRenderDevice* (*createDevice)(void* window, int width, int height, uint32_t flags) = nullptr;
-    void (*releaseDevice)(IRenderDevice* device) = nullptr;
+    static constexpr const char* kName = "display platform";
+    IRenderDevice* (*createDevice)(void* window, int width, int height, uint32_t flags) =
+        [](void*, int, int, uint32_t) -> IRenderDevice* { return nullptr; };
+    void (*releaseDevice)(IRenderDevice* device) = [](IRenderDevice*) {};
     int (*screenWidth)() = nullptr;
     int (*screenHeight)() = nullptr;
-    int (*colourDepth)() = nullptr;
-    int (*frequency)() = nullptr;
+    int (*colourDepth)() = [] { return 32; };
+    int (*frequency)() = [] { return 60; };
     /// Changes (or with test true only checks) the desktop mode; fields <= 0 stay.
-    bool (*setMode)(int width, int height, int frequency, int bits, bool test) = nullptr;
-    void (*getClientSize)(int* width, int* height) = nullptr;
+    bool (*setMode)(int width, int height, int frequency, int bits, bool test) = [](int, int, int, int, bool) {
+        return false;
+    };
+    /// Leaves the size as it is when there is no window.
+    void (*getClientSize)(int* width, int* height) = [](int*, int*) {};
     /// Resizes the window's client area; centre places it in the screen middle.
-    void (*setClientSize)(int width, int height, bool centre) = nullptr;
-    void (*setFullscreen)(bool on) = nullptr;
-    void (*showWindow)() = nullptr;
-    void (*getCursor)(int* x, int* y) = nullptr;
-    void (*setCursor)(int x, int y) = nullptr;
-    void (*messageBox)(const char* text) = nullptr;
-    void (*setCaption)(const char* text) = nullptr;
+    void (*setClientSize)(int width, int height, bool centre) = [](int, int, bool) {};
+    void (*setFullscreen)(bool on) = [](bool) {};
+    void (*showWindow)() = [] {};
+    /// Leaves the position as it is when there is no window.
+    void (*getCursor)(int* x, int* y) = [](int*, int*) {};
+    void (*setCursor)(int x, int y) = [](int, int) {};
+    void (*messageBox)(const char* text) = [](const char*) {};
+    void (*setCaption)(const char* text) = [](const char*) {};
     /// Client-size limits; values <= 0 mean none.
-    void (*setSizeLimits)(int minWidth, int minHeight, int maxWidth, int maxHeight) = nullptr;
-    /// Screen position of the client area.
-    void (*getPosition)(int* x, int* y) = nullptr;
-    void (*setPosition)(int x, int y) = nullptr;
+    void (*setSizeLimits)(int minWidth, int minHeight, int maxWidth, int maxHeight) = [](int, int, int, int) {};
+    /// Screen position of the client area (left as it is without a window).
+    void (*getPosition)(int* x, int* y) = [](int*, int*) {};
+    void (*setPosition)(int x, int y) = [](int, int) {};
     /// A standard cursor (WindowCursorShape); negative hides it.
-    void (*setCursorShape)(int shape) = nullptr;
-    /// Adapter description, for the manual-clear decision.
-    const char* (*adapterDescription)() = nullptr;
+    void (*setCursorShape)(int shape) = [](int) {};
+    /// Adapter description, for the manual-clear decision; null when unknown.
+    const char* (*adapterDescription)() = []() -> const char* { return nullptr; };
     /// Dots per inch of the screen that shows the window (horizontal, or
     /// vertical); false when the system cannot tell (no window or display).
-    bool (*screenDpi)(bool vertical, double* dpi) = nullptr;
+    bool (*screenDpi)(bool vertical, double* dpi) = [](bool, double*) { return false; };
     /// The adapter that draws: false without a drawing context.
-    bool (*adapterInfo)(DisplayAdapterInfo* info) = nullptr;
+    bool (*adapterInfo)(DisplayAdapterInfo* info) = [](DisplayAdapterInfo*) { return false; };
 };
-void GR_SetDisplayPlatform(const DisplayPlatform& platform);
+/// Installs the platform row for `owner` (claiming the table).
+void GR_SetDisplayPlatform(const DisplayPlatform& platform, const char* owner);
 const DisplayPlatform& GR_GetDisplayPlatform();
 
 /// Header flags of the game: bit 0 full screen, 1 vsync, 2 software

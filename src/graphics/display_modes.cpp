@@ -30,46 +30,44 @@ int Display_GetHeight()
 int Display_GetColourDepth()
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    return p.colourDepth != nullptr ? p.colourDepth() : 32;
+    return p.colourDepth();
 }
 
 int Display_GetFrequency()
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    return p.frequency != nullptr ? p.frequency() : 60;
+    return p.frequency();
 }
 
 bool Display_SetMode(int width, int height, int frequency, int bits)
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    return p.setMode != nullptr && p.setMode(width, height, frequency, bits, false);
+    return p.setMode(width, height, frequency, bits, false);
 }
 
 bool Display_TestMode(int width, int height, int frequency, int bits)
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    return p.setMode != nullptr && p.setMode(width, height, frequency, bits, true);
+    return p.setMode(width, height, frequency, bits, true);
 }
 
 int Display_GetCursorX()
 {
     int x = 0, y = 0;
-    if (GR_GetDisplayPlatform().getCursor != nullptr)
-        GR_GetDisplayPlatform().getCursor(&x, &y);
+    GR_GetDisplayPlatform().getCursor(&x, &y);
     return x;
 }
 
 int Display_GetCursorY()
 {
     int x = 0, y = 0;
-    if (GR_GetDisplayPlatform().getCursor != nullptr)
-        GR_GetDisplayPlatform().getCursor(&x, &y);
+    GR_GetDisplayPlatform().getCursor(&x, &y);
     return y;
 }
 
 void Display_SetCursorPos(int x, int y)
 {
-    if (GR_Display().windowActive && GR_GetDisplayPlatform().setCursor != nullptr)
+    if (GR_Display().windowActive)
         GR_GetDisplayPlatform().setCursor(x, y);
 }
 

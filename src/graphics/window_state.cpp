@@ -37,8 +37,7 @@ int CursorShape(int c)
 void ApplyLimits()
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.setSizeLimits != nullptr)
-        p.setSizeLimits(s_minWidth, s_minHeight, s_maxWidth, s_maxHeight);
+    p.setSizeLimits(s_minWidth, s_minHeight, s_maxWidth, s_maxHeight);
 }
 
 }  // namespace
@@ -47,8 +46,7 @@ void GR_Window_SetCaption(const char* text)
 {
     s_caption = text != nullptr ? text : "";
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.setCaption != nullptr)
-        p.setCaption(s_caption.c_str());
+    p.setCaption(s_caption.c_str());
 }
 
 const std::string& GR_Window_GetCaption() { return s_caption; }
@@ -61,8 +59,7 @@ void GR_Window_SetCursor(int c)
     if (c < -22 || c > 0)
         return;
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.setCursorShape != nullptr)
-        p.setCursorShape(Game_Options().showCursor ? CursorShape(c) : -1);
+    p.setCursorShape(Game_Options().showCursor ? CursorShape(c) : -1);
 }
 
 void GR_Window_InitCursor(uint32_t infoFlags)
@@ -106,8 +103,7 @@ bool GR_Window_GetFullscreen() { return GR_Display().fullscreen; }
 void GR_Window_SetPosition(int x, int y)
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.setPosition != nullptr)
-        p.setPosition(x, y);
+    p.setPosition(x, y);
 }
 
 void GR_Window_SetSize(int w, int h)
@@ -144,8 +140,7 @@ void Position(int* x, int* y)
 {
     *x = *y = 0;
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.getPosition != nullptr)
-        p.getPosition(x, y);
+    p.getPosition(x, y);
 }
 
 void ClientSize(int* w, int* h)
@@ -153,8 +148,7 @@ void ClientSize(int* w, int* h)
     *w = GR_Display().clientWidth;
     *h = GR_Display().clientHeight;
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (p.getClientSize != nullptr)
-        p.getClientSize(w, h);
+    p.getClientSize(w, h);
 }
 
 }  // namespace
@@ -210,7 +204,7 @@ std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, d
 void GR_Window_SetMousePosition(int x, int y)
 {
     const DisplayPlatform& p = GR_GetDisplayPlatform();
-    if (!GR_Display().windowActive || p.setCursor == nullptr)
+    if (!GR_Display().windowActive)
         return;
     p.setCursor(GR_Window_GetX() + x, GR_Window_GetY() + y);
 }

@@ -146,13 +146,13 @@ TEST(StartupDisplayModeCodes, ModeIsSetOnlyWhenAsked)
 {
     DisplayPlatform p;
     p.setMode = [](int, int, int, int, bool) { ++s_setModeCalls; return true; };
-    GR_SetDisplayPlatform(p);
+    GR_SetDisplayPlatform(p, "display mode test");
     GR_SetDevice(nullptr);
     EXPECT_FALSE(Graphics_Startup(nullptr, 640, 480, 0, false, 2, 2, 2));  // no device can be made
     EXPECT_EQ(s_setModeCalls, 0);
     Graphics_Startup(nullptr, 640, 480, 0, true, 2, 2, 2);
     EXPECT_EQ(s_setModeCalls, 1);
-    GR_SetDisplayPlatform(DisplayPlatform());
+    GR_SetDisplayPlatform(DisplayPlatform(), "display mode test");
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(WindowOnXvfb, OpensDrawsResizesGoesFullScreenAndCloses)
         setenv("SDL_VIDEODRIVER", savedDriver.c_str(), 1);
     else
         unsetenv("SDL_VIDEODRIVER");
-    GR_SetDisplayPlatform(DisplayPlatform());
+    GR_SetDisplayPlatform(DisplayPlatform(), "window");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ protected:
     void TearDown() override
     {
         GR_SetDevice(nullptr);
-        GR_SetDisplayPlatform(m_platform);
+        GR_SetDisplayPlatform(m_platform, "display query test");
         Function_Clear();
     }
     // The map os_get_info makes, as key -> text of the value (reals as %g).
@@ -185,7 +185,7 @@ TEST_F(DisplayQueryTest, AdapterWhileADeviceDrawsAndScreenDpiWhereReported)
         *dpi = vertical ? 120 : 144;
         return true;
     };
-    GR_SetDisplayPlatform(p);
+    GR_SetDisplayPlatform(p, "display query test");
     EXPECT_TRUE(Info().empty());  // no device yet
     CNullRenderDevice device;
     GR_SetDevice(&device);
@@ -200,7 +200,7 @@ TEST_F(DisplayQueryTest, AdapterWhileADeviceDrawsAndScreenDpiWhereReported)
     EXPECT_EQ(Call("display_get_dpi_y", {}).val, 120);
     p.adapterInfo = [](DisplayAdapterInfo*) { return false; };
     p.screenDpi = [](bool, double*) { return false; };
-    GR_SetDisplayPlatform(p);
+    GR_SetDisplayPlatform(p, "display query test");
     EXPECT_TRUE(Info().empty());
     EXPECT_EQ(Call("display_get_dpi_x", {}).val, 96);
     EXPECT_EQ(Call("display_get_dpi_y", {}).val, 96);

@@ -110,11 +110,10 @@ void GLDevice_InstallOffscreenDisplayPlatform(int width, int height)
         s_window.x = x;
         s_window.y = y;
     };
-    // Read when the device is made (Made above); the adapter is listed only
-    // once a context exists.
-    p.adapterDescription = nullptr;
+    // The adapter description stays unknown (the device reads it when made,
+    // above); the adapter is listed only once a context exists.
     p.adapterInfo = [](DisplayAdapterInfo* info) { return s_contextMade && GLDevice_AdapterInfo(info); };
-    GR_SetDisplayPlatform(p);
+    GR_SetDisplayPlatform(p, "window");
 }
 
 void GLDevice_SayNoContext(const char* why)

@@ -136,5 +136,5 @@ void GLDevice_InstallDisplayPlatform()
     p.getPosition = Window_GetPosition;
     p.setPosition = Window_SetPosition;
     p.setCursorShape = Window_SetCursorShape;
-    GR_SetDisplayPlatform(p);
+    GR_SetDisplayPlatform(p, "window");
 }
