@@ -25,9 +25,10 @@ void InstallHooks()
                   return true;
               },
               "debug", "tick: debug");
-    Hooks_Claim("debugger pause", "debug");
-    g_VMDebugPausedLoop = Debug_PausedLoop;
-    g_VMDebugPoll = Debug_PollFromScript;
+    DebugPauseHooks pause;
+    pause.pausedLoop = Debug_PausedLoop;
+    pause.poll = Debug_PollFromScript;
+    Hooks_Install(g_VMDebugPause, pause, "debug");
     DialogModalHooks modal;
     modal.begin = Debug_BeginModal;
     modal.end = Debug_EndModal;

@@ -15,7 +15,7 @@
 #include "net/qv_socket.h"
 #include "net/reliable_udp.h"
 
-void (*g_NetworkEventHook)(int32_t map) = Net_DropEvent;
+NetworkEventHooks g_NetworkEventHooks;
 
 void Net_DropEvent(int32_t) {}
 
@@ -68,7 +68,7 @@ int32_t EventMap()
 
 void Fire(int32_t map)
 {
-    g_NetworkEventHook(map);
+    g_NetworkEventHooks.fire(map);
 }
 
 // Where an entry's address and port are kept.

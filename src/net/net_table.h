@@ -29,8 +29,12 @@ struct NetSocketEntry {
 /// The hook before the event dispatcher installs it: the event goes nowhere.
 void Net_DropEvent(int32_t map);
 /// Fires the networking event (other event 68) with `map` as async_load on
-/// every instance that has it; installed by the event dispatcher.
-extern void (*g_NetworkEventHook)(int32_t map);
+/// every instance that has it; installed by the networking module.
+struct NetworkEventHooks {
+    static constexpr const char* kName = "network events";
+    void (*fire)(int32_t map) = Net_DropEvent;
+};
+extern NetworkEventHooks g_NetworkEventHooks;
 
 /// Empties the table (closing nothing: at registration).
 void Network_ClearTable();

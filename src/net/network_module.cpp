@@ -23,8 +23,7 @@ void FireNetworkEvent(int32_t map)
 
 void InstallHooks()
 {
-    Hooks_Claim("network events", "network");
-    g_NetworkEventHook = FireNetworkEvent;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, FireNetworkEvent, "network");
     Hooks_Fill(Run_FramePhases(), "network", "frame phase: network").networkTick = Network_Tick;
 }
 

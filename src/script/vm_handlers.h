@@ -47,16 +47,22 @@ void Breakpoint_Set(uint32_t* address);
 void Breakpoint_Clear(uint32_t* address);
 void Breakpoint_ApplyAll();
 void Breakpoint_RemoveAll();
-/// The debugger's paused loop, run when a breakpoint is reached; null: none.
-extern void (*g_VMDebugPausedLoop)(VMExec* ctx);
+/// The debugger's side of the interpreter; the null row has no debugger: a
+/// breakpoint reached pauses nothing and polling does nothing.
+struct DebugPauseHooks {
+    static constexpr const char* kName = "debugger pause";
+    /// The paused loop, run when a breakpoint is reached.
+    void (*pausedLoop)(VMExec* ctx) = [](VMExec*) {};
+    /// Debug polling: run every 4096 branches.
+    void (*poll)() = [] {};
+};
+extern DebugPauseHooks g_VMDebugPause;
 /// What the debugger's check makes of the next instruction.
 enum class VMDebugAction { Run, Stop, End };
 /// Set while the debugger steps or evaluates a watch: asked before every
 /// instruction (the loop then leaves its fast paths). Stop stops there as at
 /// a breakpoint; End ends the run as a runtime error does.
 extern VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx);
-/// Debug polling: run every 4096 branches while set.
-extern void (*g_VMDebugPoll)();
 /// The break word a step stop runs in place of the instruction (once; the
 /// code is not changed).
 constexpr uint32_t VM_STEP_BREAK_WORD = 0xFF0F0000u;

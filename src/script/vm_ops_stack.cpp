@@ -35,8 +35,7 @@ bool VM_PeriodicCheck()
 {
     if (g_VMPumpMessages != nullptr)
         g_VMPumpMessages();
-    if (g_VMDebugPoll != nullptr)
-        g_VMDebugPoll();
+    g_VMDebugPause.poll();
     return StopRequest_Pending();
 }
 
@@ -237,9 +236,8 @@ void Breakpoint_RemoveAll()
     DecodeChangedWords();
 }
 
-void (*g_VMDebugPausedLoop)(VMExec* ctx) = nullptr;
+DebugPauseHooks g_VMDebugPause;
 VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx) = nullptr;
-void (*g_VMDebugPoll)() = nullptr;
 
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool reexecute)
 {
@@ -257,8 +255,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool r
     if (reexecute)
         ctx->pc = ctx->instructionPc;
     Breakpoint_RemoveAll();
-    if (g_VMDebugPausedLoop != nullptr)
-        g_VMDebugPausedLoop(ctx);
+    g_VMDebugPause.pausedLoop(ctx);
     uint32_t real = VM_Load<uint32_t>(ctx->codeData + ctx->pc);
     int32_t at = ctx->pc;
     ctx->pc += 4;

@@ -234,7 +234,7 @@ TEST_F(HandshakeTest, HandlersMayDestroyWhatIsDelivering)
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         Events().clear();
-        g_NetworkEventHook = DestroyOnData;
+        g_NetworkEventHooks.fire = DestroyOnData;
         int port = FreePort(type == 0 ? SOCK_STREAM : SOCK_DGRAM);
         g_server = static_cast<int32_t>(Call("network_create_server_raw", {Num(type), Num(port), Num(4)}));
         double client = type == 0 ? Call("network_create_socket", {Num(0)})

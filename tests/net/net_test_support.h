@@ -180,13 +180,13 @@ protected:
         Rely_Reset();
         Network_Config() = NetworkConfig{};
         Events().clear();
-        g_NetworkEventHook = CaptureEvent;
+        g_NetworkEventHooks.fire = CaptureEvent;
     }
     void TearDown() override
     {
         Network_CloseAll();
         Rely_SetClock(nullptr);
-        g_NetworkEventHook = Net_DropEvent;
+        g_NetworkEventHooks.fire = Net_DropEvent;
         Network_Config() = NetworkConfig{};
         Buffer_FreeAll();
         BuiltinTest::TearDown();

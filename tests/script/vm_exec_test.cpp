@@ -431,7 +431,7 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         int hits;
     };
     const Case cases[] = {{0, 1}, {10, 4}, {17, 3}};
-    g_VMDebugPausedLoop = CountPause;
+    g_VMDebugPause.pausedLoop = CountPause;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         Program p(text);
@@ -454,6 +454,6 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
         EXPECT_EQ(s_pauses, 0);
     }
-    g_VMDebugPausedLoop = nullptr;
+    g_VMDebugPause = DebugPauseHooks();
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
