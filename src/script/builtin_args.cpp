@@ -12,7 +12,25 @@
 
 namespace {
 
-TToNumberHook s_toNumber = nullptr;
+// A value as a number in the standard language: reals, texts read as
+// numbers, null 0, anything else NaN (a mode with other rules installs its own).
+int PlainToNumber(RValue* out, const RValue* value)
+{
+    double d;
+    switch (RValue_Kind(*value)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: d = value->val; break;
+    case VALUE_STRING: d = Args_ParseNumberText(value->pRefString != nullptr ? value->pRefString->text : nullptr); break;
+    case VALUE_INT32: d = value->v32; break;
+    case VALUE_INT64: d = static_cast<double>(value->v64); break;
+    case VALUE_NULL: d = 0.0; break;
+    default: d = std::numeric_limits<double>::quiet_NaN(); break;
+    }
+    *out = RValue_Real(d);
+    return 0;
+}
+
+TToNumberHook s_toNumber = PlainToNumber;
 
 bool IsRealKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_BOOL; }
 
@@ -122,25 +140,9 @@ double Args_ParseNumberText(const char* text)
     return std::strtod(s, nullptr);
 }
 
-void Args_SetToNumberHook(TToNumberHook hook) { s_toNumber = hook; }
+void Args_SetToNumberHook(TToNumberHook hook) { s_toNumber = hook != nullptr ? hook : PlainToNumber; }
 
-int Args_ToNumber(RValue* out, const RValue* value)
-{
-    if (s_toNumber != nullptr)
-        return s_toNumber(out, value);
-    double d;
-    switch (RValue_Kind(*value)) {
-    case VALUE_REAL:
-    case VALUE_BOOL: d = value->val; break;
-    case VALUE_STRING: d = Args_ParseNumberText(value->pRefString != nullptr ? value->pRefString->text : nullptr); break;
-    case VALUE_INT32: d = value->v32; break;
-    case VALUE_INT64: d = static_cast<double>(value->v64); break;
-    case VALUE_NULL: d = 0.0; break;
-    default: d = std::numeric_limits<double>::quiet_NaN(); break;
-    }
-    *out = RValue_Real(d);
-    return 0;
-}
+int Args_ToNumber(RValue* out, const RValue* value) { return s_toNumber(out, value); }
 
 bool QVGetBool(const RValue* args, int index)
 {

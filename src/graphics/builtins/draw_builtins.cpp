@@ -16,7 +16,9 @@
 namespace {
 
 PathDrawHooks s_pathHooks;
-TRoomToPortHook s_roomToPort = nullptr;
+// Without views a room position is the port position.
+void SamePosition(float, float, int*, int*) {}
+TRoomToPortHook s_roomToPort = SamePosition;
 
 template <int N>
 using A = BuiltinReader<N>;
@@ -166,8 +168,7 @@ BUILTIN(F_DrawClearAlpha) { A<2> a(argc, args); GR_ClearAlpha(static_cast<uint32
 uint32_t PixelAt(float x, float y)
 {
     int px = static_cast<int>(x), py = static_cast<int>(y);
-    if (s_roomToPort != nullptr)
-        s_roomToPort(x, y, &px, &py);
+    s_roomToPort(x, y, &px, &py);
     return GR_GetPixel(px, py);
 }
 BUILTIN(F_DrawGetPixel) { A<2> a(argc, args); result->val = PixelAt(a.F(0), a.F(1)) & 0xFFFFFFu; }
@@ -301,5 +302,5 @@ bool Draw_PathsUnavailable(int)
 
 void Draw_SetRoomToPortHook(TRoomToPortHook hook)
 {
-    s_roomToPort = hook;
+    s_roomToPort = hook != nullptr ? hook : SamePosition;
 }

@@ -15,7 +15,14 @@
 
 namespace {
 
-TRoomSizeHook s_roomSize = nullptr;
+// Without a room the area is the view's.
+void ViewArea(int* w, int* h)
+{
+    const ViewRect& v = GR_GetViewRect();
+    *w = v.right;
+    *h = v.bottom;
+}
+TRoomSizeHook s_roomSize = ViewArea;
 
 template <int N>
 using A = BuiltinReader<N>;
@@ -49,13 +56,7 @@ bool RefuseKind(const CSprite* s, const char* builtin)
 void RoomArea(float* w, float* h)
 {
     int rw = 0, rh = 0;
-    if (s_roomSize != nullptr) {
-        s_roomSize(&rw, &rh);
-    } else {
-        const ViewRect& v = GR_GetViewRect();
-        rw = v.right;
-        rh = v.bottom;
-    }
+    s_roomSize(&rw, &rh);
     *w = static_cast<float>(rw);
     *h = static_cast<float>(rh);
 }
@@ -187,4 +188,4 @@ const BuiltinRegistration kEntries[] = {
 
 void Sprite_RegisterDrawFunctions() { Function_AddTable(kEntries); }
 
-void Sprite_SetRoomSizeHook(TRoomSizeHook hook) { s_roomSize = hook; }
+void Sprite_SetRoomSizeHook(TRoomSizeHook hook) { s_roomSize = hook != nullptr ? hook : ViewArea; }

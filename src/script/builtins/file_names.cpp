@@ -9,7 +9,13 @@
 
 namespace {
 
-TParameterListHook s_parameters = nullptr;
+// Before the command line is known the game has no parameters.
+const std::vector<std::string>& NoParameters()
+{
+    static const std::vector<std::string> none;
+    return none;
+}
+TParameterListHook s_parameters = NoParameters;
 
 // Folder part before the last "\" or "/" (empty without one); `sep` gets
 // the separator that ended it.
@@ -38,7 +44,7 @@ std::string NameFolder(const char* name, char* sep)
 
 }  // namespace
 
-void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook; }
+void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook != nullptr ? hook : NoParameters; }
 
 BUILTIN(F_FilenameName)
 {
@@ -122,14 +128,14 @@ BUILTIN(F_ExecuteShell)
 
 BUILTIN(F_ParameterCount)
 {
-    result->val = s_parameters != nullptr ? static_cast<double>(s_parameters().size()) : 0.0;
+    result->val = static_cast<double>(s_parameters().size());
 }
 
 BUILTIN(F_ParameterString)
 {
     int n = argc > 0 ? QVGetInt32(args, 0) : -1;
     std::string text;
-    if (s_parameters != nullptr && n >= 0 && static_cast<size_t>(n) < s_parameters().size())
+    if (n >= 0 && static_cast<size_t>(n) < s_parameters().size())
         text = s_parameters()[n];
     FileFn_SetString(result, text);
 }
