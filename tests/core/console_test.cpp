@@ -147,13 +147,16 @@ TEST(MessageBox, HookGetsTextAndCaptionAfterLeavingFullscreen)
     EXPECT_EQ(s_fullscreenOrder, 1);
     EXPECT_EQ(s_box.order, 2);
 
-    // Without a box the text still reaches standard error.
+    // Without a box the text still reaches standard error, and full screen
+    // is left as it is.
     s_box = {};
+    s_fullscreenOrder = 0;
     MessageBox_SetHook(nullptr);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowMessageBox("quiet"), MESSAGE_BOX_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quiet\n");
     EXPECT_TRUE(s_box.text.empty());
+    EXPECT_EQ(s_fullscreenOrder, 0);
 
     MessageBox_SetLeaveFullscreenHook(nullptr);
     MessageBox_SetCaption(nullptr);
