@@ -1,0 +1,65 @@
+// Fuzz target of the data structures' text forms as ds_*_read takes them
+// (hex text of a stream, and the legacy forms): the first byte picks the
+// kind (map, list, grid, stack, queue, priority) and the legacy flag, the
+// rest is the text. What a container reads it must write again, and that
+// text must read back into a fresh container of the kind and write the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/ds/ds_grid.h"
+#include "core/ds/ds_list.h"
+#include "core/ds/ds_map.h"
+#include "core/ds/ds_priority.h"
+#include "core/ds/ds_registry.h"
+#include "core/ds/ds_stack_queue.h"
+#include "core/rvalue.h"
+
+namespace {
+
+std::string Written(char* text)
+{
+    std::string s = text != nullptr ? text : "";
+    VM_Free(text);
+    return s;
+}
+
+template <typename T, typename Make, typename Read>
+void RoundTrip(const std::string& text, Make make, Read read)
+{
+    T* first = make();
+    if (read(first, text.c_str())) {
+        std::string once = Written(first->WriteToString());
+        T* second = make();
+        if (!read(second, once.c_str()) || Written(second->WriteToString()) != once)
+            __builtin_trap();
+        delete second;
+    }
+    delete first;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const bool legacy = (data[0] & 8) != 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    auto reader = [legacy](auto* c, const char* t) { return c->ReadFromString(t, legacy); };
+    switch (data[0] % 8) {
+    case 0:
+        RoundTrip<CDS_Map>(text, [] { return new CDS_Map(); }, [](CDS_Map* m, const char* t) { return m->ReadFromString(t); });
+        break;
+    case 1: RoundTrip<CDS_List>(text, [] { return new CDS_List(); }, reader); break;
+    case 2: RoundTrip<CDS_Grid>(text, [] { return new CDS_Grid(1, 1); }, reader); break;
+    case 3: RoundTrip<CDS_Stack>(text, [] { return new CDS_Stack(); }, reader); break;
+    case 4: RoundTrip<CDS_Queue>(text, [] { return new CDS_Queue(); }, reader); break;
+    case 5: RoundTrip<CDS_Priority>(text, [] { return new CDS_Priority(); }, reader); break;
+    default: break;
+    }
+    // Containers the text nested inside the values.
+    Ds_DestroyAll();
+    return 0;
+}
