@@ -25,14 +25,15 @@ std::string Written(char* text)
     return s;
 }
 
+// `read(container, text, legacy)`; what is written is always the current form.
 template <typename T, typename Make, typename Read>
-void RoundTrip(const std::string& text, Make make, Read read)
+void RoundTrip(const std::string& text, bool legacy, Make make, Read read)
 {
     T* first = make();
-    if (read(first, text.c_str())) {
+    if (read(first, text.c_str(), legacy)) {
         std::string once = Written(first->WriteToString());
         T* second = make();
-        if (!read(second, once.c_str()) || Written(second->WriteToString()) != once)
+        if (!read(second, once.c_str(), false) || Written(second->WriteToString()) != once)
             __builtin_trap();
         delete second;
     }
@@ -47,16 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool legacy = (data[0] & 8) != 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    auto reader = [legacy](auto* c, const char* t) { return c->ReadFromString(t, legacy); };
+    auto reader = [](auto* c, const char* t, bool old) { return c->ReadFromString(t, old); };
     switch (data[0] % 8) {
     case 0:
-        RoundTrip<CDS_Map>(text, [] { return new CDS_Map(); }, [](CDS_Map* m, const char* t) { return m->ReadFromString(t); });
+        RoundTrip<CDS_Map>(text, legacy, [] { return new CDS_Map(); }, [](CDS_Map* m, const char* t, bool) { return m->ReadFromString(t); });
         break;
-    case 1: RoundTrip<CDS_List>(text, [] { return new CDS_List(); }, reader); break;
-    case 2: RoundTrip<CDS_Grid>(text, [] { return new CDS_Grid(1, 1); }, reader); break;
-    case 3: RoundTrip<CDS_Stack>(text, [] { return new CDS_Stack(); }, reader); break;
-    case 4: RoundTrip<CDS_Queue>(text, [] { return new CDS_Queue(); }, reader); break;
-    case 5: RoundTrip<CDS_Priority>(text, [] { return new CDS_Priority(); }, reader); break;
+    case 1: RoundTrip<CDS_List>(text, legacy, [] { return new CDS_List(); }, reader); break;
+    case 2: RoundTrip<CDS_Grid>(text, legacy, [] { return new CDS_Grid(1, 1); }, reader); break;
+    case 3: RoundTrip<CDS_Stack>(text, legacy, [] { return new CDS_Stack(); }, reader); break;
+    case 4: RoundTrip<CDS_Queue>(text, legacy, [] { return new CDS_Queue(); }, reader); break;
+    case 5: RoundTrip<CDS_Priority>(text, legacy, [] { return new CDS_Priority(); }, reader); break;
     default: break;
     }
     // Containers the text nested inside the values.

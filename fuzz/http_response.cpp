@@ -2,8 +2,8 @@
 // one GET with the input's bytes and closes, and the real client (libcurl
 // through the platform's transfer back end) reads them: status lines,
 // header lines with their Content-Length, bodies. The request must end
-// within its time limit, and the headers kept are whole "name: value"
-// pairs. Inputs naming a Location are skipped, so the client is never sent
+// within its time limit, and each header kept comes from one line (a bare
+// CR inside a line stays in the value, as the server sent it). Inputs naming a Location are skipped, so the client is never sent
 // away from the loopback server.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r->status != ASYNC_DONE)
         __builtin_trap();
     for (const auto& [name, value] : r->responseHeaders)
-        if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        if (name.find('\n') != std::string::npos || value.find('\n') != std::string::npos)
             __builtin_trap();
     HTTP_StopAll();
     return 0;
