@@ -1,8 +1,9 @@
 // Fuzz target of the data structures' text forms as ds_*_read takes them
 // (hex text of a stream, and the legacy forms): the first byte picks the
 // kind (map, list, grid, stack, queue, priority) and the legacy flag, the
-// rest is the text. What a container reads it must write again, and that
-// text must read back into a fresh container of the kind and write the same.
+// rest is the text. What a container reads it must write again, that text
+// must read back into a fresh container of the kind, and the texts written
+// from then on are the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,19 +26,25 @@ std::string Written(char* text)
     return s;
 }
 
-// `read(container, text, legacy)`; what is written is always the current form.
+// `read(container, text, legacy)`; what is written is always the current
+// form, and it must read back. A legacy map text may repeat a key, which
+// that form keeps twice while the current form keeps the first, so the
+// fixed point is checked from the second writing on.
 template <typename T, typename Make, typename Read>
 void RoundTrip(const std::string& text, bool legacy, Make make, Read read)
 {
-    T* first = make();
-    if (read(first, text.c_str(), legacy)) {
-        std::string once = Written(first->WriteToString());
-        T* second = make();
-        if (!read(second, once.c_str(), false) || Written(second->WriteToString()) != once)
+    std::string written = text;
+    for (int pass = 0; pass < 3; ++pass) {
+        T* c = make();
+        bool ok = read(c, written.c_str(), pass == 0 && legacy);
+        std::string again = ok ? Written(c->WriteToString()) : std::string();
+        delete c;
+        if (!ok && pass == 0)
+            return;
+        if (!ok || (pass == 2 && again != written))
             __builtin_trap();
-        delete second;
+        written = again;
     }
-    delete first;
 }
 
 }  // namespace
