@@ -13,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!model.Parse(reinterpret_cast<const char*>(data), size))
         return 0;
     (void)model.Records();
+    // A count far past the lines present is made up of zeroed records (a
+    // million at most); writing and reading those back again only slows the
+    // search down.
+    if (model.RecordCount() > 65536)
+        return 0;
     std::string text = model.Text();
     CD3DModel again;
     if (!again.Parse(text.data(), text.size()) || again.RecordCount() != model.RecordCount() || again.Text() != text)
