@@ -14,6 +14,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/json/json_convert.h"
+#include "script/vm_ops_common.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ int32_t IAPPurchase::FromJson(const json_object* object)
         else if (SameName(name, "purchaseState"))
             purchaseState = json_object_get_int(value);
         else if (SameName(name, "purchaseTime"))
-            purchaseTime = static_cast<int32_t>(std::trunc(json_object_get_double(value)));
+            // A time past the int range saturates (the store's text is outside input).
+            purchaseTime = VM_TruncToInt32(json_object_get_double(value));
         else if (SameName(name, "response"))
             response = json_object_get_int(value);
         else if (SameName(name, "purchaseIndex"))
