@@ -6,7 +6,7 @@
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
 #include "store/achievement_cache.h"
-#include "store/builtins/platform_registration.h"
+#include "store/builtins/platform_phases.h"
 #include "store/steam/steam_layer.h"
 
 namespace {
@@ -31,7 +31,6 @@ void InitSteamFunctions()
 const ModuleStep kSteps[] = {
     {StartupStep::InitSteamFunctions, AlwaysStep<InitSteamFunctions>},
     {StartupStep::InitPushFunctions, AlwaysStep<InitPushFunctions>},
-    {StartupStep::InitQuovaFunctions, AlwaysStep<InitQuovaFunctions>},
     {StartupStep::InitWin8Functions, AlwaysStep<InitWin8Functions>},
     // Pending achievement posts are read once the save folder is known.
     {StartupStep::AchievementCache_Load, AlwaysStep<AchievementCache_Load>},
