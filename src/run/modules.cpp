@@ -14,7 +14,7 @@
 #include "physics/physics_module.h"
 #include "resources/fonts/font_module.h"
 #include "resources/particles/particle_module.h"
-#include "run/audio_host.h"
+#include "run/audio_wiring.h"
 #include "run/game_variables.h"
 #include "hiscore/high_score_module.h"
 #include "net/http/http_module.h"

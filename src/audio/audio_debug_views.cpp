@@ -1,4 +1,4 @@
-#include "audio/debug_overlay.h"
+#include "audio/audio_debug_views.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "run/audio_host.h"
+#include "run/audio_wiring.h"
 
 #include "audio/audio_device.h"
 #include "audio/audio_engine.h"
