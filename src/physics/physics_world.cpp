@@ -6,7 +6,7 @@
 #include "core/stop_request.h"
 #include "physics/contacts.h"
 #include "physics/debug_draw.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "script/object_base.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "physics/particles/particle_types.h"
+#include "physics/fluid/fluid_types.h"
 
 class CInstanceBase;
 class CPhysicsFixture;

@@ -1,4 +1,4 @@
-#include "physics/particles/particle_shapes.h"
+#include "physics/fluid/fluid_shapes.h"
 
 #include <algorithm>
 #include <cmath>
