@@ -1,3 +1,4 @@
+// The audio views of the debug overlay: per-source state and one sync group.
 #include "audio/audio_debug_views.h"
 
 #include <cstdio>

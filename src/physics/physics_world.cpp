@@ -1,3 +1,4 @@
+// A room's physics world stepped in fixed sub-steps, written back to instances.
 #include "physics/physics_world.h"
 
 #include <algorithm>

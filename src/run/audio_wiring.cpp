@@ -1,3 +1,4 @@
+// Connects the audio engine to the run: frame rate, events, buffers, switches and device.
 #include "run/audio_wiring.h"
 
 #include "audio/audio_device.h"

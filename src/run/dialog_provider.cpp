@@ -1,3 +1,4 @@
+// The desktop's dialogs as SDL message boxes (questions and messages only).
 #include "run/dialog_provider.h"
 
 #include "platform/sdl2/message_box_sdl.h"

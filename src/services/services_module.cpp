@@ -1,3 +1,4 @@
+// The services module: the platform's identity constants and variables.
 #include "services/services_module.h"
 
 #include "script/builtin_variables.h"

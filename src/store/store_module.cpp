@@ -1,3 +1,4 @@
+// The store module: client-layer start and shutdown, its families' steps, frame and async phases.
 #include "store/store_module.h"
 
 #include "base/async_queue.h"

@@ -1,3 +1,4 @@
+// Hulls, pending group shapes and particle-to-fixture distances for the particle system.
 #include "physics/fluid/fluid_shapes.h"
 
 #include <algorithm>

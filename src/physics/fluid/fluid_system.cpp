@@ -1,3 +1,4 @@
+// One world's particles in parallel arrays, their groups, springs and triads.
 #include "physics/fluid/fluid_system.h"
 
 #include <algorithm>
