@@ -14,7 +14,7 @@
 
 #include "core/buffer_registry.h"
 #include "core/rvalue.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
 #include "script/function_registry.h"

@@ -1,3 +1,4 @@
+// In-app purchase products and purchases: JSON and ds_map conversions and lookups.
 #include "store/iap/iap_records.h"
 
 #include <json-c/json.h>

@@ -1,5 +1,5 @@
 // The seam through which the buffer built-ins read a user vertex buffer: the
-// renderer's vertex buffers sit beside net, so the world installs the hook.
+// renderer's vertex buffers are in graphics, which buffers does not include, so the world installs the hook.
 #pragma once
 
 #include <cstdint>

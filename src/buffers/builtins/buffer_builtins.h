@@ -6,7 +6,7 @@
 #include "core/ibuffer.h"
 #include "core/rvalue.h"
 #include "script/function_registry.h"
-#include "net/buffer_vertex_source.h"
+#include "buffers/buffer_vertex_source.h"
 
 class CInstance;
 

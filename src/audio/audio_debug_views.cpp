@@ -1,4 +1,5 @@
-#include "audio/debug_overlay.h"
+// The audio views of the debug overlay: per-source state and one sync group.
+#include "audio/audio_debug_views.h"
 
 #include <cstdio>
 

@@ -1,10 +1,7 @@
-// The platform family of built-ins, the per-frame platform hook and the exit
-// hook.
+// The store's per-frame platform hook, its exit hook and its asynchronous
+// phase (the platform family's order is in run/platform_builtins.cpp).
 #pragma once
 
-/// Loads the achievement cache and registers the family in its fixed order:
-/// purchases, the service rows, the console names, the JavaScript names.
-void InitQuovaFunctions();
 /// Once per frame after the input update.
 void Platform_Tick();
 /// At shutdown: saves the achievement cache.

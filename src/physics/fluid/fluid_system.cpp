@@ -1,11 +1,12 @@
-#include "physics/particles/particle_system.h"
+// One world's particles in parallel arrays, their groups, springs and triads.
+#include "physics/fluid/fluid_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "physics/particles/particle_grid.h"
-#include "physics/particles/particle_shapes.h"
+#include "physics/fluid/fluid_grid.h"
+#include "physics/fluid/fluid_shapes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_world.h"
 
 namespace {

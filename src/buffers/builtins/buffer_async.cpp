@@ -1,6 +1,6 @@
 // Asynchronous buffer save and load: the group state, submission, and the
 // per-request work run from the pending-request list.
-#include "net/builtins/buffer_async.h"
+#include "buffers/builtins/buffer_async.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
 #include "script/builtin_args.h"
 

@@ -12,7 +12,7 @@
 #include "core/ds/ds_registry.h"
 #include "core/ibuffer.h"
 #include "physics/builtins/physics_builtins.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_test_support.h"
 #include "script/builtins_test_util.h"
 

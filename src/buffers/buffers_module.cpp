@@ -1,11 +1,11 @@
-// Buffers and networking as a module: the buffer family's registration and
+// The buffer module: the buffer family's registration and
 // shutdown steps, and the pending-list request behind asynchronous buffer
 // saves and loads.
-#include "net/net_module.h"
+#include "buffers/buffers_module.h"
 
 #include "core/buffer_registry.h"
-#include "net/builtins/buffer_async.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_async.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "base/async_queue.h"
 #include "script/startup_registry.h"
 
@@ -40,7 +40,7 @@ int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(
 
 void InstallHooks()
 {
-    Hooks_Claim("asynchronous save and load", "net");
+    Hooks_Claim("asynchronous save and load", "buffers");
     g_AsyncSaveLoadSubmitHook = Submit;
 }
 
@@ -59,4 +59,4 @@ const ModuleStep kSteps[] = {
 
 }  // namespace
 
-const KinetModule g_NetModule = MakeModule("net", InstallHooks, kSteps);
+const KinetModule g_BuffersModule = MakeModule("buffers", InstallHooks, kSteps);

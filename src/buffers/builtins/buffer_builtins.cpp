@@ -1,6 +1,6 @@
 // Registration of the buffer family and the built-ins that create, delete,
 // address and move through buffers and read and write typed values.
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 
 #include "core/buffer_registry.h"
 #include "script/builtin_args.h"

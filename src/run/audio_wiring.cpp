@@ -1,4 +1,5 @@
-#include "run/audio_host.h"
+// Connects the audio engine to the run: frame rate, events, buffers, switches and device.
+#include "run/audio_wiring.h"
 
 #include "audio/audio_device.h"
 #include "audio/audio_engine.h"

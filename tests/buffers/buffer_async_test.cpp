@@ -11,8 +11,8 @@
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "net/builtins/buffer_async.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_async.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "script/builtins_test_util.h"
 
 using namespace builtin_test;

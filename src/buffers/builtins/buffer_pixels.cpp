@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/buffer_registry.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 
 bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out) = Buffer_NoVertexSource;

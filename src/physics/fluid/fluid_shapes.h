@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "physics/particles/particle_types.h"
+#include "physics/fluid/fluid_types.h"
 
 /// The convex hull of the first eight points (points closer than Box2D's
 /// weld distance count once). False, with `out` untouched, when a point is

@@ -8,7 +8,7 @@
 
 #include "../core/file_test_support.h"
 #include "core/buffer_registry.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "script/builtins_test_util.h"
 
 using namespace builtin_test;

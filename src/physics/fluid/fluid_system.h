@@ -1,7 +1,7 @@
 // The particles of one physics world: particles of one radius kept in
 // parallel arrays (flags, position, velocity, colour, user data, group), the
 // groups they form, and the spring pairs and elastic triads made when a
-// group is created. The solver (particle_solver.cpp) steps them inside each
+// group is created. The solver (fluid_solver.cpp) steps them inside each
 // world sub-step; positions and velocities are in metres.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "physics/particles/particle_types.h"
+#include "physics/fluid/fluid_types.h"
 
 /// A group: the particles [first, last) of the system, always contiguous.
 struct CParticleGroup {

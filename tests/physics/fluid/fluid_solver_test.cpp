@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_world.h"
 
 namespace {

@@ -1,4 +1,5 @@
-#include "physics/particles/particle_shapes.h"
+// Hulls, pending group shapes and particle-to-fixture distances for the particle system.
+#include "physics/fluid/fluid_shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_world.h"
 
 namespace {

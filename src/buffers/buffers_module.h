@@ -4,4 +4,4 @@
 
 #include "script/module.h"
 
-extern const KinetModule g_NetModule;
+extern const KinetModule g_BuffersModule;

@@ -11,7 +11,7 @@
 #include "core/buffer_registry.h"
 #include "core/ibuffer.h"
 #include "physics/builtins/physics_builtins.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_world.h"
 #include "script/builtin_variables.h"

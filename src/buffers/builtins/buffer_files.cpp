@@ -1,7 +1,7 @@
 // The buffer built-ins that save and load files, hash ranges and convert
 // ranges to and from base64.
 #include "core/buffer_registry.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_world.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/particles/particle_grid.h"
-#include "physics/particles/particle_shapes.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_grid.h"
+#include "physics/fluid/fluid_shapes.h"
+#include "physics/fluid/fluid_system.h"
 
 namespace {
 
