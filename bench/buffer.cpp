@@ -8,7 +8,7 @@
 
 #include "core/buffer_registry.h"
 #include "core/ibuffer.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 
 namespace {
 

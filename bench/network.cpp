@@ -14,7 +14,7 @@
 
 #include "core/buffer_registry.h"
 #include "core/rvalue.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
 #include "script/function_registry.h"
@@ -66,7 +66,7 @@ void BM_GameFramedTcp(benchmark::State& state)
     int32_t size = static_cast<int32_t>(state.range(0));
     InitNetworkFunctions();
     int port = FreePort();
-    g_NetworkEventHook = CountData;
+    g_NetworkEventHooks.fire = CountData;
     CallNumber(F_NETWORK_Create_Server, {RValue_Real(0), RValue_Real(port), RValue_Real(4)});
     double client = CallNumber(F_NETWORK_Create_Socket, {RValue_Real(0)});
     if (CallNumber(F_NETWORK_Connect, {RValue_Real(client), RValue_String("127.0.0.1"), RValue_Real(port)}) != 0) {
@@ -85,7 +85,7 @@ void BM_GameFramedTcp(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * batch * size);
     Network_CloseAll();
     Buffer_Delete(buffer);
-    g_NetworkEventHook = nullptr;
+    g_NetworkEventHooks.fire = Net_DropEvent;
 }
 
 void BM_PlainFramedTcp(benchmark::State& state)

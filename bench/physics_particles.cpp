@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_world.h"
 
 namespace {

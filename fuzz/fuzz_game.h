@@ -5,6 +5,7 @@
 #include "base/run_log.h"
 #include "run/modules.h"
 #include "run/package.h"
+#include "run/startup.h"
 #include "script/error_report.h"
 #include "script/startup_registry.h"
 
@@ -23,17 +24,14 @@ inline void FuzzGame_Install()
     ready = true;
 }
 
-/// The run's teardown steps that free what a load built, sounds and groups
-/// included.
+/// Frees what a load built through the program's own end-of-run path, the
+/// one a restart takes between two games: the shutdown steps (sounds, groups,
+/// code, JavaScript objects and every table that points into the package
+/// included), the run globals, and a stopping fatal error.
 inline void FuzzGame_FreeAll()
 {
-    static const StartupStep steps[] = {
-        StartupStep::Room_FreeAll,           StartupStep::Instance_FreeAll,     StartupStep::ObjectLists_Free,
-        StartupStep::Object_FreeAll,         StartupStep::Script_DeleteAll,     StartupStep::Function_Clear,
-        StartupStep::Code_Variable_Shutdown, StartupStep::Script_Shutdown,      StartupStep::Variable_BuiltIn_Clear,
-        StartupStep::QVObjectBase_FreeAll,   StartupStep::Constant_FreeAll,     StartupStep::Sound_Shutdown,
-        StartupStep::Error_ClearFatal};
-    for (StartupStep step : steps)
-        Startup_RunStep(step);
-    FreeGameData();
+    Startup_EndRun();
+    Startup_Shutdown();
+    Run_FreeGlobals();
+    Startup_RunStep(StartupStep::Error_ClearFatal);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_game.h"
 #include "run/code_refs.h"
 #include "run/language.h"
 #include "run/modules.h"
@@ -37,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             LoadGameData(&message);
         Language_Select("en", "US");
     }
-    // What the readers built (scripts, sounds and groups) goes with the game.
-    Startup_RunStep(StartupStep::Script_DeleteAll);
-    Startup_RunStep(StartupStep::Sound_Shutdown);
-    FreeGameData();
+    // What the readers built goes with the game, as between two games of a
+    // restart.
+    FuzzGame_FreeAll();
     return 0;
 }

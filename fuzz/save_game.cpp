@@ -11,12 +11,8 @@
 #include <vector>
 
 #include "core/ibuffer.h"
-#include "fuzz_game.h"
-#include "pkgbuild/seeds.h"
+#include "fuzz_seed_game.h"
 #include "savegame/save_game.h"
-#include "world/room.h"
-#include "world/room_state.h"
-#include "world/room_table.h"
 
 namespace {
 
@@ -24,26 +20,8 @@ std::vector<uint8_t> g_reference;
 
 bool LoadReferenceGame()
 {
-    FuzzGame_Install();
-    Startup_RunStep(StartupStep::Constant_RegisterBuiltins);
-    Startup_RunStep(StartupStep::Variable_Init);
-    std::string message;
-    if (!Package_Adopt(pkgbuild::Seed_LayerRoomPackage().Build(), "/fuzz/data.win", &message) ||
-        !PreloadGameData(&message) || !LoadGameData(&message) || !PrepareResources(&message)) {
-        std::fprintf(stderr, "save_game: the seed package does not load: %s\n", message.c_str());
+    if (!FuzzGame_StartSeedGame())
         return false;
-    }
-    // Freed at exit, before the tables that hold it go.
-    std::atexit([] {
-        RunRooms_FreeAll();
-        FuzzGame_FreeAll();
-    });
-    RunRooms_SetCount(Room_Count());
-    int32_t first = Room_First();
-    auto* room = new CRoom();
-    room->Assign(Room_GetTemplate(first), true);
-    RunRooms_Set(first, room);
-    Run_SetCurrentRoom(room, first);
     Buffer_Standard buffer(1024, eBuffer_Grow, 1);
     if (!SaveGame_Write(&buffer))
         return false;

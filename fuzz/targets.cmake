@@ -1,4 +1,4 @@
-# kinet_fuzz_target(<name> [CORPUS <folders...>] LIBS <libraries...>): fuzz/<name>.cpp,
+# kinet_fuzz_target(<name> [CORPUS <folders...>] [PROGRAMS <programs...>] LIBS <libraries...>): fuzz/<name>.cpp,
 # inputs in fuzz/corpus/<folder>/ and generated seeds in <build>/fuzz/seeds/<folder>/.
 kinet_fuzz_target(ini_csv LIBS kinet_core)
 kinet_fuzz_target(package_loader LIBS kinet_run)
@@ -9,3 +9,15 @@ kinet_fuzz_target(json LIBS kinet_core)
 kinet_fuzz_target(playback LIBS kinet_input)
 kinet_fuzz_target(save_game LIBS kinet_pkgbuild)
 kinet_fuzz_target(vector_data LIBS kinet_resources)
+kinet_fuzz_target(js_text LIBS kinet_js)
+kinet_fuzz_target(debug_protocol LIBS kinet_pkgbuild)
+kinet_fuzz_target(net_packets LIBS kinet_net)
+kinet_fuzz_target(ds_text LIBS kinet_core)
+kinet_fuzz_target(d3d_model LIBS kinet_graphics)
+kinet_fuzz_target(zip_extract LIBS kinet_core)
+kinet_fuzz_target(font_files LIBS kinet_resources)
+kinet_fuzz_target(mp3_decode LIBS kinet_audio)
+kinet_fuzz_target(http_response LIBS kinet_platform_curl)
+kinet_fuzz_target(store_json LIBS kinet_store)
+kinet_fuzz_target(score_files LIBS kinet_hiscore kinet_store)
+kinet_fuzz_target(shader_text PROGRAMS kinet-shaderc LIBS kinet_platform_hlsl)

@@ -36,6 +36,7 @@ SYSTEM_HEADERS = {
     "input": POSIX + ["ffi.h"],
     "audio": ["mpg123.h", "tremor/*"],
     "physics": ["box2d/*"],
+    "buffers": [],
     "net": POSIX + SOCKETS,
     "world": POSIX,
     "store": ["strings.h", "json-c/*"],

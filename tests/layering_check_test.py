@@ -23,6 +23,8 @@ PLANTS = [
     ("libcurl outside platform", "net/socket_layer.cpp", "#include <curl/curl.h>", "<curl/curl.h>"),
     ("library header off its folder's list", "script/code.cpp", "#include <png.h>", "<png.h>"),
     ("header of a layer above", "graphics/display.cpp", '#include "world/instance.h"', "graphics/display.cpp"),
+    ("header of a sibling layer", "buffers/buffers_module.cpp", '#include "net/socket_layer.h"',
+     "buffers/buffers_module.cpp"),
 ]
 
 

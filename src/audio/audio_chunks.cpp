@@ -1,3 +1,4 @@
+// SOND, AUDO and AGRP chunk readers of the audio engine, each offset checked against the image.
 #include "audio/audio_chunks.h"
 
 #include "audio/audio_group.h"

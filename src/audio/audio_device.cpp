@@ -1,3 +1,4 @@
+// The installed audio device, the hook that makes it, and the sample-format sizes.
 #include "audio/audio_device.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Emitters, the listener, listener masks and the falloff model.
 #include "audio/audio_emitter.h"
 
 #include <memory>

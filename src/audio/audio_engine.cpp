@@ -1,3 +1,4 @@
+// Start-up, per-frame tick with fades, and shutdown of the audio engine.
 #include "audio/audio_engine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Audio groups: loading and unloading the sound data of "audiogroup%d.dat" files.
 #include "audio/audio_group.h"
 
 #include "audio/audio_chunks.h"

@@ -1,3 +1,4 @@
+// The hooks the layers above give the audio engine: switches, events, buffers and folders.
 #include "audio/audio_host.h"
 
 #include <cstdarg>

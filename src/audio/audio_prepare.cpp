@@ -1,3 +1,4 @@
+// Turning sound assets (WAVE, Ogg, MP3) into device buffers at load or first play.
 #include "audio/audio_prepare.h"
 
 #include "audio/audio_device.h"

@@ -1,3 +1,4 @@
+// Buffer sounds, play queues and streams that scripts create at run time.
 #include "audio/audio_queue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Recorders: device capture handed to scripts as buffers in the recording event.
 #include "audio/audio_recorder.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The sound record of every sound kind, the four registries and their id spaces.
 #include "audio/audio_sound.h"
 
 #include "audio/audio_device.h"

@@ -1,3 +1,4 @@
+// Voices on the source pool: choosing, starting, stopping, pausing and gains.
 #include "audio/audio_voice.h"
 
 #include <algorithm>

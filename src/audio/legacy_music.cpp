@@ -1,3 +1,4 @@
+// The legacy layer's music channel: MP3 files (and MIDI's MP3 twin) decoded whole.
 #include "audio/legacy_music.h"
 
 #include <algorithm>

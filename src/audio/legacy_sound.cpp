@@ -1,3 +1,4 @@
+// The legacy sound layer: slot table, four round-robin sources per sound, its chunk readers.
 #include "audio/legacy_sound.h"
 
 #include <algorithm>

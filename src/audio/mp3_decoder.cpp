@@ -1,3 +1,4 @@
+// MP3 files decoded whole into 16-bit PCM through libmpg123.
 #include "audio/mp3_decoder.h"
 
 #include <mpg123.h>

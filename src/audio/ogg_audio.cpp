@@ -1,3 +1,4 @@
+// Compressed and streamed sounds decoded while they play by four worker threads.
 #include "audio/ogg_audio.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// One Ogg Vorbis stream over memory or a file, read as 16-bit interleaved PCM.
 #include "audio/ogg_decoder.h"
 
 #include <tremor/ivorbisfile.h>

@@ -1,3 +1,4 @@
+// The SOND and AUDO entry layouts, read alike by the audio engine and the legacy layer.
 #include "audio/sound_chunk_format.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Sync groups: compressed sounds decoded, mixed and fed in lockstep by one thread.
 #include "audio/sync_group.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The PCM data of a RIFF WAVE image, read without passing its end.
 #include "audio/wave_image.h"
 
 #include "core/byte_view.h"

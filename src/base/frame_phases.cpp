@@ -1,3 +1,4 @@
+// The frame-phase table that modules fill and the frame step walks.
 #include "base/frame_phases.h"
 
 FramePhases& Run_FramePhases()

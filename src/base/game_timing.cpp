@@ -1,3 +1,4 @@
+// The game's timing source and its one steps-per-second rule.
 #include "base/game_timing.h"
 
 #include <cmath>

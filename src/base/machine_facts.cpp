@@ -1,3 +1,4 @@
+// The kernel version and machine id, answered by the POSIX layer.
 #include "base/machine_facts.h"
 
 #include "platform/posix/machine_id_posix.h"

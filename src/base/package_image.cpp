@@ -1,3 +1,4 @@
+// The running game's package image and the reading of a package file.
 #include "base/package_image.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The profiler: markers per call path, frame and step totals, the debugger's sample stream.
 #include "base/profiler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The globals of one run: captions, score, lives, health, flags and the step counter.
 #include "base/run_globals.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The runtime's small linear congruential generator behind Math.random.
 #include "core/crt_random.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Opening a library and its functions at first use instead of linking it.
 #include "core/shared_library.h"
 
 #include <dlfcn.h>

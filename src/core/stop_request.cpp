@@ -1,3 +1,4 @@
+// The lock-free flag a signal handler sets to ask the run to end.
 #include "core/stop_request.h"
 
 #include <atomic>

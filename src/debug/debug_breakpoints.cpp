@@ -1,3 +1,4 @@
+// Debugger breakpoints checked against loaded code, and the paused loop the interpreter enters.
 #include "debug/debug_breakpoints.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// The debugger's commands: batched reads, stepping, breakpoints, restart, game structure.
 #include "debug/debug_commands.h"
 
 #include <algorithm>

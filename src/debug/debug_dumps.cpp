@@ -1,3 +1,4 @@
+// State-reply blocks: values, variables, instances, data-structure and buffer pages.
 #include "debug/debug_dumps.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// State-reply blocks of render states, draw colour and alpha, and the surface list.
 #include "debug/debug_graphics.h"
 
 #include "graphics/draw_state.h"

@@ -1,3 +1,4 @@
+// Generation-checked handles for arrays and objects, so no address reaches the debugger.
 #include "debug/debug_handles.h"
 
 #include <unordered_map>

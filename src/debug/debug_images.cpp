@@ -1,3 +1,4 @@
+// Debugger command 18: texture page and surface pixels read back, within a size limit.
 #include "debug/debug_images.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The debugger's loopback TCP server: one client, token-checked greeting, request framing.
 #include "debug/debug_link.h"
 
 #include <algorithm>

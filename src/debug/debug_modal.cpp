@@ -1,3 +1,4 @@
+// A service thread that answers the debugger's status while a modal dialog blocks.
 #include "debug/debug_modal.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The debugger subsystem's module: hooks, server start and profiler steps.
 #include "debug/debug_module.h"
 
 #include "core/process_dir.h"

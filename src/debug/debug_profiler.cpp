@@ -1,3 +1,4 @@
+// The profiler's "-profiledump" report, its debugger status block, start and stop steps.
 #include "debug/debug_profiler.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// The debugger link's program-wide state: connection, wait, pause, announcement, console text.
 #include "debug/debug_session.h"
 
 #include <algorithm>

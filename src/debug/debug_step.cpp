@@ -1,3 +1,4 @@
+// Stepping from the debugger: the step's origin and the per-instruction check.
 #include "debug/debug_step.h"
 
 #include <string>

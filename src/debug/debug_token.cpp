@@ -1,3 +1,4 @@
+// The per-run debugger token: from KINET_DEBUG_TOKEN or random into a user-only file.
 #include "debug/debug_token.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Debugger watches: code patched with the game's numbers, verified and run on a budget.
 #include "debug/debug_watch.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The debug overlay: frame-rate markers, the frame-rate line and bars, banner and menu.
 #include "graphics/debug_overlay.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The renderer as a module: start-up and shutdown steps, frame cycle, TXTR and SHDR readers.
 #include "graphics/graphics_module.h"
 
 #include "base/profiler.h"

@@ -1,3 +1,4 @@
+// The start-up picture: "splash.png" fitted over black for a windowed run's first frames.
 #include "graphics/splash.h"
 
 #include <cstdint>

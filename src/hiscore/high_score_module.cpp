@@ -1,3 +1,4 @@
+// The high-score table's start-up steps: defaults, reading its file, writing it at shutdown.
 #include "hiscore/high_score_module.h"
 
 #include "graphics/text/text_draw.h"

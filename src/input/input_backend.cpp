@@ -1,3 +1,4 @@
+// The platform's input devices as one back-end row, with a null row until one is installed.
 #include "input/input_backend.h"
 
 #include "base/command_line.h"

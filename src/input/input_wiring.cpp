@@ -1,3 +1,4 @@
+// Input and gamepads as modules: start-up steps, families, variables and the update phase.
 #include "input/input_wiring.h"
 
 #include "input/builtins/input_builtins.h"

@@ -1,3 +1,4 @@
+// The pointer's room and GUI positions through the table room drawing installs.
 #include "input/mouse_mapping.h"
 
 #include "input/input_state.h"

@@ -1,3 +1,4 @@
+// Window wheel, key and character events handed to the input state.
 #include "input/window_input.h"
 
 #include "input/input_state.h"

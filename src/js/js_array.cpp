@@ -1,3 +1,4 @@
+// Arrays and Arguments objects over an element store, with bounded lengths.
 #include "js/js_array.h"
 
 #include <algorithm>

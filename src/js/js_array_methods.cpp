@@ -1,3 +1,4 @@
+// Array.prototype's generic methods through "length" and index names.
 #include "js/js_array_methods.h"
 
 #include <algorithm>

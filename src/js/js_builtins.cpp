@@ -1,3 +1,4 @@
+// The "@@...@@" built-ins compiled JavaScript-mode code calls, and the harness failures.
 #include "js/js_builtins.h"
 
 #include <algorithm>

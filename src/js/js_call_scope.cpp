@@ -1,3 +1,4 @@
+// Whether a function's call may free its locals and Arguments at return, decided per code.
 #include "js/js_call_scope.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Mark-and-sweep collection of pooled script objects in JavaScript-mode games.
 #include "js/js_collector.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Strict and loose equality, less-than and instanceof.
 #include "js/js_compare.h"
 
 #include <cmath>

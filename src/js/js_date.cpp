@@ -1,3 +1,4 @@
+// Date in UTC only, and RegExp as unimplemented members.
 #include "js/js_date.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The seven error kinds: prototypes, constructors, thrown errors and toString.
 #include "js/js_error.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Property-name enumeration for for-in and Object.keys, over snapshots checked again.
 #include "js/js_forin.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The global isNaN, isFinite, parseInt and parseFloat, and the missing-function stand-in.
 #include "js/js_globals.h"
 
 #include <cerrno>

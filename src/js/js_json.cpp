@@ -1,3 +1,4 @@
+// The JSON object: parse through json-c and stringify of own enumerable members.
 #include "js/js_json.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Argument, receiver, result and text helpers the standard objects' methods share.
 #include "js/js_library.h"
 
 #include "js/js_call.h"

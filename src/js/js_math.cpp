@@ -1,3 +1,4 @@
+// The Math object: constants, functions, pow's special cases, round and random.
 #include "js/js_math.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The JavaScript runtime as a module: interpreter seam hooks, library start-up, collector phase.
 #include "js/js_module.h"
 
 #include <cstdlib>

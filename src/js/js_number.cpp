@@ -1,3 +1,4 @@
+// Number and Boolean: statics, prototypes and the number formatting methods.
 #include "js/js_number.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Object and Function constructors and prototypes, Array, and Number/String/Boolean called plainly.
 #include "js/js_object_builtins.h"
 
 #include <cmath>

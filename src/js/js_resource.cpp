@@ -1,3 +1,4 @@
+// The "resource" object mapping every resource name to its index.
 #include "js/js_resource.h"
 
 #include "js/js_object.h"

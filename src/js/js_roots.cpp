@@ -1,3 +1,4 @@
+// Collector roots held by the data structures (maps, lists, stacks, queues, grids).
 #include "js/js_roots.h"
 
 #include "core/ds/ds_grid.h"

@@ -1,3 +1,4 @@
+// String.prototype's methods and String.fromCharCode over UTF-16 units of UTF-8 text.
 #include "js/js_string.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The growable NUL-terminated text buffer handed to a string value without a copy.
 #include "js/js_text_buffer.h"
 
 #include <cstdint>

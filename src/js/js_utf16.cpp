@@ -1,3 +1,4 @@
+// UTF-16 copies of UTF-8 texts that String objects index and search.
 #include "js/js_utf16.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Member reads, writes and deletes of object values for JavaScript-mode scopes.
 #include "js/js_variables.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Number, String and Boolean wrapper objects from ToObject and their [[Construct]].
 #include "js/js_wrappers.h"
 
 #include <cmath>

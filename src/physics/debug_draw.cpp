@@ -1,3 +1,4 @@
+// Debug drawing of a physics world through the renderer's 2-D primitives.
 #include "physics/debug_draw.h"
 
 #include <cmath>

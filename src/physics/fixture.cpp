@@ -1,3 +1,4 @@
+// Fixture definitions: shape, material and flags under never-reused ids, bound to instances.
 #include "physics/fixture.h"
 
 #include <algorithm>

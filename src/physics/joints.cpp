@@ -1,3 +1,4 @@
+// Joint records over Box2D joints: ids, selector values and the creators of every kind.
 #include "physics/joints.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// A body made from an object's physics settings through a temporary fixture.
 #include "physics/object_body.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/ibuffer.h"
-#include "physics/particles/particle_shapes.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_shapes.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_world.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The hooks the layers above give physics: current world, events, collisions, drawing.
 #include "physics/physics_hooks.h"
 
 #include "base/game_timing.h"

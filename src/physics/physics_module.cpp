@@ -1,3 +1,4 @@
+// The physics module: the "Physics.." family and the phy_* variables.
 #include "physics/physics_module.h"
 
 #include "physics/builtins/physics_builtins.h"

@@ -1,3 +1,4 @@
+// One instance's body: its Box2D body, bind offset, previous position, category and fixtures.
 #include "physics/physics_object.h"
 
 #include <cmath>

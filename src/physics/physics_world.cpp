@@ -1,3 +1,4 @@
+// A room's physics world stepped in fixed sub-steps, written back to instances.
 #include "physics/physics_world.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include "core/stop_request.h"
 #include "physics/contacts.h"
 #include "physics/debug_draw.h"
-#include "physics/particles/particle_system.h"
+#include "physics/fluid/fluid_system.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
 #include "script/object_base.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "physics/contact_list.h"
-#include "physics/particles/particle_types.h"
+#include "physics/fluid/fluid_types.h"
 
 class CInstanceBase;
 class CPhysicsFixture;

@@ -30,13 +30,6 @@ uint32_t Device(int32_t colour, float alpha)
     return GR_ToDeviceColour(static_cast<uint32_t>(colour), GR_AlphaToByte(alpha));
 }
 
-int16_t Field(const int16_t& f)
-{
-    int16_t v;
-    std::memcpy(&v, &f, 2);
-    return v;
-}
-
 }  // namespace
 
 void CBackground::Clear()
@@ -60,8 +53,8 @@ bool CBackground::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint32
         if (!view.Has(entry, sizeof(TexturePageEntry)))
             return false;
         pageEntry = reinterpret_cast<const TexturePageEntry*>(image + entry);
-        width = Field(pageEntry->frameWidth);
-        height = Field(pageEntry->frameHeight);
+        width = pageEntry->frameWidth;
+        height = pageEntry->frameHeight;
     }
     if (headerMajor < 2)
         return true;
@@ -95,15 +88,15 @@ void CBackground::DrawQuad(float left, float top, float w, float h, float x, flo
 {
     if (pageEntry != nullptr) {
         const TexturePageEntry& e = *pageEntry;
-        int texture = Field(e.texturePage);
+        int texture = e.texturePage;
         int tw = 0, th = 0;
         if (!GR_Texture_GetSize(texture, &tw, &th))
             return;
         // Clip the part to the placed (trimmed) rectangle, then map it onto
         // the page's source rectangle.
-        float tx = Field(e.targetX), ty = Field(e.targetY);
-        float tWidth = Field(e.targetWidth), tHeight = Field(e.targetHeight);
-        if (tWidth <= 0 || tHeight <= 0 || Field(e.sourceWidth) <= 0 || Field(e.sourceHeight) <= 0)
+        float tx = e.targetX, ty = e.targetY;
+        float tWidth = e.targetWidth, tHeight = e.targetHeight;
+        if (tWidth <= 0 || tHeight <= 0 || e.sourceWidth <= 0 || e.sourceHeight <= 0)
             return;
         float l = std::fmax(left, tx), t = std::fmax(top, ty);
         float r = std::fmin(left + w, tx + tWidth), b = std::fmin(top + h, ty + tHeight);
@@ -114,9 +107,9 @@ void CBackground::DrawQuad(float left, float top, float w, float h, float x, flo
         float c = std::cos(angle), s = std::sin(angle);
         float px = x + dx * c + dy * s, py = y - dx * s + dy * c;
         // Page texels per image pixel (1 unless the page holds it resized).
-        float kx = Field(e.sourceWidth) / tWidth, ky = Field(e.sourceHeight) / tHeight;
-        if (VertexPosColourUV* v = TexQuad_Draw(GR_Texture_GetDevice(texture), tw, th, Field(e.sourceX) + (l - tx) * kx,
-                                                Field(e.sourceY) + (t - ty) * ky, (r - l) * kx, (b - t) * ky, px, py,
+        float kx = e.sourceWidth / tWidth, ky = e.sourceHeight / tHeight;
+        if (VertexPosColourUV* v = TexQuad_Draw(GR_Texture_GetDevice(texture), tw, th, e.sourceX + (l - tx) * kx,
+                                                e.sourceY + (t - ty) * ky, (r - l) * kx, (b - t) * ky, px, py,
                                                 xscale / kx, yscale / ky, angle, c1, c2, c3, c4))
             GR_MarkCornerIds(v);
         return;

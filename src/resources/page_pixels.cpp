@@ -1,3 +1,4 @@
+// A texture-page entry's whole frame read back as 0xAARRGGBB pixels.
 #include "resources/page_pixels.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // bitmaps, textures and page entries.
 #include "resources/sprite.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -17,9 +18,11 @@ int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_
     int32_t best = 0;
     const int32_t cx[4] = {0, width, 0, width}, cy[4] = {0, 0, height, height};
     for (int i = 0; i < 4; ++i) {
-        int64_t dx = cx[i] - xorigin, dy = cy[i] - yorigin;
-        float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-        int32_t r = static_cast<int32_t>(std::ceil(d));
+        // A package's origin may lie anywhere: the distance is taken in 64
+        // bits and a radius past the int range saturates.
+        int64_t dx = int64_t{cx[i]} - xorigin, dy = int64_t{cy[i]} - yorigin;
+        double d = std::ceil(static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy)));
+        int32_t r = d >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(d);
         if (r > best)
             best = r;
     }

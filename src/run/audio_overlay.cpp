@@ -4,7 +4,7 @@
 // labelled in red, the first with a red mark at the play position.
 #include "run/audio_overlay.h"
 
-#include "audio/debug_overlay.h"
+#include "audio/audio_debug_views.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/text/debug_font.h"
 #include "script/startup_registry.h"

@@ -1,3 +1,4 @@
+// The desktop's dialogs as SDL message boxes (questions and messages only).
 #include "run/dialog_provider.h"
 
 #include "platform/posix/file_chooser_posix.h"

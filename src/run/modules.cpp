@@ -9,12 +9,12 @@
 #include "input/host/host_module.h"
 #include "input/input_wiring.h"
 #include "js/js_module.h"
-#include "net/net_module.h"
+#include "buffers/buffers_module.h"
 #include "net/network_module.h"
 #include "physics/physics_module.h"
 #include "resources/fonts/font_module.h"
 #include "resources/particles/particle_module.h"
-#include "run/audio_host.h"
+#include "run/audio_wiring.h"
 #include "run/game_variables.h"
 #include "hiscore/high_score_module.h"
 #include "net/http/http_module.h"
@@ -22,6 +22,7 @@
 #include "run/package.h"
 #include "run/misc_builtins.h"
 #include "run/particle_host.h"
+#include "run/platform_builtins.h"
 #include "savegame/save_game_module.h"
 #include "run/window.h"
 #include "resources/background_module.h"
@@ -42,8 +43,8 @@ const ModuleStep kRegistrySteps[] = {{StartupStep::Variable_Init, StepVariableIn
 const KinetModule g_VariableRegistryModule = MakeModule("built-in variables", nullptr, kRegistrySteps);
 
 const KinetModule* const kModules[] = {
-    &g_VariableRegistryModule, &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_NetModule,
-    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule,     &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
+    &g_VariableRegistryModule, &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_BuffersModule,
+    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule, &g_PlatformFamilyModule, &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
     &g_ParticleModule, &g_ParticleHostModule, &g_JSModule, &g_DebugModule,

@@ -1,3 +1,4 @@
+// Connects the built-in effects to the run: speed, frame rate and room size.
 #include "run/particle_host.h"
 
 #include "resources/particles/effect.h"

@@ -1,3 +1,4 @@
+// The save-game module: its built-ins and the queued load applied each frame step.
 #include "savegame/save_game_module.h"
 
 #include "base/frame_phases.h"

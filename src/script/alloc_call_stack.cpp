@@ -1,3 +1,4 @@
+// The script call stack the "-memlog" allocation log records with each allocation.
 #include "script/alloc_call_stack.h"
 
 #include "script/code.h"

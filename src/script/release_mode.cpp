@@ -1,3 +1,4 @@
+// The release-mode switch choosing checked or unchecked grid accessors and vertex writers.
 #include "script/release_mode.h"
 
 #include "base/run_globals.h"

@@ -156,6 +156,9 @@ const ModuleStep kSteps[] = {
     {StartupStep::Code_Variable_Shutdown, AlwaysStep<Code_Variable_Shutdown>},
     {StartupStep::Ds_DestroyAll, AlwaysStep<Ds_DestroyAll>},
     {StartupStep::Script_Shutdown, AlwaysStep<Script_Shutdown>},
+    // Room and start-up code objects wrap the package's bytecode: they go with
+    // the run, so a restart's next package never meets them.
+    {StartupStep::Code_Main_Shutdown, AlwaysStep<Code_TableClear>},
     {StartupStep::Variable_BuiltIn_Clear, AlwaysStep<Variable_BuiltIn_Clear>},
     {StartupStep::TempDirectory_Shutdown, AlwaysStep<TempDirectory_Shutdown>},
     {StartupStep::File_CloseAll, AlwaysStep<File_CloseAll>},

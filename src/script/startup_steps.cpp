@@ -26,7 +26,6 @@ const EmptyStep kEmptySteps[] = {
      "fonts hold no raw texture bits: package fonts draw from their texture pages, TrueType fonts from a glyph cache "
      "that makes its texture at first use"},
     {StartupStep::ErrorDialog_Init, "the error dialog needs nothing made before it is first shown"},
-    {StartupStep::Code_Main_Shutdown, "an empty shutdown step: code objects go with the script and package tables"},
     {StartupStep::ObjectClass_Shutdown, "an empty shutdown step: Object_FreeAll has freed the objects"},
     {StartupStep::GdiPlus_Shutdown, "no GDI+ session or common controls exist on this platform"},
 };

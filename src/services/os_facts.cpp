@@ -1,3 +1,4 @@
+// The os_*, device_* and browser_* constants and the six read-only platform variables.
 #include "services/os_facts.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// The services module: the platform's identity constants and variables.
 #include "services/services_module.h"
 
 #include "script/builtin_variables.h"
@@ -14,6 +15,6 @@ void InstallHooks()
 
 }  // namespace
 
-// The platform family registers through the store module, which interleaves
-// these built-ins with its own in the family's order.
+// The platform family's order (run/platform_builtins.cpp) interleaves these
+// built-ins with those of store, input and js.
 const KinetModule g_ServicesModule{"services", InstallHooks};

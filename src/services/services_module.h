@@ -1,6 +1,6 @@
-// Store and platform services as a module: the platform family's built-ins
-// (GUI size, device input, hashing and encoding, application surface; the
-// family's virtual keys are input's) and the platform's identity constants and variables.
+// The services module: the platform's identity constants and variables. Its
+// built-ins (GUI size, hashing and encoding, application surface) register in
+// the platform family, whose order is run/platform_builtins.cpp.
 #pragma once
 
 #include "script/module.h"

@@ -1,3 +1,4 @@
+// Achievement posts kept in order in the save area until the service takes them.
 #include "store/achievement_cache.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The store module: client-layer start and shutdown, its families' steps, frame and async phases.
 #include "store/store_module.h"
 
 #include "base/async_queue.h"
@@ -6,7 +7,7 @@
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
 #include "store/achievement_cache.h"
-#include "store/builtins/platform_registration.h"
+#include "store/builtins/platform_phases.h"
 #include "store/steam/steam_layer.h"
 
 namespace {
@@ -28,7 +29,6 @@ void InitSteamFunctions()
 const ModuleStep kSteps[] = {
     {StartupStep::InitSteamFunctions, AlwaysStep<InitSteamFunctions>},
     {StartupStep::InitPushFunctions, AlwaysStep<InitPushFunctions>},
-    {StartupStep::InitQuovaFunctions, AlwaysStep<InitQuovaFunctions>},
     {StartupStep::InitWin8Functions, AlwaysStep<InitWin8Functions>},
     // Pending achievement posts are read once the save folder is known.
     {StartupStep::AchievementCache_Load, AlwaysStep<AchievementCache_Load>},

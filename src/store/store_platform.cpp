@@ -1,3 +1,4 @@
+// The store's platform row (library loader, file writer, locale, network) and its null row.
 #include "store/store_platform.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// An object's instance list: insertion order, constant-time append and removal.
 #include "world/instance_list.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// What the JavaScript runtime needs of the world: instance roots and resource names.
 #include "world/js_links.h"
 
 #include "audio/audio_sound.h"

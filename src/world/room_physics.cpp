@@ -1,3 +1,4 @@
+// Where the world meets physics: the upward hooks and the room's world through its life.
 #include "world/room_physics.h"
 
 #include "base/profiler.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "graphics/vertex/vertex_buffer.h"
-#include "net/buffer_vertex_source.h"
+#include "buffers/buffer_vertex_source.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/debug_overlay.h"
+#include "audio/audio_debug_views.h"
 #include "audio/ogg_audio.h"
 #include "audio/sync_group.h"
 #include "base/overlay_flags.h"

@@ -22,7 +22,7 @@
 #include "core/buffer_registry.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
-#include "net/builtins/buffer_builtins.h"
+#include "buffers/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
 #include "net/packet_header.h"

@@ -4,6 +4,7 @@
 // vector files.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "core/ds/ds_engine.h"
@@ -203,4 +204,22 @@ TEST_F(SpriteLoad, VectorBrokenOrMissingFilesLeaveNoSlot)
     EXPECT_EQ(Sprite_Add("cut.qvs", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Add("none.qvs", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Count(), 0);
+}
+
+// The cull radius is the farthest corner from the origin, rounded up; a
+// package's origin may lie anywhere, and a radius past the int range saturates.
+TEST(SpriteCullRadius, FarthestCornerAndSaturation)
+{
+    const struct {
+        int32_t w, h, x, y, radius;
+    } cases[] = {
+        {16, 12, 0, 0, 20},
+        {16, 12, 8, 6, 10},
+        {16, 12, -3, 0, 23},
+        {16, 16, INT32_MIN, 0, INT32_MAX},
+        {16, 16, INT32_MAX, INT32_MIN, INT32_MAX},
+        {1, 1, 1500000000, 1500000000, 2121320320},  // the distance is rounded to a float first
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Sprite_CullRadius(c.w, c.h, c.x, c.y), c.radius) << c.w << " " << c.h << " " << c.x << " " << c.y;
 }

@@ -147,7 +147,7 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"frame phase: store", "store"},
         {"asynchronous services", "store"},
         {"extension functions", "host services"},
-        {"asynchronous save and load", "net"},
+        {"asynchronous save and load", "buffers"},
         {"network events", "network"},
         {"main loop", "main loop"},
         {"debugger pause", "debug"},

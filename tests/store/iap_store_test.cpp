@@ -6,7 +6,10 @@
 
 #include <unistd.h>
 
+#include <json-c/json.h>
+
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -305,6 +308,23 @@ TEST_F(IapStoreTest, EachAnswerGivesItsEventMap)
     EXPECT_EQ(sword->orderId, "o9");
     EXPECT_EQ(sword->purchaseTime, 12);
     EXPECT_EQ(IAP_StoreState(), -1);
+}
+
+// A purchase time is truncated to an int; one past the int range saturates.
+TEST(IapPurchaseRecord, PurchaseTimeOutsideTheIntRangeSaturates)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"12.9", 12}, {"-12.9", -12}, {"1e300", INT32_MAX}, {"-1e300", INT32_MIN}, {"2147483648", INT32_MAX}, {"\"x\"", 0},
+    };
+    for (const auto& [time, expected] : cases) {
+        std::string text = std::string(R"({"productId":"p","purchaseTime":)") + time + "}";
+        json_object* document = json_tokener_parse(text.c_str());
+        ASSERT_NE(document, nullptr) << text;
+        IAPPurchase purchase;
+        purchase.FromJson(document);
+        json_object_put(document);
+        EXPECT_EQ(purchase.purchaseTime, expected) << text;
+    }
 }
 
 TEST_F(IapStoreTest, MalformedAnswersAreLoggedAndRaiseNothing)

@@ -16,7 +16,7 @@
 #include "store/builtins/iap_builtins.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
-#include "store/builtins/platform_registration.h"
+#include "run/platform_builtins.h"
 #include "store/steam/steam_layer.h"
 
 using namespace builtin_test;

@@ -74,4 +74,20 @@ TEST_F(PlayerRun, ChainedPackageRunsThenTheFirstGameAgain)
     EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
 }
 
+// The first game's room and start-up code objects go with its run: a
+// JavaScript-mode package chained after it checks every code object it
+// knows at load, and none may still point into the first package.
+TEST_F(PlayerRun, ChainedJavaScriptGameMeetsNoCodeOfTheFirst)
+{
+    WriteGame("header project=SecondJs version=15 major=1 order=rm js=1\ncode RoomCode\n" + Record("second.txt") +
+              "    exit.i\nend\nroom rm code=RoomCode\n");
+    std::filesystem::rename(dir + "/game.win", dir + "/second.win");
+    std::string first = Call("qvw_player_restarted") + "    push.i 1\n    conv.i.v\n    set.v.v eq\n    bt done\n" +
+                        Do("qvw_player_run", {"\"second.win\"", "\"chained\"", "0", "0"}) + "done:\n";
+    WriteGame(RoomCodeGame("First", first));
+    ASSERT_EQ(RunHeadless("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0"), 0)
+        << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(Found("second.txt"), "chained: 1 ");
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
 #include "audio/builtins/engine_builtins.h"
-#include "audio/debug_overlay.h"
+#include "audio/audio_debug_views.h"
 #include "audio/sync_group.h"
 #include "script/builtin_args.h"
 

@@ -116,7 +116,7 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
 
 void CDS_Grid::Clear(const RValue* value)
 {
-    for (int32_t x = 0; x < m_width; ++x)
+    for (int32_t x = 0; m_height > 0 && x < m_width; ++x)
         for (int32_t y = 0; y < m_height; ++y)
             Ds_Store(CellPtr(x, y), value);
 }

@@ -142,7 +142,8 @@ char* CDS_Grid::WriteToString() const
     CStream* s = DsText_Begin(DS_STREAM_GRID);
     s->WriteInteger(m_width);
     s->WriteInteger(m_height);
-    for (int32_t x = 0; x < m_width; ++x)
+    // A grid may be 2^31 columns wide with no rows: only its cells are visited.
+    for (int32_t x = 0; m_height > 0 && x < m_width; ++x)
         for (int32_t y = 0; y < m_height; ++y)
             WriteValue(s, CellPtr(x, y));
     return DsText_Finish(s);
@@ -162,7 +163,7 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy)
         return false;
     SetSize(width, height);
     size_t i = 0;
-    for (int32_t x = 0; x < width; ++x)
+    for (int32_t x = 0; height > 0 && x < width; ++x)
         for (int32_t y = 0; y < height; ++y)
             *CellPtr(x, y) = cells[i++];  // new cells are real 0: nothing to release
     return true;

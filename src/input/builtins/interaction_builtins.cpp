@@ -1,3 +1,4 @@
+// The interaction family's head: splash settings, messages, questions, input and high-score dialogs.
 #include "input/builtins/interaction_builtins.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Text, question, login and message dialogs, modal or queued with "Dialog" events.
 #include "input/host/dialogs.h"
 
 #include <cstdio>

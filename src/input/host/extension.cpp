@@ -1,3 +1,4 @@
+// Extension packages of the EXTN chunk: files, functions, initialisation and finalisation.
 #include "input/host/extension.h"
 
 #include <cstdlib>

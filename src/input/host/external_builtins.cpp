@@ -1,3 +1,4 @@
+// The external_define and external_call built-ins over native libraries in the game folder.
 #include "input/host/external_builtins.h"
 
 #include <cmath>

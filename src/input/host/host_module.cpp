@@ -1,3 +1,4 @@
+// Host services as a module: the EXTN reader and the interpreter's extension calls.
 #include "input/host/host_module.h"
 
 #include "input/host/dialogs.h"

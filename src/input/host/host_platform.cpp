@@ -1,3 +1,4 @@
+// The platform's host-services row (window, clipboard, priority, launcher) and its null row.
 #include "input/host/host_platform.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Opening web addresses: allowed schemes only, passed as one argument, never through a shell.
 #include "input/host/open_url.h"
 
 #include <strings.h>

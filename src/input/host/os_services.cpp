@@ -1,3 +1,4 @@
+// Built-ins over the window handle and title, device, clipboard and process priority.
 #include "input/host/os_services.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The HTTP client as a module: its built-ins, its async poll and stopping its workers.
 #include "net/http/http_module.h"
 
 #include "core/hook_table.h"

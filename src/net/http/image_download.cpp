@@ -1,3 +1,4 @@
+// Images named by an http or https address, fetched by the HTTP client.
 #include "net/http/image_download.h"
 
 #include "resources/sprite_download.h"

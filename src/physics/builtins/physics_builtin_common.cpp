@@ -1,3 +1,4 @@
+// What the physics built-ins share: the current world, the caller's body, targets and joint ends.
 #include "physics/builtins/physics_builtins.h"
 
 #include "physics/physics_hooks.h"

@@ -1,3 +1,4 @@
+// The null audio device: sources, buffers and queues in tables, moved on by frame time.
 #include "platform/null/audio_null.h"
 
 #include <algorithm>

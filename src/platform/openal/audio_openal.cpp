@@ -1,3 +1,4 @@
+// The OpenAL Soft audio device, opened at run time, with capture devices for recording.
 #include "platform/openal/audio_openal.h"
 
 #include <AL/al.h>

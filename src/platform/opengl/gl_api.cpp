@@ -1,3 +1,4 @@
+// The GL function table, filled from the GL libraries when the first device is made.
 #define KINET_GL_OWN_NAMES
 #include "platform/opengl/gl_api.h"
 

@@ -1,3 +1,4 @@
+// Process priority as a nice value.
 #include "platform/posix/priority_posix.h"
 
 #include <sys/resource.h>

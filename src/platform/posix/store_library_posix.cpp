@@ -1,3 +1,4 @@
+// Opening the store client library from the game folder or the system loader.
 #include "platform/posix/store_library_posix.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// Kernel version, locale language and region, network state and machine id.
 #include "platform/posix/system_info_posix.h"
 
 #include <ifaddrs.h>

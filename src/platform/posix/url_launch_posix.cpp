@@ -1,3 +1,4 @@
+// Handing an address to xdg-open as one argument of a new process, no shell.
 #include "platform/posix/url_launch_posix.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// The desktop clipboard through SDL.
 #include "platform/sdl2/clipboard_sdl.h"
 
 #include "platform/sdl2/sdl_api.h"

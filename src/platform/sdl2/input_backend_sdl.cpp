@@ -1,3 +1,4 @@
+// The platform's input row over SDL: events, keyboard state, cursor, controllers.
 #include "platform/sdl2/input_backend_sdl.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The SDL function table, filled when SDL is first needed.
 #include "platform/sdl2/sdl_api.h"
 
 #include <dlfcn.h>

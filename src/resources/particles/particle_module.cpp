@@ -1,3 +1,4 @@
+// The effect-particle module: start-up and shutdown steps, the particle phase, its built-ins.
 #include "resources/particles/particle_module.h"
 
 #include "resources/particles/builtins/particle_builtins.h"

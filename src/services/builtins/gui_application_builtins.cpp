@@ -1,3 +1,4 @@
+// The platform family's GUI-size and application-surface built-ins.
 #include "services/builtins/gui_application_builtins.h"
 
 #include "graphics/display.h"

@@ -1,3 +1,4 @@
+// Argument count and type checks shared by the platform built-ins.
 #include "store/builtins/platform_checks.h"
 
 #include "script/error_report.h"

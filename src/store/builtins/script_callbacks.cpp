@@ -1,3 +1,4 @@
+// The queue of script calls that platform code asks for from any thread.
 #include "store/builtins/script_callbacks.h"
 
 #include <deque>

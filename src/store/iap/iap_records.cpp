@@ -1,3 +1,4 @@
+// In-app purchase products and purchases: JSON and ds_map conversions and lookups.
 #include "store/iap/iap_records.h"
 
 #include <json-c/json.h>
@@ -14,6 +15,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/json/json_convert.h"
+#include "script/vm_ops_common.h"
 
 namespace {
 
@@ -141,7 +143,8 @@ int32_t IAPPurchase::FromJson(const json_object* object)
         else if (SameName(name, "purchaseState"))
             purchaseState = json_object_get_int(value);
         else if (SameName(name, "purchaseTime"))
-            purchaseTime = static_cast<int32_t>(std::trunc(json_object_get_double(value)));
+            // A time past the int range saturates (the store's text is outside input).
+            purchaseTime = VM_TruncToInt32(json_object_get_double(value));
         else if (SameName(name, "response"))
             response = json_object_get_int(value);
         else if (SameName(name, "purchaseIndex"))

@@ -1,3 +1,4 @@
+// The in-app purchase store: requests to the back end, answers delivered as events.
 #include "store/iap/iap_store.h"
 
 #include <json-c/json.h>

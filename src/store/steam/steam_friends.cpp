@@ -1,3 +1,4 @@
+// The store layer's overlay, friends, user and apps.
 #include "store/steam/steam_friends.h"
 
 #include "core/console.h"

@@ -1,3 +1,4 @@
+// The store client layer: starting the library, its interfaces, callbacks and shutdown.
 #include "store/steam/steam_layer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The store layer's leaderboards: finding boards, queued uploads and downloads, events.
 #include "store/steam/steam_leaderboards.h"
 
 #include <cstdio>

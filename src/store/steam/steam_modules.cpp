@@ -1,3 +1,4 @@
+// The store layer's modules started, ticked and shut down in their order.
 #include "store/steam/steam_modules.h"
 
 #include "core/console.h"

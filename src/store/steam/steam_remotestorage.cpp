@@ -1,3 +1,4 @@
+// The store layer's cloud files, file sharing and the older workshop publish.
 #include "store/steam/steam_remotestorage.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The store layer's screenshot requests and hand-over of the game's image files.
 #include "store/steam/steam_screenshots.h"
 
 #include "core/console.h"

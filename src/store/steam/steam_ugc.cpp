@@ -1,3 +1,4 @@
+// The store layer's workshop items: notices, folders, creation, updates, subscriptions.
 #include "store/steam/steam_ugc.h"
 
 #include <algorithm>

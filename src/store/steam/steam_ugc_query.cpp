@@ -1,3 +1,4 @@
+// The store layer's workshop searches and item details.
 #include "store/steam/steam_ugc_query.h"
 
 #include <cstring>

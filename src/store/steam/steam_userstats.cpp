@@ -1,3 +1,4 @@
+// The store layer's statistics and achievements.
 #include "store/steam/steam_userstats.h"
 
 #include "core/console.h"

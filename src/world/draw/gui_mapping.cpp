@@ -1,3 +1,4 @@
+// Window positions mapped to GUI-layer coordinates.
 #include "world/draw/gui_mapping.h"
 
 #include <cmath>

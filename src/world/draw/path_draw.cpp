@@ -1,3 +1,4 @@
+// draw_path: a path as one line strip in the draw colour.
 #include "world/draw/path_draw.h"
 
 #include <cmath>

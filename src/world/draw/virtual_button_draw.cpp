@@ -1,3 +1,4 @@
+// Visible virtual buttons drawn over the back buffer after the room and GUI.
 #include "world/draw/virtual_button_draw.h"
 
 #include "graphics/batch.h"

@@ -32,13 +32,6 @@ namespace {
 
 constexpr int32_t EVENT_DRAW = 8;
 
-int16_t Field(const int16_t& f)
-{
-    int16_t v;
-    std::memcpy(&v, &f, sizeof v);
-    return v;
-}
-
 void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CLayerBackgroundElement* e)
 {
     const LayerBackgroundData* d = e->data;
@@ -120,19 +113,19 @@ TileUVs Tile_GetUVs(const CBackground* set)
     float imageW = 0, imageH = 0, scaleX = 1, scaleY = 1, originX = 0, originY = 0;
     if (set->pageEntry != nullptr) {
         const TexturePageEntry& e = *set->pageEntry;
-        texture = Field(e.texturePage);
-        float fullW = Field(e.frameWidth), fullH = Field(e.frameHeight);
-        float placedW = Field(e.targetWidth), placedH = Field(e.targetHeight);
+        texture = e.texturePage;
+        float fullW = e.frameWidth, fullH = e.frameHeight;
+        float placedW = e.targetWidth, placedH = e.targetHeight;
         if (fullW <= 0 || fullH <= 0 || placedW <= 0 || placedH <= 0)
             return uv;
-        if (Field(e.targetX) != 0 || Field(e.targetY) != 0 || placedW != fullW || placedH != fullH) {
+        if (e.targetX != 0 || e.targetY != 0 || placedW != fullW || placedH != fullH) {
             uv.any = true;  // trimmed on its page: the slow path
             return uv;
         }
-        scaleX = Field(e.sourceWidth) / placedW;
-        scaleY = Field(e.sourceHeight) / placedH;
-        originX = Field(e.sourceX);
-        originY = Field(e.sourceY);
+        scaleX = e.sourceWidth / placedW;
+        scaleY = e.sourceHeight / placedH;
+        originX = e.sourceX;
+        originY = e.sourceY;
     } else {
         texture = set->textureId;
     }

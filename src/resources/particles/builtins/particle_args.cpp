@@ -1,3 +1,4 @@
+// Argument conversion of the particle built-ins: reals, rounded saturating ints, floats.
 #include "resources/particles/builtins/particle_args.h"
 
 #include <cmath>

@@ -1,0 +1,61 @@
+// The buffer module: the buffer family's registration and
+// shutdown steps, and the pending-list request behind asynchronous buffer
+// saves and loads.
+#include "buffers/buffers_module.h"
+
+#include "core/buffer_registry.h"
+#include "buffers/builtins/buffer_async.h"
+#include "buffers/builtins/buffer_builtins.h"
+#include "base/async_queue.h"
+#include "script/startup_registry.h"
+
+namespace {
+
+// A save or load request: processed by the first walk of the pending list
+// after its submission, then its "Save-Load" event fires.
+struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT {
+    explicit ASYNC_SAVE_LOAD_REQ_CONTEXT(AsyncSaveLoadJob* work)
+        : HTTP_REQ_CONTEXT(nullptr, 0, Complete, nullptr, nullptr, true), job(work)
+    {
+        perFrame = Process;
+    }
+    ~ASYNC_SAVE_LOAD_REQ_CONTEXT() override { AsyncSaveLoad_Free(job); }
+
+    static void Process(HTTP_REQ_CONTEXT* request)
+    {
+        if (request->status == ASYNC_DONE)
+            return;
+        AsyncSaveLoad_Process(static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request)->job);
+        request->status = ASYNC_DONE;
+    }
+    static int32_t Complete(HTTP_REQ_CONTEXT* request, void*, int32_t* mapOut)
+    {
+        return AsyncSaveLoad_Complete(static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request)->job, request->id, mapOut);
+    }
+
+    AsyncSaveLoadJob* job;
+};
+
+int32_t Submit(AsyncSaveLoadJob* job) { return (new ASYNC_SAVE_LOAD_REQ_CONTEXT(job))->id; }
+
+void InstallHooks()
+{
+    Hooks_Set(g_AsyncSaveLoadHooks, &AsyncSaveLoadHooks::submit, Submit, "buffers");
+}
+
+// Each pass of the game starts with no buffers and no open group.
+bool StepFreeBuffers()
+{
+    Buffer_FreeAll();
+    AsyncSaveLoad_ResetGroup();
+    return true;
+}
+
+const ModuleStep kSteps[] = {
+    {StartupStep::InitBufferFunctions, AlwaysStep<InitBufferFunctions>},
+    {StartupStep::Buffer_FreeAll, StepFreeBuffers},
+};
+
+}  // namespace
+
+const KinetModule g_BuffersModule = MakeModule("buffers", InstallHooks, kSteps);

@@ -1,0 +1,217 @@
+// Registration of the buffer family and the built-ins that create, delete,
+// address and move through buffers and read and write typed values.
+#include "buffers/builtins/buffer_builtins.h"
+
+#include "core/buffer_registry.h"
+#include "script/builtin_args.h"
+#include "script/error_report.h"
+#include "script/function_registry.h"
+
+void BufferFn_Report(const char* text) { Error_Report(text, false); }
+
+IBuffer* BufferFn_Checked(int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (buffer == nullptr)
+        BufferFn_Report("Illegal Buffer Index");
+    return buffer;
+}
+
+BUFFER_BUILTIN(F_BUFFER_Create)
+{
+    BuiltinArgs<3> a(argc, args);
+    result->val = -1;
+    int32_t size = QVGetInt32(a.get(), 0);
+    int32_t type = QVGetInt32(a.get(), 1);
+    int32_t alignment = QVGetInt32(a.get(), 2);
+    if (size <= 0) {
+        BufferFn_Report("buffer_create: Illegal size");
+        return;
+    }
+    if (alignment <= 0 || alignment > 1024) {
+        BufferFn_Report("buffer_create: Illegal alignment size");
+        return;
+    }
+    result->val = Buffer_Create(size, type, alignment);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Delete)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t index = QVGetInt32(a.get(), 0);
+    IBuffer* buffer = Buffer_Get(index);
+    if (buffer == nullptr)
+        return;
+    if (buffer->UseCount() > 0) {
+        BufferFn_Report("Cannot delete buffer, it's in use");
+        return;
+    }
+    Buffer_Delete(index);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Write)
+{
+    BuiltinArgs<3> a(argc, args);
+    result->val = -1;
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        result->val = buffer->Write(QVGetInt32(a.get(), 1), &a.get()[2]);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Read)
+{
+    BuiltinArgs<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer == nullptr)
+        return;
+    int32_t done = buffer->Read(QVGetInt32(a.get(), 1), result);
+    if (done < 0 && RValue_Kind(*result) == VALUE_REAL && result->val == -3.0) {
+        BufferFn_Report("Attempting to read from outside the buffer, returning 0");
+        result->val = 0;
+    }
+}
+
+BUFFER_BUILTIN(F_BUFFER_Poke)
+{
+    BuiltinArgs<4> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Poke(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), &a.get()[3]);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Peek)
+{
+    BuiltinArgs<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Peek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), result);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Seek)
+{
+    BuiltinArgs<3> a(argc, args);
+    result->val = -1;
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        result->val = buffer->Seek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+}
+
+BUFFER_BUILTIN(F_BUFFER_Copy)
+{
+    BuiltinArgs<5> a(argc, args);
+    int32_t from = QVGetInt32(a.get(), 0);
+    int32_t to = QVGetInt32(a.get(), 3);
+    IBuffer* source = Buffer_Get(from);
+    IBuffer* dest = Buffer_Get(to);
+    if (source == nullptr || dest == nullptr) {
+        BufferFn_Report("Illegal Source Buffer Index");
+        return;
+    }
+    if (from == to) {
+        BufferFn_Report("Source and Destination buffers can't be the same");
+        return;
+    }
+    source->Copy(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), dest, QVGetInt32(a.get(), 4));
+}
+
+BUFFER_BUILTIN(F_BUFFER_Exists)
+{
+    BuiltinArgs<1> a(argc, args);
+    *result = RValue_Bool(Buffer_Get(QVGetInt32(a.get(), 0)) != nullptr);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Fill)
+{
+    BuiltinArgs<5> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Fill(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 2), &a.get()[3]);
+}
+
+BUFFER_BUILTIN(F_BUFFER_Get_Size)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = -1;
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        result->val = buffer->Size();
+}
+
+BUFFER_BUILTIN(F_BUFFER_Tell)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = -1;
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        result->val = buffer->Position();
+}
+
+BUFFER_BUILTIN(F_BUFFER_Resize)
+{
+    BuiltinArgs<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr && !buffer->Resize(QVGetInt32(a.get(), 1)))
+        BufferFn_Report("buffer_resize: Illegal size");
+}
+
+BUFFER_BUILTIN(F_BUFFER_Sizeof)
+{
+    BuiltinArgs<1> a(argc, args);
+    result->val = Buffer_TypeSize(QVGetInt32(a.get(), 0));
+}
+
+BUFFER_BUILTIN(F_BUFFER_Get_Address)
+{
+    BuiltinArgs<1> a(argc, args);
+    IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
+    if (buffer == nullptr) {
+        BufferFn_Report("buffer_get_address: Illegal Buffer Index");
+        return;
+    }
+    *result = RValue_Ptr(buffer->GetData());
+}
+
+namespace {
+
+// The order fixes the function indices that compiled code refers to.
+const BuiltinRegistration kBufferFunctions[] = {
+    {"buffer_create", F_BUFFER_Create, 3, 0},
+    {"buffer_delete", F_BUFFER_Delete, 1, 0},
+    {"buffer_write", F_BUFFER_Write, 3, 0},
+    {"buffer_read", F_BUFFER_Read, 2, 0},
+    {"buffer_poke", F_BUFFER_Poke, 4, 0},
+    {"buffer_peek", F_BUFFER_Peek, 3, 0},
+    {"buffer_seek", F_BUFFER_Seek, 3, 0},
+    {"buffer_save", F_BUFFER_Save, 2, 0},
+    {"buffer_save_ext", F_BUFFER_Save_Ext, 4, 0},
+    {"buffer_load", F_BUFFER_Load, 1, 0},
+    {"buffer_load_ext", F_BUFFER_Load_Ext, 3, 0},
+    {"buffer_load_partial", F_BUFFER_Load_Partial, 5, 0},
+    {"buffer_save_async", F_BUFFER_Save_Async, 4, 0},
+    {"buffer_load_async", F_BUFFER_Load_Async, 4, 0},
+    {"buffer_async_group_begin", F_BUFFER_Async_Group_Begin, 1, 0},
+    {"buffer_async_group_end", F_BUFFER_Async_Group_End, 0, 0},
+    {"buffer_async_group_option", F_BUFFER_Async_Group_Option, 2, 0},
+    {"buffer_copy", F_BUFFER_Copy, 5, 0},
+    {"buffer_exists", F_BUFFER_Exists, 1, 0},
+    {"buffer_fill", F_BUFFER_Fill, 5, 0},
+    {"buffer_get_size", F_BUFFER_Get_Size, 1, 0},
+    {"buffer_tell", F_BUFFER_Tell, 1, 0},
+    {"buffer_resize", F_BUFFER_Resize, 2, 0},
+    {"buffer_md5", F_BUFFER_MD5, 3, 0},
+    {"buffer_sha1", F_BUFFER_SHA1, 3, 0},
+    {"buffer_base64_encode", F_BUFFER_Base64_Encode, 3, 0},
+    {"buffer_base64_decode", F_BUFFER_Base64_Decode, 1, 0},
+    {"buffer_base64_decode_ext", F_BUFFER_Base64_Decode_Ext, 3, 0},
+    {"buffer_sizeof", F_BUFFER_Sizeof, 1, 0},
+    {"buffer_get_address", F_BUFFER_Get_Address, 1, 0},
+    {"buffer_get_surface", F_BUFFER_Get_Surface, 5, 0},
+    {"buffer_set_surface", F_BUFFER_Set_Surface, 5, 0},
+    {"buffer_create_from_vertex_buffer", F_BUFFER_Create_From_Vertex_Buffer, 3, 0},
+    {"buffer_create_from_vertex_buffer_ext", F_BUFFER_Create_From_Vertex_Buffer_Ext, 5, 0},
+    {"buffer_copy_from_vertex_buffer", F_BUFFER_Copy_From_Vertex_Buffer, 5, 0},
+};
+
+}  // namespace
+
+void InitBufferFunctions() { Function_AddTable(kBufferFunctions); }

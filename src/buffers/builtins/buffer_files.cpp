@@ -1,0 +1,95 @@
+// The buffer built-ins that save and load files, hash ranges and convert
+// ranges to and from base64.
+#include "core/buffer_registry.h"
+#include "buffers/builtins/buffer_builtins.h"
+#include "script/builtin_args.h"
+
+namespace {
+
+// Registers a new default buffer filled by `fill`, or destroys it and reports.
+template <typename Fill>
+void LoadIntoNewBuffer(RValue* result, Fill fill)
+{
+    result->val = -1;
+    auto* buffer = new Buffer_Standard();
+    if (!fill(buffer)) {
+        delete buffer;
+        BufferFn_Report("Cannot load buffer file");
+        return;
+    }
+    int32_t slot = Buffer_AllocSlot();
+    Buffer_SetSlot(slot, buffer);
+    result->val = slot;
+}
+
+// (buffer, offset, size) built-ins that turn a range into text.
+void RangeToText(RValue* result, int argc, RValue* args, void (IBuffer::*convert)(RValue*, int32_t, int32_t))
+{
+    BuiltinArgs<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        (buffer->*convert)(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+}
+
+}  // namespace
+
+BUFFER_BUILTIN(F_BUFFER_Save)
+{
+    BuiltinArgs<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    // The result tells whether the file was written.
+    if (buffer != nullptr)
+        result->val = buffer->Save(QVGetString(a.get(), 1), 0, -1) ? 1 : 0;
+}
+
+BUFFER_BUILTIN(F_BUFFER_Save_Ext)
+{
+    BuiltinArgs<4> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Save(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3));
+}
+
+BUFFER_BUILTIN(F_BUFFER_Load)
+{
+    BuiltinArgs<1> a(argc, args);
+    const char* name = QVGetString(a.get(), 0);
+    LoadIntoNewBuffer(result, [name](IBuffer* buffer) { return buffer->Load(name, 0, -1, 0); });
+}
+
+BUFFER_BUILTIN(F_BUFFER_Load_Ext)
+{
+    BuiltinArgs<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Load(QVGetString(a.get(), 1), 0, -1, QVGetInt32(a.get(), 2));
+}
+
+BUFFER_BUILTIN(F_BUFFER_Load_Partial)
+{
+    BuiltinArgs<5> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Load(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
+}
+
+BUFFER_BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
+
+BUFFER_BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
+
+BUFFER_BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
+
+BUFFER_BUILTIN(F_BUFFER_Base64_Decode)
+{
+    BuiltinArgs<1> a(argc, args);
+    const char* text = QVGetString(a.get(), 0);
+    LoadIntoNewBuffer(result, [text](IBuffer* buffer) { return buffer->Base64Decode(text, 0, -1); });
+}
+
+BUFFER_BUILTIN(F_BUFFER_Base64_Decode_Ext)
+{
+    BuiltinArgs<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    if (buffer != nullptr)
+        buffer->Base64Decode(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), -1);
+}

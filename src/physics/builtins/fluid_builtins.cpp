@@ -1,0 +1,416 @@
+// The particle built-ins: arguments read in the family's conventions (flags
+// truncated to 64-bit integers and used as 32 bits, other integers rounded),
+// then the current room's world does the work. Without a world each reports
+// "<prefix>() The current room does not have a physics world representation".
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/ds/ds_list.h"
+#include "core/ds/ds_registry.h"
+#include "core/buffer_registry.h"
+#include "core/ibuffer.h"
+#include "physics/builtins/physics_builtins.h"
+#include "physics/fluid/fluid_system.h"
+#include "physics/physics_hooks.h"
+#include "physics/physics_world.h"
+#include "script/builtin_variables.h"
+#include "script/error_report.h"
+
+namespace {
+
+// The world, or null after the prefixed no-world report.
+CPhysicsWorld* ParticleWorld(const char* prefix)
+{
+    CPhysicsWorld* world = Physics_CurrentWorld();
+    if (world == nullptr)
+        PhysicsFn_Report((std::string(prefix) + "() " + PHYSICS_NO_WORLD).c_str());
+    return world;
+}
+
+// Truncated to a 64-bit integer, low 32 bits kept; out-of-range and NaN
+// values give 0.
+uint32_t ParticleFlags(const RValue* args, int index)
+{
+    double v = std::trunc(QVGetReal(args, index));
+    if (!(std::fabs(v) < 9.2e18))
+        return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(v));
+}
+
+// A group argument of the getters, truncated towards zero.
+int32_t TruncatedIndex(const RValue* args, int index)
+{
+    double v = std::trunc(QVGetReal(args, index));
+    return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : -1;
+}
+
+// The buffer of an index, or null after "Illegal Buffer Index".
+IBuffer* ParticleBuffer(int32_t index)
+{
+    IBuffer* buffer = Buffer_Get(index);
+    if (buffer == nullptr)
+        PhysicsFn_Report("Illegal Buffer Index");
+    return buffer;
+}
+
+template <int N>
+CPhysicsWorld* ReadAll(const char* prefix, int argc, RValue* args)
+{
+    BuiltinArgs<N> a(argc, args);
+    for (int i = 0; i < N; ++i)
+        QVGetReal(a.get(), i);
+    return ParticleWorld(prefix);
+}
+
+// A group getter: -1 without a world, else the world's value.
+void GroupGetter(const char* prefix, int argc, RValue* args, RValue* result, CPhysicsWorld::GroupQuery what)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t group = TruncatedIndex(a.get(), 0);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld(prefix))
+        result->val = world->GetParticleGroupValue(group, what);
+}
+
+}  // namespace
+
+PHYSICS_BUILTIN(F_PhysicsParticleCreate)
+{
+    BuiltinArgs<8> a(argc, args);
+    uint32_t flags = ParticleFlags(a.get(), 0);
+    float x = PhysicsFn_Float(a.get(), 1), y = PhysicsFn_Float(a.get(), 2);
+    float vx = PhysicsFn_Float(a.get(), 3), vy = PhysicsFn_Float(a.get(), 4);
+    int32_t colour = PhysicsFn_Round(a.get(), 5);
+    double alpha = QVGetReal(a.get(), 6);
+    int32_t category = PhysicsFn_Round(a.get(), 7);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_create"))
+        result->val = world->CreateParticle(flags, x, y, vx, vy, colour, alpha, category);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDelete)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t index = PhysicsFn_Round(a.get(), 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete"))
+        world->DeleteParticle(index);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle)
+{
+    BuiltinArgs<3> a(argc, args);
+    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1), r = PhysicsFn_Float(a.get(), 2);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_circle"))
+        world->DeleteParticlesInCircle(x, y, r);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox)
+{
+    BuiltinArgs<4> a(argc, args);
+    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
+    float hw = PhysicsFn_Float(a.get(), 2), hh = PhysicsFn_Float(a.get(), 3);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_box"))
+        world->DeleteParticlesInBox(x, y, hw, hh);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t id = PhysicsFn_Round(a.get(), 0);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_poly");
+    if (world == nullptr)
+        return;
+    CDS_List* list = DsList_Lookup(id);
+    if (list == nullptr || list->Size() == 0)
+        return;
+    std::vector<b2Vec2> points;
+    for (int32_t i = 0; i + 1 < list->Size(); i += 2)
+        points.emplace_back(static_cast<float>(RValue_ToReal(list->GetItem(i))),
+                            static_cast<float>(RValue_ToReal(list->GetItem(i + 1))));
+    world->DeleteParticlesInPolygon(points);
+}
+
+namespace {
+
+// A setter of (rounded index, flags) on the world.
+void IndexAndFlags(const char* prefix, int argc, RValue* args, void (CPhysicsWorld::*set)(int32_t, uint32_t))
+{
+    BuiltinArgs<2> a(argc, args);
+    int32_t index = PhysicsFn_Round(a.get(), 0);
+    uint32_t flags = ParticleFlags(a.get(), 1);
+    if (CPhysicsWorld* world = ParticleWorld(prefix))
+        (world->*set)(index, flags);
+}
+
+}  // namespace
+
+PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
+{
+    IndexAndFlags("physics_particle_set_flags", argc, args, &CPhysicsWorld::SetParticleFlags);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags)
+{
+    IndexAndFlags("physics_particle_set_category_flags", argc, args, &CPhysicsWorld::SetParticleCategoryFlags);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleSetGroupFlags)
+{
+    IndexAndFlags("physics_particle_set_group_flags", argc, args, &CPhysicsWorld::SetParticleGroupFlags);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a.get(), 0);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_get_group_flags"))
+        result->val = world->GetParticleGroupFlags(group);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDraw)
+{
+    BuiltinArgs<4> a(argc, args);
+    uint32_t flags = ParticleFlags(a.get(), 0);
+    int32_t category = PhysicsFn_Round(a.get(), 1);
+    int32_t sprite = PhysicsFn_Round(a.get(), 2), frame = PhysicsFn_Round(a.get(), 3);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particles_draw"))
+        world->DrawParticles(flags, category, sprite, frame);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
+{
+    BuiltinArgs<9> a(argc, args);
+    uint32_t flags = ParticleFlags(a.get(), 0);
+    int32_t category = PhysicsFn_Round(a.get(), 1);
+    int32_t sprite = PhysicsFn_Round(a.get(), 2), frame = PhysicsFn_Round(a.get(), 3);
+    float xs = PhysicsFn_Float(a.get(), 4), ys = PhysicsFn_Float(a.get(), 5);
+    float angle = static_cast<float>(QVGetReal(a.get(), 6) * PHYSICS_PI / 180.0);
+    int32_t colour = PhysicsFn_Round(a.get(), 7);
+    float alpha = PhysicsFn_Float(a.get(), 8);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particles_draw"))
+        world->DrawParticlesExt(flags, category, sprite, frame, xs, ys, angle, colour, alpha);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleCount)
+{
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_count"))
+        result->val = world->Particles().Count();
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGetData)
+{
+    BuiltinArgs<2> a(argc, args);
+    int32_t buffer = PhysicsFn_Round(a.get(), 0);
+    uint32_t flags = ParticleFlags(a.get(), 1);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_data"))
+        if (IBuffer* b = ParticleBuffer(buffer))
+            world->WriteParticleData(b, flags, 0, world->Particles().Count());
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
+{
+    // Registered with two arguments but reads three: a call with fewer is
+    // refused before anything is read.
+    result->val = -1;
+    if (argc < 3) {
+        PhysicsFn_Report("physics_particle_get_data_particle: expects 3 arguments (index, buffer, flags)");
+        return;
+    }
+    int32_t index = PhysicsFn_Round(args, 0);
+    int32_t buffer = PhysicsFn_Round(args, 1);
+    uint32_t flags = ParticleFlags(args, 2);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_get_data_particle"))
+        if (IBuffer* b = ParticleBuffer(buffer))
+            world->WriteParticleData(b, flags, index, index + 1);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupBegin)
+{
+    BuiltinArgs<12> a(argc, args);
+    const RValue* v = a.get();
+    uint32_t flags = ParticleFlags(v, 0), groupFlags = ParticleFlags(v, 1);
+    float x = PhysicsFn_Float(v, 2), y = PhysicsFn_Float(v, 3), angle = PhysicsFn_Float(v, 4);
+    float vx = PhysicsFn_Float(v, 5), vy = PhysicsFn_Float(v, 6), angular = PhysicsFn_Float(v, 7);
+    int32_t colour = PhysicsFn_Round(v, 8);
+    double alpha = QVGetReal(v, 9);
+    float strength = PhysicsFn_Float(v, 10);
+    int32_t category = PhysicsFn_Round(v, 11);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_begin"))
+        world->BeginParticleGroup(flags, groupFlags, x, y, angle, vx, vy, angular, colour, alpha, strength, category);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle)
+{
+    BuiltinArgs<1> a(argc, args);
+    float radius = PhysicsFn_Float(a.get(), 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_circle"))
+        world->SetParticleGroupCircle(radius);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupBox)
+{
+    BuiltinArgs<2> a(argc, args);
+    float hw = PhysicsFn_Float(a.get(), 0), hh = PhysicsFn_Float(a.get(), 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_box"))
+        world->SetParticleGroupBox(hw, hh);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon)
+{
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_polygon"))
+        world->SetParticleGroupPolygon();
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint)
+{
+    BuiltinArgs<2> a(argc, args);
+    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_add_point"))
+        world->AddParticleGroupPoint(x, y);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd)
+{
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_end"))
+        result->val = world->EndParticleGroup();
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin)
+{
+    BuiltinArgs<2> a(argc, args);
+    int32_t to = PhysicsFn_Round(a.get(), 0), from = PhysicsFn_Round(a.get(), 1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_join"))
+        world->JoinParticleGroups(to, from);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a.get(), 0);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_delete"))
+        world->DeleteParticleGroup(group);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupCount)
+{
+    BuiltinArgs<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a.get(), 0);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_count"))
+        result->val = world->GetParticleGroupValue(group, CPhysicsWorld::GroupQuery::Count);
+}
+
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetData)
+{
+    BuiltinArgs<3> a(argc, args);
+    int32_t group = PhysicsFn_Round(a.get(), 0);
+    int32_t buffer = PhysicsFn_Round(a.get(), 1);
+    uint32_t flags = ParticleFlags(a.get(), 2);
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_get_data"))
+        if (IBuffer* b = ParticleBuffer(buffer))
+            world->GetParticleGroupData(group, b, flags);
+}
+
+#define PARTICLE_GROUP_GETTER(name, prefix, query) \
+    PHYSICS_BUILTIN(name) { GroupGetter(prefix, argc, args, result, CPhysicsWorld::GroupQuery::query); }
+
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetMass, "physics_particle_group_get_mass", Mass)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetInertia, "physics_particle_group_get_inertia", Inertia)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreX, "physics_particle_group_get_centre_x", CentreX)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreY, "physics_particle_group_get_centre_y", CentreY)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelX, "physics_particle_group_get_vel_x", VelX)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelY, "physics_particle_group_get_vel_y", VelY)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngVel, "physics_particle_group_get_ang_vel", AngVel)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetX, "physics_particle_group_get_x", X)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetY, "physics_particle_group_get_y", Y)
+PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngle, "physics_particle_group_get_angle", Angle)
+
+namespace {
+
+template <typename Read>
+void Setting(const char* prefix, RValue* result, Read read)
+{
+    result->val = -1;
+    if (CPhysicsWorld* world = ParticleWorld(prefix))
+        result->val = read(world->Particles().def, world->scale);
+}
+
+template <typename Write>
+void Store(const char* prefix, int argc, RValue* args, Write write)
+{
+    BuiltinArgs<1> a(argc, args);
+    double value = QVGetReal(a.get(), 0);
+    if (CPhysicsWorld* world = ParticleWorld(prefix))
+        write(world->Particles().def, value, world->scale);
+}
+
+// Settings the solver can run with: finite, the radius above 0, the rest
+// not negative; anything else leaves the setting as it was.
+bool Usable(double v) { return std::isfinite(v) && v >= 0.0; }
+
+}  // namespace
+
+PHYSICS_BUILTIN(F_PhysicsParticleGetMaxCount)
+{
+    Setting("physics_particle_max_count", result, [](const ParticleSystemDef& d, float) { return double(d.maxCount); });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleGetRadius)
+{
+    Setting("physics_particle_radius", result, [](const ParticleSystemDef& d, float s) { return double(d.radius / s); });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleGetDensity)
+{
+    Setting("physics_particle_density", result, [](const ParticleSystemDef& d, float) { return double(d.density); });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleGetDamping)
+{
+    Setting("physics_particle_damping", result,
+            [](const ParticleSystemDef& d, float) { return double(d.dampingStrength); });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleGetGravityScale)
+{
+    Setting("physics_particle_gravity_scale", result,
+            [](const ParticleSystemDef& d, float) { return double(d.gravityScale); });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount)
+{
+    Store("physics_particle_set_max_count", argc, args, [](ParticleSystemDef& d, double v, float) {
+        int32_t count = BuiltinVar_RoundInt(v);
+        d.maxCount = count < 0 ? 0 : std::min(count, PARTICLE_COUNT_CAP);
+    });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
+{
+    Store("physics_particle_set_radius", argc, args, [](ParticleSystemDef& d, double v, float s) {
+        float r = static_cast<float>(v) * s;
+        if (Usable(r) && r > 0.0f)
+            d.radius = r;
+    });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleSetDensity)
+{
+    Store("physics_particle_set_density", argc, args, [](ParticleSystemDef& d, double v, float) {
+        if (Usable(v) && v > 0.0)
+            d.density = static_cast<float>(v);
+    });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleSetDamping)
+{
+    Store("physics_particle_set_damping", argc, args, [](ParticleSystemDef& d, double v, float) {
+        if (Usable(v))
+            d.dampingStrength = static_cast<float>(v);
+    });
+}
+PHYSICS_BUILTIN(F_PhysicsParticleSetGravityScale)
+{
+    Store("physics_particle_set_gravity_scale", argc, args, [](ParticleSystemDef& d, double v, float) {
+        if (std::isfinite(v))
+            d.gravityScale = static_cast<float>(v);
+    });
+}
