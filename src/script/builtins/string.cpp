@@ -93,8 +93,8 @@ void Replace(RValue* result, int argc, RValue* args, bool all)
     Text_SetResult(result, out);
 }
 
-// Rebuilds the text through a code-point mapping; mappings that leave the
-// 16-bit range keep the original character.
+// Rebuilds the text through a code-point mapping, one character at a time;
+// a character whose mapping lies above U+FFFF stays as it was.
 void MapCase(RValue* result, int argc, RValue* args, utf8proc_int32_t (*map)(utf8proc_int32_t))
 {
     BuiltinArgs<1> a(argc, args);
