@@ -42,25 +42,6 @@ print("BM_DsMapGetReal1M " .. best(function()
 end))
 LUA
 
-for round in $(seq "$rounds"); do
-    "$bench" --benchmark_filter='DsMapGet(Real)?1M$' --benchmark_format=json --benchmark_min_time=1 \
-        >"$tmp/kinet.$round.json" 2>/dev/null
-    lua5.4 "$tmp/map.lua" >"$tmp/lua.$round.txt"
-done
-
-python3 - "$tmp" "$rounds" <<'PY'
-import json, sys
-tmp, rounds = sys.argv[1], int(sys.argv[2])
-def ms(b):
-    return b["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-kinet, lua = {}, {}
-for r in range(1, rounds + 1):
-    for b in json.load(open(f"{tmp}/kinet.{r}.json"))["benchmarks"]:
-        kinet[b["name"]] = min(ms(b), kinet.get(b["name"], float("inf")))
-    for line in open(f"{tmp}/lua.{r}.txt"):
-        name, v = line.split()
-        lua[name] = min(float(v), lua.get(name, float("inf")))
-print(f"{'ds_map get, 1M keys':<22}{'kinet ms':>10}{'lua ms':>10}{'k/lua':>8}")
-for name, label in (("BM_DsMapGet1M", "string keys"), ("BM_DsMapGetReal1M", "real keys")):
-    print(f"{label:<22}{kinet[name]:>10.2f}{lua[name]:>10.2f}{kinet[name] / lua[name]:>8.2f}")
-PY
+alternate_rounds "$tmp" "$rounds" "ds_map get, 1M keys" lua \
+    "'$bench' --benchmark_filter='DsMapGet(Real)?1M\$'" "lua5.4 '$tmp/map.lua'" \
+    BM_DsMapGet1M="string keys" BM_DsMapGetReal1M="real keys"

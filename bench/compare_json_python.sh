@@ -33,24 +33,5 @@ print("BM_JsonDecode %f" % best(lambda: json.loads(text)))
 print("BM_JsonEncode %f" % best(lambda: json.dumps(data)))
 PY
 
-for round in $(seq "$rounds"); do
-    "$bench" --benchmark_format=json --benchmark_min_time=1 >"$tmp/kinet.$round.json" 2>/dev/null
-    python3 "$tmp/json_peer.py" >"$tmp/python.$round.txt"
-done
-
-python3 - "$tmp" "$rounds" <<'PY'
-import json, sys
-tmp, rounds = sys.argv[1], int(sys.argv[2])
-def ms(b):
-    return b["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-kinet, py = {}, {}
-for r in range(1, rounds + 1):
-    for b in json.load(open(f"{tmp}/kinet.{r}.json"))["benchmarks"]:
-        kinet[b["name"]] = min(ms(b), kinet.get(b["name"], float("inf")))
-    for line in open(f"{tmp}/python.{r}.txt"):
-        name, v = line.split()
-        py[name] = min(float(v), py.get(name, float("inf")))
-print(f"{'1 MB document':<16}{'kinet ms':>10}{'python ms':>11}{'k/py':>8}")
-for name, label in (("BM_JsonDecode", "json_decode"), ("BM_JsonEncode", "json_encode")):
-    print(f"{label:<16}{kinet[name]:>10.2f}{py[name]:>11.2f}{kinet[name] / py[name]:>8.2f}")
-PY
+alternate_rounds "$tmp" "$rounds" "1 MB document" python "'$bench'" "python3 '$tmp/json_peer.py'" \
+    BM_JsonDecode=json_decode BM_JsonEncode=json_encode
