@@ -180,7 +180,15 @@ void qvServer::PollTcp()
 {
     if (!raw)
         DropSilentClients();
-    DropStalledClient();
+    ReadReadyTcp();
+    // Judged after this poll's reads: bytes that arrived while the game was
+    // busy (a long frame, a debugger pause) are progress, not a stall.
+    if (listener != nullptr)
+        DropStalledClient();
+}
+
+void qvServer::ReadReadyTcp()
+{
     std::vector<qvSocket*> ready;
     {
         std::vector<pollfd> fds;

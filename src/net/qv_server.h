@@ -48,6 +48,8 @@ private:
     void AcceptOne();
     void Disconnect(qvSocket* client);
     void DropSilentClients();
+    // Reads every client (and accepts every connection) poll finds ready.
+    void ReadReadyTcp();
     // Drops the client whose packet in progress has stalled longest past
     // the stall limit, if any.
     void DropStalledClient();

@@ -3,8 +3,10 @@
 // send built-ins, and hostile peers (bad lengths, floods) that must leave
 // memory bounded and the step running.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "net_test_support.h"
 
@@ -395,6 +397,39 @@ print('stalled', closed(stalled), 'slow', closed(slow))
     EXPECT_EQ(peer.Finish(), std::vector<std::string>{"stalled True slow False"});
     Network_CloseAll();
     EXPECT_EQ(Network_ReceiveHeldTotal(), 0);
+}
+
+// A game busy for longer than the stall time (a long frame, a debugger
+// pause) finds the bytes a peer sent meanwhile waiting: they are progress,
+// so the peer is not dropped for a stall it never made.
+TEST_F(FramingTest, BytesThatArrivedDuringALongFrameAreNotAStall)
+{
+    Network_Config().packetStallMs = 300;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + R"(
+s = socket.create_connection(('127.0.0.1', port))
+s.sendall(struct.pack('<III', 0xDEADC0DE, 12, 40))
+print('ready')
+for i in range(30):
+    s.sendall(b'w')
+    time.sleep(0.05)
+print('sent')
+time.sleep(0.5)
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([] { return !Events().empty(); }, 10000));
+    ASSERT_TRUE(Is(Events().front(), eNetEvent_Connect));
+    // A few frames read the header and the first bytes of the packet.
+    PumpUntil([] { return false; }, 200);
+    // The long frame: no pumping while the peer goes on sending.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
+    int disconnects = 0;
+    for (const NetEvent& e : Events())
+        disconnects += Is(e, eNetEvent_Disconnect) ? 1 : 0;
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_EQ(peer.Finish(), std::vector<std::string>{"sent"});
 }
 
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)
