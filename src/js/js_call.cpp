@@ -70,12 +70,16 @@ QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, 
     if (scope != nullptr && JS_IsObject(*scope))
         locals->outerScope = scope->pObj;
     *arguments = RValue_Unset();
+    // Code whose calls may free their objects never reads slot 0 and leaves
+    // no function value that could: its Arguments object would go unseen.
+    if (JS_CallObjectsFreeable(code)) {
+        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
+        return locals;
+    }
     JS_CreateArgumentsObject(arguments, callee, argc, args, false);
     RValue* slot0 = locals->GetSlotDirect(0);
     *slot0 = *arguments;
     slot0->flags = 5;
-    if (JS_CallObjectsFreeable(code))
-        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
     return locals;
 }
 
