@@ -83,7 +83,7 @@ TEST_F(CallScope, CodeThatCannotKeepItsCallObjectsIsFoundFromItsInstructions)
         {"the Arguments object through the locals chain", "push.v -12.#100000\nret.v\n", 0, false},
         {"an argument of an enclosing function", "push.v -13.#0\nret.v\n", 0, false},
         {"makes a function value", "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n", 0, false},
-        {"takes the scope head", "call.i @@GlobalScope@@ 0\nret.v\n", 0, false},
+        {"takes the scope head (never a call's objects)", "call.i @@GlobalScope@@ 0\nret.v\n", 0, true},
         {"a branch reaches the read", "push.d 1\nconv.d.b\nbt read\nexit.i\nread:\npush.v local.#100000\nret.v\n", 0, false},
         {"the read lies before the entry, out of reach", "push.v local.#100000\nret.v\npush.d 2\nconv.d.v\nret.v\n", 12, true},
         {"a catch block is reached by no branch",
@@ -101,6 +101,7 @@ TEST_F(CallScope, ReturningCallsFreeWhatNothingCanReach)
     QVObjectBase* plain = Function("push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n");
     QVObjectBase* reader = Function("push.v local.#100000\nret.v\n");
     QVObjectBase* maker = Function("push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n");
+    QVObjectBase* scoped = Function("call.i @@GlobalScope@@ 0\npopz.v\npush.d 1\nconv.d.v\nret.v\n");
     RValue argument = RValue_Real(5);
     auto callMany = [&](QVObjectBase* f, int times) {
         int32_t before = ObjectSlotTable::LiveCount();
@@ -112,6 +113,7 @@ TEST_F(CallScope, ReturningCallsFreeWhatNothingCanReach)
         return ObjectSlotTable::LiveCount() - before;
     };
     EXPECT_EQ(callMany(plain, 1000), 0);
+    EXPECT_EQ(callMany(scoped, 1000), 0);
     // The Arguments object, its element store and the locals of each call
     // stay for the collector; so does the made function with its prototype.
     EXPECT_GE(callMany(reader, 100), 300);
@@ -131,6 +133,7 @@ TEST_F(CallScope, OnlyCodeThatCanSeeItsArgumentsObjectGetsOne)
         {"arithmetic on locals", "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n", false},
         {"reads the Arguments object", "push.v local.#100000\nret.v\n", true},
         {"makes a function value", "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n", true},
+        {"takes the scope head", "call.i @@GlobalScope@@ 0\nret.v\n", false},
     };
     RValue args[2] = {RValue_Real(5), RValue_Real(6)};
     for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 // program: functions that read their Arguments object beside functions that
 // never do (and get none), parameters written before `arguments` is read,
 // closures two levels deep reading the parameters of the functions around
-// them, deep recursion, and exceptions thrown through frames without an
-// Arguments object. Debian's node runs the JavaScript each program was
-// compiled from as the oracle.
+// them, deep recursion, exceptions thrown through frames without an
+// Arguments object, and calls that leave nothing for the collector. Debian's
+// node runs the JavaScript each program was compiled from as the oracle.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -330,6 +330,58 @@ end
 room rm code=RoomCode
 )");
     jsprog::ExpectNode(r, kCallsJs, "6\n3\n0\n5/9\n6\n1/2\n500500\n2\nboom3/3\nboom4\nboom1/2/x\n2\n");
+}
+
+// A call of a function that calls another one (through the global scope as
+// this) frees its locals at return and makes no Arguments object: a frame of
+// 50,000 such calls stays under a ceiling of 30,000 script objects.
+TEST(JsCallProgram, CallsThatCallOthersLeaveNothingForTheCollector)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCallGarbage version=15 major=1 order=rm js=1
+script Outer cvl_Outer
+script Leaf cvl_Leaf
+code cvl_Outer args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    glob
+    push.v global.leaf
+    call.v 1
+    ret.v
+end
+code cvl_Leaf args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 1
+    add.v.v js
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.outer
+    fn 1
+    pop.v.v global.leaf
+    num 0
+    pop.v.v global.n
+loop:
+    push.v global.n
+    glob
+    push.v global.outer
+    call.v 1
+    pop.v.v global.n
+    push.v global.n
+    num 50000
+    set.v.v js_lt
+    bt loop
+    push.v global.n
+    show
+    exit.i
+end
+room rm code=RoomCode
+)",
+                                        "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "50000\n") << r.all;
 }
 
 }  // namespace
