@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "script/module.h"
+
 using namespace vmtest;
 
 namespace {
@@ -45,9 +47,9 @@ struct ScptImage {
             U32(e);
         chunkSize = static_cast<uint32_t>(image.size()) - chunkOffset;
     }
-    bool Load(const char** error = nullptr)
+    bool Load(std::string* error = nullptr)
     {
-        return Script_Load(image.data() + chunkOffset, chunkSize, image.data(), static_cast<uint32_t>(image.size()), error);
+        return Script_Load(PackageChunk{image.data(), image.size(), chunkOffset, chunkSize, nullptr}, error);
     }
 };
 }  // namespace
@@ -96,19 +98,20 @@ TEST_F(ScriptTableTest, MalformedChunksFailWithAMessage)
         const char* name;
         size_t patchAt;  // offset from the chunk start; SIZE_MAX: truncate
         uint32_t value;
+        const char* error;
     };
     const Case cases[] = {
-        {"count beyond the chunk", 0, 1000},
-        {"entry offset outside the image", 4, 0x7FFFFFFF},
-        {"entry at the image end", 4, 0xFFFFFFF0u},
+        {"count beyond the chunk", 0, 1000, "SCPT script count exceeds the chunk"},
+        {"entry offset outside the image", 4, 0x7FFFFFFF, "SCPT entry offset outside the package"},
+        {"entry at the image end", 4, 0xFFFFFFF0u, "SCPT entry offset outside the package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScptImage pkg({"scr_a"});
         pkg.Put(pkg.chunkOffset + c.patchAt, c.value);
-        const char* error = nullptr;
+        std::string error;
         EXPECT_FALSE(pkg.Load(&error));
-        EXPECT_NE(error, nullptr);
+        EXPECT_EQ(error, c.error);
         EXPECT_EQ(Script_Count(), 0);
     }
     ScptImage badName({"scr_a"});
