@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/module.h"
+#include "script/script_module.h"
 
 using namespace vmtest;
 
@@ -90,6 +91,42 @@ TEST_F(ScriptTableTest, LoadAndLookups)
     int32_t index = -1;
     EXPECT_TRUE(Function_Find("scr_twin", &index));
     EXPECT_EQ(index, 100005);
+}
+
+// The SCPT row the package check runs: entries of at least 8 bytes, each
+// with a readable name and existing code (or, with no code chunk, a
+// readable text).
+TEST_F(ScriptTableTest, TheScriptRowChecksNamesAndCode)
+{
+    const ChunkRow& row = g_ScriptModule.chunks[0];
+    ASSERT_STREQ(row.tag, "SCPT");
+    EXPECT_EQ(row.entrySize, 8);
+    ASSERT_NE(row.check, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t entryWord;  // 0: the name, 4: the code; patched in the third entry
+        uint32_t value;
+        PackageFacts facts;
+        const char* error;  // "" for a chunk the check takes
+    };
+    const Case cases[] = {
+        {"whole", 4, 1, {15, true, 2}, ""},
+        {"code beyond the table", 4, 2, {15, true, 2}, "script 2 names code 2, which does not exist"},
+        {"name outside the file", 0, 0xFFFFFFF0u, {15, true, 2}, "script 2 has no readable name"},
+        {"no code chunk: a text", 4, 8, {15, false, 0}, ""},
+        {"no code chunk: text outside the file", 4, 0xFFFFFFF0u, {15, false, 0}, "script 2 names code 4294967280, which does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScptImage pkg({"scr_a", nullptr, "scr_b"});
+        uint32_t entry;
+        std::memcpy(&entry, pkg.image.data() + pkg.chunkOffset + 12, 4);
+        pkg.Put(entry + c.entryWord, c.value);
+        PackageChunk chunk{pkg.image.data(), pkg.image.size(), pkg.chunkOffset, pkg.chunkSize, nullptr};
+        std::string error;
+        EXPECT_EQ(row.check(chunk, c.facts, &error), *c.error == 0);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST_F(ScriptTableTest, MalformedChunksFailWithAMessage)
