@@ -1,6 +1,6 @@
 // What one subsystem hands to start-up: the hooks it installs, the start-up
-// steps it provides, the package chunks it reads and its built-in variable
-// accessors. Start-up walks a fixed
+// steps it provides, the rows of the package chunks it reads and checks and
+// its built-in variable accessors. Start-up walks a fixed
 // list of these in order (run/modules.cpp).
 #pragma once
 
@@ -30,8 +30,6 @@ struct PackageChunk {
 
     const uint8_t* Payload() const { return image + offset; }
     ByteView View() const { return ByteView{image, imageSize}; }
-    /// The offset just past the payload.
-    uint64_t End() const { return offset + length; }
 };
 
 /// A chunk reader of the full pass. False, with `error` saying what is
