@@ -23,8 +23,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Background_InitTextures, AlwaysStep<Background_InitTextures>},
 };
 
-const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};
+const ChunkRow kChunks[] = {{"BGND", ReadBackgrounds}};
 
 }  // namespace
 
-const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kReaders);
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kChunks);

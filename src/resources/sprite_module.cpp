@@ -30,8 +30,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Sprite_Free, AlwaysStep<Sprite_Free>},
 };
 
-const ModuleChunkReader kReaders[] = {{"SPRT", ReadSprites}};
+const ChunkRow kChunks[] = {{"SPRT", ReadSprites}};
 
 }  // namespace
 
-const KinetModule g_SpriteModule = MakeModule("sprites", InstallHooks, kSteps, kReaders);
+const KinetModule g_SpriteModule = MakeModule("sprites", InstallHooks, kSteps, kChunks);
