@@ -1,0 +1,46 @@
+// Walks over a room's instance list that take each next instance from the
+// list's copied order instead of from the instance before it, so that the
+// memory of the instances ahead is fetched while the current one is visited.
+// When the visited code changes the list the walk goes on by the links, from
+// the instance that followed the visited one before its visit, exactly as a
+// walk by the links alone would.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "world/instance.h"
+#include "world/instance_registry.h"
+
+/// Asks for the memory of the fields the frame's walks read (position,
+/// speeds, image, flags and the list links).
+inline void Instance_PrefetchWalked(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->x);
+    __builtin_prefetch(&instance->i_next);
+}
+
+/// Visits the list's instances from the head, each one's successor taken
+/// before its visit (the visit may unlink or delete the visited instance).
+template <typename Visit>
+void ActiveWalk_ForEach(ActiveInstanceList& list, Visit&& visit)
+{
+    constexpr size_t kAhead = 8;
+    const std::vector<CInstance*>& order = list.Order();
+    const uint64_t changes = list.changes;
+    const size_t n = order.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n)
+            Instance_PrefetchWalked(order[k + kAhead]);
+        CInstance* at = order[k];
+        CInstance* next = at->i_next;
+        visit(at);
+        if (list.changes != changes) {
+            for (at = next; at != nullptr; at = next) {
+                next = at->i_next;
+                visit(at);
+            }
+            return;
+        }
+    }
+}
