@@ -12,8 +12,8 @@
 #include "world/instance.h"
 #include "world/instance_registry.h"
 
-/// Asks for the memory of the fields the frame's walks read (position,
-/// speeds, image, flags and the list links).
+/// Asks for the memory of the fields the frame's walks read (state flags,
+/// position, speeds, image and the room-order links) ahead of their use.
 inline void Instance_PrefetchWalked(const CInstance* instance)
 {
     __builtin_prefetch(&instance->x);
