@@ -12,14 +12,6 @@
 #include "world/instance.h"
 #include "world/instance_registry.h"
 
-/// Asks for the memory of the fields the frame's walks read (state flags,
-/// position, speeds, image and the room-order links) ahead of their use.
-inline void Instance_PrefetchWalked(const CInstance* instance)
-{
-    __builtin_prefetch(&instance->x);
-    __builtin_prefetch(&instance->i_next);
-}
-
 /// Visits the list's instances from the head, each one's successor taken
 /// before its visit (the visit may unlink or delete the visited instance).
 template <typename Visit>
