@@ -36,3 +36,35 @@ void ActiveWalk_ForEach(ActiveInstanceList& list, Visit&& visit)
         }
     }
 }
+
+/// A walk from the list's tail towards its head, one instance before the
+/// other: each Before(at) is asked of the instance the walk handed out last.
+/// While the list is as it was when the walk began the instances come from
+/// its copied order; after a change they come from the links.
+class ActiveReverseWalk {
+public:
+    explicit ActiveReverseWalk(ActiveInstanceList& list)
+        : m_list(list), m_order(list.Order()), m_changes(list.changes), m_at(m_order.size())
+    {
+    }
+    CInstance* Tail() { return Before(nullptr); }
+    /// The instance before `at` as the links hold it now (the tail for null).
+    CInstance* Before(CInstance* at)
+    {
+        if (m_list.changes != m_changes)
+            return at != nullptr ? at->i_prev : m_list.tail;
+        if (m_at == 0)
+            return nullptr;
+        --m_at;
+        if (m_at >= kAhead)
+            Instance_PrefetchWalked(m_order[m_at - kAhead]);
+        return m_order[m_at];
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+    ActiveInstanceList& m_list;
+    const std::vector<CInstance*>& m_order;
+    uint64_t m_changes;
+    size_t m_at;  ///< index of the instance handed out last
+};

@@ -1,7 +1,8 @@
 // The frame's walks over a room's instances while code run by the walk
 // changes the room: instances made by an animation-end event (the image
 // walk) or an end-of-path event (the motion walk) are visited in the same
-// walk exactly when they land after the instance that followed the maker;
+// walk exactly when they land after the instance that followed the maker,
+// and those made by a draw event when they land ahead of the draw walk;
 // and the layer draw shows every frame's instances after creations,
 // destructions and depth changes.
 #include <gtest/gtest.h>
@@ -86,6 +87,32 @@ TEST_F(InstanceWalks, InstancesMadeDuringAWalkAreVisitedWhenTheyLandAfterTheNext
         ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
         EXPECT_EQ(out, c.want);
     }
+}
+
+// A room without layers draws from the deepest instance: obj_walker (depth
+// 0, drawn first) makes obj_c instances at depths 10, 0 and -10 in its first
+// draw. The first two land behind it and wait for the next frame; the one at
+// -10 lands before obj_d (-5), still ahead, and is drawn this frame. Each
+// obj_c shows its depth at its first draw.
+TEST_F(InstanceWalks, InstancesMadeDuringTheDrawAreDrawnWhenStillAhead)
+{
+    const std::string source =
+        "header project=DrawWalk version=15 major=1 speed=0 order=rm_a\n"
+        "code Ctl_Create\n" + PushInt(0) + "    pop.v.v global.frame\n" + PushInt(0) + "    pop.v.v global.made\n"
+        "    exit.i\nend\n" + CountFrames("Ctl_End", 3) +
+        "code Maker\n    push.v global.made\n" + PushInt(0) + "    set.v.v eq\n    bf done\n" + PushInt(1) +
+        "    pop.v.v global.made\n" + CreateAtDepth(10, 2) + CreateAtDepth(0, 2) + CreateAtDepth(-10, 2) +
+        "done:\n    exit.i\nend\n"
+        "code C_Create\n" + PushInt(0) + "    pop.v.v self.shown\n    exit.i\nend\n"
+        "code C_Draw\n    push.v self.shown\n" + PushInt(0) + "    set.v.v eq\n    bf done\n" + PushInt(1) +
+        "    pop.v.v self.shown\n    push.v builtin.depth\n" + kShow + "done:\n    exit.i\nend\n"
+        "object obj_ctl\nobject obj_walker\nobject obj_c\nobject obj_d depth=-5\n"
+        "event obj_ctl create 0 Ctl_Create\nevent obj_ctl step 2 Ctl_End\nevent obj_walker draw 0 Maker\n"
+        "event obj_c create 0 C_Create\nevent obj_c draw 0 C_Draw\n"
+        "room rm_a\ninstance rm_a obj_ctl 0 0\ninstance rm_a obj_walker 0 0\ninstance rm_a obj_d 0 0\n";
+    WriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "-10\n10\n0\n");
 }
 
 // obj_p instances, one made each begin step (frame f makes n = f at depth 0
