@@ -3,7 +3,7 @@
 // walk) or an end-of-path event (the motion walk) are visited in the same
 // walk exactly when they land after the instance that followed the maker,
 // and those made by a draw event when they land ahead of the draw walk;
-// and the layer draw shows every frame's instances after creations,
+// deactivated instances leave the motion walk; and the layer draw shows every frame's instances after creations,
 // destructions and depth changes.
 #include <gtest/gtest.h>
 
@@ -87,6 +87,33 @@ TEST_F(InstanceWalks, InstancesMadeDuringAWalkAreVisitedWhenTheyLandAfterTheNext
         ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
         EXPECT_EQ(out, c.want);
     }
+}
+
+// obj_m moves at hspeed 2 and shows x at each end step; obj_ctl deactivates
+// it in the begin step of frame 2 and activates it again in that of frame 4:
+// the motion walks of frames 2 and 3 leave it where it was (the game ends
+// in obj_ctl's end step of frame 6, before obj_m's).
+TEST_F(InstanceWalks, DeactivatedInstancesStayOutOfTheMotionWalk)
+{
+    auto onFrame = [](const std::string& label, int frame, const std::string& call) {
+        return "    push.v global.frame\n" + PushInt(frame) + "    set.v.v eq\n    bf " + label + "\n" + PushInt(1) +
+               "    call.i " + call + " 1\n    popz.v\n" + label + ":\n";
+    };
+    const std::string source =
+        "header project=Deactivate version=15 major=1 speed=0 order=rm_a\n"
+        "code Ctl_Create\n" + PushInt(0) + "    pop.v.v global.frame\n    exit.i\nend\n"
+        "code Ctl_Begin\n    push.v global.frame\n" + PushInt(1) + "    add.v.v\n    pop.v.v global.frame\n" +
+        onFrame("off", 2, "instance_deactivate_object") + onFrame("on", 4, "instance_activate_object") +
+        "    exit.i\nend\ncode Ctl_End\n" + EndAt(6) +
+        "code M_Create\n" + PushInt(2) + "    pop.v.v builtin.hspeed\n    exit.i\nend\n"
+        "code M_End\n    push.v builtin.x\n" + kShow + "    exit.i\nend\n"
+        "object obj_ctl\nobject obj_m\n"
+        "event obj_ctl create 0 Ctl_Create\nevent obj_ctl step 1 Ctl_Begin\nevent obj_ctl step 2 Ctl_End\n"
+        "event obj_m create 0 M_Create\nevent obj_m step 2 M_End\n"
+        "room rm_a\ninstance rm_a obj_ctl 0 0\ninstance rm_a obj_m 0 0\n";
+    WriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "2\n4\n6\n");
 }
 
 // A room without layers draws from the deepest instance: obj_walker (depth
