@@ -4,6 +4,7 @@
 
 #include "script/error_report.h"
 #include "script/script.h"
+#include "world/active_walk.h"
 #include "world/event.h"
 #include "world/event_run.h"
 #include "world/instance.h"
@@ -154,13 +155,10 @@ void PerformEventAll(int32_t type, int32_t sub)
     if (PendingRoom() != -1 || room == nullptr)
         return;
     EventHandlerMemo memo;
-    CInstance* next;
-    for (CInstance* at = room->active.head; at != nullptr; at = next) {
-        next = at->i_next;
-        if (at->markedForDestruction || at->deactivated)
-            continue;
-        PerformInstanceEventMemo(&memo, at, type, sub);
-    }
+    ActiveWalk_ForEach(room->active, [&](CInstance* at) {
+        if (!at->markedForDestruction && !at->deactivated)
+            PerformInstanceEventMemo(&memo, at, type, sub);
+    });
 }
 
 void PerformEventInherited(CInstance* self, CInstance* other)

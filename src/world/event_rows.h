@@ -30,7 +30,12 @@ void EventRow_ForEach(int32_t type, int32_t sub, uint64_t pass, Visit visit, boo
         if (object == nullptr)
             continue;
         // Instances made during the pass are appended and skipped by serial.
+        // The instances a few slots ahead are fetched while the visit runs.
+        constexpr size_t kAhead = 4;
         for (size_t k = 0; k < object->instances.SlotCount(); ++k) {
+            if (k + kAhead < object->instances.SlotCount())
+                if (const CInstance* ahead = object->instances.Slot(k + kAhead))
+                    Instance_PrefetchWalked(ahead);
             CInstance* instance = object->instances.Slot(k);
             if (instance != nullptr && (everyInstance ? EventPass_Visits(instance, pass) : EventRow_Eligible(instance, pass)))
                 visit(instance);

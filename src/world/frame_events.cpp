@@ -14,6 +14,7 @@
 #include "resources/sprite_registry.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
+#include "world/active_walk.h"
 #include "world/collision.h"
 #include "world/draw/room_draw.h"
 #include "world/event.h"
@@ -93,16 +94,14 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     if (Game_Header().majorVersion >= 2)
         pace.stepRate = Game_StepsPerSecond();
     bool timeline = *anyTimeline, path = *anyPath;
-    for (CInstance* at = room->active.head; at != nullptr;) {
-        CInstance* next = at->i_next;
+    ActiveWalk_ForEach(room->active, [&](CInstance* at) {
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
         AnimateImage(at, pace, animationEnd);
         timeline = timeline || at->timelineRunning;
         path = path || at->pathIndex >= 0;
-        at = next;
-    }
+    });
     *anyTimeline = timeline;
     *anyPath = path;
 }

@@ -147,6 +147,14 @@ public:
     bool i_depthChangePending = false;
 };
 
+/// Asks for the memory of the fields the frame's walks read (state flags,
+/// position, speeds, image and the room-order links) ahead of their use.
+inline void Instance_PrefetchWalked(const CInstance* instance)
+{
+    __builtin_prefetch(&instance->x);
+    __builtin_prefetch(&instance->i_next);
+}
+
 /// Size of the fixed part of an instance's save record.
 constexpr int32_t INSTANCE_SAVE_RECORD_SIZE = 252;
 

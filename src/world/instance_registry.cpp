@@ -120,6 +120,7 @@ void Instance_FreeAll()
 void ActiveInstanceList::Insert(CInstance* instance)
 {
     ++count;
+    ++changes;
     const double d = instance->depth;
     instance->i_sortdepth = instance->depth;
     if (head == nullptr) {
@@ -159,6 +160,32 @@ void ActiveInstanceList::Remove(CInstance* instance)
     else
         tail = instance->i_prev;
     --count;
+    ++changes;
+}
+
+void ActiveInstanceList::Append(CInstance* instance)
+{
+    instance->i_next = nullptr;
+    instance->i_prev = tail;
+    if (tail != nullptr)
+        tail->i_next = instance;
+    else
+        head = instance;
+    tail = instance;
+    ++count;
+    ++changes;
+}
+
+const std::vector<CInstance*>& ActiveInstanceList::Order()
+{
+    if (m_orderChanges != changes) {
+        m_order.clear();
+        m_order.reserve(static_cast<size_t>(count));
+        for (CInstance* at = head; at != nullptr; at = at->i_next)
+            m_order.push_back(at);
+        m_orderChanges = changes;
+    }
+    return m_order;
 }
 
 void ActiveInstanceList::Delete(CInstance* instance)

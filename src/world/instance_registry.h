@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 
@@ -29,18 +30,34 @@ void Instance_FreeAll();
 // ---- Depth-ordered room lists ---------------------------------------------------
 /// Instances linked through i_next/i_prev, ascending i_sortdepth from the head;
 /// equal depths keep insertion order.
+/// Every change of the links goes through the members here, which count it
+/// in `changes`.
 struct ActiveInstanceList {
     CInstance* head = nullptr;
     CInstance* tail = nullptr;
     int32_t count = 0;
+    /// Counts every change of the links.
+    uint64_t changes = 0;
 
     /// Inserts by i_depth, walking from the tail; records i_sortdepth.
     void Insert(CInstance* instance);
     /// Unlinks; the instance's own links are left as they were.
     void Remove(CInstance* instance);
+    /// Links at the tail, whatever the depth.
+    void Append(CInstance* instance);
     /// Unlinks and deletes the instance.
     void Delete(CInstance* instance);
     bool Contains(const CInstance* instance) const;
+
+    /// The instances from head to tail, copied from the links when they
+    /// changed since the last copy. Walks read the next instance from here
+    /// instead of from the one before, so they do not wait on each
+    /// instance's memory in turn (see ActiveWalk_ForEach).
+    const std::vector<CInstance*>& Order();
+
+private:
+    std::vector<CInstance*> m_order;
+    uint64_t m_orderChanges = UINT64_MAX;
 };
 
 // ---- Event passes ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "world/active_walk.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
@@ -14,8 +15,7 @@ void HandleMotionPhase(CRoom* room)
     if (room == nullptr)
         return;
     const uint64_t pass = EventPass_Begin();
-    for (CInstance* at = room->active.head; at != nullptr;) {
-        CInstance* next = at->i_next;
+    ActiveWalk_ForEach(room->active, [pass](CInstance* at) {
         // Most instances have no friction, gravity, path or speed: the checks
         // here skip the calls that would change nothing for them.
         if (at->friction != 0 || at->gravity != 0)
@@ -26,6 +26,5 @@ void HandleMotionPhase(CRoom* room)
         if (at->hspeed != 0 || at->vspeed != 0 || std::isnan(at->x) || std::isnan(at->y))
             at->SetPosition(static_cast<float>(static_cast<double>(at->x) + at->hspeed),
                             static_cast<float>(static_cast<double>(at->y) + at->vspeed));
-        at = next;
-    }
+    });
 }

@@ -191,8 +191,6 @@ CInstance* Room_CreateInstanceLayer(CRoom* room, float x, float y, CLayer* layer
 void Room_RemoveMarkedInstances(CRoom* room);
 /// Moves instances between the lists after their deactivated flag changed.
 void Room_ApplyActivation(CRoom* room);
-/// Appends at the tail of a list (deactivated list).
-void Room_AppendInstance(ActiveInstanceList& list, CInstance* instance);
 /// Instances marked since the last removal pass.
 extern int32_t g_RoomDestroyCount;
 

@@ -41,17 +41,6 @@ void DeleteList(CRoom* room, ActiveInstanceList& list)
 
 }  // namespace
 
-void Room_AppendInstance(ActiveInstanceList& list, CInstance* instance)
-{
-    instance->i_next = nullptr;
-    instance->i_prev = list.tail;
-    if (list.tail != nullptr)
-        list.tail->i_next = instance;
-    else
-        list.head = instance;
-    list.tail = instance;
-    ++list.count;
-}
 
 CInstance* Room_CreateFromRecord(CRoom* room, const RoomInstanceRecord& record)
 {
@@ -105,7 +94,7 @@ void Room_CopyInstances(CRoom* room, const CRoom* source)
     for (CInstance* at = source->deactivated.head; at != nullptr; at = at->i_next) {
         auto* copy = new CInstance(at->x, at->y, at->id, at->objectIndex, false);
         copy->Assign(at, false);
-        Room_AppendInstance(room->deactivated, copy);
+        room->deactivated.Append(copy);
         InstanceMap_Add(copy);
     }
     room->activationPending = true;
@@ -165,7 +154,7 @@ void Room_ApplyActivation(CRoom* room)
         CInstance* next = at->i_next;
         if (at->deactivated) {
             room->active.Remove(at);
-            Room_AppendInstance(room->deactivated, at);
+            room->deactivated.Append(at);
             if (at->i_object != nullptr)
                 at->i_object->RemoveInstance(at);
         }

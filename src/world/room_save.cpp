@@ -242,7 +242,7 @@ bool CRoom::LoadState(IBuffer* buffer, bool registerFlag)
             InstanceMap_Add(instance);
     }
     for (CInstance* instance : loadedDeactivated) {
-        Room_AppendInstance(deactivated, instance);
+        deactivated.Append(instance);
         if (registerFlag)
             InstanceMap_Add(instance);
     }

@@ -138,7 +138,7 @@ protected:
             inst->deactivated = true;
             if (inst->i_object != nullptr)
                 inst->i_object->RemoveInstance(inst);
-            Room_AppendInstance(room->deactivated, inst);
+            room->deactivated.Append(inst);
         } else {
             room->active.Insert(inst);
         }

@@ -6,6 +6,7 @@
 #include "graphics/mode3d.h"
 #include "resources/background.h"
 #include "resources/particles/particle_draw.h"
+#include "world/active_walk.h"
 #include "world/draw/room_draw.h"
 #include "world/instance.h"
 #include "world/room.h"
@@ -57,13 +58,14 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     DrawBackgrounds(room, region, false);
     size_t tile = 0;
     const auto& tiles = room->tiles;
-    CInstance* at = room->active.tail;
+    ActiveReverseWalk walk(room->active);
+    CInstance* at = walk.Tail();
     float system = ParticleSystem_MaxDepth();
     for (;;) {
         while (tile < tiles.size() && !tiles[tile].visible)
             ++tile;
         while (at != nullptr && Skipped(at))
-            at = at->i_prev;
+            at = walk.Before(at);
         bool haveTile = tile < tiles.size();
         if (at == nullptr && !haveTile)
             break;
@@ -73,7 +75,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
         else
             ParticleSystem_DrawDeeperThan(&system, tiles[tile].depth, true);
         if (instanceNext) {
-            CInstance* previous = at->i_prev;
+            CInstance* previous = walk.Before(at);
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));
             Room_DrawInstance(at);
             at = previous;

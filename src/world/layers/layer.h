@@ -113,6 +113,12 @@ struct CLayerTilemapElement : CLayerElement {
     uint32_t mask = 0x7FFFFFFF;
 };
 
+/// An element as a layer walk takes it down: the record and its id then.
+struct LayerWalkEntry {
+    void* record;
+    int32_t id;
+};
+
 class CLayer {
 public:
     int32_t id = -1;
@@ -129,6 +135,10 @@ public:
     LayerElementList elements;
     CLayer* next = nullptr;
     CLayer* prev = nullptr;
+    /// The elements in order as layer walks take them down, kept until an
+    /// element list of any layer changes (Layer_ElementListChanges).
+    std::vector<LayerWalkEntry> walkCopy;
+    uint64_t walkCopyChanges = UINT64_MAX;
 };
 
 // ---- Pools ----------------------------------------------------------------------
@@ -199,6 +209,8 @@ CLayerElement* Layer_FindElementById(CLayer* layer, int32_t id);
 int32_t Room_FindInstanceLayerId(CRoom* room, int32_t instanceId);
 
 // ---- List operations --------------------------------------------------------------
+/// Counts every change of any layer's element list.
+uint64_t Layer_ElementListChanges();
 void Layer_AppendElement(CLayer* layer, CLayerElement* element);
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element);
 /// Appends every element of `from` to `layer`, leaving `from` empty.

@@ -131,6 +131,8 @@ int32_t Room_FindInstanceLayerId(CRoom* room, int32_t instanceId)
 // ---- Lists --------------------------------------------------------------------------------
 
 namespace {
+uint64_t s_elementListChanges = 0;
+
 int32_t AnimatedCount(const CLayerElement* element)
 {
     const int32_t k = element->kind;
@@ -138,8 +140,11 @@ int32_t AnimatedCount(const CLayerElement* element)
 }
 }  // namespace
 
+uint64_t Layer_ElementListChanges() { return s_elementListChanges; }
+
 void Layer_AppendElement(CLayer* layer, CLayerElement* element)
 {
+    ++s_elementListChanges;
     List_Append(layer->elements, element);
     layer->elements.animated += AnimatedCount(element);
 }
@@ -149,6 +154,7 @@ void Layer_UnlinkElement(CLayer* layer, CLayerElement* element)
     if (layer == nullptr || element == nullptr)
         return;
     const int32_t count = layer->elements.count;
+    ++s_elementListChanges;
     List_Unlink(layer->elements, element);
     if (layer->elements.count != count)
         layer->elements.animated -= AnimatedCount(element);
@@ -158,6 +164,7 @@ void Layer_SpliceElements(CLayer* layer, CLayer* from)
 {
     if (from->elements.first == nullptr)
         return;
+    ++s_elementListChanges;
     if (layer->elements.last != nullptr) {
         layer->elements.last->next = from->elements.first;
         from->elements.first->prev = layer->elements.last;

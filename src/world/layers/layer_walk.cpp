@@ -42,9 +42,17 @@ CLayer* LayerWalk::NextLayer(bool elements)
         m_current = layer;
         m_elements->clear();
         if (elements) {
-            m_elements->reserve(static_cast<size_t>(layer->elements.count));
-            for (CLayerElement* x = layer->elements.first; x != nullptr; x = x->next)
-                m_elements->push_back(Entry{x, x->id});
+            // The layer keeps its copy while no element list changes: walks
+            // of unchanged layers copy it instead of following every link.
+            const uint64_t changes = Layer_ElementListChanges();
+            if (layer->walkCopyChanges != changes) {
+                layer->walkCopy.clear();
+                layer->walkCopy.reserve(static_cast<size_t>(layer->elements.count));
+                for (CLayerElement* x = layer->elements.first; x != nullptr; x = x->next)
+                    layer->walkCopy.push_back(Entry{x, x->id});
+                layer->walkCopyChanges = changes;
+            }
+            m_elements->assign(layer->walkCopy.begin(), layer->walkCopy.end());
         }
         m_element = 0;
         m_elementStamp = m_room->elementMap.Changes();

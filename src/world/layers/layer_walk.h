@@ -26,18 +26,20 @@ public:
     /// The next element of the current layer still held by the room, null at its end.
     CLayerElement* NextElement()
     {
-        if (m_element < m_elements->size() && m_room->elementMap.Changes() == m_elementStamp)
+        if (m_element < m_elements->size() && m_room->elementMap.Changes() == m_elementStamp) {
+            if (m_element + kAhead < m_elements->size())
+                __builtin_prefetch((*m_elements)[m_element + kAhead].record);
             return static_cast<CLayerElement*>((*m_elements)[m_element++].record);
+        }
         return NextCheckedElement();
     }
 
 private:
     /// NextElement after the element index changed: each element is looked up.
     CLayerElement* NextCheckedElement();
-    struct Entry {
-        void* record;
-        int32_t id;
-    };
+    using Entry = LayerWalkEntry;
+    // How far ahead of the visited element its successors' records are fetched.
+    static constexpr size_t kAhead = 8;
     static std::vector<std::vector<Entry>*>& FreeBuffers();
     static std::vector<Entry>* TakeBuffer();
     CRoom* m_room;
