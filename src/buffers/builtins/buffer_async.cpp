@@ -186,7 +186,7 @@ void AsyncSaveLoad_ResetGroup()
 
 // ---- Built-ins -------------------------------------------------------------------
 
-BUFFER_BUILTIN(F_BUFFER_Save_Async)
+BUILTIN(F_BUFFER_Save_Async)
 {
     BuiltinArgs<4> a(argc, args);
     result->val = -1;
@@ -211,7 +211,7 @@ BUFFER_BUILTIN(F_BUFFER_Save_Async)
     Queue(result, true, item);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Async)
+BUILTIN(F_BUFFER_Load_Async)
 {
     BuiltinArgs<4> a(argc, args);
     result->val = -1;
@@ -234,7 +234,7 @@ BUFFER_BUILTIN(F_BUFFER_Load_Async)
     Queue(result, false, item);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_Begin)
+BUILTIN(F_BUFFER_Async_Group_Begin)
 {
     BuiltinArgs<1> a(argc, args);
     const char* name = QVGetString(a.get(), 0);
@@ -252,7 +252,7 @@ BUFFER_BUILTIN(F_BUFFER_Async_Group_Begin)
     s_group.name = name;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_End)
+BUILTIN(F_BUFFER_Async_Group_End)
 {
     if (!s_group.open) {
         VM_BuiltinError("no matching buffer_group_begin");
@@ -270,7 +270,7 @@ BUFFER_BUILTIN(F_BUFFER_Async_Group_End)
     result->val = AsyncSaveLoad_Submit(save, items, name.c_str(), true);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_Option)
+BUILTIN(F_BUFFER_Async_Group_Option)
 {
     BuiltinArgs<2> a(argc, args);
     const char* option = QVGetString(a.get(), 0);

@@ -17,7 +17,7 @@ IBuffer* BufferFn_Checked(int32_t index)
     return buffer;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create)
+BUILTIN(F_BUFFER_Create)
 {
     BuiltinArgs<3> a(argc, args);
     result->val = -1;
@@ -35,7 +35,7 @@ BUFFER_BUILTIN(F_BUFFER_Create)
     result->val = Buffer_Create(size, type, alignment);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Delete)
+BUILTIN(F_BUFFER_Delete)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t index = QVGetInt32(a.get(), 0);
@@ -49,7 +49,7 @@ BUFFER_BUILTIN(F_BUFFER_Delete)
     Buffer_Delete(index);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Write)
+BUILTIN(F_BUFFER_Write)
 {
     BuiltinArgs<3> a(argc, args);
     result->val = -1;
@@ -58,7 +58,7 @@ BUFFER_BUILTIN(F_BUFFER_Write)
         result->val = buffer->Write(QVGetInt32(a.get(), 1), &a.get()[2]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Read)
+BUILTIN(F_BUFFER_Read)
 {
     BuiltinArgs<2> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -71,7 +71,7 @@ BUFFER_BUILTIN(F_BUFFER_Read)
     }
 }
 
-BUFFER_BUILTIN(F_BUFFER_Poke)
+BUILTIN(F_BUFFER_Poke)
 {
     BuiltinArgs<4> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -79,7 +79,7 @@ BUFFER_BUILTIN(F_BUFFER_Poke)
         buffer->Poke(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), &a.get()[3]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Peek)
+BUILTIN(F_BUFFER_Peek)
 {
     BuiltinArgs<3> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -87,7 +87,7 @@ BUFFER_BUILTIN(F_BUFFER_Peek)
         buffer->Peek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), result);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Seek)
+BUILTIN(F_BUFFER_Seek)
 {
     BuiltinArgs<3> a(argc, args);
     result->val = -1;
@@ -96,7 +96,7 @@ BUFFER_BUILTIN(F_BUFFER_Seek)
         result->val = buffer->Seek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Copy)
+BUILTIN(F_BUFFER_Copy)
 {
     BuiltinArgs<5> a(argc, args);
     int32_t from = QVGetInt32(a.get(), 0);
@@ -114,13 +114,13 @@ BUFFER_BUILTIN(F_BUFFER_Copy)
     source->Copy(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), dest, QVGetInt32(a.get(), 4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Exists)
+BUILTIN(F_BUFFER_Exists)
 {
     BuiltinArgs<1> a(argc, args);
     *result = RValue_Bool(Buffer_Get(QVGetInt32(a.get(), 0)) != nullptr);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Fill)
+BUILTIN(F_BUFFER_Fill)
 {
     BuiltinArgs<5> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -128,7 +128,7 @@ BUFFER_BUILTIN(F_BUFFER_Fill)
         buffer->Fill(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 2), &a.get()[3]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Get_Size)
+BUILTIN(F_BUFFER_Get_Size)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = -1;
@@ -137,7 +137,7 @@ BUFFER_BUILTIN(F_BUFFER_Get_Size)
         result->val = buffer->Size();
 }
 
-BUFFER_BUILTIN(F_BUFFER_Tell)
+BUILTIN(F_BUFFER_Tell)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = -1;
@@ -146,7 +146,7 @@ BUFFER_BUILTIN(F_BUFFER_Tell)
         result->val = buffer->Position();
 }
 
-BUFFER_BUILTIN(F_BUFFER_Resize)
+BUILTIN(F_BUFFER_Resize)
 {
     BuiltinArgs<2> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -154,13 +154,13 @@ BUFFER_BUILTIN(F_BUFFER_Resize)
         BufferFn_Report("buffer_resize: Illegal size");
 }
 
-BUFFER_BUILTIN(F_BUFFER_Sizeof)
+BUILTIN(F_BUFFER_Sizeof)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = Buffer_TypeSize(QVGetInt32(a.get(), 0));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Get_Address)
+BUILTIN(F_BUFFER_Get_Address)
 {
     BuiltinArgs<1> a(argc, args);
     IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));

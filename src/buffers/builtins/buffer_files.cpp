@@ -33,7 +33,7 @@ void RangeToText(RValue* result, int argc, RValue* args, void (IBuffer::*convert
 
 }  // namespace
 
-BUFFER_BUILTIN(F_BUFFER_Save)
+BUILTIN(F_BUFFER_Save)
 {
     BuiltinArgs<2> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -42,7 +42,7 @@ BUFFER_BUILTIN(F_BUFFER_Save)
         result->val = buffer->Save(QVGetString(a.get(), 1), 0, -1) ? 1 : 0;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Save_Ext)
+BUILTIN(F_BUFFER_Save_Ext)
 {
     BuiltinArgs<4> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -50,14 +50,14 @@ BUFFER_BUILTIN(F_BUFFER_Save_Ext)
         buffer->Save(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load)
+BUILTIN(F_BUFFER_Load)
 {
     BuiltinArgs<1> a(argc, args);
     const char* name = QVGetString(a.get(), 0);
     LoadIntoNewBuffer(result, [name](IBuffer* buffer) { return buffer->Load(name, 0, -1, 0); });
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Ext)
+BUILTIN(F_BUFFER_Load_Ext)
 {
     BuiltinArgs<3> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -65,7 +65,7 @@ BUFFER_BUILTIN(F_BUFFER_Load_Ext)
         buffer->Load(QVGetString(a.get(), 1), 0, -1, QVGetInt32(a.get(), 2));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Partial)
+BUILTIN(F_BUFFER_Load_Partial)
 {
     BuiltinArgs<5> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -73,20 +73,20 @@ BUFFER_BUILTIN(F_BUFFER_Load_Partial)
         buffer->Load(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
+BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
 
-BUFFER_BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
+BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
+BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Decode)
+BUILTIN(F_BUFFER_Base64_Decode)
 {
     BuiltinArgs<1> a(argc, args);
     const char* text = QVGetString(a.get(), 0);
     LoadIntoNewBuffer(result, [text](IBuffer* buffer) { return buffer->Base64Decode(text, 0, -1); });
 }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Decode_Ext)
+BUILTIN(F_BUFFER_Base64_Decode_Ext)
 {
     BuiltinArgs<3> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));

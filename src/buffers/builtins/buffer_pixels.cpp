@@ -80,7 +80,7 @@ int32_t CreateFromVertices(const BufferVertexSource& source, int32_t type, int32
 
 }  // namespace
 
-BUFFER_BUILTIN(F_BUFFER_Get_Surface)
+BUILTIN(F_BUFFER_Get_Surface)
 {
     BuiltinArgs<5> a(argc, args);
     IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
@@ -96,7 +96,7 @@ BUFFER_BUILTIN(F_BUFFER_Get_Surface)
     buffer->GetSurface(surface, QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Set_Surface)
+BUILTIN(F_BUFFER_Set_Surface)
 {
     BuiltinArgs<5> a(argc, args);
     IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
@@ -112,7 +112,7 @@ BUFFER_BUILTIN(F_BUFFER_Set_Surface)
     buffer->SetSurface(surface, QVGetInt32(a.get(), 3));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer)
+BUILTIN(F_BUFFER_Create_From_Vertex_Buffer)
 {
     BuiltinArgs<3> a(argc, args);
     result->val = -1;
@@ -123,7 +123,7 @@ BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer)
     result->val = CreateFromVertices(source, QVGetInt32(a.get(), 1), alignment, 0, source.vertexCount);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
+BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
 {
     BuiltinArgs<5> a(argc, args);
     result->val = -1;
@@ -138,7 +138,7 @@ BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
     result->val = CreateFromVertices(source, QVGetInt32(a.get(), 1), alignment, start, count);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
+BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
 {
     BuiltinArgs<5> a(argc, args);
     BufferVertexSource source;
