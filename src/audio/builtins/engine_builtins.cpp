@@ -26,21 +26,21 @@ bool Loop(RValue* a, int i) { return QVGetReal(a, i) > 0; }
 
 // ---- Listener and emitters ---------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioListenerPosition)
+BUILTIN(F_AudioListenerPosition)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
     Audio_ListenerSetPosition(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_AudioListenerVelocity)
+BUILTIN(F_AudioListenerVelocity)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
     Audio_ListenerSetVelocity(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_AudioListenerOrientation)
+BUILTIN(F_AudioListenerOrientation)
 {
     BuiltinArgs<6> a(argc, args);
     NOAUDIO_RETURN
@@ -50,33 +50,33 @@ AUDIO_BUILTIN(F_AudioListenerOrientation)
     Audio_ListenerSetOrientation(0, v);
 }
 
-AUDIO_BUILTIN(F_AudioEmitterPosition)
+BUILTIN(F_AudioEmitterPosition)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
     Audio_EmitterSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterVelocity)
+BUILTIN(F_AudioEmitterVelocity)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
     Audio_EmitterSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
 }
 
-AUDIO_BUILTIN(F_AudioSystem)
+BUILTIN(F_AudioSystem)
 {
     NOAUDIO_RETURN
     result->val = Audio_Host().newAudio ? 1 : 0;
 }
 
-AUDIO_BUILTIN(F_AudioEmitterCreate)
+BUILTIN(F_AudioEmitterCreate)
 {
     NOAUDIO_RETURN
     result->val = Audio_EmitterCreate();
 }
 
-AUDIO_BUILTIN(F_AudioEmitterFree)
+BUILTIN(F_AudioEmitterFree)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -85,21 +85,21 @@ AUDIO_BUILTIN(F_AudioEmitterFree)
 
 // ---- Playing --------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioPlaySound)
+BUILTIN(F_AudioPlaySound)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
     result->val = Audio_PlaySimpleSound(I(a.get(), 0), F(a.get(), 1), Loop(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_AudioPlaySoundOn)
+BUILTIN(F_AudioPlaySoundOn)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
     result->val = Audio_PlaySound(I(a.get(), 0), I(a.get(), 1), Loop(a.get(), 2), F(a.get(), 3));
 }
 
-AUDIO_BUILTIN(F_AudioPlaySoundAt)
+BUILTIN(F_AudioPlaySoundAt)
 {
     BuiltinArgs<9> a(argc, args);
     NOAUDIO_RETURN
@@ -107,7 +107,7 @@ AUDIO_BUILTIN(F_AudioPlaySoundAt)
     result->val = Audio_PlaySoundAt(I(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5), F(v, 6), Loop(v, 7), F(v, 8));
 }
 
-AUDIO_BUILTIN(F_AudioFalloffSetModel)
+BUILTIN(F_AudioFalloffSetModel)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -115,21 +115,21 @@ AUDIO_BUILTIN(F_AudioFalloffSetModel)
 }
 
 #define AUDIO_ID_ACTION(fn, op)         \
-    AUDIO_BUILTIN(fn)                   \
+    BUILTIN(fn)                   \
     {                                   \
         BuiltinArgs<1> a(argc, args);   \
         NOAUDIO_RETURN                  \
         op(I(a.get(), 0));              \
     }
 #define AUDIO_ID_QUERY(fn, op)                 \
-    AUDIO_BUILTIN(fn)                          \
+    BUILTIN(fn)                          \
     {                                          \
         BuiltinArgs<1> a(argc, args);          \
         NOAUDIO_RETURN                         \
         result->val = op(I(a.get(), 0));       \
     }
 #define AUDIO_ACTION0(fn, op) \
-    AUDIO_BUILTIN(fn)         \
+    BUILTIN(fn)         \
     {                         \
         NOAUDIO_RETURN        \
         op;                   \
@@ -144,7 +144,7 @@ AUDIO_ID_QUERY(F_AudioIsPlaying, Audio_IsPlaying)
 AUDIO_ID_QUERY(F_AudioIsPaused, Audio_IsPaused)
 AUDIO_ID_QUERY(F_AudioExists, Audio_Exists)
 
-AUDIO_BUILTIN(F_AudioMasterGain)
+BUILTIN(F_AudioMasterGain)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -154,21 +154,21 @@ AUDIO_BUILTIN(F_AudioMasterGain)
 AUDIO_ID_QUERY(F_AudioEmitterExists, Audio_EmitterExists)
 AUDIO_ID_QUERY(F_AudioGetType, Audio_GetType)
 
-AUDIO_BUILTIN(F_AudioEmitterGain)
+BUILTIN(F_AudioEmitterGain)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
     Audio_EmitterSetGain(I(a.get(), 0), F(a.get(), 1));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterPitch)
+BUILTIN(F_AudioEmitterPitch)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
     Audio_EmitterSetPitch(I(a.get(), 0), F(a.get(), 1));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterFalloff)
+BUILTIN(F_AudioEmitterFalloff)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
@@ -180,7 +180,7 @@ AUDIO_ID_ACTION(F_AudioChannelNum, Audio_SetChannelCount)
 // ---- Deprecated music built-ins -------------------------------------------------
 
 #define AUDIO_DEPRECATED(fn, text) \
-    AUDIO_BUILTIN(fn)              \
+    BUILTIN(fn)              \
     {                              \
         NOAUDIO_RETURN             \
         Audio_Log(text);           \
@@ -191,7 +191,7 @@ AUDIO_DEPRECATED(F_AudioPauseMusic, "audio_pause_music :: deprecated function\n"
 AUDIO_DEPRECATED(F_AudioResumeMusic, "audio_resume_music :: deprecated function\n")
 AUDIO_DEPRECATED(F_AudioMusicGain, "audio_music_gain :: deprecated function\n")
 
-AUDIO_BUILTIN(F_AudioMusicIsPlaying)
+BUILTIN(F_AudioMusicIsPlaying)
 {
     NOAUDIO_RETURN
     Audio_Log("audio_music_is_playing :: deprecated function\n");
@@ -200,14 +200,14 @@ AUDIO_BUILTIN(F_AudioMusicIsPlaying)
 
 // ---- Gains, pitch, position -----------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioSoundGain)
+BUILTIN(F_AudioSoundGain)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
     Audio_SoundSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_AudioSoundPitch)
+BUILTIN(F_AudioSoundPitch)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
@@ -220,7 +220,7 @@ AUDIO_ID_QUERY(F_AudioEmitterGetGain, Audio_EmitterGetGain)
 AUDIO_ID_QUERY(F_AudioEmitterGetPitch, Audio_EmitterGetPitch)
 
 #define AUDIO_EMITTER_COMPONENT(fn, field, i)              \
-    AUDIO_BUILTIN(fn)                                      \
+    BUILTIN(fn)                                      \
     {                                                      \
         BuiltinArgs<1> a(argc, args);                      \
         NOAUDIO_RETURN                                     \
@@ -234,21 +234,21 @@ AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVX, velocity, 0)
 AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVY, velocity, 1)
 AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVZ, velocity, 2)
 
-AUDIO_BUILTIN(F_AudioListenerSetPosition)
+BUILTIN(F_AudioListenerSetPosition)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
     Audio_ListenerSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
 }
 
-AUDIO_BUILTIN(F_AudioListenerSetVelocity)
+BUILTIN(F_AudioListenerSetVelocity)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
     Audio_ListenerSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
 }
 
-AUDIO_BUILTIN(F_AudioListenerSetOrientation)
+BUILTIN(F_AudioListenerSetOrientation)
 {
     BuiltinArgs<7> a(argc, args);
     NOAUDIO_RETURN
@@ -260,7 +260,7 @@ AUDIO_BUILTIN(F_AudioListenerSetOrientation)
 
 AUDIO_ID_QUERY(F_AudioListenerGetData, Audio_ListenerGetData)
 
-AUDIO_BUILTIN(F_AudioSetMasterGain)
+BUILTIN(F_AudioSetMasterGain)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
@@ -271,14 +271,14 @@ AUDIO_ID_QUERY(F_AudioGetMasterGain, Audio_GetMasterGain)
 AUDIO_ID_QUERY(F_AudioSoundGetGain, Audio_SoundGetGain)
 AUDIO_ID_QUERY(F_AudioSoundGetPitch, Audio_SoundGetPitch)
 
-AUDIO_BUILTIN(F_AudioGetName)
+BUILTIN(F_AudioGetName)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
     RValue_SetString(result, Audio_GetName(I(a.get(), 0)));
 }
 
-AUDIO_BUILTIN(F_AudioSoundSetTrackPosition)
+BUILTIN(F_AudioSoundSetTrackPosition)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
@@ -294,7 +294,7 @@ AUDIO_ID_QUERY(F_AudioGroupUnload, AudioGroup_Unload)
 AUDIO_ID_QUERY(F_AudioGroupIsLoaded, AudioGroup_IsLoaded)
 AUDIO_ID_QUERY(F_AudioGroupLoadProgress, AudioGroup_GetProgress)
 
-AUDIO_BUILTIN(F_AudioGroupName)
+BUILTIN(F_AudioGroupName)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -303,14 +303,14 @@ AUDIO_BUILTIN(F_AudioGroupName)
 
 AUDIO_ID_ACTION(F_AudioGroupStopAll, Audio_StopGroup)
 
-AUDIO_BUILTIN(F_AudioGroupSetGain)
+BUILTIN(F_AudioGroupSetGain)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
     Audio_GroupSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_AudioCreateBufferSound)
+BUILTIN(F_AudioCreateBufferSound)
 {
     BuiltinArgs<6> a(argc, args);
     NOAUDIO_RETURN
@@ -320,7 +320,7 @@ AUDIO_BUILTIN(F_AudioCreateBufferSound)
 
 AUDIO_ID_QUERY(F_AudioFreeBufferSound, Audio_FreeBufferSound)
 
-AUDIO_BUILTIN(F_AudioCreatePlayQueue)
+BUILTIN(F_AudioCreatePlayQueue)
 {
     BuiltinArgs<3> a(argc, args);
     NOAUDIO_RETURN
@@ -329,7 +329,7 @@ AUDIO_BUILTIN(F_AudioCreatePlayQueue)
 
 AUDIO_ID_QUERY(F_AudioFreePlayQueue, Audio_FreePlayQueue)
 
-AUDIO_BUILTIN(F_AudioQueueSound)
+BUILTIN(F_AudioQueueSound)
 {
     BuiltinArgs<4> a(argc, args);
     NOAUDIO_RETURN
@@ -338,13 +338,13 @@ AUDIO_BUILTIN(F_AudioQueueSound)
 
 AUDIO_ID_QUERY(F_AudioStartRecording, Audio_StartRecording)
 
-AUDIO_BUILTIN(F_AudioStopRecording)
+BUILTIN(F_AudioStopRecording)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = Audio_StopRecording(I(a.get(), 0));
 }
 
-AUDIO_BUILTIN(F_AudioGetRecorderCount)
+BUILTIN(F_AudioGetRecorderCount)
 {
     NOAUDIO_RETURN
     result->val = Audio_GetRecorderCount();
@@ -356,7 +356,7 @@ AUDIO_ID_QUERY(F_AudioGetRecorderInfo, Audio_GetRecorderInfo)
 
 AUDIO_ID_QUERY(F_AudioSoundGetListenerMask, Audio_SoundGetListenerMask)
 
-AUDIO_BUILTIN(F_AudioSoundSetListenerMask)
+BUILTIN(F_AudioSoundSetListenerMask)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
@@ -365,20 +365,20 @@ AUDIO_BUILTIN(F_AudioSoundSetListenerMask)
 
 AUDIO_ID_QUERY(F_AudioEmitterGetListenerMask, Audio_EmitterGetListenerMask)
 
-AUDIO_BUILTIN(F_AudioEmitterSetListenerMask)
+BUILTIN(F_AudioEmitterSetListenerMask)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
     Audio_EmitterSetListenerMask(I(a.get(), 0), static_cast<int32_t>(QVGetUint32(a.get(), 1)));
 }
 
-AUDIO_BUILTIN(F_AudioGetListenerMask)
+BUILTIN(F_AudioGetListenerMask)
 {
     NOAUDIO_RETURN
     result->val = Audio_GetListenerMask();
 }
 
-AUDIO_BUILTIN(F_AudioSetListenerMask)
+BUILTIN(F_AudioSetListenerMask)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -387,7 +387,7 @@ AUDIO_BUILTIN(F_AudioSetListenerMask)
 
 AUDIO_ID_QUERY(F_AudioGetListenerInfo, Audio_GetListenerInfo)
 
-AUDIO_BUILTIN(F_AudioGetListenerCount)
+BUILTIN(F_AudioGetListenerCount)
 {
     NOAUDIO_RETURN
     result->val = 1;
@@ -395,7 +395,7 @@ AUDIO_BUILTIN(F_AudioGetListenerCount)
 
 // ---- Sync groups, streams, overlays ---------------------------------------------
 
-AUDIO_BUILTIN(F_AudioCreateSyncGroup)
+BUILTIN(F_AudioCreateSyncGroup)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -404,7 +404,7 @@ AUDIO_BUILTIN(F_AudioCreateSyncGroup)
 
 AUDIO_ID_ACTION(F_AudioDestroySyncGroup, Audio_DestroySyncGroup)
 
-AUDIO_BUILTIN(F_AudioPlayInSyncGroup)
+BUILTIN(F_AudioPlayInSyncGroup)
 {
     BuiltinArgs<2> a(argc, args);
     NOAUDIO_RETURN
@@ -419,7 +419,7 @@ AUDIO_ID_QUERY(F_AudioSyncGroupGetTrackPos, Audio_SyncGroupGetTrackPos)
 AUDIO_ID_ACTION(F_AudioSyncGroupDebug, Audio_SetSyncGroupDebug)
 AUDIO_ID_QUERY(F_AudioSyncGroupIsPlaying, Audio_SyncGroupIsPlaying)
 
-AUDIO_BUILTIN(F_AudioCreateStream)
+BUILTIN(F_AudioCreateStream)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
@@ -429,7 +429,7 @@ AUDIO_BUILTIN(F_AudioCreateStream)
 
 AUDIO_ID_QUERY(F_AudioDestroyStream, Audio_DestroyStream)
 
-AUDIO_BUILTIN(F_AudioDebug)
+BUILTIN(F_AudioDebug)
 {
     BuiltinArgs<1> a(argc, args);
     NOAUDIO_RETURN
