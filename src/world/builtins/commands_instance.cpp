@@ -29,20 +29,20 @@ void SetId(RValue* result, CInstance* instance)
 
 }  // namespace
 
-GAME_BUILTIN(F_InstanceCreate)
+BUILTIN(F_InstanceCreate)
 {
     BuiltinArgs<3> a(argc, args);
     SetId(result, Command_CreateInstance(QVGetInt32(a.get(), 2), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
 }
 
-GAME_BUILTIN(F_InstanceCreateDepth)
+BUILTIN(F_InstanceCreateDepth)
 {
     BuiltinArgs<4> a(argc, args);
     SetId(result, Command_CreateInstanceDepth(QVGetInt32(a.get(), 3), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
                                               QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_InstanceCreateLayer)
+BUILTIN(F_InstanceCreateLayer)
 {
     BuiltinArgs<4> a(argc, args);
     float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1);
@@ -53,20 +53,20 @@ GAME_BUILTIN(F_InstanceCreateLayer)
         SetId(result, Command_CreateInstanceLayer(object, x, y, QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_InstanceDestroy)
+BUILTIN(F_InstanceDestroy)
 {
     if (CInstance* instance = Game_Self(self))
         Command_DestroyInstance(instance);
 }
 
-GAME_BUILTIN(F_InstanceChange)
+BUILTIN(F_InstanceChange)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* instance = Game_Self(self))
         Command_ChangeInstance(instance, QVGetInt32(a.get(), 0), QVGetBool(a.get(), 1));
 }
 
-GAME_BUILTIN(F_InstanceCopy)
+BUILTIN(F_InstanceCopy)
 {
     BuiltinArgs<1> a(argc, args);
     CInstance* source = Game_Self(self);
@@ -91,7 +91,7 @@ GAME_BUILTIN(F_InstanceCopy)
     SetId(result, copy);
 }
 
-GAME_BUILTIN(F_InstanceSprite)
+BUILTIN(F_InstanceSprite)
 {
     BuiltinArgs<1> a(argc, args);
     if (CInstance* instance = Game_Self(self))
