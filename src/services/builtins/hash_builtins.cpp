@@ -78,7 +78,7 @@ void DigestText(RValue* result, const char* text, bool unicode)
 
 }  // namespace
 
-HASH_BUILTIN(F_Base64Encode)
+BUILTIN(F_Base64Encode)
 {
     const char* text = TextArg(argc, args);
     size_t length = text != nullptr ? std::strlen(text) : 0;
@@ -87,7 +87,7 @@ HASH_BUILTIN(F_Base64Encode)
     RValue_SetString(result, out.data());
 }
 
-HASH_BUILTIN(F_Base64Decode)
+BUILTIN(F_Base64Decode)
 {
     const char* text = TextArg(argc, args);
     if (text == nullptr)
@@ -98,12 +98,12 @@ HASH_BUILTIN(F_Base64Decode)
     RValue_SetString(result, out.data());
 }
 
-HASH_BUILTIN(F_MD5StringUnicode) { DigestText<Md5Digest>(result, TextArg(argc, args), true); }
-HASH_BUILTIN(F_MD5StringUTF8) { DigestText<Md5Digest>(result, TextArg(argc, args), false); }
-HASH_BUILTIN(F_MD5File) { DigestFile<Md5Digest>(result, TextArg(argc, args)); }
-HASH_BUILTIN(F_SHA1StringUnicode) { DigestText<Sha1Digest>(result, TextArg(argc, args), true); }
-HASH_BUILTIN(F_SHA1StringUTF8) { DigestText<Sha1Digest>(result, TextArg(argc, args), false); }
-HASH_BUILTIN(F_SHA1File) { DigestFile<Sha1Digest>(result, TextArg(argc, args)); }
+BUILTIN(F_MD5StringUnicode) { DigestText<Md5Digest>(result, TextArg(argc, args), true); }
+BUILTIN(F_MD5StringUTF8) { DigestText<Md5Digest>(result, TextArg(argc, args), false); }
+BUILTIN(F_MD5File) { DigestFile<Md5Digest>(result, TextArg(argc, args)); }
+BUILTIN(F_SHA1StringUnicode) { DigestText<Sha1Digest>(result, TextArg(argc, args), true); }
+BUILTIN(F_SHA1StringUTF8) { DigestText<Sha1Digest>(result, TextArg(argc, args), false); }
+BUILTIN(F_SHA1File) { DigestFile<Sha1Digest>(result, TextArg(argc, args)); }
 
 namespace {
 
