@@ -37,31 +37,31 @@ void SetFlag(RValue* result, bool on) { result->val = on ? 1.0 : 0.0; }
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadIsSupported)
+BUILTIN(F_GamepadIsSupported)
 {
     Input_UseGamepads();
     SetFlag(result, Gamepad_BackendAvailable());
 }
 
-INPUT_BUILTIN(F_GamepadGetDeviceCount)
+BUILTIN(F_GamepadGetDeviceCount)
 {
     Input_UseGamepads();
     result->val = static_cast<double>(Gamepad_Table().size());
 }
 
-INPUT_BUILTIN(F_GamepadIsConnected)
+BUILTIN(F_GamepadIsConnected)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         SetFlag(result, pad->IsConnected());
 }
 
-INPUT_BUILTIN(F_GamepadGetDescription)
+BUILTIN(F_GamepadGetDescription)
 {
     CGamepad* pad = Pad(argc, args, true);
     RValue_SetString(result, pad != nullptr ? pad->GetDescription() : "");
 }
 
-INPUT_BUILTIN(F_GamepadGetButtonThreshold)
+BUILTIN(F_GamepadGetButtonThreshold)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->threshold;
@@ -86,29 +86,29 @@ void SetUnitField(float CGamepad::*field, const char* error, int argc, RValue* a
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadSetButtonThreshold)
+BUILTIN(F_GamepadSetButtonThreshold)
 {
     SetUnitField(&CGamepad::threshold, "Button threshold is outside the accepted range", argc, args);
 }
 
-INPUT_BUILTIN(F_GamepadGetAxisDeadzone)
+BUILTIN(F_GamepadGetAxisDeadzone)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->deadZone;
 }
 
-INPUT_BUILTIN(F_GamepadSetAxisDeadzone)
+BUILTIN(F_GamepadSetAxisDeadzone)
 {
     SetUnitField(&CGamepad::deadZone, "Axis dead zone is outside the accepted range", argc, args);
 }
 
-INPUT_BUILTIN(F_GamepadButtonCount)
+BUILTIN(F_GamepadButtonCount)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->GetButtonCount();
 }
 
-INPUT_BUILTIN(F_GamepadAxisCount)
+BUILTIN(F_GamepadAxisCount)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->GetAxisCount();
@@ -126,31 +126,31 @@ void ButtonTest(RValue* result, int argc, RValue* args)
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadButtonCheck) { ButtonTest<&CGamepad::ButtonCheck>(result, argc, args); }
-INPUT_BUILTIN(F_GamepadButtonCheckPressed) { ButtonTest<&CGamepad::ButtonPressed>(result, argc, args); }
-INPUT_BUILTIN(F_GamepadButtonCheckReleased) { ButtonTest<&CGamepad::ButtonReleased>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheck) { ButtonTest<&CGamepad::ButtonCheck>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheckPressed) { ButtonTest<&CGamepad::ButtonPressed>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheckReleased) { ButtonTest<&CGamepad::ButtonReleased>(result, argc, args); }
 
-INPUT_BUILTIN(F_GamepadButtonValue)
+BUILTIN(F_GamepadButtonValue)
 {
     int32_t slot = IntArg(argc, args, 0);
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->ButtonValue(Gamepad_MapButton(slot, IntArg(argc, args, 1)));
 }
 
-INPUT_BUILTIN(F_GamepadAxisValue)
+BUILTIN(F_GamepadAxisValue)
 {
     int32_t slot = IntArg(argc, args, 0);
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->AxisValue(Gamepad_MapAxis(slot, IntArg(argc, args, 1)));
 }
 
-INPUT_BUILTIN(F_GamepadSetVibration)
+BUILTIN(F_GamepadSetVibration)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         pad->SetVibration(static_cast<float>(RealArg(argc, args, 1)), static_cast<float>(RealArg(argc, args, 2)));
 }
 
-INPUT_BUILTIN(F_GamepadSetColour)
+BUILTIN(F_GamepadSetColour)
 {
     CGamepad* pad = Pad(argc, args, true);
     uint32_t bgr = static_cast<uint32_t>(IntArg(argc, args, 1));

@@ -55,7 +55,7 @@ bool IO_CheckMouseButton(const uint8_t* marks, int32_t button)
     return button >= 1 && button <= IO_MOUSE_BUTTONS && marks[button - 1] != 0;
 }
 
-INPUT_BUILTIN(F_KeyboardGetNumlock)
+BUILTIN(F_KeyboardGetNumlock)
 {
     const InputBackend& p = Input_Backend();
     bool on = p.numLock();
@@ -63,7 +63,7 @@ INPUT_BUILTIN(F_KeyboardGetNumlock)
     SetFlag(result, on && !held);
 }
 
-INPUT_BUILTIN(F_KeyboardSetNumlock)
+BUILTIN(F_KeyboardSetNumlock)
 {
     const InputBackend& p = Input_Backend();
     bool want = argc > 0 && QVGetReal(args, 0) >= 0.5;
@@ -73,33 +73,33 @@ INPUT_BUILTIN(F_KeyboardSetNumlock)
     Input_PushKey(VK_NUMLOCK, false);
 }
 
-INPUT_BUILTIN(F_KeyboardKeyPress)
+BUILTIN(F_KeyboardKeyPress)
 {
     Input_PushKey(RoundedArg(argc, args, 0), true);
 }
 
-INPUT_BUILTIN(F_KeyboardKeyRelease)
+BUILTIN(F_KeyboardKeyRelease)
 {
     Input_PushKey(RoundedArg(argc, args, 0), false);
 }
 
-INPUT_BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1)); }
-INPUT_BUILTIN(F_KeyboardGetMap) { result->val = IO_GetKeyMap(IntArg(argc, args, 0)); }
-INPUT_BUILTIN(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
-INPUT_BUILTIN(F_KeyboardCheck) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyDown, IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_KeyboardCheckPressed) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyPressed, IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_KeyboardCheckReleased) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyReleased, IntArg(argc, args, 0))); }
+BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1)); }
+BUILTIN(F_KeyboardGetMap) { result->val = IO_GetKeyMap(IntArg(argc, args, 0)); }
+BUILTIN(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
+BUILTIN(F_KeyboardCheck) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyDown, IntArg(argc, args, 0))); }
+BUILTIN(F_KeyboardCheckPressed) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyPressed, IntArg(argc, args, 0))); }
+BUILTIN(F_KeyboardCheckReleased) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyReleased, IntArg(argc, args, 0))); }
 
-INPUT_BUILTIN(F_KeyboardCheckDirect)
+BUILTIN(F_KeyboardCheckDirect)
 {
     SetFlag(result, Input_Backend().keyDirect(IntArg(argc, args, 0)));
 }
 
-INPUT_BUILTIN(F_MouseCheckButton) { SetFlag(result, IO_CheckMouseButton(MouseMarks(0), IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseCheckButtonPressed) { SetFlag(result, IO_CheckMouseButton(MouseMarks(1), IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseCheckButtonReleased) { SetFlag(result, IO_CheckMouseButton(MouseMarks(2), RoundedArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseWheelUp) { SetFlag(result, IO_MouseWheelUp(0)); }
-INPUT_BUILTIN(F_MouseWheelDown) { SetFlag(result, IO_MouseWheelDown(0)); }
+BUILTIN(F_MouseCheckButton) { SetFlag(result, IO_CheckMouseButton(MouseMarks(0), IntArg(argc, args, 0))); }
+BUILTIN(F_MouseCheckButtonPressed) { SetFlag(result, IO_CheckMouseButton(MouseMarks(1), IntArg(argc, args, 0))); }
+BUILTIN(F_MouseCheckButtonReleased) { SetFlag(result, IO_CheckMouseButton(MouseMarks(2), RoundedArg(argc, args, 0))); }
+BUILTIN(F_MouseWheelUp) { SetFlag(result, IO_MouseWheelUp(0)); }
+BUILTIN(F_MouseWheelDown) { SetFlag(result, IO_MouseWheelDown(0)); }
 
 namespace {
 
