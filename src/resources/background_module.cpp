@@ -2,7 +2,6 @@
 // draw_background group of the drawing built-ins.
 #include "resources/background_module.h"
 
-#include "graphics/builtins/graphic_functions.h"
 #include "resources/background.h"
 #include "resources/builtins/background_builtins.h"
 #include "base/game_header.h"
@@ -15,8 +14,6 @@ bool ReadBackgrounds(const PackageChunk& chunk, std::string* error)
     return Background_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->majorVersion, error);
 }
 
-void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_RegisterDrawFunctions); }
-
 const ModuleStep kSteps[] = {
     {StartupStep::Background_Init, AlwaysStep<Background_Init>},
     {StartupStep::Background_Free, AlwaysStep<Background_Free>},
@@ -27,4 +24,4 @@ const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};
 
 }  // namespace
 
-const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kReaders);
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", nullptr, kSteps, kReaders);

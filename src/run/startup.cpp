@@ -13,6 +13,7 @@
 #include "base/game_header.h"
 #include "base/options_ini.h"
 #include "core/crt_random.h"
+#include "run/builtins/family_order.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
 #include "base/chained_game.h"
@@ -76,40 +77,9 @@ bool Startup_EarlyInit()
 
 void InitCVLFunctions()
 {
-    struct Family {
-        const char* label;
-        StartupStep registrars[2];
-    };
-    static const Family families[] = {
-        {"HighScore..", {StartupStep::HighScore_LoadAtStart, StartupStep::Count}},
-        {"Game..", {StartupStep::InitGameFunctions, StartupStep::Count}},
-        {"Math..", {StartupStep::Function_Math_Init, StartupStep::Count}},
-        {"Graphic..", {StartupStep::InitGraphicFunctions, StartupStep::Count}},
-        {"Action..", {StartupStep::InitActionFunctions, StartupStep::Count}},
-        {"File..", {StartupStep::InitFileFunctions, StartupStep::Count}},
-        {"Resource..", {StartupStep::InitResourceFunctions, StartupStep::Count}},
-        {"Interaction..", {StartupStep::InitInteractionFunctions, StartupStep::Count}},
-        {"3D..", {StartupStep::Init3DFunctions, StartupStep::Count}},
-        {"Particle..", {StartupStep::Function_Particle_Init, StartupStep::Count}},
-        {"Misc..", {StartupStep::InitMiscFunctions, StartupStep::Count}},
-        {"DS..", {StartupStep::InitDataStructuresFunctions, StartupStep::Count}},
-        {"Sound..", {StartupStep::InitSoundFunctions, StartupStep::Count}},
-        {"Physics..", {StartupStep::Function_Physics_Init, StartupStep::Count}},
-        {"Gamepad..", {StartupStep::InitGamepadFunctions, StartupStep::Count}},
-        {"Buffers..", {StartupStep::InitBufferFunctions, StartupStep::InitVertexBufferFunctions}},
-        {"Networking..", {StartupStep::InitNetworkFunctions, StartupStep::Count}},
-        {"Shaders..", {StartupStep::InitShaderFunctions, StartupStep::InitVertexFormatFunctions}},
-        {nullptr, {StartupStep::InitSteamFunctions, StartupStep::InitPushFunctions}},
-        {"Quova..", {StartupStep::InitQuovaFunctions, StartupStep::Count}},
-        {nullptr, {StartupStep::InitWin8Functions, StartupStep::InitLayerFunctions}},
-    };
-    for (const Family& f : families) {
-        if (f.label != nullptr)
-            Log_Debug("%s", f.label);
-        for (StartupStep registrar : f.registrars)
-            if (registrar != StartupStep::Count)
-                Startup_RunStep(registrar);
-    }
+    Log_Debug("HighScore..");
+    Startup_RunStep(StartupStep::HighScore_LoadAtStart);
+    BuiltinFamilies_RegisterAll();
     Log_Debug("Fini\n");
 }
 
