@@ -34,7 +34,7 @@ bool ElementIndex(int argc, RValue* args, int dims, int32_t* index)
 
 int32_t NameId(RValue* args, int argc, int32_t scope)
 {
-    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    const char* name = BuiltinReader<1>(argc, args).OptS(0, nullptr);
     return name != nullptr ? Variable_LookupInScope(name, scope) : -1;
 }
 
@@ -70,7 +70,7 @@ template <bool Global>
 void F_Exists(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     int32_t id = -1;
-    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    const char* name = BuiltinReader<1>(argc, args).OptS(0, nullptr);
     if (name != nullptr)
         id = Variable_FindInScope(name, Global ? SCOPE_GLOBAL : SCOPE_SELF);
     RValue temp = RValue_Undefined();
