@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "core/rvalue.h"
@@ -49,12 +48,6 @@ std::string Action_ValueText(const RValue* value);
 /// is not registered.
 bool Action_SetGameVariable(const char* name, double value);
 bool Action_SetGameVariableText(const char* name, const char* text);
-/// Calls a registered built-in by its name with real arguments; false when
-/// no built-in of that name is registered (its subsystem is not built).
-bool Action_CallBuiltin(const char* name, CInstance* self, CInstance* other, std::initializer_list<double> reals,
-                        RValue* result = nullptr);
-bool Action_CallBuiltinValues(const char* name, CInstance* self, CInstance* other, RValue* args, int argc,
-                              RValue* result = nullptr);
 
 // ---- Random choices (action_common.cpp) --------------------------------------------
 

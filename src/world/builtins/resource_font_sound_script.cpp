@@ -153,10 +153,12 @@ BUILTIN(F_SoundAdd)
     result->val = Sound_Add(a.S(0), a.I(1), a.B(2));
 }
 
+bool Resource_CanReplaceSound(int32_t index) { return !LegacySoundsOff() && Sound_Get(index) != nullptr; }
+
 BUILTIN(F_SoundReplace)
 {
     Args<4> a(argc, args);
-    if (LegacySoundsOff() || Sound_Get(a.I(0)) == nullptr)
+    if (!Resource_CanReplaceSound(a.I(0)))
         return;
     result->val = Sound_Replace(a.I(0), a.S(1), a.I(2), a.B(3)) ? 1 : 0;
 }
