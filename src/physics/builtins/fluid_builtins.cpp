@@ -317,19 +317,46 @@ BUILTIN(F_PhysicsParticleGroupGetData)
             world->GetParticleGroupData(group, b, flags);
 }
 
-#define PARTICLE_GROUP_GETTER(name, prefix, query) \
-    BUILTIN(name) { GroupGetter(prefix, argc, args, result, CPhysicsWorld::GroupQuery::query); }
-
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetMass, "physics_particle_group_get_mass", Mass)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetInertia, "physics_particle_group_get_inertia", Inertia)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreX, "physics_particle_group_get_centre_x", CentreX)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreY, "physics_particle_group_get_centre_y", CentreY)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelX, "physics_particle_group_get_vel_x", VelX)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelY, "physics_particle_group_get_vel_y", VelY)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngVel, "physics_particle_group_get_ang_vel", AngVel)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetX, "physics_particle_group_get_x", X)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetY, "physics_particle_group_get_y", Y)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngle, "physics_particle_group_get_angle", Angle)
+BUILTIN(F_PhysicsParticleGroupGetMass)
+{
+    GroupGetter("physics_particle_group_get_mass", argc, args, result, CPhysicsWorld::GroupQuery::Mass);
+}
+BUILTIN(F_PhysicsParticleGroupGetInertia)
+{
+    GroupGetter("physics_particle_group_get_inertia", argc, args, result, CPhysicsWorld::GroupQuery::Inertia);
+}
+BUILTIN(F_PhysicsParticleGroupGetCentreX)
+{
+    GroupGetter("physics_particle_group_get_centre_x", argc, args, result, CPhysicsWorld::GroupQuery::CentreX);
+}
+BUILTIN(F_PhysicsParticleGroupGetCentreY)
+{
+    GroupGetter("physics_particle_group_get_centre_y", argc, args, result, CPhysicsWorld::GroupQuery::CentreY);
+}
+BUILTIN(F_PhysicsParticleGroupGetVelX)
+{
+    GroupGetter("physics_particle_group_get_vel_x", argc, args, result, CPhysicsWorld::GroupQuery::VelX);
+}
+BUILTIN(F_PhysicsParticleGroupGetVelY)
+{
+    GroupGetter("physics_particle_group_get_vel_y", argc, args, result, CPhysicsWorld::GroupQuery::VelY);
+}
+BUILTIN(F_PhysicsParticleGroupGetAngVel)
+{
+    GroupGetter("physics_particle_group_get_ang_vel", argc, args, result, CPhysicsWorld::GroupQuery::AngVel);
+}
+BUILTIN(F_PhysicsParticleGroupGetX)
+{
+    GroupGetter("physics_particle_group_get_x", argc, args, result, CPhysicsWorld::GroupQuery::X);
+}
+BUILTIN(F_PhysicsParticleGroupGetY)
+{
+    GroupGetter("physics_particle_group_get_y", argc, args, result, CPhysicsWorld::GroupQuery::Y);
+}
+BUILTIN(F_PhysicsParticleGroupGetAngle)
+{
+    GroupGetter("physics_particle_group_get_angle", argc, args, result, CPhysicsWorld::GroupQuery::Angle);
+}
 
 namespace {
 
