@@ -134,19 +134,19 @@ void Filter(RValue* result, int argc, RValue* args, bool letters, bool digits)
 
 }  // namespace
 
-void F_StringLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringLength)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = UTF8_Length(QVGetString(a.get(), 0));
 }
 
-void F_StringByteLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteLength)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = static_cast<double>(std::strlen(OrEmpty(QVGetString(a.get(), 0))));
 }
 
-void F_StringPos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringPos)
 {
     BuiltinArgs<2> a(argc, args);
     const char* pattern = OrEmpty(QVGetString(a.get(), 0));
@@ -154,7 +154,7 @@ void F_StringPos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     result->val = static_cast<double>(CharPos(pattern, text));
 }
 
-void F_StringCount(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCount)
 {
     BuiltinArgs<2> a(argc, args);
     const char* pattern = OrEmpty(QVGetString(a.get(), 0));
@@ -170,7 +170,7 @@ void F_StringCount(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
     result->val = static_cast<double>(count);
 }
 
-void F_StringCharAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCharAt)
 {
     BuiltinArgs<2> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -178,7 +178,7 @@ void F_StringCharAt(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, std::string(p, Text_CharBytes(p)));
 }
 
-void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringOrdAt)
 {
     BuiltinArgs<2> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -186,7 +186,7 @@ void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
     result->val = *p == '\0' ? -1.0 : UTF8_Decode(&p);
 }
 
-void F_StringByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteAt)
 {
     BuiltinArgs<2> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -200,7 +200,7 @@ void F_StringByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     result->val = static_cast<int8_t>(text[at]);
 }
 
-void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringSetByteAt)
 {
     BuiltinArgs<3> a(argc, args);
     std::string text = OrEmpty(QVGetString(a.get(), 0));
@@ -215,7 +215,7 @@ void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue*
     Text_SetResult(result, text);
 }
 
-void F_StringCopy(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCopy)
 {
     BuiltinArgs<3> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -226,7 +226,7 @@ void F_StringCopy(RValue* result, CInstance*, CInstance*, int argc, RValue* args
     Text_SetResult(result, std::string(start, end));
 }
 
-void F_StringDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringDelete)
 {
     BuiltinArgs<3> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -244,7 +244,7 @@ void F_StringDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, out);
 }
 
-void F_StringInsert(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringInsert)
 {
     BuiltinArgs<3> a(argc, args);
     const char* insert = OrEmpty(QVGetString(a.get(), 0));
@@ -256,10 +256,10 @@ void F_StringInsert(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, out);
 }
 
-void F_StringReplace(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, false); }
-void F_StringReplaceAll(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, true); }
+BUILTIN(F_StringReplace) { Replace(result, argc, args, false); }
+BUILTIN(F_StringReplaceAll) { Replace(result, argc, args, true); }
 
-void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringRepeat)
 {
     BuiltinArgs<2> a(argc, args);
     const char* text = OrEmpty(QVGetString(a.get(), 0));
@@ -277,9 +277,9 @@ void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, out);
 }
 
-void F_StringLower(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_tolower); }
-void F_StringUpper(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, UpperOne); }
+BUILTIN(F_StringLower) { MapCase(result, argc, args, utf8proc_tolower); }
+BUILTIN(F_StringUpper) { MapCase(result, argc, args, UpperOne); }
 
-void F_StringLetters(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, false); }
-void F_StringDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, false, true); }
-void F_StringLettersDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, true); }
+BUILTIN(F_StringLetters) { Filter(result, argc, args, true, false); }
+BUILTIN(F_StringDigits) { Filter(result, argc, args, false, true); }
+BUILTIN(F_StringLettersDigits) { Filter(result, argc, args, true, true); }

@@ -39,7 +39,7 @@ int32_t NameId(RValue* args, int argc, int32_t scope)
 }
 
 template <bool Global, int Dims>
-void F_Get(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Get)
 {
     int32_t index;
     int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
@@ -53,7 +53,7 @@ void F_Get(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 }
 
 template <bool Global, int Dims>
-void F_Set(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Set)
 {
     int32_t index;
     int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
@@ -67,7 +67,7 @@ void F_Set(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
 }
 
 template <bool Global>
-void F_Exists(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Exists)
 {
     int32_t id = -1;
     const char* name = BuiltinReader<1>(argc, args).OptS(0, nullptr);
