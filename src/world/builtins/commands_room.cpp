@@ -52,7 +52,7 @@ namespace {
 
 SaveGameBuiltins s_saveGame;
 
-void SaveGameStub(RValue* result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(SaveGameStub)
 {
     Error_Report("saving and loading games is not available in this build", false);
     result->val = 0;
