@@ -1,7 +1,6 @@
 // The physics module: the phy_* variables.
 #include "physics/physics_module.h"
 
-#include "physics/builtins/physics_builtins.h"
 #include "physics/physics_variables.h"
 
 namespace {

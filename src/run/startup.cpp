@@ -13,7 +13,6 @@
 #include "base/game_header.h"
 #include "base/options_ini.h"
 #include "core/crt_random.h"
-#include "run/builtins/family_order.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
 #include "base/chained_game.h"
@@ -73,14 +72,6 @@ bool Startup_EarlyInit()
     for (StartupStep step : after)
         Startup_RunStep(step);
     return true;
-}
-
-void InitCVLFunctions()
-{
-    Log_Debug("HighScore..");
-    Startup_RunStep(StartupStep::HighScore_LoadAtStart);
-    BuiltinFamilies_RegisterAll();
-    Log_Debug("Fini\n");
 }
 
 // The debugger server listens on a network port and holds the game until a

@@ -32,11 +32,13 @@
 #include "resources/builtins/sprite_draw_builtins.h"
 #include "resources/particles/builtins/particle_builtins.h"
 #include "run/builtins/speed_builtins.h"
+#include "run/startup.h"
 #include "script/builtins/debug_output_builtins.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/math_functions.h"
 #include "script/builtins/variable_name_builtins.h"
+#include "script/startup_registry.h"
 #include "services/builtins/gui_application_builtins.h"
 #include "services/builtins/hash_builtins.h"
 #include "store/achievement_cache.h"
@@ -185,6 +187,14 @@ void BuiltinFamilies_RegisterAll()
         family = g.family;
         g.registrar();
     }
+}
+
+void InitCVLFunctions()
+{
+    Log_Debug("HighScore..");
+    Startup_RunStep(StartupStep::HighScore_LoadAtStart);
+    BuiltinFamilies_RegisterAll();
+    Log_Debug("Fini\n");
 }
 
 bool BuiltinFamilies_Register(const char* family)
