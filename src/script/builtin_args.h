@@ -4,6 +4,7 @@
 // position) and the getter's fallback value is returned.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/rvalue.h"
@@ -104,6 +105,13 @@ public:
     const char* S(int i) const { return QVGetString(m_args.get(), i); }
     /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
     intptr_t P(int i) const { return QVGetPtrOrInt(m_args.get(), i); }
+    /// The real rounded to nearest with ties to even; outside the int32
+    /// range 0.
+    int32_t IRounded(int i) const
+    {
+        double d = std::nearbyint(R(i));
+        return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
+    }
     /// The value itself, for built-ins that look at its kind.
     const RValue* V(int i) const { return m_args.get() + i; }
 
