@@ -1,7 +1,6 @@
 // Run globals, built-in registration order and the restart command lines.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@
 #include "world/room_physics.h"
 
 namespace {
-
-std::vector<std::string> g_calls;
 
 TEST(Startup, RunGlobalsStartValues)
 {
