@@ -29,15 +29,15 @@ double DegreesToRadiansF(double degrees) { return static_cast<float>(degrees * M
 
 double Real1(int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
-    return QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    return a.R(0);
 }
 
 // A float argument widened for evaluation in double precision.
 double Float1(int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
-    return QVGetFloat(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    return a.F(0);
 }
 
 // Index of the argument with the smallest (or largest) real value; the first
@@ -135,16 +135,16 @@ BUILTIN(F_Log2)
 
 BUILTIN(F_LogN)
 {
-    BuiltinArgs<2> a(argc, args);
-    double n = QVGetReal(a.get(), 0);
-    double x = QVGetReal(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double n = a.R(0);
+    double x = a.R(1);
     result->val = std::log(x) / std::log(n);
 }
 
 BUILTIN(F_Power)
 {
-    BuiltinArgs<2> a(argc, args);
-    result->val = std::pow(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    result->val = std::pow(a.R(0), a.R(1));
 }
 
 BUILTIN(F_DegToRad)
@@ -218,17 +218,17 @@ BUILTIN(F_DArcTan)
 
 BUILTIN(F_ArcTan2)
 {
-    BuiltinArgs<2> a(argc, args);
-    double y = QVGetFloat(a.get(), 0);
-    double x = QVGetFloat(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double y = a.F(0);
+    double x = a.F(1);
     result->val = SnapFloat(std::atan2(y, x));
 }
 
 BUILTIN(F_DArcTan2)
 {
-    BuiltinArgs<2> a(argc, args);
-    double y = QVGetFloat(a.get(), 0);
-    double x = QVGetFloat(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double y = a.F(0);
+    double x = a.F(1);
     result->val = SnapFloat(static_cast<float>(std::atan2(y, x)) * 180.0 / MATH_PI);
 }
 
@@ -272,19 +272,19 @@ BUILTIN(F_Median)
 
 BUILTIN(F_Clamp)
 {
-    BuiltinArgs<3> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
-    double lo = QVGetReal(a.get(), 1);
-    double hi = QVGetReal(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    double x = a.R(0);
+    double lo = a.R(1);
+    double hi = a.R(2);
     result->val = std::min(hi, std::max(x, lo));
 }
 
 BUILTIN(F_Lerp)
 {
-    BuiltinArgs<3> a(argc, args);
-    double from = QVGetReal(a.get(), 0);
-    double to = QVGetReal(a.get(), 1);
-    double t = QVGetReal(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    double from = a.R(0);
+    double to = a.R(1);
+    double t = a.R(2);
     result->val = from + t * (to - from);
 }
 

@@ -55,16 +55,16 @@ void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook !
 
 BUILTIN(F_Random)
 {
-    BuiltinArgs<1> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    double x = a.R(0);
     result->val = Random_Real(1.0) * x;
 }
 
 BUILTIN(F_RandomRange)
 {
-    BuiltinArgs<2> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
-    double y = QVGetReal(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double x = a.R(0);
+    double y = a.R(1);
     double lo = x < y ? x : y;
     double hi = x < y ? y : x;
     result->val = Random_Real(1.0) * (hi - lo) + lo;
@@ -94,8 +94,8 @@ BUILTIN(F_IRandomRange)
 
 BUILTIN(F_RandomUseOldVersion)
 {
-    BuiltinArgs<1> a(argc, args);
-    Random_UseOldVersion(QVGetInt32(a.get(), 0) > 0);
+    BuiltinReader<1> a(argc, args);
+    Random_UseOldVersion(a.I(0) > 0);
 }
 
 BUILTIN(F_RandomSetSeed)

@@ -87,8 +87,8 @@ BUILTIN(F_StringFormat)
 
 BUILTIN(F_Chr)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t code = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t code = a.I(0);
     char buffer[4] = {};
     char* w = buffer;
     if (code < 128) {
@@ -108,15 +108,15 @@ BUILTIN(F_Chr)
 
 BUILTIN(F_AnsiChar)
 {
-    BuiltinArgs<1> a(argc, args);
-    char buffer[2] = {static_cast<char>(QVGetInt32(a.get(), 0) & 0xFF), '\0'};
+    BuiltinReader<1> a(argc, args);
+    char buffer[2] = {static_cast<char>(a.I(0) & 0xFF), '\0'};
     RValue_SetString(result, buffer);
 }
 
 BUILTIN(F_Ord)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* text = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.S(0);
     if (text == nullptr || text[0] == '\0')
         return;
     result->val = UTF8_Decode(&text);
