@@ -150,6 +150,6 @@ BUILTIN(F_ActionNothing) {}
 
 BUILTIN(F_ActionSetRelative)
 {
-    BuiltinArgs<1> a(argc, args);
-    g_ArgumentRelative = QVGetBool(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    g_ArgumentRelative = a.B(0);
 }

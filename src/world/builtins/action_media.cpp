@@ -120,6 +120,6 @@ BUILTIN(F_ActionFullscreen)
 
 BUILTIN(F_ActionSnapshot)
 {
-    BuiltinArgs<1> a(argc, args);
-    Screen_Save(QVGetString(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    Screen_Save(a.S(0));
 }

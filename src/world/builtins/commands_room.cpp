@@ -14,8 +14,8 @@
 
 BUILTIN(F_RoomGoto)
 {
-    BuiltinArgs<1> a(argc, args);
-    Command_RoomGoto(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    Command_RoomGoto(a.I(0));
 }
 BUILTIN(F_RoomGotoPrevious) { Command_RoomPrevious(); }
 BUILTIN(F_RoomGotoNext) { Command_RoomNext(); }
@@ -25,15 +25,15 @@ BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
 BUILTIN(F_RoomPrevious)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t room = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t room = a.I(0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
 BUILTIN(F_RoomNext)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t room = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t room = a.I(0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 
@@ -41,8 +41,8 @@ BUILTIN(F_TransitionStub) { BuiltinVar_SetReal(result, -1); }
 
 BUILTIN(F_Sleep)
 {
-    BuiltinArgs<1> a(argc, args);
-    int64_t ms = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int64_t ms = a.I(0);
     if (ms > 0)
         Timing_Sleep(ms * 1000);
 }
