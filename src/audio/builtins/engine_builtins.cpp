@@ -486,10 +486,10 @@ BUILTIN(F_AudioSyncGroupIsPlaying) { IdQuery(result, argc, args, Audio_SyncGroup
 
 BUILTIN(F_AudioCreateStream)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    const char* name = QVGetString(a.get(), 0);
+    const char* name = a.S(0);
     result->val = name != nullptr ? Audio_CreateStream(name) : -1;
 }
 

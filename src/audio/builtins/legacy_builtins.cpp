@@ -68,11 +68,11 @@ BUILTIN(F_SoundStopAll)
 
 BUILTIN(F_SoundIsPlaying)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = 0;
     if (LegacyOff())
         return;
-    CLegacySound* s = Sound_Get(QVGetInt32(a.get(), 0));
+    CLegacySound* s = Sound_Get(a.I(0));
     result->val = s != nullptr && Sound_IsPlaying(s) ? 1 : 0;
 }
 
@@ -98,9 +98,9 @@ BUILTIN(F_SoundFade)
 
 BUILTIN(F_SoundGlobalVolume)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (!LegacyOff())
-        SoundHardware_SetMasterVolume(static_cast<float>(QVGetReal(a.get(), 0)));
+        SoundHardware_SetMasterVolume(static_cast<float>(a.R(0)));
 }
 
 // Effects, panning and 3D settings have no effect: the sound is loaded.
@@ -125,7 +125,7 @@ BUILTIN(F_CDNoDrive) {}
 // command interface here and the reply is empty.
 BUILTIN(F_MCI_command)
 {
-    BuiltinArgs<1> a(argc, args);
-    QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    a.S(0);
     RValue_SetString(result, "");
 }
