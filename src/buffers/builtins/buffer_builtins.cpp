@@ -19,11 +19,11 @@ IBuffer* BufferFn_Checked(int32_t index)
 
 BUILTIN(F_BUFFER_Create)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    int32_t size = QVGetInt32(a.get(), 0);
-    int32_t type = QVGetInt32(a.get(), 1);
-    int32_t alignment = QVGetInt32(a.get(), 2);
+    int32_t size = a.I(0);
+    int32_t type = a.I(1);
+    int32_t alignment = a.I(2);
     if (size <= 0) {
         BufferFn_Report("buffer_create: Illegal size");
         return;
@@ -37,8 +37,8 @@ BUILTIN(F_BUFFER_Create)
 
 BUILTIN(F_BUFFER_Delete)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t index = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t index = a.I(0);
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr)
         return;
@@ -60,11 +60,11 @@ BUILTIN(F_BUFFER_Write)
 
 BUILTIN(F_BUFFER_Read)
 {
-    BuiltinArgs<2> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer == nullptr)
         return;
-    int32_t done = buffer->Read(QVGetInt32(a.get(), 1), result);
+    int32_t done = buffer->Read(a.I(1), result);
     if (done < 0 && RValue_Kind(*result) == VALUE_REAL && result->val == -3.0) {
         BufferFn_Report("Attempting to read from outside the buffer, returning 0");
         result->val = 0;
@@ -81,26 +81,26 @@ BUILTIN(F_BUFFER_Poke)
 
 BUILTIN(F_BUFFER_Peek)
 {
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Peek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), result);
+        buffer->Peek(a.I(1), a.I(2), result);
 }
 
 BUILTIN(F_BUFFER_Seek)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        result->val = buffer->Seek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+        result->val = buffer->Seek(a.I(1), a.I(2));
 }
 
 BUILTIN(F_BUFFER_Copy)
 {
-    BuiltinArgs<5> a(argc, args);
-    int32_t from = QVGetInt32(a.get(), 0);
-    int32_t to = QVGetInt32(a.get(), 3);
+    BuiltinReader<5> a(argc, args);
+    int32_t from = a.I(0);
+    int32_t to = a.I(3);
     IBuffer* source = Buffer_Get(from);
     IBuffer* dest = Buffer_Get(to);
     if (source == nullptr || dest == nullptr) {
@@ -111,13 +111,13 @@ BUILTIN(F_BUFFER_Copy)
         BufferFn_Report("Source and Destination buffers can't be the same");
         return;
     }
-    source->Copy(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), dest, QVGetInt32(a.get(), 4));
+    source->Copy(a.I(1), a.I(2), dest, a.I(4));
 }
 
 BUILTIN(F_BUFFER_Exists)
 {
-    BuiltinArgs<1> a(argc, args);
-    *result = RValue_Bool(Buffer_Get(QVGetInt32(a.get(), 0)) != nullptr);
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Bool(Buffer_Get(a.I(0)) != nullptr);
 }
 
 BUILTIN(F_BUFFER_Fill)
@@ -130,40 +130,40 @@ BUILTIN(F_BUFFER_Fill)
 
 BUILTIN(F_BUFFER_Get_Size)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
         result->val = buffer->Size();
 }
 
 BUILTIN(F_BUFFER_Tell)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
         result->val = buffer->Position();
 }
 
 BUILTIN(F_BUFFER_Resize)
 {
-    BuiltinArgs<2> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    if (buffer != nullptr && !buffer->Resize(QVGetInt32(a.get(), 1)))
+    BuiltinReader<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
+    if (buffer != nullptr && !buffer->Resize(a.I(1)))
         BufferFn_Report("buffer_resize: Illegal size");
 }
 
 BUILTIN(F_BUFFER_Sizeof)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Buffer_TypeSize(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    result->val = Buffer_TypeSize(a.I(0));
 }
 
 BUILTIN(F_BUFFER_Get_Address)
 {
-    BuiltinArgs<1> a(argc, args);
-    IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    IBuffer* buffer = Buffer_Get(a.I(0));
     if (buffer == nullptr) {
         BufferFn_Report("buffer_get_address: Illegal Buffer Index");
         return;
