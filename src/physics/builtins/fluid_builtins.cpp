@@ -371,8 +371,8 @@ void Setting(const char* prefix, RValue* result, Read read)
 template <typename Write>
 void Store(const char* prefix, int argc, RValue* args, Write write)
 {
-    BuiltinArgs<1> a(argc, args);
-    double value = QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    double value = a.R(0);
     if (CPhysicsWorld* world = ParticleWorld(prefix))
         write(world->Particles().def, value, world->scale);
 }
