@@ -95,14 +95,20 @@ public:
     // built-in and the position) and gives the rule's fallback.
     /// int32 truncated toward zero (QVGetInt32).
     int32_t I(int i) const { return QVGetInt32(m_args.get(), i); }
-    /// Single precision (QVGetFloat).
+    /// Single precision (QVGetFloat: strings are not taken).
     float F(int i) const { return QVGetFloat(m_args.get(), i); }
+    /// The low 32 bits of the 64-bit truncation (QVGetUint32).
+    uint32_t U32(int i) const { return QVGetUint32(m_args.get(), i); }
     /// The number, strings converted (QVGetReal).
     double R(int i) const { return QVGetReal(m_args.get(), i); }
     /// Real above 0.5, integers above 0 (QVGetBool).
     bool B(int i) const { return QVGetBool(m_args.get(), i); }
     /// The text, or null (QVGetString).
     const char* S(int i) const { return QVGetString(m_args.get(), i); }
+    /// The real (strings converted) in single precision.
+    float RSingle(int i) const { return static_cast<float>(R(i)); }
+    /// The real (strings converted) above 0.
+    bool RPositive(int i) const { return R(i) > 0; }
     /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
     intptr_t P(int i) const { return QVGetPtrOrInt(m_args.get(), i); }
     /// The real rounded to nearest with ties to even; outside the int32

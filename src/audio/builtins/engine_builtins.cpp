@@ -17,55 +17,51 @@ namespace {
 // Without audio the built-ins do nothing and leave their result 0.
 bool NoAudio() { return Audio_Host().noAudio; }
 
-float F(RValue* a, int i) { return static_cast<float>(QVGetReal(a, i)); }
-int32_t I(RValue* a, int i) { return QVGetInt32(a, i); }
-bool Loop(RValue* a, int i) { return QVGetReal(a, i) > 0; }
-
 }  // namespace
 
 // ---- Listener and emitters ---------------------------------------------------------
 
 BUILTIN(F_AudioListenerPosition)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    Audio_ListenerSetPosition(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
+    Audio_ListenerSetPosition(0, a.RSingle(0), a.RSingle(1), a.RSingle(2));
 }
 
 BUILTIN(F_AudioListenerVelocity)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    Audio_ListenerSetVelocity(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
+    Audio_ListenerSetVelocity(0, a.RSingle(0), a.RSingle(1), a.RSingle(2));
 }
 
 BUILTIN(F_AudioListenerOrientation)
 {
-    BuiltinArgs<6> a(argc, args);
+    BuiltinReader<6> a(argc, args);
     if (NoAudio())
         return;
     float v[6];
     for (int i = 0; i < 6; ++i)
-        v[i] = F(a.get(), i);
+        v[i] = a.RSingle(i);
     Audio_ListenerSetOrientation(0, v);
 }
 
 BUILTIN(F_AudioEmitterPosition)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    Audio_EmitterSetPosition(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioEmitterVelocity)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    Audio_EmitterSetVelocity(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioSystem)
@@ -84,45 +80,45 @@ BUILTIN(F_AudioEmitterCreate)
 
 BUILTIN(F_AudioEmitterFree)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterFree(I(a.get(), 0));
+    Audio_EmitterFree(a.I(0));
 }
 
 // ---- Playing --------------------------------------------------------------------
 
 BUILTIN(F_AudioPlaySound)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_PlaySimpleSound(I(a.get(), 0), F(a.get(), 1), Loop(a.get(), 2));
+    result->val = Audio_PlaySimpleSound(a.I(0), a.RSingle(1), a.RPositive(2));
 }
 
 BUILTIN(F_AudioPlaySoundOn)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_PlaySound(I(a.get(), 0), I(a.get(), 1), Loop(a.get(), 2), F(a.get(), 3));
+    result->val = Audio_PlaySound(a.I(0), a.I(1), a.RPositive(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioPlaySoundAt)
 {
-    BuiltinArgs<9> a(argc, args);
+    BuiltinReader<9> a(argc, args);
     if (NoAudio())
         return;
-    RValue* v = a.get();
-    result->val = Audio_PlaySoundAt(I(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5), F(v, 6), Loop(v, 7), F(v, 8));
+    result->val = Audio_PlaySoundAt(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3), a.RSingle(4), a.RSingle(5),
+                                    a.RSingle(6), a.RPositive(7), a.RSingle(8));
 }
 
 BUILTIN(F_AudioFalloffSetModel)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SetFalloffModel(I(a.get(), 0));
+    Audio_SetFalloffModel(a.I(0));
 }
 
 namespace {
@@ -131,17 +127,17 @@ namespace {
 template <typename Op>
 void IdAction(int argc, RValue* args, Op op)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (!NoAudio())
-        op(I(a.get(), 0));
+        op(a.I(0));
 }
 
 template <typename Op>
 void IdQuery(RValue* result, int argc, RValue* args, Op op)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (!NoAudio())
-        result->val = op(I(a.get(), 0));
+        result->val = op(a.I(0));
 }
 
 }  // namespace
@@ -157,10 +153,10 @@ BUILTIN(F_AudioExists) { IdQuery(result, argc, args, Audio_Exists); }
 
 BUILTIN(F_AudioMasterGain)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SetMasterGain(0, F(a.get(), 0));
+    Audio_SetMasterGain(0, a.RSingle(0));
 }
 
 BUILTIN(F_AudioEmitterExists) { IdQuery(result, argc, args, Audio_EmitterExists); }
@@ -168,26 +164,26 @@ BUILTIN(F_AudioGetType) { IdQuery(result, argc, args, Audio_GetType); }
 
 BUILTIN(F_AudioEmitterGain)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetGain(I(a.get(), 0), F(a.get(), 1));
+    Audio_EmitterSetGain(a.I(0), a.RSingle(1));
 }
 
 BUILTIN(F_AudioEmitterPitch)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetPitch(I(a.get(), 0), F(a.get(), 1));
+    Audio_EmitterSetPitch(a.I(0), a.RSingle(1));
 }
 
 BUILTIN(F_AudioEmitterFalloff)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetFalloff(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    Audio_EmitterSetFalloff(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioChannelNum) { IdAction(argc, args, Audio_SetChannelCount); }
@@ -222,18 +218,18 @@ BUILTIN(F_AudioMusicIsPlaying)
 
 BUILTIN(F_AudioSoundGain)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SoundSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
+    Audio_SoundSetGain(a.I(0), a.RSingle(1), a.I(2));
 }
 
 BUILTIN(F_AudioSoundPitch)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SoundSetPitch(I(a.get(), 0), F(a.get(), 1));
+    Audio_SoundSetPitch(a.I(0), a.RSingle(1));
 }
 
 BUILTIN(F_AudioStopAll) { if (!NoAudio()) Audio_StopAll(false); }
@@ -282,39 +278,39 @@ BUILTIN(F_AudioEmitterGetVZ)
 
 BUILTIN(F_AudioListenerSetPosition)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    Audio_ListenerSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    Audio_ListenerSetPosition(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioListenerSetVelocity)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    Audio_ListenerSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    Audio_ListenerSetVelocity(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
 BUILTIN(F_AudioListenerSetOrientation)
 {
-    BuiltinArgs<7> a(argc, args);
+    BuiltinReader<7> a(argc, args);
     if (NoAudio())
         return;
     float v[6];
     for (int i = 0; i < 6; ++i)
-        v[i] = F(a.get(), i + 1);
-    Audio_ListenerSetOrientation(I(a.get(), 0), v);
+        v[i] = a.RSingle(i + 1);
+    Audio_ListenerSetOrientation(a.I(0), v);
 }
 
 BUILTIN(F_AudioListenerGetData) { IdQuery(result, argc, args, Audio_ListenerGetData); }
 
 BUILTIN(F_AudioSetMasterGain)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SetMasterGain(I(a.get(), 0), F(a.get(), 1));
+    Audio_SetMasterGain(a.I(0), a.RSingle(1));
 }
 
 BUILTIN(F_AudioGetMasterGain) { IdQuery(result, argc, args, Audio_GetMasterGain); }
@@ -323,18 +319,18 @@ BUILTIN(F_AudioSoundGetPitch) { IdQuery(result, argc, args, Audio_SoundGetPitch)
 
 BUILTIN(F_AudioGetName)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    RValue_SetString(result, Audio_GetName(I(a.get(), 0)));
+    RValue_SetString(result, Audio_GetName(a.I(0)));
 }
 
 BUILTIN(F_AudioSoundSetTrackPosition)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SoundSetTrackPosition(I(a.get(), 0), F(a.get(), 1));
+    Audio_SoundSetTrackPosition(a.I(0), a.RSingle(1));
 }
 
 BUILTIN(F_AudioSoundGetTrackPosition) { IdQuery(result, argc, args, Audio_GetTrackPos); }
@@ -348,57 +344,56 @@ BUILTIN(F_AudioGroupLoadProgress) { IdQuery(result, argc, args, AudioGroup_GetPr
 
 BUILTIN(F_AudioGroupName)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    RValue_SetString(result, AudioGroup_GetName(I(a.get(), 0)));
+    RValue_SetString(result, AudioGroup_GetName(a.I(0)));
 }
 
 BUILTIN(F_AudioGroupStopAll) { IdAction(argc, args, Audio_StopGroup); }
 
 BUILTIN(F_AudioGroupSetGain)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    Audio_GroupSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
+    Audio_GroupSetGain(a.I(0), a.RSingle(1), a.I(2));
 }
 
 BUILTIN(F_AudioCreateBufferSound)
 {
-    BuiltinArgs<6> a(argc, args);
+    BuiltinReader<6> a(argc, args);
     if (NoAudio())
         return;
-    RValue* v = a.get();
-    result->val = Audio_CreateBufferSound(I(v, 0), I(v, 1), I(v, 2), I(v, 3), I(v, 4), I(v, 5));
+    result->val = Audio_CreateBufferSound(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), a.I(5));
 }
 
 BUILTIN(F_AudioFreeBufferSound) { IdQuery(result, argc, args, Audio_FreeBufferSound); }
 
 BUILTIN(F_AudioCreatePlayQueue)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_CreatePlayQueue(I(a.get(), 0), I(a.get(), 1), I(a.get(), 2));
+    result->val = Audio_CreatePlayQueue(a.I(0), a.I(1), a.I(2));
 }
 
 BUILTIN(F_AudioFreePlayQueue) { IdQuery(result, argc, args, Audio_FreePlayQueue); }
 
 BUILTIN(F_AudioQueueSound)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_QueueSound(I(a.get(), 0), I(a.get(), 1), I(a.get(), 2), I(a.get(), 3));
+    result->val = Audio_QueueSound(a.I(0), a.I(1), a.I(2), a.I(3));
 }
 
 BUILTIN(F_AudioStartRecording) { IdQuery(result, argc, args, Audio_StartRecording); }
 
 BUILTIN(F_AudioStopRecording)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Audio_StopRecording(I(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    result->val = Audio_StopRecording(a.I(0));
 }
 
 BUILTIN(F_AudioGetRecorderCount)
@@ -416,20 +411,20 @@ BUILTIN(F_AudioSoundGetListenerMask) { IdQuery(result, argc, args, Audio_SoundGe
 
 BUILTIN(F_AudioSoundSetListenerMask)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SoundSetListenerMask(I(a.get(), 0), static_cast<int32_t>(QVGetUint32(a.get(), 1)));
+    Audio_SoundSetListenerMask(a.I(0), static_cast<int32_t>(a.U32(1)));
 }
 
 BUILTIN(F_AudioEmitterGetListenerMask) { IdQuery(result, argc, args, Audio_EmitterGetListenerMask); }
 
 BUILTIN(F_AudioEmitterSetListenerMask)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    Audio_EmitterSetListenerMask(I(a.get(), 0), static_cast<int32_t>(QVGetUint32(a.get(), 1)));
+    Audio_EmitterSetListenerMask(a.I(0), static_cast<int32_t>(a.U32(1)));
 }
 
 BUILTIN(F_AudioGetListenerMask)
@@ -441,10 +436,10 @@ BUILTIN(F_AudioGetListenerMask)
 
 BUILTIN(F_AudioSetListenerMask)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SetListenerMask(static_cast<int32_t>(QVGetUint32(a.get(), 0)));
+    Audio_SetListenerMask(static_cast<int32_t>(a.U32(0)));
 }
 
 BUILTIN(F_AudioGetListenerInfo) { IdQuery(result, argc, args, Audio_GetListenerInfo); }
@@ -460,20 +455,20 @@ BUILTIN(F_AudioGetListenerCount)
 
 BUILTIN(F_AudioCreateSyncGroup)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_CreateSyncGroup(Loop(a.get(), 0));
+    result->val = Audio_CreateSyncGroup(a.RPositive(0));
 }
 
 BUILTIN(F_AudioDestroySyncGroup) { IdAction(argc, args, Audio_DestroySyncGroup); }
 
 BUILTIN(F_AudioPlayInSyncGroup)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (NoAudio())
         return;
-    result->val = Audio_PlayInSyncGroup(I(a.get(), 0), I(a.get(), 1));
+    result->val = Audio_PlayInSyncGroup(a.I(0), a.I(1));
 }
 
 BUILTIN(F_AudioStartSyncGroup) { IdAction(argc, args, Audio_StartSyncGroup); }
@@ -497,8 +492,8 @@ BUILTIN(F_AudioDestroyStream) { IdQuery(result, argc, args, Audio_DestroyStream)
 
 BUILTIN(F_AudioDebug)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (NoAudio())
         return;
-    Audio_SetDebug(Loop(a.get(), 0));
+    Audio_SetDebug(a.RPositive(0));
 }
