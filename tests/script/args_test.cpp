@@ -282,3 +282,21 @@ TEST_F(Args, OptionalArgumentsTakeTheirDefault)
     EXPECT_EQ(a.OptR(1, 9.0), 0.0);  // passed but undefined: reported
     EXPECT_EQ(s_errors.size(), 1u);
 }
+
+// The rounded rule of the key and button built-ins: nearest with ties to
+// even, texts converted, and 0 outside the int32 range rather than saturated.
+TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
+{
+    TestString text("7.5");
+    struct Case {
+        RValue value;
+        int32_t want;
+    } cases[] = {{RValue_Real(2.5), 2},  {RValue_Real(3.5), 4},           {RValue_Real(-2.5), -2},
+                 {RValue_Real(3e9), 0},  {RValue_Real(-2147483648.4), INT32_MIN}, {RValue_Real(kNaN), 0},
+                 {text.Value(), 8}};
+    for (const Case& c : cases) {
+        RValue args[1] = {c.value};
+        EXPECT_EQ(BuiltinReader<1>(1, args).IRounded(0), c.want) << c.value.val;
+    }
+    EXPECT_TRUE(s_errors.empty());
+}
