@@ -1,8 +1,9 @@
 // Speed of the JavaScript-semantics runtime: number text of 1M doubles, a
 // collector pass over 1M reachable and 1M garbage objects, the per-frame
 // pass with 100k live objects, the bytes of one small object, member get/set
-// on one object, 100,000 keys on one object and 1M calls of a script
-// function, and String method loops (charCodeAt, indexOf, slice) on a
+// on one object, 100,000 keys on one object, 1M calls of a script function
+// (from native code, and from a compiled loop as node's row runs them), and
+// String method loops (charCodeAt, indexOf, slice) on a
 // String object and on a primitive text (bench/compare_js_node.sh times the
 // same work in node).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,29 +123,76 @@ void BM_CollectPerFrame100kLive(benchmark::State& state)
 }
 BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
 
-// 1M calls of a script function that returns its local: the locals and
-// Arguments objects of each call are freed when it returns.
-void BM_ScriptCalls1M(benchmark::State& state)
+// A script over assembled text, its code object kept alive by the caller.
+struct BenchScript {
+    AsmProgram program;
+    VMBuffer buffer;
+    CCode* code = nullptr;
+    CScript* script = nullptr;
+    int32_t index = -1;
+
+    bool Assemble(const char* name, const char* text, int32_t locals, std::string* error)
+    {
+        AsmResolver resolver;
+        resolver.functionIndex = [](const std::string& f) {
+            int32_t i = -1;
+            Function_Find(f.c_str(), &i);
+            return i;
+        };
+        if (!Asm_Assemble(text, &program, error, &resolver))
+            return false;
+        buffer.data = program.code.data();
+        buffer.size = static_cast<int32_t>(program.code.size());
+        buffer.localsCount = locals;
+        code = new CCode(name, &buffer, 0);
+        script = new CScript(name);
+        script->code = code;
+        index = Script_Add(script);
+        return true;
+    }
+    // The function value of the script, as @@script_ref@@ makes it.
+    RValue Function() const
+    {
+        RValue id = RValue_Real(100000 + index);
+        RValue f = RValue_Unset();
+        F_JS_ScriptRef(&f, nullptr, nullptr, 1, &id);
+        return f;
+    }
+};
+
+// The function of the node row: returns its local, never reads `arguments`.
+constexpr const char* kCalleeText = "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n";
+
+void StartCallBench()
 {
     JSBench_Start();
     if (!Function_Find("@@script_ref@@", nullptr))
         JS_RegisterBuiltins();
-    AsmProgram program;
+}
+
+// The scripts' code objects go with the bench; the collector takes the rest.
+void EndCallBench(std::initializer_list<BenchScript*> scripts)
+{
+    for (BenchScript* s : scripts)
+        s->script->code = nullptr;
+    Script_DeleteAll();
+    for (BenchScript* s : scripts)
+        delete s->code;
+    VM_CollectGarbage(nullptr);
+}
+
+// 1M calls of a script function that returns its local, made from native
+// code: the locals object of each call is freed when it returns.
+void BM_ScriptCalls1M(benchmark::State& state)
+{
+    StartCallBench();
+    BenchScript callee;
     std::string error;
-    if (!Asm_Assemble("push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n", &program, &error)) {
+    if (!callee.Assemble("bench_call", kCalleeText, 2, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    VMBuffer buffer;
-    buffer.data = program.code.data();
-    buffer.size = static_cast<int32_t>(program.code.size());
-    buffer.localsCount = 2;
-    CCode code("bench_call", &buffer, 0);
-    auto* script = new CScript("bench_call");
-    script->code = &code;
-    RValue id = RValue_Real(100000 + Script_Add(script));
-    RValue f = RValue_Unset();
-    F_JS_ScriptRef(&f, nullptr, nullptr, 1, &id);
+    RValue f = callee.Function();
     RValue argument = RValue_Real(5);
     int32_t left = 0;
     for (auto _ : state) {
@@ -155,11 +204,45 @@ void BM_ScriptCalls1M(benchmark::State& state)
         left = ObjectSlotTable::LiveCount() - before;
     }
     state.counters["objects_left"] = left;
-    script->code = nullptr;
-    Script_DeleteAll();
-    VM_CollectGarbage(nullptr);
+    EndCallBench({&callee});
 }
 BENCHMARK(BM_ScriptCalls1M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The node row as compiled code runs it: a loop of 1M calls f(5) through the
+// interpreter's call of a function value, the loop's own work included.
+void BM_ScriptCallsFromCode1M(benchmark::State& state)
+{
+    StartCallBench();
+    BenchScript callee;
+    BenchScript loop;
+    std::string error;
+    if (!callee.Assemble("bench_call", kCalleeText, 2, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::string text = "push.i " + std::to_string(100000 + callee.index) +
+                       "\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v local.#100001\n"
+                       "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
+                       "next:\npush.v local.#100002\npush.d 1000000\nconv.d.v\nset.v.v js_lt\nbf done\n"
+                       "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.v local.#100001\ncall.v 1\npopz.v\n"
+                       "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
+                       "done:\nexit.i\n";
+    if (!loop.Assemble("bench_loop", text.c_str(), 3, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        RValue result = RValue_Unset();
+        VM_Execute(loop.code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0,
+                   nullptr, 0, nullptr);
+        JS_Release(&result);
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+    }
+    EndCallBench({&callee, &loop});
+}
+BENCHMARK(BM_ScriptCallsFromCode1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MemberGetSet10M(benchmark::State& state)
 {

@@ -9,32 +9,34 @@
 #include "audio/audio_voice.h"
 #include "audio/builtins/audio_builtins.h"
 #include "audio/legacy_sound.h"
+#include "base/game_options.h"
 
 namespace {
 
+// The options chunk, read before the sound chunks, says which layer the
+// game uses: the new audio engine or the legacy sound layer, which has no
+// audio groups.
+bool NewAudio() { return Game_Options().newAudio; }
+
 bool ReadSOND(const PackageChunk& chunk, std::string* error)
 {
+    if (!NewAudio())
+        return Sound_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
     return Audio_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
 bool ReadAUDO(const PackageChunk& chunk, std::string* error)
 {
+    if (!NewAudio())
+        return Wave_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
     return Audio_WAVs(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, 0, error);
 }
 
 bool ReadAGRP(const PackageChunk& chunk, std::string* error)
 {
+    if (!NewAudio())
+        return true;
     return AudioGroup_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
-}
-
-bool ReadLegacySOND(const PackageChunk& chunk, std::string* error)
-{
-    return Sound_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
-}
-
-bool ReadLegacyAUDO(const PackageChunk& chunk, std::string* error)
-{
-    return Wave_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
 }
 
 // The device is opened when the game is prepared; without "-noaudio" a run
@@ -76,14 +78,12 @@ const ModuleStep kSteps[] = {
     {StartupStep::Sound_Free, AlwaysStep<Sound_Clear>},
 };
 
-const ModuleChunkReader kReaders[] = {
-    {"SOND", ReadSOND},
-    {"AUDO", ReadAUDO},
-    {"AGRP", ReadAGRP},
-    {"legacy:SOND", ReadLegacySOND, kChunkNotListed},
-    {"legacy:AUDO", ReadLegacyAUDO, kChunkNotListed},
+const ChunkRow kChunks[] = {
+    {.tag = "SOND", .read = ReadSOND},
+    {.tag = "AUDO", .read = ReadAUDO},
+    {.tag = "AGRP", .read = ReadAGRP},
 };
 
 }  // namespace
 
-const KinetModule g_AudioModule = MakeModule("audio", nullptr, kSteps, kReaders);
+const KinetModule g_AudioModule = MakeModule("audio", nullptr, kSteps, kChunks);

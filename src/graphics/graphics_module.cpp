@@ -115,8 +115,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_Shutdown, AlwaysStep<GR_Shutdown>},
 };
 
-const ModuleChunkReader kReaders[] = {{"TXTR", ReadTexturePages, 8}, {"SHDR", ReadShaders}};
+const ChunkRow kChunks[] = {{.tag = "TXTR", .read = ReadTexturePages, .entrySize = 8}, {.tag = "SHDR", .read = ReadShaders}};
 
 }  // namespace
 
-const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kReaders);
+const KinetModule g_GraphicsModule = MakeModule("graphics", InstallHooks, kSteps, kChunks);

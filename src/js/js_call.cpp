@@ -6,6 +6,7 @@
 #include "js/js_call.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "js/js_array.h"
 #include "js/js_call_scope.h"
@@ -35,15 +36,16 @@ QVObjectBase* NewFunctionShell()
     return f;
 }
 
-void* PointerOf(QVObjectBase* o, const char* name)
+// Internal properties by their fixed index: no name to compare on a call.
+void* PointerOf(QVObjectBase* o, int32_t internal)
 {
-    RValue* v = JS_InternalOwn(o, name);
+    RValue* v = o != nullptr ? o->Internal(internal) : nullptr;
     return v != nullptr && RValue_Kind(*v) == VALUE_PTR ? v->ptr : nullptr;
 }
 
-bool HasPointer(QVObjectBase* o, const char* name)
+bool HasPointer(QVObjectBase* o, int32_t internal)
 {
-    RValue* v = JS_InternalOwn(o, name);
+    RValue* v = o != nullptr ? o->Internal(internal) : nullptr;
     return v != nullptr && RValue_Kind(*v) == VALUE_PTR;
 }
 
@@ -60,22 +62,55 @@ void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript
     VM_Execute(code, JS_AsInstance(self), JS_AsInstance(self), result, locals, argc, args, flags, &argumentsValue);
 }
 
-}  // namespace
-
-QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments)
+// The locals object alone; true when the code can see an Arguments object,
+// which the caller then makes into slot 0.
+bool NewLocals(QVObjectBase* callee, CCode* code, QVObjectBase** out)
 {
     int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
     QVObjectBase* locals = VM_NewLocalsObject(slots);
     RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
         locals->outerScope = scope->pObj;
-    *arguments = RValue_Unset();
+    *out = locals;
+    // Code whose calls may free their objects never reads slot 0 and leaves
+    // no function value that could: its Arguments object would go unseen.
+    if (JS_CallObjectsFreeable(code)) {
+        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
+        return false;
+    }
+    return true;
+}
+
+void SetArguments(QVObjectBase* locals, QVObjectBase* callee, int32_t argc, const RValue* args, RValue* arguments)
+{
     JS_CreateArgumentsObject(arguments, callee, argc, args, false);
     RValue* slot0 = locals->GetSlotDirect(0);
     *slot0 = *arguments;
     slot0->flags = 5;
-    if (JS_CallObjectsFreeable(code))
-        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
+}
+
+}  // namespace
+
+QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments)
+{
+    *arguments = RValue_Unset();
+    QVObjectBase* locals = nullptr;
+    if (NewLocals(callee, code, &locals))
+        SetArguments(locals, callee, argc, args, arguments);
+    return locals;
+}
+
+QVObjectBase* JS_NewCallLocalsOnStack(QVObjectBase* callee, CCode* code, int32_t argc, const uint8_t* args,
+                                      RValue* arguments)
+{
+    *arguments = RValue_Unset();
+    QVObjectBase* locals = nullptr;
+    if (NewLocals(callee, code, &locals)) {
+        std::vector<RValue> aligned(static_cast<size_t>(argc));
+        for (int32_t i = 0; i < argc; ++i)
+            aligned[static_cast<size_t>(i)] = VM_LoadValue(args + 16 * i);
+        SetArguments(locals, callee, argc, aligned.data(), arguments);
+    }
     return locals;
 }
 
@@ -110,7 +145,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
-    } else if (void* native = PointerOf(callee, "[[Call_Cpp]]")) {
+    } else if (void* native = PointerOf(callee, INTERNAL_CALL_CPP)) {
         reinterpret_cast<JSNative>(native)(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
     }
     VM_NestedRunLeave();
@@ -126,7 +161,7 @@ void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInst
 
 int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
 {
-    auto method = callee != nullptr ? reinterpret_cast<JSNative>(PointerOf(callee, "[[Call_Cpp]]")) : nullptr;
+    auto method = callee != nullptr ? reinterpret_cast<JSNative>(PointerOf(callee, INTERNAL_CALL_CPP)) : nullptr;
     if (method == nullptr || !JS_IsTextMethod(method) || argc < 0 || argc > kArgsMax) {
         RValue self = RValue_Unset();
         F_JS_ToObject(&self, text);
@@ -162,12 +197,12 @@ void CallAccessor(QVObjectBase* self, RValue* value, const RValue& pair, int32_t
         return;
     }
     QVObjectBase* f = slot->pObj;
-    if (HasPointer(f, "[[Call_Script]]") || PointerOf(f, "[[Call_Cpp]]") != nullptr) {
+    if (HasPointer(f, INTERNAL_CALL_SCRIPT) || PointerOf(f, INTERNAL_CALL_CPP) != nullptr) {
         RValue scratch = RValue_Undefined();
         RValue* out = which == 0 ? value : &scratch;
         JS_CallFunction(self, out, f, which, which == 0 ? nullptr : value);
         JS_Release(&scratch);
-    } else if (void* accessor = PointerOf(f, "[[Call_Cpp_Builtin]]")) {
+    } else if (void* accessor = PointerOf(f, INTERNAL_CALL_CPP_BUILTIN)) {
         if (!VM_NestedRunEnter())
             return;
         reinterpret_cast<TBuiltinVarAccessor>(accessor)(JS_AsInstance(self), 0, value);
@@ -195,7 +230,7 @@ void JS_ScriptFunctionConstruct(RValue* result, CInstance* calleeInstance, CInst
         JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(prototype->pObj));
     else
         JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(nullptr));
-    if (callee != nullptr && HasPointer(callee, "[[Call_Script]]")) {
+    if (callee != nullptr && HasPointer(callee, INTERNAL_CALL_SCRIPT)) {
         RValue scratch = RValue_Undefined();
         JS_CallFunction(object, &scratch, callee, argc, args);
         JS_Release(&scratch);
@@ -216,7 +251,7 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int argc, RValue* ar
         return;
     }
     QVObjectBase* constructor = args[0].pObj;
-    void* construct = PointerOf(constructor, "[[Construct]]");
+    void* construct = PointerOf(constructor, INTERNAL_CONSTRUCT);
     if (construct == nullptr) {
         JS_ThrowTypeError("Trying to construct something that isn't a function");
         return;

@@ -18,9 +18,14 @@ QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_
 
 /// The locals object of a call of the script function `callee` running
 /// `code`: chained to the function's scope, its Arguments object (also
-/// written to `arguments`) in slot 0. When the code lets calls free them
-/// (js_call_scope.h), freeing the locals object frees the Arguments object.
+/// written to `arguments`) in slot 0. Code that lets calls free them
+/// (js_call_scope.h) cannot see that object, so none is made: slot 0 and
+/// `arguments` stay unset and the call frees only the locals object.
 QVObjectBase* JS_NewCallLocals(QVObjectBase* callee, CCode* code, int32_t argc, const RValue* args, RValue* arguments);
+/// The same for arguments lying on the interpreter's stack (16 bytes each,
+/// not aligned as RValue): they are read only where an Arguments object is made.
+QVObjectBase* JS_NewCallLocalsOnStack(QVObjectBase* callee, CCode* code, int32_t argc, const uint8_t* args,
+                                      RValue* arguments);
 
 /// Calls the function object with the receiver; JS_PENDING when an exception
 /// is now pending, else JS_DONE. The result is owned by the caller.

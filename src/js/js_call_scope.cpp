@@ -15,7 +15,6 @@ namespace {
 
 struct Calls {
     int32_t scriptRef = -1;
-    int32_t globalScope = -1;
     int32_t tryHook = -1;
 };
 
@@ -61,7 +60,7 @@ Step Inspect(const uint8_t* code, int32_t limit, int32_t off, const Calls& calls
         return Step::Keep;
     if (handler == H_CALL && VM_Type1(word) == VT_INT) {
         auto index = static_cast<int32_t>(operand);
-        if (index == calls.scriptRef || index == calls.globalScope)
+        if (index == calls.scriptRef)
             return Step::Keep;
         if (index == calls.tryHook)
             *tries = true;
@@ -120,7 +119,6 @@ Calls FindCalls()
 {
     Calls calls;
     Function_Find("@@script_ref@@", &calls.scriptRef);
-    Function_Find("@@GlobalScope@@", &calls.globalScope);
     Function_Find("@@try_hook@@", &calls.tryHook);
     return calls;
 }

@@ -1,9 +1,11 @@
 // Whether a script function's call may free its locals object and its
 // Arguments object when it returns. Decided once per code object from its
 // instructions: code that makes no function value (a function value keeps the
-// locals as its scope), never touches local slot 0 (the Arguments object) or
-// an enclosing function's arguments and never takes the scope head leaves
-// nothing that refers to either object.
+// locals as its scope) and never touches local slot 0 (the Arguments object)
+// or an enclosing function's arguments leaves nothing that refers to either
+// object. Taking the scope head does not count: the head is an instance or a
+// call's this value, never a call's locals or Arguments object. Such code
+// cannot see its Arguments object either, so its calls make none.
 #pragma once
 
 class CCode;

@@ -370,11 +370,8 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
     RValue* scriptValue = f->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR && scriptValue->ptr != nullptr) {
         auto* script = static_cast<CScript*>(scriptValue->ptr);
-        std::vector<RValue> aligned(static_cast<size_t>(argc));
-        if (argc > 0)
-            std::memcpy(static_cast<void*>(aligned.data()), args, 16 * static_cast<size_t>(argc));
         RValue argumentsValue = RValue_Unset();
-        QVObjectBase* locals = JS_NewCallLocals(f, script->GetCode(), argc, aligned.data(), &argumentsValue);
+        QVObjectBase* locals = JS_NewCallLocalsOnStack(f, script->GetCode(), argc, args, &argumentsValue);
         JS_Release(&callee);
         JS_Release(&thisValue);
         uint8_t* next = VM_CallScript(script, argc, args, ctx, locals, &argumentsValue);

@@ -175,7 +175,7 @@ void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool h
 
 void Background_Init() { s_slots.clear(); }
 
-bool Background_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Background_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                      int32_t headerMajor, std::string* error)
 {
     s_slots.clear();

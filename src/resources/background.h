@@ -77,7 +77,7 @@ private:
 /// Empties the registry.
 void Background_Init();
 /// The BGND reader: every slot of the chunk. False for a malformed chunk.
-bool Background_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Background_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                      int32_t headerMajor, std::string* error);
 int32_t Background_Count();
 bool Background_Exists(int32_t index);

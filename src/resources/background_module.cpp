@@ -1,5 +1,4 @@
-// The background module: the BGND reader, the registry's lifetime and the
-// draw_background group of the drawing built-ins.
+// The background module: the BGND reader and the registry's lifetime.
 #include "resources/background_module.h"
 
 #include "resources/background.h"
@@ -20,8 +19,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Background_InitTextures, AlwaysStep<Background_InitTextures>},
 };
 
-const ModuleChunkReader kReaders[] = {{"BGND", ReadBackgrounds}};
+const ChunkRow kChunks[] = {{"BGND", ReadBackgrounds}};
 
 }  // namespace
 
-const KinetModule g_BackgroundModule = MakeModule("backgrounds", nullptr, kSteps, kReaders);
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", nullptr, kSteps, kChunks);

@@ -1,7 +1,5 @@
-// Start-up, chunk reading and shutdown of the sprite table, and the
-// registration of the sprite drawing built-ins into the graphics family.
+// Start-up, chunk reading and shutdown of the sprite table.
 #include "resources/sprite_module.h"
-
 
 #include "graphics/builtins/draw_builtins.h"
 #include "resources/builtins/sprite_draw_builtins.h"
@@ -23,8 +21,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Sprite_Free, AlwaysStep<Sprite_Free>},
 };
 
-const ModuleChunkReader kReaders[] = {{"SPRT", ReadSprites}};
+const ChunkRow kChunks[] = {{"SPRT", ReadSprites}};
 
 }  // namespace
 
-const KinetModule g_SpriteModule = MakeModule("sprites", nullptr, kSteps, kReaders);
+const KinetModule g_SpriteModule = MakeModule("sprites", nullptr, kSteps, kChunks);

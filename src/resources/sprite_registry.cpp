@@ -61,7 +61,7 @@ void Sprite_Init()
     s_names.clear();
 }
 
-bool Sprite_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Sprite_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                  int32_t majorVersion, std::string* error)
 {
     ByteView list{payload, length};

@@ -11,7 +11,7 @@ class CSprite;
 void Sprite_Init();
 /// Fills the table from the SPRT chunk body; false, with `error` set, for a
 /// malformed chunk.
-bool Sprite_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Sprite_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                  int32_t majorVersion, std::string* error);
 void Sprite_InitTextures();
 void Sprite_FreeTextures();

@@ -1,6 +1,6 @@
 // The two passes over the package: the early header pass (header, code and
 // string tables, variables, built-in registration) and the full pass that
-// hands each chunk to its reader; then the fixed preparation order.
+// hands each chunk to the reader of its row; then the fixed preparation order.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,16 +15,13 @@
 #include "run/language.h"
 #include "run/modules.h"
 #include "run/package.h"
+#include "run/package_chunks.h"
 #include "base/run_log.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/code.h"
 #include "script/object_base.h"
 #include "script/script_package.h"
-
-static std::vector<RoomStartInfo> s_rooms;
-
-const std::vector<RoomStartInfo>& Package_Rooms() { return s_rooms; }
 
 namespace {
 
@@ -50,24 +47,6 @@ void WalkChunks(const ByteView& v, Visit visit)
         c.payload = static_cast<uint32_t>(pos + 8);
         visit(c);
         pos += 8ull + c.length;
-    }
-}
-
-// Minimal room table for start-up: names and creation code of each room.
-void ReadRoomTable(const ByteView& v, uint32_t p, uint32_t length)
-{
-    s_rooms.clear();
-    uint32_t n = v.U32(p);
-    if (length < 4 || n > (length - 4) / 4)
-        return;
-    s_rooms.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t room = v.U32(p + 4 + 4ull * i);
-        if (room == 0)
-            continue;
-        const char* name = v.Text(v.U32(room));
-        s_rooms[i].name = name != nullptr ? name : "";
-        s_rooms[i].creationCode = v.I32(room + 32);
     }
 }
 
@@ -144,22 +123,19 @@ static bool ProcessChunks(std::string* message)
 {
     LoadedPackage& pkg = Game_Package();
     ByteView v = pkg.View();
-    CommandLineOptions& cmd = CommandLine_Options();
     Log_Debug("initialise everything!\n");
     static const StartupStep clears[] = {StartupStep::Sound_Clear, StartupStep::Sprite_Init, StartupStep::Background_Init, StartupStep::Path_ClearAll, StartupStep::Script_DeleteAll,
                                          StartupStep::Font_Init, StartupStep::TimeLine_Init, StartupStep::Object_Init, StartupStep::Room_Init};
     for (StartupStep step : clears)
         Startup_RunStep(step);
     Options_Init();
-    s_rooms.clear();
     Language_Clear();
+    PackageChunks_Reset();
     const VariableCounts& counts = Code_VariableCounts();
     GlobalObject_Create(counts.globals > counts.instances ? counts.globals : counts.instances);
     bool result = true;
     std::string failure;
     std::vector<std::string> unknown;  // tags no reader knows, when the first failure was one
-    ChunkRef func{};
-    bool haveFunc = false;
     // A reader that fails names the first damaged chunk; the walk goes on.
     std::string readerError;
     auto readerOk = [&](const ChunkRef& c, bool ok) {
@@ -178,50 +154,11 @@ static bool ProcessChunks(std::string* message)
             return;
         uint8_t* image = pkg.image.data();
         PackageChunk chunk{image, pkg.image.size(), c.payload, c.length, &Game_Header()};
-        if (Is(c, "GEN8") || Is(c, "GEN7") || Is(c, "GENL")) {
-            if (!Is(c, "GEN8"))
-                Game_Header().formatNumber = 700;
-            if (!GameHeader_ReadFull(v, c.payload, cmd.inAWindow)) {
-                failure = "The game package " + pkg.path + " is damaged: chunk " + std::string(c.tag, 4)
-                          + ": the room order runs past the end of the file.";
-                result = false;
-            }
-            if (Game_Header().jsMode)
-                Startup_RunStep(StartupStep::JS_Init);
-            // Resource readers choose their layouts by the major version.
-            CodePackageInfo info = Code_Package();
-            info.majorVersion = Game_Header().majorVersion;
-            Code_SetPackage(info);
-        } else if (Is(c, "OPTN")) {
-            Options_Load(v, c.payload, Game_Header().version, cmd.inAWindow);
-            if (cmd.noErrors)
-                Game_Options().displayErrors = false;
-        } else if (Is(c, "CODE")) {
-            Code_PatchOpcodes(image, pkg.image.size(), c.payload, c.length, Game_Header().newLayouts);
-        } else if (Is(c, "FUNC")) {
-            // Function names resolve through the script and extension tables,
-            // so they are patched once every chunk has been read.
-            func = c;
-            haveFunc = true;
-        } else if (Is(c, "TPAG")) {
-            pkg.tpagChunk = c.payload;
-        } else if (Is(c, "LANG")) {
-            Language_Load(v, c.payload);
-        } else if (Is(c, "VARI") || Is(c, "STRG") || Is(c, "DAFL") || Is(c, "HELP") || Is(c, "RASP") || Is(c, "PSPS") ||
-                   Is(c, "STAT")) {
-        } else if (Is(c, "SOND") || Is(c, "AUDO") || Is(c, "AGRP")) {
-            bool newAudio = Game_Options().newAudio;
-            std::string tag = std::string(newAudio ? "" : "legacy:") + c.tag;
-            if (TChunkReader reader = Package_GetChunkReader(tag.c_str()))
-                readerOk(c, reader(chunk, &readerError));
-        } else if (TChunkReader reader = Package_GetChunkReader(c.tag)) {
+        if (TChunkReader reader = PackageChunks_Reader(c.tag)) {
             readerOk(c, reader(chunk, &readerError));
-            if (Is(c, "ROOM"))
-                ReadRoomTable(v, c.payload, c.length);
-        } else if (Is(c, "ROOM")) {
-            ReadRoomTable(v, c.payload, c.length);
         } else if (Modules_FindChunk(c.tag) != nullptr) {
-            // A module's chunk whose reader is not installed in this run.
+            // A row that reads nothing, or a module's chunk whose reader is
+            // not installed in this run.
         } else {
             int32_t asInt;
             std::memcpy(&asInt, c.tag, 4);
@@ -232,9 +169,10 @@ static bool ProcessChunks(std::string* message)
             result = false;
         }
     });
-    if (haveFunc) {
+    if (const PackageChunk& functions = PackageChunks_Functions(); functions.image != nullptr) {
         std::string error;
-        if (!LoadFunctionReferences(pkg.image.data(), pkg.image.size(), func.payload, func.length, Game_Header().newLayouts, &error))
+        if (!LoadFunctionReferences(pkg.image.data(), pkg.image.size(), static_cast<uint32_t>(functions.offset),
+                                    static_cast<uint32_t>(functions.length), Game_Header().newLayouts, &error))
             return ReportLoadError(error, message);
     }
     if (result) {
@@ -296,17 +234,6 @@ bool PrepareResources(std::string* message)
     return true;
 }
 
-namespace {
-const ModuleChunkReader kPackageChunks[] = {
-    {"GEN8", nullptr, kChunkNotListed, true}, {"GEN7", nullptr, kChunkNotListed}, {"GENL", nullptr, kChunkNotListed},
-    {"OPTN", nullptr, kChunkNotListed, true}, {"CODE", nullptr, kChunkNotListed, true},
-    {"VARI", nullptr, kChunkNotListed, true}, {"FUNC", nullptr, kChunkNotListed, true},
-    {"STRG", nullptr, kChunkNotListed, true}, {"TPAG", nullptr, 0},
-    {"LANG", nullptr, kChunkNotListed, true},
-};
-}  // namespace
-
-const KinetModule g_PackageModule = {.name = "package", .readers = kPackageChunks, .readerCount = std::size(kPackageChunks)};
 
 void FreeGameData()
 {
@@ -314,6 +241,6 @@ void FreeGameData()
     Startup_RunStep(StartupStep::TimeLine_Free);
     LoadedPackage& pkg = Game_Package();
     pkg = LoadedPackage();
-    s_rooms.clear();
+    PackageChunks_Reset();
     Language_Clear();
 }

@@ -3,6 +3,6 @@
 
 #include "script/module.h"
 
-/// Tick hook, room steps, the ROOM reader, the room and game built-ins and
+/// Tick hook, room steps, the room and game built-ins and
 /// the game-wide variables over rooms, frames and async events.
 extern const KinetModule g_MainLoopModule;

@@ -66,9 +66,9 @@ bool InstallModule(const KinetModule& m)
     bool ok = true;
     for (size_t i = 0; i < m.stepCount; ++i)
         ok = Startup_SetStep(m.steps[i].step, m.steps[i].run) && ok;
-    for (size_t i = 0; i < m.readerCount; ++i)
-        if (m.readers[i].read != nullptr)
-            ok = Package_SetChunkReader(m.readers[i].tag, m.readers[i].read) && ok;
+    for (size_t i = 0; i < m.chunkCount; ++i)
+        if (m.chunks[i].read != nullptr)
+            ok = Package_SetChunkReader(m.chunks[i].tag, m.chunks[i].read) && ok;
     return ok;
 }
 }  // namespace
@@ -79,12 +79,12 @@ const KinetModule* const* Modules_List(size_t* count)
     return kModules;
 }
 
-const ModuleChunkReader* Modules_FindChunk(const char* tag)
+const ChunkRow* Modules_FindChunk(const char* tag)
 {
     for (const KinetModule* m : kModules)
-        for (size_t i = 0; i < m->readerCount; ++i)
-            if (std::strcmp(m->readers[i].tag, tag) == 0)
-                return &m->readers[i];
+        for (size_t i = 0; i < m->chunkCount; ++i)
+            if (std::strcmp(m->chunks[i].tag, tag) == 0)
+                return &m->chunks[i];
     return nullptr;
 }
 

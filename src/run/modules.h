@@ -12,6 +12,6 @@ const KinetModule* const* Modules_List(size_t* count);
 /// built-in variable registry and installs every module's accessors. False, with a message naming the
 /// step or tag on stderr, when two modules provide the same one.
 bool Modules_Install();
-/// The row of the module chunk tables for a tag ("SPRT", "legacy:SOND"); null
-/// when no module reads that chunk.
-const ModuleChunkReader* Modules_FindChunk(const char* tag);
+/// The row of the module chunk tables for a tag ("SPRT"); null when no
+/// module has a row for that chunk.
+const ChunkRow* Modules_FindChunk(const char* tag);

@@ -11,8 +11,9 @@
 #include "base/package_image.h"
 #include "script/module.h"
 
-/// The chunks the loader reads itself: the header, options, code, variable,
-/// function and string tables, texture page entries and languages.
+/// The package module's chunk rows: the header, options, code, function
+/// references, texture page entries and languages, which the loader reads
+/// itself, and the chunks it reads nothing of, each with its reason.
 extern const KinetModule g_PackageModule;
 
 /// The first package path loaded by this process (kept across restarts).
@@ -44,10 +45,3 @@ void FreeGameData();
 
 /// Debug-symbol reader: remembers the DBGI, SCPT and INST tables.
 void DebugSymbols_Load(std::vector<uint8_t> image);
-
-/// Rooms as start-up needs them until the world model reads ROOM itself.
-struct RoomStartInfo {
-    std::string name;
-    int32_t creationCode = -1;
-};
-const std::vector<RoomStartInfo>& Package_Rooms();

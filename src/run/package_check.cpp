@@ -1,6 +1,6 @@
-// Package checker. It walks the container and every chunk this subsystem or
-// the script engine reads in place, including the variable and function
-// reference chains, without changing the image.
+// Package checker. It walks the container, checks the header, the code and
+// the variable and function reference chains itself, and runs every other
+// chunk's row (its entry list and its check) without changing the image.
 #include "run/package_check.h"
 
 #include <algorithm>
@@ -14,9 +14,7 @@
 #include "run/code_refs.h"
 #include "base/game_header.h"
 #include "base/game_options.h"
-#include "run/language.h"
 #include "run/modules.h"
-#include "world/room.h"
 
 namespace {
 
@@ -49,17 +47,14 @@ private:
     bool m_haveCode = false;
 
     bool Fail(const Chunk& c, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool Refuse(const Chunk& c, const std::string& why);
+    PackageChunk View(const Chunk& c) const;
     bool CheckHeader(const Chunk& c);
-    bool CheckOptions(const Chunk& c);
-    bool CheckOffsetList(const Chunk& c, uint32_t entrySize, uint32_t* count, bool allowZero);
-    bool CheckStrings(const Chunk& c);
     bool CheckCode(const Chunk& c);
     bool CheckVariables(const Chunk& c);
     bool CheckFunctions(const Chunk& c);
     bool CheckChain(const Chunk& c, const char* name, uint32_t first, uint32_t count, bool variable);
-    bool CheckScripts(const Chunk& c);
-    bool CheckRooms(const Chunk& c);
-    bool CheckLanguage(const Chunk& c);
+    bool CheckRow(const Chunk& c, const ChunkRow& row);
     bool InCode(uint64_t ref) const;
 };
 
@@ -70,8 +65,20 @@ bool Checker::Fail(const Chunk& c, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    m_error = std::string("chunk ") + c.tag + ": " + text;
+    return Refuse(c, text);
+}
+
+bool Checker::Refuse(const Chunk& c, const std::string& why)
+{
+    m_error = std::string("chunk ") + c.tag + ": " + why;
     return false;
+}
+
+// Rows' checks only read: the image is lent to them through the view that
+// readers get.
+PackageChunk Checker::View(const Chunk& c) const
+{
+    return PackageChunk{const_cast<uint8_t*>(m_view.data), m_view.size, c.payload, c.length, nullptr};
 }
 
 bool Checker::Run(std::string* message)
@@ -119,7 +126,7 @@ bool Checker::Run(std::string* message)
     }
     auto is = [](const Chunk& c, const char* tag) { return std::equal(c.tag, c.tag + 4, tag); };
     for (size_t i = 0; i < m_chunks.size(); ++i) {
-        const ModuleChunkReader* row = Modules_FindChunk(m_chunks[i].tag);
+        const ChunkRow* row = Modules_FindChunk(m_chunks[i].tag);
         if (row == nullptr || !row->once || m_chunks[i].length == 0)
             continue;
         for (size_t j = 0; j < i; ++j)
@@ -136,7 +143,8 @@ bool Checker::Run(std::string* message)
         if (c.length == 0)
             continue;
         bool header = is(c, "GEN8") || is(c, "GEN7") || is(c, "GENL");
-        bool layout = is(c, "CODE") || is(c, "VARI") || is(c, "FUNC") || is(c, "OPTN") || is(c, "ROOM") || is(c, "OBJT");
+        const ChunkRow* row = Modules_FindChunk(c.tag);
+        bool layout = row != nullptr && row->afterHeader;
         if (header)
             ok = CheckHeader(c);
         else if (layout && !m_haveHeader)
@@ -151,16 +159,12 @@ bool Checker::Run(std::string* message)
         const Chunk& c = m_chunks[i];
         if (c.length == 0)
             continue;
-        uint32_t count = 0;
-        if (is(c, "OPTN")) ok = CheckOptions(c);
-        else if (is(c, "STRG")) ok = CheckStrings(c);
-        else if (is(c, "VARI")) ok = CheckVariables(c);
-        else if (is(c, "FUNC")) ok = CheckFunctions(c);
-        else if (is(c, "SCPT")) ok = CheckScripts(c);
-        else if (is(c, "ROOM")) ok = CheckRooms(c);
-        else if (is(c, "LANG")) ok = CheckLanguage(c);
-        else if (const ModuleChunkReader* row = Modules_FindChunk(c.tag); row != nullptr && row->entrySize != kChunkNotListed)
-            ok = CheckOffsetList(c, static_cast<uint32_t>(row->entrySize), &count, true);
+        if (is(c, "VARI"))
+            ok = CheckVariables(c);
+        else if (is(c, "FUNC"))
+            ok = CheckFunctions(c);
+        else if (const ChunkRow* row = Modules_FindChunk(c.tag); row != nullptr)
+            ok = CheckRow(c, *row);
     }
     if (!ok)
         *message = m_error;
@@ -186,50 +190,18 @@ bool Checker::CheckHeader(const Chunk& c)
     return true;
 }
 
-bool Checker::CheckOptions(const Chunk& c)
+// The row's entry list (offsets of entries of at least its entry size, 0
+// for none), then its check with what the first pass learnt.
+bool Checker::CheckRow(const Chunk& c, const ChunkRow& row)
 {
-    uint64_t needed = 0;
-    if (!Options_NeededSize(m_view, c.payload, c.length, &needed) || c.length < needed)
-        return Fail(c, "payload of %u bytes is too short for its options and constants", c.length);
-    if (m_view.I32(c.payload) < 0 && m_view.I32(c.payload + 4) != 2)
-        return true;  // rejected by the reader without reading further
-    uint32_t countAt = m_view.I32(c.payload) < 0 ? 60 : 140;
-    uint32_t n = m_view.U32(c.payload + countAt);
-    for (uint32_t i = 0; i < 2 * n; ++i)
-        if (!m_view.TextOk(m_view.U32(c.payload + countAt + 4 + 4ull * i)))
-            return Fail(c, "constant %u has a text offset outside the file", i / 2);
-    return true;
-}
-
-// u32 count, then count u32 offsets, each 0 (when allowed) or the start of
-// `entrySize` bytes inside the image.
-bool Checker::CheckOffsetList(const Chunk& c, uint32_t entrySize, uint32_t* count, bool allowZero)
-{
-    if (c.length < 4)
-        return Fail(c, "payload too short for its count");
-    *count = m_view.U32(c.payload);
-    if (4ull + 4ull * *count > c.length)
-        return Fail(c, "count %u does not fit in the payload", *count);
-    for (uint32_t i = 0; i < *count; ++i) {
-        uint32_t off = m_view.U32(c.payload + 4 + 4ull * i);
-        if (off == 0 && allowZero)
-            continue;
-        if (off == 0 || !m_view.Has(off, entrySize == 0 ? 1 : entrySize))
-            return Fail(c, "entry %u lies outside the file", i);
-    }
-    return true;
-}
-
-bool Checker::CheckStrings(const Chunk& c)
-{
+    std::string why;
     uint32_t count = 0;
-    if (!CheckOffsetList(c, 4, &count, false))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t off = m_view.U32(c.payload + 4 + 4ull * i);
-        if (m_view.Text(off + 4) == nullptr)
-            return Fail(c, "string %u is not terminated inside the file", i);
-    }
+    if (row.entrySize != kChunkNotListed &&
+        !Chunk_CheckOffsetList(View(c), static_cast<uint32_t>(row.entrySize), true, &count, &why))
+        return Refuse(c, why);
+    PackageFacts facts{m_version, m_haveCode, m_codeCount};
+    if (row.check != nullptr && !row.check(View(c), facts, &why))
+        return Refuse(c, why);
     return true;
 }
 
@@ -237,8 +209,9 @@ bool Checker::CheckCode(const Chunk& c)
 {
     bool newLayout = m_version >= 15;
     uint32_t count = 0;
-    if (!CheckOffsetList(c, newLayout ? 20 : 8, &count, false))
-        return false;
+    std::string why;
+    if (!Chunk_CheckOffsetList(View(c), newLayout ? 20 : 8, false, &count, &why))
+        return Refuse(c, why);
     std::vector<Range> records;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t entry = m_view.U32(c.payload + 4 + 4ull * i);
@@ -416,48 +389,6 @@ bool Checker::CheckFunctions(const Chunk& c)
             if (!m_view.TextOk(m_view.U32(at + 4)))
                 return Fail(c, "local %llu of code %u has a name outside the file", static_cast<unsigned long long>(k), i);
     }
-    return true;
-}
-
-bool Checker::CheckScripts(const Chunk& c)
-{
-    uint32_t count = 0;
-    if (!CheckOffsetList(c, 8, &count, true))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t entry = m_view.U32(c.payload + 4 + 4ull * i);
-        if (entry == 0)
-            continue;
-        if (m_view.Text(m_view.U32(entry)) == nullptr)
-            return Fail(c, "script %u has no readable name", i);
-        uint32_t code = m_view.U32(entry + 4);
-        if (m_haveCode ? code >= m_codeCount : !m_view.TextOk(code))
-            return Fail(c, "script %u names code %u, which does not exist", i, code);
-    }
-    return true;
-}
-
-bool Checker::CheckRooms(const Chunk& c)
-{
-    uint32_t count = 0;
-    if (!CheckOffsetList(c, 60, &count, true))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t room = m_view.U32(c.payload + 4 + 4ull * i);
-        std::string why;
-        if (room != 0 && !Room_CheckRecord(m_view, room, m_codeCount, &why))
-            return Fail(c, "room %u: %s", i, why.c_str());
-    }
-    return true;
-}
-
-bool Checker::CheckLanguage(const Chunk& c)
-{
-    uint64_t needed = 0;
-    if (!Language_NeededSize(m_view, c.payload, c.length, &needed) || c.length < needed)
-        return Fail(c, "payload of %u bytes is too short for its tables", c.length);
-    if (!Language_TextsOk(m_view, c.payload))
-        return Fail(c, "a text offset lies outside the file");
     return true;
 }
 

@@ -19,6 +19,8 @@
 #include "base/run_log.h"
 #include "script/script_package.h"
 #include "script/startup_registry.h"
+#include "world/room.h"
+#include "world/room_table.h"
 
 namespace {
 std::string s_commandLine;
@@ -171,17 +173,16 @@ void Run_Start()
         return;
     }
     const GameHeader& h = Game_Header();
-    const std::vector<RoomStartInfo>& rooms = Package_Rooms();
     if (h.roomOrder.empty())
         return;
     int32_t first = h.roomOrder[0];
-    if (first < 0 || static_cast<size_t>(first) >= rooms.size())
+    if (first < 0 || first >= Room_Count())
         return;
-    const RoomStartInfo& room = rooms[first];
+    const CRoom* room = Room_GetTemplate(first);
     Run_Globals().stepCounter = 0;
-    if (room.creationCode < 0)
+    if (room == nullptr || room->creationCode < 0)
         return;
-    Script_RunCode(room.creationCode);
+    Script_RunCode(room->creationCode);
     // A headless run ends once a room's creation code ran on its first visit:
     // no frame runs, and the pass shuts down in order with exit code 0.
     if (CommandLine_Options().headless)

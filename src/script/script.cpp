@@ -9,6 +9,7 @@
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
+#include "script/module.h"
 #include "script/object_base.h"
 #include "script/vm_exec.h"
 
@@ -33,12 +34,10 @@ void CScript::Clear()
     codeIndex = -1;
 }
 
-bool CScript::LoadFromChunk(const uint8_t* entry, const uint8_t* image, uint32_t imageSize)
+bool CScript::LoadFromChunk(const ByteView& view, uint64_t at)
 {
     Clear();
-    ByteView view{image, imageSize};
-    uint64_t at = static_cast<uint64_t>(entry - image);
-    if (entry < image || !view.Has(at, 8))
+    if (!view.Has(at, 8))
         return false;
     const char* n = view.Text(view.U32(at));
     if (n == nullptr)
@@ -80,32 +79,29 @@ static void ClearTable()
     s_names.clear();
 }
 
-bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image, uint32_t imageSize,
-                 const char** errorOut)
+bool Script_Load(const PackageChunk& chunk, std::string* error)
 {
     Script_DeleteAll();
     auto fail = [&](const char* message) {
-        if (errorOut != nullptr)
-            *errorOut = message;
         Script_DeleteAll();
-        return false;
+        return Chunk_Fail(error, "%s", message);
     };
-    if (chunkSize < 4)
+    ByteView view = chunk.View();
+    if (chunk.length < 4 || !view.Has(chunk.offset, chunk.length))
         return fail("SCPT chunk is too short");
-    ByteView list{chunk, chunkSize};
-    uint32_t count = list.U32(0);
-    if (count > (chunkSize - 4) / 4)
+    uint32_t count = view.U32(chunk.offset);
+    if (count > (chunk.length - 4) / 4)
         return fail("SCPT script count exceeds the chunk");
     g_ScriptTable.assign(count, nullptr);
     s_names.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t offset = list.U32(4 + 4ull * i);
+        uint32_t offset = view.U32(chunk.offset + 4 + 4ull * i);
         if (offset == 0)
             continue;
-        if (offset > imageSize || imageSize - offset < 8)
+        if (!view.Has(offset, 8))
             return fail("SCPT entry offset outside the package");
         auto* script = new CScript(nullptr);
-        if (!script->LoadFromChunk(image + offset, image, imageSize)) {
+        if (!script->LoadFromChunk(view, offset)) {
             delete script;
             return fail("SCPT entry names text outside the package");
         }
@@ -113,6 +109,23 @@ bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image,
         s_names[i] = VM_StrDup(script->name);
     }
     Function_SetScriptFindHook(Script_Find);
+    return true;
+}
+
+bool Script_CheckChunk(const PackageChunk& chunk, const PackageFacts& facts, std::string* error)
+{
+    ByteView view = chunk.View();
+    uint32_t count = view.U32(chunk.offset);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t entry = view.U32(chunk.offset + 4 + 4ull * i);
+        if (entry == 0)
+            continue;
+        if (view.Text(view.U32(entry)) == nullptr)
+            return Chunk_Fail(error, "script %u has no readable name", i);
+        uint32_t code = view.U32(entry + 4ull);
+        if (facts.haveCode ? code >= facts.codeCount : !view.TextOk(code))
+            return Chunk_Fail(error, "script %u names code %u, which does not exist", i, code);
+    }
     return true;
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/rvalue.h"
 
 class CCode;
 class CInstance;
+struct ByteView;
+struct PackageChunk;
+struct PackageFacts;
 
 class CScript {
 public:
@@ -18,7 +22,7 @@ public:
     CScript& operator=(const CScript&) = delete;
 
     /// Fills the script from an SCPT entry {u32 name offset, u32 code index or text offset}.
-    bool LoadFromChunk(const uint8_t* entry, const uint8_t* image, uint32_t imageSize);
+    bool LoadFromChunk(const ByteView& image, uint64_t at);
     /// Creates the code object of the script's code index; false without a code chunk.
     bool Compile();
     /// Source text: the kept text of packages without a code chunk, else "" (new block).
@@ -33,10 +37,12 @@ public:
     const char* name = nullptr;
 };
 
-/// SCPT reader: payload of the chunk; offsets are relative to the image.
-/// False (with a message in errorOut when given) on a malformed chunk.
-bool Script_Load(const uint8_t* chunk, uint32_t chunkSize, const uint8_t* image, uint32_t imageSize,
-                 const char** errorOut = nullptr);
+/// SCPT reader: the scripts of the chunk (offsets are relative to the
+/// image). False, with `error` saying what is wrong, on a malformed chunk.
+bool Script_Load(const PackageChunk& chunk, std::string* error);
+/// SCPT check, after the entry list: every entry has a readable name and
+/// names existing code (or, without a code chunk, a readable text).
+bool Script_CheckChunk(const PackageChunk& chunk, const PackageFacts& facts, std::string* error);
 /// Appends a script (tests and tools); returns its index.
 int32_t Script_Add(CScript* script);
 

@@ -49,15 +49,6 @@
 
 namespace {
 
-bool ReadScripts(const PackageChunk& chunk, std::string* error)
-{
-    const char* why = nullptr;
-    if (Script_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), &why))
-        return true;
-    *error = why != nullptr ? why : "the script list is malformed";
-    return false;
-}
-
 bool PrepareConstants()
 {
     const GameOptions& o = Game_Options();
@@ -165,8 +156,9 @@ const ModuleStep kSteps[] = {
     {StartupStep::QVObjectBase_FreeAll, AlwaysStep<GlobalObject_Destroy>},
 };
 
-const ModuleChunkReader kReaders[] = {{"SCPT", ReadScripts, 0, true}};
+const ChunkRow kChunks[] = {
+    {.tag = "SCPT", .read = Script_Load, .check = Script_CheckChunk, .entrySize = 8, .once = true}};
 
 }  // namespace
 
-const KinetModule g_ScriptModule = MakeModule("script", InstallHooks, kSteps, kReaders);
+const KinetModule g_ScriptModule = MakeModule("script", InstallHooks, kSteps, kChunks);

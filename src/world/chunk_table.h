@@ -10,7 +10,7 @@
 
 /// Reads the table; false with *error ("the path list runs past the end of
 /// its chunk" for what = "path") when it does not fit the chunk.
-inline bool ChunkTable_Read(const uint8_t* payload, uint32_t length, const char* what, std::vector<uint32_t>* offsets,
+inline bool ChunkTable_Read(const uint8_t* payload, uint64_t length, const char* what, std::vector<uint32_t>* offsets,
                             std::string* error)
 {
     ByteView chunk{payload, length};

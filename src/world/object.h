@@ -108,7 +108,7 @@ void Object_Init();
 /// Reads an OBJT chunk (payload of `length` bytes inside the package image
 /// `image` of `imageSize` bytes; offsets are file offsets). On a malformed
 /// chunk or a parent cycle sets *error and returns false.
-bool Object_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize,
+bool Object_LoadChunk(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                       int32_t headerVersion, bool haveCode, std::string* error);
 /// Prepares every handler and links the parents; false on a failed load.
 bool Object_Prepare();

@@ -157,7 +157,7 @@ bool LoadRecord(const ByteView& r, uint32_t at, CObject* o, int32_t version, boo
 
 }  // namespace
 
-bool Object_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize,
+bool Object_LoadChunk(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                       int32_t headerVersion, bool haveCode, std::string* error)
 {
     s_loadFailed = true;

@@ -81,7 +81,7 @@ void Path_ClearAll();
 /// Reads a PATH chunk (payload inside the package image; offsets are file
 /// offsets). False with *error set when an entry lies outside the image or
 /// has a negative or oversized point count.
-bool Path_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, std::string* error);
+bool Path_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);
 int32_t Path_Count();
 bool Path_Exists(int32_t index);
 CPath* Path_Get(int32_t index);

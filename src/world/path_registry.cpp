@@ -25,7 +25,7 @@ void Path_Init() { Slots().Clear(); }
 void Path_ClearAll() { Path_FreeAll(); }
 void Path_FreeAll() { Slots().Clear(); }
 
-bool Path_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, std::string* error)
+bool Path_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error)
 {
     ByteView file{image, imageSize};
     return Slots().Load(payload, length, "path", error, [&](uint32_t k, uint32_t at, ResourceSlots<CPath>::Slot* slot) {

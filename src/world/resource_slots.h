@@ -64,7 +64,7 @@ public:
     /// Replaces the registry with a chunk's entries: read(k, offset, slot)
     /// fills the slot of each index with an entry; false (with *error) stops.
     template <typename Read>
-    bool Load(const uint8_t* payload, uint32_t length, const char* what, std::string* error, Read read)
+    bool Load(const uint8_t* payload, uint64_t length, const char* what, std::string* error, Read read)
     {
         m_slots.clear();
         std::vector<uint32_t> offsets;

@@ -1,4 +1,4 @@
-// CRoom: defaults, loading a package room record, copying rooms and the
+// CRoom: defaults, checking and loading package room records, copying rooms and the
 // definition records that room_instance_add and room_tile_add extend.
 #include "world/room.h"
 
@@ -7,6 +7,7 @@
 #include "core/byte_view.h"
 #include "resources/background.h"
 #include "script/code.h"
+#include "script/module.h"
 #include "world/instance.h"
 #include "world/layers/layer.h"
 #include "world/layers/room_layers.h"
@@ -19,9 +20,9 @@ std::vector<int32_t> s_instanceCodes;  // code-table index per loaded instance r
 
 // A pointer list: count, then count offsets. Empty for offset 0; a count
 // larger than the rest of the image clears `ok` and gives no entries.
-std::vector<uint32_t> ReadList(ByteReader& r, uint32_t at)
+std::vector<uint64_t> ReadList(ByteReader& r, uint64_t at)
 {
-    std::vector<uint32_t> out;
+    std::vector<uint64_t> out;
     if (at == 0)
         return out;
     uint32_t n = r.U32(at);
@@ -65,7 +66,7 @@ void StretchToRoom(RoomBackground* bg, int32_t roomWidth, int32_t roomHeight)
 
 }  // namespace
 
-RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint32_t at)
+RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint64_t at)
 {
     RoomTileRecord t;
     t.x = image.I32(at);
@@ -159,12 +160,12 @@ void CRoom::Clear()
     elementMap.Reset();
 }
 
-bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t headerVersion)
+bool CRoom::Load(const uint8_t* image, uint64_t size, uint64_t offset, int32_t headerVersion)
 {
     Clear();
     ReleaseDefinition();
     ByteReader r{ByteView{image, size}};
-    if (static_cast<uint64_t>(offset) + kRoomRecordSize > size)
+    if (offset > size || size - offset < kRoomRecordSize)
         return false;
     definition = std::make_shared<RoomDefinition>();
     RoomDefinition* def = definition.get();
@@ -185,16 +186,16 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
     clearViewBackground = (flags & 2) != 0;
     clearDisplay = (flags & 4) == 0;
     roomFormat = static_cast<int16_t>(r.U16(offset + 38));
-    if (headerVersion >= 6 && static_cast<uint64_t>(offset) + 88 <= size) {
+    if (headerVersion >= 6 && size - offset >= 88) {
         physicsEnabled = r.U32(offset + 56) != 0;
         gravityX = TruncToInt(r.F32(offset + 76));
         gravityY = TruncToInt(r.F32(offset + 80));
         pixelsToMetres = r.F32(offset + 84);
         Room_CreatePhysicsWorld(this);
     }
-    std::vector<uint32_t> bgs = ReadList(r, r.U32(offset + 40));
+    std::vector<uint64_t> bgs = ReadList(r, r.U32(offset + 40));
     for (size_t i = 0; i < bgs.size() && i < 8 && r.ok; ++i) {
-        uint32_t b = bgs[i];
+        uint64_t b = bgs[i];
         RoomBackground& bg = backgrounds[i];
         bg.visible = r.U32(b) != 0;
         bg.foreground = r.U32(b + 4) != 0;
@@ -210,9 +211,9 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         if (r.U32(b + 36) != 0)
             StretchToRoom(&bg, width, height);
     }
-    std::vector<uint32_t> vws = ReadList(r, r.U32(offset + 44));
+    std::vector<uint64_t> vws = ReadList(r, r.U32(offset + 44));
     for (size_t i = 0; i < vws.size() && i < 8 && r.ok; ++i) {
-        uint32_t p = vws[i];
+        uint64_t p = vws[i];
         RoomView& v = views[i];
         v.visible = r.U32(p) != 0;
         v.xview = static_cast<float>(r.I32(p + 4));
@@ -230,11 +231,11 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         v.vspeed = r.I32(p + 48);
         v.object = r.I32(p + 52);
     }
-    std::vector<uint32_t> insts = ReadList(r, r.U32(offset + 48));
+    std::vector<uint64_t> insts = ReadList(r, r.U32(offset + 48));
     // A room whose package list is empty still gets an instance list, so
     // that records added later by room_instance_add are created on entry.
     def->hasInstances = true;
-    for (uint32_t p : insts) {
+    for (uint64_t p : insts) {
         RoomInstanceRecord rec;
         rec.x = r.I32(p);
         rec.y = r.I32(p + 4);
@@ -251,8 +252,8 @@ bool CRoom::Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t h
         s_instanceCodes.push_back(codeIndex >= 0 ? Code_Add(codeIndex, 0) : -1);
         def->instances.push_back(rec);
     }
-    std::vector<uint32_t> tls = ReadList(r, r.U32(offset + 52));
-    for (uint32_t p : tls) {
+    std::vector<uint64_t> tls = ReadList(r, r.U32(offset + 52));
+    for (uint64_t p : tls) {
         if (!r.view.Has(p, kTileEntrySize)) {
             r.ok = false;
             break;
@@ -389,12 +390,13 @@ void CRoom::ClearInstanceRecords()
         definition->instances.clear();
 }
 
-bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, int32_t headerVersion)
+bool Room_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, int32_t headerVersion)
 {
     s_instanceCodes.clear();
-    if (length < 4 || payload < image || payload + length > image + imageSize)
+    if (length < 4 || payload < image || static_cast<uint64_t>(payload - image) > imageSize ||
+        length > imageSize - static_cast<uint64_t>(payload - image))
         return false;
-    uint32_t base = static_cast<uint32_t>(payload - image);
+    uint64_t base = static_cast<uint64_t>(payload - image);
     ByteReader r{ByteView{image, imageSize}};
     uint32_t n = r.U32(base);
     if (n > (length - 4) / 4)
@@ -404,7 +406,7 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
     Room_SetCount(static_cast<int32_t>(n));
     bool ok = true;
     for (uint32_t i = 0; i < n; ++i) {
-        uint32_t at = r.U32(base + 4 + 4 * i);
+        uint32_t at = r.U32(base + 4 + 4ull * i);
         if (at == 0) {
             Room_SetTemplate(static_cast<int32_t>(i), nullptr, nullptr);
             continue;
@@ -416,6 +418,19 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
         Room_SetTemplate(static_cast<int32_t>(i), room, name.c_str());
     }
     return ok;
+}
+
+bool Room_CheckChunk(const PackageChunk& chunk, const PackageFacts& facts, std::string* error)
+{
+    ByteView image = chunk.View();
+    uint32_t count = image.U32(chunk.offset);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t room = image.U32(chunk.offset + 4 + 4ull * i);
+        std::string why;
+        if (room != 0 && !Room_CheckRecord(image, room, facts.codeCount, &why))
+            return Chunk_Fail(error, "room %u: %s", i, why.c_str());
+    }
+    return true;
 }
 
 bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount, std::string* why)

@@ -1,5 +1,5 @@
 // Rooms: the CRoom record with its backgrounds, views and definition lists,
-// the ROOM chunk reader and copying one room into another.
+// the ROOM chunk reader and check, and copying one room into another.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ class CInstance;
 class CCode;
 class CPhysicsWorld;
 class IBuffer;
+struct PackageChunk;
+struct PackageFacts;
 
 struct RoomBackground {
     bool visible = false;
@@ -75,7 +77,7 @@ struct RoomTile {
 };
 
 /// A 48-byte tile record at `at` of a package image (the caller checked it lies inside).
-RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint32_t at);
+RoomTileRecord RoomTileRecord_Read(const ByteView& image, uint64_t at);
 /// A visible tile made from its record (blend and alpha from the colour word).
 RoomTile RoomTile_FromRecord(const RoomTileRecord& record);
 
@@ -101,7 +103,7 @@ public:
     void Clear();
     /// Reads a package room record at `offset` of the image. False when the
     /// record or one of its lists lies outside the image.
-    bool Load(const uint8_t* image, uint32_t size, uint32_t offset, int32_t headerVersion);
+    bool Load(const uint8_t* image, uint64_t size, uint64_t offset, int32_t headerVersion);
     /// Makes this room a copy of `source` (settings, definition, tiles and
     /// instances); with `createInstances` the definition's instance records
     /// become instances and their ids the first-visit creation list.
@@ -196,7 +198,7 @@ extern int32_t g_RoomDestroyCount;
 
 /// The ROOM chunk reader: fills the room and name tables. False when the
 /// chunk is malformed (the tables then hold what was read before).
-bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, int32_t headerVersion);
+bool Room_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, int32_t headerVersion);
 
 /// Checks a package room record at `offset` before any reader sees it: the
 /// record, its texts and its background, view, instance and tile lists lie
@@ -204,6 +206,10 @@ bool Room_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, ui
 /// with `why` naming the fault, e.g. "its instance list runs past the end of
 /// the file".
 bool Room_CheckRecord(const ByteView& image, uint32_t offset, uint32_t codeCount, std::string* why);
+/// ROOM check, after the entry list: every room record passes
+/// Room_CheckRecord; false names the room, e.g. "room 2: its view list runs
+/// past the end of the file".
+bool Room_CheckChunk(const PackageChunk& chunk, const PackageFacts& facts, std::string* error);
 
 /// Instance-creation-code table: one code-table index per loaded instance
 /// record (-1 for none).

@@ -106,7 +106,7 @@ void TimeLine_Init() { Slots().Clear(); }
 void TimeLine_Free() { Slots().Clear(); }
 bool TimeLine_Prepare() { return true; }
 
-bool TimeLine_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, bool haveCode,
+bool TimeLine_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, bool haveCode,
                    std::string* error)
 {
     ByteView file{image, imageSize};

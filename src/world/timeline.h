@@ -43,7 +43,7 @@ private:
 
 void TimeLine_Init();
 /// Reads a TMLN chunk; false with *error when an entry lies outside the image.
-bool TimeLine_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint32_t imageSize, bool haveCode,
+bool TimeLine_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, bool haveCode,
                    std::string* error);
 int32_t TimeLine_Count();
 bool TimeLine_Exists(int32_t index);

@@ -56,7 +56,7 @@ bool StepRoomInit()
 
 bool ReadRooms(const PackageChunk& chunk, std::string* error)
 {
-    if (!Room_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), chunk.header->version)) {
+    if (!Room_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->version)) {
         *error = "a room or one of its lists could not be read";
         return false;
     }
@@ -69,18 +69,18 @@ bool StepRoomPrepare() { return true; }
 
 bool ReadObjects(const PackageChunk& chunk, std::string* error)
 {
-    return Object_LoadChunk(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), chunk.header->version,
+    return Object_LoadChunk(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->version,
                             Code_Package().compiledCodePresent, error);
 }
 
 bool ReadPaths(const PackageChunk& chunk, std::string* error)
 {
-    return Path_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), error);
+    return Path_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
 bool ReadTimeLines(const PackageChunk& chunk, std::string* error)
 {
-    return TimeLine_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize),
+    return TimeLine_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize,
                          Code_Package().compiledCodePresent, error);
 }
 
@@ -131,9 +131,12 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_ReleaseLayerElements, Layers_StepReleaseLayerElements},
 };
 
-const ModuleChunkReader kReaders[] = {
-    {"OBJT", ReadObjects, 0, true}, {"ROOM", ReadRooms, 0, true}, {"PATH", ReadPaths}, {"TMLN", ReadTimeLines}};
+const ChunkRow kChunks[] = {
+    {.tag = "OBJT", .read = ReadObjects, .once = true, .afterHeader = true},
+    {.tag = "ROOM", .read = ReadRooms, .check = Room_CheckChunk, .entrySize = 60, .once = true, .afterHeader = true},
+    {.tag = "PATH", .read = ReadPaths},
+    {.tag = "TMLN", .read = ReadTimeLines}};
 
 }  // namespace
 
-const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kReaders, World_BuiltinVariables());
+const KinetModule g_WorldModule = MakeModule("world", InstallHooks, kSteps, kChunks, World_BuiltinVariables());

@@ -1,6 +1,7 @@
 // Calls of script functions free their locals and Arguments objects when
-// they return, where the code cannot have kept either; any other call leaves
-// both to the collector. The decision is read from the code's instructions.
+// they return, where the code cannot have kept either (and such code gets no
+// Arguments object at all); any other call leaves both to the collector. The
+// decision is read from the code's instructions.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,7 +83,7 @@ TEST_F(CallScope, CodeThatCannotKeepItsCallObjectsIsFoundFromItsInstructions)
         {"the Arguments object through the locals chain", "push.v -12.#100000\nret.v\n", 0, false},
         {"an argument of an enclosing function", "push.v -13.#0\nret.v\n", 0, false},
         {"makes a function value", "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n", 0, false},
-        {"takes the scope head", "call.i @@GlobalScope@@ 0\nret.v\n", 0, false},
+        {"takes the scope head (never a call's objects)", "call.i @@GlobalScope@@ 0\nret.v\n", 0, true},
         {"a branch reaches the read", "push.d 1\nconv.d.b\nbt read\nexit.i\nread:\npush.v local.#100000\nret.v\n", 0, false},
         {"the read lies before the entry, out of reach", "push.v local.#100000\nret.v\npush.d 2\nconv.d.v\nret.v\n", 12, true},
         {"a catch block is reached by no branch",
@@ -100,6 +101,7 @@ TEST_F(CallScope, ReturningCallsFreeWhatNothingCanReach)
     QVObjectBase* plain = Function("push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n");
     QVObjectBase* reader = Function("push.v local.#100000\nret.v\n");
     QVObjectBase* maker = Function("push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n");
+    QVObjectBase* scoped = Function("call.i @@GlobalScope@@ 0\npopz.v\npush.d 1\nconv.d.v\nret.v\n");
     RValue argument = RValue_Real(5);
     auto callMany = [&](QVObjectBase* f, int times) {
         int32_t before = ObjectSlotTable::LiveCount();
@@ -111,11 +113,46 @@ TEST_F(CallScope, ReturningCallsFreeWhatNothingCanReach)
         return ObjectSlotTable::LiveCount() - before;
     };
     EXPECT_EQ(callMany(plain, 1000), 0);
+    EXPECT_EQ(callMany(scoped, 1000), 0);
     // The Arguments object, its element store and the locals of each call
     // stay for the collector; so does the made function with its prototype.
     EXPECT_GE(callMany(reader, 100), 300);
     EXPECT_GE(callMany(maker, 100), 500);
     EXPECT_FALSE(VM_CollectGarbage(nullptr));
+}
+
+// Only code that can see its Arguments object gets one: the locals of a call
+// of code that cannot keep slot 0 start with slot 0 unset.
+TEST_F(CallScope, OnlyCodeThatCanSeeItsArgumentsObjectGetsOne)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        bool made;
+    } cases[] = {
+        {"arithmetic on locals", "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n", false},
+        {"reads the Arguments object", "push.v local.#100000\nret.v\n", true},
+        {"makes a function value", "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v\n", true},
+        {"takes the scope head", "call.i @@GlobalScope@@ 0\nret.v\n", false},
+    };
+    RValue args[2] = {RValue_Real(5), RValue_Real(6)};
+    for (const auto& c : cases) {
+        QVObjectBase* f = Function(c.text);
+        CCode* code = static_cast<CCode*>(f->Internal(INTERNAL_CODE)->ptr);
+        RValue arguments = RValue_Unset();
+        QVObjectBase* locals = JS_NewCallLocals(f, code, 2, args, &arguments);
+        RValue* slot0 = locals->FindSlot(0);
+        ASSERT_NE(slot0, nullptr) << c.what;
+        EXPECT_EQ(JS_IsObject(*slot0), c.made) << c.what;
+        EXPECT_EQ(JS_IsObject(arguments), c.made) << c.what;
+        if (c.made) {
+            EXPECT_EQ(slot0->pObj, arguments.pObj) << c.what;
+            RValue length = RValue_Unset();
+            JS_Get(arguments.pObj, &length, "length");
+            EXPECT_EQ(JS_NumberOf(length), 2) << c.what;
+        }
+    }
+    VM_CollectGarbage(nullptr);
 }
 
 // A call that ends by exit inside a try block frees the block's record with

@@ -6,39 +6,12 @@
 // runs that text as the oracle where the behaviour follows the language.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "command_output.h"
+#include "js_node_oracle.h"
 #include "js_program_util.h"
 
 namespace {
-
-/// What node logs for the JavaScript text; empty when node is missing.
-std::string NodeOutput(const std::string& js)
-{
-    if (CommandOutput("command -v node").find("node") == std::string::npos)
-        return std::string();
-    std::string path = TestScratchPath("js_language_oracle.js");
-    std::ofstream(path) << js;
-    std::string out = CommandOutput("node '" + path + "'");
-    std::remove(path.c_str());
-    return out;
-}
-
-/// The game prints what node prints for the same program, then the lines
-/// of `ownRule` (where the runtime's rule is not the language's).
-void ExpectNode(const jsprog::Run& r, const std::string& js, const std::string& expected,
-                const std::string& ownRule = std::string())
-{
-    EXPECT_EQ(r.status, 0) << r.all;
-    EXPECT_EQ(r.output, expected + ownRule) << r.all;
-    std::string node = NodeOutput(js);
-    if (!node.empty()) {
-        EXPECT_EQ(node, expected) << "node disagrees with the expected lines";
-    }
-}
 
 // Both member stores (o.x) and computed stores (o["z"]) of undefined over a
 // property, and of a value over a property holding undefined.

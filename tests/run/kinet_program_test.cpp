@@ -310,6 +310,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "chunk VARI: instance variable count 2147483647 is more than its 2 entries"}),
     [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
 
+// Chunks that hold nothing this program uses are passed over whatever they
+// hold, even a payload too short for an entry list.
+TEST_F(KinetProgram, ChunksThatHoldNothingForThisProgramAreSkippedWhateverTheyHold)
+{
+    pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
+    for (const char* tag : {"DAFL", "HELP", "RASP", "PSPS", "STAT"})
+        p.AddRawChunk(tag, {0xFF});
+    Write("game.win", p.Build());
+    EXPECT_EQ(Run("-headless -game game.win -output out.txt"), 0) << stderrText;
+    EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n");
+    EXPECT_EQ(stderrText, "");
+}
+
 // Without a desktop the message box falls back to standard error: the
 // failure still appears there once.
 TEST_F(KinetProgram, WindowedRunShowsADamagedPackageOnce)

@@ -5,12 +5,15 @@
 #include <map>
 
 #include "package_test_util.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "script/builtins/debug_output_builtins.h"
 #include "script/function_registry.h"
 #include "script/script.h"
 #include "script/startup_registry.h"
 #include "seeds.h"
+#include "world/room.h"
+#include "world/room_table.h"
 
 namespace {
 
@@ -20,11 +23,8 @@ int g_extnCalls = 0;
 // against the script table) and makes them callable as 100000 + their index.
 bool RegisterScripts(const PackageChunk& chunk, std::string* error)
 {
-    const char* why = nullptr;
-    if (!Script_Load(chunk.Payload(), chunk.length, chunk.image, static_cast<uint32_t>(chunk.imageSize), &why)) {
-        *error = why != nullptr ? why : "the script list is malformed";
+    if (!Script_Load(chunk, error))
         return false;
-    }
     const uint8_t* payload = chunk.Payload();
     const uint8_t* image = chunk.image;
     uint32_t count;
@@ -52,6 +52,9 @@ protected:
         }
         TestResolvers::Functions()["show_debug_message"] = debugMessage;
         ReplaceReader("SCPT", RegisterScripts);
+        // The world's own room reader, whichever modules this process installed.
+        ReplaceReader("ROOM", Modules_FindChunk("ROOM")->read);
+        Room_Init();
         ReplaceReader("EXTN", [](const PackageChunk&, std::string*) {
             ++g_extnCalls;
             return true;
@@ -65,6 +68,7 @@ protected:
             Package_SetChunkReader(tag.c_str(), reader);
         }
         FreeGameData();
+        Room_Init();
         Script_DeleteAll();
     }
     // A stand-in reader for this test, replacing whatever an earlier test in
@@ -111,9 +115,9 @@ TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
     uint32_t bytecode = entry + 12 + TestU32(loaded, entry + 12);
     uint32_t length = TestU32(loaded, entry + 4);
     EXPECT_EQ(TestU32(loaded, bytecode + length - 4), 100000u);  // call scr_noop, appended last
-    ASSERT_EQ(Package_Rooms().size(), 1u);
-    EXPECT_EQ(Package_Rooms()[0].name, "rm_start");
-    EXPECT_EQ(Package_Rooms()[0].creationCode, 0);
+    ASSERT_EQ(Room_Count(), 1);
+    EXPECT_STREQ(Room_GetName(0), "rm_start");
+    EXPECT_EQ(Room_GetTemplate(0)->creationCode, 0);
 }
 
 TEST_F(LoadPass, UnknownChunkFailsTheLoadButLaterChunksAreRead)
@@ -147,7 +151,7 @@ TEST_F(LoadPass, MismatchedFormLengthIsRefusedBeforeAnyChunkIsRead)
     EXPECT_FALSE(Load(image, &message));
     EXPECT_NE(message.find("is damaged: its FORM length is 0 bytes"), std::string::npos) << message;
     EXPECT_EQ(g_extnCalls, 0);
-    EXPECT_TRUE(Package_Rooms().empty());
+    EXPECT_EQ(Room_Count(), 0);
 }
 
 TEST_F(LoadPass, UnknownFunctionStopsTheLoadWithItsMessage)

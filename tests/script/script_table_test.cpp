@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "script/module.h"
+#include "script/script_module.h"
+
 using namespace vmtest;
 
 namespace {
@@ -45,9 +48,9 @@ struct ScptImage {
             U32(e);
         chunkSize = static_cast<uint32_t>(image.size()) - chunkOffset;
     }
-    bool Load(const char** error = nullptr)
+    bool Load(std::string* error = nullptr)
     {
-        return Script_Load(image.data() + chunkOffset, chunkSize, image.data(), static_cast<uint32_t>(image.size()), error);
+        return Script_Load(PackageChunk{image.data(), image.size(), chunkOffset, chunkSize, nullptr}, error);
     }
 };
 }  // namespace
@@ -90,25 +93,62 @@ TEST_F(ScriptTableTest, LoadAndLookups)
     EXPECT_EQ(index, 100005);
 }
 
+// The SCPT row the package check runs: entries of at least 8 bytes, each
+// with a readable name and existing code (or, with no code chunk, a
+// readable text).
+TEST_F(ScriptTableTest, TheScriptRowChecksNamesAndCode)
+{
+    const ChunkRow& row = g_ScriptModule.chunks[0];
+    ASSERT_STREQ(row.tag, "SCPT");
+    EXPECT_EQ(row.entrySize, 8);
+    ASSERT_NE(row.check, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t entryWord;  // 0: the name, 4: the code; patched in the third entry
+        uint32_t value;
+        PackageFacts facts;
+        const char* error;  // "" for a chunk the check takes
+    };
+    const Case cases[] = {
+        {"whole", 4, 1, {15, true, 2}, ""},
+        {"code beyond the table", 4, 2, {15, true, 2}, "script 2 names code 2, which does not exist"},
+        {"name outside the file", 0, 0xFFFFFFF0u, {15, true, 2}, "script 2 has no readable name"},
+        {"no code chunk: a text", 4, 8, {15, false, 0}, ""},
+        {"no code chunk: text outside the file", 4, 0xFFFFFFF0u, {15, false, 0}, "script 2 names code 4294967280, which does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScptImage pkg({"scr_a", nullptr, "scr_b"});
+        uint32_t entry;
+        std::memcpy(&entry, pkg.image.data() + pkg.chunkOffset + 12, 4);
+        pkg.Put(entry + c.entryWord, c.value);
+        PackageChunk chunk{pkg.image.data(), pkg.image.size(), pkg.chunkOffset, pkg.chunkSize, nullptr};
+        std::string error;
+        EXPECT_EQ(row.check(chunk, c.facts, &error), *c.error == 0);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST_F(ScriptTableTest, MalformedChunksFailWithAMessage)
 {
     struct Case {
         const char* name;
         size_t patchAt;  // offset from the chunk start; SIZE_MAX: truncate
         uint32_t value;
+        const char* error;
     };
     const Case cases[] = {
-        {"count beyond the chunk", 0, 1000},
-        {"entry offset outside the image", 4, 0x7FFFFFFF},
-        {"entry at the image end", 4, 0xFFFFFFF0u},
+        {"count beyond the chunk", 0, 1000, "SCPT script count exceeds the chunk"},
+        {"entry offset outside the image", 4, 0x7FFFFFFF, "SCPT entry offset outside the package"},
+        {"entry at the image end", 4, 0xFFFFFFF0u, "SCPT entry offset outside the package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScptImage pkg({"scr_a"});
         pkg.Put(pkg.chunkOffset + c.patchAt, c.value);
-        const char* error = nullptr;
+        std::string error;
         EXPECT_FALSE(pkg.Load(&error));
-        EXPECT_NE(error, nullptr);
+        EXPECT_EQ(error, c.error);
         EXPECT_EQ(Script_Count(), 0);
     }
     ScptImage badName({"scr_a"});

@@ -65,4 +65,31 @@ TEST_F(AssetSeeds, EveryReaderTakesTheSeedsAndTheGameSeesTheirAssets)
     }
 }
 
+// The options chunk chooses the layer that reads SOND: the legacy layer's
+// table holds the sounds only when the package does not use the new engine.
+TEST_F(AssetSeeds, TheOptionsChooseWhichSoundLayerReadsTheSounds)
+{
+    const std::string source = ShowCalls({{"sound_get_kind", 0}, {"sound_get_kind", 5}}) +
+                               "object obj_a\nroom rm_start code=cvl_Room_rm_start_Create\n";
+    const struct {
+        bool newAudio;
+        const char* expected;
+    } cases[] = {
+        {false, "101\n-1\n"},
+        {true, "-1\n-1\n"},
+    };
+    for (const auto& c : cases) {
+        pkgbuild::PackageBuilder base;
+        std::string error;
+        ASSERT_TRUE(pkgbuild::Source_Parse(source, base, &error)) << error;
+        std::vector<uint8_t> bytes = pkgbuild::Seed_WithAssets(base, {2, c.newAudio, {}});
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(dir + "/game.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+        const std::string missing = "LoadLibraryA failed with error code 126\n";
+        EXPECT_EQ(out, missing + missing + c.expected) << "new audio: " << c.newAudio;
+    }
+}
+
 }  // namespace

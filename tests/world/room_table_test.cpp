@@ -5,6 +5,8 @@
 #include <string>
 
 #include "room_test_support.h"
+#include "script/module.h"
+#include "world/world_module.h"
 
 namespace {
 
@@ -214,6 +216,51 @@ TEST(RoomLoad, BackgroundRecordsCarryTheirStretchWord)
     std::string why;
     EXPECT_FALSE(Room_CheckRecord(ByteView{cut.bytes.data(), cut.bytes.size()}, record, 0, &why));
     EXPECT_NE(why.find("background"), std::string::npos) << why;
+}
+
+// The ROOM row the package check runs: its entry list holds whole records,
+// and each record's creation codes name code the package has.
+TEST_F(RoomTable, TheRoomRowChecksEveryRecordAgainstTheCodeTable)
+{
+    const ChunkRow* row = nullptr;
+    for (size_t i = 0; i < g_WorldModule.chunkCount; ++i)
+        if (std::string(g_WorldModule.chunks[i].tag) == "ROOM")
+            row = &g_WorldModule.chunks[i];
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->entrySize, 60);
+    ASSERT_NE(row->check, nullptr);
+
+    RoomSpec missing;
+    missing.present = false;
+    RoomSpec r;
+    r.instances = {{10, 20, 0, 100001}};
+    struct Case {
+        const char* name;
+        uint32_t recordAt;  // word of the second room's record to patch; 0: none
+        uint32_t value;
+        uint32_t codeCount;
+        const char* error;  // "" for a package the check takes
+    };
+    const Case cases[] = {
+        {"whole", 0, 0, 0, ""},
+        {"creation code that exists", 32, 2, 3, ""},
+        {"creation code beyond the code table", 32, 3, 3, "room 1: its creation code 3 does not exist"},
+        {"instance list past the end", 48, 0xFFFFFFF0u, 0, "room 1: its instance list runs past the end of the file"},
+        {"text outside the file", 0, 0xFFFFFFF0u, 0, "room 1: it has a text offset outside the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomImage image = BuildRooms({missing, r});
+        uint32_t record;
+        std::memcpy(&record, image.bytes.data() + image.payload + 8, 4);
+        if (c.value != 0)
+            image.Patch(record + c.recordAt, c.value);
+        PackageChunk chunk{image.bytes.data(), image.bytes.size(), image.payload, image.length, nullptr};
+        PackageFacts facts{15, c.codeCount != 0, c.codeCount};
+        std::string error;
+        EXPECT_EQ(row->check(chunk, facts, &error), *c.error == 0);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ void Extension_FreeAll()
     FreeTables();
 }
 
-bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Extension_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                     std::string* error)
 {
     Extension_FreeAll();

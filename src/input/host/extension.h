@@ -73,7 +73,7 @@ ExtensionHostHooks& Extension_HostHooks();
 
 /// Reads the "EXTN" chunk; false with `error` when a record lies outside the
 /// package or a count is larger than the chunk can hold.
-bool Extension_Load(const uint8_t* payload, uint32_t length, const uint8_t* image, uint64_t imageSize,
+bool Extension_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize,
                     std::string* error);
 /// Binds library functions and builds the id tables; always true.
 bool Extension_Prepare();

@@ -31,8 +31,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::Dialog_FreeStrings, AlwaysStep<InputQuery_Reset>},
 };
 
-const ModuleChunkReader kReaders[] = {{"EXTN", ReadExtensions}};
+const ChunkRow kChunks[] = {{"EXTN", ReadExtensions}};
 
 }  // namespace
 
-const KinetModule g_HostModule = MakeModule("host services", InstallHooks, kSteps, kReaders);
+const KinetModule g_HostModule = MakeModule("host services", InstallHooks, kSteps, kChunks);

@@ -198,7 +198,9 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
         } else {
             s_curl.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
-        if (r->method != "GET" && r->method != "POST")
+        // the library sends a body as POST: any other method, and a GET that
+        // carries a body, names itself
+        if (r->method != "POST" && (r->method != "GET" || r->hasBody))
             s_curl.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r->method.c_str());
         else if (r->method == "POST" && !r->hasBody) {
             s_curl.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));

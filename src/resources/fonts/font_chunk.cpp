@@ -101,7 +101,7 @@ bool ReadEntry(ChunkReader& r, int index, uint64_t entry, PackageFontRecord* out
 
 }  // namespace
 
-bool FontChunk_Read(const ByteView& image, uint64_t payload, uint32_t length, std::vector<PackageFontRecord>* fonts,
+bool FontChunk_Read(const ByteView& image, uint64_t payload, uint64_t length, std::vector<PackageFontRecord>* fonts,
                     std::vector<uint16_t>* charMap, std::string* error)
 {
     fonts->clear();

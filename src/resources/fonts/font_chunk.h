@@ -21,5 +21,5 @@ struct PackageFontRecord {
 /// package `image`. False, with `error` naming the fault, when a record, a
 /// glyph list, a glyph, its kerning pairs or the character map runs outside
 /// the chunk, or a name or texture-page entry outside the package.
-bool FontChunk_Read(const ByteView& image, uint64_t payload, uint32_t length, std::vector<PackageFontRecord>* fonts,
+bool FontChunk_Read(const ByteView& image, uint64_t payload, uint64_t length, std::vector<PackageFontRecord>* fonts,
                     std::vector<uint16_t>* charMap, std::string* error);

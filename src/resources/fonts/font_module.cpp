@@ -40,8 +40,8 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_Text_Shutdown, AlwaysStep<GR_Text_Shutdown>},
 };
 
-const ModuleChunkReader kReaders[] = {{"FONT", ReadFonts}};
+const ChunkRow kChunks[] = {{"FONT", ReadFonts}};
 
 }  // namespace
 
-const KinetModule g_FontModule = MakeModule("fonts", InstallHooks, kSteps, kReaders);
+const KinetModule g_FontModule = MakeModule("fonts", InstallHooks, kSteps, kChunks);

@@ -44,7 +44,7 @@ void Font_Init()
     s_charMap.clear();
 }
 
-bool Font_Load(const ByteView& image, uint64_t payload, uint32_t length, std::string* error)
+bool Font_Load(const ByteView& image, uint64_t payload, uint64_t length, std::string* error)
 {
     std::vector<PackageFontRecord> records;
     if (!FontChunk_Read(image, payload, length, &records, &s_charMap, error))

@@ -17,7 +17,7 @@ void Font_Init();
 /// starts at `payload` and runs `length` bytes. Every record, glyph list,
 /// kerning list and the character map must lie inside the chunk; false with
 /// `error` set for anything that does not.
-bool Font_Load(const ByteView& image, uint64_t payload, uint32_t length, std::string* error);
+bool Font_Load(const ByteView& image, uint64_t payload, uint64_t length, std::string* error);
 int Font_Count();
 bool Font_Exists(int index);
 CFontCV* Font_Get(int index);

@@ -250,18 +250,20 @@ TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
 }
 
 // GET requests (http_get, and http_request with the method "GET") name no
-// accept types; POST and the other methods accept "*/*".
+// accept types; POST and the other methods accept "*/*". Each request goes
+// with the method it names, a GET with a body included.
 TEST_F(HttpProgram, OnlyRequestsOtherThanGetSendAcceptTypes)
 {
     // no body (-1 names no buffer)
-    auto request = [&](const std::string& method) {
-        return Call("ds_map_create") + "    pop.v.v global.hm\n    push.i -1\n    conv.i.v\n    push.v global.hm\n" +
+    auto request = [&](const std::string& method, const std::string& body = "    push.i -1\n    conv.i.v\n") {
+        return Call("ds_map_create") + "    pop.v.v global.hm\n" + body + "    push.v global.hm\n" +
                "    push.s \"" + method + "\"\n    conv.s.v\n    push.s " + Url("/echo") +
                "\n    conv.s.v\n    call.i http_request 4\n    popz.v\n";
     };
     std::string create = Do("http_get", {Url("/echo")}) + request("GET") +
-                         Do("http_post_string", {Url("/echo"), "\"a=1\""}) + request("post") + request("PUT");
-    WriteGame(Game(create, 5));
+                         Do("http_post_string", {Url("/echo"), "\"a=1\""}) + request("post") + request("PUT") +
+                         request("GET", "    push.s \"q=1\"\n    conv.s.v\n");
+    WriteGame(Game(create, 6));
     ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
     EXPECT_EQ(Check({
                   {0, "m['status'] == 0 and h['X-Method'] == 'GET' and h['X-Accept'] == '-'"},
@@ -269,6 +271,8 @@ TEST_F(HttpProgram, OnlyRequestsOtherThanGetSendAcceptTypes)
                   {2, "m['status'] == 0 and h['X-Method'] == 'POST' and h['X-Accept'] == '*/*'"},
                   {3, "m['status'] == 0 and h['X-Method'] == 'post' and h['X-Accept'] == '*/*'"},
                   {4, "m['status'] == 0 and h['X-Method'] == 'PUT' and h['X-Accept'] == '*/*'"},
+                  // a GET with a body stays a GET
+                  {5, "m['status'] == 0 and h['X-Method'] == 'GET' and m['result'] == 'q=1'"},
               }),
               "")
         << out;

@@ -1,0 +1,387 @@
+// Calls of script functions in JavaScript-mode games run by the kinet
+// program: functions that read their Arguments object beside functions that
+// never do (and get none), parameters written before `arguments` is read,
+// closures two levels deep reading the parameters of the functions around
+// them, deep recursion, exceptions thrown through frames without an
+// Arguments object, and calls that leave nothing for the collector. Debian's
+// node runs the JavaScript each program was compiled from as the oracle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "js_node_oracle.h"
+#include "js_program_util.h"
+
+namespace {
+
+// Scripts: 0 plain, 1 count, 2 reassigned, 3 bumped, 4 outer, 5 its middle
+// function, 6 its inner function, 7 sum, 8 depth, 9 thrower, 10 mid,
+// 11 safe, 12 catcher. Parameters are read and written as argument0..n on
+// the call's own stack; `arguments` is local slot 0; a closure reads the
+// parameters of an enclosing function through that function's Arguments
+// object (levels up in bits 8-15, the index in bits 0-7).
+const char* const kCallsJs = R"(
+function plain(a) { var l = 1; return l + a; }
+function count() { return arguments.length; }
+function reassigned(a) { "use strict"; a = 9; return arguments[0] + "/" + a; }
+function bumped(a) { a = a + 1; return a; }
+function outer(a) { return function (b) { return function () { return a + "/" + b; }; }; }
+function sum(n) { return n == 0 ? 0 : sum(n - 1) + n; }
+function depth(n) { return n == 0 ? arguments.length : arguments.callee(n - 1, n); }
+function thrower(x) { throw "boom" + x; }
+function mid(a) { var l = a; thrower(l); return l; }
+function safe(a) { try { mid(a); } catch (e) { return e + "/" + a; } }
+function catcher(a, b) { try { thrower(a); } catch (e) { return e + "/" + arguments.length + "/" + arguments[1]; } }
+console.log(plain(5));
+console.log(count(1, 2, 3));
+console.log(count());
+console.log(reassigned(5));
+console.log(bumped(5));
+console.log(outer(1)(2)());
+console.log(sum(1000));
+console.log(depth(500));
+console.log(safe(3));
+try { mid(4); } catch (e) { console.log(e); }
+console.log(catcher(1, "x"));
+console.log(count(7, 8));
+)";
+
+TEST(JsCallProgram, CallsWithAndWithoutArgumentsObjectsGiveTheLanguagesResults)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCalls version=15 major=1 order=rm js=1
+script Plain cvl_Plain
+script Count cvl_Count
+script Reassigned cvl_Reassigned
+script Bumped cvl_Bumped
+script Outer cvl_Outer
+script Middle cvl_Middle
+script Inner cvl_Inner
+script Sum cvl_Sum
+script Depth cvl_Depth
+script Thrower cvl_Thrower
+script Mid cvl_Mid
+script Safe cvl_Safe
+script Catcher cvl_Catcher
+code cvl_Plain args=1 entry=4
+    exit.i
+    num 1
+    pop.v.v local.#100001
+    push.v local.#100001
+    push.v builtin.argument0
+    add.v.v js
+    ret.v
+end
+code cvl_Count entry=4
+    exit.i
+    push.v local.#100000
+    push.v member.length
+    ret.v
+end
+code cvl_Reassigned args=1 entry=4
+    exit.i
+    num 9
+    pop.v.v builtin.argument0
+    num 0
+    push.v local.#100000
+    push.v -10.#100000
+    str /
+    add.v.v js
+    push.v builtin.argument0
+    add.v.v js
+    ret.v
+end
+code cvl_Bumped args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 1
+    add.v.v js
+    pop.v.v builtin.argument0
+    push.v builtin.argument0
+    ret.v
+end
+code cvl_Outer args=1 entry=4
+    exit.i
+    fn 5
+    ret.v
+end
+code cvl_Middle args=1 entry=4
+    exit.i
+    fn 6
+    ret.v
+end
+code cvl_Inner entry=4
+    exit.i
+    push.v -13.#512
+    str /
+    add.v.v js
+    push.v -13.#256
+    add.v.v js
+    ret.v
+end
+code cvl_Sum args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 0
+    set.v.v js_eq
+    bf more
+    num 0
+    ret.v
+more:
+    push.v builtin.argument0
+    num 1
+    sub.v.v js
+    glob
+    push.v global.sum
+    call.v 1
+    push.v builtin.argument0
+    add.v.v js
+    ret.v
+end
+code cvl_Depth args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 0
+    set.v.v js_eq
+    bf deeper
+    push.v local.#100000
+    push.v member.length
+    ret.v
+deeper:
+    push.v builtin.argument0
+    push.v builtin.argument0
+    num 1
+    sub.v.v js
+    push.v local.#100000
+    push.v local.#100000
+    push.v member.callee
+    call.v 2
+    ret.v
+end
+code cvl_Thrower args=1 entry=4
+    exit.i
+    str boom
+    push.v builtin.argument0
+    add.v.v js
+    js @@throw@@ 1
+    popz.v
+    exit.i
+end
+code cvl_Mid args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.#100001
+    push.v local.#100001
+    glob
+    push.v global.thrower
+    call.v 1
+    popz.v
+    push.v local.#100001
+    ret.v
+end
+code cvl_Safe args=1 entry=4
+    exit.i
+    try caught -1
+    push.v builtin.argument0
+    glob
+    push.v global.mid
+    call.v 1
+    popz.v
+    endtry
+    print "not reached"
+    exit.i
+caught:
+    catch
+    str /
+    add.v.v js
+    push.v builtin.argument0
+    add.v.v js
+    ret.v
+end
+code cvl_Catcher args=2 entry=4
+    exit.i
+    try caught -1
+    push.v builtin.argument0
+    glob
+    push.v global.thrower
+    call.v 1
+    popz.v
+    endtry
+    print "not reached"
+    exit.i
+caught:
+    catch
+    str /
+    add.v.v js
+    push.v local.#100000
+    push.v member.length
+    add.v.v js
+    str /
+    add.v.v js
+    num 1
+    push.v local.#100000
+    push.v -10.#100000
+    add.v.v js
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.plain
+    fn 1
+    pop.v.v global.count
+    fn 2
+    pop.v.v global.reassigned
+    fn 3
+    pop.v.v global.bumped
+    fn 4
+    pop.v.v global.outer
+    fn 7
+    pop.v.v global.sum
+    fn 8
+    pop.v.v global.depth
+    fn 9
+    pop.v.v global.thrower
+    fn 10
+    pop.v.v global.mid
+    fn 11
+    pop.v.v global.safe
+    fn 12
+    pop.v.v global.catcher
+    num 5
+    glob
+    push.v global.plain
+    call.v 1
+    show
+    num 3
+    num 2
+    num 1
+    glob
+    push.v global.count
+    call.v 3
+    show
+    glob
+    push.v global.count
+    call.v 0
+    show
+    num 5
+    glob
+    push.v global.reassigned
+    call.v 1
+    show
+    num 5
+    glob
+    push.v global.bumped
+    call.v 1
+    show
+    num 1
+    glob
+    push.v global.outer
+    call.v 1
+    pop.v.v global.m
+    num 2
+    glob
+    push.v global.m
+    call.v 1
+    pop.v.v global.i
+    glob
+    push.v global.i
+    call.v 0
+    show
+    num 1000
+    glob
+    push.v global.sum
+    call.v 1
+    show
+    num 500
+    glob
+    push.v global.depth
+    call.v 1
+    show
+    num 3
+    glob
+    push.v global.safe
+    call.v 1
+    show
+    try caught -1
+    num 4
+    glob
+    push.v global.mid
+    call.v 1
+    popz.v
+    endtry
+    print "not reached"
+caught:
+    catch
+    show
+    str x
+    num 1
+    glob
+    push.v global.catcher
+    call.v 2
+    show
+    num 8
+    num 7
+    glob
+    push.v global.count
+    call.v 2
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kCallsJs, "6\n3\n0\n5/9\n6\n1/2\n500500\n2\nboom3/3\nboom4\nboom1/2/x\n2\n");
+}
+
+// A call of a function that calls another one (through the global scope as
+// this) frees its locals at return and makes no Arguments object: a frame of
+// 50,000 such calls stays under a ceiling of 30,000 script objects.
+TEST(JsCallProgram, CallsThatCallOthersLeaveNothingForTheCollector)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCallGarbage version=15 major=1 order=rm js=1
+script Outer cvl_Outer
+script Leaf cvl_Leaf
+code cvl_Outer args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    glob
+    push.v global.leaf
+    call.v 1
+    ret.v
+end
+code cvl_Leaf args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 1
+    add.v.v js
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.outer
+    fn 1
+    pop.v.v global.leaf
+    num 0
+    pop.v.v global.n
+loop:
+    push.v global.n
+    glob
+    push.v global.outer
+    call.v 1
+    pop.v.v global.n
+    push.v global.n
+    num 50000
+    set.v.v js_lt
+    bt loop
+    push.v global.n
+    show
+    exit.i
+end
+room rm code=RoomCode
+)",
+                                        "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "50000\n") << r.all;
+}
+
+}  // namespace
