@@ -69,7 +69,6 @@ bool StepShutdown()
 }
 
 const ModuleStep kSteps[] = {
-    {StartupStep::InitSoundFunctions, AlwaysStep<InitSoundFunctions>},
     {StartupStep::Sound_Clear, AlwaysStep<Sound_Clear>},
     {StartupStep::Sound_Prepare, StepSoundPrepare},
     {StartupStep::Sound_RestoreAll, Sound_RestoreAll},

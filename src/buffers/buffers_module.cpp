@@ -52,7 +52,6 @@ bool StepFreeBuffers()
 }
 
 const ModuleStep kSteps[] = {
-    {StartupStep::InitBufferFunctions, AlwaysStep<InitBufferFunctions>},
     {StartupStep::Buffer_FreeAll, StepFreeBuffers},
 };
 

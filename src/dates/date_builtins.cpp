@@ -38,47 +38,47 @@ BUILTIN(F_DateCurrentDatetime) { BuiltinVar_SetReal(result, Date_FromUnix(static
 
 BUILTIN(F_DateCreateDatetime)
 {
-    BuiltinArgs<6> a(argc, args);
-    int32_t year = QVGetInt32(a.get(), 0);
-    Create(result, year < 1900 ? 1900 : year, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3),
-           QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 5));
+    BuiltinReader<6> a(argc, args);
+    int32_t year = a.I(0);
+    Create(result, year < 1900 ? 1900 : year, a.I(1), a.I(2), a.I(3),
+           a.I(4), a.I(5));
 }
 
 BUILTIN(F_DateCreateDate)
 {
-    BuiltinArgs<3> a(argc, args);
-    Create(result, QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), 0, 0, 0);
+    BuiltinReader<3> a(argc, args);
+    Create(result, a.I(0), a.I(1), a.I(2), 0, 0, 0);
 }
 
 // A time without a date names a moment of 31 December 1899, which no
 // datetime of the family can hold: the failure value.
 BUILTIN(F_DateCreateTime)
 {
-    BuiltinArgs<3> a(argc, args);
-    QVGetInt32(a.get(), 0);
-    QVGetInt32(a.get(), 1);
-    QVGetInt32(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    a.I(0);
+    a.I(1);
+    a.I(2);
     BuiltinVar_SetReal(result, DATE_FAILURE);
 }
 
 BUILTIN(F_DateValidDate)
 {
-    BuiltinArgs<3> a(argc, args);
-    bool ok = Date_IsValidDate(QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    bool ok = Date_IsValidDate(a.I(2), a.I(1), a.I(0));
     BuiltinVar_SetReal(result, ok ? 1.0 : 0.0);
 }
 
 BUILTIN(F_DateValidTime)
 {
-    BuiltinArgs<3> a(argc, args);
-    BuiltinVar_SetReal(result, ValidTime(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2)) ? 1.0 : 0.0);
+    BuiltinReader<3> a(argc, args);
+    BuiltinVar_SetReal(result, ValidTime(a.I(0), a.I(1), a.I(2)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_DateValidDatetime)
 {
-    BuiltinArgs<6> a(argc, args);
-    bool ok = Date_IsValidDate(QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 0)) &&
-              ValidTime(QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 5));
+    BuiltinReader<6> a(argc, args);
+    bool ok = Date_IsValidDate(a.I(2), a.I(1), a.I(0)) &&
+              ValidTime(a.I(3), a.I(4), a.I(5));
     BuiltinVar_SetReal(result, ok ? 1.0 : 0.0);
 }
 

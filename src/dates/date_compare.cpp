@@ -16,8 +16,8 @@ namespace {
 
 void Span(RValue* result, int argc, RValue* args, double factor)
 {
-    BuiltinArgs<2> a(argc, args);
-    BuiltinVar_SetReal(result, std::fabs(QVGetReal(a.get(), 0) - QVGetReal(a.get(), 1)) * factor);
+    BuiltinReader<2> a(argc, args);
+    BuiltinVar_SetReal(result, std::fabs(a.R(0) - a.R(1)) * factor);
 }
 
 double Sign(double x, double y) { return x > y ? 1.0 : x < y ? -1.0 : 0.0; }
@@ -26,9 +26,9 @@ double Sign(double x, double y) { return x > y ? 1.0 : x < y ? -1.0 : 0.0; }
 // locale; "invalid time" when x cannot be converted.
 void Text(RValue* result, int argc, RValue* args, const char* conversion)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
-    if (!Date_BreakDownZoned(QVGetReal(a.get(), 0), &t)) {
+    if (!Date_BreakDownZoned(a.R(0), &t)) {
         RValue_SetString(result, "invalid time");
         return;
     }
@@ -55,30 +55,30 @@ BUILTIN(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
 
 BUILTIN(F_DateCompareDatetime)
 {
-    BuiltinArgs<2> a(argc, args);
-    BuiltinVar_SetReal(result, Sign(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    BuiltinVar_SetReal(result, Sign(a.R(0), a.R(1)));
 }
 BUILTIN(F_DateCompareDate)
 {
-    BuiltinArgs<2> a(argc, args);
-    BuiltinVar_SetReal(result, Sign(std::trunc(QVGetReal(a.get(), 0)), std::trunc(QVGetReal(a.get(), 1))));
+    BuiltinReader<2> a(argc, args);
+    BuiltinVar_SetReal(result, Sign(std::trunc(a.R(0)), std::trunc(a.R(1))));
 }
 BUILTIN(F_DateCompareTime)
 {
-    BuiltinArgs<2> a(argc, args);
-    double x = QVGetReal(a.get(), 0), y = QVGetReal(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double x = a.R(0), y = a.R(1);
     BuiltinVar_SetReal(result, Sign(x - std::trunc(x), y - std::trunc(y)));
 }
 
 BUILTIN(F_DateDateOf)
 {
-    BuiltinArgs<1> a(argc, args);
-    BuiltinVar_SetReal(result, std::trunc(QVGetReal(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    BuiltinVar_SetReal(result, std::trunc(a.R(0)));
 }
 BUILTIN(F_DateTimeOf)
 {
-    BuiltinArgs<1> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    double x = a.R(0);
     BuiltinVar_SetReal(result, x - std::trunc(x));
 }
 
@@ -88,39 +88,39 @@ BUILTIN(F_DateTimeString) { Text(result, argc, args, "%X"); }
 
 BUILTIN(F_DateDaysInMonth)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
-    bool ok = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t);
+    bool ok = Date_BreakDownZoned(a.R(0), &t);
     BuiltinVar_SetReal(result, ok ? Date_DaysInMonth(t.tm_year + 1900, t.tm_mon + 1) : 0.0);
 }
 BUILTIN(F_DateDaysInYear)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
-    bool leap = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t) && Date_IsLeapYear(t.tm_year + 1900);
+    bool leap = Date_BreakDownZoned(a.R(0), &t) && Date_IsLeapYear(t.tm_year + 1900);
     BuiltinVar_SetReal(result, leap ? 366.0 : 365.0);
 }
 BUILTIN(F_DateLeapYear)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
-    bool leap = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t) && Date_IsLeapYear(t.tm_year + 1900);
+    bool leap = Date_BreakDownZoned(a.R(0), &t) && Date_IsLeapYear(t.tm_year + 1900);
     BuiltinVar_SetReal(result, leap ? 1.0 : 0.0);
 }
 BUILTIN(F_DateIsToday)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
     struct tm now = Date_GetCurrentTime();
-    bool today = Date_BreakDownZoned(QVGetReal(a.get(), 0), &t) && t.tm_year == now.tm_year && t.tm_mon == now.tm_mon &&
+    bool today = Date_BreakDownZoned(a.R(0), &t) && t.tm_year == now.tm_year && t.tm_mon == now.tm_mon &&
                  t.tm_yday == now.tm_yday;
     BuiltinVar_SetReal(result, today ? 1.0 : 0.0);
 }
 
 BUILTIN(F_DateSetTimezone)
 {
-    BuiltinArgs<1> a(argc, args);
-    Date_SetUtc(QVGetInt32(a.get(), 0) != 0);
+    BuiltinReader<1> a(argc, args);
+    Date_SetUtc(a.I(0) != 0);
     BuiltinVar_SetReal(result, 0.0);
 }
 BUILTIN(F_DateGetTimezone) { BuiltinVar_SetReal(result, Date_IsUtc() ? 1.0 : 0.0); }

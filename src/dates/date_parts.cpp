@@ -14,9 +14,9 @@ namespace {
 template <int (*Field)(const struct tm&)>
 void GetField(RValue* result, int argc, RValue* args, double failure)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm fields;
-    bool ok = Date_BreakDownZoned(QVGetReal(a.get(), 0), &fields);
+    bool ok = Date_BreakDownZoned(a.R(0), &fields);
     BuiltinVar_SetReal(result, ok ? static_cast<double>(Field(fields)) : failure);
 }
 
@@ -25,9 +25,9 @@ void GetField(RValue* result, int argc, RValue* args, double failure)
 // `offset`; 0 when x cannot be converted.
 void OfYear(RValue* result, int argc, RValue* args, int64_t unit, int64_t offset)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     struct tm t;
-    if (!Date_BreakDownZoned(QVGetReal(a.get(), 0), &t)) {
+    if (!Date_BreakDownZoned(a.R(0), &t)) {
         BuiltinVar_SetReal(result, 0.0);
         return;
     }
@@ -39,9 +39,9 @@ void OfYear(RValue* result, int argc, RValue* args, int64_t unit, int64_t offset
 // the conversion normalise the rest.
 void Increment(RValue* result, int argc, RValue* args, int tm::*field, int32_t scale)
 {
-    BuiltinArgs<2> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
-    int64_t n = static_cast<int64_t>(QVGetInt32(a.get(), 1)) * scale;
+    BuiltinReader<2> a(argc, args);
+    double x = a.R(0);
+    int64_t n = static_cast<int64_t>(a.I(1)) * scale;
     struct tm t;
     double out = DATE_FAILURE;
     if (Date_BreakDown(x, true, &t)) {

@@ -4,7 +4,6 @@
 #include "base/profiler.h"
 #include "graphics/builtins/d3d_builtins.h"
 #include "graphics/builtins/draw_builtins.h"
-#include "graphics/builtins/graphic_functions.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
@@ -67,12 +66,6 @@ bool ReadShaders(const PackageChunk& chunk, std::string* error)
     return Shader_LoadChunk(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
-bool StepRegisterGraphicFunctions()
-{
-    InitGraphicFunctions();
-    return true;
-}
-
 template <bool Checked>
 void SelectWriters()
 {
@@ -114,11 +107,6 @@ const ModuleStep kSteps[] = {
     {StartupStep::GR_Window_ApplyCursor, AlwaysStep<GR_Window_ApplyCursor>},
     {StartupStep::Splash_Show, AlwaysStep<Splash_Show>},
     {StartupStep::GR_BeginFrame, StepBeginFrame},
-    {StartupStep::InitGraphicFunctions, StepRegisterGraphicFunctions},
-    {StartupStep::Init3DFunctions, AlwaysStep<Init3DFunctions>},
-    {StartupStep::InitShaderFunctions, AlwaysStep<Shader_RegisterFunctions>},
-    {StartupStep::InitVertexFormatFunctions, AlwaysStep<VertexFormat_RegisterFunctions>},
-    {StartupStep::InitVertexBufferFunctions, AlwaysStep<VertexBuffer_RegisterFunctions>},
     {StartupStep::VertexBuffer_SelectCheckedWriters, AlwaysStep<SelectWriters<true>>},
     {StartupStep::VertexBuffer_SelectFastWriters, AlwaysStep<SelectWriters<false>>},
     {StartupStep::VertexFormat_FreeAll, AlwaysStep<VertexFormat_FreeAll>},

@@ -41,17 +41,6 @@ bool StepInit()
     return true;
 }
 
-bool StepInteractionFunctions()
-{
-    const GameHeader& h = Game_Header();
-    Interaction_SetCaption(!h.displayName.empty() ? h.displayName.c_str() : h.projectName.c_str());
-    Input_RegisterInteractionFunctions();
-    Input_RegisterKeyboardMouseFunctions();
-    Input_RegisterJoystickFunctions();
-    Input_RegisterGeneralFunctions();
-    return true;
-}
-
 void InstallInputHooks()
 {
     Hooks_Set(Run_TickHooks(), &TickHooks::drawVirtualButtons, IO_DrawVirtualButtons, "input", "tick: virtual buttons");
@@ -62,7 +51,6 @@ const ModuleStep kInputSteps[] = {
     // Of the platform's early start-up (common controls, GDI+, the touch
     // table) only the touch table exists here.
     {StartupStep::GdiPlus_Startup, AlwaysStep<IO_ClearTouches>},
-    {StartupStep::InitInteractionFunctions, StepInteractionFunctions},
     {StartupStep::IO_Init, StepInit},
     {StartupStep::IO_ResetVirtualButtons, AlwaysStep<IO_ResetVirtualButtons>},
     {StartupStep::IO_Clear, AlwaysStep<IO_Clear>},
@@ -84,11 +72,7 @@ void InstallGamepadHooks()
     Hooks_Set(Run_TickHooks(), &TickHooks::gameRestarting, Gamepad_ReportConnected, "gamepad", "tick: game restart");
 }
 
-const ModuleStep kGamepadSteps[] = {
-    {StartupStep::InitGamepadFunctions, AlwaysStep<Input_RegisterGamepadFunctions>},
-};
-
 }  // namespace
 
 const KinetModule g_InputModule = MakeModule("input", InstallInputHooks, kInputSteps, Input_VariableAccessors());
-const KinetModule g_GamepadModule = MakeModule("gamepad", InstallGamepadHooks, kGamepadSteps);
+const KinetModule g_GamepadModule = KinetModule{"gamepad", InstallGamepadHooks};

@@ -128,29 +128,30 @@ void F_TestFailed(RValue*, CInstance*, CInstance*, int argc, RValue* args)
     VM_BuiltinError("%s", text != nullptr ? text : "");
 }
 
-void JS_RegisterBuiltins()
-{
-    Function_Add("$ERROR", F_TestFailed, 1, 1);
-    Function_Add("ERROR", F_TestFailed, 1, 1);
-    Function_Add("testFailed", F_TestFailed, 1, 1);
-    Function_Add("@@typeof@@", JavaScriptOnly<F_JS_Typeof>, 1, 1);
-    Function_Add("@@new@@", JavaScriptOnly<F_JS_New>, 1, 1);
-    Function_Add("@@delete@@", JavaScriptOnly<F_JS_Delete>, 1, 1);
-    Function_Add("@@try_hook@@", JavaScriptOnly<F_JS_TryHook>, 2, 1);
-    Function_Add("@@try_unhook@@", JavaScriptOnly<F_JS_TryUnhook>, 0, 1);
-    Function_Add("@@throw@@", JavaScriptOnly<F_JS_Throw>, 1, 1);
-    Function_Add("@@finish_catch@@", JavaScriptOnly<F_JS_FinishCatch>, 0, 1);
-    Function_Add("@@finish_finally@@", JavaScriptOnly<F_JS_FinishFinally>, 0, 1);
-    Function_Add("@@script_ref@@", JavaScriptOnly<F_JS_ScriptRef>, 0, 1);
-    Function_Add("@@instanceof@@", JavaScriptOnly<F_JS_Instanceof>, 2, 1);
-    Function_Add("@@This@@", JavaScriptOnly<F_JS_This>, 0, 1);
-    Function_Add("@@Other@@", JavaScriptOnly<F_JS_Other>, 0, 1);
-    Function_Add("@@GlobalScope@@", JavaScriptOnly<F_JS_GlobalScope>, 0, 1);
-    Function_Add("@@NewCVLArray@@", JavaScriptOnly<F_JS_NewCVLArray>, 0, 1);
-    Function_Add("@@NewArray@@", JavaScriptOnly<F_JS_NewArray>, 0, 1);
-    Function_Add("@@NewObject@@", JavaScriptOnly<F_JS_NewObject>, 0, 1);
-    Function_Add("@@NewProperty@@", JavaScriptOnly<F_JS_NewProperty>, 0, 1);
-    Function_Add("@@ForInIterator@@", JavaScriptOnly<F_JS_ForInIterator>, 0, 1);
-    Function_Add("@@ForInIteratorGetNext@@", JavaScriptOnly<F_JS_ForInIteratorGetNext>, 0, 1);
-    Function_Add("@@ForInIteratorDelete@@", JavaScriptOnly<F_JS_ForInIteratorDelete>, 0, 1);
-}
+const BuiltinRegistration kJavaScriptFunctions[] = {
+    {"$ERROR", F_TestFailed, 1, 1},
+    {"ERROR", F_TestFailed, 1, 1},
+    {"testFailed", F_TestFailed, 1, 1},
+    {"@@typeof@@", JavaScriptOnly<F_JS_Typeof>, 1, 1},
+    {"@@new@@", JavaScriptOnly<F_JS_New>, 1, 1},
+    {"@@delete@@", JavaScriptOnly<F_JS_Delete>, 1, 1},
+    {"@@try_hook@@", JavaScriptOnly<F_JS_TryHook>, 2, 1},
+    {"@@try_unhook@@", JavaScriptOnly<F_JS_TryUnhook>, 0, 1},
+    {"@@throw@@", JavaScriptOnly<F_JS_Throw>, 1, 1},
+    {"@@finish_catch@@", JavaScriptOnly<F_JS_FinishCatch>, 0, 1},
+    {"@@finish_finally@@", JavaScriptOnly<F_JS_FinishFinally>, 0, 1},
+    {"@@script_ref@@", JavaScriptOnly<F_JS_ScriptRef>, 0, 1},
+    {"@@instanceof@@", JavaScriptOnly<F_JS_Instanceof>, 2, 1},
+    {"@@This@@", JavaScriptOnly<F_JS_This>, 0, 1},
+    {"@@Other@@", JavaScriptOnly<F_JS_Other>, 0, 1},
+    {"@@GlobalScope@@", JavaScriptOnly<F_JS_GlobalScope>, 0, 1},
+    {"@@NewCVLArray@@", JavaScriptOnly<F_JS_NewCVLArray>, 0, 1},
+    {"@@NewArray@@", JavaScriptOnly<F_JS_NewArray>, 0, 1},
+    {"@@NewObject@@", JavaScriptOnly<F_JS_NewObject>, 0, 1},
+    {"@@NewProperty@@", JavaScriptOnly<F_JS_NewProperty>, 0, 1},
+    {"@@ForInIterator@@", JavaScriptOnly<F_JS_ForInIterator>, 0, 1},
+    {"@@ForInIteratorGetNext@@", JavaScriptOnly<F_JS_ForInIteratorGetNext>, 0, 1},
+    {"@@ForInIteratorDelete@@", JavaScriptOnly<F_JS_ForInIteratorDelete>, 0, 1},
+};
+
+void JS_RegisterBuiltins() { Function_AddTable(kJavaScriptFunctions); }

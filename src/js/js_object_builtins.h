@@ -4,27 +4,26 @@
 #pragma once
 
 #include "core/rvalue.h"
+#include "script/function_registry.h"
 
 class CInstance;
 class QVObjectBase;
 
-#define KINET_JS_NATIVE(name) void name(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
-KINET_JS_NATIVE(JS_Object_Call);
-KINET_JS_NATIVE(JS_Object_Construct);
-KINET_JS_NATIVE(JS_Object_prototype_toString);
-KINET_JS_NATIVE(JS_Object_prototype_toLocaleString);
-KINET_JS_NATIVE(JS_Object_prototype_valueOf);
-KINET_JS_NATIVE(JS_Object_prototype_hasOwnProperty);
-KINET_JS_NATIVE(JS_Object_prototype_isPrototypeOf);
-KINET_JS_NATIVE(JS_Object_prototype_propertyIsEnumerable);
-KINET_JS_NATIVE(JS_Function_prototype_toString);
-KINET_JS_NATIVE(JS_Function_prototype_apply);
-KINET_JS_NATIVE(JS_Function_prototype_call);
-KINET_JS_NATIVE(JS_Array_Construct);
-KINET_JS_NATIVE(JS_String_Call);
-KINET_JS_NATIVE(JS_Boolean_Call);
-KINET_JS_NATIVE(JS_Number_Call);
-#undef KINET_JS_NATIVE
+BUILTIN(JS_Object_Call);
+BUILTIN(JS_Object_Construct);
+BUILTIN(JS_Object_prototype_toString);
+BUILTIN(JS_Object_prototype_toLocaleString);
+BUILTIN(JS_Object_prototype_valueOf);
+BUILTIN(JS_Object_prototype_hasOwnProperty);
+BUILTIN(JS_Object_prototype_isPrototypeOf);
+BUILTIN(JS_Object_prototype_propertyIsEnumerable);
+BUILTIN(JS_Function_prototype_toString);
+BUILTIN(JS_Function_prototype_apply);
+BUILTIN(JS_Function_prototype_call);
+BUILTIN(JS_Array_Construct);
+BUILTIN(JS_String_Call);
+BUILTIN(JS_Boolean_Call);
+BUILTIN(JS_Number_Call);
 
 /// getPrototypeOf, defineProperty, keys and the other statics of Object.
 void JS_Object_AddStatics(QVObjectBase* object);

@@ -27,15 +27,7 @@ void InstallHooks()
     Hooks_Fill(Run_FramePhases(), "network", "frame phase: network").networkTick = Network_Tick;
 }
 
-bool StepInitNetworkFunctions()
-{
-    Network_SetTrace(CommandLine_Options().networkDebug);
-    InitNetworkFunctions();
-    return true;
-}
-
 const ModuleStep kSteps[] = {
-    {StartupStep::InitNetworkFunctions, StepInitNetworkFunctions},
     {StartupStep::Network_CloseAll, AlwaysStep<Network_CloseAll>},
 };
 

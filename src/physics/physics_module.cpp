@@ -1,15 +1,10 @@
-// The physics module: the "Physics.." family and the phy_* variables.
+// The physics module: the phy_* variables.
 #include "physics/physics_module.h"
 
-#include "physics/builtins/physics_builtins.h"
 #include "physics/physics_variables.h"
 
 namespace {
-
-const ModuleStep kSteps[] = {
-    {StartupStep::Function_Physics_Init, AlwaysStep<Function_Physics_Init>},
-};
-
+const std::span<const BuiltinAccessor> kVariables = Physics_BuiltinVariables();
 }  // namespace
 
-const KinetModule g_PhysicsModule = MakeModule("physics", nullptr, kSteps, Physics_BuiltinVariables());
+const KinetModule g_PhysicsModule{"physics", nullptr, nullptr, 0, nullptr, 0, kVariables.data(), kVariables.size()};

@@ -1,8 +1,6 @@
-// The background module: the BGND reader, the registry's lifetime and the
-// draw_background group of the drawing built-ins.
+// The background module: the BGND reader and the registry's lifetime.
 #include "resources/background_module.h"
 
-#include "graphics/builtins/graphic_functions.h"
 #include "resources/background.h"
 #include "resources/builtins/background_builtins.h"
 #include "base/game_header.h"
@@ -15,8 +13,6 @@ bool ReadBackgrounds(const PackageChunk& chunk, std::string* error)
     return Background_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->majorVersion, error);
 }
 
-void InstallHooks() { Graphic_SetFamily(GraphicFamily::Backgrounds, Background_RegisterDrawFunctions); }
-
 const ModuleStep kSteps[] = {
     {StartupStep::Background_Init, AlwaysStep<Background_Init>},
     {StartupStep::Background_Free, AlwaysStep<Background_Free>},
@@ -27,4 +23,4 @@ const ChunkRow kChunks[] = {{"BGND", ReadBackgrounds}};
 
 }  // namespace
 
-const KinetModule g_BackgroundModule = MakeModule("backgrounds", InstallHooks, kSteps, kChunks);
+const KinetModule g_BackgroundModule = MakeModule("backgrounds", nullptr, kSteps, kChunks);

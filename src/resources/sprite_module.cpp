@@ -1,8 +1,5 @@
-// Start-up, chunk reading and shutdown of the sprite table, and the
-// registration of the sprite drawing built-ins into the graphics family.
+// Start-up, chunk reading and shutdown of the sprite table.
 #include "resources/sprite_module.h"
-
-#include "graphics/builtins/graphic_functions.h"
 
 #include "graphics/builtins/draw_builtins.h"
 #include "resources/builtins/sprite_draw_builtins.h"
@@ -13,12 +10,6 @@ namespace {
 bool ReadSprites(const PackageChunk& chunk, std::string* error)
 {
     return Sprite_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, chunk.header->majorVersion, error);
-}
-
-void InstallHooks()
-{
-    Graphic_SetFamily(GraphicFamily::SpriteTextures, Sprite_RegisterTextureFunctions);
-    Graphic_SetFamily(GraphicFamily::Sprites, Sprite_RegisterDrawFunctions);
 }
 
 void EndHook() {}
@@ -34,4 +25,4 @@ const ChunkRow kChunks[] = {{"SPRT", ReadSprites}};
 
 }  // namespace
 
-const KinetModule g_SpriteModule = MakeModule("sprites", InstallHooks, kSteps, kChunks);
+const KinetModule g_SpriteModule = MakeModule("sprites", nullptr, kSteps, kChunks);

@@ -20,9 +20,7 @@
 #include "net/http/http_module.h"
 #include "run/main_loop_install.h"
 #include "run/package.h"
-#include "run/misc_builtins.h"
 #include "run/particle_host.h"
-#include "run/platform_builtins.h"
 #include "savegame/save_game_module.h"
 #include "run/window.h"
 #include "resources/background_module.h"
@@ -44,7 +42,7 @@ const KinetModule g_VariableRegistryModule = MakeModule("built-in variables", nu
 
 const KinetModule* const kModules[] = {
     &g_VariableRegistryModule, &g_PackageModule, &g_ScriptModule, &g_MainLoopModule, &g_WorldModule, &g_GraphicsModule, &g_SpriteModule, &g_FontModule, &g_BackgroundModule, &g_RoomDrawModule, &g_WindowModule, &g_BuffersModule,
-    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_MiscModule, &g_PlatformFamilyModule, &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
+    &g_InputModule,  &g_GamepadModule,  &g_HostModule, &g_GameModule,  &g_ServicesModule, &g_StoreModule, &g_HighScoreModule,
     &g_NetworkModule, &g_PhysicsModule, &g_HttpModule, &g_SaveGameModule,
     &g_AudioHostModule, &g_AudioModule,
     &g_ParticleModule, &g_ParticleHostModule, &g_JSModule, &g_DebugModule,

@@ -76,45 +76,6 @@ bool Startup_EarlyInit()
     return true;
 }
 
-void InitCVLFunctions()
-{
-    struct Family {
-        const char* label;
-        StartupStep registrars[2];
-    };
-    static const Family families[] = {
-        {"HighScore..", {StartupStep::HighScore_LoadAtStart, StartupStep::Count}},
-        {"Game..", {StartupStep::InitGameFunctions, StartupStep::Count}},
-        {"Math..", {StartupStep::Function_Math_Init, StartupStep::Count}},
-        {"Graphic..", {StartupStep::InitGraphicFunctions, StartupStep::Count}},
-        {"Action..", {StartupStep::InitActionFunctions, StartupStep::Count}},
-        {"File..", {StartupStep::InitFileFunctions, StartupStep::Count}},
-        {"Resource..", {StartupStep::InitResourceFunctions, StartupStep::Count}},
-        {"Interaction..", {StartupStep::InitInteractionFunctions, StartupStep::Count}},
-        {"3D..", {StartupStep::Init3DFunctions, StartupStep::Count}},
-        {"Particle..", {StartupStep::Function_Particle_Init, StartupStep::Count}},
-        {"Misc..", {StartupStep::InitMiscFunctions, StartupStep::Count}},
-        {"DS..", {StartupStep::InitDataStructuresFunctions, StartupStep::Count}},
-        {"Sound..", {StartupStep::InitSoundFunctions, StartupStep::Count}},
-        {"Physics..", {StartupStep::Function_Physics_Init, StartupStep::Count}},
-        {"Gamepad..", {StartupStep::InitGamepadFunctions, StartupStep::Count}},
-        {"Buffers..", {StartupStep::InitBufferFunctions, StartupStep::InitVertexBufferFunctions}},
-        {"Networking..", {StartupStep::InitNetworkFunctions, StartupStep::Count}},
-        {"Shaders..", {StartupStep::InitShaderFunctions, StartupStep::InitVertexFormatFunctions}},
-        {nullptr, {StartupStep::InitSteamFunctions, StartupStep::InitPushFunctions}},
-        {"Quova..", {StartupStep::InitQuovaFunctions, StartupStep::Count}},
-        {nullptr, {StartupStep::InitWin8Functions, StartupStep::InitLayerFunctions}},
-    };
-    for (const Family& f : families) {
-        if (f.label != nullptr)
-            Log_Debug("%s", f.label);
-        for (StartupStep registrar : f.registrars)
-            if (registrar != StartupStep::Count)
-                Startup_RunStep(registrar);
-    }
-    Log_Debug("Fini\n");
-}
-
 // The debugger server listens on a network port and holds the game until a
 // debugger connects, so it starts only when this run asks for debugging
 // ("-debug" or the "Debug" key) and "options.ini" names the new debugger.

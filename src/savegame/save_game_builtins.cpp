@@ -22,28 +22,28 @@ bool Refused()
 
 BUILTIN(F_GameSave)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* name = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.S(0);
     result->val = !Refused() && Game_SaveFile(name) ? 1 : 0;
 }
 
 BUILTIN(F_GameLoad)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Game_LoadFile(QVGetString(a.get(), 0)) ? 1 : 0;
+    BuiltinReader<1> a(argc, args);
+    result->val = Game_LoadFile(a.S(0)) ? 1 : 0;
 }
 
 BUILTIN(F_GameSaveBuffer)
 {
-    BuiltinArgs<1> a(argc, args);
-    const int32_t index = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const int32_t index = a.I(0);
     result->val = !Refused() && Game_SaveBuffer(index) ? 1 : 0;
 }
 
 BUILTIN(F_GameLoadBuffer)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Game_QueueLoadBuffer(QVGetInt32(a.get(), 0)) ? 1 : 0;
+    BuiltinReader<1> a(argc, args);
+    result->val = Game_QueueLoadBuffer(a.I(0)) ? 1 : 0;
 }
 
 void SaveGameBuiltins_Install()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error_hook.h"
+#include "script/vm_ops_common.h"
 
 namespace {
 
@@ -67,6 +68,21 @@ double ConvertedNumber(const RValue& v)
 bool IsStringOrObject(uint32_t kind) { return kind == VALUE_STRING || kind == VALUE_OBJECT; }
 
 }  // namespace
+
+double Args_LooseReal(const RValue& v)
+{
+    switch (RValue_Kind(v)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: return v.val;
+    case VALUE_INT32: return v.v32;
+    case VALUE_INT64: return static_cast<double>(v.v64);
+    default: return 0.0;
+    }
+}
+
+int32_t Args_RoundToInt32(double d) { return Args_TruncToInt32(std::nearbyint(d)); }
+
+int32_t Args_TruncToInt32(double d) { return VM_TruncToInt32(d); }
 
 bool Args_IsNonFinite(double d)
 {

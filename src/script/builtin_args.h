@@ -4,6 +4,7 @@
 // position) and the getter's fallback value is returned.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/rvalue.h"
@@ -29,6 +30,18 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index);
 /// The text of a string value (null without a record); an object gives null
 /// without a message; other kinds an error (null).
 const char* QVGetString(const RValue* args, int index);
+
+// ---- Loose numeric rules -----------------------------------------------------
+// Some families read numbers without kind checks: only the number kinds
+// (real, bool, int32, int64) give their value, anything else reads as 0
+// without a message.
+
+/// The value of a number kind, else 0.
+double Args_LooseReal(const RValue& v);
+/// Nearest integer with ties to even, saturating at the int32 range; NaN 0.
+int32_t Args_RoundToInt32(double d);
+/// Truncated toward zero, saturating at the int32 range; NaN 0.
+int32_t Args_TruncToInt32(double d);
 
 /// True for a double whose exponent bits are all ones (infinity or NaN).
 bool Args_IsNonFinite(double d);
@@ -71,20 +84,61 @@ private:
     RValue* m_args;
 };
 
-/// The typed getters over the arguments of a built-in that reads N of them.
+/// The one argument reader of the built-ins: each method is a named
+/// conversion rule over argument i of a built-in that reads N of them.
 template <int N>
 class BuiltinReader {
 public:
-    BuiltinReader(int argc, RValue* args) : m_args(argc, args) {}
+    BuiltinReader(int argc, RValue* args) : m_argc(argc), m_args(argc, args) {}
+
+    // Checked rules: a kind the rule does not take is reported (naming the
+    // built-in and the position) and gives the rule's fallback.
+    /// int32 truncated toward zero (QVGetInt32).
     int32_t I(int i) const { return QVGetInt32(m_args.get(), i); }
+    /// Single precision (QVGetFloat: strings are not taken).
     float F(int i) const { return QVGetFloat(m_args.get(), i); }
+    /// The low 32 bits of the 64-bit truncation (QVGetUint32).
+    uint32_t U32(int i) const { return QVGetUint32(m_args.get(), i); }
+    /// The number, strings converted (QVGetReal).
     double R(int i) const { return QVGetReal(m_args.get(), i); }
+    /// Real above 0.5, integers above 0 (QVGetBool).
     bool B(int i) const { return QVGetBool(m_args.get(), i); }
+    /// The text, or null (QVGetString).
     const char* S(int i) const { return QVGetString(m_args.get(), i); }
+    /// The real (strings converted) in single precision.
+    float RSingle(int i) const { return static_cast<float>(R(i)); }
+    /// The real (strings converted) above 0.
+    bool RPositive(int i) const { return R(i) > 0; }
+    /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
     intptr_t P(int i) const { return QVGetPtrOrInt(m_args.get(), i); }
+    /// The real rounded to nearest with ties to even; outside the int32
+    /// range 0.
+    int32_t IRounded(int i) const
+    {
+        double d = std::nearbyint(R(i));
+        return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
+    }
     /// The value itself, for built-ins that look at its kind.
     const RValue* V(int i) const { return m_args.get() + i; }
 
+    // Loose rules: numbers only, anything else and a missing argument 0.
+    double LooseReal(int i) const { return Passed(i) ? Args_LooseReal(m_args.get()[i]) : 0.0; }
+    float LooseFloat(int i) const { return static_cast<float>(LooseReal(i)); }
+    /// Nearest integer, ties to even, saturating.
+    int32_t LooseRounded(int i) const { return Args_RoundToInt32(LooseReal(i)); }
+    /// Truncated toward zero, saturating.
+    int32_t LooseTruncated(int i) const { return Args_TruncToInt32(LooseReal(i)); }
+    /// At least 0.5.
+    bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
+
+    // Optional arguments: the default when the call passed fewer.
+    bool Passed(int i) const { return i < m_argc; }
+    double OptR(int i, double fallback) const { return Passed(i) ? R(i) : fallback; }
+    int32_t OptI(int i, int32_t fallback) const { return Passed(i) ? I(i) : fallback; }
+    bool OptB(int i, bool fallback) const { return Passed(i) ? B(i) : fallback; }
+    const char* OptS(int i, const char* fallback) const { return Passed(i) ? S(i) : fallback; }
+
 private:
+    int m_argc;
     BuiltinArgs<N> m_args;
 };

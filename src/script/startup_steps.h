@@ -12,15 +12,8 @@
     X(GdiPlus_Startup) X(TempDirectory_Init) X(GR_InitCirclePrecision) X(Constant_RegisterBuiltins) \
     X(GR_Window_ResetViewRegions) X(Particle_Init) X(Sound_Nop) X(Variable_Init) X(Path_Init)  \
     X(HighScore_Init) X(Run_ClearDeferredLists) X(PumpMessages)                                \
-    /* built-in families, in registration order */                                            \
-    X(HighScore_LoadAtStart) X(InitGameFunctions) X(Function_Math_Init) X(InitGraphicFunctions) \
-    X(InitActionFunctions) X(InitFileFunctions) X(InitResourceFunctions)                       \
-    X(InitInteractionFunctions) X(Init3DFunctions) X(Function_Particle_Init) X(InitMiscFunctions) \
-    X(InitDataStructuresFunctions) X(InitSoundFunctions) X(Function_Physics_Init)              \
-    X(InitGamepadFunctions) X(InitBufferFunctions) X(InitVertexBufferFunctions)                \
-    X(InitNetworkFunctions) X(InitShaderFunctions) X(InitVertexFormatFunctions)                \
-    X(InitSteamFunctions) X(InitPushFunctions) X(InitQuovaFunctions) X(InitWin8Functions)      \
-    X(InitLayerFunctions)                                                                      \
+    /* before the built-in families register */                                            \
+    X(HighScore_LoadAtStart)                                                                   \
     /* main init */                                                                            \
     X(Thread_MarkMain) X(LoadSave_Init) X(HighScore_LoadPending) X(AchievementCache_Load)      \
     X(Window_Create)                                                                           \

@@ -15,6 +15,6 @@ void InstallHooks()
 
 }  // namespace
 
-// The platform family's order (run/platform_builtins.cpp) interleaves these
+// The platform family's order (run/builtins/family_order.cpp) interleaves these
 // built-ins with those of store, input and js.
 const KinetModule g_ServicesModule{"services", InstallHooks};

@@ -19,17 +19,7 @@ void InstallHooks()
     Hooks_Set(g_AsyncHooks, &AsyncHooks::services, Platform_AsyncPhase, "store", "asynchronous services");
 }
 
-// The client layer starts before its built-ins are registered.
-void InitSteamFunctions()
-{
-    Steam_Init();
-    Steam_RegisterFunctions();
-}
-
 const ModuleStep kSteps[] = {
-    {StartupStep::InitSteamFunctions, AlwaysStep<InitSteamFunctions>},
-    {StartupStep::InitPushFunctions, AlwaysStep<InitPushFunctions>},
-    {StartupStep::InitWin8Functions, AlwaysStep<InitWin8Functions>},
     // Pending achievement posts are read once the save folder is known.
     {StartupStep::AchievementCache_Load, AlwaysStep<AchievementCache_Load>},
     {StartupStep::Platform_OnExit, AlwaysStep<Platform_OnExit>},

@@ -7,7 +7,6 @@
 
 #include "base/game_header.h"
 #include "base/package_image.h"
-#include "graphics/builtins/graphic_functions.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
@@ -101,7 +100,6 @@ void InstallHooks()
     TimeLine_InstallHooks();
     Layers_InstallHooks();
     World_InstallSkeletonLinks();
-    Graphic_SetFamily(GraphicFamily::Skeletons, Skeleton_RegisterFunctions);
     World_InstallVertexBufferBridge();
     World_InstallJSLinks();
     ErrorEventHooks hooks;
@@ -115,10 +113,6 @@ const ModuleStep kSteps[] = {
     {StartupStep::Room_Init, StepRoomInit},
     {StartupStep::Room_Prepare, StepRoomPrepare},
     {StartupStep::Room_FreeAll, AlwaysStep<Room_FreeAll>},
-    {StartupStep::InitGameFunctions, AlwaysStep<Game_RegisterFunctions>},
-    {StartupStep::InitActionFunctions, AlwaysStep<Action_RegisterFunctions>},
-    {StartupStep::InitResourceFunctions, AlwaysStep<Resource_RegisterFunctions>},
-    {StartupStep::InitLayerFunctions, AlwaysStep<Layer_RegisterFunctions>},
     {StartupStep::Object_Prepare, Object_Prepare},
     {StartupStep::Instance_FreeAll, AlwaysStep<Instance_FreeAll>},
     {StartupStep::ObjectLists_Free, AlwaysStep<ObjectLists_Free>},

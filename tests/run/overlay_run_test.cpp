@@ -35,6 +35,8 @@ protected:
         GR_SetDevice(&device);
         room.width = 640;
         room.height = 480;
+        // a release left by an earlier test would read as a click
+        IO_Frame().mouse[0].released[0] = 0;
     }
     void TearDown() override
     {

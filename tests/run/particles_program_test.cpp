@@ -121,6 +121,22 @@ TEST_F(ParticlesProgram, ParticleActionsAndEffectsReachTheBuiltins)
     EXPECT_EQ(WithoutErrorReports(out), "1\n21\n0\n0\n");
 }
 
+// The particle actions work the action system's slots as the part_*
+// built-ins would: a burst's number is rounded with ties to even (3.5 gives
+// 4, 2.5 gives 2), clearing empties the system and destroying removes it.
+TEST_F(ParticlesProgram, ParticleActionsBurstRoundedNumbersIntoTheActionSystem)
+{
+    std::string code = CallLine("action_partsyst_create", {0}) + CallLine("action_parttype_life", {0, 100, 100}) +
+                       CallLine("action_partemit_create", {0, 0, 0, 10, 0, 10}) +
+                       CallLine("action_partemit_burst", {0, 0, 3.5}) + CallLine("part_particles_count", {0}, true) +
+                       CallLine("action_partemit_burst", {0, 0, 2.5}) + CallLine("part_particles_count", {0}, true) +
+                       CallLine("action_partsyst_clear", {}) + CallLine("part_particles_count", {0}, true) +
+                       CallLine("action_partsyst_destroy", {}) + CallLine("part_system_exists", {0}, true);
+    WriteGame(Game(code));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(WithoutErrorReports(out), "4\n6\n0\n0\n");
+}
+
 // Code making sprite 0, a 1 x 1 white sprite, from surface 0.
 std::string WhiteSpriteCode()
 {

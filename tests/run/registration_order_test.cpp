@@ -9,21 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "run/builtins/family_order.h"
 #include "run/modules.h"
 #include "run/startup.h"
-#include "script/startup_registry.h"
 #include "script/function_registry.h"
 
 namespace {
 
 struct Family {
-    const char* label;
-    StartupStep step;
+    const char* label;  // the family's name in the family table
     const char* rows;
 };
 
 const Family kFamilies[] = {
-    {"Game", StartupStep::InitGameFunctions,
+    {"Game",
         "move_random - -,place_free - -,place_empty - -,place_meeting - -,place_snapped - -,move_snap - -,"
         "move_towards_point - -,move_contact - -,move_contact_solid - -,move_contact_all - -,"
         "move_outside_solid - -,move_outside_all - -,move_bounce - -,move_bounce_solid - -,"
@@ -46,7 +45,7 @@ const Family kFamilies[] = {
         "game_save - -,game_save_buffer - -,game_load_buffer - -,transition_define - -,transition_exists - -,"
         "sleep - -,point_in_rectangle - -,point_in_triangle - -,point_in_circle - -,"
         "rectangle_in_rectangle - -,rectangle_in_triangle - -,rectangle_in_circle - -,"},
-    {"Action", StartupStep::InitActionFunctions,
+    {"Action",
         "action_path_old 3 1,action_set_sprite 2 1,action_draw_font 1 1,action_draw_font_old 6 1,"
         "action_fill_color 1 1,action_fill_colour 1 1,action_line_color 1 1,action_line_colour 1 1,"
         "action_highscore 0 1,action_set_relative 1 1,action_move 2 1,action_set_motion 2 1,"
@@ -83,7 +82,7 @@ const Family kFamilies[] = {
         "action_draw_gradient_hor 6 1,action_draw_gradient_vert 6 1,action_draw_ellipse 5 1,"
         "action_draw_ellipse_gradient 6 1,action_draw_line 4 1,action_draw_arrow 5 1,action_color 1 1,"
         "action_colour 1 1,action_font 2 1,action_fullscreen 1 1,action_snapshot 1 1,action_effect 6 1,"},
-    {"Resource", StartupStep::InitResourceFunctions,
+    {"Resource",
         "sprite_name 1 1,sprite_exists 1 1,sprite_get_name 1 1,sprite_get_number 1 1,sprite_get_width 1 1,"
         "sprite_get_height 1 1,sprite_get_transparent 1 1,sprite_get_smooth 1 1,sprite_get_preload 1 1,"
         "sprite_get_xoffset 1 1,sprite_get_yoffset 1 1,sprite_get_bbox_mode 1 1,sprite_get_bbox_left 1 1,"
@@ -128,7 +127,7 @@ const Family kFamilies[] = {
         "room_set_background_colour 3 1,room_set_background 12 1,room_set_view 16 1,room_set_view_enabled 2 1,"
         "room_add 0 1,room_duplicate 1 1,room_assign 2 1,room_instance_add 4 1,room_instance_clear 1 1,"
         "room_tile_add 9 1,room_tile_add_ext 12 1,room_tile_clear 1 1,asset_get_index 1 1,asset_get_type 1 1,"},
-    {"Physics", StartupStep::Function_Physics_Init,
+    {"Physics",
         "physics_world_create 1 1,physics_world_gravity 2 1,physics_world_update_speed 1 1,"
         "physics_world_update_iterations 1 1,physics_world_draw_debug 1 1,physics_pause_enable 1 1,"
         "physics_fixture_create 0 1,physics_fixture_set_kinematic 1 1,physics_fixture_set_awake 2 1,"
@@ -169,7 +168,7 @@ const Family kFamilies[] = {
         "physics_particle_get_gravity_scale 0 0,physics_particle_set_max_count 1 0,"
         "physics_particle_set_radius 1 0,physics_particle_set_density 1 0,physics_particle_set_damping 1 0,"
         "physics_particle_set_gravity_scale 1 0,"},
-    {"3D", StartupStep::Init3DFunctions,
+    {"3D",
         "d3d_start 0 1,d3d_end 0 1,d3d_set_perspective 1 1,d3d_set_hidden 1 1,d3d_set_depth 1 1,"
         "d3d_set_lighting 1 1,d3d_set_shading 1 1,d3d_set_fog 4 1,d3d_set_culling 1 1,"
         "d3d_set_zwriteenable 1 1,d3d_primitive_begin 1 1,d3d_primitive_begin_texture 2 1,"
@@ -199,7 +198,7 @@ const Family kFamilies[] = {
         "d3d_model_block 9 1,d3d_model_cylinder 11 1,d3d_model_cone 11 1,d3d_model_ellipsoid 10 1,"
         "d3d_model_wall 9 1,d3d_model_floor 9 1,Quova_EnableAlphaBlend 1 0,draw_enable_alphablend 1 0,"
         "draw_texture_flush 0 0,draw_flush 0 0,"},
-    {"Particle", StartupStep::Function_Particle_Init,
+    {"Particle",
         "part_type_create 0 1,part_type_destroy 1 1,part_type_exists 1 1,part_type_clear 1 1,"
         "part_type_shape 2 1,part_type_sprite 5 1,part_type_size 5 1,part_type_scale 3 1,"
         "part_type_life 3 1,part_type_step 3 1,part_type_death 3 1,part_type_speed 5 1,"
@@ -217,7 +216,7 @@ const Family kFamilies[] = {
         "part_emitter_create 1 1,part_emitter_destroy 2 1,part_emitter_destroy_all 1 1,"
         "part_emitter_exists 2 1,part_emitter_clear 2 1,part_emitter_region 8 1,part_emitter_burst 4 1,"
         "part_emitter_stream 4 1,effect_create_below 5 1,effect_create_above 5 1,effect_clear 0 1,"},
-    {"Math", StartupStep::Function_Math_Init,
+    {"Math",
         "is_bool 1 0,is_real 1 0,is_string 1 0,is_array 1 0,is_undefined 1 0,is_int32 1 0,is_int64 1 0,"
         "is_ptr 1 0,is_vec3 1 0,is_vec4 1 0,is_matrix 1 0,array_length_1d 1 0,array_length_2d 2 0,"
         "array_height_2d 1 0,array_get 2 0,array_set 3 0,array_set_pre 3 0,array_set_post 3 0,"
@@ -235,7 +234,7 @@ const Family kFamilies[] = {
         "string_replace_all 3 0,string_count 2 0,point_distance 4 0,point_direction 4 0,lengthdir_x 2 0,"
         "lengthdir_y 2 0,point_distance_3d 6 0,dot_product 4 0,dot_product_normalised 4 0,dot_product_3d 6 0,"
         "dot_product_3d_normalised 6 0,math_set_epsilon 1 0,math_get_epsilon 0 0,angle_difference 1 0,"},
-    {"Graphic", StartupStep::InitGraphicFunctions,
+    {"Graphic",
         "display_get_width 0 0,display_get_height 0 0,display_get_colordepth 0 0,display_get_frequency 0 0,"
         "display_get_orientation 0 0,display_set_size 2 1,display_set_colordepth 1 1,"
         "display_set_frequency 1 1,display_set_all 4 1,display_test_all 4 1,display_reset 1 1,"
@@ -311,7 +310,7 @@ const Family kFamilies[] = {
         "draw_skeleton 11 1,draw_skeleton_time 11 1,draw_skeleton_collision 9 1,skeleton_animation_list 2 1,"
         "skeleton_skin_list 2 1,skeleton_slot_data 2 1,draw_enable_swf_aa 1 1,draw_set_swf_aa_level 1 1,"
         "draw_get_swf_aa_level 0 1,"},
-    {"File", StartupStep::InitFileFunctions,
+    {"File",
         "file_bin_open 2 0,file_bin_rewrite 1 0,file_bin_close 1 0,file_bin_position 1 0,file_bin_size 1 0,"
         "file_bin_seek 2 0,file_bin_read_byte 1 0,file_bin_write_byte 2 0,file_text_open_from_string 1 0,"
         "file_text_open_read 1 0,file_text_open_write 1 0,file_text_open_append 1 0,file_text_close 1 0,"
@@ -328,7 +327,7 @@ const Family kFamilies[] = {
         "ini_write_real 3 0,ini_key_exists 2 0,ini_section_exists 1 0,ini_key_delete 2 0,"
         "ini_section_delete 1 0,http_post_string 2 0,http_get 1 0,http_get_file 2 0,http_request 4 0,"
         "json_encode 1 0,json_decode 1 0,zip_unzip 2 0,load_csv 1 1,"},
-    {"Interaction", StartupStep::InitInteractionFunctions,
+    {"Interaction",
         "splash_set_caption 1 1,splash_set_fullscreen 1 1,splash_set_border 1 1,splash_set_size 2 1,"
         "splash_set_adapt 1 1,splash_set_top 1 1,splash_set_color 1 1,splash_set_main 1 1,"
         "splash_set_scale 1 1,splash_set_cursor 1 1,splash_set_interrupt 1 1,splash_set_stop_key 1 1,"
@@ -355,14 +354,14 @@ const Family kFamilies[] = {
         "io_clear 0 0,io_handle 0 0,device_mouse_dbclick_enable 0 0,keyboard_wait 0 0,mouse_wait 0 0,"
         "browser_input_capture 1 0,gpio_set 2 0,gpio_clear 1 0,gpio_get 1 0,gpio_set_mode 2 0,"
         "F_GPIO_Set_Function 2 0,"},
-    {"Gamepad", StartupStep::InitGamepadFunctions,
+    {"Gamepad",
         "gamepad_is_supported 0 1,gamepad_get_device_count 0 1,gamepad_is_connected 1 1,"
         "gamepad_get_description 1 1,gamepad_get_button_threshold 1 1,gamepad_set_button_threshold 2 1,"
         "gamepad_get_axis_deadzone 1 1,gamepad_set_axis_deadzone 2 1,gamepad_button_count 1 1,"
         "gamepad_button_check 2 1,gamepad_button_check_pressed 2 1,gamepad_button_check_released 2 1,"
         "gamepad_button_value 2 1,gamepad_axis_count 1 1,gamepad_axis_value 2 1,gamepad_set_vibration 3 1,"
         "gamepad_set_color 2 1,gamepad_set_colour 2 1,"},
-    {"Misc", StartupStep::InitMiscFunctions,
+    {"Misc",
         "event_inherited 0 -,event_perform 2 -,event_user 1 -,event_perform_object 3 -,external_define -1 -,"
         "external_call -1 -,external_free 1 -,external_define0 3 -,external_call0 1 -,external_define1 4 -,"
         "external_call1 2 -,external_define2 5 -,external_call2 3 -,external_define3 6 -,external_call3 4 -,"
@@ -390,7 +389,7 @@ const Family kFamilies[] = {
         "date_set_timezone 1 -,date_get_timezone 0 -,"
         "game_set_speed 2 -,"
         "game_get_speed 2 -,"},
-    {"DS", StartupStep::InitDataStructuresFunctions,
+    {"DS",
         "ds_set_precision - 1,ds_exists - 1,ds_stack_create - 1,ds_stack_destroy - 1,ds_stack_clear - 1,"
         "ds_stack_copy - 1,ds_stack_size - 1,ds_stack_empty - 1,ds_stack_push - 1,ds_stack_pop - 1,"
         "ds_stack_top - 1,ds_stack_write - 1,ds_stack_read - 1,ds_queue_create - 1,ds_queue_destroy - 1,"
@@ -421,7 +420,7 @@ const Family kFamilies[] = {
         "ds_grid_value_exists - 1,ds_grid_value_x - 1,ds_grid_value_y - 1,ds_grid_value_disk_exists - 1,"
         "ds_grid_value_disk_x - 1,ds_grid_value_disk_y - 1,ds_grid_shuffle - 1,ds_grid_write - 1,"
         "ds_grid_read - 1,ds_grid_sort - 1,"},
-    {"Steam", StartupStep::InitSteamFunctions,
+    {"Steam",
         "steam_activate_overlay 1 0,steam_is_overlay_enabled 0 0,steam_is_overlay_activated 0 0,"
         "steam_get_persona_name 0 0,steam_initialised 0 0,steam_is_cloud_enabled_for_app 0 0,"
         "steam_is_cloud_enabled_for_account 0 0,steam_file_persisted 1 0,steam_get_quota_total 0 0,"
@@ -450,10 +449,10 @@ const Family kFamilies[] = {
         "steam_ugc_query_add_required_tag 2 0,steam_ugc_query_add_excluded_tag 2 0,"
         "steam_ugc_query_set_return_long_description 2 0,steam_ugc_query_set_return_total_only 2 0,"
         "steam_ugc_query_set_allow_cached_response 2 0,steam_ugc_send_query 1 0,"},
-    {"Push", StartupStep::InitPushFunctions,
+    {"Push",
         "push_local_notification 4 0,push_get_first_local_notification 1 0,push_get_next_local_notification 1 0,"
         "push_cancel_local_notification 1 0,"},
-    {"Platform", StartupStep::InitQuovaFunctions,
+    {"Quova",
         "iap_activate 1 0,iap_status 0 0,iap_store_status 0 0,iap_acquire 2 0,iap_consume 1 0,iap_is_purchased 1 0,"
         "iap_enumerate_products 1 0,iap_restore_all 0 0,iap_product_details 2 0,iap_purchase_details 2 0,"
         "iap_event_queue 0 0,iap_product_status 1 0,iap_is_downloaded 1 0,iap_product_files 2 0,"
@@ -566,7 +565,7 @@ const Family kFamilies[] = {
         "@@throw@@ 1 1,@@finish_catch@@ 0 1,@@finish_finally@@ 0 1,@@script_ref@@ 0 1,@@instanceof@@ 2 1,"
         "@@This@@ 0 1,@@Other@@ 0 1,@@GlobalScope@@ 0 1,@@NewCVLArray@@ 0 1,@@NewArray@@ 0 1,@@NewObject@@ 0 1,"
         "@@NewProperty@@ 0 1,@@ForInIterator@@ 0 1,@@ForInIteratorGetNext@@ 0 1,@@ForInIteratorDelete@@ 0 1,"},
-    {"Win8", StartupStep::InitWin8Functions,
+    {"Win8",
         "win8_livetile_tile_notification 4 0,win8_livetile_tile_clear 0 0,win8_livetile_badge_notification 1 0,"
         "win8_livetile_badge_clear 0 0,win8_livetile_queue_enable 1 0,win8_appbar_enable 1 0,"
         "win8_appbar_add_element 6 0,win8_appbar_remove_element 1 0,win8_share_image 3 0,win8_share_screenshot 2 0,"
@@ -580,7 +579,7 @@ const Family kFamilies[] = {
         "win8_livetile_notification_expiry 1 0,win8_livetile_notification_tag 1 0,"
         "win8_livetile_notification_text_add 1 0,win8_livetile_notification_image_add 1 0,"
         "win8_livetile_notification_end 0 0,"},
-    {"Layer", StartupStep::InitLayerFunctions,
+    {"Layer",
         "layer_get_id 1 1,layer_get_depth 1 1,layer_create 1 1,layer_destroy 1 1,layer_add_instance 2 1,"
         "layer_remove_instance 2 1,layer_has_instance 2 1,layer_set_visible 2 1,layer_get_visible 1 1,"
         "layer_exists 1 1,layer_x 2 1,layer_y 2 1,layer_get_x 1 1,layer_get_y 1 1,layer_script_begin 2 1,"
@@ -636,7 +635,7 @@ TEST(RegistrationOrder, EveryFamilyFollowsItsList)
     for (const Family& f : kFamilies) {
         SCOPED_TRACE(f.label);
         Function_Clear();
-        Startup_RunStep(f.step);
+        ASSERT_TRUE(BuiltinFamilies_Register(f.label));
         std::vector<Row> list = Parse(f.rows);
         size_t at = 0;
         for (int32_t i = 0; i < Function_GetCount(); ++i) {
@@ -660,11 +659,11 @@ TEST(RegistrationOrder, EveryFamilyFollowsItsList)
 }
 
 // A family registers every name of its list, none left out.
-void ExpectComplete(const std::string& label, StartupStep step, size_t count)
+void ExpectComplete(const std::string& label, size_t count)
 {
     ASSERT_TRUE(Modules_Install());
     Function_Clear();
-    Startup_RunStep(step);
+    ASSERT_TRUE(BuiltinFamilies_Register(label.c_str()));
     std::vector<Row> list;
     for (const Family& f : kFamilies)
         if (label == f.label)
@@ -679,34 +678,27 @@ void ExpectComplete(const std::string& label, StartupStep step, size_t count)
     Function_Clear();
 }
 
-TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", StartupStep::InitResourceFunctions, 191); }
-TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", StartupStep::InitActionFunctions, 136); }
-TEST(RegistrationOrder, LayerFamilyIsComplete) { ExpectComplete("Layer", StartupStep::InitLayerFunctions, 106); }
-TEST(RegistrationOrder, ThreeDFamilyIsComplete) { ExpectComplete("3D", StartupStep::Init3DFunctions, 95); }
-TEST(RegistrationOrder, ParticleFamilyIsComplete) { ExpectComplete("Particle", StartupStep::Function_Particle_Init, 61); }
-TEST(RegistrationOrder, SteamFamilyIsComplete) { ExpectComplete("Steam", StartupStep::InitSteamFunctions, 82); }
-TEST(RegistrationOrder, PushFamilyIsComplete) { ExpectComplete("Push", StartupStep::InitPushFunctions, 4); }
-TEST(RegistrationOrder, PlatformFamilyIsComplete) { ExpectComplete("Platform", StartupStep::InitQuovaFunctions, 391); }
-TEST(RegistrationOrder, Win8FamilyIsComplete) { ExpectComplete("Win8", StartupStep::InitWin8Functions, 33); }
+TEST(RegistrationOrder, ResourceFamilyIsComplete) { ExpectComplete("Resource", 191); }
+TEST(RegistrationOrder, ActionFamilyIsComplete) { ExpectComplete("Action", 136); }
+TEST(RegistrationOrder, LayerFamilyIsComplete) { ExpectComplete("Layer", 106); }
+TEST(RegistrationOrder, ThreeDFamilyIsComplete) { ExpectComplete("3D", 95); }
+TEST(RegistrationOrder, ParticleFamilyIsComplete) { ExpectComplete("Particle", 61); }
+TEST(RegistrationOrder, SteamFamilyIsComplete) { ExpectComplete("Steam", 82); }
+TEST(RegistrationOrder, PushFamilyIsComplete) { ExpectComplete("Push", 4); }
+TEST(RegistrationOrder, PlatformFamilyIsComplete) { ExpectComplete("Quova", 391); }
+TEST(RegistrationOrder, Win8FamilyIsComplete) { ExpectComplete("Win8", 33); }
 
 // The families together come in the fixed family order.
 TEST(RegistrationOrder, FamiliesComeInTheirOrder)
 {
     ASSERT_TRUE(Modules_Install());
     std::vector<std::string> separately;
-    static const StartupStep order[] = {
-        StartupStep::HighScore_LoadAtStart,   StartupStep::InitGameFunctions,        StartupStep::Function_Math_Init,
-        StartupStep::InitGraphicFunctions,    StartupStep::InitActionFunctions,      StartupStep::InitFileFunctions,
-        StartupStep::InitResourceFunctions,   StartupStep::InitInteractionFunctions, StartupStep::Init3DFunctions,
-        StartupStep::Function_Particle_Init,  StartupStep::InitMiscFunctions,        StartupStep::InitDataStructuresFunctions,
-        StartupStep::InitSoundFunctions,      StartupStep::Function_Physics_Init,    StartupStep::InitGamepadFunctions,
-        StartupStep::InitBufferFunctions,     StartupStep::InitVertexBufferFunctions, StartupStep::InitNetworkFunctions,
-        StartupStep::InitShaderFunctions,     StartupStep::InitVertexFormatFunctions, StartupStep::InitSteamFunctions,
-        StartupStep::InitPushFunctions,       StartupStep::InitQuovaFunctions,       StartupStep::InitWin8Functions,
-        StartupStep::InitLayerFunctions};
-    for (StartupStep step : order) {
+    static const char* const order[] = {"Game", "Math", "Graphic", "Action", "File", "Resource", "Interaction", "3D",
+                                        "Particle", "Misc", "DS", "Sound", "Physics", "Gamepad", "Buffers", "Networking",
+                                        "Shaders", "Steam", "Push", "Quova", "Win8", "Layer"};
+    for (const char* family : order) {
         Function_Clear();
-        Startup_RunStep(step);
+        ASSERT_TRUE(BuiltinFamilies_Register(family)) << family;
         for (int32_t i = 0; i < Function_GetCount(); ++i) {
             const char* name = nullptr;
             Function_GetEntry(i, &name, nullptr, nullptr, nullptr);

@@ -1,22 +1,21 @@
 // Run globals, built-in registration order and the restart command lines.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/command_line.h"
 #include "physics/physics_hooks.h"
+#include "run/builtins/family_order.h"
 #include "run/modules.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "script/builtin_variables.h"
+#include "script/function_registry.h"
 #include "script/variable_access.h"
 #include "world/room_physics.h"
 
 namespace {
-
-std::vector<std::string> g_calls;
 
 TEST(Startup, RunGlobalsStartValues)
 {
@@ -33,46 +32,40 @@ TEST(Startup, RunGlobalsStartValues)
     EXPECT_EQ(g.cursorSprite, -1);
 }
 
-TEST(Startup, BuiltInFamiliesRegisterInOrder)
+// The high-score step runs before any built-in registers; then every group
+// of the family table registers once.
+TEST(Startup, HighScoreStepComesBeforeTheFamilies)
 {
-    static const StartupStep steps[] = {StartupStep::HighScore_LoadAtStart, StartupStep::InitGameFunctions,
-                                        StartupStep::Function_Math_Init,    StartupStep::InitFileFunctions,
-                                        StartupStep::InitBufferFunctions,   StartupStep::InitVertexBufferFunctions,
-                                        StartupStep::InitSteamFunctions,    StartupStep::InitQuovaFunctions,
-                                        StartupStep::InitLayerFunctions};
-    // The modules install once per process: done first, so their providers
-    // can be put back for the tests that run after this one.
     ASSERT_TRUE(Modules_Install());
-    g_calls.clear();
-    // Each recorder notes its own step: a step cannot see it, so one per step.
-    TStartupStep recorders[] = {
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::HighScore_LoadAtStart)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitGameFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::Function_Math_Init)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitFileFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitBufferFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitVertexBufferFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitSteamFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitQuovaFunctions)); return true; },
-        [] { g_calls.push_back(StartupStep_Name(StartupStep::InitLayerFunctions)); return true; },
-    };
-    std::vector<std::string> expected;
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        Startup_SetStep(steps[i], nullptr);
-        ASSERT_TRUE(Startup_SetStep(steps[i], recorders[i]));
-        expected.push_back(StartupStep_Name(steps[i]));
-    }
-    InitCVLFunctions();
-    EXPECT_EQ(g_calls, expected);
-    for (StartupStep step : steps)
-        Startup_SetStep(step, nullptr);
     size_t count = 0;
     const KinetModule* const* modules = Modules_List(&count);
+    TStartupStep provider = nullptr;
     for (size_t m = 0; m < count; ++m)
         for (size_t i = 0; i < modules[m]->stepCount; ++i)
-            for (StartupStep step : steps)
-                if (modules[m]->steps[i].step == step)
-                    Startup_SetStep(step, modules[m]->steps[i].run);
+            if (modules[m]->steps[i].step == StartupStep::HighScore_LoadAtStart)
+                provider = modules[m]->steps[i].run;
+    ASSERT_NE(provider, nullptr);
+    static int32_t s_registeredBefore;
+    s_registeredBefore = -1;
+    Startup_SetStep(StartupStep::HighScore_LoadAtStart, nullptr);
+    ASSERT_TRUE(Startup_SetStep(StartupStep::HighScore_LoadAtStart, [] {
+        s_registeredBefore = Function_GetCount();
+        return true;
+    }));
+    Function_Clear();
+    InitCVLFunctions();
+    int32_t together = Function_GetCount();
+    Startup_SetStep(StartupStep::HighScore_LoadAtStart, nullptr);
+    Startup_SetStep(StartupStep::HighScore_LoadAtStart, provider);
+    EXPECT_EQ(s_registeredBefore, 0);
+
+    Function_Clear();
+    size_t groups = 0;
+    const BuiltinGroup* list = BuiltinFamilies_List(&groups);
+    for (size_t i = 0; i < groups; ++i)
+        list[i].registrar();
+    EXPECT_EQ(Function_GetCount(), together);
+    Function_Clear();
 }
 
 TEST(Startup, AStepInstalledTwiceIsRefused)

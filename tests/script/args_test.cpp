@@ -235,3 +235,68 @@ TEST(ArgsParse, NumberLiterals)
     for (const char* bad : {"abc", "12abc", "1e", ".", "-", "0x", "nan", "inf", "0x1p3", "1 2", "-0x10"})
         EXPECT_TRUE(std::isnan(Args_ParseNumberText(bad))) << bad;
 }
+
+TEST(ArgsLoose, RoundingTiesToEvenAndSaturates)
+{
+    struct Case {
+        double in;
+        int32_t out;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {kNaN, 0}, {1e20, INT32_MAX},
+                 {-1e20, INT32_MIN}, {kInf, INT32_MAX}, {-kInf, INT32_MIN}, {2147483647.4, INT32_MAX}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Args_RoundToInt32(c.in), c.out) << c.in;
+    EXPECT_EQ(Args_TruncToInt32(-2.9), -2);
+    EXPECT_EQ(Args_TruncToInt32(1e20), INT32_MAX);
+}
+
+// Only number payloads are read, without a message; other kinds and the
+// positions past what the call passed read as 0.
+TEST_F(Args, LooseRulesReadOnlyNumbers)
+{
+    TestString text("12");
+    RValue args[5] = {RValue_Real(3.5), RValue_Int32(7), RValue_Bool(true), RValue_Undefined(), text.Value()};
+    BuiltinReader<1> a(5, args);
+    EXPECT_EQ(a.LooseRounded(0), 4);
+    EXPECT_EQ(a.LooseTruncated(0), 3);
+    EXPECT_EQ(a.LooseRounded(1), 7);
+    EXPECT_TRUE(a.LooseFlag(2));
+    EXPECT_EQ(a.LooseReal(3), 0);
+    EXPECT_EQ(a.LooseReal(4), 0);  // a text is not a number here
+    EXPECT_EQ(a.LooseReal(9), 0);  // past the given arguments
+    EXPECT_FALSE(BuiltinReader<1>(1, args + 3).LooseFlag(0));
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// Optional arguments give their default only when the call did not pass them;
+// a passed one goes through the checked rule.
+TEST_F(Args, OptionalArgumentsTakeTheirDefault)
+{
+    RValue args[2] = {RValue_Real(2.75), RValue_Undefined()};
+    BuiltinReader<3> a(2, args);
+    EXPECT_EQ(a.OptR(0, 9.0), 2.75);
+    EXPECT_EQ(a.OptI(0, 9), 2);
+    EXPECT_EQ(a.OptR(2, 9.0), 9.0);
+    EXPECT_TRUE(a.OptB(2, true));
+    EXPECT_EQ(a.OptS(2, "x"), std::string("x"));
+    EXPECT_TRUE(s_errors.empty());
+    EXPECT_EQ(a.OptR(1, 9.0), 0.0);  // passed but undefined: reported
+    EXPECT_EQ(s_errors.size(), 1u);
+}
+
+// The rounded rule of the key and button built-ins: nearest with ties to
+// even, texts converted, and 0 outside the int32 range rather than saturated.
+TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
+{
+    TestString text("7.5");
+    struct Case {
+        RValue value;
+        int32_t want;
+    } cases[] = {{RValue_Real(2.5), 2},  {RValue_Real(3.5), 4},           {RValue_Real(-2.5), -2},
+                 {RValue_Real(3e9), 0},  {RValue_Real(-2147483648.4), INT32_MIN}, {RValue_Real(kNaN), 0},
+                 {text.Value(), 8}};
+    for (const Case& c : cases) {
+        RValue args[1] = {c.value};
+        EXPECT_EQ(BuiltinReader<1>(1, args).IRounded(0), c.want) << c.value.val;
+    }
+    EXPECT_TRUE(s_errors.empty());
+}

@@ -16,7 +16,7 @@
 #include "store/builtins/iap_builtins.h"
 #include "store/builtins/steam_builtins.h"
 #include "store/builtins/win8_push_builtins.h"
-#include "run/platform_builtins.h"
+#include "run/builtins/family_order.h"
 #include "store/steam/steam_layer.h"
 
 using namespace builtin_test;
@@ -45,7 +45,7 @@ protected:
         Console_SetDebugOutputFile(m_debugLog.c_str());
         Console_SetOutputFile(m_outputLog.c_str());
         InitPushFunctions();
-        InitQuovaFunctions();
+        BuiltinFamilies_Register("Quova");
         InitWin8Functions();
         Steam_RegisterFunctions();
         IAP_Reset();

@@ -6,8 +6,6 @@
 
 class CInstance;
 
-#define AUDIO_BUILTIN(name) BUILTIN(name)
-
 /// Registers the family (the "Sound.." start-up step).
 void InitSoundFunctions();
 /// Rows of the registration table (for tests).

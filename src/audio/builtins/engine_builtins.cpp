@@ -12,426 +12,488 @@
 #include "audio/sync_group.h"
 #include "script/builtin_args.h"
 
-#define NOAUDIO_RETURN              \
-    if (Audio_Host().noAudio)       \
-        return;
-
 namespace {
 
-float F(RValue* a, int i) { return static_cast<float>(QVGetReal(a, i)); }
-int32_t I(RValue* a, int i) { return QVGetInt32(a, i); }
-bool Loop(RValue* a, int i) { return QVGetReal(a, i) > 0; }
+// Without audio the built-ins do nothing and leave their result 0.
+bool NoAudio() { return Audio_Host().noAudio; }
 
 }  // namespace
 
 // ---- Listener and emitters ---------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioListenerPosition)
+BUILTIN(F_AudioListenerPosition)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_ListenerSetPosition(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_ListenerSetPosition(0, a.RSingle(0), a.RSingle(1), a.RSingle(2));
 }
 
-AUDIO_BUILTIN(F_AudioListenerVelocity)
+BUILTIN(F_AudioListenerVelocity)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_ListenerSetVelocity(0, F(a.get(), 0), F(a.get(), 1), F(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_ListenerSetVelocity(0, a.RSingle(0), a.RSingle(1), a.RSingle(2));
 }
 
-AUDIO_BUILTIN(F_AudioListenerOrientation)
+BUILTIN(F_AudioListenerOrientation)
 {
-    BuiltinArgs<6> a(argc, args);
-    NOAUDIO_RETURN
+    BuiltinReader<6> a(argc, args);
+    if (NoAudio())
+        return;
     float v[6];
     for (int i = 0; i < 6; ++i)
-        v[i] = F(a.get(), i);
+        v[i] = a.RSingle(i);
     Audio_ListenerSetOrientation(0, v);
 }
 
-AUDIO_BUILTIN(F_AudioEmitterPosition)
+BUILTIN(F_AudioEmitterPosition)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetPosition(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterVelocity)
+BUILTIN(F_AudioEmitterVelocity)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetVelocity(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
 }
 
-AUDIO_BUILTIN(F_AudioSystem)
+BUILTIN(F_AudioSystem)
 {
-    NOAUDIO_RETURN
+    if (NoAudio())
+        return;
     result->val = Audio_Host().newAudio ? 1 : 0;
 }
 
-AUDIO_BUILTIN(F_AudioEmitterCreate)
+BUILTIN(F_AudioEmitterCreate)
 {
-    NOAUDIO_RETURN
+    if (NoAudio())
+        return;
     result->val = Audio_EmitterCreate();
 }
 
-AUDIO_BUILTIN(F_AudioEmitterFree)
+BUILTIN(F_AudioEmitterFree)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterFree(I(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterFree(a.I(0));
 }
 
 // ---- Playing --------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioPlaySound)
+BUILTIN(F_AudioPlaySound)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_PlaySimpleSound(I(a.get(), 0), F(a.get(), 1), Loop(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_PlaySimpleSound(a.I(0), a.RSingle(1), a.RPositive(2));
 }
 
-AUDIO_BUILTIN(F_AudioPlaySoundOn)
+BUILTIN(F_AudioPlaySoundOn)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_PlaySound(I(a.get(), 0), I(a.get(), 1), Loop(a.get(), 2), F(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_PlaySound(a.I(0), a.I(1), a.RPositive(2), a.RSingle(3));
 }
 
-AUDIO_BUILTIN(F_AudioPlaySoundAt)
+BUILTIN(F_AudioPlaySoundAt)
 {
-    BuiltinArgs<9> a(argc, args);
-    NOAUDIO_RETURN
-    RValue* v = a.get();
-    result->val = Audio_PlaySoundAt(I(v, 0), F(v, 1), F(v, 2), F(v, 3), F(v, 4), F(v, 5), F(v, 6), Loop(v, 7), F(v, 8));
+    BuiltinReader<9> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_PlaySoundAt(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3), a.RSingle(4), a.RSingle(5),
+                                    a.RSingle(6), a.RPositive(7), a.RSingle(8));
 }
 
-AUDIO_BUILTIN(F_AudioFalloffSetModel)
+BUILTIN(F_AudioFalloffSetModel)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SetFalloffModel(I(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SetFalloffModel(a.I(0));
 }
 
-#define AUDIO_ID_ACTION(fn, op)         \
-    AUDIO_BUILTIN(fn)                   \
-    {                                   \
-        BuiltinArgs<1> a(argc, args);   \
-        NOAUDIO_RETURN                  \
-        op(I(a.get(), 0));              \
-    }
-#define AUDIO_ID_QUERY(fn, op)                 \
-    AUDIO_BUILTIN(fn)                          \
-    {                                          \
-        BuiltinArgs<1> a(argc, args);          \
-        NOAUDIO_RETURN                         \
-        result->val = op(I(a.get(), 0));       \
-    }
-#define AUDIO_ACTION0(fn, op) \
-    AUDIO_BUILTIN(fn)         \
-    {                         \
-        NOAUDIO_RETURN        \
-        op;                   \
-    }
+namespace {
 
-AUDIO_ID_ACTION(F_AudioStopSound, Audio_StopSound)
-AUDIO_ID_ACTION(F_AudioPauseSound, Audio_PauseSound)
-AUDIO_ID_ACTION(F_AudioResumeSound, Audio_ResumeSound)
-AUDIO_ACTION0(F_AudioPauseAll, Audio_PauseAll())
-AUDIO_ACTION0(F_AudioResumeAll, Audio_ResumeAll())
-AUDIO_ID_QUERY(F_AudioIsPlaying, Audio_IsPlaying)
-AUDIO_ID_QUERY(F_AudioIsPaused, Audio_IsPaused)
-AUDIO_ID_QUERY(F_AudioExists, Audio_Exists)
-
-AUDIO_BUILTIN(F_AudioMasterGain)
+// An operation on the sound, voice or emitter id of the first argument.
+template <typename Op>
+void IdAction(int argc, RValue* args, Op op)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SetMasterGain(0, F(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    if (!NoAudio())
+        op(a.I(0));
 }
 
-AUDIO_ID_QUERY(F_AudioEmitterExists, Audio_EmitterExists)
-AUDIO_ID_QUERY(F_AudioGetType, Audio_GetType)
-
-AUDIO_BUILTIN(F_AudioEmitterGain)
+template <typename Op>
+void IdQuery(RValue* result, int argc, RValue* args, Op op)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetGain(I(a.get(), 0), F(a.get(), 1));
+    BuiltinReader<1> a(argc, args);
+    if (!NoAudio())
+        result->val = op(a.I(0));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterPitch)
+}  // namespace
+
+BUILTIN(F_AudioStopSound) { IdAction(argc, args, Audio_StopSound); }
+BUILTIN(F_AudioPauseSound) { IdAction(argc, args, Audio_PauseSound); }
+BUILTIN(F_AudioResumeSound) { IdAction(argc, args, Audio_ResumeSound); }
+BUILTIN(F_AudioPauseAll) { if (!NoAudio()) Audio_PauseAll(); }
+BUILTIN(F_AudioResumeAll) { if (!NoAudio()) Audio_ResumeAll(); }
+BUILTIN(F_AudioIsPlaying) { IdQuery(result, argc, args, Audio_IsPlaying); }
+BUILTIN(F_AudioIsPaused) { IdQuery(result, argc, args, Audio_IsPaused); }
+BUILTIN(F_AudioExists) { IdQuery(result, argc, args, Audio_Exists); }
+
+BUILTIN(F_AudioMasterGain)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetPitch(I(a.get(), 0), F(a.get(), 1));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SetMasterGain(0, a.RSingle(0));
 }
 
-AUDIO_BUILTIN(F_AudioEmitterFalloff)
+BUILTIN(F_AudioEmitterExists) { IdQuery(result, argc, args, Audio_EmitterExists); }
+BUILTIN(F_AudioGetType) { IdQuery(result, argc, args, Audio_GetType); }
+
+BUILTIN(F_AudioEmitterGain)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetFalloff(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetGain(a.I(0), a.RSingle(1));
 }
 
-AUDIO_ID_ACTION(F_AudioChannelNum, Audio_SetChannelCount)
+BUILTIN(F_AudioEmitterPitch)
+{
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetPitch(a.I(0), a.RSingle(1));
+}
+
+BUILTIN(F_AudioEmitterFalloff)
+{
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetFalloff(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
+}
+
+BUILTIN(F_AudioChannelNum) { IdAction(argc, args, Audio_SetChannelCount); }
 
 // ---- Deprecated music built-ins -------------------------------------------------
 
-#define AUDIO_DEPRECATED(fn, text) \
-    AUDIO_BUILTIN(fn)              \
-    {                              \
-        NOAUDIO_RETURN             \
-        Audio_Log(text);           \
-    }
-AUDIO_DEPRECATED(F_AudioPlayMusic, "audio_play_music :: deprecated function\n")
-AUDIO_DEPRECATED(F_AudioStopMusic, "audio_stop_music :: deprecated function\n")
-AUDIO_DEPRECATED(F_AudioPauseMusic, "audio_pause_music :: deprecated function\n")
-AUDIO_DEPRECATED(F_AudioResumeMusic, "audio_resume_music :: deprecated function\n")
-AUDIO_DEPRECATED(F_AudioMusicGain, "audio_music_gain :: deprecated function\n")
+namespace {
 
-AUDIO_BUILTIN(F_AudioMusicIsPlaying)
+void Deprecated(const char* text)
 {
-    NOAUDIO_RETURN
+    if (!NoAudio())
+        Audio_Log(text);
+}
+
+}  // namespace
+
+BUILTIN(F_AudioPlayMusic) { Deprecated("audio_play_music :: deprecated function\n"); }
+BUILTIN(F_AudioStopMusic) { Deprecated("audio_stop_music :: deprecated function\n"); }
+BUILTIN(F_AudioPauseMusic) { Deprecated("audio_pause_music :: deprecated function\n"); }
+BUILTIN(F_AudioResumeMusic) { Deprecated("audio_resume_music :: deprecated function\n"); }
+BUILTIN(F_AudioMusicGain) { Deprecated("audio_music_gain :: deprecated function\n"); }
+
+BUILTIN(F_AudioMusicIsPlaying)
+{
+    if (NoAudio())
+        return;
     Audio_Log("audio_music_is_playing :: deprecated function\n");
     result->val = 0;
 }
 
 // ---- Gains, pitch, position -----------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioSoundGain)
+BUILTIN(F_AudioSoundGain)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SoundSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SoundSetGain(a.I(0), a.RSingle(1), a.I(2));
 }
 
-AUDIO_BUILTIN(F_AudioSoundPitch)
+BUILTIN(F_AudioSoundPitch)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SoundSetPitch(I(a.get(), 0), F(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SoundSetPitch(a.I(0), a.RSingle(1));
 }
 
-AUDIO_ACTION0(F_AudioStopAll, Audio_StopAll(false))
-AUDIO_ID_QUERY(F_AudioSoundLength, Audio_SoundLength)
-AUDIO_ID_QUERY(F_AudioEmitterGetGain, Audio_EmitterGetGain)
-AUDIO_ID_QUERY(F_AudioEmitterGetPitch, Audio_EmitterGetPitch)
+BUILTIN(F_AudioStopAll) { if (!NoAudio()) Audio_StopAll(false); }
+BUILTIN(F_AudioSoundLength) { IdQuery(result, argc, args, Audio_SoundLength); }
+BUILTIN(F_AudioEmitterGetGain) { IdQuery(result, argc, args, Audio_EmitterGetGain); }
+BUILTIN(F_AudioEmitterGetPitch) { IdQuery(result, argc, args, Audio_EmitterGetPitch); }
 
-#define AUDIO_EMITTER_COMPONENT(fn, field, i)              \
-    AUDIO_BUILTIN(fn)                                      \
-    {                                                      \
-        BuiltinArgs<1> a(argc, args);                      \
-        NOAUDIO_RETURN                                     \
-        CAudioEmitter* e = Audio_Emitter(I(a.get(), 0));   \
-        result->val = e != nullptr ? e->field[i] : 0.0;    \
-    }
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetX, position, 0)
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetY, position, 1)
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetZ, position, 2)
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVX, velocity, 0)
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVY, velocity, 1)
-AUDIO_EMITTER_COMPONENT(F_AudioEmitterGetVZ, velocity, 2)
+namespace {
 
-AUDIO_BUILTIN(F_AudioListenerSetPosition)
+// One component of an emitter's position or velocity; 0 for a missing emitter.
+template <typename Component>
+void EmitterComponent(RValue* result, int argc, RValue* args, Component component)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_ListenerSetPosition(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    IdQuery(result, argc, args, [component](int32_t id) {
+        CAudioEmitter* e = Audio_Emitter(id);
+        return e != nullptr ? component(*e) : 0.0;
+    });
 }
 
-AUDIO_BUILTIN(F_AudioListenerSetVelocity)
+}  // namespace
+
+BUILTIN(F_AudioEmitterGetX)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_ListenerSetVelocity(I(a.get(), 0), F(a.get(), 1), F(a.get(), 2), F(a.get(), 3));
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.position[0]); });
+}
+BUILTIN(F_AudioEmitterGetY)
+{
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.position[1]); });
+}
+BUILTIN(F_AudioEmitterGetZ)
+{
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.position[2]); });
+}
+BUILTIN(F_AudioEmitterGetVX)
+{
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.velocity[0]); });
+}
+BUILTIN(F_AudioEmitterGetVY)
+{
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.velocity[1]); });
+}
+BUILTIN(F_AudioEmitterGetVZ)
+{
+    EmitterComponent(result, argc, args, [](const CAudioEmitter& e) { return static_cast<double>(e.velocity[2]); });
 }
 
-AUDIO_BUILTIN(F_AudioListenerSetOrientation)
+BUILTIN(F_AudioListenerSetPosition)
 {
-    BuiltinArgs<7> a(argc, args);
-    NOAUDIO_RETURN
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_ListenerSetPosition(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
+}
+
+BUILTIN(F_AudioListenerSetVelocity)
+{
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_ListenerSetVelocity(a.I(0), a.RSingle(1), a.RSingle(2), a.RSingle(3));
+}
+
+BUILTIN(F_AudioListenerSetOrientation)
+{
+    BuiltinReader<7> a(argc, args);
+    if (NoAudio())
+        return;
     float v[6];
     for (int i = 0; i < 6; ++i)
-        v[i] = F(a.get(), i + 1);
-    Audio_ListenerSetOrientation(I(a.get(), 0), v);
+        v[i] = a.RSingle(i + 1);
+    Audio_ListenerSetOrientation(a.I(0), v);
 }
 
-AUDIO_ID_QUERY(F_AudioListenerGetData, Audio_ListenerGetData)
+BUILTIN(F_AudioListenerGetData) { IdQuery(result, argc, args, Audio_ListenerGetData); }
 
-AUDIO_BUILTIN(F_AudioSetMasterGain)
+BUILTIN(F_AudioSetMasterGain)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SetMasterGain(I(a.get(), 0), F(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SetMasterGain(a.I(0), a.RSingle(1));
 }
 
-AUDIO_ID_QUERY(F_AudioGetMasterGain, Audio_GetMasterGain)
-AUDIO_ID_QUERY(F_AudioSoundGetGain, Audio_SoundGetGain)
-AUDIO_ID_QUERY(F_AudioSoundGetPitch, Audio_SoundGetPitch)
+BUILTIN(F_AudioGetMasterGain) { IdQuery(result, argc, args, Audio_GetMasterGain); }
+BUILTIN(F_AudioSoundGetGain) { IdQuery(result, argc, args, Audio_SoundGetGain); }
+BUILTIN(F_AudioSoundGetPitch) { IdQuery(result, argc, args, Audio_SoundGetPitch); }
 
-AUDIO_BUILTIN(F_AudioGetName)
+BUILTIN(F_AudioGetName)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    RValue_SetString(result, Audio_GetName(I(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    RValue_SetString(result, Audio_GetName(a.I(0)));
 }
 
-AUDIO_BUILTIN(F_AudioSoundSetTrackPosition)
+BUILTIN(F_AudioSoundSetTrackPosition)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SoundSetTrackPosition(I(a.get(), 0), F(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SoundSetTrackPosition(a.I(0), a.RSingle(1));
 }
 
-AUDIO_ID_QUERY(F_AudioSoundGetTrackPosition, Audio_GetTrackPos)
+BUILTIN(F_AudioSoundGetTrackPosition) { IdQuery(result, argc, args, Audio_GetTrackPos); }
 
 // ---- Groups, buffers, queues, recording -----------------------------------------
 
-AUDIO_ID_QUERY(F_AudioGroupLoad, AudioGroup_LoadGroup)
-AUDIO_ID_QUERY(F_AudioGroupUnload, AudioGroup_Unload)
-AUDIO_ID_QUERY(F_AudioGroupIsLoaded, AudioGroup_IsLoaded)
-AUDIO_ID_QUERY(F_AudioGroupLoadProgress, AudioGroup_GetProgress)
+BUILTIN(F_AudioGroupLoad) { IdQuery(result, argc, args, AudioGroup_LoadGroup); }
+BUILTIN(F_AudioGroupUnload) { IdQuery(result, argc, args, AudioGroup_Unload); }
+BUILTIN(F_AudioGroupIsLoaded) { IdQuery(result, argc, args, AudioGroup_IsLoaded); }
+BUILTIN(F_AudioGroupLoadProgress) { IdQuery(result, argc, args, AudioGroup_GetProgress); }
 
-AUDIO_BUILTIN(F_AudioGroupName)
+BUILTIN(F_AudioGroupName)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    RValue_SetString(result, AudioGroup_GetName(I(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    RValue_SetString(result, AudioGroup_GetName(a.I(0)));
 }
 
-AUDIO_ID_ACTION(F_AudioGroupStopAll, Audio_StopGroup)
+BUILTIN(F_AudioGroupStopAll) { IdAction(argc, args, Audio_StopGroup); }
 
-AUDIO_BUILTIN(F_AudioGroupSetGain)
+BUILTIN(F_AudioGroupSetGain)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_GroupSetGain(I(a.get(), 0), F(a.get(), 1), I(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_GroupSetGain(a.I(0), a.RSingle(1), a.I(2));
 }
 
-AUDIO_BUILTIN(F_AudioCreateBufferSound)
+BUILTIN(F_AudioCreateBufferSound)
 {
-    BuiltinArgs<6> a(argc, args);
-    NOAUDIO_RETURN
-    RValue* v = a.get();
-    result->val = Audio_CreateBufferSound(I(v, 0), I(v, 1), I(v, 2), I(v, 3), I(v, 4), I(v, 5));
+    BuiltinReader<6> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_CreateBufferSound(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), a.I(5));
 }
 
-AUDIO_ID_QUERY(F_AudioFreeBufferSound, Audio_FreeBufferSound)
+BUILTIN(F_AudioFreeBufferSound) { IdQuery(result, argc, args, Audio_FreeBufferSound); }
 
-AUDIO_BUILTIN(F_AudioCreatePlayQueue)
+BUILTIN(F_AudioCreatePlayQueue)
 {
-    BuiltinArgs<3> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_CreatePlayQueue(I(a.get(), 0), I(a.get(), 1), I(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_CreatePlayQueue(a.I(0), a.I(1), a.I(2));
 }
 
-AUDIO_ID_QUERY(F_AudioFreePlayQueue, Audio_FreePlayQueue)
+BUILTIN(F_AudioFreePlayQueue) { IdQuery(result, argc, args, Audio_FreePlayQueue); }
 
-AUDIO_BUILTIN(F_AudioQueueSound)
+BUILTIN(F_AudioQueueSound)
 {
-    BuiltinArgs<4> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_QueueSound(I(a.get(), 0), I(a.get(), 1), I(a.get(), 2), I(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_QueueSound(a.I(0), a.I(1), a.I(2), a.I(3));
 }
 
-AUDIO_ID_QUERY(F_AudioStartRecording, Audio_StartRecording)
+BUILTIN(F_AudioStartRecording) { IdQuery(result, argc, args, Audio_StartRecording); }
 
-AUDIO_BUILTIN(F_AudioStopRecording)
+BUILTIN(F_AudioStopRecording)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Audio_StopRecording(I(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    result->val = Audio_StopRecording(a.I(0));
 }
 
-AUDIO_BUILTIN(F_AudioGetRecorderCount)
+BUILTIN(F_AudioGetRecorderCount)
 {
-    NOAUDIO_RETURN
+    if (NoAudio())
+        return;
     result->val = Audio_GetRecorderCount();
 }
 
-AUDIO_ID_QUERY(F_AudioGetRecorderInfo, Audio_GetRecorderInfo)
+BUILTIN(F_AudioGetRecorderInfo) { IdQuery(result, argc, args, Audio_GetRecorderInfo); }
 
 // ---- Listener masks -------------------------------------------------------------
 
-AUDIO_ID_QUERY(F_AudioSoundGetListenerMask, Audio_SoundGetListenerMask)
+BUILTIN(F_AudioSoundGetListenerMask) { IdQuery(result, argc, args, Audio_SoundGetListenerMask); }
 
-AUDIO_BUILTIN(F_AudioSoundSetListenerMask)
+BUILTIN(F_AudioSoundSetListenerMask)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SoundSetListenerMask(I(a.get(), 0), static_cast<int32_t>(QVGetUint32(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SoundSetListenerMask(a.I(0), static_cast<int32_t>(a.U32(1)));
 }
 
-AUDIO_ID_QUERY(F_AudioEmitterGetListenerMask, Audio_EmitterGetListenerMask)
+BUILTIN(F_AudioEmitterGetListenerMask) { IdQuery(result, argc, args, Audio_EmitterGetListenerMask); }
 
-AUDIO_BUILTIN(F_AudioEmitterSetListenerMask)
+BUILTIN(F_AudioEmitterSetListenerMask)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_EmitterSetListenerMask(I(a.get(), 0), static_cast<int32_t>(QVGetUint32(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_EmitterSetListenerMask(a.I(0), static_cast<int32_t>(a.U32(1)));
 }
 
-AUDIO_BUILTIN(F_AudioGetListenerMask)
+BUILTIN(F_AudioGetListenerMask)
 {
-    NOAUDIO_RETURN
+    if (NoAudio())
+        return;
     result->val = Audio_GetListenerMask();
 }
 
-AUDIO_BUILTIN(F_AudioSetListenerMask)
+BUILTIN(F_AudioSetListenerMask)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SetListenerMask(static_cast<int32_t>(QVGetUint32(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SetListenerMask(static_cast<int32_t>(a.U32(0)));
 }
 
-AUDIO_ID_QUERY(F_AudioGetListenerInfo, Audio_GetListenerInfo)
+BUILTIN(F_AudioGetListenerInfo) { IdQuery(result, argc, args, Audio_GetListenerInfo); }
 
-AUDIO_BUILTIN(F_AudioGetListenerCount)
+BUILTIN(F_AudioGetListenerCount)
 {
-    NOAUDIO_RETURN
+    if (NoAudio())
+        return;
     result->val = 1;
 }
 
 // ---- Sync groups, streams, overlays ---------------------------------------------
 
-AUDIO_BUILTIN(F_AudioCreateSyncGroup)
+BUILTIN(F_AudioCreateSyncGroup)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_CreateSyncGroup(Loop(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_CreateSyncGroup(a.RPositive(0));
 }
 
-AUDIO_ID_ACTION(F_AudioDestroySyncGroup, Audio_DestroySyncGroup)
+BUILTIN(F_AudioDestroySyncGroup) { IdAction(argc, args, Audio_DestroySyncGroup); }
 
-AUDIO_BUILTIN(F_AudioPlayInSyncGroup)
+BUILTIN(F_AudioPlayInSyncGroup)
 {
-    BuiltinArgs<2> a(argc, args);
-    NOAUDIO_RETURN
-    result->val = Audio_PlayInSyncGroup(I(a.get(), 0), I(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    if (NoAudio())
+        return;
+    result->val = Audio_PlayInSyncGroup(a.I(0), a.I(1));
 }
 
-AUDIO_ID_ACTION(F_AudioStartSyncGroup, Audio_StartSyncGroup)
-AUDIO_ID_ACTION(F_AudioPauseSyncGroup, Audio_PauseSyncGroup)
-AUDIO_ID_ACTION(F_AudioResumeSyncGroup, Audio_ResumeSyncGroup)
-AUDIO_ID_ACTION(F_AudioStopSyncGroup, Audio_StopSyncGroup)
-AUDIO_ID_QUERY(F_AudioSyncGroupGetTrackPos, Audio_SyncGroupGetTrackPos)
-AUDIO_ID_ACTION(F_AudioSyncGroupDebug, Audio_SetSyncGroupDebug)
-AUDIO_ID_QUERY(F_AudioSyncGroupIsPlaying, Audio_SyncGroupIsPlaying)
+BUILTIN(F_AudioStartSyncGroup) { IdAction(argc, args, Audio_StartSyncGroup); }
+BUILTIN(F_AudioPauseSyncGroup) { IdAction(argc, args, Audio_PauseSyncGroup); }
+BUILTIN(F_AudioResumeSyncGroup) { IdAction(argc, args, Audio_ResumeSyncGroup); }
+BUILTIN(F_AudioStopSyncGroup) { IdAction(argc, args, Audio_StopSyncGroup); }
+BUILTIN(F_AudioSyncGroupGetTrackPos) { IdQuery(result, argc, args, Audio_SyncGroupGetTrackPos); }
+BUILTIN(F_AudioSyncGroupDebug) { IdAction(argc, args, Audio_SetSyncGroupDebug); }
+BUILTIN(F_AudioSyncGroupIsPlaying) { IdQuery(result, argc, args, Audio_SyncGroupIsPlaying); }
 
-AUDIO_BUILTIN(F_AudioCreateStream)
+BUILTIN(F_AudioCreateStream)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    const char* name = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    const char* name = a.S(0);
     result->val = name != nullptr ? Audio_CreateStream(name) : -1;
 }
 
-AUDIO_ID_QUERY(F_AudioDestroyStream, Audio_DestroyStream)
+BUILTIN(F_AudioDestroyStream) { IdQuery(result, argc, args, Audio_DestroyStream); }
 
-AUDIO_BUILTIN(F_AudioDebug)
+BUILTIN(F_AudioDebug)
 {
-    BuiltinArgs<1> a(argc, args);
-    NOAUDIO_RETURN
-    Audio_SetDebug(Loop(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    if (NoAudio())
+        return;
+    Audio_SetDebug(a.RPositive(0));
 }

@@ -29,7 +29,7 @@ void SetVolume(CLegacySound* s, double volume, int32_t milliseconds)
 
 }  // namespace
 
-AUDIO_BUILTIN(F_SoundPlay)
+BUILTIN(F_SoundPlay)
 {
     BuiltinArgs<1> a(argc, args);
     if (LegacyOff())
@@ -40,7 +40,7 @@ AUDIO_BUILTIN(F_SoundPlay)
     }
 }
 
-AUDIO_BUILTIN(F_SoundLoop)
+BUILTIN(F_SoundLoop)
 {
     BuiltinArgs<1> a(argc, args);
     if (LegacyOff())
@@ -51,7 +51,7 @@ AUDIO_BUILTIN(F_SoundLoop)
     }
 }
 
-AUDIO_BUILTIN(F_SoundStop)
+BUILTIN(F_SoundStop)
 {
     BuiltinArgs<1> a(argc, args);
     if (LegacyOff())
@@ -60,23 +60,23 @@ AUDIO_BUILTIN(F_SoundStop)
         Sound_Stop(s);
 }
 
-AUDIO_BUILTIN(F_SoundStopAll)
+BUILTIN(F_SoundStopAll)
 {
     if (!LegacyOff())
         Sound_StopAll();
 }
 
-AUDIO_BUILTIN(F_SoundIsPlaying)
+BUILTIN(F_SoundIsPlaying)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = 0;
     if (LegacyOff())
         return;
-    CLegacySound* s = Sound_Get(QVGetInt32(a.get(), 0));
+    CLegacySound* s = Sound_Get(a.I(0));
     result->val = s != nullptr && Sound_IsPlaying(s) ? 1 : 0;
 }
 
-AUDIO_BUILTIN(F_SoundVolume)
+BUILTIN(F_SoundVolume)
 {
     BuiltinArgs<2> a(argc, args);
     if (LegacyOff())
@@ -87,7 +87,7 @@ AUDIO_BUILTIN(F_SoundVolume)
     }
 }
 
-AUDIO_BUILTIN(F_SoundFade)
+BUILTIN(F_SoundFade)
 {
     BuiltinArgs<3> a(argc, args);
     if (LegacyOff())
@@ -96,15 +96,15 @@ AUDIO_BUILTIN(F_SoundFade)
         SetVolume(s, QVGetReal(a.get(), 1), QVGetInt32(a.get(), 2));
 }
 
-AUDIO_BUILTIN(F_SoundGlobalVolume)
+BUILTIN(F_SoundGlobalVolume)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (!LegacyOff())
-        SoundHardware_SetMasterVolume(static_cast<float>(QVGetReal(a.get(), 0)));
+        SoundHardware_SetMasterVolume(static_cast<float>(a.R(0)));
 }
 
 // Effects, panning and 3D settings have no effect: the sound is loaded.
-AUDIO_BUILTIN(F_SoundLoadOnly)
+BUILTIN(F_SoundLoadOnly)
 {
     BuiltinArgs<1> a(argc, args);
     if (LegacyOff())
@@ -113,19 +113,19 @@ AUDIO_BUILTIN(F_SoundLoadOnly)
         Legacy_GetSlot(s);
 }
 
-AUDIO_BUILTIN(F_SoundNoEffect) {}
+BUILTIN(F_SoundNoEffect) {}
 
 // ---- CD and MCI -------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_CDZero) { result->val = 0; }
+BUILTIN(F_CDZero) { result->val = 0; }
 
-AUDIO_BUILTIN(F_CDNoDrive) {}
+BUILTIN(F_CDNoDrive) {}
 
 // No command string is ever built from script text: there is no media
 // command interface here and the reply is empty.
-AUDIO_BUILTIN(F_MCI_command)
+BUILTIN(F_MCI_command)
 {
-    BuiltinArgs<1> a(argc, args);
-    QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    a.S(0);
     RValue_SetString(result, "");
 }

@@ -3,16 +3,16 @@
 
 #include "audio/builtins/audio_builtins.h"
 
-AUDIO_BUILTIN(F_SoundPlay);
-AUDIO_BUILTIN(F_SoundLoop);
-AUDIO_BUILTIN(F_SoundStop);
-AUDIO_BUILTIN(F_SoundStopAll);
-AUDIO_BUILTIN(F_SoundIsPlaying);
-AUDIO_BUILTIN(F_SoundVolume);
-AUDIO_BUILTIN(F_SoundFade);
-AUDIO_BUILTIN(F_SoundGlobalVolume);
-AUDIO_BUILTIN(F_SoundLoadOnly);
-AUDIO_BUILTIN(F_SoundNoEffect);
-AUDIO_BUILTIN(F_CDZero);
-AUDIO_BUILTIN(F_CDNoDrive);
-AUDIO_BUILTIN(F_MCI_command);
+BUILTIN(F_SoundPlay);
+BUILTIN(F_SoundLoop);
+BUILTIN(F_SoundStop);
+BUILTIN(F_SoundStopAll);
+BUILTIN(F_SoundIsPlaying);
+BUILTIN(F_SoundVolume);
+BUILTIN(F_SoundFade);
+BUILTIN(F_SoundGlobalVolume);
+BUILTIN(F_SoundLoadOnly);
+BUILTIN(F_SoundNoEffect);
+BUILTIN(F_CDZero);
+BUILTIN(F_CDNoDrive);
+BUILTIN(F_MCI_command);

@@ -186,14 +186,14 @@ void AsyncSaveLoad_ResetGroup()
 
 // ---- Built-ins -------------------------------------------------------------------
 
-BUFFER_BUILTIN(F_BUFFER_Save_Async)
+BUILTIN(F_BUFFER_Save_Async)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    const char* name = QVGetString(a.get(), 1);
-    int32_t offset = QVGetInt32(a.get(), 2);
-    int32_t size = QVGetInt32(a.get(), 3);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
+    const char* name = a.S(1);
+    int32_t offset = a.I(2);
+    int32_t size = a.I(3);
     if (buffer == nullptr || name == nullptr)
         return;
     // The bytes are taken now, so the range must lie inside the buffer.
@@ -211,15 +211,15 @@ BUFFER_BUILTIN(F_BUFFER_Save_Async)
     Queue(result, true, item);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Async)
+BUILTIN(F_BUFFER_Load_Async)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     result->val = -1;
-    int32_t index = QVGetInt32(a.get(), 0);
+    int32_t index = a.I(0);
     IBuffer* buffer = BufferFn_Checked(index);
-    const char* name = QVGetString(a.get(), 1);
-    int32_t offset = QVGetInt32(a.get(), 2);
-    int32_t size = QVGetInt32(a.get(), 3);
+    const char* name = a.S(1);
+    int32_t offset = a.I(2);
+    int32_t size = a.I(3);
     if (buffer == nullptr || name == nullptr)
         return;
     if (offset < 0 || size < -1) {
@@ -234,10 +234,10 @@ BUFFER_BUILTIN(F_BUFFER_Load_Async)
     Queue(result, false, item);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_Begin)
+BUILTIN(F_BUFFER_Async_Group_Begin)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* name = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.S(0);
     if (s_group.open) {
         VM_BuiltinError("only one buffer group at a time");
         return;
@@ -252,7 +252,7 @@ BUFFER_BUILTIN(F_BUFFER_Async_Group_Begin)
     s_group.name = name;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_End)
+BUILTIN(F_BUFFER_Async_Group_End)
 {
     if (!s_group.open) {
         VM_BuiltinError("no matching buffer_group_begin");
@@ -270,7 +270,7 @@ BUFFER_BUILTIN(F_BUFFER_Async_Group_End)
     result->val = AsyncSaveLoad_Submit(save, items, name.c_str(), true);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Async_Group_Option)
+BUILTIN(F_BUFFER_Async_Group_Option)
 {
     BuiltinArgs<2> a(argc, args);
     const char* option = QVGetString(a.get(), 0);

@@ -17,13 +17,13 @@ IBuffer* BufferFn_Checked(int32_t index)
     return buffer;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create)
+BUILTIN(F_BUFFER_Create)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    int32_t size = QVGetInt32(a.get(), 0);
-    int32_t type = QVGetInt32(a.get(), 1);
-    int32_t alignment = QVGetInt32(a.get(), 2);
+    int32_t size = a.I(0);
+    int32_t type = a.I(1);
+    int32_t alignment = a.I(2);
     if (size <= 0) {
         BufferFn_Report("buffer_create: Illegal size");
         return;
@@ -35,10 +35,10 @@ BUFFER_BUILTIN(F_BUFFER_Create)
     result->val = Buffer_Create(size, type, alignment);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Delete)
+BUILTIN(F_BUFFER_Delete)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t index = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t index = a.I(0);
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr)
         return;
@@ -49,7 +49,7 @@ BUFFER_BUILTIN(F_BUFFER_Delete)
     Buffer_Delete(index);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Write)
+BUILTIN(F_BUFFER_Write)
 {
     BuiltinArgs<3> a(argc, args);
     result->val = -1;
@@ -58,20 +58,20 @@ BUFFER_BUILTIN(F_BUFFER_Write)
         result->val = buffer->Write(QVGetInt32(a.get(), 1), &a.get()[2]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Read)
+BUILTIN(F_BUFFER_Read)
 {
-    BuiltinArgs<2> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer == nullptr)
         return;
-    int32_t done = buffer->Read(QVGetInt32(a.get(), 1), result);
+    int32_t done = buffer->Read(a.I(1), result);
     if (done < 0 && RValue_Kind(*result) == VALUE_REAL && result->val == -3.0) {
         BufferFn_Report("Attempting to read from outside the buffer, returning 0");
         result->val = 0;
     }
 }
 
-BUFFER_BUILTIN(F_BUFFER_Poke)
+BUILTIN(F_BUFFER_Poke)
 {
     BuiltinArgs<4> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -79,28 +79,28 @@ BUFFER_BUILTIN(F_BUFFER_Poke)
         buffer->Poke(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), &a.get()[3]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Peek)
+BUILTIN(F_BUFFER_Peek)
 {
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Peek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), result);
+        buffer->Peek(a.I(1), a.I(2), result);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Seek)
+BUILTIN(F_BUFFER_Seek)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        result->val = buffer->Seek(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+        result->val = buffer->Seek(a.I(1), a.I(2));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Copy)
+BUILTIN(F_BUFFER_Copy)
 {
-    BuiltinArgs<5> a(argc, args);
-    int32_t from = QVGetInt32(a.get(), 0);
-    int32_t to = QVGetInt32(a.get(), 3);
+    BuiltinReader<5> a(argc, args);
+    int32_t from = a.I(0);
+    int32_t to = a.I(3);
     IBuffer* source = Buffer_Get(from);
     IBuffer* dest = Buffer_Get(to);
     if (source == nullptr || dest == nullptr) {
@@ -111,16 +111,16 @@ BUFFER_BUILTIN(F_BUFFER_Copy)
         BufferFn_Report("Source and Destination buffers can't be the same");
         return;
     }
-    source->Copy(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), dest, QVGetInt32(a.get(), 4));
+    source->Copy(a.I(1), a.I(2), dest, a.I(4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Exists)
+BUILTIN(F_BUFFER_Exists)
 {
-    BuiltinArgs<1> a(argc, args);
-    *result = RValue_Bool(Buffer_Get(QVGetInt32(a.get(), 0)) != nullptr);
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Bool(Buffer_Get(a.I(0)) != nullptr);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Fill)
+BUILTIN(F_BUFFER_Fill)
 {
     BuiltinArgs<5> a(argc, args);
     IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
@@ -128,42 +128,42 @@ BUFFER_BUILTIN(F_BUFFER_Fill)
         buffer->Fill(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 2), &a.get()[3]);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Get_Size)
+BUILTIN(F_BUFFER_Get_Size)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
         result->val = buffer->Size();
 }
 
-BUFFER_BUILTIN(F_BUFFER_Tell)
+BUILTIN(F_BUFFER_Tell)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
         result->val = buffer->Position();
 }
 
-BUFFER_BUILTIN(F_BUFFER_Resize)
+BUILTIN(F_BUFFER_Resize)
 {
-    BuiltinArgs<2> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
-    if (buffer != nullptr && !buffer->Resize(QVGetInt32(a.get(), 1)))
+    BuiltinReader<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
+    if (buffer != nullptr && !buffer->Resize(a.I(1)))
         BufferFn_Report("buffer_resize: Illegal size");
 }
 
-BUFFER_BUILTIN(F_BUFFER_Sizeof)
+BUILTIN(F_BUFFER_Sizeof)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Buffer_TypeSize(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    result->val = Buffer_TypeSize(a.I(0));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Get_Address)
+BUILTIN(F_BUFFER_Get_Address)
 {
-    BuiltinArgs<1> a(argc, args);
-    IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    IBuffer* buffer = Buffer_Get(a.I(0));
     if (buffer == nullptr) {
         BufferFn_Report("buffer_get_address: Illegal Buffer Index");
         return;

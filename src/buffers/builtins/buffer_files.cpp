@@ -25,71 +25,71 @@ void LoadIntoNewBuffer(RValue* result, Fill fill)
 // (buffer, offset, size) built-ins that turn a range into text.
 void RangeToText(RValue* result, int argc, RValue* args, void (IBuffer::*convert)(RValue*, int32_t, int32_t))
 {
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        (buffer->*convert)(result, QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2));
+        (buffer->*convert)(result, a.I(1), a.I(2));
 }
 
 }  // namespace
 
-BUFFER_BUILTIN(F_BUFFER_Save)
+BUILTIN(F_BUFFER_Save)
 {
-    BuiltinArgs<2> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<2> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     // The result tells whether the file was written.
     if (buffer != nullptr)
-        result->val = buffer->Save(QVGetString(a.get(), 1), 0, -1) ? 1 : 0;
+        result->val = buffer->Save(a.S(1), 0, -1) ? 1 : 0;
 }
 
-BUFFER_BUILTIN(F_BUFFER_Save_Ext)
+BUILTIN(F_BUFFER_Save_Ext)
 {
-    BuiltinArgs<4> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<4> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Save(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3));
+        buffer->Save(a.S(1), a.I(2), a.I(3));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load)
+BUILTIN(F_BUFFER_Load)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* name = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.S(0);
     LoadIntoNewBuffer(result, [name](IBuffer* buffer) { return buffer->Load(name, 0, -1, 0); });
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Ext)
+BUILTIN(F_BUFFER_Load_Ext)
 {
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Load(QVGetString(a.get(), 1), 0, -1, QVGetInt32(a.get(), 2));
+        buffer->Load(a.S(1), 0, -1, a.I(2));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Load_Partial)
+BUILTIN(F_BUFFER_Load_Partial)
 {
-    BuiltinArgs<5> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<5> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Load(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
+        buffer->Load(a.S(1), a.I(2), a.I(3), a.I(4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
+BUILTIN(F_BUFFER_MD5) { RangeToText(result, argc, args, &IBuffer::Md5); }
 
-BUFFER_BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
+BUILTIN(F_BUFFER_SHA1) { RangeToText(result, argc, args, &IBuffer::Sha1); }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
+BUILTIN(F_BUFFER_Base64_Encode) { RangeToText(result, argc, args, &IBuffer::Base64Encode); }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Decode)
+BUILTIN(F_BUFFER_Base64_Decode)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* text = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.S(0);
     LoadIntoNewBuffer(result, [text](IBuffer* buffer) { return buffer->Base64Decode(text, 0, -1); });
 }
 
-BUFFER_BUILTIN(F_BUFFER_Base64_Decode_Ext)
+BUILTIN(F_BUFFER_Base64_Decode_Ext)
 {
-    BuiltinArgs<3> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<3> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Base64Decode(QVGetString(a.get(), 1), QVGetInt32(a.get(), 2), -1);
+        buffer->Base64Decode(a.S(1), a.I(2), -1);
 }

@@ -80,69 +80,69 @@ int32_t CreateFromVertices(const BufferVertexSource& source, int32_t type, int32
 
 }  // namespace
 
-BUFFER_BUILTIN(F_BUFFER_Get_Surface)
+BUILTIN(F_BUFFER_Get_Surface)
 {
-    BuiltinArgs<5> a(argc, args);
-    IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
+    BuiltinReader<5> a(argc, args);
+    IBuffer* buffer = Buffer_Get(a.I(0));
     if (buffer == nullptr) {
         BufferFn_Report("Error in buffer_get_surface(): Illegal Buffer Index");
         return;
     }
-    int32_t surface = QVGetInt32(a.get(), 1);
+    int32_t surface = a.I(1);
     if (!SurfaceExists(surface)) {
         BufferFn_Report("Error in buffer_get_surface(): surface does not exist");
         return;
     }
-    buffer->GetSurface(surface, QVGetInt32(a.get(), 3), QVGetInt32(a.get(), 4));
+    buffer->GetSurface(surface, a.I(3), a.I(4));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Set_Surface)
+BUILTIN(F_BUFFER_Set_Surface)
 {
-    BuiltinArgs<5> a(argc, args);
-    IBuffer* buffer = Buffer_Get(QVGetInt32(a.get(), 0));
+    BuiltinReader<5> a(argc, args);
+    IBuffer* buffer = Buffer_Get(a.I(0));
     if (buffer == nullptr) {
         BufferFn_Report("Error in buffer_set_surface(): Illegal Buffer Index");
         return;
     }
-    int32_t surface = QVGetInt32(a.get(), 1);
+    int32_t surface = a.I(1);
     if (!SurfaceExists(surface)) {
         BufferFn_Report("Error in buffer_set_surface(): surface does not exist");
         return;
     }
-    buffer->SetSurface(surface, QVGetInt32(a.get(), 3));
+    buffer->SetSurface(surface, a.I(3));
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer)
+BUILTIN(F_BUFFER_Create_From_Vertex_Buffer)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
     BufferVertexSource source;
-    int32_t alignment = QVGetInt32(a.get(), 2);
-    if (!UsableSource("buffer_create_from_vertex_buffer: ", QVGetInt32(a.get(), 0), alignment, &source))
+    int32_t alignment = a.I(2);
+    if (!UsableSource("buffer_create_from_vertex_buffer: ", a.I(0), alignment, &source))
         return;
-    result->val = CreateFromVertices(source, QVGetInt32(a.get(), 1), alignment, 0, source.vertexCount);
+    result->val = CreateFromVertices(source, a.I(1), alignment, 0, source.vertexCount);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
+BUILTIN(F_BUFFER_Create_From_Vertex_Buffer_Ext)
 {
-    BuiltinArgs<5> a(argc, args);
+    BuiltinReader<5> a(argc, args);
     result->val = -1;
     BufferVertexSource source;
-    int32_t alignment = QVGetInt32(a.get(), 2);
-    if (!UsableSource("buffer_create_from_vertex_buffer_ext: ", QVGetInt32(a.get(), 0), alignment, &source))
+    int32_t alignment = a.I(2);
+    if (!UsableSource("buffer_create_from_vertex_buffer_ext: ", a.I(0), alignment, &source))
         return;
-    int32_t start = QVGetInt32(a.get(), 3);
-    int32_t count = QVGetInt32(a.get(), 4);
+    int32_t start = a.I(3);
+    int32_t count = a.I(4);
     if (!ClipVertexRange("buffer_create_from_vertex_buffer_ext: ", source, start, &count))
         return;
-    result->val = CreateFromVertices(source, QVGetInt32(a.get(), 1), alignment, start, count);
+    result->val = CreateFromVertices(source, a.I(1), alignment, start, count);
 }
 
-BUFFER_BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
+BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
 {
-    BuiltinArgs<5> a(argc, args);
+    BuiltinReader<5> a(argc, args);
     BufferVertexSource source;
-    if (!g_BufferVertexSourceHook(QVGetInt32(a.get(), 0), &source)) {
+    if (!g_BufferVertexSourceHook(a.I(0), &source)) {
         BufferFn_Report("buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index");
         return;
     }
@@ -154,16 +154,16 @@ BUFFER_BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
         BufferFn_Report("buffer_copy_from_vertex_buffer: Can't copy from empty vertex buffer.");
         return;
     }
-    int32_t start = QVGetInt32(a.get(), 1);
-    int32_t count = QVGetInt32(a.get(), 2);
+    int32_t start = a.I(1);
+    int32_t count = a.I(2);
     if (!ClipVertexRange("buffer_copy_from_vertex_buffer: ", source, start, &count))
         return;
-    IBuffer* dest = Buffer_Get(QVGetInt32(a.get(), 3));
+    IBuffer* dest = Buffer_Get(a.I(3));
     if (dest == nullptr) {
         BufferFn_Report("buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");
         return;
     }
     bool grow = dest->Type() == eBuffer_Grow || dest->Size() == 0;
     Buffer_CopyIn(dest, source.bytes, source.vertexCount * source.stride, start * source.stride, count * source.stride,
-                  QVGetInt32(a.get(), 4), grow, dest->Type() == eBuffer_Wrap, false);
+                  a.I(4), grow, dest->Type() == eBuffer_Wrap, false);
 }

@@ -8,6 +8,9 @@ void Draw_RegisterPrimitiveFunctions();
 void Display_RegisterFunctions();
 /// Registers screen_save and screen_save_part.
 void Screen_RegisterSaveFunctions();
+/// Saves the whole window as an opaque PNG (what screen_save does); a null
+/// name saves nothing.
+void Screen_Save(const char* file);
 /// Registers the texture_* built-ins.
 void Texture_RegisterFunctions();
 /// Registers draw_enable_swf_aa, draw_set_swf_aa_level and draw_get_swf_aa_level.

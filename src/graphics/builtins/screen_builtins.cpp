@@ -12,8 +12,11 @@
 
 namespace {
 
-void SaveRect(const std::string& name, int x, int y, int w, int h)
+// A call without a file name (a value that is not a text) saves nothing.
+void SaveRect(const char* name, int x, int y, int w, int h)
 {
+    if (name == nullptr)
+        return;
     const DisplayState& d = GR_Display();
     int ww = d.clientWidth, wh = d.clientHeight;
     if (x < 0) {
@@ -35,15 +38,14 @@ void SaveRect(const std::string& name, int x, int y, int w, int h)
         return;
     GR_SwapRedBlue(block, w, h);
     GR_SetOpaque(block, w, h);
-    write_png_file(name.c_str(), block, w, h);
+    write_png_file(name, block, w, h);
     std::free(block);
 }
 
 BUILTIN(F_ScreenSave)
 {
     BuiltinArgs<1> a(argc, args);
-    const DisplayState& d = GR_Display();
-    SaveRect(QVGetString(a.get(), 0), 0, 0, d.clientWidth, d.clientHeight);
+    Screen_Save(QVGetString(a.get(), 0));
 }
 
 BUILTIN(F_ScreenSavePart)
@@ -59,6 +61,12 @@ const BuiltinRegistration kEntries[] = {
 };
 
 }  // namespace
+
+void Screen_Save(const char* file)
+{
+    const DisplayState& d = GR_Display();
+    SaveRect(file, 0, 0, d.clientWidth, d.clientHeight);
+}
 
 void Screen_RegisterSaveFunctions() { Function_AddTable(kEntries); }
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
-#include "script/vm_ops_common.h"
+#include "script/builtin_args.h"
 
 /// Truncated toward zero; NaN gives 0 and out-of-range values saturate.
-inline int32_t D3D_SaturateInt(double d) { return VM_TruncToInt32(d); }
+inline int32_t D3D_SaturateInt(double d) { return Args_TruncToInt32(d); }
 
 /// True for the kinds that hold a number.
 inline bool D3D_IsNumber(const RValue& v)
@@ -20,16 +20,8 @@ inline bool D3D_IsNumber(const RValue& v)
     return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
 }
 
-inline double D3D_ArgReal(const RValue& v)
-{
-    switch (v.kind & KIND_MASK) {
-    case VALUE_REAL:
-    case VALUE_BOOL: return v.val;
-    case VALUE_INT32: return v.v32;
-    case VALUE_INT64: return static_cast<double>(v.v64);
-    default: return 0.0;
-    }
-}
+/// The loose rule of the argument reader: numbers only, anything else 0.
+inline double D3D_ArgReal(const RValue& v) { return Args_LooseReal(v); }
 
 /// Missing arguments read as 0.
 class D3DArgs {
@@ -37,7 +29,7 @@ public:
     D3DArgs(int argc, const RValue* args) : m_argc(argc), m_args(args) {}
     double r(int i) const { return i < m_argc ? D3D_ArgReal(m_args[i]) : 0.0; }
     float f(int i) const { return static_cast<float>(r(i)); }
-    int32_t round(int i) const { return D3D_SaturateInt(std::nearbyint(r(i))); }
+    int32_t round(int i) const { return Args_RoundToInt32(r(i)); }
     int32_t trunc(int i) const { return D3D_SaturateInt(r(i)); }
     bool flag(int i) const { return r(i) >= 0.5; }
     /// A texture value: a real truncated, or an integer or pointer payload.

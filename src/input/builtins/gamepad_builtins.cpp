@@ -21,47 +21,45 @@ void WarnUnsupported()
     DebugConsole->Output("!!!!! xinput1_3.dll not found. Gamepad support disabled\n");
 }
 
-int32_t IntArg(int argc, RValue* args, int index) { return index < argc ? QVGetInt32(args, index) : -1; }
-double RealArg(int argc, RValue* args, int index) { return index < argc ? QVGetReal(args, index) : 0.0; }
-
 // The pad of argument 0 (after the warning for reading built-ins), or null.
 CGamepad* Pad(int argc, RValue* args, bool warn)
 {
+    BuiltinReader<1> a(argc, args);
     Input_UseGamepads();
     if (warn)
         WarnUnsupported();
-    return Gamepad_Get(IntArg(argc, args, 0));
+    return Gamepad_Get(a.OptI(0, -1));
 }
 
 void SetFlag(RValue* result, bool on) { result->val = on ? 1.0 : 0.0; }
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadIsSupported)
+BUILTIN(F_GamepadIsSupported)
 {
     Input_UseGamepads();
     SetFlag(result, Gamepad_BackendAvailable());
 }
 
-INPUT_BUILTIN(F_GamepadGetDeviceCount)
+BUILTIN(F_GamepadGetDeviceCount)
 {
     Input_UseGamepads();
     result->val = static_cast<double>(Gamepad_Table().size());
 }
 
-INPUT_BUILTIN(F_GamepadIsConnected)
+BUILTIN(F_GamepadIsConnected)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         SetFlag(result, pad->IsConnected());
 }
 
-INPUT_BUILTIN(F_GamepadGetDescription)
+BUILTIN(F_GamepadGetDescription)
 {
     CGamepad* pad = Pad(argc, args, true);
     RValue_SetString(result, pad != nullptr ? pad->GetDescription() : "");
 }
 
-INPUT_BUILTIN(F_GamepadGetButtonThreshold)
+BUILTIN(F_GamepadGetButtonThreshold)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->threshold;
@@ -73,8 +71,9 @@ namespace {
 // the error and keeps the old value.
 void SetUnitField(float CGamepad::*field, const char* error, int argc, RValue* args)
 {
+    BuiltinReader<2> a(argc, args);
     CGamepad* pad = Pad(argc, args, true);
-    double v = RealArg(argc, args, 1);
+    double v = a.OptR(1, 0.0);
     if (pad == nullptr)
         return;
     if (v < 0.0 || v > 1.0) {
@@ -86,29 +85,29 @@ void SetUnitField(float CGamepad::*field, const char* error, int argc, RValue* a
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadSetButtonThreshold)
+BUILTIN(F_GamepadSetButtonThreshold)
 {
     SetUnitField(&CGamepad::threshold, "Button threshold is outside the accepted range", argc, args);
 }
 
-INPUT_BUILTIN(F_GamepadGetAxisDeadzone)
+BUILTIN(F_GamepadGetAxisDeadzone)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->deadZone;
 }
 
-INPUT_BUILTIN(F_GamepadSetAxisDeadzone)
+BUILTIN(F_GamepadSetAxisDeadzone)
 {
     SetUnitField(&CGamepad::deadZone, "Axis dead zone is outside the accepted range", argc, args);
 }
 
-INPUT_BUILTIN(F_GamepadButtonCount)
+BUILTIN(F_GamepadButtonCount)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->GetButtonCount();
 }
 
-INPUT_BUILTIN(F_GamepadAxisCount)
+BUILTIN(F_GamepadAxisCount)
 {
     if (CGamepad* pad = Pad(argc, args, true))
         result->val = pad->GetAxisCount();
@@ -119,41 +118,46 @@ namespace {
 template <bool (CGamepad::*Test)(int32_t) const>
 void ButtonTest(RValue* result, int argc, RValue* args)
 {
-    int32_t slot = IntArg(argc, args, 0);
+    BuiltinReader<2> a(argc, args);
+    int32_t slot = a.OptI(0, -1);
     if (CGamepad* pad = Pad(argc, args, true))
-        SetFlag(result, (pad->*Test)(Gamepad_MapButton(slot, IntArg(argc, args, 1))));
+        SetFlag(result, (pad->*Test)(Gamepad_MapButton(slot, a.OptI(1, -1))));
 }
 
 }  // namespace
 
-INPUT_BUILTIN(F_GamepadButtonCheck) { ButtonTest<&CGamepad::ButtonCheck>(result, argc, args); }
-INPUT_BUILTIN(F_GamepadButtonCheckPressed) { ButtonTest<&CGamepad::ButtonPressed>(result, argc, args); }
-INPUT_BUILTIN(F_GamepadButtonCheckReleased) { ButtonTest<&CGamepad::ButtonReleased>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheck) { ButtonTest<&CGamepad::ButtonCheck>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheckPressed) { ButtonTest<&CGamepad::ButtonPressed>(result, argc, args); }
+BUILTIN(F_GamepadButtonCheckReleased) { ButtonTest<&CGamepad::ButtonReleased>(result, argc, args); }
 
-INPUT_BUILTIN(F_GamepadButtonValue)
+BUILTIN(F_GamepadButtonValue)
 {
-    int32_t slot = IntArg(argc, args, 0);
+    BuiltinReader<2> a(argc, args);
+    int32_t slot = a.OptI(0, -1);
     if (CGamepad* pad = Pad(argc, args, true))
-        result->val = pad->ButtonValue(Gamepad_MapButton(slot, IntArg(argc, args, 1)));
+        result->val = pad->ButtonValue(Gamepad_MapButton(slot, a.OptI(1, -1)));
 }
 
-INPUT_BUILTIN(F_GamepadAxisValue)
+BUILTIN(F_GamepadAxisValue)
 {
-    int32_t slot = IntArg(argc, args, 0);
+    BuiltinReader<2> a(argc, args);
+    int32_t slot = a.OptI(0, -1);
     if (CGamepad* pad = Pad(argc, args, true))
-        result->val = pad->AxisValue(Gamepad_MapAxis(slot, IntArg(argc, args, 1)));
+        result->val = pad->AxisValue(Gamepad_MapAxis(slot, a.OptI(1, -1)));
 }
 
-INPUT_BUILTIN(F_GamepadSetVibration)
+BUILTIN(F_GamepadSetVibration)
 {
+    BuiltinReader<3> a(argc, args);
     if (CGamepad* pad = Pad(argc, args, true))
-        pad->SetVibration(static_cast<float>(RealArg(argc, args, 1)), static_cast<float>(RealArg(argc, args, 2)));
+        pad->SetVibration(static_cast<float>(a.OptR(1, 0.0)), static_cast<float>(a.OptR(2, 0.0)));
 }
 
-INPUT_BUILTIN(F_GamepadSetColour)
+BUILTIN(F_GamepadSetColour)
 {
+    BuiltinReader<2> a(argc, args);
     CGamepad* pad = Pad(argc, args, true);
-    uint32_t bgr = static_cast<uint32_t>(IntArg(argc, args, 1));
+    uint32_t bgr = static_cast<uint32_t>(a.OptI(1, -1));
     uint32_t rgb = 0x01000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
     DebugConsole->Output("setting pad color to 0x%x\n", rgb);
     if (pad != nullptr)

@@ -29,13 +29,13 @@ void WaitFor(Done done)
 
 }  // namespace
 
-INPUT_BUILTIN(F_KeyboardClear)
+BUILTIN(F_KeyboardClear)
 {
     Input_Pump();
     IO_ClearKey(argc > 0 ? QVGetInt32(args, 0) : 0);
 }
 
-INPUT_BUILTIN(F_MouseClear)
+BUILTIN(F_MouseClear)
 {
     Input_Pump();
     int32_t button = argc > 0 ? QVGetInt32(args, 0) : 0;
@@ -47,28 +47,28 @@ INPUT_BUILTIN(F_MouseClear)
     }
 }
 
-INPUT_BUILTIN(F_IoClear)
+BUILTIN(F_IoClear)
 {
     Input_Pump();
     IO_Clear();
 }
 
-INPUT_BUILTIN(F_IoHandle) { Input_Pump(); }
+BUILTIN(F_IoHandle) { Input_Pump(); }
 
-INPUT_BUILTIN(F_KeyboardWait)
+BUILTIN(F_KeyboardWait)
 {
     IO_SetLastKey(0);
     WaitFor([] { return IO_Window().lastKey != 0; });
 }
 
-INPUT_BUILTIN(F_MouseWait)
+BUILTIN(F_MouseWait)
 {
     IO_Frame().mouse[0].lastButton = 0;
     IO_Window().mouse.lastButton = 0;
     WaitFor([] { return IO_Window().mouse.lastButton != 0; });
 }
 
-INPUT_BUILTIN(F_NoEffect) {}
+BUILTIN(F_NoEffect) {}
 
 namespace {
 

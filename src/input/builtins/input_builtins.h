@@ -6,8 +6,6 @@
 
 class CInstance;
 
-#define INPUT_BUILTIN(name) BUILTIN(name)
-
 /// Registers the keyboard and mouse rows up to the wheel built-ins.
 void Input_RegisterKeyboardMouseFunctions();
 /// Registers the joystick rows.

@@ -92,13 +92,7 @@ BUILTIN(F_SplashSetStopMouse) { s_splash.stopMouse = QVGetInt32(args, 0); }
 BUILTIN(F_SplashShow) { ClearInput(); }
 
 // show_image(file, full screen, delay), show_video(file, full screen, loop).
-BUILTIN(F_ShowMedia)
-{
-    int32_t full = QVGetInt32(args, 1);
-    s_splash.fullscreen = full;
-    s_splash.main = full != 1;
-    ClearInput();
-}
+BUILTIN(F_ShowMedia) { Interaction_ShowMedia(QVGetInt32(args, 1)); }
 
 BUILTIN(F_ShowText)
 {
@@ -306,16 +300,7 @@ BUILTIN(F_HighscoreName)
 // right-aligned at x2.
 BUILTIN(F_DrawHighscore)
 {
-    int32_t x1 = QVGetInt32(args, 0), y1 = QVGetInt32(args, 1), x2 = QVGetInt32(args, 2), y2 = QVGetInt32(args, 3);
-    int32_t y = y1;
-    for (int32_t row = 1; row <= 10; ++row) {
-        s_hooks.drawText(x1, y, s_hooks.highScoreName(row).c_str());
-        char value[32];
-        std::snprintf(value, sizeof value, "%d", s_hooks.highScoreValue(row));
-        double width = s_hooks.textWidth(value);
-        s_hooks.drawText(x2 - width, y, value);
-        y += (y2 - y1) / 10;
-    }
+    Interaction_DrawHighscore(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetInt32(args, 3));
 }
 
 const BuiltinRegistration kInteractionFunctions[] = {
@@ -394,3 +379,23 @@ const std::string& Interaction_Caption() { return s_caption; }
 void Interaction_SetCaption(const char* caption) { s_caption = caption != nullptr ? caption : ""; }
 
 void Input_RegisterInteractionFunctions() { Function_AddTable(kInteractionFunctions); }
+
+void Interaction_ShowMedia(int32_t fullscreen)
+{
+    s_splash.fullscreen = fullscreen;
+    s_splash.main = fullscreen != 1;
+    ClearInput();
+}
+
+void Interaction_DrawHighscore(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int32_t y = y1;
+    for (int32_t row = 1; row <= 10; ++row) {
+        s_hooks.drawText(x1, y, s_hooks.highScoreName(row).c_str());
+        char value[32];
+        std::snprintf(value, sizeof value, "%d", s_hooks.highScoreValue(row));
+        double width = s_hooks.textWidth(value);
+        s_hooks.drawText(x2 - width, y, value);
+        y += (y2 - y1) / 10;
+    }
+}

@@ -35,5 +35,12 @@ const SplashSettings& Interaction_Splash();
 const std::string& Interaction_Caption();
 void Interaction_SetCaption(const char* caption);
 
+/// What show_image and show_video do here: the full-screen choice is kept
+/// and nothing plays; input is cleared as after a splash.
+void Interaction_ShowMedia(int32_t fullscreen);
+/// Draws the ten rows of the high-score table between x1 and x2, from y1
+/// down in steps of a tenth of (y2 - y1).
+void Interaction_DrawHighscore(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 /// Registers the 65 rows from splash_set_caption to get_directory_alt.
 void Input_RegisterInteractionFunctions();

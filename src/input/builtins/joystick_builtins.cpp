@@ -39,45 +39,45 @@ int32_t Joystick_Direction(const LegacyJoystickState* state)
     return (x < 20000 ? 97 : x < 44001 ? 98 : 99) + row;
 }
 
-INPUT_BUILTIN(F_JoystickExists)
+BUILTIN(F_JoystickExists)
 {
     LegacyJoystickState s;
     result->val = Read(argc, args, &s) ? 1.0 : 0.0;
 }
 
-INPUT_BUILTIN(F_JoystickDirection)
+BUILTIN(F_JoystickDirection)
 {
     LegacyJoystickState s;
     result->val = Joystick_Direction(Read(argc, args, &s) ? &s : nullptr);
 }
 
-INPUT_BUILTIN(F_JoystickName)
+BUILTIN(F_JoystickName)
 {
     LegacyJoystickState s;
     RValue_SetString(result, Read(argc, args, &s) ? s.name : "");
 }
 
-INPUT_BUILTIN(F_JoystickAxes)
+BUILTIN(F_JoystickAxes)
 {
     LegacyJoystickState s;
     if (Read(argc, args, &s))
         result->val = s.axes;
 }
 
-INPUT_BUILTIN(F_JoystickButtons)
+BUILTIN(F_JoystickButtons)
 {
     LegacyJoystickState s;
     if (Read(argc, args, &s))
         result->val = s.buttons;
 }
 
-INPUT_BUILTIN(F_JoystickHasPov)
+BUILTIN(F_JoystickHasPov)
 {
     LegacyJoystickState s;
     result->val = Read(argc, args, &s) && s.hasPov ? 1.0 : 0.0;
 }
 
-INPUT_BUILTIN(F_JoystickCheckButton)
+BUILTIN(F_JoystickCheckButton)
 {
     LegacyJoystickState s;
     double n = argc > 1 ? std::nearbyint(QVGetReal(args, 1)) : 0.0;
@@ -86,14 +86,14 @@ INPUT_BUILTIN(F_JoystickCheckButton)
     result->val = (s.buttonMask >> (static_cast<int>(n) - 1)) & 1u ? 1.0 : 0.0;
 }
 
-INPUT_BUILTIN(F_JoystickXpos) { AxisPosition<0>(result, argc, args); }
-INPUT_BUILTIN(F_JoystickYpos) { AxisPosition<1>(result, argc, args); }
-INPUT_BUILTIN(F_JoystickZpos) { AxisPosition<2>(result, argc, args); }
-INPUT_BUILTIN(F_JoystickRpos) { AxisPosition<3>(result, argc, args); }
-INPUT_BUILTIN(F_JoystickUpos) { AxisPosition<4>(result, argc, args); }
-INPUT_BUILTIN(F_JoystickVpos) { AxisPosition<5>(result, argc, args); }
+BUILTIN(F_JoystickXpos) { AxisPosition<0>(result, argc, args); }
+BUILTIN(F_JoystickYpos) { AxisPosition<1>(result, argc, args); }
+BUILTIN(F_JoystickZpos) { AxisPosition<2>(result, argc, args); }
+BUILTIN(F_JoystickRpos) { AxisPosition<3>(result, argc, args); }
+BUILTIN(F_JoystickUpos) { AxisPosition<4>(result, argc, args); }
+BUILTIN(F_JoystickVpos) { AxisPosition<5>(result, argc, args); }
 
-INPUT_BUILTIN(F_JoystickPov)
+BUILTIN(F_JoystickPov)
 {
     LegacyJoystickState s;
     double degrees = Read(argc, args, &s) ? s.pov / 100.0 : 655.35;

@@ -13,19 +13,6 @@ constexpr int32_t VK_NUMLOCK = 144;
 
 void SetFlag(RValue* result, bool on) { result->val = on ? 1.0 : 0.0; }
 
-int32_t IntArg(int argc, RValue* args, int index)
-{
-    return index < argc ? QVGetInt32(args, index) : 0;
-}
-
-int32_t RoundedArg(int argc, RValue* args, int index)
-{
-    if (index >= argc)
-        return 0;
-    double d = std::nearbyint(QVGetReal(args, index));
-    return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
-}
-
 const uint8_t* MouseMarks(int which)
 {
     MouseDeviceState& m = IO_Frame().mouse[0];
@@ -55,7 +42,7 @@ bool IO_CheckMouseButton(const uint8_t* marks, int32_t button)
     return button >= 1 && button <= IO_MOUSE_BUTTONS && marks[button - 1] != 0;
 }
 
-INPUT_BUILTIN(F_KeyboardGetNumlock)
+BUILTIN(F_KeyboardGetNumlock)
 {
     const InputBackend& p = Input_Backend();
     bool on = p.numLock();
@@ -63,7 +50,7 @@ INPUT_BUILTIN(F_KeyboardGetNumlock)
     SetFlag(result, on && !held);
 }
 
-INPUT_BUILTIN(F_KeyboardSetNumlock)
+BUILTIN(F_KeyboardSetNumlock)
 {
     const InputBackend& p = Input_Backend();
     bool want = argc > 0 && QVGetReal(args, 0) >= 0.5;
@@ -73,33 +60,68 @@ INPUT_BUILTIN(F_KeyboardSetNumlock)
     Input_PushKey(VK_NUMLOCK, false);
 }
 
-INPUT_BUILTIN(F_KeyboardKeyPress)
+BUILTIN(F_KeyboardKeyPress)
 {
-    Input_PushKey(RoundedArg(argc, args, 0), true);
+    BuiltinReader<1> a(argc, args);
+    Input_PushKey(a.Passed(0) ? a.IRounded(0) : 0, true);
 }
 
-INPUT_BUILTIN(F_KeyboardKeyRelease)
+BUILTIN(F_KeyboardKeyRelease)
 {
-    Input_PushKey(RoundedArg(argc, args, 0), false);
+    BuiltinReader<1> a(argc, args);
+    Input_PushKey(a.Passed(0) ? a.IRounded(0) : 0, false);
 }
 
-INPUT_BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(IntArg(argc, args, 0), IntArg(argc, args, 1)); }
-INPUT_BUILTIN(F_KeyboardGetMap) { result->val = IO_GetKeyMap(IntArg(argc, args, 0)); }
-INPUT_BUILTIN(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
-INPUT_BUILTIN(F_KeyboardCheck) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyDown, IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_KeyboardCheckPressed) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyPressed, IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_KeyboardCheckReleased) { SetFlag(result, IO_KeyboardCheck(IO_Frame().keyReleased, IntArg(argc, args, 0))); }
-
-INPUT_BUILTIN(F_KeyboardCheckDirect)
+BUILTIN(F_KeyboardSetMap)
 {
-    SetFlag(result, Input_Backend().keyDirect(IntArg(argc, args, 0)));
+    BuiltinReader<2> a(argc, args);
+    IO_SetKeyMap(a.OptI(0, 0), a.OptI(1, 0));
+}
+BUILTIN(F_KeyboardGetMap)
+{
+    BuiltinReader<1> a(argc, args);
+    result->val = IO_GetKeyMap(a.OptI(0, 0));
+}
+BUILTIN(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
+BUILTIN(F_KeyboardCheck)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_KeyboardCheck(IO_Frame().keyDown, a.OptI(0, 0)));
+}
+BUILTIN(F_KeyboardCheckPressed)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_KeyboardCheck(IO_Frame().keyPressed, a.OptI(0, 0)));
+}
+BUILTIN(F_KeyboardCheckReleased)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_KeyboardCheck(IO_Frame().keyReleased, a.OptI(0, 0)));
 }
 
-INPUT_BUILTIN(F_MouseCheckButton) { SetFlag(result, IO_CheckMouseButton(MouseMarks(0), IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseCheckButtonPressed) { SetFlag(result, IO_CheckMouseButton(MouseMarks(1), IntArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseCheckButtonReleased) { SetFlag(result, IO_CheckMouseButton(MouseMarks(2), RoundedArg(argc, args, 0))); }
-INPUT_BUILTIN(F_MouseWheelUp) { SetFlag(result, IO_MouseWheelUp(0)); }
-INPUT_BUILTIN(F_MouseWheelDown) { SetFlag(result, IO_MouseWheelDown(0)); }
+BUILTIN(F_KeyboardCheckDirect)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, Input_Backend().keyDirect(a.OptI(0, 0)));
+}
+
+BUILTIN(F_MouseCheckButton)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_CheckMouseButton(MouseMarks(0), a.OptI(0, 0)));
+}
+BUILTIN(F_MouseCheckButtonPressed)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_CheckMouseButton(MouseMarks(1), a.OptI(0, 0)));
+}
+BUILTIN(F_MouseCheckButtonReleased)
+{
+    BuiltinReader<1> a(argc, args);
+    SetFlag(result, IO_CheckMouseButton(MouseMarks(2), a.Passed(0) ? a.IRounded(0) : 0));
+}
+BUILTIN(F_MouseWheelUp) { SetFlag(result, IO_MouseWheelUp(0)); }
+BUILTIN(F_MouseWheelDown) { SetFlag(result, IO_MouseWheelDown(0)); }
 
 namespace {
 

@@ -133,8 +133,8 @@ bool HeaderLines(int32_t mapId, std::string* lines, int32_t* contentLength)
 
 BUILTIN(F_HttpGet)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* url = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* url = a.S(0);
     result->val = -1;
     if (!HTTP_SchemeOk(url))
         return;
@@ -143,9 +143,9 @@ BUILTIN(F_HttpGet)
 
 BUILTIN(F_HttpPostString)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* url = QVGetString(a.get(), 0);
-    const char* body = QVGetString(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const char* url = a.S(0);
+    const char* body = a.S(1);
     result->val = -1;
     if (!HTTP_SchemeOk(url))
         return;
@@ -154,9 +154,9 @@ BUILTIN(F_HttpPostString)
 
 BUILTIN(F_HttpGetFile)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* url = QVGetString(a.get(), 0);
-    const char* local = QVGetString(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const char* url = a.S(0);
+    const char* local = a.S(1);
     result->val = -1;
     if (!HTTP_SchemeOk(url) || local == nullptr)
         return;

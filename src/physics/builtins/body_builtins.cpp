@@ -57,12 +57,12 @@ void SetMaterial(RValue* result, CInstance* self, int argc, RValue* args)
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsApplyForce) { PointAndVector<&CPhysicsObject::ApplyForce>(self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsApplyImpulse) { PointAndVector<&CPhysicsObject::ApplyImpulse>(self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsApplyLocalForce) { PointAndVector<&CPhysicsObject::ApplyLocalForce>(self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsApplyLocalImpulse) { PointAndVector<&CPhysicsObject::ApplyLocalImpulse>(self, argc, args); }
+BUILTIN(F_PhysicsApplyForce) { PointAndVector<&CPhysicsObject::ApplyForce>(self, argc, args); }
+BUILTIN(F_PhysicsApplyImpulse) { PointAndVector<&CPhysicsObject::ApplyImpulse>(self, argc, args); }
+BUILTIN(F_PhysicsApplyLocalForce) { PointAndVector<&CPhysicsObject::ApplyLocalForce>(self, argc, args); }
+BUILTIN(F_PhysicsApplyLocalImpulse) { PointAndVector<&CPhysicsObject::ApplyLocalImpulse>(self, argc, args); }
 
-PHYSICS_BUILTIN(F_PhysicsApplyTorque)
+BUILTIN(F_PhysicsApplyTorque)
 {
     BuiltinArgs<1> a(argc, args);
     float torque = PhysicsFn_Float(a.get(), 0);
@@ -70,7 +70,7 @@ PHYSICS_BUILTIN(F_PhysicsApplyTorque)
         object->ApplyTorque(torque);
 }
 
-PHYSICS_BUILTIN(F_PhysicsApplyAngularImpulse)
+BUILTIN(F_PhysicsApplyAngularImpulse)
 {
     BuiltinArgs<1> a(argc, args);
     float impulse = PhysicsFn_Float(a.get(), 0);
@@ -80,7 +80,7 @@ PHYSICS_BUILTIN(F_PhysicsApplyAngularImpulse)
         object->ApplyAngularImpulse(impulse);
 }
 
-PHYSICS_BUILTIN(F_PhysicsMassProperties)
+BUILTIN(F_PhysicsMassProperties)
 {
     BuiltinArgs<4> a(argc, args);
     CPhysicsObject* object;
@@ -91,14 +91,14 @@ PHYSICS_BUILTIN(F_PhysicsMassProperties)
                               PhysicsFn_Float(a.get(), 2) * world->scale, PhysicsFn_Float(a.get(), 3));
 }
 
-PHYSICS_BUILTIN(F_PhysicsGetFriction) { GetMaterial<&CPhysicsObject::GetFriction>(result, self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsGetDensity) { GetMaterial<&CPhysicsObject::GetDensity>(result, self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsGetRestitution) { GetMaterial<&CPhysicsObject::GetRestitution>(result, self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsSetFriction) { SetMaterial<&CPhysicsObject::SetFriction>(result, self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsSetDensity) { SetMaterial<&CPhysicsObject::SetDensity>(result, self, argc, args); }
-PHYSICS_BUILTIN(F_PhysicsSetRestitution) { SetMaterial<&CPhysicsObject::SetRestitution>(result, self, argc, args); }
+BUILTIN(F_PhysicsGetFriction) { GetMaterial<&CPhysicsObject::GetFriction>(result, self, argc, args); }
+BUILTIN(F_PhysicsGetDensity) { GetMaterial<&CPhysicsObject::GetDensity>(result, self, argc, args); }
+BUILTIN(F_PhysicsGetRestitution) { GetMaterial<&CPhysicsObject::GetRestitution>(result, self, argc, args); }
+BUILTIN(F_PhysicsSetFriction) { SetMaterial<&CPhysicsObject::SetFriction>(result, self, argc, args); }
+BUILTIN(F_PhysicsSetDensity) { SetMaterial<&CPhysicsObject::SetDensity>(result, self, argc, args); }
+BUILTIN(F_PhysicsSetRestitution) { SetMaterial<&CPhysicsObject::SetRestitution>(result, self, argc, args); }
 
-PHYSICS_BUILTIN(F_PhysicsRemoveFixture)
+BUILTIN(F_PhysicsRemoveFixture)
 {
     BuiltinArgs<2> a(argc, args);
     int32_t target = PhysicsFn_Round(a.get(), 0);
@@ -117,7 +117,7 @@ PHYSICS_BUILTIN(F_PhysicsRemoveFixture)
     }
 }
 
-PHYSICS_BUILTIN(F_PhysicsTestOverlap)
+BUILTIN(F_PhysicsTestOverlap)
 {
     BuiltinArgs<4> a(argc, args);
     result->val = 0;

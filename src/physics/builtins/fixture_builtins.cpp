@@ -57,71 +57,71 @@ void Bind(RValue* result, CInstance* self, const RValue* args, float offsetX, fl
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsFixtureCreate) { result->val = PhysicsFixture_Create()->id; }
+BUILTIN(F_PhysicsFixtureCreate) { result->val = PhysicsFixture_Create()->id; }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetKinematic)
+BUILTIN(F_PhysicsFixtureSetKinematic)
 {
     WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->kinematic = true; });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetAwake)
+BUILTIN(F_PhysicsFixtureSetAwake)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->awake = PhysicsFn_Flag(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetDensity)
+BUILTIN(F_PhysicsFixtureSetDensity)
 {
     // Box2D stops on a negative density.
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.density = b2Max(PhysicsFn_Float(a, 1), 0.0f); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetRestitution)
+BUILTIN(F_PhysicsFixtureSetRestitution)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.restitution = PhysicsFn_Float(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetFriction)
+BUILTIN(F_PhysicsFixtureSetFriction)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.friction = PhysicsFn_Float(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetCollisionGroup)
+BUILTIN(F_PhysicsFixtureSetCollisionGroup)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) {
         f->def.filter.groupIndex = static_cast<int16_t>(PhysicsFn_Round(a, 1));
     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetSensor)
+BUILTIN(F_PhysicsFixtureSetSensor)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.isSensor = PhysicsFn_Flag(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetLinearDamping)
+BUILTIN(F_PhysicsFixtureSetLinearDamping)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->linearDamping = PhysicsFn_Float(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetAngularDamping)
+BUILTIN(F_PhysicsFixtureSetAngularDamping)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->angularDamping = PhysicsFn_Float(a, 1); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetCircleShape)
+BUILTIN(F_PhysicsFixtureSetCircleShape)
 {
     WithScaledFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
         f->SetCircleShape(PhysicsFn_Float(a, 1) * s);
     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetBoxShape)
+BUILTIN(F_PhysicsFixtureSetBoxShape)
 {
     WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
         f->SetBoxShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s);
     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape)
+BUILTIN(F_PhysicsFixtureSetEdgeShape)
 {
     WithScaledFixture<5>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
         f->SetEdgeShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s, PhysicsFn_Float(a, 3) * s,
@@ -129,17 +129,17 @@ PHYSICS_BUILTIN(F_PhysicsFixtureSetEdgeShape)
     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetPolygonShape)
+BUILTIN(F_PhysicsFixtureSetPolygonShape)
 {
     WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->SetPolygonShape(); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureSetChainShape)
+BUILTIN(F_PhysicsFixtureSetChainShape)
 {
     WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->SetChainShape(PhysicsFn_Flag(a, 1)); });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
+BUILTIN(F_PhysicsFixtureAddPoint)
 {
     WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
         if (!f->AddPoint(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s))
@@ -147,19 +147,19 @@ PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint)
     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureBind)
+BUILTIN(F_PhysicsFixtureBind)
 {
     BuiltinArgs<2> a(argc, args);
     Bind(result, self, a.get(), 0.0f, 0.0f);
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureBindExt)
+BUILTIN(F_PhysicsFixtureBindExt)
 {
     BuiltinArgs<4> a(argc, args);
     Bind(result, self, a.get(), PhysicsFn_Float(a.get(), 2), PhysicsFn_Float(a.get(), 3));
 }
 
-PHYSICS_BUILTIN(F_PhysicsFixtureDelete)
+BUILTIN(F_PhysicsFixtureDelete)
 {
     BuiltinArgs<1> a(argc, args);
     PhysicsFixture_Delete(PhysicsFn_Round(a.get(), 0));

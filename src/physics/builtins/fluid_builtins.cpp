@@ -75,7 +75,7 @@ void GroupGetter(const char* prefix, int argc, RValue* args, RValue* result, CPh
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsParticleCreate)
+BUILTIN(F_PhysicsParticleCreate)
 {
     BuiltinArgs<8> a(argc, args);
     uint32_t flags = ParticleFlags(a.get(), 0);
@@ -89,7 +89,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleCreate)
         result->val = world->CreateParticle(flags, x, y, vx, vy, colour, alpha, category);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDelete)
+BUILTIN(F_PhysicsParticleDelete)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t index = PhysicsFn_Round(a.get(), 0);
@@ -97,7 +97,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleDelete)
         world->DeleteParticle(index);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle)
+BUILTIN(F_PhysicsParticleDeleteRegionCircle)
 {
     BuiltinArgs<3> a(argc, args);
     float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1), r = PhysicsFn_Float(a.get(), 2);
@@ -105,7 +105,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle)
         world->DeleteParticlesInCircle(x, y, r);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox)
+BUILTIN(F_PhysicsParticleDeleteRegionBox)
 {
     BuiltinArgs<4> a(argc, args);
     float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
@@ -114,7 +114,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox)
         world->DeleteParticlesInBox(x, y, hw, hh);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly)
+BUILTIN(F_PhysicsParticleDeleteRegionPoly)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t id = PhysicsFn_Round(a.get(), 0);
@@ -145,22 +145,22 @@ void IndexAndFlags(const char* prefix, int argc, RValue* args, void (CPhysicsWor
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsParticleSetFlags)
+BUILTIN(F_PhysicsParticleSetFlags)
 {
     IndexAndFlags("physics_particle_set_flags", argc, args, &CPhysicsWorld::SetParticleFlags);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags)
+BUILTIN(F_PhysicsParticleSetCategoryFlags)
 {
     IndexAndFlags("physics_particle_set_category_flags", argc, args, &CPhysicsWorld::SetParticleCategoryFlags);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleSetGroupFlags)
+BUILTIN(F_PhysicsParticleSetGroupFlags)
 {
     IndexAndFlags("physics_particle_set_group_flags", argc, args, &CPhysicsWorld::SetParticleGroupFlags);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags)
+BUILTIN(F_PhysicsParticleGetGroupFlags)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t group = PhysicsFn_Round(a.get(), 0);
@@ -169,7 +169,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags)
         result->val = world->GetParticleGroupFlags(group);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDraw)
+BUILTIN(F_PhysicsParticleDraw)
 {
     BuiltinArgs<4> a(argc, args);
     uint32_t flags = ParticleFlags(a.get(), 0);
@@ -179,7 +179,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleDraw)
         world->DrawParticles(flags, category, sprite, frame);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
+BUILTIN(F_PhysicsParticleDrawExt)
 {
     BuiltinArgs<9> a(argc, args);
     uint32_t flags = ParticleFlags(a.get(), 0);
@@ -193,14 +193,14 @@ PHYSICS_BUILTIN(F_PhysicsParticleDrawExt)
         world->DrawParticlesExt(flags, category, sprite, frame, xs, ys, angle, colour, alpha);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleCount)
+BUILTIN(F_PhysicsParticleCount)
 {
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_count"))
         result->val = world->Particles().Count();
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGetData)
+BUILTIN(F_PhysicsParticleGetData)
 {
     BuiltinArgs<2> a(argc, args);
     int32_t buffer = PhysicsFn_Round(a.get(), 0);
@@ -211,7 +211,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetData)
             world->WriteParticleData(b, flags, 0, world->Particles().Count());
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
+BUILTIN(F_PhysicsParticleGetDataParticle)
 {
     // Registered with two arguments but reads three: a call with fewer is
     // refused before anything is read.
@@ -228,7 +228,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle)
             world->WriteParticleData(b, flags, index, index + 1);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupBegin)
+BUILTIN(F_PhysicsParticleGroupBegin)
 {
     BuiltinArgs<12> a(argc, args);
     const RValue* v = a.get();
@@ -243,7 +243,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupBegin)
         world->BeginParticleGroup(flags, groupFlags, x, y, angle, vx, vy, angular, colour, alpha, strength, category);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle)
+BUILTIN(F_PhysicsParticleGroupCircle)
 {
     BuiltinArgs<1> a(argc, args);
     float radius = PhysicsFn_Float(a.get(), 0);
@@ -251,7 +251,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle)
         world->SetParticleGroupCircle(radius);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupBox)
+BUILTIN(F_PhysicsParticleGroupBox)
 {
     BuiltinArgs<2> a(argc, args);
     float hw = PhysicsFn_Float(a.get(), 0), hh = PhysicsFn_Float(a.get(), 1);
@@ -259,13 +259,13 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupBox)
         world->SetParticleGroupBox(hw, hh);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon)
+BUILTIN(F_PhysicsParticleGroupPolygon)
 {
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_polygon"))
         world->SetParticleGroupPolygon();
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint)
+BUILTIN(F_PhysicsParticleGroupAddPoint)
 {
     BuiltinArgs<2> a(argc, args);
     float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
@@ -273,14 +273,14 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint)
         world->AddParticleGroupPoint(x, y);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd)
+BUILTIN(F_PhysicsParticleGroupEnd)
 {
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_end"))
         result->val = world->EndParticleGroup();
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin)
+BUILTIN(F_PhysicsParticleGroupJoin)
 {
     BuiltinArgs<2> a(argc, args);
     int32_t to = PhysicsFn_Round(a.get(), 0), from = PhysicsFn_Round(a.get(), 1);
@@ -288,7 +288,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin)
         world->JoinParticleGroups(to, from);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete)
+BUILTIN(F_PhysicsParticleGroupDelete)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t group = PhysicsFn_Round(a.get(), 0);
@@ -296,7 +296,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete)
         world->DeleteParticleGroup(group);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupCount)
+BUILTIN(F_PhysicsParticleGroupCount)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t group = PhysicsFn_Round(a.get(), 0);
@@ -305,7 +305,7 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupCount)
         result->val = world->GetParticleGroupValue(group, CPhysicsWorld::GroupQuery::Count);
 }
 
-PHYSICS_BUILTIN(F_PhysicsParticleGroupGetData)
+BUILTIN(F_PhysicsParticleGroupGetData)
 {
     BuiltinArgs<3> a(argc, args);
     int32_t group = PhysicsFn_Round(a.get(), 0);
@@ -317,19 +317,46 @@ PHYSICS_BUILTIN(F_PhysicsParticleGroupGetData)
             world->GetParticleGroupData(group, b, flags);
 }
 
-#define PARTICLE_GROUP_GETTER(name, prefix, query) \
-    PHYSICS_BUILTIN(name) { GroupGetter(prefix, argc, args, result, CPhysicsWorld::GroupQuery::query); }
-
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetMass, "physics_particle_group_get_mass", Mass)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetInertia, "physics_particle_group_get_inertia", Inertia)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreX, "physics_particle_group_get_centre_x", CentreX)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetCentreY, "physics_particle_group_get_centre_y", CentreY)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelX, "physics_particle_group_get_vel_x", VelX)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetVelY, "physics_particle_group_get_vel_y", VelY)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngVel, "physics_particle_group_get_ang_vel", AngVel)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetX, "physics_particle_group_get_x", X)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetY, "physics_particle_group_get_y", Y)
-PARTICLE_GROUP_GETTER(F_PhysicsParticleGroupGetAngle, "physics_particle_group_get_angle", Angle)
+BUILTIN(F_PhysicsParticleGroupGetMass)
+{
+    GroupGetter("physics_particle_group_get_mass", argc, args, result, CPhysicsWorld::GroupQuery::Mass);
+}
+BUILTIN(F_PhysicsParticleGroupGetInertia)
+{
+    GroupGetter("physics_particle_group_get_inertia", argc, args, result, CPhysicsWorld::GroupQuery::Inertia);
+}
+BUILTIN(F_PhysicsParticleGroupGetCentreX)
+{
+    GroupGetter("physics_particle_group_get_centre_x", argc, args, result, CPhysicsWorld::GroupQuery::CentreX);
+}
+BUILTIN(F_PhysicsParticleGroupGetCentreY)
+{
+    GroupGetter("physics_particle_group_get_centre_y", argc, args, result, CPhysicsWorld::GroupQuery::CentreY);
+}
+BUILTIN(F_PhysicsParticleGroupGetVelX)
+{
+    GroupGetter("physics_particle_group_get_vel_x", argc, args, result, CPhysicsWorld::GroupQuery::VelX);
+}
+BUILTIN(F_PhysicsParticleGroupGetVelY)
+{
+    GroupGetter("physics_particle_group_get_vel_y", argc, args, result, CPhysicsWorld::GroupQuery::VelY);
+}
+BUILTIN(F_PhysicsParticleGroupGetAngVel)
+{
+    GroupGetter("physics_particle_group_get_ang_vel", argc, args, result, CPhysicsWorld::GroupQuery::AngVel);
+}
+BUILTIN(F_PhysicsParticleGroupGetX)
+{
+    GroupGetter("physics_particle_group_get_x", argc, args, result, CPhysicsWorld::GroupQuery::X);
+}
+BUILTIN(F_PhysicsParticleGroupGetY)
+{
+    GroupGetter("physics_particle_group_get_y", argc, args, result, CPhysicsWorld::GroupQuery::Y);
+}
+BUILTIN(F_PhysicsParticleGroupGetAngle)
+{
+    GroupGetter("physics_particle_group_get_angle", argc, args, result, CPhysicsWorld::GroupQuery::Angle);
+}
 
 namespace {
 
@@ -344,8 +371,8 @@ void Setting(const char* prefix, RValue* result, Read read)
 template <typename Write>
 void Store(const char* prefix, int argc, RValue* args, Write write)
 {
-    BuiltinArgs<1> a(argc, args);
-    double value = QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    double value = a.R(0);
     if (CPhysicsWorld* world = ParticleWorld(prefix))
         write(world->Particles().def, value, world->scale);
 }
@@ -356,36 +383,36 @@ bool Usable(double v) { return std::isfinite(v) && v >= 0.0; }
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsParticleGetMaxCount)
+BUILTIN(F_PhysicsParticleGetMaxCount)
 {
     Setting("physics_particle_max_count", result, [](const ParticleSystemDef& d, float) { return double(d.maxCount); });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleGetRadius)
+BUILTIN(F_PhysicsParticleGetRadius)
 {
     Setting("physics_particle_radius", result, [](const ParticleSystemDef& d, float s) { return double(d.radius / s); });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleGetDensity)
+BUILTIN(F_PhysicsParticleGetDensity)
 {
     Setting("physics_particle_density", result, [](const ParticleSystemDef& d, float) { return double(d.density); });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleGetDamping)
+BUILTIN(F_PhysicsParticleGetDamping)
 {
     Setting("physics_particle_damping", result,
             [](const ParticleSystemDef& d, float) { return double(d.dampingStrength); });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleGetGravityScale)
+BUILTIN(F_PhysicsParticleGetGravityScale)
 {
     Setting("physics_particle_gravity_scale", result,
             [](const ParticleSystemDef& d, float) { return double(d.gravityScale); });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount)
+BUILTIN(F_PhysicsParticleSetMaxCount)
 {
     Store("physics_particle_set_max_count", argc, args, [](ParticleSystemDef& d, double v, float) {
         int32_t count = BuiltinVar_RoundInt(v);
         d.maxCount = count < 0 ? 0 : std::min(count, PARTICLE_COUNT_CAP);
     });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
+BUILTIN(F_PhysicsParticleSetRadius)
 {
     Store("physics_particle_set_radius", argc, args, [](ParticleSystemDef& d, double v, float s) {
         float r = static_cast<float>(v) * s;
@@ -393,21 +420,21 @@ PHYSICS_BUILTIN(F_PhysicsParticleSetRadius)
             d.radius = r;
     });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleSetDensity)
+BUILTIN(F_PhysicsParticleSetDensity)
 {
     Store("physics_particle_set_density", argc, args, [](ParticleSystemDef& d, double v, float) {
         if (Usable(v) && v > 0.0)
             d.density = static_cast<float>(v);
     });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleSetDamping)
+BUILTIN(F_PhysicsParticleSetDamping)
 {
     Store("physics_particle_set_damping", argc, args, [](ParticleSystemDef& d, double v, float) {
         if (Usable(v))
             d.dampingStrength = static_cast<float>(v);
     });
 }
-PHYSICS_BUILTIN(F_PhysicsParticleSetGravityScale)
+BUILTIN(F_PhysicsParticleSetGravityScale)
 {
     Store("physics_particle_set_gravity_scale", argc, args, [](ParticleSystemDef& d, double v, float) {
         if (std::isfinite(v))

@@ -80,7 +80,7 @@ bool B(const RValue* v, int i) { return PhysicsFn_RoundedFlag(v, i); }
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate)
+BUILTIN(F_PhysicsJointDistanceCreate)
 {
     CreateJoint<7>(result, self, other, argc, args, "physics_joint_distance_create",
                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -88,7 +88,7 @@ PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate)
                    });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointRopeCreate)
+BUILTIN(F_PhysicsJointRopeCreate)
 {
     // Its missing-body message names it "physics_rope_distance_create".
     CreateJoint<8>(result, self, other, argc, args, "physics_rope_distance_create",
@@ -97,7 +97,7 @@ PHYSICS_BUILTIN(F_PhysicsJointRopeCreate)
                    });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate)
+BUILTIN(F_PhysicsJointRevoluteCreate)
 {
     CreateJoint<11>(result, self, other, argc, args, "physics_joint_revolute_create",
                     [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -106,7 +106,7 @@ PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate)
                     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate)
+BUILTIN(F_PhysicsJointPrismaticCreate)
 {
     CreateJoint<13>(result, self, other, argc, args, "physics_joint_prismatic_create",
                     [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -115,7 +115,7 @@ PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate)
                     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate)
+BUILTIN(F_PhysicsJointPulleyCreate)
 {
     CreateJoint<12>(result, self, other, argc, args, "physics_joint_pulley_create",
                     [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -124,7 +124,7 @@ PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate)
                     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointWheelCreate)
+BUILTIN(F_PhysicsJointWheelCreate)
 {
     CreateJoint<12>(result, self, other, argc, args, "physics_joint_wheel_create",
                     [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -133,7 +133,7 @@ PHYSICS_BUILTIN(F_PhysicsJointWheelCreate)
                     });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointGearCreate)
+BUILTIN(F_PhysicsJointGearCreate)
 {
     CreateJoint<5>(result, self, other, argc, args, "physics_joint_gear_create",
                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -147,7 +147,7 @@ PHYSICS_BUILTIN(F_PhysicsJointGearCreate)
                    });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointWeldCreate)
+BUILTIN(F_PhysicsJointWeldCreate)
 {
     CreateJoint<8>(result, self, other, argc, args, "physics_joint_weld_create",
                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -155,7 +155,7 @@ PHYSICS_BUILTIN(F_PhysicsJointWeldCreate)
                    });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate)
+BUILTIN(F_PhysicsJointFrictionCreate)
 {
     CreateJoint<7>(result, self, other, argc, args, "physics_joint_friction_create",
                    [](CPhysicsWorld* w, b2Body* a, b2Body* b, const RValue* v) {
@@ -163,7 +163,7 @@ PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate)
                    });
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointEnableMotor)
+BUILTIN(F_PhysicsJointEnableMotor)
 {
     BuiltinArgs<2> a(argc, args);
     bool on = PhysicsFn_RoundedFlag(a.get(), 1);
@@ -171,7 +171,7 @@ PHYSICS_BUILTIN(F_PhysicsJointEnableMotor)
         joint->EnableMotor(on);
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointGetValue)
+BUILTIN(F_PhysicsJointGetValue)
 {
     BuiltinArgs<2> a(argc, args);
     int32_t selector = PhysicsFn_Round(a.get(), 1);
@@ -179,7 +179,7 @@ PHYSICS_BUILTIN(F_PhysicsJointGetValue)
         result->val = joint->GetValue(selector);
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointSetValue)
+BUILTIN(F_PhysicsJointSetValue)
 {
     BuiltinArgs<3> a(argc, args);
     int32_t selector = PhysicsFn_Round(a.get(), 1);
@@ -188,7 +188,7 @@ PHYSICS_BUILTIN(F_PhysicsJointSetValue)
         joint->SetValue(selector, value);
 }
 
-PHYSICS_BUILTIN(F_PhysicsJointDelete)
+BUILTIN(F_PhysicsJointDelete)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t id = PhysicsFn_Round(a.get(), 0);

@@ -13,8 +13,6 @@ class CInstanceBase;
 class CPhysicsWorld;
 class CPhysicsObject;
 
-#define PHYSICS_BUILTIN(name) BUILTIN(name)
-
 constexpr const char* PHYSICS_NO_WORLD = "The current room does not have a physics world representation";
 constexpr const char* PHYSICS_NO_BODY = "The instance does not have an associated physics representation";
 

@@ -23,7 +23,7 @@ CPhysicsWorld* TuningWorld()
 
 }  // namespace
 
-PHYSICS_BUILTIN(F_PhysicsWorldCreate)
+BUILTIN(F_PhysicsWorldCreate)
 {
     BuiltinArgs<1> a(argc, args);
     float scale = PhysicsFn_Float(a.get(), 0);
@@ -41,7 +41,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldCreate)
     *slot = new CPhysicsWorld(scale, speed);
 }
 
-PHYSICS_BUILTIN(F_PhysicsWorldGravity)
+BUILTIN(F_PhysicsWorldGravity)
 {
     BuiltinArgs<2> a(argc, args);
     float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
@@ -49,7 +49,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldGravity)
         world->SetGravity(x, y);
 }
 
-PHYSICS_BUILTIN(F_PhysicsWorldUpdateSpeed)
+BUILTIN(F_PhysicsWorldUpdateSpeed)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t speed = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_UPDATE_SPEED);
@@ -57,7 +57,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldUpdateSpeed)
         world->updateSpeed = speed;
 }
 
-PHYSICS_BUILTIN(F_PhysicsWorldUpdateIterations)
+BUILTIN(F_PhysicsWorldUpdateIterations)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t iterations = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_ITERATIONS);
@@ -65,7 +65,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldUpdateIterations)
         world->iterations = iterations;
 }
 
-PHYSICS_BUILTIN(F_PhysicsPauseEnable)
+BUILTIN(F_PhysicsPauseEnable)
 {
     BuiltinArgs<1> a(argc, args);
     bool pause = PhysicsFn_Flag(a.get(), 0);
@@ -73,7 +73,7 @@ PHYSICS_BUILTIN(F_PhysicsPauseEnable)
         world->paused = pause;
 }
 
-PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug)
+BUILTIN(F_PhysicsWorldDrawDebug)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t flags = PhysicsFn_Round(a.get(), 0);
@@ -81,7 +81,7 @@ PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug)
         world->DrawDebug(flags);
 }
 
-PHYSICS_BUILTIN(F_PhysicsDrawDebug)
+BUILTIN(F_PhysicsDrawDebug)
 {
     CPhysicsWorld* world = PhysicsFn_World();
     if (world == nullptr)

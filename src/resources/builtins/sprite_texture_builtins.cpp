@@ -23,13 +23,13 @@ namespace {
 // without textures.
 CSprite* Frame(CInstance* self, int argc, RValue* args, int* frame, const char* name)
 {
-    BuiltinArgs<2> a(argc, args);
-    *frame = QVGetInt32(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    *frame = a.I(1);
     if (*frame < 0) {
         CInstanceBase* inst = Instance_IfInstance(self);
         *frame = inst != nullptr ? static_cast<int>(std::floor(inst->imageIndex)) : 0;
     }
-    CSprite* s = Sprite_Get(QVGetInt32(a.get(), 0));
+    CSprite* s = Sprite_Get(a.I(0));
     if (s == nullptr) {
         Error_Report("Trying to get texture from non-existing sprite.", false);
         return nullptr;

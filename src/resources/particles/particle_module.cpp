@@ -22,7 +22,6 @@ const ModuleStep kSteps[] = {
     {StartupStep::Particle_CreateTextures, AlwaysStep<Particle_CreateTextures>},
     {StartupStep::Particle_Free, AlwaysStep<Particle_Free>},
     {StartupStep::Effect_Clear, AlwaysStep<Effect_Clear>},
-    {StartupStep::Function_Particle_Init, AlwaysStep<Function_Particle_Init>},
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-void F_GameSetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_GameSetSpeed)
 {
     BuiltinVar_SetReal(result, -1);
     if (argc != 2) {
@@ -34,7 +34,7 @@ void F_GameSetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         Game_Timing().SetTargetFps(1000000.0 / value);
 }
 
-void F_GameGetSpeed(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_GameGetSpeed)
 {
     if (argc != 1) {
         Error_Show("game_get_speed() - wrong number of arguments", false);

@@ -73,7 +73,7 @@ void CopyInto(RValue* result, const RValue* value)
 
 }  // namespace
 
-void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArrayLength1D)
 {
     BuiltinArgs<1> a(argc, args);
     const RValue& v = a.get()[0];
@@ -81,7 +81,7 @@ void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int argc, RValue* a
         result->val = v.pRefArray->rows[0].length;
 }
 
-void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArrayLength2D)
 {
     BuiltinArgs<2> a(argc, args);
     const RValue& v = a.get()[0];
@@ -92,13 +92,13 @@ void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int argc, RValue* a
         result->val = v.pRefArray->rows[row].length;
 }
 
-void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArrayHeight2D)
 {
     if (argc == 1 && HasRecord(args[0]))
         result->val = args[0].pRefArray->rowCount;
 }
 
-void F_ArrayGet(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArrayGet)
 {
     BuiltinArgs<2> a(argc, args);
     RValue* v = a.get();
@@ -116,25 +116,25 @@ void F_ArrayGet(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     *result = element;
 }
 
-void F_ArrayGet2D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArrayGet2D)
 {
     if (argc != 3 || !IsArray(args[0]))
         return;
     ReadElement(result, &args[0], CombinedIndex(QVGetInt32(args, 1), QVGetInt32(args, 2)));
 }
 
-void F_ArraySet(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySet)
 {
     Set1D(argc, args);
 }
 
-void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySetPre)
 {
     if (Set1D(argc, args))
         CopyInto(result, &args[2]);
 }
 
-void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySetPost)
 {
     BuiltinArgs<3> a(argc, args);
     RValue* v = a.get();
@@ -145,18 +145,18 @@ void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         RValue_ArraySet(&v[0], &v[2], index);
 }
 
-void F_ArraySet2D(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySet2D)
 {
     Set2D(argc, args);
 }
 
-void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySet2DPre)
 {
     if (Set2D(argc, args))
         CopyInto(result, &args[3]);
 }
 
-void F_ArraySet2DPost(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArraySet2DPost)
 {
     if (!CheckSet(argc, args, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
         return;

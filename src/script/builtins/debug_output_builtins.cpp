@@ -11,7 +11,7 @@
 namespace {
 
 // show_debug_message(value): the value's text and a line break on the output console.
-void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ShowDebugMessage)
 {
     (void)result;
     if (argc < 1)
@@ -29,14 +29,14 @@ void F_ShowDebugMessage(RValue* result, CInstance*, CInstance*, int argc, RValue
 void (*s_overlaySwitch)(bool) = nullptr;
 
 // show_debug_overlay(on): the frame-rate line of the renderer's overlay.
-void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ShowDebugOverlay)
 {
     if (argc >= 1 && s_overlaySwitch != nullptr)
         s_overlaySwitch(QVGetBool(args, 0));
 }
 
 // An event record with the text in the "-memlog" allocation log, when it is on.
-void F_DebugEvent(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DebugEvent)
 {
     if (argc < 1)
         return;

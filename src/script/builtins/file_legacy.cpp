@@ -150,7 +150,7 @@ BUILTIN(F_FileWriteReal)
     if (!Check(LEGACY_WRITE, "File not opened for writing."))
         return;
     char text[512];
-    std::snprintf(text, sizeof text, "%10.4f", argc > 0 ? QVGetReal(args, 0) : 0.0);
+    std::snprintf(text, sizeof text, "%10.4f", BuiltinReader<1>(argc, args).OptR(0, 0.0));
     LoadSave_fputs(s_legacy.handle, text);
 }
 

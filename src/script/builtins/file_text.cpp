@@ -215,7 +215,7 @@ BUILTIN(F_FileTextWriteReal)
     if (s == nullptr)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", argc > 1 ? QVGetReal(args, 1) : 0.0);
+    std::snprintf(text, sizeof text, "%g ", BuiltinReader<2>(argc, args).OptR(1, 0.0));
     LoadSave_fputs(s->handle, text);
 }
 

@@ -52,81 +52,81 @@ float Math_PointDirection(float x1, float y1, float x2, float y2)
     return d <= 0.0f ? -d : 360.0f - d;
 }
 
-void F_PointDistance(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDistance)
 {
-    BuiltinArgs<4> a(argc, args);
-    float dx = QVGetFloat(a.get(), 2) - QVGetFloat(a.get(), 0);
-    float dy = QVGetFloat(a.get(), 3) - QVGetFloat(a.get(), 1);
+    BuiltinReader<4> a(argc, args);
+    float dx = a.F(2) - a.F(0);
+    float dy = a.F(3) - a.F(1);
     result->val = std::sqrt(dx * dx + dy * dy);
 }
 
-void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDistance3D)
 {
-    BuiltinArgs<6> a(argc, args);
-    float dx = QVGetFloat(a.get(), 3) - QVGetFloat(a.get(), 0);
-    float dy = QVGetFloat(a.get(), 4) - QVGetFloat(a.get(), 1);
-    float dz = QVGetFloat(a.get(), 5) - QVGetFloat(a.get(), 2);
+    BuiltinReader<6> a(argc, args);
+    float dx = a.F(3) - a.F(0);
+    float dy = a.F(4) - a.F(1);
+    float dz = a.F(5) - a.F(2);
     result->val = std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void F_PointDirection(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDirection)
 {
-    BuiltinArgs<4> a(argc, args);
-    result->val = Math_PointDirection(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2),
-                                      QVGetFloat(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    result->val = Math_PointDirection(a.F(0), a.F(1), a.F(2),
+                                      a.F(3));
 }
 
-void F_LengthDirX(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_LengthDirX)
 {
-    BuiltinArgs<2> a(argc, args);
-    double length = QVGetFloat(a.get(), 0);
-    double angle = QVGetFloat(a.get(), 1) * LENGTHDIR_DEG_TO_RAD;
+    BuiltinReader<2> a(argc, args);
+    double length = a.F(0);
+    double angle = a.F(1) * LENGTHDIR_DEG_TO_RAD;
     result->val = SnapLengthDir(static_cast<float>(std::cos(angle) * length));
 }
 
-void F_LengthDirY(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_LengthDirY)
 {
-    BuiltinArgs<2> a(argc, args);
-    double length = QVGetFloat(a.get(), 0);
-    double angle = QVGetFloat(a.get(), 1) * LENGTHDIR_DEG_TO_RAD;
+    BuiltinReader<2> a(argc, args);
+    double length = a.F(0);
+    double angle = a.F(1) * LENGTHDIR_DEG_TO_RAD;
     result->val = SnapLengthDir(static_cast<float>(-std::sin(angle) * length));
 }
 
-void F_DotProduct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct)
 {
     BuiltinArgs<4> a(argc, args);
     RValue* v = a.get();
     result->val = QVGetReal(v, 0) * QVGetReal(v, 2) + QVGetReal(v, 1) * QVGetReal(v, 3);
 }
 
-void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct3D)
 {
     BuiltinArgs<6> a(argc, args);
     RValue* v = a.get();
     result->val = QVGetReal(v, 0) * QVGetReal(v, 3) + QVGetReal(v, 1) * QVGetReal(v, 4) + QVGetReal(v, 2) * QVGetReal(v, 5);
 }
 
-void F_DotProductNormalised(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProductNormalised)
 {
-    BuiltinArgs<4> a(argc, args);
-    float p[2] = {QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)};
-    float q[2] = {QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3)};
+    BuiltinReader<4> a(argc, args);
+    float p[2] = {a.F(0), a.F(1)};
+    float q[2] = {a.F(2), a.F(3)};
     result->val = NormalisedDot(p, q, 2);
 }
 
-void F_DotProduct3DNormalised(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct3DNormalised)
 {
-    BuiltinArgs<6> a(argc, args);
-    float p[3] = {QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2)};
-    float q[3] = {QVGetFloat(a.get(), 3), QVGetFloat(a.get(), 4), QVGetFloat(a.get(), 5)};
+    BuiltinReader<6> a(argc, args);
+    float p[3] = {a.F(0), a.F(1), a.F(2)};
+    float q[3] = {a.F(3), a.F(4), a.F(5)};
     result->val = NormalisedDot(p, q, 3);
 }
 
 // Registered as taking one argument, but games call it with two.
-void F_AngleDifference(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_AngleDifference)
 {
-    BuiltinArgs<2> a(argc, args);
-    float from = QVGetFloat(a.get(), 0);
-    float to = QVGetFloat(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    float from = a.F(0);
+    float to = a.F(1);
     result->val = std::fmod(std::fmod(from - to, 360.0f) + 540.0f, 360.0f) - 180.0f;
 }

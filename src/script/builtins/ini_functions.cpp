@@ -88,7 +88,7 @@ BUILTIN(F_IniReadString)
 
 BUILTIN(F_IniReadReal)
 {
-    result->val = argc > 2 ? QVGetReal(args, 2) : 0.0;
+    result->val = BuiltinReader<3>(argc, args).OptR(2, 0.0);
     IniFile* ini = ForReading();
     if (ini == nullptr)
         return;
@@ -109,7 +109,7 @@ BUILTIN(F_IniWriteReal)
     if (ini == nullptr)
         return;
     char text[512];
-    std::snprintf(text, sizeof text, "%f", argc > 2 ? QVGetReal(args, 2) : 0.0);
+    std::snprintf(text, sizeof text, "%f", BuiltinReader<3>(argc, args).OptR(2, 0.0));
     Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), text);
 }
 

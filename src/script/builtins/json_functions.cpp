@@ -7,8 +7,8 @@
 
 BUILTIN(F_JsonEncode)
 {
-    BuiltinArgs<1> a(argc, args);
-    FileFn_SetString(result, DsMap_ToJsonText(QVGetInt32(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    FileFn_SetString(result, DsMap_ToJsonText(a.I(0)));
 }
 
 BUILTIN(F_JsonDecode)

@@ -29,15 +29,15 @@ double DegreesToRadiansF(double degrees) { return static_cast<float>(degrees * M
 
 double Real1(int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
-    return QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    return a.R(0);
 }
 
 // A float argument widened for evaluation in double precision.
 double Float1(int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
-    return QVGetFloat(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    return a.F(0);
 }
 
 // Index of the argument with the smallest (or largest) real value; the first
@@ -74,41 +74,41 @@ bool InUnitRange(double x, const char* message)
 
 }  // namespace
 
-void F_Abs(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Abs)
 {
     result->val = std::fabs(Real1(argc, args));
 }
 
-void F_Round(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Round)
 {
     // Halves go to the even neighbour (the default rounding mode), through int32.
     double r = std::nearbyint(Real1(argc, args));
     result->val = (r >= -2147483648.0 && r <= 2147483647.0) ? r : -2147483648.0;
 }
 
-void F_Floor(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Floor)
 {
     result->val = std::floor(Real1(argc, args));
 }
 
-void F_Ceil(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Ceil)
 {
     result->val = std::ceil(Real1(argc, args));
 }
 
-void F_Sign(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Sign)
 {
     double x = Real1(argc, args);
     result->val = x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0);
 }
 
-void F_Frac(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Frac)
 {
     double whole;
     result->val = std::modf(Real1(argc, args), &whole);
 }
 
-void F_Sqrt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Sqrt)
 {
     double x = Real1(argc, args);
     if (x < 0.0) {
@@ -118,138 +118,138 @@ void F_Sqrt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     result->val = std::sqrt(x);
 }
 
-void F_Sqr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Sqr)
 {
     double x = Real1(argc, args);
     result->val = x * x;
 }
 
-void F_Exp(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = std::exp(Real1(argc, args)); }
-void F_Ln(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = std::log(Real1(argc, args)); }
-void F_Log10(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = std::log10(Real1(argc, args)); }
+BUILTIN(F_Exp) { result->val = std::exp(Real1(argc, args)); }
+BUILTIN(F_Ln) { result->val = std::log(Real1(argc, args)); }
+BUILTIN(F_Log10) { result->val = std::log10(Real1(argc, args)); }
 
-void F_Log2(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Log2)
 {
     result->val = std::log(Real1(argc, args)) / std::log(2.0);
 }
 
-void F_LogN(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_LogN)
 {
-    BuiltinArgs<2> a(argc, args);
-    double n = QVGetReal(a.get(), 0);
-    double x = QVGetReal(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double n = a.R(0);
+    double x = a.R(1);
     result->val = std::log(x) / std::log(n);
 }
 
-void F_Power(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Power)
 {
-    BuiltinArgs<2> a(argc, args);
-    result->val = std::pow(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    result->val = std::pow(a.R(0), a.R(1));
 }
 
-void F_DegToRad(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DegToRad)
 {
     result->val = Real1(argc, args) * MATH_PI / 180.0;
 }
 
-void F_RadToDeg(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_RadToDeg)
 {
     result->val = Real1(argc, args) * 180.0 / MATH_PI;
 }
 
 // ---- Trigonometry: float in, double evaluation, float out with the snap -------
 
-void F_Sin(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = SnapFloat(std::sin(Float1(argc, args))); }
-void F_Cos(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = SnapFloat(std::cos(Float1(argc, args))); }
-void F_Tan(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { result->val = SnapFloat(std::tan(Float1(argc, args))); }
+BUILTIN(F_Sin) { result->val = SnapFloat(std::sin(Float1(argc, args))); }
+BUILTIN(F_Cos) { result->val = SnapFloat(std::cos(Float1(argc, args))); }
+BUILTIN(F_Tan) { result->val = SnapFloat(std::tan(Float1(argc, args))); }
 
-void F_DSin(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DSin)
 {
     result->val = SnapFloat(std::sin(DegreesToRadiansF(Float1(argc, args))));
 }
 
-void F_DCos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DCos)
 {
     result->val = SnapFloat(std::cos(DegreesToRadiansF(Float1(argc, args))));
 }
 
-void F_DTan(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DTan)
 {
     result->val = SnapFloat(std::tan(DegreesToRadiansF(Float1(argc, args))));
 }
 
-void F_ArcSin(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArcSin)
 {
     double x = Float1(argc, args);
     if (InUnitRange(x, "Error in function arcsin()."))
         result->val = SnapFloat(std::asin(x));
 }
 
-void F_ArcCos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArcCos)
 {
     double x = Float1(argc, args);
     if (InUnitRange(x, "Error in function arccos()."))
         result->val = SnapFloat(std::acos(x));
 }
 
-void F_DArcSin(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DArcSin)
 {
     double x = Float1(argc, args);
     if (InUnitRange(x, "Error in function arcsin()."))
         result->val = SnapFloat(static_cast<float>(std::asin(x)) * 180.0 / MATH_PI);
 }
 
-void F_DArcCos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DArcCos)
 {
     double x = Float1(argc, args);
     if (InUnitRange(x, "Error in function arccos()."))
         result->val = SnapFloat(static_cast<float>(std::acos(x)) * 180.0 / MATH_PI);
 }
 
-void F_ArcTan(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArcTan)
 {
     result->val = SnapFloat(std::atan(Float1(argc, args)));
 }
 
-void F_DArcTan(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DArcTan)
 {
     result->val = SnapFloat(static_cast<float>(std::atan(Float1(argc, args))) * 180.0 / MATH_PI);
 }
 
-void F_ArcTan2(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ArcTan2)
 {
-    BuiltinArgs<2> a(argc, args);
-    double y = QVGetFloat(a.get(), 0);
-    double x = QVGetFloat(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double y = a.F(0);
+    double x = a.F(1);
     result->val = SnapFloat(std::atan2(y, x));
 }
 
-void F_DArcTan2(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DArcTan2)
 {
-    BuiltinArgs<2> a(argc, args);
-    double y = QVGetFloat(a.get(), 0);
-    double x = QVGetFloat(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double y = a.F(0);
+    double x = a.F(1);
     result->val = SnapFloat(static_cast<float>(std::atan2(y, x)) * 180.0 / MATH_PI);
 }
 
 // ---- Statistics and selection -----------------------------------------------------
 
-void F_Min(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { CopyExtreme(result, argc, args, false); }
-void F_Max(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { CopyExtreme(result, argc, args, true); }
+BUILTIN(F_Min) { CopyExtreme(result, argc, args, false); }
+BUILTIN(F_Max) { CopyExtreme(result, argc, args, true); }
 
-void F_Min3(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Min3)
 {
     BuiltinArgs<3> a(argc, args);
     CopyExtreme(result, std::max(argc, 3), a.get(), false);
 }
 
-void F_Max3(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Max3)
 {
     BuiltinArgs<3> a(argc, args);
     CopyExtreme(result, std::max(argc, 3), a.get(), true);
 }
 
-void F_Mean(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Mean)
 {
     if (argc <= 0)
         return;
@@ -259,7 +259,7 @@ void F_Mean(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     result->val = sum / argc;
 }
 
-void F_Median(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Median)
 {
     if (argc <= 0)
         return;
@@ -270,34 +270,34 @@ void F_Median(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     result->val = values[static_cast<size_t>(argc / 2)];
 }
 
-void F_Clamp(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Clamp)
 {
-    BuiltinArgs<3> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
-    double lo = QVGetReal(a.get(), 1);
-    double hi = QVGetReal(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    double x = a.R(0);
+    double lo = a.R(1);
+    double hi = a.R(2);
     result->val = std::min(hi, std::max(x, lo));
 }
 
-void F_Lerp(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Lerp)
 {
-    BuiltinArgs<3> a(argc, args);
-    double from = QVGetReal(a.get(), 0);
-    double to = QVGetReal(a.get(), 1);
-    double t = QVGetReal(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    double from = a.R(0);
+    double to = a.R(1);
+    double t = a.R(2);
     result->val = from + t * (to - from);
 }
 
 // ---- Epsilon ----------------------------------------------------------------------------
 
-void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_MathSetEpsilon)
 {
     double e = Real1(argc, args);
     if (e >= 0.0 && e < 1.0)
         g_MathEpsilon = e == 0.0 ? 1e-11 : e;
 }
 
-void F_MathGetEpsilon(RValue* result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_MathGetEpsilon)
 {
     result->val = g_MathEpsilon;
 }

@@ -53,24 +53,24 @@ uint32_t Random_SeedFromClock(uint64_t ticks)
 
 void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook != nullptr ? hook : DefaultClockTicks; }
 
-void F_Random(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Random)
 {
-    BuiltinArgs<1> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    double x = a.R(0);
     result->val = Random_Real(1.0) * x;
 }
 
-void F_RandomRange(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_RandomRange)
 {
-    BuiltinArgs<2> a(argc, args);
-    double x = QVGetReal(a.get(), 0);
-    double y = QVGetReal(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    double x = a.R(0);
+    double y = a.R(1);
     double lo = x < y ? x : y;
     double hi = x < y ? y : x;
     result->val = Random_Real(1.0) * (hi - lo) + lo;
 }
 
-void F_IRandom(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_IRandom)
 {
     BuiltinArgs<1> a(argc, args);
     int64_t n = QVGetInt64(a.get(), 0);
@@ -81,7 +81,7 @@ void F_IRandom(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     result->val = static_cast<double>(SignedDraw(magnitude, negative));
 }
 
-void F_IRandomRange(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_IRandomRange)
 {
     BuiltinArgs<2> a(argc, args);
     int64_t x = QVGetInt64(a.get(), 0);
@@ -92,24 +92,24 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     result->val = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(lo) + DrawBelow(span)));
 }
 
-void F_RandomUseOldVersion(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_RandomUseOldVersion)
 {
-    BuiltinArgs<1> a(argc, args);
-    Random_UseOldVersion(QVGetInt32(a.get(), 0) > 0);
+    BuiltinReader<1> a(argc, args);
+    Random_UseOldVersion(a.I(0) > 0);
 }
 
-void F_RandomSetSeed(RValue*, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_RandomSetSeed)
 {
     BuiltinArgs<1> a(argc, args);
     Random_SetSeed(static_cast<int32_t>(QVGetUint32(a.get(), 0)));
 }
 
-void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_RandomGetSeed)
 {
     result->val = static_cast<uint32_t>(Random_GetSeed());
 }
 
-void F_Randomize(RValue* result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_Randomize)
 {
     uint64_t ticks = s_clockHook();
     uint32_t seed = Random_SeedFromClock(ticks);
@@ -117,7 +117,7 @@ void F_Randomize(RValue* result, CInstance*, CInstance*, int, RValue*)
     result->val = seed;
 }
 
-void F_Choose(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Choose)
 {
     if (argc <= 0)
         return;

@@ -70,10 +70,10 @@ const char* CharAtIndex(const char* text, int32_t index)
 
 void Replace(RValue* result, int argc, RValue* args, bool all)
 {
-    BuiltinArgs<3> a(argc, args);
-    const char* text = QVGetString(a.get(), 0);
-    const char* pattern = OrEmpty(QVGetString(a.get(), 1));
-    const char* replacement = OrEmpty(QVGetString(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    const char* text = a.S(0);
+    const char* pattern = OrEmpty(a.S(1));
+    const char* replacement = OrEmpty(a.S(2));
     std::string out;
     const char* rest = OrEmpty(text);
     int patternChars = UTF8_Length(pattern);
@@ -97,8 +97,8 @@ void Replace(RValue* result, int argc, RValue* args, bool all)
 // a character whose mapping lies above U+FFFF stays as it was.
 void MapCase(RValue* result, int argc, RValue* args, utf8proc_int32_t (*map)(utf8proc_int32_t))
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* p = OrEmpty(QVGetString(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    const char* p = OrEmpty(a.S(0));
     std::string out;
     out.reserve(std::strlen(p));
     char buffer[4];
@@ -120,9 +120,9 @@ utf8proc_int32_t UpperOne(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_
 
 void Filter(RValue* result, int argc, RValue* args, bool letters, bool digits)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     std::string out;
-    for (const char* p = OrEmpty(QVGetString(a.get(), 0)); *p != '\0'; ++p) {
+    for (const char* p = OrEmpty(a.S(0)); *p != '\0'; ++p) {
         char c = *p;
         bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         bool isDigit = c >= '0' && c <= '9';
@@ -134,31 +134,31 @@ void Filter(RValue* result, int argc, RValue* args, bool letters, bool digits)
 
 }  // namespace
 
-void F_StringLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringLength)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = UTF8_Length(QVGetString(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    result->val = UTF8_Length(a.S(0));
 }
 
-void F_StringByteLength(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteLength)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = static_cast<double>(std::strlen(OrEmpty(QVGetString(a.get(), 0))));
+    BuiltinReader<1> a(argc, args);
+    result->val = static_cast<double>(std::strlen(OrEmpty(a.S(0))));
 }
 
-void F_StringPos(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringPos)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* pattern = OrEmpty(QVGetString(a.get(), 0));
-    const char* text = OrEmpty(QVGetString(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    const char* pattern = OrEmpty(a.S(0));
+    const char* text = OrEmpty(a.S(1));
     result->val = static_cast<double>(CharPos(pattern, text));
 }
 
-void F_StringCount(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCount)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* pattern = OrEmpty(QVGetString(a.get(), 0));
-    const char* text = OrEmpty(QVGetString(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    const char* pattern = OrEmpty(a.S(0));
+    const char* text = OrEmpty(a.S(1));
     if (pattern[0] == '\0') {
         result->val = static_cast<double>(std::strlen(text));
         return;
@@ -170,27 +170,27 @@ void F_StringCount(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
     result->val = static_cast<double>(count);
 }
 
-void F_StringCharAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCharAt)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    const char* p = CharAtIndex(text, QVGetInt32(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    const char* p = CharAtIndex(text, a.I(1));
     Text_SetResult(result, std::string(p, Text_CharBytes(p)));
 }
 
-void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringOrdAt)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    const char* p = CharAtIndex(text, QVGetInt32(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    const char* p = CharAtIndex(text, a.I(1));
     result->val = *p == '\0' ? -1.0 : UTF8_Decode(&p);
 }
 
-void F_StringByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteAt)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    int32_t index = QVGetInt32(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    int32_t index = a.I(1);
     size_t length = std::strlen(text);
     if (length == 0)
         return;  // nothing to read: 0
@@ -200,12 +200,12 @@ void F_StringByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     result->val = static_cast<int8_t>(text[at]);
 }
 
-void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringSetByteAt)
 {
-    BuiltinArgs<3> a(argc, args);
-    std::string text = OrEmpty(QVGetString(a.get(), 0));
-    int32_t index = QVGetInt32(a.get(), 1);
-    int32_t byte = QVGetInt32(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    std::string text = OrEmpty(a.S(0));
+    int32_t index = a.I(1);
+    int32_t byte = a.I(2);
     if (index < 1 || static_cast<size_t>(index) > text.size()) {
         Error_Report("string_set_byte_at : index beyond end of string", false);
     } else {
@@ -215,23 +215,23 @@ void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int argc, RValue*
     Text_SetResult(result, text);
 }
 
-void F_StringCopy(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCopy)
 {
-    BuiltinArgs<3> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    int32_t index = QVGetInt32(a.get(), 1);
-    int32_t count = QVGetInt32(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    int32_t index = a.I(1);
+    int32_t count = a.I(2);
     const char* start = Text_SkipChars(text, index <= 0 ? 0 : static_cast<int64_t>(index) - 1);
     const char* end = Text_SkipChars(start, count < 0 ? 0 : count);
     Text_SetResult(result, std::string(start, end));
 }
 
-void F_StringDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringDelete)
 {
-    BuiltinArgs<3> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    int64_t first = static_cast<int64_t>(QVGetInt32(a.get(), 1)) - 1;
-    int32_t count = QVGetInt32(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    int64_t first = static_cast<int64_t>(a.I(1)) - 1;
+    int32_t count = a.I(2);
     int64_t n = UTF8_Length(text);
     if (first < 0 || first >= n || count <= 0) {
         Text_SetResult(result, text);
@@ -244,26 +244,26 @@ void F_StringDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, out);
 }
 
-void F_StringInsert(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringInsert)
 {
-    BuiltinArgs<3> a(argc, args);
-    const char* insert = OrEmpty(QVGetString(a.get(), 0));
-    const char* text = OrEmpty(QVGetString(a.get(), 1));
-    const char* at = CharAtIndex(text, QVGetInt32(a.get(), 2));
+    BuiltinReader<3> a(argc, args);
+    const char* insert = OrEmpty(a.S(0));
+    const char* text = OrEmpty(a.S(1));
+    const char* at = CharAtIndex(text, a.I(2));
     std::string out(text, at);
     out.append(insert);
     out.append(at);
     Text_SetResult(result, out);
 }
 
-void F_StringReplace(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, false); }
-void F_StringReplaceAll(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, true); }
+BUILTIN(F_StringReplace) { Replace(result, argc, args, false); }
+BUILTIN(F_StringReplaceAll) { Replace(result, argc, args, true); }
 
-void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringRepeat)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* text = OrEmpty(QVGetString(a.get(), 0));
-    int32_t count = QVGetInt32(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const char* text = OrEmpty(a.S(0));
+    int32_t count = a.I(1);
     size_t length = std::strlen(text);
     std::string out;
     if (count > 0 && length > 0) {
@@ -277,9 +277,9 @@ void F_StringRepeat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, out);
 }
 
-void F_StringLower(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, utf8proc_tolower); }
-void F_StringUpper(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { MapCase(result, argc, args, UpperOne); }
+BUILTIN(F_StringLower) { MapCase(result, argc, args, utf8proc_tolower); }
+BUILTIN(F_StringUpper) { MapCase(result, argc, args, UpperOne); }
 
-void F_StringLetters(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, false); }
-void F_StringDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, false, true); }
-void F_StringLettersDigits(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Filter(result, argc, args, true, true); }
+BUILTIN(F_StringLetters) { Filter(result, argc, args, true, false); }
+BUILTIN(F_StringDigits) { Filter(result, argc, args, false, true); }
+BUILTIN(F_StringLettersDigits) { Filter(result, argc, args, true, true); }

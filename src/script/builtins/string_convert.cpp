@@ -16,13 +16,13 @@ namespace {
 constexpr int kStringFormatLimit = 1000;
 }  // namespace
 
-void F_Real(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Real)
 {
     BuiltinArgs<1> a(argc, args);
     result->val = RValue_ToReal(a.get());
 }
 
-void F_String(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_String)
 {
     BuiltinArgs<1> a(argc, args);
     char* text = RValue_TextForm(a.get());
@@ -30,19 +30,19 @@ void F_String(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     VM_Free(text);
 }
 
-void F_Int64(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Int64)
 {
     BuiltinArgs<1> a(argc, args);
     *result = RValue_Int64(RValue_ToInt64(a.get()));
 }
 
-void F_Ptr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Ptr)
 {
     BuiltinArgs<1> a(argc, args);
     *result = RValue_Ptr(reinterpret_cast<void*>(static_cast<intptr_t>(RValue_ToPtr(a.get()))));
 }
 
-void F_StringFormat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringFormat)
 {
     BuiltinArgs<3> a(argc, args);
     RValue* v = a.get();
@@ -85,10 +85,10 @@ void F_StringFormat(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     Text_SetResult(result, text);
 }
 
-void F_Chr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Chr)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t code = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t code = a.I(0);
     char buffer[4] = {};
     char* w = buffer;
     if (code < 128) {
@@ -106,17 +106,17 @@ void F_Chr(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     RValue_SetString(result, buffer);
 }
 
-void F_AnsiChar(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_AnsiChar)
 {
-    BuiltinArgs<1> a(argc, args);
-    char buffer[2] = {static_cast<char>(QVGetInt32(a.get(), 0) & 0xFF), '\0'};
+    BuiltinReader<1> a(argc, args);
+    char buffer[2] = {static_cast<char>(a.I(0) & 0xFF), '\0'};
     RValue_SetString(result, buffer);
 }
 
-void F_Ord(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Ord)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* text = QVGetString(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.S(0);
     if (text == nullptr || text[0] == '\0')
         return;
     result->val = UTF8_Decode(&text);

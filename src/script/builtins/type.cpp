@@ -14,14 +14,14 @@ void KindIs(RValue* result, int argc, RValue* args, uint32_t kind)
 
 }  // namespace
 
-void F_IsReal(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_REAL); }
-void F_IsString(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_STRING); }
-void F_IsArray(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_ARRAY); }
-void F_IsPtr(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_PTR); }
-void F_IsVec3(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_VEC3); }
-void F_IsUndefined(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_UNDEFINED); }
-void F_IsInt32(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_INT32); }
-void F_IsVec4(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_VEC4); }
-void F_IsMatrix(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_MATRIX); }
-void F_IsInt64(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_INT64); }
-void F_IsBool(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { KindIs(result, argc, args, VALUE_BOOL); }
+BUILTIN(F_IsReal) { KindIs(result, argc, args, VALUE_REAL); }
+BUILTIN(F_IsString) { KindIs(result, argc, args, VALUE_STRING); }
+BUILTIN(F_IsArray) { KindIs(result, argc, args, VALUE_ARRAY); }
+BUILTIN(F_IsPtr) { KindIs(result, argc, args, VALUE_PTR); }
+BUILTIN(F_IsVec3) { KindIs(result, argc, args, VALUE_VEC3); }
+BUILTIN(F_IsUndefined) { KindIs(result, argc, args, VALUE_UNDEFINED); }
+BUILTIN(F_IsInt32) { KindIs(result, argc, args, VALUE_INT32); }
+BUILTIN(F_IsVec4) { KindIs(result, argc, args, VALUE_VEC4); }
+BUILTIN(F_IsMatrix) { KindIs(result, argc, args, VALUE_MATRIX); }
+BUILTIN(F_IsInt64) { KindIs(result, argc, args, VALUE_INT64); }
+BUILTIN(F_IsBool) { KindIs(result, argc, args, VALUE_BOOL); }

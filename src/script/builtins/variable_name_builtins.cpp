@@ -34,12 +34,12 @@ bool ElementIndex(int argc, RValue* args, int dims, int32_t* index)
 
 int32_t NameId(RValue* args, int argc, int32_t scope)
 {
-    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    const char* name = BuiltinReader<1>(argc, args).OptS(0, nullptr);
     return name != nullptr ? Variable_LookupInScope(name, scope) : -1;
 }
 
 template <bool Global, int Dims>
-void F_Get(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Get)
 {
     int32_t index;
     int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
@@ -53,7 +53,7 @@ void F_Get(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 }
 
 template <bool Global, int Dims>
-void F_Set(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Set)
 {
     int32_t index;
     int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
@@ -67,10 +67,10 @@ void F_Set(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
 }
 
 template <bool Global>
-void F_Exists(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_Exists)
 {
     int32_t id = -1;
-    const char* name = argc > 0 ? QVGetString(args, 0) : nullptr;
+    const char* name = BuiltinReader<1>(argc, args).OptS(0, nullptr);
     if (name != nullptr)
         id = Variable_FindInScope(name, Global ? SCOPE_GLOBAL : SCOPE_SELF);
     RValue temp = RValue_Undefined();

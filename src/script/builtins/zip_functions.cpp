@@ -7,9 +7,9 @@
 
 BUILTIN(F_ZipUnzip)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* archive = QVGetString(a.get(), 0);
-    const char* folder = QVGetString(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const char* archive = a.S(0);
+    const char* folder = a.S(1);
     bool found = false;
     std::string archivePath = LoadSave_ResolveExisting(archive, &found);
     if (!found)

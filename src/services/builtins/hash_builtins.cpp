@@ -15,12 +15,6 @@
 
 namespace {
 
-const char* TextArg(int argc, RValue* args)
-{
-    BuiltinArgs<1> a(argc, args);
-    return QVGetString(a.get(), 0);
-}
-
 // The text as little-endian 16-bit units, one per decoded character.
 std::vector<uint8_t> Utf16Units(const char* text)
 {
@@ -78,18 +72,20 @@ void DigestText(RValue* result, const char* text, bool unicode)
 
 }  // namespace
 
-HASH_BUILTIN(F_Base64Encode)
+BUILTIN(F_Base64Encode)
 {
-    const char* text = TextArg(argc, args);
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.S(0);
     size_t length = text != nullptr ? std::strlen(text) : 0;
     std::vector<char> out(Base64_EncodedSize(length), 0);
     Base64_Encode(text != nullptr ? text : "", length, out.data());
     RValue_SetString(result, out.data());
 }
 
-HASH_BUILTIN(F_Base64Decode)
+BUILTIN(F_Base64Decode)
 {
-    const char* text = TextArg(argc, args);
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.S(0);
     if (text == nullptr)
         text = "";
     size_t size = 3 * std::strlen(text) / 4 + 4;
@@ -98,12 +94,36 @@ HASH_BUILTIN(F_Base64Decode)
     RValue_SetString(result, out.data());
 }
 
-HASH_BUILTIN(F_MD5StringUnicode) { DigestText<Md5Digest>(result, TextArg(argc, args), true); }
-HASH_BUILTIN(F_MD5StringUTF8) { DigestText<Md5Digest>(result, TextArg(argc, args), false); }
-HASH_BUILTIN(F_MD5File) { DigestFile<Md5Digest>(result, TextArg(argc, args)); }
-HASH_BUILTIN(F_SHA1StringUnicode) { DigestText<Sha1Digest>(result, TextArg(argc, args), true); }
-HASH_BUILTIN(F_SHA1StringUTF8) { DigestText<Sha1Digest>(result, TextArg(argc, args), false); }
-HASH_BUILTIN(F_SHA1File) { DigestFile<Sha1Digest>(result, TextArg(argc, args)); }
+BUILTIN(F_MD5StringUnicode)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestText<Md5Digest>(result, a.S(0), true);
+}
+BUILTIN(F_MD5StringUTF8)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestText<Md5Digest>(result, a.S(0), false);
+}
+BUILTIN(F_MD5File)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestFile<Md5Digest>(result, a.S(0));
+}
+BUILTIN(F_SHA1StringUnicode)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestText<Sha1Digest>(result, a.S(0), true);
+}
+BUILTIN(F_SHA1StringUTF8)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestText<Sha1Digest>(result, a.S(0), false);
+}
+BUILTIN(F_SHA1File)
+{
+    BuiltinReader<1> a(argc, args);
+    DigestFile<Sha1Digest>(result, a.S(0));
+}
 
 namespace {
 

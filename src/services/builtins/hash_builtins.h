@@ -7,16 +7,14 @@
 
 class CInstance;
 
-#define HASH_BUILTIN(name) BUILTIN(name)
-
-HASH_BUILTIN(F_Base64Encode);
-HASH_BUILTIN(F_Base64Decode);
-HASH_BUILTIN(F_MD5StringUnicode);
-HASH_BUILTIN(F_MD5StringUTF8);
-HASH_BUILTIN(F_MD5File);
-HASH_BUILTIN(F_SHA1StringUnicode);
-HASH_BUILTIN(F_SHA1StringUTF8);
-HASH_BUILTIN(F_SHA1File);
+BUILTIN(F_Base64Encode);
+BUILTIN(F_Base64Decode);
+BUILTIN(F_MD5StringUnicode);
+BUILTIN(F_MD5StringUTF8);
+BUILTIN(F_MD5File);
+BUILTIN(F_SHA1StringUnicode);
+BUILTIN(F_SHA1StringUTF8);
+BUILTIN(F_SHA1File);
 
 /// Registers the eight built-ins in their order within the platform family.
 void Hash_RegisterFunctions();

@@ -1,5 +1,5 @@
 // The store's per-frame platform hook, its exit hook and its asynchronous
-// phase (the platform family's order is in run/platform_builtins.cpp).
+// phase (the platform family's order is in run/builtins/family_order.cpp).
 #pragma once
 
 /// Once per frame after the input update.

@@ -63,26 +63,62 @@ void TileLine(bool ok, const char* usage)
     DebugConsole->Output("%s", ok ? "Windows Phone functionality not supported on this platform\n" : usage);
 }
 
-#define TILE_TEXT(fname, usage) \
-    BUILTIN(fname) { TileLine(argc == 1 && Platform_IsString(args[0]), usage); }
-#define TILE_REAL(fname, usage) \
-    BUILTIN(fname) { TileLine(argc == 1 && Platform_IsReal(args[0]), usage); }
-
-TILE_TEXT(F_WinphoneTileTitle, "incorrect arguments to winphone_tile_title( title )\n")
-TILE_REAL(F_WinphoneTileCount, "incorrect arguments to winphone_tile_count( count )\n")
-TILE_TEXT(F_WinphoneTileBackTitle, "incorrect arguments to winphone_tile_back_title( title )\n")
-TILE_TEXT(F_WinphoneTileBackContent, "incorrect arguments to winphone_tile_back_content( content )\n")
-TILE_TEXT(F_WinphoneTileBackContentWide, "incorrect arguments to winphone_tile_back_content_wide( content )\n")
-TILE_TEXT(F_WinphoneTileFrontImage, "incorrect arguments to winphone_tile_front_image( filename )\n")
-TILE_TEXT(F_WinphoneTileFrontImageSmall, "incorrect arguments to winphone_tile_front_image_small( filename )\n")
-TILE_TEXT(F_WinphoneTileFrontImageWide, "incorrect arguments to winphone_tile_front_image_wide( filename )\n")
-TILE_TEXT(F_WinphoneTileBackImage, "incorrect arguments to winphone_tile_back_image( filename )\n")
-TILE_TEXT(F_WinphoneTileBackImageWide, "incorrect arguments to winphone_tile_back_image_wide( filename )\n")
-TILE_REAL(F_WinphoneTileBackgroundColour, "incorrect arguments to winphone_tile_background_color( color )\n")
-TILE_TEXT(F_WinphoneTileIconImage, "incorrect arguments to winphone_tile_icon_image( filename )\n")
-TILE_TEXT(F_WinphoneTileSmallIconImage, "incorrect arguments to winphone_tile_small_icon_image( filename )\n")
-TILE_TEXT(F_WinphoneTileSmallBackgroundImage,
-          "incorrect arguments to winphone_tile_small_background_image( filename )\n")
+BUILTIN(F_WinphoneTileTitle)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_title( title )\n");
+}
+BUILTIN(F_WinphoneTileCount)
+{
+    TileLine(argc == 1 && Platform_IsReal(args[0]), "incorrect arguments to winphone_tile_count( count )\n");
+}
+BUILTIN(F_WinphoneTileBackTitle)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_title( title )\n");
+}
+BUILTIN(F_WinphoneTileBackContent)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_content( content )\n");
+}
+BUILTIN(F_WinphoneTileBackContentWide)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_content_wide( content )\n");
+}
+BUILTIN(F_WinphoneTileFrontImage)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image( filename )\n");
+}
+BUILTIN(F_WinphoneTileFrontImageSmall)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image_small( filename )\n");
+}
+BUILTIN(F_WinphoneTileFrontImageWide)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image_wide( filename )\n");
+}
+BUILTIN(F_WinphoneTileBackImage)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_image( filename )\n");
+}
+BUILTIN(F_WinphoneTileBackImageWide)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_image_wide( filename )\n");
+}
+BUILTIN(F_WinphoneTileBackgroundColour)
+{
+    TileLine(argc == 1 && Platform_IsReal(args[0]), "incorrect arguments to winphone_tile_background_color( color )\n");
+}
+BUILTIN(F_WinphoneTileIconImage)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_icon_image( filename )\n");
+}
+BUILTIN(F_WinphoneTileSmallIconImage)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_small_icon_image( filename )\n");
+}
+BUILTIN(F_WinphoneTileSmallBackgroundImage)
+{
+    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_small_background_image( filename )\n");
+}
 
 BUILTIN(F_WinphoneTileWideContent) { TileLine(true, ""); }
 

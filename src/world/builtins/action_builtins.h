@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "core/rvalue.h"
@@ -49,12 +48,6 @@ std::string Action_ValueText(const RValue* value);
 /// is not registered.
 bool Action_SetGameVariable(const char* name, double value);
 bool Action_SetGameVariableText(const char* name, const char* text);
-/// Calls a registered built-in by its name with real arguments; false when
-/// no built-in of that name is registered (its subsystem is not built).
-bool Action_CallBuiltin(const char* name, CInstance* self, CInstance* other, std::initializer_list<double> reals,
-                        RValue* result = nullptr);
-bool Action_CallBuiltinValues(const char* name, CInstance* self, CInstance* other, RValue* args, int argc,
-                              RValue* result = nullptr);
 
 // ---- Random choices (action_common.cpp) --------------------------------------------
 
@@ -75,121 +68,119 @@ int32_t ActionParticles_System();
 int32_t ActionParticles_Type(int32_t slot);
 int32_t ActionParticles_Emitter(int32_t slot);
 
-#define ACTION_BUILTIN(name) BUILTIN(name)
-
 // action_common.cpp
-ACTION_BUILTIN(F_ActionNothing);
-ACTION_BUILTIN(F_ActionSetRelative);
+BUILTIN(F_ActionNothing);
+BUILTIN(F_ActionSetRelative);
 
 // action_motion.cpp
-ACTION_BUILTIN(F_ActionMove);
-ACTION_BUILTIN(F_ActionSetMotion);
-ACTION_BUILTIN(F_ActionSetHspeed);
-ACTION_BUILTIN(F_ActionSetVspeed);
-ACTION_BUILTIN(F_ActionSetGravity);
-ACTION_BUILTIN(F_ActionSetFriction);
-ACTION_BUILTIN(F_ActionMovePoint);
-ACTION_BUILTIN(F_ActionMoveTo);
-ACTION_BUILTIN(F_ActionMoveStart);
-ACTION_BUILTIN(F_ActionMoveRandom);
-ACTION_BUILTIN(F_ActionSnap);
-ACTION_BUILTIN(F_ActionWrap);
-ACTION_BUILTIN(F_ActionReverseXdir);
-ACTION_BUILTIN(F_ActionReverseYdir);
-ACTION_BUILTIN(F_ActionMoveContact);
-ACTION_BUILTIN(F_ActionBounce);
-ACTION_BUILTIN(F_ActionPath);
-ACTION_BUILTIN(F_ActionPathEnd);
-ACTION_BUILTIN(F_ActionPathPosition);
-ACTION_BUILTIN(F_ActionPathSpeed);
-ACTION_BUILTIN(F_ActionLinearStep);
-ACTION_BUILTIN(F_ActionPotentialStep);
+BUILTIN(F_ActionMove);
+BUILTIN(F_ActionSetMotion);
+BUILTIN(F_ActionSetHspeed);
+BUILTIN(F_ActionSetVspeed);
+BUILTIN(F_ActionSetGravity);
+BUILTIN(F_ActionSetFriction);
+BUILTIN(F_ActionMovePoint);
+BUILTIN(F_ActionMoveTo);
+BUILTIN(F_ActionMoveStart);
+BUILTIN(F_ActionMoveRandom);
+BUILTIN(F_ActionSnap);
+BUILTIN(F_ActionWrap);
+BUILTIN(F_ActionReverseXdir);
+BUILTIN(F_ActionReverseYdir);
+BUILTIN(F_ActionMoveContact);
+BUILTIN(F_ActionBounce);
+BUILTIN(F_ActionPath);
+BUILTIN(F_ActionPathEnd);
+BUILTIN(F_ActionPathPosition);
+BUILTIN(F_ActionPathSpeed);
+BUILTIN(F_ActionLinearStep);
+BUILTIN(F_ActionPotentialStep);
 
 // action_instances.cpp
-ACTION_BUILTIN(F_ActionKillObject);
-ACTION_BUILTIN(F_ActionCreateObject);
-ACTION_BUILTIN(F_ActionCreateObjectMotion);
-ACTION_BUILTIN(F_ActionCreateObjectRandom);
-ACTION_BUILTIN(F_ActionChangeObject);
-ACTION_BUILTIN(F_ActionKillPosition);
-ACTION_BUILTIN(F_ActionSetSprite);
-ACTION_BUILTIN(F_ActionSpriteSet);
-ACTION_BUILTIN(F_ActionSpriteTransform);
-ACTION_BUILTIN(F_ActionSpriteColor);
+BUILTIN(F_ActionKillObject);
+BUILTIN(F_ActionCreateObject);
+BUILTIN(F_ActionCreateObjectMotion);
+BUILTIN(F_ActionCreateObjectRandom);
+BUILTIN(F_ActionChangeObject);
+BUILTIN(F_ActionKillPosition);
+BUILTIN(F_ActionSetSprite);
+BUILTIN(F_ActionSpriteSet);
+BUILTIN(F_ActionSpriteTransform);
+BUILTIN(F_ActionSpriteColor);
 
 // action_flow.cpp
-ACTION_BUILTIN(F_ActionAnotherRoom);
-ACTION_BUILTIN(F_ActionCurrentRoom);
-ACTION_BUILTIN(F_ActionPreviousRoom);
-ACTION_BUILTIN(F_ActionNextRoom);
-ACTION_BUILTIN(F_ActionIfPreviousRoom);
-ACTION_BUILTIN(F_ActionIfNextRoom);
-ACTION_BUILTIN(F_ActionSetAlarm);
-ACTION_BUILTIN(F_ActionSleep);
-ACTION_BUILTIN(F_ActionSetTimeline);
-ACTION_BUILTIN(F_ActionSetTimelinePosition);
-ACTION_BUILTIN(F_ActionSetTimelineSpeed);
-ACTION_BUILTIN(F_ActionTimelineSet);
-ACTION_BUILTIN(F_ActionTimelineStart);
-ACTION_BUILTIN(F_ActionTimelinePause);
-ACTION_BUILTIN(F_ActionTimelineStop);
-ACTION_BUILTIN(F_ActionEndGame);
-ACTION_BUILTIN(F_ActionRestartGame);
-ACTION_BUILTIN(F_ActionSaveGame);
-ACTION_BUILTIN(F_ActionLoadGame);
+BUILTIN(F_ActionAnotherRoom);
+BUILTIN(F_ActionCurrentRoom);
+BUILTIN(F_ActionPreviousRoom);
+BUILTIN(F_ActionNextRoom);
+BUILTIN(F_ActionIfPreviousRoom);
+BUILTIN(F_ActionIfNextRoom);
+BUILTIN(F_ActionSetAlarm);
+BUILTIN(F_ActionSleep);
+BUILTIN(F_ActionSetTimeline);
+BUILTIN(F_ActionSetTimelinePosition);
+BUILTIN(F_ActionSetTimelineSpeed);
+BUILTIN(F_ActionTimelineSet);
+BUILTIN(F_ActionTimelineStart);
+BUILTIN(F_ActionTimelinePause);
+BUILTIN(F_ActionTimelineStop);
+BUILTIN(F_ActionEndGame);
+BUILTIN(F_ActionRestartGame);
+BUILTIN(F_ActionSaveGame);
+BUILTIN(F_ActionLoadGame);
 
 // action_messages.cpp
-ACTION_BUILTIN(F_ActionMessage);
-ACTION_BUILTIN(F_ActionShowInfo);
-ACTION_BUILTIN(F_ActionShowVideo);
-ACTION_BUILTIN(F_ActionIfQuestion);
-ACTION_BUILTIN(F_ActionReplaceSprite);
-ACTION_BUILTIN(F_ActionReplaceSound);
-ACTION_BUILTIN(F_ActionReplaceBackground);
+BUILTIN(F_ActionMessage);
+BUILTIN(F_ActionShowInfo);
+BUILTIN(F_ActionShowVideo);
+BUILTIN(F_ActionIfQuestion);
+BUILTIN(F_ActionReplaceSprite);
+BUILTIN(F_ActionReplaceSound);
+BUILTIN(F_ActionReplaceBackground);
 
 // action_questions.cpp
-ACTION_BUILTIN(F_ActionIfEmpty);
-ACTION_BUILTIN(F_ActionIfCollision);
-ACTION_BUILTIN(F_ActionIf);
-ACTION_BUILTIN(F_ActionIfNumber);
-ACTION_BUILTIN(F_ActionIfObject);
-ACTION_BUILTIN(F_ActionIfDice);
-ACTION_BUILTIN(F_ActionIfMouse);
-ACTION_BUILTIN(F_ActionIfAligned);
-ACTION_BUILTIN(F_ActionExecuteScript);
-ACTION_BUILTIN(F_ActionInherited);
-ACTION_BUILTIN(F_ActionIfVariable);
+BUILTIN(F_ActionIfEmpty);
+BUILTIN(F_ActionIfCollision);
+BUILTIN(F_ActionIf);
+BUILTIN(F_ActionIfNumber);
+BUILTIN(F_ActionIfObject);
+BUILTIN(F_ActionIfDice);
+BUILTIN(F_ActionIfMouse);
+BUILTIN(F_ActionIfAligned);
+BUILTIN(F_ActionExecuteScript);
+BUILTIN(F_ActionInherited);
+BUILTIN(F_ActionIfVariable);
 
 // action_score.cpp
-ACTION_BUILTIN(F_ActionSetScore);
-ACTION_BUILTIN(F_ActionIfScore);
-ACTION_BUILTIN(F_ActionDrawScore);
-ACTION_BUILTIN(F_ActionHighscoreShow);
-ACTION_BUILTIN(F_ActionHighscoreClear);
-ACTION_BUILTIN(F_ActionSetLife);
-ACTION_BUILTIN(F_ActionIfLife);
-ACTION_BUILTIN(F_ActionDrawLife);
-ACTION_BUILTIN(F_ActionDrawLifeImages);
-ACTION_BUILTIN(F_ActionSetHealth);
-ACTION_BUILTIN(F_ActionIfHealth);
-ACTION_BUILTIN(F_ActionDrawHealth);
-ACTION_BUILTIN(F_ActionSetCaption);
+BUILTIN(F_ActionSetScore);
+BUILTIN(F_ActionIfScore);
+BUILTIN(F_ActionDrawScore);
+BUILTIN(F_ActionHighscoreShow);
+BUILTIN(F_ActionHighscoreClear);
+BUILTIN(F_ActionSetLife);
+BUILTIN(F_ActionIfLife);
+BUILTIN(F_ActionDrawLife);
+BUILTIN(F_ActionDrawLifeImages);
+BUILTIN(F_ActionSetHealth);
+BUILTIN(F_ActionIfHealth);
+BUILTIN(F_ActionDrawHealth);
+BUILTIN(F_ActionSetCaption);
 
 // action_draw.cpp
-ACTION_BUILTIN(F_ActionDrawVariable);
-ACTION_BUILTIN(F_ActionDrawSprite);
-ACTION_BUILTIN(F_ActionDrawBackground);
-ACTION_BUILTIN(F_ActionDrawText);
-ACTION_BUILTIN(F_ActionDrawTextTransformed);
-ACTION_BUILTIN(F_ActionDrawRectangle);
-ACTION_BUILTIN(F_ActionDrawGradientHor);
-ACTION_BUILTIN(F_ActionDrawGradientVert);
-ACTION_BUILTIN(F_ActionDrawEllipse);
-ACTION_BUILTIN(F_ActionDrawEllipseGradient);
-ACTION_BUILTIN(F_ActionDrawLine);
-ACTION_BUILTIN(F_ActionDrawArrow);
-ACTION_BUILTIN(F_ActionColor);
-ACTION_BUILTIN(F_ActionFont);
+BUILTIN(F_ActionDrawVariable);
+BUILTIN(F_ActionDrawSprite);
+BUILTIN(F_ActionDrawBackground);
+BUILTIN(F_ActionDrawText);
+BUILTIN(F_ActionDrawTextTransformed);
+BUILTIN(F_ActionDrawRectangle);
+BUILTIN(F_ActionDrawGradientHor);
+BUILTIN(F_ActionDrawGradientVert);
+BUILTIN(F_ActionDrawEllipse);
+BUILTIN(F_ActionDrawEllipseGradient);
+BUILTIN(F_ActionDrawLine);
+BUILTIN(F_ActionDrawArrow);
+BUILTIN(F_ActionColor);
+BUILTIN(F_ActionFont);
 
 /// action_draw_health's colours of a back-colour or bar-colour index
 /// (0xBBGGRR); black outside the table.
@@ -197,32 +188,32 @@ uint32_t Action_HealthBackColour(int32_t index);
 void Action_HealthBarColours(int32_t index, uint32_t* atZero, uint32_t* atHalf, uint32_t* atFull);
 
 // action_particles.cpp
-ACTION_BUILTIN(F_ActionPartsystCreate);
-ACTION_BUILTIN(F_ActionPartsystDestroy);
-ACTION_BUILTIN(F_ActionPartsystClear);
-ACTION_BUILTIN(F_ActionParttypeCreateOld);
-ACTION_BUILTIN(F_ActionParttypeCreate);
-ACTION_BUILTIN(F_ActionParttypeColor);
-ACTION_BUILTIN(F_ActionParttypeLife);
-ACTION_BUILTIN(F_ActionParttypeSpeed);
-ACTION_BUILTIN(F_ActionParttypeGravity);
-ACTION_BUILTIN(F_ActionParttypeSecondary);
-ACTION_BUILTIN(F_ActionPartemitCreate);
-ACTION_BUILTIN(F_ActionPartemitDestroy);
-ACTION_BUILTIN(F_ActionPartemitBurst);
-ACTION_BUILTIN(F_ActionPartemitStream);
-ACTION_BUILTIN(F_ActionEffect);
+BUILTIN(F_ActionPartsystCreate);
+BUILTIN(F_ActionPartsystDestroy);
+BUILTIN(F_ActionPartsystClear);
+BUILTIN(F_ActionParttypeCreateOld);
+BUILTIN(F_ActionParttypeCreate);
+BUILTIN(F_ActionParttypeColor);
+BUILTIN(F_ActionParttypeLife);
+BUILTIN(F_ActionParttypeSpeed);
+BUILTIN(F_ActionParttypeGravity);
+BUILTIN(F_ActionParttypeSecondary);
+BUILTIN(F_ActionPartemitCreate);
+BUILTIN(F_ActionPartemitDestroy);
+BUILTIN(F_ActionPartemitBurst);
+BUILTIN(F_ActionPartemitStream);
+BUILTIN(F_ActionEffect);
 
 // action_media.cpp
-ACTION_BUILTIN(F_ActionSound);
-ACTION_BUILTIN(F_ActionEndSound);
-ACTION_BUILTIN(F_ActionIfSound);
-ACTION_BUILTIN(F_ActionCdNothing);
-ACTION_BUILTIN(F_ActionCdQuestion);
-ACTION_BUILTIN(F_ActionSetCursor);
-ACTION_BUILTIN(F_ActionWebpage);
-ACTION_BUILTIN(F_ActionFullscreen);
-ACTION_BUILTIN(F_ActionSnapshot);
+BUILTIN(F_ActionSound);
+BUILTIN(F_ActionEndSound);
+BUILTIN(F_ActionIfSound);
+BUILTIN(F_ActionCdNothing);
+BUILTIN(F_ActionCdQuestion);
+BUILTIN(F_ActionSetCursor);
+BUILTIN(F_ActionWebpage);
+BUILTIN(F_ActionFullscreen);
+BUILTIN(F_ActionSnapshot);
 
 /// Whether action_webpage may hand the address to the desktop's opener:
 /// http and https addresses without control characters.

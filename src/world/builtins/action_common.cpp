@@ -113,19 +113,6 @@ bool SetVariable(const char* name, RValue* value)
     return g_BuiltinVariables[index].setter(nullptr, 0, value);
 }
 
-// The registry entry of a built-in name, or null.
-TBuiltinFunction FindBuiltin(const char* name)
-{
-    for (int32_t i = 0; i < Function_GetCount(); ++i) {
-        const char* entry = nullptr;
-        TBuiltinFunction function = nullptr;
-        Function_GetEntry(i, &entry, &function, nullptr, nullptr);
-        if (entry != nullptr && std::strcmp(entry, name) == 0)
-            return function;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool Action_SetGameVariable(const char* name, double value)
@@ -140,29 +127,6 @@ bool Action_SetGameVariableText(const char* name, const char* text)
     bool done = SetVariable(name, &v);
     RValue_Clear(&v);
     return done;
-}
-
-bool Action_CallBuiltinValues(const char* name, CInstance* self, CInstance* other, RValue* args, int argc,
-                              RValue* result)
-{
-    TBuiltinFunction function = FindBuiltin(name);
-    if (function == nullptr)
-        return false;
-    RValue local = RValue_Real(0.0);
-    function(result != nullptr ? result : &local, self, other, argc, args);
-    RValue_Clear(&local);
-    return true;
-}
-
-bool Action_CallBuiltin(const char* name, CInstance* self, CInstance* other, std::initializer_list<double> reals,
-                        RValue* result)
-{
-    RValue args[16];
-    int argc = 0;
-    for (double d : reals)
-        if (argc < 16)
-            args[argc++] = RValue_Real(d);
-    return Action_CallBuiltinValues(name, self, other, args, argc, result);
 }
 
 float Action_KeypadDirection(int32_t position)
@@ -186,6 +150,6 @@ BUILTIN(F_ActionNothing) {}
 
 BUILTIN(F_ActionSetRelative)
 {
-    BuiltinArgs<1> a(argc, args);
-    g_ArgumentRelative = QVGetBool(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    g_ArgumentRelative = a.B(0);
 }

@@ -9,6 +9,7 @@
 #include "audio/builtins/engine_builtins.h"
 #include "audio/builtins/legacy_builtins.h"
 #include "audio/legacy_sound.h"
+#include "graphics/builtins/draw_builtins.h"
 #include "graphics/window_state.h"
 #include "input/host/open_url.h"
 #include "base/game_options.h"
@@ -119,6 +120,6 @@ BUILTIN(F_ActionFullscreen)
 
 BUILTIN(F_ActionSnapshot)
 {
-    BuiltinArgs<1> a(argc, args);
-    Action_CallBuiltinValues("screen_save", self, other, a.get(), 1);
+    BuiltinReader<1> a(argc, args);
+    Screen_Save(a.S(0));
 }

@@ -13,7 +13,9 @@
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/error_report.h"
+#include "input/builtins/interaction_builtins.h"
 #include "world/builtins/action_builtins.h"
+#include "world/builtins/resource_builtins.h"
 
 namespace {
 
@@ -41,18 +43,6 @@ bool CanReplace(bool exists, const char* file)
     return true;
 }
 
-// Calls the replacing built-in with (index, file, the resource's settings).
-void ForwardReplace(const char* name, CInstance* self, CInstance* other, int32_t index, const char* file,
-                    std::initializer_list<double> settings)
-{
-    RValue forward[8] = {RValue_Real(index), RValue_String(file)};
-    int count = 2;
-    for (double setting : settings)
-        if (count < 8)
-            forward[count++] = RValue_Real(setting);
-    Action_CallBuiltinValues(name, self, other, forward, count);
-    RValue_Clear(&forward[1]);
-}
 
 }  // namespace
 
@@ -69,13 +59,10 @@ BUILTIN(F_ActionShowInfo) { IO_Clear(); }
 BUILTIN(F_ActionShowVideo)
 {
     BuiltinReader<3> a(argc, args);
-    const char* file = a.S(0);
+    a.S(0);  // the file and the loop flag are checked, but nothing plays
     int32_t full = a.I(1);
-    int32_t loop = a.I(2);
-    RValue forward[3] = {RValue_String(file != nullptr ? file : ""), RValue_Real(full), RValue_Real(loop)};
-    if (!Action_CallBuiltinValues("show_video", self, other, forward, 3))
-        IO_Clear();
-    RValue_Clear(&forward[0]);
+    a.I(2);
+    Interaction_ShowMedia(full);
 }
 
 BUILTIN(F_ActionIfQuestion)
@@ -105,8 +92,8 @@ BUILTIN(F_ActionReplaceSound)
     const char* file = a.S(1);
     CLegacySound* sound = Sound_Get(index);
     if (CanReplace(sound != nullptr, file))
-        ForwardReplace("sound_replace", self, other, index, file,
-                       {static_cast<double>(sound->kind), sound->preload ? 1.0 : 0.0});
+        if (Resource_CanReplaceSound(index))
+            Sound_Replace(index, file, sound->kind, sound->preload);
 }
 
 BUILTIN(F_ActionReplaceBackground)
@@ -116,7 +103,5 @@ BUILTIN(F_ActionReplaceBackground)
     const char* file = a.S(1);
     CBackground* background = Background_Get(index);
     if (CanReplace(background != nullptr, file))
-        ForwardReplace("background_replace", self, other, index, file,
-                       {background->transparent ? 1.0 : 0.0, background->smooth ? 1.0 : 0.0,
-                        background->preload ? 1.0 : 0.0});
+        Background_Replace(index, file, background->transparent, background->smooth, background->preload);
 }

@@ -1,8 +1,12 @@
 // Particle actions over one shared action particle system with sixteen
-// particle-type slots and sixteen emitter slots. The particle operations
-// are reached through their registered built-ins (part_system_create ...);
-// a built-in that is not registered answers -1, as for a missing system. A
-// slot outside 0..15 is reported and the action does nothing more.
+// particle-type slots and sixteen emitter slots. They call the particle
+// operations with the numbers converted as the part_* built-ins convert
+// them (ids and counts rounded, reals in single precision). A slot outside
+// 0..15 is reported and the action does nothing more.
+#include "resources/particles/effect.h"
+#include "resources/particles/particle_system.h"
+#include "resources/particles/particle_type.h"
+#include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "world/builtins/action_builtins.h"
 
@@ -38,24 +42,15 @@ bool EmitterSlot(int32_t slot)
     return false;
 }
 
-// A particle built-in's real result; -1 when it is not registered.
-double CallForIndex(const char* name, std::initializer_list<double> reals)
-{
-    RValue result = RValue_Real(-1.0);
-    if (!Action_CallBuiltin(name, nullptr, nullptr, reals, &result))
-        return -1;
-    double value = RValue_Kind(result) == VALUE_REAL ? result.val : -1.0;
-    RValue_Clear(&result);
-    return value;
-}
-
-void Call(const char* name, std::initializer_list<double> reals) { Action_CallBuiltin(name, nullptr, nullptr, reals); }
+// The particle operations' rules for an id or count and for a real.
+int32_t Id(double v) { return Args_RoundToInt32(v); }
+float Single(double v) { return static_cast<float>(v); }
 
 // The system, created first when there is none; false when none exists.
 bool EnsureSystem()
 {
     if (s_state.system < 0)
-        s_state.system = static_cast<int32_t>(CallForIndex("part_system_create", {}));
+        s_state.system = ParticleSystem_Create();
     return s_state.system >= 0;
 }
 
@@ -66,7 +61,7 @@ int32_t EnsureType(int32_t slot)
     if (!EnsureSystem())
         return -1;
     if (s_state.types[slot] < 0)
-        s_state.types[slot] = static_cast<int32_t>(CallForIndex("part_type_create", {}));
+        s_state.types[slot] = ParticleType_Create();
     return s_state.types[slot];
 }
 
@@ -78,14 +73,14 @@ int32_t HeldType(int32_t slot) { return TypeSlot(slot) ? s_state.types[slot] : -
 double SlotType(int32_t slot) { return TypeSlot(slot) ? EnsureType(slot) : -1; }
 
 // A type action of one operation with two reals: (slot, a, b).
-void TypeOperation(const char* operation, int argc, RValue* args)
+void TypeOperation(void (*operation)(double type, double a, double b), int argc, RValue* args)
 {
     BuiltinReader<3> a(argc, args);
     int32_t slot = a.I(0);
     double first = a.R(1), second = a.R(2);
     double t = SlotType(slot);
     if (t >= 0)
-        Call(operation, {t, first, second});
+        operation(t, first, second);
 }
 
 }  // namespace
@@ -102,8 +97,8 @@ BUILTIN(F_ActionPartsystCreate)
     double depth = a.R(0);
     if (!EnsureSystem())
         return;
-    Call("part_system_clear", {static_cast<double>(s_state.system)});
-    Call("part_system_depth", {static_cast<double>(s_state.system), depth});
+    ParticleSystem_Clear(s_state.system);
+    ParticleSystem_Depth(s_state.system, Single(depth));
     for (int32_t i = 0; i < ACTION_PARTICLE_SLOTS; ++i)
         s_state.types[i] = s_state.emitters[i] = -1;
 }
@@ -111,14 +106,14 @@ BUILTIN(F_ActionPartsystCreate)
 BUILTIN(F_ActionPartsystDestroy)
 {
     if (s_state.system >= 0)
-        Call("part_system_destroy", {static_cast<double>(s_state.system)});
+        ParticleSystem_Destroy(s_state.system);
     s_state.system = -1;
 }
 
 BUILTIN(F_ActionPartsystClear)
 {
     if (s_state.system >= 0)
-        Call("part_particles_clear", {static_cast<double>(s_state.system)});
+        ParticleSystem_ClearParticles(s_state.system);
 }
 
 BUILTIN(F_ActionParttypeCreateOld)
@@ -129,9 +124,9 @@ BUILTIN(F_ActionParttypeCreateOld)
     double t = SlotType(slot);
     if (t < 0)
         return;
-    Call("part_type_shape", {t, static_cast<double>(shape)});
-    Call("part_type_size", {t, sizeMin, sizeMax, 0, 0});
-    Call("part_type_color2", {t, c1, c2});
+    ParticleType_Shape(Id(t), shape);
+    ParticleType_Size(Id(t), Single(sizeMin), Single(sizeMax), 0, 0);
+    ParticleType_Colour2(Id(t), Id(c1), Id(c2));
 }
 
 BUILTIN(F_ActionParttypeCreate)
@@ -142,9 +137,9 @@ BUILTIN(F_ActionParttypeCreate)
     double t = SlotType(slot);
     if (t < 0)
         return;
-    Call("part_type_shape", {t, static_cast<double>(shape)});
-    Call("part_type_sprite", {t, static_cast<double>(sprite), 1, 0, 0});
-    Call("part_type_size", {t, sizeMin, sizeMax, sizeIncrement, 0});
+    ParticleType_Shape(Id(t), shape);
+    ParticleType_Sprite(Id(t), sprite, true, false, false);
+    ParticleType_Size(Id(t), Single(sizeMin), Single(sizeMax), Single(sizeIncrement), 0);
 }
 
 BUILTIN(F_ActionParttypeColor)
@@ -155,11 +150,14 @@ BUILTIN(F_ActionParttypeColor)
     double t = SlotType(slot);
     if (t < 0)
         return;
-    Call(kind != 0 ? "part_type_color2" : "part_type_color_mix", {t, c1, c2});
-    Call("part_type_alpha2", {t, alphaStart, alphaEnd});
+    (kind != 0 ? ParticleType_Colour2 : ParticleType_ColourMix)(Id(t), Id(c1), Id(c2));
+    ParticleType_Alpha2(Id(t), Single(alphaStart), Single(alphaEnd));
 }
 
-BUILTIN(F_ActionParttypeLife) { TypeOperation("part_type_life", argc, args); }
+BUILTIN(F_ActionParttypeLife)
+{
+    TypeOperation([](double t, double min, double max) { ParticleType_Life(Id(t), Id(min), Id(max)); }, argc, args);
+}
 
 BUILTIN(F_ActionParttypeSpeed)
 {
@@ -169,11 +167,15 @@ BUILTIN(F_ActionParttypeSpeed)
     double t = SlotType(slot);
     if (t < 0)
         return;
-    Call("part_type_speed", {t, speedMin, speedMax, -friction, 0});
-    Call("part_type_direction", {t, dirMin, dirMax, 0, 0});
+    ParticleType_Speed(Id(t), Single(speedMin), Single(speedMax), Single(-friction), 0);
+    ParticleType_Direction(Id(t), Single(dirMin), Single(dirMax), 0, 0);
 }
 
-BUILTIN(F_ActionParttypeGravity) { TypeOperation("part_type_gravity", argc, args); }
+BUILTIN(F_ActionParttypeGravity)
+{
+    TypeOperation([](double t, double amount, double direction) { ParticleType_Gravity(Id(t), Single(amount), Single(direction)); },
+                  argc, args);
+}
 
 BUILTIN(F_ActionParttypeSecondary)
 {
@@ -184,8 +186,8 @@ BUILTIN(F_ActionParttypeSecondary)
     double t = SlotType(slot);
     if (t < 0)
         return;
-    Call("part_type_step", {t, static_cast<double>(stepCount), static_cast<double>(HeldType(stepSlot))});
-    Call("part_type_death", {t, static_cast<double>(deathCount), static_cast<double>(HeldType(deathSlot))});
+    ParticleType_Step(Id(t), stepCount, HeldType(stepSlot));
+    ParticleType_Death(Id(t), deathCount, HeldType(deathSlot));
 }
 
 BUILTIN(F_ActionPartemitCreate)
@@ -195,13 +197,12 @@ BUILTIN(F_ActionPartemitCreate)
     double xmin = a.R(2), xmax = a.R(3), ymin = a.R(4), ymax = a.R(5);
     if (!EmitterSlot(slot) || !EnsureSystem())
         return;
-    double system = s_state.system;
     if (s_state.emitters[slot] < 0)
-        s_state.emitters[slot] = static_cast<int32_t>(CallForIndex("part_emitter_create", {system}));
+        s_state.emitters[slot] = ParticleEmitter_Create(s_state.system);
     if (s_state.emitters[slot] < 0)
         return;
-    Call("part_emitter_region",
-         {system, static_cast<double>(s_state.emitters[slot]), xmin, xmax, ymin, ymax, static_cast<double>(shape), 0});
+    ParticleEmitter_Region(s_state.system, s_state.emitters[slot], Single(xmin), Single(xmax), Single(ymin), Single(ymax),
+                           shape, 0);
 }
 
 BUILTIN(F_ActionPartemitDestroy)
@@ -211,13 +212,13 @@ BUILTIN(F_ActionPartemitDestroy)
     if (!EmitterSlot(slot) || s_state.emitters[slot] < 0)
         return;
     if (EnsureSystem())
-        Call("part_emitter_destroy", {static_cast<double>(s_state.system), static_cast<double>(s_state.emitters[slot])});
+        ParticleEmitter_Destroy(s_state.system, s_state.emitters[slot]);
     s_state.emitters[slot] = -1;
 }
 
 namespace {
 
-void Emit(const char* operation, int argc, RValue* args)
+void Emit(void (*operation)(int32_t system, int32_t emitter, int32_t type, int32_t number), int argc, RValue* args)
 {
     BuiltinReader<3> a(argc, args);
     int32_t slot = a.I(0), typeSlot = a.I(1);
@@ -230,14 +231,13 @@ void Emit(const char* operation, int argc, RValue* args)
     }
     if (!EnsureSystem())
         return;
-    Call(operation, {static_cast<double>(s_state.system), static_cast<double>(s_state.emitters[slot]),
-                     static_cast<double>(s_state.types[typeSlot]), number});
+    operation(s_state.system, s_state.emitters[slot], s_state.types[typeSlot], Id(number));
 }
 
 }  // namespace
 
-BUILTIN(F_ActionPartemitBurst) { Emit("part_emitter_burst", argc, args); }
-BUILTIN(F_ActionPartemitStream) { Emit("part_emitter_stream", argc, args); }
+BUILTIN(F_ActionPartemitBurst) { Emit(ParticleEmitter_Burst, argc, args); }
+BUILTIN(F_ActionPartemitStream) { Emit(ParticleEmitter_Stream, argc, args); }
 
 // The built-in effect at the position (relative while the flag is on),
 // below the instances when `where` is true, above them otherwise.
@@ -249,7 +249,5 @@ BUILTIN(F_ActionEffect)
     int32_t size = a.I(3), colour = a.I(4);
     bool below = a.B(5);
     CInstance* me = Action_Self(self);
-    Call(below ? "effect_create_below" : "effect_create_above",
-         {static_cast<double>(kind), Action_RelX(me, x), Action_RelY(me, y), static_cast<double>(size),
-          static_cast<double>(colour)});
+    Effect_Create(below, kind, Single(Action_RelX(me, x)), Single(Action_RelY(me, y)), size, colour);
 }

@@ -121,9 +121,7 @@ BUILTIN(F_ActionHighscoreShow)
 {
     CRoom* room = Run_GetCurrentRoom();
     int32_t cx = room != nullptr ? room->width / 2 : 0, cy = room != nullptr ? room->height / 2 : 0;
-    Action_CallBuiltin("draw_highscore", self, other,
-                       {static_cast<double>(cx - kHighscoreHalfBox), static_cast<double>(cy - kHighscoreHalfBox),
-                        static_cast<double>(cx + kHighscoreHalfBox), static_cast<double>(cy + kHighscoreHalfBox)});
+    Interaction_DrawHighscore(cx - kHighscoreHalfBox, cy - kHighscoreHalfBox, cx + kHighscoreHalfBox, cy + kHighscoreHalfBox);
 }
 
 BUILTIN(F_ActionHighscoreClear)

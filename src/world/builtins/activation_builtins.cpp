@@ -43,7 +43,7 @@ Region ReadRegion(RValue* args)
 
 }  // namespace
 
-GAME_BUILTIN(F_InstanceDeactivateAll)
+BUILTIN(F_InstanceDeactivateAll)
 {
     BuiltinArgs<1> a(argc, args);
     bool notme = QVGetBool(a.get(), 0);
@@ -53,7 +53,7 @@ GAME_BUILTIN(F_InstanceDeactivateAll)
         Instance_Activate(me);
 }
 
-GAME_BUILTIN(F_InstanceDeactivateObject)
+BUILTIN(F_InstanceDeactivateObject)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
@@ -73,7 +73,7 @@ GAME_BUILTIN(F_InstanceDeactivateObject)
     }
 }
 
-GAME_BUILTIN(F_InstanceDeactivateRegion)
+BUILTIN(F_InstanceDeactivateRegion)
 {
     BuiltinArgs<6> a(argc, args);
     Region r = ReadRegion(a.get());
@@ -86,9 +86,9 @@ GAME_BUILTIN(F_InstanceDeactivateRegion)
         Instance_Activate(me);
 }
 
-GAME_BUILTIN(F_InstanceActivateAll) { ActivateAll(); }
+BUILTIN(F_InstanceActivateAll) { ActivateAll(); }
 
-GAME_BUILTIN(F_InstanceActivateObject)
+BUILTIN(F_InstanceActivateObject)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
@@ -109,7 +109,7 @@ GAME_BUILTIN(F_InstanceActivateObject)
     }
 }
 
-GAME_BUILTIN(F_InstanceActivateRegion)
+BUILTIN(F_InstanceActivateRegion)
 {
     BuiltinArgs<5> a(argc, args);
     Region r = ReadRegion(a.get());

@@ -8,7 +8,7 @@
 
 namespace {
 
-void F_AlarmSet(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_AlarmSet)
 {
     CInstanceBase* instance = Instance_IfInstance(self);
     if (instance == nullptr || argc < 2)
@@ -18,7 +18,7 @@ void F_AlarmSet(RValue*, CInstance* self, CInstance*, int argc, RValue* args)
         instance->SetAlarm(index, QVGetInt32(args, 1));
 }
 
-void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
+BUILTIN(F_AlarmGet)
 {
     CInstanceBase* instance = Instance_IfInstance(self);
     int32_t index = argc > 0 ? QVGetInt32(args, 0) : -1;

@@ -29,51 +29,51 @@ void SetId(RValue* result, CInstance* instance)
 
 }  // namespace
 
-GAME_BUILTIN(F_InstanceCreate)
+BUILTIN(F_InstanceCreate)
 {
-    BuiltinArgs<3> a(argc, args);
-    SetId(result, Command_CreateInstance(QVGetInt32(a.get(), 2), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
+    BuiltinReader<3> a(argc, args);
+    SetId(result, Command_CreateInstance(a.I(2), a.F(0), a.F(1)));
 }
 
-GAME_BUILTIN(F_InstanceCreateDepth)
+BUILTIN(F_InstanceCreateDepth)
 {
-    BuiltinArgs<4> a(argc, args);
-    SetId(result, Command_CreateInstanceDepth(QVGetInt32(a.get(), 3), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
-                                              QVGetInt32(a.get(), 2)));
+    BuiltinReader<4> a(argc, args);
+    SetId(result, Command_CreateInstanceDepth(a.I(3), a.F(0), a.F(1),
+                                              a.I(2)));
 }
 
-GAME_BUILTIN(F_InstanceCreateLayer)
+BUILTIN(F_InstanceCreateLayer)
 {
-    BuiltinArgs<4> a(argc, args);
-    float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1);
-    int32_t object = QVGetInt32(a.get(), 3);
+    BuiltinReader<4> a(argc, args);
+    float x = a.F(0), y = a.F(1);
+    int32_t object = a.I(3);
     if (argc > 2 && RValue_Kind(args[2]) == VALUE_STRING)
-        SetId(result, Command_CreateInstanceLayerName(object, x, y, QVGetString(a.get(), 2)));
+        SetId(result, Command_CreateInstanceLayerName(object, x, y, a.S(2)));
     else
-        SetId(result, Command_CreateInstanceLayer(object, x, y, QVGetInt32(a.get(), 2)));
+        SetId(result, Command_CreateInstanceLayer(object, x, y, a.I(2)));
 }
 
-GAME_BUILTIN(F_InstanceDestroy)
+BUILTIN(F_InstanceDestroy)
 {
     if (CInstance* instance = Game_Self(self))
         Command_DestroyInstance(instance);
 }
 
-GAME_BUILTIN(F_InstanceChange)
+BUILTIN(F_InstanceChange)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* instance = Game_Self(self))
-        Command_ChangeInstance(instance, QVGetInt32(a.get(), 0), QVGetBool(a.get(), 1));
+        Command_ChangeInstance(instance, a.I(0), a.B(1));
 }
 
-GAME_BUILTIN(F_InstanceCopy)
+BUILTIN(F_InstanceCopy)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     CInstance* source = Game_Self(self);
     CRoom* room = Run_GetCurrentRoom();
     if (source == nullptr || room == nullptr)
         return SetId(result, nullptr);
-    bool perform = QVGetBool(a.get(), 0);
+    bool perform = a.B(0);
     CInstance* copy = Room_CreateInstance(room, source->x, source->y, source->objectIndex);
     int32_t id = copy->id;
     // The copy takes the caller's layer: it leaves the one its object's depth gave it.
@@ -91,9 +91,9 @@ GAME_BUILTIN(F_InstanceCopy)
     SetId(result, copy);
 }
 
-GAME_BUILTIN(F_InstanceSprite)
+BUILTIN(F_InstanceSprite)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (CInstance* instance = Game_Self(self))
-        Command_SetSprite(instance, QVGetInt32(a.get(), 0));
+        Command_SetSprite(instance, a.I(0));
 }

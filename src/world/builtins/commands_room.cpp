@@ -12,37 +12,37 @@
 #include "world/room_state.h"
 #include "world/room_table.h"
 
-GAME_BUILTIN(F_RoomGoto)
+BUILTIN(F_RoomGoto)
 {
-    BuiltinArgs<1> a(argc, args);
-    Command_RoomGoto(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    Command_RoomGoto(a.I(0));
 }
-GAME_BUILTIN(F_RoomGotoPrevious) { Command_RoomPrevious(); }
-GAME_BUILTIN(F_RoomGotoNext) { Command_RoomNext(); }
-GAME_BUILTIN(F_RoomRestart) { Command_RoomRestart(); }
-GAME_BUILTIN(F_GameEnd) { Command_EndGame(); }
-GAME_BUILTIN(F_GameRestart) { Command_RestartGame(); }
+BUILTIN(F_RoomGotoPrevious) { Command_RoomPrevious(); }
+BUILTIN(F_RoomGotoNext) { Command_RoomNext(); }
+BUILTIN(F_RoomRestart) { Command_RoomRestart(); }
+BUILTIN(F_GameEnd) { Command_EndGame(); }
+BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
-GAME_BUILTIN(F_RoomPrevious)
+BUILTIN(F_RoomPrevious)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t room = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t room = a.I(0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
 }
 
-GAME_BUILTIN(F_RoomNext)
+BUILTIN(F_RoomNext)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t room = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t room = a.I(0);
     BuiltinVar_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
 }
 
-GAME_BUILTIN(F_TransitionStub) { BuiltinVar_SetReal(result, -1); }
+BUILTIN(F_TransitionStub) { BuiltinVar_SetReal(result, -1); }
 
-GAME_BUILTIN(F_Sleep)
+BUILTIN(F_Sleep)
 {
-    BuiltinArgs<1> a(argc, args);
-    int64_t ms = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int64_t ms = a.I(0);
     if (ms > 0)
         Timing_Sleep(ms * 1000);
 }
@@ -52,7 +52,7 @@ namespace {
 
 SaveGameBuiltins s_saveGame;
 
-void SaveGameStub(RValue* result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(SaveGameStub)
 {
     Error_Report("saving and loading games is not available in this build", false);
     result->val = 0;

@@ -18,7 +18,7 @@ struct SaveGameBuiltins {
 void Commands_SetSaveGameBuiltins(const SaveGameBuiltins& builtins);
 /// The four rows of the Game family that call the installed save-game
 /// built-ins.
-void F_GameLoadRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameSaveRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameSaveBufferRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_GameLoadBufferRow(RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN(F_GameLoadRow);
+BUILTIN(F_GameSaveRow);
+BUILTIN(F_GameSaveBufferRow);
+BUILTIN(F_GameLoadBufferRow);

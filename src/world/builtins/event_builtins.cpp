@@ -12,25 +12,25 @@ namespace {
 
 CInstance* AsInstance(CInstance* self) { return Instance_IfInstance(self) != nullptr ? self : nullptr; }
 
-void F_EventPerform(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_EventPerform)
 {
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 2)
         PerformInstanceEvent(instance, other, QVGetInt32(args, 0), QVGetInt32(args, 1));
 }
 
-void F_EventUser(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_EventUser)
 {
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 1)
         PerformInstanceEvent(instance, other, EVENT_OTHER, OTHER_USER0 + QVGetInt32(args, 0));
 }
 
-void F_EventPerformObject(RValue*, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_EventPerformObject)
 {
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 3)
         PerformEventObject(instance, other, QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2));
 }
 
-void F_EventInherited(RValue*, CInstance* self, CInstance* other, int, RValue*)
+BUILTIN(F_EventInherited)
 {
     if (CInstance* instance = AsInstance(self))
         PerformEventInherited(instance, other);

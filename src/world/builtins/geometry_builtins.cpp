@@ -33,14 +33,14 @@ void SetNumber(RValue* result, double v) { BuiltinVar_SetReal(result, v); }
 
 }  // namespace
 
-GAME_BUILTIN(F_PointInRectangle)
+BUILTIN(F_PointInRectangle)
 {
     Reals<6> r(argc, args);
     const float* v = r.v;
     SetNumber(result, v[2] <= v[0] && v[0] <= v[4] && v[3] <= v[1] && v[1] <= v[5] ? 1 : 0);
 }
 
-GAME_BUILTIN(F_PointInCircle)
+BUILTIN(F_PointInCircle)
 {
     Reals<5> r(argc, args);
     const float* v = r.v;
@@ -48,14 +48,14 @@ GAME_BUILTIN(F_PointInCircle)
     SetNumber(result, v[4] >= std::sqrt(dx * dx + dy * dy) ? 1 : 0);
 }
 
-GAME_BUILTIN(F_PointInTriangle)
+BUILTIN(F_PointInTriangle)
 {
     Reals<8> r(argc, args);
     const float* v = r.v;
     SetNumber(result, InTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1 : 0);
 }
 
-GAME_BUILTIN(F_RectangleInRectangle)
+BUILTIN(F_RectangleInRectangle)
 {
     Reals<8> r(argc, args);
     const float* v = r.v;
@@ -66,7 +66,7 @@ GAME_BUILTIN(F_RectangleInRectangle)
     SetNumber(result, sl >= dl && sr <= dr && st >= dt && sb <= db ? 1 : 2);
 }
 
-GAME_BUILTIN(F_RectangleInTriangle)
+BUILTIN(F_RectangleInTriangle)
 {
     Reals<10> r(argc, args);
     const float* v = r.v;
@@ -77,7 +77,7 @@ GAME_BUILTIN(F_RectangleInTriangle)
     SetNumber(result, inside == 4 ? 1 : (inside > 0 ? 2 : 0));
 }
 
-GAME_BUILTIN(F_RectangleInCircle)
+BUILTIN(F_RectangleInCircle)
 {
     Reals<7> r(argc, args);
     const float* v = r.v;

@@ -100,33 +100,33 @@ void SetFlag(RValue* result, bool on) { BuiltinVar_SetReal(result, on ? 1.0 : 0.
 
 }  // namespace
 
-GAME_BUILTIN(F_MoveRandom)
+BUILTIN(F_MoveRandom)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
         Command_MoveRandom(me, QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));
 }
 
-GAME_BUILTIN(F_PlaceFree)
+BUILTIN(F_PlaceFree)
 {
     BuiltinArgs<2> a(argc, args);
     SetFlag(result, Command_PlaceFree(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
 }
 
-GAME_BUILTIN(F_PlaceEmpty)
+BUILTIN(F_PlaceEmpty)
 {
     BuiltinArgs<2> a(argc, args);
     SetFlag(result, Command_PlaceEmpty(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
 }
 
-GAME_BUILTIN(F_PlaceMeeting)
+BUILTIN(F_PlaceMeeting)
 {
     BuiltinArgs<3> a(argc, args);
     int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
     SetFlag(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
 }
 
-GAME_BUILTIN(F_PlaceSnapped)
+BUILTIN(F_PlaceSnapped)
 {
     BuiltinArgs<2> a(argc, args);
     CInstance* me = Game_Self(self);
@@ -134,21 +134,21 @@ GAME_BUILTIN(F_PlaceSnapped)
     SetFlag(result, me != nullptr && Command_PlaceSnapped(me, hs, vs));
 }
 
-GAME_BUILTIN(F_MoveSnap)
+BUILTIN(F_MoveSnap)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
         Command_Snap(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
 }
 
-GAME_BUILTIN(F_MoveTowardsPoint)
+BUILTIN(F_MoveTowardsPoint)
 {
     BuiltinArgs<3> a(argc, args);
     if (CInstance* me = Game_Self(self))
         Command_MoveTowardsPoint(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2));
 }
 
-GAME_BUILTIN(F_MoveContact)
+BUILTIN(F_MoveContact)
 {
     BuiltinArgs<1> a(argc, args);
     CInstance* me = Game_Self(self);
@@ -189,14 +189,14 @@ void BounceWith(CInstance* self, int argc, RValue* args)
 
 }  // namespace
 
-GAME_BUILTIN(F_MoveContactSolid) { MoveContactWith<false>(self, argc, args); }
-GAME_BUILTIN(F_MoveContactAll) { MoveContactWith<true>(self, argc, args); }
-GAME_BUILTIN(F_MoveOutsideSolid) { MoveOutsideWith<false>(self, argc, args); }
-GAME_BUILTIN(F_MoveOutsideAll) { MoveOutsideWith<true>(self, argc, args); }
-GAME_BUILTIN(F_MoveBounceSolid) { BounceWith<false>(self, argc, args); }
-GAME_BUILTIN(F_MoveBounceAll) { BounceWith<true>(self, argc, args); }
+BUILTIN(F_MoveContactSolid) { MoveContactWith<false>(self, argc, args); }
+BUILTIN(F_MoveContactAll) { MoveContactWith<true>(self, argc, args); }
+BUILTIN(F_MoveOutsideSolid) { MoveOutsideWith<false>(self, argc, args); }
+BUILTIN(F_MoveOutsideAll) { MoveOutsideWith<true>(self, argc, args); }
+BUILTIN(F_MoveBounceSolid) { BounceWith<false>(self, argc, args); }
+BUILTIN(F_MoveBounceAll) { BounceWith<true>(self, argc, args); }
 
-GAME_BUILTIN(F_MoveWrap)
+BUILTIN(F_MoveWrap)
 {
     BuiltinArgs<3> a(argc, args);
     CInstance* me = Game_Self(self);
@@ -206,7 +206,7 @@ GAME_BUILTIN(F_MoveWrap)
     Command_Wrap(me, hor, vert, QVGetFloat(a.get(), 2));
 }
 
-GAME_BUILTIN(F_MotionSet)
+BUILTIN(F_MotionSet)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* me = Game_Self(self)) {
@@ -215,21 +215,21 @@ GAME_BUILTIN(F_MotionSet)
     }
 }
 
-GAME_BUILTIN(F_MotionAdd)
+BUILTIN(F_MotionAdd)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
         me->AddMotion(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
 }
 
-GAME_BUILTIN(F_DistanceToPoint)
+BUILTIN(F_DistanceToPoint)
 {
     BuiltinArgs<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
         BuiltinVar_SetReal(result, Command_DistanceToPoint(me, QVGetReal(a.get(), 0), QVGetReal(a.get(), 1)));
 }
 
-GAME_BUILTIN(F_DistanceToObject)
+BUILTIN(F_DistanceToObject)
 {
     BuiltinArgs<1> a(argc, args);
     CInstance* me = Game_Self(self);
@@ -237,7 +237,7 @@ GAME_BUILTIN(F_DistanceToObject)
     BuiltinVar_SetReal(result, me != nullptr ? Command_DistanceToObject(me, Game_Self(other), target) : 1000000.0);
 }
 
-GAME_BUILTIN(F_PathStart)
+BUILTIN(F_PathStart)
 {
     BuiltinArgs<4> a(argc, args);
     if (CInstance* me = Game_Self(self))
@@ -245,7 +245,7 @@ GAME_BUILTIN(F_PathStart)
                       QVGetInt32(a.get(), 2));
 }
 
-GAME_BUILTIN(F_PathEnd)
+BUILTIN(F_PathEnd)
 {
     if (CInstance* me = Game_Self(self))
         me->StartPath(-1, 0, 1, 0, false, 0);

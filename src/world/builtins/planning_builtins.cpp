@@ -86,22 +86,22 @@ CGrid* GridArgument(int argc, RValue* args) { return MPGrid_Get(BuiltinReader<1>
 
 }  // namespace
 
-GAME_BUILTIN(F_MpLinearStep) { Step<true, false>(result, self, argc, args); }
-GAME_BUILTIN(F_MpLinearStepObject) { Step<true, true>(result, self, argc, args); }
-GAME_BUILTIN(F_MpPotentialStep) { Step<false, false>(result, self, argc, args); }
-GAME_BUILTIN(F_MpPotentialStepObject) { Step<false, true>(result, self, argc, args); }
-GAME_BUILTIN(F_MpLinearPath) { LinearPath<false>(result, self, argc, args); }
-GAME_BUILTIN(F_MpLinearPathObject) { LinearPath<true>(result, self, argc, args); }
-GAME_BUILTIN(F_MpPotentialPath) { PotentialPath<false>(result, self, argc, args); }
-GAME_BUILTIN(F_MpPotentialPathObject) { PotentialPath<true>(result, self, argc, args); }
+BUILTIN(F_MpLinearStep) { Step<true, false>(result, self, argc, args); }
+BUILTIN(F_MpLinearStepObject) { Step<true, true>(result, self, argc, args); }
+BUILTIN(F_MpPotentialStep) { Step<false, false>(result, self, argc, args); }
+BUILTIN(F_MpPotentialStepObject) { Step<false, true>(result, self, argc, args); }
+BUILTIN(F_MpLinearPath) { LinearPath<false>(result, self, argc, args); }
+BUILTIN(F_MpLinearPathObject) { LinearPath<true>(result, self, argc, args); }
+BUILTIN(F_MpPotentialPath) { PotentialPath<false>(result, self, argc, args); }
+BUILTIN(F_MpPotentialPathObject) { PotentialPath<true>(result, self, argc, args); }
 
-GAME_BUILTIN(F_MpPotentialSettings)
+BUILTIN(F_MpPotentialSettings)
 {
     BuiltinArgs<4> a(argc, args);
     MP_PotentialSettings(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetBool(a.get(), 3));
 }
 
-GAME_BUILTIN(F_MpGridCreate)
+BUILTIN(F_MpGridCreate)
 {
     BuiltinArgs<6> a(argc, args);
     int32_t v[6];
@@ -110,54 +110,54 @@ GAME_BUILTIN(F_MpGridCreate)
     BuiltinVar_SetReal(result, MPGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
-GAME_BUILTIN(F_MpGridDestroy)
+BUILTIN(F_MpGridDestroy)
 {
     BuiltinArgs<1> a(argc, args);
     MPGrid_Destroy(QVGetInt32(a.get(), 0));
 }
 
-GAME_BUILTIN(F_MpGridClearAll)
+BUILTIN(F_MpGridClearAll)
 {
     if (CGrid* grid = GridArgument(argc, args))
         grid->ClearAll();
 }
 
-GAME_BUILTIN(F_MpGridClearCell)
+BUILTIN(F_MpGridClearCell)
 {
     int32_t v[2];
     if (CGrid* grid = GridArgument(argc, args, v))
         grid->SetCell(v[0], v[1], 0);
 }
 
-GAME_BUILTIN(F_MpGridAddCell)
+BUILTIN(F_MpGridAddCell)
 {
     int32_t v[2];
     if (CGrid* grid = GridArgument(argc, args, v))
         grid->SetCell(v[0], v[1], -1);
 }
 
-GAME_BUILTIN(F_MpGridGetCell)
+BUILTIN(F_MpGridGetCell)
 {
     int32_t v[2];
     CGrid* grid = GridArgument(argc, args, v);
     BuiltinVar_SetReal(result, grid != nullptr ? grid->GetCell(v[0], v[1]) : -1);
 }
 
-GAME_BUILTIN(F_MpGridClearRectangle)
+BUILTIN(F_MpGridClearRectangle)
 {
     int32_t v[4];
     if (CGrid* grid = GridArgument(argc, args, v))
         grid->SetRectangle(v[0], v[1], v[2], v[3], 0);
 }
 
-GAME_BUILTIN(F_MpGridAddRectangle)
+BUILTIN(F_MpGridAddRectangle)
 {
     int32_t v[4];
     if (CGrid* grid = GridArgument(argc, args, v))
         grid->SetRectangle(v[0], v[1], v[2], v[3], -1);
 }
 
-GAME_BUILTIN(F_MpGridAddInstances)
+BUILTIN(F_MpGridAddInstances)
 {
     BuiltinArgs<3> a(argc, args);
     CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
@@ -184,7 +184,7 @@ GAME_BUILTIN(F_MpGridAddInstances)
         grid->AddInstance(at, precise);
 }
 
-GAME_BUILTIN(F_MpGridPath)
+BUILTIN(F_MpGridPath)
 {
     BuiltinArgs<7> a(argc, args);
     CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
@@ -198,13 +198,13 @@ GAME_BUILTIN(F_MpGridPath)
     SetFlag(result, found);
 }
 
-GAME_BUILTIN(F_MpGridDraw)
+BUILTIN(F_MpGridDraw)
 {
     if (CGrid* grid = GridArgument(argc, args))
         grid->Draw();
 }
 
-GAME_BUILTIN(F_MpGridToDsGrid)
+BUILTIN(F_MpGridToDsGrid)
 {
     BuiltinArgs<2> a(argc, args);
     MPGrid_ToDsGrid(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));

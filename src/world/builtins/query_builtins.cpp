@@ -34,15 +34,15 @@ void FourPointQuery(RValue* result, CInstance* self, int argc, RValue* args)
 
 }  // namespace
 
-GAME_BUILTIN(F_CollisionPoint)
+BUILTIN(F_CollisionPoint)
 {
     ShapeQuery<2> s(BuiltinReader<5>(argc, args));
     Game_SetInstanceResult(result, Command_CollisionPoint(Game_Self(self), s.v[0], s.v[1], s.target, s.precise, s.notme));
 }
 
-GAME_BUILTIN(F_CollisionRectangle) { FourPointQuery<Command_CollisionRectangle>(result, self, argc, args); }
+BUILTIN(F_CollisionRectangle) { FourPointQuery<Command_CollisionRectangle>(result, self, argc, args); }
 
-GAME_BUILTIN(F_CollisionCircle)
+BUILTIN(F_CollisionCircle)
 {
     ShapeQuery<3> s(BuiltinReader<6>(argc, args));
     float r = s.v[2];
@@ -50,23 +50,23 @@ GAME_BUILTIN(F_CollisionCircle)
                                                             s.target, s.precise, s.notme));
 }
 
-GAME_BUILTIN(F_CollisionEllipse) { FourPointQuery<Command_CollisionEllipse>(result, self, argc, args); }
+BUILTIN(F_CollisionEllipse) { FourPointQuery<Command_CollisionEllipse>(result, self, argc, args); }
 
-GAME_BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, argc, args); }
+BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, argc, args); }
 
-GAME_BUILTIN(F_InstanceFind)
+BUILTIN(F_InstanceFind)
 {
     BuiltinArgs<2> a(argc, args);
     Game_SetInstanceResult(result, Command_InstanceFind(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1)));
 }
 
-GAME_BUILTIN(F_InstanceExists)
+BUILTIN(F_InstanceExists)
 {
     BuiltinArgs<1> a(argc, args);
     BuiltinVar_SetReal(result, Instance_Exists(Game_Self(self), Game_Self(other), QVGetInt32(a.get(), 0)) ? 1.0 : 0.0);
 }
 
-GAME_BUILTIN(F_InstanceNumber)
+BUILTIN(F_InstanceNumber)
 {
     BuiltinArgs<1> a(argc, args);
     int32_t target = QVGetInt32(a.get(), 0);
@@ -78,53 +78,53 @@ GAME_BUILTIN(F_InstanceNumber)
     BuiltinVar_SetReal(result, Command_InstanceNumber(target));
 }
 
-GAME_BUILTIN(F_InstancePosition)
+BUILTIN(F_InstancePosition)
 {
     BuiltinArgs<3> a(argc, args);
     Game_SetInstanceResult(result, Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_InstanceNearest)
+BUILTIN(F_InstanceNearest)
 {
     BuiltinArgs<3> a(argc, args);
     Game_SetInstanceResult(result, Command_InstanceNearest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_InstanceFurthest)
+BUILTIN(F_InstanceFurthest)
 {
     BuiltinArgs<3> a(argc, args);
     Game_SetInstanceResult(result,
                            Command_InstanceFurthest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_InstancePlace)
+BUILTIN(F_InstancePlace)
 {
     BuiltinArgs<3> a(argc, args);
     Game_SetInstanceResult(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
                                                          QVGetInt32(a.get(), 2)));
 }
 
-GAME_BUILTIN(F_PositionEmpty)
+BUILTIN(F_PositionEmpty)
 {
     BuiltinArgs<2> a(argc, args);
     bool meets = Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), TARGET_ALL) != nullptr;
     BuiltinVar_SetReal(result, meets ? 0.0 : 1.0);
 }
 
-GAME_BUILTIN(F_PositionMeeting)
+BUILTIN(F_PositionMeeting)
 {
     BuiltinArgs<3> a(argc, args);
     int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
     *result = RValue_Bool(Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
 }
 
-GAME_BUILTIN(F_PositionDestroy)
+BUILTIN(F_PositionDestroy)
 {
     BuiltinArgs<2> a(argc, args);
     Command_DestroyAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
 }
 
-GAME_BUILTIN(F_PositionChange)
+BUILTIN(F_PositionChange)
 {
     BuiltinArgs<4> a(argc, args);
     Command_ChangeAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2), QVGetBool(a.get(), 3));

@@ -20,14 +20,14 @@ void Query(RValue* result, int argc, RValue* args, Get get)
 
 }  // namespace
 
-#define BACKGROUND_QUERY(name, expr) \
-    BUILTIN(name) { Query(result, argc, args, [](const CBackground& b) { return expr; }); }
-BACKGROUND_QUERY(F_BackgroundGetWidth, b.width)
-BACKGROUND_QUERY(F_BackgroundGetHeight, b.height)
-BACKGROUND_QUERY(F_BackgroundGetTransparent, b.transparent ? 1 : 0)
-BACKGROUND_QUERY(F_BackgroundGetSmooth, b.smooth ? 1 : 0)
-BACKGROUND_QUERY(F_BackgroundGetPreload, b.preload ? 1 : 0)
-#undef BACKGROUND_QUERY
+BUILTIN(F_BackgroundGetWidth) { Query(result, argc, args, [](const CBackground& b) { return b.width; }); }
+BUILTIN(F_BackgroundGetHeight) { Query(result, argc, args, [](const CBackground& b) { return b.height; }); }
+BUILTIN(F_BackgroundGetTransparent)
+{
+    Query(result, argc, args, [](const CBackground& b) { return b.transparent ? 1 : 0; });
+}
+BUILTIN(F_BackgroundGetSmooth) { Query(result, argc, args, [](const CBackground& b) { return b.smooth ? 1 : 0; }); }
+BUILTIN(F_BackgroundGetPreload) { Query(result, argc, args, [](const CBackground& b) { return b.preload ? 1 : 0; }); }
 
 BUILTIN(F_BackgroundCreateColour)
 {

@@ -123,6 +123,9 @@ BUILTIN(F_SoundDiscard);
 BUILTIN(F_SoundRestore);
 BUILTIN(F_SoundAdd);
 BUILTIN(F_SoundReplace);
+/// True when sound_replace may replace the sound: the legacy sound layer is
+/// in use and the sound exists.
+bool Resource_CanReplaceSound(int32_t index);
 BUILTIN(F_ScriptGetText);
 BUILTIN(F_ScriptExecute);
 

@@ -33,14 +33,11 @@ BUILTIN(F_FontGetFontname)
     Resource_SetName(result, f != nullptr ? f->name.c_str() : "");
 }
 
-#define FONT_QUERY(name, missing, expr) \
-    BUILTIN(name) { FontQuery(result, argc, args, missing, [](const CFontCV& f) { return expr; }); }
-FONT_QUERY(F_FontGetSize, 0, f.size)
-FONT_QUERY(F_FontGetBold, 0, f.bold ? 1 : 0)
-FONT_QUERY(F_FontGetItalic, 0, f.italic ? 1 : 0)
-FONT_QUERY(F_FontGetFirst, -1, f.first)
-FONT_QUERY(F_FontGetLast, -1, f.last)
-#undef FONT_QUERY
+BUILTIN(F_FontGetSize) { FontQuery(result, argc, args, 0, [](const CFontCV& f) { return f.size; }); }
+BUILTIN(F_FontGetBold) { FontQuery(result, argc, args, 0, [](const CFontCV& f) { return f.bold ? 1 : 0; }); }
+BUILTIN(F_FontGetItalic) { FontQuery(result, argc, args, 0, [](const CFontCV& f) { return f.italic ? 1 : 0; }); }
+BUILTIN(F_FontGetFirst) { FontQuery(result, argc, args, -1, [](const CFontCV& f) { return f.first; }); }
+BUILTIN(F_FontGetLast) { FontQuery(result, argc, args, -1, [](const CFontCV& f) { return f.last; }); }
 
 BUILTIN(F_FontAdd)
 {
@@ -153,10 +150,12 @@ BUILTIN(F_SoundAdd)
     result->val = Sound_Add(a.S(0), a.I(1), a.B(2));
 }
 
+bool Resource_CanReplaceSound(int32_t index) { return !LegacySoundsOff() && Sound_Get(index) != nullptr; }
+
 BUILTIN(F_SoundReplace)
 {
     Args<4> a(argc, args);
-    if (LegacySoundsOff() || Sound_Get(a.I(0)) == nullptr)
+    if (!Resource_CanReplaceSound(a.I(0)))
         return;
     result->val = Sound_Replace(a.I(0), a.S(1), a.I(2), a.B(3)) ? 1 : 0;
 }

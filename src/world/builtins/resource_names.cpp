@@ -87,19 +87,24 @@ void Resource_InstallAssetLookup()
     h.find[10] = Shader_Find;
 }
 
-#define RESOURCE_NAMES(kind, exists, getName)                                       \
-    BUILTIN(F_##kind##Name) { Resource_SetName(result, getName(Args<1>(argc, args).I(0))); } \
-    BUILTIN(F_##kind##Exists) { result->val = exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
-RESOURCE_NAMES(Sprite, Sprite_Exists, Sprite_GetName)
-RESOURCE_NAMES(Background, Background_Exists, Background_GetName)
-RESOURCE_NAMES(Sound, SoundExists, SoundName)
-RESOURCE_NAMES(Font, Font_Exists, Font_GetName)
-RESOURCE_NAMES(Script, Script_Exists, Script_GetName)
-RESOURCE_NAMES(Path, Path_Exists, Path_GetName)
-RESOURCE_NAMES(Timeline, TimeLine_Exists, TimeLine_GetName)
-RESOURCE_NAMES(Object, Object_Exists, Object_GetName)
-RESOURCE_NAMES(Room, Room_Exists, Room_GetName)
-#undef RESOURCE_NAMES
+BUILTIN(F_SpriteName) { Resource_SetName(result, Sprite_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_SpriteExists) { result->val = Sprite_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_BackgroundName) { Resource_SetName(result, Background_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_BackgroundExists) { result->val = Background_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_SoundName) { Resource_SetName(result, SoundName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_SoundExists) { result->val = SoundExists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_FontName) { Resource_SetName(result, Font_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_FontExists) { result->val = Font_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_ScriptName) { Resource_SetName(result, Script_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_ScriptExists) { result->val = Script_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_PathName) { Resource_SetName(result, Path_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_PathExists) { result->val = Path_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_TimelineName) { Resource_SetName(result, TimeLine_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_TimelineExists) { result->val = TimeLine_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_ObjectName) { Resource_SetName(result, Object_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_ObjectExists) { result->val = Object_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
+BUILTIN(F_RoomName) { Resource_SetName(result, Room_GetName(Args<1>(argc, args).I(0))); }
+BUILTIN(F_RoomExists) { result->val = Room_Exists(Args<1>(argc, args).I(0)) ? 1 : 0; }
 
 BUILTIN(F_AssetGetIndex)
 {

@@ -70,15 +70,30 @@ BUILTIN(F_PathGetTime)
     CPath* p = Path_Get(a.I(0));
     result->val = p != nullptr ? a.R(1) * p->GetTime() : -1.0;
 }
-#define PATH_READ(name, at, field) \
-    BUILTIN(name) { PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return at(p, a).field; }); }
-PATH_READ(F_PathGetPointX, PointAt, x)
-PATH_READ(F_PathGetPointY, PointAt, y)
-PATH_READ(F_PathGetPointSpeed, PointAt, speed)
-PATH_READ(F_PathGetX, PositionAt, x)
-PATH_READ(F_PathGetY, PositionAt, y)
-PATH_READ(F_PathGetSpeed, PositionAt, speed)
-#undef PATH_READ
+BUILTIN(F_PathGetPointX)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PointAt(p, a).x; });
+}
+BUILTIN(F_PathGetPointY)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PointAt(p, a).y; });
+}
+BUILTIN(F_PathGetPointSpeed)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PointAt(p, a).speed; });
+}
+BUILTIN(F_PathGetX)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PositionAt(p, a).x; });
+}
+BUILTIN(F_PathGetY)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PositionAt(p, a).y; });
+}
+BUILTIN(F_PathGetSpeed)
+{
+    PathRead(result, argc, args, [](const CPath& p, const Args<2>& a) { return PositionAt(p, a).speed; });
+}
 
 BUILTIN(F_PathSetKind) { PathEdit<2>(argc, args, [](CPath& p, const Args<2>& a) { p.SetKind(a.I(1)); }); }
 BUILTIN(F_PathSetClosed) { PathEdit<2>(argc, args, [](CPath& p, const Args<2>& a) { p.SetClosed(a.B(1)); }); }

@@ -43,23 +43,20 @@ void InvalidateInstances(int32_t sprite)
 
 }  // namespace
 
-#define SPRITE_QUERY(name, expr) \
-    BUILTIN(name) { Query(result, argc, args, [](const CSprite& s) { return expr; }); }
-SPRITE_QUERY(F_SpriteGetNumber, s.frameCount)
-SPRITE_QUERY(F_SpriteGetWidth, s.width)
-SPRITE_QUERY(F_SpriteGetHeight, s.height)
-SPRITE_QUERY(F_SpriteGetTransparent, s.transparent ? 1 : 0)
-SPRITE_QUERY(F_SpriteGetSmooth, s.smooth ? 1 : 0)
-SPRITE_QUERY(F_SpriteGetPreload, s.preload ? 1 : 0)
-SPRITE_QUERY(F_SpriteGetXoffset, s.xOrigin)
-SPRITE_QUERY(F_SpriteGetYoffset, s.yOrigin)
-SPRITE_QUERY(F_SpriteGetBboxMode, s.bboxMode)
-SPRITE_QUERY(F_SpriteGetBboxLeft, s.bboxLeft)
-SPRITE_QUERY(F_SpriteGetBboxRight, s.bboxRight)
-SPRITE_QUERY(F_SpriteGetBboxTop, s.bboxTop)
-SPRITE_QUERY(F_SpriteGetBboxBottom, s.bboxBottom)
-SPRITE_QUERY(F_SpriteGetPrecise, s.precise ? 1 : 0)
-#undef SPRITE_QUERY
+BUILTIN(F_SpriteGetNumber) { Query(result, argc, args, [](const CSprite& s) { return s.frameCount; }); }
+BUILTIN(F_SpriteGetWidth) { Query(result, argc, args, [](const CSprite& s) { return s.width; }); }
+BUILTIN(F_SpriteGetHeight) { Query(result, argc, args, [](const CSprite& s) { return s.height; }); }
+BUILTIN(F_SpriteGetTransparent) { Query(result, argc, args, [](const CSprite& s) { return s.transparent ? 1 : 0; }); }
+BUILTIN(F_SpriteGetSmooth) { Query(result, argc, args, [](const CSprite& s) { return s.smooth ? 1 : 0; }); }
+BUILTIN(F_SpriteGetPreload) { Query(result, argc, args, [](const CSprite& s) { return s.preload ? 1 : 0; }); }
+BUILTIN(F_SpriteGetXoffset) { Query(result, argc, args, [](const CSprite& s) { return s.xOrigin; }); }
+BUILTIN(F_SpriteGetYoffset) { Query(result, argc, args, [](const CSprite& s) { return s.yOrigin; }); }
+BUILTIN(F_SpriteGetBboxMode) { Query(result, argc, args, [](const CSprite& s) { return s.bboxMode; }); }
+BUILTIN(F_SpriteGetBboxLeft) { Query(result, argc, args, [](const CSprite& s) { return s.bboxLeft; }); }
+BUILTIN(F_SpriteGetBboxRight) { Query(result, argc, args, [](const CSprite& s) { return s.bboxRight; }); }
+BUILTIN(F_SpriteGetBboxTop) { Query(result, argc, args, [](const CSprite& s) { return s.bboxTop; }); }
+BUILTIN(F_SpriteGetBboxBottom) { Query(result, argc, args, [](const CSprite& s) { return s.bboxBottom; }); }
+BUILTIN(F_SpriteGetPrecise) { Query(result, argc, args, [](const CSprite& s) { return s.precise ? 1 : 0; }); }
 
 BUILTIN(F_SpriteCollisionMask)
 {

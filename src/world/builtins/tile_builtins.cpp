@@ -33,21 +33,18 @@ void Get(RValue* result, int argc, RValue* args)
         result->val = static_cast<double>(t->*Field);
 }
 
-#define TILE_GETTER(name, field)                                                          \
-    BUILTIN(name) { Get<decltype(RoomTile::field), &RoomTile::field>(result, argc, args); }
-TILE_GETTER(F_TileGetX, x)
-TILE_GETTER(F_TileGetY, y)
-TILE_GETTER(F_TileGetLeft, left)
-TILE_GETTER(F_TileGetTop, top)
-TILE_GETTER(F_TileGetWidth, width)
-TILE_GETTER(F_TileGetHeight, height)
-TILE_GETTER(F_TileGetDepth, depth)
-TILE_GETTER(F_TileGetXscale, xscale)
-TILE_GETTER(F_TileGetYscale, yscale)
-TILE_GETTER(F_TileGetBlend, blend)
-TILE_GETTER(F_TileGetAlpha, alpha)
-TILE_GETTER(F_TileGetBackground, background)
-#undef TILE_GETTER
+BUILTIN(F_TileGetX) { Get<decltype(RoomTile::x), &RoomTile::x>(result, argc, args); }
+BUILTIN(F_TileGetY) { Get<decltype(RoomTile::y), &RoomTile::y>(result, argc, args); }
+BUILTIN(F_TileGetLeft) { Get<decltype(RoomTile::left), &RoomTile::left>(result, argc, args); }
+BUILTIN(F_TileGetTop) { Get<decltype(RoomTile::top), &RoomTile::top>(result, argc, args); }
+BUILTIN(F_TileGetWidth) { Get<decltype(RoomTile::width), &RoomTile::width>(result, argc, args); }
+BUILTIN(F_TileGetHeight) { Get<decltype(RoomTile::height), &RoomTile::height>(result, argc, args); }
+BUILTIN(F_TileGetDepth) { Get<decltype(RoomTile::depth), &RoomTile::depth>(result, argc, args); }
+BUILTIN(F_TileGetXscale) { Get<decltype(RoomTile::xscale), &RoomTile::xscale>(result, argc, args); }
+BUILTIN(F_TileGetYscale) { Get<decltype(RoomTile::yscale), &RoomTile::yscale>(result, argc, args); }
+BUILTIN(F_TileGetBlend) { Get<decltype(RoomTile::blend), &RoomTile::blend>(result, argc, args); }
+BUILTIN(F_TileGetAlpha) { Get<decltype(RoomTile::alpha), &RoomTile::alpha>(result, argc, args); }
+BUILTIN(F_TileGetBackground) { Get<decltype(RoomTile::background), &RoomTile::background>(result, argc, args); }
 
 BUILTIN(F_TileGetVisible)
 {

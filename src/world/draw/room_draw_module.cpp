@@ -5,7 +5,6 @@
 #include "world/draw/room_draw_module.h"
 
 #include "graphics/builtins/draw_builtins.h"
-#include "graphics/builtins/graphic_functions.h"
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
 #include "graphics/window_scaling.h"
@@ -69,7 +68,6 @@ void InstallHooks()
     paths.exists = Path_Exists;
     paths.draw = Path_Draw;
     Draw_InstallPathHooks(paths, "room drawing");
-    Graphic_SetFamily(GraphicFamily::Tiles, Tile_RegisterFunctions);
 }
 
 bool StepResetDrawing()

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/rvalue.h"
-#include "resources/particles/builtins/particle_args.h"
 #include "resources/particles/builtins/particle_builtins.h"
 #include "resources/particles/particle_records.h"
 #include "resources/particles/particle_system.h"
@@ -44,27 +43,6 @@ protected:
 };
 
 RValue N(double v) { return RValue_Real(v); }
-
-TEST(ParticleArgs, IdsRoundTiesToEvenAndSaturate)
-{
-    struct Case {
-        double in;
-        int32_t out;
-    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {NAN, 0}, {1e20, INT32_MAX},
-                 {-1e20, INT32_MIN}, {INFINITY, INT32_MAX}, {-INFINITY, INT32_MIN}, {2147483647.4, INT32_MAX}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ParticleArg_RoundInt(c.in), c.out) << c.in;
-}
-
-TEST(ParticleArgs, OnlyNumberPayloadsAreReadAsReals)
-{
-    RValue args[4] = {RValue_Real(3.5), RValue_Int32(7), RValue_Bool(true), RValue_Undefined()};
-    EXPECT_EQ(ParticleArg_Int(args, 4, 0), 4);
-    EXPECT_EQ(ParticleArg_Int(args, 4, 1), 7);
-    EXPECT_TRUE(ParticleArg_Bool(args, 4, 2));
-    EXPECT_EQ(ParticleArg_Real(args, 4, 3), 0);
-    EXPECT_EQ(ParticleArg_Real(args, 4, 9), 0);  // past the given arguments
-}
 
 TEST_F(ParticleBuiltins, ExistsTestsTheRoundedId)
 {

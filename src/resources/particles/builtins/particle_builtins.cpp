@@ -2,80 +2,266 @@
 // one particle, emitter or effect operation.
 #include "resources/particles/builtins/particle_builtins.h"
 
-#include "resources/particles/builtins/particle_args.h"
 #include "resources/particles/effect.h"
 #include "resources/particles/particle_draw.h"
 #include "resources/particles/particle_system.h"
 #include "resources/particles/particle_type.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 namespace {
 
-#define PA_I(i) ParticleArg_Int(args, argc, i)
-#define PA_F(i) ParticleArg_Float(args, argc, i)
-#define PA_B(i) ParticleArg_Bool(args, argc, i)
+// The particle built-ins read numbers loosely: ids and counts rounded,
+// reals in single precision, flags from 0.5; other kinds are 0.
+using Particles = BuiltinReader<1>;
 
 void SetReal(RValue* result, double v) { *result = RValue_Real(v); }
 
 BUILTIN(F_PartTypeCreate) { SetReal(result, ParticleType_Create()); }
-BUILTIN(F_PartTypeDestroy) { ParticleType_Destroy(PA_I(0)); }
-BUILTIN(F_PartTypeExists) { SetReal(result, ParticleType_Exists(PA_I(0)) ? 1 : 0); }
-BUILTIN(F_PartTypeClear) { ParticleType_Clear(PA_I(0)); }
-BUILTIN(F_PartTypeShape) { ParticleType_Shape(PA_I(0), PA_I(1)); }
-BUILTIN(F_PartTypeSprite) { ParticleType_Sprite(PA_I(0), PA_I(1), PA_B(2), PA_B(3), PA_B(4)); }
-BUILTIN(F_PartTypeSize) { ParticleType_Size(PA_I(0), PA_F(1), PA_F(2), PA_F(3), PA_F(4)); }
-BUILTIN(F_PartTypeScale) { ParticleType_Scale(PA_I(0), PA_F(1), PA_F(2)); }
-BUILTIN(F_PartTypeLife) { ParticleType_Life(PA_I(0), PA_I(1), PA_I(2)); }
-BUILTIN(F_PartTypeStep) { ParticleType_Step(PA_I(0), PA_I(1), PA_I(2)); }
-BUILTIN(F_PartTypeDeath) { ParticleType_Death(PA_I(0), PA_I(1), PA_I(2)); }
-BUILTIN(F_PartTypeSpeed) { ParticleType_Speed(PA_I(0), PA_F(1), PA_F(2), PA_F(3), PA_F(4)); }
-BUILTIN(F_PartTypeDirection) { ParticleType_Direction(PA_I(0), PA_F(1), PA_F(2), PA_F(3), PA_F(4)); }
-BUILTIN(F_PartTypeOrientation) { ParticleType_Orientation(PA_I(0), PA_F(1), PA_F(2), PA_F(3), PA_F(4), PA_B(5)); }
-BUILTIN(F_PartTypeGravity) { ParticleType_Gravity(PA_I(0), PA_F(1), PA_F(2)); }
-BUILTIN(F_PartTypeColorMix) { ParticleType_ColourMix(PA_I(0), PA_I(1), PA_I(2)); }
-BUILTIN(F_PartTypeColorRgb) { ParticleType_ColourRGB(PA_I(0), PA_I(1), PA_I(2), PA_I(3), PA_I(4), PA_I(5), PA_I(6)); }
-BUILTIN(F_PartTypeColorHsv) { ParticleType_ColourHSV(PA_I(0), PA_I(1), PA_I(2), PA_I(3), PA_I(4), PA_I(5), PA_I(6)); }
-BUILTIN(F_PartTypeColor1) { ParticleType_Colour1(PA_I(0), PA_I(1)); }
-BUILTIN(F_PartTypeColor2) { ParticleType_Colour2(PA_I(0), PA_I(1), PA_I(2)); }
-BUILTIN(F_PartTypeColor3) { ParticleType_Colour3(PA_I(0), PA_I(1), PA_I(2), PA_I(3)); }
-BUILTIN(F_PartTypeAlpha1) { ParticleType_Alpha1(PA_I(0), PA_F(1)); }
-BUILTIN(F_PartTypeAlpha2) { ParticleType_Alpha2(PA_I(0), PA_F(1), PA_F(2)); }
-BUILTIN(F_PartTypeAlpha3) { ParticleType_Alpha3(PA_I(0), PA_F(1), PA_F(2), PA_F(3)); }
-BUILTIN(F_PartTypeBlend) { ParticleType_Blend(PA_I(0), PA_B(1)); }
+BUILTIN(F_PartTypeDestroy)
+{
+    Particles a(argc, args);
+    ParticleType_Destroy(a.LooseRounded(0));
+}
+BUILTIN(F_PartTypeExists)
+{
+    Particles a(argc, args);
+    SetReal(result, ParticleType_Exists(a.LooseRounded(0)) ? 1 : 0);
+}
+BUILTIN(F_PartTypeClear)
+{
+    Particles a(argc, args);
+    ParticleType_Clear(a.LooseRounded(0));
+}
+BUILTIN(F_PartTypeShape)
+{
+    Particles a(argc, args);
+    ParticleType_Shape(a.LooseRounded(0), a.LooseRounded(1));
+}
+BUILTIN(F_PartTypeSprite)
+{
+    Particles a(argc, args);
+    ParticleType_Sprite(a.LooseRounded(0), a.LooseRounded(1), a.LooseFlag(2), a.LooseFlag(3), a.LooseFlag(4));
+}
+BUILTIN(F_PartTypeSize)
+{
+    Particles a(argc, args);
+    ParticleType_Size(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
+}
+BUILTIN(F_PartTypeScale)
+{
+    Particles a(argc, args);
+    ParticleType_Scale(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
+}
+BUILTIN(F_PartTypeLife)
+{
+    Particles a(argc, args);
+    ParticleType_Life(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
+}
+BUILTIN(F_PartTypeStep)
+{
+    Particles a(argc, args);
+    ParticleType_Step(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
+}
+BUILTIN(F_PartTypeDeath)
+{
+    Particles a(argc, args);
+    ParticleType_Death(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
+}
+BUILTIN(F_PartTypeSpeed)
+{
+    Particles a(argc, args);
+    ParticleType_Speed(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
+}
+BUILTIN(F_PartTypeDirection)
+{
+    Particles a(argc, args);
+    ParticleType_Direction(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
+}
+BUILTIN(F_PartTypeOrientation)
+{
+    Particles a(argc, args);
+    ParticleType_Orientation(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFlag(5));
+}
+BUILTIN(F_PartTypeGravity)
+{
+    Particles a(argc, args);
+    ParticleType_Gravity(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
+}
+BUILTIN(F_PartTypeColorMix)
+{
+    Particles a(argc, args);
+    ParticleType_ColourMix(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
+}
+BUILTIN(F_PartTypeColorRgb)
+{
+    Particles a(argc, args);
+    ParticleType_ColourRGB(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5), a.LooseRounded(6));
+}
+BUILTIN(F_PartTypeColorHsv)
+{
+    Particles a(argc, args);
+    ParticleType_ColourHSV(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5), a.LooseRounded(6));
+}
+BUILTIN(F_PartTypeColor1)
+{
+    Particles a(argc, args);
+    ParticleType_Colour1(a.LooseRounded(0), a.LooseRounded(1));
+}
+BUILTIN(F_PartTypeColor2)
+{
+    Particles a(argc, args);
+    ParticleType_Colour2(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
+}
+BUILTIN(F_PartTypeColor3)
+{
+    Particles a(argc, args);
+    ParticleType_Colour3(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
+}
+BUILTIN(F_PartTypeAlpha1)
+{
+    Particles a(argc, args);
+    ParticleType_Alpha1(a.LooseRounded(0), a.LooseFloat(1));
+}
+BUILTIN(F_PartTypeAlpha2)
+{
+    Particles a(argc, args);
+    ParticleType_Alpha2(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
+}
+BUILTIN(F_PartTypeAlpha3)
+{
+    Particles a(argc, args);
+    ParticleType_Alpha3(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3));
+}
+BUILTIN(F_PartTypeBlend)
+{
+    Particles a(argc, args);
+    ParticleType_Blend(a.LooseRounded(0), a.LooseFlag(1));
+}
 
 BUILTIN(F_PartSystemCreate) { SetReal(result, ParticleSystem_Create()); }
-BUILTIN(F_PartSystemDestroy) { ParticleSystem_Destroy(PA_I(0)); }
-BUILTIN(F_PartSystemExists) { SetReal(result, ParticleSystem_Exists(PA_I(0)) ? 1 : 0); }
-BUILTIN(F_PartSystemClear) { ParticleSystem_Clear(PA_I(0)); }
-BUILTIN(F_PartSystemDrawOrder) { ParticleSystem_DrawOrder(PA_I(0), PA_B(1)); }
-BUILTIN(F_PartSystemDepth) { ParticleSystem_Depth(PA_I(0), PA_F(1)); }
-BUILTIN(F_PartSystemPosition) { ParticleSystem_Position(PA_I(0), PA_F(1), PA_F(2)); }
-BUILTIN(F_PartSystemAutomaticUpdate) { ParticleSystem_AutomaticUpdate(PA_I(0), PA_B(1)); }
-BUILTIN(F_PartSystemAutomaticDraw) { ParticleSystem_AutomaticDraw(PA_I(0), PA_B(1)); }
-BUILTIN(F_PartSystemUpdate) { ParticleSystem_Update(PA_I(0)); }
-BUILTIN(F_PartSystemDrawit) { ParticleSystem_Draw(PA_I(0)); }
+BUILTIN(F_PartSystemDestroy)
+{
+    Particles a(argc, args);
+    ParticleSystem_Destroy(a.LooseRounded(0));
+}
+BUILTIN(F_PartSystemExists)
+{
+    Particles a(argc, args);
+    SetReal(result, ParticleSystem_Exists(a.LooseRounded(0)) ? 1 : 0);
+}
+BUILTIN(F_PartSystemClear)
+{
+    Particles a(argc, args);
+    ParticleSystem_Clear(a.LooseRounded(0));
+}
+BUILTIN(F_PartSystemDrawOrder)
+{
+    Particles a(argc, args);
+    ParticleSystem_DrawOrder(a.LooseRounded(0), a.LooseFlag(1));
+}
+BUILTIN(F_PartSystemDepth)
+{
+    Particles a(argc, args);
+    ParticleSystem_Depth(a.LooseRounded(0), a.LooseFloat(1));
+}
+BUILTIN(F_PartSystemPosition)
+{
+    Particles a(argc, args);
+    ParticleSystem_Position(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
+}
+BUILTIN(F_PartSystemAutomaticUpdate)
+{
+    Particles a(argc, args);
+    ParticleSystem_AutomaticUpdate(a.LooseRounded(0), a.LooseFlag(1));
+}
+BUILTIN(F_PartSystemAutomaticDraw)
+{
+    Particles a(argc, args);
+    ParticleSystem_AutomaticDraw(a.LooseRounded(0), a.LooseFlag(1));
+}
+BUILTIN(F_PartSystemUpdate)
+{
+    Particles a(argc, args);
+    ParticleSystem_Update(a.LooseRounded(0));
+}
+BUILTIN(F_PartSystemDrawit)
+{
+    Particles a(argc, args);
+    ParticleSystem_Draw(a.LooseRounded(0));
+}
 
-BUILTIN(F_PartParticlesCreate) { ParticleSystem_CreateParticles(PA_I(0), PA_F(1), PA_F(2), PA_I(3), PA_I(4)); }
+BUILTIN(F_PartParticlesCreate)
+{
+    Particles a(argc, args);
+    ParticleSystem_CreateParticles(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
+}
 BUILTIN(F_PartParticlesCreateColor)
 {
-    ParticleSystem_CreateParticlesColour(PA_I(0), PA_F(1), PA_F(2), PA_I(3), PA_I(4), PA_I(5));
+    Particles a(argc, args);
+    ParticleSystem_CreateParticlesColour(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5));
 }
-BUILTIN(F_PartParticlesClear) { ParticleSystem_ClearParticles(PA_I(0)); }
-BUILTIN(F_PartParticlesCount) { SetReal(result, ParticleSystem_Count(PA_I(0))); }
-BUILTIN(F_PartEmitterCreate) { SetReal(result, ParticleEmitter_Create(PA_I(0))); }
-BUILTIN(F_PartEmitterDestroy) { ParticleEmitter_Destroy(PA_I(0), PA_I(1)); }
-BUILTIN(F_PartEmitterDestroyAll) { ParticleEmitter_DestroyAll(PA_I(0)); }
-BUILTIN(F_PartEmitterExists) { SetReal(result, ParticleEmitter_Exists(PA_I(0), PA_I(1)) ? 1 : 0); }
-BUILTIN(F_PartEmitterClear) { ParticleEmitter_Clear(PA_I(0), PA_I(1)); }
+BUILTIN(F_PartParticlesClear)
+{
+    Particles a(argc, args);
+    ParticleSystem_ClearParticles(a.LooseRounded(0));
+}
+BUILTIN(F_PartParticlesCount)
+{
+    Particles a(argc, args);
+    SetReal(result, ParticleSystem_Count(a.LooseRounded(0)));
+}
+BUILTIN(F_PartEmitterCreate)
+{
+    Particles a(argc, args);
+    SetReal(result, ParticleEmitter_Create(a.LooseRounded(0)));
+}
+BUILTIN(F_PartEmitterDestroy)
+{
+    Particles a(argc, args);
+    ParticleEmitter_Destroy(a.LooseRounded(0), a.LooseRounded(1));
+}
+BUILTIN(F_PartEmitterDestroyAll)
+{
+    Particles a(argc, args);
+    ParticleEmitter_DestroyAll(a.LooseRounded(0));
+}
+BUILTIN(F_PartEmitterExists)
+{
+    Particles a(argc, args);
+    SetReal(result, ParticleEmitter_Exists(a.LooseRounded(0), a.LooseRounded(1)) ? 1 : 0);
+}
+BUILTIN(F_PartEmitterClear)
+{
+    Particles a(argc, args);
+    ParticleEmitter_Clear(a.LooseRounded(0), a.LooseRounded(1));
+}
 BUILTIN(F_PartEmitterRegion)
 {
-    ParticleEmitter_Region(PA_I(0), PA_I(1), PA_F(2), PA_F(3), PA_F(4), PA_F(5), PA_I(6), PA_I(7));
+    Particles a(argc, args);
+    ParticleEmitter_Region(a.LooseRounded(0), a.LooseRounded(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5), a.LooseRounded(6), a.LooseRounded(7));
 }
-BUILTIN(F_PartEmitterBurst) { ParticleEmitter_Burst(PA_I(0), PA_I(1), PA_I(2), PA_I(3)); }
-BUILTIN(F_PartEmitterStream) { ParticleEmitter_Stream(PA_I(0), PA_I(1), PA_I(2), PA_I(3)); }
+BUILTIN(F_PartEmitterBurst)
+{
+    Particles a(argc, args);
+    ParticleEmitter_Burst(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
+}
+BUILTIN(F_PartEmitterStream)
+{
+    Particles a(argc, args);
+    ParticleEmitter_Stream(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
+}
 
-BUILTIN(F_EffectCreateBelow) { Effect_Create(true, PA_I(0), PA_F(1), PA_F(2), PA_I(3), PA_I(4)); }
-BUILTIN(F_EffectCreateAbove) { Effect_Create(false, PA_I(0), PA_F(1), PA_F(2), PA_I(3), PA_I(4)); }
+BUILTIN(F_EffectCreateBelow)
+{
+    Particles a(argc, args);
+    Effect_Create(true, a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
+}
+BUILTIN(F_EffectCreateAbove)
+{
+    Particles a(argc, args);
+    Effect_Create(false, a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
+}
 BUILTIN(F_EffectClear) { Effect_Clear(); }
 
 const BuiltinRegistration kParticleFunctions[] = {

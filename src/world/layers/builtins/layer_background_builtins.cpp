@@ -21,11 +21,6 @@ bool ReadFlag(const RValue* args, int index) { return QVGetBool(args, index); }
 // a colour given signed or unsigned keeps its 32 bits
 int32_t ReadBlend(const RValue* args, int index) { return static_cast<int32_t>(LayerArgs_Word(args, index)); }
 
-#define BACKGROUND_SET(fn, name, type, field, read)                                                           \
-    BUILTIN(fn) { LayerElement_Set<LayerBackgroundData, Data, type, &LayerBackgroundData::field, read>(name, result, argc, args); }
-#define BACKGROUND_GET(fn, name, missing, type, field)                                                        \
-    BUILTIN(fn) { LayerElement_Get<LayerBackgroundData, Data, type, &LayerBackgroundData::field>(name, missing, result, argc, args); }
-
 }  // namespace
 
 BUILTIN(F_LayerBackgroundGetId)
@@ -55,27 +50,105 @@ BUILTIN(F_LayerBackgroundCreate)
 
 BUILTIN(F_LayerBackgroundDestroy) { LayerElement_Destroy("layer_background_destroy", result, argc, args); }
 
-BACKGROUND_SET(F_LayerBackgroundVisible, "layer_background_visible", bool, visible, ReadFlag)
-BACKGROUND_SET(F_LayerBackgroundChange, "layer_background_change", int32_t, sprite, QVGetInt32)
-BACKGROUND_SET(F_LayerBackgroundHtiled, "layer_background_htiled", bool, htiled, ReadFlag)
-BACKGROUND_SET(F_LayerBackgroundVtiled, "layer_background_vtiled", bool, vtiled, ReadFlag)
-BACKGROUND_SET(F_LayerBackgroundXscale, "layer_background_xscale", float, xscale, QVGetFloat)
-BACKGROUND_SET(F_LayerBackgroundYscale, "layer_background_yscale", float, yscale, QVGetFloat)
-BACKGROUND_SET(F_LayerBackgroundBlend, "layer_background_blend", int32_t, blend, ReadBlend)
-BACKGROUND_SET(F_LayerBackgroundAlpha, "layer_background_alpha", float, alpha, QVGetFloat)
-BACKGROUND_SET(F_LayerBackgroundIndex, "layer_background_index", float, imageIndex, QVGetFloat)
-BACKGROUND_SET(F_LayerBackgroundSpeed, "layer_background_speed", float, imageSpeed, QVGetFloat)
+BUILTIN(F_LayerBackgroundVisible)
+{
+    LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::visible, ReadFlag>(
+        "layer_background_visible", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundChange)
+{
+    LayerElement_Set<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::sprite, QVGetInt32>(
+        "layer_background_change", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundHtiled)
+{
+    LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::htiled, ReadFlag>(
+        "layer_background_htiled", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundVtiled)
+{
+    LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::vtiled, ReadFlag>(
+        "layer_background_vtiled", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundXscale)
+{
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::xscale, QVGetFloat>(
+        "layer_background_xscale", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundYscale)
+{
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::yscale, QVGetFloat>(
+        "layer_background_yscale", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundBlend)
+{
+    LayerElement_Set<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::blend, ReadBlend>(
+        "layer_background_blend", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundAlpha)
+{
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::alpha, QVGetFloat>(
+        "layer_background_alpha", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundIndex)
+{
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageIndex, QVGetFloat>(
+        "layer_background_index", result, argc, args);
+}
+BUILTIN(F_LayerBackgroundSpeed)
+{
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageSpeed, QVGetFloat>(
+        "layer_background_speed", result, argc, args);
+}
 
-BACKGROUND_GET(F_LayerBackgroundGetVisible, "layer_background_get_visible", 1, bool, visible)
-BACKGROUND_GET(F_LayerBackgroundGetSprite, "layer_background_get_sprite", -1, int32_t, sprite)
-BACKGROUND_GET(F_LayerBackgroundGetHtiled, "layer_background_get_htiled", 0, bool, htiled)
-BACKGROUND_GET(F_LayerBackgroundGetVtiled, "layer_background_get_vtiled", 0, bool, vtiled)
-BACKGROUND_GET(F_LayerBackgroundGetXscale, "layer_background_get_xscale", 1, float, xscale)
-BACKGROUND_GET(F_LayerBackgroundGetYscale, "layer_background_get_yscale", 1, float, yscale)
-BACKGROUND_GET(F_LayerBackgroundGetBlend, "layer_background_get_blend", 0, int32_t, blend)
-BACKGROUND_GET(F_LayerBackgroundGetAlpha, "layer_background_get_alpha", 0, float, alpha)
-BACKGROUND_GET(F_LayerBackgroundGetIndex, "layer_background_get_index", -1, float, imageIndex)
-BACKGROUND_GET(F_LayerBackgroundGetSpeed, "layer_background_get_speed", 0, float, imageSpeed)
+BUILTIN(F_LayerBackgroundGetVisible)
+{
+    LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::visible>(
+        "layer_background_get_visible", 1, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetSprite)
+{
+    LayerElement_Get<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::sprite>(
+        "layer_background_get_sprite", -1, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetHtiled)
+{
+    LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::htiled>(
+        "layer_background_get_htiled", 0, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetVtiled)
+{
+    LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::vtiled>(
+        "layer_background_get_vtiled", 0, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetXscale)
+{
+    LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::xscale>(
+        "layer_background_get_xscale", 1, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetYscale)
+{
+    LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::yscale>(
+        "layer_background_get_yscale", 1, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetBlend)
+{
+    LayerElement_Get<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::blend>(
+        "layer_background_get_blend", 0, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetAlpha)
+{
+    LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::alpha>(
+        "layer_background_get_alpha", 0, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetIndex)
+{
+    LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::imageIndex>(
+        "layer_background_get_index", -1, result, argc, args);
+}
+BUILTIN(F_LayerBackgroundGetSpeed)
+{
+    LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::imageSpeed>(
+        "layer_background_get_speed", 0, result, argc, args);
+}
 
-#undef BACKGROUND_SET
-#undef BACKGROUND_GET

@@ -14,11 +14,6 @@ CLayerSpriteElement* Sprite(RValue* args)
     return static_cast<CLayerSpriteElement*>(LayerArgs_Element(args, 0, LAYER_ELEMENT_SPRITE));
 }
 
-#define SPRITE_SET(fn, name, type, field, read)                                                               \
-    BUILTIN(fn) { LayerElement_Set<CLayerSpriteElement, Sprite, type, &CLayerSpriteElement::field, read>(name, result, argc, args); }
-#define SPRITE_GET(fn, name, missing, type, field)                                                            \
-    BUILTIN(fn) { LayerElement_Get<CLayerSpriteElement, Sprite, type, &CLayerSpriteElement::field>(name, missing, result, argc, args); }
-
 }  // namespace
 
 BUILTIN(F_LayerSpriteGetId)
@@ -46,27 +41,105 @@ BUILTIN(F_LayerSpriteCreate)
 
 BUILTIN(F_LayerSpriteDestroy) { LayerElement_Destroy("layer_sprite_destroy", result, argc, args); }
 
-SPRITE_SET(F_LayerSpriteChange, "layer_sprite_change", int32_t, sprite, QVGetInt32)
-SPRITE_SET(F_LayerSpriteIndex, "layer_sprite_index", float, imageIndex, QVGetFloat)
-SPRITE_SET(F_LayerSpriteSpeed, "layer_sprite_speed", float, imageSpeed, QVGetFloat)
-SPRITE_SET(F_LayerSpriteXscale, "layer_sprite_xscale", float, xscale, QVGetFloat)
-SPRITE_SET(F_LayerSpriteYscale, "layer_sprite_yscale", float, yscale, QVGetFloat)
-SPRITE_SET(F_LayerSpriteAngle, "layer_sprite_angle", float, angle, QVGetFloat)
-SPRITE_SET(F_LayerSpriteBlend, "layer_sprite_blend", uint32_t, blend, LayerArgs_Word)
-SPRITE_SET(F_LayerSpriteAlpha, "layer_sprite_alpha", float, alpha, QVGetFloat)
-SPRITE_SET(F_LayerSpriteX, "layer_sprite_x", float, x, QVGetFloat)
-SPRITE_SET(F_LayerSpriteY, "layer_sprite_y", float, y, QVGetFloat)
+BUILTIN(F_LayerSpriteChange)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, int32_t, &CLayerSpriteElement::sprite, QVGetInt32>(
+        "layer_sprite_change", result, argc, args);
+}
+BUILTIN(F_LayerSpriteIndex)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::imageIndex, QVGetFloat>(
+        "layer_sprite_index", result, argc, args);
+}
+BUILTIN(F_LayerSpriteSpeed)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::imageSpeed, QVGetFloat>(
+        "layer_sprite_speed", result, argc, args);
+}
+BUILTIN(F_LayerSpriteXscale)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::xscale, QVGetFloat>(
+        "layer_sprite_xscale", result, argc, args);
+}
+BUILTIN(F_LayerSpriteYscale)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::yscale, QVGetFloat>(
+        "layer_sprite_yscale", result, argc, args);
+}
+BUILTIN(F_LayerSpriteAngle)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::angle, QVGetFloat>(
+        "layer_sprite_angle", result, argc, args);
+}
+BUILTIN(F_LayerSpriteBlend)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, uint32_t, &CLayerSpriteElement::blend, LayerArgs_Word>(
+        "layer_sprite_blend", result, argc, args);
+}
+BUILTIN(F_LayerSpriteAlpha)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::alpha, QVGetFloat>(
+        "layer_sprite_alpha", result, argc, args);
+}
+BUILTIN(F_LayerSpriteX)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::x, QVGetFloat>(
+        "layer_sprite_x", result, argc, args);
+}
+BUILTIN(F_LayerSpriteY)
+{
+    LayerElement_Set<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::y, QVGetFloat>(
+        "layer_sprite_y", result, argc, args);
+}
 
-SPRITE_GET(F_LayerSpriteGetSprite, "layer_sprite_get_sprite", -1, int32_t, sprite)
-SPRITE_GET(F_LayerSpriteGetIndex, "layer_sprite_get_index", -1, float, imageIndex)
-SPRITE_GET(F_LayerSpriteGetSpeed, "layer_sprite_get_speed", 0, float, imageSpeed)
-SPRITE_GET(F_LayerSpriteGetXscale, "layer_sprite_get_xscale", 1, float, xscale)
-SPRITE_GET(F_LayerSpriteGetYscale, "layer_sprite_get_yscale", 1, float, yscale)
-SPRITE_GET(F_LayerSpriteGetAngle, "layer_sprite_get_angle", 0, float, angle)
-SPRITE_GET(F_LayerSpriteGetBlend, "layer_sprite_get_blend", 0, uint32_t, blend)
-SPRITE_GET(F_LayerSpriteGetAlpha, "layer_sprite_get_alpha", 0, float, alpha)
-SPRITE_GET(F_LayerSpriteGetX, "layer_sprite_get_x", 0, float, x)
-SPRITE_GET(F_LayerSpriteGetY, "layer_sprite_get_y", 0, float, y)
+BUILTIN(F_LayerSpriteGetSprite)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, int32_t, &CLayerSpriteElement::sprite>(
+        "layer_sprite_get_sprite", -1, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetIndex)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::imageIndex>(
+        "layer_sprite_get_index", -1, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetSpeed)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::imageSpeed>(
+        "layer_sprite_get_speed", 0, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetXscale)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::xscale>(
+        "layer_sprite_get_xscale", 1, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetYscale)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::yscale>(
+        "layer_sprite_get_yscale", 1, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetAngle)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::angle>(
+        "layer_sprite_get_angle", 0, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetBlend)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, uint32_t, &CLayerSpriteElement::blend>(
+        "layer_sprite_get_blend", 0, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetAlpha)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::alpha>(
+        "layer_sprite_get_alpha", 0, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetX)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::x>(
+        "layer_sprite_get_x", 0, result, argc, args);
+}
+BUILTIN(F_LayerSpriteGetY)
+{
+    LayerElement_Get<CLayerSpriteElement, Sprite, float, &CLayerSpriteElement::y>(
+        "layer_sprite_get_y", 0, result, argc, args);
+}
 
-#undef SPRITE_SET
-#undef SPRITE_GET

@@ -71,10 +71,6 @@ CLayerTilemapElement* Begin(const char* prefix, RValue* result, int argc, RValue
 
 // The accessors (element id[, value]) check real kinds; a missing tilemap is
 // silent and leaves -1.
-#define TILEMAP_SET(fn, name, type, field, read)                                                              \
-    BUILTIN(fn) { LayerElement_Set<CLayerTilemapElement, Tilemap, type, &CLayerTilemapElement::field, read>(name, result, argc, args); }
-#define TILEMAP_GET(fn, name, type, field)                                                                    \
-    BUILTIN(fn) { LayerElement_Get<CLayerTilemapElement, Tilemap, type, &CLayerTilemapElement::field>(name, -1, result, argc, args); }
 
 // Tile width or height of the tile set; a missing set is reported under the
 // registered name.
@@ -163,9 +159,21 @@ BUILTIN(F_LayerTilemapCreate)
 
 BUILTIN(F_LayerTilemapDestroy) { LayerElement_Destroy("layer_tilemap_destroy", result, argc, args); }
 
-TILEMAP_SET(F_TilemapTileset, "layer_tilemap_tileset", int32_t, tileset, QVGetInt32)
-TILEMAP_SET(F_TilemapX, "layer_tilemap_x", float, x, QVGetFloat)
-TILEMAP_SET(F_TilemapY, "layer_tilemap_y", float, y, QVGetFloat)
+BUILTIN(F_TilemapTileset)
+{
+    LayerElement_Set<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::tileset, QVGetInt32>(
+        "layer_tilemap_tileset", result, argc, args);
+}
+BUILTIN(F_TilemapX)
+{
+    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::x, QVGetFloat>(
+        "layer_tilemap_x", result, argc, args);
+}
+BUILTIN(F_TilemapY)
+{
+    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::y, QVGetFloat>(
+        "layer_tilemap_y", result, argc, args);
+}
 
 BUILTIN(F_TilemapSet)
 {
@@ -182,7 +190,11 @@ BUILTIN(F_TilemapSetAtPixel)
                                                           QVGetFloat(args, 3), LayerArgs_Word(args, 1)));
 }
 
-TILEMAP_GET(F_TilemapGetTileset, "layer_tilemap_get_tileset", int32_t, tileset)
+BUILTIN(F_TilemapGetTileset)
+{
+    LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::tileset>(
+        "layer_tilemap_get_tileset", -1, result, argc, args);
+}
 BUILTIN(F_TilemapGetTileWidth)
 {
     TileSize("layer_tilemap_get_tile_width", "tilemap_get_tile_width", false, result, argc, args);
@@ -191,10 +203,26 @@ BUILTIN(F_TilemapGetTileHeight)
 {
     TileSize("layer_tilemap_get_tile_height", "tilemap_get_tile_height", true, result, argc, args);
 }
-TILEMAP_GET(F_TilemapGetWidth, "layer_tilemap_get_width", int32_t, width)
-TILEMAP_GET(F_TilemapGetHeight, "layer_tilemap_get_height", int32_t, height)
-TILEMAP_GET(F_TilemapGetX, "layer_tilemap_get_x", float, x)
-TILEMAP_GET(F_TilemapGetY, "layer_tilemap_get_y", float, y)
+BUILTIN(F_TilemapGetWidth)
+{
+    LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::width>(
+        "layer_tilemap_get_width", -1, result, argc, args);
+}
+BUILTIN(F_TilemapGetHeight)
+{
+    LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::height>(
+        "layer_tilemap_get_height", -1, result, argc, args);
+}
+BUILTIN(F_TilemapGetX)
+{
+    LayerElement_Get<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::x>(
+        "layer_tilemap_get_x", -1, result, argc, args);
+}
+BUILTIN(F_TilemapGetY)
+{
+    LayerElement_Get<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::y>(
+        "layer_tilemap_get_y", -1, result, argc, args);
+}
 
 BUILTIN(F_TilemapGet)
 {
@@ -266,5 +294,3 @@ BUILTIN(F_TilemapGetFrame)
         LayerResult_Set(result, tilemap->frame);
 }
 
-#undef TILEMAP_SET
-#undef TILEMAP_GET
