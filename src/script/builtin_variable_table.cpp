@@ -109,6 +109,13 @@ bool SV_Y(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
+}  // namespace
+
+const TBuiltinGetter g_PositionGetters[2] = {GetField<&CInstanceBase::x>, GetField<&CInstanceBase::y>};
+const TBuiltinSetter g_PositionSetters[2] = {SV_X, SV_Y};
+
+namespace {
+
 int32_t AlarmElement(int32_t arrayIndex) { return (arrayIndex >= 0 && arrayIndex < 12) ? arrayIndex : 0; }
 
 bool GV_Alarm(CInstance* self, int32_t arrayIndex, RValue* out)

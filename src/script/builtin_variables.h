@@ -50,6 +50,12 @@ struct BuiltinAccessor {
 /// registered: the rest of the table is still installed.
 bool Variable_BuiltIn_Install(const BuiltinAccessor* table, size_t count);
 
+/// The accessors of an instance's x (0) and y (1) as registered. While a
+/// variable keeps both of them, the interpreter may read and move the
+/// position directly, as they would.
+extern const TBuiltinGetter g_PositionGetters[2];
+extern const TBuiltinSetter g_PositionSetters[2];
+
 /// Hook for the platform services' six read-only variables (os_type ...),
 /// called as the last step of the game-wide list; null registers nothing.
 extern void (*g_QuovaInitVariables)();

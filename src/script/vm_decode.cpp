@@ -5,6 +5,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
@@ -47,6 +48,20 @@ int32_t PlainIdOf(uint32_t word, uint32_t bits, int32_t scope)
         VM_Imm16(word) != scope)
         return -1;
     return static_cast<int32_t>(bits & REF_ID_MASK);
+}
+
+// Built-in variable id of a plain operand of self or self-or-global (the
+// scope goes to op->imm); -1 for any other operand.
+int32_t BuiltinIdOf(VMOp* op, uint32_t word, uint32_t bits)
+{
+    for (int32_t scope : {SCOPE_SELF, SCOPE_SELF_OR_GLOBAL}) {
+        int32_t id = PlainIdOf(word, bits, scope);
+        if (id >= 0 && id < VARIABLE_ID_BASE) {
+            op->imm = static_cast<int16_t>(scope);
+            return id;
+        }
+    }
+    return -1;
 }
 
 // Slot of a plain ordinary-variable operand of the given scope; -1 for any
@@ -114,6 +129,9 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;
+            } else if (int32_t id = BuiltinIdOf(op, word, bits); id >= 0) {
+                op->kind = VMOP_PUSH_BUILTIN;
+                op->arg = id;
             }
             return;
         }
@@ -135,8 +153,14 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     case OP_POP: {
         if (((word >> 16) & 0xFF) != kPairVV)
             return;
-        if (!SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL))
-            SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true);
+        if (SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL) ||
+            SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true))
+            return;
+        // a store that clears the deletable flag stays with the handler
+        if (int32_t id = BuiltinIdOf(op, word, bits); id >= 0 && (bits & REF_CLEAR_DELETABLE) == 0) {
+            op->kind = VMOP_POP_BUILTIN;
+            op->arg = id;
+        }
         return;
     }
     case OP_CONV: {
@@ -363,10 +387,42 @@ void FuseSlotForms(VMDecoded* decoded)
     }
 }
 
+// "b = b op constant" on a built-in variable: push b (2 words), push.d c (3
+// words) and a .d.v form, or a 16-bit push of c (1 word) and a .i.v form,
+// then pop b (2 words) with the same operand.
+void FuseBuiltinUpdates(VMDecoded* decoded)
+{
+    VMOp* ops = decoded->ops;
+    int32_t count = decoded->count;
+    for (int32_t i = 0; i + 2 < count; ++i) {
+        const VMOp& push = ops[i];
+        if (push.kind != VMOP_PUSH_BUILTIN || push.words != 2)
+            continue;
+        bool real = ops[i + 2].kind == VMOP_PUSH_D && ops[i + 2].words == 3;
+        bool small = ops[i + 2].kind == VMOP_PUSH_I16 && ops[i + 2].words == 1;
+        int32_t at = i + 2 + (real ? 3 : 1);   // the operation
+        if ((!real && !small) || at + 1 >= count)
+            continue;
+        int32_t arith = ArithOf(ops[at], real ? VMPAIR_VD : VMPAIR_VI);
+        const VMOp& pop = ops[at + 1];
+        if (arith < 0 || pop.kind != VMOP_POP_BUILTIN || pop.words != 2 || pop.arg != push.arg || pop.imm != push.imm)
+            continue;
+        int32_t position = 0;
+        if (push.arg < g_BuiltinVariableCount)
+            for (int32_t axis : {0, 1})
+                if (g_BuiltinVariables[push.arg].getter == g_PositionGetters[axis] &&
+                    g_BuiltinVariables[push.arg].setter == g_PositionSetters[axis])
+                    position = 16 << axis;
+        ops[i].kind = VMOP_BUILTIN_UPDATE;
+        ops[i].imm = static_cast<int16_t>(arith | (small ? 4 : 0) | (push.imm == SCOPE_SELF_OR_GLOBAL ? 8 : 0) | position);
+    }
+}
+
 void Fuse(VMDecoded* decoded)
 {
     VMOp* ops = decoded->ops;
     int32_t count = decoded->count;
+    FuseBuiltinUpdates(decoded);
     // x op constant: push x (2 words), then push.d c (3 words) and a .d.v
     // form, or a 16-bit push of c (1 word) and a .i.v form; an arithmetic
     // form, or a comparison followed by a fast bt/bf. Done before the

@@ -112,6 +112,16 @@ enum VMOpKind : uint8_t {
     VMOP_RET_SLOT,
     VMOP_EXIT,          ///< exit: ends the run in its own code (a script's exit goes through the handler)
     VMOP_CALL_BUILTIN,  ///< call.i of a built-in; arg = registry index, imm = argument count
+    // Built-in variables of self, no index (push.v, pop.v.v): arg = built-in
+    // id, imm = the operand's scope (self or self-or-global).
+    VMOP_PUSH_BUILTIN,
+    VMOP_POP_BUILTIN,
+    // "b = b op constant" on one built-in variable of self, fused at its
+    // push: push b, a push.d or 16-bit push of c, the .d.v or .i.v form and
+    // pop b. arg = built-in id; imm bits 0-1 the operation (VMArith), bit 2
+    // set for the 16-bit constant, bit 3 set for the self-or-global scope,
+    // bit 4 set when b had the accessors of x (bit 5: of y) when decoded.
+    VMOP_BUILTIN_UPDATE,
     VMOP_KIND_COUNT
 };
 

@@ -9,6 +9,7 @@
 // stack or switch code.
 #include <cstring>
 
+#include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/js_seam.h"
@@ -16,6 +17,7 @@
 #include "script/opcodes.h"
 #include "script/script.h"
 #include "script/variable_access.h"
+#include "script/variable_scope.h"
 #include "script/vm_call.h"
 #include "script/vm_decode.h"
 #include "script/vm_exec.h"
@@ -93,6 +95,49 @@ inline bool StorePlainElement(RValue* array, int32_t index, const RValue& v)
     return true;
 }
 
+// The scope of a built-in variable op's operand.
+inline int32_t BuiltinScopeOf(const VMOp& op)
+{
+    if (op.kind == VMOP_BUILTIN_UPDATE)
+        return (op.imm & 8) != 0 ? SCOPE_SELF_OR_GLOBAL : SCOPE_SELF;
+    return op.imm;
+}
+
+// x op c for the operation `arith` (VMArith) of a built-in update.
+inline double UpdateArith(int32_t arith, double x, double c)
+{
+    switch (arith) {
+    case VMARITH_ADD: return x + c;
+    case VMARITH_SUB: return x - c;
+    case VMARITH_MUL: return x * c;
+    default: return x / c;
+    }
+}
+
+// "b = b op c" for an update op whose b was x or y when decoded: while b
+// keeps their accessors and self is an instance, the position moves as the
+// getter and setter would move it, without the value round trip. False,
+// with nothing done, otherwise. Out of line: the loop keeps its registers.
+[[gnu::noinline]] bool MovePosition(CInstance* self, const VMOp& op, double c)
+{
+    const int32_t axis = (op.imm & 0x20) != 0 ? 1 : 0;
+    if (op.arg >= g_BuiltinVariableCount || g_BuiltinVariables[op.arg].getter != g_PositionGetters[axis] ||
+        g_BuiltinVariables[op.arg].setter != g_PositionSetters[axis])
+        return false;
+    CInstanceBase* instance = Instance_IfInstance(self);
+    if (instance == nullptr)
+        return false;
+    // what the push and the pop leave behind
+    g_InstanceNotFound = false;
+    g_ArrayError.recorded = false;
+    const float moved = static_cast<float>(UpdateArith(op.imm & 3, axis == 0 ? instance->x : instance->y, c));
+    if (axis == 0)
+        instance->SetPosition(moved, instance->y);
+    else
+        instance->SetPosition(instance->x, moved);
+    return true;
+}
+
 // Bytes of the right (top) and left items of a binary form's operand pair.
 constexpr int32_t kRightSize[VMPAIR_COUNT] = {16, 16, 8, 8, 4, 16};   // VV DV VD DD VI IV
 constexpr int32_t kLeftSize[VMPAIR_COUNT] = {16, 8, 16, 8, 16, 4};
@@ -147,6 +192,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
         &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
+        &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -160,6 +206,8 @@ void VM_Run(VMExec* ctx, RValue* result)
     QVObjectBase* selfObject = nullptr;
     int32_t pc = 0;
     RValue returned;   // the value a fast return hands to the caller
+    RValue accessorValue;   // what a built-in variable's accessor reads or stores
+    bool accessorOk = false;
 
 #define DISPATCH() goto* kJump[op->kind]
 #define NEXT(words) \
@@ -352,6 +400,85 @@ L_PUSH_ARG : {
     KINET_POP_SLOT(L_POP_LOCAL, locals)
     KINET_POP_SLOT(L_POP_SELF, selfObject)
 #undef KINET_POP_SLOT
+
+    // A built-in variable of self runs its accessor directly. The accessor
+    // may report an error, which ends the run: the instruction's position is
+    // set first, and a run that no longer goes on to the next instruction
+    // (or must now be checked step by step) continues through the reload.
+#define KINET_ACCESSOR_CALL(call)                                               \
+    pc = static_cast<int32_t>(op - ops) * 4;                                   \
+    ctx->instructionPc = pc;                                                   \
+    ctx->pc = pc + 8;                                                          \
+    call;
+#define KINET_AFTER_ACCESSOR()                                                  \
+    if (ctx->pc != pc + 8 || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr) [[unlikely]] \
+        goto afterHandler;                                                     \
+    NEXT(2);
+L_PUSH_BUILTIN : {
+    if (op->arg >= g_BuiltinVariableCount || g_BuiltinVariables[op->arg].getter == nullptr || sp - 16 < stackLow)
+        [[unlikely]] goto L_GENERIC;
+    ClearReadRecords();
+    accessorValue = RValue_Unset();
+    KINET_ACCESSOR_CALL(accessorOk = g_BuiltinVariables[op->arg].getter(ctx->self, ARRAY_NO_INDEX, &accessorValue))
+    goto pushBuiltinValue;
+}
+L_BUILTIN_UPDATE : {
+    if ((op->imm & 0x30) != 0 &&
+        MovePosition(ctx->self, *op, (op->imm & 4) != 0 ? static_cast<double>(op[2].imm)
+                                                        : VM_Load<double>(code + (op - ops + 2) * 4 + 4))) [[likely]]
+        NEXT((op->imm & 4) != 0 ? 6 : 8);
+    // Reads as the push would; a value that is not a real goes on as the
+    // push's result and the rest of the sequence runs one by one.
+    if (op->arg >= g_BuiltinVariableCount || g_BuiltinVariables[op->arg].getter == nullptr ||
+        !g_BuiltinVariables[op->arg].canSet || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    const BuiltinVariable& variable = g_BuiltinVariables[op->arg];
+    ClearReadRecords();
+    accessorValue = RValue_Unset();
+    KINET_ACCESSOR_CALL(accessorOk = variable.getter(ctx->self, ARRAY_NO_INDEX, &accessorValue))
+    if (!accessorOk || RValue_Kind(accessorValue) != VALUE_REAL || ctx->pc != pc + 8 || g_VMJSExceptionPending ||
+        g_VMDebugStepCheck != nullptr) [[unlikely]]
+        goto pushBuiltinValue;
+    const bool small = (op->imm & 4) != 0;
+    const double x = accessorValue.val;
+    const double c = small ? static_cast<double>(op[2].imm) : VM_Load<double>(code + (op - ops + 2) * 4 + 4);
+    const double result = UpdateArith(op->imm & 3, x, c);
+    // then stores as the pop would, at the pop's position
+    const int32_t id = op->arg;
+    const int32_t scope = BuiltinScopeOf(*op);
+    op += small ? 4 : 6;
+    accessorValue = RValue_Real(result);
+    g_ArrayError.recorded = false;
+    KINET_ACCESSOR_CALL(accessorOk = variable.setter(ctx->self, ARRAY_NO_INDEX, &accessorValue))
+    if (!accessorOk || g_ArrayError.recorded) [[unlikely]]
+        VM_ReportBuiltinStore(ctx, accessorOk, scope, id);
+    KINET_AFTER_ACCESSOR()
+}
+pushBuiltinValue:
+    sp -= 16;
+    if (!accessorOk || (RValue_Kind(accessorValue) == VALUE_UNSET && !g_VMJSMode)) [[unlikely]] {
+        VM_FinishBuiltinPush(op->arg, BuiltinScopeOf(*op), accessorOk, accessorValue, sp, ctx);
+        goto afterHandler;
+    }
+    VM_StoreValue(sp, accessorValue);
+    KINET_AFTER_ACCESSOR()
+L_POP_BUILTIN : {
+    if (op->arg >= g_BuiltinVariableCount || !g_BuiltinVariables[op->arg].canSet || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    accessorValue = VM_LoadValue(sp);
+    if (RValue_Kind(accessorValue) == VALUE_UNSET && g_VMJSMode) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    KINET_ACCESSOR_CALL(accessorOk = g_BuiltinVariables[op->arg].setter(ctx->self, ARRAY_NO_INDEX, &accessorValue))
+    sp += 16;
+    if (!accessorOk || g_ArrayError.recorded) [[unlikely]]
+        VM_ReportBuiltinStore(ctx, accessorOk, op->imm, op->arg);
+    if (VM_HoldsRef(accessorValue))
+        RValue_Free(&accessorValue);
+    KINET_AFTER_ACCESSOR()
+}
+#undef KINET_AFTER_ACCESSOR
+#undef KINET_ACCESSOR_CALL
 
     // ---- array elements ------------------------------------------------------------
     // The index is the .i item on top. A read needs an element in range that

@@ -59,21 +59,28 @@ constexpr int32_t StackSizeFor(int32_t argc)
     return size;
 }
 
-// A block of at least *size bytes for a run at `depth`; *size becomes the
-// block's size. The block stays the depth's until the run ends.
-uint8_t* TakeStack(int32_t depth, int32_t* size)
+// A new block of *size bytes for a run at `depth`, in place of a kept one
+// too small (or none).
+[[gnu::noinline]] uint8_t* NewStack(int32_t depth, int32_t* size)
 {
     DepthStack& kept = s_depthStacks[depth];
-    if (kept.base != nullptr && kept.size >= *size) {
-        *size = kept.size;
-        // The result slot at the top and the slack past the end read as
-        // zero, as in a fresh block.
-        std::memset(kept.base + *size - 16, 0, 16 + VM_STACK_SLACK);
-        return kept.base;
-    }
     std::free(kept.base);
     kept.base = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + VM_STACK_SLACK, 1));
     kept.size = kept.base != nullptr ? *size : 0;
+    return kept.base;
+}
+
+// A block of at least *size bytes for a run at `depth`; *size becomes the
+// block's size. The block stays the depth's until the run ends.
+inline uint8_t* TakeStack(int32_t depth, int32_t* size)
+{
+    DepthStack& kept = s_depthStacks[depth];
+    if (kept.base == nullptr || kept.size < *size) [[unlikely]]
+        return NewStack(depth, size);
+    *size = kept.size;
+    // The result slot at the top and the slack past the end read as zero,
+    // as in a fresh block.
+    std::memset(kept.base + *size - 16, 0, 16 + VM_STACK_SLACK);
     return kept.base;
 }
 

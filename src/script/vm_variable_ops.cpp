@@ -100,6 +100,41 @@ uint8_t* TakeMemberOperands(uint8_t* sp, VariableAccess* a)
     return sp;
 }
 
+// Stores the result of a read with `status` at `at`, reporting a failed read
+// or (outside JavaScript mode) an unset value.
+void FinishPush(const VariableAccess& ref, VariableStatus status, const RValue& result, uint8_t* at, VMExec* ctx)
+{
+    VM_StoreValue(at, result);
+    if (status == VARIABLE_REPORTED)
+        return;
+    bool ok = status == VARIABLE_OK;
+    bool unsetError = RValue_Kind(result) == VALUE_UNSET && !g_VMJSMode;
+    if (!unsetError && ok)
+        return;
+    // error texts only: names are looked up by scanning tables
+    const char* name = ref.name;
+    if (name == nullptr)
+        name = Variable_GetNameInScope(ctx->codeName, ref.scope, ref.id);
+    int32_t shownScope = ref.scope;
+    if (ref.scope == SCOPE_SELF && Instance_IfInstance(ctx->self) != nullptr)
+        shownScope = Instance_IfInstance(ctx->self)->id;
+    if (unsetError) {
+        VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetName(shownScope), name,
+                 ref.id, ref.index);
+    } else if (!ok) {
+        if (g_ArrayError.recorded) {
+            VM_Error(ctx, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                     g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength,
+                     ref.scope, name, ref.id, ref.index);
+        } else if (g_InstanceNotFound) {
+            VM_Error(ctx, "Unable to find any instance for object index '%d' name '%s'", ref.scope,
+                     World_ObjectGetName(ref.scope));
+        } else {
+            VM_Error(ctx, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", shownScope, name, ref.id, ref.index);
+        }
+    }
+}
+
 }  // namespace
 
 // ---- push.v -------------------------------------------------------------------------------
@@ -137,41 +172,18 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
                      : VARIABLE_FAILED;
     else
         status = VariableScope_Load(&ref, ctx, &result);
-    if (status == VARIABLE_REPORTED) {
-        VM_StoreValue(sp, result);
-        return VM_CheckStack(sp, ctx);
-    }
-    bool ok = status == VARIABLE_OK;
-    const char* name = ref.name;
-
-    bool unsetError = RValue_Kind(result) == VALUE_UNSET && !g_VMJSMode;
-    if (!unsetError && ok) {
-        VM_StoreValue(sp, result);
-        return VM_CheckStack(sp, ctx);
-    }
-    // error texts only: names are looked up by scanning tables
-    if (name == nullptr)
-        name = Variable_GetNameInScope(ctx->codeName, ref.scope, ref.id);
-    int32_t shownScope = ref.scope;
-    if (ref.scope == SCOPE_SELF && Instance_IfInstance(ctx->self) != nullptr)
-        shownScope = Instance_IfInstance(ctx->self)->id;
-    if (unsetError) {
-        VM_Error(ctx, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetName(shownScope), name,
-                 ref.id, ref.index);
-    } else if (!ok) {
-        if (g_ArrayError.recorded) {
-            VM_Error(ctx, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                     g_ArrayError.row, g_ArrayError.column, g_ArrayError.rowCount, g_ArrayError.rowLength,
-                     ref.scope, name, ref.id, ref.index);
-        } else if (g_InstanceNotFound) {
-            VM_Error(ctx, "Unable to find any instance for object index '%d' name '%s'", ref.scope,
-                     World_ObjectGetName(ref.scope));
-        } else {
-            VM_Error(ctx, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", shownScope, name, ref.id, ref.index);
-        }
-    }
-    VM_StoreValue(sp, result);
+    FinishPush(ref, status, result, sp, ctx);
     return VM_CheckStack(sp, ctx);
+}
+
+void VM_FinishBuiltinPush(int32_t id, int32_t scope, bool ok, const RValue& result, uint8_t* at, VMExec* ctx)
+{
+    VariableAccess ref;
+    ref.name = nullptr;
+    ref.id = id;
+    ref.index = ARRAY_NO_INDEX;
+    ref.scope = scope;
+    FinishPush(ref, ok ? VARIABLE_OK : VARIABLE_FAILED, result, at, ctx);
 }
 
 // ---- Short forms ------------------------------------------------------------------------------
@@ -332,6 +344,11 @@ int32_t SelfBuiltinTarget(uint32_t bits, int32_t scope)
 
 }  // namespace
 
+void VM_ReportBuiltinStore(VMExec* ctx, bool ok, int32_t scope, int32_t id)
+{
+    ReportStore(ctx, ok, false, Variable_GetNameInScope(ctx->codeName, scope, id), scope, id, ARRAY_NO_INDEX);
+}
+
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
 {
     int32_t type1 = VM_Type1(word);
@@ -371,8 +388,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
                 g_ArrayError.recorded = false;
                 const bool ok = g_BuiltinVariables[builtin].setter(ctx->self, ARRAY_NO_INDEX, &v);
                 if (!ok || g_ArrayError.recorded)
-                    ReportStore(ctx, ok, false, Variable_GetNameInScope(ctx->codeName, scope, builtin), scope, builtin,
-                                ARRAY_NO_INDEX);
+                    VM_ReportBuiltinStore(ctx, ok, scope, builtin);
                 Release(&v);
                 return sp + 16;
             }

@@ -25,6 +25,13 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec
 uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
 /// pop / popv: stores into a variable, or rearranges the stack (first type .e).
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
+/// The end of a read of built-in variable `id` of self (scope SCOPE_SELF or
+/// SCOPE_SELF_OR_GLOBAL) whose getter gave `ok` and `result`: stores the
+/// value at `at` and reports a failed or unset read as push.v does.
+void VM_FinishBuiltinPush(int32_t id, int32_t scope, bool ok, const RValue& result, uint8_t* at, VMExec* ctx);
+/// Reports a store into built-in variable `id` of self that its setter
+/// refused (ok false) or that recorded an element error, as pop does.
+void VM_ReportBuiltinStore(VMExec* ctx, bool ok, int32_t scope, int32_t id);
 /// pushenv: starts a with block (branch-class instruction).
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx);
 /// popenv: next target of a with block, or its end/unwinding.
