@@ -283,3 +283,177 @@ TEST_F(VMFastPathTest, BuiltinCallsAndGlobalReadsTakeTheirFastForms)
         GlobalObject_Destroy();
     }
 }
+
+namespace {
+
+// "push.v <scope>.#<id>" and "pop.v.v <scope>.#<id>" of built-in variable `name`.
+std::string BuiltinRef(const char* scope, const char* name)
+{
+    return std::string(scope) + ".#" + std::to_string(Variable_BuiltIn_Find(name));
+}
+std::string PushBuiltin(const char* name, const char* scope = "self")
+{
+    return "push.v " + BuiltinRef(scope, name) + "\n";
+}
+std::string PopBuiltin(const char* name, const char* scope = "self")
+{
+    return "pop.v.v " + BuiltinRef(scope, name) + "\n";
+}
+// "b = b <operation> constant" on built-in `name`, then returns it.
+std::string Update(const char* name, const char* constant, const char* operation, const char* scope = "self")
+{
+    return PushBuiltin(name, scope) + constant + "\n" + operation + "\n" + PopBuiltin(name, scope) +
+           PushBuiltin(name, scope) + "ret.v\n";
+}
+
+int32_t CountOps(CCode* code, uint8_t kind)
+{
+    const VMDecoded* decoded = VM_Decoded(code->bytecode);
+    int32_t n = 0;
+    for (int32_t i = 0; decoded != nullptr && i < decoded->count; ++i)
+        n += decoded->ops[i].kind == kind;
+    return n;
+}
+
+// Accessors installed over "x" in place of its own; they count their calls.
+int s_gets = 0, s_sets = 0;
+double s_stored = 0;
+bool CountingGet(CInstance*, int32_t, RValue* out)
+{
+    ++s_gets;
+    *out = RValue_Real(100);
+    return true;
+}
+bool CountingSet(CInstance*, int32_t, RValue* value)
+{
+    ++s_sets;
+    s_stored = value->val;
+    return true;
+}
+bool RefusingSet(CInstance*, int32_t, RValue*) { return false; }
+bool TextGet(CInstance*, int32_t, RValue* out)
+{
+    *out = RValue_String("text");
+    return true;
+}
+
+}  // namespace
+
+TEST_F(VMFastPathTest, BuiltinVariablesOfSelfGiveTheHandlersResults)
+{
+    // x and y move in place (as float fields, marking the box for a new
+    // computation); other built-ins go through their accessors. Each update
+    // of one built-in by a constant is one op at its push (the ops after it
+    // stay for jumps into the sequence); other pushes and pops are an op each.
+    struct Case {
+        const char* name;
+        std::string code;
+        double result;
+        float x, y;
+        int32_t updates, pushes, pops;
+    };
+    const Case cases[] = {
+        {"x plus a real", Update("x", "push.d 1.5", "add.d.v"), 11.5, 11.5f, 20, 1, 1, 1},
+        {"y less a 16-bit constant, self-or-global scope", Update("y", "push.e 2", "sub.i.v", "builtin"), 18, 10, 18, 1,
+         1, 1},
+        {"x times a real", Update("x", "push.d 3", "mul.d.v"), 30, 30, 20, 1, 1, 1},
+        {"y over a 16-bit constant", Update("y", "push.e 4", "div.i.v"), 5, 10, 5, 1, 1, 1},
+        {"x keeps a single's precision", Update("x", "push.d 0.1", "add.d.v"), static_cast<double>(10.1f), 10.1f, 20, 1,
+         1, 1},
+        {"speed through its accessors", Update("speed", "push.d 2", "add.d.v"), 2, 10, 20, 1, 1, 1},
+        {"x from y through a push and a pop",
+         PushBuiltin("y") + "push.e 2\nmul.i.v\n" + PopBuiltin("x") + PushBuiltin("x") + "ret.v\n", 40, 40, 20, 0, 2,
+         1},
+        {"x and y of different scopes stay apart",
+         PushBuiltin("x") + "push.d 1\nadd.d.v\n" + PopBuiltin("x", "builtin") + PushBuiltin("x") + "ret.v\n", 11, 11,
+         20, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        CInstanceBase self;
+        self.x = 10;
+        self.y = 20;
+        Program p(c.code);
+        RValue r = p.RunFor(Instance_Of(&self));
+        EXPECT_TRUE(Errors().output.empty());
+        EXPECT_EQ(RValue_Kind(r), VALUE_REAL);
+        EXPECT_DOUBLE_EQ(r.val, c.result);
+        EXPECT_EQ(self.x, c.x);
+        EXPECT_EQ(self.y, c.y);
+        EXPECT_EQ(self.bboxDirty, c.x != 10 || c.y != 20);
+        EXPECT_EQ(CountOps(p.code(), VMOP_BUILTIN_UPDATE), c.updates);
+        EXPECT_EQ(CountOps(p.code(), VMOP_PUSH_BUILTIN), c.pushes);
+        EXPECT_EQ(CountOps(p.code(), VMOP_POP_BUILTIN), c.pops);
+    }
+}
+
+TEST_F(VMFastPathTest, BuiltinUpdateUsesTheAccessorsInstalledAfterItsCodeWasDecoded)
+{
+    CInstanceBase self;
+    self.x = 10;
+    Program p(Update("x", "push.d 1", "add.d.v"));
+    RValue r = p.RunFor(Instance_Of(&self));
+    EXPECT_EQ(r.val, 11);
+    ASSERT_EQ(CountOps(p.code(), VMOP_BUILTIN_UPDATE), 1);
+    const BuiltinAccessor counting[] = {{"x", CountingGet, CountingSet}};
+    ASSERT_TRUE(Variable_BuiltIn_Install(counting, 1));
+    s_gets = s_sets = 0;
+    r = p.RunFor(Instance_Of(&self));
+    EXPECT_EQ(s_gets, 2);
+    EXPECT_EQ(s_sets, 1);
+    EXPECT_EQ(s_stored, 101);
+    EXPECT_EQ(r.val, 100);
+    EXPECT_EQ(self.x, 11);
+    EXPECT_TRUE(Errors().output.empty());
+}
+
+TEST_F(VMFastPathTest, BuiltinAccessErrorsReportAsTheHandlersDoAtTheirInstruction)
+{
+    // A failed read is reported at the push, a refused store at the pop (a
+    // line each); the run ends there.
+    static const char* kSource = "read line\nmiddle line\nstore line\n";
+    struct Case {
+        const char* name;
+        const char* variable;
+        BuiltinAccessor installed;  ///< over the variable's own; null name: none
+        bool instance;
+        const char* message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no instance to read x of", "x", {nullptr, nullptr, nullptr}, false, "x(0, -2147483648) not set before reading it",
+         "(line 1) - read line"},
+        {"a read-only variable", "id", {nullptr, nullptr, nullptr}, true, "Variable set failed id - read only variable?",
+         "(line 3) - store line"},
+        {"a refused store", "x", {"x", CountingGet, RefusingSet}, true, "Variable set failed x - read only variable?",
+         "(line 3) - store line"},
+        {"text that cannot take a real", "x", {"x", TextGet, CountingSet}, true, "DoAdd :: Execution Error",
+         "(line 2) - middle line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Variable_Init();
+        if (c.installed.name != nullptr)
+            ASSERT_TRUE(Variable_BuiltIn_Install(&c.installed, 1));
+        // push.v at 0, push.d at 8, add at 20, pop.v.v at 24
+        std::vector<uint32_t> words = {0, 0, 8, 10, 24, 22};
+        VMBuffer lines;
+        lines.data = reinterpret_cast<const uint8_t*>(words.data());
+        lines.size = static_cast<int32_t>(words.size() * 4);
+        Program p(PushBuiltin(c.variable) + "push.d 1\nadd.d.v\n" + PopBuiltin(c.variable) +
+                  "push.d 7\nconv.d.v\nret.v\n");
+        p.code()->lineTable = &lines;
+        p.code()->source = kSource;
+        CInstanceBase self;
+        RValue r = p.RunFor(c.instance ? Instance_Of(&self) : nullptr);
+        p.code()->lineTable = nullptr;
+        RValue_Clear(&r);
+        ASSERT_EQ(Errors().output.size(), 1u);
+        EXPECT_NE(Errors().output[0].find(c.message), std::string::npos) << Errors().output[0];
+        EXPECT_NE(Errors().output[0].find(c.line), std::string::npos) << Errors().output[0];
+        EXPECT_EQ(self.x, 0);
+    }
+    EXPECT_EQ(VMStr_LiveCount(), 0);
+}
