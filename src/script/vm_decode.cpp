@@ -50,18 +50,20 @@ int32_t PlainIdOf(uint32_t word, uint32_t bits, int32_t scope)
     return static_cast<int32_t>(bits & REF_ID_MASK);
 }
 
-// Built-in variable id of a plain operand of self or self-or-global (the
-// scope goes to op->imm); -1 for any other operand.
-int32_t BuiltinIdOf(VMOp* op, uint32_t word, uint32_t bits)
+// Gives op the built-in kind when the operand is a plain built-in variable
+// of self or self-or-global: arg = the id, imm = the scope.
+bool SetBuiltinKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind kind)
 {
     for (int32_t scope : {SCOPE_SELF, SCOPE_SELF_OR_GLOBAL}) {
         int32_t id = PlainIdOf(word, bits, scope);
         if (id >= 0 && id < VARIABLE_ID_BASE) {
+            op->kind = kind;
+            op->arg = id;
             op->imm = static_cast<int16_t>(scope);
-            return id;
+            return true;
         }
     }
-    return -1;
+    return false;
 }
 
 // Slot of a plain ordinary-variable operand of the given scope; -1 for any
@@ -129,9 +131,8 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;
-            } else if (int32_t id = BuiltinIdOf(op, word, bits); id >= 0) {
-                op->kind = VMOP_PUSH_BUILTIN;
-                op->arg = id;
+            } else {
+                SetBuiltinKind(op, word, bits, VMOP_PUSH_BUILTIN);
             }
             return;
         }
@@ -157,10 +158,8 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true))
             return;
         // a store that clears the deletable flag stays with the handler
-        if (int32_t id = BuiltinIdOf(op, word, bits); id >= 0 && (bits & REF_CLEAR_DELETABLE) == 0) {
-            op->kind = VMOP_POP_BUILTIN;
-            op->arg = id;
-        }
+        if ((bits & REF_CLEAR_DELETABLE) == 0)
+            SetBuiltinKind(op, word, bits, VMOP_POP_BUILTIN);
         return;
     }
     case OP_CONV: {
