@@ -1,11 +1,15 @@
 // Dispatch speed of the interpreter: a tight loop of typed integer
 // arithmetic, compare and branch, a loop calling a built-in with a global
-// among its arguments, and the fixed cost of one VM_Execute.
+// among its arguments, the fixed cost of one VM_Execute, and a moving
+// instance's step run as an event.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "bench_code.h"
+#include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
@@ -121,6 +125,50 @@ void BM_ExecuteEmptyCode(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExecuteEmptyCode);
+
+// The step of a moving instance, run as an event handler over 1,000
+// instances: x += 1; y += 1; a += 1 (a: the instance's first variable).
+const char kMoveStep[] = R"(
+    push.v builtin.#X
+    push.d 1
+    add.d.v
+    pop.v.v builtin.#X
+    push.v builtin.#Y
+    push.d 1
+    add.d.v
+    pop.v.v builtin.#Y
+    push.v self.#100000
+    push.d 1
+    add.d.v
+    pop.v.v self.#100000
+    exit.i
+)";
+constexpr int32_t kMovers = 1000;
+
+void BM_MovingInstanceStep(benchmark::State& state)
+{
+    Variable_Init();
+    std::string text = kMoveStep;
+    for (const char* name : {"X", "Y"}) {
+        const std::string mark = std::string("#") + name;
+        const std::string id = "#" + std::to_string(Variable_BuiltIn_Find(name[0] == 'X' ? "x" : "y"));
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), id);
+    }
+    BenchCode c(text);
+    std::vector<CInstanceBase> movers(kMovers);
+    for (CInstanceBase& m : movers) {
+        m.EnsureSlots(1);
+        m.slots[0] = RValue_Real(0);
+    }
+    for (auto _ : state)
+        for (CInstanceBase& m : movers)
+            VM_ExecuteHandler(c.code, Instance_Of(&m), Instance_Of(&m));
+    if (movers[0].x != movers[0].slots[0].val)
+        state.SkipWithError("the step did not move the instance");
+    state.SetItemsProcessed(state.iterations() * kMovers);
+}
+BENCHMARK(BM_MovingInstanceStep);
 
 }  // namespace
 
