@@ -415,6 +415,17 @@ void FuseBuiltinUpdates(VMDecoded* decoded)
         ops[i].kind = VMOP_BUILTIN_UPDATE;
         ops[i].imm = static_cast<int16_t>(arith | (small ? 4 : 0) | (push.imm == SCOPE_SELF_OR_GLOBAL ? 8 : 0) | position);
     }
+    // x then y (or y then x), one right after the other: the first moves
+    // both at once.
+    for (int32_t i = 0; i < count; ++i) {
+        VMOp& first = ops[i];
+        if (first.kind != VMOP_BUILTIN_UPDATE || (first.imm & 0x30) == 0)
+            continue;
+        int32_t next = i + VM_BuiltinUpdateWords(first);
+        if (next < count && ops[next].kind == VMOP_BUILTIN_UPDATE &&
+            (ops[next].imm & 0x30) == ((first.imm & 0x30) ^ 0x30))
+            first.imm = static_cast<int16_t>(first.imm | 0x40);
+    }
 }
 
 void Fuse(VMDecoded* decoded)

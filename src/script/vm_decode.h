@@ -120,7 +120,8 @@ enum VMOpKind : uint8_t {
     // push: push b, a push.d or 16-bit push of c, the .d.v or .i.v form and
     // pop b. arg = built-in id; imm bits 0-1 the operation (VMArith), bit 2
     // set for the 16-bit constant, bit 3 set for the self-or-global scope,
-    // bit 4 set when b had the accessors of x (bit 5: of y) when decoded.
+    // bit 4 set when b had the accessors of x (bit 5: of y) when decoded,
+    // bit 6 set when the update of the other one of x and y follows.
     VMOP_BUILTIN_UPDATE,
     VMOP_KIND_COUNT
 };
@@ -140,6 +141,9 @@ struct VMOp {
     int32_t arg;
 };
 static_assert(sizeof(VMOp) == 8);
+
+/// Words of the sequence a VMOP_BUILTIN_UPDATE op stands for.
+inline int32_t VM_BuiltinUpdateWords(const VMOp& op) { return (op.imm & 4) != 0 ? 6 : 8; }
 
 /// Decoded form of a buffer: one op per word position plus trailing VMOP_END
 /// entries. Built on first use and kept with the buffer.

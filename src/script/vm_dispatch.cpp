@@ -114,28 +114,51 @@ inline double UpdateArith(int32_t arith, double x, double c)
     }
 }
 
+// The constant of the built-in update op at `op`.
+inline double UpdateConstant(const VMOp* op, const VMOp* ops, const uint8_t* code)
+{
+    return (op->imm & 4) != 0 ? static_cast<double>(op[2].imm) : VM_Load<double>(code + (op - ops + 2) * 4 + 4);
+}
+
+// The position after the update op at `op` of an instance's x or y, when the
+// variable still has the accessors of the axis it had when decoded.
+inline bool UpdatedPosition(const CInstanceBase* instance, const VMOp* op, const VMOp* ops, const uint8_t* code,
+                            int32_t* axis, float* moved)
+{
+    *axis = (op->imm & 0x20) != 0 ? 1 : 0;
+    if (op->arg >= g_BuiltinVariableCount || g_BuiltinVariables[op->arg].getter != g_PositionGetters[*axis] ||
+        g_BuiltinVariables[op->arg].setter != g_PositionSetters[*axis])
+        return false;
+    *moved = static_cast<float>(
+        UpdateArith(op->imm & 3, *axis == 0 ? instance->x : instance->y, UpdateConstant(op, ops, code)));
+    return true;
+}
+
 // "b = b op c" for an update op whose b was x or y when decoded: while b
 // keeps their accessors and self is an instance, the position moves as the
-// getter and setter would move it, without the value round trip. False,
-// with nothing done, otherwise. Out of line: the loop keeps its registers.
-[[gnu::noinline]] bool MovePosition(CInstance* self, const VMOp& op, double c)
+// getter and setter would move it, without the value round trip; an update
+// of the other axis right after it moves with it. Returns the words done, 0
+// (nothing done) otherwise. Out of line: the loop keeps its registers.
+[[gnu::noinline]] int32_t MovePosition(CInstance* self, const VMOp* op, const VMOp* ops, const uint8_t* code)
 {
-    const int32_t axis = (op.imm & 0x20) != 0 ? 1 : 0;
-    if (op.arg >= g_BuiltinVariableCount || g_BuiltinVariables[op.arg].getter != g_PositionGetters[axis] ||
-        g_BuiltinVariables[op.arg].setter != g_PositionSetters[axis])
-        return false;
     CInstanceBase* instance = Instance_IfInstance(self);
-    if (instance == nullptr)
-        return false;
-    // what the push and the pop leave behind
+    int32_t axis;
+    float position[2];
+    if (instance == nullptr || !UpdatedPosition(instance, op, ops, code, &axis, &position[0]))
+        return 0;
+    int32_t words = VM_BuiltinUpdateWords(*op);
+    position[1] = axis == 0 ? instance->y : instance->x;
+    int32_t otherAxis;
+    if ((op->imm & 0x40) != 0 && UpdatedPosition(instance, op + words, ops, code, &otherAxis, &position[1]))
+        words += VM_BuiltinUpdateWords(op[words]);
+    // what the pushes and the pops leave behind
     g_InstanceNotFound = false;
     g_ArrayError.recorded = false;
-    const float moved = static_cast<float>(UpdateArith(op.imm & 3, axis == 0 ? instance->x : instance->y, c));
     if (axis == 0)
-        instance->SetPosition(moved, instance->y);
+        instance->SetPosition(position[0], position[1]);
     else
-        instance->SetPosition(instance->x, moved);
-    return true;
+        instance->SetPosition(position[1], position[0]);
+    return words;
 }
 
 // Bytes of the right (top) and left items of a binary form's operand pair.
@@ -423,10 +446,10 @@ L_PUSH_BUILTIN : {
     goto pushBuiltinValue;
 }
 L_BUILTIN_UPDATE : {
-    if ((op->imm & 0x30) != 0 &&
-        MovePosition(ctx->self, *op, (op->imm & 4) != 0 ? static_cast<double>(op[2].imm)
-                                                        : VM_Load<double>(code + (op - ops + 2) * 4 + 4))) [[likely]]
-        NEXT((op->imm & 4) != 0 ? 6 : 8);
+    if ((op->imm & 0x30) != 0) {
+        if (int32_t words = MovePosition(ctx->self, op, ops, code); words > 0) [[likely]]
+            NEXT(words);
+    }
     // Reads as the push would; a value that is not a real goes on as the
     // push's result and the rest of the sequence runs one by one.
     if (op->arg >= g_BuiltinVariableCount || g_BuiltinVariables[op->arg].getter == nullptr ||
@@ -439,14 +462,11 @@ L_BUILTIN_UPDATE : {
     if (!accessorOk || RValue_Kind(accessorValue) != VALUE_REAL || ctx->pc != pc + 8 || g_VMJSExceptionPending ||
         g_VMDebugStepCheck != nullptr) [[unlikely]]
         goto pushBuiltinValue;
-    const bool small = (op->imm & 4) != 0;
-    const double x = accessorValue.val;
-    const double c = small ? static_cast<double>(op[2].imm) : VM_Load<double>(code + (op - ops + 2) * 4 + 4);
-    const double result = UpdateArith(op->imm & 3, x, c);
+    const double result = UpdateArith(op->imm & 3, accessorValue.val, UpdateConstant(op, ops, code));
     // then stores as the pop would, at the pop's position
     const int32_t id = op->arg;
     const int32_t scope = BuiltinScopeOf(*op);
-    op += small ? 4 : 6;
+    op += VM_BuiltinUpdateWords(*op) - 2;
     accessorValue = RValue_Real(result);
     g_ArrayError.recorded = false;
     KINET_ACCESSOR_CALL(accessorOk = variable.setter(ctx->self, ARRAY_NO_INDEX, &accessorValue))

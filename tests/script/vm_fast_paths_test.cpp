@@ -299,11 +299,15 @@ std::string PopBuiltin(const char* name, const char* scope = "self")
 {
     return "pop.v.v " + BuiltinRef(scope, name) + "\n";
 }
-// "b = b <operation> constant" on built-in `name`, then returns it.
+// "b = b <operation> constant" on built-in `name`.
+std::string Step(const char* name, const char* constant, const char* operation, const char* scope = "self")
+{
+    return PushBuiltin(name, scope) + constant + "\n" + operation + "\n" + PopBuiltin(name, scope);
+}
+// The same, then returns b.
 std::string Update(const char* name, const char* constant, const char* operation, const char* scope = "self")
 {
-    return PushBuiltin(name, scope) + constant + "\n" + operation + "\n" + PopBuiltin(name, scope) +
-           PushBuiltin(name, scope) + "ret.v\n";
+    return Step(name, constant, operation, scope) + PushBuiltin(name, scope) + "ret.v\n";
 }
 
 int32_t CountOps(CCode* code, uint8_t kind)
@@ -364,6 +368,10 @@ TEST_F(VMFastPathTest, BuiltinVariablesOfSelfGiveTheHandlersResults)
         {"x from y through a push and a pop",
          PushBuiltin("y") + "push.e 2\nmul.i.v\n" + PopBuiltin("x") + PushBuiltin("x") + "ret.v\n", 40, 40, 20, 0, 2,
          1},
+        {"x then y", Step("x", "push.e 5", "add.i.v") + Update("y", "push.d 2", "mul.d.v"), 40, 15, 40, 2, 1, 2},
+        {"y then x, the second returned", Step("y", "push.d 0.5", "sub.d.v", "builtin") + Update("x", "push.e 2", "div.i.v"),
+         5, 5, 19.5f, 2, 1, 2},
+        {"x twice", Step("x", "push.e 5", "add.i.v") + Update("x", "push.e 5", "add.i.v"), 20, 20, 20, 2, 1, 2},
         {"x and y of different scopes stay apart",
          PushBuiltin("x") + "push.d 1\nadd.d.v\n" + PopBuiltin("x", "builtin") + PushBuiltin("x") + "ret.v\n", 11, 11,
          20, 0, 2, 1},
@@ -390,12 +398,16 @@ TEST_F(VMFastPathTest, BuiltinVariablesOfSelfGiveTheHandlersResults)
 
 TEST_F(VMFastPathTest, BuiltinUpdateUsesTheAccessorsInstalledAfterItsCodeWasDecoded)
 {
+    // y then x, decoded while both have their own accessors; then x gets
+    // counting ones: y still moves, x goes through the new accessors.
     CInstanceBase self;
     self.x = 10;
-    Program p(Update("x", "push.d 1", "add.d.v"));
+    self.y = 20;
+    Program p(Step("y", "push.d 1", "add.d.v") + Update("x", "push.d 1", "add.d.v"));
     RValue r = p.RunFor(Instance_Of(&self));
     EXPECT_EQ(r.val, 11);
-    ASSERT_EQ(CountOps(p.code(), VMOP_BUILTIN_UPDATE), 1);
+    EXPECT_EQ(self.y, 21);
+    ASSERT_EQ(CountOps(p.code(), VMOP_BUILTIN_UPDATE), 2);
     const BuiltinAccessor counting[] = {{"x", CountingGet, CountingSet}};
     ASSERT_TRUE(Variable_BuiltIn_Install(counting, 1));
     s_gets = s_sets = 0;
@@ -405,6 +417,7 @@ TEST_F(VMFastPathTest, BuiltinUpdateUsesTheAccessorsInstalledAfterItsCodeWasDeco
     EXPECT_EQ(s_stored, 101);
     EXPECT_EQ(r.val, 100);
     EXPECT_EQ(self.x, 11);
+    EXPECT_EQ(self.y, 22);
     EXPECT_TRUE(Errors().output.empty());
 }
 
