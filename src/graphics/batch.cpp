@@ -8,8 +8,8 @@
 
 #include "base/profiler.h"
 #include "graphics/render_device.h"
-#include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
+#include "graphics/shaders/current_shader.h"
 #include "graphics/vertex/vertex_format.h"
 
 namespace {
@@ -154,6 +154,12 @@ void FlushBatch()
         s_batch.texture = kNoTexture;
     }
     RenderStateCache::Apply();
+}
+
+void Batch_SetTextureBlending(bool on)
+{
+    FlushBatch();
+    Render_Device().SetTextureBlending(on);
 }
 
 uint32_t Batch_Generation()

@@ -3,7 +3,6 @@
 
 #include "base/game_header.h"
 #include "core/clock.h"
-#include "core/hook_table.h"
 #include "graphics/batch.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/d3d/d3d_model.h"
@@ -21,8 +20,8 @@
 
 namespace {
 
-DisplayState s_display;
-DisplayPlatform s_platform;
+DisplayState& s_display = GR_Display();
+const DisplayPlatform& s_platform = GR_GetDisplayPlatform();
 IRenderDevice* s_device = nullptr;
 bool s_ownDevice = false;
 
@@ -52,21 +51,6 @@ void GR_SetDevice(IRenderDevice* device)
 {
     s_device = device;
     s_ownDevice = false;
-}
-
-DisplayState& GR_Display()
-{
-    return s_display;
-}
-
-void GR_SetDisplayPlatform(const DisplayPlatform& platform, const char* owner)
-{
-    Hooks_Install(s_platform, platform, owner);
-}
-
-const DisplayPlatform& GR_GetDisplayPlatform()
-{
-    return s_platform;
 }
 
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)

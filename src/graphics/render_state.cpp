@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/batch.h"
 #include "graphics/render_device.h"
-#include "graphics/mode3d.h"
-#include "graphics/transforms.h"
 
 namespace {
 
@@ -42,6 +39,8 @@ bool s_repeat[8] = {};
 FogSettings s_fog = {false, 0, 0.0f, 1.0f};
 bool s_hiddenSurface = true;
 bool s_perspective = true;
+bool s_3d = false;
+ProjectionState s_projection;
 
 void SetDirty(uint64_t* mask, int bit, bool dirty)
 {
@@ -190,6 +189,21 @@ uint32_t Colour_ToARGB(uint32_t colour, float alpha)
     return (ab << 24) | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
+ProjectionState& GR_GetProjectionState()
+{
+    return s_projection;
+}
+
+void GR_State_Set3D(bool on)
+{
+    s_3d = on;
+}
+
+bool GR_State_Get3D()
+{
+    return s_3d;
+}
+
 void GR_State_SetBlendMode(int mode)
 {
     uint32_t src = BLEND_SRCALPHA, dst = BLEND_INVSRCALPHA;
@@ -222,7 +236,7 @@ void GR_State_SetCulling(bool on)
 void GR_State_SetHiddenSurface(bool on)
 {
     s_hiddenSurface = on;
-    RenderStateCache::SetRenderState(RS_ZENABLE, GR_3D_IsEnabled() && on ? 1 : 0);
+    RenderStateCache::SetRenderState(RS_ZENABLE, s_3d && on ? 1 : 0);
 }
 
 bool GR_State_GetHiddenSurface()
@@ -350,13 +364,6 @@ void GR_State_SetRepeat(bool on)
 {
     for (int i = 0; i < 8; ++i)
         GR_State_SetRepeatExt(i, on);
-}
-
-void GR_State_SetTextureBlending(bool on)
-{
-    FlushBatch();
-    if (IRenderDevice* d = GR_GetDevice())
-        d->SetTextureBlending(on);
 }
 
 bool GR_State_GetInterpolation()

@@ -9,7 +9,6 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
-#include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/textured_quad.h"
@@ -195,6 +194,13 @@ bool PartQuad(int id, float left, float top, float width, float height, float x,
 }
 
 }  // namespace
+
+namespace {
+bool s_cornerId = false;
+}  // namespace
+
+void GR_Surface_SetCornerId(bool on) { s_cornerId = on; }
+bool GR_Surface_GetCornerId() { return s_cornerId; }
 
 void GR_MarkCornerIds(VertexPosColourUV* six)
 {

@@ -13,10 +13,6 @@
 namespace {
 
 std::vector<std::unique_ptr<ShaderEntry>> s_table;
-ShaderEntry* s_requested = nullptr;
-ShaderEntry* s_current = nullptr;
-bool s_changed = false;
-int s_baseStage = 0;
 const ShaderEntry* s_reporting = nullptr;
 
 void DefaultFatalReporter(const char* name, bool fragment, const char* text)
@@ -107,12 +103,10 @@ DeviceShader::~DeviceShader()
 
 void Shader_FreeAll()
 {
-    if (s_current != nullptr)
+    if (Shader_Current() != nullptr)
         Render_Device().SetProgram(nullptr);
     s_table.clear();
-    s_requested = s_current = nullptr;
-    s_changed = false;
-    s_baseStage = 0;
+    Shader_ClearCurrent();
 }
 
 namespace {
@@ -269,39 +263,6 @@ int Shader_Find(const char* name)
     return -1;
 }
 
-void Shader_Request(ShaderEntry* e)
-{
-    if (e == s_requested)
-        return;
-    s_requested = e;
-    s_changed = e != s_current;
-}
-
-bool Shader_Changed()
-{
-    return s_changed;
-}
-
-ShaderEntry* Shader_Current()
-{
-    return s_current;
-}
-
-ShaderEntry* Shader_Requested()
-{
-    return s_requested;
-}
-
-int Shader_BaseTextureStage()
-{
-    return s_baseStage;
-}
-
-void Shader_ResetBaseTextureStage()
-{
-    s_baseStage = 0;
-}
-
 void Shader_SetFatalReporter(ShaderFatalReporter reporter)
 {
     s_reporter = reporter != nullptr ? reporter : DefaultFatalReporter;
@@ -338,13 +299,6 @@ void SetDevice(ShaderEntry* e)
 
 }  // namespace
 
-void Shader_UploadMatrices()
-{
-    if (s_current == nullptr)
-        return;
-    Shader_SetMatrixUniform(s_current->slots[SHADER_MATRICES], 5, &Render_GetMatrices()[0].m[0][0]);
-}
-
 bool Shader_SetByIndex(int index)
 {
     ShaderEntry* e = Shader_Get(index);
@@ -353,7 +307,7 @@ bool Shader_SetByIndex(int index)
         return false;
     }
     Shader_Request(e);
-    if (s_changed)
+    if (Shader_Changed())
         Shader_Commit();
     return true;
 }
@@ -362,21 +316,20 @@ void Shader_Reset()
 {
     FlushBatch();
     Shader_Request(nullptr);
-    if (s_changed)
+    if (Shader_Changed())
         Shader_Commit();
 }
 
 void Shader_Commit()
 {
     FlushBatch();
-    s_changed = false;
-    s_current = s_requested;
-    SetDevice(s_current);
-    if (s_current == nullptr || s_current->hasError) {
-        s_baseStage = 0;
+    ShaderEntry* current = Shader_TakeRequested();
+    SetDevice(current);
+    if (current == nullptr || current->hasError) {
+        Shader_SetBaseTextureStage(0);
         return;
     }
-    Shader_UploadMatrices();
-    s_baseStage = s_current->baseTextureStage >= 0 ? s_current->baseTextureStage : 0;
+    Shader_UploadMatrices(Render_GetMatrices());
+    Shader_SetBaseTextureStage(current->baseTextureStage >= 0 ? current->baseTextureStage : 0);
     Shader_UploadLights();
 }

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "graphics/render_device.h"
-#include "graphics/shaders/shader_table.h"
+#include "graphics/shaders/current_shader.h"
+#include "graphics/shaders/shader_entry.h"
 
 namespace {
 
