@@ -16,6 +16,28 @@ struct QuadCorners {
     uint32_t colour[4];
 };
 
+/// Sets the texture rectangle (u0, v0)-(u1, v1) on the corners.
+inline void TexQuad_SetUV(QuadCorners* q, float u0, float v0, float u1, float v1)
+{
+    q->u[0] = q->u[3] = u0;
+    q->u[1] = q->u[2] = u1;
+    q->v[0] = q->v[1] = v0;
+    q->v[2] = q->v[3] = v1;
+}
+
+/// Places the corners at offsets (dx[i], dy[i]) from (x, y), turned about
+/// that point by `angle` radians (counter-clockwise on a y-down screen)
+/// unless |angle| is below `threshold`.
+void TexQuad_Place(QuadCorners* q, float x, float y, const float (&dx)[4], const float (&dy)[4], float angle,
+                   float threshold);
+
+/// Sets all four corner colours.
+inline void TexQuad_Fill(QuadCorners* q, uint32_t colour)
+{
+    for (uint32_t& c : q->colour)
+        c = colour;
+}
+
 /// Corners of the two triangles: 0 1 2 and 2 3 0.
 inline constexpr int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 
