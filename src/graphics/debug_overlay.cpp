@@ -330,7 +330,7 @@ void DebugOverlay_EndFrame()
     }
     ++s_overlay.frameCounter;
     HandlePointer();
-    if (GR_GetDevice() != nullptr && (Overlay_Flags() & kDrawnFlags) != 0) {
+    if ((Overlay_Flags() & kDrawnFlags) != 0) {
         int textureChanges = Batch_FrameTextureChanges(), batches = Batch_FrameBatchCount();
         DebugOverlay_BeginDraw();
         if ((Overlay_Flags() & OVERLAY_FPS) != 0) {

@@ -129,18 +129,17 @@ void RenderStateCache::Restore()
 
 void RenderStateCache::Apply()
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     for (int n = 0; n < RENDER_STATE_COUNT; ++n) {
         if (s_cache.renderDirty & (uint64_t{1} << n)) {
-            if (device != nullptr && n != 0 && n != 14 && n != 19 && n != 22)
-                device->ApplyRenderState(n, s_cache.requested[n]);
+            if (n != 0 && n != 14 && n != 19 && n != 22)
+                device.ApplyRenderState(n, s_cache.requested[n]);
             s_cache.applied[n] = s_cache.requested[n];
         }
     }
     for (int i = 0; i < SAMPLER_STATE_COUNT; ++i) {
         if (s_cache.samplerDirty & (uint64_t{1} << i)) {
-            if (device != nullptr)
-                device->ApplySamplerState(i / 4, i % 4, s_cache.requestedSampler[i] != 0 ? 1 : 0);
+            device.ApplySamplerState(i / 4, i % 4, s_cache.requestedSampler[i] != 0 ? 1 : 0);
             s_cache.appliedSampler[i] = s_cache.requestedSampler[i];
         }
     }
@@ -261,7 +260,8 @@ void GR_State_SetZWrite(bool on)
 
 void GR_State_SetAlphaTest(bool on)
 {
-    if (GR_GetDevice() != nullptr)
+    // Taken only once graphics has a device (not while the null one stands in).
+    if (!Render_IsNullDevice())
         RenderStateCache::SetRenderState(RS_ALPHATESTENABLE, on ? 1 : 0);
 }
 
@@ -305,8 +305,7 @@ void GR_State_SetFog(bool on, int colour, int16_t start, int16_t end)
         RenderStateCache::SetRenderState(RS_FOGENABLE, 0);
         return;
     }
-    IRenderDevice* device = GR_GetDevice();
-    int support = device != nullptr ? device->FogSupport() : 0;
+    int support = Render_Device().FogSupport();
     if (support == 1) {
         RenderStateCache::SetRenderState(RS_FOGENABLE, 1);
         RenderStateCache::SetRenderState(RS_FOGTABLEMODE, 3);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "graphics/render_device.h"
-#include "graphics/shaders/current_shader.h"
-#include "graphics/shaders/shader_entry.h"
+#include "graphics/current_shader.h"
+#include "graphics/shader_entry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "graphics/display_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
-#include "graphics/shaders/current_shader.h"
+#include "graphics/current_shader.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ namespace {
 
 void StoreMatrix(int index, const Matrix& m, bool shift)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || index < 0 || index > 2)
+    if (index < 0 || index > 2)
         return;
     FlushBatch();
     s_matrices[index] = m;
@@ -51,7 +50,7 @@ void StoreMatrix(int index, const Matrix& m, bool shift)
     }
     Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_WORLD], &s_matrices[MATRIX_VIEW]);
     Matrix_Multiply(&s_matrices[MATRIX_WVP], &s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_PROJECTION]);
-    device->SetTransform(index, s_matrices[index]);
+    Render_Device().SetTransform(index, s_matrices[index]);
     if (index == MATRIX_PROJECTION)
         GR_State_UpdateFogRange();
     Shader_UploadMatrices(s_matrices);
@@ -93,12 +92,9 @@ void GR_RememberViewport(int x, int y, int width, int height)
 
 void GR_SetViewport(int x, int y, int width, int height)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
     FlushBatch();
     GR_RememberViewport(x, y, width, height);
-    device->SetViewport(x, y, width, height);
+    Render_Device().SetViewport(x, y, width, height);
 }
 
 void GR_GetViewport(int* x, int* y, int* width, int* height)
@@ -307,7 +303,7 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
     if (y < 0) y = 0;
     if (*w > vw - x) *w = vw - x;
     if (*h > vh - y) *h = vh - y;
-    if (*w < 1 || *h < 1 || GR_GetDevice() == nullptr)
+    if (*w < 1 || *h < 1)
         return nullptr;
     auto* image = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(*w) * *h, 4));
     if (image == nullptr)

@@ -125,13 +125,10 @@ bool Build(ShaderEntry* e, ShaderTranslation& t)
     if (!t.ok)
         return fail(t.failedStage, t.error);
     auto compiled = std::make_unique<DeviceShader>();
-    IRenderDevice* device = GR_GetDevice();
-    if (device != nullptr) {
-        std::string linkError;
-        compiled->program = device->CreateProgram(t.shader, &linkError);
-        if (compiled->program == nullptr)
-            return fail(0, linkError);
-    }
+    std::string linkError;
+    compiled->program = Render_Device().CreateProgram(t.shader, &linkError);
+    if (compiled->program == nullptr)
+        return fail(0, linkError);
     compiled->layout = std::move(t.shader);
     e->device = std::move(compiled);
     e->baseTextureStage = Shader_FindSampler(e, "cv_BaseTexture");
@@ -278,23 +275,21 @@ namespace {
 
 void SetDevice(ShaderEntry* e)
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     if (e == nullptr) {
-        if (device != nullptr)
-            device->SetProgram(nullptr);
+        device.SetProgram(nullptr);
         return;
     }
     if (e->hasError) {
         // Nothing of a failed shader draws: the stand-in takes over.
-        if (device != nullptr)
-            device->SetProgram(nullptr);
+        device.SetProgram(nullptr);
         s_reporting = e;
         s_reporter(e->name, e->failedStage == 1, e->error.c_str());
         s_reporting = nullptr;
         return;
     }
-    if (device != nullptr && e->device != nullptr)
-        device->SetProgram(e->device->program);
+    if (e->device != nullptr)
+        device.SetProgram(e->device->program);
 }
 
 }  // namespace

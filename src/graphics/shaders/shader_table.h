@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/shaders/current_shader.h"
-#include "graphics/shaders/shader_entry.h"
+#include "graphics/current_shader.h"
+#include "graphics/shader_entry.h"
 
 /// Reads the chunk body (`payload`, `length` bytes at file offset
 /// payload - image of an image of `imageSize` bytes), replacing the table and

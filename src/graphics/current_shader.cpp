@@ -1,7 +1,7 @@
 // The shader request, the current shader and its base texture stage.
-#include "graphics/shaders/current_shader.h"
+#include "graphics/current_shader.h"
 
-#include "graphics/shaders/shader_entry.h"
+#include "graphics/shader_entry.h"
 
 namespace {
 
