@@ -37,23 +37,6 @@ VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, floa
     return v;
 }
 
-void TexQuad_Place(QuadCorners* q, float x, float y, const float (&dx)[4], const float (&dy)[4], float angle,
-                   float threshold)
-{
-    if (!(std::fabs(angle) >= threshold)) {
-        for (int k = 0; k < 4; ++k) {
-            q->x[k] = x + dx[k];
-            q->y[k] = y + dy[k];
-        }
-        return;
-    }
-    float s = std::sin(angle), c = std::cos(angle);
-    for (int k = 0; k < 4; ++k) {
-        q->x[k] = x + dx[k] * c + dy[k] * s;
-        q->y[k] = y - dx[k] * s + dy[k] * c;
-    }
-}
-
 bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,
                       float areaWidth, float areaHeight, TileGrid* g)
 {
