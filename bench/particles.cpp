@@ -49,7 +49,7 @@ void RunFrames(benchmark::State& state, int64_t particles)
         FlushBatch();
         batches += Batch_FrameBatchCount();
         GR_EndFrame(false);
-        Bench_Sync(GR_GetDevice());
+        Bench_Sync(&Render_Device());
     }
     state.counters["batches_per_frame"] = batches / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * particles);

@@ -8,8 +8,8 @@
 
 #include "base/profiler.h"
 #include "graphics/render_device.h"
-#include "graphics/shaders/shader_table.h"
 #include "graphics/render_state.h"
+#include "graphics/current_shader.h"
 #include "graphics/vertex/vertex_format.h"
 
 namespace {
@@ -40,31 +40,14 @@ struct Batch {
 Batch s_batch;
 uint32_t s_generation = 0;
 
-int PrimitiveCount(int type, int n)
-{
-    switch (type) {
-    case 2: return n / 2;
-    case 3: return n - 1;
-    case 4: return n / 3;
-    case 5:
-    case 6: return n - 2;
-    default: return n;
-    }
-}
-
 }  // namespace
 
 int VertexSizeFromFormat(int format)
 {
-    switch (format) {
-    case 16:
-    case 24:
-    case 36: return format;
-    default: {
-        VertexFormat* f = VertexFormat_Get(format);
-        return f != nullptr ? f->stride : 0;
-    }
-    }
+    if (VertexFormat_FixedIndex(format) >= 0)
+        return format;
+    VertexFormat* f = VertexFormat_Get(format);
+    return f != nullptr ? f->stride : 0;
 }
 
 int GetMaxBatchVertices()
@@ -89,13 +72,13 @@ void* Alloc(int type, DeviceTexture* texture, int format, const std::shared_ptr<
         s_batch.custom = custom;
         s_batch.vertexSize = custom != nullptr ? custom->stride : VertexSizeFromFormat(format);
         if (s_batch.vertexSize == 0)
-            s_batch.vertexSize = 16;
+            s_batch.vertexSize = VF_POS_COLOUR;
         size_t need = static_cast<size_t>(n) * s_batch.vertexSize;
         while (s_batch.capacity < need)
             s_batch.capacity *= 2;
         if (s_batch.array.size() < s_batch.capacity)
             s_batch.array.resize(s_batch.capacity);
-        s_batch.noAppend = type == 3 || type == 5 || type == 6;
+        s_batch.noAppend = Primitive_IsJoined(type);
     }
     void* p = s_batch.array.data() + static_cast<size_t>(s_batch.count) * s_batch.vertexSize;
     s_batch.count += n;
@@ -107,7 +90,7 @@ void* Alloc(int type, DeviceTexture* texture, int format, const std::shared_ptr<
 
 void* AllocBatchVertices(int type, DeviceTexture* texture, int format, int n)
 {
-    if (VertexSizeFromFormat(format) == 0 || format == 16 || format == 24 || format == 36)
+    if (VertexSizeFromFormat(format) == 0 || VertexFormat_FixedIndex(format) >= 0)
         return Alloc(type, texture, format, nullptr, n);
     return Alloc(type, texture, format, VertexFormat_GetRef(format), n);
 }
@@ -128,20 +111,20 @@ void TrimBatchVertices(int n)
 void FlushBatch()
 {
     if (s_batch.type != -1) {
-        IRenderDevice* device = GR_GetDevice();
-        int primitives = PrimitiveCount(s_batch.type, s_batch.count);
-        if (device != nullptr && primitives > 0) {
+        IRenderDevice& device = Render_Device();
+        int primitives = Primitive_Count(s_batch.type, s_batch.count);
+        if (primitives > 0) {
             ProfileScope scope(PROFILE_GRAPHICS_FLUSH);
-            device->SetTexture(Shader_BaseTextureStage(), s_batch.texture);
+            device.SetTexture(Shader_BaseTextureStage(), s_batch.texture);
             if (s_batch.texture != s_batch.lastDrawnTexture) {
                 ++s_batch.frameTextureChanges;
                 s_batch.lastDrawnTexture = s_batch.texture;
             }
             if (s_batch.custom != nullptr)
-                device->DrawLayout(s_batch.type, s_batch.custom->declaration, s_batch.array.data(), s_batch.count);
+                device.DrawLayout(s_batch.type, s_batch.custom->declaration, s_batch.array.data(), s_batch.count);
             else
-                device->Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
-            if (s_batch.type >= 4 && s_batch.type <= 6)
+                device.Draw(s_batch.type, s_batch.format, s_batch.array.data(), s_batch.count);
+            if (Primitive_IsTriangles(s_batch.type))
                 s_batch.frameTriangles += primitives;
             ++s_batch.frameBatches;
         }
@@ -154,6 +137,12 @@ void FlushBatch()
         s_batch.texture = kNoTexture;
     }
     RenderStateCache::Apply();
+}
+
+void Batch_SetTextureBlending(bool on)
+{
+    FlushBatch();
+    Render_Device().SetTextureBlending(on);
 }
 
 uint32_t Batch_Generation()

@@ -18,7 +18,16 @@ void* AllocBatchVerticesFormat(int type, DeviceTexture* texture, const std::shar
 void TrimBatchVertices(int n);
 int GetMaxBatchVertices();
 /// Draws the open batch, then sends the pending render states.
+///
+/// Every change to what the device draws with follows one rule: the
+/// vertices already in the open batch are drawn first, under the state they
+/// were written for. Cached render and sampler states keep it by themselves
+/// (a pending state closes the batch at the next allocation); everything
+/// else (matrices, viewport, shader, lights, targets, texture blending)
+/// calls this before it changes.
 void FlushBatch();
+/// texture_set_blending: flushes, then switches the device.
+void Batch_SetTextureBlending(bool on);
 /// Changes whenever the open batch is emptied (drawn or dropped): anything
 /// stamped with the current value may still be read by pending vertices.
 uint32_t Batch_Generation();

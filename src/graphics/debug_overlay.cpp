@@ -12,13 +12,12 @@
 #include "base/run_globals.h"
 #include "core/console.h"
 #include "graphics/batch.h"
-#include "graphics/display.h"
+#include "graphics/display_state.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
 #include "graphics/text/debug_font.h"
 #include "graphics/transforms.h"
-#include "graphics/window_state.h"
 
 namespace {
 
@@ -121,7 +120,7 @@ void PutVertex(VertexPosColourUV* v, float x, float y, float z, uint32_t colour)
 // of the width apart.
 void DrawBars()
 {
-    int width = GR_Window_GetWindowedWidth();
+    int width = GR_Display().windowedWidth;
     if (width <= 0 || s_overlay.markerCount == 0)
         return;
     float w = static_cast<float>(width);
@@ -158,7 +157,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // close button and, with the menu, the two toggles.
 void DrawBanner()
 {
-    int width = GR_Window_GetWindowedWidth();
+    int width = GR_Display().windowedWidth;
     float w = static_cast<float>(width);
     DebugOverlay_DrawRect(0.0f, 0.0f, w, 100.0f, 0xC0000000u);
     char marked = s_packageMarked ? '*' : ' ';
@@ -179,7 +178,7 @@ void DrawBanner()
 // the window's 10 x 10 grid neither advance nor reset the progress.
 bool MatchGesture(const uint32_t* cells, int count, int x, int y)
 {
-    int w = GR_Window_GetWindowedWidth(), h = GR_Window_GetWindowedHeight();
+    int w = GR_Display().windowedWidth, h = GR_Display().windowedHeight;
     if (w <= 0 || h <= 0)
         return false;
     int column = static_cast<int>(static_cast<double>(x) / w * 10.0);
@@ -219,7 +218,7 @@ void HandlePointer()
             flags |= OVERLAY_BANNER;
         return;
     }
-    int w = GR_Window_GetWindowedWidth();
+    int w = GR_Display().windowedWidth;
     if (x > w - 80 && x < w - 16 && y >= 81 && y <= 95)
         flags &= ~static_cast<uint32_t>(OVERLAY_BANNER | OVERLAY_MENU);
     if ((flags & OVERLAY_MENU) != 0) {
@@ -331,7 +330,7 @@ void DebugOverlay_EndFrame()
     }
     ++s_overlay.frameCounter;
     HandlePointer();
-    if (GR_GetDevice() != nullptr && (Overlay_Flags() & kDrawnFlags) != 0) {
+    if ((Overlay_Flags() & kDrawnFlags) != 0) {
         int textureChanges = Batch_FrameTextureChanges(), batches = Batch_FrameBatchCount();
         DebugOverlay_BeginDraw();
         if ((Overlay_Flags() & OVERLAY_FPS) != 0) {

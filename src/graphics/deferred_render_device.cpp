@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/null_render_device.h"
+#include "graphics/render_device.h"
 #include "graphics/render_state.h"
 
 namespace {

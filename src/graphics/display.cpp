@@ -3,7 +3,6 @@
 
 #include "base/game_header.h"
 #include "core/clock.h"
-#include "core/hook_table.h"
 #include "graphics/batch.h"
 #include "graphics/debug_overlay.h"
 #include "graphics/d3d/d3d_model.h"
@@ -21,10 +20,11 @@
 
 namespace {
 
-DisplayState s_display;
-DisplayPlatform s_platform;
-IRenderDevice* s_device = nullptr;
-bool s_ownDevice = false;
+DisplayState& s_display = GR_Display();
+const DisplayPlatform& s_platform = GR_GetDisplayPlatform();
+// The device start-up made (and shut-down releases); null while the device
+// in use came from elsewhere.
+IRenderDevice* s_made = nullptr;
 
 int ScreenWidth()
 {
@@ -36,38 +36,19 @@ int ScreenHeight()
     return s_platform.screenHeight != nullptr ? s_platform.screenHeight() : 1 << 14;
 }
 
+// Graphics has started: a device is installed (the null device stands in
+// before start-up and after shut-down, and the frame cycle then does nothing).
+bool Started()
+{
+    return !Render_IsNullDevice();
+}
+
 void ReadClientSize()
 {
     s_platform.getClientSize(&s_display.clientWidth, &s_display.clientHeight);
 }
 
 }  // namespace
-
-IRenderDevice* GR_GetDevice()
-{
-    return s_device;
-}
-
-void GR_SetDevice(IRenderDevice* device)
-{
-    s_device = device;
-    s_ownDevice = false;
-}
-
-DisplayState& GR_Display()
-{
-    return s_display;
-}
-
-void GR_SetDisplayPlatform(const DisplayPlatform& platform, const char* owner)
-{
-    Hooks_Install(s_platform, platform, owner);
-}
-
-const DisplayPlatform& GR_GetDisplayPlatform()
-{
-    return s_platform;
-}
 
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
 {
@@ -83,27 +64,25 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags)
     s_display.startInterpolation = (flags & HEADER_INTERPOLATION) != 0;
     s_display.keepAspect = (flags & 16) != 0;
     s_display.fullscreen = (flags & 1) != 0;
-    if (s_device == nullptr) {
+    if (Render_IsNullDevice()) {
         int w = s_display.drawWidth, h = s_display.drawHeight;
         if (s_display.fullscreen) {
             w = ScreenWidth();
             h = ScreenHeight();
         }
-        s_device = s_platform.createDevice(window, w, h, flags);
-        s_ownDevice = s_device != nullptr;
-        if (s_device == nullptr) {
+        s_made = s_platform.createDevice(window, w, h, flags);
+        GR_SetDevice(s_made);
+        if (s_made == nullptr) {
             s_platform.messageBox("Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching your computer to a lower resolution to reduce graphics memory requirements.");
             return false;
         }
     }
-    if (s_device == nullptr)
-        return false;
     // "-intel" sets manualClears before start-up; "-vanillaGFX" turns the
     // adapter check off.
     Render_CheckManualClear(s_platform.adapterDescription(),
                          s_display.manualClears, s_display.adapterDetectionOff);
-    s_device->GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
-    s_device->SetPresentInterval(s_display.vsync ? 1 : 0);
+    Render_Device().GetBackBufferSize(&s_display.backWidth, &s_display.backHeight);
+    Render_Device().SetPresentInterval(s_display.vsync ? 1 : 0);
     s_display.pendingWidth = s_display.pendingHeight = -1;
     GR_State_SetInterpolation(s_display.startInterpolation);
     Matrix identity;
@@ -125,14 +104,14 @@ bool GR_BeginFrame()
     // the frame began (the frame-pacing wait) has opened it already.
     if (s_display.frameDepth == 0 && !DebugOverlay_InFrame())
         DebugOverlay_BeginFrame();
-    if (s_device == nullptr)
+    if (!Started())
         return false;
     if (s_display.frameDepth != 0)
         return true;
-    if (s_device->NeedsReset())
+    if (Render_Device().NeedsReset())
         GR_ResetDevice();
     Render_ResetRenderTargets();
-    s_device->BeginScene();
+    Render_Device().BeginScene();
     ReadClientSize();
     Batch_ResetFrameBatchCount();
     s_display.frameDepth = 1;
@@ -141,7 +120,7 @@ bool GR_BeginFrame()
 
 bool GR_EndFrame(bool present)
 {
-    if (s_device == nullptr) {
+    if (!Started()) {
         DebugOverlay_EndFrame();
         return false;
     }
@@ -152,12 +131,12 @@ bool GR_EndFrame(bool present)
         FlushBatch();
         Render_ResetRenderTargets();
         ResetBatchesForFrame();
-        s_device->EndScene();
+        Render_Device().EndScene();
     }
     int64_t start = Timing_Time();
     if (present) {
         s_platform.showWindow();
-        s_device->Present();
+        Render_Device().Present();
     }
     s_display.presentDuration = Timing_Time() - start;
     return true;
@@ -165,7 +144,7 @@ bool GR_EndFrame(bool present)
 
 void GR_State_Restore()
 {
-    if (s_device == nullptr)
+    if (!Started())
         return;
     Shader_ResetBaseTextureStage();
     RenderStateCache::SetRenderState(RS_ALPHABLENDENABLE, 1);
@@ -174,17 +153,17 @@ void GR_State_Restore()
     uint32_t fogColour = fog.colour;
     GR_State_SetFog(fog.on, static_cast<int>(((fogColour & 0xFF) << 16) | (fogColour & 0xFF00) | ((fogColour >> 16) & 0xFF)),
                     static_cast<int16_t>(static_cast<int>(fog.start)), static_cast<int16_t>(static_cast<int>(fog.end)));
-    s_device->SetTexture(0, nullptr);
+    Render_Device().SetTexture(0, nullptr);
     GR_State_SetInterpolation(s_display.startInterpolation);
     FlushBatch();
-    s_device->SetTextureBlending(true);
+    Render_Device().SetTextureBlending(true);
     GR_State_SetRepeat(GR_State_GetRepeat());
     RenderStateCache::ApplyAll();
 }
 
 bool Render_ResetDevice()
 {
-    if (s_device == nullptr)
+    if (!Started())
         return false;
     if (!s_display.fullscreen && s_display.savedFullWidth != -1) {
         if (s_display.pendingWidth == -1) {
@@ -206,14 +185,14 @@ bool Render_ResetDevice()
         s_display.clientHeight = h;
     }
     s_platform.setFullscreen(s_display.fullscreen);
-    s_device->SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
+    Render_Device().SetPresentInterval(s_display.vsync || s_display.alternateSync ? 1 : 0);
     // Surfaces do not survive a reset; room drawing makes the application surface again.
     GR_Surface_FreeAll();
     Render_ResetRenderTargets();
-    if (!s_device->Reset(w, h, s_display.fullscreen)) {
+    if (!Render_Device().Reset(w, h, s_display.fullscreen)) {
         s_display.alternateSync = false;
         s_display.multisample = 0;
-        if (!s_device->Reset(w, h, s_display.fullscreen))
+        if (!Render_Device().Reset(w, h, s_display.fullscreen))
             return false;
     }
     s_display.backWidth = w;
@@ -242,7 +221,7 @@ bool Render_ResetDevice()
 
 bool GR_ResetDevice()
 {
-    if (s_device == nullptr)
+    if (!Started())
         return false;
     bool ok = Render_ResetDevice();
     if (ok) {
@@ -284,10 +263,11 @@ void GR_Shutdown()
     VertexBuffer_FreeAll();
     GR_Model_FreeAll();
     FreeBatchBuffers();
-    if (s_device != nullptr && s_ownDevice)
-        s_platform.releaseDevice(s_device);
-    s_device = nullptr;
-    s_ownDevice = false;
+    IRenderDevice* made = s_made;
+    s_made = nullptr;
+    GR_SetDevice(nullptr);
+    if (made != nullptr)
+        s_platform.releaseDevice(made);
     s_display.savedFullWidth = s_display.savedFullHeight = -1;
     s_display.frameDepth = 0;
 }
@@ -301,7 +281,7 @@ void GR_SetScreenSize(int width, int height)
         return;
     s_display.drawWidth = width;
     s_display.drawHeight = height;
-    if (s_device == nullptr)
+    if (!Started())
         return;
     FlushBatch();
     GR_SetViewport(0, 0, width, height);
@@ -360,14 +340,14 @@ void ManualClear(uint32_t argb, float depth, int flags)
 
 void Render_Clear(uint32_t colourABGR, float depth, uint32_t stencil, int flags)
 {
-    if (s_device == nullptr || flags == 0 || s_display.frameDepth != 1)
+    if (!Started() || flags == 0 || s_display.frameDepth != 1)
         return;
     FlushBatch();
     uint32_t argb = (colourABGR & 0xFF00FF00u) | ((colourABGR & 0xFFu) << 16) | ((colourABGR >> 16) & 0xFFu);
     if (s_display.manualClears)
         ManualClear(argb, depth, flags);
     else
-        s_device->Clear(argb, depth, stencil, flags & 7);
+        Render_Device().Clear(argb, depth, stencil, flags & 7);
 }
 
 void Render_SetMultisample(int type)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "graphics/display.h"
+#include "graphics/display_state.h"
 
 namespace {
 bool s_vectorAA = false;

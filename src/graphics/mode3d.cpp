@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "graphics/batch.h"
-#include "graphics/display.h"
 #include "graphics/render_state.h"
 #include "graphics/transforms.h"
 
@@ -13,7 +12,6 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kStackSlots = 51;
 
-bool s_enabled = false;
 float s_depth = 0.0f;
 Matrix s_stack[kStackSlots];
 int s_top = -1;
@@ -68,14 +66,14 @@ Matrix Rotation(float angle)
 
 bool GR_3D_IsEnabled()
 {
-    return s_enabled;
+    return GR_State_Get3D();
 }
 
 bool GR_3D_SetEnabled(bool on)
 {
-    if (on != s_enabled) {
+    if (on != GR_State_Get3D()) {
         FlushBatch();
-        s_enabled = on;
+        GR_State_Set3D(on);
         GR_State_SetPerspective(on);
         GR_State_SetHiddenSurface(on);
     }
@@ -84,13 +82,13 @@ bool GR_3D_SetEnabled(bool on)
 
 void GR_3D_Reset()
 {
-    s_enabled = false;
+    GR_State_Set3D(false);
     s_depth = 0.0f;
 }
 
 void GR_3D_SetDepth(float z)
 {
-    if (!s_enabled)
+    if (!GR_State_Get3D())
         s_depth = 0.0f;
     else
         s_depth = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
@@ -228,17 +226,6 @@ void GR_3D_TransformVertex(float* x, float* y, float* z)
     *x = px * w.m[0][0] + py * w.m[1][0] + pz * w.m[2][0] + w.m[3][0];
     *y = px * w.m[0][1] + py * w.m[1][1] + pz * w.m[2][1] + w.m[3][1];
     *z = px * w.m[0][2] + py * w.m[1][2] + pz * w.m[2][2] + w.m[3][2];
-}
-
-void GR_3D_ClearDepth(float depth)
-{
-    Render_Clear(0, depth, 0, 2 | 4);
-}
-
-void GR_3D_ClearDepthIn3D()
-{
-    if (s_enabled)
-        Render_Clear(0, 1.0f, 0, 2 | 4);
 }
 
 void GR_3D_SetScriptOrtho(bool on)

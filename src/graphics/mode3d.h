@@ -36,8 +36,6 @@ bool GR_3D_TransformStackTop();
 bool GR_3D_TransformStackDiscard();
 /// (x, y, z, 1) times the world matrix, in place (no division by w).
 void GR_3D_TransformVertex(float* x, float* y, float* z);
-void GR_3D_ClearDepth(float depth);
-void GR_3D_ClearDepthIn3D();
 void GR_3D_SetScriptOrtho(bool on);
 bool GR_3D_GetScriptOrtho();
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/vector_matrix.h"
+#include "graphics/vertex_kinds.h"
 
 /// A texture owned by a device; the front end only passes it back.
 struct DeviceTexture;
@@ -18,47 +19,6 @@ struct DeviceProgram;
 struct DeviceVertexLayout;
 struct DeviceVertexBuffer;
 struct TranslatedShader;
-
-/// One element of a custom vertex layout: byte offset, element type (1 to 4
-/// floats, 5 colour as bytes B, G, R, A normalised, 6 four unnormalised
-/// bytes), usage code (1 to 14) and usage index.
-struct DeviceVertexElement {
-    int offset, type, usage, usageIndex;
-};
-
-/// Primitive kinds of a draw call.
-enum PrimitiveType : int {
-    PRIM_POINTLIST = 1,
-    PRIM_LINELIST = 2,
-    PRIM_LINESTRIP = 3,
-    PRIM_TRIANGLELIST = 4,
-    PRIM_TRIANGLESTRIP = 5,
-    PRIM_TRIANGLEFAN = 6,
-};
-
-/// Vertex formats of a batch, by their size in bytes.
-enum VertexFormatKind : int {
-    VF_POS_COLOUR = 16,         // float x, y, z; u32 colour
-    VF_POS_COLOUR_UV = 24,      // + float u, v
-    VF_POS_NORMAL_COLOUR_UV = 36,  // float x, y, z; float nx, ny, nz; u32 colour; float u, v
-};
-
-struct VertexPosColour {
-    float x, y, z;
-    uint32_t colour;
-};
-struct VertexPosColourUV {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-struct VertexPosNormalColourUV {
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t colour;
-    float u, v;
-};
 
 /// A fixed-function light as the device sees it.
 struct DeviceLight {
@@ -95,7 +55,8 @@ public:
     virtual void SetAmbient(uint32_t argb) = 0;
     virtual void SetLight(int index, const DeviceLight& light) = 0;
     virtual void EnableLight(int index, bool on) = 0;
-    /// Draws `count` vertices of format `format` (VertexFormatKind).
+    /// Draws `count` vertices of primitive `type` (PrimitiveType) and format
+    /// `format` (VertexFormatKind).
     virtual void Draw(int type, int format, const void* vertices, int count) = 0;
     /// Clears the viewport: flags bit 0 colour (0xAARRGGBB), 1 depth, 2 stencil.
     virtual void Clear(uint32_t argb, float depth, uint32_t stencil, int flags) = 0;
@@ -182,10 +143,47 @@ public:
     }
 };
 
-/// The device the front end uses; null before graphics start-up.
-IRenderDevice* GR_GetDevice();
-/// Installs the device (null removes it). The caller keeps ownership.
-void GR_SetDevice(IRenderDevice* device);
-/// The installed device, or the null device (which draws, creates and reads
-/// nothing) when there is none; drawing code calls it without asking first.
+/// The device that stands in where there is no real one: before start-up,
+/// after shut-down, and for a run on a machine where no GL context can be
+/// made. It accepts every call and does nothing: it draws, creates and reads
+/// nothing, its back buffer and textures are 0 x 0, it has no fog and runs
+/// no shaders.
+class CNullRenderDevice final : public IRenderDevice {
+public:
+    void GetBackBufferSize(int* width, int* height) const override { *width = *height = 0; }
+    bool Reset(int, int, bool) override { return false; }
+    void BeginScene() override {}
+    void EndScene() override {}
+    bool Present() override { return false; }
+
+    void ApplyRenderState(int, uint32_t) override {}
+    void ApplySamplerState(int, int, uint32_t) override {}
+    void SetTransform(int, const Matrix&) override {}
+    void SetViewport(int, int, int, int) override {}
+    void SetTexture(int, DeviceTexture*) override {}
+    void SetAmbient(uint32_t) override {}
+    void SetLight(int, const DeviceLight&) override {}
+    void EnableLight(int, bool) override {}
+    void Draw(int, int, const void*, int) override {}
+    void Clear(uint32_t, float, uint32_t, int) override {}
+
+    bool ReadPixels(int, int, int, int, uint32_t*) override { return false; }
+    DeviceTexture* CreateTexture(int, int, const uint32_t*) override { return nullptr; }
+    void FreeTexture(DeviceTexture*) override {}
+    void GetTextureSize(DeviceTexture*, int* width, int* height) const override { *width = *height = 0; }
+    bool ReadTexture(DeviceTexture*, int, int, int, int, uint32_t*) override { return false; }
+    bool WriteTexture(DeviceTexture*, int, int, int, int, const uint32_t*) override { return false; }
+    bool CopyTexture(DeviceTexture*, int, int, DeviceTexture*, int, int, int, int) override { return false; }
+    bool SetRenderTarget(int, DeviceTexture*) override { return false; }
+    int FogSupport() const override { return 0; }
+};
+
+/// The device the front end draws through: the installed one, else the null
+/// device. Callers use it without asking first whether there is one.
 IRenderDevice& Render_Device();
+/// Installs the device (null puts the null device back). The caller keeps
+/// ownership.
+void GR_SetDevice(IRenderDevice* device);
+/// True when no device is installed and the null device stands in (graphics
+/// start-up asks it before it makes one).
+bool Render_IsNullDevice();

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "graphics/batch.h"
 #include "graphics/render_device.h"
-#include "graphics/mode3d.h"
-#include "graphics/transforms.h"
 
 namespace {
 
@@ -42,6 +39,8 @@ bool s_repeat[8] = {};
 FogSettings s_fog = {false, 0, 0.0f, 1.0f};
 bool s_hiddenSurface = true;
 bool s_perspective = true;
+bool s_3d = false;
+ProjectionState s_projection;
 
 void SetDirty(uint64_t* mask, int bit, bool dirty)
 {
@@ -130,18 +129,17 @@ void RenderStateCache::Restore()
 
 void RenderStateCache::Apply()
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     for (int n = 0; n < RENDER_STATE_COUNT; ++n) {
         if (s_cache.renderDirty & (uint64_t{1} << n)) {
-            if (device != nullptr && n != 0 && n != 14 && n != 19 && n != 22)
-                device->ApplyRenderState(n, s_cache.requested[n]);
+            if (n != 0 && n != 14 && n != 19 && n != 22)
+                device.ApplyRenderState(n, s_cache.requested[n]);
             s_cache.applied[n] = s_cache.requested[n];
         }
     }
     for (int i = 0; i < SAMPLER_STATE_COUNT; ++i) {
         if (s_cache.samplerDirty & (uint64_t{1} << i)) {
-            if (device != nullptr)
-                device->ApplySamplerState(i / 4, i % 4, s_cache.requestedSampler[i] != 0 ? 1 : 0);
+            device.ApplySamplerState(i / 4, i % 4, s_cache.requestedSampler[i] != 0 ? 1 : 0);
             s_cache.appliedSampler[i] = s_cache.requestedSampler[i];
         }
     }
@@ -190,6 +188,21 @@ uint32_t Colour_ToARGB(uint32_t colour, float alpha)
     return (ab << 24) | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
+ProjectionState& GR_GetProjectionState()
+{
+    return s_projection;
+}
+
+void GR_State_Set3D(bool on)
+{
+    s_3d = on;
+}
+
+bool GR_State_Get3D()
+{
+    return s_3d;
+}
+
 void GR_State_SetBlendMode(int mode)
 {
     uint32_t src = BLEND_SRCALPHA, dst = BLEND_INVSRCALPHA;
@@ -222,7 +235,7 @@ void GR_State_SetCulling(bool on)
 void GR_State_SetHiddenSurface(bool on)
 {
     s_hiddenSurface = on;
-    RenderStateCache::SetRenderState(RS_ZENABLE, GR_3D_IsEnabled() && on ? 1 : 0);
+    RenderStateCache::SetRenderState(RS_ZENABLE, s_3d && on ? 1 : 0);
 }
 
 bool GR_State_GetHiddenSurface()
@@ -247,7 +260,8 @@ void GR_State_SetZWrite(bool on)
 
 void GR_State_SetAlphaTest(bool on)
 {
-    if (GR_GetDevice() != nullptr)
+    // Taken only once graphics has a device (not while the null one stands in).
+    if (!Render_IsNullDevice())
         RenderStateCache::SetRenderState(RS_ALPHATESTENABLE, on ? 1 : 0);
 }
 
@@ -291,8 +305,7 @@ void GR_State_SetFog(bool on, int colour, int16_t start, int16_t end)
         RenderStateCache::SetRenderState(RS_FOGENABLE, 0);
         return;
     }
-    IRenderDevice* device = GR_GetDevice();
-    int support = device != nullptr ? device->FogSupport() : 0;
+    int support = Render_Device().FogSupport();
     if (support == 1) {
         RenderStateCache::SetRenderState(RS_FOGENABLE, 1);
         RenderStateCache::SetRenderState(RS_FOGTABLEMODE, 3);
@@ -350,13 +363,6 @@ void GR_State_SetRepeat(bool on)
 {
     for (int i = 0; i < 8; ++i)
         GR_State_SetRepeatExt(i, on);
-}
-
-void GR_State_SetTextureBlending(bool on)
-{
-    FlushBatch();
-    if (IRenderDevice* d = GR_GetDevice())
-        d->SetTextureBlending(on);
 }
 
 bool GR_State_GetInterpolation()

@@ -80,6 +80,21 @@ uint32_t RenderState_MapStencilOp(uint32_t v);
 /// Script colour 0xBBGGRR with an alpha 0..1 as device 0xAARRGGBB.
 uint32_t Colour_ToARGB(uint32_t colour, float alpha);
 
+/// The projection the view matrices were last built as; fog ranges and the
+/// script projections read it.
+struct ProjectionState {
+    bool orthographic = true;
+    float nearPlane = 1.0f;
+    float farPlane = 32000.0f;
+    bool scriptOrthographic = false;
+};
+ProjectionState& GR_GetProjectionState();
+
+/// The 3D-mode switch as the frame state holds it (no other effect; the 3D
+/// mode functions switch perspective and depth testing with it).
+void GR_State_Set3D(bool on);
+bool GR_State_Get3D();
+
 void GR_State_SetBlendMode(int mode);
 void GR_State_SetBlendModeExt(int source, int destination);
 void GR_State_SetColourWrite(bool red, bool green, bool blue, bool alpha);
@@ -102,8 +117,6 @@ void GR_State_SetInterpolation(bool on);
 void GR_State_SetInterpolationExt(int stage, bool on);
 void GR_State_SetRepeat(bool on);
 void GR_State_SetRepeatExt(int stage, bool on);
-/// texture_set_blending: flushes the batch, then switches the device.
-void GR_State_SetTextureBlending(bool on);
 bool GR_State_GetInterpolation();
 bool GR_State_GetRepeat();
 

@@ -32,10 +32,9 @@ bool LoadPicture()
     if (s_splash.tried)
         return s_splash.texture != nullptr;
     s_splash.tried = true;
-    IRenderDevice* device = GR_GetDevice();
     int32_t size = 0;
     uint8_t* bytes = LoadSave_ReadBundleFile(kSplashFile, &size);
-    if (bytes == nullptr || device == nullptr) {
+    if (bytes == nullptr) {
         MemoryManager_Free(bytes);
         return false;
     }
@@ -44,7 +43,7 @@ bool LoadPicture()
     MemoryManager_Free(bytes);
     if (!decoded || image.width <= 0 || image.height <= 0)
         return false;
-    s_splash.texture = device->CreateTexture(image.width, image.height, image.pixels.data());
+    s_splash.texture = Render_Device().CreateTexture(image.width, image.height, image.pixels.data());
     s_splash.width = image.width;
     s_splash.height = image.height;
     return s_splash.texture != nullptr;
@@ -52,8 +51,8 @@ bool LoadPicture()
 
 void ReleasePicture()
 {
-    if (s_splash.texture != nullptr && GR_GetDevice() != nullptr)
-        GR_GetDevice()->FreeTexture(s_splash.texture);
+    if (s_splash.texture != nullptr)
+        Render_Device().FreeTexture(s_splash.texture);
     s_splash = SplashPicture();
 }
 

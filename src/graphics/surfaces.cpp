@@ -28,7 +28,6 @@ int32_t s_slots[4] = {-1, -1, -1, -1};
 AppSurfaceState s_app;
 bool s_guiDrawing = false;
 void (*s_guiProjection)() = nullptr;
-bool s_cornerId = false;
 
 // One level: viewport (4), view projection (4), angle bits, script-ortho
 // flag, the four slot ids.
@@ -425,5 +424,3 @@ void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)())
     s_guiProjection = guiProjection;
 }
 
-void GR_Surface_SetCornerId(bool on) { s_cornerId = on; }
-bool GR_Surface_GetCornerId() { return s_cornerId; }

@@ -77,6 +77,3 @@ void GR_Surface_InstallBufferHooks();
 /// While true (the GUI events run), a reset restores the GUI projection
 /// through the hook instead of the saved view.
 void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)());
-/// The corner-id flag of shader_enable_corner_id.
-void GR_Surface_SetCornerId(bool on);
-bool GR_Surface_GetCornerId();

@@ -9,7 +9,6 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
-#include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/textured_quad.h"
@@ -45,57 +44,25 @@ uint32_t RoundedAlphaByte(float alpha)
     return a >= 255.0f ? 255u : static_cast<uint32_t>(std::lround(a));
 }
 
-struct Pt {
-    float x, y;
-};
-
-// Corner offsets placed about (x, y), rotated unless the angle is below
-// the threshold.
-struct Placer {
-    float x, y, s = 0.0f, c = 1.0f;
-    bool rotate = false;
-    Placer(float px, float py, float angle, float threshold) : x(px), y(py)
-    {
-        if (std::fabs(angle) >= threshold) {
-            rotate = true;
-            s = std::sin(angle);
-            c = std::cos(angle);
-        }
-    }
-    Pt At(float dx, float dy) const
-    {
-        if (!rotate)
-            return {x + dx, y + dy};
-        return {x + dx * c + dy * s, y - dx * s + dy * c};
-    }
-};
-
-// Corners TL, TR, BR, BL with their texture coordinates and colours,
-// written in the given slot order.
-struct Quad {
-    Pt p[4];
-    float u0, v0, u1, v1;
-    uint32_t col[4];
+// Where a quad goes: its corner offsets are turned about (x, y) unless the
+// angle is below the threshold.
+struct Placement {
+    float x, y, angle, threshold;
 };
 
 constexpr const int (&kStandard)[6] = kQuadTriangles;
 constexpr int kPartOrder[6] = {0, 1, 3, 1, 2, 3};
 
-void Write(VertexPosColourUV* v, const Quad& q, const int (&order)[6])
+void Write(VertexPosColourUV* v, const QuadCorners& q, const int (&order)[6])
 {
-    const QuadCorners c = {{q.p[0].x, q.p[1].x, q.p[2].x, q.p[3].x},
-                           {q.p[0].y, q.p[1].y, q.p[2].y, q.p[3].y},
-                           {q.u0, q.u1, q.u1, q.u0},
-                           {q.v0, q.v0, q.v1, q.v1},
-                           {q.col[0], q.col[1], q.col[2], q.col[3]}};
-    TexQuad_Write(v, c, GR_3D_GetDepth(), order);
+    TexQuad_Write(v, q, GR_3D_GetDepth(), order);
 }
 
 // Quads of page entries and GR_Texture_Draw carry corner ids; the other
 // whole-texture quads do not.
 enum class Ids { Off, Marked };
 
-bool Emit(DeviceTexture* device, const Quad& q, Ids ids, const int (&order)[6] = kStandard)
+bool Emit(DeviceTexture* device, const QuadCorners& q, Ids ids, const int (&order)[6] = kStandard)
 {
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, device, VF_POS_COLOUR_UV, 6));
     if (v == nullptr)
@@ -106,26 +73,16 @@ bool Emit(DeviceTexture* device, const Quad& q, Ids ids, const int (&order)[6] =
     return true;
 }
 
-void Box(Quad* q, const Placer& pl, float l, float t, float r, float b)
+void Box(QuadCorners* q, const Placement& p, float l, float t, float r, float b)
 {
-    q->p[0] = pl.At(l, t);
-    q->p[1] = pl.At(r, t);
-    q->p[2] = pl.At(r, b);
-    q->p[3] = pl.At(l, b);
+    const float dx[4] = {l, r, r, l}, dy[4] = {t, t, b, b};
+    TexQuad_Place(q, p.x, p.y, dx, dy, p.angle, p.threshold);
 }
 
-void Fill(Quad* q, uint32_t colour)
+void EntryUV(QuadCorners* q, const TexturePageEntry* e, const Texel& t)
 {
-    for (uint32_t& c : q->col)
-        c = colour;
-}
-
-void EntryUV(Quad* q, const TexturePageEntry* e, const Texel& t)
-{
-    q->u0 = e->sourceX * t.w;
-    q->v0 = e->sourceY * t.h;
-    q->u1 = (e->sourceX + e->sourceWidth) * t.w;
-    q->v1 = (e->sourceY + e->sourceHeight) * t.h;
+    TexQuad_SetUV(q, e->sourceX * t.w, e->sourceY * t.h, (e->sourceX + e->sourceWidth) * t.w,
+                  (e->sourceY + e->sourceHeight) * t.h);
 }
 
 void Repair(TexturePageEntry* e)
@@ -137,11 +94,11 @@ void Repair(TexturePageEntry* e)
 }
 
 // Corner colours 1-4 at TL, TR, BR, BL with one alpha byte.
-void Corners(Quad* q, uint32_t alphaByte, int c1, int c2, int c3, int c4)
+void Corners(QuadCorners* q, uint32_t alphaByte, int c1, int c2, int c3, int c4)
 {
     const int cs[4] = {c1, c2, c3, c4};
     for (int i = 0; i < 4; ++i)
-        q->col[i] = GR_ToDeviceColour(static_cast<uint32_t>(cs[i]), alphaByte);
+        q->colour[i] = GR_ToDeviceColour(static_cast<uint32_t>(cs[i]), alphaByte);
 }
 
 // The part of an untrimmed-image rectangle that lies on the stored
@@ -182,19 +139,23 @@ Clipped ClipPart(const TexturePageEntry* e, float left, float top, float width, 
 // A part of a whole texture placed at (x, y): the rectangle (left, top,
 // width, height) in image pixels, scaled and rotated.
 bool PartQuad(int id, float left, float top, float width, float height, float x, float y, float xs, float ys,
-              float angle, float threshold, Texel* t, Quad* q)
+              float angle, float threshold, Texel* t, QuadCorners* q)
 {
     if (!LookUp(id, t))
         return false;
-    Box(q, Placer(x, y, angle, threshold), 0.0f, 0.0f, width * xs, height * ys);
-    q->u0 = left * t->w;
-    q->v0 = top * t->h;
-    q->u1 = (left + width) * t->w;
-    q->v1 = (top + height) * t->h;
+    Box(q, Placement{x, y, angle, threshold}, 0.0f, 0.0f, width * xs, height * ys);
+    TexQuad_SetUV(q, left * t->w, top * t->h, (left + width) * t->w, (top + height) * t->h);
     return true;
 }
 
 }  // namespace
+
+namespace {
+bool s_cornerId = false;
+}  // namespace
+
+void GR_Surface_SetCornerId(bool on) { s_cornerId = on; }
+bool GR_Surface_GetCornerId() { return s_cornerId; }
 
 void GR_MarkCornerIds(VertexPosColourUV* six)
 {
@@ -211,12 +172,10 @@ bool GR_Texture_Draw(int id, float x, float y)
     Texel t;
     if (!LookUp(id, &t))
         return false;
-    Quad q;
-    Box(&q, Placer(x, y, 0.0f, 1.0f), 0.0f, 0.0f, static_cast<float>(t.width), static_cast<float>(t.height));
-    q.u0 = q.v0 = 0.0f;
-    q.u1 = t.w * t.width;
-    q.v1 = t.h * t.height;
-    Fill(&q, 0x00FFFFFFu | (GR_AlphaToByte(GR_GetAlpha()) << 24));
+    QuadCorners q;
+    Box(&q, Placement{x, y, 0.0f, 1.0f}, 0.0f, 0.0f, static_cast<float>(t.width), static_cast<float>(t.height));
+    TexQuad_SetUV(&q, 0.0f, 0.0f, t.w * t.width, t.h * t.height);
+    TexQuad_Fill(&q, 0x00FFFFFFu | (GR_AlphaToByte(GR_GetAlpha()) << 24));
     return Emit(t.device, q, Ids::Marked);
 }
 
@@ -227,12 +186,10 @@ bool GR_Texture_DrawExt(int id, float xo, float yo, float x, float y, float xs, 
     if (!LookUp(id, &t))
         return false;
     float l = -xo * xs, tp = -yo * ys;
-    Quad q;
-    Box(&q, Placer(x, y, angle, 0.001f), l, tp, l + t.width * xs, tp + t.height * ys);
-    q.u0 = q.v0 = 0.0f;
-    q.u1 = t.w * t.width;
-    q.v1 = t.h * t.height;
-    Fill(&q, ToARGB(colour, alpha));
+    QuadCorners q;
+    Box(&q, Placement{x, y, angle, 0.001f}, l, tp, l + t.width * xs, tp + t.height * ys);
+    TexQuad_SetUV(&q, 0.0f, 0.0f, t.w * t.width, t.h * t.height);
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q, Ids::Off);
 }
 
@@ -240,10 +197,10 @@ bool GR_Texture_DrawPart(int id, float left, float top, float width, float heigh
                          float ys, float angle, int colour, float alpha)
 {
     Texel t;
-    Quad q;
+    QuadCorners q;
     if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.001f, &t, &q))
         return false;
-    Fill(&q, ToARGB(colour, alpha));
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q, Ids::Off);
 }
 
@@ -251,7 +208,7 @@ bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float he
                             float ys, float angle, int c1, int c2, int c3, int c4, float alpha)
 {
     Texel t;
-    Quad q;
+    QuadCorners q;
     if (!PartQuad(id, left, top, width, height, x, y, xs, ys, angle, 0.01f, &t, &q))
         return false;
     Corners(&q, GR_AlphaToByte(alpha), c1, c2, c3, c4);
@@ -313,11 +270,11 @@ bool GR_Texture_DrawEntry(TexturePageEntry* e, float x, float y)
     if (!LookUpEntry(e, &t))
         return false;
     Repair(e);
-    Quad q;
+    QuadCorners q;
     float l = x + e->targetX, tp = y + e->targetY;
-    Box(&q, Placer(0.0f, 0.0f, 0.0f, 1.0f), l, tp, l + e->targetWidth, tp + e->targetHeight);
+    Box(&q, Placement{0.0f, 0.0f, 0.0f, 1.0f}, l, tp, l + e->targetWidth, tp + e->targetHeight);
     EntryUV(&q, e, t);
-    Fill(&q, ToARGB(0xFFFFFF, GR_GetAlpha()));
+    TexQuad_Fill(&q, ToARGB(0xFFFFFF, GR_GetAlpha()));
     return Emit(t.device, q, Ids::Marked);
 }
 
@@ -327,13 +284,10 @@ bool GR_Texture_DrawEntryPos(TexturePageEntry* e, float x1, float y1, float x2, 
     Texel t;
     if (!LookUpEntry(e, &t))
         return false;
-    Quad q;
-    q.p[0] = {x1, y1};
-    q.p[1] = {x2, y2};
-    q.p[2] = {x3, y3};
-    q.p[3] = {x4, y4};
+    QuadCorners q;
+    q = {{x1, x2, x3, x4}, {y1, y2, y3, y4}, {}, {}, {}};
     EntryUV(&q, e, t);
-    Fill(&q, ToARGB(colour, alpha));
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q, Ids::Marked);
 }
 
@@ -345,10 +299,10 @@ bool GR_Texture_DrawEntryExt(TexturePageEntry* e, float xo, float yo, float x, f
         return false;
     Repair(e);
     float l = (e->targetX - xo) * xs, tp = (e->targetY - yo) * ys;
-    Quad q;
-    Box(&q, Placer(x, y, angle, 0.001f), l, tp, l + e->targetWidth * xs, tp + e->targetHeight * ys);
+    QuadCorners q;
+    Box(&q, Placement{x, y, angle, 0.001f}, l, tp, l + e->targetWidth * xs, tp + e->targetHeight * ys);
     EntryUV(&q, e, t);
-    Fill(&q, ToARGB(colour, alpha));
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q, Ids::Marked);
 }
 
@@ -361,15 +315,13 @@ bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float 
     Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
     if (!(k.width > 0.0f) || !(k.height > 0.0f))
         return true;
-    Quad q;
-    Box(&q, Placer(k.x, k.y, angle, 0.001f), 0.0f, 0.0f, k.width * xs, k.height * ys);
+    QuadCorners q;
+    Box(&q, Placement{k.x, k.y, angle, 0.001f}, 0.0f, 0.0f, k.width * xs, k.height * ys);
     float rx = static_cast<float>(e->sourceWidth) / e->targetWidth;
     float ry = static_cast<float>(e->sourceHeight) / e->targetHeight;
-    q.u0 = (e->sourceX + rx * k.partLeft) * t.w;
-    q.v0 = (e->sourceY + ry * k.partTop) * t.h;
-    q.u1 = (e->sourceX + rx * k.partLeft + rx * k.width) * t.w;
-    q.v1 = (e->sourceY + ry * k.partTop + ry * k.height) * t.h;
-    Fill(&q, ToARGB(colour, alpha));
+    TexQuad_SetUV(&q, (e->sourceX + rx * k.partLeft) * t.w, (e->sourceY + ry * k.partTop) * t.h,
+                  (e->sourceX + rx * k.partLeft + rx * k.width) * t.w, (e->sourceY + ry * k.partTop + ry * k.height) * t.h);
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     return Emit(t.device, q, Ids::Marked, kPartOrder);
 }
 
@@ -383,12 +335,10 @@ bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, flo
     Clipped k = ClipPart(e, left, top, width, height, x, y, xs, ys, angle);
     if (!(k.width > 0.0f) || !(k.height > 0.0f))
         return true;
-    Quad q;
-    Box(&q, Placer(k.x, k.y, angle, 0.01f), 0.0f, 0.0f, k.width * xs, k.height * ys);
-    q.u0 = (e->sourceX + k.partLeft) * t.w;
-    q.v0 = (e->sourceY + k.partTop) * t.h;
-    q.u1 = (e->sourceX + k.partLeft + k.width) * t.w;
-    q.v1 = (e->sourceY + k.partTop + k.height) * t.h;
+    QuadCorners q;
+    Box(&q, Placement{k.x, k.y, angle, 0.01f}, 0.0f, 0.0f, k.width * xs, k.height * ys);
+    TexQuad_SetUV(&q, (e->sourceX + k.partLeft) * t.w, (e->sourceY + k.partTop) * t.h,
+                  (e->sourceX + k.partLeft + k.width) * t.w, (e->sourceY + k.partTop + k.height) * t.h);
     Corners(&q, RoundedAlphaByte(alpha), c1, c2, c3, c4);
     return Emit(t.device, q, Ids::Marked);
 }
@@ -422,9 +372,9 @@ bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x,
     if (colsD * rowsD > static_cast<double>(kTextureMaxTiles))
         return false;
     int cols = static_cast<int>(colsD), rows = static_cast<int>(rowsD);
-    Quad q;
+    QuadCorners q;
     EntryUV(&q, e, t);
-    Fill(&q, ToARGB(colour, alpha));
+    TexQuad_Fill(&q, ToARGB(colour, alpha));
     constexpr int kTiledOrder[6] = {3, 0, 1, 1, 2, 3};
     // Rows go out in groups that fit one batch, and a row wider than a batch
     // in pieces of whole tiles.
@@ -440,10 +390,7 @@ bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x,
             if (v == nullptr)
                 return false;
             for (int k = 0; k < n; ++k, ++j, lx += sw) {
-                q.p[0] = {lx, ty};
-                q.p[1] = {lx + e->targetWidth * xs, ty};
-                q.p[2] = {lx + e->targetWidth * xs, ty + e->targetHeight * ys};
-                q.p[3] = {lx, ty + e->targetHeight * ys};
+                Box(&q, Placement{lx, ty, 0.0f, 1.0f}, 0.0f, 0.0f, e->targetWidth * xs, e->targetHeight * ys);
                 Write(v + k * 6, q, kTiledOrder);
                 GR_MarkCornerIds(v + k * 6);
             }

@@ -10,6 +10,9 @@
 struct TexturePageEntry;
 struct VertexPosColourUV;
 
+/// The corner-id flag of shader_enable_corner_id.
+void GR_Surface_SetCornerId(bool on);
+bool GR_Surface_GetCornerId();
 /// While the corner-id flag (shader_enable_corner_id) is on, marks the six
 /// vertices of a quad by slot in the lowest bits of red and blue: slots 0
 /// and 5 neither, 1 blue, 2 and 3 red, 4 both. Nothing while it is off.

@@ -60,14 +60,12 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
     slot.width = w;
     slot.height = h;
     slot.valid = true;
-    if (IRenderDevice* device = GR_GetDevice()) {
-        DecodedImage decoded;
-        if (!Image_DecodePNG(image, maxBytes, &decoded)) {
-            DebugConsole->Output("Texture page image cannot be decoded\n");
-            return -1;
-        }
-        slot.device = device->CreateTexture(slot.width, slot.height, decoded.pixels.data());
+    DecodedImage decoded;
+    if (!Image_DecodePNG(image, maxBytes, &decoded)) {
+        DebugConsole->Output("Texture page image cannot be decoded\n");
+        return -1;
     }
+    slot.device = Render_Device().CreateTexture(slot.width, slot.height, decoded.pixels.data());
     return Store(slot);
 }
 
@@ -79,8 +77,7 @@ int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
     slot.width = width;
     slot.height = height;
     slot.valid = true;
-    if (IRenderDevice* device = GR_GetDevice())
-        slot.device = device->CreateTexture(width, height, pixels);
+    slot.device = Render_Device().CreateTexture(width, height, pixels);
     return Store(slot);
 }
 

@@ -35,10 +35,9 @@ bool Texture_ResolveChoice(intptr_t value, TextureChoice* out)
     out->entry = reinterpret_cast<const TexturePageEntry*>(value);
     out->texture = out->entry->texturePage;
     DeviceTexture* dt = GR_Texture_GetDevice(out->texture);
-    IRenderDevice* device = GR_GetDevice();
-    if (dt != nullptr && device != nullptr) {
+    if (dt != nullptr) {
         int w = 1, h = 1;
-        device->GetTextureSize(dt, &w, &h);
+        Render_Device().GetTextureSize(dt, &w, &h);
         out->pageWidth = static_cast<float>(w);
         out->pageHeight = static_cast<float>(h);
     }

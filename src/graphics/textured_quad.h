@@ -4,6 +4,7 @@
 // point and tinted per corner, and the same image repeated over an area.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "graphics/render_device.h"
@@ -15,6 +16,42 @@ struct QuadCorners {
     float u[4], v[4];
     uint32_t colour[4];
 };
+
+/// Sets the texture rectangle (u0, v0)-(u1, v1) on the corners.
+inline void TexQuad_SetUV(QuadCorners* q, float u0, float v0, float u1, float v1)
+{
+    q->u[0] = q->u[3] = u0;
+    q->u[1] = q->u[2] = u1;
+    q->v[0] = q->v[1] = v0;
+    q->v[2] = q->v[3] = v1;
+}
+
+/// Places the corners at offsets (dx[i], dy[i]) from (x, y), turned about
+/// that point by `angle` radians (counter-clockwise on a y-down screen)
+/// unless |angle| is below `threshold`.
+inline void TexQuad_Place(QuadCorners* q, float x, float y, const float (&dx)[4], const float (&dy)[4], float angle,
+                          float threshold)
+{
+    if (!(std::fabs(angle) >= threshold)) {
+        for (int k = 0; k < 4; ++k) {
+            q->x[k] = x + dx[k];
+            q->y[k] = y + dy[k];
+        }
+        return;
+    }
+    const float s = std::sin(angle), c = std::cos(angle);
+    for (int k = 0; k < 4; ++k) {
+        q->x[k] = x + dx[k] * c + dy[k] * s;
+        q->y[k] = y - dx[k] * s + dy[k] * c;
+    }
+}
+
+/// Sets all four corner colours.
+inline void TexQuad_Fill(QuadCorners* q, uint32_t colour)
+{
+    for (uint32_t& c : q->colour)
+        c = colour;
+}
 
 /// Corners of the two triangles: 0 1 2 and 2 3 0.
 inline constexpr int kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "graphics/batch.h"
-#include "graphics/display.h"
-#include "graphics/mode3d.h"
+#include "graphics/display_state.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
-#include "graphics/shaders/shader_table.h"
+#include "graphics/current_shader.h"
 
 namespace {
 
 Matrix s_matrices[5];
-ProjectionState s_projection;
 bool s_halfPixel = true;
 int s_viewport[4] = {0, 0, 640, 480};
 ViewRect s_viewRect = {0, 0, 640, 480};
@@ -35,17 +33,11 @@ struct Init {
 
 }  // namespace
 
-ProjectionState& GR_GetProjectionState()
-{
-    return s_projection;
-}
-
 namespace {
 
 void StoreMatrix(int index, const Matrix& m, bool shift)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr || index < 0 || index > 2)
+    if (index < 0 || index > 2)
         return;
     FlushBatch();
     s_matrices[index] = m;
@@ -58,10 +50,10 @@ void StoreMatrix(int index, const Matrix& m, bool shift)
     }
     Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_WORLD], &s_matrices[MATRIX_VIEW]);
     Matrix_Multiply(&s_matrices[MATRIX_WVP], &s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_PROJECTION]);
-    device->SetTransform(index, s_matrices[index]);
+    Render_Device().SetTransform(index, s_matrices[index]);
     if (index == MATRIX_PROJECTION)
         GR_State_UpdateFogRange();
-    Shader_UploadMatrices();
+    Shader_UploadMatrices(s_matrices);
 }
 
 }  // namespace
@@ -100,12 +92,9 @@ void GR_RememberViewport(int x, int y, int width, int height)
 
 void GR_SetViewport(int x, int y, int width, int height)
 {
-    IRenderDevice* device = GR_GetDevice();
-    if (device == nullptr)
-        return;
     FlushBatch();
     GR_RememberViewport(x, y, width, height);
-    device->SetViewport(x, y, width, height);
+    Render_Device().SetViewport(x, y, width, height);
 }
 
 void GR_GetViewport(int* x, int* y, int* width, int* height)
@@ -138,22 +127,23 @@ void GR_SetViewProjection(float x, float y, float w, float h, float angle)
     Vec3 up = {std::sin(a), std::cos(a), 0.0f};
     Vec3 target = {cx, cy, 0.0f};
     Matrix view, proj;
-    if (GR_3D_IsEnabled() && GR_State_GetPerspective()) {
+    ProjectionState& projection = GR_GetProjectionState();
+    if (GR_State_Get3D() && GR_State_GetPerspective()) {
         Vec3 eye = {cx, cy, -w};
         Matrix_LookAt(&view, &eye, &target, &up);
         Render_SetMatrix(MATRIX_VIEW, view);
-        s_projection.nearPlane = 1.0f;
-        s_projection.farPlane = 32000.0f;
-        s_projection.orthographic = false;
+        projection.nearPlane = 1.0f;
+        projection.farPlane = 32000.0f;
+        projection.orthographic = false;
         Matrix_Perspective(&proj, w / w, h / w, 1.0f, 32000.0f);
     } else {
         Vec3 eye = {cx, cy, -16000.0f};
         Matrix_LookAt(&view, &eye, &target, &up);
         Render_SetMatrix(MATRIX_VIEW, view);
-        s_projection.nearPlane = 1.0f;
-        s_projection.farPlane = 32000.0f;
-        s_projection.orthographic = true;
-        Matrix_Ortho(&proj, w, GR_3D_IsEnabled() ? h : -h, 1.0f, 32000.0f);
+        projection.nearPlane = 1.0f;
+        projection.farPlane = 32000.0f;
+        projection.orthographic = true;
+        Matrix_Ortho(&proj, w, GR_State_Get3D() ? h : -h, 1.0f, 32000.0f);
     }
     Render_SetMatrix(MATRIX_PROJECTION, proj);
 }
@@ -313,7 +303,7 @@ uint32_t* GR_ScreenGrab(int x, int y, int* w, int* h)
     if (y < 0) y = 0;
     if (*w > vw - x) *w = vw - x;
     if (*h > vh - y) *h = vh - y;
-    if (*w < 1 || *h < 1 || GR_GetDevice() == nullptr)
+    if (*w < 1 || *h < 1)
         return nullptr;
     auto* image = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(*w) * *h, 4));
     if (image == nullptr)
@@ -403,10 +393,9 @@ void Render_CopyTexture(DeviceTexture* dst, int dx, int dy, DeviceTexture* src, 
 
 uint32_t GR_GetPixel(int x, int y)
 {
-    int sw, sh;
-    GR_GetScreenSize(&sw, &sh);
+    const DisplayState& d = GR_Display();
     int w = 1, h = 1;
-    uint32_t* p = Render_ReadScreen(sw, sh, x, y, &w, &h);
+    uint32_t* p = Render_ReadScreen(d.drawWidth, d.drawHeight, x, y, &w, &h);
     if (p == nullptr)
         return 0;
     uint32_t v = p[0];

@@ -5,18 +5,11 @@
 #include <cstdint>
 
 #include "core/vector_matrix.h"
+#include "graphics/render_state.h"
 
 struct DeviceTexture;
 
 enum MatrixIndex : int { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_WORLD_VIEW = 3, MATRIX_WVP = 4 };
-
-struct ProjectionState {
-    bool orthographic = true;
-    float nearPlane = 1.0f;
-    float farPlane = 32000.0f;
-    bool scriptOrthographic = false;
-};
-ProjectionState& GR_GetProjectionState();
 
 struct ViewRect {
     int left, top, right, bottom;

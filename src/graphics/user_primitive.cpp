@@ -72,17 +72,7 @@ void GR_Primitive_VertexTextureColour(float x, float y, float u, float v, int c,
 void GR_Primitive_End()
 {
     int n = s_prim.count;
-    int prims;
-    switch (s_prim.kind) {
-    case 1: prims = n; break;
-    case 2: prims = n / 2; break;
-    case 3: prims = n - 1; break;
-    case 4: prims = n / 3; break;
-    case 5:
-    case 6: prims = n - 2; break;
-    default: return;
-    }
-    if (prims <= 0)
+    if (Primitive_Count(s_prim.kind, n) <= 0)
         return;
     DeviceTexture* texture = GR_Texture_GetDevice(s_prim.texture.texture);
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(s_prim.kind, texture, VF_POS_COLOUR_UV, n));

@@ -3,7 +3,7 @@
 
 #include "base/game_header.h"
 #include "base/game_options.h"
-#include "graphics/display.h"
+#include "graphics/display_state.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "graphics/images/image_write.h"
-#include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
@@ -32,7 +31,7 @@ bool CSprite::TakeOwnFrames()
         return false;
     if (bitmaps.size() == static_cast<size_t>(frameCount) && (ownsEntries || entries.empty()))
         return true;
-    if (GR_GetDevice() == nullptr || !ReadBackFrames())
+    if (!ReadBackFrames())
         return false;
     entries.clear();
     packageMaskCount = 0;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/byte_view.h"
-#include "graphics/render_device.h"
 #include "resources/sprite.h"
 
 namespace {
@@ -174,7 +173,7 @@ int32_t Sprite_Duplicate(int32_t index)
     auto copy = std::make_unique<CSprite>();
     if (!copy->Assign(*source))
         return -1;
-    if (copy->bitmaps.empty() && !copy->entries.empty() && GR_GetDevice() != nullptr && !copy->TakeOwnFrames())
+    if (copy->bitmaps.empty() && !copy->entries.empty() && !copy->TakeOwnFrames())
         return -1;
     int32_t n = AppendSlot();
     s_slots[n].sprite = std::move(copy);

@@ -13,8 +13,7 @@
 bool OverlayPointer_Read(int* x, int* y)
 {
     int backW = 0, backH = 0;
-    if (IRenderDevice* device = GR_GetDevice())
-        device->GetBackBufferSize(&backW, &backH);
+    Render_Device().GetBackBufferSize(&backW, &backH);
     int r = backW, s = backH;
     if (const CRoom* room = Run_GetCurrentRoom()) {
         if (room->viewsEnabled && room->views[0].visible) {

@@ -115,9 +115,9 @@ const StorePlatform kPosixStore = {
 };
 
 // Both back ends reach the window, clipboard and launcher through SDL and
-// POSIX; without a window the handle and device are null and the clipboard
-// is empty.
-void* WindowDevice() { return static_cast<void*>(GR_GetDevice()); }
+// POSIX; without a window the handle is null and the clipboard is empty (the
+// device is the null device until graphics start-up installs one).
+void* WindowDevice() { return static_cast<void*>(&Render_Device()); }
 
 const HostPlatform kSdlHost = {
     .name = "sdl2",

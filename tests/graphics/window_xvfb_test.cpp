@@ -66,8 +66,8 @@ TEST(WindowOnXvfb, OpensDrawsResizesGoesFullScreenAndCloses)
     GLDevice_InstallDisplayPlatform();
     GR_Display() = DisplayState();
     ASSERT_TRUE(GR_D3D_Init(Window_GetHandle(), 320, 240, 0));
-    IRenderDevice* device = GR_GetDevice();
-    ASSERT_NE(device, nullptr);
+    ASSERT_FALSE(Render_IsNullDevice());
+    IRenderDevice* device = &Render_Device();
 
     // The first present shows the window; the shot is taken once it is mapped.
     for (int frame = 0; frame < 3; ++frame) {

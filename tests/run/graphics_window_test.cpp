@@ -67,7 +67,7 @@ protected:
     static void ExpectBackBuffer(int width, int height)
     {
         int w = 0, h = 0;
-        GR_GetDevice()->GetBackBufferSize(&w, &h);
+        Render_Device().GetBackBufferSize(&w, &h);
         EXPECT_EQ(w, width);
         EXPECT_EQ(h, height);
     }
@@ -86,7 +86,7 @@ TEST_F(GraphicsWindow, OpensWithTheHeaderSizeAndTitle)
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
     EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window_GetHandle())), "Kinet window");
-    ASSERT_NE(GR_GetDevice(), nullptr);
+    ASSERT_FALSE(Render_IsNullDevice());
     ExpectBackBuffer(64, 48);
 }
 
@@ -175,7 +175,7 @@ TEST_F(GraphicsWindow, ClosingEndsTheRunAndReleasesTheDeviceFirst)
     PumpMessages();
     EXPECT_FALSE(Run_Globals().running);
     EXPECT_EQ(Window_GetHandle(), nullptr);
-    EXPECT_EQ(GR_GetDevice(), nullptr);
+    EXPECT_TRUE(Render_IsNullDevice());
     // The frame hooks and the shutdown steps that follow find nothing to use.
     Frame();
     EXPECT_TRUE(Startup_RunStep(StartupStep::GR_Texture_FreeAll));

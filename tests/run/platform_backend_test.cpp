@@ -42,7 +42,7 @@ TEST_F(PlatformBackendTest, HeadlessBackEndOpensNoWindowAndWritesBoxesToStandard
     EXPECT_TRUE(Startup_RunStep(StartupStep::Window_Create));
     EXPECT_EQ(Window_GetHandle(), nullptr);
     EXPECT_TRUE(Platform_Current().startGraphics());
-    EXPECT_NE(GR_GetDevice(), nullptr);
+    EXPECT_FALSE(Render_IsNullDevice());
     Startup_RunStep(StartupStep::GR_Shutdown);
 
     MessageBox_SetCaption("Caption not written");
@@ -93,7 +93,7 @@ TEST_F(PlatformBackendTest, BothBackEndsInstallTheInputHostAndStoreRows)
         EXPECT_STREQ(Input_Backend().name, "sdl2") << headless;
         EXPECT_STREQ(Host_Platform().name, "sdl2") << headless;
         EXPECT_EQ(Host_Platform().windowHandle(), Window_GetHandle()) << headless;
-        EXPECT_EQ(Host_Platform().windowDevice(), static_cast<void*>(GR_GetDevice())) << headless;
+        EXPECT_EQ(Host_Platform().windowDevice(), static_cast<void*>(&Render_Device())) << headless;
         EXPECT_EQ(Store_Platform().language(), SystemInfo_Language()) << headless;
         EXPECT_EQ(Store_Platform().region(), SystemInfo_Region()) << headless;
         EXPECT_EQ(Store_Platform().folderOf("/games/one/kinet"), "/games/one/") << headless;

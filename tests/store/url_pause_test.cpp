@@ -14,7 +14,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "graphics/display.h"
-#include "graphics/null_render_device.h"
+#include "graphics/render_device.h"
 #include "input/host/host_platform.h"
 #include "input/host/open_url.h"
 #include "script/builtins_test_util.h"

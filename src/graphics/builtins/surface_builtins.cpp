@@ -10,6 +10,7 @@
 #include "graphics/builtins/graphic_functions.h"
 #include "graphics/draw_state.h"
 #include "graphics/surfaces.h"
+#include "graphics/texture_draw.h"
 #include "graphics/texture_pages.h"
 #include "graphics/transforms.h"
 #include "graphics/window_scaling.h"

@@ -1,5 +1,6 @@
 // The texture_* built-ins. A texture argument is a texture-table id; any
 // other number or pointer names no texture (it is never dereferenced).
+#include "graphics/batch.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/render_state.h"
 #include "graphics/texture_table.h"
@@ -38,7 +39,7 @@ BUILTIN(F_TextureSetInterpolationExt)
     if (stage >= 0 && stage < 8)
         GR_State_SetInterpolationExt(stage, QVGetBool(a.get(), 1));
 }
-BUILTIN(F_TextureSetBlending) { BuiltinArgs<1> a(argc, args); GR_State_SetTextureBlending(QVGetBool(a.get(), 0)); }
+BUILTIN(F_TextureSetBlending) { BuiltinArgs<1> a(argc, args); Batch_SetTextureBlending(QVGetBool(a.get(), 0)); }
 BUILTIN(F_TextureSetRepeat) { BuiltinArgs<1> a(argc, args); GR_State_SetRepeat(QVGetBool(a.get(), 0)); }
 BUILTIN(F_TextureSetRepeatExt)
 {

@@ -7,6 +7,7 @@
 #include "graphics/builtins/vertex_writers.h"
 #include "graphics/texture_value.h"
 #include "graphics/vertex/vertex_buffer.h"
+#include "graphics/vertex_kinds.h"
 #include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -164,7 +165,7 @@ BUILTIN(F_VertexSubmit)
     if (b->contents == nullptr)
         return Fatal("vertex_submit: Must finish with vertex_end() before submitting.");
     const int32_t type = QVGetInt32(args, 1);
-    if (type < 1 || type > 5)
+    if (type < PRIM_POINTLIST || type > PRIM_TRIANGLESTRIP)
         return Fatal("vertex_submit: Primitive type error.");
     DeviceTexture* texture = nullptr;
     Texture_ResolveValue(QVGetPtrOrInt(args, 2), &texture);

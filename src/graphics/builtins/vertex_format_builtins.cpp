@@ -2,6 +2,7 @@
 #include <string>
 
 #include "graphics/vertex/vertex_format.h"
+#include "graphics/vertex_kinds.h"
 #include "script/builtin_args.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
@@ -59,7 +60,7 @@ BUILTIN(F_VertexFormatAddCustom)
     // Huge and NaN values convert to INT32_MIN and are refused below.
     const int type = BuiltinVar_TruncInt(args[0].val);
     const int usage = BuiltinVar_TruncInt(args[1].val);
-    if (type < 1 || type > 6)
+    if (type < VET_FLOAT1 || type > VET_UBYTE4)
         return Report(name, "(): illegal types");
     if (usage < 1 || usage > 14)
         return Report(name, "(): illegal usage");

@@ -14,17 +14,17 @@ void GraphicsRecorder::AddPrimitive(int kind, int n, const VertexPosNormalColour
     auto& tri = m_lists[TRIANGLES].vertices;
     auto& lines = m_lists[LINES].vertices;
     switch (kind) {
-    case 2:
+    case PRIM_LINELIST:
         lines.insert(lines.end(), v, v + n);
         break;
-    case 3:
+    case PRIM_LINESTRIP:
         for (int i = 0; i + 1 < n; ++i)
             lines.insert(lines.end(), {v[i], v[i + 1]});
         break;
-    case 4:
+    case PRIM_TRIANGLELIST:
         tri.insert(tri.end(), v, v + n);
         break;
-    case 5:
+    case PRIM_TRIANGLESTRIP:
         for (int k = 0; k + 2 < n; ++k) {
             if (k % 2 == 0)
                 tri.insert(tri.end(), {v[k], v[k + 1], v[k + 2]});
@@ -32,7 +32,7 @@ void GraphicsRecorder::AddPrimitive(int kind, int n, const VertexPosNormalColour
                 tri.insert(tri.end(), {v[k + 2], v[k + 1], v[k]});
         }
         break;
-    case 6:
+    case PRIM_TRIANGLEFAN:
         for (int k = 1; k + 1 < n; ++k)
             tri.insert(tri.end(), {v[0], v[k], v[k + 1]});
         break;
@@ -67,10 +67,8 @@ void GraphicsRecorder::ReleaseBuffers()
 
 void GraphicsRecorder::Draw(float x, float y, float z)
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     FlushBatch();
-    if (device == nullptr)
-        return;
     Matrix saved, offset, world;
     Render_GetMatrix(MATRIX_WORLD, &saved);
     Matrix_Identity(&offset);
@@ -86,19 +84,19 @@ void GraphicsRecorder::Draw(float x, float y, float z)
     DeviceTexture* texture = nullptr;
     if (!Texture_ResolveValue(m_texture, &texture))
         texture = nullptr;
-    device->SetTexture(Shader_BaseTextureStage(), texture);
-    static const int kTypes[3] = {4, 2, 1};
+    device.SetTexture(Shader_BaseTextureStage(), texture);
+    static const int kTypes[3] = {PRIM_TRIANGLELIST, PRIM_LINELIST, PRIM_POINTLIST};
     for (int i = 0; i < 3; ++i) {
         VertexList& list = m_lists[i];
         if (list.vertices.empty())
             continue;
         if (list.buffer == nullptr) {
             list.vertices.shrink_to_fit();
-            list.buffer = device->CreateVertexBuffer(list.vertices.data(), list.vertices.size() * sizeof(VertexPosNormalColourUV));
+            list.buffer = device.CreateVertexBuffer(list.vertices.data(), list.vertices.size() * sizeof(VertexPosNormalColourUV));
             if (list.buffer == nullptr)
                 continue;
         }
-        device->DrawVertexBuffer(kTypes[i], list.buffer, nullptr, VF_POS_NORMAL_COLOUR_UV, static_cast<int>(list.vertices.size()));
+        device.DrawVertexBuffer(kTypes[i], list.buffer, nullptr, VF_POS_NORMAL_COLOUR_UV, static_cast<int>(list.vertices.size()));
     }
     GR_State_SetRepeat(repeat);
     Render_SetMatrix(MATRIX_WORLD, saved);

@@ -24,18 +24,15 @@ struct Primitive3DState {
 Primitive3DState s_prim;
 GraphicsRecorder* s_recorder = nullptr;
 
-/// Kinds outside 1..6 still get a capacity, so the buffer is never written
+/// Values naming no primitive type still get a capacity, so the buffer is never written
 /// past its end; their vertices are never drawn.
 int CapacityOf(int kind)
 {
-    switch (kind) {
-    case 1: case 2: case 3: case 5: case 6: return 1000;
-    case 4: return 999;
-    default: return 1000;
-    }
+    // A list of triangles holds whole triangles only.
+    return kind == PRIM_TRIANGLELIST ? 999 : 1000;
 }
 
-bool Drawable(int kind) { return kind >= 1 && kind <= 6; }
+bool Drawable(int kind) { return kind >= PRIM_POINTLIST && kind <= PRIM_TRIANGLEFAN; }
 
 void Submit()
 {

@@ -13,10 +13,6 @@
 namespace {
 
 std::vector<std::unique_ptr<ShaderEntry>> s_table;
-ShaderEntry* s_requested = nullptr;
-ShaderEntry* s_current = nullptr;
-bool s_changed = false;
-int s_baseStage = 0;
 const ShaderEntry* s_reporting = nullptr;
 
 void DefaultFatalReporter(const char* name, bool fragment, const char* text)
@@ -107,12 +103,10 @@ DeviceShader::~DeviceShader()
 
 void Shader_FreeAll()
 {
-    if (s_current != nullptr)
+    if (Shader_Current() != nullptr)
         Render_Device().SetProgram(nullptr);
     s_table.clear();
-    s_requested = s_current = nullptr;
-    s_changed = false;
-    s_baseStage = 0;
+    Shader_ClearCurrent();
 }
 
 namespace {
@@ -131,13 +125,10 @@ bool Build(ShaderEntry* e, ShaderTranslation& t)
     if (!t.ok)
         return fail(t.failedStage, t.error);
     auto compiled = std::make_unique<DeviceShader>();
-    IRenderDevice* device = GR_GetDevice();
-    if (device != nullptr) {
-        std::string linkError;
-        compiled->program = device->CreateProgram(t.shader, &linkError);
-        if (compiled->program == nullptr)
-            return fail(0, linkError);
-    }
+    std::string linkError;
+    compiled->program = Render_Device().CreateProgram(t.shader, &linkError);
+    if (compiled->program == nullptr)
+        return fail(0, linkError);
     compiled->layout = std::move(t.shader);
     e->device = std::move(compiled);
     e->baseTextureStage = Shader_FindSampler(e, "cv_BaseTexture");
@@ -269,39 +260,6 @@ int Shader_Find(const char* name)
     return -1;
 }
 
-void Shader_Request(ShaderEntry* e)
-{
-    if (e == s_requested)
-        return;
-    s_requested = e;
-    s_changed = e != s_current;
-}
-
-bool Shader_Changed()
-{
-    return s_changed;
-}
-
-ShaderEntry* Shader_Current()
-{
-    return s_current;
-}
-
-ShaderEntry* Shader_Requested()
-{
-    return s_requested;
-}
-
-int Shader_BaseTextureStage()
-{
-    return s_baseStage;
-}
-
-void Shader_ResetBaseTextureStage()
-{
-    s_baseStage = 0;
-}
-
 void Shader_SetFatalReporter(ShaderFatalReporter reporter)
 {
     s_reporter = reporter != nullptr ? reporter : DefaultFatalReporter;
@@ -317,33 +275,24 @@ namespace {
 
 void SetDevice(ShaderEntry* e)
 {
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     if (e == nullptr) {
-        if (device != nullptr)
-            device->SetProgram(nullptr);
+        device.SetProgram(nullptr);
         return;
     }
     if (e->hasError) {
         // Nothing of a failed shader draws: the stand-in takes over.
-        if (device != nullptr)
-            device->SetProgram(nullptr);
+        device.SetProgram(nullptr);
         s_reporting = e;
         s_reporter(e->name, e->failedStage == 1, e->error.c_str());
         s_reporting = nullptr;
         return;
     }
-    if (device != nullptr && e->device != nullptr)
-        device->SetProgram(e->device->program);
+    if (e->device != nullptr)
+        device.SetProgram(e->device->program);
 }
 
 }  // namespace
-
-void Shader_UploadMatrices()
-{
-    if (s_current == nullptr)
-        return;
-    Shader_SetMatrixUniform(s_current->slots[SHADER_MATRICES], 5, &Render_GetMatrices()[0].m[0][0]);
-}
 
 bool Shader_SetByIndex(int index)
 {
@@ -353,7 +302,7 @@ bool Shader_SetByIndex(int index)
         return false;
     }
     Shader_Request(e);
-    if (s_changed)
+    if (Shader_Changed())
         Shader_Commit();
     return true;
 }
@@ -362,21 +311,20 @@ void Shader_Reset()
 {
     FlushBatch();
     Shader_Request(nullptr);
-    if (s_changed)
+    if (Shader_Changed())
         Shader_Commit();
 }
 
 void Shader_Commit()
 {
     FlushBatch();
-    s_changed = false;
-    s_current = s_requested;
-    SetDevice(s_current);
-    if (s_current == nullptr || s_current->hasError) {
-        s_baseStage = 0;
+    ShaderEntry* current = Shader_TakeRequested();
+    SetDevice(current);
+    if (current == nullptr || current->hasError) {
+        Shader_SetBaseTextureStage(0);
         return;
     }
-    Shader_UploadMatrices();
-    s_baseStage = s_current->baseTextureStage >= 0 ? s_current->baseTextureStage : 0;
+    Shader_UploadMatrices(Render_GetMatrices());
+    Shader_SetBaseTextureStage(current->baseTextureStage >= 0 ? current->baseTextureStage : 0);
     Shader_UploadLights();
 }

@@ -39,7 +39,7 @@ const GlyphTable kTable;
 struct FontTexture {
     int id = -1;
     uint32_t generation = 0;
-    bool withDevice = false;  // made while a device existed
+    bool withDevice = false;  // made on an installed device, not the null one
 };
 FontTexture s_texture;
 
@@ -55,8 +55,7 @@ int GlyphWidth(unsigned char c)
 int BackBufferWidth()
 {
     int w = 0, h = 0;
-    if (IRenderDevice* device = GR_GetDevice())
-        device->GetBackBufferSize(&w, &h);
+    Render_Device().GetBackBufferSize(&w, &h);
     return w;
 }
 
@@ -107,7 +106,7 @@ DeviceTexture* DebugFont_Texture()
     bool live = s_texture.id >= 0 && s_texture.generation == TextureTable_Generation() && TextureTable_Exists(s_texture.id);
     // Made again when the table was emptied under it, or once a device
     // exists for a texture made without one.
-    if (live && !s_texture.withDevice && GR_GetDevice() != nullptr) {
+    if (live && !s_texture.withDevice && !Render_IsNullDevice()) {
         TextureTable_Free(s_texture.id);
         live = false;
     }
@@ -115,7 +114,7 @@ DeviceTexture* DebugFont_Texture()
         std::vector<uint32_t> pixels = DebugFont_Pixels();
         s_texture.id = TextureTable_CreateFromPixels(kDebugFontTextureWidth, kDebugFontTextureHeight, pixels.data());
         s_texture.generation = TextureTable_Generation();
-        s_texture.withDevice = GR_GetDevice() != nullptr;
+        s_texture.withDevice = !Render_IsNullDevice();
     }
     return s_texture.id >= 0 ? TextureTable_Device(s_texture.id) : nullptr;
 }

@@ -127,10 +127,9 @@ void VertexBuffer_Freeze(VertexBuffer* b)
     // Once frozen the CPU copy is gone: a lost device buffer draws nothing.
     if (b->frozen && b->data.empty())
         return;
-    IRenderDevice* d = GR_GetDevice();
     const uint64_t stride = static_cast<uint64_t>(std::max(b->contents->stride, 0));
     const uint64_t bytes = std::min<uint64_t>(b->writePos, static_cast<uint64_t>(std::max(b->vertexCount, 0)) * stride);
-    DeviceVertexBuffer* made = d != nullptr && bytes > 0 ? d->CreateVertexBuffer(b->data.data(), bytes) : nullptr;
+    DeviceVertexBuffer* made = bytes > 0 ? Render_Device().CreateVertexBuffer(b->data.data(), bytes) : nullptr;
     if (made == nullptr) {
         b->device = nullptr;
         b->frozen = false;
@@ -166,14 +165,14 @@ void VertexBuffer_Submit(VertexBuffer* b, int type, DeviceTexture* texture)
     // Larger submits go in pieces; strips repeat the vertices that join them.
     uint64_t chunk = max, overlap = 0;
     switch (type) {
-    case 2: chunk = max - max % 2; break;
-    case 3: overlap = 1; break;
-    case 4: chunk = max - max % 3; break;
-    case 5: overlap = 2; break;
-    case 6: chunk = n; break;  // a fan cannot be split: at most one batch
+    case PRIM_LINELIST: chunk = max - max % 2; break;
+    case PRIM_LINESTRIP: overlap = 1; break;
+    case PRIM_TRIANGLELIST: chunk = max - max % 3; break;
+    case PRIM_TRIANGLESTRIP: overlap = 2; break;
+    case PRIM_TRIANGLEFAN: chunk = n; break;  // a fan cannot be split: at most one batch
     default: break;
     }
-    if (type == 6 && n > max)
+    if (type == PRIM_TRIANGLEFAN && n > max)
         return;
     for (uint64_t start = 0; start < n;) {
         const uint64_t m = std::min(chunk, n - start);

@@ -13,15 +13,14 @@ std::vector<VertexFormatRef> s_formats;
 // 4-byte components each element type swaps.
 int Components(int type)
 {
-    return type >= 1 && type <= 4 ? type : type == 5 || type == 6 ? 1 : 0;
+    return type >= VET_FLOAT1 && type <= VET_FLOAT4 ? type : type == VET_COLOUR || type == VET_UBYTE4 ? 1 : 0;
 }
 
 }  // namespace
 
 int VertexFormat_TypeSize(int type)
 {
-    static const int sizes[7] = {0, 4, 8, 12, 16, 4, 4};
-    return type >= 1 && type <= 6 ? sizes[type] : 0;
+    return Components(type) * 4;
 }
 
 VertexFormat::~VertexFormat()

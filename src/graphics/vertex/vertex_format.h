@@ -14,7 +14,7 @@ constexpr int kVertexFormatHandleBit = 0x1000000;
 
 struct VertexElement {
     int offset = 0;
-    int type = 0;        // 1..4 floats, 5 colour, 6 ubyte4
+    int type = 0;        // VertexElementType
     int usage = 0;       // 1..14
     uint32_t bit = 0;    // 1 for the first element, doubling
     int usageIndex = 0;  // earlier elements with the same usage

@@ -29,7 +29,7 @@ struct DeviceVertexLayout {
     GLuint vao = 0;
     int stride = 0;
     std::vector<DeviceVertexElement> elements;
-    uint8_t standInFormat = 16;  // the stand-in program that reads it without a game shader
+    uint8_t standInFormat = VF_POS_COLOUR;  // the stand-in program that reads it without a game shader
     bool hasColour = false;
 };
 
@@ -71,11 +71,11 @@ GLenum StencilOpGL(uint32_t v)
 GLenum PrimitiveGL(int type)
 {
     switch (type) {
-    case 2: return GL_LINES;
-    case 3: return GL_LINE_STRIP;
-    case 4: return GL_TRIANGLES;
-    case 5: return GL_TRIANGLE_STRIP;
-    case 6: return GL_TRIANGLE_FAN;
+    case PRIM_LINELIST: return GL_LINES;
+    case PRIM_LINESTRIP: return GL_LINE_STRIP;
+    case PRIM_TRIANGLELIST: return GL_TRIANGLES;
+    case PRIM_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case PRIM_TRIANGLEFAN: return GL_TRIANGLE_FAN;
     default: return GL_POINTS;
     }
 }
@@ -132,7 +132,7 @@ public:
         slots = std::max(1, std::min({static_cast<int>(drawBuffers), static_cast<int>(attachments), 4}));
         glGenBuffers(1, &vbo);
         glGenVertexArrays(3, vaos);
-        const int formats[3] = {16, 24, 36};
+        const int formats[3] = {VF_POS_COLOUR, VF_POS_COLOUR_UV, VF_POS_NORMAL_COLOUR_UV};
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         for (int i = 0; i < 3; ++i) {
             glBindVertexArray(vaos[i]);
@@ -141,7 +141,7 @@ public:
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
             glEnableVertexAttribArray(1);
-            if (stride == 36) {
+            if (stride == VF_POS_NORMAL_COLOUR_UV) {
                 glEnableVertexAttribArray(3);
                 glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(12));
                 glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(24));
@@ -149,16 +149,16 @@ public:
                 glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(28));
             } else {
                 glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(12));
-                if (stride == 24) {
+                if (stride == VF_POS_COLOUR_UV) {
                     glEnableVertexAttribArray(2);
                     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(16));
                 }
             }
         }
         const DeviceVertexElement fixed[3][4] = {
-            {{0, 3, 1, 0}, {12, 5, 2, 0}},
-            {{0, 3, 1, 0}, {12, 5, 2, 0}, {16, 2, 4, 0}},
-            {{0, 3, 1, 0}, {12, 3, 3, 0}, {24, 5, 2, 0}, {28, 2, 4, 0}},
+            {{0, VET_FLOAT3, 1, 0}, {12, VET_COLOUR, 2, 0}},
+            {{0, VET_FLOAT3, 1, 0}, {12, VET_COLOUR, 2, 0}, {16, VET_FLOAT2, 4, 0}},
+            {{0, VET_FLOAT3, 1, 0}, {12, VET_FLOAT3, 3, 0}, {24, VET_COLOUR, 2, 0}, {28, VET_FLOAT2, 4, 0}},
         };
         for (int i = 0; i < 3; ++i)
             layoutOf[i] = CreateVertexLayout(fixed[i], i + 2, formats[i]);
@@ -549,7 +549,7 @@ public:
 
     void Draw(int type, int format, const void* vertices, int count) override
     {
-        int slot = format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : -1;
+        int slot = VertexFormat_FixedIndex(format);
         if (slot < 0 || count <= 0 || !UseProgram(type, format))
             return;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -591,7 +591,7 @@ public:
             normal |= location == 3;
             l->hasColour |= location == 1;
         }
-        l->standInFormat = uv ? (normal ? 36 : 24) : 16;
+        l->standInFormat = uv ? (normal ? VF_POS_NORMAL_COLOUR_UV : VF_POS_COLOUR_UV) : VF_POS_COLOUR;
         glGenVertexArrays(1, &l->vao);
         return l;
     }
@@ -616,9 +616,9 @@ public:
             const void* at = reinterpret_cast<const void*>(static_cast<size_t>(e.offset));
             GLuint loc = static_cast<GLuint>(location);
             glEnableVertexAttribArray(loc);
-            if (e.type >= 1 && e.type <= 4)
+            if (e.type >= VET_FLOAT1 && e.type <= VET_FLOAT4)
                 glVertexAttribPointer(loc, e.type, GL_FLOAT, GL_FALSE, l->stride, at);
-            else if (e.type == 5)
+            else if (e.type == VET_COLOUR)
                 glVertexAttribPointer(loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, l->stride, at);
             else
                 glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, l->stride, at);
@@ -660,7 +660,7 @@ public:
     void DrawVertexBuffer(int type, DeviceVertexBuffer* b, DeviceVertexLayout* l, int format, int count) override
     {
         if (l == nullptr)
-            l = layoutOf[format == 16 ? 0 : format == 24 ? 1 : format == 36 ? 2 : 0];
+            l = layoutOf[std::max(VertexFormat_FixedIndex(format), 0)];
         if (b == nullptr || l == nullptr || count <= 0 || !UseProgram(type, l->standInFormat))
             return;
         glBindBuffer(GL_ARRAY_BUFFER, b->name);

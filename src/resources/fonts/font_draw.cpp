@@ -11,6 +11,7 @@
 #include "graphics/render_device.h"
 #include "graphics/texture_draw.h"
 #include "graphics/texture_table.h"
+#include "graphics/textured_quad.h"
 #include "resources/fonts/font.h"
 #include "resources/fonts/font_sprite.h"
 
@@ -43,65 +44,22 @@ bool ResolveTexture(const CFontCV& font, LineTexture* out)
     return true;
 }
 
-// Corners in the order top-left, top-right, bottom-right, bottom-left.
-struct Quad {
-    float x[4], y[4];
-    float u0, v0, u1, v1;
-    uint32_t colour[4];
-};
-
-void WriteQuad(DeviceTexture* texture, const Quad& q)
+void WriteQuad(DeviceTexture* texture, const QuadCorners& q)
 {
-    static const int kSlots[6] = {0, 1, 2, 2, 3, 0};
-    static const bool kRight[4] = {false, true, true, false};
-    static const bool kBottom[4] = {false, false, true, true};
     auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, VF_POS_COLOUR_UV, 6));
-    float z = GR_3D_GetDepth();
-    for (int i = 0; i < 6; ++i) {
-        int k = kSlots[i];
-        v[i].x = q.x[k];
-        v[i].y = q.y[k];
-        v[i].z = z;
-        v[i].colour = q.colour[k];
-        v[i].u = kRight[k] ? q.u1 : q.u0;
-        v[i].v = kBottom[k] ? q.v1 : q.v0;
-    }
+    TexQuad_Write(v, q, GR_3D_GetDepth());
     GR_MarkCornerIds(v);
 }
 
 // Texture rectangle of a glyph: page-entry glyphs take the margin, glyphs
 // on an own texture do not.
-void GlyphUV(const CFontCV& font, const LineTexture& t, const FontGlyph& g, float margin, Quad* q)
+void GlyphUV(const CFontCV& font, const LineTexture& t, const FontGlyph& g, float margin, QuadCorners* q)
 {
-    if (font.pageEntry != nullptr) {
-        q->u0 = (t.entryX + g.x - margin) * t.tw;
-        q->u1 = (t.entryX + g.x + g.width + margin) * t.tw;
-        q->v0 = (t.entryY + g.y - margin) * t.th;
-        q->v1 = (t.entryY + g.y + g.height + margin) * t.th;
-    } else {
-        q->u0 = g.x * t.tw;
-        q->u1 = (g.x + g.width) * t.tw;
-        q->v0 = g.y * t.th;
-        q->v1 = (g.y + g.height) * t.th;
-    }
-}
-
-// Places corner offsets (px, py) around (x, y), turned by angle a (radians)
-// unless it is below the threshold.
-void PlaceCorners(Quad* q, float x, float y, const float (&px)[4], const float (&py)[4], float a, float threshold)
-{
-    bool turn = std::fabs(a) >= threshold;
-    float c = turn ? std::cos(a) : 1.0f, s = turn ? std::sin(a) : 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        q->x[k] = turn ? x + px[k] * c + py[k] * s : x + px[k];
-        q->y[k] = turn ? y - px[k] * s + py[k] * c : y + py[k];
-    }
-}
-
-void SetColours(Quad* q, uint32_t colour)
-{
-    for (uint32_t& c : q->colour)
-        c = colour;
+    if (font.pageEntry != nullptr)
+        TexQuad_SetUV(q, (t.entryX + g.x - margin) * t.tw, (t.entryY + g.y - margin) * t.th,
+                      (t.entryX + g.x + g.width + margin) * t.tw, (t.entryY + g.y + g.height + margin) * t.th);
+    else
+        TexQuad_SetUV(q, g.x * t.tw, g.y * t.th, (g.x + g.width) * t.tw, (g.y + g.height) * t.th);
 }
 
 uint8_t AlphaByte(float alpha, bool round)
@@ -133,8 +91,8 @@ void DrawLine(CFontCV& font, float x, float y, const uint32_t* text, int n, floa
     bool straight = std::fabs(angle) < 0.001f;
     float r = angle * kDegToRad;
     float c = straight ? 1.0f : std::cos(r), s = straight ? 0.0f : std::sin(r);
-    Quad q;
-    SetColours(&q, colour);
+    QuadCorners q;
+    TexQuad_Fill(&q, colour);
     ForEachGlyph(font, text, n, [&](const FontGlyph& glyph) {
         const FontGlyph* g = &glyph;
         GlyphUV(font, t, *g, p, &q);
@@ -178,7 +136,7 @@ void DrawGradientLine(CFontCV& font, float x, float y, const uint32_t* text, int
     uint32_t a = AlphaByte(alpha, entry);
     float width = static_cast<float>(font.TextWidth(text, n));
     float done = 0.0f;
-    Quad q;
+    QuadCorners q;
     ForEachGlyph(font, text, n, [&](const FontGlyph& glyph) {
         const FontGlyph* g = &glyph;
         float t0 = width != 0.0f ? done / width : 0.0f;
@@ -191,7 +149,7 @@ void DrawGradientLine(CFontCV& font, float x, float y, const uint32_t* text, int
         float w = g->width * qx, h = g->height * qy;
         const float px[4] = {0.0f, w, w, 0.0f};
         const float py[4] = {0.0f, 0.0f, h, h};
-        PlaceCorners(&q, x + c * g->offset * step, y - s * g->offset * step, px, py, r, 0.01f);
+        TexQuad_Place(&q, x + c * g->offset * step, y - s * g->offset * step, px, py, r, 0.01f);
         WriteQuad(t.device, q);
         done += g->shift;
         x += c * g->shift * step;

@@ -41,7 +41,7 @@ BUILTIN(F_OsGetInfo)
     int32_t map = DsMap_Create();
     const DisplayPlatform& platform = GR_GetDisplayPlatform();
     DisplayAdapterInfo adapter;
-    if (GR_GetDevice() != nullptr && platform.adapterInfo(&adapter)) {
+    if (!Render_IsNullDevice() && platform.adapterInfo(&adapter)) {
         const int index = 0;
         char key[256];
         std::snprintf(key, sizeof key, "video_adapter_%d_name", index);

@@ -315,11 +315,11 @@ void Room_DrawAppSurface(int32_t surface, float x, float y, float width, float h
     if (s == nullptr || GR_Texture_GetDevice(s->texture) == nullptr || s->width <= 0 || s->height <= 0)
         return;
     // The copy ignores the game's states; the cache sends them again after.
-    IRenderDevice* device = GR_GetDevice();
+    IRenderDevice& device = Render_Device();
     const int off[] = {RS_CULLMODE, RS_ZENABLE, RS_LIGHTING, RS_FOGENABLE, RS_ALPHABLENDENABLE, RS_ALPHATESTENABLE,
                        RS_STENCILENABLE};
     for (int index : off)
-        device->ApplyRenderState(index, index == RS_CULLMODE ? 1u : 0u);
+        device.ApplyRenderState(index, index == RS_CULLMODE ? 1u : 0u);
     float drawW = width, drawH = height, ox = 0, oy = 0;
     if (keepAspect) {
         float a = static_cast<float>(s->width) / s->height;

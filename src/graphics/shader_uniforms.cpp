@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "graphics/render_device.h"
-#include "graphics/shaders/shader_table.h"
+#include "graphics/current_shader.h"
+#include "graphics/shader_entry.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The light constants of the current shader, from the script light state.
 #include "graphics/d3d/light_state.h"
-#include "graphics/shaders/shader_table.h"
+#include "graphics/current_shader.h"
+#include "graphics/shader_entry.h"
 
 void Shader_UploadLights()
 {
