@@ -27,6 +27,7 @@
 #include "js/js_module.h"
 #include "js/js_number_text.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "js/js_wrappers.h"
 #include "script/code.h"
 #include "script/function_registry.h"
@@ -38,7 +39,8 @@ namespace {
 
 // Heap bytes of one new plain object with one member (its internal
 // properties included), measured over 100,000 of them. Registered first, so
-// no freed objects wait in the pool to be reused.
+// no freed objects wait in the pool to be reused. The member name is
+// interned first, as a loaded program's member names are.
 void BM_BytesPerSmallObject(benchmark::State& state)
 {
     JSBench_Start();
@@ -48,6 +50,7 @@ void BM_BytesPerSmallObject(benchmark::State& state)
         state.PauseTiming();
         VM_CollectGarbage(nullptr);
         state.ResumeTiming();
+        JS_Atom("next");
         size_t before = mallinfo2().uordblks;
         QVObjectBase* head = nullptr;
         for (int i = 0; i < kCount; ++i) {
@@ -87,6 +90,7 @@ BENCHMARK(BM_NumberText1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A list of n objects chained through a member, held by the global object.
 void HoldList(const char* name, int n)
 {
+    JS_Atom("next");
     QVObjectBase* head = nullptr;
     for (int i = 0; i < n; ++i) {
         QVObjectBase* o = JS_NewObject();
@@ -244,20 +248,30 @@ void BM_ScriptCallsFromCode1M(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptCallsFromCode1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// o.count = o.count + 1, 10M times. Argument 0: by name text (the library's
+// calls); 1: by interned name, as a compiled member access site reads and
+// stores.
 void BM_MemberGetSet10M(benchmark::State& state)
 {
     JSBench_Start();
+    const JSAtom* count = JS_Atom("count");  // a loaded program's member name
     QVObjectBase* o = JS_NewObject();
     JS_Put(o, RValue_Real(0), "count", false);
+    bool interned = state.range(0) == 1;
     for (auto _ : state) {
         for (int i = 0; i < 10000000; ++i) {
             RValue v = RValue_Unset();
-            JS_Get(o, &v, "count");
-            JS_Put(o, RValue_Real(v.val + 1), "count", false);
+            if (interned) {
+                JS_GetAtom(o, &v, count);
+                JS_StoreMemberAtom(o, RValue_Real(v.val + 1), count);
+            } else {
+                JS_Get(o, &v, "count");
+                JS_Put(o, RValue_Real(v.val + 1), "count", false);
+            }
         }
     }
 }
-BENCHMARK(BM_MemberGetSet10M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemberGetSet10M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HundredThousandKeys(benchmark::State& state)
 {

@@ -243,10 +243,16 @@ VariableNode* CVariableList::FindName(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    int32_t hash = static_cast<int32_t>(CRC32_String(name));
-    auto matches = [name](const VariableNode* node) {
-        const char* text = RValue_Kind(node->key) == VALUE_STRING ? RValue_GetString(&node->key) : nullptr;
-        return text != nullptr && std::strcmp(text, name) == 0;
+    return FindNameHashed(name, static_cast<int32_t>(CRC32_String(name)), nullptr);
+}
+
+VariableNode* CVariableList::FindNameHashed(const char* name, int32_t hash, const RefString* record) const
+{
+    auto matches = [name, record](const VariableNode* node) {
+        if (RValue_Kind(node->key) != VALUE_STRING)
+            return false;
+        const RefString* own = node->key.pRefString;
+        return own != nullptr && (own == record || (own->text != nullptr && std::strcmp(own->text, name) == 0));
     };
     return Find(hash, matches);
 }
