@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/checksum.h"
+#include "script/variable_list.h"
 #include "script/variable_names.h"
 
 namespace {
@@ -90,6 +91,8 @@ const JSAtom* JS_Atom(const char* name)
     ++s_count;
     return atom;
 }
+
+VariableNode* JS_NewAtomNode(const char* name) { return CVariableList::NewValueNode(&JS_Atom(name)->key); }
 
 const JSAtom* JS_MemberAtom(int32_t id, const char* name)
 {

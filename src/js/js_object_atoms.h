@@ -9,6 +9,8 @@
 
 #include "core/rvalue.h"
 
+struct VariableNode;
+
 struct JSAtom {
     RValue key;     ///< string value; shared by the property nodes named by it
     int32_t hash;   ///< the named-table hash of the text
@@ -25,6 +27,9 @@ const JSAtom* JS_AtomFind(const char* name, int32_t hash);
 /// The atom of compiled member name `id` whose text is `name` (kept per id
 /// while the name tables stay as they are).
 const JSAtom* JS_MemberAtom(int32_t id, const char* name);
+/// A new named-table node keyed by the name's atom (made when first seen):
+/// for names code spells out, such as those of object literals.
+VariableNode* JS_NewAtomNode(const char* name);
 /// Drops atoms that no property node and no name id holds any more; runs
 /// its walk only once the table has doubled since the last one.
 void JS_AtomsSweep();
