@@ -162,18 +162,25 @@ namespace {
 // text.
 struct Name {
     const char* text;
+    int32_t length;
     int32_t hash;
     const JSAtom* atom;
 };
 
-Name NameOf(const char* text) { return Name{text, JS_NameHash(text), nullptr}; }
-Name NameOf(const JSAtom* atom) { return Name{atom->Text(), atom->hash, atom}; }
+Name NameOf(const char* text)
+{
+    size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length > static_cast<size_t>(INT32_MAX))
+        return Name{nullptr, 0, 0, nullptr};
+    return Name{text, static_cast<int32_t>(length), JS_NameHash(text, length), nullptr};
+}
+Name NameOf(const JSAtom* atom) { return Name{atom->Text(), atom->key.pRefString->length, atom->hash, atom}; }
 
 VariableNode* NamedNode(QVObjectBase* object, const Name& n)
 {
     if (object->varList == nullptr || n.text == nullptr)
         return nullptr;
-    return object->varList->FindNameHashed(n.text, n.hash, n.atom != nullptr ? n.atom->key.pRefString : nullptr);
+    return object->varList->FindNameHashed(n.text, n.length, n.hash, n.atom != nullptr ? n.atom->key.pRefString : nullptr);
 }
 
 // A new named node: keyed by the name's atom when it has one (the record

@@ -61,7 +61,10 @@ void Release(const JSAtom* atom) { RefString_Release(atom->key.pRefString); }
 
 }  // namespace
 
-int32_t JS_NameHash(const char* name) { return static_cast<int32_t>(CRC32_String(name)); }
+int32_t JS_NameHash(const char* name, size_t length)
+{
+    return static_cast<int32_t>(CRC32_Update(name, length, 0xFFFFFFFFu));
+}
 
 const JSAtom* JS_AtomFind(const char* name, int32_t hash)
 {
@@ -79,7 +82,7 @@ const JSAtom* JS_Atom(const char* name)
 {
     if (name == nullptr)
         name = "";
-    int32_t hash = JS_NameHash(name);
+    int32_t hash = JS_NameHash(name, std::strlen(name));
     if (const JSAtom* found = JS_AtomFind(name, hash))
         return found;
     auto* atom = new JSAtom();

@@ -17,8 +17,8 @@ struct JSAtom {
     const char* Text() const { return key.pRefString->text; }
 };
 
-/// The named-table hash of a text.
-int32_t JS_NameHash(const char* name);
+/// The named-table hash of a text of `length` bytes.
+int32_t JS_NameHash(const char* name, size_t length);
 /// The atom of a name, made when first seen.
 const JSAtom* JS_Atom(const char* name);
 /// The atom of a name whose hash is known when one exists, else null

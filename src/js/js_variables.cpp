@@ -49,7 +49,8 @@ bool TextMethod(const JSAtom* name, RValue* out)
 {
     if (g_JSStringPrototype == nullptr || g_JSStringPrototype->varList == nullptr)
         return false;
-    VariableNode* node = g_JSStringPrototype->varList->FindNameHashed(name->Text(), name->hash, name->key.pRefString);
+    VariableNode* node = g_JSStringPrototype->varList->FindNameHashed(name->Text(), name->key.pRefString->length, name->hash,
+                                                                     name->key.pRefString);
     if (node == nullptr || !JS_IsCallable(node->value))
         return false;
     JS_CopyValue(out, node->value);
