@@ -69,6 +69,8 @@ QVObjectBase* JS_PrototypeOf(QVObjectBase* object)
 const char* JS_ClassOf(QVObjectBase* object)
 {
     RValue* c = object != nullptr ? object->Internal(INTERNAL_CLASS) : nullptr;
+    if (c == nullptr && object != nullptr && object->objectKind == OBJECT_KIND_JS_ORDINARY)
+        return "Object";  // an ordinary object holds no entry for its class until it takes another
     const char* text = c != nullptr && RValue_Kind(*c) == VALUE_STRING ? RValue_GetString(c) : nullptr;
     return text != nullptr ? text : "";
 }
@@ -137,13 +139,11 @@ void JS_SetInternalString(QVObjectBase* object, const char* name, const char* te
 
 QVObjectBase* JS_NewObject()
 {
-    static const RValue& objectClass = ClassNameValue("Object");
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
     o->varList = new CVariableList();
     JS_SetInternalAt(o, INTERNAL_PROTOTYPE, JS_ObjectValue(g_JSObjectPrototype));
-    JS_SetInternalAt(o, INTERNAL_CLASS, objectClass);
-    JS_SetInternalAt(o, INTERNAL_EXTENSIBLE, RValue_Real(1.0));
-    o->objectKind = OBJECT_KIND_JS_ORDINARY;  // the default hooks without entries
+    // Class "Object", extensible and the default hooks, without entries.
+    o->objectKind = OBJECT_KIND_JS_ORDINARY;
     return o;
 }
 
@@ -231,6 +231,24 @@ bool IsAbsentOrUndefined(const RValue& v)
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
+// The nearest entry of internal `index` along the chain. An ordinary object
+// holds no entries for what every ordinary object has: reaching one first
+// gives null with *ordinary set.
+RValue* NearestInternal(QVObjectBase* object, int32_t index, bool* ordinary)
+{
+    *ordinary = false;
+    for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        if (RValue* entry = object->Internal(index))
+            return entry;
+        if (object->objectKind == OBJECT_KIND_JS_ORDINARY) {
+            *ordinary = true;
+            return nullptr;
+        }
+        object = JS_PrototypeOf(object);
+    }
+    return nullptr;
+}
+
 void* DefaultHook(int32_t index)
 {
     switch (index) {
@@ -245,14 +263,11 @@ void* DefaultHook(int32_t index)
 // an ordinary object standing for the default hooks it holds no entries of.
 void* HookOf(QVObjectBase* object, int32_t index)
 {
-    for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
-        if (RValue* hook = object->Internal(index))
-            return RValue_Kind(*hook) == VALUE_PTR ? hook->ptr : nullptr;
-        if (object->objectKind == OBJECT_KIND_JS_ORDINARY)
-            return DefaultHook(index);
-        object = JS_PrototypeOf(object);
-    }
-    return nullptr;
+    bool ordinary = false;
+    RValue* hook = NearestInternal(object, index, &ordinary);
+    if (hook != nullptr)
+        return RValue_Kind(*hook) == VALUE_PTR ? hook->ptr : nullptr;
+    return ordinary ? DefaultHook(index) : nullptr;
 }
 
 // Whether a raw entry decides a write: an accessor pair by its setter, a
@@ -300,8 +315,9 @@ int DefineOver(QVObjectBase* object, const Name& n, RValue* current, const RValu
     RValue value = JS_DescriptorValue(*desc, current);
     if (current == nullptr) {
         // "[[Extensible]]" along the chain; none anywhere adds nothing.
-        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
-        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
+        bool ordinary = false;
+        RValue* ext = NearestInternal(object, INTERNAL_EXTENSIBLE, &ordinary);
+        if (ext != nullptr ? RValue_ToReal(ext) <= 0.5 : !ordinary) {
             Reject(throwFlag, &result);
             return result;
         }

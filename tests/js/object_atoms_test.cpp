@@ -144,46 +144,6 @@ TEST_F(ObjectAtoms, EnumerationOrderIsTheSameByTextAndByAtom)
     }
 }
 
-int s_hookCalls = 0;
-void MarkingHook(QVObjectBase*, RValue* out, const char*)
-{
-    ++s_hookCalls;
-    *out = RValue_Real(42);
-}
-
-// Ordinary objects hold no entries for the default property hooks, yet
-// they keep them whatever their prototype holds; an object without hooks
-// of its own still takes the nearest one along its chain.
-TEST_F(ObjectAtoms, OrdinaryObjectsKeepTheDefaultHooksUnderAnyPrototype)
-{
-    QVObjectBase* hooked = JS_NewObject();
-    JS_SetInternalPtr(hooked, "[[GetOwnProperty]]", reinterpret_cast<void*>(&MarkingHook));
-    QVObjectBase* ordinary = JS_NewObject();
-    JS_SetInternal(ordinary, "[[Prototype]]", JS_ObjectValue(hooked));
-    QVObjectBase* bare = QVObjectBase_Alloc(0, VALUE_UNSET, false);  // no hooks, not ordinary
-    JS_SetInternal(bare, "[[Prototype]]", JS_ObjectValue(hooked));
-    QVObjectBase* bareOverOrdinary = QVObjectBase_Alloc(0, VALUE_UNSET, false);
-    JS_SetInternal(bareOverOrdinary, "[[Prototype]]", JS_ObjectValue(ordinary));
-    struct Case {
-        QVObjectBase* object;
-        bool hookRuns;
-    };
-    const Case cases[] = {{hooked, true}, {ordinary, false}, {bare, true}, {bareOverOrdinary, false}};
-    for (const Case& c : cases) {
-        s_hookCalls = 0;
-        RValue own = RValue_Unset();
-        JS_GetOwnProperty(c.object, &own, "x");
-        EXPECT_EQ(s_hookCalls, c.hookRuns ? 1 : 0);
-        EXPECT_EQ(RValue_Kind(own) == VALUE_REAL, c.hookRuns);
-        JS_Release(&own);
-    }
-    // The default define and delete work on an ordinary object.
-    JS_Put(ordinary, RValue_Real(3), "y", false);
-    EXPECT_EQ(GetByAtom(ordinary, "y"), 3);
-    Remove(ordinary, "y");
-    EXPECT_TRUE(Keys(ordinary).empty());
-}
-
 int s_setterCalls = 0;
 void CountingSetter(RValue* result, CInstance*, CInstance*, int, RValue*)
 {

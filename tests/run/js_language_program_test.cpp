@@ -561,7 +561,8 @@ room rm code=RoomCode
 }
 
 // Members made by literals, member stores and computed keys are one set of
-// properties: own stores shadow the prototype's, a read-only property keeps
+// properties: own stores shadow the prototype's, an object stays extensible
+// when its prototype stops being so, a read-only property keeps
 // its value, 300 computed keys read back by member name, and a long-lived
 // object keeps its members while each frame's garbage objects go. The last
 // line is the runtime's own enumeration order (by name hash, not the order
@@ -575,6 +576,9 @@ var p = {shared: 1};
 var q = Object.create(p);
 q.shared = 2;
 console.log(q.shared + p.shared);
+Object.preventExtensions(p);
+q.extra = 1;
+console.log(q.extra);
 Object.defineProperty(o, "fixed", {value: 5});
 o.fixed = 6;
 console.log(o.fixed);
@@ -635,6 +639,15 @@ code H_Create
     push.v global.p
     push.v member.shared
     add.v.v js
+    show
+    push.v global.p
+    method global.Object preventExtensions 1
+    popz.v
+    num 1
+    push.v global.q
+    pop.v.v member.extra
+    push.v global.q
+    push.v member.extra
     show
     num 5
     str value
@@ -740,7 +753,7 @@ event obj_holder step 0 H_Step
 room rm
 instance rm obj_holder 0 0
 )");
-    ExpectNode(r, kMemberNamesJs, "6\n3\n3\n5\n999\n300\n4\n", "b,c,a\n");
+    ExpectNode(r, kMemberNamesJs, "6\n3\n3\n1\n5\n999\n300\n4\n", "b,c,a\n");
 }
 
 // Script objects are bounded where they are made: a loop that makes objects
