@@ -169,10 +169,9 @@ struct Name {
 
 Name NameOf(const char* text)
 {
-    size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length > static_cast<size_t>(INT32_MAX))
-        return Name{nullptr, 0, 0, nullptr};
-    return Name{text, static_cast<int32_t>(length), JS_NameHash(text, length), nullptr};
+    Name n{text, 0, 0, nullptr};
+    n.atom = JS_AtomOfText(text, &n.length, &n.hash);
+    return n;
 }
 Name NameOf(const JSAtom* atom) { return Name{atom->Text(), atom->key.pRefString->length, atom->hash, atom}; }
 

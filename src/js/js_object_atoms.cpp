@@ -22,6 +22,14 @@ std::vector<JSAtom*>& Table()
 size_t s_count = 0;
 size_t s_sweepAt = 1024;
 
+// Atoms found by text, by the text's address: library code names the same
+// properties from the same literals again and again.
+struct TextEntry {
+    const char* text = nullptr;
+    const JSAtom* atom = nullptr;
+};
+TextEntry s_byText[256];
+
 size_t Mask() { return Table().size() - 1; }
 
 void Place(std::vector<JSAtom*>& table, JSAtom* atom)
@@ -78,6 +86,23 @@ const JSAtom* JS_AtomFind(const char* name, int32_t hash)
     return nullptr;
 }
 
+const JSAtom* JS_AtomOfText(const char* name, int32_t* length, int32_t* hash)
+{
+    TextEntry& entry = s_byText[(reinterpret_cast<uintptr_t>(name) >> 3) & 255];
+    if (entry.text == name && name != nullptr && std::strcmp(entry.atom->Text(), name) == 0) {
+        *length = entry.atom->key.pRefString->length;
+        *hash = entry.atom->hash;
+        return entry.atom;
+    }
+    size_t bytes = name != nullptr ? std::strlen(name) : 0;
+    *length = static_cast<int32_t>(bytes < static_cast<size_t>(INT32_MAX) ? bytes : INT32_MAX);
+    *hash = JS_NameHash(name, bytes);
+    const JSAtom* atom = JS_AtomFind(name, *hash);
+    if (atom != nullptr)
+        entry = TextEntry{name, atom};
+    return atom;
+}
+
 const JSAtom* JS_Atom(const char* name)
 {
     if (name == nullptr)
@@ -132,6 +157,8 @@ void JS_AtomsSweep()
 {
     if (s_count < s_sweepAt)
         return;
+    for (TextEntry& entry : s_byText)
+        entry = TextEntry{};
     Rebuild(Table().size(), [](JSAtom* atom) {
         if (atom->key.pRefString->refCount > 1)
             return true;

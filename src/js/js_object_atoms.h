@@ -24,6 +24,10 @@ const JSAtom* JS_Atom(const char* name);
 /// The atom of a name whose hash is known when one exists, else null
 /// (nothing is made).
 const JSAtom* JS_AtomFind(const char* name, int32_t hash);
+/// The atom of a name text when one exists (else null), remembered by the
+/// text's address and checked against the text; the text's length and hash
+/// are given either way.
+const JSAtom* JS_AtomOfText(const char* name, int32_t* length, int32_t* hash);
 /// The atom of compiled member name `id` whose text is `name` (kept per id
 /// while the name tables stay as they are).
 const JSAtom* JS_MemberAtom(int32_t id, const char* name);

@@ -242,6 +242,37 @@ TEST_F(ObjectAtoms, CollectorSweepsUnusedAtomsAndKeepsLiveOnes)
     JS_SetMember(g_GlobalObject, "keeper", RValue_Undefined(), 7);
 }
 
+// Names given as text are remembered by address; a buffer that holds
+// another name the next time reaches that name's property, and atoms the
+// sweep frees are never taken from what was remembered.
+TEST_F(ObjectAtoms, TextAtOneAddressIsCheckedEachTime)
+{
+    QVObjectBase* o = JS_NewObject();
+    JS_SetMember(g_GlobalObject, "holder", JS_ObjectValue(o), 7);
+    JS_StoreMemberAtom(o, RValue_Real(1), JS_Atom("first"));
+    JS_StoreMemberAtom(o, RValue_Real(2), JS_Atom("second"));
+    JS_Atom("loose");  // an atom no property holds: the sweep frees it
+    char buffer[16];
+    const struct { const char* text; double value; } kReads[] = {
+        {"first", 1}, {"second", 2}, {"secon", -1}, {"first", 1}, {"firstx", -1}, {"", -1}, {"second", 2}, {"loose", -1},
+    };
+    for (const auto& r : kReads) {
+        std::strcpy(buffer, r.text);
+        EXPECT_EQ(GetByText(o, buffer), r.value) << r.text;
+    }
+    // Enough unused atoms to make the collector sweep, then the same reads.
+    int before = JS_AtomCount();
+    for (int i = 0; i < 3000; ++i)
+        JS_Atom(("unused" + std::to_string(i)).c_str());
+    VM_CollectGarbage(nullptr);
+    EXPECT_LT(JS_AtomCount(), before);
+    for (const auto& r : kReads) {
+        std::strcpy(buffer, r.text);
+        EXPECT_EQ(GetByText(o, buffer), r.value) << r.text;
+    }
+    JS_SetMember(g_GlobalObject, "holder", RValue_Undefined(), 7);
+}
+
 // The atom of a name id is kept while the name tables stay as they are;
 // tables laid out again may give the id another text at the same address.
 TEST_F(ObjectAtoms, MemberAtomsFollowTheNameTables)
