@@ -1,7 +1,7 @@
 // Speed of the JavaScript-semantics runtime: number text of 1M doubles, a
 // collector pass over 1M reachable and 1M garbage objects, the per-frame
 // pass with 100k live objects, the bytes of one small object, member get/set
-// on one object, 100,000 keys on one object, 1M calls of a script function
+// on one object (also from a compiled loop), 100,000 keys on one object, 1M calls of a script function
 // (from native code, and from a compiled loop as node's row runs them), and
 // String method loops (charCodeAt, indexOf, slice) on a
 // String object and on a primitive text (bench/compare_js_node.sh times the
@@ -33,6 +33,7 @@
 #include "script/function_registry.h"
 #include "script/object_base.h"
 #include "script/script.h"
+#include "script/variable_names.h"
 #include "script/vm_exec.h"
 
 namespace {
@@ -272,6 +273,45 @@ void BM_MemberGetSet10M(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MemberGetSet10M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The node row as compiled code runs it: a loop of 10M o.count = o.count + 1
+// through the interpreter's member reads and stores, the loop's own work
+// included.
+void BM_MemberGetSetFromCode10M(benchmark::State& state)
+{
+    StartCallBench();
+    const std::string count = "member.#" + std::to_string(Variable_FindOrAddName("count"));
+    QVObjectBase* o = JS_NewObject();
+    JS_SetMember(g_GlobalObject, "benchMembers", JS_ObjectValue(o), 7);  // kept through the collections
+    JS_Atom("count");  // a loaded program's member name
+    JS_Put(o, RValue_Real(0), "count", false);
+    BenchScript loop;
+    std::string error;
+    const std::string holder = "global.#" + std::to_string(Variable_FindOrAddName("benchMembers"));
+    std::string text = "push.v " + holder + "\npop.v.v local.#100001\n"
+                       "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
+                       "next:\npush.v local.#100002\npush.d 10000000\nconv.d.v\nset.v.v js_lt\nbf done\n"
+                       "push.v local.#100001\npush.v " + count + "\npush.d 1\nconv.d.v\nadd.v.v js\n"
+                       "push.v local.#100001\npop.v.v " + count + "\n"
+                       "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
+                       "done:\nexit.i\n";
+    if (!loop.Assemble("bench_members", text.c_str(), 3, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        RValue result = RValue_Unset();
+        VM_Execute(loop.code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0,
+                   nullptr, 0, nullptr);
+        JS_Release(&result);
+    }
+    RValue total = RValue_Unset();
+    JS_Get(o, &total, "count");
+    state.counters["count"] = JS_NumberOf(total);
+    JS_SetMember(g_GlobalObject, "benchMembers", RValue_Undefined(), 7);
+    EndCallBench({&loop});
+}
+BENCHMARK(BM_MemberGetSetFromCode10M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HundredThousandKeys(benchmark::State& state)
 {
