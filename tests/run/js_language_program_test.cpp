@@ -756,6 +756,44 @@ instance rm obj_holder 0 0
     ExpectNode(r, kMemberNamesJs, "6\n3\n3\n1\n5\n999\n300\n4\n", "b,c,a\n");
 }
 
+// Number operands of + and the relational operators take a direct path;
+// NaN, negative zero and a text operand show that it answers what the
+// conversions do. Each row prints a < b, a > b, a <= b, a >= b and a + b.
+TEST(JsLanguageProgram, NumberOperatorsAnswerAsTheConversionsDo)
+{
+    struct Operand {
+        const char* js;
+        const char* lines;  // pushes the value
+    };
+    const Operand kNaN{"NaN", "    num 0\n    num 0\n    div.v.v js\n"};
+    const Operand kOne{"1", "    num 1\n"}, kTwo{"2", "    num 2\n"}, kHalf{"1.5", "    num 1.5\n"};
+    const Operand kNegZero{"-0", "    num -0\n"}, kZero{"0", "    num 0\n"}, kText{"\"2\"", "    str 2\n"};
+    const std::pair<Operand, Operand> kRows[] = {
+        {kNaN, kOne}, {kOne, kNaN}, {kNegZero, kZero}, {kOne, kTwo}, {kTwo, kOne}, {kTwo, kTwo}, {kHalf, kText},
+    };
+    std::string js, code;
+    for (const auto& [a, b] : kRows) {
+        for (const char* op : {"<", ">", "<=", ">="}) {
+            js += std::string("console.log(String(") + a.js + " " + op + " " + b.js + "));\n";
+            std::string set = std::string(op) == "<" ? "js_lt" : std::string(op) == ">" ? "js_gt"
+                              : std::string(op) == "<=" ? "js_le" : "js_ge";
+            code += std::string(a.lines) + b.lines + "    set.v.v " + set + "\n    conv.b.v\n    text\n    show\n";
+        }
+        js += std::string("console.log(String(") + a.js + " + " + b.js + "));\n";
+        code += std::string(a.lines) + b.lines + "    add.v.v js\n    text\n    show\n";
+    }
+    jsprog::Run r = jsprog::BuildAndRun("header project=JsNumberOperators version=15 major=1 order=rm js=1\n"
+                                        "code RoomCode\n" + code + "    exit.i\nend\nroom rm code=RoomCode\n");
+    ExpectNode(r, js,
+               "false\nfalse\nfalse\nfalse\nNaN\n"
+               "false\nfalse\nfalse\nfalse\nNaN\n"
+               "false\nfalse\ntrue\ntrue\n0\n"
+               "true\nfalse\ntrue\nfalse\n3\n"
+               "false\ntrue\nfalse\ntrue\n3\n"
+               "false\nfalse\ntrue\ntrue\n4\n"
+               "true\nfalse\ntrue\nfalse\n1.52\n");
+}
+
 // Script objects are bounded where they are made: a loop that makes objects
 // within one frame stops at the ceiling (set low here) with the memory
 // manager's out-of-memory end, whatever makes them.
