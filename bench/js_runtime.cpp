@@ -155,6 +155,14 @@ struct BenchScript {
         index = Script_Add(script);
         return true;
     }
+    // Runs the script with the global object as self.
+    void Run() const
+    {
+        RValue result = RValue_Unset();
+        VM_Execute(code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0, nullptr, 0,
+                   nullptr);
+        JS_Release(&result);
+    }
     // The function value of the script, as @@script_ref@@ makes it.
     RValue Function() const
     {
@@ -164,6 +172,16 @@ struct BenchScript {
         return f;
     }
 };
+
+// Code that runs `body` `times` times, counting in local #100002 after the
+// `setup` lines.
+std::string CountedLoop(const std::string& setup, int times, const std::string& body)
+{
+    return setup + "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
+                   "next:\npush.v local.#100002\npush.d " + std::to_string(times) + "\nconv.d.v\nset.v.v js_lt\nbf done\n" +
+           body + "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
+                  "done:\nexit.i\n";
+}
 
 // The function of the node row: returns its local, never reads `arguments`.
 constexpr const char* kCalleeText = "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n";
@@ -225,22 +243,15 @@ void BM_ScriptCallsFromCode1M(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    std::string text = "push.i " + std::to_string(100000 + callee.index) +
-                       "\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v local.#100001\n"
-                       "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
-                       "next:\npush.v local.#100002\npush.d 1000000\nconv.d.v\nset.v.v js_lt\nbf done\n"
-                       "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.v local.#100001\ncall.v 1\npopz.v\n"
-                       "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
-                       "done:\nexit.i\n";
+    std::string text = CountedLoop("push.i " + std::to_string(100000 + callee.index) +
+                                       "\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v local.#100001\n",
+                                   1000000, "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.v local.#100001\ncall.v 1\npopz.v\n");
     if (!loop.Assemble("bench_loop", text.c_str(), 3, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state) {
-        RValue result = RValue_Unset();
-        VM_Execute(loop.code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0,
-                   nullptr, 0, nullptr);
-        JS_Release(&result);
+        loop.Run();
         state.PauseTiming();
         VM_CollectGarbage(nullptr);
         state.ResumeTiming();
@@ -288,23 +299,15 @@ void BM_MemberGetSetFromCode10M(benchmark::State& state)
     BenchScript loop;
     std::string error;
     const std::string holder = "global.#" + std::to_string(Variable_FindOrAddName("benchMembers"));
-    std::string text = "push.v " + holder + "\npop.v.v local.#100001\n"
-                       "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
-                       "next:\npush.v local.#100002\npush.d 10000000\nconv.d.v\nset.v.v js_lt\nbf done\n"
-                       "push.v local.#100001\npush.v " + count + "\npush.d 1\nconv.d.v\nadd.v.v js\n"
-                       "push.v local.#100001\npop.v.v " + count + "\n"
-                       "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
-                       "done:\nexit.i\n";
+    std::string text = CountedLoop("push.v " + holder + "\npop.v.v local.#100001\n", 10000000,
+                                   "push.v local.#100001\npush.v " + count + "\npush.d 1\nconv.d.v\nadd.v.v js\n"
+                                   "push.v local.#100001\npop.v.v " + count + "\n");
     if (!loop.Assemble("bench_members", text.c_str(), 3, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (auto _ : state) {
-        RValue result = RValue_Unset();
-        VM_Execute(loop.code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0,
-                   nullptr, 0, nullptr);
-        JS_Release(&result);
-    }
+    for (auto _ : state)
+        loop.Run();
     RValue total = RValue_Unset();
     JS_Get(o, &total, "count");
     state.counters["count"] = JS_NumberOf(total);
