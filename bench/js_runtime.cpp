@@ -1,7 +1,7 @@
 // Speed of the JavaScript-semantics runtime: number text of 1M doubles, a
 // collector pass over 1M reachable and 1M garbage objects, the per-frame
 // pass with 100k live objects, the bytes of one small object, member get/set
-// on one object, 100,000 keys on one object, 1M calls of a script function
+// on one object (also from a compiled loop), 100,000 keys on one object, 1M calls of a script function
 // (from native code, and from a compiled loop as node's row runs them), and
 // String method loops (charCodeAt, indexOf, slice) on a
 // String object and on a primitive text (bench/compare_js_node.sh times the
@@ -27,18 +27,21 @@
 #include "js/js_module.h"
 #include "js/js_number_text.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "js/js_wrappers.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
 #include "script/script.h"
+#include "script/variable_names.h"
 #include "script/vm_exec.h"
 
 namespace {
 
 // Heap bytes of one new plain object with one member (its internal
 // properties included), measured over 100,000 of them. Registered first, so
-// no freed objects wait in the pool to be reused.
+// no freed objects wait in the pool to be reused. The member name is
+// interned first, as a loaded program's member names are.
 void BM_BytesPerSmallObject(benchmark::State& state)
 {
     JSBench_Start();
@@ -48,6 +51,7 @@ void BM_BytesPerSmallObject(benchmark::State& state)
         state.PauseTiming();
         VM_CollectGarbage(nullptr);
         state.ResumeTiming();
+        JS_Atom("next");
         size_t before = mallinfo2().uordblks;
         QVObjectBase* head = nullptr;
         for (int i = 0; i < kCount; ++i) {
@@ -87,6 +91,7 @@ BENCHMARK(BM_NumberText1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A list of n objects chained through a member, held by the global object.
 void HoldList(const char* name, int n)
 {
+    JS_Atom("next");
     QVObjectBase* head = nullptr;
     for (int i = 0; i < n; ++i) {
         QVObjectBase* o = JS_NewObject();
@@ -150,6 +155,14 @@ struct BenchScript {
         index = Script_Add(script);
         return true;
     }
+    // Runs the script with the global object as self.
+    void Run() const
+    {
+        RValue result = RValue_Unset();
+        VM_Execute(code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0, nullptr, 0,
+                   nullptr);
+        JS_Release(&result);
+    }
     // The function value of the script, as @@script_ref@@ makes it.
     RValue Function() const
     {
@@ -159,6 +172,16 @@ struct BenchScript {
         return f;
     }
 };
+
+// Code that runs `body` `times` times, counting in local #100002 after the
+// `setup` lines.
+std::string CountedLoop(const std::string& setup, int times, const std::string& body)
+{
+    return setup + "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
+                   "next:\npush.v local.#100002\npush.d " + std::to_string(times) + "\nconv.d.v\nset.v.v js_lt\nbf done\n" +
+           body + "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
+                  "done:\nexit.i\n";
+}
 
 // The function of the node row: returns its local, never reads `arguments`.
 constexpr const char* kCalleeText = "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n";
@@ -220,22 +243,15 @@ void BM_ScriptCallsFromCode1M(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    std::string text = "push.i " + std::to_string(100000 + callee.index) +
-                       "\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v local.#100001\n"
-                       "push.d 0\nconv.d.v\npop.v.v local.#100002\n"
-                       "next:\npush.v local.#100002\npush.d 1000000\nconv.d.v\nset.v.v js_lt\nbf done\n"
-                       "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.v local.#100001\ncall.v 1\npopz.v\n"
-                       "push.v local.#100002\npush.d 1\nconv.d.v\nadd.v.v js\npop.v.v local.#100002\nb next\n"
-                       "done:\nexit.i\n";
+    std::string text = CountedLoop("push.i " + std::to_string(100000 + callee.index) +
+                                       "\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v local.#100001\n",
+                                   1000000, "push.d 5\nconv.d.v\ncall.i @@GlobalScope@@ 0\npush.v local.#100001\ncall.v 1\npopz.v\n");
     if (!loop.Assemble("bench_loop", text.c_str(), 3, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state) {
-        RValue result = RValue_Unset();
-        VM_Execute(loop.code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0,
-                   nullptr, 0, nullptr);
-        JS_Release(&result);
+        loop.Run();
         state.PauseTiming();
         VM_CollectGarbage(nullptr);
         state.ResumeTiming();
@@ -244,20 +260,61 @@ void BM_ScriptCallsFromCode1M(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptCallsFromCode1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// o.count = o.count + 1, 10M times. Argument 0: by name text (the library's
+// calls); 1: by interned name, as a compiled member access site reads and
+// stores.
 void BM_MemberGetSet10M(benchmark::State& state)
 {
     JSBench_Start();
+    const JSAtom* count = JS_Atom("count");  // a loaded program's member name
     QVObjectBase* o = JS_NewObject();
     JS_Put(o, RValue_Real(0), "count", false);
+    bool interned = state.range(0) == 1;
     for (auto _ : state) {
         for (int i = 0; i < 10000000; ++i) {
             RValue v = RValue_Unset();
-            JS_Get(o, &v, "count");
-            JS_Put(o, RValue_Real(v.val + 1), "count", false);
+            if (interned) {
+                JS_GetAtom(o, &v, count);
+                JS_StoreMemberAtom(o, RValue_Real(v.val + 1), count);
+            } else {
+                JS_Get(o, &v, "count");
+                JS_Put(o, RValue_Real(v.val + 1), "count", false);
+            }
         }
     }
 }
-BENCHMARK(BM_MemberGetSet10M)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemberGetSet10M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The node row as compiled code runs it: a loop of 10M o.count = o.count + 1
+// through the interpreter's member reads and stores, the loop's own work
+// included.
+void BM_MemberGetSetFromCode10M(benchmark::State& state)
+{
+    StartCallBench();
+    const std::string count = "member.#" + std::to_string(Variable_FindOrAddName("count"));
+    QVObjectBase* o = JS_NewObject();
+    JS_SetMember(g_GlobalObject, "benchMembers", JS_ObjectValue(o), 7);  // kept through the collections
+    JS_Atom("count");  // a loaded program's member name
+    JS_Put(o, RValue_Real(0), "count", false);
+    BenchScript loop;
+    std::string error;
+    const std::string holder = "global.#" + std::to_string(Variable_FindOrAddName("benchMembers"));
+    std::string text = CountedLoop("push.v " + holder + "\npop.v.v local.#100001\n", 10000000,
+                                   "push.v local.#100001\npush.v " + count + "\npush.d 1\nconv.d.v\nadd.v.v js\n"
+                                   "push.v local.#100001\npop.v.v " + count + "\n");
+    if (!loop.Assemble("bench_members", text.c_str(), 3, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        loop.Run();
+    RValue total = RValue_Unset();
+    JS_Get(o, &total, "count");
+    state.counters["count"] = JS_NumberOf(total);
+    JS_SetMember(g_GlobalObject, "benchMembers", RValue_Undefined(), 7);
+    EndCallBench({&loop});
+}
+BENCHMARK(BM_MemberGetSetFromCode10M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HundredThousandKeys(benchmark::State& state)
 {

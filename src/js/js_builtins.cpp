@@ -13,6 +13,7 @@
 #include "js/js_exception.h"
 #include "js/js_forin.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
@@ -99,7 +100,7 @@ void F_JS_NewObject(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         const char* name = RValue_GetString(&args[i]);
         if (name == nullptr || JS_IsInternalName(name))
             continue;  // literal names cannot forge internal properties
-        VariableNode* node = CVariableList::NewNameNode(name);
+        VariableNode* node = JS_NewAtomNode(name);
         JS_CopyValue(&node->value, args[i + 1]);
         node->value.flags = JS_ATTR_DEFAULT;
         o->varList->Link(node);

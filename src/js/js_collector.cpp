@@ -10,6 +10,7 @@
 #include "js/js_forin.h"
 #include "js/js_init.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "js/js_wrappers.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
@@ -117,6 +118,7 @@ bool VM_CollectGarbage(QVObjectBase* target)
         QVObjectBase_Free(o);
         ++s_lastCollected;
     }
+    JS_AtomsSweep();
     return false;
 }
 

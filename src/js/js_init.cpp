@@ -20,6 +20,7 @@
 #include "js/js_math.h"
 #include "js/js_number.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "js/js_object_builtins.h"
 #include "js/js_string.h"
 #include "js/js_wrappers.h"
@@ -169,6 +170,7 @@ void JS_Reset()
     g_JSBooleanPrototype = nullptr;
     JS_ResetError();
     JS_ForgetTextUnits();
+    JS_AtomsForgetMembers();
     s_cv = nullptr;
 }
 

@@ -13,6 +13,7 @@
 
 #include "js/js_call.h"
 #include "js/js_exception.h"
+#include "js/js_object_atoms.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
@@ -68,24 +69,26 @@ QVObjectBase* JS_PrototypeOf(QVObjectBase* object)
 const char* JS_ClassOf(QVObjectBase* object)
 {
     RValue* c = object != nullptr ? object->Internal(INTERNAL_CLASS) : nullptr;
+    if (c == nullptr && object != nullptr && object->objectKind == OBJECT_KIND_JS_ORDINARY)
+        return "Object";  // an ordinary object holds no entry for its class until it takes another
     const char* text = c != nullptr && RValue_Kind(*c) == VALUE_STRING ? RValue_GetString(c) : nullptr;
     return text != nullptr ? text : "";
 }
 
 bool JS_HasClass(QVObjectBase* object, const char* className) { return std::strcmp(JS_ClassOf(object), className) == 0; }
 
-void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, int32_t flags)
+namespace {
+
+// Replaces a stored value by a copy of `value` with the flags given.
+void Overwrite(RValue* slot, const RValue& value, int32_t flags)
 {
-    if (object->varList == nullptr)
-        object->varList = new CVariableList();
-    VariableNode* node = object->varList->FindName(name);
-    if (node == nullptr)
-        node = object->varList->Link(CVariableList::NewNameNode(name));
-    RValue old = node->value;
-    JS_CopyValue(&node->value, value);
-    node->value.flags = flags;
+    RValue old = *slot;
+    JS_CopyValue(slot, value);
+    slot->flags = flags;
     JS_Release(&old);
 }
+
+}  // namespace
 
 void JS_SetInternal(QVObjectBase* object, const char* name, const RValue& value)
 {
@@ -96,11 +99,7 @@ void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value)
 {
     if (object == nullptr || index < 0 || !object->IsExtensible())
         return;
-    RValue* slot = object->InternalSlot(index);
-    RValue old = *slot;
-    JS_CopyValue(slot, value);
-    slot->flags = 0;
-    JS_Release(&old);
+    Overwrite(object->InternalSlot(index), value, 0);
 }
 
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer)
@@ -140,15 +139,11 @@ void JS_SetInternalString(QVObjectBase* object, const char* name, const char* te
 
 QVObjectBase* JS_NewObject()
 {
-    static const RValue& objectClass = ClassNameValue("Object");
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
     o->varList = new CVariableList();
     JS_SetInternalAt(o, INTERNAL_PROTOTYPE, JS_ObjectValue(g_JSObjectPrototype));
-    JS_SetInternalAt(o, INTERNAL_CLASS, objectClass);
-    JS_SetInternalAt(o, INTERNAL_EXTENSIBLE, RValue_Real(1.0));
-    JS_SetInternalAt(o, INTERNAL_GET_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_GetOwnPropertyDefault)));
-    JS_SetInternalAt(o, INTERNAL_DELETE, RValue_Ptr(reinterpret_cast<void*>(&JS_DeleteDefault)));
-    JS_SetInternalAt(o, INTERNAL_DEFINE_OWN_PROPERTY, RValue_Ptr(reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault)));
+    // Class "Object", extensible and the default hooks, without entries.
+    o->objectKind = OBJECT_KIND_JS_ORDINARY;
     return o;
 }
 
@@ -160,6 +155,52 @@ void JS_CreateObject(RValue* result, CInstance*, CInstance*, int, RValue*)
 // ---- Lookups ------------------------------------------------------------------------------------------
 
 namespace {
+
+// A property name: its text and table hash, and its atom when the caller
+// has one. The hash is worked out once for every object a walk visits; by
+// atom a lookup matches the shared key record without hashing or comparing
+// text.
+struct Name {
+    const char* text;
+    int32_t length;
+    int32_t hash;
+    const JSAtom* atom;
+};
+
+Name NameOf(const char* text)
+{
+    Name n{text, 0, 0, nullptr};
+    n.atom = JS_AtomOfText(text, &n.length, &n.hash);
+    return n;
+}
+Name NameOf(const JSAtom* atom) { return Name{atom->Text(), atom->key.pRefString->length, atom->hash, atom}; }
+
+VariableNode* NamedNode(QVObjectBase* object, const Name& n)
+{
+    if (object->varList == nullptr || n.text == nullptr)
+        return nullptr;
+    return object->varList->FindNameHashed(n.text, n.length, n.hash, n.atom != nullptr ? n.atom->key.pRefString : nullptr);
+}
+
+// A new named node: keyed by the name's atom when it has one (the record
+// shared, not copied). Other names (computed keys, parsed text) get their
+// own copy, so the atom table holds only names that code spells out.
+VariableNode* LinkNamed(QVObjectBase* object, const Name& n)
+{
+    if (object->varList == nullptr)
+        object->varList = new CVariableList();
+    const JSAtom* atom = n.atom != nullptr ? n.atom : JS_AtomFind(n.text, n.hash);
+    VariableNode* node = atom != nullptr ? CVariableList::NewValueNode(&atom->key) : CVariableList::NewNameNode(n.text);
+    return object->varList->Link(node);
+}
+
+void SetMemberOf(QVObjectBase* object, const Name& n, const RValue& value, int32_t flags)
+{
+    VariableNode* node = NamedNode(object, n);
+    if (node == nullptr)
+        node = LinkNamed(object, n);
+    Overwrite(&node->value, value, flags);
+}
 
 // The dense slot of a compiled variable name. Slot 0 holds a function's
 // prototype and is its "prototype" property (the compiler gives that name
@@ -174,14 +215,11 @@ RValue* DenseSlot(QVObjectBase* object, const char* name)
 }
 
 // Named-table entry, else the dense slot of a compiled variable name.
-RValue* OwnEntry(QVObjectBase* object, const char* name)
+RValue* OwnEntry(QVObjectBase* object, const Name& n)
 {
-    if (object->varList != nullptr) {
-        VariableNode* node = object->varList->FindName(name);
-        if (node != nullptr)
-            return &node->value;
-    }
-    return DenseSlot(object, name);
+    if (VariableNode* node = NamedNode(object, n))
+        return &node->value;
+    return DenseSlot(object, n.text);
 }
 
 bool IsAbsentOrUndefined(const RValue& v)
@@ -191,6 +229,45 @@ bool IsAbsentOrUndefined(const RValue& v)
 }
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
+
+// The nearest entry of internal `index` along the chain. An ordinary object
+// holds no entries for what every ordinary object has: reaching one first
+// gives null with *ordinary set.
+RValue* NearestInternal(QVObjectBase* object, int32_t index, bool* ordinary)
+{
+    *ordinary = false;
+    for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
+        if (RValue* entry = object->Internal(index))
+            return entry;
+        if (object->objectKind == OBJECT_KIND_JS_ORDINARY) {
+            *ordinary = true;
+            return nullptr;
+        }
+        object = JS_PrototypeOf(object);
+    }
+    return nullptr;
+}
+
+void* DefaultHook(int32_t index)
+{
+    switch (index) {
+    case INTERNAL_GET_OWN_PROPERTY: return reinterpret_cast<void*>(&JS_GetOwnPropertyDefault);
+    case INTERNAL_DELETE: return reinterpret_cast<void*>(&JS_DeleteDefault);
+    case INTERNAL_DEFINE_OWN_PROPERTY: return reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault);
+    default: return nullptr;
+    }
+}
+
+// The property hook of internal `index`: the nearest entry along the chain,
+// an ordinary object standing for the default hooks it holds no entries of.
+void* HookOf(QVObjectBase* object, int32_t index)
+{
+    bool ordinary = false;
+    RValue* hook = NearestInternal(object, index, &ordinary);
+    if (hook != nullptr)
+        return RValue_Kind(*hook) == VALUE_PTR ? hook->ptr : nullptr;
+    return ordinary ? DefaultHook(index) : nullptr;
+}
 
 // Whether a raw entry decides a write: an accessor pair by its setter, a
 // data value by its writable bit; undefined decides nothing.
@@ -229,7 +306,7 @@ bool SameAccessorParts(const RValue& current, const RValue& desc)
 }
 
 // The default define with the property's own entry already looked up.
-int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RValue* desc, bool throwFlag)
+int DefineOver(QVObjectBase* object, const Name& n, RValue* current, const RValue* desc, bool throwFlag)
 {
     int result = 1;
     if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
@@ -237,8 +314,9 @@ int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RV
     RValue value = JS_DescriptorValue(*desc, current);
     if (current == nullptr) {
         // "[[Extensible]]" along the chain; none anywhere adds nothing.
-        RValue* ext = JS_InternalFindAt(object, INTERNAL_EXTENSIBLE);
-        if (ext == nullptr || RValue_ToReal(ext) <= 0.5) {
+        bool ordinary = false;
+        RValue* ext = NearestInternal(object, INTERNAL_EXTENSIBLE, &ordinary);
+        if (ext != nullptr ? RValue_ToReal(ext) <= 0.5 : !ordinary) {
             Reject(throwFlag, &result);
             return result;
         }
@@ -271,27 +349,28 @@ int DefineOver(QVObjectBase* object, const char* name, RValue* current, const RV
     // Store: over the current property in its place; a new one in its dense
     // slot, otherwise the named table.
     RValue* slot = current;
-    if (slot == nullptr && (object->varList == nullptr || object->varList->FindName(name) == nullptr))
-        slot = DenseSlot(object, name);
-    if (slot != nullptr) {
-        RValue old = *slot;
-        JS_CopyValue(slot, value);
-        slot->flags = value.flags;
-        JS_Release(&old);
-    } else if (object->IsExtensible()) {
-        JS_SetMember(object, name, value, value.flags);
+    if (slot == nullptr && NamedNode(object, n) == nullptr)
+        slot = DenseSlot(object, n.text);
+    if (slot != nullptr)
+        Overwrite(slot, value, value.flags);
+    else if (object->IsExtensible()) {
+        SetMemberOf(object, n, value, value.flags);
     }
     return 1;
 }
 
-}  // namespace
-
-void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name)
+// [[DefineOwnProperty]]: the object's hook, the default one without a call.
+int DefineOf(QVObjectBase* object, const Name& n, const RValue& desc, bool throwFlag)
 {
-    *out = RValue_Unset();
-    if (object == nullptr || JS_IsInternalName(name))
-        return;
-    RValue* entry = OwnEntry(object, name);
+    void* hook = HookOf(object, INTERNAL_DEFINE_OWN_PROPERTY);
+    if (hook == nullptr || hook == reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault))
+        return DefineOver(object, n, OwnEntry(object, n), &desc, throwFlag);
+    return reinterpret_cast<JSDefineHook>(hook)(object, n.text, &desc, throwFlag);
+}
+
+void GetOwnDefaultOf(QVObjectBase* object, RValue* out, const Name& n)
+{
+    RValue* entry = OwnEntry(object, n);
     if (entry == nullptr)
         return;
     JS_CopyValue(out, *entry);
@@ -303,42 +382,33 @@ void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* nam
     }
 }
 
-void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
+// [[GetOwnProperty]]: the object's hook, the default one without a call.
+void GetOwnOf(QVObjectBase* object, RValue* out, const Name& n)
 {
     *out = RValue_Unset();
-    if (object == nullptr || JS_IsInternalName(name))
+    if (object == nullptr || JS_IsInternalName(n.text))
         return;
-    RValue* hook = JS_InternalFindAt(object, INTERNAL_GET_OWN_PROPERTY);
-    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR)
-        return;
-    if (hook->ptr == nullptr)
-        return;
-    reinterpret_cast<JSGetOwnHook>(hook->ptr)(object, out, name);
+    void* hook = HookOf(object, INTERNAL_GET_OWN_PROPERTY);
+    if (hook == reinterpret_cast<void*>(&JS_GetOwnPropertyDefault))
+        GetOwnDefaultOf(object, out, n);
+    else if (hook != nullptr)
+        reinterpret_cast<JSGetOwnHook>(hook)(object, out, n.text);
 }
 
-void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name)
+void GetPropertyOf(QVObjectBase* object, RValue* out, const Name& n)
 {
     *out = RValue_Unset();
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
-        JS_GetOwnProperty(object, out, name);
+        GetOwnOf(object, out, n);
         if (RValue_Kind(*out) != VALUE_UNSET || JS_ExceptionUnwinding())
             return;
         object = JS_PrototypeOf(object);
     }
 }
 
-bool JS_HasProperty(QVObjectBase* object, const char* name)
+void GetOf(QVObjectBase* object, RValue* out, const Name& n)
 {
-    RValue v;
-    JS_GetProperty(object, &v, name);
-    bool found = RValue_Kind(v) != VALUE_UNSET;
-    JS_Release(&v);
-    return found;
-}
-
-void JS_Get(QVObjectBase* object, RValue* out, const char* name)
-{
-    JS_GetProperty(object, out, name);
+    GetPropertyOf(object, out, n);
     if (!JS_IsAccessorPair(*out))
         return;
     RValue pair = *out;
@@ -351,20 +421,20 @@ void JS_Get(QVObjectBase* object, RValue* out, const char* name)
     JS_Release(&pair);
 }
 
-bool JS_CanPut(QVObjectBase* object, const char* name)
+bool CanPutOf(QVObjectBase* object, const Name& n)
 {
-    if (object == nullptr || JS_IsInternalName(name))
+    if (object == nullptr || JS_IsInternalName(n.text))
         return false;
     // Accessor pairs are judged by their setter from the raw entries: the own
     // lookup would run the getter and see only its result.
-    RValue* raw = OwnEntry(object, name);
+    RValue* raw = OwnEntry(object, n);
     bool answer = false;
     if (raw != nullptr && RValue_Kind(*raw) != VALUE_UNSET) {
         if (EntryDecidesPut(*raw, &answer))
             return answer;
     } else {
         RValue own;
-        JS_GetOwnProperty(object, &own, name);
+        GetOwnOf(object, &own, n);
         bool present = !IsAbsentOrUndefined(own);
         bool writable = (own.flags & JS_WRITABLE) != 0;
         JS_Release(&own);
@@ -375,7 +445,7 @@ bool JS_CanPut(QVObjectBase* object, const char* name)
     // or the extensibility does.
     QVObjectBase* o = JS_PrototypeOf(object);
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
-        RValue* inherited = OwnEntry(o, name);
+        RValue* inherited = OwnEntry(o, n);
         if (inherited != nullptr && RValue_Kind(*inherited) != VALUE_UNSET) {
             if (EntryDecidesPut(*inherited, &answer))
                 return answer;
@@ -386,30 +456,31 @@ bool JS_CanPut(QVObjectBase* object, const char* name)
     return object->IsExtensible();
 }
 
-void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag)
+void PutOf(QVObjectBase* object, const RValue& value, const Name& n, bool throwFlag)
 {
-    if (object == nullptr || JS_IsInternalName(name))
+    if (object == nullptr || JS_IsInternalName(n.text))
         return;
     // The common case, an own data property: its writable bit decides and
     // it keeps its attributes.
-    RValue* own = OwnEntry(object, name);
+    RValue* own = OwnEntry(object, n);
     if (own != nullptr && !IsAbsentOrUndefined(*own) && !JS_IsAccessorPair(*own)) {
         if ((own->flags & JS_WRITABLE) == 0) {
             if (throwFlag)
                 JS_ThrowTypeError("NoMessage");
             return;
         }
+        void* hook = HookOf(object, INTERNAL_DEFINE_OWN_PROPERTY);
+        if (hook == reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault) && !JS_IsAccessorPair(value)) {
+            // what the default define does with a writable data property
+            Overwrite(own, value, own->flags);
+            return;
+        }
         RValue desc = value;
         desc.flags = own->flags;
-        RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
-        if (hook != nullptr && RValue_Kind(*hook) == VALUE_PTR &&
-            hook->ptr == reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault))
-            DefineOver(object, name, own, &desc, throwFlag);
-        else
-            JS_DefineOwnProperty(object, name, desc, throwFlag);
+        DefineOf(object, n, desc, throwFlag);
         return;
     }
-    if (!JS_CanPut(object, name)) {
+    if (!CanPutOf(object, n)) {
         if (throwFlag)
             JS_ThrowTypeError("NoMessage");
         return;
@@ -419,7 +490,7 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
     RValue* entry = nullptr;
     QVObjectBase* o = object;
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX && entry == nullptr; ++depth) {
-        entry = OwnEntry(o, name);
+        entry = OwnEntry(o, n);
         if (entry != nullptr && RValue_Kind(*entry) == VALUE_UNSET)
             entry = nullptr;
         if (entry == nullptr)
@@ -432,25 +503,19 @@ void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool th
         JS_Release(&pair);
         return;
     }
-    if (o == object && entry != nullptr && RValue_Kind(*entry) != VALUE_UNDEFINED) {
-        // An existing own data property keeps its attributes.
-        RValue desc = value;
-        desc.flags = entry->flags;
-        JS_DefineOwnProperty(object, name, desc, throwFlag);
-        return;
-    }
     RValue desc = value;
-    desc.flags = JS_ATTR_DEFAULT;
-    JS_DefineOwnProperty(object, name, desc, throwFlag);
+    // An existing own data property keeps its attributes.
+    desc.flags = o == object && entry != nullptr && RValue_Kind(*entry) != VALUE_UNDEFINED ? entry->flags : JS_ATTR_DEFAULT;
+    DefineOf(object, n, desc, throwFlag);
 }
 
-void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name)
+void StoreMemberOf(QVObjectBase* object, const RValue& value, const Name& n)
 {
-    if (object == nullptr || JS_IsInternalName(name))
+    if (object == nullptr || JS_IsInternalName(n.text))
         return;
-    RValue* slot = OwnEntry(object, name);
+    RValue* slot = OwnEntry(object, n);
     if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
-        JS_Put(object, value, name, false);
+        PutOf(object, value, n, false);
         return;
     }
     if (JS_IsAccessorPair(*slot)) {
@@ -461,24 +526,72 @@ void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name)
         return;
     }
     // an own property holding undefined leaves the decision to [[CanPut]]
-    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !JS_CanPut(object, name))
+    if (RValue_Kind(*slot) == VALUE_UNDEFINED && !CanPutOf(object, n))
         return;
     if ((slot->flags & JS_WRITABLE) == 0)
         return;
-    RValue old = *slot;
-    JS_CopyValue(slot, value);
-    slot->flags = old.flags;
-    JS_Release(&old);
+    Overwrite(slot, value, slot->flags);
+}
+
+}  // namespace
+
+void JS_SetMember(QVObjectBase* object, const char* name, const RValue& value, int32_t flags)
+{
+    SetMemberOf(object, NameOf(name), value, flags);
+}
+
+void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    GetOwnDefaultOf(object, out, NameOf(name));
+}
+
+void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name) { GetOwnOf(object, out, NameOf(name)); }
+
+void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name) { GetPropertyOf(object, out, NameOf(name)); }
+
+bool JS_HasProperty(QVObjectBase* object, const char* name)
+{
+    RValue v;
+    JS_GetProperty(object, &v, name);
+    bool found = RValue_Kind(v) != VALUE_UNSET;
+    JS_Release(&v);
+    return found;
+}
+
+void JS_Get(QVObjectBase* object, RValue* out, const char* name) { GetOf(object, out, NameOf(name)); }
+
+void JS_GetAtom(QVObjectBase* object, RValue* out, const JSAtom* atom) { GetOf(object, out, NameOf(atom)); }
+
+bool JS_CanPut(QVObjectBase* object, const char* name) { return CanPutOf(object, NameOf(name)); }
+
+void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag)
+{
+    PutOf(object, value, NameOf(name), throwFlag);
+}
+
+void JS_PutAtom(QVObjectBase* object, const RValue& value, const JSAtom* atom, bool throwFlag)
+{
+    PutOf(object, value, NameOf(atom), throwFlag);
+}
+
+void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name)
+{
+    StoreMemberOf(object, value, NameOf(name));
+}
+
+void JS_StoreMemberAtom(QVObjectBase* object, const RValue& value, const JSAtom* atom)
+{
+    StoreMemberOf(object, value, NameOf(atom));
 }
 
 int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag)
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
-    RValue* hook = JS_InternalFindAt(object, INTERNAL_DEFINE_OWN_PROPERTY);
-    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
-        return JS_DefineOwnPropertyDefault(object, name, &desc, throwFlag);
-    return reinterpret_cast<JSDefineHook>(hook->ptr)(object, name, &desc, throwFlag);
+    return DefineOf(object, NameOf(name), desc, throwFlag);
 }
 
 RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
@@ -494,7 +607,8 @@ int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RV
 {
     if (object == nullptr || JS_IsInternalName(name))
         return 0;
-    return DefineOver(object, name, OwnEntry(object, name), desc, throwFlag);
+    Name n = NameOf(name);
+    return DefineOver(object, n, OwnEntry(object, n), desc, throwFlag);
 }
 
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag)
@@ -547,11 +661,11 @@ void JS_Delete(QVObjectBase* object, RValue* out, const char* name, bool throwFl
     *out = RValue_Bool(false);
     if (object == nullptr || JS_IsInternalName(name))
         return;
-    RValue* hook = JS_InternalFindAt(object, INTERNAL_DELETE);
-    if (hook == nullptr || RValue_Kind(*hook) != VALUE_PTR || hook->ptr == nullptr)
+    void* hook = HookOf(object, INTERNAL_DELETE);
+    if (hook == nullptr)
         JS_DeleteDefault(object, out, name, throwFlag);
     else
-        reinterpret_cast<JSDeleteHook>(hook->ptr)(object, out, name, throwFlag);
+        reinterpret_cast<JSDeleteHook>(hook)(object, out, name, throwFlag);
 }
 
 bool JS_SameValue(const RValue& a, const RValue& b)

@@ -10,6 +10,7 @@
 
 class QVObjectBase;
 class CInstance;
+struct JSAtom;
 
 /// Status of operations that may run script code.
 enum JSStatus : int { JS_DONE = 0, JS_FAILED = 1, JS_PENDING = 2 };
@@ -103,10 +104,14 @@ bool JS_HasProperty(QVObjectBase* object, const char* name);
 void JS_Get(QVObjectBase* object, RValue* out, const char* name);
 bool JS_CanPut(QVObjectBase* object, const char* name);
 void JS_Put(QVObjectBase* object, const RValue& value, const char* name, bool throwFlag);
+/// JS_Get and JS_Put by interned name (js/js_object_atoms.h).
+void JS_GetAtom(QVObjectBase* object, RValue* out, const JSAtom* atom);
+void JS_PutAtom(QVObjectBase* object, const RValue& value, const JSAtom* atom, bool throwFlag);
 /// The interpreter's member store (o.name = v): an own data property is
 /// written in place keeping its attributes (when writable), an own
 /// accessor's setter is called; a name the object lacks goes through JS_Put.
 void JS_StoreMember(QVObjectBase* object, const RValue& value, const char* name);
+void JS_StoreMemberAtom(QVObjectBase* object, const RValue& value, const JSAtom* atom);
 /// A descriptor is one value: its payload the property's value (an accessor
 /// pair for accessors), its flags the attributes. Kind unset means
 /// attributes only: the property keeps its value (a new one is undefined).

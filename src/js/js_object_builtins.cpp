@@ -282,6 +282,10 @@ void IsExtensible(RValue* result, CInstance*, CInstance*, int argc, RValue* args
     if (o == nullptr)
         return;
     RValue* ext = JS_InternalOwn(o, "[[Extensible]]");
+    if (ext == nullptr && o->objectKind == OBJECT_KIND_JS_ORDINARY) {
+        *result = RValue_Bool(true);  // ordinary objects hold the entry only once they stop being extensible
+        return;
+    }
     if (ext == nullptr) {
         VM_BuiltinError("Object is missing [[Extensible]] this should not happen");
         return;

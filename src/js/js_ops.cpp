@@ -100,8 +100,20 @@ bool Converted(int status, const char* text)
     return status == JS_DONE;
 }
 
+// Both operands numbers already: what the conversions would give them.
+bool BothNumbers(const Operands& o, double* l, double* r)
+{
+    if (!JS_IsNumber(o.left) || !JS_IsNumber(o.right))
+        return false;
+    *l = JS_NumberOf(o.left);
+    *r = JS_NumberOf(o.right);
+    return true;
+}
+
 bool TwoNumbers(const Operands& o, double* l, double* r, const char* leftText, const char* rightText)
 {
+    if (BothNumbers(o, l, r))
+        return true;
     RValue nl = RValue_Real(kNaN), nr = RValue_Real(kNaN);
     if (!Converted(JS_ToNumber(&nl, o.left), leftText) || !Converted(JS_ToNumber(&nr, o.right), rightText))
         return false;
@@ -119,6 +131,8 @@ uint8_t* Add(uint32_t word, uint8_t* sp)
                     numeric ? "could not find variable after '+'" : "could not find variable after '+' operator"))
         return sp;
     double l = 0, r = 0;
+    if (BothNumbers(o, &l, &r))
+        return PushReal(sp, l + r);
     if (numeric) {
         if (!TwoNumbers(o, &l, &r, "Could not convert left-hand-side of add operator to a number # 2",
                         "Could not convert right-hand-side of add operator to a number # 2"))
@@ -269,6 +283,12 @@ uint8_t* Compare(uint32_t word, uint8_t* sp)
         if (Unset(o.left) || Unset(o.right)) {
             JS_ThrowReferenceError("could not find lhs variable on assignment");
             return sp;
+        }
+        double l = 0, r = 0;
+        if (BothNumbers(o, &l, &r)) {
+            // 7 <, 8 >, 9 <=, 10 >=; NaN on either side answers false
+            bool answer = kind == 7 ? l < r : kind == 8 ? l > r : kind == 9 ? l <= r : l >= r;
+            return PushBoolItem(sp, answer);
         }
         RValue out = RValue_Real(0);
         bool swap = kind == 8 || kind == 9;

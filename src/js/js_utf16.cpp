@@ -1,6 +1,7 @@
 // UTF-16 copies of UTF-8 texts that String objects index and search.
 #include "js/js_utf16.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -76,10 +77,29 @@ int64_t C_UTF16String::IndexOf(const C_UTF16String& needle, size_t start) const
         return static_cast<int64_t>(start < m_length ? start : m_length);
     if (start >= m_length || m > m_length)
         return -1;
-    const char16_t* first = needle.m_data;
-    for (size_t a = start; a + m <= m_length; ++a)
-        if (m_data[a] == first[0] && std::memcmp(m_data + a, first, m * sizeof(char16_t)) == 0)
+    // Candidates by the low byte of the needle's first unit (memchr scans
+    // many bytes at a time); a hit at an odd offset is some unit's high byte.
+    // Units are stored little-endian.
+    static_assert(std::endian::native == std::endian::little);
+    const char16_t* units = needle.m_data;
+    const auto* base = reinterpret_cast<const unsigned char*>(m_data);
+    const unsigned char low = static_cast<unsigned char>(units[0] & 0xFF);
+    const unsigned char* p = base + 2 * start;
+    const unsigned char* end = base + 2 * (m_length - m + 1);
+    while (p < end) {
+        const auto* hit = static_cast<const unsigned char*>(std::memchr(p, low, static_cast<size_t>(end - p)));
+        if (hit == nullptr)
+            return -1;
+        size_t offset = static_cast<size_t>(hit - base);
+        p = hit + 1;
+        if ((offset & 1) != 0)
+            continue;
+        size_t a = offset / 2, k = 0;
+        while (k < m && m_data[a + k] == units[k])
+            ++k;
+        if (k == m)
             return static_cast<int64_t>(a);
+    }
     return -1;
 }
 

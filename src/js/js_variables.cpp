@@ -7,6 +7,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "js/js_object_atoms.h"
 #include "js/js_wrappers.h"
 #include "script/js_seam.h"
 #include "script/object_base.h"
@@ -44,11 +45,12 @@ bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
 
 // A method read off a string value (s.charAt): String.prototype's own
 // method, as a String object would find it, without making one.
-bool TextMethod(const char* name, RValue* out)
+bool TextMethod(const JSAtom* name, RValue* out)
 {
     if (g_JSStringPrototype == nullptr || g_JSStringPrototype->varList == nullptr)
         return false;
-    VariableNode* node = g_JSStringPrototype->varList->FindName(name);
+    VariableNode* node = g_JSStringPrototype->varList->FindNameHashed(name->Text(), name->key.pRefString->length, name->hash,
+                                                                     name->key.pRefString);
     if (node == nullptr || !JS_IsCallable(node->value))
         return false;
     JS_CopyValue(out, node->value);
@@ -86,7 +88,7 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
         return s_interpreterForms.load(a, ctx, out);
     if (a->scope == SCOPE_MEMBER && a->index == ARRAY_NO_INDEX && RValue_Kind(a->object) == VALUE_STRING) {
         a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
-        if (TextMethod(a->name, out)) {
+        if (TextMethod(JS_MemberAtom(a->id, a->name), out)) {
             JS_Release(&a->object);
             return VARIABLE_OK;
         }
@@ -98,7 +100,7 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
     RValue got = RValue_Unset();
     if (a->scope == SCOPE_MEMBER) {
         a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
-        JS_Get(object, &got, a->name);
+        JS_GetAtom(object, &got, JS_MemberAtom(a->id, a->name));
     } else if (JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
         JS_GetMember(JS_ObjectValue(object), a->key, &got);
     } else {
@@ -159,7 +161,7 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
             JS_Put(object, current, text, false);
             JS_Release(&current);
         } else if (a->scope == SCOPE_MEMBER) {
-            JS_StoreMember(object, *value, text);
+            JS_StoreMemberAtom(object, *value, JS_MemberAtom(a->id, text));
         } else {
             JS_Put(object, *value, text, false);
         }

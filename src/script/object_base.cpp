@@ -84,8 +84,13 @@ int32_t ObjectInternal_Index(const char* name)
 RValue* QVObjectBase::InternalSlot(int32_t i)
 {
     if (i >= internalCapacity) {
-        // The common internals of every object in one step; others on demand.
-        int32_t n = i < INTERNAL_CALL_CPP ? INTERNAL_CALL_CPP : INTERNAL_COUNT;
+        // The prototype alone (all an ordinary object holds), then the
+        // internals every other object has, the property hooks, and the
+        // rest on demand.
+        int32_t n = i < INTERNAL_CLASS              ? INTERNAL_CLASS
+                    : i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY
+                    : i < INTERNAL_CALL_CPP         ? INTERNAL_CALL_CPP
+                                                    : INTERNAL_COUNT;
         const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
         auto* grown = static_cast<RValue*>(std::realloc(internals, bytes));
         if (grown == nullptr)

@@ -17,6 +17,10 @@ constexpr int32_t OBJECT_KIND_ACCESSOR = 2;  // slot 0 getter, slot 1 setter
 /// A call's locals object that owns the Arguments object in its slot 0 (and
 /// so that object's element store in slot 1): freeing it frees both.
 constexpr int32_t OBJECT_KIND_CALL_LOCALS = 3;
+/// A JavaScript object made ordinary: what it holds no entry for is what
+/// every ordinary object has (class "Object", extensible, the default
+/// property hooks), so it needs entries for its prototype only.
+constexpr int32_t OBJECT_KIND_JS_ORDINARY = 4;
 
 /// Internal properties of JavaScript objects ("[[Prototype]]" and the
 /// others): fields beside the named table, never entries of it. The ones

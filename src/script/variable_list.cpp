@@ -243,10 +243,33 @@ VariableNode* CVariableList::FindName(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    int32_t hash = static_cast<int32_t>(CRC32_String(name));
-    auto matches = [name](const VariableNode* node) {
-        const char* text = RValue_Kind(node->key) == VALUE_STRING ? RValue_GetString(&node->key) : nullptr;
-        return text != nullptr && std::strcmp(text, name) == 0;
+    size_t length = std::strlen(name);
+    if (length > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    auto hash = static_cast<int32_t>(CRC32_Update(name, length, 0xFFFFFFFFu));
+    return FindNameHashed(name, static_cast<int32_t>(length), hash, nullptr);
+}
+
+VariableNode* CVariableList::FindNameHashed(const char* name, int32_t length, int32_t hash, const RefString* record) const
+{
+    // A short chained table keyed by the record: one pointer compare a node.
+    if (record != nullptr && m_buckets == nullptr)
+        for (VariableNode* node = m_chain; node != nullptr; node = node->next)
+            if (node->key.pRefString == record && RValue_Kind(node->key) == VALUE_STRING)
+                return node;
+    auto matches = [name, length, record](const VariableNode* node) {
+        if (RValue_Kind(node->key) != VALUE_STRING)
+            return false;
+        const RefString* own = node->key.pRefString;
+        if (own == nullptr || own->text == nullptr)
+            return false;
+        if (own == record)
+            return true;
+        // A record's length counts its whole text; a text holding a NUL
+        // compares as far as the NUL, as the names do.
+        if (own->length == length)
+            return std::memcmp(own->text, name, static_cast<size_t>(length)) == 0;
+        return std::strcmp(own->text, name) == 0;
     };
     return Find(hash, matches);
 }

@@ -52,6 +52,9 @@ public:
     VariableNode* FindId(int32_t id) const;
     bool HasId(int32_t id) const { return FindId(id) != nullptr; }
     VariableNode* FindName(const char* name) const;
+    /// FindName with the text's length and hash already known; a node
+    /// keyed by `record` (when given) matches without comparing text.
+    VariableNode* FindNameHashed(const char* name, int32_t length, int32_t hash, const RefString* record) const;
     VariableNode* FindValue(const RValue* key) const;
     /// Unlinks the node when it is in its chain and releases it.
     void RemoveNode(VariableNode* node);

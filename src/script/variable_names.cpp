@@ -127,8 +127,13 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
 
 // ---- Slot tables ----------------------------------------------------------------------
 
+static uint32_t s_namesGeneration = 0;
+
+uint32_t Variable_NamesGeneration() { return s_namesGeneration; }
+
 void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t localMax)
 {
+    ++s_namesGeneration;
     // Every locals object gets this many dense slots; a count from a damaged
     // package is kept within what a code entry can declare.
     g_VMLocalVariableCount = localMax < 0 ? 0 : (localMax > kMaxPackageLocals ? kMaxPackageLocals : localMax);
@@ -261,6 +266,7 @@ void Code_Variable_Shutdown() {}
 
 void Variable_ResetNames()
 {
+    ++s_namesGeneration;
     s_userNames.clear();
     s_globalSlotNames.clear();
     s_globalDefined.clear();

@@ -105,7 +105,7 @@ TEST_F(Objects, DefineRespectsAttributesAndExtensibility)
     JS_SetMember(child, "k", RValue_Undefined(), 7);
     EXPECT_FALSE(JS_CanPut(child, "k"));
     // Not extensible: no new properties.
-    *JS_InternalOwn(o, "[[Extensible]]") = RValue_Real(0);
+    *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     Put(o, "fresh", 1);
     EXPECT_EQ(GetText(o, "fresh"), "<unset>");
     EXPECT_TRUE(JS_SameValue(RValue_Real(0.0), RValue_Real(-0.0)));
@@ -288,6 +288,88 @@ TEST_F(Objects, ObjectStaticsDescribeAndFreeze)
     JS_Object_prototype_toString(&text, JS_AsInstance(keys.pObj), nullptr, 0, nullptr);
     EXPECT_STREQ(RValue_GetString(&text), "[object Array]");
     JS_Release(&text);
+}
+
+int s_hookCalls = 0;
+void MarkingHook(QVObjectBase*, RValue* out, const char*)
+{
+    ++s_hookCalls;
+    *out = RValue_Real(42);
+}
+
+// Ordinary objects hold no entries for the default property hooks, yet
+// they keep them whatever their prototype holds; an object without hooks
+// of its own still takes the nearest one along its chain.
+TEST_F(Objects, OrdinaryObjectsKeepTheDefaultHooksUnderAnyPrototype)
+{
+    QVObjectBase* hooked = JS_NewObject();
+    JS_SetInternalPtr(hooked, "[[GetOwnProperty]]", reinterpret_cast<void*>(&MarkingHook));
+    QVObjectBase* ordinary = JS_NewObject();
+    JS_SetInternal(ordinary, "[[Prototype]]", JS_ObjectValue(hooked));
+    QVObjectBase* bare = QVObjectBase_Alloc(0, VALUE_UNSET, false);  // no hooks, not ordinary
+    JS_SetInternal(bare, "[[Prototype]]", JS_ObjectValue(hooked));
+    QVObjectBase* bareOverOrdinary = QVObjectBase_Alloc(0, VALUE_UNSET, false);
+    JS_SetInternal(bareOverOrdinary, "[[Prototype]]", JS_ObjectValue(ordinary));
+    struct Case {
+        QVObjectBase* object;
+        bool hookRuns;
+    };
+    const Case cases[] = {{hooked, true}, {ordinary, false}, {bare, true}, {bareOverOrdinary, false}};
+    for (const Case& c : cases) {
+        s_hookCalls = 0;
+        RValue own = RValue_Unset();
+        JS_GetOwnProperty(c.object, &own, "x");
+        EXPECT_EQ(s_hookCalls, c.hookRuns ? 1 : 0);
+        EXPECT_EQ(RValue_Kind(own) == VALUE_REAL, c.hookRuns);
+        JS_Release(&own);
+    }
+    // The default define and delete work on an ordinary object.
+    Put(ordinary, "y", 3);
+    EXPECT_EQ(GetText(ordinary, "y"), "3");
+    RValue answer = RValue_Unset();
+    JS_Delete(ordinary, &answer, "y", false);
+    EXPECT_EQ(answer.val, 1.0);
+    RValue own = RValue_Unset();
+    JS_GetOwnProperty(ordinary, &own, "y");
+    EXPECT_EQ(RValue_Kind(own), VALUE_UNSET);
+}
+
+// An ordinary object is an extensible object of class "Object" without
+// entries for either: an object it inherits from that stops being
+// extensible changes nothing for it, and it stops only when told itself.
+TEST_F(Objects, OrdinaryObjectsAreExtensibleObjectsOfClassObject)
+{
+    RValue objectCtor = RValue_Unset();
+    JS_Get(g_GlobalObject, &objectCtor, "Object");
+    auto callStatic = [&](const char* name, QVObjectBase* target) {
+        RValue fn = RValue_Unset(), result = RValue_Unset();
+        JS_Get(objectCtor.pObj, &fn, name);
+        RValue args[1] = {JS_ObjectValue(target)};
+        EXPECT_EQ(JS_Call(objectCtor.pObj, &result, fn, 1, args), JS_DONE);
+        JS_Release(&fn);
+        return result;
+    };
+    QVObjectBase* parent = JS_NewObject();
+    QVObjectBase* o = JS_NewObject();
+    JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(parent));
+    EXPECT_STREQ(JS_ClassOf(o), "Object");
+    RValue text = RValue_Unset();
+    JS_Object_prototype_toString(&text, JS_AsInstance(o), nullptr, 0, nullptr);
+    EXPECT_STREQ(RValue_GetString(&text), "[object Object]");
+    JS_Release(&text);
+    EXPECT_EQ(callStatic("isExtensible", o).val, 1.0);
+    callStatic("preventExtensions", parent);
+    EXPECT_EQ(callStatic("isExtensible", parent).val, 0.0);
+    EXPECT_EQ(callStatic("isExtensible", o).val, 1.0);
+    Put(o, "fresh", 1);
+    EXPECT_EQ(GetText(o, "fresh"), "1");
+    Put(parent, "fresh", 1);
+    EXPECT_EQ(GetText(parent, "fresh"), "<unset>");
+    callStatic("preventExtensions", o);
+    EXPECT_EQ(callStatic("isExtensible", o).val, 0.0);
+    Put(o, "later", 1);
+    EXPECT_EQ(GetText(o, "later"), "<unset>");
+    JS_Release(&objectCtor);
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ TEST(UTF16Copy, IndexOfAndLastIndexOf)
     C_UTF16String low("\xED\xB8\x80");
     EXPECT_EQ(pairs.IndexOf(low, 0), 1);
     EXPECT_EQ(pairs.LastIndexOf(low, 3), 3);
+    // A unit whose high byte equals the first unit's low byte is no match
+    // (U+4E00 holds the byte of "N"); a partial match gives way to a later one.
+    const struct { const char* text; const char* needle; size_t start; int64_t first; } kUnits[] = {
+        {"\xE4\xB8\x80N", "N", 0, 1},   {"\xE4\xB8\x80", "N", 0, -1},   {"\xE4\xB8\x80" "N\xE4\xB8\x80", "N\xE4\xB8\x80", 0, 1},
+        {"aab", "ab", 0, 1},           {"abab", "ab", 1, 2},          {"xyzN", "N", 3, 3},
+        {"\xC4\x80" "a\xC4\x80", "\xC4\x80", 1, 2},
+    };
+    for (const auto& r : kUnits)
+        EXPECT_EQ(C_UTF16String(r.text).IndexOf(C_UTF16String(r.needle), r.start), r.first) << r.text << " " << r.start;
 }
 
 // A native standing for a script's toString: answers "xyz".

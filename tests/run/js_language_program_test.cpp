@@ -560,6 +560,240 @@ room rm code=RoomCode
     ExpectNode(r, kRedefineJs, "5\n9\n6\nTypeError\n1\n1\n0\n");
 }
 
+// Members made by literals, member stores and computed keys are one set of
+// properties: own stores shadow the prototype's, an object stays extensible
+// when its prototype stops being so, a read-only property keeps
+// its value, 300 computed keys read back by member name, and a long-lived
+// object keeps its members while each frame's garbage objects go. The last
+// line is the runtime's own enumeration order (by name hash, not the order
+// names were added).
+const char* const kMemberNamesJs = R"(
+var o = {a: 1, c: 3};
+o.b = 2;
+console.log(o.a + o.b + o.c);
+console.log(Object.keys(o).length);
+var p = {shared: 1};
+var q = Object.create(p);
+q.shared = 2;
+console.log(q.shared + p.shared);
+Object.preventExtensions(p);
+q.extra = 1;
+console.log(q.extra);
+Object.defineProperty(o, "fixed", {value: 5});
+o.fixed = 6;
+console.log(o.fixed);
+var big = {};
+for (var i = 0; i < 300; i++) big["k" + i] = i;
+big.k7 = 700;
+console.log(big.k7 + big.k299);
+console.log(Object.keys(big).length);
+for (var frame = 0; frame < 3; frame++) {
+  for (var n = 0; n < 2000; n++) { var g = {x: n}; g.y = g.x + 1; }
+  o.a = o.a + g.y - 1999;
+}
+console.log(o.a);
+)";
+
+TEST(JsLanguageProgram, MemberNamesMadeEveryWayAreOneSetOfProperties)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsMemberNames version=15 major=1 order=rm js=1
+object obj_holder
+code H_Create
+    num 0
+    pop.v.v global.frames
+    num 3
+    str c
+    num 1
+    str a
+    js @@NewObject@@ 4
+    pop.v.v global.o
+    num 2
+    push.v global.o
+    pop.v.v member.b
+    push.v global.o
+    push.v member.a
+    push.v global.o
+    push.v member.b
+    add.v.v js
+    push.v global.o
+    push.v member.c
+    add.v.v js
+    show
+    push.v global.o
+    method global.Object keys 1
+    push.v member.length
+    show
+    num 1
+    str shared
+    js @@NewObject@@ 2
+    pop.v.v global.p
+    push.v global.p
+    method global.Object create 1
+    pop.v.v global.q
+    num 2
+    push.v global.q
+    pop.v.v member.shared
+    push.v global.q
+    push.v member.shared
+    push.v global.p
+    push.v member.shared
+    add.v.v js
+    show
+    push.v global.p
+    method global.Object preventExtensions 1
+    popz.v
+    num 1
+    push.v global.q
+    pop.v.v member.extra
+    push.v global.q
+    push.v member.extra
+    show
+    num 5
+    str value
+    js @@NewObject@@ 2
+    str fixed
+    push.v global.o
+    method global.Object defineProperty 3
+    popz.v
+    num 6
+    push.v global.o
+    pop.v.v member.fixed
+    push.v global.o
+    push.v member.fixed
+    show
+    js @@NewObject@@ 0
+    pop.v.v global.big
+    num 0
+    pop.v.v global.i
+keys:
+    push.v global.i
+    str k
+    push.v global.i
+    add.v.v js
+    push.v global.big
+    pop.v.v -10.#100000
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 300
+    set.v.v js_lt
+    bt keys
+    num 700
+    push.v global.big
+    pop.v.v member.k7
+    push.v global.big
+    push.v member.k7
+    push.v global.big
+    push.v member.k299
+    add.v.v js
+    show
+    push.v global.big
+    method global.Object keys 1
+    push.v member.length
+    show
+    exit.i
+end
+code H_Step
+    num 0
+    pop.v.v global.n
+garbage:
+    push.v global.n
+    str x
+    js @@NewObject@@ 2
+    pop.v.v global.g
+    push.v global.g
+    push.v member.x
+    num 1
+    add.v.v js
+    push.v global.g
+    pop.v.v member.y
+    push.v global.n
+    num 1
+    add.v.v js
+    pop.v.v global.n
+    push.v global.n
+    num 2000
+    set.v.v js_lt
+    bt garbage
+    push.v global.o
+    push.v member.a
+    push.v global.g
+    push.v member.y
+    add.v.v js
+    num 1999
+    sub.v.v js
+    push.v global.o
+    pop.v.v member.a
+    push.v global.frames
+    num 1
+    add.v.v js
+    pop.v.v global.frames
+    push.v global.frames
+    num 3
+    set.v.v js_lt
+    bt more
+    push.v global.o
+    push.v member.a
+    show
+    push.v global.o
+    method global.Object keys 1
+    pop.v.v global.ks
+    method global.ks join 0
+    show
+    js game_end 0
+    popz.v
+more:
+    exit.i
+end
+event obj_holder create 0 H_Create
+event obj_holder step 0 H_Step
+room rm
+instance rm obj_holder 0 0
+)");
+    ExpectNode(r, kMemberNamesJs, "6\n3\n3\n1\n5\n999\n300\n4\n", "b,c,a\n");
+}
+
+// Number operands of + and the relational operators take a direct path;
+// NaN, negative zero and a text operand show that it answers what the
+// conversions do. Each row prints a < b, a > b, a <= b, a >= b and a + b.
+TEST(JsLanguageProgram, NumberOperatorsAnswerAsTheConversionsDo)
+{
+    struct Operand {
+        const char* js;
+        const char* lines;  // pushes the value
+    };
+    const Operand kNaN{"NaN", "    num 0\n    num 0\n    div.v.v js\n"};
+    const Operand kOne{"1", "    num 1\n"}, kTwo{"2", "    num 2\n"}, kHalf{"1.5", "    num 1.5\n"};
+    const Operand kNegZero{"-0", "    num -0\n"}, kZero{"0", "    num 0\n"}, kText{"\"2\"", "    str 2\n"};
+    const std::pair<Operand, Operand> kRows[] = {
+        {kNaN, kOne}, {kOne, kNaN}, {kNegZero, kZero}, {kOne, kTwo}, {kTwo, kOne}, {kTwo, kTwo}, {kHalf, kText},
+    };
+    std::string js, code;
+    for (const auto& [a, b] : kRows) {
+        for (const char* op : {"<", ">", "<=", ">="}) {
+            js += std::string("console.log(String(") + a.js + " " + op + " " + b.js + "));\n";
+            std::string set = std::string(op) == "<" ? "js_lt" : std::string(op) == ">" ? "js_gt"
+                              : std::string(op) == "<=" ? "js_le" : "js_ge";
+            code += std::string(a.lines) + b.lines + "    set.v.v " + set + "\n    conv.b.v\n    text\n    show\n";
+        }
+        js += std::string("console.log(String(") + a.js + " + " + b.js + "));\n";
+        code += std::string(a.lines) + b.lines + "    add.v.v js\n    text\n    show\n";
+    }
+    jsprog::Run r = jsprog::BuildAndRun("header project=JsNumberOperators version=15 major=1 order=rm js=1\n"
+                                        "code RoomCode\n" + code + "    exit.i\nend\nroom rm code=RoomCode\n");
+    ExpectNode(r, js,
+               "false\nfalse\nfalse\nfalse\nNaN\n"
+               "false\nfalse\nfalse\nfalse\nNaN\n"
+               "false\nfalse\ntrue\ntrue\n0\n"
+               "true\nfalse\ntrue\nfalse\n3\n"
+               "false\ntrue\nfalse\ntrue\n3\n"
+               "false\nfalse\ntrue\ntrue\n4\n"
+               "true\nfalse\ntrue\nfalse\n1.52\n");
+}
+
 // Script objects are bounded where they are made: a loop that makes objects
 // within one frame stops at the ceiling (set low here) with the memory
 // manager's out-of-memory end, whatever makes them.
