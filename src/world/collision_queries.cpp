@@ -12,6 +12,7 @@
 #include "resources/sprite_registry.h"
 #include "world/activation.h"
 #include "world/collision.h"
+#include "world/collision_boxes.h"
 #include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event_dispatch.h"
@@ -154,26 +155,25 @@ struct SkeletonCheck {
 
 // The list walk of the place tests. A candidate whose box does not meet the
 // caller's fails the instance test without side effects unless either has a
-// skeleton: those candidates are passed over before the instance test. The
-// walk runs no script, so an object's list holds still while it runs.
+// skeleton: those candidates are passed over before the instance test. Over
+// an object's list the boxes come from the packed entries, which the walk
+// fills as it asks the instances. The walk runs no script, so an object's
+// list holds still while it runs.
 CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
 {
     SkeletonCheck hasSkeleton;
     const bool boxFirst = caller->IsLive() && !hasSkeleton(caller);
     if (boxFirst)
         caller->EnsureBoundingBox();
-    const int64_t left = caller->bboxLeft, top = caller->bboxTop;
-    const int64_t right = int64_t{caller->bboxRight} + 1, bottom = int64_t{caller->bboxBottom} + 1;
-    auto boxMisses = [&](const CInstance* at) {
-        return !(left < int64_t{at->bboxRight} + 1 && int64_t{at->bboxLeft} < right && top < int64_t{at->bboxBottom} + 1 &&
-                 int64_t{at->bboxTop} < bottom);
-    };
+    const PackedBox mine{caller->bboxLeft, caller->bboxTop, caller->bboxRight, caller->bboxBottom};
     auto test = [&](CInstance* at) {
         if (solidOnly && !at->solid)
             return false;
         if (boxFirst && !hasSkeleton(at)) {
             at->EnsureBoundingBox();
-            if (boxMisses(at))
+            const PackedBox box{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom};
+            PackedBoxes_Store(at->i_boxslot, box);
+            if (!PackedBox_Meets(box, mine))
                 return false;
         }
         return caller->CollisionInstance(at, true);
@@ -182,17 +182,15 @@ CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
     if (object == nullptr)
         return ListWalk(caller, target, true, test);
     const CInstanceList& list = object->instancesWithChildren;
+    const uint32_t* entries = PackedBoxes_Index(list);
+    const PackedBox* boxes = g_PackedBoxes.data();
     for (size_t k = 0, count = list.SlotCount(); k < count; ++k) {
+        // A known box that misses: passed over whatever else holds of the
+        // candidate (an empty slot's entry misses every box).
+        if (!PackedBox_Meets(boxes[entries[k]], mine))
+            continue;
         CInstance* at = list.Slot(k);
-        if (at == nullptr)
-            continue;
-        // A current box that misses, of an instance of the last sprite asked
-        // about (not a skeleton) and without a skeleton state: passed over
-        // whatever else holds of the candidate.
-        if (!at->bboxDirty && at->spriteIndex == hasSkeleton.sprite && !hasSkeleton.skeleton && at->i_skeleton == nullptr &&
-            boxMisses(at))
-            continue;
-        if (at->IsLive() && at != caller && test(at))
+        if (at != nullptr && at->IsLive() && at != caller && test(at))
             return at;
     }
     return nullptr;

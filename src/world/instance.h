@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/object_base.h"
+#include "world/collision_boxes.h"
 
 class CObject;
 class CCode;
@@ -143,6 +144,8 @@ public:
     bool i_intree = false;
     int32_t i_treerect[4] = {0, 0, 0, 0};
     uint32_t i_treeentry = UINT32_MAX;
+    /// The instance's entry among the place tests' packed boxes.
+    uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;
 };

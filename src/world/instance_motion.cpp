@@ -201,6 +201,7 @@ void CInstance::ComputeBoundingBox()
         i_precise = shape.precise;
     }
     bboxDirty = false;
+    PackedBoxes_Forget(i_boxslot);
     Collision_TreeUpdate(this, oldBox);
 }
 
