@@ -10,15 +10,16 @@ namespace {
 // An empty list slot's entry: meets no box of the plane.
 constexpr PackedBox kNoBox{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
+// Never destroyed, as the last instances may go in exit handlers.
 std::vector<uint32_t>& FreeSlots()
 {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>();
+    return *free;
 }
 
 }  // namespace
 
-std::vector<PackedBox> g_PackedBoxes{kNoBox};
+std::vector<PackedBox>& g_PackedBoxes = *new std::vector<PackedBox>{kNoBox};
 
 uint32_t PackedBoxes_Acquire()
 {

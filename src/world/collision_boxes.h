@@ -19,8 +19,9 @@ struct PackedBox {
 /// An entry whose box is not known: meets every box.
 constexpr PackedBox kUnknownBox{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
-/// Every instance's entry; slot 0 stands for an empty list slot.
-extern std::vector<PackedBox> g_PackedBoxes;
+/// Every instance's entry; slot 0 stands for an empty list slot. Never
+/// destroyed: the last instances may go in exit handlers.
+extern std::vector<PackedBox>& g_PackedBoxes;
 
 /// A new instance's entry (unknown); released when the instance goes.
 uint32_t PackedBoxes_Acquire();

@@ -1,9 +1,9 @@
-// Place tests over an object's list against the full instance test: the
-// walk passes over candidates by boxes it has kept from earlier queries, so
-// every change that can move a box between two queries (a move, a scale, a
+// Place and shape queries over an object's list against the full tests: the
+// walks pass over candidates by boxes kept from earlier queries, so every
+// change that can move a box between two queries (a move, a scale, a
 // rotation, a mask or sprite, a destruction, a deactivation, a creation, an
 // object change, a sprite's new origin, the list packing its slots) must
-// leave it answering as the plain walk over the live instances does.
+// leave them answering as the plain walk over the live instances does.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,6 +51,16 @@ protected:
             }
         caller->SetPosition(ox, oy);
         return found;
+    }
+    // The first live instance of the object's list (not self when notme)
+    // whose shape test hits.
+    template <typename Test>
+    static CInstance* PlainShapeWalk(CInstance* self, int32_t object, bool notme, Test test)
+    {
+        for (CInstance* at : Object_Lookup(object)->instancesWithChildren)
+            if (at->IsLive() && !(notme && at == self) && test(at))
+                return at;
+        return nullptr;
     }
     // Applies the pending object changes and deletes the destroyed
     // instances of the active list, as the end of a step does; the test
@@ -113,12 +123,37 @@ TEST_F(PlaceBoxes, AnswersAsThePlainWalkThroughEveryChange)
             CInstance* caller = any();
             const float x = coord(), y = coord();
             const int32_t object = pick(3);
-            CInstance* walked = Command_InstancePlace(caller, x, y, object);
-            CInstance* plain = PlainWalk(caller, x, y, object);
-            ASSERT_EQ(walked, plain) << "after a " << name << " at step " << step << ": caller " << caller->id << " at ("
-                                     << x << ", " << y << ") over object " << object;
-            ++queries;
-            hits += plain != nullptr ? 1 : 0;
+            const float w = static_cast<float>(pick(40)) - 10.5f, h = static_cast<float>(pick(30)) - 5.25f;
+            const bool notme = pick(2) == 0;
+            // the walk first, then the plain answer (whose own box updates
+            // could otherwise hide an entry the change left stale)
+            std::vector<std::pair<const char*, CInstance*>> walked = {
+                {"instance_place", Command_InstancePlace(caller, x, y, object)},
+                {"collision_rectangle", Command_CollisionRectangle(caller, x, y, x + w, y + h, object, false, notme)},
+                {"collision_line", Command_CollisionLine(caller, x, y, x + w, y + h, object, false, notme)},
+                {"collision_ellipse", Command_CollisionEllipse(caller, x, y, x + w, y + h, object, false, notme)},
+                {"collision_point", Command_CollisionPoint(caller, x, y, object, false, notme)},
+                {"instance_position", Command_InstancePosition(x + 0.5f, y + 0.5f, object)},
+            };
+            const CInstance* plain[] = {
+                PlainWalk(caller, x, y, object),
+                PlainShapeWalk(caller, object, notme,
+                               [&](CInstance* at) { return at->CollisionRectangle(x, y, x + w, y + h, false); }),
+                PlainShapeWalk(caller, object, notme,
+                               [&](CInstance* at) { return at->CollisionLine(x, y, x + w, y + h, false); }),
+                PlainShapeWalk(caller, object, notme,
+                               [&](CInstance* at) { return at->CollisionEllipse(x, y, x + w, y + h, false); }),
+                PlainShapeWalk(caller, object, notme, [&](CInstance* at) { return at->CollisionPoint(x, y, false); }),
+                PlainShapeWalk(nullptr, object, false,
+                               [&](CInstance* at) { return at->CollisionPoint(x + 0.5f, y + 0.5f, true); }),
+            };
+            for (size_t k = 0; k < walked.size(); ++k) {
+                ASSERT_EQ(walked[k].second, plain[k])
+                    << walked[k].first << " after a " << name << " at step " << step << ": caller " << caller->id
+                    << " at (" << x << ", " << y << ") size " << w << " x " << h << " over object " << object;
+                ++queries;
+                hits += plain[k] != nullptr ? 1 : 0;
+            }
         }
     }
     // Both answers occur often, so that a wrong one in either direction shows.
