@@ -1,4 +1,4 @@
-// Packed boxes of the place tests: the entry array and its free slots, and
+// Packed boxes of the list walks: the entry array and its free slots, and
 // each object list's index into it.
 #include "world/collision_boxes.h"
 

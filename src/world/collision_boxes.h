@@ -1,6 +1,6 @@
-// Packed boxes of the place tests' list walks: one 16-byte entry per
-// instance in one array, and per object list the entry of each slot, so that
-// a walk over an object's instances reads boxes in list order without
+// Packed boxes of the place and shape queries' list walks: one 16-byte entry
+// per instance in one array, and per object list the entry of each slot, so
+// that a walk over an object's instances reads boxes in list order without
 // touching the instances. An entry holds its instance's box only while that
 // box is current and the instance has no skeleton (whose box is another);
 // otherwise it reaches over the whole plane and the walk asks the instance.

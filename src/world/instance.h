@@ -144,7 +144,7 @@ public:
     bool i_intree = false;
     int32_t i_treerect[4] = {0, 0, 0, 0};
     uint32_t i_treeentry = UINT32_MAX;
-    /// The instance's entry among the place tests' packed boxes.
+    /// The instance's entry among the list walks' packed boxes.
     uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;

@@ -60,7 +60,7 @@ public:
     Iterator begin() const { return Iterator(&m_slots, 0); }
     Iterator end() const { return Iterator(&m_slots, m_slots.size()); }
 
-    /// The place tests' packed-box entries of the slots (collision_boxes.h
+    /// The list walks' packed-box entries of the slots (collision_boxes.h
     /// fills it; the list never looks inside).
     mutable PackedBoxIndex boxIndex;
 
