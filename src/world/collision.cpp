@@ -350,7 +350,7 @@ void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 
 void Collision_MarkMoved(CInstance* instance)
 {
-    PackedBoxes_Forget(instance->i_boxslot);
+    instance->ForgetPackedBox();
     if (!g_CollisionTreeOption) {
         if (s_watchMoves)
             State().movedDuringWalk.push_back(instance);

@@ -95,8 +95,10 @@ struct SkeletonCheck {
 // it is current and the one the tests use (no skeleton).
 void Remember(SkeletonCheck& hasSkeleton, CInstance* at)
 {
-    if (!at->bboxDirty && !hasSkeleton(at))
+    if (!at->bboxDirty && !hasSkeleton(at)) {
         PackedBoxes_Store(at->i_boxslot, PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom});
+        at->boxPacked = true;
+    }
 }
 
 // The first instance of the list, in slot order, whose packed box meets

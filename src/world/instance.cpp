@@ -84,7 +84,7 @@ void CInstance::MarkMoved()
 {
     bboxDirty = true;
     moved = true;
-    PackedBoxes_Forget(i_boxslot);
+    ForgetPackedBox();
     g_InstanceHooks.markMoved(this);
 }
 
@@ -173,7 +173,7 @@ CSkeletonInstance* CInstance::GetSkeletonInstance()
         const CSprite* sprite = Sprite_Get(spriteIndex);
         if (sprite != nullptr && sprite->kind == SPRITE_SKELETON && sprite->skeleton != nullptr) {
             i_skeleton = sprite->skeleton->NewInstance();
-            PackedBoxes_Forget(i_boxslot);  // its box is now the skeleton's
+            ForgetPackedBox();  // its box is now the skeleton's
         }
     }
     return i_skeleton;

@@ -69,6 +69,14 @@ public:
     void FreeSkeletonInstance();
     /// Sets the box-dirty mark and puts the instance on the moved lists.
     void MarkMoved();
+    /// The box may change: the list walks' packed box is dropped.
+    void ForgetPackedBox()
+    {
+        if (boxPacked) {
+            boxPacked = false;
+            PackedBoxes_Forget(i_boxslot);
+        }
+    }
 
     // ---- Geometry and motion (instance_motion.cpp) ----
     void SetPosition(float nx, float ny) override;

@@ -89,7 +89,7 @@ CSkeletonInstance* PrepareSkeleton(CInstance* inst)
         inst->bboxBottom = box[3];
         inst->bboxDirty = false;
         inst->i_precise = true;
-        PackedBoxes_Forget(inst->i_boxslot);
+        inst->ForgetPackedBox();
         return skeleton;
     }
     inst->EnsureBoundingBox();

@@ -201,7 +201,7 @@ void CInstance::ComputeBoundingBox()
         i_precise = shape.precise;
     }
     bboxDirty = false;
-    PackedBoxes_Forget(i_boxslot);
+    ForgetPackedBox();
     Collision_TreeUpdate(this, oldBox);
 }
 

@@ -223,6 +223,6 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     if (!onLayer)
         layerId = source->layerId;
     // The copy enters the collision lists with the copied box.
-    PackedBoxes_Forget(i_boxslot);
+    ForgetPackedBox();
     g_InstanceHooks.markMoved(this);
 }
