@@ -206,6 +206,9 @@ public:
     bool solid = false;
     bool persistent = false;
     bool timelineRunning = false, timelineLoop = false;
+    // the world's list walks hold this instance's box among their packed
+    // boxes (a move then drops it there)
+    bool boxPacked = false;
     // the box, beside the state flags: the collision queries' list walks
     // read these of every candidate
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;

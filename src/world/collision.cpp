@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/startup_registry.h"
+#include "world/collision_boxes.h"
 #include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event.h"
@@ -349,6 +350,7 @@ void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 
 void Collision_MarkMoved(CInstance* instance)
 {
+    instance->ForgetPackedBox();
     if (!g_CollisionTreeOption) {
         if (s_watchMoves)
             State().movedDuringWalk.push_back(instance);

@@ -12,6 +12,7 @@
 #include "resources/sprite_registry.h"
 #include "world/activation.h"
 #include "world/collision.h"
+#include "world/collision_boxes.h"
 #include "world/collision_grid.h"
 #include "world/collision_tree.h"
 #include "world/event_dispatch.h"
@@ -68,6 +69,93 @@ CInstance* ListWalk(CInstance* self, int32_t target, bool notme, Test test)
         return false;
     });
     return found;
+}
+
+// Whether an instance's shape is a posed skeleton (the instance test then
+// takes the skeleton's box, not the instance's). The walk asks of many
+// instances of one sprite: the answer for the last sprite is kept, which holds
+// while the walk runs no script.
+struct SkeletonCheck {
+    int32_t sprite = -1;
+    bool skeleton = false;
+    bool operator()(const CInstance* at)
+    {
+        if (at->i_skeleton != nullptr)
+            return true;
+        if (at->spriteIndex != sprite || sprite < 0) {
+            sprite = at->spriteIndex;
+            const CSprite* s = Sprite_Get(sprite);
+            skeleton = s != nullptr && s->kind == SPRITE_SKELETON && s->skeleton != nullptr;
+        }
+        return skeleton;
+    }
+};
+
+// Keeps the candidate's box among the packed boxes for the next walks, when
+// it is current and the one the tests use (no skeleton).
+void Remember(SkeletonCheck& hasSkeleton, CInstance* at)
+{
+    if (!at->bboxDirty && !hasSkeleton(at)) {
+        PackedBoxes_Store(at->i_boxslot, PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom});
+        at->boxPacked = true;
+    }
+}
+
+// The first instance of the list, in slot order, whose packed box meets
+// `reach` and whose test hits. The entries of empty slots meet nothing; an
+// unknown box meets everything, so the test then decides. The test runs no
+// script, so the list holds still.
+template <typename Test>
+CInstance* PackedWalk(const CInstanceList& list, const PackedBox& reach, Test test)
+{
+    const uint32_t* entries = PackedBoxes_Index(list);
+    const PackedBox* boxes = g_PackedBoxes.data();
+    for (size_t k = 0, count = list.SlotCount(); k < count; ++k) {
+        if (!PackedBox_Meets(boxes[entries[k]], reach))
+            continue;
+        CInstance* at = list.Slot(k);
+        if (at != nullptr && test(at))
+            return at;
+    }
+    return nullptr;
+}
+
+// Whole pixels holding every box that a shape test over (x1, y1)-(x2, y2)
+// can meet (the tests compare in single precision); false for coordinates
+// beyond the range where single precision holds every whole pixel.
+bool ShapeReach(float x1, float y1, float x2, float y2, PackedBox* reach)
+{
+    constexpr float kExact = 16777216.0f;
+    for (float v : {x1, y1, x2, y2})
+        if (!(v > -kExact && v < kExact))
+            return false;
+    reach->left = static_cast<int32_t>(std::floor(std::fmin(x1, x2))) - 1;
+    reach->top = static_cast<int32_t>(std::floor(std::fmin(y1, y2))) - 1;
+    reach->right = static_cast<int32_t>(std::ceil(std::fmax(x1, x2))) + 1;
+    reach->bottom = static_cast<int32_t>(std::ceil(std::fmax(y1, y2))) + 1;
+    return true;
+}
+
+// ListWalk for a shape test whose first step is the box test against the
+// shape's box (a candidate whose box misses fails without side effects
+// unless it has a skeleton): over an object's list the candidates whose
+// known box misses are passed over.
+template <typename Test>
+CInstance* ShapeWalk(CInstance* self, int32_t target, bool notme, const float (&a)[4], Test test)
+{
+    PackedBox reach;
+    CObject* object =
+        target >= 0 && target < FIRST_INSTANCE_ID && ShapeReach(a[0], a[1], a[2], a[3], &reach) ? Object_Lookup(target) : nullptr;
+    if (object == nullptr)
+        return ListWalk(self, target, notme, test);
+    SkeletonCheck hasSkeleton;
+    return PackedWalk(object->instancesWithChildren, reach, [&](CInstance* at) {
+        if (!at->IsLive() || (notme && at == self))
+            return false;
+        const bool hit = test(at);
+        Remember(hasSkeleton, at);
+        return hit;
+    });
 }
 
 // ---- Tree searches -------------------------------------------------------------------
@@ -132,48 +220,24 @@ RTree& TreeForQuery()
     return *Collision_Tree();
 }
 
-// Whether an instance's shape is a posed skeleton (the instance test then
-// takes the skeleton's box, not the instance's). The walk asks of many
-// instances of one sprite: the answer for the last sprite is kept, which holds
-// while the walk runs no script.
-struct SkeletonCheck {
-    int32_t sprite = -1;
-    bool skeleton = false;
-    bool operator()(const CInstance* at)
-    {
-        if (at->i_skeleton != nullptr)
-            return true;
-        if (at->spriteIndex != sprite || sprite < 0) {
-            sprite = at->spriteIndex;
-            const CSprite* s = Sprite_Get(sprite);
-            skeleton = s != nullptr && s->kind == SPRITE_SKELETON && s->skeleton != nullptr;
-        }
-        return skeleton;
-    }
-};
-
 // The list walk of the place tests. A candidate whose box does not meet the
 // caller's fails the instance test without side effects unless either has a
-// skeleton: those candidates are passed over before the instance test. The
-// walk runs no script, so an object's list holds still while it runs.
+// skeleton: those candidates are passed over before the instance test, over
+// an object's list by their packed boxes.
 CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
 {
     SkeletonCheck hasSkeleton;
     const bool boxFirst = caller->IsLive() && !hasSkeleton(caller);
     if (boxFirst)
         caller->EnsureBoundingBox();
-    const int64_t left = caller->bboxLeft, top = caller->bboxTop;
-    const int64_t right = int64_t{caller->bboxRight} + 1, bottom = int64_t{caller->bboxBottom} + 1;
-    auto boxMisses = [&](const CInstance* at) {
-        return !(left < int64_t{at->bboxRight} + 1 && int64_t{at->bboxLeft} < right && top < int64_t{at->bboxBottom} + 1 &&
-                 int64_t{at->bboxTop} < bottom);
-    };
+    const PackedBox mine{caller->bboxLeft, caller->bboxTop, caller->bboxRight, caller->bboxBottom};
     auto test = [&](CInstance* at) {
         if (solidOnly && !at->solid)
             return false;
         if (boxFirst && !hasSkeleton(at)) {
             at->EnsureBoundingBox();
-            if (boxMisses(at))
+            Remember(hasSkeleton, at);
+            if (!PackedBox_Meets(PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom}, mine))
                 return false;
         }
         return caller->CollisionInstance(at, true);
@@ -181,21 +245,8 @@ CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
     CObject* object = boxFirst && target >= 0 && target < FIRST_INSTANCE_ID ? Object_Lookup(target) : nullptr;
     if (object == nullptr)
         return ListWalk(caller, target, true, test);
-    const CInstanceList& list = object->instancesWithChildren;
-    for (size_t k = 0, count = list.SlotCount(); k < count; ++k) {
-        CInstance* at = list.Slot(k);
-        if (at == nullptr)
-            continue;
-        // A current box that misses, of an instance of the last sprite asked
-        // about (not a skeleton) and without a skeleton state: passed over
-        // whatever else holds of the candidate.
-        if (!at->bboxDirty && at->spriteIndex == hasSkeleton.sprite && !hasSkeleton.skeleton && at->i_skeleton == nullptr &&
-            boxMisses(at))
-            continue;
-        if (at->IsLive() && at != caller && test(at))
-            return at;
-    }
-    return nullptr;
+    return PackedWalk(object->instancesWithChildren, mine,
+                      [&](CInstance* at) { return at->IsLive() && at != caller && test(at); });
 }
 
 // The caller at (x, y) against candidates: the tree search or the list walk.
@@ -229,13 +280,15 @@ CInstance* PlaceSearch(CInstance* caller, float x, float y, int32_t target, bool
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notme)
 {
-    return ListWalk(self, target, notme, [&](CInstance* at) { return at->CollisionPoint(x, y, precise); });
+    const float a[4] = {x, y, x, y};
+    return ShapeWalk(self, target, notme, a, [&](CInstance* at) { return at->CollisionPoint(x, y, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
                                     bool notme)
 {
-    return ListWalk(self, target, notme, [&](CInstance* at) { return at->CollisionEllipse(x1, y1, x2, y2, precise); });
+    const float a[4] = {x1, y1, x2, y2};
+    return ShapeWalk(self, target, notme, a, [&](CInstance* at) { return at->CollisionEllipse(x1, y1, x2, y2, precise); });
 }
 
 namespace {
@@ -255,7 +308,7 @@ CInstance* ShapeQuery(CInstance* self, const float (&a)[4], int32_t target, bool
     for (int i = 0; i < 4; ++i)
         q.a[i] = a[i];
     if (!TreeOn(target))
-        return ListWalk(self, target, notme, [&](CInstance* at) { return test(at, q); });
+        return ShapeWalk(self, target, notme, a, [&](CInstance* at) { return test(at, q); });
     search(TreeForQuery(), &q);
     return q.best;
 }
@@ -288,7 +341,8 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
 
 CInstance* Command_InstancePosition(float x, float y, int32_t target)
 {
-    return ListWalk(nullptr, target, false, [&](CInstance* at) { return at->CollisionPoint(x, y, true); });
+    const float a[4] = {x, y, x, y};
+    return ShapeWalk(nullptr, target, false, a, [&](CInstance* at) { return at->CollisionPoint(x, y, true); });
 }
 
 CInstance* Command_InstancePlace(CInstance* caller, float x, float y, int32_t target)

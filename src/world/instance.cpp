@@ -63,6 +63,7 @@ CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bo
 
 CInstance::~CInstance()
 {
+    PackedBoxes_Release(i_boxslot);
     Instance_ForgetPending(this);
     if (i_object != nullptr)
         i_object->RemoveInstance(this);
@@ -83,6 +84,7 @@ void CInstance::MarkMoved()
 {
     bboxDirty = true;
     moved = true;
+    ForgetPackedBox();
     g_InstanceHooks.markMoved(this);
 }
 
@@ -169,8 +171,10 @@ CSkeletonInstance* CInstance::GetSkeletonInstance()
 {
     if (i_skeleton == nullptr) {
         const CSprite* sprite = Sprite_Get(spriteIndex);
-        if (sprite != nullptr && sprite->kind == SPRITE_SKELETON && sprite->skeleton != nullptr)
+        if (sprite != nullptr && sprite->kind == SPRITE_SKELETON && sprite->skeleton != nullptr) {
             i_skeleton = sprite->skeleton->NewInstance();
+            ForgetPackedBox();  // its box is now the skeleton's
+        }
     }
     return i_skeleton;
 }

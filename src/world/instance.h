@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/object_base.h"
+#include "world/collision_boxes.h"
 
 class CObject;
 class CCode;
@@ -68,6 +69,14 @@ public:
     void FreeSkeletonInstance();
     /// Sets the box-dirty mark and puts the instance on the moved lists.
     void MarkMoved();
+    /// The box may change: the list walks' packed box is dropped.
+    void ForgetPackedBox()
+    {
+        if (boxPacked) {
+            boxPacked = false;
+            PackedBoxes_Forget(i_boxslot);
+        }
+    }
 
     // ---- Geometry and motion (instance_motion.cpp) ----
     void SetPosition(float nx, float ny) override;
@@ -143,6 +152,8 @@ public:
     bool i_intree = false;
     int32_t i_treerect[4] = {0, 0, 0, 0};
     uint32_t i_treeentry = UINT32_MAX;
+    /// The instance's entry among the list walks' packed boxes.
+    uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;
 };

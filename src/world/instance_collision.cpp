@@ -89,6 +89,7 @@ CSkeletonInstance* PrepareSkeleton(CInstance* inst)
         inst->bboxBottom = box[3];
         inst->bboxDirty = false;
         inst->i_precise = true;
+        inst->ForgetPackedBox();
         return skeleton;
     }
     inst->EnsureBoundingBox();

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "world/collision_boxes.h"
+
 class CInstance;
 
 class CInstanceList {
@@ -57,6 +59,10 @@ public:
     };
     Iterator begin() const { return Iterator(&m_slots, 0); }
     Iterator end() const { return Iterator(&m_slots, m_slots.size()); }
+
+    /// The list walks' packed-box entries of the slots (collision_boxes.h
+    /// fills it; the list never looks inside).
+    mutable PackedBoxIndex boxIndex;
 
 private:
     void Pack();

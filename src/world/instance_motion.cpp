@@ -201,6 +201,7 @@ void CInstance::ComputeBoundingBox()
         i_precise = shape.precise;
     }
     bboxDirty = false;
+    ForgetPackedBox();
     Collision_TreeUpdate(this, oldBox);
 }
 

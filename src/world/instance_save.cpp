@@ -223,5 +223,6 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     if (!onLayer)
         layerId = source->layerId;
     // The copy enters the collision lists with the copied box.
+    ForgetPackedBox();
     g_InstanceHooks.markMoved(this);
 }

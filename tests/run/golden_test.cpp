@@ -154,7 +154,7 @@ TEST_P(Golden, TranscriptMatches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles", "collision_parents", "restart_persistent", "network_paused", "shaders", "activation_events", "collision_crowd", "d3d", "skeletons", "debug_overlay"),
+INSTANTIATE_TEST_SUITE_P(Games, Golden, ::testing::Values("two_rooms", "transitions", "misc_events", "headless_room_code", "builtin_variables", "buffers", "network", "input", "gamepads", "motion_bounce", "path_follow", "timeline_loop", "queries_planning", "physics", "room_draw", "tiles", "collision_parents", "restart_persistent", "network_paused", "shaders", "activation_events", "collision_crowd", "d3d", "skeletons", "debug_overlay", "place_changes"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
