@@ -448,8 +448,9 @@ TEST_F(VMFastPathTest, BuiltinAccessErrorsReportAsTheHandlersDoAtTheirInstructio
         SCOPED_TRACE(c.name);
         ResetErrors();
         Variable_Init();
-        if (c.installed.name != nullptr)
+        if (c.installed.name != nullptr) {
             ASSERT_TRUE(Variable_BuiltIn_Install(&c.installed, 1));
+        }
         // push.v at 0, push.d at 8, add at 20, pop.v.v at 24
         std::vector<uint32_t> words = {0, 0, 8, 10, 24, 22};
         VMBuffer lines;
