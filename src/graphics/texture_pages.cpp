@@ -3,6 +3,7 @@
 #include "graphics/texture_pages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -55,7 +56,7 @@ void Texture_ClearPages()
     s_pages.clear();
 }
 
-bool Texture_LoadEntries(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize)
+bool Texture_LoadEntries(const uint8_t* payload, uint64_t length, uint8_t* image, uint64_t imageSize)
 {
     s_entries.clear();
     if (length < 4)
@@ -75,7 +76,7 @@ bool Texture_LoadEntries(const uint8_t* payload, uint32_t length, uint8_t* image
     return true;
 }
 
-bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize)
+bool Texture_LoadPages(const uint8_t* payload, uint64_t length, uint8_t* image, uint64_t imageSize)
 {
     s_pages.clear();
     if (length < 4)
@@ -95,9 +96,8 @@ bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, 
         if (imageOffset == 0 || imageOffset >= imageSize)
             continue;
         // The page image cannot extend past the package.
-        uint64_t room = imageSize - imageOffset;
-        uint32_t bound = room < length ? static_cast<uint32_t>(room) : length;
-        s_pages[i] = s_hooks.createFromPage(image + imageOffset, bound, 0, flags & 1);
+        uint64_t bound = std::min<uint64_t>({imageSize - imageOffset, length, UINT32_MAX});
+        s_pages[i] = s_hooks.createFromPage(image + imageOffset, static_cast<uint32_t>(bound), 0, flags & 1);
     }
     for (TexturePageEntry* e : s_entries) {
         int16_t page;

@@ -45,10 +45,10 @@ bool GR_Texture_GetSize(int id, int* width, int* height);
 /// TPAG reader: remembers the entry list (payload of `length` bytes inside
 /// the package `image` of `imageSize` bytes). Entries outside the image are
 /// dropped. Returns false for a malformed list.
-bool Texture_LoadEntries(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize);
+bool Texture_LoadEntries(const uint8_t* payload, uint64_t length, uint8_t* image, uint64_t imageSize);
 /// TXTR reader: creates each page's texture and rewrites the page id of
 /// every remembered entry. Returns false for a malformed page list.
-bool Texture_LoadPages(const uint8_t* payload, uint32_t length, uint8_t* image, uint64_t imageSize);
+bool Texture_LoadPages(const uint8_t* payload, uint64_t length, uint8_t* image, uint64_t imageSize);
 /// Texture id of page n, -1 when none.
 int Texture_PageTexture(int page);
 int Texture_PageCount();

@@ -172,7 +172,7 @@ void CompileAll()
 
 }  // namespace
 
-bool Shader_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, size_t imageSize, std::string* error)
+bool Shader_LoadChunk(const uint8_t* payload, uint64_t length, const uint8_t* image, size_t imageSize, std::string* error)
 {
     Shader_FreeAll();
     ByteView body{payload, length};

@@ -14,7 +14,7 @@
 /// payload - image of an image of `imageSize` bytes), replacing the table and
 /// compiling every shader (translated in one batch). False with `error` set
 /// when the chunk is malformed.
-bool Shader_LoadChunk(const uint8_t* payload, uint32_t length, const uint8_t* image, size_t imageSize, std::string* error);
+bool Shader_LoadChunk(const uint8_t* payload, uint64_t length, const uint8_t* image, size_t imageSize, std::string* error);
 /// Deletes every shader (and its device program).
 void Shader_FreeAll();
 
