@@ -2,7 +2,11 @@
 #include "base/package_image.h"
 
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <utility>
 
+#include "core/memory_manager.h"
 #include "core/process_dir.h"
 
 namespace {
@@ -10,6 +14,36 @@ LoadedPackage s_package;
 }  // namespace
 
 LoadedPackage& Game_Package() { return s_package; }
+
+PackageImage::PackageImage(size_t size)
+    : m_data(static_cast<uint8_t*>(MEM_ALLOC(static_cast<int32_t>(size), false))), m_size(size)
+{
+}
+
+PackageImage::~PackageImage() { MemoryManager_Free(m_data); }
+
+PackageImage::PackageImage(PackageImage&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+{
+}
+
+PackageImage& PackageImage::operator=(PackageImage&& other) noexcept
+{
+    if (this != &other) {
+        MemoryManager_Free(m_data);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+PackageImage PackageImage::Copy(const uint8_t* bytes, size_t size)
+{
+    PackageImage image(size);
+    if (size > 0)
+        std::memcpy(image.m_data, bytes, size);
+    return image;
+}
 
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
 {
@@ -28,4 +62,34 @@ bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
     if (ok)
         *out = std::move(data);
     return ok;
+}
+
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out)
+{
+    struct stat st;
+    if (!File_Exists(path.c_str()) || stat(path.c_str(), &st) != 0)
+        return PackageRead::Unreadable;
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe or device has no size up front: read it as a stream.
+        std::vector<uint8_t> bytes;
+        if (!Package_ReadFile(path, &bytes))
+            return PackageRead::Unreadable;
+        if (bytes.size() > PACKAGE_IMAGE_MAX)
+            return PackageRead::TooLarge;
+        *out = PackageImage::Copy(bytes.data(), bytes.size());
+        return PackageRead::Read;
+    }
+    if (static_cast<uint64_t>(st.st_size) > PACKAGE_IMAGE_MAX)
+        return PackageRead::TooLarge;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return PackageRead::Unreadable;
+    size_t size = static_cast<size_t>(st.st_size);
+    PackageImage image(size);
+    bool ok = (size == 0 || std::fread(image.data(), 1, size, f) == size) && !std::ferror(f);
+    std::fclose(f);
+    if (!ok)
+        return PackageRead::Unreadable;
+    *out = std::move(image);
+    return PackageRead::Read;
 }

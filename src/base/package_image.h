@@ -3,14 +3,48 @@
 // and texture-page tables lie. Chunk readers of every module read it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/byte_view.h"
 
+/// Largest image one block of the tracked allocator can hold.
+constexpr uint64_t PACKAGE_IMAGE_MAX = 0x7FFFFFFFull;
+
+/// The bytes of a package in one block of the tracked allocator, so that the
+/// allocation log shows the image under the context the loader pushes.
+/// Move-only: the block never moves while the image owns it, since readers
+/// keep pointers into it for the whole run.
+class PackageImage {
+public:
+    PackageImage() = default;
+    /// A new image of `size` bytes, not cleared (size at most PACKAGE_IMAGE_MAX).
+    explicit PackageImage(size_t size);
+    ~PackageImage();
+    PackageImage(PackageImage&& other) noexcept;
+    PackageImage& operator=(PackageImage&& other) noexcept;
+    PackageImage(const PackageImage&) = delete;
+    PackageImage& operator=(const PackageImage&) = delete;
+
+    /// A new image holding a copy of `size` bytes (size at most PACKAGE_IMAGE_MAX).
+    static PackageImage Copy(const uint8_t* bytes, size_t size);
+
+    uint8_t* data() { return m_data; }
+    const uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const uint8_t* begin() const { return m_data; }
+    const uint8_t* end() const { return m_data + m_size; }
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 struct LoadedPackage {
-    std::vector<uint8_t> image;     // stays in place for the whole run
+    PackageImage image;             // stays in place for the whole run
     std::string path;
     std::string iniPath;
     bool hasIni = false;
@@ -36,3 +70,8 @@ LoadedPackage& Game_Package();
 
 /// Reads a whole plain file; false when it is missing or unreadable.
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
+
+enum class PackageRead { Read, Unreadable, TooLarge };
+/// Reads a whole package file into one tracked block. A file above
+/// PACKAGE_IMAGE_MAX is not read (TooLarge); `out` is set only on Read.
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out);

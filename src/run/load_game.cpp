@@ -80,14 +80,23 @@ static void ReadDebugSymbols(const std::string& packagePath)
         DebugSymbols_Load(std::move(image));
 }
 
-bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::string* message)
+static std::string DamagedMessage(const std::string& path, const std::string& fault)
+{
+    return "The game package " + path + " is damaged: " + fault;
+}
+
+bool Package_Adopt(const std::vector<uint8_t>& image, const std::string& path, std::string* message)
 {
     FreeGameData();
     Game_Package().path = path;
-    Game_Package().image = std::move(image);
+    if (image.size() > PACKAGE_IMAGE_MAX) {
+        *message = DamagedMessage(path, PACKAGE_TOO_LARGE);
+        return false;
+    }
+    Game_Package().image = PackageImage::Copy(image.data(), image.size());
     std::string fault;
     if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
-        *message = "The game package " + path + " is damaged: " + fault;
+        *message = DamagedMessage(path, fault);
         return false;
     }
     return true;
@@ -111,9 +120,14 @@ LoadStatus KinetLoadGame(std::string* message)
     ReadOptionsIni(path);
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
-    std::vector<uint8_t> image;
-    if (!Package_ReadFile(path, &image)) {
+    PackageImage image;
+    PackageRead read = Package_ReadImage(path, &image);
+    if (read != PackageRead::Read) {
         Log_Debug("FAILED to load File %s\n", path.c_str());
+        if (read == PackageRead::TooLarge) {
+            *message = DamagedMessage(path, PACKAGE_TOO_LARGE);
+            return LoadStatus::Invalid;
+        }
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             *message = "The game package " + path + " is a folder, not a file: name the package file inside it.";
@@ -127,7 +141,7 @@ LoadStatus KinetLoadGame(std::string* message)
     Game_Package().image = std::move(image);
     std::string fault;
     if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
-        *message = "The game package " + path + " is damaged: " + fault;
+        *message = DamagedMessage(path, fault);
         return LoadStatus::Invalid;
     }
     if (s_firstPath.empty())

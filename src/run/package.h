@@ -30,7 +30,7 @@ LoadStatus KinetLoadGame(std::string* message);
 
 /// Reads a package image from memory instead of a file (tests, fuzzing).
 /// Returns false with `message` set when the image fails the check.
-bool Package_Adopt(std::vector<uint8_t> image, const std::string& path, std::string* message);
+bool Package_Adopt(const std::vector<uint8_t>& image, const std::string& path, std::string* message);
 
 /// Early pass: header, code and string tables, variables, built-ins.
 /// False with `message` when a variable name does not resolve.

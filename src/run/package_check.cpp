@@ -13,6 +13,7 @@
 #include "core/byte_view.h"
 #include "run/code_refs.h"
 #include "base/game_header.h"
+#include "base/package_image.h"
 #include "base/game_options.h"
 #include "run/modules.h"
 
@@ -396,8 +397,8 @@ bool Checker::CheckFunctions(const Chunk& c)
 
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
 {
-    if (size > 0xFFFFFFF0ull) {
-        *message = "the file is larger than a package can be";
+    if (size > PACKAGE_IMAGE_MAX) {
+        *message = PACKAGE_TOO_LARGE;
         return false;
     }
     Checker checker(image, size);

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+/// The fault of a package file above the largest image the loader can hold.
+inline constexpr const char* PACKAGE_TOO_LARGE = "the file is larger than a package can be";
+
 /// True when the image is one whole FORM file that can be read safely.
 /// Otherwise `message` gives the fault in one line, naming the chunk when
 /// there is one, e.g. "chunk CODE: entry 3 lies outside the file".

@@ -1,8 +1,9 @@
 // The "-memlog" allocation log of a running game: room switches as events,
-// the script call stack of allocations made while code runs, and the chunk
-// whose reading made an allocation.
+// the script call stack of allocations made while code runs, the chunk
+// whose reading made an allocation and the reading of the package itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -97,6 +98,26 @@ TEST_F(AllocLogProgram, AllocationsWhileAChunkIsReadCarryItsTag)
         if (r.tag == "ALLC" && Allocation(r).first == "GEN8")
             ++tagged;
     EXPECT_GT(tagged, 0u);
+}
+
+// The package file is read into one block while the loader's context is
+// pushed: an allocation of at least the file's size carries "WAD file".
+TEST_F(AllocLogProgram, ThePackageImageIsAllocatedUnderTheLoadersContext)
+{
+    Run("header project=MemLogWad version=15 major=2 order=rm_a\n"
+        "code RoomCode\n    exit.i\nend\nroom rm_a code=RoomCode\n");
+    const int64_t packageSize = static_cast<int64_t>(ReadWholeFile(dir + "/game.win").size());
+    ASSERT_GT(packageSize, 0);
+    EXPECT_NE(std::find(names.begin(), names.end(), "WAD file"), names.end());
+    bool image = false;
+    for (const LogRecord& r : records) {
+        if (r.tag != "ALLC" || Allocation(r).first != "WAD file")
+            continue;
+        int64_t size = 0;
+        std::memcpy(&size, r.payload.data() + 8, 8);
+        image = image || size >= packageSize;
+    }
+    EXPECT_TRUE(image);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ protected:
         PutU32(image, txtr + 20, static_cast<uint32_t>(txtr + 24));
         std::memcpy(image.data() + txtr + 24, page.data(), page.size());
         LoadedPackage& pkg = Game_Package();
-        pkg.image = image;
+        pkg.image = PackageImage::Copy(image.data(), image.size());
         pkg.tpagChunk = 16;
         TChunkReader reader = Package_GetChunkReader("TXTR");
         ASSERT_NE(reader, nullptr);

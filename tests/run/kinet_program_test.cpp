@@ -339,6 +339,22 @@ TEST_F(KinetProgram, FolderGivenAsThePackageSaysSo)
     EXPECT_EQ(stderrText, "The game package " + dir + "/game.win is a folder, not a file: name the package file inside it.\n");
 }
 
+// A package file above the largest block the allocator can hold is refused
+// before anything is read (a sparse file: no disk or memory is used).
+TEST_F(KinetProgram, PackageTooLargeForOneBlockIsRefused)
+{
+    for (off_t size : {off_t{0x80000000}, off_t{0x100000008}}) {
+        std::string path = dir + "/game.win";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite("FORM", 1, 4, f);
+        std::fclose(f);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        EXPECT_EQ(Run("-headless -game game.win"), 1) << size;
+        EXPECT_EQ(stderrText, "The game package " + path + " is damaged: the file is larger than a package can be\n") << size;
+    }
+}
+
 // The bundled sample cut at every chunk boundary, and inside every chunk
 // header: each piece is refused as cut short.
 TEST_F(KinetProgram, SampleCutAtEveryChunkBoundaryIsDamaged)

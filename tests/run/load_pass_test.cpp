@@ -110,7 +110,7 @@ TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
     ASSERT_LT(TestChunk(image, "FUNC"), TestChunk(image, "SCPT"));
     std::string message;
     ASSERT_TRUE(Load(image, &message)) << message;
-    const std::vector<uint8_t>& loaded = Game_Package().image;
+    const std::vector<uint8_t> loaded(Game_Package().image.begin(), Game_Package().image.end());
     uint32_t entry = TestU32(loaded, TestChunk(loaded, "CODE") + 4);
     uint32_t bytecode = entry + 12 + TestU32(loaded, entry + 12);
     uint32_t length = TestU32(loaded, entry + 4);

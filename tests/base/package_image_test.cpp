@@ -1,0 +1,75 @@
+// Reading a package file into one block of the tracked allocator.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "base/package_image.h"
+#include "core/memory_manager.h"
+
+namespace {
+
+class PackageImageFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kinet_image_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string dir;
+};
+
+// Every size class of the allocator (none, a pool block, a tracked block)
+// reads back byte for byte, and the block stays put when the image moves
+// into the running game's package.
+TEST_F(PackageImageFiles, ReadsTheWholeFileIntoOneBlock)
+{
+    for (size_t size : {size_t{0}, size_t{100}, size_t{70000}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        PackageImage image;
+        ASSERT_EQ(Package_ReadImage(dir + "/game.win", &image), PackageRead::Read) << size;
+        EXPECT_EQ(std::string(image.begin(), image.end()), bytes) << size;
+        if (size > static_cast<size_t>(MEMORY_POOL_MAX)) {
+            EXPECT_TRUE(MemoryManager_IsAllocated(image.data()));
+            EXPECT_EQ(MemoryManager_GetSize(image.data()), static_cast<int32_t>(size));
+        }
+        const uint8_t* at = image.data();
+        LoadedPackage package;
+        package.image = std::move(image);
+        EXPECT_EQ(package.image.data(), at) << size;
+        EXPECT_EQ(package.image.size(), size);
+        EXPECT_TRUE(image.empty());
+    }
+}
+
+// Files that give no image: a missing file, a folder, and a sparse file one
+// byte above the largest block, which is refused without being read.
+TEST_F(PackageImageFiles, RefusesWhatItCannotHold)
+{
+    ASSERT_EQ(mkdir((dir + "/folder.win").c_str(), 0755), 0);
+    std::ofstream(dir + "/large.win") << "FORM";
+    ASSERT_EQ(truncate((dir + "/large.win").c_str(), static_cast<off_t>(PACKAGE_IMAGE_MAX) + 1), 0);
+    struct Case {
+        const char* name;
+        PackageRead result;
+    } cases[] = {
+        {"missing.win", PackageRead::Unreadable},
+        {"folder.win", PackageRead::Unreadable},
+        {"large.win", PackageRead::TooLarge},
+    };
+    for (const Case& c : cases) {
+        PackageImage image = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
+        EXPECT_EQ(Package_ReadImage(dir + "/" + c.name, &image), c.result) << c.name;
+        EXPECT_EQ(std::string(image.begin(), image.end()), "keep") << c.name;
+    }
+}
+
+}  // namespace
