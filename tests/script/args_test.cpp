@@ -300,3 +300,29 @@ TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
     }
     EXPECT_TRUE(s_errors.empty());
 }
+
+// A call that passes fewer than N arguments: the missing ones read as
+// undefined through every checked rule (reported at their own position), never
+// as the values past the caller's; a call that passes N or more is read in
+// place, also past N for built-ins with a variable count.
+TEST_F(Args, ReaderPadsAShortCallWithUndefined)
+{
+    RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
+    BuiltinReader<3> a(1, caller);
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.I(0), 5);
+    EXPECT_EQ(a.V(1)->kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(a.R(1), 0.0);
+    EXPECT_EQ(a.S(2), nullptr);
+    EXPECT_EQ(a.I64(2), 0);
+    ASSERT_EQ(s_errors.size(), 3u);
+    EXPECT_EQ(s_errors[0].rfind("test_fn argument 2 incorrect type", 0), 0u) << s_errors[0];
+    EXPECT_EQ(s_errors[1].rfind("test_fn argument 3 incorrect type", 0), 0u) << s_errors[1];
+    EXPECT_EQ(caller[1].val, 6.0);  // the caller's values stay as they were
+
+    s_errors.clear();
+    BuiltinReader<1> b(4, caller);
+    EXPECT_EQ(b.Value(3), &caller[3]);
+    EXPECT_EQ(b.I(3), 8);
+    EXPECT_TRUE(s_errors.empty());
+}
