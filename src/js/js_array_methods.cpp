@@ -39,7 +39,7 @@ uint32_t LengthOf(QVObjectBase* o)
 {
     RValue length = RValue_Unset();
     JS_Get(o, &length, "length");
-    uint32_t n = QVGetUint32(&length, 0);
+    uint32_t n = ValueRules(&length, 1).U32(0);
     JS_Release(&length);
     return n;
 }
@@ -174,7 +174,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
             if (JS_IsCallable(f)) {
                 ok = JS_CallFunction(object.pObj, &r, f.pObj, 0, nullptr) == JS_DONE;
                 if (ok) {
-                    const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : QVGetString(&r, 0);
+                    const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : ValueRules(&r, 1).S(0);
                     text->Append(part);
                 }
             }

@@ -1,13 +1,17 @@
-// Typed access to built-in arguments. Each getter converts argument `index`
-// of `args`; an argument of a kind the getter does not accept is reported
-// through VM_BuiltinError (naming the current built-in and the 1-based
-// position) and the getter's fallback value is returned.
+// Typed access to built-in arguments: BuiltinReader<N> and its named rules.
+// Each checked rule converts one argument; a kind the rule does not accept
+// is reported through VM_BuiltinError (naming the current built-in and the
+// 1-based position) and the rule's fallback value is returned.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/rvalue.h"
+
+// The conversions under the reader's checked rules; built-ins and the
+// values they convert go through ArgReader, not these.
+namespace builtin_rules {
 
 /// real > 0.5, int32/int64 > 0, bool payload not 0; else error and false.
 bool QVGetBool(const RValue* args, int index);
@@ -30,6 +34,8 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index);
 /// The text of a string value (null without a record); an object gives null
 /// without a message; other kinds an error (null).
 const char* QVGetString(const RValue* args, int index);
+
+}  // namespace builtin_rules
 
 // ---- Loose numeric rules -----------------------------------------------------
 // Some families read numbers without kind checks: only the number kinds
@@ -71,27 +77,27 @@ public:
     // Checked rules: a kind the rule does not take is reported (naming the
     // built-in and the position) and gives the rule's fallback.
     /// int32 truncated toward zero (QVGetInt32).
-    int32_t I(int i) const { return QVGetInt32(m_args, i); }
+    int32_t I(int i) const { return builtin_rules::QVGetInt32(m_args, i); }
     /// int64 truncated toward zero (QVGetInt64).
-    int64_t I64(int i) const { return QVGetInt64(m_args, i); }
+    int64_t I64(int i) const { return builtin_rules::QVGetInt64(m_args, i); }
     /// Single precision (QVGetFloat: strings are not taken).
-    float F(int i) const { return QVGetFloat(m_args, i); }
+    float F(int i) const { return builtin_rules::QVGetFloat(m_args, i); }
     /// The low 32 bits of the 64-bit truncation (QVGetUint32).
-    uint32_t U32(int i) const { return QVGetUint32(m_args, i); }
+    uint32_t U32(int i) const { return builtin_rules::QVGetUint32(m_args, i); }
     /// The number, strings converted (QVGetReal).
-    double R(int i) const { return QVGetReal(m_args, i); }
+    double R(int i) const { return builtin_rules::QVGetReal(m_args, i); }
     /// Real above 0.5, integers above 0 (QVGetBool).
-    bool B(int i) const { return QVGetBool(m_args, i); }
+    bool B(int i) const { return builtin_rules::QVGetBool(m_args, i); }
     /// The text, or null (QVGetString).
-    const char* S(int i) const { return QVGetString(m_args, i); }
+    const char* S(int i) const { return builtin_rules::QVGetString(m_args, i); }
     /// The real (strings converted) in single precision.
     float RSingle(int i) const { return static_cast<float>(R(i)); }
     /// The real (strings converted) above 0.
     bool RPositive(int i) const { return R(i) > 0; }
     /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
-    intptr_t P(int i) const { return QVGetPtrOrInt(m_args, i); }
+    intptr_t P(int i) const { return builtin_rules::QVGetPtrOrInt(m_args, i); }
     /// The pointer of a pointer value, else an error and null (QVGetPtr).
-    void* Ptr(int i) const { return QVGetPtr(m_args, i); }
+    void* Ptr(int i) const { return builtin_rules::QVGetPtr(m_args, i); }
     /// The real rounded to nearest with ties to even; outside the int32
     /// range 0.
     int32_t IRounded(int i) const
@@ -128,6 +134,14 @@ protected:
 private:
     int m_argc;
     RValue* m_args;
+};
+
+/// The rules over values that are not the running built-in's arguments
+/// (typed operations, array elements); value i is reported as position i + 1.
+/// Only reads: the values are never changed through it.
+class ValueRules : public ArgReader {
+public:
+    ValueRules(const RValue* values, int count) : ArgReader(count, const_cast<RValue*>(values)) {}
 };
 
 /// Room for the padded copies of a short call; a base of the reader so it

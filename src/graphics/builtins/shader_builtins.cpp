@@ -96,7 +96,7 @@ const RefArrayRow* ArrayRowArg(const ArgReader& args, int index)
     return &v.pRefArray->rows[0];
 }
 
-template <typename T, T (*Get)(const RValue*, int), bool (*Set)(int, int, const T*)>
+template <typename T, T (ArgReader::*Get)(int) const, bool (*Set)(int, int, const T*)>
 void SetArray(int argc, RValue* args)
 {
     BuiltinReader<2> a(argc, args);
@@ -105,13 +105,14 @@ void SetArray(int argc, RValue* args)
         return;
     PrepareUpload();
     std::vector<T> values(static_cast<size_t>(row->length));
+    ValueRules elements(row->values, row->length);
     for (int32_t i = 0; i < row->length; ++i)
-        values[static_cast<size_t>(i)] = Get(row->values, i);
+        values[static_cast<size_t>(i)] = (elements.*Get)(i);
     Set(a.I(0), row->length, values.data());
 }
 
-BUILTIN(F_ShaderSetUniformIArray) { SetArray<int32_t, QVGetInt32, Shader_SetUniformIArray>(argc, args); (void)result; }
-BUILTIN(F_ShaderSetUniformFArray) { SetArray<float, QVGetFloat, Shader_SetUniformFArray>(argc, args); (void)result; }
+BUILTIN(F_ShaderSetUniformIArray) { SetArray<int32_t, &ArgReader::I, Shader_SetUniformIArray>(argc, args); (void)result; }
+BUILTIN(F_ShaderSetUniformFArray) { SetArray<float, &ArgReader::F, Shader_SetUniformFArray>(argc, args); (void)result; }
 
 BUILTIN(F_ShaderSetUniformMatrix)
 {
@@ -137,8 +138,9 @@ BUILTIN(F_ShaderSetUniformMatrixArray)
     }
     PrepareUpload();
     std::vector<float> values(static_cast<size_t>(count));
+    ValueRules elements(row->values, count);
     for (int32_t i = 0; i < count; ++i)
-        values[static_cast<size_t>(i)] = QVGetFloat(row->values, i);
+        values[static_cast<size_t>(i)] = elements.F(i);
     Shader_SetMatrixUniform(a.I(0), count / 16, values.data());
 }
 

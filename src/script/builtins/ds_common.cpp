@@ -226,7 +226,7 @@ void ReportThroughErrorReport(const char* message, bool fatal) { Error_Report(me
 void InitDataStructuresFunctions()
 {
     Ds_SetErrorHook(ReportThroughErrorReport);
-    Ds_SetRealReaderHook(QVGetReal);
+    Ds_SetRealReaderHook([](const RValue* values, int i) { return ValueRules(values, i + 1).R(i); });
     Function_AddTable(kDsFunctions);
 }
 
