@@ -39,7 +39,7 @@ uint32_t LengthOf(QVObjectBase* o)
 {
     RValue length = RValue_Unset();
     JS_Get(o, &length, "length");
-    uint32_t n = QVGetUint32(&length, 0);
+    uint32_t n = ValueRules(&length, 1).U32(0);
     JS_Release(&length);
     return n;
 }
@@ -174,7 +174,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
             if (JS_IsCallable(f)) {
                 ok = JS_CallFunction(object.pObj, &r, f.pObj, 0, nullptr) == JS_DONE;
                 if (ok) {
-                    const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : QVGetString(&r, 0);
+                    const char* part = RValue_Kind(r) == VALUE_STRING ? RValue_GetString(&r) : ValueRules(&r, 1).S(0);
                     text->Append(part);
                 }
             }
@@ -307,9 +307,9 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
 }
 
 // A position argument: negative counts from the end; clamped to 0 .. length.
-int64_t RelativeArg(const RValue* args, int i, uint32_t length)
+int64_t RelativeArg(const ArgReader& args, int i, uint32_t length)
 {
-    int64_t v = QVGetInt32(args, i);
+    int64_t v = args.I(i);
     return v < 0 ? std::max<int64_t>(length + v, 0) : std::min<int64_t>(v, length);
 }
 
@@ -337,8 +337,9 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     uint32_t length = 0;
     if (o == nullptr || !WalkableLength(o, &length))
         return;
-    int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
-    int64_t e = argc > 1 ? RelativeArg(args, 1, length) : length;
+    BuiltinReader<2> in(argc, args);
+    int64_t s = in.Passed(0) ? RelativeArg(in, 0, length) : 0;
+    int64_t e = in.Passed(1) ? RelativeArg(in, 1, length) : length;
     if (QVObjectBase* a = CopyRange(o, s, std::max<int64_t>(e - s, 0)))
         JS_SetResult(result, JS_ObjectValue(a));
 }
@@ -350,8 +351,9 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr || !WalkableLength(o, &length))
         return;
     int64_t len = length;
-    int64_t s = argc > 0 ? RelativeArg(args, 0, length) : 0;
-    int64_t dc = argc > 1 ? std::min<int64_t>(std::max<int64_t>(QVGetInt32(args, 1), 0), len - s) : 0;
+    BuiltinReader<2> in(argc, args);
+    int64_t s = in.Passed(0) ? RelativeArg(in, 0, length) : 0;
+    int64_t dc = in.Passed(1) ? std::min<int64_t>(std::max<int64_t>(in.I(1), 0), len - s) : 0;
     int64_t m = std::max(argc - 2, 0);
     QVObjectBase* a = CopyRange(o, s, dc);
     if (a == nullptr)

@@ -157,7 +157,7 @@ void ParseMethod(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         JS_SetResult(result, RValue_Real(JS_DateParse("")));
         return;
     }
-    const char* text = QVGetString(args, 0);
+    const char* text = BuiltinReader<1>(argc, args).S(0);
     JS_SetResult(result, RValue_Real(JS_DateParse(text != nullptr ? text : "")));
 }
 

@@ -53,7 +53,7 @@ void Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     const char* message = "";
     if (argc > 0) {
-        const char* text = QVGetString(args, 0);  // reports a non-string argument
+        const char* text = BuiltinReader<1>(argc, args).S(0);  // reports a non-string argument
         message = text != nullptr ? text : "";
         if (RValue_Kind(args[0]) != VALUE_STRING)
             return;

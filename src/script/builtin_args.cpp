@@ -160,6 +160,8 @@ void Args_SetToNumberHook(TToNumberHook hook) { s_toNumber = hook != nullptr ? h
 
 int Args_ToNumber(RValue* out, const RValue* value) { return s_toNumber(out, value); }
 
+namespace builtin_rules {
+
 bool QVGetBool(const RValue* args, int index)
 {
     const RValue& v = args[index];
@@ -294,3 +296,5 @@ const char* QVGetString(const RValue* args, int index)
                     static_cast<int>(kind));
     return nullptr;
 }
+
+}  // namespace builtin_rules

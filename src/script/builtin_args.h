@@ -1,13 +1,17 @@
-// Typed access to built-in arguments. Each getter converts argument `index`
-// of `args`; an argument of a kind the getter does not accept is reported
-// through VM_BuiltinError (naming the current built-in and the 1-based
-// position) and the getter's fallback value is returned.
+// Typed access to built-in arguments: BuiltinReader<N> and its named rules.
+// Each checked rule converts one argument; a kind the rule does not accept
+// is reported through VM_BuiltinError (naming the current built-in and the
+// 1-based position) and the rule's fallback value is returned.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/rvalue.h"
+
+// The conversions under the reader's checked rules; built-ins and the
+// values they convert go through ArgReader, not these.
+namespace builtin_rules {
 
 /// real > 0.5, int32/int64 > 0, bool payload not 0; else error and false.
 bool QVGetBool(const RValue* args, int index);
@@ -30,6 +34,8 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index);
 /// The text of a string value (null without a record); an object gives null
 /// without a message; other kinds an error (null).
 const char* QVGetString(const RValue* args, int index);
+
+}  // namespace builtin_rules
 
 // ---- Loose numeric rules -----------------------------------------------------
 // Some families read numbers without kind checks: only the number kinds
@@ -60,57 +66,38 @@ int Args_ToNumber(RValue* out, const RValue* value);
 /// "0x" hexadecimal integer; an empty or blank text is 0; anything else NaN.
 double Args_ParseNumberText(const char* text);
 
-/// The arguments of a built-in with at least N readable values: when a call
-/// passed fewer, the missing ones read as undefined, so the getters report a
-/// type error instead of reading past the caller's values. The padded copies
-/// hold no references of their own.
-template <int N>
-class BuiltinArgs {
+/// The conversion rules over a built-in's arguments. Helpers that read
+/// arguments for several built-ins take this; a built-in makes a
+/// BuiltinReader<N>, which pads a short call.
+class ArgReader {
 public:
-    BuiltinArgs(int argc, RValue* args)
-    {
-        if (argc >= N) {
-            m_args = args;
-            return;
-        }
-        for (int i = 0; i < N; ++i)
-            m_pad[i] = i < argc ? args[i] : RValue_Undefined();
-        m_args = m_pad;
-    }
-    RValue* get() const { return m_args; }
-
-private:
-    RValue m_pad[N];
-    RValue* m_args;
-};
-
-/// The one argument reader of the built-ins: each method is a named
-/// conversion rule over argument i of a built-in that reads N of them.
-template <int N>
-class BuiltinReader {
-public:
-    BuiltinReader(int argc, RValue* args) : m_argc(argc), m_args(argc, args) {}
+    ArgReader(const ArgReader&) = delete;
+    ArgReader& operator=(const ArgReader&) = delete;
 
     // Checked rules: a kind the rule does not take is reported (naming the
     // built-in and the position) and gives the rule's fallback.
     /// int32 truncated toward zero (QVGetInt32).
-    int32_t I(int i) const { return QVGetInt32(m_args.get(), i); }
+    int32_t I(int i) const { return builtin_rules::QVGetInt32(m_args, i); }
+    /// int64 truncated toward zero (QVGetInt64).
+    int64_t I64(int i) const { return builtin_rules::QVGetInt64(m_args, i); }
     /// Single precision (QVGetFloat: strings are not taken).
-    float F(int i) const { return QVGetFloat(m_args.get(), i); }
+    float F(int i) const { return builtin_rules::QVGetFloat(m_args, i); }
     /// The low 32 bits of the 64-bit truncation (QVGetUint32).
-    uint32_t U32(int i) const { return QVGetUint32(m_args.get(), i); }
+    uint32_t U32(int i) const { return builtin_rules::QVGetUint32(m_args, i); }
     /// The number, strings converted (QVGetReal).
-    double R(int i) const { return QVGetReal(m_args.get(), i); }
+    double R(int i) const { return builtin_rules::QVGetReal(m_args, i); }
     /// Real above 0.5, integers above 0 (QVGetBool).
-    bool B(int i) const { return QVGetBool(m_args.get(), i); }
+    bool B(int i) const { return builtin_rules::QVGetBool(m_args, i); }
     /// The text, or null (QVGetString).
-    const char* S(int i) const { return QVGetString(m_args.get(), i); }
+    const char* S(int i) const { return builtin_rules::QVGetString(m_args, i); }
     /// The real (strings converted) in single precision.
     float RSingle(int i) const { return static_cast<float>(R(i)); }
     /// The real (strings converted) above 0.
     bool RPositive(int i) const { return R(i) > 0; }
     /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
-    intptr_t P(int i) const { return QVGetPtrOrInt(m_args.get(), i); }
+    intptr_t P(int i) const { return builtin_rules::QVGetPtrOrInt(m_args, i); }
+    /// The pointer of a pointer value, else an error and null (QVGetPtr).
+    void* Ptr(int i) const { return builtin_rules::QVGetPtr(m_args, i); }
     /// The real rounded to nearest with ties to even; outside the int32
     /// range 0.
     int32_t IRounded(int i) const
@@ -119,10 +106,12 @@ public:
         return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
     }
     /// The value itself, for built-ins that look at its kind.
-    const RValue* V(int i) const { return m_args.get() + i; }
+    const RValue* V(int i) const { return m_args + i; }
+    /// The value itself, for built-ins that store or convert it in place.
+    RValue* Value(int i) const { return m_args + i; }
 
     // Loose rules: numbers only, anything else and a missing argument 0.
-    double LooseReal(int i) const { return Passed(i) ? Args_LooseReal(m_args.get()[i]) : 0.0; }
+    double LooseReal(int i) const { return Passed(i) ? Args_LooseReal(m_args[i]) : 0.0; }
     float LooseFloat(int i) const { return static_cast<float>(LooseReal(i)); }
     /// Nearest integer, ties to even, saturating.
     int32_t LooseRounded(int i) const { return Args_RoundToInt32(LooseReal(i)); }
@@ -132,13 +121,53 @@ public:
     bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
 
     // Optional arguments: the default when the call passed fewer.
+    int Count() const { return m_argc; }
     bool Passed(int i) const { return i < m_argc; }
     double OptR(int i, double fallback) const { return Passed(i) ? R(i) : fallback; }
     int32_t OptI(int i, int32_t fallback) const { return Passed(i) ? I(i) : fallback; }
     bool OptB(int i, bool fallback) const { return Passed(i) ? B(i) : fallback; }
     const char* OptS(int i, const char* fallback) const { return Passed(i) ? S(i) : fallback; }
 
+protected:
+    ArgReader(int argc, RValue* args) : m_argc(argc), m_args(args) {}
+
 private:
     int m_argc;
-    BuiltinArgs<N> m_args;
+    RValue* m_args;
+};
+
+/// The rules over values that are not the running built-in's arguments
+/// (typed operations, array elements); value i is reported as position i + 1.
+/// Only reads: the values are never changed through it.
+class ValueRules : public ArgReader {
+public:
+    ValueRules(const RValue* values, int count) : ArgReader(count, const_cast<RValue*>(values)) {}
+};
+
+/// Room for the padded copies of a short call; a base of the reader so it
+/// exists before the rules are bound to it.
+template <int N>
+struct BuiltinArgPad {
+    RValue pad[N];
+};
+
+/// The one argument reader of the built-ins: each method is a named
+/// conversion rule over argument i of a built-in that reads N of them. When
+/// a call passed fewer than N, the missing ones read as undefined, so the
+/// checked rules report a type error instead of reading past the caller's
+/// values. The padded copies hold no references of their own.
+template <int N>
+class BuiltinReader : private BuiltinArgPad<N>, public ArgReader {
+public:
+    BuiltinReader(int argc, RValue* args) : ArgReader(argc, Padded(argc, args, this->pad)) {}
+
+private:
+    static RValue* Padded(int argc, RValue* args, RValue* pad)
+    {
+        if (argc >= N)
+            return args;
+        for (int i = 0; i < N; ++i)
+            pad[i] = i < argc ? args[i] : RValue_Undefined();
+        return pad;
+    }
 };

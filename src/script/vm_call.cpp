@@ -214,7 +214,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             if (index == FUNCTION_SCRIPT_EXECUTE) {
                 // The script index is the first argument.
                 RValue first = argc > 0 ? VM_LoadValue(sp) : RValue_Undefined();
-                int32_t script = argc > 0 ? QVGetInt32(&first, 0) : -1;
+                int32_t script = argc > 0 ? ValueRules(&first, 1).I(0) : -1;
                 // A script that does not exist is the built-in's to report
                 // (not fatal); the stack still owns the first argument here.
                 if (Script_Get(script) == nullptr) {

@@ -151,13 +151,13 @@ static uint8_t* ConvertValueFallback(RValue v, int32_t dst, uint8_t* sp, VMExec*
 {
     ConvSource src;
     switch (dst) {
-    case VT_DOUBLE: src.type = VT_DOUBLE; src.d = QVGetReal(&v, 0); break;
-    case VT_FLOAT: src.type = VT_FLOAT; src.f = QVGetFloat(&v, 0); break;
-    case VT_INT: src.type = VT_INT; src.i = QVGetInt32(&v, 0); break;
-    case VT_LONG: src.type = VT_LONG; src.l = QVGetInt64(&v, 0); break;
+    case VT_DOUBLE: src.type = VT_DOUBLE; src.d = ValueRules(&v, 1).R(0); break;
+    case VT_FLOAT: src.type = VT_FLOAT; src.f = ValueRules(&v, 1).F(0); break;
+    case VT_INT: src.type = VT_INT; src.i = ValueRules(&v, 1).I(0); break;
+    case VT_LONG: src.type = VT_LONG; src.l = ValueRules(&v, 1).I64(0); break;
     case VT_BOOL:
         src.type = VT_BOOL;
-        src.i = RValue_Kind(v) == VALUE_STRING ? std::strcmp(VM_RecordText(v.pRefString), "true") == 0 : QVGetBool(&v, 0);
+        src.i = RValue_Kind(v) == VALUE_STRING ? std::strcmp(VM_RecordText(v.pRefString), "true") == 0 : ValueRules(&v, 1).B(0);
         break;
     case VT_STRING: {
         src.type = VT_STRING;

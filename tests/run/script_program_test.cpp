@@ -60,6 +60,35 @@ TEST_F(ScriptProgram, BuiltinArgumentTypeErrorIsReportedAsFatalAndEndsTheGame)
     EXPECT_EQ(out.find("after the error"), std::string::npos) << out;
 }
 
+// A call that passes fewer arguments than a built-in reads: the missing ones
+// read as undefined and the built-in's type error ends the game, instead of
+// the built-in reading whatever lies past the passed values (here numbers
+// left on the stack by an earlier call).
+TEST_F(ScriptProgram, MissingBuiltinArgumentsReadAsUndefined)
+{
+    struct Case {
+        const char* call;  // pushes and the call with too few arguments
+        const char* message;
+    } cases[] = {
+        {"    call.i splash_set_fullscreen 0\n", "splash_set_fullscreen argument 1 incorrect type"},
+        {"    push.d 1\n    conv.d.v\n    call.i highscore_set_colors 1\n",
+         "highscore_set_colors argument 2 incorrect type"},
+        {"    push.d 4\n    conv.d.v\n    call.i ds_grid_create 1\n", "ds_grid_create argument 2 incorrect type"},
+    };
+    // Leaves numbers in the stack slots above the call's arguments.
+    const std::string stale = "    push.d 7\n    conv.d.v\n    push.d 8\n    conv.d.v\n    push.d 9\n    conv.d.v\n"
+                              "    call.i max 3\n    popz.v\n";
+    for (const Case& c : cases) {
+        std::string source = "header project=ShortCall version=15 major=2 order=rm_a\n"
+                             "code RoomCode\n" +
+                             stale + c.call + "    popz.v\n" + Print("after the call") + "    exit.i\nend\n"
+                             "room rm_a code=RoomCode\n";
+        EXPECT_EQ(Run(source), 1) << c.call;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("after the call"), std::string::npos) << out;
+    }
+}
+
 TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
 {
     // The create event recurses through a user event until the nesting

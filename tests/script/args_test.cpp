@@ -70,12 +70,12 @@ TEST_F(Args, Bool)
         {"bool false", RValue_Bool(false), false},
     };
     for (Case& c : cases)
-        EXPECT_EQ(QVGetBool(&c.v, 0), c.expected) << c.label;
+        EXPECT_EQ(ValueRules(&c.v, 1).B(0), c.expected) << c.label;
     EXPECT_TRUE(s_errors.empty());
 
     TestString s("1");
     RValue args[2] = {RValue_Real(1), s.Value()};
-    EXPECT_FALSE(QVGetBool(args, 1));
+    EXPECT_FALSE(ValueRules(args, 2).B(1));
     ASSERT_EQ(s_errors.size(), 1u);
     EXPECT_EQ(s_errors[0], "test_fn argument 2 incorrect type (1) expecting a Number (QVGB)");
 }
@@ -100,14 +100,14 @@ TEST_F(Args, Int32AndUint32)
         {"bool true", RValue_Bool(true), 1, 1},
     };
     for (Case& c : cases) {
-        EXPECT_EQ(QVGetInt32(&c.v, 0), c.i32) << c.label;
-        EXPECT_EQ(QVGetUint32(&c.v, 0), c.u32) << c.label;
+        EXPECT_EQ(ValueRules(&c.v, 1).I(0), c.i32) << c.label;
+        EXPECT_EQ(ValueRules(&c.v, 1).U32(0), c.u32) << c.label;
     }
     EXPECT_TRUE(s_errors.empty());
 
     RValue undef = RValue_Undefined();
-    EXPECT_EQ(QVGetInt32(&undef, 0), 0);
-    EXPECT_EQ(QVGetUint32(&undef, 0), 0u);
+    EXPECT_EQ(ValueRules(&undef, 1).I(0), 0);
+    EXPECT_EQ(ValueRules(&undef, 1).U32(0), 0u);
     ASSERT_EQ(s_errors.size(), 2u);
     EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type (5) expecting a Number (QVGI32)");
     EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (5) expecting a Number (QVGU32)");
@@ -117,9 +117,9 @@ TEST_F(Args, ConvertsTheArgumentAtItsOwnPosition)
 {
     TestString s("3");
     RValue args[3] = {RValue_Real(1), RValue_Real(2), s.Value()};
-    EXPECT_EQ(QVGetInt32(args, 2), 3);
-    EXPECT_EQ(QVGetReal(args, 2), 3.0);
-    EXPECT_EQ(QVGetInt32(args, 0), 1);
+    EXPECT_EQ(ValueRules(args, 3).I(2), 3);
+    EXPECT_EQ(ValueRules(args, 3).R(2), 3.0);
+    EXPECT_EQ(ValueRules(args, 1).I(0), 1);
 }
 
 TEST_F(Args, Int64)
@@ -134,9 +134,9 @@ TEST_F(Args, Int64)
         {"int64 as is", RValue_Int64(1ll << 62), 1ll << 62},
     };
     for (Case& c : cases)
-        EXPECT_EQ(QVGetInt64(&c.v, 0), c.expected) << c.label;
+        EXPECT_EQ(ValueRules(&c.v, 1).I64(0), c.expected) << c.label;
     RValue p = RValue_Ptr(nullptr);
-    EXPECT_EQ(QVGetInt64(&p, 0), 0);
+    EXPECT_EQ(ValueRules(&p, 1).I64(0), 0);
     ASSERT_EQ(s_errors.size(), 1u);
     EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type expecting a Number");
 }
@@ -155,18 +155,18 @@ TEST_F(Args, RealAndFloat)
         {"bool", RValue_Bool(true), 1},
     };
     for (Case& c : cases)
-        EXPECT_EQ(QVGetReal(&c.v, 0), c.real) << c.label;
+        EXPECT_EQ(ValueRules(&c.v, 1).R(0), c.real) << c.label;
     EXPECT_TRUE(s_errors.empty());
 
     RValue f = RValue_Real(0.1);
-    EXPECT_EQ(QVGetFloat(&f, 0), 0.1f);
+    EXPECT_EQ(ValueRules(&f, 1).F(0), 0.1f);
     RValue i = RValue_Int32(3);
-    EXPECT_EQ(QVGetFloat(&i, 0), 3.0f);
+    EXPECT_EQ(ValueRules(&i, 1).F(0), 3.0f);
 
     RValue str = s.Value();
-    EXPECT_EQ(QVGetFloat(&str, 0), 0.0f);
+    EXPECT_EQ(ValueRules(&str, 1).F(0), 0.0f);
     RValue undef = RValue_Undefined();
-    EXPECT_EQ(QVGetReal(&undef, 0), 0.0);
+    EXPECT_EQ(ValueRules(&undef, 1).R(0), 0.0);
     ASSERT_EQ(s_errors.size(), 2u);
     EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type (1) expecting a Number (QVGF)");
     EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (5) expecting a Number (QVGR)");
@@ -176,29 +176,29 @@ TEST_F(Args, PointersAndStrings)
 {
     int target = 0;
     RValue p = RValue_Ptr(&target);
-    EXPECT_EQ(QVGetPtr(&p, 0), &target);
-    EXPECT_EQ(QVGetPtrOrInt(&p, 0), reinterpret_cast<intptr_t>(&target));
+    EXPECT_EQ(ValueRules(&p, 1).Ptr(0), &target);
+    EXPECT_EQ(ValueRules(&p, 1).P(0), reinterpret_cast<intptr_t>(&target));
     RValue r = RValue_Real(-3.7);
-    EXPECT_EQ(QVGetPtrOrInt(&r, 0), -3);
+    EXPECT_EQ(ValueRules(&r, 1).P(0), -3);
     RValue i = RValue_Int32(-2);
-    EXPECT_EQ(QVGetPtrOrInt(&i, 0), -2);
+    EXPECT_EQ(ValueRules(&i, 1).P(0), -2);
 
     TestString s("hello");
     RValue sv = s.Value();
-    EXPECT_STREQ(QVGetString(&sv, 0), "hello");
+    EXPECT_STREQ(ValueRules(&sv, 1).S(0), "hello");
     RValue noRecord = Kind(VALUE_STRING);
     noRecord.pRefString = nullptr;
-    EXPECT_EQ(QVGetString(&noRecord, 0), nullptr);
+    EXPECT_EQ(ValueRules(&noRecord, 1).S(0), nullptr);
     RValue object = Kind(VALUE_OBJECT);
     object.ptr = nullptr;
-    EXPECT_EQ(QVGetString(&object, 0), nullptr);
+    EXPECT_EQ(ValueRules(&object, 1).S(0), nullptr);
     EXPECT_TRUE(s_errors.empty()) << "an object gives null without a message";
 
     RValue real = RValue_Real(1);
-    EXPECT_EQ(QVGetPtr(&real, 0), nullptr);
-    EXPECT_EQ(QVGetString(&real, 0), nullptr);
+    EXPECT_EQ(ValueRules(&real, 1).Ptr(0), nullptr);
+    EXPECT_EQ(ValueRules(&real, 1).S(0), nullptr);
     RValue undef = RValue_Undefined();
-    EXPECT_EQ(QVGetPtrOrInt(&undef, 0), -1);
+    EXPECT_EQ(ValueRules(&undef, 1).P(0), -1);
     ASSERT_EQ(s_errors.size(), 3u);
     EXPECT_EQ(s_errors[0], "test_fn argument 1 incorrect type expecting a Pointer");
     EXPECT_EQ(s_errors[1], "test_fn argument 1 incorrect type (0) expecting a String (QVGS)");
@@ -213,13 +213,13 @@ TEST_F(Args, InstalledNumberConversionIsUsed)
     });
     RValue object = Kind(VALUE_OBJECT);
     object.ptr = nullptr;
-    EXPECT_EQ(QVGetInt32(&object, 0), 99);
-    EXPECT_EQ(QVGetReal(&object, 0), 99.5);
+    EXPECT_EQ(ValueRules(&object, 1).I(0), 99);
+    EXPECT_EQ(ValueRules(&object, 1).R(0), 99.5);
     Args_SetToNumberHook([](RValue* out, const RValue*) {
         *out = RValue_Real(0);
         return 2;  // an exception was raised during the conversion
     });
-    EXPECT_EQ(QVGetReal(&object, 0), 0.0);
+    EXPECT_EQ(ValueRules(&object, 1).R(0), 0.0);
     Args_SetToNumberHook(nullptr);
     EXPECT_TRUE(s_errors.empty());
 }
@@ -298,5 +298,31 @@ TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
         RValue args[1] = {c.value};
         EXPECT_EQ(BuiltinReader<1>(1, args).IRounded(0), c.want) << c.value.val;
     }
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// A call that passes fewer than N arguments: the missing ones read as
+// undefined through every checked rule (reported at their own position), never
+// as the values past the caller's; a call that passes N or more is read in
+// place, also past N for built-ins with a variable count.
+TEST_F(Args, ReaderPadsAShortCallWithUndefined)
+{
+    RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
+    BuiltinReader<3> a(1, caller);
+    EXPECT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.I(0), 5);
+    EXPECT_EQ(a.V(1)->kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(a.R(1), 0.0);
+    EXPECT_EQ(a.S(2), nullptr);
+    EXPECT_EQ(a.I64(2), 0);
+    ASSERT_EQ(s_errors.size(), 3u);
+    EXPECT_EQ(s_errors[0].rfind("test_fn argument 2 incorrect type", 0), 0u) << s_errors[0];
+    EXPECT_EQ(s_errors[1].rfind("test_fn argument 3 incorrect type", 0), 0u) << s_errors[1];
+    EXPECT_EQ(caller[1].val, 6.0);  // the caller's values stay as they were
+
+    s_errors.clear();
+    BuiltinReader<1> b(4, caller);
+    EXPECT_EQ(b.Value(3), &caller[3]);
+    EXPECT_EQ(b.I(3), 8);
     EXPECT_TRUE(s_errors.empty());
 }

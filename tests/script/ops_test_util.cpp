@@ -10,10 +10,11 @@
 
 namespace opstest {
 
-static void MakeValue(RValue* result, CInstance*, CInstance*, int, RValue* args)
+static void MakeValue(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    std::string kind = QVGetString(args, 0);
-    double n = QVGetReal(args, 1);
+    BuiltinReader<2> a(argc, args);
+    std::string kind = a.S(0);
+    double n = a.R(1);
     if (kind == "int32")
         *result = RValue_Int32(static_cast<int32_t>(n));
     else if (kind == "ptr")

@@ -192,7 +192,7 @@ TEST_F(VMCallTest, CallErrors)
 
 TEST_F(VMCallTest, BuiltinArgumentErrorEndsWithExitCodeOne)
 {
-    // vmtest_arg of a missing argument gives undefined, which QVGetInt32 rejects.
+    // vmtest_arg of a missing argument gives undefined, which the int32 rule rejects.
     Program p("push.i.e 5\nconv.i.v\ncall.i vmtest_arg 1\ncall.i vmtest_int 1\nret.v\n");
     p.Run();
     ASSERT_EQ(Errors().exitCodes.size(), 1u);

@@ -106,9 +106,9 @@ static void Sum(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 }
 static void Nothing(RValue*, CInstance*, CInstance*, int, RValue*) {}
 static void Argc(RValue* result, CInstance*, CInstance*, int, RValue*) { *result = RValue_Real(g_VMArgCount); }
-static void Arg(RValue* result, CInstance*, CInstance*, int, RValue* args)
+static void Arg(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    int32_t n = QVGetInt32(args, 0);
+    int32_t n = BuiltinReader<1>(argc, args).I(0);
     RValue v = n >= 0 && n < g_VMArgCount ? VM_ArgumentGet(n) : RValue_Undefined();
     RValue_Copy(result, &v);
 }
@@ -117,7 +117,10 @@ static void Refs(RValue* result, CInstance*, CInstance*, int, RValue* args)
     *result = RValue_Real(RValue_Kind(args[0]) == VALUE_STRING && args[0].pRefString != nullptr
                               ? args[0].pRefString->refCount : -1);
 }
-static void Int(RValue* result, CInstance*, CInstance*, int, RValue* args) { *result = RValue_Real(QVGetInt32(args, 0)); }
+static void Int(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    *result = RValue_Real(BuiltinReader<1>(argc, args).I(0));
+}
 static void Room(RValue* result, CInstance*, CInstance*, int, RValue* args)
 {
     const RefString* s = RValue_Kind(args[0]) == VALUE_STRING ? args[0].pRefString : nullptr;

@@ -61,7 +61,7 @@ void ClearScripts();
 /// vmtest_nothing (writes no result), vmtest_argc (the running script's
 /// argument count), vmtest_arg (the running script's argument n),
 /// vmtest_refs (reference count of a string argument), vmtest_int
-/// (QVGetInt32 of its argument), vmtest_local_overflow (overflow entries of
+/// (the int32 rule over its argument), vmtest_local_overflow (overflow entries of
 /// the running code's locals object), vmtest_room (bytes a string
 /// argument's text block holds beyond its text), vmtest_code_name (records
 /// the running code's name in CodeNamesSeen).

@@ -12,9 +12,9 @@ namespace {
 bool LegacyOff() { return Audio_Host().newAudio || Audio_Host().noAudio; }
 
 // The record of argument 0, or null after "Sound does not exist.".
-CLegacySound* Checked(RValue* args)
+CLegacySound* Checked(const ArgReader& args)
 {
-    CLegacySound* s = Sound_Get(QVGetInt32(args, 0));
+    CLegacySound* s = Sound_Get(args.I(0));
     if (s == nullptr)
         Error_Report("Sound does not exist.", false);
     return s;
@@ -31,10 +31,10 @@ void SetVolume(CLegacySound* s, double volume, int32_t milliseconds)
 
 BUILTIN(F_SoundPlay)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get())) {
+    if (CLegacySound* s = Checked(a)) {
         Sound_Play(s, false);
         SetVolume(s, s->volume, 1);
     }
@@ -42,10 +42,10 @@ BUILTIN(F_SoundPlay)
 
 BUILTIN(F_SoundLoop)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get())) {
+    if (CLegacySound* s = Checked(a)) {
         Sound_Play(s, true);
         SetVolume(s, s->volume, 1);
     }
@@ -53,10 +53,10 @@ BUILTIN(F_SoundLoop)
 
 BUILTIN(F_SoundStop)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get()))
+    if (CLegacySound* s = Checked(a))
         Sound_Stop(s);
 }
 
@@ -78,22 +78,22 @@ BUILTIN(F_SoundIsPlaying)
 
 BUILTIN(F_SoundVolume)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get())) {
-        s->volume = QVGetReal(a.get(), 1);
+    if (CLegacySound* s = Checked(a)) {
+        s->volume = a.R(1);
         SetVolume(s, s->volume, 1);
     }
 }
 
 BUILTIN(F_SoundFade)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get()))
-        SetVolume(s, QVGetReal(a.get(), 1), QVGetInt32(a.get(), 2));
+    if (CLegacySound* s = Checked(a))
+        SetVolume(s, a.R(1), a.I(2));
 }
 
 BUILTIN(F_SoundGlobalVolume)
@@ -106,10 +106,10 @@ BUILTIN(F_SoundGlobalVolume)
 // Effects, panning and 3D settings have no effect: the sound is loaded.
 BUILTIN(F_SoundLoadOnly)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (LegacyOff())
         return;
-    if (CLegacySound* s = Checked(a.get()))
+    if (CLegacySound* s = Checked(a))
         Legacy_GetSlot(s);
 }
 

@@ -272,11 +272,11 @@ BUILTIN(F_BUFFER_Async_Group_End)
 
 BUILTIN(F_BUFFER_Async_Group_Option)
 {
-    BuiltinArgs<2> a(argc, args);
-    const char* option = QVGetString(a.get(), 0);
+    BuiltinReader<2> a(argc, args);
+    const char* option = a.S(0);
     if (option == nullptr)
         return;
-    RValue* value = &a.get()[1];
+    RValue* value = a.Value(1);
     const char* text = RValue_Kind(*value) == VALUE_STRING ? RValue_GetString(value) : nullptr;
     if (std::strcmp(option, "subtitle") == 0) {
         s_group.subtitle = text != nullptr ? text : "";

@@ -51,11 +51,11 @@ BUILTIN(F_BUFFER_Delete)
 
 BUILTIN(F_BUFFER_Write)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        result->val = buffer->Write(QVGetInt32(a.get(), 1), &a.get()[2]);
+        result->val = buffer->Write(a.I(1), a.Value(2));
 }
 
 BUILTIN(F_BUFFER_Read)
@@ -73,10 +73,10 @@ BUILTIN(F_BUFFER_Read)
 
 BUILTIN(F_BUFFER_Poke)
 {
-    BuiltinArgs<4> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<4> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Poke(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), &a.get()[3]);
+        buffer->Poke(a.I(1), a.I(2), a.Value(3));
 }
 
 BUILTIN(F_BUFFER_Peek)
@@ -122,10 +122,10 @@ BUILTIN(F_BUFFER_Exists)
 
 BUILTIN(F_BUFFER_Fill)
 {
-    BuiltinArgs<5> a(argc, args);
-    IBuffer* buffer = BufferFn_Checked(QVGetInt32(a.get(), 0));
+    BuiltinReader<5> a(argc, args);
+    IBuffer* buffer = BufferFn_Checked(a.I(0));
     if (buffer != nullptr)
-        buffer->Fill(QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 2), &a.get()[3]);
+        buffer->Fill(a.I(1), a.I(4), a.I(2), a.Value(3));
 }
 
 BUILTIN(F_BUFFER_Get_Size)

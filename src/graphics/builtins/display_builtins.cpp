@@ -48,15 +48,16 @@ BUILTIN(F_DisplayTestAll)
 }
 BUILTIN(F_DisplayReset)
 {
+    BuiltinReader<2> a(argc, args);
     (void)result;
     Render_SetMultisample(Arg<1>(argc, args, 0) & 0xFF);
-    Render_SetVsync(argc > 1 && QVGetBool(args, 1));
+    Render_SetVsync(a.OptB(1, false));
     GR_Display().resizeCountdown = 1;
 }
 BUILTIN(F_DisplayMouseGetX) { (void)argc; (void)args; result->val = Display_GetCursorX(); }
 BUILTIN(F_DisplayMouseGetY) { (void)argc; (void)args; result->val = Display_GetCursorY(); }
 BUILTIN(F_DisplayMouseSet) { (void)result; Display_SetCursorPos(Arg<2>(argc, args, 0), Arg<2>(argc, args, 1)); }
-BUILTIN(F_DrawEnableDrawEvent) { (void)result; GR_Display().drawEventEnabled = argc > 0 && QVGetBool(args, 0); }
+BUILTIN(F_DrawEnableDrawEvent) { BuiltinReader<1> a(argc, args); (void)result; GR_Display().drawEventEnabled = a.OptB(0, false); }
 BUILTIN(F_DisplayGetVertexBufferMethod) { (void)argc; (void)args; result->val = Batch_GetMethod(); }
 BUILTIN(F_DisplayGetAlternateSync) { (void)argc; (void)args; result->val = GR_Display().alternateSync ? 1 : 0; }
 BUILTIN(F_DisplaySetVertexBufferMethod)
@@ -67,12 +68,13 @@ BUILTIN(F_DisplaySetVertexBufferMethod)
 }
 BUILTIN(F_DisplaySetAlternateSync)
 {
-    GR_Display().alternateSync = argc > 0 && QVGetBool(args, 0);
+    BuiltinReader<1> a(argc, args);
+    GR_Display().alternateSync = a.OptB(0, false);
     GR_Display().resizeCountdown = 1;
     result->val = 0;
 }
-BUILTIN(F_DrawEnableSwfAA) { (void)result; Display_SetVectorAA(argc > 0 && QVGetBool(args, 0)); }
-BUILTIN(F_DrawSetSwfAALevel) { (void)result; Display_SetVectorAALevel(argc > 0 ? QVGetReal(args, 0) : 0.0); }
+BUILTIN(F_DrawEnableSwfAA) { BuiltinReader<1> a(argc, args); (void)result; Display_SetVectorAA(a.OptB(0, false)); }
+BUILTIN(F_DrawSetSwfAALevel) { BuiltinReader<1> a(argc, args); (void)result; Display_SetVectorAALevel(a.OptR(0, 0.0)); }
 BUILTIN(F_DrawGetSwfAALevel) { (void)argc; (void)args; result->val = Display_GetVectorAALevel(); }
 
 const BuiltinRegistration kEntries[] = {

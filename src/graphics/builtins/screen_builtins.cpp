@@ -44,15 +44,15 @@ void SaveRect(const char* name, int x, int y, int w, int h)
 
 BUILTIN(F_ScreenSave)
 {
-    BuiltinArgs<1> a(argc, args);
-    Screen_Save(QVGetString(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    Screen_Save(a.S(0));
 }
 
 BUILTIN(F_ScreenSavePart)
 {
-    BuiltinArgs<5> a(argc, args);
-    SaveRect(QVGetString(a.get(), 0), QVGetInt32(a.get(), 1), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3),
-             QVGetInt32(a.get(), 4));
+    BuiltinReader<5> a(argc, args);
+    SaveRect(a.S(0), a.I(1), a.I(2), a.I(3),
+             a.I(4));
 }
 
 const BuiltinRegistration kEntries[] = {

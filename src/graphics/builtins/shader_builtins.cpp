@@ -15,9 +15,9 @@
 namespace {
 
 /// The shader of an argument; reports "Illegal shader handle".
-bool ShaderArg(const RValue* args, int index, ShaderEntry** out)
+bool ShaderArg(const ArgReader& args, int index, ShaderEntry** out)
 {
-    *out = Shader_Get(QVGetInt32(args, index));
+    *out = Shader_Get(args.I(index));
     if (*out != nullptr)
         return true;
     Error_Report("Illegal shader handle", false);
@@ -34,8 +34,8 @@ void PrepareUpload()
 
 BUILTIN(F_ShaderSet)
 {
-    BuiltinArgs<1> a(argc, args);
-    Shader_SetByIndex(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    Shader_SetByIndex(a.I(0));
     (void)result;
 }
 
@@ -54,11 +54,11 @@ BUILTIN(F_ShaderReset)
 template <int (*Find)(const ShaderEntry*, const char*)>
 void FindInShader(RValue* result, int argc, RValue* args)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     result->val = -1.0;
     ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, &e))
-        result->val = Find(e, QVGetString(a.get(), 1));
+    if (ShaderArg(a, 0, &e))
+        result->val = Find(e, a.S(1));
 }
 
 BUILTIN(F_ShaderGetUniform) { FindInShader<Shader_FindUniform>(result, argc, args); }
@@ -68,23 +68,23 @@ BUILTIN(F_ShaderGetSamplerIndex) { FindInShader<Shader_FindSampler>(result, argc
 template <bool (*Set)(int, int, const double[4])>
 void SetVector(int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     PrepareUpload();
     // Up to four values: more would run past one register.
     const int count = std::min(argc - 1, 4);
     double values[4] = {0, 0, 0, 0};
     for (int i = 0; i < count; ++i)
-        values[i] = QVGetReal(a.get(), i + 1);
-    Set(QVGetInt32(a.get(), 0), count, values);
+        values[i] = a.R(i + 1);
+    Set(a.I(0), count, values);
 }
 
 BUILTIN(F_ShaderSetUniformI) { SetVector<Shader_SetUniformI>(argc, args); (void)result; }
 BUILTIN(F_ShaderSetUniformF) { SetVector<Shader_SetUniformF>(argc, args); (void)result; }
 
 /// The first row of an array argument; null after the error report.
-const RefArrayRow* ArrayRowArg(const RValue* args, int index)
+const RefArrayRow* ArrayRowArg(const ArgReader& args, int index)
 {
-    const RValue& v = args[index];
+    const RValue& v = *args.V(index);
     if (RValue_Kind(v) != VALUE_ARRAY || v.pRefArray == nullptr) {
         Error_Report("Illegal argument type", false);
         return nullptr;
@@ -96,38 +96,39 @@ const RefArrayRow* ArrayRowArg(const RValue* args, int index)
     return &v.pRefArray->rows[0];
 }
 
-template <typename T, T (*Get)(const RValue*, int), bool (*Set)(int, int, const T*)>
+template <typename T, T (ArgReader::*Get)(int) const, bool (*Set)(int, int, const T*)>
 void SetArray(int argc, RValue* args)
 {
-    BuiltinArgs<2> a(argc, args);
-    const RefArrayRow* row = ArrayRowArg(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    const RefArrayRow* row = ArrayRowArg(a, 1);
     if (row == nullptr)
         return;
     PrepareUpload();
     std::vector<T> values(static_cast<size_t>(row->length));
+    ValueRules elements(row->values, row->length);
     for (int32_t i = 0; i < row->length; ++i)
-        values[static_cast<size_t>(i)] = Get(row->values, i);
-    Set(QVGetInt32(a.get(), 0), row->length, values.data());
+        values[static_cast<size_t>(i)] = (elements.*Get)(i);
+    Set(a.I(0), row->length, values.data());
 }
 
-BUILTIN(F_ShaderSetUniformIArray) { SetArray<int32_t, QVGetInt32, Shader_SetUniformIArray>(argc, args); (void)result; }
-BUILTIN(F_ShaderSetUniformFArray) { SetArray<float, QVGetFloat, Shader_SetUniformFArray>(argc, args); (void)result; }
+BUILTIN(F_ShaderSetUniformIArray) { SetArray<int32_t, &ArgReader::I, Shader_SetUniformIArray>(argc, args); (void)result; }
+BUILTIN(F_ShaderSetUniformFArray) { SetArray<float, &ArgReader::F, Shader_SetUniformFArray>(argc, args); (void)result; }
 
 BUILTIN(F_ShaderSetUniformMatrix)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     PrepareUpload();
     Matrix world;
     Render_GetMatrix(2, &world);
-    Shader_SetMatrixUniform(QVGetInt32(a.get(), 0), 1, &world.m[0][0]);
+    Shader_SetMatrixUniform(a.I(0), 1, &world.m[0][0]);
     (void)result;
 }
 
 BUILTIN(F_ShaderSetUniformMatrixArray)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     (void)result;
-    const RefArrayRow* row = ArrayRowArg(a.get(), 1);
+    const RefArrayRow* row = ArrayRowArg(a, 1);
     if (row == nullptr)
         return;
     const int32_t count = row->length / 16 * 16;
@@ -137,17 +138,18 @@ BUILTIN(F_ShaderSetUniformMatrixArray)
     }
     PrepareUpload();
     std::vector<float> values(static_cast<size_t>(count));
+    ValueRules elements(row->values, count);
     for (int32_t i = 0; i < count; ++i)
-        values[static_cast<size_t>(i)] = QVGetFloat(row->values, i);
-    Shader_SetMatrixUniform(QVGetInt32(a.get(), 0), count / 16, values.data());
+        values[static_cast<size_t>(i)] = elements.F(i);
+    Shader_SetMatrixUniform(a.I(0), count / 16, values.data());
 }
 
 BUILTIN(F_ShaderIsCompiled)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = 0.0;
     ShaderEntry* e = nullptr;
-    if (ShaderArg(a.get(), 0, &e))
+    if (ShaderArg(a, 0, &e))
         result->val = e->hasError ? 0.0 : 1.0;
 }
 
@@ -160,12 +162,12 @@ BUILTIN(F_ShadersAreSupported)
 
 BUILTIN(F_TextureSetStage)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     (void)result;
     FlushBatch();
-    const int32_t stage = QVGetInt32(a.get(), 0);
+    const int32_t stage = a.I(0);
     DeviceTexture* texture = nullptr;
-    if (!Texture_ResolveValue(QVGetPtrOrInt(a.get(), 1), &texture))
+    if (!Texture_ResolveValue(a.P(1), &texture))
         return;
     if (stage >= 0 && stage < 8)
         Render_Device().SetTexture(stage, texture);
@@ -174,10 +176,10 @@ BUILTIN(F_TextureSetStage)
 template <bool Width>
 void TexelSize(int argc, RValue* args, RValue* result)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = 1.0;
     DeviceTexture* texture = nullptr;
-    if (!Texture_ResolveValue(QVGetPtrOrInt(a.get(), 0), &texture) || texture == nullptr)
+    if (!Texture_ResolveValue(a.P(0), &texture) || texture == nullptr)
         return;
     int w = 0, h = 0;
     Render_Device().GetTextureSize(texture, &w, &h);

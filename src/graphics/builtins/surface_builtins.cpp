@@ -248,7 +248,7 @@ BUILTIN(F_SurfaceCopyPart)
     if (Present(dst) && Present(src))
         Copy(dst, a.I(1), a.I(2), src, a.I(4), a.I(5), a.I(6), a.I(7));
 }
-BUILTIN(F_ShaderEnableCornerId) { GR_Surface_SetCornerId(argc > 0 && QVGetBool(args, 0)); }
+BUILTIN(F_ShaderEnableCornerId) { BuiltinReader<1> a(argc, args); GR_Surface_SetCornerId(a.OptB(0, false)); }
 
 const BuiltinRegistration kCornerId[] = {
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1, 1},

@@ -10,48 +10,48 @@
 namespace {
 
 // A live texture-table id, or -1.
-int TextureArg(const RValue* args, int index)
+int TextureArg(const ArgReader& args, int index)
 {
-    intptr_t v = QVGetPtrOrInt(args, index);
+    intptr_t v = args.P(index);
     return v >= 0 && v <= 0x7FFF && TextureTable_Exists(static_cast<int>(v)) ? static_cast<int>(v) : -1;
 }
 
 BUILTIN(F_TextureExists)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = TextureArg(a.get(), 0) >= 0 ? 1.0 : 0.0;
+    BuiltinReader<1> a(argc, args);
+    result->val = TextureArg(a, 0) >= 0 ? 1.0 : 0.0;
 }
 
 // Share of the texture the image covers: textures here are made at the
 // image's own size, so a live texture answers 1, as does anything else.
 BUILTIN(F_TextureGetSize)
 {
-    BuiltinArgs<1> a(argc, args);
-    TextureArg(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    TextureArg(a, 0);
     result->val = 1.0;
 }
 
-BUILTIN(F_TextureSetInterpolation) { BuiltinArgs<1> a(argc, args); GR_State_SetInterpolation(QVGetBool(a.get(), 0)); }
+BUILTIN(F_TextureSetInterpolation) { BuiltinReader<1> a(argc, args); GR_State_SetInterpolation(a.B(0)); }
 BUILTIN(F_TextureSetInterpolationExt)
 {
-    BuiltinArgs<2> a(argc, args);
-    int stage = QVGetInt32(a.get(), 0);
+    BuiltinReader<2> a(argc, args);
+    int stage = a.I(0);
     if (stage >= 0 && stage < 8)
-        GR_State_SetInterpolationExt(stage, QVGetBool(a.get(), 1));
+        GR_State_SetInterpolationExt(stage, a.B(1));
 }
-BUILTIN(F_TextureSetBlending) { BuiltinArgs<1> a(argc, args); Batch_SetTextureBlending(QVGetBool(a.get(), 0)); }
-BUILTIN(F_TextureSetRepeat) { BuiltinArgs<1> a(argc, args); GR_State_SetRepeat(QVGetBool(a.get(), 0)); }
+BUILTIN(F_TextureSetBlending) { BuiltinReader<1> a(argc, args); Batch_SetTextureBlending(a.B(0)); }
+BUILTIN(F_TextureSetRepeat) { BuiltinReader<1> a(argc, args); GR_State_SetRepeat(a.B(0)); }
 BUILTIN(F_TextureSetRepeatExt)
 {
-    BuiltinArgs<2> a(argc, args);
-    int stage = QVGetInt32(a.get(), 0);
+    BuiltinReader<2> a(argc, args);
+    int stage = a.I(0);
     if (stage >= 0 && stage < 8)
-        GR_State_SetRepeatExt(stage, QVGetBool(a.get(), 1));
+        GR_State_SetRepeatExt(stage, a.B(1));
 }
 // Device textures are resident once made: preloading and priorities have
 // nothing to do.
-BUILTIN(F_TexturePreload) { BuiltinArgs<1> a(argc, args); TextureArg(a.get(), 0); }
-BUILTIN(F_TextureSetPriority) { BuiltinArgs<2> a(argc, args); TextureArg(a.get(), 0); QVGetInt32(a.get(), 1); }
+BUILTIN(F_TexturePreload) { BuiltinReader<1> a(argc, args); TextureArg(a, 0); }
+BUILTIN(F_TextureSetPriority) { BuiltinReader<2> a(argc, args); TextureArg(a, 0); a.I(1); }
 
 const BuiltinRegistration kEntries[] = {
     {"texture_exists", F_TextureExists, 1, 1},

@@ -20,9 +20,9 @@ void Fatal(const std::string& text)
 }
 
 /// The buffer of argument 0, existing and not frozen; null after the report.
-VertexBuffer* OpenBuffer(const RValue* args, const char* prefix)
+VertexBuffer* OpenBuffer(const ArgReader& args, const char* prefix)
 {
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(args.I(0));
     if (b == nullptr || b->frozen) {
         Fatal(std::string(prefix) + "Illegal vertex buffer specified.");
         return nullptr;
@@ -41,19 +41,21 @@ BUILTIN(F_VertexCreateBuffer)
 
 BUILTIN(F_VertexCreateBufferExt)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
     if (argc != 1)
         return Fatal("vertex_create_buffer: Illegal argument count");
-    uint64_t size = QVGetUint32(args, 0);
+    uint64_t size = a.U32(0);
     result->val = VertexBuffer_Create(size < 256 ? 256 : size);
 }
 
 BUILTIN(F_VertexDeleteBuffer)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
     if (argc != 1)
         return Fatal("vertex_delete_buffer: Illegal argument count");
-    const int32_t index = QVGetInt32(args, 0);
+    const int32_t index = a.I(0);
     if (VertexBuffer_Get(index) == nullptr)
         return Fatal("vertex_delete_buffer: Invalid vertex buffer specified");
     VertexBuffer_Delete(index);
@@ -61,13 +63,14 @@ BUILTIN(F_VertexDeleteBuffer)
 
 BUILTIN(F_VertexBegin)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = 0.0;
     if (argc != 2)
         return Fatal("vertex_begin: Illegal argument count");
-    VertexBuffer* b = OpenBuffer(args, "vertex_begin: ");
+    VertexBuffer* b = OpenBuffer(a, "vertex_begin: ");
     if (b == nullptr)
         return;
-    VertexFormatRef format = VertexFormat_GetRef(QVGetInt32(args, 1));
+    VertexFormatRef format = VertexFormat_GetRef(a.I(1));
     // A format without elements has no stride: nothing could ever be written.
     if (format == nullptr || format->stride <= 0)
         return Fatal("vertex_begin: Illegal vertex format specified.");
@@ -81,10 +84,11 @@ BUILTIN(F_VertexBegin)
 
 BUILTIN(F_VertexEnd)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = 0.0;
     if (argc != 1)
         return Fatal("vertex_end: Illegal argument count");
-    VertexBuffer* b = OpenBuffer(args, "vertex_end: ");
+    VertexBuffer* b = OpenBuffer(a, "vertex_end: ");
     if (b == nullptr)
         return;
     if (b->writtenMask != 0)
@@ -97,9 +101,9 @@ BUILTIN(F_VertexEnd)
 
 /// Argument count, buffer and building format of a checked writer; room for
 /// the vertex when it starts. Null after the fatal report.
-VertexBuffer* WriterTarget(int argc, int want, const RValue* args)
+VertexBuffer* WriterTarget(int want, const ArgReader& args)
 {
-    if (argc != want) {
+    if (args.Count() != want) {
         Fatal("VERTEX BUILDER: Illegal argument count");
         return nullptr;
     }
@@ -119,13 +123,14 @@ VertexBuffer* WriterTarget(int argc, int want, const RValue* args)
 template <int Usage, int Type, int Count>
 void CheckedFloats(RValue* result, int argc, RValue* args)
 {
+    BuiltinReader<Count + 1> a(argc, args);
     result->val = 0.0;
-    VertexBuffer* b = WriterTarget(argc, Count + 1, args);
+    VertexBuffer* b = WriterTarget(Count + 1, a);
     if (b == nullptr)
         return;
     float v[Count];
     for (int i = 0; i < Count; ++i)
-        v[i] = QVGetFloat(args, i + 1);
+        v[i] = a.F(i + 1);
     if (uint8_t* at = b->ElementFor(Usage, Type))
         std::memcpy(at, v, sizeof v);
 }
@@ -139,45 +144,49 @@ BUILTIN(F_VertexFloat2) { CheckedFloats<0, 2, 2>(result, argc, args); }
 BUILTIN(F_VertexFloat3) { CheckedFloats<0, 3, 3>(result, argc, args); }
 BUILTIN(F_VertexFloat4) { CheckedFloats<0, 4, 4>(result, argc, args); }
 
-void CheckedWord(RValue* result, int argc, RValue* args, int want, int usage, int type, uint32_t (*word)(const RValue*))
+template <int Want>
+void CheckedWord(RValue* result, int argc, RValue* args, int usage, int type, uint32_t (*word)(const ArgReader&))
 {
+    BuiltinReader<Want> a(argc, args);
     result->val = 0.0;
-    VertexBuffer* b = WriterTarget(argc, want, args);
+    VertexBuffer* b = WriterTarget(Want, a);
     if (b == nullptr)
         return;
-    const uint32_t w = word(args);
+    const uint32_t w = word(a);
     if (uint8_t* at = b->ElementFor(usage, type))
         std::memcpy(at, &w, 4);
 }
 
-BUILTIN(F_VertexColour) { CheckedWord(result, argc, args, 3, 2, 5, VertexWriter_ColourWord); }
-BUILTIN(F_VertexArgb) { CheckedWord(result, argc, args, 2, 2, 5, VertexWriter_ArgbWord); }
-BUILTIN(F_VertexUbyte4) { CheckedWord(result, argc, args, 5, 0, 6, VertexWriter_Ubyte4Word); }
+BUILTIN(F_VertexColour) { CheckedWord<3>(result, argc, args, 2, 5, VertexWriter_ColourWord); }
+BUILTIN(F_VertexArgb) { CheckedWord<2>(result, argc, args, 2, 5, VertexWriter_ArgbWord); }
+BUILTIN(F_VertexUbyte4) { CheckedWord<5>(result, argc, args, 0, 6, VertexWriter_Ubyte4Word); }
 
 BUILTIN(F_VertexSubmit)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = -1.0;
     if (argc != 3)
         return Fatal("vertex_submit: Illegal argument count");
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(a.I(0));
     if (b == nullptr)
         return Fatal("vertex_submit: Illegal vertex buffer specified.");
     if (b->contents == nullptr)
         return Fatal("vertex_submit: Must finish with vertex_end() before submitting.");
-    const int32_t type = QVGetInt32(args, 1);
+    const int32_t type = a.I(1);
     if (type < PRIM_POINTLIST || type > PRIM_TRIANGLESTRIP)
         return Fatal("vertex_submit: Primitive type error.");
     DeviceTexture* texture = nullptr;
-    Texture_ResolveValue(QVGetPtrOrInt(args, 2), &texture);
+    Texture_ResolveValue(a.P(2), &texture);
     VertexBuffer_Submit(b, type, texture);
 }
 
 BUILTIN(F_VertexFreeze)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
     if (argc != 1)
         return Fatal("vertex_freeze: Illegal argument count");
-    VertexBuffer* b = OpenBuffer(args, "vertex_freeze: ");
+    VertexBuffer* b = OpenBuffer(a, "vertex_freeze: ");
     if (b == nullptr)
         return;
     if (b->building != nullptr)
@@ -187,10 +196,11 @@ BUILTIN(F_VertexFreeze)
 
 BUILTIN(F_VertexGetNumber)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
     if (argc != 1)
         return Fatal("vertex_get_number: Illegal argument count");
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(a.I(0));
     if (b == nullptr)
         return Fatal("vertex_get_number: specified vertex buffer doesn't exists");
     result->val = b->vertexCount;
@@ -198,9 +208,9 @@ BUILTIN(F_VertexGetNumber)
 
 BUILTIN(F_VertexGetBufferSize)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(a.get(), 0));
+    VertexBuffer* b = VertexBuffer_Get(a.I(0));
     if (b == nullptr)
         return VM_BuiltinError("Vertex Buffer index is out of range");
     result->val = static_cast<double>(b->capacity);
@@ -208,18 +218,19 @@ BUILTIN(F_VertexGetBufferSize)
 
 void CreateFromBuffer(RValue* result, int argc, RValue* args, bool ext)
 {
+    BuiltinReader<4> a(argc, args);
     const std::string prefix = ext ? "vertex_create_buffer_from_buffer_ext: " : "vertex_create_buffer_from_buffer: ";
     result->val = -1.0;
     if (argc != (ext ? 4 : 2))
         return Fatal(prefix + "Illegal argument count");
-    IBuffer* source = Buffer_Get(QVGetInt32(args, 0));
+    IBuffer* source = Buffer_Get(a.I(0));
     if (source == nullptr)
         return Fatal(prefix + "specified buffer doesn't exists");
-    VertexFormatRef format = VertexFormat_GetRef(QVGetInt32(args, 1));
+    VertexFormatRef format = VertexFormat_GetRef(a.I(1));
     if (format == nullptr)
         return Fatal(prefix + "specified vertex format doesn't exist");
-    const int64_t offset = ext ? QVGetInt64(args, 2) : 0;
-    const int64_t count = ext ? QVGetInt64(args, 3) : -1;
+    const int64_t offset = ext ? a.I64(2) : 0;
+    const int64_t count = ext ? a.I64(3) : -1;
     // Negative counts are refused, as are sizes the source cannot hold.
     const int index = ext && count < 0 ? -1 : VertexBuffer_CreateFromBinary(source, format, offset, count);
     if (index < 0)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 /// In the order of kVertexWriterNames.
@@ -21,8 +22,8 @@ const VertexWriterSet& VertexWriter_Checked();
 const VertexWriterSet& VertexWriter_Fast();
 
 /// 0xAARRGGBB from script colour (argument 1, 0xBBGGRR) and alpha (argument 2).
-uint32_t VertexWriter_ColourWord(const RValue* args);
+uint32_t VertexWriter_ColourWord(const ArgReader& args);
 /// Argument 1 as an unsigned 32-bit value.
-uint32_t VertexWriter_ArgbWord(const RValue* args);
+uint32_t VertexWriter_ArgbWord(const ArgReader& args);
 /// The low bytes of arguments 1 to 4, in that order.
-uint32_t VertexWriter_Ubyte4Word(const RValue* args);
+uint32_t VertexWriter_Ubyte4Word(const ArgReader& args);

@@ -10,33 +10,33 @@
 #include "graphics/vertex/vertex_buffer.h"
 #include "script/builtin_args.h"
 
-uint32_t VertexWriter_ColourWord(const RValue* args)
+uint32_t VertexWriter_ColourWord(const ArgReader& args)
 {
-    const uint32_t c = QVGetUint32(args, 1);
-    const double alpha = QVGetReal(args, 2) * 255.0;
+    const uint32_t c = args.U32(1);
+    const double alpha = args.R(2) * 255.0;
     const uint32_t a = alpha < 0.0 ? 0u : alpha >= 256.0 ? 255u : static_cast<uint32_t>(alpha);
     return (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
-uint32_t VertexWriter_ArgbWord(const RValue* args)
+uint32_t VertexWriter_ArgbWord(const ArgReader& args)
 {
-    return QVGetUint32(args, 1);
+    return args.U32(1);
 }
 
-uint32_t VertexWriter_Ubyte4Word(const RValue* args)
+uint32_t VertexWriter_Ubyte4Word(const ArgReader& args)
 {
     uint32_t w = 0;
     for (int i = 0; i < 4; ++i)
-        w |= (QVGetUint32(args, i + 1) & 0xFF) << (8 * i);
+        w |= (args.U32(i + 1) & 0xFF) << (8 * i);
     return w;
 }
 
 namespace {
 
 /// The one range check and the one null check the fast path keeps.
-VertexBuffer* Target(const RValue* args)
+VertexBuffer* Target(const ArgReader& args)
 {
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(args, 0));
+    VertexBuffer* b = VertexBuffer_Get(args.I(0));
     return b != nullptr && b->building != nullptr ? b : nullptr;
 }
 
@@ -55,26 +55,26 @@ void Append(VertexBuffer* b, const void* value, uint32_t size)
 template <int Count>
 void FastFloats(RValue* result, int argc, RValue* args)
 {
-    BuiltinArgs<Count + 1> a(argc, args);
+    BuiltinReader<Count + 1> a(argc, args);
     result->val = 0.0;
-    VertexBuffer* b = Target(a.get());
+    VertexBuffer* b = Target(a);
     if (b == nullptr)
         return;
     float v[Count];
     for (int i = 0; i < Count; ++i)
-        v[i] = QVGetFloat(a.get(), i + 1);
+        v[i] = a.F(i + 1);
     Append(b, v, sizeof v);
 }
 
-template <int Args, uint32_t (*Word)(const RValue*)>
+template <int Args, uint32_t (*Word)(const ArgReader&)>
 void FastWord(RValue* result, int argc, RValue* args)
 {
-    BuiltinArgs<Args> a(argc, args);
+    BuiltinReader<Args> a(argc, args);
     result->val = 0.0;
-    VertexBuffer* b = Target(a.get());
+    VertexBuffer* b = Target(a);
     if (b == nullptr)
         return;
-    const uint32_t w = Word(a.get());
+    const uint32_t w = Word(a);
     Append(b, &w, 4);
 }
 
@@ -88,21 +88,21 @@ BUILTIN(F_FastUbyte4) { FastWord<5, VertexWriter_Ubyte4Word>(result, argc, args)
 
 BUILTIN(F_FastSubmit)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     result->val = -1.0;
-    VertexBuffer* b = VertexBuffer_Get(QVGetInt32(a.get(), 0));
+    VertexBuffer* b = VertexBuffer_Get(a.I(0));
     if (b == nullptr)
         return;
     DeviceTexture* texture = nullptr;
-    Texture_ResolveValue(QVGetPtrOrInt(a.get(), 2), &texture);
-    VertexBuffer_Submit(b, QVGetInt32(a.get(), 1), texture);
+    Texture_ResolveValue(a.P(2), &texture);
+    VertexBuffer_Submit(b, a.I(1), texture);
 }
 
 BUILTIN(F_FastFreeze)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
-    VertexBuffer_Freeze(VertexBuffer_Get(QVGetInt32(a.get(), 0)));
+    VertexBuffer_Freeze(VertexBuffer_Get(a.I(0)));
 }
 
 }  // namespace

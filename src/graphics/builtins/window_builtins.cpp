@@ -20,16 +20,16 @@ BUILTIN(F_WindowSetVisible) {}
 BUILTIN(F_WindowGetVisible) { result->val = 1; }
 BUILTIN(F_WindowSetFullscreen)
 {
-    BuiltinArgs<1> a(argc, args);
-    GR_Window_SetFullscreen(QVGetBool(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    GR_Window_SetFullscreen(a.B(0));
 }
 BUILTIN(F_WindowGetFullscreen) { result->val = GR_Window_GetFullscreen() ? 1 : 0; }
 BUILTIN(F_WindowSetNothing) {}
 BUILTIN(F_WindowGetZero) { result->val = 0; }
 BUILTIN(F_WindowSetCaption)
 {
-    BuiltinArgs<1> a(argc, args);
-    GR_Window_SetCaption(QVGetString(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    GR_Window_SetCaption(a.S(0));
 }
 BUILTIN(F_WindowGetCaption) { RValue_SetString(result, GR_Window_GetCaption().c_str()); }
 BUILTIN(F_WindowSetCursor) { GR_Window_SetCursor(Int<1>(argc, args, 0)); }
@@ -54,9 +54,9 @@ BUILTIN(F_WindowGetWidth) { result->val = GR_Window_GetClientWidth(); }
 BUILTIN(F_WindowGetHeight) { result->val = GR_Window_GetClientHeight(); }
 BUILTIN(F_WindowGetVisibleRects)
 {
-    BuiltinArgs<4> a(argc, args);
-    std::vector<double> rects = GR_Window_GetVisibleRects(QVGetReal(a.get(), 0), QVGetReal(a.get(), 1),
-                                                          QVGetReal(a.get(), 2), QVGetReal(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    std::vector<double> rects = GR_Window_GetVisibleRects(a.R(0), a.R(1),
+                                                          a.R(2), a.R(3));
     // RValue_Set turns the result into an array first; the last element is
     // written first so the array is sized once.
     for (size_t i = rects.size(); i-- > 0;) {

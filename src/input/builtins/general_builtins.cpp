@@ -31,14 +31,16 @@ void WaitFor(Done done)
 
 BUILTIN(F_KeyboardClear)
 {
+    BuiltinReader<1> a(argc, args);
     Input_Pump();
-    IO_ClearKey(argc > 0 ? QVGetInt32(args, 0) : 0);
+    IO_ClearKey(a.OptI(0, 0));
 }
 
 BUILTIN(F_MouseClear)
 {
+    BuiltinReader<1> a(argc, args);
     Input_Pump();
-    int32_t button = argc > 0 ? QVGetInt32(args, 0) : 0;
+    int32_t button = a.OptI(0, 0);
     if (button == -1) {
         for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
             IO_ClearMouseButton(b, 0);

@@ -29,25 +29,25 @@ struct HighScoreDisplay {
 } s_display;
 
 // The argument as prompt text: its text form with "#" as line breaks.
-std::string Prompt(const RValue* args, int argc, int index)
+std::string Prompt(const ArgReader& a, int index)
 {
-    if (index >= argc)
+    if (!a.Passed(index))
         return std::string();
     std::string text;
-    if (RValue_Kind(args[index]) == VALUE_STRING) {
-        const char* t = RValue_GetString(&args[index]);
+    if (RValue_Kind(*a.V(index)) == VALUE_STRING) {
+        const char* t = RValue_GetString(a.V(index));
         text = t != nullptr ? t : "";
     } else {
-        char* t = RValue_TextForm(&args[index]);
+        char* t = RValue_TextForm(a.V(index));
         text = t != nullptr ? t : "";
         VM_Free(t);
     }
     return Text_HashToNewline(text);
 }
 
-std::string Arg(const RValue* args, int argc, int index)
+std::string Arg(const ArgReader& a, int index)
 {
-    const char* t = index < argc ? QVGetString(args, index) : nullptr;
+    const char* t = a.OptS(index, nullptr);
     return t != nullptr ? t : "";
 }
 
@@ -72,34 +72,36 @@ void Log(const char* line) { DebugConsole->Output("%s", line); }
 
 // ---- Splash and media ------------------------------------------------------------
 
-BUILTIN(F_SplashSetCaption) { s_splash.caption = Arg(args, argc, 0); }
-BUILTIN(F_SplashSetFullscreen) { s_splash.fullscreen = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetBorder) { s_splash.border = QVGetInt32(args, 0); }
+BUILTIN(F_SplashSetCaption) { BuiltinReader<1> a(argc, args); s_splash.caption = Arg(a, 0); }
+BUILTIN(F_SplashSetFullscreen) { BuiltinReader<1> a(argc, args); s_splash.fullscreen = a.I(0); }
+BUILTIN(F_SplashSetBorder) { BuiltinReader<1> a(argc, args); s_splash.border = a.I(0); }
 BUILTIN(F_SplashSetSize)
 {
-    s_splash.width = QVGetInt32(args, 0);
-    s_splash.height = QVGetInt32(args, 1);
+    BuiltinReader<2> a(argc, args);
+    s_splash.width = a.I(0);
+    s_splash.height = a.I(1);
 }
-BUILTIN(F_SplashSetAdapt) { s_splash.adapt = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetTop) { s_splash.top = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetColor) { s_splash.colour = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetMain) { s_splash.main = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetScale) { s_splash.scale = QVGetReal(args, 0); }
-BUILTIN(F_SplashSetCursor) { s_splash.cursor = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetInterrupt) { s_splash.interrupt = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetStopKey) { s_splash.stopKey = QVGetInt32(args, 0); }
-BUILTIN(F_SplashSetStopMouse) { s_splash.stopMouse = QVGetInt32(args, 0); }
+BUILTIN(F_SplashSetAdapt) { BuiltinReader<1> a(argc, args); s_splash.adapt = a.I(0); }
+BUILTIN(F_SplashSetTop) { BuiltinReader<1> a(argc, args); s_splash.top = a.I(0); }
+BUILTIN(F_SplashSetColor) { BuiltinReader<1> a(argc, args); s_splash.colour = a.I(0); }
+BUILTIN(F_SplashSetMain) { BuiltinReader<1> a(argc, args); s_splash.main = a.I(0); }
+BUILTIN(F_SplashSetScale) { BuiltinReader<1> a(argc, args); s_splash.scale = a.R(0); }
+BUILTIN(F_SplashSetCursor) { BuiltinReader<1> a(argc, args); s_splash.cursor = a.I(0); }
+BUILTIN(F_SplashSetInterrupt) { BuiltinReader<1> a(argc, args); s_splash.interrupt = a.I(0); }
+BUILTIN(F_SplashSetStopKey) { BuiltinReader<1> a(argc, args); s_splash.stopKey = a.I(0); }
+BUILTIN(F_SplashSetStopMouse) { BuiltinReader<1> a(argc, args); s_splash.stopMouse = a.I(0); }
 BUILTIN(F_SplashShow) { ClearInput(); }
 
 // show_image(file, full screen, delay), show_video(file, full screen, loop).
-BUILTIN(F_ShowMedia) { Interaction_ShowMedia(QVGetInt32(args, 1)); }
+BUILTIN(F_ShowMedia) { BuiltinReader<2> a(argc, args); Interaction_ShowMedia(a.I(1)); }
 
 BUILTIN(F_ShowText)
 {
-    int32_t full = QVGetInt32(args, 1);
+    BuiltinReader<3> a(argc, args);
+    int32_t full = a.I(1);
     s_splash.fullscreen = full;
     s_splash.main = full != 1;
-    s_splash.colour = QVGetInt32(args, 2);
+    s_splash.colour = a.I(2);
     ClearInput();
 }
 
@@ -107,34 +109,39 @@ BUILTIN(F_ShowText)
 
 BUILTIN(F_ShowMessage)
 {
+    BuiltinReader<1> a(argc, args);
     ModalScope modal;
-    ShowMessageBox(Prompt(args, argc, 0).c_str());
+    ShowMessageBox(Prompt(a, 0).c_str());
     ClearInput();
 }
 
 BUILTIN(F_ShowQuestion)
 {
+    BuiltinReader<1> a(argc, args);
     ModalScope modal;
-    *result = RValue_Real(Dialog_Question(s_caption.c_str(), Prompt(args, argc, 0).c_str()));
+    *result = RValue_Real(Dialog_Question(s_caption.c_str(), Prompt(a, 0).c_str()));
     ClearInput();
 }
 
 BUILTIN(F_ShowMessageAsync)
 {
-    *result = RValue_Real(InputQuery_ShowMessage(s_caption.c_str(), Prompt(args, argc, 0).c_str()));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(InputQuery_ShowMessage(s_caption.c_str(), Prompt(a, 0).c_str()));
     ClearInput();
 }
 
 BUILTIN(F_ShowQuestionAsync)
 {
-    *result = RValue_Real(InputQuery_ShowQuestion(s_caption.c_str(), Prompt(args, argc, 0).c_str()));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(InputQuery_ShowQuestion(s_caption.c_str(), Prompt(a, 0).c_str()));
     ClearInput();
 }
 
 BUILTIN(F_ShowError)
 {
-    std::string text = Arg(args, argc, 0);
-    Error_Report(text.c_str(), argc > 1 && QVGetBool(args, 1));
+    BuiltinReader<2> a(argc, args);
+    std::string text = Arg(a, 0);
+    Error_Report(text.c_str(), a.OptB(1, false));
 }
 
 BUILTIN(F_ShowInfo)
@@ -147,9 +154,10 @@ BUILTIN(F_LoadInfo) { Log("load_info(str) not supported\n"); }
 
 BUILTIN(F_GetString)
 {
+    BuiltinReader<2> a(argc, args);
     ModalScope modal;
     std::string text;
-    if (Dialog_InputQuery(s_caption.c_str(), Prompt(args, argc, 0).c_str(), Prompt(args, argc, 1).c_str(), &text))
+    if (Dialog_InputQuery(s_caption.c_str(), Prompt(a, 0).c_str(), Prompt(a, 1).c_str(), &text))
         *result = RValue_String(text.c_str());
     else
         *result = RValue_String("");
@@ -158,22 +166,25 @@ BUILTIN(F_GetString)
 
 BUILTIN(F_GetInteger)
 {
+    BuiltinReader<2> a(argc, args);
     ModalScope modal;
     std::string text;
-    if (Dialog_InputQuery(s_caption.c_str(), Prompt(args, argc, 0).c_str(), Prompt(args, argc, 1).c_str(), &text))
+    if (Dialog_InputQuery(s_caption.c_str(), Prompt(a, 0).c_str(), Prompt(a, 1).c_str(), &text))
         *result = RValue_Real(Dialog_TextValue(text));
     ClearInput();
 }
 
 BUILTIN(F_GetStringAsync)
 {
+    BuiltinReader<2> a(argc, args);
     *result = RValue_Real(
-        InputQuery_GetString(s_caption.c_str(), Prompt(args, argc, 0).c_str(), Prompt(args, argc, 1).c_str()));
+        InputQuery_GetString(s_caption.c_str(), Prompt(a, 0).c_str(), Prompt(a, 1).c_str()));
 }
 
 BUILTIN(F_GetLoginAsync)
 {
-    *result = RValue_Real(InputQuery_GetLogin(Arg(args, argc, 0).c_str(), Arg(args, argc, 1).c_str()));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(InputQuery_GetLogin(Arg(a, 0).c_str(), Arg(a, 1).c_str()));
 }
 
 // The rows that only log on this platform.
@@ -222,10 +233,10 @@ constexpr char kCaption[] = "message_caption(show,str) not impleneted\n";
 
 // The chosen path joins the read (open) or write (save) allow-list so that
 // the game may use it even outside its folders.
-void FileName(RValue* result, RValue* args, int argc, bool save, bool ext)
+void FileName(RValue* result, const ArgReader& a, bool save, bool ext)
 {
-    std::string filter = Arg(args, argc, 0), name = Arg(args, argc, 1);
-    std::string folder = ext ? Arg(args, argc, 2) : "", title = ext ? Arg(args, argc, 3) : "";
+    std::string filter = Arg(a, 0), name = Arg(a, 1);
+    std::string folder = ext ? Arg(a, 2) : "", title = ext ? Arg(a, 3) : "";
     std::string path;
     if (Dialog_FileName(save, filter.c_str(), name.c_str(), folder.c_str(), title.c_str(), &path)) {
         PathWhitelist_Add(save ? WriteWhitelist : ReadWhitelist, path.c_str(), false);
@@ -236,41 +247,45 @@ void FileName(RValue* result, RValue* args, int argc, bool save, bool ext)
     ClearInput();
 }
 
-BUILTIN(F_GetOpenFilename) { FileName(result, args, argc, false, false); }
-BUILTIN(F_GetSaveFilename) { FileName(result, args, argc, true, false); }
-BUILTIN(F_GetOpenFilenameExt) { FileName(result, args, argc, false, true); }
-BUILTIN(F_GetSaveFilenameExt) { FileName(result, args, argc, true, true); }
+BUILTIN(F_GetOpenFilename) { BuiltinReader<2> a(argc, args); FileName(result, a, false, false); }
+BUILTIN(F_GetSaveFilename) { BuiltinReader<2> a(argc, args); FileName(result, a, true, false); }
+BUILTIN(F_GetOpenFilenameExt) { BuiltinReader<4> a(argc, args); FileName(result, a, false, true); }
+BUILTIN(F_GetSaveFilenameExt) { BuiltinReader<4> a(argc, args); FileName(result, a, true, true); }
 
 // ---- High scores ---------------------------------------------------------------------
 
 BUILTIN(F_HighscoreShow) { ClearInput(); }
-BUILTIN(F_HighscoreSetBackground) { s_display.background = QVGetInt32(args, 0); }
-BUILTIN(F_HighscoreSetBorder) { s_display.border = QVGetInt32(args, 0); }
+BUILTIN(F_HighscoreSetBackground) { BuiltinReader<1> a(argc, args); s_display.background = a.I(0); }
+BUILTIN(F_HighscoreSetBorder) { BuiltinReader<1> a(argc, args); s_display.border = a.I(0); }
 BUILTIN(F_HighscoreSetFont)
 {
-    s_display.font = Arg(args, argc, 0);
-    s_display.fontSize = QVGetInt32(args, 1);
-    s_display.fontStyle = QVGetInt32(args, 2);
+    BuiltinReader<3> a(argc, args);
+    s_display.font = Arg(a, 0);
+    s_display.fontSize = a.I(1);
+    s_display.fontStyle = a.I(2);
 }
 BUILTIN(F_HighscoreSetStrings)
 {
+    BuiltinReader<3> a(argc, args);
     for (int i = 0; i < 3; ++i)
-        s_display.texts[i] = Arg(args, argc, i);
+        s_display.texts[i] = Arg(a, i);
     s_hooks.highScoreSetDefaultName(s_display.texts[1].c_str());  // (caption, nobody, escape)
 }
 BUILTIN(F_HighscoreSetColors)
 {
+    BuiltinReader<3> a(argc, args);
     for (int i = 0; i < 3; ++i)
-        s_display.colours[i] = QVGetInt32(args, i);
+        s_display.colours[i] = a.I(i);
 }
 BUILTIN(F_HighscoreShowExt)
 {
-    s_display.background = QVGetInt32(args, 1);
-    s_display.border = QVGetInt32(args, 2);
-    s_display.colours[0] = QVGetInt32(args, 3);
-    s_display.colours[1] = QVGetInt32(args, 4);
-    s_display.font = Arg(args, argc, 5);
-    s_display.fontSize = QVGetInt32(args, 6);
+    BuiltinReader<7> a(argc, args);
+    s_display.background = a.I(1);
+    s_display.border = a.I(2);
+    s_display.colours[0] = a.I(3);
+    s_display.colours[1] = a.I(4);
+    s_display.font = Arg(a, 5);
+    s_display.fontSize = a.I(6);
     ClearInput();
 }
 BUILTIN(F_HighscoreClear)
@@ -279,7 +294,8 @@ BUILTIN(F_HighscoreClear)
 }
 BUILTIN(F_HighscoreAdd)
 {
-    s_hooks.highScoreAdd(Arg(args, argc, 0).c_str(), QVGetInt32(args, 1));
+    BuiltinReader<2> a(argc, args);
+    s_hooks.highScoreAdd(Arg(a, 0).c_str(), a.I(1));
 }
 BUILTIN(F_HighscoreAddCurrent)
 {
@@ -288,11 +304,13 @@ BUILTIN(F_HighscoreAddCurrent)
 }
 BUILTIN(F_HighscoreValue)
 {
-    *result = RValue_Real(s_hooks.highScoreValue(QVGetInt32(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(s_hooks.highScoreValue(a.I(0)));
 }
 BUILTIN(F_HighscoreName)
 {
-    std::string name = s_hooks.highScoreName(QVGetInt32(args, 0));
+    BuiltinReader<1> a(argc, args);
+    std::string name = s_hooks.highScoreName(a.I(0));
     *result = RValue_String(name.c_str());
 }
 
@@ -300,7 +318,8 @@ BUILTIN(F_HighscoreName)
 // right-aligned at x2.
 BUILTIN(F_DrawHighscore)
 {
-    Interaction_DrawHighscore(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetInt32(args, 3));
+    BuiltinReader<4> a(argc, args);
+    Interaction_DrawHighscore(a.I(0), a.I(1), a.I(2), a.I(3));
 }
 
 const BuiltinRegistration kInteractionFunctions[] = {

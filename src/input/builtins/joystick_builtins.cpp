@@ -14,7 +14,8 @@ constexpr int32_t DIRECTION_CENTRE = 101;
 // Argument 0 names joystick 2 by the value 2; anything else is joystick 1.
 bool Read(int argc, RValue* args, LegacyJoystickState* state)
 {
-    int32_t which = argc > 0 && QVGetInt32(args, 0) == 2 ? 1 : 0;
+    BuiltinReader<1> a(argc, args);
+    int32_t which = argc > 0 && a.I(0) == 2 ? 1 : 0;
     return Input_ReadJoystick(which, state);
 }
 
@@ -79,8 +80,9 @@ BUILTIN(F_JoystickHasPov)
 
 BUILTIN(F_JoystickCheckButton)
 {
+    BuiltinReader<2> a(argc, args);
     LegacyJoystickState s;
-    double n = argc > 1 ? std::nearbyint(QVGetReal(args, 1)) : 0.0;
+    double n = argc > 1 ? std::nearbyint(a.R(1)) : 0.0;
     if (n < 1.0 || n > 32.0 || !Read(argc, args, &s))
         return;
     result->val = (s.buttonMask >> (static_cast<int>(n) - 1)) & 1u ? 1.0 : 0.0;

@@ -52,8 +52,9 @@ BUILTIN(F_KeyboardGetNumlock)
 
 BUILTIN(F_KeyboardSetNumlock)
 {
+    BuiltinReader<1> a(argc, args);
     const InputBackend& p = Input_Backend();
-    bool want = argc > 0 && QVGetReal(args, 0) >= 0.5;
+    bool want = argc > 0 && a.R(0) >= 0.5;
     if (want == p.numLock())
         return;
     Input_PushKey(VK_NUMLOCK, true);

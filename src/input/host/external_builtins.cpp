@@ -23,26 +23,27 @@ void Define(RValue* result, const char* dll, const char* name, int32_t count, co
 // external_define(dll, name, calltype, restype, argnumber, types...)
 BUILTIN(F_ExternalDefine)
 {
-    if (argc <= 4 || argc != QVGetInt32(args, 4) + 5) {
+    BuiltinReader<5> a(argc, args);
+    if (argc <= 4 || argc != a.I(4) + 5) {
         Error_Report("Wrong number of arguments to external_define()", false);
         return;
     }
-    int32_t count = QVGetInt32(args, 4);
+    int32_t count = a.I(4);
     if (count > DLL_MAX_ARGUMENTS) {
         Error_Report("DLL functions can have at most 16 arguments", false);
         return;
     }
     int32_t kinds[DLL_MAX_ARGUMENTS] = {};
     for (int32_t i = 0; i < count; ++i)
-        kinds[i] = QVGetInt32(args, 5 + i) == 1 ? 1 : 0;
+        kinds[i] = a.I(5 + i) == 1 ? 1 : 0;
     if (count > 4)
         for (int32_t i = 0; i < count; ++i)
-            if (QVGetInt32(args, 5 + i) != 0) {
+            if (a.I(5 + i) != 0) {
                 Error_Report("DLL functions with more than 4 arguments cannot have string arguments", false);
                 return;
             }
-    int32_t restype = QVGetInt32(args, 3);
-    Define(result, QVGetString(args, 0), QVGetString(args, 1), count, kinds, restype);
+    int32_t restype = a.I(3);
+    Define(result, a.S(0), a.S(1), count, kinds, restype);
 }
 
 // external_defineN(dll, name, N types, restype) for N up to 4;
@@ -50,14 +51,15 @@ BUILTIN(F_ExternalDefine)
 template <int N>
 BUILTIN(F_ExternalDefineN)
 {
+    BuiltinReader<2> a(argc, args);
     int32_t kinds[DLL_MAX_ARGUMENTS] = {};
     int32_t restypeAt = N <= 4 ? 2 + N : 2;
     if (argc <= restypeAt)
         return;
     if constexpr (N <= 4)
         for (int i = 0; i < N; ++i)
-            kinds[i] = (N == 4 ? static_cast<int32_t>(std::lround(QVGetReal(args, 2 + i))) : QVGetInt32(args, 2 + i)) == 1;
-    Define(result, QVGetString(args, 0), QVGetString(args, 1), N, kinds, QVGetInt32(args, restypeAt));
+            kinds[i] = (N == 4 ? static_cast<int32_t>(std::lround(a.R(2 + i))) : a.I(2 + i)) == 1;
+    Define(result, a.S(0), a.S(1), N, kinds, a.I(restypeAt));
 }
 
 void Call(RValue* result, int32_t id, int argc, RValue* args)
@@ -71,25 +73,28 @@ void Call(RValue* result, int32_t id, int argc, RValue* args)
 // external_call(id, arguments...): the id rounded, at most 16 arguments.
 BUILTIN(F_ExternalCall)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc < 1)
         return;
     int32_t count = argc - 1 > DLL_MAX_ARGUMENTS ? DLL_MAX_ARGUMENTS : argc - 1;
-    Call(result, static_cast<int32_t>(std::lround(QVGetReal(args, 0))), count, args + 1);
+    Call(result, static_cast<int32_t>(std::lround(a.R(0))), count, args + 1);
 }
 
 // external_callN(id, N arguments): the id truncated.
 template <int N>
 BUILTIN(F_ExternalCallN)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc < N + 1)
         return;
-    Call(result, QVGetInt32(args, 0), N, args + 1);
+    Call(result, a.I(0), N, args + 1);
 }
 
 BUILTIN(F_ExternalFree)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc >= 1)
-        DLL_Free(QVGetString(args, 0));
+        DLL_Free(a.S(0));
 }
 
 const BuiltinRegistration kExternalFunctions[] = {

@@ -16,9 +16,10 @@ BUILTIN(F_WindowDevice) { *result = RValue_Ptr(Host_Platform().windowDevice()); 
 
 BUILTIN(F_SetProgramPriority)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc < 1)
         return;
-    Host_Platform().setPriority(Host_PriorityNice(static_cast<int>(std::lround(QVGetReal(args, 0)))));
+    Host_Platform().setPriority(Host_PriorityNice(static_cast<int>(std::lround(a.R(0)))));
 }
 
 BUILTIN(F_SetApplicationTitle)

@@ -175,11 +175,11 @@ BUILTIN(F_HttpGetFile)
 
 BUILTIN(F_HttpRequest)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     result->val = -1;
-    const char* url = QVGetString(a.get(), 0);
-    const char* method = QVGetString(a.get(), 1);
-    const int32_t headerMap = QVGetInt32(a.get(), 2);
+    const char* url = a.S(0);
+    const char* method = a.S(1);
+    const int32_t headerMap = a.I(2);
     std::string lines;
     int32_t contentLength = -1;
     std::string verb = method != nullptr ? method : "";
@@ -189,14 +189,14 @@ BUILTIN(F_HttpRequest)
     }
     if (!HTTP_SchemeOk(url))
         return;
-    const RValue& bodyArg = a.get()[3];
+    const RValue& bodyArg = (*a.Value(3));
     if (RValue_Kind(bodyArg) == VALUE_STRING && RValue_GetString(&bodyArg) != nullptr) {
         const char* text = RValue_GetString(&bodyArg);
         SetId(result, HTTP_Request(url, verb.c_str(), lines, reinterpret_cast<const uint8_t*>(text), std::strlen(text),
                                    TextAnswer, nullptr, nullptr));
         return;
     }
-    const int32_t index = QVGetInt32(a.get(), 3);
+    const int32_t index = a.I(3);
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr) {
         SetId(result, HTTP_Request(url, verb.c_str(), lines, nullptr, 0, TextAnswer, nullptr, nullptr));

@@ -24,20 +24,20 @@ bool BodyAndWorld(CInstance* self, CPhysicsObject** object, CPhysicsWorld** worl
 template <void (CPhysicsObject::*Apply)(b2Vec2, b2Vec2)>
 void PointAndVector(CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     CPhysicsObject* object;
     CPhysicsWorld* world;
     if (!BodyAndWorld(self, &object, &world))
         return;
-    b2Vec2 point(PhysicsFn_Float(a.get(), 0) * world->scale, PhysicsFn_Float(a.get(), 1) * world->scale);
-    (object->*Apply)(point, b2Vec2(PhysicsFn_Float(a.get(), 2), PhysicsFn_Float(a.get(), 3)));
+    b2Vec2 point(PhysicsFn_Float(a, 0) * world->scale, PhysicsFn_Float(a, 1) * world->scale);
+    (object->*Apply)(point, b2Vec2(PhysicsFn_Float(a, 2), PhysicsFn_Float(a, 3)));
 }
 
 template <float (CPhysicsObject::*Get)(int32_t) const>
 void GetMaterial(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t id = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t id = PhysicsFn_Round(a, 0);
     result->val = -1;
     if (CPhysicsObject* object = PhysicsFn_SelfBody(self))
         result->val = (object->*Get)(id);
@@ -46,9 +46,9 @@ void GetMaterial(RValue* result, CInstance* self, int argc, RValue* args)
 template <void (CPhysicsObject::*Set)(int32_t, float)>
 void SetMaterial(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t id = PhysicsFn_Round(a.get(), 0);
-    float value = PhysicsFn_Float(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int32_t id = PhysicsFn_Round(a, 0);
+    float value = PhysicsFn_Float(a, 1);
     if (CPhysicsObject* object = PhysicsFn_SelfBody(self)) {
         (object->*Set)(id, value);
         result->val = 0;
@@ -64,16 +64,16 @@ BUILTIN(F_PhysicsApplyLocalImpulse) { PointAndVector<&CPhysicsObject::ApplyLocal
 
 BUILTIN(F_PhysicsApplyTorque)
 {
-    BuiltinArgs<1> a(argc, args);
-    float torque = PhysicsFn_Float(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    float torque = PhysicsFn_Float(a, 0);
     if (CPhysicsObject* object = PhysicsFn_SelfBody(self))
         object->ApplyTorque(torque);
 }
 
 BUILTIN(F_PhysicsApplyAngularImpulse)
 {
-    BuiltinArgs<1> a(argc, args);
-    float impulse = PhysicsFn_Float(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    float impulse = PhysicsFn_Float(a, 0);
     CPhysicsObject* object;
     CPhysicsWorld* world;
     if (BodyAndWorld(self, &object, &world))
@@ -82,13 +82,13 @@ BUILTIN(F_PhysicsApplyAngularImpulse)
 
 BUILTIN(F_PhysicsMassProperties)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     CPhysicsObject* object;
     CPhysicsWorld* world;
     if (!BodyAndWorld(self, &object, &world))
         return;
-    object->SetMassProperties(PhysicsFn_Float(a.get(), 0), PhysicsFn_Float(a.get(), 1) * world->scale,
-                              PhysicsFn_Float(a.get(), 2) * world->scale, PhysicsFn_Float(a.get(), 3));
+    object->SetMassProperties(PhysicsFn_Float(a, 0), PhysicsFn_Float(a, 1) * world->scale,
+                              PhysicsFn_Float(a, 2) * world->scale, PhysicsFn_Float(a, 3));
 }
 
 BUILTIN(F_PhysicsGetFriction) { GetMaterial<&CPhysicsObject::GetFriction>(result, self, argc, args); }
@@ -100,9 +100,9 @@ BUILTIN(F_PhysicsSetRestitution) { SetMaterial<&CPhysicsObject::SetRestitution>(
 
 BUILTIN(F_PhysicsRemoveFixture)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t target = PhysicsFn_Round(a.get(), 0);
-    int32_t id = PhysicsFn_Round(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int32_t target = PhysicsFn_Round(a, 0);
+    int32_t id = PhysicsFn_Round(a, 1);
     result->val = -1;
     if (PhysicsFn_World("physics_remove_fixture: The current room does not have a physics world representation") ==
         nullptr)
@@ -119,15 +119,15 @@ BUILTIN(F_PhysicsRemoveFixture)
 
 BUILTIN(F_PhysicsTestOverlap)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     result->val = 0;
     CPhysicsObject* object;
     CPhysicsWorld* world;
     if (!BodyAndWorld(self, &object, &world))
         return;
-    float x = PhysicsFn_Float(a.get(), 0) * world->scale, y = PhysicsFn_Float(a.get(), 1) * world->scale;
-    float angle = static_cast<float>(QVGetReal(a.get(), 2) * PHYSICS_PI / 180.0);
-    int32_t target = PhysicsFn_Round(a.get(), 3);
+    float x = PhysicsFn_Float(a, 0) * world->scale, y = PhysicsFn_Float(a, 1) * world->scale;
+    float angle = static_cast<float>(a.R(2) * PHYSICS_PI / 180.0);
+    int32_t target = PhysicsFn_Round(a, 3);
     std::vector<CInstanceBase*> targets;
     if (target == -1) {
         targets.push_back(Instance_IfInstance(self));

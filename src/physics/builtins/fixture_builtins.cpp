@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* NO_FIXTURE = "The physics fixture does not exist";
 
-CPhysicsFixture* Fixture(const RValue* args)
+CPhysicsFixture* Fixture(const ArgReader& args)
 {
     CPhysicsFixture* fixture = PhysicsFixture_Find(PhysicsFn_Round(args, 0));
     if (fixture == nullptr)
@@ -22,24 +22,24 @@ CPhysicsFixture* Fixture(const RValue* args)
 template <int N, typename F>
 void WithFixture(int argc, RValue* args, F apply)
 {
-    BuiltinArgs<N> a(argc, args);
-    if (CPhysicsFixture* fixture = Fixture(a.get()))
-        apply(fixture, a.get());
+    BuiltinReader<N> a(argc, args);
+    if (CPhysicsFixture* fixture = Fixture(a))
+        apply(fixture, a);
 }
 
 // Setters in pixels: the fixture check, then the world check for its scale.
 template <int N, typename F>
 void WithScaledFixture(int argc, RValue* args, F apply)
 {
-    BuiltinArgs<N> a(argc, args);
-    CPhysicsFixture* fixture = Fixture(a.get());
+    BuiltinReader<N> a(argc, args);
+    CPhysicsFixture* fixture = Fixture(a);
     if (fixture == nullptr)
         return;
     if (CPhysicsWorld* world = PhysicsFn_World())
-        apply(fixture, a.get(), world->scale);
+        apply(fixture, a, world->scale);
 }
 
-void Bind(RValue* result, CInstance* self, const RValue* args, float offsetX, float offsetY)
+void Bind(RValue* result, CInstance* self, const ArgReader& args, float offsetX, float offsetY)
 {
     result->val = -1;
     CPhysicsFixture* fixture = Fixture(args);
@@ -61,69 +61,80 @@ BUILTIN(F_PhysicsFixtureCreate) { result->val = PhysicsFixture_Create()->id; }
 
 BUILTIN(F_PhysicsFixtureSetKinematic)
 {
-    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->kinematic = true; });
+    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const ArgReader&) { f->kinematic = true; });
 }
 
 BUILTIN(F_PhysicsFixtureSetAwake)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->awake = PhysicsFn_Flag(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->awake = PhysicsFn_Flag(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetDensity)
 {
+    BuiltinReader<2> a(argc, args);
     // Box2D stops on a negative density.
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.density = b2Max(PhysicsFn_Float(a, 1), 0.0f); });
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->def.density = b2Max(PhysicsFn_Float(a, 1), 0.0f); });
 }
 
 BUILTIN(F_PhysicsFixtureSetRestitution)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.restitution = PhysicsFn_Float(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->def.restitution = PhysicsFn_Float(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetFriction)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.friction = PhysicsFn_Float(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->def.friction = PhysicsFn_Float(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetCollisionGroup)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) {
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) {
         f->def.filter.groupIndex = static_cast<int16_t>(PhysicsFn_Round(a, 1));
     });
 }
 
 BUILTIN(F_PhysicsFixtureSetSensor)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->def.isSensor = PhysicsFn_Flag(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->def.isSensor = PhysicsFn_Flag(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetLinearDamping)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->linearDamping = PhysicsFn_Float(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->linearDamping = PhysicsFn_Float(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetAngularDamping)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->angularDamping = PhysicsFn_Float(a, 1); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->angularDamping = PhysicsFn_Float(a, 1); });
 }
 
 BUILTIN(F_PhysicsFixtureSetCircleShape)
 {
-    WithScaledFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+    BuiltinReader<2> a(argc, args);
+    WithScaledFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a, float s) {
         f->SetCircleShape(PhysicsFn_Float(a, 1) * s);
     });
 }
 
 BUILTIN(F_PhysicsFixtureSetBoxShape)
 {
-    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+    BuiltinReader<3> a(argc, args);
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const ArgReader& a, float s) {
         f->SetBoxShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s);
     });
 }
 
 BUILTIN(F_PhysicsFixtureSetEdgeShape)
 {
-    WithScaledFixture<5>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+    BuiltinReader<5> a(argc, args);
+    WithScaledFixture<5>(argc, args, [](CPhysicsFixture* f, const ArgReader& a, float s) {
         f->SetEdgeShape(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s, PhysicsFn_Float(a, 3) * s,
                         PhysicsFn_Float(a, 4) * s);
     });
@@ -131,17 +142,19 @@ BUILTIN(F_PhysicsFixtureSetEdgeShape)
 
 BUILTIN(F_PhysicsFixtureSetPolygonShape)
 {
-    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const RValue*) { f->SetPolygonShape(); });
+    WithFixture<1>(argc, args, [](CPhysicsFixture* f, const ArgReader&) { f->SetPolygonShape(); });
 }
 
 BUILTIN(F_PhysicsFixtureSetChainShape)
 {
-    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const RValue* a) { f->SetChainShape(PhysicsFn_Flag(a, 1)); });
+    BuiltinReader<2> a(argc, args);
+    WithFixture<2>(argc, args, [](CPhysicsFixture* f, const ArgReader& a) { f->SetChainShape(PhysicsFn_Flag(a, 1)); });
 }
 
 BUILTIN(F_PhysicsFixtureAddPoint)
 {
-    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const RValue* a, float s) {
+    BuiltinReader<3> a(argc, args);
+    WithScaledFixture<3>(argc, args, [](CPhysicsFixture* f, const ArgReader& a, float s) {
         if (!f->AddPoint(PhysicsFn_Float(a, 1) * s, PhysicsFn_Float(a, 2) * s))
             PhysicsFn_Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
     });
@@ -149,18 +162,18 @@ BUILTIN(F_PhysicsFixtureAddPoint)
 
 BUILTIN(F_PhysicsFixtureBind)
 {
-    BuiltinArgs<2> a(argc, args);
-    Bind(result, self, a.get(), 0.0f, 0.0f);
+    BuiltinReader<2> a(argc, args);
+    Bind(result, self, a, 0.0f, 0.0f);
 }
 
 BUILTIN(F_PhysicsFixtureBindExt)
 {
-    BuiltinArgs<4> a(argc, args);
-    Bind(result, self, a.get(), PhysicsFn_Float(a.get(), 2), PhysicsFn_Float(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    Bind(result, self, a, PhysicsFn_Float(a, 2), PhysicsFn_Float(a, 3));
 }
 
 BUILTIN(F_PhysicsFixtureDelete)
 {
-    BuiltinArgs<1> a(argc, args);
-    PhysicsFixture_Delete(PhysicsFn_Round(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    PhysicsFixture_Delete(PhysicsFn_Round(a, 0));
 }

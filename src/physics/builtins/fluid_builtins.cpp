@@ -30,18 +30,18 @@ CPhysicsWorld* ParticleWorld(const char* prefix)
 
 // Truncated to a 64-bit integer, low 32 bits kept; out-of-range and NaN
 // values give 0.
-uint32_t ParticleFlags(const RValue* args, int index)
+uint32_t ParticleFlags(const ArgReader& args, int index)
 {
-    double v = std::trunc(QVGetReal(args, index));
+    double v = std::trunc(args.R(index));
     if (!(std::fabs(v) < 9.2e18))
         return 0;
     return static_cast<uint32_t>(static_cast<int64_t>(v));
 }
 
 // A group argument of the getters, truncated towards zero.
-int32_t TruncatedIndex(const RValue* args, int index)
+int32_t TruncatedIndex(const ArgReader& args, int index)
 {
-    double v = std::trunc(QVGetReal(args, index));
+    double v = std::trunc(args.R(index));
     return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : -1;
 }
 
@@ -57,17 +57,17 @@ IBuffer* ParticleBuffer(int32_t index)
 template <int N>
 CPhysicsWorld* ReadAll(const char* prefix, int argc, RValue* args)
 {
-    BuiltinArgs<N> a(argc, args);
+    BuiltinReader<N> a(argc, args);
     for (int i = 0; i < N; ++i)
-        QVGetReal(a.get(), i);
+        a.R(i);
     return ParticleWorld(prefix);
 }
 
 // A group getter: -1 without a world, else the world's value.
 void GroupGetter(const char* prefix, int argc, RValue* args, RValue* result, CPhysicsWorld::GroupQuery what)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t group = TruncatedIndex(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t group = TruncatedIndex(a, 0);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld(prefix))
         result->val = world->GetParticleGroupValue(group, what);
@@ -77,13 +77,13 @@ void GroupGetter(const char* prefix, int argc, RValue* args, RValue* result, CPh
 
 BUILTIN(F_PhysicsParticleCreate)
 {
-    BuiltinArgs<8> a(argc, args);
-    uint32_t flags = ParticleFlags(a.get(), 0);
-    float x = PhysicsFn_Float(a.get(), 1), y = PhysicsFn_Float(a.get(), 2);
-    float vx = PhysicsFn_Float(a.get(), 3), vy = PhysicsFn_Float(a.get(), 4);
-    int32_t colour = PhysicsFn_Round(a.get(), 5);
-    double alpha = QVGetReal(a.get(), 6);
-    int32_t category = PhysicsFn_Round(a.get(), 7);
+    BuiltinReader<8> a(argc, args);
+    uint32_t flags = ParticleFlags(a, 0);
+    float x = PhysicsFn_Float(a, 1), y = PhysicsFn_Float(a, 2);
+    float vx = PhysicsFn_Float(a, 3), vy = PhysicsFn_Float(a, 4);
+    int32_t colour = PhysicsFn_Round(a, 5);
+    double alpha = a.R(6);
+    int32_t category = PhysicsFn_Round(a, 7);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_create"))
         result->val = world->CreateParticle(flags, x, y, vx, vy, colour, alpha, category);
@@ -91,33 +91,33 @@ BUILTIN(F_PhysicsParticleCreate)
 
 BUILTIN(F_PhysicsParticleDelete)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t index = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t index = PhysicsFn_Round(a, 0);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete"))
         world->DeleteParticle(index);
 }
 
 BUILTIN(F_PhysicsParticleDeleteRegionCircle)
 {
-    BuiltinArgs<3> a(argc, args);
-    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1), r = PhysicsFn_Float(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    float x = PhysicsFn_Float(a, 0), y = PhysicsFn_Float(a, 1), r = PhysicsFn_Float(a, 2);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_circle"))
         world->DeleteParticlesInCircle(x, y, r);
 }
 
 BUILTIN(F_PhysicsParticleDeleteRegionBox)
 {
-    BuiltinArgs<4> a(argc, args);
-    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
-    float hw = PhysicsFn_Float(a.get(), 2), hh = PhysicsFn_Float(a.get(), 3);
+    BuiltinReader<4> a(argc, args);
+    float x = PhysicsFn_Float(a, 0), y = PhysicsFn_Float(a, 1);
+    float hw = PhysicsFn_Float(a, 2), hh = PhysicsFn_Float(a, 3);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_box"))
         world->DeleteParticlesInBox(x, y, hw, hh);
 }
 
 BUILTIN(F_PhysicsParticleDeleteRegionPoly)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t id = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t id = PhysicsFn_Round(a, 0);
     CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_poly");
     if (world == nullptr)
         return;
@@ -136,9 +136,9 @@ namespace {
 // A setter of (rounded index, flags) on the world.
 void IndexAndFlags(const char* prefix, int argc, RValue* args, void (CPhysicsWorld::*set)(int32_t, uint32_t))
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t index = PhysicsFn_Round(a.get(), 0);
-    uint32_t flags = ParticleFlags(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int32_t index = PhysicsFn_Round(a, 0);
+    uint32_t flags = ParticleFlags(a, 1);
     if (CPhysicsWorld* world = ParticleWorld(prefix))
         (world->*set)(index, flags);
 }
@@ -162,8 +162,8 @@ BUILTIN(F_PhysicsParticleSetGroupFlags)
 
 BUILTIN(F_PhysicsParticleGetGroupFlags)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t group = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a, 0);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_get_group_flags"))
         result->val = world->GetParticleGroupFlags(group);
@@ -171,24 +171,24 @@ BUILTIN(F_PhysicsParticleGetGroupFlags)
 
 BUILTIN(F_PhysicsParticleDraw)
 {
-    BuiltinArgs<4> a(argc, args);
-    uint32_t flags = ParticleFlags(a.get(), 0);
-    int32_t category = PhysicsFn_Round(a.get(), 1);
-    int32_t sprite = PhysicsFn_Round(a.get(), 2), frame = PhysicsFn_Round(a.get(), 3);
+    BuiltinReader<4> a(argc, args);
+    uint32_t flags = ParticleFlags(a, 0);
+    int32_t category = PhysicsFn_Round(a, 1);
+    int32_t sprite = PhysicsFn_Round(a, 2), frame = PhysicsFn_Round(a, 3);
     if (CPhysicsWorld* world = ParticleWorld("physics_particles_draw"))
         world->DrawParticles(flags, category, sprite, frame);
 }
 
 BUILTIN(F_PhysicsParticleDrawExt)
 {
-    BuiltinArgs<9> a(argc, args);
-    uint32_t flags = ParticleFlags(a.get(), 0);
-    int32_t category = PhysicsFn_Round(a.get(), 1);
-    int32_t sprite = PhysicsFn_Round(a.get(), 2), frame = PhysicsFn_Round(a.get(), 3);
-    float xs = PhysicsFn_Float(a.get(), 4), ys = PhysicsFn_Float(a.get(), 5);
-    float angle = static_cast<float>(QVGetReal(a.get(), 6) * PHYSICS_PI / 180.0);
-    int32_t colour = PhysicsFn_Round(a.get(), 7);
-    float alpha = PhysicsFn_Float(a.get(), 8);
+    BuiltinReader<9> a(argc, args);
+    uint32_t flags = ParticleFlags(a, 0);
+    int32_t category = PhysicsFn_Round(a, 1);
+    int32_t sprite = PhysicsFn_Round(a, 2), frame = PhysicsFn_Round(a, 3);
+    float xs = PhysicsFn_Float(a, 4), ys = PhysicsFn_Float(a, 5);
+    float angle = static_cast<float>(a.R(6) * PHYSICS_PI / 180.0);
+    int32_t colour = PhysicsFn_Round(a, 7);
+    float alpha = PhysicsFn_Float(a, 8);
     if (CPhysicsWorld* world = ParticleWorld("physics_particles_draw"))
         world->DrawParticlesExt(flags, category, sprite, frame, xs, ys, angle, colour, alpha);
 }
@@ -202,9 +202,9 @@ BUILTIN(F_PhysicsParticleCount)
 
 BUILTIN(F_PhysicsParticleGetData)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t buffer = PhysicsFn_Round(a.get(), 0);
-    uint32_t flags = ParticleFlags(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int32_t buffer = PhysicsFn_Round(a, 0);
+    uint32_t flags = ParticleFlags(a, 1);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_data"))
         if (IBuffer* b = ParticleBuffer(buffer))
@@ -220,9 +220,10 @@ BUILTIN(F_PhysicsParticleGetDataParticle)
         PhysicsFn_Report("physics_particle_get_data_particle: expects 3 arguments (index, buffer, flags)");
         return;
     }
-    int32_t index = PhysicsFn_Round(args, 0);
-    int32_t buffer = PhysicsFn_Round(args, 1);
-    uint32_t flags = ParticleFlags(args, 2);
+    BuiltinReader<3> a(argc, args);
+    int32_t index = PhysicsFn_Round(a, 0);
+    int32_t buffer = PhysicsFn_Round(a, 1);
+    uint32_t flags = ParticleFlags(a, 2);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_get_data_particle"))
         if (IBuffer* b = ParticleBuffer(buffer))
             world->WriteParticleData(b, flags, index, index + 1);
@@ -230,13 +231,13 @@ BUILTIN(F_PhysicsParticleGetDataParticle)
 
 BUILTIN(F_PhysicsParticleGroupBegin)
 {
-    BuiltinArgs<12> a(argc, args);
-    const RValue* v = a.get();
+    BuiltinReader<12> a(argc, args);
+    const ArgReader& v = a;
     uint32_t flags = ParticleFlags(v, 0), groupFlags = ParticleFlags(v, 1);
     float x = PhysicsFn_Float(v, 2), y = PhysicsFn_Float(v, 3), angle = PhysicsFn_Float(v, 4);
     float vx = PhysicsFn_Float(v, 5), vy = PhysicsFn_Float(v, 6), angular = PhysicsFn_Float(v, 7);
     int32_t colour = PhysicsFn_Round(v, 8);
-    double alpha = QVGetReal(v, 9);
+    double alpha = v.R(9);
     float strength = PhysicsFn_Float(v, 10);
     int32_t category = PhysicsFn_Round(v, 11);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_begin"))
@@ -245,16 +246,16 @@ BUILTIN(F_PhysicsParticleGroupBegin)
 
 BUILTIN(F_PhysicsParticleGroupCircle)
 {
-    BuiltinArgs<1> a(argc, args);
-    float radius = PhysicsFn_Float(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    float radius = PhysicsFn_Float(a, 0);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_circle"))
         world->SetParticleGroupCircle(radius);
 }
 
 BUILTIN(F_PhysicsParticleGroupBox)
 {
-    BuiltinArgs<2> a(argc, args);
-    float hw = PhysicsFn_Float(a.get(), 0), hh = PhysicsFn_Float(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    float hw = PhysicsFn_Float(a, 0), hh = PhysicsFn_Float(a, 1);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_box"))
         world->SetParticleGroupBox(hw, hh);
 }
@@ -267,8 +268,8 @@ BUILTIN(F_PhysicsParticleGroupPolygon)
 
 BUILTIN(F_PhysicsParticleGroupAddPoint)
 {
-    BuiltinArgs<2> a(argc, args);
-    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    float x = PhysicsFn_Float(a, 0), y = PhysicsFn_Float(a, 1);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_add_point"))
         world->AddParticleGroupPoint(x, y);
 }
@@ -282,24 +283,24 @@ BUILTIN(F_PhysicsParticleGroupEnd)
 
 BUILTIN(F_PhysicsParticleGroupJoin)
 {
-    BuiltinArgs<2> a(argc, args);
-    int32_t to = PhysicsFn_Round(a.get(), 0), from = PhysicsFn_Round(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int32_t to = PhysicsFn_Round(a, 0), from = PhysicsFn_Round(a, 1);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_join"))
         world->JoinParticleGroups(to, from);
 }
 
 BUILTIN(F_PhysicsParticleGroupDelete)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t group = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a, 0);
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_delete"))
         world->DeleteParticleGroup(group);
 }
 
 BUILTIN(F_PhysicsParticleGroupCount)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t group = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t group = PhysicsFn_Round(a, 0);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_count"))
         result->val = world->GetParticleGroupValue(group, CPhysicsWorld::GroupQuery::Count);
@@ -307,10 +308,10 @@ BUILTIN(F_PhysicsParticleGroupCount)
 
 BUILTIN(F_PhysicsParticleGroupGetData)
 {
-    BuiltinArgs<3> a(argc, args);
-    int32_t group = PhysicsFn_Round(a.get(), 0);
-    int32_t buffer = PhysicsFn_Round(a.get(), 1);
-    uint32_t flags = ParticleFlags(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    int32_t group = PhysicsFn_Round(a, 0);
+    int32_t buffer = PhysicsFn_Round(a, 1);
+    uint32_t flags = ParticleFlags(a, 2);
     result->val = -1;
     if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_get_data"))
         if (IBuffer* b = ParticleBuffer(buffer))

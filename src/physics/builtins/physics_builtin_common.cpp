@@ -10,13 +10,13 @@
 
 void PhysicsFn_Report(const char* text) { Error_Report(text, false); }
 
-int32_t PhysicsFn_Round(const RValue* args, int index) { return BuiltinVar_RoundInt(QVGetReal(args, index)); }
+int32_t PhysicsFn_Round(const ArgReader& args, int index) { return BuiltinVar_RoundInt(args.R(index)); }
 
-float PhysicsFn_Float(const RValue* args, int index) { return static_cast<float>(QVGetReal(args, index)); }
+float PhysicsFn_Float(const ArgReader& args, int index) { return static_cast<float>(args.R(index)); }
 
-bool PhysicsFn_RoundedFlag(const RValue* args, int index) { return PhysicsFn_Round(args, index) > 0.5; }
+bool PhysicsFn_RoundedFlag(const ArgReader& args, int index) { return PhysicsFn_Round(args, index) > 0.5; }
 
-bool PhysicsFn_Flag(const RValue* args, int index) { return QVGetReal(args, index) > 0.5; }
+bool PhysicsFn_Flag(const ArgReader& args, int index) { return args.R(index) > 0.5; }
 
 CPhysicsWorld* PhysicsFn_World(const char* message)
 {

@@ -18,12 +18,12 @@ constexpr const char* PHYSICS_NO_BODY = "The instance does not have an associate
 
 void PhysicsFn_Report(const char* text);
 /// Rounded to the nearest integer, halves to even.
-int32_t PhysicsFn_Round(const RValue* args, int index);
-float PhysicsFn_Float(const RValue* args, int index);
+int32_t PhysicsFn_Round(const ArgReader& args, int index);
+float PhysicsFn_Float(const ArgReader& args, int index);
 /// Rounded, then true above 0.5.
-bool PhysicsFn_RoundedFlag(const RValue* args, int index);
+bool PhysicsFn_RoundedFlag(const ArgReader& args, int index);
 /// The number compared with 0.5.
-bool PhysicsFn_Flag(const RValue* args, int index);
+bool PhysicsFn_Flag(const ArgReader& args, int index);
 
 /// The current room's world, or null after reporting `message`.
 CPhysicsWorld* PhysicsFn_World(const char* message = PHYSICS_NO_WORLD);

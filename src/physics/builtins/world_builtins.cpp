@@ -25,8 +25,8 @@ CPhysicsWorld* TuningWorld()
 
 BUILTIN(F_PhysicsWorldCreate)
 {
-    BuiltinArgs<1> a(argc, args);
-    float scale = PhysicsFn_Float(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    float scale = PhysicsFn_Float(a, 0);
     CPhysicsWorld** slot = g_PhysicsHooks.currentWorldSlot();
     if (slot == nullptr) {
         PhysicsFn_Report(NO_ROOM);
@@ -43,40 +43,40 @@ BUILTIN(F_PhysicsWorldCreate)
 
 BUILTIN(F_PhysicsWorldGravity)
 {
-    BuiltinArgs<2> a(argc, args);
-    float x = PhysicsFn_Float(a.get(), 0), y = PhysicsFn_Float(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    float x = PhysicsFn_Float(a, 0), y = PhysicsFn_Float(a, 1);
     if (CPhysicsWorld* world = TuningWorld())
         world->SetGravity(x, y);
 }
 
 BUILTIN(F_PhysicsWorldUpdateSpeed)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t speed = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_UPDATE_SPEED);
+    BuiltinReader<1> a(argc, args);
+    int32_t speed = std::min(PhysicsFn_Round(a, 0), PHYSICS_MAX_UPDATE_SPEED);
     if (CPhysicsWorld* world = TuningWorld())
         world->updateSpeed = speed;
 }
 
 BUILTIN(F_PhysicsWorldUpdateIterations)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t iterations = std::min(PhysicsFn_Round(a.get(), 0), PHYSICS_MAX_ITERATIONS);
+    BuiltinReader<1> a(argc, args);
+    int32_t iterations = std::min(PhysicsFn_Round(a, 0), PHYSICS_MAX_ITERATIONS);
     if (CPhysicsWorld* world = TuningWorld())
         world->iterations = iterations;
 }
 
 BUILTIN(F_PhysicsPauseEnable)
 {
-    BuiltinArgs<1> a(argc, args);
-    bool pause = PhysicsFn_Flag(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    bool pause = PhysicsFn_Flag(a, 0);
     if (CPhysicsWorld* world = PhysicsFn_World("physics_pause_enable() The current room does not have a physics world representation"))
         world->paused = pause;
 }
 
 BUILTIN(F_PhysicsWorldDrawDebug)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t flags = PhysicsFn_Round(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t flags = PhysicsFn_Round(a, 0);
     if (CPhysicsWorld* world = PhysicsFn_World())
         world->DrawDebug(flags);
 }

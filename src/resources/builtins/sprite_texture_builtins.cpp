@@ -46,10 +46,11 @@ CSprite* Frame(CInstance* self, int argc, RValue* args, int* frame, const char* 
 
 BUILTIN(F_SpriteGetTexture)
 {
+    BuiltinReader<1> a(argc, args);
     int frame;
     CSprite* s = Frame(self, argc, args, &frame, "sprite_get_texture");
     if (s == nullptr) {
-        if (Sprite_Exists(QVGetInt32(args, 0)))
+        if (Sprite_Exists(a.I(0)))
             *result = RValue_Real(-1);
         return;
     }
@@ -109,17 +110,17 @@ const char kNoBackground[] = "Trying to get texture from non-existing background
 const char kNoFont[] = "trying to get texture from non-existing font";
 
 // The background or font of argument 0; null, reported, when missing.
-const CBackground* BackgroundArg(const RValue* args)
+const CBackground* BackgroundArg(const ArgReader& args)
 {
-    const CBackground* b = Background_Get(QVGetInt32(args, 0));
+    const CBackground* b = Background_Get(args.I(0));
     if (b == nullptr)
         Error_Report(kNoBackground, false);
     return b;
 }
 
-const CFontCV* FontArg(const RValue* args)
+const CFontCV* FontArg(const ArgReader& args)
 {
-    const CFontCV* f = Font_Get(QVGetInt32(args, 0));
+    const CFontCV* f = Font_Get(args.I(0));
     if (f == nullptr)
         Error_Report(kNoFont, false);
     return f;
@@ -134,29 +135,29 @@ RValue TextureValue(const TexturePageEntry* e, int textureId)
 
 BUILTIN(F_BackgroundGetUVs)
 {
-    BuiltinArgs<2> a(argc, args);
-    if (const CBackground* b = BackgroundArg(a.get()))
+    BuiltinReader<2> a(argc, args);
+    if (const CBackground* b = BackgroundArg(a))
         SetEntryUVs4(result, b->pageEntry);
 }
 
 BUILTIN(F_FontGetUVs)
 {
-    BuiltinArgs<2> a(argc, args);
-    if (const CFontCV* f = FontArg(a.get()))
+    BuiltinReader<2> a(argc, args);
+    if (const CFontCV* f = FontArg(a))
         SetEntryUVs4(result, f->pageEntry);
 }
 
 BUILTIN(F_BackgroundGetTexture)
 {
-    BuiltinArgs<1> a(argc, args);
-    if (const CBackground* b = BackgroundArg(a.get()))
+    BuiltinReader<1> a(argc, args);
+    if (const CBackground* b = BackgroundArg(a))
         *result = TextureValue(b->pageEntry, b->textureId);
 }
 
 BUILTIN(F_FontGetTexture)
 {
-    BuiltinArgs<1> a(argc, args);
-    if (const CFontCV* f = FontArg(a.get()))
+    BuiltinReader<1> a(argc, args);
+    if (const CFontCV* f = FontArg(a))
         *result = TextureValue(f->pageEntry, f->ownTexture);
 }
 

@@ -51,17 +51,19 @@ bool CheckSet(int argc, const RValue* args, int expected, const char* notArray, 
 
 bool Set1D(int argc, RValue* args)
 {
+    BuiltinReader<2> a(argc, args);
     if (!CheckSet(argc, args, 3, "array_set :: argument 0 is not an array", "array_set :: takes 3 arguments"))
         return false;
-    RValue_ArraySet(&args[0], &args[2], QVGetInt32(args, 1));
+    RValue_ArraySet(&args[0], &args[2], a.I(1));
     return true;
 }
 
 bool Set2D(int argc, RValue* args)
 {
+    BuiltinReader<3> a(argc, args);
     if (!CheckSet(argc, args, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
         return false;
-    RValue_ArraySet(&args[0], &args[3], CombinedIndex(QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    RValue_ArraySet(&args[0], &args[3], CombinedIndex(a.I(1), a.I(2)));
     return true;
 }
 
@@ -75,19 +77,19 @@ void CopyInto(RValue* result, const RValue* value)
 
 BUILTIN(F_ArrayLength1D)
 {
-    BuiltinArgs<1> a(argc, args);
-    const RValue& v = a.get()[0];
+    BuiltinReader<1> a(argc, args);
+    const RValue& v = (*a.Value(0));
     if (HasRecord(v) && v.pRefArray->rowCount > 0 && v.pRefArray->rows != nullptr)
         result->val = v.pRefArray->rows[0].length;
 }
 
 BUILTIN(F_ArrayLength2D)
 {
-    BuiltinArgs<2> a(argc, args);
-    const RValue& v = a.get()[0];
+    BuiltinReader<2> a(argc, args);
+    const RValue& v = (*a.Value(0));
     if (!HasRecord(v))
         return;
-    int32_t row = QVGetInt32(a.get(), 1);
+    int32_t row = a.I(1);
     if (row >= 0 && row < v.pRefArray->rowCount && v.pRefArray->rows != nullptr)
         result->val = v.pRefArray->rows[row].length;
 }
@@ -100,13 +102,13 @@ BUILTIN(F_ArrayHeight2D)
 
 BUILTIN(F_ArrayGet)
 {
-    BuiltinArgs<2> a(argc, args);
-    RValue* v = a.get();
+    BuiltinReader<2> a(argc, args);
+    RValue* v = a.Value(0);
     if (!HasRecord(v[0])) {
         *result = RValue_Undefined();
         return;
     }
-    int32_t index = QVGetInt32(v, 1);
+    int32_t index = a.I(1);
     RValue element = RValue_Real(0.0);
     if (!RValue_ArrayGet(&element, &v[0], index)) {
         VM_BuiltinError("array_get :: Index [%d,%d] out of range [%d,%d]", g_ArrayError.row, g_ArrayError.column,
@@ -118,9 +120,10 @@ BUILTIN(F_ArrayGet)
 
 BUILTIN(F_ArrayGet2D)
 {
+    BuiltinReader<3> a(argc, args);
     if (argc != 3 || !IsArray(args[0]))
         return;
-    ReadElement(result, &args[0], CombinedIndex(QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    ReadElement(result, &args[0], CombinedIndex(a.I(1), a.I(2)));
 }
 
 BUILTIN(F_ArraySet)
@@ -136,9 +139,9 @@ BUILTIN(F_ArraySetPre)
 
 BUILTIN(F_ArraySetPost)
 {
-    BuiltinArgs<3> a(argc, args);
-    RValue* v = a.get();
-    int32_t index = QVGetInt32(v, 1);
+    BuiltinReader<3> a(argc, args);
+    RValue* v = a.Value(0);
+    int32_t index = a.I(1);
     // A non-array argument is reported by the read itself.
     ReadElement(result, &v[0], index);
     if (HasRecord(v[0]))
@@ -158,9 +161,10 @@ BUILTIN(F_ArraySet2DPre)
 
 BUILTIN(F_ArraySet2DPost)
 {
+    BuiltinReader<3> a(argc, args);
     if (!CheckSet(argc, args, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
         return;
-    int32_t index = CombinedIndex(QVGetInt32(args, 1), QVGetInt32(args, 2));
+    int32_t index = CombinedIndex(a.I(1), a.I(2));
     ReadElement(result, &args[0], index);
     RValue_ArraySet(&args[0], &args[3], index);
 }

@@ -31,16 +31,18 @@ void (*s_overlaySwitch)(bool) = nullptr;
 // show_debug_overlay(on): the frame-rate line of the renderer's overlay.
 BUILTIN(F_ShowDebugOverlay)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc >= 1 && s_overlaySwitch != nullptr)
-        s_overlaySwitch(QVGetBool(args, 0));
+        s_overlaySwitch(a.B(0));
 }
 
 // An event record with the text in the "-memlog" allocation log, when it is on.
 BUILTIN(F_DebugEvent)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc < 1)
         return;
-    if (const char* text = QVGetString(args, 0))
+    if (const char* text = a.S(0))
         MemLog_Event("%s", text);
 }
 

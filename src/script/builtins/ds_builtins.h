@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 
 /// Registers the 129 ds_* built-ins in their fixed order and installs the
@@ -14,11 +15,11 @@ void InitDataStructuresFunctions();
 /// sets the grid's checked flag; called by the release-mode switch.
 void DsGrid_SelectAccessors(bool checked);
 
-/// Id argument read with QVGetInt32.
-int32_t DsArg_Id(const RValue* args, int index);
+/// Id argument read with the int32 rule.
+int32_t DsArg_Id(const ArgReader& a, int index);
 /// Id argument read by rounding a real payload to the nearest integer (halves
-/// to even); other kinds go through QVGetInt32.
-int32_t DsArg_IdRounded(const RValue* args, int index);
+/// to even); other kinds go through the int32 rule.
+int32_t DsArg_IdRounded(const ArgReader& a, int index);
 /// The result releases what it held, then becomes a copy of `value` (undefined
 /// for null); `strip` clears the nested-container marks of the copy.
 void DsResult_Copy(RValue* result, const RValue* value, bool strip);
@@ -27,7 +28,7 @@ void DsResult_Real(RValue* result, double d);
 /// The result becomes a new string holding the text (freed here).
 void DsResult_Text(RValue* result, char* text);
 /// The legacy flag of the read built-ins: set only with exactly three arguments.
-bool DsArg_LegacyFlag(int argc, const RValue* args);
+bool DsArg_LegacyFlag(const ArgReader& a);
 /// Reports a container that refuses to grow past its size limit.
 void Ds_ReportTooLarge(const char* builtin);
 

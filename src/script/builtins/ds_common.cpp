@@ -12,14 +12,14 @@
 #include "script/builtins/ds_builtins.h"
 #include "script/error_report.h"
 
-int32_t DsArg_Id(const RValue* args, int index) { return QVGetInt32(args, index); }
+int32_t DsArg_Id(const ArgReader& a, int index) { return a.I(index); }
 
-int32_t DsArg_IdRounded(const RValue* args, int index)
+int32_t DsArg_IdRounded(const ArgReader& a, int index)
 {
-    uint32_t kind = args[index].kind & KIND_MASK;
+    uint32_t kind = a.V(index)->kind & KIND_MASK;
     if (kind != VALUE_REAL && kind != VALUE_BOOL)
-        return QVGetInt32(args, index);
-    double v = args[index].val;
+        return a.I(index);
+    double v = a.V(index)->val;
     // whole numbers in range, the usual id, need no rounding call
     if (v >= -2147483648.0 && v <= 2147483647.0 && static_cast<double>(static_cast<int32_t>(v)) == v)
         return static_cast<int32_t>(v);
@@ -51,7 +51,7 @@ void DsResult_Text(RValue* result, char* text)
     VM_Free(text);
 }
 
-bool DsArg_LegacyFlag(int argc, const RValue* args) { return argc == 3 && QVGetInt32(args, 2) > 0; }
+bool DsArg_LegacyFlag(const ArgReader& a) { return a.Count() == 3 && a.I(2) > 0; }
 
 void Ds_ReportTooLarge(const char* builtin)
 {
@@ -61,13 +61,14 @@ void Ds_ReportTooLarge(const char* builtin)
     Ds_ReportError(text, false);
 }
 
-BUILTIN(F_DsSetPrecision) { Ds_SetPrecision(QVGetReal(args, 0)); }
+BUILTIN(F_DsSetPrecision) { BuiltinReader<1> a(argc, args); Ds_SetPrecision(a.R(0)); }
 
 BUILTIN(F_DsExists)
 {
+    BuiltinReader<2> a(argc, args);
     DsResult_Real(result, 1);
-    int32_t id = QVGetInt32(args, 0);
-    int32_t kind = QVGetInt32(args, 1);
+    int32_t id = a.I(0);
+    int32_t kind = a.I(1);
     bool live = false;
     switch (kind) {
     case DS_KIND_MAP: live = g_DsMaps.Get(id) != nullptr; break;
@@ -225,7 +226,7 @@ void ReportThroughErrorReport(const char* message, bool fatal) { Error_Report(me
 void InitDataStructuresFunctions()
 {
     Ds_SetErrorHook(ReportThroughErrorReport);
-    Ds_SetRealReaderHook(QVGetReal);
+    Ds_SetRealReaderHook([](const RValue* values, int i) { return ValueRules(values, i + 1).R(i); });
     Function_AddTable(kDsFunctions);
 }
 

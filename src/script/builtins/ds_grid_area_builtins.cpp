@@ -10,38 +10,38 @@ namespace {
 struct Rect {
     int32_t x1, y1, x2, y2;
 };
-Rect ArgRect(const RValue* args, int first)
+Rect ArgRect(const ArgReader& a, int first)
 {
-    return Rect{QVGetInt32(args, first), QVGetInt32(args, first + 1), QVGetInt32(args, first + 2),
-                QVGetInt32(args, first + 3)};
+    return Rect{a.I(first), a.I(first + 1), a.I(first + 2),
+                a.I(first + 3)};
 }
 
 struct Disk {
     double xm, ym, r;
 };
-Disk ArgDisk(const RValue* args) { return Disk{QVGetReal(args, 1), QVGetReal(args, 2), QVGetReal(args, 3)}; }
+Disk ArgDisk(const ArgReader& a) { return Disk{a.R(1), a.R(2), a.R(3)}; }
 
-void RegionOp(const RValue* args, int32_t op)
+void RegionOp(const ArgReader& a, int32_t op)
 {
-    Rect r = ArgRect(args, 1);
-    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
-        grid->OpRegion(op, r.x1, r.y1, r.x2, r.y2, &args[5]);
+    Rect r = ArgRect(a, 1);
+    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0)))
+        grid->OpRegion(op, r.x1, r.y1, r.x2, r.y2, a.Value(5));
 }
 
-void DiskOp(const RValue* args, int32_t op)
+void DiskOp(const ArgReader& a, int32_t op)
 {
-    Disk d = ArgDisk(args);
-    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
-        grid->OpDisk(op, d.xm, d.ym, d.r, &args[4]);
+    Disk d = ArgDisk(a);
+    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0)))
+        grid->OpDisk(op, d.xm, d.ym, d.r, a.Value(4));
 }
 
-void GridRegionOp(const RValue* args, int32_t op)
+void GridRegionOp(const ArgReader& a, int32_t op)
 {
-    int32_t id = DsArg_Id(args, 0);
-    int32_t sourceId = DsArg_Id(args, 1);
-    Rect r = ArgRect(args, 2);
-    int32_t xpos = QVGetInt32(args, 6);
-    int32_t ypos = QVGetInt32(args, 7);
+    int32_t id = DsArg_Id(a, 0);
+    int32_t sourceId = DsArg_Id(a, 1);
+    Rect r = ArgRect(a, 2);
+    int32_t xpos = a.I(6);
+    int32_t ypos = a.I(7);
     CDS_Grid* grid = g_DsGrids.Get(id);
     CDS_Grid* source = g_DsGrids.Get(sourceId);
     if (grid == nullptr || source == nullptr) {
@@ -53,10 +53,10 @@ void GridRegionOp(const RValue* args, int32_t op)
 
 enum Stat { STAT_SUM, STAT_MAX, STAT_MIN, STAT_MEAN };
 
-void RegionStat(RValue* result, const RValue* args, Stat stat)
+void RegionStat(RValue* result, const ArgReader& a, Stat stat)
 {
-    Rect r = ArgRect(args, 1);
-    CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0));
+    Rect r = ArgRect(a, 1);
+    CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0));
     if (grid == nullptr)
         return;
     switch (stat) {
@@ -67,10 +67,10 @@ void RegionStat(RValue* result, const RValue* args, Stat stat)
     }
 }
 
-void DiskStat(RValue* result, const RValue* args, Stat stat)
+void DiskStat(RValue* result, const ArgReader& a, Stat stat)
 {
-    Disk d = ArgDisk(args);
-    CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0));
+    Disk d = ArgDisk(a);
+    CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0));
     if (grid == nullptr)
         return;
     switch (stat) {
@@ -81,42 +81,42 @@ void DiskStat(RValue* result, const RValue* args, Stat stat)
     }
 }
 
-void RegionSearch(RValue* result, const RValue* args, CDS_Grid::SearchAnswer answer)
+void RegionSearch(RValue* result, const ArgReader& a, CDS_Grid::SearchAnswer answer)
 {
-    Rect r = ArgRect(args, 1);
-    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
-        DsResult_Real(result, grid->ValueSearch(answer, r.x1, r.y1, r.x2, r.y2, &args[5]));
+    Rect r = ArgRect(a, 1);
+    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0)))
+        DsResult_Real(result, grid->ValueSearch(answer, r.x1, r.y1, r.x2, r.y2, a.Value(5)));
 }
 
-void DiskSearch(RValue* result, const RValue* args, CDS_Grid::SearchAnswer answer)
+void DiskSearch(RValue* result, const ArgReader& a, CDS_Grid::SearchAnswer answer)
 {
-    Disk d = ArgDisk(args);
-    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(args, 0)))
-        DsResult_Real(result, grid->ValueDiskSearch(answer, d.xm, d.ym, d.r, &args[4]));
+    Disk d = ArgDisk(a);
+    if (CDS_Grid* grid = DsGrid_Lookup(DsArg_Id(a, 0)))
+        DsResult_Real(result, grid->ValueDiskSearch(answer, d.xm, d.ym, d.r, a.Value(4)));
 }
 
 }  // namespace
 
-BUILTIN(F_DsGridSetRegion) { RegionOp(args, DS_GRID_SET); }
-BUILTIN(F_DsGridAddRegion) { RegionOp(args, DS_GRID_ADD); }
-BUILTIN(F_DsGridMultiplyRegion) { RegionOp(args, DS_GRID_MULTIPLY); }
-BUILTIN(F_DsGridSetDisk) { DiskOp(args, DS_GRID_SET); }
-BUILTIN(F_DsGridAddDisk) { DiskOp(args, DS_GRID_ADD); }
-BUILTIN(F_DsGridMultiplyDisk) { DiskOp(args, DS_GRID_MULTIPLY); }
-BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(args, DS_GRID_SET); }
-BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(args, DS_GRID_ADD); }
-BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(args, DS_GRID_MULTIPLY); }
-BUILTIN(F_DsGridGetSum) { RegionStat(result, args, STAT_SUM); }
-BUILTIN(F_DsGridGetMax) { RegionStat(result, args, STAT_MAX); }
-BUILTIN(F_DsGridGetMin) { RegionStat(result, args, STAT_MIN); }
-BUILTIN(F_DsGridGetMean) { RegionStat(result, args, STAT_MEAN); }
-BUILTIN(F_DsGridGetDiskSum) { DiskStat(result, args, STAT_SUM); }
-BUILTIN(F_DsGridGetDiskMax) { DiskStat(result, args, STAT_MAX); }
-BUILTIN(F_DsGridGetDiskMin) { DiskStat(result, args, STAT_MIN); }
-BUILTIN(F_DsGridGetDiskMean) { DiskStat(result, args, STAT_MEAN); }
-BUILTIN(F_DsGridValueExists) { RegionSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
-BUILTIN(F_DsGridValueX) { RegionSearch(result, args, CDS_Grid::SEARCH_X); }
-BUILTIN(F_DsGridValueY) { RegionSearch(result, args, CDS_Grid::SEARCH_Y); }
-BUILTIN(F_DsGridValueDiskExists) { DiskSearch(result, args, CDS_Grid::SEARCH_EXISTS); }
-BUILTIN(F_DsGridValueDiskX) { DiskSearch(result, args, CDS_Grid::SEARCH_X); }
-BUILTIN(F_DsGridValueDiskY) { DiskSearch(result, args, CDS_Grid::SEARCH_Y); }
+BUILTIN(F_DsGridSetRegion) { BuiltinReader<6> a(argc, args); RegionOp(a, DS_GRID_SET); }
+BUILTIN(F_DsGridAddRegion) { BuiltinReader<6> a(argc, args); RegionOp(a, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyRegion) { BuiltinReader<6> a(argc, args); RegionOp(a, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridSetDisk) { BuiltinReader<5> a(argc, args); DiskOp(a, DS_GRID_SET); }
+BUILTIN(F_DsGridAddDisk) { BuiltinReader<5> a(argc, args); DiskOp(a, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyDisk) { BuiltinReader<5> a(argc, args); DiskOp(a, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridSetGridRegion) { BuiltinReader<8> a(argc, args); GridRegionOp(a, DS_GRID_SET); }
+BUILTIN(F_DsGridAddGridRegion) { BuiltinReader<8> a(argc, args); GridRegionOp(a, DS_GRID_ADD); }
+BUILTIN(F_DsGridMultiplyGridRegion) { BuiltinReader<8> a(argc, args); GridRegionOp(a, DS_GRID_MULTIPLY); }
+BUILTIN(F_DsGridGetSum) { BuiltinReader<5> a(argc, args); RegionStat(result, a, STAT_SUM); }
+BUILTIN(F_DsGridGetMax) { BuiltinReader<5> a(argc, args); RegionStat(result, a, STAT_MAX); }
+BUILTIN(F_DsGridGetMin) { BuiltinReader<5> a(argc, args); RegionStat(result, a, STAT_MIN); }
+BUILTIN(F_DsGridGetMean) { BuiltinReader<5> a(argc, args); RegionStat(result, a, STAT_MEAN); }
+BUILTIN(F_DsGridGetDiskSum) { BuiltinReader<4> a(argc, args); DiskStat(result, a, STAT_SUM); }
+BUILTIN(F_DsGridGetDiskMax) { BuiltinReader<4> a(argc, args); DiskStat(result, a, STAT_MAX); }
+BUILTIN(F_DsGridGetDiskMin) { BuiltinReader<4> a(argc, args); DiskStat(result, a, STAT_MIN); }
+BUILTIN(F_DsGridGetDiskMean) { BuiltinReader<4> a(argc, args); DiskStat(result, a, STAT_MEAN); }
+BUILTIN(F_DsGridValueExists) { BuiltinReader<6> a(argc, args); RegionSearch(result, a, CDS_Grid::SEARCH_EXISTS); }
+BUILTIN(F_DsGridValueX) { BuiltinReader<6> a(argc, args); RegionSearch(result, a, CDS_Grid::SEARCH_X); }
+BUILTIN(F_DsGridValueY) { BuiltinReader<6> a(argc, args); RegionSearch(result, a, CDS_Grid::SEARCH_Y); }
+BUILTIN(F_DsGridValueDiskExists) { BuiltinReader<5> a(argc, args); DiskSearch(result, a, CDS_Grid::SEARCH_EXISTS); }
+BUILTIN(F_DsGridValueDiskX) { BuiltinReader<5> a(argc, args); DiskSearch(result, a, CDS_Grid::SEARCH_X); }
+BUILTIN(F_DsGridValueDiskY) { BuiltinReader<5> a(argc, args); DiskSearch(result, a, CDS_Grid::SEARCH_Y); }

@@ -14,35 +14,35 @@ void DsKind_Create(DsRegistry<T>& registry, RValue* result)
 }
 
 template <typename T>
-void DsKind_Clear(DsRegistry<T>& registry, const RValue* args)
+void DsKind_Clear(DsRegistry<T>& registry, const ArgReader& a)
 {
-    if (T* c = Ds_LookupIn(registry, DsArg_Id(args, 0)))
+    if (T* c = Ds_LookupIn(registry, DsArg_Id(a, 0)))
         c->Clear();
 }
 
 /// id becomes a copy of source; `sourceRounded` reads the source id by rounding.
 template <typename T>
-void DsKind_Copy(DsRegistry<T>& registry, const RValue* args, bool sourceRounded)
+void DsKind_Copy(DsRegistry<T>& registry, const ArgReader& a, bool sourceRounded)
 {
-    T* dst = Ds_LookupIn(registry, DsArg_Id(args, 0));
+    T* dst = Ds_LookupIn(registry, DsArg_Id(a, 0));
     if (dst == nullptr)
         return;
-    T* src = Ds_LookupIn(registry, sourceRounded ? DsArg_IdRounded(args, 1) : DsArg_Id(args, 1));
+    T* src = Ds_LookupIn(registry, sourceRounded ? DsArg_IdRounded(a, 1) : DsArg_Id(a, 1));
     if (src != nullptr)
         dst->Assign(src);
 }
 
 template <typename T>
-void DsKind_Size(DsRegistry<T>& registry, RValue* result, const RValue* args)
+void DsKind_Size(DsRegistry<T>& registry, RValue* result, const ArgReader& a)
 {
-    if (T* c = Ds_LookupIn(registry, DsArg_Id(args, 0)))
+    if (T* c = Ds_LookupIn(registry, DsArg_Id(a, 0)))
         DsResult_Real(result, c->Size());
 }
 
 template <typename T>
-void DsKind_Empty(DsRegistry<T>& registry, RValue* result, const RValue* args)
+void DsKind_Empty(DsRegistry<T>& registry, RValue* result, const ArgReader& a)
 {
-    if (T* c = Ds_LookupIn(registry, DsArg_Id(args, 0)))
+    if (T* c = Ds_LookupIn(registry, DsArg_Id(a, 0)))
         DsResult_Real(result, c->Empty() ? 1 : 0);
 }
 
@@ -54,11 +54,11 @@ void DsKind_Write(DsRegistry<T>& registry, RValue* result, int32_t id)
 }
 
 template <typename T>
-void DsKind_Read(DsRegistry<T>& registry, int argc, const RValue* args, bool legacy)
+void DsKind_Read(DsRegistry<T>& registry, const ArgReader& a, bool legacy)
 {
-    T* c = Ds_LookupIn(registry, DsArg_Id(args, 0));
+    T* c = Ds_LookupIn(registry, DsArg_Id(a, 0));
     if (c == nullptr)
         return;
-    const char* text = QVGetString(args, 1);
-    c->ReadFromString(text, legacy && argc == 3);
+    const char* text = a.S(1);
+    c->ReadFromString(text, legacy && a.Count() == 3);
 }

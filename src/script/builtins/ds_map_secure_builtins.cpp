@@ -14,9 +14,10 @@
 
 BUILTIN(F_DsMapSecureSave)
 {
+    BuiltinReader<2> a(argc, args);
     DsResult_Real(result, 0);
-    int32_t id = DsArg_Id(args, 0);
-    const char* name = QVGetString(args, 1);
+    int32_t id = DsArg_Id(a, 0);
+    const char* name = a.S(1);
     std::string json = DsMap_ToJsonText(id);
     std::string file = DsMapSecure_Encode(json.empty() ? "{ }" : json);
     if (name != nullptr && !file.empty() && file.size() <= static_cast<size_t>(DSMAP_SECURE_MAX_FILE_BYTES))
@@ -25,8 +26,9 @@ BUILTIN(F_DsMapSecureSave)
 
 BUILTIN(F_DsMapSecureLoad)
 {
+    BuiltinReader<1> a(argc, args);
     DsResult_Real(result, -1);
-    const char* name = QVGetString(args, 0);
+    const char* name = a.S(0);
     std::string path = LoadSave_SavePath(name);
     if (path.empty())
         return;
@@ -43,8 +45,9 @@ BUILTIN(F_DsMapSecureLoad)
 
 BUILTIN(F_DsMapSecureLoadBuffer)
 {
+    BuiltinReader<1> a(argc, args);
     DsResult_Real(result, -1);
-    IBuffer* buffer = Buffer_Get(DsArg_Id(args, 0));
+    IBuffer* buffer = Buffer_Get(DsArg_Id(a, 0));
     if (buffer == nullptr || buffer->Size() <= 0 || buffer->Size() > DSMAP_SECURE_MAX_FILE_BYTES)
         return;
     // From the buffer's position onwards; the read advances it.

@@ -3,42 +3,47 @@
 #include "script/builtins/ds_kind_common.h"
 
 BUILTIN(F_DsPriorityCreate) { DsKind_Create(g_DsPriorities, result); }
-BUILTIN(F_DsPriorityDestroy) { Ds_DestroyIn(g_DsPriorities, DsArg_Id(args, 0), true); }
-BUILTIN(F_DsPriorityClear) { DsKind_Clear(g_DsPriorities, args); }
-BUILTIN(F_DsPriorityCopy) { DsKind_Copy(g_DsPriorities, args, false); }
-BUILTIN(F_DsPrioritySize) { DsKind_Size(g_DsPriorities, result, args); }
-BUILTIN(F_DsPriorityEmpty) { DsKind_Empty(g_DsPriorities, result, args); }
-BUILTIN(F_DsPriorityWrite) { DsKind_Write(g_DsPriorities, result, DsArg_IdRounded(args, 0)); }
-BUILTIN(F_DsPriorityRead) { DsKind_Read(g_DsPriorities, argc, args, argc == 3 && QVGetBool(args, 2)); }
+BUILTIN(F_DsPriorityDestroy) { BuiltinReader<1> a(argc, args); Ds_DestroyIn(g_DsPriorities, DsArg_Id(a, 0), true); }
+BUILTIN(F_DsPriorityClear) { BuiltinReader<1> a(argc, args); DsKind_Clear(g_DsPriorities, a); }
+BUILTIN(F_DsPriorityCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsPriorities, a, false); }
+BUILTIN(F_DsPrioritySize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsPriorities, result, a); }
+BUILTIN(F_DsPriorityEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsPriorities, result, a); }
+BUILTIN(F_DsPriorityWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsPriorities, result, DsArg_IdRounded(a, 0)); }
+BUILTIN(F_DsPriorityRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsPriorities, a, argc == 3 && a.B(2)); }
 
 BUILTIN(F_DsPriorityAdd)
 {
-    CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0));
-    if (pq != nullptr && !pq->Add(&args[1], &args[2]))
+    BuiltinReader<3> a(argc, args);
+    CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0));
+    if (pq != nullptr && !pq->Add(a.Value(1), a.Value(2)))
         Ds_ReportTooLarge("ds_priority_add");
 }
 
 BUILTIN(F_DsPriorityChangePriority)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0)))
-        pq->ChangePriority(&args[1], &args[2]);
+    BuiltinReader<3> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0)))
+        pq->ChangePriority(a.Value(1), a.Value(2));
 }
 
 BUILTIN(F_DsPriorityFindPriority)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0)))
-        DsResult_Copy(result, pq->FindPriority(&args[1]), false);
+    BuiltinReader<2> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0)))
+        DsResult_Copy(result, pq->FindPriority(a.Value(1)), false);
 }
 
 BUILTIN(F_DsPriorityDeleteValue)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0)))
-        pq->DeleteValue(&args[1]);
+    BuiltinReader<2> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0)))
+        pq->DeleteValue(a.Value(1));
 }
 
 BUILTIN(F_DsPriorityDeleteMin)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0))) {
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0))) {
         DsResult_Real(result, 0);
         pq->DeleteMin(result);
     }
@@ -46,7 +51,8 @@ BUILTIN(F_DsPriorityDeleteMin)
 
 BUILTIN(F_DsPriorityDeleteMax)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0))) {
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0))) {
         DsResult_Real(result, 0);
         pq->DeleteMax(result);
     }
@@ -54,12 +60,14 @@ BUILTIN(F_DsPriorityDeleteMax)
 
 BUILTIN(F_DsPriorityFindMin)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, pq->FindMin(), false);
 }
 
 BUILTIN(F_DsPriorityFindMax)
 {
-    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Priority* pq = DsPriority_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, pq->FindMax(), false);
 }

@@ -3,23 +3,24 @@
 #include "script/builtins/ds_kind_common.h"
 
 BUILTIN(F_DsStackCreate) { DsKind_Create(g_DsStacks, result); }
-BUILTIN(F_DsStackDestroy) { Ds_DestroyIn(g_DsStacks, DsArg_Id(args, 0), true); }
-BUILTIN(F_DsStackClear) { DsKind_Clear(g_DsStacks, args); }
-BUILTIN(F_DsStackCopy) { DsKind_Copy(g_DsStacks, args, false); }
-BUILTIN(F_DsStackSize) { DsKind_Size(g_DsStacks, result, args); }
-BUILTIN(F_DsStackEmpty) { DsKind_Empty(g_DsStacks, result, args); }
-BUILTIN(F_DsStackWrite) { DsKind_Write(g_DsStacks, result, DsArg_Id(args, 0)); }
-BUILTIN(F_DsStackRead) { DsKind_Read(g_DsStacks, argc, args, DsArg_LegacyFlag(argc, args)); }
+BUILTIN(F_DsStackDestroy) { BuiltinReader<1> a(argc, args); Ds_DestroyIn(g_DsStacks, DsArg_Id(a, 0), true); }
+BUILTIN(F_DsStackClear) { BuiltinReader<1> a(argc, args); DsKind_Clear(g_DsStacks, a); }
+BUILTIN(F_DsStackCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsStacks, a, false); }
+BUILTIN(F_DsStackSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsStacks, result, a); }
+BUILTIN(F_DsStackEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsStacks, result, a); }
+BUILTIN(F_DsStackWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsStacks, result, DsArg_Id(a, 0)); }
+BUILTIN(F_DsStackRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsStacks, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsStackPush)
 {
-    CDS_Stack* stack = g_DsStacks.Get(DsArg_Id(args, 0));
+    BuiltinReader<1> a(argc, args);
+    CDS_Stack* stack = g_DsStacks.Get(DsArg_Id(a, 0));
     if (stack == nullptr || argc < 2) {
         Ds_ReportMissing();
         return;
     }
     for (int i = 1; i < argc; ++i)
-        if (!stack->Push(&args[i])) {
+        if (!stack->Push(a.Value(i))) {
             Ds_ReportTooLarge("ds_stack_push");
             return;
         }
@@ -27,32 +28,35 @@ BUILTIN(F_DsStackPush)
 
 BUILTIN(F_DsStackPop)
 {
-    if (CDS_Stack* stack = DsStack_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Stack* stack = DsStack_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, stack->Pop(), false);
 }
 
 BUILTIN(F_DsStackTop)
 {
-    if (CDS_Stack* stack = DsStack_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Stack* stack = DsStack_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, stack->Top(), false);
 }
 
 BUILTIN(F_DsQueueCreate) { DsKind_Create(g_DsQueues, result); }
-BUILTIN(F_DsQueueDestroy) { Ds_DestroyIn(g_DsQueues, DsArg_Id(args, 0), true); }
-BUILTIN(F_DsQueueClear) { DsKind_Clear(g_DsQueues, args); }
-BUILTIN(F_DsQueueCopy) { DsKind_Copy(g_DsQueues, args, true); }
-BUILTIN(F_DsQueueSize) { DsKind_Size(g_DsQueues, result, args); }
-BUILTIN(F_DsQueueEmpty) { DsKind_Empty(g_DsQueues, result, args); }
-BUILTIN(F_DsQueueWrite) { DsKind_Write(g_DsQueues, result, DsArg_Id(args, 0)); }
-BUILTIN(F_DsQueueRead) { DsKind_Read(g_DsQueues, argc, args, DsArg_LegacyFlag(argc, args)); }
+BUILTIN(F_DsQueueDestroy) { BuiltinReader<1> a(argc, args); Ds_DestroyIn(g_DsQueues, DsArg_Id(a, 0), true); }
+BUILTIN(F_DsQueueClear) { BuiltinReader<1> a(argc, args); DsKind_Clear(g_DsQueues, a); }
+BUILTIN(F_DsQueueCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsQueues, a, true); }
+BUILTIN(F_DsQueueSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsQueues, result, a); }
+BUILTIN(F_DsQueueEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsQueues, result, a); }
+BUILTIN(F_DsQueueWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsQueues, result, DsArg_Id(a, 0)); }
+BUILTIN(F_DsQueueRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsQueues, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsQueueEnqueue)
 {
-    CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(args, 0));
+    BuiltinReader<1> a(argc, args);
+    CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0));
     if (queue == nullptr)
         return;
     for (int i = 1; i < argc; ++i)
-        if (!queue->Enqueue(&args[i])) {
+        if (!queue->Enqueue(a.Value(i))) {
             Ds_ReportTooLarge("ds_queue_enqueue");
             return;
         }
@@ -60,18 +64,21 @@ BUILTIN(F_DsQueueEnqueue)
 
 BUILTIN(F_DsQueueDequeue)
 {
-    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, queue->Dequeue(), false);
 }
 
 BUILTIN(F_DsQueueHead)
 {
-    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, queue->Head(), false);
 }
 
 BUILTIN(F_DsQueueTail)
 {
-    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(args, 0)))
+    BuiltinReader<1> a(argc, args);
+    if (CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0)))
         DsResult_Copy(result, queue->Tail(), false);
 }

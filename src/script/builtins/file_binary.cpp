@@ -19,9 +19,9 @@ struct BinSlot {
 
 BinSlot s_bin[kSlots];
 
-BinSlot* SlotOf(RValue* args, int argc, const char* message)
+BinSlot* SlotOf(const ArgReader& a, const char* message)
 {
-    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    int slot = a.OptI(0, -1);
     if (slot < 1 || slot >= kSlots || !s_bin[slot].inUse) {
         FileFn_Report(message);
         return nullptr;
@@ -29,7 +29,7 @@ BinSlot* SlotOf(RValue* args, int argc, const char* message)
     return &s_bin[slot];
 }
 
-BinSlot* Opened(RValue* args, int argc) { return SlotOf(args, argc, "File is not opened."); }
+BinSlot* Opened(const ArgReader& a) { return SlotOf(a, "File is not opened."); }
 
 }  // namespace
 
@@ -43,6 +43,7 @@ void FileBin_CloseAll(bool save)
 
 BUILTIN(F_FileBinOpen)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = -1;
     int slot = -1;
     for (int i = 1; i < kSlots && slot < 0; ++i)
@@ -52,8 +53,8 @@ BUILTIN(F_FileBinOpen)
         FileFn_Report("Cannot open another file (maximum exceeded).");
         return;
     }
-    const char* name = FileFn_String(args, argc, 0);
-    int32_t mode = argc > 1 ? QVGetInt32(args, 1) : 0;
+    const char* name = a.OptS(0, nullptr);
+    int32_t mode = a.OptI(1, 0);
     if (name == nullptr)
         return;
     bool found = false;
@@ -80,7 +81,8 @@ BUILTIN(F_FileBinOpen)
 
 BUILTIN(F_FileBinRewrite)
 {
-    BinSlot* s = SlotOf(args, argc, "Trying to rewrite unopened file.");
+    BuiltinReader<1> a(argc, args);
+    BinSlot* s = SlotOf(a, "Trying to rewrite unopened file.");
     if (s == nullptr)
         return;
     // The previous content is written before the slot starts empty.
@@ -92,7 +94,8 @@ BUILTIN(F_FileBinRewrite)
 
 BUILTIN(F_FileBinClose)
 {
-    BinSlot* s = SlotOf(args, argc, "Trying to close unopened file.");
+    BuiltinReader<1> a(argc, args);
+    BinSlot* s = SlotOf(a, "Trying to close unopened file.");
     if (s == nullptr)
         return;
     FileFn_CloseHandle(s->handle, s->name);
@@ -101,25 +104,29 @@ BUILTIN(F_FileBinClose)
 
 BUILTIN(F_FileBinPosition)
 {
-    if (BinSlot* s = Opened(args, argc))
+    BuiltinReader<1> a(argc, args);
+    if (BinSlot* s = Opened(a))
         result->val = LoadSave_ftell(s->handle);
 }
 
 BUILTIN(F_FileBinSize)
 {
-    if (BinSlot* s = Opened(args, argc))
+    BuiltinReader<1> a(argc, args);
+    if (BinSlot* s = Opened(a))
         result->val = LoadSave_fsize(s->handle);
 }
 
 BUILTIN(F_FileBinSeek)
 {
-    if (BinSlot* s = Opened(args, argc))
-        LoadSave_fseek(s->handle, argc > 1 ? QVGetInt32(args, 1) : 0, 0);
+    BuiltinReader<2> a(argc, args);
+    if (BinSlot* s = Opened(a))
+        LoadSave_fseek(s->handle, a.OptI(1, 0), 0);
 }
 
 BUILTIN(F_FileBinReadByte)
 {
-    BinSlot* s = Opened(args, argc);
+    BuiltinReader<1> a(argc, args);
+    BinSlot* s = Opened(a);
     if (s == nullptr)
         return;
     // Any mode other than 1 was opened for reading.
@@ -134,9 +141,10 @@ BUILTIN(F_FileBinReadByte)
 
 BUILTIN(F_FileBinWriteByte)
 {
-    BinSlot* s = Opened(args, argc);
+    BuiltinReader<2> a(argc, args);
+    BinSlot* s = Opened(a);
     if (s == nullptr || (s->mode != 1 && s->mode != 2))
         return;
-    auto byte = static_cast<uint8_t>(argc > 1 ? QVGetInt32(args, 1) : 0);
+    auto byte = static_cast<uint8_t>(a.OptI(1, 0));
     LoadSave_fwrite(&byte, 1, 1, s->handle);
 }

@@ -117,8 +117,6 @@ void FileFn_Report(const char* text);
 void FileFn_CloseHandle(LoadSaveFile* handle, const std::string& name);
 /// Closes a handle with its content saved (shutdown) or dropped (reset).
 void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool save);
-/// Argument `index` as a string (null when it is not one; reported).
-const char* FileFn_String(RValue* args, int argc, int index);
 void FileFn_SetString(RValue* result, const std::string& text);
 
 /// Per-module shutdown and reset, called by File_CloseAll / InitFileFunctions.

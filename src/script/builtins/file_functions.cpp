@@ -29,13 +29,6 @@ void FileFn_ReleaseHandle(LoadSaveFile* handle, const std::string& name, bool sa
         delete handle;
 }
 
-const char* FileFn_String(RValue* args, int argc, int index)
-{
-    if (index >= argc)
-        return nullptr;
-    return QVGetString(args, index);
-}
-
 void FileFn_SetString(RValue* result, const std::string& text) { RValue_SetString(result, text.c_str()); }
 
 void File_CloseAll()

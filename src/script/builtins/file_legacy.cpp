@@ -41,9 +41,9 @@ void DropCarriageReturns(LoadSaveFile* file)
     LoadSave_Truncate(file, out);
 }
 
-void OpenWritable(RValue* args, int argc, const char* mode, const char* failMessage)
+void OpenWritable(const ArgReader& a, const char* mode, const char* failMessage)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr) {
         FileFn_Report(failMessage);
         return;
@@ -71,8 +71,9 @@ void FileLegacy_Close(bool save)
 
 BUILTIN(F_FileOpenRead)
 {
+    BuiltinReader<1> a(argc, args);
     FileLegacy_Close(true);
-    const char* name = FileFn_String(args, argc, 0);
+    const char* name = a.OptS(0, nullptr);
     bool found = false;
     std::string path = name != nullptr ? LoadSave_ResolveExisting(name, &found) : std::string();
     if (!found)
@@ -85,8 +86,8 @@ BUILTIN(F_FileOpenRead)
     s_legacy.state = LEGACY_READ;
 }
 
-BUILTIN(F_FileOpenWrite) { OpenWritable(args, argc, "w", "Error opening file for writing."); }
-BUILTIN(F_FileOpenAppend) { OpenWritable(args, argc, "a+", "Error opening file for appending."); }
+BUILTIN(F_FileOpenWrite) { BuiltinReader<1> a(argc, args); OpenWritable(a, "w", "Error opening file for writing."); }
+BUILTIN(F_FileOpenAppend) { BuiltinReader<1> a(argc, args); OpenWritable(a, "a+", "Error opening file for appending."); }
 
 BUILTIN(F_FileClose)
 {
@@ -139,9 +140,10 @@ BUILTIN(F_FileReadln)
 
 BUILTIN(F_FileWriteString)
 {
+    BuiltinReader<1> a(argc, args);
     if (!Check(LEGACY_WRITE, "File not opened for writing."))
         return;
-    if (const char* text = FileFn_String(args, argc, 0))
+    if (const char* text = a.OptS(0, nullptr))
         LoadSave_fputs(s_legacy.handle, text);
 }
 

@@ -48,13 +48,15 @@ void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook !=
 
 BUILTIN(F_FilenameName)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     FileFn_SetString(result, Filename_Name(name));
 }
 
 BUILTIN(F_FilenamePath)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr) {
         Error_Report("null string passed to filename_path", true);
         return;
@@ -69,7 +71,8 @@ BUILTIN(F_FilenamePath)
 
 BUILTIN(F_FilenameDir)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr) {
         Error_Report("null string passed to filename_dir", true);
         return;
@@ -81,13 +84,14 @@ BUILTIN(F_FilenameDir)
     FileFn_SetString(result, folder);
 }
 
-BUILTIN(F_FilenameDrive) { FileFn_SetString(result, Filename_Drive(FileFn_String(args, argc, 0))); }
-BUILTIN(F_FilenameExt) { FileFn_SetString(result, Filename_Ext(FileFn_String(args, argc, 0))); }
+BUILTIN(F_FilenameDrive) { BuiltinReader<1> a(argc, args); FileFn_SetString(result, Filename_Drive(a.OptS(0, nullptr))); }
+BUILTIN(F_FilenameExt) { BuiltinReader<1> a(argc, args); FileFn_SetString(result, Filename_Ext(a.OptS(0, nullptr))); }
 
 BUILTIN(F_FilenameChangeExt)
 {
-    const char* name = FileFn_String(args, argc, 0);
-    const char* ext = FileFn_String(args, argc, 1);
+    BuiltinReader<2> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
+    const char* ext = a.OptS(1, nullptr);
     if (name == nullptr) {
         FileFn_SetString(result, "");
         return;
@@ -104,9 +108,10 @@ BUILTIN(F_FilenameChangeExt)
 
 BUILTIN(F_ExecuteProgram)
 {
-    const char* program = FileFn_String(args, argc, 0);
-    const char* arguments = FileFn_String(args, argc, 1);
-    int wait = argc > 2 ? QVGetInt32(args, 2) : 0;
+    BuiltinReader<3> a(argc, args);
+    const char* program = a.OptS(0, nullptr);
+    const char* arguments = a.OptS(1, nullptr);
+    int wait = a.OptI(2, 0);
     result->val = 0;
     if (!File_ExecuteProgram(program, arguments, nullptr, wait)) {
         DebugConsole->Output("Cannot execute %s\n", program != nullptr ? program : "");
@@ -116,10 +121,11 @@ BUILTIN(F_ExecuteProgram)
 
 BUILTIN(F_ExecuteShell)
 {
-    const char* file = FileFn_String(args, argc, 0);
+    BuiltinReader<2> a(argc, args);
+    const char* file = a.OptS(0, nullptr);
     if (file == nullptr)
         return;
-    const char* arguments = FileFn_String(args, argc, 1);
+    const char* arguments = a.OptS(1, nullptr);
     if (!File_ExecuteShell(file, arguments, nullptr)) {
         DebugConsole->Output("Cannot execute %s\n", file);
         result->val = -1;
@@ -133,7 +139,8 @@ BUILTIN(F_ParameterCount)
 
 BUILTIN(F_ParameterString)
 {
-    int n = argc > 0 ? QVGetInt32(args, 0) : -1;
+    BuiltinReader<1> a(argc, args);
+    int n = a.OptI(0, -1);
     std::string text;
     if (n >= 0 && static_cast<size_t>(n) < s_parameters().size())
         text = s_parameters()[n];
@@ -142,6 +149,7 @@ BUILTIN(F_ParameterString)
 
 BUILTIN(F_EnvironmentGetVariable)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     FileFn_SetString(result, Environment_GetVariable(name).value_or(std::string()));
 }

@@ -25,13 +25,15 @@ void FileFind_Clear() { s_find = FileFindList(); }
 
 BUILTIN(F_FileExists)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     result->val = name != nullptr && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) ? 1 : 0;
 }
 
 BUILTIN(F_FileDelete)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     // Shipped files are never deleted.
     if (name != nullptr && LoadSave_SaveFileExists(name))
         result->val = LoadSave_DeleteSaveFile(name) ? 1 : 0;
@@ -39,8 +41,9 @@ BUILTIN(F_FileDelete)
 
 BUILTIN(F_FileRename)
 {
-    const char* from = FileFn_String(args, argc, 0);
-    const char* to = FileFn_String(args, argc, 1);
+    BuiltinReader<2> a(argc, args);
+    const char* from = a.OptS(0, nullptr);
+    const char* to = a.OptS(1, nullptr);
     if (from == nullptr || to == nullptr || !LoadSave_SaveFileExists(from))
         return;
     std::string src = LoadSave_SavePath(from);
@@ -50,9 +53,10 @@ BUILTIN(F_FileRename)
 
 BUILTIN(F_FileCopy)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = -1;
-    const char* from = FileFn_String(args, argc, 0);
-    const char* to = FileFn_String(args, argc, 1);
+    const char* from = a.OptS(0, nullptr);
+    const char* to = a.OptS(1, nullptr);
     if (from == nullptr || to == nullptr)
         return;
     std::string src = LoadSave_ResolveExisting(from, nullptr);
@@ -77,7 +81,8 @@ BUILTIN(F_FileCopy)
 
 BUILTIN(F_DirectoryExists)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr)
         return;
     result->val = Directory_Exists(LoadSave_SavePath(name).c_str()) || Directory_Exists(LoadSave_BundlePath(name).c_str()) ? 1 : 0;
@@ -85,13 +90,15 @@ BUILTIN(F_DirectoryExists)
 
 BUILTIN(F_DirectoryCreate)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     result->val = name != nullptr && Directory_Create(LoadSave_SavePath(name).c_str()) ? 1 : 0;
 }
 
 BUILTIN(F_DirectoryDestroy)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr)
         return;
     std::string path = LoadSave_SavePath(name);
@@ -101,7 +108,8 @@ BUILTIN(F_DirectoryDestroy)
 
 BUILTIN(F_FileAttributes)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<2> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr)
         return;
     int bits = File_GetAttributes(LoadSave_SavePath(name).c_str());
@@ -112,9 +120,10 @@ BUILTIN(F_FileAttributes)
 
 BUILTIN(F_FileFindFirst)
 {
+    BuiltinReader<2> a(argc, args);
     FileFind_Clear();
-    const char* mask = FileFn_String(args, argc, 0);
-    int attributes = argc > 1 ? QVGetInt32(args, 1) : 0;
+    const char* mask = a.OptS(0, nullptr);
+    int attributes = a.OptI(1, 0);
     if (mask != nullptr)
         File_FindAll(s_find.names, LoadSave_SavePath(mask).c_str(), LoadSave_BundlePath(mask).c_str(), attributes);
     if (s_find.names.empty()) {

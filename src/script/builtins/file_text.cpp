@@ -36,9 +36,9 @@ int FreeSlot()
 }
 
 // The slot of argument 0 when it is open in `state`; else reports `message`.
-TextSlot* SlotIn(RValue* args, int argc, int state, const char* message)
+TextSlot* SlotIn(const ArgReader& a, int state, const char* message)
 {
-    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    int slot = a.OptI(0, -1);
     if (slot < 1 || slot >= kSlots || s_text[slot].state != state) {
         FileFn_Report(message);
         return nullptr;
@@ -46,8 +46,8 @@ TextSlot* SlotIn(RValue* args, int argc, int state, const char* message)
     return &s_text[slot];
 }
 
-TextSlot* Reading(RValue* args, int argc) { return SlotIn(args, argc, TEXT_READ, "File is not opened for reading."); }
-TextSlot* Writing(RValue* args, int argc) { return SlotIn(args, argc, TEXT_WRITE, "File not opened for writing."); }
+TextSlot* Reading(const ArgReader& a) { return SlotIn(a, TEXT_READ, "File is not opened for reading."); }
+TextSlot* Writing(const ArgReader& a) { return SlotIn(a, TEXT_WRITE, "File not opened for writing."); }
 
 void Occupy(RValue* result, int slot, LoadSaveFile* handle, const std::string& name, int state)
 {
@@ -58,11 +58,11 @@ void Occupy(RValue* result, int slot, LoadSaveFile* handle, const std::string& n
 }
 
 // Opens a slot for writing; `append` keeps the existing content.
-void OpenForWriting(RValue* result, int argc, RValue* args, bool append)
+void OpenForWriting(RValue* result, const ArgReader& a, bool append)
 {
     result->val = -1;
     int slot = FreeSlot();
-    const char* name = FileFn_String(args, argc, 0);
+    const char* name = a.OptS(0, nullptr);
     if (slot < 0 || name == nullptr)
         return;
     std::string path = LoadSave_SavePath(name);
@@ -95,9 +95,10 @@ void FileText_CloseAll(bool save)
 
 BUILTIN(F_FileTextOpenRead)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
     int slot = FreeSlot();
-    const char* name = FileFn_String(args, argc, 0);
+    const char* name = a.OptS(0, nullptr);
     if (slot < 0 || name == nullptr)
         return;
     bool found = false;
@@ -112,8 +113,8 @@ BUILTIN(F_FileTextOpenRead)
     Occupy(result, slot, handle, path, TEXT_READ);
 }
 
-BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
-BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
+BUILTIN(F_FileTextOpenWrite) { BuiltinReader<1> a(argc, args); OpenForWriting(result, a, false); }
+BUILTIN(F_FileTextOpenAppend) { BuiltinReader<1> a(argc, args); OpenForWriting(result, a, true); }
 
 BUILTIN(F_FileTextOpenFromString)
 {
@@ -132,7 +133,8 @@ BUILTIN(F_FileTextOpenFromString)
 
 BUILTIN(F_FileTextClose)
 {
-    int slot = argc > 0 ? QVGetInt32(args, 0) : -1;
+    BuiltinReader<1> a(argc, args);
+    int slot = a.OptI(0, -1);
     if (slot < 1 || slot >= kSlots) {
         FileFn_Report("Trying to close text file that has not been opened.");
         return;
@@ -145,19 +147,22 @@ BUILTIN(F_FileTextClose)
 
 BUILTIN(F_FileTextEof)
 {
-    if (TextSlot* s = Reading(args, argc))
+    BuiltinReader<1> a(argc, args);
+    if (TextSlot* s = Reading(a))
         result->val = LoadSave_feof(s->handle) ? 1 : 0;
 }
 
 BUILTIN(F_FileTextEoln)
 {
-    if (TextSlot* s = Reading(args, argc))
+    BuiltinReader<1> a(argc, args);
+    if (TextSlot* s = Reading(a))
         result->val = LoadSave_AtEndOfLine(s->handle) ? 1 : 0;
 }
 
 BUILTIN(F_FileTextReadString)
 {
-    TextSlot* s = Reading(args, argc);
+    BuiltinReader<1> a(argc, args);
+    TextSlot* s = Reading(a);
     if (s == nullptr)
         return;
     std::string text;
@@ -178,7 +183,8 @@ BUILTIN(F_FileTextReadString)
 
 BUILTIN(F_FileTextReadReal)
 {
-    if (TextSlot* s = Reading(args, argc)) {
+    BuiltinReader<1> a(argc, args);
+    if (TextSlot* s = Reading(a)) {
         double value = 0;
         LoadSave_ReadReal(s->handle, &value);
         result->val = value;
@@ -187,7 +193,8 @@ BUILTIN(F_FileTextReadReal)
 
 BUILTIN(F_FileTextReadln)
 {
-    TextSlot* s = Reading(args, argc);
+    BuiltinReader<1> a(argc, args);
+    TextSlot* s = Reading(a);
     if (s == nullptr)
         return;
     std::string text;
@@ -202,25 +209,28 @@ BUILTIN(F_FileTextReadln)
 
 BUILTIN(F_FileTextWriteString)
 {
-    TextSlot* s = Writing(args, argc);
+    BuiltinReader<2> a(argc, args);
+    TextSlot* s = Writing(a);
     if (s == nullptr)
         return;
-    if (const char* text = FileFn_String(args, argc, 1))
+    if (const char* text = a.OptS(1, nullptr))
         LoadSave_fputs(s->handle, text);
 }
 
 BUILTIN(F_FileTextWriteReal)
 {
-    TextSlot* s = Writing(args, argc);
+    BuiltinReader<2> a(argc, args);
+    TextSlot* s = Writing(a);
     if (s == nullptr)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", BuiltinReader<2>(argc, args).OptR(1, 0.0));
+    std::snprintf(text, sizeof text, "%g ", a.OptR(1, 0.0));
     LoadSave_fputs(s->handle, text);
 }
 
 BUILTIN(F_FileTextWriteln)
 {
-    if (TextSlot* s = Writing(args, argc))
+    BuiltinReader<1> a(argc, args);
+    if (TextSlot* s = Writing(a))
         LoadSave_fputs(s->handle, "\n");
 }

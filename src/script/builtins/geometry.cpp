@@ -94,16 +94,14 @@ BUILTIN(F_LengthDirY)
 
 BUILTIN(F_DotProduct)
 {
-    BuiltinArgs<4> a(argc, args);
-    RValue* v = a.get();
-    result->val = QVGetReal(v, 0) * QVGetReal(v, 2) + QVGetReal(v, 1) * QVGetReal(v, 3);
+    BuiltinReader<4> a(argc, args);
+    result->val = a.R(0) * a.R(2) + a.R(1) * a.R(3);
 }
 
 BUILTIN(F_DotProduct3D)
 {
-    BuiltinArgs<6> a(argc, args);
-    RValue* v = a.get();
-    result->val = QVGetReal(v, 0) * QVGetReal(v, 3) + QVGetReal(v, 1) * QVGetReal(v, 4) + QVGetReal(v, 2) * QVGetReal(v, 5);
+    BuiltinReader<6> a(argc, args);
+    result->val = a.R(0) * a.R(3) + a.R(1) * a.R(4) + a.R(2) * a.R(5);
 }
 
 BUILTIN(F_DotProductNormalised)

@@ -46,7 +46,8 @@ void Ini_CloseCurrent(bool save)
 
 BUILTIN(F_IniOpen)
 {
-    const char* name = FileFn_String(args, argc, 0);
+    BuiltinReader<1> a(argc, args);
+    const char* name = a.OptS(0, nullptr);
     if (name == nullptr)
         return;
     Ini_CloseCurrent(true);
@@ -72,10 +73,11 @@ BUILTIN(F_IniClose)
 
 BUILTIN(F_IniReadString)
 {
+    BuiltinReader<3> a(argc, args);
     IniFile* ini = ForReading();
     if (ini == nullptr)
         return;
-    IniKey* key = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+    IniKey* key = ini->FindKey(a.OptS(0, nullptr), a.OptS(1, nullptr));
     if (key != nullptr) {
         FileFn_SetString(result, key->value);
         return;
@@ -88,51 +90,58 @@ BUILTIN(F_IniReadString)
 
 BUILTIN(F_IniReadReal)
 {
-    result->val = BuiltinReader<3>(argc, args).OptR(2, 0.0);
+    BuiltinReader<3> a(argc, args);
+    result->val = a.OptR(2, 0.0);
     IniFile* ini = ForReading();
     if (ini == nullptr)
         return;
-    IniKey* key = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+    IniKey* key = ini->FindKey(a.OptS(0, nullptr), a.OptS(1, nullptr));
     if (key != nullptr)
         result->val = std::atof(key->value.c_str());
 }
 
 BUILTIN(F_IniWriteString)
 {
+    BuiltinReader<3> a(argc, args);
     if (IniFile* ini = ForReading())
-        Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), FileFn_String(args, argc, 2));
+        Write(ini, a.OptS(0, nullptr), a.OptS(1, nullptr), a.OptS(2, nullptr));
 }
 
 BUILTIN(F_IniWriteReal)
 {
+    BuiltinReader<3> a(argc, args);
     IniFile* ini = ForReading();
     if (ini == nullptr)
         return;
     char text[512];
-    std::snprintf(text, sizeof text, "%f", BuiltinReader<3>(argc, args).OptR(2, 0.0));
-    Write(ini, FileFn_String(args, argc, 0), FileFn_String(args, argc, 1), text);
+    std::snprintf(text, sizeof text, "%f", a.OptR(2, 0.0));
+    Write(ini, a.OptS(0, nullptr), a.OptS(1, nullptr), text);
 }
 
 BUILTIN(F_IniKeyExists)
 {
+    BuiltinReader<2> a(argc, args);
     if (IniFile* ini = ForReading())
-        result->val = ini->FindKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1)) != nullptr ? 1 : 0;
+        result->val = ini->FindKey(a.OptS(0, nullptr), a.OptS(1, nullptr)) != nullptr ? 1 : 0;
 }
 
 BUILTIN(F_IniSectionExists)
 {
+    BuiltinReader<1> a(argc, args);
     if (IniFile* ini = ForReading())
-        result->val = ini->FindSection(FileFn_String(args, argc, 0)) != nullptr ? 1 : 0;
+        result->val = ini->FindSection(a.OptS(0, nullptr)) != nullptr ? 1 : 0;
 }
 
 BUILTIN(F_IniKeyDelete)
 {
+    BuiltinReader<2> a(argc, args);
     if (IniFile* ini = ForChanging())
-        ini->DeleteKey(FileFn_String(args, argc, 0), FileFn_String(args, argc, 1));
+        ini->DeleteKey(a.OptS(0, nullptr), a.OptS(1, nullptr));
 }
 
 BUILTIN(F_IniSectionDelete)
 {
+    BuiltinReader<1> a(argc, args);
     if (IniFile* ini = ForChanging())
-        ini->DeleteSection(FileFn_String(args, argc, 0));
+        ini->DeleteSection(a.OptS(0, nullptr));
 }

@@ -13,8 +13,8 @@ BUILTIN(F_JsonEncode)
 
 BUILTIN(F_JsonDecode)
 {
-    BuiltinArgs<1> a(argc, args);
-    const RValue* arg = &a.get()[0];
+    BuiltinReader<1> a(argc, args);
+    const RValue* arg = a.Value(0);
     const char* text = RValue_Kind(*arg) == VALUE_STRING ? RValue_GetString(arg) : nullptr;
     if (text != nullptr) {
         result->val = Json_DecodeText(text);
@@ -22,6 +22,6 @@ BUILTIN(F_JsonDecode)
     }
     // A number becomes the string member "default" with two decimals.
     char formatted[400];
-    std::snprintf(formatted, sizeof formatted, "{ \"default\" : \"%.2f\" }", QVGetReal(a.get(), 0));
+    std::snprintf(formatted, sizeof formatted, "{ \"default\" : \"%.2f\" }", a.R(0));
     result->val = Json_DecodeText(formatted);
 }

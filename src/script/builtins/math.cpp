@@ -44,10 +44,11 @@ double Float1(int argc, RValue* args)
 // one wins a tie.
 int PickExtreme(int argc, RValue* args, bool largest)
 {
+    BuiltinReader<1> a(argc, args);
     int best = 0;
-    double bestValue = QVGetReal(args, 0);
+    double bestValue = a.R(0);
     for (int i = 1; i < argc; ++i) {
-        double v = QVGetReal(args, i);
+        double v = a.R(i);
         if (largest ? v > bestValue : v < bestValue) {
             best = i;
             bestValue = v;
@@ -239,33 +240,35 @@ BUILTIN(F_Max) { CopyExtreme(result, argc, args, true); }
 
 BUILTIN(F_Min3)
 {
-    BuiltinArgs<3> a(argc, args);
-    CopyExtreme(result, std::max(argc, 3), a.get(), false);
+    BuiltinReader<3> a(argc, args);
+    CopyExtreme(result, std::max(argc, 3), a.Value(0), false);
 }
 
 BUILTIN(F_Max3)
 {
-    BuiltinArgs<3> a(argc, args);
-    CopyExtreme(result, std::max(argc, 3), a.get(), true);
+    BuiltinReader<3> a(argc, args);
+    CopyExtreme(result, std::max(argc, 3), a.Value(0), true);
 }
 
 BUILTIN(F_Mean)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc <= 0)
         return;
     double sum = 0.0;
     for (int i = 0; i < argc; ++i)
-        sum += QVGetReal(args, i);
+        sum += a.R(i);
     result->val = sum / argc;
 }
 
 BUILTIN(F_Median)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc <= 0)
         return;
     std::vector<double> values(static_cast<size_t>(argc));
     for (int i = 0; i < argc; ++i)
-        values[static_cast<size_t>(i)] = QVGetReal(args, i);
+        values[static_cast<size_t>(i)] = a.R(i);
     std::sort(values.begin(), values.end());
     result->val = values[static_cast<size_t>(argc / 2)];
 }

@@ -72,8 +72,8 @@ BUILTIN(F_RandomRange)
 
 BUILTIN(F_IRandom)
 {
-    BuiltinArgs<1> a(argc, args);
-    int64_t n = QVGetInt64(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int64_t n = a.I64(0);
     // 0..n inclusive towards n's sign; the magnitude is |n| + 1, computed
     // without overflow at the ends of the int64 range.
     bool negative = n < 0;
@@ -83,9 +83,9 @@ BUILTIN(F_IRandom)
 
 BUILTIN(F_IRandomRange)
 {
-    BuiltinArgs<2> a(argc, args);
-    int64_t x = QVGetInt64(a.get(), 0);
-    int64_t y = QVGetInt64(a.get(), 1);
+    BuiltinReader<2> a(argc, args);
+    int64_t x = a.I64(0);
+    int64_t y = a.I64(1);
     int64_t lo = x < y ? x : y;
     int64_t hi = x < y ? y : x;
     uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
@@ -100,8 +100,8 @@ BUILTIN(F_RandomUseOldVersion)
 
 BUILTIN(F_RandomSetSeed)
 {
-    BuiltinArgs<1> a(argc, args);
-    Random_SetSeed(static_cast<int32_t>(QVGetUint32(a.get(), 0)));
+    BuiltinReader<1> a(argc, args);
+    Random_SetSeed(static_cast<int32_t>(a.U32(0)));
 }
 
 BUILTIN(F_RandomGetSeed)

@@ -18,42 +18,42 @@ constexpr int kStringFormatLimit = 1000;
 
 BUILTIN(F_Real)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = RValue_ToReal(a.get());
+    BuiltinReader<1> a(argc, args);
+    result->val = RValue_ToReal(a.V(0));
 }
 
 BUILTIN(F_String)
 {
-    BuiltinArgs<1> a(argc, args);
-    char* text = RValue_TextForm(a.get());
+    BuiltinReader<1> a(argc, args);
+    char* text = RValue_TextForm(a.V(0));
     RValue_SetString(result, text != nullptr ? text : "");
     VM_Free(text);
 }
 
 BUILTIN(F_Int64)
 {
-    BuiltinArgs<1> a(argc, args);
-    *result = RValue_Int64(RValue_ToInt64(a.get()));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Int64(RValue_ToInt64(a.V(0)));
 }
 
 BUILTIN(F_Ptr)
 {
-    BuiltinArgs<1> a(argc, args);
-    *result = RValue_Ptr(reinterpret_cast<void*>(static_cast<intptr_t>(RValue_ToPtr(a.get()))));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Ptr(reinterpret_cast<void*>(static_cast<intptr_t>(RValue_ToPtr(a.V(0)))));
 }
 
 BUILTIN(F_StringFormat)
 {
-    BuiltinArgs<3> a(argc, args);
-    RValue* v = a.get();
+    BuiltinReader<3> a(argc, args);
+    RValue* v = a.Value(0);
     if (RValue_Kind(v[0]) == VALUE_STRING) {
         RValue_Clear(result);
         RValue_Copy(result, &v[0]);
         return;
     }
-    double x = QVGetReal(v, 0);
-    int64_t total = QVGetInt32(v, 1);
-    int64_t decimals = QVGetInt32(v, 2);
+    double x = a.R(0);
+    int64_t total = a.I(1);
+    int64_t decimals = a.I(2);
     // Field width total + decimals, precision decimals; a negative precision
     // would not be a valid conversion, so it counts as none.
     int64_t width = total + decimals;

@@ -8,8 +8,8 @@ namespace {
 
 void KindIs(RValue* result, int argc, RValue* args, uint32_t kind)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = a.get()[0].kind == kind ? 1.0 : 0.0;
+    BuiltinReader<1> a(argc, args);
+    result->val = (*a.Value(0)).kind == kind ? 1.0 : 0.0;
 }
 
 }  // namespace

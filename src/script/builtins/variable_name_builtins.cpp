@@ -19,11 +19,12 @@ constexpr int32_t ARRAY_LIMIT = 32000;
 // report) when an index is 32000 or more.
 bool ElementIndex(int argc, RValue* args, int dims, int32_t* index)
 {
+    BuiltinReader<3> a(argc, args);
     *index = VM_NO_INDEX;
     if (dims == 0)
         return true;
-    int32_t i = argc > 1 ? QVGetInt32(args, 1) : 0;
-    int32_t j = dims == 2 && argc > 2 ? QVGetInt32(args, 2) : 0;
+    int32_t i = a.OptI(1, 0);
+    int32_t j = dims == 2 ? a.OptI(2, 0) : 0;
     if (i >= ARRAY_LIMIT || j >= ARRAY_LIMIT) {
         Error_Report("Array index >= 32000", false);
         return false;

@@ -22,9 +22,10 @@ void Changed()
 
 BUILTIN(F_DisplaySetGuiSize)
 {
+    BuiltinReader<2> a(argc, args);
     GuiState& g = Room_Gui();
-    g.width = static_cast<float>(argc > 0 ? QVGetInt32(args, 0) : -1);
-    g.height = static_cast<float>(argc > 1 ? QVGetInt32(args, 1) : -1);
+    g.width = static_cast<float>(a.OptI(0, -1));
+    g.height = static_cast<float>(a.OptI(1, -1));
     g.offsetX = g.offsetY = kUnsetOffset;
     g.maximise = false;
     g.scaleX = g.scaleY = 1;
@@ -34,19 +35,20 @@ BUILTIN(F_DisplaySetGuiSize)
 // Each argument given, in order: x scale, y scale, x offset, y offset.
 BUILTIN(F_DisplaySetGuiMaximise)
 {
+    BuiltinReader<4> a(argc, args);
     GuiState& g = Room_Gui();
     g.offsetX = g.offsetY = kUnsetOffset;
     g.maximise = true;
     g.scaleX = g.scaleY = 1;
     g.width = g.height = -1;
     if (argc > 0)
-        g.scaleX = static_cast<float>(QVGetReal(args, 0));
+        g.scaleX = static_cast<float>(a.R(0));
     if (argc > 1)
-        g.scaleY = static_cast<float>(QVGetReal(args, 1));
+        g.scaleY = static_cast<float>(a.R(1));
     if (argc > 2)
-        g.offsetX = QVGetReal(args, 2);
+        g.offsetX = a.R(2);
     if (argc > 3)
-        g.offsetY = QVGetReal(args, 3);
+        g.offsetY = a.R(3);
     Changed();
 }
 
@@ -64,20 +66,22 @@ BUILTIN(F_DisplayGetGuiHeight)
 
 BUILTIN(F_ApplicationSurfaceDrawEnable)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc > 0)
-        GR_AppSurface().autoDraw = QVGetReal(args, 0) > 0.5;
+        GR_AppSurface().autoDraw = a.R(0) > 0.5;
 }
 
 // The size in use becomes the remembered one before the surface is switched.
 BUILTIN(F_ApplicationSurfaceEnable)
 {
+    BuiltinReader<1> a(argc, args);
     AppSurfaceState& s = GR_AppSurface();
     if (s.enabled && s.width > 0 && s.height > 0) {
         s.defaultWidth = s.width;
         s.defaultHeight = s.height;
     }
     if (argc > 0)
-        s.enabled = QVGetReal(args, 0) > 0.5;
+        s.enabled = a.R(0) > 0.5;
 }
 
 // Where the application surface lands in the back buffer: x, y, width, height.
@@ -91,7 +95,7 @@ BUILTIN(F_ApplicationGetPosition)
 }
 
 // Release mode on (0.5 or more) selects the unchecked fast accessors.
-BUILTIN(F_CvlReleaseMode) { Code_SetReleaseMode(QVGetReal(args, 0) < 0.5); }
+BUILTIN(F_CvlReleaseMode) { BuiltinReader<1> a(argc, args); Code_SetReleaseMode(a.R(0) < 0.5); }
 
 BUILTIN(F_ApplicationSurfaceIsEnabled) { *result = RValue_Real(GR_AppSurface().enabled ? 1 : 0); }
 

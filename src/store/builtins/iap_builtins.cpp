@@ -26,12 +26,13 @@ void ReportUnknownProduct(const RValue& product)
 
 BUILTIN(F_IapActivate)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc == 0)
         return;
     if (RValue_Kind(args[0]) == VALUE_STRING)
         IAP_SetProductsFromMaps(RValue_GetString(&args[0]));
     else
-        IAP_SetProductsFromList(QVGetInt32(args, 0));
+        IAP_SetProductsFromList(a.I(0));
     IAP_Dispatch(IAPRequest{IAP_REQ_ACTIVATE, {}, {}, 0});
 }
 
@@ -39,7 +40,8 @@ BUILTIN(F_IapStatus) { *result = RValue_Real(IAP_StoreState()); }
 
 BUILTIN(F_IapAcquire)
 {
-    const char* payload = QVGetString(args, 1);
+    BuiltinReader<2> a(argc, args);
+    const char* payload = a.S(1);
     int32_t product = IAP_FindProduct(&args[0]);
     if (product < 0) {
         ReportUnknownProduct(args[0]);
@@ -74,7 +76,8 @@ BUILTIN(F_IapIsPurchased)
 
 BUILTIN(F_IapEnumerateProducts)
 {
-    int32_t listId = QVGetInt32(args, 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t listId = a.I(0);
     if (DsList_Lookup(listId) == nullptr)
         return;
     for (int32_t i = 0; i < IAP_ProductCount(); ++i) {
@@ -88,6 +91,7 @@ BUILTIN(F_IapRestoreAll) { IAP_Dispatch(IAPRequest{IAP_REQ_RESTORE, {}, {}, 0});
 
 BUILTIN(F_IapProductDetails)
 {
+    BuiltinReader<2> a(argc, args);
     int32_t index = IAP_FindProduct(&args[0]);
     if (index < 0) {
         *result = RValue_Real(0);
@@ -96,18 +100,19 @@ BUILTIN(F_IapProductDetails)
     if (!IAP_Product(index)->verified)
         IAP_Dispatch(IAPRequest{IAP_REQ_DETAILS, IAP_Product(index)->id, {}, 0});
     // The request may have been answered already: read the record afresh.
-    IAP_Product(index)->ToMap(QVGetInt32(args, 1));
+    IAP_Product(index)->ToMap(a.I(1));
     *result = RValue_Real(1);
 }
 
 BUILTIN(F_IapPurchaseDetails)
 {
+    BuiltinReader<2> a(argc, args);
     const IAPPurchase* purchase = IAP_Purchase(IAP_FindPurchase(&args[0]));
     if (purchase == nullptr) {
         *result = RValue_Real(0);
         return;
     }
-    purchase->ToMap(QVGetInt32(args, 1));
+    purchase->ToMap(a.I(1));
     *result = RValue_Real(1);
 }
 

@@ -19,7 +19,8 @@ BUILTIN(F_ServiceEmptyText) { *result = RValue_String(""); }
 // Slots 0..4; compared unsigned so a negative slot is refused too.
 bool CheckSlot(int argc, RValue* args, int index)
 {
-    if (argc > index && static_cast<uint32_t>(QVGetInt32(args, index)) <= 4)
+    BuiltinReader<1> a(argc, args);
+    if (argc > index && static_cast<uint32_t>(a.I(index)) <= 4)
         return true;
     Error_Report("Illegal advertising slot number", false);
     return false;

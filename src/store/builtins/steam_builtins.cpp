@@ -27,17 +27,17 @@ RValue IdleInt64() { return RValue_Int64(-1); }
 RValue Text(const char* text) { return RValue_String(text != nullptr ? text : ""); }
 
 // A query setter with (query handle, text / flag / number).
-double QuerySetText(UgcQuerySetter setter, RValue* args)
+double QuerySetText(UgcQuerySetter setter, const ArgReader& a)
 {
-    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1), 0);
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(a.I64(0)), a.S(1), 0);
 }
-double QuerySetFlag(UgcQuerySetter setter, RValue* args)
+double QuerySetFlag(UgcQuerySetter setter, const ArgReader& a)
 {
-    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), "", QVGetInt32(args, 1) != 0 ? 1 : 0);
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(a.I64(0)), "", a.I(1) != 0 ? 1 : 0);
 }
-double QuerySetNumber(UgcQuerySetter setter, RValue* args)
+double QuerySetNumber(UgcQuerySetter setter, const ArgReader& a)
 {
-    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(QVGetInt64(args, 0)), "", QVGetUint32(args, 1));
+    return Steam_UGC_QuerySet(setter, static_cast<uint64_t>(a.I64(0)), "", a.U32(1));
 }
 
 // Defines F_x: the fixed answer while not running, else the body of F_x_Running.
@@ -55,7 +55,8 @@ double QuerySetNumber(UgcQuerySetter setter, RValue* args)
 
 STEAM_ROUTINE(F_SteamActivateOverlay, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_Friends_ActivateOverlay(QVGetInt32(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_Friends_ActivateOverlay(a.I(0)));
 }
 
 STEAM_ROUTINE(F_SteamIsOverlayEnabled, IdleReal(-1))
@@ -92,7 +93,8 @@ STEAM_ROUTINE(F_SteamIsCloudEnabledForAccount, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamFilePersisted, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_FilePersisted(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_FilePersisted(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamGetQuotaTotal, IdleReal(-1))
@@ -107,43 +109,51 @@ STEAM_ROUTINE(F_SteamGetQuotaFree, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamFileWrite, IdleReal(-1))
 {
-    const char* text = QVGetString(args, 1);
-    *result = RValue_Real(Steam_RemoteStorage_FileWrite(QVGetString(args, 0), text, QVGetInt32(args, 2), std::strlen(text)));
+    BuiltinReader<3> a(argc, args);
+    const char* text = a.S(1);
+    *result = RValue_Real(Steam_RemoteStorage_FileWrite(a.S(0), text, a.I(2), std::strlen(text)));
 }
 
 STEAM_ROUTINE(F_SteamFileWriteFile, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_FileWriteFile(QVGetString(args, 0), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_FileWriteFile(a.S(0), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamFileRead, IdleText())
 {
-    *result = RValue_String(Steam_RemoteStorage_FileRead(QVGetString(args, 0)).c_str());
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_String(Steam_RemoteStorage_FileRead(a.S(0)).c_str());
 }
 
 STEAM_ROUTINE(F_SteamFileDelete, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_FileDelete(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_FileDelete(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamFileExists, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_FileExists(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_FileExists(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamFileSize, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_GetFileSize(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_GetFileSize(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamFileShare, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_FileShare(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_FileShare(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamPublishWorkshopFile, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_RemoteStorage_PublishWorkshopFile(QVGetString(args, 0), QVGetString(args, 1), QVGetString(args, 2), QVGetString(args, 3)));
+    BuiltinReader<4> a(argc, args);
+    *result = RValue_Real(Steam_RemoteStorage_PublishWorkshopFile(a.S(0), a.S(1), a.S(2), a.S(3)));
 }
 
 STEAM_ROUTINE(F_SteamIsScreenshotRequested, IdleReal(-1))
@@ -153,7 +163,8 @@ STEAM_ROUTINE(F_SteamIsScreenshotRequested, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamSendScreenshot, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_Screenshots_Send(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_Screenshots_Send(a.S(0), a.I(1), a.I(2)));
 }
 
 STEAM_ROUTINE(F_SteamIsUserLoggedOn, IdleReal(-1))
@@ -168,12 +179,14 @@ STEAM_ROUTINE(F_SteamGetUserSteamId, IdleInt64())
 
 STEAM_ROUTINE(F_SteamUserOwnsDlc, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_Api().SteamAPI_ISteamApps_BIsSubscribedApp(Steam_Context().apps, QVGetUint32(args, 0)) ? 1 : 0);
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_Api().SteamAPI_ISteamApps_BIsSubscribedApp(Steam_Context().apps, a.U32(0)) ? 1 : 0);
 }
 
 STEAM_ROUTINE(F_SteamUserInstalledDlc, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_Api().SteamAPI_ISteamApps_BIsDlcInstalled(Steam_Context().apps, QVGetUint32(args, 0)) ? 1 : 0);
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_Api().SteamAPI_ISteamApps_BIsDlcInstalled(Steam_Context().apps, a.U32(0)) ? 1 : 0);
 }
 
 STEAM_ROUTINE(F_SteamCurrentGameLanguage, IdleText())
@@ -188,70 +201,83 @@ STEAM_ROUTINE(F_SteamAvailableLanguages, IdleText())
 
 STEAM_ROUTINE(F_SteamActivateOverlayBrowser, IdleReal(0))
 {
-    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage(Steam_Context().friends, QVGetString(args, 0));
+    BuiltinReader<1> a(argc, args);
+    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage(Steam_Context().friends, a.S(0));
     *result = RValue_Real(1);
 }
 
 STEAM_ROUTINE(F_SteamActivateOverlayUser, IdleReal(0))
 {
-    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToUser(Steam_Context().friends, QVGetString(args, 0), static_cast<uint64_t>(QVGetInt64(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToUser(Steam_Context().friends, a.S(0), static_cast<uint64_t>(a.I64(1)));
     *result = RValue_Real(1);
 }
 
 STEAM_ROUTINE(F_SteamActivateOverlayStore, IdleReal(0))
 {
-    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToStore(Steam_Context().friends, QVGetUint32(args, 0), 0);
+    BuiltinReader<1> a(argc, args);
+    Steam_Api().SteamAPI_ISteamFriends_ActivateGameOverlayToStore(Steam_Context().friends, a.U32(0), 0);
     *result = RValue_Real(1);
 }
 
 STEAM_ROUTINE(F_SteamGetUserPersonaName, IdleReal(0))
 {
-    *result = RValue_Real(Steam_Friends_RequestPersonaName(static_cast<uint64_t>(QVGetInt64(args, 0))));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_Friends_RequestPersonaName(static_cast<uint64_t>(a.I64(0))));
 }
 
 STEAM_ROUTINE(F_SteamSetAchievement, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_SetAchievement(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_SetAchievement(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamGetAchievement, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_GetAchievement(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_GetAchievement(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamClearAchievement, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_ClearAchievement(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_ClearAchievement(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatInt, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_SetStatInt(QVGetString(args, 0), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_SetStatInt(a.S(0), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatFloat, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_SetStatFloat(QVGetString(args, 0), QVGetFloat(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_SetStatFloat(a.S(0), a.F(1)));
 }
 
 STEAM_ROUTINE(F_SteamSetStatAvgRate, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_SetStatAvgRate(QVGetString(args, 0), QVGetFloat(args, 1), QVGetReal(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_SetStatAvgRate(a.S(0), a.F(1), a.R(2)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatInt, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_GetStatInt(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_GetStatInt(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatFloat, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_GetStatFloat(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_GetStatFloat(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamGetStatAvgRate, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_GetStatFloat(QVGetString(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_GetStatFloat(a.S(0)));
 }
 
 STEAM_ROUTINE(F_SteamResetAllStats, IdleReal(0))
@@ -271,32 +297,38 @@ STEAM_ROUTINE(F_SteamStatsReady, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamCreateLeaderboard, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_CreateLeaderboard(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_CreateLeaderboard(a.S(0), a.I(1), a.I(2)));
 }
 
 STEAM_ROUTINE(F_SteamUploadScore, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_UploadScore(QVGetString(args, 0), QVGetInt32(args, 1), -1));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_UploadScore(a.S(0), a.I(1), -1));
 }
 
 STEAM_ROUTINE(F_SteamDownloadScoresAroundUser, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 1, QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_Download(a.S(0), 1, a.I(1), a.I(2)));
 }
 
 STEAM_ROUTINE(F_SteamDownloadScores, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 0, QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_Download(a.S(0), 0, a.I(1), a.I(2)));
 }
 
 STEAM_ROUTINE(F_SteamDownloadFriendsScores, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_Download(QVGetString(args, 0), 2, 0, 0));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_Download(a.S(0), 2, 0, 0));
 }
 
 STEAM_ROUTINE(F_SteamUploadScoreBuffer, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UserStats_UploadScore(QVGetString(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Real(Steam_UserStats_UploadScore(a.S(0), a.I(1), a.I(2)));
 }
 
 STEAM_ROUTINE(F_SteamGetAppId, IdleReal(-1))
@@ -311,36 +343,43 @@ STEAM_ROUTINE(F_SteamGetUserAccountId, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamUgcDownload, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_Download(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_Download(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateItem, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_CreateItem(QVGetUint32(args, 0), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_CreateItem(a.U32(0), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcStartItemUpdate, IdleReal(0))
 {
-    *result = RValue_Int64(Steam_UGC_StartItemUpdate(QVGetUint32(args, 0), static_cast<uint64_t>(QVGetInt64(args, 1))));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Int64(Steam_UGC_StartItemUpdate(a.U32(0), static_cast<uint64_t>(a.I64(1))));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemTitle, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SetItemTitle(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SetItemTitle(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemDescription, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SetItemDescription(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SetItemDescription(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemVisibility, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SetItemVisibility(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SetItemVisibility(static_cast<uint64_t>(a.I64(0)), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemTags, IdleReal(-1))
 {
+    BuiltinReader<1> a(argc, args);
     // The strings of the array's first row, in order; other elements are skipped.
     std::vector<const char*> tags;
     const RValue* array = &args[1];
@@ -350,37 +389,43 @@ STEAM_ROUTINE(F_SteamUgcSetItemTags, IdleReal(-1))
             if (RValue_Kind(row.values[i]) == VALUE_STRING && row.values[i].pRefString != nullptr)
                 tags.push_back(row.values[i].pRefString->text);
     }
-    *result = RValue_Real(Steam_UGC_SetItemTags(static_cast<uint64_t>(QVGetInt64(args, 0)), tags.data(), static_cast<int32_t>(tags.size())));
+    *result = RValue_Real(Steam_UGC_SetItemTags(static_cast<uint64_t>(a.I64(0)), tags.data(), static_cast<int32_t>(tags.size())));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemContent, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SetItemContent(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SetItemContent(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSetItemPreview, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SetItemPreview(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SetItemPreview(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSubmitItemUpdate, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SubmitItemUpdate(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetString(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SubmitItemUpdate(static_cast<uint64_t>(a.I64(0)), a.S(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemUpdateProgress, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_GetItemUpdateProgress(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_GetItemUpdateProgress(static_cast<uint64_t>(a.I64(0)), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcSubscribeItem, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(QVGetInt64(args, 0)), true));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(a.I64(0)), true));
 }
 
 STEAM_ROUTINE(F_SteamUgcUnsubscribeItem, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(QVGetInt64(args, 0)), false));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SubscribeItem(static_cast<uint64_t>(a.I64(0)), false));
 }
 
 STEAM_ROUTINE(F_SteamUgcNumSubscribedItems, IdleReal(-1))
@@ -390,94 +435,112 @@ STEAM_ROUTINE(F_SteamUgcNumSubscribedItems, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamUgcGetSubscribedItems, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_GetSubscribedItems(QVGetInt32(args, 0)));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UGC_GetSubscribedItems(a.I(0)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemInstallInfo, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_GetItemInstallInfo(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_GetItemInstallInfo(static_cast<uint64_t>(a.I64(0)), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcGetItemUpdateInfo, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_GetItemUpdateInfo(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetInt32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_GetItemUpdateInfo(static_cast<uint64_t>(a.I64(0)), a.I(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcRequestItemDetails, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_RequestItemDetails(static_cast<uint64_t>(QVGetInt64(args, 0)), QVGetUint32(args, 1)));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(Steam_UGC_RequestItemDetails(static_cast<uint64_t>(a.I64(0)), a.U32(1)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryUser, IdleInt64())
 {
-    *result = RValue_Int64(Steam_UGC_CreateQueryUser(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetUint32(args, 3)));
+    BuiltinReader<4> a(argc, args);
+    *result = RValue_Int64(Steam_UGC_CreateQueryUser(a.I(0), a.I(1), a.I(2), a.U32(3)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryUserEx, IdleInt64())
 {
-    *result = RValue_Int64(Steam_UGC_CreateQueryUserEx(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2), QVGetUint32(args, 3),
-                                                       QVGetUint32(args, 4), QVGetUint32(args, 5), QVGetUint32(args, 6)));
+    BuiltinReader<7> a(argc, args);
+    *result = RValue_Int64(Steam_UGC_CreateQueryUserEx(a.I(0), a.I(1), a.I(2), a.U32(3),
+                                                       a.U32(4), a.U32(5), a.U32(6)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryAll, IdleInt64())
 {
-    *result = RValue_Int64(Steam_UGC_CreateQueryAll(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetUint32(args, 2)));
+    BuiltinReader<3> a(argc, args);
+    *result = RValue_Int64(Steam_UGC_CreateQueryAll(a.I(0), a.I(1), a.U32(2)));
 }
 
 STEAM_ROUTINE(F_SteamUgcCreateQueryAllEx, IdleInt64())
 {
+    BuiltinReader<5> a(argc, args);
     *result = RValue_Int64(
-        Steam_UGC_CreateQueryAllEx(QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetUint32(args, 2), QVGetUint32(args, 3), QVGetUint32(args, 4)));
+        Steam_UGC_CreateQueryAllEx(a.I(0), a.I(1), a.U32(2), a.U32(3), a.U32(4)));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetCloudFilenameFilter, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetText(UgcQuerySetter::CloudFileName, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::CloudFileName, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetMatchAnyTag, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::MatchAnyTag, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::MatchAnyTag, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetSearchText, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetText(UgcQuerySetter::SearchText, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::SearchText, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetRankedByTrendDays, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::RankedByTrendDays, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::RankedByTrendDays, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQueryAddRequiredTag, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetText(UgcQuerySetter::RequiredTag, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::RequiredTag, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQueryAddExcludedTag, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetText(UgcQuerySetter::ExcludedTag, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetText(UgcQuerySetter::ExcludedTag, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetReturnLongDescription, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::LongDescription, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::LongDescription, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetReturnTotalOnly, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::TotalOnly, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetFlag(UgcQuerySetter::TotalOnly, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcQuerySetAllowCachedResponse, IdleReal(-1))
 {
-    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::CachedResponse, args));
+    BuiltinReader<2> a(argc, args);
+    *result = RValue_Real(QuerySetNumber(UgcQuerySetter::CachedResponse, a));
 }
 
 STEAM_ROUTINE(F_SteamUgcSendQuery, IdleReal(-1))
 {
-    *result = RValue_Real(Steam_UGC_SendQuery(static_cast<uint64_t>(QVGetInt64(args, 0))));
+    BuiltinReader<1> a(argc, args);
+    *result = RValue_Real(Steam_UGC_SendQuery(static_cast<uint64_t>(a.I64(0))));
 }
 
 const BuiltinRegistration kSteamFunctions[] = {

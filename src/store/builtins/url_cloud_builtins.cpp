@@ -50,9 +50,10 @@ int32_t OpenAddress(const char* text)
 
 void UrlOpen(RValue* result, int argc, RValue* args, int expected)
 {
+    BuiltinReader<1> a(argc, args);
     if (!Platform_CheckCount(argc, expected) || !Platform_CheckType(Platform_IsString(args[0])))
         return;
-    *result = RValue_Real(OpenAddress(QVGetString(args, 0)));
+    *result = RValue_Real(OpenAddress(a.S(0)));
 }
 
 BUILTIN(F_UrlOpen) { UrlOpen(result, argc, args, 1); }
@@ -67,8 +68,9 @@ BUILTIN(F_UrlGetDomain) { *result = RValue_String("localhost"); }
 // double quotes on its command line, so a name holding one is refused.
 BUILTIN(F_QvwPlayerRun)
 {
-    const char* name = QVGetString(args, 0);
-    const char* saveName = QVGetString(args, 1);
+    BuiltinReader<2> a(argc, args);
+    const char* name = a.S(0);
+    const char* saveName = a.S(1);
     std::string package = LoadSave_BundleFileExists(name) && !LoadSave_SaveFileExists(name) ? LoadSave_BundlePath(name)
                                                                                             : LoadSave_SavePath(name);
     std::string saveFolder = LoadSave_SavePath(saveName);
@@ -93,18 +95,20 @@ bool CheckCloudArgs(int argc, RValue* args)
 
 BUILTIN(F_CloudStringSave)
 {
+    BuiltinReader<1> a(argc, args);
     if (!CheckCloudArgs(argc, args))
         return;
-    QVGetString(args, 0);
+    a.S(0);
     *result = RValue_Real(Async_PeekNextId());
 }
 
 // The file is read (save copy first) as the upload would need it.
 BUILTIN(F_CloudFileSave)
 {
+    BuiltinReader<1> a(argc, args);
     if (!CheckCloudArgs(argc, args))
         return;
-    const char* name = QVGetString(args, 0);
+    const char* name = a.S(0);
     int32_t size = 0;
     uint8_t* data = LoadSave_ReadExistingFile(name, &size);
     if (data == nullptr) {

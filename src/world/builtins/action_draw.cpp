@@ -58,9 +58,9 @@ void Action_HealthBarColours(int32_t index, uint32_t* atZero, uint32_t* atHalf, 
 
 BUILTIN(F_ActionDrawVariable)
 {
-    BuiltinArgs<3> a(argc, args);
-    float x = QVGetFloat(a.get(), 1), y = QVGetFloat(a.get(), 2);
-    std::string text = Action_ValueText(&a.get()[0]);
+    BuiltinReader<3> a(argc, args);
+    float x = a.F(1), y = a.F(2);
+    std::string text = Action_ValueText(a.Value(0));
     CInstance* me = Action_Self(self);
     GR_Text_Draw(Action_RelX(me, x), Action_RelY(me, y), text.c_str(), -1, -1);
 }
@@ -69,10 +69,10 @@ BUILTIN(F_ActionDrawText) { F_ActionDrawVariable(result, self, other, argc, args
 
 BUILTIN(F_ActionDrawTextTransformed)
 {
-    BuiltinArgs<6> a(argc, args);
-    float x = QVGetFloat(a.get(), 1), y = QVGetFloat(a.get(), 2);
-    float xscale = QVGetFloat(a.get(), 3), yscale = QVGetFloat(a.get(), 4), angle = QVGetFloat(a.get(), 5);
-    std::string text = Action_ValueText(&a.get()[0]);
+    BuiltinReader<6> a(argc, args);
+    float x = a.F(1), y = a.F(2);
+    float xscale = a.F(3), yscale = a.F(4), angle = a.F(5);
+    std::string text = Action_ValueText(a.Value(0));
     CInstance* me = Action_Self(self);
     GR_Text_DrawTransformed(Action_RelX(me, x), Action_RelY(me, y), text.c_str(), -1, -1, xscale, yscale, angle);
 }

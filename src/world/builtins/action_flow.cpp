@@ -108,16 +108,16 @@ BUILTIN(F_ActionRestartGame) { Command_RestartGame(); }
 
 BUILTIN(F_ActionSaveGame)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     RValue ignored = RValue_Real(0.0);
-    F_GameSaveRow(&ignored, self, other, 1, a.get());
+    F_GameSaveRow(&ignored, self, other, 1, a.Value(0));
     RValue_Clear(&ignored);
 }
 
 BUILTIN(F_ActionLoadGame)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     RValue ignored = RValue_Real(0.0);
-    F_GameLoadRow(&ignored, self, other, 1, a.get());
+    F_GameLoadRow(&ignored, self, other, 1, a.Value(0));
     RValue_Clear(&ignored);
 }

@@ -51,26 +51,26 @@ BUILTIN(F_ActionSound)
 
 BUILTIN(F_ActionEndSound)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t sound = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t sound = a.I(0);
     RValue ignored = RValue_Real(0.0);
     if (NewAudio())
-        F_AudioStopSound(&ignored, self, other, 1, a.get());
+        F_AudioStopSound(&ignored, self, other, 1, a.Value(0));
     else if (Sound_Get(sound) == nullptr)
         Error_Report("Trying to stop non-existing sound.", false);
     else
-        F_SoundStop(&ignored, self, other, 1, a.get());
+        F_SoundStop(&ignored, self, other, 1, a.Value(0));
     RValue_Clear(&ignored);
 }
 
 BUILTIN(F_ActionIfSound)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     RValue answer = RValue_Real(0.0);
     if (NewAudio())
-        F_AudioIsPlaying(&answer, self, other, 1, a.get());
+        F_AudioIsPlaying(&answer, self, other, 1, a.Value(0));
     else
-        F_SoundIsPlaying(&answer, self, other, 1, a.get());
+        F_SoundIsPlaying(&answer, self, other, 1, a.Value(0));
     Action_SetAnswer(result, RValue_ToReal(&answer) > 0.5);
     RValue_Clear(&answer);
 }
@@ -105,8 +105,8 @@ bool Action_WebAddressAllowed(const char* address)
 // one argument of a new process (no shell reads it).
 BUILTIN(F_ActionWebpage)
 {
-    BuiltinArgs<1> a(argc, args);
-    const char* address = RValue_Kind(a.get()[0]) == VALUE_STRING ? RValue_GetString(&a.get()[0]) : nullptr;
+    BuiltinReader<1> a(argc, args);
+    const char* address = RValue_Kind((*a.Value(0))) == VALUE_STRING ? RValue_GetString(a.Value(0)) : nullptr;
     if (!Action_WebAddressAllowed(address) || !OpenURL_Launch(address))
         Error_Report("Failed to open the webpage.", false);
 }

@@ -48,8 +48,8 @@ bool CanReplace(bool exists, const char* file)
 
 BUILTIN(F_ActionMessage)
 {
-    BuiltinArgs<1> a(argc, args);
-    ShowMessageBox(Prompt(&a.get()[0]).c_str());
+    BuiltinReader<1> a(argc, args);
+    ShowMessageBox(Prompt(a.Value(0)).c_str());
     IO_Clear();
 }
 
@@ -67,8 +67,8 @@ BUILTIN(F_ActionShowVideo)
 
 BUILTIN(F_ActionIfQuestion)
 {
-    BuiltinArgs<1> a(argc, args);
-    Action_SetAnswer(result, Dialog_Question("", Prompt(&a.get()[0]).c_str()) == 1);
+    BuiltinReader<1> a(argc, args);
+    Action_SetAnswer(result, Dialog_Question("", Prompt(a.Value(0)).c_str()) == 1);
     IO_Clear();
 }
 

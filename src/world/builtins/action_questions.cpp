@@ -45,9 +45,9 @@ BUILTIN(F_ActionIfCollision) { PlaceQuestion<true>(result, self, argc, args); }
 
 BUILTIN(F_ActionIf)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     RValue_Clear(result);
-    RValue_Copy(result, &a.get()[0]);
+    RValue_Copy(result, a.Value(0));
 }
 
 BUILTIN(F_ActionIfNumber)
@@ -99,21 +99,21 @@ BUILTIN(F_ActionIfAligned)
 
 BUILTIN(F_ActionIfVariable)
 {
-    BuiltinArgs<3> a(argc, args);
-    int32_t operation = QVGetInt32(a.get(), 2);
-    Action_SetAnswer(result, Action_CompareValues(&a.get()[0], &a.get()[1], operation));
+    BuiltinReader<3> a(argc, args);
+    int32_t operation = a.I(2);
+    Action_SetAnswer(result, Action_CompareValues(a.Value(0), a.Value(1), operation));
 }
 
 // The script gets copies of exactly five arguments; a failed run reports
 // its error text again, not fatal.
 BUILTIN(F_ActionExecuteScript)
 {
-    BuiltinArgs<1 + kScriptArguments> a(argc, args);
-    int32_t script = QVGetInt32(a.get(), 0);
+    BuiltinReader<1 + kScriptArguments> a(argc, args);
+    int32_t script = a.I(0);
     RValue copies[kScriptArguments];
     for (int32_t i = 0; i < kScriptArguments; ++i) {
         copies[i] = RValue_Undefined();
-        RValue_Copy(&copies[i], &a.get()[i + 1]);
+        RValue_Copy(&copies[i], a.Value(i + 1));
     }
     RValue value = RValue_Real(0.0);
     bool ok = Script_Perform(script, self, other, kScriptArguments, &value, copies);

@@ -25,11 +25,11 @@ constexpr int32_t kHighscoreHalfBox = 100;
 // followed directly by the number.
 void DrawCaptioned(CInstance* self, int argc, RValue* args, int32_t number)
 {
-    BuiltinArgs<3> a(argc, args);
-    float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1);
+    BuiltinReader<3> a(argc, args);
+    float x = a.F(0), y = a.F(1);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", number);
-    std::string text = Action_ValueText(&a.get()[2]) + digits;
+    std::string text = Action_ValueText(a.Value(2)) + digits;
     CInstance* me = Action_Self(self);
     GR_Text_Draw(Action_RelX(me, x), Action_RelY(me, y), text.c_str(), -1, -1);
 }
@@ -103,10 +103,10 @@ BUILTIN(F_ActionDrawHealth)
 
 BUILTIN(F_ActionSetCaption)
 {
-    BuiltinArgs<6> a(argc, args);
-    bool showScore = QVGetBool(a.get(), 0), showLives = QVGetBool(a.get(), 2), showHealth = QVGetBool(a.get(), 4);
-    std::string score = Action_ValueText(&a.get()[1]), lives = Action_ValueText(&a.get()[3]),
-                health = Action_ValueText(&a.get()[5]);
+    BuiltinReader<6> a(argc, args);
+    bool showScore = a.B(0), showLives = a.B(2), showHealth = a.B(4);
+    std::string score = Action_ValueText(a.Value(1)), lives = Action_ValueText(a.Value(3)),
+                health = Action_ValueText(a.Value(5));
     // show_score's setter also marks the captions as in use.
     Action_SetGameVariable("show_score", showScore ? 1 : 0);
     Action_SetGameVariable("show_lives", showLives ? 1 : 0);

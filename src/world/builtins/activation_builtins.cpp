@@ -35,18 +35,18 @@ void ActivateAll()
         Instance_Activate(at);
 }
 
-Region ReadRegion(RValue* args)
+Region ReadRegion(const ArgReader& args)
 {
-    float left = QVGetFloat(args, 0), top = QVGetFloat(args, 1);
-    return {left, top, left + QVGetFloat(args, 2), top + QVGetFloat(args, 3)};
+    float left = args.F(0), top = args.F(1);
+    return {left, top, left + args.F(2), top + args.F(3)};
 }
 
 }  // namespace
 
 BUILTIN(F_InstanceDeactivateAll)
 {
-    BuiltinArgs<1> a(argc, args);
-    bool notme = QVGetBool(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    bool notme = a.B(0);
     DeactivateAll();
     CInstance* me = Game_Self(self);
     if (me != nullptr && notme && !me->markedForDestruction)
@@ -55,8 +55,8 @@ BUILTIN(F_InstanceDeactivateAll)
 
 BUILTIN(F_InstanceDeactivateObject)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t target = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t target = a.I(0);
     if (Target_IsSelfOrOther(target)) {
         if (CInstance* who = Game_Self(Target_SelfOrOther(target, self, other)))
             Instance_Deactivate(who);
@@ -75,9 +75,9 @@ BUILTIN(F_InstanceDeactivateObject)
 
 BUILTIN(F_InstanceDeactivateRegion)
 {
-    BuiltinArgs<6> a(argc, args);
-    Region r = ReadRegion(a.get());
-    bool inside = QVGetBool(a.get(), 4), notme = QVGetBool(a.get(), 5);
+    BuiltinReader<6> a(argc, args);
+    Region r = ReadRegion(a);
+    bool inside = a.B(4), notme = a.B(5);
     for (CInstance* at : Instance_CollectActive())
         if (Outside(at, r) != inside)
             Instance_Deactivate(at);
@@ -90,8 +90,8 @@ BUILTIN(F_InstanceActivateAll) { ActivateAll(); }
 
 BUILTIN(F_InstanceActivateObject)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t target = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t target = a.I(0);
     if (Target_IsSelfOrOther(target)) {
         CInstance* who = Game_Self(Target_SelfOrOther(target, self, other));
         if (who != nullptr && !who->markedForDestruction)
@@ -111,9 +111,9 @@ BUILTIN(F_InstanceActivateObject)
 
 BUILTIN(F_InstanceActivateRegion)
 {
-    BuiltinArgs<5> a(argc, args);
-    Region r = ReadRegion(a.get());
-    bool inside = QVGetBool(a.get(), 4);
+    BuiltinReader<5> a(argc, args);
+    Region r = ReadRegion(a);
+    bool inside = a.B(4);
     for (CInstance* at : Instance_CollectDeactivated())
         if (Outside(at, r) != inside)
             Instance_Activate(at);

@@ -10,18 +10,20 @@ namespace {
 
 BUILTIN(F_AlarmSet)
 {
+    BuiltinReader<2> a(argc, args);
     CInstanceBase* instance = Instance_IfInstance(self);
     if (instance == nullptr || argc < 2)
         return;
-    int32_t index = QVGetInt32(args, 0);
+    int32_t index = a.I(0);
     if (index >= 0 && index < 12)
-        instance->SetAlarm(index, QVGetInt32(args, 1));
+        instance->SetAlarm(index, a.I(1));
 }
 
 BUILTIN(F_AlarmGet)
 {
+    BuiltinReader<1> a(argc, args);
     CInstanceBase* instance = Instance_IfInstance(self);
-    int32_t index = argc > 0 ? QVGetInt32(args, 0) : -1;
+    int32_t index = a.OptI(0, -1);
     BuiltinVar_SetReal(result, instance != nullptr && index >= 0 && index < 12 ? instance->alarms[index] : -1);
 }
 

@@ -14,20 +14,23 @@ CInstance* AsInstance(CInstance* self) { return Instance_IfInstance(self) != nul
 
 BUILTIN(F_EventPerform)
 {
+    BuiltinReader<2> a(argc, args);
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 2)
-        PerformInstanceEvent(instance, other, QVGetInt32(args, 0), QVGetInt32(args, 1));
+        PerformInstanceEvent(instance, other, a.I(0), a.I(1));
 }
 
 BUILTIN(F_EventUser)
 {
+    BuiltinReader<1> a(argc, args);
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 1)
-        PerformInstanceEvent(instance, other, EVENT_OTHER, OTHER_USER0 + QVGetInt32(args, 0));
+        PerformInstanceEvent(instance, other, EVENT_OTHER, OTHER_USER0 + a.I(0));
 }
 
 BUILTIN(F_EventPerformObject)
 {
+    BuiltinReader<3> a(argc, args);
     if (CInstance* instance = AsInstance(self); instance != nullptr && argc >= 3)
-        PerformEventObject(instance, other, QVGetInt32(args, 0), QVGetInt32(args, 1), QVGetInt32(args, 2));
+        PerformEventObject(instance, other, a.I(0), a.I(1), a.I(2));
 }
 
 BUILTIN(F_EventInherited)

@@ -102,59 +102,59 @@ void SetFlag(RValue* result, bool on) { BuiltinVar_SetReal(result, on ? 1.0 : 0.
 
 BUILTIN(F_MoveRandom)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_MoveRandom(me, QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));
+        Command_MoveRandom(me, a.I(0), a.I(1));
 }
 
 BUILTIN(F_PlaceFree)
 {
-    BuiltinArgs<2> a(argc, args);
-    SetFlag(result, Command_PlaceFree(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    SetFlag(result, Command_PlaceFree(Game_Self(self), a.F(0), a.F(1)));
 }
 
 BUILTIN(F_PlaceEmpty)
 {
-    BuiltinArgs<2> a(argc, args);
-    SetFlag(result, Command_PlaceEmpty(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    SetFlag(result, Command_PlaceEmpty(Game_Self(self), a.F(0), a.F(1)));
 }
 
 BUILTIN(F_PlaceMeeting)
 {
-    BuiltinArgs<3> a(argc, args);
-    int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
-    SetFlag(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
+    BuiltinReader<3> a(argc, args);
+    int32_t target = Game_ResolveSelfOther(a.I(2), self, other);
+    SetFlag(result, Command_InstancePlace(Game_Self(self), a.F(0), a.F(1), target) != nullptr);
 }
 
 BUILTIN(F_PlaceSnapped)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     CInstance* me = Game_Self(self);
-    double hs = QVGetReal(a.get(), 0), vs = QVGetReal(a.get(), 1);
+    double hs = a.R(0), vs = a.R(1);
     SetFlag(result, me != nullptr && Command_PlaceSnapped(me, hs, vs));
 }
 
 BUILTIN(F_MoveSnap)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_Snap(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+        Command_Snap(me, a.F(0), a.F(1));
 }
 
 BUILTIN(F_MoveTowardsPoint)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_MoveTowardsPoint(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2));
+        Command_MoveTowardsPoint(me, a.F(0), a.F(1), a.F(2));
 }
 
 BUILTIN(F_MoveContact)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     CInstance* me = Game_Self(self);
     if (me == nullptr)
         return;
-    float dir = QVGetFloat(a.get(), 0);
+    float dir = a.F(0);
     if (Command_PlaceFree(me, me->x, me->y))
         Command_MoveContact(me, dir, -1, false);
     else
@@ -166,25 +166,25 @@ namespace {
 template <bool All>
 void MoveContactWith(CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_MoveContact(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), All);
+        Command_MoveContact(me, a.F(0), a.F(1), All);
 }
 
 template <bool All>
 void MoveOutsideWith(CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_MoveOutside(me, QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), All);
+        Command_MoveOutside(me, a.F(0), a.F(1), All);
 }
 
 template <bool All>
 void BounceWith(CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        Command_Bounce(me, QVGetBool(a.get(), 0), All);
+        Command_Bounce(me, a.B(0), All);
 }
 
 }  // namespace
@@ -198,51 +198,51 @@ BUILTIN(F_MoveBounceAll) { BounceWith<true>(self, argc, args); }
 
 BUILTIN(F_MoveWrap)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     CInstance* me = Game_Self(self);
     if (me == nullptr || Run_GetCurrentRoom() == nullptr)
         return;
-    bool hor = QVGetBool(a.get(), 0), vert = QVGetBool(a.get(), 1);
-    Command_Wrap(me, hor, vert, QVGetFloat(a.get(), 2));
+    bool hor = a.B(0), vert = a.B(1);
+    Command_Wrap(me, hor, vert, a.F(2));
 }
 
 BUILTIN(F_MotionSet)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self)) {
-        me->SetDirection(QVGetFloat(a.get(), 0));
-        me->SetSpeed(QVGetFloat(a.get(), 1));
+        me->SetDirection(a.F(0));
+        me->SetSpeed(a.F(1));
     }
 }
 
 BUILTIN(F_MotionAdd)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        me->AddMotion(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+        me->AddMotion(a.F(0), a.F(1));
 }
 
 BUILTIN(F_DistanceToPoint)
 {
-    BuiltinArgs<2> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        BuiltinVar_SetReal(result, Command_DistanceToPoint(me, QVGetReal(a.get(), 0), QVGetReal(a.get(), 1)));
+        BuiltinVar_SetReal(result, Command_DistanceToPoint(me, a.R(0), a.R(1)));
 }
 
 BUILTIN(F_DistanceToObject)
 {
-    BuiltinArgs<1> a(argc, args);
+    BuiltinReader<1> a(argc, args);
     CInstance* me = Game_Self(self);
-    int32_t target = QVGetInt32(a.get(), 0);
+    int32_t target = a.I(0);
     BuiltinVar_SetReal(result, me != nullptr ? Command_DistanceToObject(me, Game_Self(other), target) : 1000000.0);
 }
 
 BUILTIN(F_PathStart)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     if (CInstance* me = Game_Self(self))
-        me->StartPath(QVGetInt32(a.get(), 0), QVGetFloat(a.get(), 1), 1.0f, 0.0f, !QVGetBool(a.get(), 3),
-                      QVGetInt32(a.get(), 2));
+        me->StartPath(a.I(0), a.F(1), 1.0f, 0.0f, !a.B(3),
+                      a.I(2));
 }
 
 BUILTIN(F_PathEnd)

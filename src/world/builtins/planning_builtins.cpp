@@ -19,9 +19,9 @@ namespace {
 void SetFlag(RValue* result, bool on) { BuiltinVar_SetReal(result, on ? 1.0 : 0.0); }
 
 // The path of argument 0, or null after the error for a missing one.
-CPath* PathArgument(RValue* args)
+CPath* PathArgument(const ArgReader& args)
 {
-    int32_t index = QVGetInt32(args, 0);
+    int32_t index = args.I(0);
     if (!Path_Exists(index)) {
         Error_Report("Trying to assign to a non-existing path.", false);
         return nullptr;
@@ -32,42 +32,42 @@ CPath* PathArgument(RValue* args)
 template <bool Linear, bool Object>
 void Step(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<4> a(argc, args);
+    BuiltinReader<4> a(argc, args);
     CInstance* me = Game_Self(self);
     if (me == nullptr)
         return;
-    float x = QVGetFloat(a.get(), 0), y = QVGetFloat(a.get(), 1), step = QVGetFloat(a.get(), 2);
-    int32_t object = Object ? QVGetInt32(a.get(), 3) : TARGET_ALL;
-    bool checkAll = Object ? true : QVGetBool(a.get(), 3);
+    float x = a.F(0), y = a.F(1), step = a.F(2);
+    int32_t object = Object ? a.I(3) : TARGET_ALL;
+    bool checkAll = Object ? true : a.B(3);
     SetFlag(result, Linear ? MP_LinearStep(me, x, y, step, object, checkAll) : MP_PotentialStep(me, x, y, step, object, checkAll));
 }
 
 template <bool Object>
 void LinearPath(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<5> a(argc, args);
+    BuiltinReader<5> a(argc, args);
     CInstance* me = Game_Self(self);
-    CPath* path = PathArgument(a.get());
+    CPath* path = PathArgument(a);
     if (me == nullptr || path == nullptr)
         return;
-    int32_t object = Object ? QVGetInt32(a.get(), 4) : TARGET_ALL;
-    bool checkAll = Object ? true : QVGetBool(a.get(), 4);
-    SetFlag(result, MP_LinearPath(me, path, QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3), object,
+    int32_t object = Object ? a.I(4) : TARGET_ALL;
+    bool checkAll = Object ? true : a.B(4);
+    SetFlag(result, MP_LinearPath(me, path, a.F(1), a.F(2), a.F(3), object,
                                   checkAll));
 }
 
 template <bool Object>
 void PotentialPath(RValue* result, CInstance* self, int argc, RValue* args)
 {
-    BuiltinArgs<6> a(argc, args);
+    BuiltinReader<6> a(argc, args);
     CInstance* me = Game_Self(self);
-    CPath* path = PathArgument(a.get());
+    CPath* path = PathArgument(a);
     if (me == nullptr || path == nullptr)
         return;
-    int32_t object = Object ? QVGetInt32(a.get(), 5) : TARGET_ALL;
-    bool checkAll = Object ? true : QVGetBool(a.get(), 5);
-    SetFlag(result, MP_PotentialPath(me, path, QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetFloat(a.get(), 3),
-                                     QVGetFloat(a.get(), 4), object, checkAll));
+    int32_t object = Object ? a.I(5) : TARGET_ALL;
+    bool checkAll = Object ? true : a.B(5);
+    SetFlag(result, MP_PotentialPath(me, path, a.F(1), a.F(2), a.F(3),
+                                     a.F(4), object, checkAll));
 }
 
 // The grid of argument 0 (null when there is none) and the integer
@@ -97,23 +97,23 @@ BUILTIN(F_MpPotentialPathObject) { PotentialPath<true>(result, self, argc, args)
 
 BUILTIN(F_MpPotentialSettings)
 {
-    BuiltinArgs<4> a(argc, args);
-    MP_PotentialSettings(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetFloat(a.get(), 2), QVGetBool(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    MP_PotentialSettings(a.F(0), a.F(1), a.F(2), a.B(3));
 }
 
 BUILTIN(F_MpGridCreate)
 {
-    BuiltinArgs<6> a(argc, args);
+    BuiltinReader<6> a(argc, args);
     int32_t v[6];
     for (int i = 0; i < 6; ++i)
-        v[i] = QVGetInt32(a.get(), i);
+        v[i] = a.I(i);
     BuiltinVar_SetReal(result, MPGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
 BUILTIN(F_MpGridDestroy)
 {
-    BuiltinArgs<1> a(argc, args);
-    MPGrid_Destroy(QVGetInt32(a.get(), 0));
+    BuiltinReader<1> a(argc, args);
+    MPGrid_Destroy(a.I(0));
 }
 
 BUILTIN(F_MpGridClearAll)
@@ -159,10 +159,10 @@ BUILTIN(F_MpGridAddRectangle)
 
 BUILTIN(F_MpGridAddInstances)
 {
-    BuiltinArgs<3> a(argc, args);
-    CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
-    int32_t target = QVGetInt32(a.get(), 1);
-    bool precise = QVGetBool(a.get(), 2);
+    BuiltinReader<3> a(argc, args);
+    CGrid* grid = MPGrid_Get(a.I(0));
+    int32_t target = a.I(1);
+    bool precise = a.B(2);
     if (grid == nullptr)
         return;
     std::vector<CInstance*> list;
@@ -186,15 +186,15 @@ BUILTIN(F_MpGridAddInstances)
 
 BUILTIN(F_MpGridPath)
 {
-    BuiltinArgs<7> a(argc, args);
-    CGrid* grid = MPGrid_Get(QVGetInt32(a.get(), 0));
-    int32_t pathIndex = QVGetInt32(a.get(), 1);
+    BuiltinReader<7> a(argc, args);
+    CGrid* grid = MPGrid_Get(a.I(0));
+    int32_t pathIndex = a.I(1);
     if (!Path_Exists(pathIndex)) {
         Error_Report("Trying to assign to a non-existing path.", false);
         return;
     }
-    bool found = grid != nullptr && grid->FindPath(Path_Get(pathIndex), QVGetInt32(a.get(), 2), QVGetInt32(a.get(), 3),
-                                                   QVGetInt32(a.get(), 4), QVGetInt32(a.get(), 5), QVGetBool(a.get(), 6));
+    bool found = grid != nullptr && grid->FindPath(Path_Get(pathIndex), a.I(2), a.I(3),
+                                                   a.I(4), a.I(5), a.B(6));
     SetFlag(result, found);
 }
 
@@ -206,6 +206,6 @@ BUILTIN(F_MpGridDraw)
 
 BUILTIN(F_MpGridToDsGrid)
 {
-    BuiltinArgs<2> a(argc, args);
-    MPGrid_ToDsGrid(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    MPGrid_ToDsGrid(a.I(0), a.I(1));
 }

@@ -56,20 +56,20 @@ BUILTIN(F_CollisionLine) { FourPointQuery<Command_CollisionLine>(result, self, a
 
 BUILTIN(F_InstanceFind)
 {
-    BuiltinArgs<2> a(argc, args);
-    Game_SetInstanceResult(result, Command_InstanceFind(QVGetInt32(a.get(), 0), QVGetInt32(a.get(), 1)));
+    BuiltinReader<2> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstanceFind(a.I(0), a.I(1)));
 }
 
 BUILTIN(F_InstanceExists)
 {
-    BuiltinArgs<1> a(argc, args);
-    BuiltinVar_SetReal(result, Instance_Exists(Game_Self(self), Game_Self(other), QVGetInt32(a.get(), 0)) ? 1.0 : 0.0);
+    BuiltinReader<1> a(argc, args);
+    BuiltinVar_SetReal(result, Instance_Exists(Game_Self(self), Game_Self(other), a.I(0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_InstanceNumber)
 {
-    BuiltinArgs<1> a(argc, args);
-    int32_t target = QVGetInt32(a.get(), 0);
+    BuiltinReader<1> a(argc, args);
+    int32_t target = a.I(0);
     if (Target_IsSelfOrOther(target)) {
         CInstance* who = Game_Self(Target_SelfOrOther(target, self, other));
         BuiltinVar_SetReal(result, who != nullptr && who->IsLive() ? 1.0 : 0.0);
@@ -80,52 +80,52 @@ BUILTIN(F_InstanceNumber)
 
 BUILTIN(F_InstancePosition)
 {
-    BuiltinArgs<3> a(argc, args);
-    Game_SetInstanceResult(result, Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+    BuiltinReader<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstancePosition(a.F(0), a.F(1), a.I(2)));
 }
 
 BUILTIN(F_InstanceNearest)
 {
-    BuiltinArgs<3> a(argc, args);
-    Game_SetInstanceResult(result, Command_InstanceNearest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+    BuiltinReader<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstanceNearest(a.F(0), a.F(1), a.I(2)));
 }
 
 BUILTIN(F_InstanceFurthest)
 {
-    BuiltinArgs<3> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     Game_SetInstanceResult(result,
-                           Command_InstanceFurthest(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2)));
+                           Command_InstanceFurthest(a.F(0), a.F(1), a.I(2)));
 }
 
 BUILTIN(F_InstancePlace)
 {
-    BuiltinArgs<3> a(argc, args);
-    Game_SetInstanceResult(result, Command_InstancePlace(Game_Self(self), QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1),
-                                                         QVGetInt32(a.get(), 2)));
+    BuiltinReader<3> a(argc, args);
+    Game_SetInstanceResult(result, Command_InstancePlace(Game_Self(self), a.F(0), a.F(1),
+                                                         a.I(2)));
 }
 
 BUILTIN(F_PositionEmpty)
 {
-    BuiltinArgs<2> a(argc, args);
-    bool meets = Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), TARGET_ALL) != nullptr;
+    BuiltinReader<2> a(argc, args);
+    bool meets = Command_InstancePosition(a.F(0), a.F(1), TARGET_ALL) != nullptr;
     BuiltinVar_SetReal(result, meets ? 0.0 : 1.0);
 }
 
 BUILTIN(F_PositionMeeting)
 {
-    BuiltinArgs<3> a(argc, args);
-    int32_t target = Game_ResolveSelfOther(QVGetInt32(a.get(), 2), self, other);
-    *result = RValue_Bool(Command_InstancePosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), target) != nullptr);
+    BuiltinReader<3> a(argc, args);
+    int32_t target = Game_ResolveSelfOther(a.I(2), self, other);
+    *result = RValue_Bool(Command_InstancePosition(a.F(0), a.F(1), target) != nullptr);
 }
 
 BUILTIN(F_PositionDestroy)
 {
-    BuiltinArgs<2> a(argc, args);
-    Command_DestroyAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1));
+    BuiltinReader<2> a(argc, args);
+    Command_DestroyAtPosition(a.F(0), a.F(1));
 }
 
 BUILTIN(F_PositionChange)
 {
-    BuiltinArgs<4> a(argc, args);
-    Command_ChangeAtPosition(QVGetFloat(a.get(), 0), QVGetFloat(a.get(), 1), QVGetInt32(a.get(), 2), QVGetBool(a.get(), 3));
+    BuiltinReader<4> a(argc, args);
+    Command_ChangeAtPosition(a.F(0), a.F(1), a.I(2), a.B(3));
 }

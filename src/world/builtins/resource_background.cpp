@@ -166,6 +166,6 @@ bool PrefetchOne(int32_t index)
 
 BUILTIN(F_BackgroundPrefetchMulti)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Resource_ForEachIndex(a.get()[0], "background_prefetch_multi", PrefetchOne);
+    BuiltinReader<1> a(argc, args);
+    result->val = Resource_ForEachIndex(*a.V(0), "background_prefetch_multi", PrefetchOne);
 }

@@ -193,6 +193,6 @@ BUILTIN(F_SpriteSaveStrip)
 
 BUILTIN(F_SpritePrefetchMulti)
 {
-    BuiltinArgs<1> a(argc, args);
-    result->val = Resource_ForEachIndex(a.get()[0], "sprite_prefetch_multi", PrefetchOne);
+    BuiltinReader<1> a(argc, args);
+    result->val = Resource_ForEachIndex(*a.V(0), "sprite_prefetch_multi", PrefetchOne);
 }

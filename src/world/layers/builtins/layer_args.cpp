@@ -32,10 +32,10 @@ bool LayerArgs_Count(const char* name, int argc, int want)
     return false;
 }
 
-bool LayerArgs_Reals(const char* name, const RValue* args, int first, int last, const char* text, LayerKindCheck check)
+bool LayerArgs_Reals(const char* name, const ArgReader& a, int first, int last, const char* text, LayerKindCheck check)
 {
     for (int i = first; i <= last; ++i) {
-        uint32_t kind = check == LayerKindCheck::Exact ? args[i].kind : RValue_Kind(args[i]);
+        uint32_t kind = check == LayerKindCheck::Exact ? a.V(i)->kind : RValue_Kind(*a.V(i));
         if (kind != VALUE_REAL) {
             Layer_ShowError(name, text);
             return false;
@@ -44,29 +44,33 @@ bool LayerArgs_Reals(const char* name, const RValue* args, int first, int last, 
     return true;
 }
 
-uint32_t LayerArgs_Word(const RValue* args, int index) { return QVGetUint32(args, index); }
+uint32_t LayerArgs_Word(const ArgReader& a, int index) { return a.U32(index); }
+
+float LayerArgs_Float(const ArgReader& a, int index) { return a.F(index); }
+
+int32_t LayerArgs_Int(const ArgReader& a, int index) { return a.I(index); }
 
 CRoom* LayerArgs_Room() { return Run_GetCurrentRoom(); }
 
-CLayer* LayerArgs_Layer(const RValue* args, int index)
+CLayer* LayerArgs_Layer(const ArgReader& a, int index)
 {
     CRoom* room = Run_GetCurrentRoom();
     if (room == nullptr)
         return nullptr;
-    if (RValue_Kind(args[index]) == VALUE_STRING)
-        return Room_FindLayerByName(room, QVGetString(args, index));
-    return Room_GetLayer(room, QVGetInt32(args, index));
+    if (RValue_Kind(*a.V(index)) == VALUE_STRING)
+        return Room_FindLayerByName(room, a.S(index));
+    return Room_GetLayer(room, a.I(index));
 }
 
-CLayerElement* LayerArgs_Element(const RValue* args, int index, int32_t kind)
+CLayerElement* LayerArgs_Element(const ArgReader& a, int index, int32_t kind)
 {
-    CLayerElement* element = Layer_FindElement(Run_GetCurrentRoom(), QVGetInt32(args, index), nullptr);
+    CLayerElement* element = Layer_FindElement(Run_GetCurrentRoom(), a.I(index), nullptr);
     return element != nullptr && element->kind == kind ? element : nullptr;
 }
 
-CInstance* LayerArgs_Instance(const RValue* args, int index)
+CInstance* LayerArgs_Instance(const ArgReader& a, int index)
 {
-    return Instance_Find(QVGetInt32(args, index));
+    return Instance_Find(a.I(index));
 }
 
 float LayerArgs_CallerDepth(CInstance* self)

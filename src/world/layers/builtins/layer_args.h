@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/rvalue.h"
+#include "script/builtin_args.h"
 
 /// Texts after a built-in's name.
 constexpr const char* kLayerWrongCount = "() - wrong number of arguments";
@@ -29,13 +30,16 @@ bool LayerArgs_Count(const char* name, int argc, int want);
 enum class LayerKindCheck { Exact, Low24 };
 /// True when arguments first..last (inclusive) are reals; otherwise shows
 /// "<name><text>" and gives false.
-bool LayerArgs_Reals(const char* name, const RValue* args, int first, int last, const char* text,
+bool LayerArgs_Reals(const char* name, const ArgReader& a, int first, int last, const char* text,
                      LayerKindCheck check = LayerKindCheck::Exact);
 
 /// A tile word, mask or colour argument: the low 32 bits of its integer
 /// value, so a word given in its signed form (as the tile_set_ built-ins
 /// answer) and in its unsigned form (as tilemap_get answers) reads the same.
-uint32_t LayerArgs_Word(const RValue* args, int index);
+uint32_t LayerArgs_Word(const ArgReader& a, int index);
+/// The field readers of the setters: single precision and int32.
+float LayerArgs_Float(const ArgReader& a, int index);
+int32_t LayerArgs_Int(const ArgReader& a, int index);
 
 class CInstance;
 class CLayer;
@@ -46,12 +50,12 @@ struct CLayerElement;
 CRoom* LayerArgs_Room();
 /// The layer an argument names in the current room: by name (ASCII case
 /// ignored) when the argument is a string, else by id. Null when none.
-CLayer* LayerArgs_Layer(const RValue* args, int index);
+CLayer* LayerArgs_Layer(const ArgReader& a, int index);
 /// The element of the current room with the id of argument `index` when it
 /// has `kind`; null otherwise.
-CLayerElement* LayerArgs_Element(const RValue* args, int index, int32_t kind);
+CLayerElement* LayerArgs_Element(const ArgReader& a, int index, int32_t kind);
 /// The instance whose id an argument gives; special values such as -1 (self)
 /// name no instance.
-CInstance* LayerArgs_Instance(const RValue* args, int index);
+CInstance* LayerArgs_Instance(const ArgReader& a, int index);
 /// Depth of the calling instance (0 when self is none).
 float LayerArgs_CallerDepth(CInstance* self);

@@ -11,144 +11,167 @@ namespace {
 
 // The data of the background element argument 0 names; null when there is
 // none (or it has no data).
-LayerBackgroundData* Data(RValue* args)
+LayerBackgroundData* Data(const ArgReader& a)
 {
-    auto* element = static_cast<CLayerBackgroundElement*>(LayerArgs_Element(args, 0, LAYER_ELEMENT_BACKGROUND));
+    auto* element = static_cast<CLayerBackgroundElement*>(LayerArgs_Element(a, 0, LAYER_ELEMENT_BACKGROUND));
     return element != nullptr ? element->data : nullptr;
 }
 
-bool ReadFlag(const RValue* args, int index) { return QVGetBool(args, index); }
+bool ReadFlag(const ArgReader& a, int index) { return a.B(index); }
 // a colour given signed or unsigned keeps its 32 bits
-int32_t ReadBlend(const RValue* args, int index) { return static_cast<int32_t>(LayerArgs_Word(args, index)); }
+int32_t ReadBlend(const ArgReader& a, int index) { return static_cast<int32_t>(LayerArgs_Word(a, index)); }
 
 }  // namespace
 
 BUILTIN(F_LayerBackgroundGetId)
 {
+    BuiltinReader<1> a(argc, args);
     LayerResult_Set(result, -1);
     if (!LayerArgs_Count("layer_background_get_id", argc, 1))
         return;
     // only backgrounds read from the package carry their layer's name
-    if (CLayer* layer = LayerArgs_Layer(args, 0))
+    if (CLayer* layer = LayerArgs_Layer(a, 0))
         LayerResult_Set(result, LayerElement_IdByName(layer, layer->name, LAYER_ELEMENT_BACKGROUND));
 }
 
 BUILTIN(F_LayerBackgroundExists)
 {
-    LayerElement_Exists("layer_background_exists", LAYER_ELEMENT_BACKGROUND, result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Exists("layer_background_exists", LAYER_ELEMENT_BACKGROUND, result, a);
 }
 
 BUILTIN(F_LayerBackgroundCreate)
 {
-    CLayer* layer = LayerElement_CreateTarget("layer_background_create", result, argc, args, 2);
+    BuiltinReader<2> a(argc, args);
+    CLayer* layer = LayerElement_CreateTarget("layer_background_create", result, a, 2);
     if (layer == nullptr)
         return;
     CLayerBackgroundElement* element = Layer_AllocBackgroundElement();
-    element->data = LayerBackground_NewData(QVGetInt32(args, 1));
+    element->data = LayerBackground_NewData(a.I(1));
     LayerResult_Set(result, LayerElement_Add(layer, element));
 }
 
-BUILTIN(F_LayerBackgroundDestroy) { LayerElement_Destroy("layer_background_destroy", result, argc, args); }
+BUILTIN(F_LayerBackgroundDestroy) { BuiltinReader<1> a(argc, args); LayerElement_Destroy("layer_background_destroy", result, a); }
 
 BUILTIN(F_LayerBackgroundVisible)
 {
+    BuiltinReader<2> a(argc, args);
     LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::visible, ReadFlag>(
-        "layer_background_visible", result, argc, args);
+        "layer_background_visible", result, a);
 }
 BUILTIN(F_LayerBackgroundChange)
 {
-    LayerElement_Set<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::sprite, QVGetInt32>(
-        "layer_background_change", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::sprite, LayerArgs_Int>(
+        "layer_background_change", result, a);
 }
 BUILTIN(F_LayerBackgroundHtiled)
 {
+    BuiltinReader<2> a(argc, args);
     LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::htiled, ReadFlag>(
-        "layer_background_htiled", result, argc, args);
+        "layer_background_htiled", result, a);
 }
 BUILTIN(F_LayerBackgroundVtiled)
 {
+    BuiltinReader<2> a(argc, args);
     LayerElement_Set<LayerBackgroundData, Data, bool, &LayerBackgroundData::vtiled, ReadFlag>(
-        "layer_background_vtiled", result, argc, args);
+        "layer_background_vtiled", result, a);
 }
 BUILTIN(F_LayerBackgroundXscale)
 {
-    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::xscale, QVGetFloat>(
-        "layer_background_xscale", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::xscale, LayerArgs_Float>(
+        "layer_background_xscale", result, a);
 }
 BUILTIN(F_LayerBackgroundYscale)
 {
-    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::yscale, QVGetFloat>(
-        "layer_background_yscale", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::yscale, LayerArgs_Float>(
+        "layer_background_yscale", result, a);
 }
 BUILTIN(F_LayerBackgroundBlend)
 {
+    BuiltinReader<2> a(argc, args);
     LayerElement_Set<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::blend, ReadBlend>(
-        "layer_background_blend", result, argc, args);
+        "layer_background_blend", result, a);
 }
 BUILTIN(F_LayerBackgroundAlpha)
 {
-    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::alpha, QVGetFloat>(
-        "layer_background_alpha", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::alpha, LayerArgs_Float>(
+        "layer_background_alpha", result, a);
 }
 BUILTIN(F_LayerBackgroundIndex)
 {
-    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageIndex, QVGetFloat>(
-        "layer_background_index", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageIndex, LayerArgs_Float>(
+        "layer_background_index", result, a);
 }
 BUILTIN(F_LayerBackgroundSpeed)
 {
-    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageSpeed, QVGetFloat>(
-        "layer_background_speed", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<LayerBackgroundData, Data, float, &LayerBackgroundData::imageSpeed, LayerArgs_Float>(
+        "layer_background_speed", result, a);
 }
 
 BUILTIN(F_LayerBackgroundGetVisible)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::visible>(
-        "layer_background_get_visible", 1, result, argc, args);
+        "layer_background_get_visible", 1, result, a);
 }
 BUILTIN(F_LayerBackgroundGetSprite)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::sprite>(
-        "layer_background_get_sprite", -1, result, argc, args);
+        "layer_background_get_sprite", -1, result, a);
 }
 BUILTIN(F_LayerBackgroundGetHtiled)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::htiled>(
-        "layer_background_get_htiled", 0, result, argc, args);
+        "layer_background_get_htiled", 0, result, a);
 }
 BUILTIN(F_LayerBackgroundGetVtiled)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, bool, &LayerBackgroundData::vtiled>(
-        "layer_background_get_vtiled", 0, result, argc, args);
+        "layer_background_get_vtiled", 0, result, a);
 }
 BUILTIN(F_LayerBackgroundGetXscale)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::xscale>(
-        "layer_background_get_xscale", 1, result, argc, args);
+        "layer_background_get_xscale", 1, result, a);
 }
 BUILTIN(F_LayerBackgroundGetYscale)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::yscale>(
-        "layer_background_get_yscale", 1, result, argc, args);
+        "layer_background_get_yscale", 1, result, a);
 }
 BUILTIN(F_LayerBackgroundGetBlend)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, int32_t, &LayerBackgroundData::blend>(
-        "layer_background_get_blend", 0, result, argc, args);
+        "layer_background_get_blend", 0, result, a);
 }
 BUILTIN(F_LayerBackgroundGetAlpha)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::alpha>(
-        "layer_background_get_alpha", 0, result, argc, args);
+        "layer_background_get_alpha", 0, result, a);
 }
 BUILTIN(F_LayerBackgroundGetIndex)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::imageIndex>(
-        "layer_background_get_index", -1, result, argc, args);
+        "layer_background_get_index", -1, result, a);
 }
 BUILTIN(F_LayerBackgroundGetSpeed)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<LayerBackgroundData, Data, float, &LayerBackgroundData::imageSpeed>(
-        "layer_background_get_speed", 0, result, argc, args);
+        "layer_background_get_speed", 0, result, a);
 }
 

@@ -6,39 +6,39 @@
 #include "world/layers/layer.h"
 #include "world/layers/room_layers.h"
 
-bool LayerElement_SetterArgs(const char* name, RValue* result, int argc, RValue* args)
+bool LayerElement_SetterArgs(const char* name, RValue* result, const ArgReader& a)
 {
     LayerResult_Set(result, -1);
-    return LayerArgs_Count(name, argc, 2) && LayerArgs_Reals(name, args, 0, 1, kLayerWrongType);
+    return LayerArgs_Count(name, a.Count(), 2) && LayerArgs_Reals(name, a, 0, 1, kLayerWrongType);
 }
 
-bool LayerElement_GetterArgs(const char* name, double missing, RValue* result, int argc, RValue* args)
+bool LayerElement_GetterArgs(const char* name, double missing, RValue* result, const ArgReader& a)
 {
     LayerResult_Set(result, -1);
-    if (!LayerArgs_Count(name, argc, 1) || !LayerArgs_Reals(name, args, 0, 0, kLayerWrongType))
+    if (!LayerArgs_Count(name, a.Count(), 1) || !LayerArgs_Reals(name, a, 0, 0, kLayerWrongType))
         return false;
     LayerResult_Set(result, missing);
     return true;
 }
 
-void LayerElement_Exists(const char* name, int32_t kind, RValue* result, int argc, RValue* args)
+void LayerElement_Exists(const char* name, int32_t kind, RValue* result, const ArgReader& a)
 {
     LayerResult_Set(result, 0);
-    if (!LayerArgs_Count(name, argc, 2))
+    if (!LayerArgs_Count(name, a.Count(), 2))
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
+    CLayer* layer = LayerArgs_Layer(a, 0);
     if (layer == nullptr)
         return;
-    CLayerElement* element = Layer_FindElementById(layer, QVGetInt32(args, 1));
+    CLayerElement* element = Layer_FindElementById(layer, a.I(1));
     if (element != nullptr && element->kind == kind)
         LayerResult_Set(result, 1);
 }
 
-void LayerElement_Destroy(const char* name, RValue* result, int argc, RValue* args)
+void LayerElement_Destroy(const char* name, RValue* result, const ArgReader& a)
 {
     LayerResult_Set(result, -1);
-    if (LayerArgs_Count(name, argc, 1) && LayerArgs_Reals(name, args, 0, 0, kLayerWrongType))
-        Layer_DestroyElement(LayerArgs_Room(), QVGetInt32(args, 0));
+    if (LayerArgs_Count(name, a.Count(), 1) && LayerArgs_Reals(name, a, 0, 0, kLayerWrongType))
+        Layer_DestroyElement(LayerArgs_Room(), a.I(0));
 }
 
 int32_t LayerElement_IdByName(CLayer* layer, const char* name, int32_t kind)
@@ -49,15 +49,15 @@ int32_t LayerElement_IdByName(CLayer* layer, const char* name, int32_t kind)
     return element != nullptr && element->kind == kind ? element->id : -1;
 }
 
-CLayer* LayerElement_CreateTarget(const char* name, RValue* result, int argc, RValue* args, int want,
+CLayer* LayerElement_CreateTarget(const char* name, RValue* result, const ArgReader& a, int want,
                                   const char* invalidText, LayerKindCheck check)
 {
     LayerResult_Set(result, -1);
-    if (!LayerArgs_Count(name, argc, want))
+    if (!LayerArgs_Count(name, a.Count(), want))
         return nullptr;
-    if (invalidText != nullptr && !LayerArgs_Reals(name, args, 1, want - 1, invalidText, check))
+    if (invalidText != nullptr && !LayerArgs_Reals(name, a, 1, want - 1, invalidText, check))
         return nullptr;
-    CLayer* layer = LayerArgs_Layer(args, 0);
+    CLayer* layer = LayerArgs_Layer(a, 0);
     if (layer == nullptr)
         Layer_ConsoleLine(name, kLayerNotFound);
     return layer;

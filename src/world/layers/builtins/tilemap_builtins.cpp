@@ -25,14 +25,14 @@ CLayerTilemapElement* AsTilemap(CLayerElement* element)
 }
 
 // The tilemap argument 0 names, through the room's element map.
-CLayerTilemapElement* Tilemap(RValue* args) { return AsTilemap(LayerArgs_Element(args, 0, LAYER_ELEMENT_TILEMAP)); }
+CLayerTilemapElement* Tilemap(const ArgReader& a) { return AsTilemap(LayerArgs_Element(a, 0, LAYER_ELEMENT_TILEMAP)); }
 
 // The tilemap argument 0 names with its owning layer (the at-pixel
 // built-ins need the layer's offsets).
-CLayerTilemapElement* TilemapWithLayer(RValue* args, CLayer** layer)
+CLayerTilemapElement* TilemapWithLayer(const ArgReader& a, CLayer** layer)
 {
     *layer = nullptr;
-    return AsTilemap(Layer_FindElement(LayerArgs_Room(), QVGetInt32(args, 0), layer));
+    return AsTilemap(Layer_FindElement(LayerArgs_Room(), a.I(0), layer));
 }
 
 // The message of a cell operation that did not succeed.
@@ -55,15 +55,15 @@ void Report(const char* prefix, TileResult r)
 // -1, the count, the real kinds when `invalidText` is given, then the
 // tilemap or the console line. With `layer` the tilemap is found with its
 // owning layer (the at-pixel built-ins need the layer's offsets).
-CLayerTilemapElement* Begin(const char* prefix, RValue* result, int argc, RValue* args, int want,
+CLayerTilemapElement* Begin(const char* prefix, RValue* result, const ArgReader& a, int want,
                             const char* invalidText, CLayer** layer = nullptr)
 {
     LayerResult_Set(result, -1);
-    if (!LayerArgs_Count(prefix, argc, want))
+    if (!LayerArgs_Count(prefix, a.Count(), want))
         return nullptr;
-    if (invalidText != nullptr && !LayerArgs_Reals(prefix, args, 0, want - 1, invalidText))
+    if (invalidText != nullptr && !LayerArgs_Reals(prefix, a, 0, want - 1, invalidText))
         return nullptr;
-    CLayerTilemapElement* tilemap = layer != nullptr ? TilemapWithLayer(args, layer) : Tilemap(args);
+    CLayerTilemapElement* tilemap = layer != nullptr ? TilemapWithLayer(a, layer) : Tilemap(a);
     if (tilemap == nullptr)
         Layer_ConsoleLine(prefix, kNoTilemap);
     return tilemap;
@@ -74,11 +74,11 @@ CLayerTilemapElement* Begin(const char* prefix, RValue* result, int argc, RValue
 
 // Tile width or height of the tile set; a missing set is reported under the
 // registered name.
-void TileSize(const char* prefix, const char* registered, bool height, RValue* result, int argc, RValue* args)
+void TileSize(const char* prefix, const char* registered, bool height, RValue* result, const ArgReader& a)
 {
-    if (!LayerElement_GetterArgs(prefix, -1, result, argc, args))
+    if (!LayerElement_GetterArgs(prefix, -1, result, a))
         return;
-    CLayerTilemapElement* tilemap = Tilemap(args);
+    CLayerTilemapElement* tilemap = Tilemap(a);
     if (tilemap == nullptr)
         return;
     const CBackground* set = Tilemap_GetTileset(tilemap);
@@ -90,15 +90,15 @@ void TileSize(const char* prefix, const char* registered, bool height, RValue* r
 }
 
 // Column or row under a room position.
-void CellAtPixel(const char* prefix, bool row, RValue* result, int argc, RValue* args)
+void CellAtPixel(const char* prefix, bool row, RValue* result, const ArgReader& a)
 {
     CLayer* layer = nullptr;
-    CLayerTilemapElement* tilemap = Begin(prefix, result, argc, args, 3, kLayerTypeInvalid, &layer);
+    CLayerTilemapElement* tilemap = Begin(prefix, result, a, 3, kLayerTypeInvalid, &layer);
     if (tilemap == nullptr)
         return;
     int32_t column = 0, line = 0;
-    TileResult r = Tilemap_CellAtPixel(tilemap, layer->xoffset, layer->yoffset, QVGetFloat(args, 1),
-                                       QVGetFloat(args, 2), &column, &line);
+    TileResult r = Tilemap_CellAtPixel(tilemap, layer->xoffset, layer->yoffset, a.F(1),
+                                       a.F(2), &column, &line);
     if (r == TileResult::Ok)
         LayerResult_Set(result, row ? line : column);
     else
@@ -109,10 +109,11 @@ void CellAtPixel(const char* prefix, bool row, RValue* result, int argc, RValue*
 
 BUILTIN(F_LayerTilemapGetId)
 {
+    BuiltinReader<1> a(argc, args);
     LayerResult_Set(result, -1);
     if (!LayerArgs_Count("layer_tilemap_get_id", argc, 1))
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
+    CLayer* layer = LayerArgs_Layer(a, 0);
     if (layer == nullptr) {
         Layer_ConsoleLine("layer_tilemap_get_id", kTilemapNotFound);
         return;
@@ -122,115 +123,130 @@ BUILTIN(F_LayerTilemapGetId)
 
 BUILTIN(F_LayerTilemapExists)
 {
+    BuiltinReader<2> a(argc, args);
     LayerResult_Set(result, 0);
     if (!LayerArgs_Count("layer_tilemap_exists", argc, 2) ||
-        !LayerArgs_Reals("layer_tilemap_exists", args, 1, 1, "() - second parameter must be a tilemap id",
+        !LayerArgs_Reals("layer_tilemap_exists", a, 1, 1, "() - second parameter must be a tilemap id",
                          LayerKindCheck::Low24))
         return;
-    CLayer* layer = LayerArgs_Layer(args, 0);
+    CLayer* layer = LayerArgs_Layer(a, 0);
     if (layer == nullptr) {
         Layer_ConsoleLine("layer_tilemap_exists", kTilemapNotFound);
         return;
     }
-    if (AsTilemap(Layer_FindElementById(layer, QVGetInt32(args, 1))) != nullptr)
+    if (AsTilemap(Layer_FindElementById(layer, a.I(1))) != nullptr)
         LayerResult_Set(result, 1);
 }
 
 BUILTIN(F_LayerTilemapCreate)
 {
+    BuiltinReader<6> a(argc, args);
     const char* name = "layer_tilemap_create";
-    CLayer* layer = LayerElement_CreateTarget(name, result, argc, args, 6, kLayerTypeInvalid, LayerKindCheck::Low24);
+    CLayer* layer = LayerElement_CreateTarget(name, result, a, 6, kLayerTypeInvalid, LayerKindCheck::Low24);
     if (layer == nullptr)
         return;
-    int32_t width = QVGetInt32(args, 4), height = QVGetInt32(args, 5);
+    int32_t width = a.I(4), height = a.I(5);
     CLayerTilemapElement* tilemap = Layer_AllocTilemapElement();
     if (!Tilemap_AllocCells(tilemap, width, height)) {
         Layer_ReleaseTilemapElement(tilemap);
         Layer_ShowError(name, "() - tilemap size is negative or too large");
         return;
     }
-    tilemap->tileset = QVGetInt32(args, 3);
-    tilemap->x = QVGetFloat(args, 1);
-    tilemap->y = QVGetFloat(args, 2);
+    tilemap->tileset = a.I(3);
+    tilemap->x = a.F(1);
+    tilemap->y = a.F(2);
     tilemap->width = width;
     tilemap->height = height;
     LayerResult_Set(result, LayerElement_Add(layer, tilemap));
 }
 
-BUILTIN(F_LayerTilemapDestroy) { LayerElement_Destroy("layer_tilemap_destroy", result, argc, args); }
+BUILTIN(F_LayerTilemapDestroy) { BuiltinReader<1> a(argc, args); LayerElement_Destroy("layer_tilemap_destroy", result, a); }
 
 BUILTIN(F_TilemapTileset)
 {
-    LayerElement_Set<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::tileset, QVGetInt32>(
-        "layer_tilemap_tileset", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::tileset, LayerArgs_Int>(
+        "layer_tilemap_tileset", result, a);
 }
 BUILTIN(F_TilemapX)
 {
-    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::x, QVGetFloat>(
-        "layer_tilemap_x", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::x, LayerArgs_Float>(
+        "layer_tilemap_x", result, a);
 }
 BUILTIN(F_TilemapY)
 {
-    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::y, QVGetFloat>(
-        "layer_tilemap_y", result, argc, args);
+    BuiltinReader<2> a(argc, args);
+    LayerElement_Set<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::y, LayerArgs_Float>(
+        "layer_tilemap_y", result, a);
 }
 
 BUILTIN(F_TilemapSet)
 {
-    if (CLayerTilemapElement* tilemap = Begin("tilemap_set", result, argc, args, 4, nullptr))
-        Report("tilemap_set", Tilemap_SetCell(tilemap, QVGetInt32(args, 2), QVGetInt32(args, 3), LayerArgs_Word(args, 1)));
+    BuiltinReader<4> a(argc, args);
+    if (CLayerTilemapElement* tilemap = Begin("tilemap_set", result, a, 4, nullptr))
+        Report("tilemap_set", Tilemap_SetCell(tilemap, a.I(2), a.I(3), LayerArgs_Word(a, 1)));
 }
 
 BUILTIN(F_TilemapSetAtPixel)
 {
+    BuiltinReader<4> a(argc, args);
     CLayer* layer = nullptr;
-    CLayerTilemapElement* tilemap = Begin("tilemap_set_at_pixel", result, argc, args, 4, nullptr, &layer);
+    CLayerTilemapElement* tilemap = Begin("tilemap_set_at_pixel", result, a, 4, nullptr, &layer);
     if (tilemap != nullptr)
-        Report("tilemap_set_at_pixel", Tilemap_SetAtPixel(tilemap, layer->xoffset, layer->yoffset, QVGetFloat(args, 2),
-                                                          QVGetFloat(args, 3), LayerArgs_Word(args, 1)));
+        Report("tilemap_set_at_pixel", Tilemap_SetAtPixel(tilemap, layer->xoffset, layer->yoffset, a.F(2),
+                                                          a.F(3), LayerArgs_Word(a, 1)));
 }
 
 BUILTIN(F_TilemapGetTileset)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::tileset>(
-        "layer_tilemap_get_tileset", -1, result, argc, args);
+        "layer_tilemap_get_tileset", -1, result, a);
 }
 BUILTIN(F_TilemapGetTileWidth)
 {
-    TileSize("layer_tilemap_get_tile_width", "tilemap_get_tile_width", false, result, argc, args);
+    BuiltinReader<1> a(argc, args);
+    TileSize("layer_tilemap_get_tile_width", "tilemap_get_tile_width", false, result, a);
 }
 BUILTIN(F_TilemapGetTileHeight)
 {
-    TileSize("layer_tilemap_get_tile_height", "tilemap_get_tile_height", true, result, argc, args);
+    BuiltinReader<1> a(argc, args);
+    TileSize("layer_tilemap_get_tile_height", "tilemap_get_tile_height", true, result, a);
 }
 BUILTIN(F_TilemapGetWidth)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::width>(
-        "layer_tilemap_get_width", -1, result, argc, args);
+        "layer_tilemap_get_width", -1, result, a);
 }
 BUILTIN(F_TilemapGetHeight)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<CLayerTilemapElement, Tilemap, int32_t, &CLayerTilemapElement::height>(
-        "layer_tilemap_get_height", -1, result, argc, args);
+        "layer_tilemap_get_height", -1, result, a);
 }
 BUILTIN(F_TilemapGetX)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::x>(
-        "layer_tilemap_get_x", -1, result, argc, args);
+        "layer_tilemap_get_x", -1, result, a);
 }
 BUILTIN(F_TilemapGetY)
 {
+    BuiltinReader<1> a(argc, args);
     LayerElement_Get<CLayerTilemapElement, Tilemap, float, &CLayerTilemapElement::y>(
-        "layer_tilemap_get_y", -1, result, argc, args);
+        "layer_tilemap_get_y", -1, result, a);
 }
 
 BUILTIN(F_TilemapGet)
 {
-    CLayerTilemapElement* tilemap = Begin("tilemap_get", result, argc, args, 3, kLayerTypeInvalid);
+    BuiltinReader<3> a(argc, args);
+    CLayerTilemapElement* tilemap = Begin("tilemap_get", result, a, 3, kLayerTypeInvalid);
     if (tilemap == nullptr)
         return;
     uint32_t tile = 0;
-    TileResult r = Tilemap_GetCell(tilemap, QVGetInt32(args, 1), QVGetInt32(args, 2), &tile);
+    TileResult r = Tilemap_GetCell(tilemap, a.I(1), a.I(2), &tile);
     if (r == TileResult::Ok)
         LayerResult_Set(result, tile);
     else
@@ -239,58 +255,64 @@ BUILTIN(F_TilemapGet)
 
 BUILTIN(F_TilemapGetAtPixel)
 {
+    BuiltinReader<3> a(argc, args);
     CLayer* layer = nullptr;
-    CLayerTilemapElement* tilemap = Begin("tilemap_get_at_pixel", result, argc, args, 3, kLayerTypeInvalid, &layer);
+    CLayerTilemapElement* tilemap = Begin("tilemap_get_at_pixel", result, a, 3, kLayerTypeInvalid, &layer);
     if (tilemap == nullptr)
         return;
     uint32_t tile = 0;
-    TileResult r = Tilemap_GetAtPixel(tilemap, layer->xoffset, layer->yoffset, QVGetFloat(args, 1), QVGetFloat(args, 2), &tile);
+    TileResult r = Tilemap_GetAtPixel(tilemap, layer->xoffset, layer->yoffset, a.F(1), a.F(2), &tile);
     if (r == TileResult::Ok)
         LayerResult_Set(result, tile);
     else
         Report("tilemap_get_at_pixel", r);
 }
 
-BUILTIN(F_TilemapGetCellXAtPixel) { CellAtPixel("tilemap_get_cell_x_at_pixel", false, result, argc, args); }
-BUILTIN(F_TilemapGetCellYAtPixel) { CellAtPixel("tilemap_get_cell_y_at_pixel", true, result, argc, args); }
+BUILTIN(F_TilemapGetCellXAtPixel) { BuiltinReader<3> a(argc, args); CellAtPixel("tilemap_get_cell_x_at_pixel", false, result, a); }
+BUILTIN(F_TilemapGetCellYAtPixel) { BuiltinReader<3> a(argc, args); CellAtPixel("tilemap_get_cell_y_at_pixel", true, result, a); }
 
 BUILTIN(F_TilemapClear)
 {
+    BuiltinReader<2> a(argc, args);
     LayerResult_Set(result, -1);
-    if (!LayerArgs_Count("tilemap_clear", argc, 2) || !LayerArgs_Reals("tilemap_clear", args, 0, 1, kLayerTypeInvalid))
+    if (!LayerArgs_Count("tilemap_clear", argc, 2) || !LayerArgs_Reals("tilemap_clear", a, 0, 1, kLayerTypeInvalid))
         return;
     // an id that names no tilemap is ignored without a message
-    if (CLayerTilemapElement* tilemap = Tilemap(args))
-        Report("tilemap_clear", Tilemap_Clear(tilemap, LayerArgs_Word(args, 1)));
+    if (CLayerTilemapElement* tilemap = Tilemap(a))
+        Report("tilemap_clear", Tilemap_Clear(tilemap, LayerArgs_Word(a, 1)));
 }
 
 BUILTIN(F_TilemapDraw)
 {
-    CLayerTilemapElement* tilemap = Begin("tilemap_draw", result, argc, args, 3, kLayerTypeInvalid);
+    BuiltinReader<3> a(argc, args);
+    CLayerTilemapElement* tilemap = Begin("tilemap_draw", result, a, 3, kLayerTypeInvalid);
     if (tilemap == nullptr)
         return;
     if (tilemap->cells == nullptr) {
         Report("tilemap_draw", TileResult::NoCells);
         return;
     }
-    Tilemap_Draw(GR_GetViewRect(), nullptr, tilemap, QVGetFloat(args, 1), QVGetFloat(args, 2), LayerArgs_CallerDepth(self));
+    Tilemap_Draw(GR_GetViewRect(), nullptr, tilemap, a.F(1), a.F(2), LayerArgs_CallerDepth(self));
 }
 
 BUILTIN(F_TilemapSetMask)
 {
-    if (CLayerTilemapElement* tilemap = Begin("tilemap_set_mask", result, argc, args, 2, nullptr))
-        tilemap->mask = LayerArgs_Word(args, 1);
+    BuiltinReader<2> a(argc, args);
+    if (CLayerTilemapElement* tilemap = Begin("tilemap_set_mask", result, a, 2, nullptr))
+        tilemap->mask = LayerArgs_Word(a, 1);
 }
 
 BUILTIN(F_TilemapGetMask)
 {
-    if (CLayerTilemapElement* tilemap = Begin("tilemap_get_mask", result, argc, args, 1, nullptr))
+    BuiltinReader<1> a(argc, args);
+    if (CLayerTilemapElement* tilemap = Begin("tilemap_get_mask", result, a, 1, nullptr))
         LayerResult_Set(result, tilemap->mask);
 }
 
 BUILTIN(F_TilemapGetFrame)
 {
-    if (CLayerTilemapElement* tilemap = Begin("tilemap_get_frame", result, argc, args, 1, nullptr))
+    BuiltinReader<1> a(argc, args);
+    if (CLayerTilemapElement* tilemap = Begin("tilemap_get_frame", result, a, 1, nullptr))
         LayerResult_Set(result, tilemap->frame);
 }
 
