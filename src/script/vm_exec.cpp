@@ -44,6 +44,10 @@ namespace {
 struct DepthStack {
     uint8_t* base = nullptr;
     int32_t size = 0;
+    /// The last run at this depth was an event run that ended normally in
+    /// this block: its base frame below the top slot is still in place and
+    /// the slack is still zero, so the next event run keeps them.
+    bool handlerFrameReady = false;
 };
 constexpr int32_t kKeptStackSize = 1 << 20;
 DepthStack s_depthStacks[kMaxNestedRuns];
@@ -75,6 +79,8 @@ constexpr int32_t StackSizeFor(int32_t argc)
 inline uint8_t* TakeStack(int32_t depth, int32_t* size)
 {
     DepthStack& kept = s_depthStacks[depth];
+    // Any other run may write where an event run's base frame lies.
+    kept.handlerFrameReady = false;
     if (kept.base == nullptr || kept.size < *size) [[unlikely]]
         return NewStack(depth, size);
     *size = kept.size;
@@ -239,7 +245,10 @@ namespace {
 // The fields of a run's context that VM_Run reads before writing them, for a
 // run of `code` over the stack block already in ctx, with its base frame
 // below the arguments at argBase; the context becomes the current one.
-inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase)
+// `frameInPlace`: the base frame is already there (the block's last event run
+// left it).
+inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
+                     bool frameInPlace = false)
 {
     // Field by field: zeroing the whole context as one block costs a string
     // store on every event run.
@@ -255,8 +264,10 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
     ctx->pc = code->entryOffset;
     // The base frame: no caller code, no previous frame, no try records.
     ctx->framePointer = argBase - VM_FRAME_SIZE;
-    std::memset(ctx->framePointer, 0, VM_FRAME_SIZE);
-    VM_Store<int32_t>(ctx->framePointer + offsetof(VMCallFrame, prevFrameLink), -1);
+    if (!frameInPlace) {
+        std::memset(ctx->framePointer, 0, VM_FRAME_SIZE);
+        VM_Store<int32_t>(ctx->framePointer + offsetof(VMCallFrame, prevFrameLink), -1);
+    }
     ctx->depth = 0;
     VMExec* outer = g_pCurrentExec;
     if (outer != nullptr)
@@ -361,17 +372,28 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
         RValue_Clear(&result);
         return;
     }
+    // Event runs one after another at a depth (a row of instances) keep the
+    // block, its zero slack and the base frame the first of them wrote; only
+    // the top slot is cleared again.
+    DepthStack& kept = s_depthStacks[depth];
+    const bool frameInPlace = kept.handlerFrameReady;
     VMExec ctx;
-    ctx.stackSize = StackSizeFor(0);
-    ctx.stackBase = TakeStack(depth, &ctx.stackSize);
-    if (ctx.stackBase == nullptr)
-        return;
+    if (frameInPlace) [[likely]] {
+        ctx.stackBase = kept.base;
+        ctx.stackSize = kept.size;
+        std::memset(VM_StackEnd(&ctx) - 16, 0, 16);
+    } else {
+        ctx.stackSize = StackSizeFor(0);
+        ctx.stackBase = TakeStack(depth, &ctx.stackSize);
+        if (ctx.stackBase == nullptr)
+            return;
+    }
     uint8_t* argBase = VM_StackEnd(&ctx) - 16;
     uint8_t* savedArgPointer = g_VMArgPointer;
     int32_t savedArgCount = g_VMArgCount;
     g_VMArgPointer = argBase;
     g_VMArgCount = 0;
-    BeginRun(&ctx, code, self, other, argBase);
+    BeginRun(&ctx, code, self, other, argBase, frameInPlace);
     if (code->localsCount > 0)
         ctx.locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));
     QVObjectBase* savedScopeHead = g_ScopeChainHead;
@@ -379,6 +401,9 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
     ++s_nestedRuns;
     VM_Run(&ctx, &result);
     --s_nestedRuns;
+    // A run that grew its block or ended in an error leaves the next event
+    // run at this depth to write its frame afresh.
+    kept.handlerFrameReady = ctx.stackBase == kept.base && !ctx.aborted;
     KeepStack(depth, ctx);
     g_ScopeChainHead = savedScopeHead;
     EndRun(&ctx, savedArgPointer, savedArgCount);

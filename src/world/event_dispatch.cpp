@@ -69,10 +69,19 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         Event_RunHandler(e, self, other, type, sub, owner);
 }
 
-void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+namespace {
+
+[[gnu::noinline, gnu::cold]] void ReportNestingFailure()
+{
+    Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
+}
+
+// Event_RunHandler's work, inlined into the walks that perform one event for
+// many instances.
+inline void RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
 {
     if (++g_EventDepth > EVENT_NESTING_LIMIT) [[unlikely]] {
-        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
+        ReportNestingFailure();
         --g_EventDepth;
         return;
     }
@@ -81,6 +90,13 @@ void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type
         Event_ExecuteCode(e->code, self, other);
     }
     --g_EventDepth;
+}
+
+}  // namespace
+
+void Event_RunHandler(CEvent* e, CInstance* self, CInstance* other, int32_t type, int32_t sub, int32_t owner)
+{
+    RunHandler(e, self, other, type, sub, owner);
 }
 
 bool Event_GatePasses(const CInstance* instance, int32_t type)
@@ -116,7 +132,7 @@ inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, CIn
     // The gate only matters for an event that runs; objects without the
     // event (the usual case for most rows) skip it.
     if (memo->handler != nullptr && Event_GatePasses(instance, type))
-        Event_RunHandler(memo->handler, instance, other, type, sub, memo->owner);
+        RunHandler(memo->handler, instance, other, type, sub, memo->owner);
 }
 
 // A stale remembered lookup is redone out of line, so that a walk over

@@ -457,3 +457,48 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
     g_VMDebugPause = DebugPauseHooks();
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
+
+TEST_F(VMExecTest, EventRunAfterAnErrorEndedTheLastOneStartsClean)
+{
+    // One event run fails two scripts deep (the error is trapped, so the
+    // process goes on); the next event runs at the same depth, one of them
+    // after a run with arguments there, must each run whole, see their own
+    // argument count and leave no context behind.
+    g_ErrorState.trapped = true;
+    AddScript("scr_fail", "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v\n");
+    AddScript("scr_mid", "call.i scr_fail 0\nret.v\n");
+    AddScript("scr_count", "call.i vmtest_code_name 0\npopz.v\ncall.i vmtest_argc 0\nret.v\n");
+    Program failing("call.i scr_mid 0\npopz.v\ncall.i vmtest_code_name 0\npopz.v\nexit.i\n", "failing");
+    Program next(R"(
+        call.i vmtest_code_name 0
+        popz.v
+        push.d 4
+        conv.d.v
+        call.i scr_count 1
+        push.i 1
+        conv.i.v
+        set.v.v eq
+        bf done
+        call.i vmtest_code_name 0
+        popz.v
+    done:
+        exit.i
+    )", "next");
+    Program withArguments("push.i 0\nconv.i.v\nret.v\n", "with_arguments");
+    RValue args[3] = {RValue_Real(1), RValue_Real(2), RValue_Real(3)};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CodeNamesSeen().clear();
+        VM_ExecuteHandler(failing.code(), nullptr, nullptr);
+        EXPECT_TRUE(g_ErrorState.errorFlag);
+        if (round == 2) {
+            RValue r = withArguments.Run(3, args);
+            RValue_Clear(&r);
+        }
+        VM_ExecuteHandler(next.code(), nullptr, nullptr);
+        EXPECT_EQ(CodeNamesSeen(), (std::vector<std::string>{"next", "scr_count", "next"}));
+        EXPECT_EQ(g_pCurrentExec, nullptr);
+        EXPECT_EQ(g_VMArgCount, 0);
+    }
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
