@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "graphics/xvfb_server.h"
@@ -26,8 +27,8 @@ using namespace script_lines;
 namespace {
 
 // A mapped top-level window by its UTF-8 title (_NET_WM_NAME, which SDL's
-// message boxes set and xdotool's name search does not read), through
-// libX11 loaded here; 0 when there is none.
+// message boxes set and xdotool's name search does not read; "" takes any
+// title), through libX11 loaded here; 0 when there is none.
 unsigned long FindWindow(const std::string& display, const std::string& title, int width)
 {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
@@ -60,7 +61,7 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
                 if (property(d, children[i], name, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
                              &text) != Success || text == nullptr)
                     continue;
-                bool same = std::string(reinterpret_cast<char*>(text), items) == title;
+                bool same = title.empty() || std::string(reinterpret_cast<char*>(text), items) == title;
                 release(text);
                 XWindowAttributes a;
                 if (same && attributes(d, children[i], &a) != 0 && a.map_state == IsViewable &&
@@ -331,6 +332,29 @@ TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
     EXPECT_EQ(Finish(), 1) << Left();
     out = WithoutErrorReports(out);
     EXPECT_EQ(out, "after ignore\n");
+}
+
+// A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL
+// shows the box from a forked process and waits for it, which the signal
+// ends; the text then goes to standard error.
+TEST_F(DialogsOnXvfb, StopSignalEndsARunWaitingOnItsFailureBox)
+{
+    std::ofstream(dir + "/game.win") << "not a game package";
+    Start();
+    ASSERT_NE(Dialog(""), "") << Left();
+    // To the program itself: `timeout` would pass it on to the whole group.
+    pid_t program = 0;
+    std::ifstream("/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children") >> program;
+    ASSERT_GT(program, 0);
+    kill(program, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && (done = waitpid(game, &status, WNOHANG)) == 0; ++i)
+        usleep(100000);
+    ASSERT_EQ(done, game) << "still running 20 s after SIGTERM\n" << Left();
+    game = -1;
+    EXPECT_EQ(FindWindow(Display(), "", 0), 0u) << "the box is still shown";
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt"), "") << "the failure text";
 }
 
 }  // namespace
