@@ -78,6 +78,51 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
     return found;
 }
 
+// Binds the keysym `name` to a keycode that has none, for good. xdotool
+// types a character missing from the keymap by binding it for the moment and
+// undoing that right after; a program that reads the key event later (on a
+// busy machine) finds the keycode bound to nothing and the character is lost.
+bool BindKeysym(const std::string& display, const char* name)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto range = reinterpret_cast<int (*)(Display*, int*, int*)>(dlsym(x11, "XDisplayKeycodes"));
+    auto mapping = reinterpret_cast<KeySym* (*)(Display*, KeyCode, int, int*)>(dlsym(x11, "XGetKeyboardMapping"));
+    auto change = reinterpret_cast<int (*)(Display*, int, int, KeySym*, int)>(dlsym(x11, "XChangeKeyboardMapping"));
+    auto lookup = reinterpret_cast<KeySym (*)(const char*)>(dlsym(x11, "XStringToKeysym"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11, "XSync"));
+    auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+    bool bound = false;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && range != nullptr && mapping != nullptr && change != nullptr &&
+        lookup != nullptr && sync != nullptr && release != nullptr) {
+        int low = 0, high = 0, per = 0;
+        range(d, &low, &high);
+        KeySym wanted = lookup(name);
+        if (KeySym* map = wanted != NoSymbol ? mapping(d, static_cast<KeyCode>(low), high - low + 1, &per) : nullptr) {
+            for (int code = low; code <= high && !bound; ++code) {
+                bool unused = true;
+                for (int i = 0; i < per; ++i)
+                    unused = unused && map[(code - low) * per + i] == NoSymbol;
+                if (unused) {
+                    KeySym both[2] = {wanted, wanted};
+                    change(d, code, 2, both, 1);
+                    sync(d, False);
+                    bound = true;
+                }
+            }
+            release(map);
+        }
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return bound;
+}
+
 class DialogsOnXvfb : public ProgramTest {
 protected:
     void SetUp() override
@@ -88,6 +133,8 @@ protected:
         if (!server.Start())
             GTEST_SKIP() << "Xvfb is not available";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+        // The one character typed that the default keymap lacks.
+        ASSERT_TRUE(BindKeysym(Display(), "eacute"));
     }
     void TearDown() override
     {
