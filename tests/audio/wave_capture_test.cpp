@@ -1,7 +1,10 @@
 // What the engine plays, captured through OpenAL Soft's wave back end and
 // measured by wave_measure.py: fades, the fade-out stop, master and group
 // gains, pitch, and the falloff models. The wave back end mixes in real time,
-// so each test runs for a few seconds of wall time.
+// so each test runs for a few seconds of wall time. Times are taken on the
+// device's own clock (the samples mixed so far, which is the place in the
+// file): on a busy machine the mixer falls behind the wall clock and then
+// catches up in a burst, and a change lands where the mixer was.
 #include "audio_fixture.h"
 #include "test_dirs.h"
 
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +23,9 @@
 #include "audio_test_files.h"
 #include "core/file_sandbox.h"
 #include "platform/openal/audio_openal.h"
+
+#include <AL/alc.h>
+#include <AL/alext.h>
 
 namespace {
 
@@ -34,6 +41,28 @@ std::string WaveFolder()
     return folder;
 }
 
+// Seconds the current OpenAL device has mixed (ALC_SOFT_device_clock),
+// through the library the device was opened from; -1 when it cannot say.
+double DeviceClock()
+{
+    static void* al = dlopen("libopenal.so.1", RTLD_NOW | RTLD_NOLOAD);
+    using Current = ALCcontext* (*)();
+    using DeviceOf = ALCdevice* (*)(ALCcontext*);
+    using ProcAddress = void* (*)(ALCdevice*, const ALCchar*);
+    static auto current = al != nullptr ? reinterpret_cast<Current>(dlsym(al, "alcGetCurrentContext")) : nullptr;
+    static auto deviceOf = al != nullptr ? reinterpret_cast<DeviceOf>(dlsym(al, "alcGetContextsDevice")) : nullptr;
+    static auto procAddress = al != nullptr ? reinterpret_cast<ProcAddress>(dlsym(al, "alcGetProcAddress")) : nullptr;
+    if (current == nullptr || deviceOf == nullptr || procAddress == nullptr || current() == nullptr)
+        return -1;
+    ALCdevice* device = deviceOf(current());
+    auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(procAddress(device, "alcGetInteger64vSOFT"));
+    if (get == nullptr)
+        return -1;
+    ALCint64SOFT ns = -1;
+    get(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+    return ns < 0 ? -1 : static_cast<double>(ns) / 1e9;
+}
+
 struct Window {
     double rms;
     double crossings;
@@ -46,12 +75,15 @@ protected:
         std::filesystem::create_directories(WaveFolder());
         std::string conf = WaveFolder() + "/alsoft.conf";
         std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\nsample-type = int16\n"
+                            // Short updates: a change lands within 6 ms of the clock read.
+                            << "period_size = 256\n"
                             << "[wave]\nfile = " << WaveFolder() << "/out.wav\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
         std::remove((WaveFolder() + "/out.wav").c_str());
         auto d = AudioOpenAL_Create();
         start = Clock::now();
+        deviceClock = DeviceClock() >= 0;
         return d;
     }
     void SetUp() override
@@ -68,15 +100,21 @@ protected:
         Audio_Sounds().names.push_back("tone");
         tone = static_cast<int32_t>(Audio_Sounds().assets.size() - 1);
     }
-    double Now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
-    // Ticks at 60 frames per second, each frame on its own deadline so that
-    // a late frame does not stretch a fade, until `seconds` have passed.
+    // Where in the capture a change made now is heard.
+    double Now() const
+    {
+        return deviceClock ? DeviceClock() : std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // Ticks at 60 frames per second of the capture, each frame on its own
+    // deadline so that a late frame does not stretch a fade, until `seconds`
+    // are captured.
     void RunUntil(double seconds)
     {
         while (Now() < seconds) {
             Sound_Tick();
             ++frames;
-            std::this_thread::sleep_until(start + std::chrono::microseconds(16667 * frames));
+            while (Now() < static_cast<double>(frames) / 60 && Now() < seconds)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     // Closes the device (which finishes the file) and measures it.
@@ -131,6 +169,7 @@ protected:
     double playedAt = 0;
     int64_t frames = 0;
     int32_t tone = -1;
+    bool deviceClock = false;
 };
 
 const double kFull = 0.5 / std::sqrt(2.0);

@@ -30,8 +30,12 @@ struct Xvfb {
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
+            // -noreset: by default the server starts over each time its last
+            // client leaves, and a connection made meanwhile fails; tests
+            // that look at the screen connect and leave again and again
+            // while the program opens its own connection.
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+                  "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

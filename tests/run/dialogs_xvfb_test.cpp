@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "graphics/xvfb_server.h"
@@ -26,8 +27,8 @@ using namespace script_lines;
 namespace {
 
 // A mapped top-level window by its UTF-8 title (_NET_WM_NAME, which SDL's
-// message boxes set and xdotool's name search does not read), through
-// libX11 loaded here; 0 when there is none.
+// message boxes set and xdotool's name search does not read; "" takes any
+// title), through libX11 loaded here; 0 when there is none.
 unsigned long FindWindow(const std::string& display, const std::string& title, int width)
 {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
@@ -60,7 +61,7 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
                 if (property(d, children[i], name, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after,
                              &text) != Success || text == nullptr)
                     continue;
-                bool same = std::string(reinterpret_cast<char*>(text), items) == title;
+                bool same = title.empty() || std::string(reinterpret_cast<char*>(text), items) == title;
                 release(text);
                 XWindowAttributes a;
                 if (same && attributes(d, children[i], &a) != 0 && a.map_state == IsViewable &&
@@ -77,6 +78,51 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
     return found;
 }
 
+// Binds the keysym `name` to a keycode that has none, for good. xdotool
+// types a character missing from the keymap by binding it for the moment and
+// undoing that right after; a program that reads the key event later (on a
+// busy machine) finds the keycode bound to nothing and the character is lost.
+bool BindKeysym(const std::string& display, const char* name)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto range = reinterpret_cast<int (*)(Display*, int*, int*)>(dlsym(x11, "XDisplayKeycodes"));
+    auto mapping = reinterpret_cast<KeySym* (*)(Display*, KeyCode, int, int*)>(dlsym(x11, "XGetKeyboardMapping"));
+    auto change = reinterpret_cast<int (*)(Display*, int, int, KeySym*, int)>(dlsym(x11, "XChangeKeyboardMapping"));
+    auto lookup = reinterpret_cast<KeySym (*)(const char*)>(dlsym(x11, "XStringToKeysym"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11, "XSync"));
+    auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+    bool bound = false;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && range != nullptr && mapping != nullptr && change != nullptr &&
+        lookup != nullptr && sync != nullptr && release != nullptr) {
+        int low = 0, high = 0, per = 0;
+        range(d, &low, &high);
+        KeySym wanted = lookup(name);
+        if (KeySym* map = wanted != NoSymbol ? mapping(d, static_cast<KeyCode>(low), high - low + 1, &per) : nullptr) {
+            for (int code = low; code <= high && !bound; ++code) {
+                bool unused = true;
+                for (int i = 0; i < per; ++i)
+                    unused = unused && map[(code - low) * per + i] == NoSymbol;
+                if (unused) {
+                    KeySym both[2] = {wanted, wanted};
+                    change(d, code, 2, both, 1);
+                    sync(d, False);
+                    bound = true;
+                }
+            }
+            release(map);
+        }
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return bound;
+}
+
 class DialogsOnXvfb : public ProgramTest {
 protected:
     void SetUp() override
@@ -87,6 +133,8 @@ protected:
         if (!server.Start())
             GTEST_SKIP() << "Xvfb is not available";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+        // The one character typed that the default keymap lacks.
+        ASSERT_TRUE(BindKeysym(Display(), "eacute"));
     }
     void TearDown() override
     {
@@ -331,6 +379,29 @@ TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
     EXPECT_EQ(Finish(), 1) << Left();
     out = WithoutErrorReports(out);
     EXPECT_EQ(out, "after ignore\n");
+}
+
+// A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL
+// shows the box from a forked process and waits for it, which the signal
+// ends; the text then goes to standard error.
+TEST_F(DialogsOnXvfb, StopSignalEndsARunWaitingOnItsFailureBox)
+{
+    std::ofstream(dir + "/game.win") << "not a game package";
+    Start();
+    ASSERT_NE(Dialog(""), "") << Left();
+    // To the program itself: `timeout` would pass it on to the whole group.
+    pid_t program = 0;
+    std::ifstream("/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children") >> program;
+    ASSERT_GT(program, 0);
+    kill(program, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && (done = waitpid(game, &status, WNOHANG)) == 0; ++i)
+        usleep(100000);
+    ASSERT_EQ(done, game) << "still running 20 s after SIGTERM\n" << Left();
+    game = -1;
+    EXPECT_EQ(FindWindow(Display(), "", 0), 0u) << "the box is still shown";
+    EXPECT_NE(ReadWholeFile(dir + "/stderr.txt"), "") << "the failure text";
 }
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST(SampleOnXvfb, TheDrawEventsAreVisibleInTheWindow)
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        dup2(null, 2);
+        int errors = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors >= 0 ? errors : null, 2);
         execl(KinetProgramPath().c_str(), "kinet", "-game", sample.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -102,10 +103,21 @@ TEST(SampleOnXvfb, TheDrawEventsAreVisibleInTheWindow)
     }
     usleep(300000);
     ASSERT_TRUE(TakeScreenshot(display, &shot));
+    // A stop signal ends the run in a few seconds, even one that failed to
+    // start and shows a box nobody answers; one still going after 30 s is a
+    // fault, not a reason to wait for ever.
     kill(game, SIGTERM);
-    waitpid(game, nullptr, 0);
+    pid_t done = 0;
+    for (int i = 0; i < 300 && (done = waitpid(game, nullptr, WNOHANG)) == 0; ++i)
+        usleep(100000);
+    if (done == 0) {
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+    }
+    std::string errors = ReadWholeFile(dir + "/stderr.txt");
     std::system(("rm -rf '" + dir + "'").c_str());
-    ASSERT_GE(left, 0) << "the room colour never appeared on the screen";
+    EXPECT_EQ(done, game) << "still running 30 s after SIGTERM";
+    ASSERT_GE(left, 0) << "the room colour never appeared on the screen\n" << errors;
     // The GUI bar starts at (20, 20) of the window, so the first room-colour
     // pixel found is the window's top-left corner.
     ASSERT_LE(left + 640, shot.width);

@@ -131,4 +131,62 @@ TEST(Signals, FatalSignalRemovesTheTemporaryFolder)
     EXPECT_EQ(rmdir(base.c_str()), 0) << "the crashed run left its temporary folder";
 }
 
+void NoStop() {}
+
+// What became of a process forked with the watch on: 1 killed by SIGKILL,
+// 2 exited with 1, 0 otherwise (it still runs after 10 s, or else).
+int Fate(pid_t child)
+{
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return 0;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1 ? 2 : 0;
+}
+
+// The process a message box is shown from is ended by the first stop
+// signal, and one forked after it ends at once; with the watch off a fork
+// is left alone. The run happens in a child: it installs handlers.
+TEST(Signals, StopSignalEndsTheWatchedForkedProcess)
+{
+    pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        Signals_InstallStopHandlers(NoStop);
+        Signals_EndForkedOnStop(true);
+        pid_t box = fork();
+        if (box == 0) {
+            pause();
+            _exit(0);
+        }
+        raise(SIGTERM);
+        // Killed, or (when the signal came before it noted its pid) ended by itself.
+        int code = Fate(box) != 0 ? 0 : 10;
+        pid_t late = fork();
+        if (late == 0)
+            _exit(0);  // not reached: the fork handler ends it with 1
+        code += Fate(late) == 2 ? 0 : 20;
+        Signals_EndForkedOnStop(false);
+        pid_t unwatched = fork();
+        if (unwatched == 0)
+            _exit(0);
+        int status = 0;
+        waitpid(unwatched, &status, 0);
+        code += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 40;
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(run, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the box process outlived the signal; 20: a later fork ran on; "
+                                         "40: an unwatched fork was ended";
+}
+
 }  // namespace

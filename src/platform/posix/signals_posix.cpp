@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "core/process_dir.h"
@@ -14,6 +16,35 @@ namespace {
 
 void (*s_stop)() = nullptr;
 volatile sig_atomic_t s_stopSignal = 0;
+
+// Shared with forked children: a child forked while the watch is on writes
+// its pid here, the stop handler sets `stopped`; each side then looks at the
+// other's field, so a signal racing the fork is seen by one of them.
+struct ForkWatch {
+    pid_t child;
+    int stopped;
+};
+ForkWatch* s_forkWatch = nullptr;
+volatile sig_atomic_t s_watchForks = 0;
+
+void OnForkChild()
+{
+    if (s_watchForks == 0 || s_forkWatch == nullptr)
+        return;
+    __atomic_store_n(&s_forkWatch->child, getpid(), __ATOMIC_SEQ_CST);
+    if (__atomic_load_n(&s_forkWatch->stopped, __ATOMIC_SEQ_CST) != 0)
+        _exit(1);
+}
+
+void EndWatchedFork()
+{
+    if (s_forkWatch == nullptr)
+        return;
+    __atomic_store_n(&s_forkWatch->stopped, 1, __ATOMIC_SEQ_CST);
+    pid_t child = __atomic_load_n(&s_forkWatch->child, __ATOMIC_SEQ_CST);
+    if (s_watchForks != 0 && child > 0)
+        kill(child, SIGKILL);
+}
 
 const char* SignalName(int sig)
 {
@@ -85,6 +116,7 @@ void OnStop(int sig)
     s_stopSignal = sig;
     if (s_stop != nullptr)
         s_stop();
+    EndWatchedFork();
 }
 
 }  // namespace
@@ -97,6 +129,8 @@ void Signals_InstallStopHandlers(void (*stop)())
 {
     s_stop = stop;
     s_stopSignal = 0;
+    if (s_forkWatch != nullptr)
+        __atomic_store_n(&s_forkWatch->stopped, 0, __ATOMIC_SEQ_CST);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnStop;
@@ -106,6 +140,20 @@ void Signals_InstallStopHandlers(void (*stop)())
     sigaddset(&sa.sa_mask, SIGTERM);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+}
+
+void Signals_EndForkedOnStop(bool on)
+{
+    if (on && s_forkWatch == nullptr) {
+        void* page = mmap(nullptr, sizeof(ForkWatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            return;
+        s_forkWatch = static_cast<ForkWatch*>(page);
+        pthread_atfork(nullptr, nullptr, OnForkChild);
+    }
+    if (s_forkWatch != nullptr)
+        __atomic_store_n(&s_forkWatch->child, 0, __ATOMIC_SEQ_CST);
+    s_watchForks = on ? 1 : 0;
 }
 
 void Signals_RaiseStopSignal()

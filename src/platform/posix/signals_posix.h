@@ -13,6 +13,11 @@ void Signals_InstallCrashCleanUp();
 /// a second one removes the temporary folder and ends the process at once,
 /// killed by that signal.
 void Signals_InstallStopHandlers(void (*stop)());
+/// While on, a process this one forks (SDL shows its X11 message boxes from
+/// one and waits for it) is killed by the first stop signal, and one forked
+/// after a stop signal ends at once: the wait returns and the run can stop
+/// instead of waiting for a box nobody answers.
+void Signals_EndForkedOnStop(bool on);
 /// After a run ended by a stop signal: ends the process by that signal (its
 /// default action), so the parent sees how it ended. Returns when no stop
 /// signal came.

@@ -8,6 +8,7 @@
 
 #include "core/memory_manager.h"
 #include "core/message_box.h"
+#include "platform/posix/signals_posix.h"
 
 namespace {
 
@@ -63,7 +64,11 @@ int MessageBoxSDL_Ask(const char* text, const char* caption, const MessageBoxSDL
     box.numbuttons = buttons.count;
     box.buttons = data;
     int pressed = -1;
-    if (Sdl_Api().ShowMessageBox(&box, &pressed) != 0)
-        return -1;
-    return pressed;
+    // On X11 SDL shows the box from a forked process and waits for it: a
+    // stop signal ends that process, or the run could not stop until
+    // someone answered the box.
+    Signals_EndForkedOnStop(true);
+    int failed = Sdl_Api().ShowMessageBox(&box, &pressed);
+    Signals_EndForkedOnStop(false);
+    return failed != 0 ? -1 : pressed;
 }
