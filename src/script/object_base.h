@@ -194,30 +194,34 @@ public:
     // are stored on cache-line boundaries).
     uint64_t layoutPadding = 0;
 
-    // What the frame's walks over every instance read (state, motion,
-    // image, path and timeline checks), kept together at the end so that
-    // they share cache lines with the room-order links that follow them.
+    // What the frame's walks over every instance read and write (state,
+    // position, motion, image, path and timeline checks): one cache line
+    // (instances are stored on cache-line boundaries), so that an instance
+    // without events costs each walk that line alone.
     int32_t objectIndex = -1;
     bool markedForDestruction = false;
     bool deactivated = false;
-    bool bboxDirty = false;
-    bool moved = false;
     bool visible = true;
-    bool solid = false;
-    bool persistent = false;
-    bool timelineRunning = false, timelineLoop = false;
-    // the world's list walks hold this instance's box among their packed
-    // boxes (a move then drops it there)
-    bool boxPacked = false;
-    // the box, beside the state flags: the collision queries' list walks
-    // read these of every candidate
-    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    bool timelineRunning = false;
     float x = 0, y = 0, xprevious = 0, yprevious = 0;
     float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
     int32_t spriteIndex = -1;
     float imageIndex = 0, imageSpeed = 1;
     int32_t pathIndex = -1;
     float pathPosition = 0, pathPositionPrevious = 0;
+
+    // The next line: the box with its marks (the collision queries' list
+    // walks read these of every candidate), then the room-order links of
+    // CInstance.
+    bool bboxDirty = false;
+    bool moved = false;
+    bool solid = false;
+    bool persistent = false;
+    bool timelineLoop = false;
+    // the world's list walks hold this instance's box among their packed
+    // boxes (a move then drops it there)
+    bool boxPacked = false;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
 };
 
 /// The script layer's view of a CInstance (CInstance derives from

@@ -1,6 +1,8 @@
 // Walks over a room's instance list that take each next instance from the
 // list's copied order instead of from the instance before it, so that the
-// memory of the instances ahead is fetched while the current one is visited.
+// memory of the instances ahead is fetched while the current one is visited
+// and the links (a line of the instance the walks need not read otherwise)
+// are read only after a change.
 // When the visited code changes the list the walk goes on by the links, from
 // the instance that followed the visited one before its visit, exactly as a
 // walk by the links alone would.
@@ -23,9 +25,10 @@ void ActiveWalk_ForEach(ActiveInstanceList& list, Visit&& visit)
     const size_t n = order.size();
     for (size_t k = 0; k < n; ++k) {
         if (k + kAhead < n)
-            Instance_PrefetchWalked(order[k + kAhead]);
+            Instance_PrefetchHot(order[k + kAhead]);
+        // The list is as the order holds it: the instance after this one.
         CInstance* at = order[k];
-        CInstance* next = at->i_next;
+        CInstance* next = k + 1 < n ? order[k + 1] : nullptr;
         visit(at);
         if (list.changes != changes) {
             for (at = next; at != nullptr; at = next) {
@@ -57,7 +60,7 @@ public:
             return nullptr;
         --m_at;
         if (m_at >= kAhead)
-            Instance_PrefetchWalked(m_order[m_at - kAhead]);
+            Instance_PrefetchHot(m_order[m_at - kAhead]);
         return m_order[m_at];
     }
 

@@ -98,7 +98,12 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
-        AnimateImage(at, pace, animationEnd);
+        // Without a sprite the wrap adds or takes no frames: when it raises no
+        // event, only the older games' image_speed step is left to do.
+        if (at->spriteIndex >= 0 || animationEnd != nullptr)
+            AnimateImage(at, pace, animationEnd);
+        else if (pace.stepRate < 0)
+            at->imageIndex += at->imageSpeed;
         timeline = timeline || at->timelineRunning;
         path = path || at->pathIndex >= 0;
     });

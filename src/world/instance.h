@@ -125,8 +125,8 @@ public:
 
     CInstance* Next() const { return i_next; }
 
-    // Room order links and the event-pass serial first: beside the base's
-    // fields that every frame walk reads.
+    // Room order links and the event-pass serial first: in the line after
+    // the base's walked fields, beside its box.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
     uint64_t i_serial = 0;
@@ -158,8 +158,12 @@ public:
     bool i_depthChangePending = false;
 };
 
-/// Asks for the memory of the fields the frame's walks read (state flags,
-/// position, speeds, image and the room-order links) ahead of their use.
+/// Asks for the memory of the line that the walks over the room's active
+/// list read and write of an instance (state flags, position, speeds, image
+/// and path).
+inline void Instance_PrefetchHot(const CInstance* instance) { __builtin_prefetch(&instance->x); }
+/// Asks for that line and the next one (box, room-order links and the
+/// event-pass serial) ahead of their use.
 inline void Instance_PrefetchWalked(const CInstance* instance)
 {
     __builtin_prefetch(&instance->x);

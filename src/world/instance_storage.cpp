@@ -30,6 +30,16 @@ constexpr size_t kLine = 64;
 constexpr size_t BlockSize() { return (sizeof(CInstance) + kLine - 1) / kLine * kLine; }
 constexpr size_t ChunkBytes() { return BlockSize() * kBlocksPerChunk; }
 
+// The walks over the active list read and write one line of an instance
+// (Instance_PrefetchHot): its fields from objectIndex to the path positions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, objectIndex) % kLine == 0, "the walked fields start a cache line");
+static_assert(offsetof(CInstance, pathPositionPrevious) + sizeof(float) <= offsetof(CInstance, objectIndex) + kLine,
+              "the walked fields fit in one cache line");
+static_assert(offsetof(CInstance, x) / kLine == offsetof(CInstance, objectIndex) / kLine);
+#pragma GCC diagnostic pop
+
 struct Chunk {
     char* base = nullptr;
     size_t index = 0;          // in making order
