@@ -152,6 +152,11 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         op->imm = static_cast<int16_t>(VM_Imm16(word));
         return;
     case OP_POP: {
+        // pop.v.d: a .d item (type 2) into a variable (type 1)
+        if (((word >> 16) & 0xFF) == kPairDV) {
+            SetSlotKind(op, word, bits, VMOP_POP_SELF_D, VMOP_POP_LOCAL_D);
+            return;
+        }
         if (((word >> 16) & 0xFF) != kPairVV)
             return;
         if (SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL) ||

@@ -215,7 +215,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
         &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
-        &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE,
+        &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE, &&L_POP_LOCAL_D, &&L_POP_SELF_D,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -423,6 +423,21 @@ L_PUSH_ARG : {
     KINET_POP_SLOT(L_POP_LOCAL, locals)
     KINET_POP_SLOT(L_POP_SELF, selfObject)
 #undef KINET_POP_SLOT
+    // A .d item into a dense slot that holds no reference: the real it
+    // makes replaces the slot whole, as the handler's store does.
+#define KINET_POP_REAL_SLOT(label, object)                                      \
+    label : {                                                                  \
+        RValue* slot = DenseSlot(object, op->arg);                             \
+        if (slot == nullptr || VM_HoldsRef(*slot) || sp + 8 > stackEnd) [[unlikely]] \
+            goto L_GENERIC;                                                    \
+        g_ArrayError.recorded = false;                                         \
+        *slot = RValue_Real(VM_Load<double>(sp));                              \
+        sp += 8;                                                               \
+        NEXT(2);                                                               \
+    }
+    KINET_POP_REAL_SLOT(L_POP_LOCAL_D, locals)
+    KINET_POP_REAL_SLOT(L_POP_SELF_D, selfObject)
+#undef KINET_POP_REAL_SLOT
 
     // A built-in variable of self runs its accessor directly. The accessor
     // may report an error, which ends the run: the instruction's position is
