@@ -180,8 +180,12 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         return;
     }
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
+        // JavaScript-mode forms (mode 1; 2 is add's numeric form) give the
+        // same real as the plain ones when both operands are reals, and go
+        // to their handler otherwise.
         int32_t pair = PairOf(word);
-        if (pair < 0 || VM_Mode(word) != 0)
+        int32_t mode = VM_Mode(word);
+        if (pair < 0 || (mode != 0 && mode != 1 && !(mode == 2 && VM_Opcode(word) == OP_ADD)))
             return;
         int32_t arith = VM_Opcode(word) == OP_ADD ? VMARITH_ADD : VM_Opcode(word) == OP_SUB ? VMARITH_SUB
                       : VM_Opcode(word) == OP_MUL ? VMARITH_MUL : VMARITH_DIV;
@@ -190,8 +194,9 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     }
     case OP_SET: {
         int32_t pair = PairOf(word);
+        // 1..6 plain, 7..10 the JavaScript-mode relational comparisons
         int32_t compare = VM_Mode(word);
-        if (pair < 0 || compare < 1 || compare > 6)
+        if (pair < 0 || compare < 1 || compare > 10)
             return;
         op->kind = static_cast<uint8_t>(VMOP_CMP + pair);
         op->arg = compare;

@@ -161,6 +161,15 @@ inline bool UpdatedPosition(const CInstanceBase* instance, const VMOp* op, const
     return words;
 }
 
+// A comparison of two reals: the JavaScript-mode kinds (7 <, 8 >, 9 <=,
+// 10 >=) compare exactly, NaN answering false; the plain ones (1..6) within
+// the epsilon.
+inline int32_t DecideReals(int32_t kind, double l, double r)
+{
+    if (kind >= 7) [[unlikely]]
+        return kind == 7 ? l < r : kind == 8 ? l > r : kind == 9 ? l <= r : l >= r;
+    return VM_CompareDecide(kind, l - r, g_MathEpsilon);
+}
 // Bytes of the right (top) and left items of a binary form's operand pair.
 constexpr int32_t kRightSize[VMPAIR_COUNT] = {16, 16, 8, 8, 4, 16};   // VV DV VD DD VI IV
 constexpr int32_t kLeftSize[VMPAIR_COUNT] = {16, 8, 16, 8, 16, 4};
@@ -668,7 +677,7 @@ L_POP_BUILTIN : {
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls - 4;                                                                \
-        VM_Store<int32_t>(sp, VM_CompareDecide(op->arg, l - r, g_MathEpsilon));           \
+        VM_Store<int32_t>(sp, DecideReals(op->arg, l, r));                                \
         NEXT(1);                                                                          \
     }
     KINET_CMP(L_CMP_VV, VMPAIR_VV)
@@ -679,18 +688,18 @@ L_POP_BUILTIN : {
     KINET_CMP(L_CMP_IV, VMPAIR_IV)
 #undef KINET_CMP
 
-    // A fused comparison of kind `kind` on the difference d and the bt/bf
-    // `at` ops on: that branch's checks hold by construction, only the branch
-    // count is kept.
-#define KINET_COMPARE_BRANCH(kind, d, jumpIf, at)                                          \
-    KINET_BRANCH_TO((VM_CompareDecide((kind), (d), g_MathEpsilon) != 0) == (jumpIf) ? ops + op[at].arg \
+    // A fused comparison of kind `kind` of l with r and the bt/bf `at` ops
+    // on: that branch's checks hold by construction, only the branch count
+    // is kept.
+#define KINET_COMPARE_BRANCH(kind, l, r, jumpIf, at)                                       \
+    KINET_BRANCH_TO((DecideReals((kind), (l), (r)) != 0) == (jumpIf) ? ops + op[at].arg   \
                                                                                    : op + (at) + 1);
     // The comparison and the bt/bf after it (op[1]).
 #define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
-        KINET_COMPARE_BRANCH(op->arg, l - r, jumpIf, 1)                                   \
+        KINET_COMPARE_BRANCH(op->arg, l, r, jumpIf, 1)                                    \
     }
     KINET_CMP_BRANCH(L_CMP_BT_VV, VMPAIR_VV, true)
     KINET_CMP_BRANCH(L_CMP_BT_DV, VMPAIR_DV, true)
@@ -737,7 +746,7 @@ L_POP_BUILTIN : {
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
         KINET_VC_READ(source, constant)                                           \
-        KINET_COMPARE_BRANCH(op->imm, x - c, jumpIf, words)                       \
+        KINET_COMPARE_BRANCH(op->imm, x, c, jumpIf, words)                        \
     }
 #define KINET_REAL_CONSTANT VM_Load<double>(code + (op - ops + 2) * 4 + 4)
 #define KINET_SMALL_CONSTANT static_cast<double>(op[2].imm)
@@ -801,7 +810,7 @@ L_POP_BUILTIN : {
 #define KINET_SS_BRANCH(label, jumpIf)                                                     \
     label : {                                                                             \
         KINET_REAL_SLOT_PAIR                                                              \
-        KINET_COMPARE_BRANCH(op[4].arg, x->val - y->val, jumpIf, 5)                       \
+        KINET_COMPARE_BRANCH(op[4].arg, x->val, y->val, jumpIf, 5)                        \
     }
     KINET_SS_BRANCH(L_SS_CMP_BT, true)
     KINET_SS_BRANCH(L_SS_CMP_BF, false)
