@@ -131,6 +131,9 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;
+            } else if (int32_t id = PlainIdOf(word, bits, SCOPE_MEMBER); id >= 0) {
+                op->kind = VMOP_PUSH_MEMBER;
+                op->arg = id;
             } else {
                 SetBuiltinKind(op, word, bits, VMOP_PUSH_BUILTIN);
             }
@@ -163,8 +166,14 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true))
             return;
         // a store that clears the deletable flag stays with the handler
-        if ((bits & REF_CLEAR_DELETABLE) == 0)
-            SetBuiltinKind(op, word, bits, VMOP_POP_BUILTIN);
+        if ((bits & REF_CLEAR_DELETABLE) != 0)
+            return;
+        if (int32_t id = PlainIdOf(word, bits, SCOPE_MEMBER); id >= 0) {
+            op->kind = VMOP_POP_MEMBER;
+            op->arg = id;
+            return;
+        }
+        SetBuiltinKind(op, word, bits, VMOP_POP_BUILTIN);
         return;
     }
     case OP_CONV: {

@@ -225,6 +225,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
         &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
         &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE, &&L_POP_LOCAL_D, &&L_POP_SELF_D,
+        &&L_PUSH_MEMBER, &&L_POP_MEMBER,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -521,6 +522,53 @@ L_POP_BUILTIN : {
         RValue_Free(&accessorValue);
     KINET_AFTER_ACCESSOR()
 }
+
+    // A member of an object value (on top) through the JavaScript runtime,
+    // which may run an accessor: the run goes on in line only when that
+    // left it where it was (as after a built-in call).
+#define KINET_AFTER_MEMBER()                                                    \
+    if (ctx->pc != pc + 8 || ctx->codeData != code || ctx->codeBuffer->decoded == nullptr || \
+        ctx->codeBuffer->decoded->ops != ops || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr || \
+        sp - ctx->stackBase < VM_STACK_MARGIN || sp > VM_StackEnd(ctx)) [[unlikely]] \
+        goto afterHandler;                                                     \
+    stackLow = ctx->stackBase + VM_STACK_MARGIN;                               \
+    stackEnd = VM_StackEnd(ctx);                                               \
+    locals = ctx->locals;                                                      \
+    selfObject = Instance_Base(ctx->self);                                     \
+    NEXT(2);
+L_PUSH_MEMBER : {
+    if (g_VMJSVariableHooks.readMember == nullptr || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue object = VM_LoadValue(sp);
+    if (RValue_Kind(object) != VALUE_OBJECT) [[unlikely]]
+        goto L_GENERIC;
+    ClearReadRecords();
+    accessorValue = RValue_Unset();
+    KINET_ACCESSOR_CALL(accessorOk = g_VMJSVariableHooks.readMember(&object, op->arg, ctx, &accessorValue))
+    if (!accessorOk) [[unlikely]]
+        goto L_GENERIC;
+    VM_StoreValue(sp, accessorValue);
+    KINET_AFTER_MEMBER()
+}
+L_POP_MEMBER : {
+    if (g_VMJSVariableHooks.writeMember == nullptr || sp + 32 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue object = VM_LoadValue(sp);
+    accessorValue = VM_LoadValue(sp + 16);
+    if (RValue_Kind(object) != VALUE_OBJECT || RValue_Kind(accessorValue) == VALUE_UNSET) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    KINET_ACCESSOR_CALL(accessorOk = g_VMJSVariableHooks.writeMember(&object, op->arg, ctx, accessorValue))
+    if (!accessorOk) [[unlikely]]
+        goto L_GENERIC;
+    sp += 32;
+    if (g_ArrayError.recorded) [[unlikely]]
+        VM_ReportBuiltinStore(ctx, true, SCOPE_MEMBER, op->arg);
+    if (RValue_NeedsFree(accessorValue))
+        RValue_Free(&accessorValue);
+    KINET_AFTER_MEMBER()
+}
+#undef KINET_AFTER_MEMBER
 #undef KINET_AFTER_ACCESSOR
 #undef KINET_ACCESSOR_CALL
 

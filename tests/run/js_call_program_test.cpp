@@ -449,6 +449,128 @@ room rm code=RoomCode
     jsprog::ExpectNode(r, kLocalStoresJs, "231\n7\n10\n");
 }
 
+// Member reads and stores of object values from compiled code: a counter
+// kept in a member, an accessor pair whose functions read and store members
+// themselves, objects stored over objects, and a missing member.
+// Scripts: 0 GetP, 1 SetP.
+const char* const kMembersJs = R"(
+var o = { count: 0 };
+for (var i = 0; i < 1000; ++i) o.count = o.count + 1;
+console.log(o.count);
+var acc = { get p() { return this.q + 1; }, set p(v) { this.q = v * 2; }, q: 1 };
+for (var j = 0; j < 3; ++j) acc.p = acc.p + 1;
+console.log(acc.q);
+o.child = { v: 7 };
+o.child = { v: o.child.v + 1 };
+console.log(o.child.v);
+console.log(String(o.missing));
+)";
+
+TEST(JsCallProgram, MemberReadsAndStoresOfObjectsRunAccessorsAndKeepValues)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsMembers version=15 major=1 order=rm js=1
+script GetP cvl_GetP
+script SetP cvl_SetP
+code cvl_GetP entry=4
+    exit.i
+    this
+    push.v member.q
+    num 1
+    add.v.v js
+    ret.v
+end
+code cvl_SetP args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 2
+    mul.v.v js
+    this
+    pop.v.v member.q
+    exit.i
+end
+code RoomCode
+    num 0
+    str count
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    num 0
+    pop.v.v global.i
+count:
+    push.v global.o
+    push.v member.count
+    num 1
+    add.v.v js
+    push.v global.o
+    pop.v.v member.count
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 1000
+    set.v.v js_lt
+    bt count
+    push.v global.o
+    push.v member.count
+    show
+    fn 0
+    fn 1
+    js @@NewProperty@@ 2
+    str p
+    num 1
+    str q
+    js @@NewObject@@ 4
+    pop.v.v global.acc
+    num 0
+    pop.v.v global.j
+accessors:
+    push.v global.acc
+    push.v member.p
+    num 1
+    add.v.v js
+    push.v global.acc
+    pop.v.v member.p
+    push.v global.j
+    num 1
+    add.v.v js
+    pop.v.v global.j
+    push.v global.j
+    num 3
+    set.v.v js_lt
+    bt accessors
+    push.v global.acc
+    push.v member.q
+    show
+    num 7
+    str v
+    js @@NewObject@@ 2
+    push.v global.o
+    pop.v.v member.child
+    push.v global.o
+    push.v member.child
+    push.v member.v
+    num 1
+    add.v.v js
+    str v
+    js @@NewObject@@ 2
+    push.v global.o
+    pop.v.v member.child
+    push.v global.o
+    push.v member.child
+    push.v member.v
+    show
+    push.v global.o
+    push.v member.missing
+    text
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kMembersJs, "1000\n36\n8\nundefined\n");
+}
+
 // A call of a function that calls another one (through the global scope as
 // this) frees its locals at return and makes no Arguments object: a frame of
 // 50,000 such calls stays under a ceiling of 30,000 script objects.
