@@ -173,6 +173,30 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
     return sp;
 }
 
+// Member reads and stores by id on an ordinary object, as Load and Store
+// do them for SCOPE_MEMBER without an index.
+bool ReadMemberOf(RValue* object, int32_t id, VMExec* ctx, RValue* out)
+{
+    if (RValue_Kind(*object) != VALUE_OBJECT || object->pObj == nullptr || object->pObj->IsInstance())
+        return false;
+    RValue got = RValue_Unset();
+    JS_GetAtom(object->pObj, &got, JS_MemberAtom(id, Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, id)));
+    Finish(out, &got, ARRAY_NO_INDEX);
+    JS_Release(object);
+    return true;
+}
+
+bool WriteMemberOf(RValue* object, int32_t id, VMExec* ctx, const RValue& value)
+{
+    if (RValue_Kind(*object) != VALUE_OBJECT || object->pObj == nullptr || object->pObj->IsInstance())
+        return false;
+    const char* name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, id);
+    if (!JS_ExceptionUnwinding())
+        JS_StoreMemberAtom(object->pObj, value, JS_MemberAtom(id, name));
+    JS_Release(object);
+    return true;
+}
+
 }  // namespace
 
 void JS_InstallVariableHooks()
@@ -183,5 +207,7 @@ void JS_InstallVariableHooks()
     VMJSVariableHooks hooks = s_interpreterForms;
     hooks.load = Load;
     hooks.store = Store;
+    hooks.readMember = ReadMemberOf;
+    hooks.writeMember = WriteMemberOf;
     VM_SetJSVariableHooks(hooks);
 }

@@ -54,6 +54,13 @@ struct VMJSVariableHooks {
     void (*clearLocal)(const VariableAccess& a, VMExec* ctx);
     /// A store of an unset value in JavaScript mode (throws).
     void (*rejectUnsetStore)(const VariableAccess& a);
+    /// push.v / pop.v.v of member `id` of an object value, as load and store
+    /// do them, for the dispatch loop: false, with nothing done, when the
+    /// value is not one they take; else the object value has been released
+    /// and the member read into *out (or `value` stored, not released).
+    /// Null while the interpreter's own forms are in place.
+    bool (*readMember)(RValue* object, int32_t id, VMExec* ctx, RValue* out) = nullptr;
+    bool (*writeMember)(RValue* object, int32_t id, VMExec* ctx, const RValue& value) = nullptr;
 };
 
 extern VMJSVariableHooks g_VMJSVariableHooks;

@@ -131,6 +131,9 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             if (n >= 0) {
                 op->kind = VMOP_PUSH_ARG;
                 op->arg = n;
+            } else if (int32_t id = PlainIdOf(word, bits, SCOPE_MEMBER); id >= 0) {
+                op->kind = VMOP_PUSH_MEMBER;
+                op->arg = id;
             } else {
                 SetBuiltinKind(op, word, bits, VMOP_PUSH_BUILTIN);
             }
@@ -152,14 +155,25 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         op->imm = static_cast<int16_t>(VM_Imm16(word));
         return;
     case OP_POP: {
+        // pop.v.d: a .d item (type 2) into a variable (type 1)
+        if (((word >> 16) & 0xFF) == kPairDV) {
+            SetSlotKind(op, word, bits, VMOP_POP_SELF_D, VMOP_POP_LOCAL_D);
+            return;
+        }
         if (((word >> 16) & 0xFF) != kPairVV)
             return;
         if (SetSlotKind(op, word, bits, VMOP_POP_SELF, VMOP_POP_LOCAL) ||
             SetSlotKind(op, word, bits, VMOP_POP_SELF_ELEM, VMOP_POP_LOCAL_ELEM, true))
             return;
         // a store that clears the deletable flag stays with the handler
-        if ((bits & REF_CLEAR_DELETABLE) == 0)
-            SetBuiltinKind(op, word, bits, VMOP_POP_BUILTIN);
+        if ((bits & REF_CLEAR_DELETABLE) != 0)
+            return;
+        if (int32_t id = PlainIdOf(word, bits, SCOPE_MEMBER); id >= 0) {
+            op->kind = VMOP_POP_MEMBER;
+            op->arg = id;
+            return;
+        }
+        SetBuiltinKind(op, word, bits, VMOP_POP_BUILTIN);
         return;
     }
     case OP_CONV: {
@@ -175,8 +189,12 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
         return;
     }
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
+        // JavaScript-mode forms (mode 1; 2 is add's numeric form) give the
+        // same real as the plain ones when both operands are reals, and go
+        // to their handler otherwise.
         int32_t pair = PairOf(word);
-        if (pair < 0 || VM_Mode(word) != 0)
+        int32_t mode = VM_Mode(word);
+        if (pair < 0 || (mode != 0 && mode != 1 && !(mode == 2 && VM_Opcode(word) == OP_ADD)))
             return;
         int32_t arith = VM_Opcode(word) == OP_ADD ? VMARITH_ADD : VM_Opcode(word) == OP_SUB ? VMARITH_SUB
                       : VM_Opcode(word) == OP_MUL ? VMARITH_MUL : VMARITH_DIV;
@@ -185,8 +203,9 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     }
     case OP_SET: {
         int32_t pair = PairOf(word);
+        // 1..6 plain, 7..10 the JavaScript-mode relational comparisons
         int32_t compare = VM_Mode(word);
-        if (pair < 0 || compare < 1 || compare > 6)
+        if (pair < 0 || compare < 1 || compare > 10)
             return;
         op->kind = static_cast<uint8_t>(VMOP_CMP + pair);
         op->arg = compare;

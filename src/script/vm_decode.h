@@ -123,6 +123,12 @@ enum VMOpKind : uint8_t {
     // bit 4 set when b had the accessors of x (bit 5: of y) when decoded,
     // bit 6 set when the update of the other one of x and y follows.
     VMOP_BUILTIN_UPDATE,
+    VMOP_POP_LOCAL_D,   ///< pop.v.d local (a .d item into a slot); arg = slot
+    VMOP_POP_SELF_D,    ///< pop.v.d self; arg = slot
+    // Members of the object value on the stack, no index (push.v, pop.v.v
+    // member.x): arg = member id.
+    VMOP_PUSH_MEMBER,
+    VMOP_POP_MEMBER,
     VMOP_KIND_COUNT
 };
 

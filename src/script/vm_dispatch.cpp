@@ -161,6 +161,15 @@ inline bool UpdatedPosition(const CInstanceBase* instance, const VMOp* op, const
     return words;
 }
 
+// A comparison of two reals: the JavaScript-mode kinds (7 <, 8 >, 9 <=,
+// 10 >=) compare exactly, NaN answering false; the plain ones (1..6) within
+// the epsilon.
+inline int32_t DecideReals(int32_t kind, double l, double r)
+{
+    if (kind >= 7) [[unlikely]]
+        return kind == 7 ? l < r : kind == 8 ? l > r : kind == 9 ? l <= r : l >= r;
+    return VM_CompareDecide(kind, l - r, g_MathEpsilon);
+}
 // Bytes of the right (top) and left items of a binary form's operand pair.
 constexpr int32_t kRightSize[VMPAIR_COUNT] = {16, 16, 8, 8, 4, 16};   // VV DV VD DD VI IV
 constexpr int32_t kLeftSize[VMPAIR_COUNT] = {16, 8, 16, 8, 16, 4};
@@ -215,7 +224,8 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
         &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
-        &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE,
+        &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE, &&L_POP_LOCAL_D, &&L_POP_SELF_D,
+        &&L_PUSH_MEMBER, &&L_POP_MEMBER,
     };
     static_assert(sizeof kJump / sizeof kJump[0] == VMOP_KIND_COUNT, "one label per op kind");
 #undef KINET_ARITH_LABELS
@@ -423,6 +433,21 @@ L_PUSH_ARG : {
     KINET_POP_SLOT(L_POP_LOCAL, locals)
     KINET_POP_SLOT(L_POP_SELF, selfObject)
 #undef KINET_POP_SLOT
+    // A .d item into a dense slot that holds no reference: the real it
+    // makes replaces the slot whole, as the handler's store does.
+#define KINET_POP_REAL_SLOT(label, object)                                      \
+    label : {                                                                  \
+        RValue* slot = DenseSlot(object, op->arg);                             \
+        if (slot == nullptr || VM_HoldsRef(*slot) || sp + 8 > stackEnd) [[unlikely]] \
+            goto L_GENERIC;                                                    \
+        g_ArrayError.recorded = false;                                         \
+        *slot = RValue_Real(VM_Load<double>(sp));                              \
+        sp += 8;                                                               \
+        NEXT(2);                                                               \
+    }
+    KINET_POP_REAL_SLOT(L_POP_LOCAL_D, locals)
+    KINET_POP_REAL_SLOT(L_POP_SELF_D, selfObject)
+#undef KINET_POP_REAL_SLOT
 
     // A built-in variable of self runs its accessor directly. The accessor
     // may report an error, which ends the run: the instruction's position is
@@ -497,6 +522,53 @@ L_POP_BUILTIN : {
         RValue_Free(&accessorValue);
     KINET_AFTER_ACCESSOR()
 }
+
+    // A member of an object value (on top) through the JavaScript runtime,
+    // which may run an accessor: the run goes on in line only when that
+    // left it where it was (as after a built-in call).
+#define KINET_AFTER_MEMBER()                                                    \
+    if (ctx->pc != pc + 8 || ctx->codeData != code || ctx->codeBuffer->decoded == nullptr || \
+        ctx->codeBuffer->decoded->ops != ops || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr || \
+        sp - ctx->stackBase < VM_STACK_MARGIN || sp > VM_StackEnd(ctx)) [[unlikely]] \
+        goto afterHandler;                                                     \
+    stackLow = ctx->stackBase + VM_STACK_MARGIN;                               \
+    stackEnd = VM_StackEnd(ctx);                                               \
+    locals = ctx->locals;                                                      \
+    selfObject = Instance_Base(ctx->self);                                     \
+    NEXT(2);
+L_PUSH_MEMBER : {
+    if (g_VMJSVariableHooks.readMember == nullptr || sp + 16 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue object = VM_LoadValue(sp);
+    if (RValue_Kind(object) != VALUE_OBJECT) [[unlikely]]
+        goto L_GENERIC;
+    ClearReadRecords();
+    accessorValue = RValue_Unset();
+    KINET_ACCESSOR_CALL(accessorOk = g_VMJSVariableHooks.readMember(&object, op->arg, ctx, &accessorValue))
+    if (!accessorOk) [[unlikely]]
+        goto L_GENERIC;
+    VM_StoreValue(sp, accessorValue);
+    KINET_AFTER_MEMBER()
+}
+L_POP_MEMBER : {
+    if (g_VMJSVariableHooks.writeMember == nullptr || sp + 32 > stackEnd) [[unlikely]]
+        goto L_GENERIC;
+    RValue object = VM_LoadValue(sp);
+    accessorValue = VM_LoadValue(sp + 16);
+    if (RValue_Kind(object) != VALUE_OBJECT || RValue_Kind(accessorValue) == VALUE_UNSET) [[unlikely]]
+        goto L_GENERIC;
+    g_ArrayError.recorded = false;
+    KINET_ACCESSOR_CALL(accessorOk = g_VMJSVariableHooks.writeMember(&object, op->arg, ctx, accessorValue))
+    if (!accessorOk) [[unlikely]]
+        goto L_GENERIC;
+    sp += 32;
+    if (g_ArrayError.recorded) [[unlikely]]
+        VM_ReportBuiltinStore(ctx, true, SCOPE_MEMBER, op->arg);
+    if (RValue_NeedsFree(accessorValue))
+        RValue_Free(&accessorValue);
+    KINET_AFTER_MEMBER()
+}
+#undef KINET_AFTER_MEMBER
 #undef KINET_AFTER_ACCESSOR
 #undef KINET_ACCESSOR_CALL
 
@@ -653,7 +725,7 @@ L_POP_BUILTIN : {
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls - 4;                                                                \
-        VM_Store<int32_t>(sp, VM_CompareDecide(op->arg, l - r, g_MathEpsilon));           \
+        VM_Store<int32_t>(sp, DecideReals(op->arg, l, r));                                \
         NEXT(1);                                                                          \
     }
     KINET_CMP(L_CMP_VV, VMPAIR_VV)
@@ -664,18 +736,18 @@ L_POP_BUILTIN : {
     KINET_CMP(L_CMP_IV, VMPAIR_IV)
 #undef KINET_CMP
 
-    // A fused comparison of kind `kind` on the difference d and the bt/bf
-    // `at` ops on: that branch's checks hold by construction, only the branch
-    // count is kept.
-#define KINET_COMPARE_BRANCH(kind, d, jumpIf, at)                                          \
-    KINET_BRANCH_TO((VM_CompareDecide((kind), (d), g_MathEpsilon) != 0) == (jumpIf) ? ops + op[at].arg \
+    // A fused comparison of kind `kind` of l with r and the bt/bf `at` ops
+    // on: that branch's checks hold by construction, only the branch count
+    // is kept.
+#define KINET_COMPARE_BRANCH(kind, l, r, jumpIf, at)                                       \
+    KINET_BRANCH_TO((DecideReals((kind), (l), (r)) != 0) == (jumpIf) ? ops + op[at].arg   \
                                                                                    : op + (at) + 1);
     // The comparison and the bt/bf after it (op[1]).
 #define KINET_CMP_BRANCH(label, pair, jumpIf)                                              \
     label : {                                                                             \
         KINET_READ_PAIR(pair)                                                             \
         sp += rs + ls;                                                                    \
-        KINET_COMPARE_BRANCH(op->arg, l - r, jumpIf, 1)                                   \
+        KINET_COMPARE_BRANCH(op->arg, l, r, jumpIf, 1)                                    \
     }
     KINET_CMP_BRANCH(L_CMP_BT_VV, VMPAIR_VV, true)
     KINET_CMP_BRANCH(L_CMP_BT_DV, VMPAIR_DV, true)
@@ -722,7 +794,7 @@ L_POP_BUILTIN : {
 #define KINET_VC_BRANCH(label, source, jumpIf, constant, words)                    \
     label : {                                                                     \
         KINET_VC_READ(source, constant)                                           \
-        KINET_COMPARE_BRANCH(op->imm, x - c, jumpIf, words)                       \
+        KINET_COMPARE_BRANCH(op->imm, x, c, jumpIf, words)                        \
     }
 #define KINET_REAL_CONSTANT VM_Load<double>(code + (op - ops + 2) * 4 + 4)
 #define KINET_SMALL_CONSTANT static_cast<double>(op[2].imm)
@@ -786,7 +858,7 @@ L_POP_BUILTIN : {
 #define KINET_SS_BRANCH(label, jumpIf)                                                     \
     label : {                                                                             \
         KINET_REAL_SLOT_PAIR                                                              \
-        KINET_COMPARE_BRANCH(op[4].arg, x->val - y->val, jumpIf, 5)                       \
+        KINET_COMPARE_BRANCH(op[4].arg, x->val, y->val, jumpIf, 5)                        \
     }
     KINET_SS_BRANCH(L_SS_CMP_BT, true)
     KINET_SS_BRANCH(L_SS_CMP_BF, false)

@@ -332,6 +332,245 @@ room rm code=RoomCode
     jsprog::ExpectNode(r, kCallsJs, "6\n3\n0\n5/9\n6\n1/2\n500500\n2\nboom3/3\nboom4\nboom1/2/x\n2\n");
 }
 
+// Numbers stored straight into locals: over a local that holds an object
+// (the object lives on in another local), at every level of a recursion,
+// and after a closure has captured the locals (it sees the new value).
+// Scripts: 0 Rec, 1 Outer, 2 its inner function.
+const char* const kLocalStoresJs = R"(
+function rec(n) { var o = { v: n }; var keep = o; o = 1; var r; if (0 < n) r = rec(n - 1); else r = 0; return keep.v + o + r; }
+function outer() { var n = 5; var inner = function () { return n; }; n = 7; return inner; }
+console.log(rec(20));
+console.log(outer()());
+var total = 0; for (var i = 0; i < 3; ++i) total += rec(i);
+console.log(total);
+)";
+
+TEST(JsCallProgram, NumbersStoredIntoLocalsReplaceObjectsAndReachClosures)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsLocalStores version=15 major=1 order=rm js=1
+script Rec cvl_Rec
+script Outer cvl_Outer
+script Inner cvl_Inner
+code cvl_Rec args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    str v
+    js @@NewObject@@ 2
+    pop.v.v local.#100001
+    push.v local.#100001
+    pop.v.v local.#100002
+    push.d 1
+    pop.v.d local.#100001
+    num 0
+    push.v builtin.argument0
+    set.v.v js_lt
+    bf base
+    push.v builtin.argument0
+    num 1
+    sub.v.v js
+    glob
+    push.v global.rec
+    call.v 1
+    pop.v.v local.#100003
+    b sum
+base:
+    push.d 0
+    pop.v.d local.#100003
+sum:
+    push.v local.#100002
+    push.v member.v
+    push.v local.#100001
+    add.v.v js
+    push.v local.#100003
+    add.v.v js
+    ret.v
+end
+code cvl_Outer entry=4
+    exit.i
+    push.v local.arguments
+    popz.v
+    push.d 5
+    pop.v.d local.n
+    fn 2
+    pop.v.v local.inner
+    push.d 7
+    pop.v.d local.n
+    push.v local.inner
+    ret.v
+end
+code cvl_Inner entry=4
+    exit.i
+    push.v locals.n
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.rec
+    num 20
+    glob
+    push.v global.rec
+    call.v 1
+    show
+    glob
+    fn 1
+    call.v 0
+    pop.v.v global.inner
+    glob
+    push.v global.inner
+    call.v 0
+    show
+    num 0
+    pop.v.v global.total
+    num 0
+    pop.v.v global.i
+loop:
+    push.v global.i
+    glob
+    push.v global.rec
+    call.v 1
+    push.v global.total
+    add.v.v js
+    pop.v.v global.total
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 3
+    set.v.v js_lt
+    bt loop
+    push.v global.total
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kLocalStoresJs, "231\n7\n10\n");
+}
+
+// Member reads and stores of object values from compiled code: a counter
+// kept in a member, an accessor pair whose functions read and store members
+// themselves, objects stored over objects, and a missing member.
+// Scripts: 0 GetP, 1 SetP.
+const char* const kMembersJs = R"(
+var o = { count: 0 };
+for (var i = 0; i < 1000; ++i) o.count = o.count + 1;
+console.log(o.count);
+var acc = { get p() { return this.q + 1; }, set p(v) { this.q = v * 2; }, q: 1 };
+for (var j = 0; j < 3; ++j) acc.p = acc.p + 1;
+console.log(acc.q);
+o.child = { v: 7 };
+o.child = { v: o.child.v + 1 };
+console.log(o.child.v);
+console.log(String(o.missing));
+)";
+
+TEST(JsCallProgram, MemberReadsAndStoresOfObjectsRunAccessorsAndKeepValues)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsMembers version=15 major=1 order=rm js=1
+script GetP cvl_GetP
+script SetP cvl_SetP
+code cvl_GetP entry=4
+    exit.i
+    this
+    push.v member.q
+    num 1
+    add.v.v js
+    ret.v
+end
+code cvl_SetP args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 2
+    mul.v.v js
+    this
+    pop.v.v member.q
+    exit.i
+end
+code RoomCode
+    num 0
+    str count
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    num 0
+    pop.v.v global.i
+count:
+    push.v global.o
+    push.v member.count
+    num 1
+    add.v.v js
+    push.v global.o
+    pop.v.v member.count
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 1000
+    set.v.v js_lt
+    bt count
+    push.v global.o
+    push.v member.count
+    show
+    fn 0
+    fn 1
+    js @@NewProperty@@ 2
+    str p
+    num 1
+    str q
+    js @@NewObject@@ 4
+    pop.v.v global.acc
+    num 0
+    pop.v.v global.j
+accessors:
+    push.v global.acc
+    push.v member.p
+    num 1
+    add.v.v js
+    push.v global.acc
+    pop.v.v member.p
+    push.v global.j
+    num 1
+    add.v.v js
+    pop.v.v global.j
+    push.v global.j
+    num 3
+    set.v.v js_lt
+    bt accessors
+    push.v global.acc
+    push.v member.q
+    show
+    num 7
+    str v
+    js @@NewObject@@ 2
+    push.v global.o
+    pop.v.v member.child
+    push.v global.o
+    push.v member.child
+    push.v member.v
+    num 1
+    add.v.v js
+    str v
+    js @@NewObject@@ 2
+    push.v global.o
+    pop.v.v member.child
+    push.v global.o
+    push.v member.child
+    push.v member.v
+    show
+    push.v global.o
+    push.v member.missing
+    text
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kMembersJs, "1000\n36\n8\nundefined\n");
+}
+
 // A call of a function that calls another one (through the global scope as
 // this) frees its locals at return and makes no Arguments object: a frame of
 // 50,000 such calls stays under a ceiling of 30,000 script objects.

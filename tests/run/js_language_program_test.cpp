@@ -881,4 +881,89 @@ instance rm obj_maker 0 0
     EXPECT_EQ(r.output, "done\n") << r.all;
 }
 
+// Relational comparisons and arithmetic on two numbers: exact, with NaN
+// answering false and infinities equal to themselves, as a value and as the
+// condition of a branch, on locals of a function. Script 0 is the function.
+TEST(JsLanguageProgram, ComparisonsAndArithmeticOfNumbersFollowTheLanguage)
+{
+    struct Values {
+        const char* name;
+        int slot;
+        const char* code;  // what makes it
+        const char* js;    // the same in the language
+    };
+    const Values values[] = {
+        {"a", 1, "    num 1\n", "1"}, {"b", 2, "    num 1.0000001\n", "1.0000001"},
+        {"inf", 3, "    num 1\n    num 0\n    div.v.v js\n", "1 / 0"},
+        {"nan", 4, "    num 0\n    num 0\n    div.v.v js\n", "0 / 0"},
+        {"c", 5, "    num 0.1\n", "0.1"}, {"d", 6, "    num 0.2\n", "0.2"},
+    };
+    struct Row {
+        const char* left;
+        const char* op;
+        const char* right;
+        const char* form;  // the instruction's mnemonic (a comparison's kind)
+        const char* expect;
+    };
+    const Row comparisons[] = {
+        {"a", "<", "b", "js_lt", "true"},       {"b", ">", "a", "js_gt", "true"},
+        {"b", "<=", "a", "js_le", "false"},     {"a", ">=", "b", "js_ge", "false"},
+        {"inf", "<=", "inf", "js_le", "true"},  {"inf", ">=", "inf", "js_ge", "true"},
+        {"nan", "<", "a", "js_lt", "false"},    {"nan", ">=", "a", "js_ge", "false"},
+        {"a", ">", "nan", "js_gt", "false"},    {"nan", "<=", "nan", "js_le", "false"},
+        {"a", "<=", "a", "js_le", "true"},
+    };
+    const Row arithmetic[] = {
+        {"c", "+", "d", "add", "0.30000000000000004"}, {"inf", "-", "inf", "sub", "NaN"},
+        {"c", "*", "d", "mul", "0.020000000000000004"}, {"a", "/", "c", "div", "10"},
+        {"d", "-", "c", "sub", "0.1"},                 {"inf", "*", "c", "mul", "Infinity"},
+    };
+    auto slot = [&](const char* name) {
+        for (const Values& v : values)
+            if (std::string(name) == v.name)
+                return "local.#10000" + std::to_string(v.slot);
+        return std::string();
+    };
+    std::string js = "function cases() {\n";
+    std::string body;
+    std::string expected;
+    for (const Values& v : values) {
+        body += std::string(v.code) + "    pop.v.v " + slot(v.name) + "\n";
+        js += std::string("var ") + v.name + " = " + v.js + ";\n";
+    }
+    int label = 0;
+    for (const Row& r : comparisons) {
+        std::string pair = "    push.v " + slot(r.left) + "\n    push.v " + slot(r.right) + "\n    set.v.v " + r.form + "\n";
+        std::string no = "no" + std::to_string(label), done = "done" + std::to_string(label++);
+        body += pair + "    conv.b.v\n    text\n    show\n";
+        body += pair + "    bf " + no + "\n    print true\n    b " + done + "\n" + no + ":\n    print false\n" + done + ":\n";
+        std::string test = std::string(r.left) + " " + r.op + " " + r.right;
+        js += "console.log(String(" + test + "));\nconsole.log(" + test + " ? \"true\" : \"false\");\n";
+        expected += std::string(r.expect) + "\n" + r.expect + "\n";
+    }
+    for (const Row& r : arithmetic) {
+        body += "    push.v " + slot(r.left) + "\n    push.v " + slot(r.right) + "\n    " + r.form + ".v.v js\n    text\n    show\n";
+        js += std::string("console.log(String(") + r.left + " " + r.op + " " + r.right + "));\n";
+        expected += std::string(r.expect) + "\n";
+    }
+    js += "}\ncases();\n";
+    jsprog::Run run = jsprog::BuildAndRun(R"(
+header project=JsNumbers version=15 major=1 order=rm js=1
+script Cases cvl_Cases
+code cvl_Cases entry=4
+    exit.i
+)" + body + R"(    exit.i
+end
+code RoomCode
+    glob
+    fn 0
+    call.v 0
+    popz.v
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(run, js, expected);
+}
+
 }  // namespace

@@ -396,6 +396,57 @@ TEST_F(VMDispatchTest, ScriptWithoutLocalsGetsThemOnFirstWrite)
     EXPECT_TRUE(Errors().output.empty());
 }
 
+// pop.v.d of a .d item into a local or self slot: whatever the slot held
+// (text, an array, a real) is replaced by the real and released, and each
+// call level of a recursive script keeps its own local.
+TEST_F(VMDispatchTest, RealItemStoresReplaceWhatTheSlotHeld)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        double expect;
+    };
+    const Case cases[] = {
+        {"over text in a local",
+         "push.s \"a\"\nconv.s.v\npop.v.v local.#100000\npush.d 2\npop.v.d local.#100000\n"
+         "push.l.v local.#100000\nret.v\n", 2},
+        {"over an array in self",
+         "push.d 1\nconv.d.v\npush.i.e 0\npop.v.v self.#100001[]\npush.d 3\npop.v.d self.#100001\n"
+         "push.v self.#100001\nret.v\n", 3},
+        {"over a real, then read by a fused form",
+         "push.d 1\npop.v.d local.#100000\npush.d 4\npop.v.d local.#100000\npush.l.v local.#100000\npush.d 1\n"
+         "conv.d.v\nadd.v.v\nret.v\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetErrors();
+        Program p(c.code);
+        RValue r = RunAsSelf(p);
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), c.expect);
+        EXPECT_TRUE(Errors().output.empty()) << Errors().output[0];
+        RValue_Clear(&r);
+        self_.ReleaseContents();
+        self_.EnsureSlots(4);
+    }
+    // f(n) = n <= 0 ? 0 : (t = n; f(n-1) + t) with t stored from a .d item
+    const std::string self = std::to_string(FUNCTION_SCRIPT_BASE + Script_Count());
+    const std::string body =
+        "push.v self." + Arg(0) + "\npush.d 0\nset.d.v le\nbf recurse\npush.d 0\nconv.d.v\nret.v\n"
+        "recurse:\npush.v self." + Arg(0) + "\nconv.v.d\npop.v.d local.#100000\n"
+        "push.v self." + Arg(0) + "\npush.d 1\nsub.d.v\ncall.i " + self + " 1\n"
+        "push.l.v local.#100000\nadd.v.v\nret.v\n";
+    int32_t index = AddScript("sumdown_real", body);
+    ASSERT_GE(index, 0);
+    for (int32_t locals : {0, 2}) {
+        SCOPED_TRACE(locals);
+        Script_Get(index)->code->localsCount = locals;
+        Program p("push.d 100\nconv.d.v\ncall.i sumdown_real 1\nret.v\n");
+        RValue r = p.Run();
+        EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 5050);
+        EXPECT_TRUE(Errors().output.empty());
+    }
+}
+
 // What a called script returns reaches its caller, whose code goes on after
 // the call: variables and results returned straight from their fast forms,
 // and the forms that leave the return to its handler.
