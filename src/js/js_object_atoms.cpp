@@ -8,6 +8,7 @@
 #include "core/checksum.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
+#include "script/variable_scope.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ void Rebuild(size_t size, F&& keep)
         if (atom != nullptr && keep(atom))
             Place(fresh, atom);
     Table().swap(fresh);
-}
-
-// Name id (minus the id base) -> the text pointer it was made for and its
-// atom; each entry holds a reference to the atom.
-struct Member {
-    const char* name = nullptr;
-    const JSAtom* atom = nullptr;
-};
-
-std::vector<Member>& Members()
-{
-    static auto& members = *new std::vector<Member>();
-    return members;
 }
 
 void Release(const JSAtom* atom) { RefString_Release(atom->key.pRefString); }
@@ -122,35 +110,33 @@ const JSAtom* JS_Atom(const char* name)
 
 VariableNode* JS_NewAtomNode(const char* name) { return CVariableList::NewValueNode(&JS_Atom(name)->key); }
 
-const JSAtom* JS_MemberAtom(int32_t id, const char* name)
+JSMemberAtoms g_JSMemberAtoms;
+
+const JSAtom* JS_MemberAtomResolve(int32_t id)
 {
-    static uint32_t generation = 0;
-    if (generation != Variable_NamesGeneration()) {
+    if (g_JSMemberAtoms.generation != Variable_NamesGeneration()) {
         JS_AtomsForgetMembers();
-        generation = Variable_NamesGeneration();
+        g_JSMemberAtoms.generation = Variable_NamesGeneration();
     }
-    auto& members = Members();
-    size_t k = static_cast<uint32_t>(id - VARIABLE_ID_BASE);
+    const char* name = Variable_GetNameInScope(nullptr, SCOPE_MEMBER, id);
+    size_t k = static_cast<uint32_t>(id) - static_cast<uint32_t>(VARIABLE_ID_BASE);
     if (id < VARIABLE_ID_BASE || k >= (size_t{1} << 24))
-        return JS_Atom(name);
-    if (k < members.size() && members[k].name == name && name != nullptr)
-        return members[k].atom;
-    if (k >= members.size())
-        members.resize(k + 1);
+        return JS_Atom(name);  // built-in names and ids past any table are not kept
+    std::vector<const JSAtom*>& atoms = g_JSMemberAtoms.byId;
+    if (k >= atoms.size())
+        atoms.resize(k + 1, nullptr);
     const JSAtom* atom = JS_Atom(name);
     RefString_Retain(atom->key.pRefString);
-    if (members[k].atom != nullptr)
-        Release(members[k].atom);
-    members[k] = Member{name, atom};
+    atoms[k] = atom;
     return atom;
 }
 
 void JS_AtomsForgetMembers()
 {
-    for (Member& member : Members())
-        if (member.atom != nullptr)
-            Release(member.atom);
-    Members().clear();
+    for (const JSAtom*& atom : g_JSMemberAtoms.byId)
+        if (atom != nullptr)
+            Release(atom);
+    g_JSMemberAtoms.byId.clear();
 }
 
 void JS_AtomsSweep()

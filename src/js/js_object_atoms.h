@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "core/rvalue.h"
+#include "script/variable_names.h"
 
 struct VariableNode;
 
@@ -28,9 +31,25 @@ const JSAtom* JS_AtomFind(const char* name, int32_t hash);
 /// text's address and checked against the text; the text's length and hash
 /// are given either way.
 const JSAtom* JS_AtomOfText(const char* name, int32_t* length, int32_t* hash);
-/// The atom of compiled member name `id` whose text is `name` (kept per id
-/// while the name tables stay as they are).
-const JSAtom* JS_MemberAtom(int32_t id, const char* name);
+/// Atoms of compiled member names by id (minus the id base), each holding a
+/// reference to its atom, so the sweep never frees one while it is here;
+/// valid while the name tables keep the generation they were made in.
+struct JSMemberAtoms {
+    std::vector<const JSAtom*> byId;
+    uint32_t generation = 0;
+};
+extern JSMemberAtoms g_JSMemberAtoms;
+/// Resolves and keeps the atom of name id `id` (the slow path of JS_MemberAtom).
+const JSAtom* JS_MemberAtomResolve(int32_t id);
+/// The atom of compiled member name `id`: an array read once resolved.
+inline const JSAtom* JS_MemberAtom(int32_t id)
+{
+    size_t k = static_cast<uint32_t>(id) - static_cast<uint32_t>(VARIABLE_ID_BASE);
+    if (g_JSMemberAtoms.generation == Variable_NamesGeneration() && k < g_JSMemberAtoms.byId.size()
+        && g_JSMemberAtoms.byId[k] != nullptr) [[likely]]
+        return g_JSMemberAtoms.byId[k];
+    return JS_MemberAtomResolve(id);
+}
 /// A new named-table node keyed by the name's atom (made when first seen):
 /// for names code spells out, such as those of object literals.
 VariableNode* JS_NewAtomNode(const char* name);

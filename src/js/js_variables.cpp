@@ -87,8 +87,7 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
     if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
         return s_interpreterForms.load(a, ctx, out);
     if (a->scope == SCOPE_MEMBER && a->index == ARRAY_NO_INDEX && RValue_Kind(a->object) == VALUE_STRING) {
-        a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
-        if (TextMethod(JS_MemberAtom(a->id, a->name), out)) {
+        if (TextMethod(JS_MemberAtom(a->id), out)) {
             JS_Release(&a->object);
             return VARIABLE_OK;
         }
@@ -99,8 +98,7 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
         return s_interpreterForms.load(a, ctx, out);
     RValue got = RValue_Unset();
     if (a->scope == SCOPE_MEMBER) {
-        a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
-        JS_GetAtom(object, &got, JS_MemberAtom(a->id, a->name));
+        JS_GetAtom(object, &got, JS_MemberAtom(a->id));
     } else if (JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
         JS_GetMember(JS_ObjectValue(object), a->key, &got);
     } else {
@@ -161,7 +159,7 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
             JS_Put(object, current, text, false);
             JS_Release(&current);
         } else if (a->scope == SCOPE_MEMBER) {
-            JS_StoreMemberAtom(object, *value, JS_MemberAtom(a->id, text));
+            JS_StoreMemberAtom(object, *value, JS_MemberAtom(a->id));
         } else {
             JS_Put(object, *value, text, false);
         }
@@ -175,24 +173,23 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
 
 // Member reads and stores by id on an ordinary object, as Load and Store
 // do them for SCOPE_MEMBER without an index.
-bool ReadMemberOf(RValue* object, int32_t id, VMExec* ctx, RValue* out)
+bool ReadMemberOf(RValue* object, int32_t id, VMExec*, RValue* out)
 {
     if (RValue_Kind(*object) != VALUE_OBJECT || object->pObj == nullptr || object->pObj->IsInstance())
         return false;
     RValue got = RValue_Unset();
-    JS_GetAtom(object->pObj, &got, JS_MemberAtom(id, Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, id)));
+    JS_GetAtom(object->pObj, &got, JS_MemberAtom(id));
     Finish(out, &got, ARRAY_NO_INDEX);
     JS_Release(object);
     return true;
 }
 
-bool WriteMemberOf(RValue* object, int32_t id, VMExec* ctx, const RValue& value)
+bool WriteMemberOf(RValue* object, int32_t id, VMExec*, const RValue& value)
 {
     if (RValue_Kind(*object) != VALUE_OBJECT || object->pObj == nullptr || object->pObj->IsInstance())
         return false;
-    const char* name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, id);
     if (!JS_ExceptionUnwinding())
-        JS_StoreMemberAtom(object->pObj, value, JS_MemberAtom(id, name));
+        JS_StoreMemberAtom(object->pObj, value, JS_MemberAtom(id));
     JS_Release(object);
     return true;
 }

@@ -13,6 +13,9 @@
 #include "script/vm_exec.h"
 
 bool g_SlotVariableMode = false;
+// Bumped whenever an id may come to name another text (tables laid out
+// again, a slot named, a name added).
+uint32_t g_VariableNamesGeneration = 0;
 
 namespace {
 
@@ -50,6 +53,8 @@ void DefineIn(std::vector<std::string>& names, std::vector<bool>& defined, int32
         names.resize(static_cast<size_t>(index) + 1);
         defined.resize(static_cast<size_t>(index) + 1, false);
     }
+    if (!defined[index] || names[index] != name)
+        ++g_VariableNamesGeneration;
     names[index] = name;
     defined[index] = true;
 }
@@ -74,6 +79,7 @@ int32_t Variable_FindOrAddName(const char* name)
     if (id >= 0)
         return id;
     s_userNames.emplace_back(name);
+    ++g_VariableNamesGeneration;
     return VARIABLE_ID_BASE + static_cast<int32_t>(s_userNames.size() - 1);
 }
 
@@ -127,13 +133,10 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
 
 // ---- Slot tables ----------------------------------------------------------------------
 
-static uint32_t s_namesGeneration = 0;
-
-uint32_t Variable_NamesGeneration() { return s_namesGeneration; }
 
 void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t localMax)
 {
-    ++s_namesGeneration;
+    ++g_VariableNamesGeneration;
     // Every locals object gets this many dense slots; a count from a damaged
     // package is kept within what a code entry can declare.
     g_VMLocalVariableCount = localMax < 0 ? 0 : (localMax > kMaxPackageLocals ? kMaxPackageLocals : localMax);
@@ -266,7 +269,7 @@ void Code_Variable_Shutdown() {}
 
 void Variable_ResetNames()
 {
-    ++s_namesGeneration;
+    ++g_VariableNamesGeneration;
     s_userNames.clear();
     s_globalSlotNames.clear();
     s_globalDefined.clear();

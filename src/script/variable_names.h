@@ -57,6 +57,8 @@ const char* Variable_GetSlotName(const char* codeName, int32_t scope, int32_t id
 void Code_Variable_Shutdown();
 /// Empties every name table (tests and a restart with another package).
 void Variable_ResetNames();
-/// Changes whenever the name tables are reset or laid out again, so that a
-/// cache of what a name id stands for can tell it is stale.
-uint32_t Variable_NamesGeneration();
+/// Changes whenever the name tables are reset or laid out again, a slot is
+/// named or a name added, so that a cache of what a name id stands for can
+/// tell it is stale.
+extern uint32_t g_VariableNamesGeneration;
+inline uint32_t Variable_NamesGeneration() { return g_VariableNamesGeneration; }

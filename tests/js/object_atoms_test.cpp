@@ -223,8 +223,8 @@ TEST_F(ObjectAtoms, CollectorSweepsUnusedAtomsAndKeepsLiveOnes)
     JS_SetMember(g_GlobalObject, "keeper", JS_ObjectValue(keeper), 7);
     for (int i = 0; i < 10; ++i)
         JS_StoreMemberAtom(keeper, RValue_Real(i), JS_Atom(("kept" + std::to_string(i)).c_str()));
-    char memberName[] = "memberkept";
-    const JSAtom* member = JS_MemberAtom(VARIABLE_ID_BASE + 7, memberName);
+    int32_t memberId = Variable_FindOrAddName("memberkept");
+    const JSAtom* member = JS_MemberAtom(memberId);
     int before = JS_AtomCount();
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 2000; ++i) {
@@ -237,7 +237,7 @@ TEST_F(ObjectAtoms, CollectorSweepsUnusedAtomsAndKeepsLiveOnes)
     EXPECT_LT(JS_AtomCount(), before + 2000);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(GetByAtom(keeper, ("kept" + std::to_string(i)).c_str()), i);
-    EXPECT_EQ(JS_MemberAtom(VARIABLE_ID_BASE + 7, memberName), member);
+    EXPECT_EQ(JS_MemberAtom(memberId), member);
     EXPECT_STREQ(member->Text(), "memberkept");
     JS_SetMember(g_GlobalObject, "keeper", RValue_Undefined(), 7);
 }
@@ -273,17 +273,60 @@ TEST_F(ObjectAtoms, TextAtOneAddressIsCheckedEachTime)
     JS_SetMember(g_GlobalObject, "holder", RValue_Undefined(), 7);
 }
 
-// The atom of a name id is kept while the name tables stay as they are;
-// tables laid out again may give the id another text at the same address.
+// The atom of a name id is kept while the name tables stay as they are:
+// names added later leave it; tables laid out again, or a slot named anew,
+// give the id another text, and its atom follows.
 TEST_F(ObjectAtoms, MemberAtomsFollowTheNameTables)
 {
-    char name[] = "alpha";
-    const JSAtom* first = JS_MemberAtom(VARIABLE_ID_BASE + 3, name);
-    EXPECT_EQ(JS_MemberAtom(VARIABLE_ID_BASE + 3, name), first);
-    std::strcpy(name, "omega");
+    int32_t id = Variable_FindOrAddName("alpha");
+    const JSAtom* first = JS_MemberAtom(id);
+    EXPECT_STREQ(first->Text(), "alpha");
+    EXPECT_EQ(JS_MemberAtom(id), first);
+    int32_t later = Variable_FindOrAddName("beta");
+    EXPECT_STREQ(JS_MemberAtom(later)->Text(), "beta");
+    EXPECT_EQ(JS_MemberAtom(id), first);
     Variable_ResetNames();
-    const JSAtom* second = JS_MemberAtom(VARIABLE_ID_BASE + 3, name);
-    EXPECT_STREQ(second->Text(), "omega");
+    EXPECT_EQ(Variable_FindOrAddName("omega"), id);
+    EXPECT_STREQ(JS_MemberAtom(id)->Text(), "omega");
+    Variable_DefineSlot("first", SCOPE_SELF, 2);
+    bool slotMode = g_SlotVariableMode;
+    g_SlotVariableMode = true;
+    EXPECT_STREQ(JS_MemberAtom(VARIABLE_ID_BASE + 2)->Text(), "first");
+    Variable_DefineSlot("second", SCOPE_SELF, 2);
+    EXPECT_STREQ(JS_MemberAtom(VARIABLE_ID_BASE + 2)->Text(), "second");
+    g_SlotVariableMode = slotMode;
+    Variable_ResetNames();
+}
+
+// A kept member atom is never left pointing at an atom the collector freed:
+// once the name tables change, the old atom is let go, a collection may
+// free it, and the same id (and code reading through it) reaches the new
+// name's atom and property. Under the address sanitizer a stale atom is a
+// read of freed memory.
+TEST_F(ObjectAtoms, MemberAtomsNeverOutliveTheirAtoms)
+{
+    QVObjectBase* o = JS_NewObject();
+    JS_SetMember(g_GlobalObject, "outlive", JS_ObjectValue(o), 7);
+    int32_t id = Variable_FindOrAddName("transientname");
+    RValue got = RValue_Unset();
+    JS_GetAtom(o, &got, JS_MemberAtom(id));
+    EXPECT_EQ(RValue_Kind(got), VALUE_UNSET);  // no property holds the name: only the id keeps its atom
+    Variable_ResetNames();
+    ASSERT_EQ(Variable_FindOrAddName("replacement"), id);
+    JS_StoreMemberAtom(o, RValue_Real(4), JS_Atom("replacement"));
+    int before = JS_AtomCount();
+    for (int i = 0; i < 3000; ++i)
+        JS_Atom(("filler" + std::to_string(i)).c_str());
+    VM_CollectGarbage(nullptr);
+    EXPECT_LT(JS_AtomCount(), before);
+    const JSAtom* now = JS_MemberAtom(id);
+    EXPECT_STREQ(now->Text(), "replacement");
+    EXPECT_EQ(GetByAtom(o, "replacement"), 4);
+    got = RValue_Unset();
+    JS_GetAtom(o, &got, now);
+    EXPECT_EQ(JS_NumberOf(got), 4);
+    JS_SetMember(g_GlobalObject, "outlive", RValue_Undefined(), 7);
+    Variable_ResetNames();
 }
 
 }  // namespace
