@@ -881,6 +881,87 @@ instance rm obj_maker 0 0
     EXPECT_EQ(r.output, "done\n") << r.all;
 }
 
+// The same member reads and stores run every frame while each frame leaves
+// thousands of names only garbage held, so the collections between the
+// frames free atoms: the compiled sites (a name with a property, a name with
+// none, a name a library object holds) keep reading what the names hold.
+TEST(JsLanguageProgram, MemberSitesReadTheSameAcrossCollectionsThatFreeNames)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsMemberAtoms version=15 major=1 order=rm js=1
+object obj_reader
+code R_Create
+    num 0
+    pop.v.v global.frames
+    num 0
+    pop.v.v global.u
+    num 0
+    str count
+    js @@NewObject@@ 2
+    pop.v.v global.o
+    exit.i
+end
+code R_Step
+    push.v global.o
+    push.v member.count
+    num 1
+    add.v.v js
+    push.v global.o
+    pop.v.v member.count
+    num 0
+    pop.v.v global.n
+loop:
+    num 1
+    str k
+    push.v global.u
+    add.v.v js
+    js @@NewObject@@ 2
+    popz.v
+    push.v global.u
+    num 1
+    add.v.v js
+    pop.v.v global.u
+    push.v global.n
+    num 1
+    add.v.v js
+    pop.v.v global.n
+    push.v global.n
+    num 3000
+    set.v.v js_lt
+    bt loop
+    push.v global.frames
+    num 1
+    add.v.v js
+    pop.v.v global.frames
+    push.v global.o
+    push.v member.count
+    push.v global.o
+    push.v member.absent
+    text
+    add.v.v js
+    num 2.5
+    method global.Math floor 1
+    text
+    add.v.v js
+    show
+    push.v global.frames
+    num 5
+    set.v.v js_lt
+    bt more
+    js game_end 0
+    popz.v
+more:
+    exit.i
+end
+event obj_reader create 0 R_Create
+event obj_reader step 0 R_Step
+room rm
+instance rm obj_reader 0 0
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "1undefined2\n2undefined2\n3undefined2\n4undefined2\n5undefined2\n") << r.all;
+}
+
 // Relational comparisons and arithmetic on two numbers: exact, with NaN
 // answering false and infinities equal to themselves, as a value and as the
 // condition of a branch, on locals of a function. Script 0 is the function.
