@@ -37,7 +37,7 @@ double MapReal(CDS_Map* map, const char* key)
 void CheckEvent(int32_t map)
 {
     CDS_Map* m = DsMap_Get(map);
-    if (m == nullptr || MapReal(m, "type") != eNetEvent_Data)
+    if (m == nullptr || MapReal(m, "type") != static_cast<double>(eNetEvent_Data))
         return;
     IBuffer* buffer = Buffer_Get(static_cast<int32_t>(MapReal(m, "buffer")));
     auto size = static_cast<int32_t>(MapReal(m, "size"));
