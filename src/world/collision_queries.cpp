@@ -91,12 +91,15 @@ struct SkeletonCheck {
     }
 };
 
+// An instance's bounding box as the packed walks compare it.
+PackedBox BoxOf(const CInstance* at) { return PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom}; }
+
 // Keeps the candidate's box among the packed boxes for the next walks, when
 // it is current and the one the tests use (no skeleton).
 void Remember(SkeletonCheck& hasSkeleton, CInstance* at)
 {
     if (!at->bboxDirty && !hasSkeleton(at)) {
-        PackedBoxes_Store(at->i_boxslot, PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom});
+        PackedBoxes_Store(at->i_boxslot, BoxOf(at));
         at->boxPacked = true;
     }
 }
@@ -230,14 +233,14 @@ CInstance* PlaceListWalk(CInstance* caller, int32_t target, bool solidOnly)
     const bool boxFirst = caller->IsLive() && !hasSkeleton(caller);
     if (boxFirst)
         caller->EnsureBoundingBox();
-    const PackedBox mine{caller->bboxLeft, caller->bboxTop, caller->bboxRight, caller->bboxBottom};
+    const PackedBox mine = BoxOf(caller);
     auto test = [&](CInstance* at) {
         if (solidOnly && !at->solid)
             return false;
         if (boxFirst && !hasSkeleton(at)) {
             at->EnsureBoundingBox();
             Remember(hasSkeleton, at);
-            if (!PackedBox_Meets(PackedBox{at->bboxLeft, at->bboxTop, at->bboxRight, at->bboxBottom}, mine))
+            if (!PackedBox_Meets(BoxOf(at), mine))
                 return false;
         }
         return caller->CollisionInstance(at, true);
