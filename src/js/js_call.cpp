@@ -18,6 +18,7 @@
 #include "script/code.h"
 #include "script/object_base.h"
 #include "script/script.h"
+#include "script/vm_call_locals.h"
 #include "script/vm_exec.h"
 #include "script/vm_variable_ops.h"
 
@@ -66,19 +67,17 @@ void RunScript(QVObjectBase* self, RValue* result, QVObjectBase* callee, CScript
 // which the caller then makes into slot 0.
 bool NewLocals(QVObjectBase* callee, CCode* code, QVObjectBase** out)
 {
-    int32_t slots = std::max<int32_t>({code != nullptr ? code->localsCount : 0, g_VMLocalVariableCount, 1});
-    QVObjectBase* locals = VM_NewLocalsObject(slots);
+    int32_t slots = VM_CallLocalsSlots(code);
+    // Code whose calls may free their objects never reads slot 0 and leaves
+    // no function value that could: its Arguments object would go unseen,
+    // and its locals object goes back for the next call at return.
+    bool freeable = JS_CallObjectsFreeable(code);
+    QVObjectBase* locals = freeable ? VM_TakeCallLocals(slots) : VM_NewLocalsObject(slots);
     RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
         locals->outerScope = scope->pObj;
     *out = locals;
-    // Code whose calls may free their objects never reads slot 0 and leaves
-    // no function value that could: its Arguments object would go unseen.
-    if (JS_CallObjectsFreeable(code)) {
-        locals->objectKind = OBJECT_KIND_CALL_LOCALS;
-        return false;
-    }
-    return true;
+    return !freeable;
 }
 
 void SetArguments(QVObjectBase* locals, QVObjectBase* callee, int32_t argc, const RValue* args, RValue* arguments)

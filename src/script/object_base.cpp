@@ -209,10 +209,15 @@ int32_t s_ceiling = INT32_MAX;
 
 void QVObjectBase_SetCeiling(int32_t ceiling) { s_ceiling = ceiling > 0 ? ceiling : INT32_MAX; }
 
-QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool allocateSlots)
+static void CheckCeiling()
 {
     if (ObjectSlotTable::LiveCount() >= s_ceiling)
         MemoryManager_OutOfMemory(static_cast<long long>(sizeof(QVObjectBase)));
+}
+
+QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool allocateSlots)
+{
+    CheckCeiling();
     QVObjectBase* object;
     if (!s_pool.empty()) {
         object = s_pool.back();
@@ -231,6 +236,13 @@ QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool a
         object->EnsureSlots(slotCount);
     object->poolIndex = ObjectSlotTable::Add(object);
     return object;
+}
+
+void QVObjectBase_Relist(QVObjectBase* object)
+{
+    CheckCeiling();
+    object->visitStamp = 0;
+    object->poolIndex = ObjectSlotTable::Add(object);
 }
 
 void QVObjectBase_Free(QVObjectBase* object)

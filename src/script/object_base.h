@@ -115,6 +115,10 @@ QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool a
 /// Releases a pooled object's values and returns it to the pool; an instance
 /// is deleted instead.
 void QVObjectBase_Free(QVObjectBase* object);
+/// Lists again an object its user took out of the slot table and kept
+/// (ObjectSlotTable::Remove) instead of freeing it, as QVObjectBase_Alloc
+/// lists a new one: the ceiling applies.
+void QVObjectBase_Relist(QVObjectBase* object);
 /// Most objects the slot table may hold when one more is taken from the pool
 /// (0: no bound, the start); taking one beyond it is the memory manager's
 /// out of memory, which ends the process.

@@ -6,10 +6,10 @@
 
 #include "base/profiler.h"
 #include "script/code.h"
+#include "script/object_base.h"
+#include "script/script.h"
 #include "script/vm_exec.h"
 #include "script/vm_variable_ops.h"
-
-class CScript;
 
 /// Pushes a frame below the arguments and switches the context to the
 /// script's code; returns the new stack pointer (the frame).
@@ -99,6 +99,26 @@ inline uint8_t* VM_EnterScript(VMExec* ctx, CCode* code, int32_t argc, uint8_t* 
     if (g_ProfilerActive) [[unlikely]]
         Profiler_Get().Push(PROFILE_CODE, code->codeIndex);
     return framePos;
+}
+
+/// The code a call.v enters without the JavaScript runtime: the callee
+/// value is a script function whose calls free their locals (decided for its
+/// code, which has bytecode) and the this value an object. Null when the
+/// call needs the runtime (native functions, an Arguments object, a this
+/// value to convert); *scope is then untouched, else the function's scope.
+inline CCode* VM_DirectCallCode(const RValue& callee, const RValue& thisValue, QVObjectBase** scope)
+{
+    if (RValue_Kind(callee) != VALUE_OBJECT || RValue_Kind(thisValue) != VALUE_OBJECT || callee.pObj == nullptr)
+        return nullptr;
+    const RValue* script = callee.pObj->Internal(INTERNAL_CALL_SCRIPT);
+    if (script == nullptr || RValue_Kind(*script) != VALUE_PTR || script->ptr == nullptr)
+        return nullptr;
+    CCode* code = static_cast<const CScript*>(script->ptr)->GetCode();
+    if (code == nullptr || code->jsCallObjectsFreeable <= 0 || code->bytecode == nullptr)
+        return nullptr;
+    const RValue* outer = callee.pObj->Internal(INTERNAL_SCOPE);
+    *scope = outer != nullptr && RValue_Kind(*outer) == VALUE_OBJECT ? outer->pObj : nullptr;
+    return code;
 }
 
 /// True for the base frame of VM_Execute (no caller code to return to).

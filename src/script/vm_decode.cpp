@@ -99,6 +99,14 @@ bool SetSlotKind(VMOp* op, uint32_t word, uint32_t bits, VMOpKind selfKind, VMOp
     return false;
 }
 
+// The built-in that pushes the scope chain's head, which compiled
+// JavaScript-mode code calls for the this value of every plain call.
+bool IsScopeHeadBuiltin(int32_t index)
+{
+    const BuiltinFunctionEntry* entry = Function_GetEntryRecord(index);
+    return entry != nullptr && std::strcmp(entry->name, "@@GlobalScope@@") == 0;
+}
+
 // Picks the specialised kind of the complete instruction at pc; leaves op as
 // VMOP_GENERIC when no fast form applies.
 void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int32_t codeSize)
@@ -220,9 +228,21 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
             index >= FUNCTION_SCRIPT_EXECUTE || index > FUNCTION_EXTENSION_BASE)
             return;
         bool builtin = index < FUNCTION_SCRIPT_BASE;
+        if (builtin && argc == 0 && IsScopeHeadBuiltin(index)) {
+            op->kind = VMOP_PUSH_SCOPE_HEAD;
+            return;
+        }
         op->kind = builtin ? VMOP_CALL_BUILTIN : VMOP_CALL_SCRIPT;
         op->arg = builtin ? index : index - FUNCTION_SCRIPT_BASE;
         op->imm = static_cast<int16_t>(argc);
+        return;
+    }
+    case OP_CALLV: {
+        int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+        if (VM_Type1(word) == VT_VARIABLE && !extra && argc <= 0x7FFF) {
+            op->kind = VMOP_CALL_VALUE;
+            op->imm = static_cast<int16_t>(argc);
+        }
         return;
     }
     case OP_RET:

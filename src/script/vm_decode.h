@@ -112,6 +112,8 @@ enum VMOpKind : uint8_t {
     VMOP_RET_SLOT,
     VMOP_EXIT,          ///< exit: ends the run in its own code (a script's exit goes through the handler)
     VMOP_CALL_BUILTIN,  ///< call.i of a built-in; arg = registry index, imm = argument count
+    VMOP_CALL_VALUE,    ///< call.v of a function value; imm = argument count
+    VMOP_PUSH_SCOPE_HEAD,  ///< call.i @@GlobalScope@@ 0: the this value of a plain JavaScript-mode call
     // Built-in variables of self, no index (push.v, pop.v.v): arg = built-in
     // id, imm = the operand's scope (self or self-or-global).
     VMOP_PUSH_BUILTIN,

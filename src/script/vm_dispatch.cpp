@@ -19,6 +19,7 @@
 #include "script/variable_access.h"
 #include "script/variable_scope.h"
 #include "script/vm_call.h"
+#include "script/vm_call_locals.h"
 #include "script/vm_decode.h"
 #include "script/vm_exec.h"
 #include "script/vm_fast_paths.h"
@@ -223,7 +224,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         &&L_APPEND_LOCAL, &&L_APPEND_SELF,
         &&L_SS_ADD, &&L_SS_SUB, &&L_SS_MUL, &&L_SS_DIV, &&L_SS_CMP_BT, &&L_SS_CMP_BF,
         &&L_TS_ADD, &&L_TS_SUB, &&L_TS_MUL, &&L_TS_DIV,
-        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN,
+        &&L_ELEM_READ_AT, &&L_ELEM_WRITE_AT, &&L_RET_SLOT, &&L_EXIT, &&L_CALL_BUILTIN, &&L_CALL_VALUE, &&L_PUSH_SCOPE_HEAD,
         &&L_PUSH_BUILTIN, &&L_POP_BUILTIN, &&L_BUILTIN_UPDATE, &&L_POP_LOCAL_D, &&L_POP_SELF_D,
         &&L_PUSH_MEMBER, &&L_POP_MEMBER,
     };
@@ -965,10 +966,54 @@ L_CALL_BUILTIN : {
     selfObject = Instance_Base(ctx->self);
     NEXT(2);
 }
+L_CALL_VALUE : {
+    // call.v (the callee on top, the this value below it, then the
+    // arguments) of a script function whose calls free their locals, with
+    // an object as this: the frame is entered here with a kept locals
+    // object, which the return takes back. Anything else goes through the
+    // handler, as do tracing and a stack short of room.
+    int32_t argc = op->imm;
+    if (ctx->framePointer - sp < 32 + 16 * argc || sp + 32 - VM_FRAME_SIZE < stackLow || g_VMTrace) [[unlikely]]
+        goto L_GENERIC;
+    QVObjectBase* scope = nullptr;
+    RValue thisValue = VM_LoadValue(sp + 16);
+    CCode* callee = VM_DirectCallCode(VM_LoadValue(sp), thisValue, &scope);
+    if (callee == nullptr) [[unlikely]]
+        goto L_GENERIC;
+    const VMBuffer* buffer = callee->bytecode;
+    const VMDecoded* decoded = buffer->decoded;
+    int32_t entry = callee->entryOffset;
+    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
+        goto L_GENERIC;
+    pc = static_cast<int32_t>(op - ops) * 4;
+    ctx->instructionPc = pc;
+    ctx->pc = pc + 4;
+    locals = VM_TakeCallLocals(VM_CallLocalsSlots(callee));
+    locals->outerScope = scope;
+    sp = VM_EnterScript(ctx, callee, argc, sp + 32, locals, nullptr);
+    ctx->localsBorrowed = 0;  // the frame's own: its return gives it back
+    ctx->self = reinterpret_cast<CInstance*>(thisValue.pObj);
+    selfObject = Instance_Base(ctx->self);
+    code = buffer->data;
+    ops = decoded->ops;
+    op = ops + (entry >> 2);
+    DISPATCH();
+}
+L_PUSH_SCOPE_HEAD : {
+    // The built-in's value, the scope chain's head as an object value (null
+    // when there is none), without the call; outside JavaScript mode the
+    // built-in reports itself, and a profile counts its calls.
+    if (!g_VMJSMode || g_ProfilerActive || sp - 16 < stackLow) [[unlikely]]
+        goto L_GENERIC;
+    RValue head = RValue_Undefined();
+    head.pObj = g_ScopeChainHead;
+    head.kind = g_ScopeChainHead != nullptr ? VALUE_OBJECT : VALUE_NULL;
+    sp -= 16;
+    VM_StoreValue(sp, head);
+    NEXT(2);
+}
 L_RET_SLOT:
     // return x for a plain x, without passing it through the stack.
-    if (ctx->depth == 0 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
-        goto L_GENERIC;
     if (op->imm == VMSRC_ARG) {
         if (!PassedArgument(op->arg, &returned) || !IsPlain(returned)) [[unlikely]]
             goto L_GENERIC;
@@ -979,13 +1024,37 @@ L_RET_SLOT:
             goto L_GENERIC;
         returned = *slot;
     }
+    if (ctx->depth == 0) {
+        // the run's own code: the value is its result, taken off the stack
+        if (sp - 16 < stackLow) [[unlikely]]
+            goto L_GENERIC;
+        sp -= 16;
+        VM_StoreValue(sp, returned);
+        op += op->words;  // at the ret
+        goto returnFromRun;
+    }
+    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+        goto L_GENERIC;
     goto returnValue;
 L_RET_V:
     // A script's ret.v: the value goes to the caller in place of the frame
     // and arguments.
-    if (ctx->depth == 0 || ctx->framePointer - sp < 16 || VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
+    if (ctx->framePointer - sp < 16) [[unlikely]]
+        goto L_GENERIC;
+    if (ctx->depth == 0)
+        goto returnFromRun;
+    if (VM_IsBaseFrame(ctx->framePointer)) [[unlikely]]
         goto L_GENERIC;
     returned = VM_LoadValue(sp);
+    goto returnValue;
+returnFromRun:
+    // ret.v in the run's own code ends the run as its handler would: the
+    // value on top is the result.
+    ++g_VMReturnCount;
+    ctx->instructionPc = static_cast<int32_t>(op - ops) * 4;
+    ctx->pc = ctx->codeSize;
+    ctx->retType = VT_VARIABLE;
+    goto finished;
 returnValue:
     ++g_VMReturnCount;
     --ctx->depth;

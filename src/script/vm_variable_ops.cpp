@@ -17,6 +17,7 @@
 #include "script/variable_scope.h"
 #include "script/variable_scope_ops.h"
 #include "script/vm_call.h"
+#include "script/vm_call_locals.h"
 #include "script/vm_string_table.h"
 
 namespace {
@@ -256,6 +257,8 @@ void VM_FreeLocalsObject(QVObjectBase* locals)
                 QVObjectBase_Free(store);
             QVObjectBase_Free(arguments);
         }
+        VM_ReturnCallLocals(locals);
+        return;
     }
     QVObjectBase_Free(locals);
 }
