@@ -187,4 +187,47 @@ TEST_F(CallScope, EndOfRunFreesEveryObjectAndTheLibraryStartsAnew)
     EXPECT_EQ(RValue_Kind(kept), VALUE_UNSET);
 }
 
+// A call of a function value from compiled code runs the callee with the
+// this value as self: an object as it stands (the call is entered straight
+// from the dispatch loop when the callee's calls free their locals), a
+// number as its wrapper object, undefined as the global object.
+TEST_F(CallScope, CallsFromCompiledCodeRunWithTheirThisValue)
+{
+    QVObjectBase* receiver = JS_NewObject();
+    JS_SetMember(g_GlobalObject, "receiver", JS_ObjectValue(receiver), JS_ATTR_DEFAULT);
+    const std::string thisText = "call.i @@This@@ 0\nret.v\n";
+    JS_SetMember(g_GlobalObject, "freeing", JS_ObjectValue(Function(thisText)), JS_ATTR_DEFAULT);
+    JS_SetMember(g_GlobalObject, "keeping",
+                 JS_ObjectValue(Function("push.v local.#100000\npopz.v\n" + thisText)), JS_ATTR_DEFAULT);
+    auto global = [](const char* name) { return "global.#" + std::to_string(Variable_FindOrAddName(name)); };
+    const struct {
+        const char* what;
+        std::string thisLine;
+        const char* callee;
+        QVObjectBase* self;  // null: a Number object
+    } cases[] = {
+        {"an object", "push.v " + global("receiver"), "freeing", receiver},
+        {"an object, callee with an Arguments object", "push.v " + global("receiver"), "keeping", receiver},
+        {"undefined", "call.i @@GlobalScope@@ 0\npopz.v\npush.v " + global("nothing"), "freeing", g_GlobalObject},
+        {"a number", "push.d 5\nconv.d.v", "freeing", nullptr},
+    };
+    JS_SetMember(g_GlobalObject, "nothing", RValue_Undefined(), JS_ATTR_DEFAULT);
+    for (const auto& c : cases) {
+        QVObjectBase* caller = Function(c.thisLine + "\npush.v " + global(c.callee) + "\ncall.v 0\nret.v\n");
+        for (int call = 0; call < 3; ++call) {
+            RValue result = RValue_Unset();
+            EXPECT_EQ(JS_CallFunction(g_GlobalObject, &result, caller, 0, nullptr), JS_DONE) << c.what;
+            ASSERT_TRUE(JS_IsObject(result)) << c.what;
+            if (c.self != nullptr) {
+                EXPECT_EQ(result.pObj, c.self) << c.what;
+            } else {
+                ASSERT_NE(result.pObj->Internal(INTERNAL_PRIMITIVE_VALUE), nullptr) << c.what;
+                EXPECT_EQ(JS_NumberOf(*result.pObj->Internal(INTERNAL_PRIMITIVE_VALUE)), 5) << c.what;
+            }
+            JS_Release(&result);
+        }
+    }
+    VM_CollectGarbage(nullptr);
+}
+
 }  // namespace

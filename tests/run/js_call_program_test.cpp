@@ -623,4 +623,339 @@ room rm code=RoomCode
     EXPECT_EQ(r.output, "50000\n") << r.all;
 }
 
+// Locals objects that calls give back and later calls take again: a
+// closure reads its maker's local through the locals chain, which an
+// unset slot of the closure's own locals passes on (a value a returned call
+// left there would answer instead), after a call that threw and after a
+// thousand calls of a function with a local of the same name; closures made
+// by two calls keep their own locals; a recursion deeper than the objects
+// kept gives each level its own locals, twice; an Arguments object outlives
+// its call. Scripts: 0 Keep, 1 Mk, 2 its inner function, 3 Own, 4 Rec.
+const char* const kReusedLocalsJs = R"(
+function keep() { return arguments; }
+function mk(v) { var n = v; return function () { return n; }; }
+function own(x) { var n = x; if (n == "throw") throw n; return n; }
+function rec(d) { var n = d; var below = 0; if (0 < d) below = rec(d - 1); return n + below; }
+var first = mk("first");
+var second = mk("second");
+var args = keep("a", "b", "c");
+console.log(own("x"));
+try { own("throw"); console.log("not reached"); } catch (e) { console.log(e); }
+console.log(first() + "/" + second());
+console.log(rec(300));
+console.log(rec(300));
+for (var i = 0; i < 1000; ++i) own(i);
+console.log(first() + "/" + second());
+console.log(args.length + "/" + args[0] + "/" + args[2]);
+)";
+
+TEST(JsCallProgram, ReusedLocalsStartUnsetAndCapturedOnesStayTheirCalls)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsReusedLocals version=15 major=1 order=rm js=1
+script Keep cvl_Keep
+script Mk cvl_Mk
+script Inner cvl_Inner
+script Own cvl_Own
+script Rec cvl_Rec
+code cvl_Keep entry=4
+    exit.i
+    push.v local.arguments
+    ret.v
+end
+code cvl_Mk args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.n
+    fn 2
+    ret.v
+end
+code cvl_Inner entry=4
+    exit.i
+    push.v locals.n
+    ret.v
+end
+code cvl_Own args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.n
+    push.v local.n
+    str throw
+    set.v.v js_eq
+    bf done
+    push.v local.n
+    js @@throw@@ 1
+    popz.v
+    exit.i
+done:
+    push.v local.n
+    ret.v
+end
+code cvl_Rec args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.n
+    num 0
+    pop.v.v local.below
+    num 0
+    push.v builtin.argument0
+    set.v.v js_lt
+    bf sum
+    push.v builtin.argument0
+    num 1
+    sub.v.v js
+    glob
+    push.v global.rec
+    call.v 1
+    pop.v.v local.below
+sum:
+    push.v local.n
+    push.v local.below
+    add.v.v js
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.keep
+    fn 1
+    pop.v.v global.mk
+    fn 3
+    pop.v.v global.own
+    fn 4
+    pop.v.v global.rec
+    str first
+    glob
+    push.v global.mk
+    call.v 1
+    pop.v.v global.first
+    str second
+    glob
+    push.v global.mk
+    call.v 1
+    pop.v.v global.second
+    str c
+    str b
+    str a
+    glob
+    push.v global.keep
+    call.v 3
+    pop.v.v global.args
+    str x
+    glob
+    push.v global.own
+    call.v 1
+    show
+    try caught -1
+    str throw
+    glob
+    push.v global.own
+    call.v 1
+    popz.v
+    endtry
+    print "not reached"
+caught:
+    catch
+    show
+    glob
+    push.v global.first
+    call.v 0
+    str /
+    add.v.v js
+    glob
+    push.v global.second
+    call.v 0
+    add.v.v js
+    show
+    num 300
+    glob
+    push.v global.rec
+    call.v 1
+    show
+    num 300
+    glob
+    push.v global.rec
+    call.v 1
+    show
+    num 0
+    pop.v.v global.i
+loop:
+    push.v global.i
+    glob
+    push.v global.own
+    call.v 1
+    popz.v
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 1000
+    set.v.v js_lt
+    bt loop
+    glob
+    push.v global.first
+    call.v 0
+    str /
+    add.v.v js
+    glob
+    push.v global.second
+    call.v 0
+    add.v.v js
+    show
+    push.v global.args
+    push.v member.length
+    str /
+    add.v.v js
+    num 0
+    push.v global.args
+    push.v -10.#100000
+    add.v.v js
+    str /
+    add.v.v js
+    num 2
+    push.v global.args
+    push.v -10.#100000
+    add.v.v js
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kReusedLocalsJs, "x\nthrow\nfirst/second\n45150\n45150\nfirst/second\n3/a/c\n");
+}
+
+// Functions the library calls (map's callback) end their own run with
+// their return: a local returned as it stands, a value worked out on the
+// stack, and a run of callbacks where one throws and the next ones start
+// afresh. Scripts: 0 Twice, 1 Next, 2 Picky.
+const char* const kCallbacksJs = R"(
+var arr = [1, 2, 3];
+console.log(arr.map(function (x) { var l = x * 2; return l; }) + "");
+console.log(arr.map(function (x) { return x + 1; }) + "");
+var picky = function (x) { var l = x; if (l == 2) throw "two"; return l; };
+try { arr.map(picky); } catch (e) { console.log(e); }
+console.log([5, 3].map(picky) + "");
+)";
+
+TEST(JsCallProgram, CallbacksRunFromTheLibraryReturnTheirValues)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsCallbacks version=15 major=1 order=rm js=1
+script Twice cvl_Twice
+script Next cvl_Next
+script Picky cvl_Picky
+code cvl_Twice args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 2
+    mul.v.v js
+    pop.v.v local.l
+    push.v local.l
+    ret.v
+end
+code cvl_Next args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    num 1
+    add.v.v js
+    ret.v
+end
+code cvl_Picky args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.l
+    push.v local.l
+    num 2
+    set.v.v js_eq
+    bf keep
+    str two
+    js @@throw@@ 1
+    popz.v
+    exit.i
+keep:
+    push.v local.l
+    ret.v
+end
+code RoomCode
+    num 3
+    num 2
+    num 1
+    js @@NewArray@@ 3
+    pop.v.v global.arr
+    fn 0
+    method global.arr map 1
+    text
+    show
+    fn 1
+    method global.arr map 1
+    text
+    show
+    fn 2
+    pop.v.v global.picky
+    try caught -1
+    push.v global.picky
+    method global.arr map 1
+    popz.v
+    endtry
+    print "not reached"
+caught:
+    catch
+    show
+    push.v global.picky
+    num 3
+    num 5
+    js @@NewArray@@ 2
+    pop.v.v global.other
+    method global.other map 1
+    text
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    jsprog::ExpectNode(r, kCallbacksJs, "2,4,6\n2,3,4\ntwo\n5,3\n");
+}
+
+// A function that calls itself without end stops at the value stack's
+// bound with the interpreter's error, as calls through the handler did; a
+// recursion deeper than the object ceiling allows ends with the memory
+// manager's out-of-memory end, the locals objects kept for reuse counted
+// like any other. Script 0: Down.
+TEST(JsCallProgram, RunawayRecursionStopsAtTheStackAndDeepOnesAtTheCeiling)
+{
+    const std::string source = R"(
+header project=JsRunaway version=15 major=1 order=rm js=1
+script Down cvl_Down
+code cvl_Down args=1 entry=4
+    exit.i
+    push.v builtin.argument0
+    pop.v.v local.n
+    push.v local.n
+    num 1
+    sub.v.v js
+    glob
+    push.v global.down
+    call.v 1
+    ret.v
+end
+code RoomCode
+    fn 0
+    pop.v.v global.down
+    num 0
+    glob
+    push.v global.down
+    call.v 1
+    show
+    exit.i
+end
+room rm code=RoomCode
+)";
+    jsprog::Run stack = jsprog::BuildAndRun(source);
+    EXPECT_NE(stack.status, 0) << stack.all.substr(0, 2000);
+    EXPECT_NE(stack.all.find("Value stack overflow"), std::string::npos) << stack.all.substr(0, 2000);
+    jsprog::Run ceiling = jsprog::BuildAndRun(source, "KINET_JS_OBJECT_MAX=30000");
+    EXPECT_EQ(ceiling.status, 255) << ceiling.all.substr(0, 2000);
+    EXPECT_NE(ceiling.all.find("Out of Memory allocating"), std::string::npos) << ceiling.all.substr(0, 2000);
+}
+
 }  // namespace
