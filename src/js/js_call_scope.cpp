@@ -133,12 +133,9 @@ int8_t Decide(const CCode* code, const Calls& calls)
 
 }  // namespace
 
-bool JS_CallObjectsFreeable(CCode* code)
+bool JS_DecideCallObjects(CCode* code)
 {
-    if (code == nullptr)
-        return false;
-    if (code->jsCallObjectsFreeable < 0)
-        code->jsCallObjectsFreeable = Decide(code, FindCalls());
+    code->jsCallObjectsFreeable = Decide(code, FindCalls());
     return code->jsCallObjectsFreeable > 0;
 }
 

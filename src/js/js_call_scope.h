@@ -8,9 +8,16 @@
 // cannot see its Arguments object either, so its calls make none.
 #pragma once
 
-class CCode;
+#include "script/code.h"
 
+/// Decides it for the code and caches the answer in the code object.
+bool JS_DecideCallObjects(CCode* code);
 /// True when calls of the code free both objects at return (cached).
-bool JS_CallObjectsFreeable(CCode* code);
+inline bool JS_CallObjectsFreeable(CCode* code)
+{
+    if (code == nullptr)
+        return false;
+    return code->jsCallObjectsFreeable >= 0 ? code->jsCallObjectsFreeable > 0 : JS_DecideCallObjects(code);
+}
 /// Decides it for every code object of the package (at load).
 void JS_CheckCallObjects();
