@@ -5,7 +5,6 @@
 // exhausting the native stack.
 #include "js/js_call.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "js/js_array.h"
