@@ -68,6 +68,10 @@ struct EventHandlerMemo {
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type, int32_t sub);
 /// The same with the instance as its own other.
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub);
+/// PerformInstanceEventMemo(instance, type, sub) for every instance of the
+/// row of (type, sub) in one event pass, the plain bytecode handlers run one
+/// after another in one interpreter entry.
+void PerformEventRow(int32_t type, int32_t sub);
 /// Every live instance of the current room, head to tail, gated per instance;
 /// nothing while a room change is pending.
 void PerformEventAll(int32_t type, int32_t sub);
