@@ -449,12 +449,9 @@ bool VM_ExecuteHandlerRow(VMHandlerRowSource* source)
     const int32_t depth = s_nestedRuns;
     if (!HandlerRunsShort(depth)) [[unlikely]]
         return false;
-    CCode* code;
-    CInstance* self;
-    CInstance* other;
-    if (source->next(source, &code, &self, &other)) {
+    if (source->next(source)) {
         g_ErrorState.errorFlag = false;
-        ExecuteHandlerAt(depth, code, self, other, source);
+        ExecuteHandlerAt(depth, source->code, source->self, source->other, source);
     }
     return true;
 }
@@ -469,12 +466,11 @@ bool VM_NextRowRun(VMExec* ctx, RValue* result)
     // Profiling that a run started: the rest of the row runs one by one.
     if (g_ProfilerActive)
         return false;
-    CCode* code;
-    CInstance* self;
-    CInstance* other;
-    if (!row->source->next(row->source, &code, &self, &other))
+    VMHandlerRowSource* source = row->source;
+    if (!source->next(source))
         return false;
     g_ErrorState.errorFlag = false;
+    CCode* code = source->code;
     if (ctx->code != code)
         VM_SetCodeFields(ctx, code);
     uint8_t* argBase = VM_StackEnd(ctx) - 16;
@@ -482,7 +478,7 @@ bool VM_NextRowRun(VMExec* ctx, RValue* result)
     g_VMArgPointer = argBase;
     // The base frame stays where the last run left it, unless that run ended
     // in an error or moved the block.
-    ResetRun(ctx, code, self, other, argBase, !ctx->aborted && ctx->stackBase == row->frameBlock);
+    ResetRun(ctx, code, source->self, source->other, argBase, !ctx->aborted && ctx->stackBase == row->frameBlock);
     row->frameBlock = ctx->stackBase;
     if (code->localsCount > 0)
         ctx->locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));

@@ -175,12 +175,15 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 /// no locals given, self not in the scope chain, result dropped.
 void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other);
 
-/// Hands out the handler runs of an event row one by one. `next` fills in
-/// the next run's code (plain bytecode), self and other, with the event's
+/// Hands out the handler runs of an event row one by one. `next` readies
+/// the next run: its code (plain bytecode), self and other, with the event's
 /// own state already set for it; false ends the row run here (the row's end,
 /// or an instance the caller must perform itself).
 struct VMHandlerRowSource {
-    bool (*next)(VMHandlerRowSource* source, CCode** code, CInstance** self, CInstance** other);
+    bool (*next)(VMHandlerRowSource* source);
+    CCode* code = nullptr;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
 };
 
 /// VM_ExecuteHandler for every run `source` hands out, in one interpreter

@@ -150,6 +150,7 @@ inline bool MemoStale(const EventHandlerMemo* memo, int32_t object, int32_t sub)
     memo->sub = sub;
     memo->generation = g_ObjectHandlerGeneration;
     memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
+    memo->plainCode = nullptr;
 }
 
 [[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type,
@@ -214,7 +215,7 @@ public:
     }
 
 private:
-    static bool Next(VMHandlerRowSource* base, CCode** code, CInstance** self, CInstance** other)
+    static bool Next(VMHandlerRowSource* base)
     {
         auto* source = static_cast<RowRunSource*>(base);
         EventHandlerMemo* memo = source->m_memo;
@@ -223,25 +224,35 @@ private:
                 RefreshMemo(memo, instance->objectIndex, source->m_type, source->m_sub);
             if (memo->handler == nullptr || !Event_GatePasses(instance, source->m_type))
                 continue;
-            if (!Code_IsPlainBytecode(memo->handler->code) || (!source->m_open && g_EventDepth >= EVENT_NESTING_LIMIT))
-                [[unlikely]] {
-                source->m_pending = instance;
-                source->Close();
-                return false;
+            CCode* code = memo->handler->code;
+            if (code != memo->plainCode) [[unlikely]] {
+                if (!Code_IsPlainBytecode(code))
+                    return source->Leave(instance);
+                memo->plainCode = code;
             }
+            if (!source->m_open && g_EventDepth >= EVENT_NESTING_LIMIT) [[unlikely]]
+                return source->Leave(instance);
             source->Open();
             g_CurrentEvent.type = source->m_type;
             g_CurrentEvent.number = source->m_sub;
             g_CurrentEvent.object = memo->owner;
             g_CurrentEvent.roomCode = -1;
             g_ArgumentRelative = false;
-            *code = memo->handler->code;
-            *self = instance;
-            *other = instance;
+            source->code = code;
+            source->self = instance;
+            source->other = instance;
             return true;
         }
         source->m_ended = true;
         source->Close();
+        return false;
+    }
+
+    // Ends the row run before an instance to perform the usual way.
+    bool Leave(CInstance* instance)
+    {
+        m_pending = instance;
+        Close();
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class CCode;
 class CEvent;
 class CInstance;
 struct ErrorEventHooks;
@@ -62,6 +63,8 @@ struct EventHandlerMemo {
     uint32_t generation = 0;
     int32_t owner = -1;
     CEvent* handler = nullptr;
+    /// The handler's code when it was last found to be plain bytecode.
+    const CCode* plainCode = nullptr;
 };
 /// PerformInstanceEvent(instance, other, type, sub) with the lookup kept in
 /// *memo; the memo serves one type only.
