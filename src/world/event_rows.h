@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] CInstance* NextSlot()
+    CInstance* NextSlot()
     {
         // The instances a few slots ahead are fetched while the visit runs.
         constexpr size_t kAhead = 4;
