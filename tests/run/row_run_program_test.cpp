@@ -6,6 +6,9 @@
 // would with one entry per instance.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -113,10 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-}  // namespace
-
-namespace {
-
 // Started with -exit, a game whose handler fails reports the error and ends
 // for the other game: the failing run stops at its error, the report names
 // the failing instance's object and code, and no later instance of the row
@@ -129,14 +128,19 @@ TEST_F(RowRunError, AFailingRunReportsItselfAndEndsTheRow)
         const char* name;
         std::string aStep, cStep;
         const char* want;
-        const char* report;
+        std::string report;
     };
     const std::string fail = ShowVar("self.missing");
+    // the report's object (the handler's), the instance's object and the code
+    auto report = [](const std::string& owner, const std::string& self, const std::string& code) {
+        return "for object " + owner + ":\n\n\nVariable " + self +
+               ".missing(100000, -2147483648) not set before reading it.\nat " + code + "\n";
+    };
     const Case cases[] = {
         {"inherited handler", kShowX + IfX(3, "fine", fail) + ShowText("rest"), kShowX,
-         "create\n1\nrest\n2\nrest\n3\nback\n", "for object obj_a:\n\n\nVariable obj_b.missing"},
+         "create\n1\nrest\n2\nrest\n3\nback\n", report("obj_a", "obj_b", "A_Step")},
         {"after a change of code", kShowX + ShowText("rest"), kShowX + fail + ShowText("rest"),
-         "create\n1\nrest\n2\nrest\n3\nrest\n4\nback\n", "for object obj_c:\n\n\nVariable obj_c.missing"},
+         "create\n1\nrest\n2\nrest\n3\nrest\n4\nback\n", report("obj_c", "obj_c", "C_Step")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
