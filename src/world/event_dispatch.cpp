@@ -136,14 +136,14 @@ inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, CIn
         RunHandler(memo->handler, instance, other, type, sub, memo->owner);
 }
 
-// A stale remembered lookup is redone out of line, so that a walk over
-// instances whose object has no handler stays a few loads and compares.
 // Whether the remembered lookup does not hold for the instance's object.
 inline bool MemoStale(const EventHandlerMemo* memo, int32_t object, int32_t sub)
 {
     return object != memo->object || sub != memo->sub || memo->generation != g_ObjectHandlerGeneration;
 }
 
+// A stale remembered lookup is redone out of line, so that a walk over
+// instances whose object has no handler stays a few loads and compares.
 [[gnu::noinline]] void RefreshMemo(EventHandlerMemo* memo, int32_t object, int32_t type, int32_t sub)
 {
     memo->object = object;
