@@ -385,8 +385,10 @@ inline bool HandlerRunsShort(int32_t depth)
 }
 
 // The short way of an event run at `depth`; with a row source, the run goes
-// on through the row's further runs before it ends.
-void ExecuteHandlerAt(int32_t depth, CCode* code, CInstance* self, CInstance* other, VMHandlerRowSource* source)
+// on through the row's further runs before it ends. In line in both entries:
+// the single run's copy drops the row's part.
+[[gnu::always_inline]] inline void ExecuteHandlerAt(int32_t depth, CCode* code, CInstance* self, CInstance* other,
+                                                 VMHandlerRowSource* source)
 {
     // Event runs one after another at a depth (a row of instances) keep the
     // block, its zero slack and the base frame the first of them wrote; only
