@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asm/asm.h"
+#include "script/builtin_variables.h"
 #include "script/code.h"
 
 struct BenchCode {
@@ -32,3 +33,32 @@ struct BenchCode {
     BenchCode(const BenchCode&) = delete;
     BenchCode& operator=(const BenchCode&) = delete;
 };
+
+/// The step of a moving instance: x += 1; y += 1; a += 1 (a: the instance's
+/// first variable), with the built-in variables' ids of this build (call
+/// after Variable_Init).
+inline std::string BenchMovingStep()
+{
+    std::string text = R"(
+    push.v builtin.#X
+    push.d 1
+    add.d.v
+    pop.v.v builtin.#X
+    push.v builtin.#Y
+    push.d 1
+    add.d.v
+    pop.v.v builtin.#Y
+    push.v self.#100000
+    push.d 1
+    add.d.v
+    pop.v.v self.#100000
+    exit.i
+)";
+    for (const char* name : {"X", "Y"}) {
+        const std::string mark = std::string("#") + name;
+        const std::string id = "#" + std::to_string(Variable_BuiltIn_Find(name[0] == 'X' ? "x" : "y"));
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), id);
+    }
+    return text;
+}

@@ -1,16 +1,20 @@
 // Step-event dispatch over 10,000 instances whose handler is empty, the way a
 // frame phase walks the room list; the same with a three-line step (a += 1;
 // b = a * 2; c = a + b) over 1,000 to 100,000 instances, the way a row of the
-// step phase performs it; and instance variable access by slot.
+// step phase performs it; a moving instance's step (x += 1; y += 1;
+// a += 1) over 100,000 instances as the step phase's row run performs it;
+// and instance variable access by slot.
 #include <benchmark/benchmark.h>
 
 #include "bench_code.h"
 #include "script/code.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
+#include "world/event_rows.h"
 #include "world/instance.h"
 #include "world/instance_registry.h"
 #include "world/object.h"
+#include "world/object_event_lists.h"
 #include "world/world_setup.h"
 
 namespace {
@@ -111,6 +115,45 @@ void BM_StepThreeLines(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StepThreeLines)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The moving step over the row of instances, performed by `pass` once per
+// iteration.
+template <typename Pass>
+void RunMovingRow(benchmark::State& state, Pass pass)
+{
+    Variable_Init();
+    BenchCode body(BenchMovingStep(), "move_step");
+    World world(static_cast<int32_t>(state.range(0)), body.code);
+    ObjectLists_BuildRows(EVENT_STEP, 2);
+    for (CInstance* at = world.list.head; at != nullptr; at = at->i_next) {
+        at->EnsureSlots(1);
+        *at->GetSlotDirect(0) = RValue_Real(0);
+    }
+    for (auto _ : state)
+        pass();
+    CInstance* first = world.list.head;
+    if (first->x != first->GetSlotDirect(0)->val || first->x != static_cast<float>(state.iterations()))
+        state.SkipWithError("the step did not move every instance once per pass");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["ns_per_instance"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// As the step phase performs the row: one interpreter entry for the row.
+void BM_MovingInstanceRow(benchmark::State& state) { RunMovingRow(state, [] { PerformEventRow(EVENT_STEP, 0); }); }
+BENCHMARK(BM_MovingInstanceRow)->Arg(100000);
+
+// The same row with one event run per instance, for comparison.
+void BM_MovingInstanceRowOneByOne(benchmark::State& state)
+{
+    RunMovingRow(state, [] {
+        EventHandlerMemo memo;
+        EventRow_ForEach(EVENT_STEP, 0, EventPass_Begin(),
+                         [&](CInstance* instance) { PerformInstanceEventMemo(&memo, instance, EVENT_STEP, 0); });
+    });
+}
+BENCHMARK(BM_MovingInstanceRowOneByOne)->Arg(100000);
 
 void BM_InstanceVariableAccess(benchmark::State& state)
 {

@@ -126,36 +126,14 @@ void BM_ExecuteEmptyCode(benchmark::State& state)
 }
 BENCHMARK(BM_ExecuteEmptyCode);
 
-// The step of a moving instance, run as an event handler over 1,000
-// instances: x += 1; y += 1; a += 1 (a: the instance's first variable).
-const char kMoveStep[] = R"(
-    push.v builtin.#X
-    push.d 1
-    add.d.v
-    pop.v.v builtin.#X
-    push.v builtin.#Y
-    push.d 1
-    add.d.v
-    pop.v.v builtin.#Y
-    push.v self.#100000
-    push.d 1
-    add.d.v
-    pop.v.v self.#100000
-    exit.i
-)";
+// The step of a moving instance (BenchMovingStep), run as an event handler
+// over 1,000 instances.
 constexpr int32_t kMovers = 1000;
 
 void BM_MovingInstanceStep(benchmark::State& state)
 {
     Variable_Init();
-    std::string text = kMoveStep;
-    for (const char* name : {"X", "Y"}) {
-        const std::string mark = std::string("#") + name;
-        const std::string id = "#" + std::to_string(Variable_BuiltIn_Find(name[0] == 'X' ? "x" : "y"));
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
-            text.replace(at, mark.size(), id);
-    }
-    BenchCode c(text);
+    BenchCode c(BenchMovingStep());
     std::vector<CInstanceBase> movers(kMovers);
     for (CInstanceBase& m : movers) {
         m.EnsureSlots(1);

@@ -1110,6 +1110,11 @@ finished:
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;
     }
+    // A row run goes on with its next instance in the same entry.
+    if (ctx->row != nullptr && VM_NextRowRun(ctx, result)) {
+        sp = ctx->framePointer;
+        goto reload;
+    }
 }
 
 #if defined(__GNUC__)

@@ -243,12 +243,10 @@ void VM_AbortRun(VMExec* ctx)
 namespace {
 
 // The fields of a run's context that VM_Run reads before writing them, for a
-// run of `code` over the stack block already in ctx, with its base frame
-// below the arguments at argBase; the context becomes the current one.
-// `frameInPlace`: the base frame is already there (the block's last event run
-// left it).
-inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
-                     bool frameInPlace = false)
+// run of `code` (its fields already in ctx) over the stack block in ctx, with
+// its base frame below the arguments at argBase. `frameInPlace`: the base
+// frame is already there (the block's last event run left it).
+inline void ResetRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase, bool frameInPlace)
 {
     // Field by field: zeroing the whole context as one block costs a string
     // store on every event run.
@@ -260,7 +258,6 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
     ctx->instructionPc = 0;
     ctx->retType = -1;
     ctx->aborted = false;
-    VM_SetCodeFields(ctx, code);
     ctx->pc = code->entryOffset;
     // The base frame: no caller code, no previous frame, no try records.
     ctx->framePointer = argBase - VM_FRAME_SIZE;
@@ -269,6 +266,16 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
         VM_Store<int32_t>(ctx->framePointer + offsetof(VMCallFrame, prevFrameLink), -1);
     }
     ctx->depth = 0;
+}
+
+// ResetRun for a run that is not part of a row, which then becomes the
+// current one.
+inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
+                     bool frameInPlace = false)
+{
+    VM_SetCodeFields(ctx, code);
+    ResetRun(ctx, code, self, other, argBase, frameInPlace);
+    ctx->row = nullptr;
     VMExec* outer = g_pCurrentExec;
     if (outer != nullptr)
         outer->inner = ctx;
@@ -359,19 +366,30 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     EndRun(&ctx, savedArgPointer, savedArgCount);
 }
 
-void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
+// A row run's own state beside the context: its source, the scope chain
+// each run starts with, and the block its base frame was written in.
+struct VMHandlerRowRun {
+    VMHandlerRowSource* source;
+    QVObjectBase* scopeHead;
+    uint8_t* frameBlock;
+};
+
+namespace {
+
+// Whether an event run at `depth` takes the short way: the block of its depth
+// is there, nothing traces, disassembles or profiles, and the package is not
+// in JavaScript mode. Anything else runs as any other code does.
+inline bool HandlerRunsShort(int32_t depth)
 {
-    // The usual event run takes the short way: the block of its depth is
-    // there, nothing traces, disassembles or profiles, and the package is
-    // not in JavaScript mode. Anything else runs as any other code does.
-    g_ErrorState.errorFlag = false;
-    const int32_t depth = s_nestedRuns;
-    if (depth >= kMaxNestedRuns || g_VMTrace || g_VMDisassemble || g_ProfilerActive || g_VMJSMode) [[unlikely]] {
-        RValue result = RValue_Undefined();
-        VM_Execute(code, self, other, &result, nullptr, 0, nullptr, 0, nullptr);
-        RValue_Clear(&result);
-        return;
-    }
+    return depth < kMaxNestedRuns && !g_VMTrace && !g_VMDisassemble && !g_ProfilerActive && !g_VMJSMode;
+}
+
+// The short way of an event run at `depth`; with a row source, the run goes
+// on through the row's further runs before it ends. In line in both entries:
+// the single run's copy drops the row's part.
+[[gnu::always_inline]] inline void ExecuteHandlerAt(int32_t depth, CCode* code, CInstance* self, CInstance* other,
+                                                 VMHandlerRowSource* source)
+{
     // Event runs one after another at a depth (a row of instances) keep the
     // block, its zero slack and the base frame the first of them wrote; only
     // the top slot is cleared again.
@@ -394,9 +412,12 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
     g_VMArgPointer = argBase;
     g_VMArgCount = 0;
     BeginRun(&ctx, code, self, other, argBase, frameInPlace);
+    QVObjectBase* savedScopeHead = g_ScopeChainHead;
+    VMHandlerRowRun row{source, savedScopeHead, ctx.stackBase};
+    if (source != nullptr)
+        ctx.row = &row;
     if (code->localsCount > 0)
         ctx.locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));
-    QVObjectBase* savedScopeHead = g_ScopeChainHead;
     RValue result = RValue_Undefined();
     ++s_nestedRuns;
     VM_Run(&ctx, &result);
@@ -408,4 +429,61 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
     g_ScopeChainHead = savedScopeHead;
     EndRun(&ctx, savedArgPointer, savedArgCount);
     RValue_Clear(&result);
+}
+
+}  // namespace
+
+void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
+{
+    g_ErrorState.errorFlag = false;
+    const int32_t depth = s_nestedRuns;
+    if (!HandlerRunsShort(depth)) [[unlikely]] {
+        RValue result = RValue_Undefined();
+        VM_Execute(code, self, other, &result, nullptr, 0, nullptr, 0, nullptr);
+        RValue_Clear(&result);
+        return;
+    }
+    ExecuteHandlerAt(depth, code, self, other, nullptr);
+}
+
+bool VM_ExecuteHandlerRow(VMHandlerRowSource* source)
+{
+    const int32_t depth = s_nestedRuns;
+    if (!HandlerRunsShort(depth)) [[unlikely]]
+        return false;
+    if (source->next(source)) {
+        g_ErrorState.errorFlag = false;
+        ExecuteHandlerAt(depth, source->code, source->self, source->other, source);
+    }
+    return true;
+}
+
+bool VM_NextRowRun(VMExec* ctx, RValue* result)
+{
+    VMHandlerRowRun* row = ctx->row;
+    // What VM_ExecuteHandler does after each run, as far as the next run
+    // can see it.
+    RValue_Clear(result);
+    g_ScopeChainHead = row->scopeHead;
+    // Profiling that a run started: the rest of the row runs one by one.
+    if (g_ProfilerActive)
+        return false;
+    VMHandlerRowSource* source = row->source;
+    if (!source->next(source))
+        return false;
+    g_ErrorState.errorFlag = false;
+    CCode* code = source->code;
+    if (ctx->code != code)
+        VM_SetCodeFields(ctx, code);
+    uint8_t* argBase = VM_StackEnd(ctx) - 16;
+    std::memset(argBase, 0, 16);
+    g_VMArgPointer = argBase;
+    // The base frame stays where the last run left it, unless that run ended
+    // in an error or moved the block.
+    ResetRun(ctx, code, source->self, source->other, argBase, !ctx->aborted && ctx->stackBase == row->frameBlock);
+    row->frameBlock = ctx->stackBase;
+    if (code->localsCount > 0)
+        ctx->locals = VM_NewLocalsObject(VM_BaseLocalsSlots(code));
+    ++g_VMRunCount;
+    return true;
 }

@@ -11,6 +11,7 @@ class CInstance;
 class CCode;
 class QVObjectBase;
 struct VMBuffer;
+struct VMHandlerRowRun;
 
 // ---- Value stack ------------------------------------------------------------
 // The stack is one byte block per run that grows downwards from its end. Items
@@ -131,6 +132,7 @@ struct VMExec {
     CCode* code;                ///< code object now running (null for bare buffers)
     int32_t retType;            ///< type nibble of a depth-0 ret; -1 none
     bool aborted;               ///< a runtime error ended the run
+    VMHandlerRowRun* row;       ///< a row run going on to its next instance; null otherwise
 };
 
 /// Innermost running context; null when no code runs.
@@ -172,6 +174,27 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
 /// Code_Execute of an event handler's code that has bytecode: no arguments,
 /// no locals given, self not in the scope chain, result dropped.
 void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other);
+
+/// Hands out the handler runs of an event row one by one. `next` readies
+/// the next run: its code (plain bytecode), self and other, with the event's
+/// own state already set for it; false ends the row run here (the row's end,
+/// or an instance the caller must perform itself).
+struct VMHandlerRowSource {
+    bool (*next)(VMHandlerRowSource* source);
+    CCode* code = nullptr;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+};
+
+/// VM_ExecuteHandler for every run `source` hands out, in one interpreter
+/// entry: the stack block, base frame and context links are set up once and
+/// each run starts from its code's entry with its own self and other. Stops
+/// without asking for another run when one could no longer take this way (the
+/// profiler started); false, with nothing asked, when the row cannot start.
+bool VM_ExecuteHandlerRow(VMHandlerRowSource* source);
+/// Inside VM_Run: readies the context for the row's next run after one
+/// ended; false when the row run ends.
+bool VM_NextRowRun(VMExec* ctx, RValue* result);
 
 /// Runs the loop of a prepared context to its end.
 void VM_Run(VMExec* ctx, RValue* result);

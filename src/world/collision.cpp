@@ -348,16 +348,27 @@ void HookRemove(CInstance* instance) { Collision_RemoveInstance(instance); }
 
 void Collision_SetTreeOption(bool on) { g_CollisionTreeOption = on; }
 
-void Collision_MarkMoved(CInstance* instance)
+namespace {
+
+// What a move adds while the tree is on or a list walk watches moves; out of
+// line, so that the usual mark (neither) keeps to a few loads.
+[[gnu::noinline]] void NoteMove(CInstance* instance)
 {
-    instance->ForgetPackedBox();
     if (!g_CollisionTreeOption) {
-        if (s_watchMoves)
-            State().movedDuringWalk.push_back(instance);
+        State().movedDuringWalk.push_back(instance);
         return;
     }
     PushFront(&State().changed, &instance->i_boxlink);
     PushFront(&State().moved, &instance->i_movedlink);
+}
+
+}  // namespace
+
+void Collision_MarkMoved(CInstance* instance)
+{
+    instance->ForgetPackedBox();
+    if (g_CollisionTreeOption || s_watchMoves) [[unlikely]]
+        NoteMove(instance);
 }
 
 void Collision_MovedListAdd(CInstance* instance)

@@ -6,6 +6,7 @@
 #include "script/script.h"
 #include "world/active_walk.h"
 #include "world/event.h"
+#include "world/event_rows.h"
 #include "world/event_run.h"
 #include "world/instance.h"
 #include "world/object.h"
@@ -135,15 +136,27 @@ inline void RunRemembered(const EventHandlerMemo* memo, CInstance* instance, CIn
         RunHandler(memo->handler, instance, other, type, sub, memo->owner);
 }
 
+// Whether the remembered lookup does not hold for the instance's object.
+inline bool MemoStale(const EventHandlerMemo* memo, int32_t object, int32_t sub)
+{
+    return object != memo->object || sub != memo->sub || memo->generation != g_ObjectHandlerGeneration;
+}
+
 // A stale remembered lookup is redone out of line, so that a walk over
 // instances whose object has no handler stays a few loads and compares.
-[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type,
-                                         int32_t sub)
+[[gnu::noinline]] void RefreshMemo(EventHandlerMemo* memo, int32_t object, int32_t type, int32_t sub)
 {
-    memo->object = instance->objectIndex;
+    memo->object = object;
     memo->sub = sub;
     memo->generation = g_ObjectHandlerGeneration;
     memo->handler = FindEventHandler(memo->object, type, sub, &memo->owner);
+    memo->plainCode = nullptr;
+}
+
+[[gnu::noinline]] void RefreshMemoAndRun(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type,
+                                         int32_t sub)
+{
+    RefreshMemo(memo, instance->objectIndex, type, sub);
     RunRemembered(memo, instance, other, type, sub);
 }
 
@@ -153,8 +166,7 @@ void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInst
 {
     if (instance == nullptr)
         return;
-    if (instance->objectIndex != memo->object || sub != memo->sub || memo->generation != g_ObjectHandlerGeneration)
-        [[unlikely]]
+    if (MemoStale(memo, instance->objectIndex, sub)) [[unlikely]]
         RefreshMemoAndRun(memo, instance, other, type, sub);
     else
         RunRemembered(memo, instance, other, type, sub);
@@ -163,6 +175,127 @@ void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInst
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub)
 {
     PerformInstanceEventMemo(memo, instance, instance, type, sub);
+}
+
+namespace {
+
+// Hands the interpreter the runs of a row: each instance the cursor gives
+// whose object has a handler and that the gate lets through, with the state
+// RunHandler would set for it. The row's event state is set up with the
+// first run and put back when the row run ends; an instance the interpreter
+// cannot run this way (code that is not plain bytecode, the nesting limit)
+// ends the row run and waits in `pending` for the usual way.
+class RowRunSource : public VMHandlerRowSource {
+public:
+    RowRunSource(EventRowCursor* cursor, EventHandlerMemo* memo, int32_t type, int32_t sub)
+        : VMHandlerRowSource{Next}, m_cursor(cursor), m_memo(memo), m_type(type), m_sub(sub)
+    {
+    }
+    ~RowRunSource() { Close(); }
+    RowRunSource(const RowRunSource&) = delete;
+    RowRunSource& operator=(const RowRunSource&) = delete;
+
+    /// The instance to perform the usual way next (taken); null for none.
+    CInstance* TakePending()
+    {
+        CInstance* instance = m_pending;
+        m_pending = nullptr;
+        return instance;
+    }
+    bool Ended() const { return m_ended; }
+    /// Puts back the event state of the row's runs.
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        g_ArgumentRelative = m_savedRelative;
+        g_CurrentEvent = m_savedEvent;
+        --g_EventDepth;
+    }
+
+private:
+    static bool Next(VMHandlerRowSource* base)
+    {
+        auto* source = static_cast<RowRunSource*>(base);
+        EventHandlerMemo* memo = source->m_memo;
+        while (CInstance* instance = source->m_cursor->Next()) {
+            if (MemoStale(memo, instance->objectIndex, source->m_sub)) [[unlikely]]
+                RefreshMemo(memo, instance->objectIndex, source->m_type, source->m_sub);
+            if (memo->handler == nullptr || !Event_GatePasses(instance, source->m_type))
+                continue;
+            CCode* code = memo->handler->code;
+            if (code != memo->plainCode) [[unlikely]] {
+                if (!Code_IsPlainBytecode(code))
+                    return source->Leave(instance);
+                memo->plainCode = code;
+            }
+            if (!source->m_open && g_EventDepth >= EVENT_NESTING_LIMIT) [[unlikely]]
+                return source->Leave(instance);
+            source->Open();
+            g_CurrentEvent.type = source->m_type;
+            g_CurrentEvent.number = source->m_sub;
+            g_CurrentEvent.object = memo->owner;
+            g_CurrentEvent.roomCode = -1;
+            g_ArgumentRelative = false;
+            source->code = code;
+            source->self = instance;
+            source->other = instance;
+            return true;
+        }
+        source->m_ended = true;
+        source->Close();
+        return false;
+    }
+
+    // Ends the row run before an instance to perform the usual way.
+    bool Leave(CInstance* instance)
+    {
+        m_pending = instance;
+        Close();
+        return false;
+    }
+
+    void Open()
+    {
+        if (m_open)
+            return;
+        m_open = true;
+        ++g_EventDepth;
+        m_savedEvent = g_CurrentEvent;
+        m_savedRelative = g_ArgumentRelative;
+    }
+
+    EventRowCursor* m_cursor;
+    EventHandlerMemo* m_memo;
+    int32_t m_type;
+    int32_t m_sub;
+    CInstance* m_pending = nullptr;
+    bool m_ended = false;
+    bool m_open = false;
+    bool m_savedRelative = false;
+    CurrentEvent m_savedEvent;
+};
+
+}  // namespace
+
+void PerformEventRow(int32_t type, int32_t sub)
+{
+    EventHandlerMemo memo;
+    EventRowCursor cursor(type, sub, EventPass_Begin());
+    RowRunSource source(&cursor, &memo, type, sub);
+    while (!source.Ended()) {
+        VM_ExecuteHandlerRow(&source);
+        // The interpreter may stop a row early (or not start it): the
+        // instance it left, or the next one, is performed the usual way.
+        source.Close();
+        CInstance* instance = source.TakePending();
+        if (instance == nullptr && !source.Ended())
+            instance = cursor.Next();
+        if (instance == nullptr)
+            break;
+        PerformInstanceEventMemo(&memo, instance, type, sub);
+    }
 }
 
 void PerformEventAll(int32_t type, int32_t sub)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class CCode;
 class CEvent;
 class CInstance;
 struct ErrorEventHooks;
@@ -62,12 +63,18 @@ struct EventHandlerMemo {
     uint32_t generation = 0;
     int32_t owner = -1;
     CEvent* handler = nullptr;
+    /// The handler's code when it was last found to be plain bytecode.
+    const CCode* plainCode = nullptr;
 };
 /// PerformInstanceEvent(instance, other, type, sub) with the lookup kept in
 /// *memo; the memo serves one type only.
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, CInstance* other, int32_t type, int32_t sub);
 /// The same with the instance as its own other.
 void PerformInstanceEventMemo(EventHandlerMemo* memo, CInstance* instance, int32_t type, int32_t sub);
+/// PerformInstanceEventMemo(instance, type, sub) for every instance of the
+/// row of (type, sub) in one event pass, the plain bytecode handlers run one
+/// after another in one interpreter entry.
+void PerformEventRow(int32_t type, int32_t sub);
 /// Every live instance of the current room, head to tail, gated per instance;
 /// nothing while a room change is pending.
 void PerformEventAll(int32_t type, int32_t sub);

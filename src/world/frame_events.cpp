@@ -156,12 +156,7 @@ void ProcessDeferred()
 
 }  // namespace
 
-void Dispatch_Row(int32_t type, int32_t sub)
-{
-    uint64_t pass = EventPass_Begin();
-    EventHandlerMemo memo;
-    EventRow_ForEach(type, sub, pass, [&](CInstance* instance) { PerformInstanceEventMemo(&memo, instance, type, sub); });
-}
+void Dispatch_Row(int32_t type, int32_t sub) { PerformEventRow(type, sub); }
 
 void Dispatch_ForRow(int32_t type, int32_t sub, uint64_t pass, const std::function<void(CInstance*)>& visit)
 {
