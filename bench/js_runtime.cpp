@@ -101,6 +101,18 @@ void HoldList(const char* name, int n)
     JS_SetMember(g_GlobalObject, name, JS_ObjectValue(head), 7);
 }
 
+// node's row: 1M live objects, no garbage, one full collection.
+void BM_CollectPause1MLive(benchmark::State& state)
+{
+    JSBench_Start();
+    HoldList("live", 1000000);
+    for (auto _ : state)
+        VM_CollectGarbage(nullptr);
+    JS_SetMember(g_GlobalObject, "live", RValue_Undefined(), 7);
+    VM_CollectGarbage(nullptr);
+}
+BENCHMARK(BM_CollectPause1MLive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_CollectPause1MLive1MGarbage(benchmark::State& state)
 {
     JSBench_Start();

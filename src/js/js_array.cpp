@@ -158,10 +158,10 @@ bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
     }
     if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
         return false;
-    VariableNode* node = o->varList != nullptr ? o->varList->FindValue(&key) : nullptr;
-    if (node == nullptr)
+    RValue* named = o->FindNamedValue(&key);
+    if (named == nullptr)
         return false;
-    JS_CopyValue(out, node->value);
+    JS_CopyValue(out, *named);
     return true;
 }
 
@@ -179,11 +179,8 @@ bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
     }
     if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
         return false;
-    if (o->varList == nullptr)
-        o->varList = new CVariableList();
-    VariableNode* node = CVariableList::NewValueNode(&key);
-    JS_CopyValue(&node->value, value);
-    o->varList->Link(node);
+    const RValue held = value;  // an entry of this table would move as one is added
+    JS_CopyValue(o->AddNamed(&key), held);
     return true;
 }
 
@@ -266,11 +263,8 @@ void JS_CreateArgumentsObject(RValue* out, QVObjectBase* callee, int32_t argc, c
     JS_SetInternalString(o, "[[Class]]", "Arguments");
     JS_SetMember(o, "length", RValue_Real(argc), JS_ATTR_BUILTIN);
     double declared = 0;
-    if (callee != nullptr && callee->varList != nullptr) {
-        VariableNode* length = callee->varList->FindName("length");
-        if (length != nullptr && JS_IsNumber(length->value))
-            declared = JS_NumberOf(length->value);
-    }
+    if (RValue* length = callee != nullptr ? callee->FindNamed("length") : nullptr; length != nullptr && JS_IsNumber(*length))
+        declared = JS_NumberOf(*length);
     int32_t room = argc;
     if (declared > room)
         room = declared > 255 ? 255 : static_cast<int32_t>(declared);

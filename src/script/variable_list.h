@@ -56,6 +56,8 @@ public:
     /// keyed by `record` (when given) matches without comparing text.
     VariableNode* FindNameHashed(const char* name, int32_t length, int32_t hash, const RefString* record) const;
     VariableNode* FindValue(const RValue* key) const;
+    /// Whether a key is the name (`length` bytes of text, or `record` itself).
+    static bool NameMatches(const RValue& key, const char* name, int32_t length, const RefString* record);
     /// Unlinks the node when it is in its chain and releases it.
     void RemoveNode(VariableNode* node);
 
