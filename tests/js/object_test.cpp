@@ -372,4 +372,67 @@ TEST_F(Objects, OrdinaryObjectsAreExtensibleObjectsOfClassObject)
     JS_Release(&objectCtor);
 }
 
+// Deletes, re-adds and growth past the short table: for-in lists what a
+// hashed table given the same adds and removes walks; on a small object
+// attributes and accessors stay with their names.
+TEST_F(Objects, SmallTablesEnumerateAsTheHashedTableThroughDeletesAndGrowth)
+{
+    struct Step { const char* op; const char* name; };  // "+" put, "-" delete
+    const std::vector<Step> steps = {
+        {"+", "a"}, {"+", "b"}, {"+", "c"}, {"-", "b"}, {"+", "b"}, {"-", "a"}, {"-", "c"}, {"+", "a"},
+        {"+", "d"}, {"+", "e"}, {"+", "f"}, {"+", "g"}, {"+", "h"}, {"+", "i"}, {"+", "j"}, {"+", "k"},
+        {"-", "d"}, {"-", "e"}, {"-", "f"}, {"-", "g"}, {"-", "h"}, {"+", "d"},
+    };
+    QVObjectBase* o = JS_NewObject();
+    CVariableList reference;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.op) + s.name);
+        RValue answer = RValue_Unset();
+        if (s.op[0] == '+') {
+            Put(o, s.name, 1);
+            reference.Link(CVariableList::NewNameNode(s.name));
+        } else {
+            JS_Delete(o, &answer, s.name, false);
+            EXPECT_TRUE(answer.val != 0);
+            reference.RemoveNode(reference.FindName(s.name));
+        }
+        std::vector<std::string> listed, expected;
+        ForInIterator it;
+        it.Init(o, 1);
+        for (std::string name; it.Next(&name);)
+            listed.push_back(name);
+        for (VariableIterator w = VariableIterator::Begin(reference); w.current != nullptr; VariableIterator_Next(&w))
+            expected.push_back(RValue_GetString(&w.current->key));
+        ASSERT_EQ(listed, expected);
+    }
+
+    // A small object: a read-only, hidden property and an accessor beside
+    // plain members keep their attributes.
+    QVObjectBase* small = JS_NewObject();
+    Put(small, "x", 1);
+    RValue fixed = RValue_Real(5);
+    fixed.flags = 0;
+    ASSERT_EQ(JS_DefineOwnProperty(small, "fixed", fixed, false), 1);
+    Put(small, "fixed", 6);
+    EXPECT_EQ(GetText(small, "fixed"), "5");
+    RValue answer = RValue_Unset();
+    JS_Delete(small, &answer, "fixed", false);
+    EXPECT_EQ(answer.val, 0);
+    RValue getter = RValue_Unset();
+    JS_Get(g_JSObjectPrototype, &getter, "toString");
+    ASSERT_TRUE(JS_IsObject(getter));
+    RValue pair = JS_ObjectValue(JS_NewAccessorPairOf(getter, RValue_Unset()));
+    pair.flags = JS_ENUMERABLE;
+    ASSERT_EQ(JS_DefineOwnProperty(small, "shown", pair, false), 1);
+    EXPECT_EQ(GetText(small, "shown"), "[object Object]");
+    std::vector<std::string> listed;
+    ForInIterator it;
+    it.Init(small, 1);
+    for (std::string name; it.Next(&name);)
+        listed.push_back(name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"shown", "x"}));
+    JS_Release(&getter);
+}
+
 }  // namespace
