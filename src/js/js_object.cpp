@@ -234,7 +234,10 @@ bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALU
 // gives null with *ordinary set.
 RValue* NearestInternal(QVObjectBase* object, int32_t index, bool* ordinary)
 {
-    *ordinary = false;
+    // most often an ordinary object without entries of its own
+    *ordinary = object != nullptr && object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals();
+    if (*ordinary)
+        return nullptr;
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         if (RValue* entry = object->Internal(index))
             return entry;

@@ -104,6 +104,8 @@ public:
         RValue* v = &m_extras->internals[i - 1];
         return RValue_Kind(*v) != VALUE_UNSET ? v : nullptr;
     }
+    /// Whether the object may hold internal properties besides the prototype.
+    bool HasInternals() const { return m_extras != nullptr && m_extras->internalCapacity > 0; }
     /// The place of internal property i > 0 (made unset when new).
     RValue* InternalSlot(int32_t i);
     /// Visits every internal property the object has but the prototype.
@@ -152,7 +154,18 @@ public:
     RValue* FindNamed(const char* name);
     /// FindNamed with the text's length and hash already known; a key that
     /// is `record` (when given) matches without comparing text.
-    RValue* FindNamedHashed(const char* name, int32_t length, int32_t hash, const RefString* record);
+    RValue* FindNamedHashed(const char* name, int32_t length, int32_t hash, const RefString* record)
+    {
+        // A short table's keys are mostly the records of interned names:
+        // one compare an entry, in place.
+        if (m_namedKind == NAMED_SHORT && record != nullptr) {
+            NamedEntry* first = ShortEntries();
+            for (NamedEntry* e = first + m_namedCount; e != first;)
+                if ((--e)->name == record)
+                    return &e->value;
+        }
+        return FindNamedByText(name, length, hash, record);
+    }
     /// The value of a key equal to `key` (RValue_Equal), or null.
     RValue* FindNamedValue(const RValue* key);
     /// Adds an entry keyed by a copy of `key` (a string shares its record),
@@ -234,6 +247,8 @@ private:
     RValue ShortKey(int32_t i) const;
     int32_t ShortWalkOrder(int8_t* order) const;
     NamedEntry* ShortFind(const char* name, int32_t length, const RefString* record) const;
+    /// FindNamedHashed past the short table's record compares.
+    RValue* FindNamedByText(const char* name, int32_t length, int32_t hash, const RefString* record);
     void MakeHashed();
     void ForEachHashed(void (*visit)(const RValue& key, RValue* value, void* context), void* context);
     template <typename F>

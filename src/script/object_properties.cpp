@@ -124,15 +124,9 @@ int32_t QVObjectBase::ShortWalkOrder(int8_t* order) const
 NamedEntry* QVObjectBase::ShortFind(const char* name, int32_t length, const RefString* record) const
 {
     NamedEntry* entries = ShortEntries();
-    if (record != nullptr)
-        for (int32_t i = m_namedCount - 1; i >= 0; --i)
-            if (entries[i].name == record)
-                return &entries[i];
-    for (int32_t i = m_namedCount - 1; i >= 0; --i) {
-        RValue key = StringKey(entries[i].name);
-        if (CVariableList::NameMatches(key, name, length, record))
+    for (int32_t i = m_namedCount - 1; i >= 0; --i)
+        if (CVariableList::NameMatches(entries[i].name, name, length, record))
             return &entries[i];
-    }
     return nullptr;
 }
 
@@ -149,7 +143,7 @@ RValue* QVObjectBase::FindNamed(const char* name)
     return entry != nullptr ? &entry->value : nullptr;
 }
 
-RValue* QVObjectBase::FindNamedHashed(const char* name, int32_t length, int32_t hash, const RefString* record)
+RValue* QVObjectBase::FindNamedByText(const char* name, int32_t length, int32_t hash, const RefString* record)
 {
     if (m_namedKind == NAMED_HASHED) {
         VariableNode* node = Hashed()->FindNameHashed(name, length, hash, record);
