@@ -32,6 +32,23 @@ protected:
         return t;
     }
     static void Put(QVObjectBase* o, const char* name, double d) { JS_Put(o, RValue_Real(d), name, false); }
+    // The delete operator's answer.
+    static bool Deleted(QVObjectBase* o, const char* name)
+    {
+        RValue answer = RValue_Unset();
+        JS_Delete(o, &answer, name, false);
+        return answer.val != 0;
+    }
+    // The enumerable own names for-in lists, in its order.
+    static std::vector<std::string> Listed(QVObjectBase* o)
+    {
+        std::vector<std::string> names;
+        ForInIterator it;
+        it.Init(o, 1);
+        for (std::string name; it.Next(&name);)
+            names.push_back(name);
+        return names;
+    }
 };
 
 TEST_F(Objects, InternalNamesAreInvisibleToEveryLanguageOperation)
@@ -387,23 +404,17 @@ TEST_F(Objects, SmallTablesEnumerateAsTheHashedTableThroughDeletesAndGrowth)
     CVariableList reference;
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.op) + s.name);
-        RValue answer = RValue_Unset();
         if (s.op[0] == '+') {
             Put(o, s.name, 1);
             reference.Link(CVariableList::NewNameNode(s.name));
         } else {
-            JS_Delete(o, &answer, s.name, false);
-            EXPECT_TRUE(answer.val != 0);
+            EXPECT_TRUE(Deleted(o, s.name));
             reference.RemoveNode(reference.FindName(s.name));
         }
-        std::vector<std::string> listed, expected;
-        ForInIterator it;
-        it.Init(o, 1);
-        for (std::string name; it.Next(&name);)
-            listed.push_back(name);
+        std::vector<std::string> expected;
         for (VariableIterator w = VariableIterator::Begin(reference); w.current != nullptr; VariableIterator_Next(&w))
             expected.push_back(RValue_GetString(&w.current->key));
-        ASSERT_EQ(listed, expected);
+        ASSERT_EQ(Listed(o), expected);
     }
 
     // A small object: a read-only, hidden property and an accessor beside
@@ -415,9 +426,7 @@ TEST_F(Objects, SmallTablesEnumerateAsTheHashedTableThroughDeletesAndGrowth)
     ASSERT_EQ(JS_DefineOwnProperty(small, "fixed", fixed, false), 1);
     Put(small, "fixed", 6);
     EXPECT_EQ(GetText(small, "fixed"), "5");
-    RValue answer = RValue_Unset();
-    JS_Delete(small, &answer, "fixed", false);
-    EXPECT_EQ(answer.val, 0);
+    EXPECT_FALSE(Deleted(small, "fixed"));
     RValue getter = RValue_Unset();
     JS_Get(g_JSObjectPrototype, &getter, "toString");
     ASSERT_TRUE(JS_IsObject(getter));
@@ -425,11 +434,7 @@ TEST_F(Objects, SmallTablesEnumerateAsTheHashedTableThroughDeletesAndGrowth)
     pair.flags = JS_ENUMERABLE;
     ASSERT_EQ(JS_DefineOwnProperty(small, "shown", pair, false), 1);
     EXPECT_EQ(GetText(small, "shown"), "[object Object]");
-    std::vector<std::string> listed;
-    ForInIterator it;
-    it.Init(small, 1);
-    for (std::string name; it.Next(&name);)
-        listed.push_back(name);
+    std::vector<std::string> listed = Listed(small);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"shown", "x"}));
     JS_Release(&getter);
