@@ -1,7 +1,6 @@
 // Slot storage of script objects, the object pool and the global object.
 #include "script/object_base.h"
 
-#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -59,7 +58,7 @@ void QVObjectBase::ReleaseContents()
             ReleaseSlot(&entry.second);
         m_extras->overflow->clear();
     }
-    for (int32_t i = 0; i + 1 < m_extras->internalCapacity; ++i) {
+    for (int32_t i = 0; i < m_extras->internalCount; ++i) {
         ReleaseSlot(&m_extras->internals[i]);
         m_extras->internals[i] = RValue_Unset();
     }
@@ -72,7 +71,7 @@ ObjectExtras* QVObjectBase::Extras()
         if (m_extras == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(sizeof(ObjectExtras)));
         m_extras->overflow = nullptr;
-        m_extras->internalCapacity = 0;
+        m_extras->internalCount = 0;
     }
     return m_extras;
 }
@@ -104,19 +103,20 @@ int32_t ObjectInternal_Index(const char* name)
 RValue* QVObjectBase::InternalSlot(int32_t i)
 {
     ObjectExtras* extras = Extras();
-    if (i >= extras->internalCapacity) {
+    if (i > extras->internalCount) {
         // The internals every object but an ordinary one has, then the
-        // property hooks, and the rest on demand.
-        int32_t n = i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY
-                    : i < INTERNAL_CALL_CPP       ? INTERNAL_CALL_CPP
-                                                  : INTERNAL_COUNT;
-        const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n - 1);
+        // property hooks, and the rest on demand (the prototype, index 0,
+        // is the object's own field).
+        int32_t n = i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY - 1
+                    : i < INTERNAL_CALL_CPP       ? INTERNAL_CALL_CPP - 1
+                                                  : INTERNAL_COUNT - 1;
+        const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
         auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
         if (grown == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(bytes));
-        for (int32_t k = std::max(grown->internalCapacity, 1); k < n; ++k)
-            grown->internals[k - 1] = RValue_Unset();
-        grown->internalCapacity = n;
+        for (int32_t k = grown->internalCount; k < n; ++k)
+            grown->internals[k] = RValue_Unset();
+        grown->internalCount = n;
         m_extras = extras = grown;
     }
     return &extras->internals[i - 1];

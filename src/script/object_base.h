@@ -40,7 +40,7 @@ int32_t ObjectInternal_Index(const char* name);
 /// prototype (index i at internals[i - 1]). Plain objects have none.
 struct ObjectExtras {
     std::unordered_map<int32_t, RValue>* overflow;
-    int32_t internalCapacity;  // counts the prototype's index too
+    int32_t internalCount;
     RValue internals[];
 };
 
@@ -99,13 +99,17 @@ public:
     /// (index 0) is a field of its own: Prototype, SetPrototype.
     RValue* Internal(int32_t i)
     {
-        if (m_extras == nullptr || i <= INTERNAL_PROTOTYPE || i >= m_extras->internalCapacity)
+        if (m_extras == nullptr)
             return nullptr;
-        RValue* v = &m_extras->internals[i - 1];
+        // the prototype's index wraps past every count
+        const uint32_t k = static_cast<uint32_t>(i) - 1u;
+        if (k >= static_cast<uint32_t>(m_extras->internalCount))
+            return nullptr;
+        RValue* v = &m_extras->internals[k];
         return RValue_Kind(*v) != VALUE_UNSET ? v : nullptr;
     }
     /// Whether the object may hold internal properties besides the prototype.
-    bool HasInternals() const { return m_extras != nullptr && m_extras->internalCapacity > 0; }
+    bool HasInternals() const { return m_extras != nullptr && m_extras->internalCount > 0; }
     /// The place of internal property i > 0 (made unset when new).
     RValue* InternalSlot(int32_t i);
     /// Visits every internal property the object has but the prototype.
@@ -113,7 +117,7 @@ public:
     void ForEachInternal(F&& visit)
     {
         if (m_extras != nullptr)
-            for (int32_t i = 0; i + 1 < m_extras->internalCapacity; ++i)
+            for (int32_t i = 0; i < m_extras->internalCount; ++i)
                 if (RValue_Kind(m_extras->internals[i]) != VALUE_UNSET)
                     visit(&m_extras->internals[i]);
     }
@@ -122,11 +126,14 @@ public:
     bool HasPrototype() const { return m_hasPrototype != 0; }
     QVObjectBase* Prototype() const { return m_prototype; }
     /// Sets the prototype (null for none); ClearPrototype leaves the object
-    /// without the entry.
+    /// without the entry. A prototype is searched for every name its objects
+    /// lack, often by text: it keeps the hashed table.
     void SetPrototype(QVObjectBase* prototype)
     {
         m_prototype = prototype;
         m_hasPrototype = 1;
+        if (prototype != nullptr && prototype->m_namedKind == NAMED_SHORT) [[unlikely]]
+            prototype->MakeHashed();
     }
     void ClearPrototype()
     {
@@ -146,9 +153,19 @@ public:
     /// Gives the object an empty table when it has none (allocates nothing).
     void EnsureNamedTable();
     /// Releases every entry and drops the table.
-    void DropNamedTable();
+    void DropNamedTable()
+    {
+        if (m_namedKind != NAMED_NONE)
+            DropNamedEntries();
+    }
     /// Releases every entry; the (empty) table stays.
-    void ClearNamedTable();
+    void ClearNamedTable()
+    {
+        if (m_namedKind != NAMED_NONE) {
+            DropNamedEntries();
+            m_namedKind = NAMED_SHORT;
+        }
+    }
     int32_t NamedCount() const;
     /// The value of a name, or null.
     RValue* FindNamed(const char* name);
@@ -245,8 +262,8 @@ private:
     NamedEntry* ShortEntries() const { return static_cast<NamedEntry*>(m_named); }
     CVariableList* Hashed() const { return static_cast<CVariableList*>(m_named); }
     RValue ShortKey(int32_t i) const;
+    void DropNamedEntries();
     int32_t ShortWalkOrder(int8_t* order) const;
-    NamedEntry* ShortFind(const char* name, int32_t length, const RefString* record) const;
     /// FindNamedHashed past the short table's record compares.
     RValue* FindNamedByText(const char* name, int32_t length, int32_t hash, const RefString* record);
     void MakeHashed();

@@ -56,6 +56,20 @@ void ReleaseName(RefString* record)
 
 int32_t BucketOf(const RValue& key) { return RValue_Hash(&key) & (VARIABLE_LIST_BUCKETS - 1); }
 
+// The newest entry of the name among n entries, or null.
+NamedEntry* FindShort(NamedEntry* entries, int32_t n, const char* name, int32_t length, const RefString* record)
+{
+    // Every entry is compared here, not only those of one hash: a first
+    // byte that differs settles most at once.
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const RefString* own = entries[i].name;
+        if (own != nullptr && own->text != nullptr && own->text[0] == name[0] &&
+            CVariableList::NameMatches(own, name, length, record))
+            return &entries[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void QVObjectBase::EnsureNamedTable()
@@ -67,7 +81,7 @@ void QVObjectBase::EnsureNamedTable()
     }
 }
 
-void QVObjectBase::DropNamedTable()
+void QVObjectBase::DropNamedEntries()
 {
     if (m_namedKind == NAMED_SHORT) {
         NamedEntry* entries = ShortEntries();
@@ -82,14 +96,6 @@ void QVObjectBase::DropNamedTable()
     m_named = nullptr;
     m_namedCount = 0;
     m_namedKind = NAMED_NONE;
-}
-
-void QVObjectBase::ClearNamedTable()
-{
-    if (HasNamedTable()) {
-        DropNamedTable();
-        EnsureNamedTable();
-    }
 }
 
 int32_t QVObjectBase::NamedCount() const
@@ -121,14 +127,6 @@ int32_t QVObjectBase::ShortWalkOrder(int8_t* order) const
     return n;
 }
 
-NamedEntry* QVObjectBase::ShortFind(const char* name, int32_t length, const RefString* record) const
-{
-    NamedEntry* entries = ShortEntries();
-    for (int32_t i = m_namedCount - 1; i >= 0; --i)
-        if (CVariableList::NameMatches(entries[i].name, name, length, record))
-            return &entries[i];
-    return nullptr;
-}
 
 RValue* QVObjectBase::FindNamed(const char* name)
 {
@@ -139,7 +137,7 @@ RValue* QVObjectBase::FindNamed(const char* name)
     if (m_namedCount == 0 || name == nullptr)
         return nullptr;
     size_t length = std::strlen(name);
-    NamedEntry* entry = length <= static_cast<size_t>(INT32_MAX) ? ShortFind(name, static_cast<int32_t>(length), nullptr) : nullptr;
+    NamedEntry* entry = length <= static_cast<size_t>(INT32_MAX) ? FindShort(ShortEntries(), m_namedCount, name, static_cast<int32_t>(length), nullptr) : nullptr;
     return entry != nullptr ? &entry->value : nullptr;
 }
 
@@ -151,7 +149,7 @@ RValue* QVObjectBase::FindNamedByText(const char* name, int32_t length, int32_t 
     }
     if (m_namedCount == 0)
         return nullptr;
-    NamedEntry* entry = ShortFind(name, length, record);
+    NamedEntry* entry = FindShort(ShortEntries(), m_namedCount, name, length, record);
     return entry != nullptr ? &entry->value : nullptr;
 }
 
