@@ -65,7 +65,7 @@ void Stop()
     JS_ExceptionReset();
     ForIn_ReleaseAll();
     g_GlobalObject->ClearNamedTable();
-    g_GlobalObject->outerScope = nullptr;
+    g_GlobalObject->SetOuterScope(nullptr);
     g_ScopeChainHead = g_GlobalObject;
     JS_Reset();
     VM_CollectGarbage(nullptr);

@@ -29,8 +29,8 @@ bool GrowTo(QVObjectBase* store, int64_t count)
     if (count > JS_ARRAY_LENGTH_MAX)
         return false;
     int32_t want = static_cast<int32_t>(count);
-    if (want > store->slotCapacity) {
-        int64_t capacity = std::max<int64_t>(int64_t(store->slotCapacity) * 3 / 2, want);
+    if (want > store->SlotCapacity()) {
+        int64_t capacity = std::max<int64_t>(int64_t(store->SlotCapacity()) * 3 / 2, want);
         capacity = std::min<int64_t>(capacity, JS_ARRAY_LENGTH_MAX);
         int32_t old = store->slotCount;
         store->EnsureSlots(static_cast<int32_t>(capacity));
@@ -242,7 +242,7 @@ int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, con
     QVObjectBase* store = JS_ElementStore(arguments);
     if (index >= 0 && store != nullptr) {
         // Writes stay inside the store's slots; the count does not change.
-        if (index < store->slotCapacity && index < store->slotCount) {
+        if (index < store->SlotCapacity() && index < store->slotCount) {
             RValue old = store->slots[index];
             RValue value = JS_DescriptorValue(*desc, &old);
             JS_CopyValue(&store->slots[index], value);

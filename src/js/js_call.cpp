@@ -70,7 +70,7 @@ bool NewLocals(QVObjectBase* callee, CCode* code, QVObjectBase** out)
     QVObjectBase* locals = VM_NewLocalsObject(slots);
     RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
-        locals->outerScope = scope->pObj;
+        locals->SetOuterScope(scope->pObj);
     *out = locals;
     // Code whose calls may free their objects never reads slot 0 and leaves
     // no function value that could: its Arguments object would go unseen.

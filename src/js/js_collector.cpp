@@ -67,7 +67,7 @@ struct Marker {
                 Value(*v);
             });
             Object(o->Prototype());
-            Object(o->outerScope);
+            Object(o->OuterScope());
         }
     }
 };

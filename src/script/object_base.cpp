@@ -28,9 +28,9 @@ static void ReleaseSlot(RValue* v)
         RValue_Free(v);
 }
 
-// A plain JavaScript object is one chunk of 80 bytes; instances place their
+// A plain JavaScript object is one chunk of 64 bytes; instances place their
 // hot fields after it (world/instance_storage.cpp checks where they land).
-static_assert(sizeof(QVObjectBase) == 72, "the object base grew: plain objects and the instance layout depend on its size");
+static_assert(sizeof(QVObjectBase) == 56, "the object base grew: plain objects and the instance layout depend on its size");
 
 QVObjectBase::~QVObjectBase()
 {
@@ -50,7 +50,7 @@ void QVObjectBase::ReleaseContents()
         slots[i] = RValue_Unset();
     }
     ClearNamedTable();
-    ClearPrototype();
+    m_prototype = nullptr;
     if (m_extras == nullptr)
         return;
     if (m_extras->overflow != nullptr) {
@@ -70,7 +70,9 @@ ObjectExtras* QVObjectBase::Extras()
         m_extras = static_cast<ObjectExtras*>(std::malloc(sizeof(ObjectExtras)));
         if (m_extras == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(sizeof(ObjectExtras)));
+        m_extras->outerScope = nullptr;
         m_extras->overflow = nullptr;
+        m_extras->slotCapacity = 0;
         m_extras->internalCount = 0;
     }
     return m_extras;
@@ -126,17 +128,18 @@ void QVObjectBase::EnsureSlots(int32_t n)
 {
     if (n <= slotCount)
         return;
-    if (n > slotCapacity) {
+    if (n > SlotCapacity()) {
         const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
         auto* grown = static_cast<RValue*>(std::realloc(slots, bytes));
         if (grown == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(bytes));
         slots = grown;
-        slotCapacity = n;
+        Extras()->slotCapacity = n;
     }
+    const uint32_t kind = DefaultKind();
     for (int32_t i = slotCount; i < n; ++i) {
         RValue v = RValue_Unset();
-        v.kind = defaultKind;
+        v.kind = kind;
         slots[i] = v;
         // a value kept in the overflow map moves into its dense slot
         if (m_extras != nullptr && m_extras->overflow != nullptr) {
@@ -159,7 +162,7 @@ RValue* QVObjectBase::OverflowSlot(int32_t k)
     if (it != extras->overflow->end())
         return &it->second;
     RValue v = RValue_Unset();
-    v.kind = defaultKind;
+    v.kind = DefaultKind();
     return &extras->overflow->emplace(k, v).first->second;
 }
 
@@ -235,8 +238,8 @@ QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool a
     } else {
         object = new QVObjectBase();
     }
-    object->defaultKind = defaultKind;
-    object->outerScope = nullptr;
+    object->SetDefaultKind(defaultKind);
+    object->SetOuterScope(nullptr);
     object->objectKind = OBJECT_KIND_PLAIN;
     object->visitStamp = 0;
     object->slotCount = 0;
@@ -259,7 +262,7 @@ void QVObjectBase_Free(QVObjectBase* object)
     ObjectSlotTable::Remove(object);
     object->ReleaseContents();
     object->slotCount = 0;  // capacity is kept for the next user
-    object->outerScope = nullptr;
+    object->SetOuterScope(nullptr);
     // A named table would send the next user's slot writes to names.
     object->DropNamedTable();
     s_pool.push_back(object);

@@ -35,11 +35,14 @@ enum ObjectInternal : int32_t {
 /// The internal property a name stands for ("[[Class]]" ...), or -1.
 int32_t ObjectInternal_Index(const char* name);
 
-/// Fields an object needs only for some uses: the overflow map of slot
-/// numbers past the dense array and the internal properties other than the
-/// prototype (index i at internals[i - 1]). Plain objects have none.
+/// Fields an object needs only for some uses: the outer scope of a scope
+/// object, the room of the dense slot array, the overflow map of slot
+/// numbers past it and the internal properties other than the prototype
+/// (index i at internals[i - 1]). Plain objects have none.
 struct ObjectExtras {
+    QVObjectBase* outerScope;
     std::unordered_map<int32_t, RValue>* overflow;
+    int32_t slotCapacity;
     int32_t internalCount;
     RValue internals[];
 };
@@ -122,24 +125,29 @@ public:
                     visit(&m_extras->internals[i]);
     }
 
-    /// "[[Prototype]]": whether the object holds one (null counts) and which.
-    bool HasPrototype() const { return m_hasPrototype != 0; }
+    /// "[[Prototype]]", null for none.
     QVObjectBase* Prototype() const { return m_prototype; }
-    /// Sets the prototype (null for none); ClearPrototype leaves the object
-    /// without the entry. A prototype is searched for every name its objects
-    /// lack, often by text: it keeps the hashed table.
+    /// Sets the prototype. A prototype is searched for every name its
+    /// objects lack, often by text: it keeps the hashed table.
     void SetPrototype(QVObjectBase* prototype)
     {
         m_prototype = prototype;
-        m_hasPrototype = 1;
         if (prototype != nullptr && prototype->m_namedKind == NAMED_SHORT) [[unlikely]]
             prototype->MakeHashed();
     }
-    void ClearPrototype()
+
+    /// The next object of a scope chain, or null.
+    QVObjectBase* OuterScope() const { return m_extras != nullptr ? m_extras->outerScope : nullptr; }
+    void SetOuterScope(QVObjectBase* scope)
     {
-        m_prototype = nullptr;
-        m_hasPrototype = 0;
+        if (scope != nullptr || m_extras != nullptr)
+            Extras()->outerScope = scope;
     }
+    /// Slots the dense array has room for.
+    int32_t SlotCapacity() const { return m_extras != nullptr ? m_extras->slotCapacity : 0; }
+    /// The kind new slots take (VALUE_UNSET, VALUE_UNDEFINED ...).
+    uint32_t DefaultKind() const { return m_defaultKind == kDefaultUnset ? VALUE_UNSET : m_defaultKind; }
+    void SetDefaultKind(uint32_t kind) { m_defaultKind = kind == VALUE_UNSET ? kDefaultUnset : static_cast<uint8_t>(kind); }
 
     // ---- Named properties (object_properties.cpp) ------------------------------
     // A table of values keyed by name (or by id or any value). A few names
@@ -230,31 +238,25 @@ public:
 
     RValue* slots = nullptr;
     int32_t slotCount = 0;
-    int32_t slotCapacity = 0;
+    int32_t poolIndex = -1;
 
 private:
     enum : uint8_t { NAMED_NONE, NAMED_SHORT, NAMED_HASHED };
+    static constexpr uint8_t kDefaultUnset = 0xFF;
     // NAMED_SHORT: an array of NamedEntry in the order added, room for the
     // count rounded up to a power of two (null when empty); NAMED_HASHED: a
     // CVariableList.
     void* m_named = nullptr;
-
-public:
-    QVObjectBase* outerScope = nullptr;
-
-private:
     QVObjectBase* m_prototype = nullptr;
 
 public:
-    int32_t poolIndex = -1;
     int32_t visitStamp = 0;
-    uint32_t defaultKind = VALUE_UNSET;
     uint8_t objectKind = OBJECT_KIND_PLAIN;
 
 private:
     uint8_t m_namedKind = NAMED_NONE;
     uint8_t m_namedCount = 0;
-    uint8_t m_hasPrototype = 0;
+    uint8_t m_defaultKind = kDefaultUnset;  // a value kind, kDefaultUnset for VALUE_UNSET
     ObjectExtras* m_extras = nullptr;
 
     RValue* OverflowSlot(int32_t k);
@@ -358,7 +360,7 @@ public:
     void* withList = nullptr;
     // Unused: places the block below at the start of a cache line (instances
     // are stored on cache-line boundaries).
-    uint64_t layoutPadding[2] = {};
+    uint64_t layoutPadding[4] = {};
 
     // What the frame's walks over every instance read and write (state,
     // position, motion, image, path and timeline checks): one cache line

@@ -213,7 +213,7 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
     *out = RValue_Unset();
     bool result = false;
     const char* name = nullptr;
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->OuterScope()) {
         if (o->slotCount > 0) {
             RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
             if (slot != nullptr)
@@ -242,7 +242,7 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 {
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     RValue* target = nullptr;
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             target = slot;
@@ -270,7 +270,7 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 bool ScopeChain_Delete(int32_t id, int32_t arrayIndex)
 {
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             if ((slot->flags & 2) == 0)

@@ -68,7 +68,7 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
 void StoreMember(QVObjectBase* object, const char* name, int32_t id, RValue* value)
 {
     int32_t k = id - VARIABLE_ID_BASE;
-    RValue* slot = (k >= 0 && k < object->slotCapacity) ? object->FindSlot(k) : nullptr;
+    RValue* slot = object->FindSlot(k);
     bool isNew = false;
     if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
         slot = object->FindNamed(name);
@@ -125,7 +125,7 @@ QVObjectBase* ArgumentObject(VMExec* ctx, int32_t levels)
 {
     QVObjectBase* o = ctx->locals;
     for (int32_t i = 0; i < levels && o != nullptr; ++i)
-        o = o->outerScope;
+        o = o->OuterScope();
     if (o == nullptr)
         return nullptr;
     QVObjectBase* fn = ObjectOf(*o->GetSlotDirect(0));
@@ -179,7 +179,7 @@ VariableStatus LoadComputedMember(VariableAccess* a, RValue* out)
 VariableStatus LoadLocalsChain(const VariableAccess& a, VMExec* ctx, RValue* out)
 {
     bool ok = true;
-    for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(*out) == VALUE_UNSET; o = o->outerScope) {
+    for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(*out) == VALUE_UNSET; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
         if (slot != nullptr)
             ok = RValue_ArrayGet(out, slot, a.index);
@@ -258,7 +258,7 @@ uint8_t* StoreLocalsChain(const VariableAccess& a, RValue* value, bool isDelete,
 {
     if (ctx->locals == nullptr)
         return isDelete ? VariableScope_PushBool(sp, false) : sp;
-    for (QVObjectBase* o = ctx->locals; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = ctx->locals; o != nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             if (!isDelete) {

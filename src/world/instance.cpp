@@ -45,7 +45,7 @@ void AddUnique(std::vector<CInstance*>& list, CInstance* instance)
 
 CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bool addToObjectLists)
 {
-    defaultKind = VALUE_UNSET;
+    SetDefaultKind(VALUE_UNSET);
     i_movedlink.item = this;
     i_boxlink.item = this;
     // Instance variables live in the dense slots, indexed by slot number.

@@ -83,7 +83,7 @@ TEST_F(Collector, DataStructuresScriptArraysScopesAndTheThrownValueAreRoots)
     JS_Release(&array);
     QVObjectBase* scope = JS_NewObject();
     QVObjectBase* closure = JS_NewObject();
-    closure->outerScope = scope;
+    closure->SetOuterScope(scope);
     JS_SetMember(g_GlobalObject, "f", JS_ObjectValue(closure), 7);
     QVObjectBase* thrown = JS_NewObject();
     JS_ThrowValue(JS_ObjectValue(thrown));  // unhandled here: reported, value kept

@@ -63,7 +63,7 @@ protected:
         // Drops every object: the global object keeps no member, so only
         // it survives the pass.
         g_GlobalObject->ClearNamedTable();
-        g_GlobalObject->outerScope = nullptr;
+        g_GlobalObject->SetOuterScope(nullptr);
         g_ScopeChainHead = g_GlobalObject;
         JS_Reset();
         VM_CollectGarbage(nullptr);

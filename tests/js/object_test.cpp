@@ -160,7 +160,7 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     QVObjectBase* store = JS_ElementStore(a);
     ASSERT_TRUE(JS_ArrayStoreElement(store, 5, RValue_Real(9)));
     EXPECT_EQ(store->slotCount, 6);
-    EXPECT_EQ(store->slotCapacity, 6);
+    EXPECT_EQ(store->SlotCapacity(), 6);
     EXPECT_EQ(RValue_Kind(store->slots[2]), VALUE_UNDEFINED);
     EXPECT_EQ(store->slots[5].flags, 6);
     EXPECT_EQ(GetText(a, "length"), "6");

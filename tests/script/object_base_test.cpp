@@ -34,7 +34,7 @@ TEST(ObjectBase, PoolReusesObjectsAndTableEntries)
     EXPECT_EQ(b->poolIndex, index);
     EXPECT_EQ(b->slotCount, 1);
     EXPECT_EQ(RValue_Kind(*b->GetSlotDirect(0)), VALUE_UNDEFINED);
-    EXPECT_EQ(b->outerScope, nullptr);
+    EXPECT_EQ(b->OuterScope(), nullptr);
     QVObjectBase_Free(b);
 }
 

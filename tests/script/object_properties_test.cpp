@@ -165,7 +165,6 @@ TEST(ObjectProperties, RecycledObjectsStartEmpty)
             SCOPED_TRACE(i);
             EXPECT_FALSE(o->HasNamedTable());
             EXPECT_EQ(o->NamedCount(), 0);
-            EXPECT_FALSE(o->HasPrototype());
             EXPECT_EQ(o->Prototype(), nullptr);
             EXPECT_EQ(o->Internal(INTERNAL_CLASS), nullptr);
             EXPECT_EQ(o->FindNamed("k0"), nullptr);

@@ -145,7 +145,7 @@ TEST_F(AccessTest, ScopeChainFindsAndDeletes)
 {
     QVObjectBase* outer = QVObjectBase_Alloc(4, VALUE_UNSET, true);
     QVObjectBase* inner = QVObjectBase_Alloc(4, VALUE_UNSET, true);
-    inner->outerScope = outer;
+    inner->SetOuterScope(outer);
     g_ScopeChainHead = inner;
     RValue v = RValue_Real(11);
     RValue_Copy(outer->GetSlotDirect(2), &v);
