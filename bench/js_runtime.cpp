@@ -101,6 +101,21 @@ void HoldList(const char* name, int n)
     JS_SetMember(g_GlobalObject, name, JS_ObjectValue(head), 7);
 }
 
+// Full collections over n live objects and no garbage.
+void CollectLive(benchmark::State& state, int n)
+{
+    JSBench_Start();
+    HoldList("live", n);
+    for (auto _ : state)
+        VM_CollectGarbage(nullptr);
+    JS_SetMember(g_GlobalObject, "live", RValue_Undefined(), 7);
+    VM_CollectGarbage(nullptr);
+}
+
+// node's row: 1M live objects, no garbage, one full collection.
+void BM_CollectPause1MLive(benchmark::State& state) { CollectLive(state, 1000000); }
+BENCHMARK(BM_CollectPause1MLive)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_CollectPause1MLive1MGarbage(benchmark::State& state)
 {
     JSBench_Start();
@@ -117,15 +132,7 @@ void BM_CollectPause1MLive1MGarbage(benchmark::State& state)
 }
 BENCHMARK(BM_CollectPause1MLive1MGarbage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CollectPerFrame100kLive(benchmark::State& state)
-{
-    JSBench_Start();
-    HoldList("live", 100000);
-    for (auto _ : state)
-        VM_CollectGarbage(nullptr);
-    JS_SetMember(g_GlobalObject, "live", RValue_Undefined(), 7);
-    VM_CollectGarbage(nullptr);
-}
+void BM_CollectPerFrame100kLive(benchmark::State& state) { CollectLive(state, 100000); }
 BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
 
 // A script over assembled text, its code object kept alive by the caller.

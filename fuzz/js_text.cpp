@@ -64,9 +64,8 @@ void Stop()
 {
     JS_ExceptionReset();
     ForIn_ReleaseAll();
-    if (g_GlobalObject->varList != nullptr)
-        g_GlobalObject->varList->Clear();
-    g_GlobalObject->outerScope = nullptr;
+    g_GlobalObject->ClearNamedTable();
+    g_GlobalObject->SetOuterScope(nullptr);
     g_ScopeChainHead = g_GlobalObject;
     JS_Reset();
     VM_CollectGarbage(nullptr);

@@ -29,8 +29,8 @@ bool GrowTo(QVObjectBase* store, int64_t count)
     if (count > JS_ARRAY_LENGTH_MAX)
         return false;
     int32_t want = static_cast<int32_t>(count);
-    if (want > store->slotCapacity) {
-        int64_t capacity = std::max<int64_t>(int64_t(store->slotCapacity) * 3 / 2, want);
+    if (want > store->SlotCapacity()) {
+        int64_t capacity = std::max<int64_t>(int64_t(store->SlotCapacity()) * 3 / 2, want);
         capacity = std::min<int64_t>(capacity, JS_ARRAY_LENGTH_MAX);
         int32_t old = store->slotCount;
         store->EnsureSlots(static_cast<int32_t>(capacity));
@@ -158,10 +158,10 @@ bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
     }
     if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
         return false;
-    VariableNode* node = o->varList != nullptr ? o->varList->FindValue(&key) : nullptr;
-    if (node == nullptr)
+    RValue* named = o->FindNamedValue(&key);
+    if (named == nullptr)
         return false;
-    JS_CopyValue(out, node->value);
+    JS_CopyValue(out, *named);
     return true;
 }
 
@@ -179,11 +179,8 @@ bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
     }
     if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
         return false;
-    if (o->varList == nullptr)
-        o->varList = new CVariableList();
-    VariableNode* node = CVariableList::NewValueNode(&key);
-    JS_CopyValue(&node->value, value);
-    o->varList->Link(node);
+    const RValue held = value;  // an entry of this table would move as one is added
+    JS_CopyValue(o->AddNamed(&key), held);
     return true;
 }
 
@@ -245,7 +242,7 @@ int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, con
     QVObjectBase* store = JS_ElementStore(arguments);
     if (index >= 0 && store != nullptr) {
         // Writes stay inside the store's slots; the count does not change.
-        if (index < store->slotCapacity && index < store->slotCount) {
+        if (index < store->SlotCapacity() && index < store->slotCount) {
             RValue old = store->slots[index];
             RValue value = JS_DescriptorValue(*desc, &old);
             JS_CopyValue(&store->slots[index], value);
@@ -266,11 +263,8 @@ void JS_CreateArgumentsObject(RValue* out, QVObjectBase* callee, int32_t argc, c
     JS_SetInternalString(o, "[[Class]]", "Arguments");
     JS_SetMember(o, "length", RValue_Real(argc), JS_ATTR_BUILTIN);
     double declared = 0;
-    if (callee != nullptr && callee->varList != nullptr) {
-        VariableNode* length = callee->varList->FindName("length");
-        if (length != nullptr && JS_IsNumber(length->value))
-            declared = JS_NumberOf(length->value);
-    }
+    if (RValue* length = callee != nullptr ? callee->FindNamed("length") : nullptr; length != nullptr && JS_IsNumber(*length))
+        declared = JS_NumberOf(*length);
     int32_t room = argc;
     if (declared > room)
         room = declared > 255 ? 255 : static_cast<int32_t>(declared);

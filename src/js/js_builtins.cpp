@@ -100,10 +100,9 @@ void F_JS_NewObject(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         const char* name = RValue_GetString(&args[i]);
         if (name == nullptr || JS_IsInternalName(name))
             continue;  // literal names cannot forge internal properties
-        VariableNode* node = JS_NewAtomNode(name);
-        JS_CopyValue(&node->value, args[i + 1]);
-        node->value.flags = JS_ATTR_DEFAULT;
-        o->varList->Link(node);
+        RValue* value = o->AddNamed(&JS_Atom(name)->key);
+        JS_CopyValue(value, args[i + 1]);
+        value->flags = JS_ATTR_DEFAULT;
     }
 }
 

@@ -74,7 +74,7 @@ bool NewLocals(QVObjectBase* callee, CCode* code, QVObjectBase** out)
     QVObjectBase* locals = freeable ? VM_TakeCallLocals(slots) : VM_NewLocalsObject(slots);
     RValue* scope = callee != nullptr ? callee->Internal(INTERNAL_SCOPE) : nullptr;
     if (scope != nullptr && JS_IsObject(*scope))
-        locals->outerScope = scope->pObj;
+        locals->SetOuterScope(scope->pObj);
     *out = locals;
     return !freeable;
 }

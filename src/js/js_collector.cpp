@@ -62,12 +62,12 @@ struct Marker {
                 Value(o->slots[i]);
             o->ForEachOverflow([&](int32_t, RValue* v) { Value(*v); });
             o->ForEachInternal([&](RValue* v) { Value(*v); });
-            if (o->varList != nullptr)
-                for (VariableIterator it = VariableIterator::Begin(*o->varList); it.current != nullptr; VariableIterator_Next(&it)) {
-                    Value(it.current->key);
-                    Value(it.current->value);
-                }
-            Object(o->outerScope);
+            o->ForEachNamedUnordered([&](const RValue& key, RValue* v) {
+                Value(key);
+                Value(*v);
+            });
+            Object(o->Prototype());
+            Object(o->OuterScope());
         }
     }
 };

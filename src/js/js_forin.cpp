@@ -31,11 +31,11 @@ RValue* OwnRaw(QVObjectBase* o, const char* name)
             return nullptr;
         }
     }
-    if (JS_IsInternalName(name) || o->varList == nullptr)
+    if (JS_IsInternalName(name))
         return nullptr;
-    VariableNode* node = o->varList->FindName(name);
-    if (node != nullptr && RValue_Kind(node->value) != VALUE_UNSET)
-        return &node->value;
+    RValue* named = o->FindNamed(name);
+    if (named != nullptr && RValue_Kind(*named) != VALUE_UNSET)
+        return named;
     // a String object's index placeholder (read only)
     static RValue s_placeholder = [] { RValue v = RValue_Undefined(); v.flags = JS_ATTR_DEFAULT; return v; }();
     int64_t index = JS_NumericNameIndex(name);
@@ -79,21 +79,17 @@ void ForInIterator::Snapshot()
     }
     for (int32_t i = 0, n = JS_StringIndexCount(m_object); i < n; ++i) {
         std::string index = std::to_string(i);
-        if (m_object->varList == nullptr || m_object->varList->FindName(index.c_str()) == nullptr)
+        if (m_object->FindNamed(index.c_str()) == nullptr)
             m_names.emplace_back(std::move(index), true);
     }
-    if (m_object->varList == nullptr)
-        return;
-    for (VariableIterator it = VariableIterator::Begin(*m_object->varList); it.current != nullptr; VariableIterator_Next(&it)) {
-        const RValue& key = it.current->key;
+    m_object->ForEachNamed([this](const RValue& key, RValue*) {
         // Keys stored by value (not names) are not enumerated.
         if (RValue_Kind(key) != VALUE_STRING)
-            continue;
+            return;
         const char* name = RValue_GetString(&key);
-        if (name == nullptr || JS_IsInternalName(name))
-            continue;
-        m_names.emplace_back(name, false);
-    }
+        if (name != nullptr && !JS_IsInternalName(name))
+            m_names.emplace_back(name, false);
+    });
 }
 
 bool ForInIterator::Visible(const std::string& name, bool element) const

@@ -118,8 +118,8 @@ void InitGlobals(QVObjectBase* global)
     }
     JS_SetMember(global, "cv", JS_ObjectValue(cv), JS_ENUMERABLE);
     JS_SetMember(global, "global", JS_ObjectValue(global), JS_ENUMERABLE);
-    global->outerScope = cv;
-    cv->outerScope = nullptr;
+    global->SetOuterScope(cv);
+    cv->SetOuterScope(nullptr);
     s_cv = cv;
 }
 

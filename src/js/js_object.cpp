@@ -60,11 +60,7 @@ RValue* JS_InternalFindAt(QVObjectBase* object, int32_t index)
     return nullptr;
 }
 
-QVObjectBase* JS_PrototypeOf(QVObjectBase* object)
-{
-    RValue* p = object != nullptr ? object->Internal(INTERNAL_PROTOTYPE) : nullptr;
-    return p != nullptr && JS_IsObject(*p) ? p->pObj : nullptr;
-}
+QVObjectBase* JS_PrototypeOf(QVObjectBase* object) { return object != nullptr ? object->Prototype() : nullptr; }
 
 const char* JS_ClassOf(QVObjectBase* object)
 {
@@ -99,7 +95,10 @@ void JS_SetInternalAt(QVObjectBase* object, int32_t index, const RValue& value)
 {
     if (object == nullptr || index < 0 || !object->IsExtensible())
         return;
-    Overwrite(object->InternalSlot(index), value, 0);
+    if (index == INTERNAL_PROTOTYPE)
+        object->SetPrototype(JS_IsObject(value) ? value.pObj : nullptr);
+    else
+        Overwrite(object->InternalSlot(index), value, 0);
 }
 
 void JS_SetInternalPtr(QVObjectBase* object, const char* name, const void* pointer)
@@ -140,8 +139,8 @@ void JS_SetInternalString(QVObjectBase* object, const char* name, const char* te
 QVObjectBase* JS_NewObject()
 {
     QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, false);
-    o->varList = new CVariableList();
-    JS_SetInternalAt(o, INTERNAL_PROTOTYPE, JS_ObjectValue(g_JSObjectPrototype));
+    o->EnsureNamedTable();
+    o->SetPrototype(g_JSObjectPrototype);
     // Class "Object", extensible and the default hooks, without entries.
     o->objectKind = OBJECT_KIND_JS_ORDINARY;
     return o;
@@ -175,31 +174,31 @@ Name NameOf(const char* text)
 }
 Name NameOf(const JSAtom* atom) { return Name{atom->Text(), atom->key.pRefString->length, atom->hash, atom}; }
 
-VariableNode* NamedNode(QVObjectBase* object, const Name& n)
+RValue* NamedValue(QVObjectBase* object, const Name& n)
 {
-    if (object->varList == nullptr || n.text == nullptr)
+    if (n.text == nullptr)
         return nullptr;
-    return object->varList->FindNameHashed(n.text, n.length, n.hash, n.atom != nullptr ? n.atom->key.pRefString : nullptr);
+    return object->FindNamedHashed(n.text, n.length, n.hash, n.atom != nullptr ? n.atom->key.pRefString : nullptr);
 }
 
-// A new named node: keyed by the name's atom when it has one (the record
-// shared, not copied). Other names (computed keys, parsed text) get their
-// own copy, so the atom table holds only names that code spells out.
-VariableNode* LinkNamed(QVObjectBase* object, const Name& n)
+// A new named property: keyed by the name's atom when it has one (the
+// record shared, not copied). Other names (computed keys, parsed text) get
+// their own copy, so the atom table holds only names that code spells out.
+RValue* AddNamed(QVObjectBase* object, const Name& n)
 {
-    if (object->varList == nullptr)
-        object->varList = new CVariableList();
     const JSAtom* atom = n.atom != nullptr ? n.atom : JS_AtomFind(n.text, n.hash);
-    VariableNode* node = atom != nullptr ? CVariableList::NewValueNode(&atom->key) : CVariableList::NewNameNode(n.text);
-    return object->varList->Link(node);
+    return atom != nullptr ? object->AddNamed(&atom->key) : object->AddNamedText(n.text);
 }
 
 void SetMemberOf(QVObjectBase* object, const Name& n, const RValue& value, int32_t flags)
 {
-    VariableNode* node = NamedNode(object, n);
-    if (node == nullptr)
-        node = LinkNamed(object, n);
-    Overwrite(&node->value, value, flags);
+    // The value may be another entry of this table, which an added entry
+    // can move: its bits are taken first (the entry keeps its reference).
+    const RValue held = value;
+    RValue* named = NamedValue(object, n);
+    if (named == nullptr)
+        named = AddNamed(object, n);
+    Overwrite(named, held, flags);
 }
 
 // The dense slot of a compiled variable name. Slot 0 holds a function's
@@ -217,8 +216,8 @@ RValue* DenseSlot(QVObjectBase* object, const char* name)
 // Named-table entry, else the dense slot of a compiled variable name.
 RValue* OwnEntry(QVObjectBase* object, const Name& n)
 {
-    if (VariableNode* node = NamedNode(object, n))
-        return &node->value;
+    if (RValue* named = NamedValue(object, n))
+        return named;
     return DenseSlot(object, n.text);
 }
 
@@ -235,7 +234,10 @@ bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALU
 // gives null with *ordinary set.
 RValue* NearestInternal(QVObjectBase* object, int32_t index, bool* ordinary)
 {
-    *ordinary = false;
+    // most often an ordinary object without entries of its own
+    *ordinary = object != nullptr && object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals();
+    if (*ordinary)
+        return nullptr;
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
         if (RValue* entry = object->Internal(index))
             return entry;
@@ -349,7 +351,7 @@ int DefineOver(QVObjectBase* object, const Name& n, RValue* current, const RValu
     // Store: over the current property in its place; a new one in its dense
     // slot, otherwise the named table.
     RValue* slot = current;
-    if (slot == nullptr && NamedNode(object, n) == nullptr)
+    if (slot == nullptr && NamedValue(object, n) == nullptr)
         slot = DenseSlot(object, n.text);
     if (slot != nullptr)
         Overwrite(slot, value, value.flags);
@@ -632,14 +634,14 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
         *out = RValue_Bool(true);
         return;
     }
-    VariableNode* node = object->varList != nullptr ? object->varList->FindName(name) : nullptr;
+    RValue* named = object->FindNamed(name);
     RValue* slot = nullptr;
-    if (node == nullptr) {
+    if (named == nullptr) {
         slot = DenseSlot(object, name);
         if (slot != nullptr && RValue_Kind(*slot) == VALUE_UNSET)
             slot = nullptr;
     }
-    RValue* value = node != nullptr ? &node->value : slot;
+    RValue* value = named != nullptr ? named : slot;
     if (value == nullptr) {
         *out = RValue_Bool(true);
         return;
@@ -649,8 +651,8 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
             JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
         return;
     }
-    if (node != nullptr)
-        object->varList->RemoveNode(node);
+    if (named != nullptr)
+        object->RemoveNamed(named);
     else
         JS_Release(slot);
     *out = RValue_Bool(true);

@@ -108,7 +108,6 @@ const JSAtom* JS_Atom(const char* name)
     return atom;
 }
 
-VariableNode* JS_NewAtomNode(const char* name) { return CVariableList::NewValueNode(&JS_Atom(name)->key); }
 
 JSMemberAtoms g_JSMemberAtoms;
 

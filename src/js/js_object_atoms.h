@@ -12,7 +12,6 @@
 #include "core/rvalue.h"
 #include "script/variable_names.h"
 
-struct VariableNode;
 
 struct JSAtom {
     RValue key;     ///< string value; shared by the property nodes named by it
@@ -50,9 +49,6 @@ inline const JSAtom* JS_MemberAtom(int32_t id)
         return g_JSMemberAtoms.byId[k];
     return JS_MemberAtomResolve(id);
 }
-/// A new named-table node keyed by the name's atom (made when first seen):
-/// for names code spells out, such as those of object literals.
-VariableNode* JS_NewAtomNode(const char* name);
 /// Drops atoms that no property node and no name id holds any more; runs
 /// its walk only once the table has doubled since the last one.
 void JS_AtomsSweep();

@@ -47,13 +47,13 @@ bool TargetObject(const RValue& v, RValue* holder, QVObjectBase** out)
 // method, as a String object would find it, without making one.
 bool TextMethod(const JSAtom* name, RValue* out)
 {
-    if (g_JSStringPrototype == nullptr || g_JSStringPrototype->varList == nullptr)
+    if (g_JSStringPrototype == nullptr)
         return false;
-    VariableNode* node = g_JSStringPrototype->varList->FindNameHashed(name->Text(), name->key.pRefString->length, name->hash,
-                                                                     name->key.pRefString);
-    if (node == nullptr || !JS_IsCallable(node->value))
+    RValue* method = g_JSStringPrototype->FindNamedHashed(name->Text(), name->key.pRefString->length, name->hash,
+                                                          name->key.pRefString);
+    if (method == nullptr || !JS_IsCallable(*method))
         return false;
-    JS_CopyValue(out, node->value);
+    JS_CopyValue(out, *method);
     return true;
 }
 

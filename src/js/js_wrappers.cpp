@@ -118,8 +118,8 @@ int32_t JS_StringIndexCount(QVObjectBase* object)
         return -1;
     if (const C_UTF16String* units = JS_StringUnits(object))
         return static_cast<int32_t>(units->Length());
-    VariableNode* length = object->varList != nullptr ? object->varList->FindName("length") : nullptr;
-    return length != nullptr && RValue_Kind(length->value) == VALUE_REAL ? static_cast<int32_t>(length->value.val) : -1;
+    RValue* length = object->FindNamed("length");
+    return length != nullptr && RValue_Kind(*length) == VALUE_REAL ? static_cast<int32_t>(length->val) : -1;
 }
 
 void JS_AttachConstructorHolder(QVObjectBase* object)

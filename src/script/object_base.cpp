@@ -28,13 +28,18 @@ static void ReleaseSlot(RValue* v)
         RValue_Free(v);
 }
 
+// A plain JavaScript object is one chunk of 64 bytes; instances place their
+// hot fields after it (world/instance_storage.cpp checks where they land).
+static_assert(sizeof(QVObjectBase) == 56, "the object base grew: plain objects and the instance layout depend on its size");
+
 QVObjectBase::~QVObjectBase()
 {
     ReleaseContents();
+    DropNamedTable();
     std::free(slots);
-    std::free(internals);
-    delete m_overflow;
-    delete varList;
+    if (m_extras != nullptr)
+        delete m_extras->overflow;
+    std::free(m_extras);
     ObjectSlotTable::Remove(this);
 }
 
@@ -44,17 +49,33 @@ void QVObjectBase::ReleaseContents()
         ReleaseSlot(&slots[i]);
         slots[i] = RValue_Unset();
     }
-    if (m_overflow != nullptr) {
-        for (auto& entry : *m_overflow)
+    ClearNamedTable();
+    m_prototype = nullptr;
+    if (m_extras == nullptr)
+        return;
+    if (m_extras->overflow != nullptr) {
+        for (auto& entry : *m_extras->overflow)
             ReleaseSlot(&entry.second);
-        m_overflow->clear();
+        m_extras->overflow->clear();
     }
-    if (varList != nullptr)
-        varList->Clear();
-    for (int32_t i = 0; i < internalCapacity; ++i) {
-        ReleaseSlot(&internals[i]);
-        internals[i] = RValue_Unset();
+    for (int32_t i = 0; i < m_extras->internalCount; ++i) {
+        ReleaseSlot(&m_extras->internals[i]);
+        m_extras->internals[i] = RValue_Unset();
     }
+}
+
+ObjectExtras* QVObjectBase::Extras()
+{
+    if (m_extras == nullptr) {
+        m_extras = static_cast<ObjectExtras*>(std::malloc(sizeof(ObjectExtras)));
+        if (m_extras == nullptr)
+            MemoryManager_OutOfMemory(static_cast<long long>(sizeof(ObjectExtras)));
+        m_extras->outerScope = nullptr;
+        m_extras->overflow = nullptr;
+        m_extras->slotCapacity = 0;
+        m_extras->internalCount = 0;
+    }
+    return m_extras;
 }
 
 int32_t ObjectInternal_Index(const char* name)
@@ -83,48 +104,49 @@ int32_t ObjectInternal_Index(const char* name)
 
 RValue* QVObjectBase::InternalSlot(int32_t i)
 {
-    if (i >= internalCapacity) {
-        // The prototype alone (all an ordinary object holds), then the
-        // internals every other object has, the property hooks, and the
-        // rest on demand.
-        int32_t n = i < INTERNAL_CLASS              ? INTERNAL_CLASS
-                    : i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY
-                    : i < INTERNAL_CALL_CPP         ? INTERNAL_CALL_CPP
-                                                    : INTERNAL_COUNT;
-        const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
-        auto* grown = static_cast<RValue*>(std::realloc(internals, bytes));
+    ObjectExtras* extras = Extras();
+    if (i > extras->internalCount) {
+        // The internals every object but an ordinary one has, then the
+        // property hooks, and the rest on demand (the prototype, index 0,
+        // is the object's own field).
+        int32_t n = i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY - 1
+                    : i < INTERNAL_CALL_CPP       ? INTERNAL_CALL_CPP - 1
+                                                  : INTERNAL_COUNT - 1;
+        const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
+        auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
         if (grown == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(bytes));
-        for (int32_t k = internalCapacity; k < n; ++k)
-            grown[k] = RValue_Unset();
-        internals = grown;
-        internalCapacity = n;
+        for (int32_t k = grown->internalCount; k < n; ++k)
+            grown->internals[k] = RValue_Unset();
+        grown->internalCount = n;
+        m_extras = extras = grown;
     }
-    return &internals[i];
+    return &extras->internals[i - 1];
 }
 
 void QVObjectBase::EnsureSlots(int32_t n)
 {
     if (n <= slotCount)
         return;
-    if (n > slotCapacity) {
+    if (n > SlotCapacity()) {
         const size_t bytes = sizeof(RValue) * static_cast<size_t>(n);
         auto* grown = static_cast<RValue*>(std::realloc(slots, bytes));
         if (grown == nullptr)
             MemoryManager_OutOfMemory(static_cast<long long>(bytes));
         slots = grown;
-        slotCapacity = n;
+        Extras()->slotCapacity = n;
     }
+    const uint32_t kind = DefaultKind();
     for (int32_t i = slotCount; i < n; ++i) {
         RValue v = RValue_Unset();
-        v.kind = defaultKind;
+        v.kind = kind;
         slots[i] = v;
         // a value kept in the overflow map moves into its dense slot
-        if (m_overflow != nullptr) {
-            auto it = m_overflow->find(i);
-            if (it != m_overflow->end()) {
+        if (m_extras != nullptr && m_extras->overflow != nullptr) {
+            auto it = m_extras->overflow->find(i);
+            if (it != m_extras->overflow->end()) {
                 slots[i] = it->second;
-                m_overflow->erase(it);
+                m_extras->overflow->erase(it);
             }
         }
     }
@@ -133,33 +155,29 @@ void QVObjectBase::EnsureSlots(int32_t n)
 
 RValue* QVObjectBase::OverflowSlot(int32_t k)
 {
-    if (m_overflow == nullptr)
-        m_overflow = new std::unordered_map<int32_t, RValue>();
-    auto it = m_overflow->find(k);
-    if (it != m_overflow->end())
+    ObjectExtras* extras = Extras();
+    if (extras->overflow == nullptr)
+        extras->overflow = new std::unordered_map<int32_t, RValue>();
+    auto it = extras->overflow->find(k);
+    if (it != extras->overflow->end())
         return &it->second;
     RValue v = RValue_Unset();
-    v.kind = defaultKind;
-    return &m_overflow->emplace(k, v).first->second;
+    v.kind = DefaultKind();
+    return &extras->overflow->emplace(k, v).first->second;
 }
 
 void QVObjectBase::SetPtrMember(const char* name, void* pointer, int32_t flags)
 {
-    if (int32_t internal = ObjectInternal_Index(name); internal >= 0) {
-        RValue* v = InternalSlot(internal);
-        ReleaseSlot(v);
-        *v = RValue_Ptr(pointer);
-        v->flags = flags;
-        return;
-    }
-    if (varList == nullptr)
-        varList = new CVariableList();
-    VariableNode* node = varList->FindName(name);
-    if (node == nullptr)
-        node = varList->Link(CVariableList::NewNameNode(name));
-    ReleaseSlot(&node->value);
-    node->value = RValue_Ptr(pointer);
-    node->value.flags = flags;
+    RValue* v = nullptr;
+    if (int32_t internal = ObjectInternal_Index(name); internal > INTERNAL_PROTOTYPE)
+        v = InternalSlot(internal);
+    else if (internal == INTERNAL_PROTOTYPE)
+        return;  // the prototype is an object, never a pointer
+    else if ((v = FindNamed(name)) == nullptr)
+        v = AddNamedText(name);
+    ReleaseSlot(v);
+    *v = RValue_Ptr(pointer);
+    v->flags = flags;
 }
 
 bool QVObjectBase::IsExtensible()
@@ -225,8 +243,8 @@ QVObjectBase* QVObjectBase_Alloc(int32_t slotCount, uint32_t defaultKind, bool a
     } else {
         object = new QVObjectBase();
     }
-    object->defaultKind = defaultKind;
-    object->outerScope = nullptr;
+    object->SetDefaultKind(defaultKind);
+    object->SetOuterScope(nullptr);
     object->objectKind = OBJECT_KIND_PLAIN;
     object->visitStamp = 0;
     object->slotCount = 0;
@@ -256,10 +274,9 @@ void QVObjectBase_Free(QVObjectBase* object)
     ObjectSlotTable::Remove(object);
     object->ReleaseContents();
     object->slotCount = 0;  // capacity is kept for the next user
-    object->outerScope = nullptr;
-    // A named-member list would send the next user's slot writes to names.
-    delete object->varList;
-    object->varList = nullptr;
+    object->SetOuterScope(nullptr);
+    // A named table would send the next user's slot writes to names.
+    object->DropNamedTable();
     s_pool.push_back(object);
 }
 
@@ -371,8 +388,8 @@ void GlobalObject_Create(int32_t slotCount)
     g_GlobalObject = QVObjectBase_Alloc(slotCount, VALUE_UNSET, true);
     // save games write and check this many global slots
     g_GlobalSlotCount = slotCount;
-    if (g_VMJSMode && g_GlobalObject->varList == nullptr)
-        g_GlobalObject->varList = new CVariableList();
+    if (g_VMJSMode)
+        g_GlobalObject->EnsureNamedTable();
     g_ScopeChainHead = g_GlobalObject;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/rvalue.h"
@@ -34,6 +35,25 @@ enum ObjectInternal : int32_t {
 /// The internal property a name stands for ("[[Class]]" ...), or -1.
 int32_t ObjectInternal_Index(const char* name);
 
+/// Fields an object needs only for some uses: the outer scope of a scope
+/// object, the room of the dense slot array, the overflow map of slot
+/// numbers past it and the internal properties other than the prototype
+/// (index i at internals[i - 1]). Plain objects have none.
+struct ObjectExtras {
+    QVObjectBase* outerScope;
+    std::unordered_map<int32_t, RValue>* overflow;
+    int32_t slotCapacity;
+    int32_t internalCount;
+    RValue internals[];
+};
+
+/// A short named table's entry: the key's string record (one reference held)
+/// and the value with the property's attributes in its flags.
+struct NamedEntry {
+    RefString* name;
+    RValue value;
+};
+
 class QVObjectBase {
 public:
     QVObjectBase() = default;
@@ -62,51 +82,199 @@ public:
     void SetPtrMember(const char* name, void* pointer, int32_t flags);
     bool IsExtensible();
     /// Dense slots plus overflow entries (tests, diagnostics).
-    int32_t OverflowCount() const { return m_overflow != nullptr ? static_cast<int32_t>(m_overflow->size()) : 0; }
+    int32_t OverflowCount() const
+    {
+        return m_extras != nullptr && m_extras->overflow != nullptr ? static_cast<int32_t>(m_extras->overflow->size()) : 0;
+    }
     /// Visits every overflow entry as (slot number, value); order unspecified.
     template <typename F>
     void ForEachOverflow(F&& visit)
     {
-        if (m_overflow != nullptr)
-            for (auto& entry : *m_overflow)
+        if (m_extras != nullptr && m_extras->overflow != nullptr)
+            for (auto& entry : *m_extras->overflow)
                 visit(entry.first, &entry.second);
     }
 
     /// True for CInstanceBase and everything derived from it.
     virtual bool IsInstance() const { return false; }
 
-    /// Internal property i, or null when the object has none.
+    /// Internal property i, or null when the object has none. The prototype
+    /// (index 0) is a field of its own: Prototype, SetPrototype.
     RValue* Internal(int32_t i)
     {
-        return static_cast<uint32_t>(i) < static_cast<uint32_t>(internalCapacity) && RValue_Kind(internals[i]) != VALUE_UNSET
-                   ? &internals[i] : nullptr;
+        if (m_extras == nullptr)
+            return nullptr;
+        // the prototype's index wraps past every count
+        const uint32_t k = static_cast<uint32_t>(i) - 1u;
+        if (k >= static_cast<uint32_t>(m_extras->internalCount))
+            return nullptr;
+        RValue* v = &m_extras->internals[k];
+        return RValue_Kind(*v) != VALUE_UNSET ? v : nullptr;
     }
-    /// The place of internal property i (made unset when new).
+    /// Whether the object may hold internal properties besides the prototype.
+    bool HasInternals() const { return m_extras != nullptr && m_extras->internalCount > 0; }
+    /// The place of internal property i > 0 (made unset when new).
     RValue* InternalSlot(int32_t i);
-    /// Visits every internal property the object has.
+    /// Visits every internal property the object has but the prototype.
     template <typename F>
     void ForEachInternal(F&& visit)
     {
-        for (int32_t i = 0; i < internalCapacity; ++i)
-            if (RValue_Kind(internals[i]) != VALUE_UNSET)
-                visit(&internals[i]);
+        if (m_extras != nullptr)
+            for (int32_t i = 0; i < m_extras->internalCount; ++i)
+                if (RValue_Kind(m_extras->internals[i]) != VALUE_UNSET)
+                    visit(&m_extras->internals[i]);
     }
+
+    /// "[[Prototype]]", null for none.
+    QVObjectBase* Prototype() const { return m_prototype; }
+    /// Sets the prototype. A prototype is searched for every name its
+    /// objects lack, often by text: it keeps the hashed table.
+    void SetPrototype(QVObjectBase* prototype)
+    {
+        m_prototype = prototype;
+        if (prototype != nullptr && prototype->m_namedKind == NAMED_SHORT) [[unlikely]]
+            prototype->MakeHashed();
+    }
+
+    /// The next object of a scope chain, or null.
+    QVObjectBase* OuterScope() const { return m_extras != nullptr ? m_extras->outerScope : nullptr; }
+    void SetOuterScope(QVObjectBase* scope)
+    {
+        if (scope != nullptr || m_extras != nullptr)
+            Extras()->outerScope = scope;
+    }
+    /// Slots the dense array has room for.
+    int32_t SlotCapacity() const { return m_extras != nullptr ? m_extras->slotCapacity : 0; }
+    /// The kind new slots take (VALUE_UNSET, VALUE_UNDEFINED ...).
+    uint32_t DefaultKind() const { return m_defaultKind == kDefaultUnset ? VALUE_UNSET : m_defaultKind; }
+    void SetDefaultKind(uint32_t kind) { m_defaultKind = kind == VALUE_UNSET ? kDefaultUnset : static_cast<uint8_t>(kind); }
+
+    // ---- Named properties (object_properties.cpp) ------------------------------
+    // A table of values keyed by name (or by id or any value). A few names
+    // live in one short array searched in turn; more, or any key that is not
+    // a name, make it the hashed CVariableList. Both walk in the same order:
+    // by bucket of the key's hash, and within a bucket the newest first.
+    // Value addresses stay valid until the table gains or loses an entry.
+
+    /// Whether the object has a named table (possibly empty).
+    bool HasNamedTable() const { return m_namedKind != NAMED_NONE; }
+    /// Gives the object an empty table when it has none (allocates nothing).
+    void EnsureNamedTable();
+    /// Releases every entry and drops the table.
+    void DropNamedTable()
+    {
+        if (m_namedKind != NAMED_NONE)
+            DropNamedEntries();
+    }
+    /// Releases every entry; the (empty) table stays.
+    void ClearNamedTable()
+    {
+        if (m_namedKind != NAMED_NONE) {
+            DropNamedEntries();
+            m_namedKind = NAMED_SHORT;
+        }
+    }
+    int32_t NamedCount() const;
+    /// The value of a name, or null.
+    RValue* FindNamed(const char* name);
+    /// FindNamed with the text's length and hash already known; a key that
+    /// is `record` (when given) matches without comparing text.
+    RValue* FindNamedHashed(const char* name, int32_t length, int32_t hash, const RefString* record)
+    {
+        // A short table's keys are mostly the records of interned names:
+        // one compare an entry, in place.
+        if (m_namedKind == NAMED_SHORT && record != nullptr) {
+            NamedEntry* first = ShortEntries();
+            for (NamedEntry* e = first + m_namedCount; e != first;)
+                if ((--e)->name == record)
+                    return &e->value;
+        }
+        return FindNamedByText(name, length, hash, record);
+    }
+    /// The value of a key equal to `key` (RValue_Equal), or null.
+    RValue* FindNamedValue(const RValue* key);
+    /// Adds an entry keyed by a copy of `key` (a string shares its record),
+    /// its value undefined, making the table when absent. The key is not
+    /// looked up: a newer equal key hides an older one.
+    RValue* AddNamed(const RValue* key);
+    /// AddNamed keyed by a new string of the name.
+    RValue* AddNamedText(const char* name);
+    /// Removes the entry whose value `value` is (as a find returned it).
+    void RemoveNamed(RValue* value);
+    /// Visits every entry as (key, value) in walk order.
+    template <typename F>
+    void ForEachNamed(F&& visit)
+    {
+        if (m_namedKind == NAMED_SHORT) {
+            int8_t order[kNamedShortMax];
+            int32_t n = ShortWalkOrder(order);
+            for (int32_t i = 0; i < n; ++i)
+                visit(ShortKey(order[i]), &ShortEntries()[order[i]].value);
+        } else if (m_namedKind == NAMED_HASHED) {
+            ForEachHashed(&VisitThunk<std::remove_reference_t<F>>, &visit);
+        }
+    }
+    /// Visits every entry as (key, value) in no particular order.
+    template <typename F>
+    void ForEachNamedUnordered(F&& visit)
+    {
+        if (m_namedKind == NAMED_SHORT) {
+            for (int32_t i = 0; i < m_namedCount; ++i)
+                visit(ShortKey(i), &ShortEntries()[i].value);
+        } else if (m_namedKind == NAMED_HASHED) {
+            ForEachHashed(&VisitThunk<std::remove_reference_t<F>>, &visit);
+        }
+    }
+    /// The table as a CVariableList (made from the short array, or empty):
+    /// what keys by id, saves and copies use.
+    CVariableList* VariableTable();
+    /// Reads the variable of `id` from the table (CVariableList::GetValue).
+    bool NamedGetId(int32_t id, int32_t arrayIndex, RValue* out);
+    /// Whether the table holds variable `id`, and its value.
+    RValue* FindNamedId(int32_t id);
+
+    /// Names a short table holds before it becomes hashed.
+    static constexpr int32_t kNamedShortMax = 8;
 
     RValue* slots = nullptr;
     int32_t slotCount = 0;
-    int32_t slotCapacity = 0;
-    CVariableList* varList = nullptr;   // owned; JavaScript mode, or objects without slots
-    QVObjectBase* outerScope = nullptr;
-    int32_t objectKind = OBJECT_KIND_PLAIN;
     int32_t poolIndex = -1;
-    int32_t visitStamp = 0;
-    uint32_t defaultKind = VALUE_UNSET;
-    RValue* internals = nullptr;        // JavaScript mode: internal properties by ObjectInternal
-    int32_t internalCapacity = 0;
 
 private:
+    enum : uint8_t { NAMED_NONE, NAMED_SHORT, NAMED_HASHED };
+    static constexpr uint8_t kDefaultUnset = 0xFF;
+    // NAMED_SHORT: an array of NamedEntry in the order added, room for the
+    // count rounded up to a power of two (null when empty); NAMED_HASHED: a
+    // CVariableList.
+    void* m_named = nullptr;
+    QVObjectBase* m_prototype = nullptr;
+
+public:
+    int32_t visitStamp = 0;
+    uint8_t objectKind = OBJECT_KIND_PLAIN;
+
+private:
+    uint8_t m_namedKind = NAMED_NONE;
+    uint8_t m_namedCount = 0;
+    uint8_t m_defaultKind = kDefaultUnset;  // a value kind, kDefaultUnset for VALUE_UNSET
+    ObjectExtras* m_extras = nullptr;
+
     RValue* OverflowSlot(int32_t k);
-    std::unordered_map<int32_t, RValue>* m_overflow = nullptr;
+    ObjectExtras* Extras();
+    NamedEntry* ShortEntries() const { return static_cast<NamedEntry*>(m_named); }
+    CVariableList* Hashed() const { return static_cast<CVariableList*>(m_named); }
+    RValue ShortKey(int32_t i) const;
+    void DropNamedEntries();
+    int32_t ShortWalkOrder(int8_t* order) const;
+    /// FindNamedHashed past the short table's record compares.
+    RValue* FindNamedByText(const char* name, int32_t length, int32_t hash, const RefString* record);
+    void MakeHashed();
+    void ForEachHashed(void (*visit)(const RValue& key, RValue* value, void* context), void* context);
+    template <typename F>
+    static void VisitThunk(const RValue& key, RValue* value, void* context)
+    {
+        (*static_cast<F*>(context))(key, value);
+    }
 };
 
 /// Takes an object from the pool (or makes one) with `slotCount` slots of
@@ -196,7 +364,7 @@ public:
     void* withList = nullptr;
     // Unused: places the block below at the start of a cache line (instances
     // are stored on cache-line boundaries).
-    uint64_t layoutPadding = 0;
+    uint64_t layoutPadding[4] = {};
 
     // What the frame's walks over every instance read and write (state,
     // position, motion, image, path and timeline checks): one cache line

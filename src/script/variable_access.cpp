@@ -100,19 +100,19 @@ bool Variable_GetValueOf(QVObjectBase* object, int32_t id, int32_t arrayIndex, R
 {
     if (object == nullptr)
         return false;
-    if (object->slotCount > 0 || object->varList == nullptr)
+    if (object->slotCount > 0 || !object->HasNamedTable())
         return RValue_ArrayGet(out, ObjectSlot(object, id), arrayIndex);
-    return object->varList->GetValue(id, arrayIndex, out);
+    return object->NamedGetId(id, arrayIndex, out);
 }
 
 bool Variable_SetValueOf(QVObjectBase* object, int32_t id, int32_t arrayIndex, RValue* value)
 {
     if (object == nullptr)
         return false;
-    if (object->slotCount > 0 || object->varList == nullptr)
+    if (object->slotCount > 0 || !object->HasNamedTable())
         RValue_Set(ObjectSlot(object, id), value, arrayIndex);
     else
-        object->varList->SetValue(id, arrayIndex, value);
+        object->VariableTable()->SetValue(id, arrayIndex, value);
     return true;
 }
 
@@ -169,14 +169,13 @@ bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, RValue* out)
     if (g_GlobalObject == nullptr)
         return false;
     bool ok = RValue_ArrayGet(out, ObjectSlot(g_GlobalObject, id), arrayIndex);
-    if (RValue_Kind(*out) != VALUE_UNSET || g_GlobalObject->varList == nullptr)
+    if (RValue_Kind(*out) != VALUE_UNSET || !g_GlobalObject->HasNamedTable())
         return ok;
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_GLOBAL, id);
-    VariableNode* node = g_GlobalObject->varList->FindName(name);
-    if (node != nullptr) {
+    if (RValue* named = g_GlobalObject->FindNamed(name)) {
         if (RValue_NeedsFree(*out))
             RValue_Free(out);
-        RValue_Copy(out, &node->value);
+        RValue_Copy(out, named);
         return true;
     }
     if (BuiltinFunctionObject(name, out))
@@ -214,7 +213,7 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
     *out = RValue_Unset();
     bool result = false;
     const char* name = nullptr;
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->OuterScope()) {
         if (o->slotCount > 0) {
             RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
             if (slot != nullptr)
@@ -222,12 +221,11 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
         }
         if (RValue_Kind(*out) != VALUE_UNSET)
             return true;
-        if (o->varList != nullptr) {
+        if (o->HasNamedTable()) {
             if (name == nullptr)
                 name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
-            VariableNode* node = o->varList->FindName(name);
-            if (node != nullptr) {
-                RValue_Copy(out, &node->value);
+            if (RValue* named = o->FindNamed(name)) {
+                RValue_Copy(out, named);
                 if (RValue_Kind(*out) != VALUE_UNSET)
                     return true;
             }
@@ -244,24 +242,22 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 {
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     RValue* target = nullptr;
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             target = slot;
-        } else if (o->varList != nullptr) {
-            VariableNode* node = o->varList->FindName(name);
-            if (node != nullptr && RValue_Kind(node->value) != VALUE_UNSET)
-                target = &node->value;
+        } else if (RValue* named = o->FindNamed(name); named != nullptr && RValue_Kind(*named) != VALUE_UNSET) {
+            target = named;
         }
     }
     if (target == nullptr) {
         QVObjectBase* first = g_ScopeChainHead;
         if (first == nullptr)
             return;
-        if (first->slotCount > 0 || first->varList == nullptr) {
+        if (first->slotCount > 0 || !first->HasNamedTable()) {
             target = first->GetSlotDirect(id - VARIABLE_ID_BASE);
         } else {
-            first->varList->SetValue(id, arrayIndex, value);
+            first->VariableTable()->SetValue(id, arrayIndex, value);
             return;
         }
     }
@@ -274,7 +270,7 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 bool ScopeChain_Delete(int32_t id, int32_t arrayIndex)
 {
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
-    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = g_ScopeChainHead; o != nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             if ((slot->flags & 2) == 0)
@@ -283,14 +279,11 @@ bool ScopeChain_Delete(int32_t id, int32_t arrayIndex)
             RValue_Set(slot, &unset, arrayIndex);
             return true;
         }
-        if (o->varList != nullptr) {
-            VariableNode* node = o->varList->FindName(name);
-            if (node != nullptr && RValue_Kind(node->value) != VALUE_UNSET) {
-                if ((node->value.flags & 2) == 0)
-                    return false;
-                o->varList->RemoveNode(node);
-                return true;
-            }
+        if (RValue* named = o->FindNamed(name); named != nullptr && RValue_Kind(*named) != VALUE_UNSET) {
+            if ((named->flags & 2) == 0)
+                return false;
+            o->RemoveNamed(named);
+            return true;
         }
     }
     return true;

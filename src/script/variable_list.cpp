@@ -257,21 +257,9 @@ VariableNode* CVariableList::FindNameHashed(const char* name, int32_t length, in
         for (VariableNode* node = m_chain; node != nullptr; node = node->next)
             if (node->key.pRefString == record && RValue_Kind(node->key) == VALUE_STRING)
                 return node;
-    auto matches = [name, length, record](const VariableNode* node) {
-        if (RValue_Kind(node->key) != VALUE_STRING)
-            return false;
-        const RefString* own = node->key.pRefString;
-        if (own == nullptr || own->text == nullptr)
-            return false;
-        if (own == record)
-            return true;
-        // A record's length counts its whole text; a text holding a NUL
-        // compares as far as the NUL, as the names do.
-        if (own->length == length)
-            return std::memcmp(own->text, name, static_cast<size_t>(length)) == 0;
-        return std::strcmp(own->text, name) == 0;
-    };
-    return Find(hash, matches);
+    return Find(hash, [name, length, record](const VariableNode* node) {
+        return RValue_Kind(node->key) == VALUE_STRING && NameMatches(node->key.pRefString, name, length, record);
+    });
 }
 
 VariableNode* CVariableList::FindValue(const RValue* key) const

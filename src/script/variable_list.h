@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/rvalue.h"
@@ -56,6 +57,20 @@ public:
     /// keyed by `record` (when given) matches without comparing text.
     VariableNode* FindNameHashed(const char* name, int32_t length, int32_t hash, const RefString* record) const;
     VariableNode* FindValue(const RValue* key) const;
+    /// Whether a string key's record is the name (`length` bytes of text, or
+    /// `record` itself).
+    static bool NameMatches(const RefString* own, const char* name, int32_t length, const RefString* record)
+    {
+        if (own == nullptr || own->text == nullptr)
+            return false;
+        if (own == record)
+            return true;
+        // A record's length counts its whole text; a text holding a NUL
+        // compares as far as the NUL, as the names do.
+        if (own->length == length)
+            return std::memcmp(own->text, name, static_cast<size_t>(length)) == 0;
+        return std::strcmp(own->text, name) == 0;
+    }
     /// Unlinks the node when it is in its chain and releases it.
     void RemoveNode(VariableNode* node);
 

@@ -343,7 +343,7 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     QVObjectBase* savedScopeHead = g_ScopeChainHead;
     auto* selfObject = reinterpret_cast<QVObjectBase*>(self);
     if ((flags & 1) != 0 && selfObject != nullptr && selfObject != g_ScopeChainHead) {
-        selfObject->outerScope = g_ScopeChainHead;
+        selfObject->SetOuterScope(g_ScopeChainHead);
         g_ScopeChainHead = selfObject;
     }
 

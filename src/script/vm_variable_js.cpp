@@ -50,9 +50,8 @@ void ThrowReference(const char* text)
 void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t index, RValue* result)
 {
     for (int depth = 0; object != nullptr && depth < 10000; ++depth) {
-        VariableNode* node = object->varList != nullptr ? object->varList->FindName(name) : nullptr;
-        if (node != nullptr) {
-            RValue_ArrayGet(result, &node->value, index);
+        if (RValue* named = object->FindNamed(name)) {
+            RValue_ArrayGet(result, named, index);
         } else {
             RValue* slot = object->FindSlot(id - VARIABLE_ID_BASE);
             if (slot != nullptr)
@@ -60,8 +59,7 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
         }
         if (RValue_Kind(*result) != VALUE_UNSET)
             return;
-        RValue* proto = object->Internal(INTERNAL_PROTOTYPE);
-        object = proto != nullptr ? ObjectOf(*proto) : nullptr;
+        object = object->Prototype();
     }
 }
 
@@ -70,17 +68,14 @@ void ReadMember(QVObjectBase* object, const char* name, int32_t id, int32_t inde
 void StoreMember(QVObjectBase* object, const char* name, int32_t id, RValue* value)
 {
     int32_t k = id - VARIABLE_ID_BASE;
-    RValue* slot = (k >= 0 && k < object->slotCapacity) ? object->FindSlot(k) : nullptr;
+    RValue* slot = object->FindSlot(k);
     bool isNew = false;
     if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
-        if (object->varList == nullptr)
-            object->varList = new CVariableList();
-        VariableNode* node = object->varList->FindName(name);
-        if (node == nullptr) {
-            node = object->varList->Link(CVariableList::NewNameNode(name));
+        slot = object->FindNamed(name);
+        if (slot == nullptr) {
+            slot = object->AddNamedText(name);
             isNew = true;
         }
-        slot = &node->value;
     }
     if (RValue_Kind(*slot) == VALUE_UNSET)
         isNew = true;
@@ -130,7 +125,7 @@ QVObjectBase* ArgumentObject(VMExec* ctx, int32_t levels)
 {
     QVObjectBase* o = ctx->locals;
     for (int32_t i = 0; i < levels && o != nullptr; ++i)
-        o = o->outerScope;
+        o = o->OuterScope();
     if (o == nullptr)
         return nullptr;
     QVObjectBase* fn = ObjectOf(*o->GetSlotDirect(0));
@@ -184,12 +179,12 @@ VariableStatus LoadComputedMember(VariableAccess* a, RValue* out)
 VariableStatus LoadLocalsChain(const VariableAccess& a, VMExec* ctx, RValue* out)
 {
     bool ok = true;
-    for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(*out) == VALUE_UNSET; o = o->outerScope) {
+    for (QVObjectBase* o = ctx->locals; o != nullptr && RValue_Kind(*out) == VALUE_UNSET; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
         if (slot != nullptr)
             ok = RValue_ArrayGet(out, slot, a.index);
-        if (RValue_Kind(*out) == VALUE_UNSET && o->varList != nullptr && o->varList->HasId(a.id))
-            ok = o->varList->GetValue(a.id, a.index, out);
+        if (RValue_Kind(*out) == VALUE_UNSET && o->FindNamedId(a.id) != nullptr)
+            ok = o->NamedGetId(a.id, a.index, out);
     }
     return StatusOf(ok);
 }
@@ -263,7 +258,7 @@ uint8_t* StoreLocalsChain(const VariableAccess& a, RValue* value, bool isDelete,
 {
     if (ctx->locals == nullptr)
         return isDelete ? VariableScope_PushBool(sp, false) : sp;
-    for (QVObjectBase* o = ctx->locals; o != nullptr; o = o->outerScope) {
+    for (QVObjectBase* o = ctx->locals; o != nullptr; o = o->OuterScope()) {
         RValue* slot = o->FindSlot(a.id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             if (!isDelete) {
@@ -276,12 +271,12 @@ uint8_t* StoreLocalsChain(const VariableAccess& a, RValue* value, bool isDelete,
             *slot = RValue_Undefined();
             return VariableScope_PushBool(sp, true);
         }
-        if (o->varList != nullptr && o->varList->HasId(a.id)) {
+        if (RValue* named = o->FindNamedId(a.id)) {
             if (!isDelete) {
-                o->varList->SetValue(a.id, a.index, value);
+                o->VariableTable()->SetValue(a.id, a.index, value);
                 return sp;
             }
-            return VariableScope_PushBool(sp, RValue_Kind(o->varList->FindId(a.id)->value) == VALUE_UNDEFINED);
+            return VariableScope_PushBool(sp, RValue_Kind(*named) == VALUE_UNDEFINED);
         }
     }
     VM_Error(ctx, "Pop :: Execution Error - Variable set failed %s - read only variable?", a.name);

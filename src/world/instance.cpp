@@ -45,13 +45,13 @@ void AddUnique(std::vector<CInstance*>& list, CInstance* instance)
 
 CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bool addToObjectLists)
 {
-    defaultKind = VALUE_UNSET;
+    SetDefaultKind(VALUE_UNSET);
     i_movedlink.item = this;
     i_boxlink.item = this;
     // Instance variables live in the dense slots, indexed by slot number.
     EnsureSlots(g_SlotVariableMode ? Variable_InstanceSlotCount() : 0);
     if (g_VMJSMode)
-        varList = new CVariableList();
+        EnsureNamedTable();
     i_serial = g_EventPassCounter;
     SetObjectIndex(objectIndex0, addToObjectLists);
     x = xstart = xprevious = x0;

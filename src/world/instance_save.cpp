@@ -67,8 +67,8 @@ void CInstance::Serialise(IBuffer* buffer)
     w.Flag(timelineRunning);
     w.Flag(timelineLoop);
     w.Flag(i_outside);
-    if (varList != nullptr)
-        varList->Serialise(buffer);
+    if (HasNamedTable())
+        VariableTable()->Serialise(buffer);
     if (slotCount > 0) {
         const int32_t n = slotCount;
         w.S32(n);
@@ -120,8 +120,8 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
     timelineRunning = r.Flag();
     timelineLoop = r.Flag();
     i_outside = r.Flag();
-    if (varList != nullptr)
-        varList->Deserialise(buffer);
+    if (HasNamedTable())
+        VariableTable()->Deserialise(buffer);
     if (slotCount > 0) {
         const int32_t n = r.S32();
         if (n != slotCount)
@@ -184,9 +184,9 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists)
     if (addToObjectLists && i_object != nullptr)
         i_object->AddInstance(this);
     std::memcpy(alarms, source->alarms, sizeof alarms);
-    if (varList != nullptr && source->varList != nullptr)
-        varList->Assign(*source->varList);
     auto* from = const_cast<CInstance*>(source);
+    if (HasNamedTable() && from->HasNamedTable())
+        VariableTable()->Assign(*from->VariableTable());
     EnsureSlots(source->slotCount);
     for (int32_t k = 0; k < source->slotCount; ++k)
         CopyValue(GetSlotDirect(k), from->GetSlotDirect(k));

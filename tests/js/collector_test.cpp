@@ -83,7 +83,7 @@ TEST_F(Collector, DataStructuresScriptArraysScopesAndTheThrownValueAreRoots)
     JS_Release(&array);
     QVObjectBase* scope = JS_NewObject();
     QVObjectBase* closure = JS_NewObject();
-    closure->outerScope = scope;
+    closure->SetOuterScope(scope);
     JS_SetMember(g_GlobalObject, "f", JS_ObjectValue(closure), 7);
     QVObjectBase* thrown = JS_NewObject();
     JS_ThrowValue(JS_ObjectValue(thrown));  // unhandled here: reported, value kept
@@ -94,6 +94,48 @@ TEST_F(Collector, DataStructuresScriptArraysScopesAndTheThrownValueAreRoots)
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Alive(objects[i], indices[i])) << i;
     EXPECT_FALSE(Alive(lost, indices[4]));
+}
+
+// Every place an object keeps a value: a short and a hashed named table
+// (values and keys), the prototype field, an internal property and an
+// overflow slot. What only a freed holder reached goes too.
+TEST_F(Collector, EveryPlaceAnObjectKeepsAValueIsTraced)
+{
+    struct Case {
+        const char* name;
+        void (*hold)(QVObjectBase* holder, QVObjectBase* held);
+    };
+    const Case cases[] = {
+        {"short table value", [](QVObjectBase* h, QVObjectBase* o) { JS_SetMember(h, "v", JS_ObjectValue(o), 7); }},
+        {"hashed table value",
+         [](QVObjectBase* h, QVObjectBase* o) {
+             for (int i = 0; i < QVObjectBase::kNamedShortMax + 2; ++i)
+                 JS_SetMember(h, ("p" + std::to_string(i)).c_str(), RValue_Real(i), 7);
+             JS_SetMember(h, "v", JS_ObjectValue(o), 7);
+         }},
+        {"hashed table key",
+         [](QVObjectBase* h, QVObjectBase* o) {
+             RValue key = JS_ObjectValue(o);
+             *h->AddNamed(&key) = RValue_Real(1);
+         }},
+        {"prototype", [](QVObjectBase* h, QVObjectBase* o) { h->SetPrototype(o); }},
+        {"internal property", [](QVObjectBase* h, QVObjectBase* o) { JS_SetInternal(h, "[[Scope]]", JS_ObjectValue(o)); }},
+        {"overflow slot", [](QVObjectBase* h, QVObjectBase* o) { *h->GetSlotDirect(40) = JS_ObjectValue(o); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVObjectBase* holder = JS_NewObject();
+        QVObjectBase* held = JS_NewObject();
+        c.hold(holder, held);
+        JS_SetMember(g_GlobalObject, "holder", JS_ObjectValue(holder), 7);
+        int32_t ih = holder->poolIndex, io = held->poolIndex;
+        VM_CollectGarbage(nullptr);
+        EXPECT_TRUE(Alive(held, io));
+        JS_SetMember(g_GlobalObject, "holder", RValue_Undefined(), 7);
+        VM_CollectGarbage(nullptr);
+        EXPECT_FALSE(Alive(holder, ih));
+        EXPECT_FALSE(Alive(held, io));
+    }
 }
 
 TEST_F(Collector, NothingHappensOutsideJavaScriptModeOrWhileCodeRuns)

@@ -62,9 +62,8 @@ protected:
         ForIn_ReleaseAll();
         // Drops every object: the global object keeps no member, so only
         // it survives the pass.
-        if (g_GlobalObject->varList != nullptr)
-            g_GlobalObject->varList->Clear();
-        g_GlobalObject->outerScope = nullptr;
+        g_GlobalObject->ClearNamedTable();
+        g_GlobalObject->SetOuterScope(nullptr);
         g_ScopeChainHead = g_GlobalObject;
         JS_Reset();
         VM_CollectGarbage(nullptr);

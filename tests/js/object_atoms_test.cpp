@@ -77,9 +77,10 @@ TEST_F(ObjectAtoms, TextAndAtomFormsReachOneProperty)
         else
             JS_Put(o, RValue_Real(1), name.c_str(), false);
         const JSAtom* atom = JS_Atom(name.c_str());
-        VariableNode* node = o->varList->FindName(name.c_str());
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->key.pRefString == atom->key.pRefString, c.atomFirst);
+        const RefString* key = nullptr;
+        o->ForEachNamed([&](const RValue& k, RValue*) { key = k.pRefString; });
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key == atom->key.pRefString, c.atomFirst);
         EXPECT_EQ(GetByText(o, name.c_str()), 1);
         EXPECT_EQ(GetByAtom(o, name.c_str()), 1);
         if (c.storeByAtom)
@@ -187,7 +188,7 @@ TEST_F(ObjectAtoms, DefinedAttributesHoldForStoresByAtom)
     QVObjectBase* child = JS_NewObject();
     JS_SetInternal(child, "[[Prototype]]", JS_ObjectValue(o));
     JS_StoreMemberAtom(child, RValue_Real(9), fixedAtom);
-    EXPECT_EQ(child->varList->FindName("fixed"), nullptr);
+    EXPECT_EQ(child->FindNamed("fixed"), nullptr);
     EXPECT_EQ(GetByAtom(child, "fixed"), 1);
 }
 

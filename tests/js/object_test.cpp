@@ -32,6 +32,23 @@ protected:
         return t;
     }
     static void Put(QVObjectBase* o, const char* name, double d) { JS_Put(o, RValue_Real(d), name, false); }
+    // The delete operator's answer.
+    static bool Deleted(QVObjectBase* o, const char* name)
+    {
+        RValue answer = RValue_Unset();
+        JS_Delete(o, &answer, name, false);
+        return answer.val != 0;
+    }
+    // The enumerable own names for-in lists, in its order.
+    static std::vector<std::string> Listed(QVObjectBase* o)
+    {
+        std::vector<std::string> names;
+        ForInIterator it;
+        it.Init(o, 1);
+        for (std::string name; it.Next(&name);)
+            names.push_back(name);
+        return names;
+    }
 };
 
 TEST_F(Objects, InternalNamesAreInvisibleToEveryLanguageOperation)
@@ -143,7 +160,7 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     QVObjectBase* store = JS_ElementStore(a);
     ASSERT_TRUE(JS_ArrayStoreElement(store, 5, RValue_Real(9)));
     EXPECT_EQ(store->slotCount, 6);
-    EXPECT_EQ(store->slotCapacity, 6);
+    EXPECT_EQ(store->SlotCapacity(), 6);
     EXPECT_EQ(RValue_Kind(store->slots[2]), VALUE_UNDEFINED);
     EXPECT_EQ(store->slots[5].flags, 6);
     EXPECT_EQ(GetText(a, "length"), "6");
@@ -370,6 +387,57 @@ TEST_F(Objects, OrdinaryObjectsAreExtensibleObjectsOfClassObject)
     Put(o, "later", 1);
     EXPECT_EQ(GetText(o, "later"), "<unset>");
     JS_Release(&objectCtor);
+}
+
+// Deletes, re-adds and growth past the short table: for-in lists what a
+// hashed table given the same adds and removes walks; on a small object
+// attributes and accessors stay with their names.
+TEST_F(Objects, SmallTablesEnumerateAsTheHashedTableThroughDeletesAndGrowth)
+{
+    struct Step { const char* op; const char* name; };  // "+" put, "-" delete
+    const std::vector<Step> steps = {
+        {"+", "a"}, {"+", "b"}, {"+", "c"}, {"-", "b"}, {"+", "b"}, {"-", "a"}, {"-", "c"}, {"+", "a"},
+        {"+", "d"}, {"+", "e"}, {"+", "f"}, {"+", "g"}, {"+", "h"}, {"+", "i"}, {"+", "j"}, {"+", "k"},
+        {"-", "d"}, {"-", "e"}, {"-", "f"}, {"-", "g"}, {"-", "h"}, {"+", "d"},
+    };
+    QVObjectBase* o = JS_NewObject();
+    CVariableList reference;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.op) + s.name);
+        if (s.op[0] == '+') {
+            Put(o, s.name, 1);
+            reference.Link(CVariableList::NewNameNode(s.name));
+        } else {
+            EXPECT_TRUE(Deleted(o, s.name));
+            reference.RemoveNode(reference.FindName(s.name));
+        }
+        std::vector<std::string> expected;
+        for (VariableIterator w = VariableIterator::Begin(reference); w.current != nullptr; VariableIterator_Next(&w))
+            expected.push_back(RValue_GetString(&w.current->key));
+        ASSERT_EQ(Listed(o), expected);
+    }
+
+    // A small object: a read-only, hidden property and an accessor beside
+    // plain members keep their attributes.
+    QVObjectBase* small = JS_NewObject();
+    Put(small, "x", 1);
+    RValue fixed = RValue_Real(5);
+    fixed.flags = 0;
+    ASSERT_EQ(JS_DefineOwnProperty(small, "fixed", fixed, false), 1);
+    Put(small, "fixed", 6);
+    EXPECT_EQ(GetText(small, "fixed"), "5");
+    EXPECT_FALSE(Deleted(small, "fixed"));
+    RValue getter = RValue_Unset();
+    JS_Get(g_JSObjectPrototype, &getter, "toString");
+    ASSERT_TRUE(JS_IsObject(getter));
+    RValue pair = JS_ObjectValue(JS_NewAccessorPairOf(getter, RValue_Unset()));
+    pair.flags = JS_ENUMERABLE;
+    ASSERT_EQ(JS_DefineOwnProperty(small, "shown", pair, false), 1);
+    EXPECT_EQ(GetText(small, "shown"), "[object Object]");
+    std::vector<std::string> listed = Listed(small);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"shown", "x"}));
+    JS_Release(&getter);
 }
 
 }  // namespace

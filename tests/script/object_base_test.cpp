@@ -34,7 +34,7 @@ TEST(ObjectBase, PoolReusesObjectsAndTableEntries)
     EXPECT_EQ(b->poolIndex, index);
     EXPECT_EQ(b->slotCount, 1);
     EXPECT_EQ(RValue_Kind(*b->GetSlotDirect(0)), VALUE_UNDEFINED);
-    EXPECT_EQ(b->outerScope, nullptr);
+    EXPECT_EQ(b->OuterScope(), nullptr);
     QVObjectBase_Free(b);
 }
 
@@ -44,11 +44,11 @@ TEST(ObjectBase, ReusedObjectDoesNotKeepItsNamedMembers)
     // (a locals object without slots) must store by slot, as it reads.
     QVObjectBase* a = QVObjectBase_Alloc(0, VALUE_UNSET, true);
     a->SetPtrMember("named", nullptr, 0);
-    ASSERT_NE(a->varList, nullptr);
+    ASSERT_TRUE(a->HasNamedTable());
     QVObjectBase_Free(a);
     QVObjectBase* b = QVObjectBase_Alloc(0, VALUE_UNSET, true);
     ASSERT_EQ(b, a);
-    EXPECT_EQ(b->varList, nullptr);
+    EXPECT_FALSE(b->HasNamedTable());
     RValue v = RValue_Real(7);
     ASSERT_TRUE(Variable_SetValueOf(b, VARIABLE_ID_BASE + 2, ARRAY_NO_INDEX, &v));
     ASSERT_NE(b->GetSlotDirect(2), nullptr);
@@ -97,16 +97,16 @@ TEST(ObjectBase, PointerMembersAndExtensibility)
     EXPECT_TRUE(o->IsExtensible());
     // An internal name is a field of the object, never a table entry.
     o->SetPtrMember("[[Call_Cpp]]", reinterpret_cast<void*>(&Dummy), 0);
-    EXPECT_EQ(o->varList, nullptr);
+    EXPECT_FALSE(o->HasNamedTable());
     RValue* internal = o->Internal(INTERNAL_CALL_CPP);
     ASSERT_NE(internal, nullptr);
     EXPECT_EQ(RValue_Kind(*internal), VALUE_PTR);
     EXPECT_EQ(internal->ptr, reinterpret_cast<void*>(&Dummy));
     o->SetPtrMember("p", reinterpret_cast<void*>(&Dummy), 6);
-    VariableNode* node = o->varList->FindName("p");
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->value.ptr, reinterpret_cast<void*>(&Dummy));
-    EXPECT_EQ(node->value.flags, 6);
+    RValue* member = o->FindNamed("p");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->ptr, reinterpret_cast<void*>(&Dummy));
+    EXPECT_EQ(member->flags, 6);
     *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
     EXPECT_FALSE(o->IsExtensible());
     QVObjectBase_Free(o);

@@ -46,13 +46,13 @@ TEST_F(AccessTest, DenseSlotsAndTablesHoldVariables)
     CInstanceBase dense;
     dense.EnsureSlots(4);
     CInstanceBase table;
-    table.varList = new CVariableList();
+    table.EnsureNamedTable();
     for (CInstanceBase* inst : {&dense, &table}) {
         RValue v = RValue_Real(7);
         EXPECT_TRUE(Variable_SetValue(Instance_Of(inst), 100002, ARRAY_NO_INDEX, &v));
         EXPECT_EQ(Read(inst, 100002), 7);
     }
-    EXPECT_EQ(table.varList->count, 1);
+    EXPECT_EQ(table.NamedCount(), 1);
     // a slot beyond the dense array goes to the overflow map, not astray
     RValue v = RValue_Real(9);
     Variable_SetValue(Instance_Of(&dense), 100050, ARRAY_NO_INDEX, &v);
@@ -145,7 +145,7 @@ TEST_F(AccessTest, ScopeChainFindsAndDeletes)
 {
     QVObjectBase* outer = QVObjectBase_Alloc(4, VALUE_UNSET, true);
     QVObjectBase* inner = QVObjectBase_Alloc(4, VALUE_UNSET, true);
-    inner->outerScope = outer;
+    inner->SetOuterScope(outer);
     g_ScopeChainHead = inner;
     RValue v = RValue_Real(11);
     RValue_Copy(outer->GetSlotDirect(2), &v);

@@ -241,16 +241,13 @@ TEST_F(PushPopTest, ErrorTexts)
 TEST_F(PushPopTest, StackScopeTellsInstancesFromObjects)
 {
     QVObjectBase* proto = QVObjectBase_Alloc(0, VALUE_UNSET, true);
-    if (proto->varList == nullptr)  // a pooled object keeps its (emptied) table
-        proto->varList = new CVariableList();
-    proto->varList->Link(CVariableList::NewNameNode("hp"))->value = RValue_Real(33);
+    *proto->AddNamedText("hp") = RValue_Real(33);
     QVObjectBase* obj = QVObjectBase_Alloc(0, VALUE_UNSET, true);
-    if (obj->varList == nullptr)
-        obj->varList = new CVariableList();
+    obj->EnsureNamedTable();
+    obj->SetPrototype(proto);
     RValue protoValue = RValue_Undefined();
     protoValue.kind = VALUE_OBJECT;
     protoValue.pObj = proto;
-    *obj->InternalSlot(INTERNAL_PROTOTYPE) = protoValue;
     RValue objValue = protoValue;
     objValue.pObj = obj;
     RValue_Set(self->GetSlotDirect(3), &objValue, ARRAY_NO_INDEX);
@@ -276,8 +273,8 @@ TEST_F(PushPopTest, StackScopeTellsInstancesFromObjects)
         EXPECT_EQ(r.error, "");
         EXPECT_EQ(Result(r), c.want);
     }
-    EXPECT_EQ(obj->varList->FindName("hp")->value.flags, 7);
-    EXPECT_EQ(proto->varList->FindName("hp")->value.val, 33);
+    EXPECT_EQ(obj->FindNamed("hp")->flags, 7);
+    EXPECT_EQ(proto->FindNamed("hp")->val, 33);
     RValue unset = RValue_Unset();
     RValue_Set(self->GetSlotDirect(3), &unset, ARRAY_NO_INDEX);
     QVObjectBase_Free(obj);
