@@ -146,7 +146,7 @@ public:
     /// Slots the dense array has room for.
     int32_t SlotCapacity() const { return m_extras != nullptr ? m_extras->slotCapacity : 0; }
     /// The kind new slots take (VALUE_UNSET, VALUE_UNDEFINED ...).
-    uint32_t DefaultKind() const { return m_defaultKind == kDefaultUnset ? VALUE_UNSET : m_defaultKind; }
+    uint32_t DefaultKind() const { return m_defaultKind == kDefaultUnset ? static_cast<uint32_t>(VALUE_UNSET) : m_defaultKind; }
     void SetDefaultKind(uint32_t kind) { m_defaultKind = kind == VALUE_UNSET ? kDefaultUnset : static_cast<uint8_t>(kind); }
 
     // ---- Named properties (object_properties.cpp) ------------------------------

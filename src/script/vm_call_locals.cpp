@@ -48,8 +48,8 @@ Kept* KeepFor(int32_t slotCount)
 // Dense slots of the default kind alone: what a new object would have.
 bool OnlySlots(QVObjectBase* o)
 {
-    return o->OverflowCount() == 0 && o->varList == nullptr && o->internals == nullptr &&
-           o->defaultKind == VALUE_UNSET;
+    return o->OverflowCount() == 0 && !o->HasNamedTable() && !o->HasInternals() && o->Prototype() == nullptr &&
+           o->DefaultKind() == VALUE_UNSET;
 }
 
 }  // namespace
@@ -80,6 +80,6 @@ void VM_ReturnCallLocals(QVObjectBase* locals)
             RValue_Free(&slots[i]);
         slots[i] = RValue_Unset();
     }
-    locals->outerScope = nullptr;
+    locals->SetOuterScope(nullptr);
     k->objects[k->count++] = locals;
 }

@@ -989,7 +989,7 @@ L_CALL_VALUE : {
     ctx->instructionPc = pc;
     ctx->pc = pc + 4;
     locals = VM_TakeCallLocals(VM_CallLocalsSlots(callee));
-    locals->outerScope = scope;
+    locals->SetOuterScope(scope);
     sp = VM_EnterScript(ctx, callee, argc, sp + 32, locals, nullptr);
     ctx->localsBorrowed = 0;  // the frame's own: its return gives it back
     ctx->self = reinterpret_cast<CInstance*>(thisValue.pObj);

@@ -16,7 +16,7 @@ TEST(CallLocals, AReturnedObjectComesBackUnsetWithItsValuesReleased)
     RValue text = RValue_String("kept");
     RValue_Copy(o->GetSlotDirect(1), &text);
     *o->GetSlotDirect(2) = RValue_Real(4);
-    o->outerScope = o;
+    o->SetOuterScope(o);
     ASSERT_EQ(text.pRefString->refCount, 2);
     int32_t live = ObjectSlotTable::LiveCount();
     VM_ReturnCallLocals(o);
@@ -30,7 +30,7 @@ TEST(CallLocals, AReturnedObjectComesBackUnsetWithItsValuesReleased)
     EXPECT_EQ(ObjectSlotTable::LiveCount(), live + 1);
     EXPECT_EQ(ObjectSlotTable::Get(again->poolIndex), again);
     EXPECT_EQ(again->objectKind, OBJECT_KIND_CALL_LOCALS);
-    EXPECT_EQ(again->outerScope, nullptr);
+    EXPECT_EQ(again->OuterScope(), nullptr);
     ASSERT_EQ(again->slotCount, 3);
     for (int32_t k = 0; k < 3; ++k)
         EXPECT_EQ(RValue_Kind(again->slots[k]), VALUE_UNSET) << k;
