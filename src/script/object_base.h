@@ -158,6 +158,13 @@ public:
     virtual void SetPathPosition(float v);
     virtual void SetPathPositionPrevious(float v);
     virtual void SetPathSpeed(float v) { pathSpeed = v; }
+    // Fields the frame's walks read: the world notes the change for them.
+    virtual void SetFriction(float v) { friction = v; }
+    virtual void SetGravity(float v) { gravity = v; }
+    virtual void SetXPrevious(float v) { xprevious = v; }
+    virtual void SetYPrevious(float v) { yprevious = v; }
+    virtual void SetVisible(bool v) { visible = v; }
+    virtual void SetTimelineRunning(bool v) { timelineRunning = v; }
     /// Sprite size and origin scaled by the image scale; 0 without a sprite.
     virtual double SpriteWidth() const { return 0.0; }
     virtual double SpriteHeight() const { return 0.0; }

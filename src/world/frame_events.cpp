@@ -22,6 +22,7 @@
 #include "world/event_rows.h"
 #include "world/input_events.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/motion_phase.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
@@ -94,10 +95,24 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     if (Game_Header().majorVersion >= 2)
         pace.stepRate = Game_StepsPerSecond();
     bool timeline = *anyTimeline, path = *anyPath;
-    ActiveWalk_ForEach(room->active, [&](CInstance* at) {
+    // An instance with none of these marks has nothing to do here: its
+    // previous position is its position, it has no sprite, time line or path.
+    // Older games advance every image, and an animation end handler may run
+    // for instances without a sprite: those walks visit every instance.
+    const uint8_t marks = animationEnd != nullptr || pace.stepRate < 0
+                              ? WORK_EVERY
+                              : WORK_PREVIOUS | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
+    ActiveWalk_ForEachMarked(room->active, marks, [&](CInstance* at, uint32_t slot) {
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
+        // Before the event below, whose changes mark the instance again.
+        uint8_t done = WORK_PREVIOUS;
+        if (at->spriteIndex < 0)
+            done |= WORK_IMAGE;
+        if (!at->timelineRunning)
+            done |= WORK_TIMELINE;
+        InstanceWork_ClearSlot(slot, done);
         // Without a sprite the wrap adds or takes no frames: when it raises no
         // event, only the older games' image_speed step is left to do.
         if (at->spriteIndex >= 0 || animationEnd != nullptr)
