@@ -172,7 +172,7 @@ void CInstance::SetSpriteIndex(int32_t sprite)
     }
     if (static_cast<int64_t>(imageIndex) >= frames)
         imageIndex = 0;
-    InstanceWork_Mark(this, WORK_IMAGE);
+    InstanceWork_Mark(this, WORK_IMAGE | WORK_DRAW);
     MarkMoved();
 }
 

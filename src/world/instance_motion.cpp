@@ -99,7 +99,7 @@ void CInstance::SetPathPositionPrevious(float v)
     CInstanceBase::SetPathPositionPrevious(v);
     InstanceWork_Mark(this, WORK_PREVIOUS);
 }
-void CInstance::SetVisible(bool v) { StoreWalked(this, &visible, v, WORK_DRAW); }
+void CInstance::SetVisible(bool v) { StoreWalked(this, &visible, v, WORK_VISIBLE | WORK_DRAW); }
 void CInstance::SetTimelineRunning(bool v) { StoreWalked(this, &timelineRunning, v, WORK_TIMELINE); }
 
 // ---- Speed and direction ----------------------------------------------------------

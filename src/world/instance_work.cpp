@@ -1,6 +1,8 @@
 // The instances' work marks (instance_work.h).
 #include "world/instance_work.h"
 
+#include "world/object.h"
+
 std::vector<uint8_t>& g_InstanceWork = *new std::vector<uint8_t>{WORK_ALL};
 
 void InstanceWork_Reset(uint32_t slot)
@@ -8,4 +10,15 @@ void InstanceWork_Reset(uint32_t slot)
     if (slot >= g_InstanceWork.size())
         g_InstanceWork.resize(static_cast<size_t>(slot) + 1, WORK_ALL);
     g_InstanceWork[slot] = WORK_ALL;
+}
+
+uint8_t InstanceWork_DrawMarks()
+{
+    static uint32_t s_generation = 0;
+    if (s_generation != g_ObjectHandlerGeneration) {
+        s_generation = g_ObjectHandlerGeneration;
+        for (uint8_t& marks : g_InstanceWork)
+            marks |= WORK_DRAW;
+    }
+    return WORK_DRAW;
 }

@@ -25,7 +25,11 @@ enum InstanceWork : uint8_t {
     /// Frame start: a running time line.
     WORK_TIMELINE = 8,
     /// Draw: may be visible.
-    WORK_DRAW = 16,
+    WORK_VISIBLE = 16,
+    /// Layer draw: may draw something (visible, and a sprite or a draw
+    /// handler of its object as the handlers stood when the marks were last
+    /// renewed: InstanceWork_DrawMarks).
+    WORK_DRAW = 32,
     /// Never cleared: a walk asking for it visits every instance.
     WORK_EVERY = 0x80,
     WORK_ALL = 0xFF,
@@ -44,3 +48,8 @@ inline void InstanceWork_ClearSlot(uint32_t slot, uint8_t bits)
 }
 inline void InstanceWork_Clear(const CInstance* instance, uint8_t bits) { InstanceWork_ClearSlot(instance->i_boxslot, bits); }
 inline bool InstanceWork_Has(uint32_t slot, uint8_t bits) { return (g_InstanceWork[slot] & bits) != 0; }
+
+/// WORK_DRAW, after marking every instance with it when the objects' event
+/// handlers changed since the last call (an instance passed for having no
+/// draw handler may have one now).
+uint8_t InstanceWork_DrawMarks();

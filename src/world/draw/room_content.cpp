@@ -51,7 +51,7 @@ void DrawTile(const RoomTile& t, const ViewRect& region)
 bool Skipped(CInstance* i)
 {
     if (!i->visible) {
-        InstanceWork_Clear(i, WORK_DRAW);
+        InstanceWork_Clear(i, WORK_VISIBLE | WORK_DRAW);
         return true;
     }
     return !i->IsLive();
@@ -68,7 +68,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     DrawBackgrounds(room, region, false);
     size_t tile = 0;
     const auto& tiles = room->tiles;
-    ActiveReverseWalk walk(room->active, WORK_DRAW);
+    ActiveReverseWalk walk(room->active, WORK_VISIBLE);
     CInstance* at = walk.Tail();
     float system = ParticleSystem_MaxDepth();
     for (;;) {

@@ -73,7 +73,7 @@ void RunEvent(int32_t type, int32_t sub, Before before)
         while (CLayer* layer = walk.NextLayer(handled)) {
             const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
             Layer_RunScript(layer->id, layer->beginScript, type, sub);
-            while (CLayerElement* e = walk.NextElement(WORK_DRAW)) {
+            while (CLayerElement* e = walk.NextElement(WORK_VISIBLE)) {
                 CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
                 if (at != nullptr && Drawable(at, type, sub)) {
                     before();
@@ -213,8 +213,8 @@ namespace {
 void Room_DrawInstance(CInstance* instance)
 {
     if (!instance->visible) {
-        // the layer walks pass it until it may be visible again
-        InstanceWork_Clear(instance, WORK_DRAW);
+        // the draw walks pass it until it may be visible again
+        InstanceWork_Clear(instance, WORK_VISIBLE | WORK_DRAW);
         return;
     }
     if (!instance->IsLive())
@@ -224,9 +224,12 @@ void Room_DrawInstance(CInstance* instance)
         RememberDrawHandler(instance->objectIndex);
     if (!s_drawMemo.objectKnown)
         return;
-    // The default drawing draws the sprite: without one there is nothing to do.
-    if (memo.handler == nullptr && instance->spriteIndex < 0)
+    // The default drawing draws the sprite: without one there is nothing to
+    // do (the layer walks pass it until its sprite or the handlers change).
+    if (memo.handler == nullptr && instance->spriteIndex < 0) {
+        InstanceWork_Clear(instance, WORK_DRAW);
         return;
+    }
     // Copies: the handler may draw other instances, which reuse the memo.
     DrawInstanceWith(instance, memo.handler, memo.owner);
 }
