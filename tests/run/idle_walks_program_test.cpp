@@ -99,8 +99,9 @@ TEST_F(IdleWalks, AnIdleInstanceGivenWorkMidFrameIsWalkedAgain)
 // obj_v (visible) shows the frame in its draw event; it is hidden in its
 // step of frame 2 and shown again in that of frame 4, with and without room
 // layers. obj_h (invisible, no draw event) turns into obj_v in frame 4 and
-// takes its visibility and its draw event from then on. The game ends in
-// the end step of frame 6, before its draw.
+// takes its visibility and its draw event from then on; obj_k (visible, no
+// sprite, no draw event) inherits obj_v's draw event from frame 3. The game
+// ends in the end step of frame 6, before its draw.
 TEST_F(IdleWalks, AHiddenInstanceDrawsAgainOnceShown)
 {
     struct Case {
@@ -114,6 +115,10 @@ TEST_F(IdleWalks, AHiddenInstanceDrawsAgainOnceShown)
         {"visible, no layers", 1, "obj_v", "1\n4\n5\n"},
         {"instance_change, layers", 2, "obj_h", "4\n5\n"},
         {"instance_change, no layers", 1, "obj_h", "4\n5\n"},
+        // visible, but without sprite or draw handler until its object
+        // takes obj_v as parent in frame 3
+        {"object_set_parent, layers", 2, "obj_k", "3\n4\n5\n"},
+        {"object_set_parent, no layers", 1, "obj_k", "3\n4\n5\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,8 +126,9 @@ TEST_F(IdleWalks, AHiddenInstanceDrawsAgainOnceShown)
             "code V_Step\n" + OnFrame("hide", 2, Store("visible", 0)) + OnFrame("show", 4, Store("visible", 1)) +
             "    exit.i\nend\n" + "code H_Step\n" + OnFrame("turn", 4, Call("instance_change", {0, 0})) +
             "    exit.i\nend\n" + "code V_Draw\n    push.v global.frame\n" + kShow + "    exit.i\nend\n" +
-            "object obj_v\nobject obj_h visible=0\nevent obj_v step 0 V_Step\nevent obj_v draw 0 V_Draw\n"
-            "event obj_h step 0 H_Step\n";
+            "code K_Step\n" + OnFrame("adopt", 3, Call("object_set_parent", {2, 0})) + "    exit.i\nend\n" +
+            "object obj_v\nobject obj_h visible=0\nobject obj_k\nevent obj_v step 0 V_Step\n"
+            "event obj_v draw 0 V_Draw\nevent obj_h step 0 H_Step\nevent obj_k step 0 K_Step\n";
         WriteGame(Game(c.major, 6, rest, "instance rm_a " + std::string(c.object) + " 0 0\n"));
         ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
         EXPECT_EQ(out, c.want);
@@ -173,6 +179,21 @@ TEST_F(IdleImageWalk, AnInstanceGivenASpriteMidFrameAnimates)
         ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
         EXPECT_EQ(out, "0\n0\n0\n1\n0\n");
     }
+}
+
+// obj_i (visible, no sprite, no draw event) on a room layer draws nothing
+// for two frames; the step of frame 3 gives it the 32 x 32 sprite, which the
+// default drawing draws from then on: obj_ctl's GUI end event shows the
+// pixel at (5, 5), the room's grey before, the sprite's colour after.
+TEST_F(IdleImageWalk, AVisibleInstanceGivenASpriteMidFrameIsDrawn)
+{
+    const std::string rest = "code I_Step\n" + OnFrame("done", 3, Store("sprite_index", 0)) + "    exit.i\nend\n" +
+                             "code Pixel\n" + PushInt(5) + PushInt(5) + "    call.i draw_getpixel 2\n" + kShow +
+                             "    exit.i\nend\n" + "object obj_i\nevent obj_i step 0 I_Step\n";
+    WriteSpriteGame(Game(2, 5, rest, "instance rm_a obj_i 0 0\n", 30) + "event obj_ctl draw 75 Pixel\n",
+                    SpriteSpec_Square(32));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "12632256\n12632256\n3368601\n3368601\n");
 }
 
 }  // namespace
