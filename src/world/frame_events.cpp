@@ -83,6 +83,12 @@ void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMe
         PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
+bool HandlesAnimationEnd(const CInstance* instance)
+{
+    CObject* object = Object_Lookup(instance->objectIndex);
+    return object != nullptr && object->HasInheritedEvent(EVENT_OTHER, OTHER_ANIMATION_END);
+}
+
 void UpdateInstances(bool* anyTimeline, bool* anyPath)
 {
     CRoom* room = Run_GetCurrentRoom();
@@ -96,29 +102,32 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
         pace.stepRate = Game_StepsPerSecond();
     bool timeline = *anyTimeline, path = *anyPath;
     // An instance with none of these marks has nothing to do here: its
-    // previous position is its position, it has no sprite, time line or path.
-    // Older games advance every image, and an animation end handler may run
-    // for instances without a sprite: those walks visit every instance.
-    const uint8_t marks = animationEnd != nullptr || pace.stepRate < 0
-                              ? WORK_EVERY
-                              : WORK_PREVIOUS | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
+    // previous position is its position, it has no sprite, time line or path,
+    // and its object no animation end handler. Older games advance every
+    // image: their walk visits every instance.
+    const uint8_t marks =
+        pace.stepRate < 0 ? WORK_EVERY : WORK_PREVIOUS | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
+    InstanceWork_FollowHandlers();
     ActiveWalk_ForEachMarked(room->active, marks, [&](CInstance* at, uint32_t slot) {
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
         // Before the event below, whose changes mark the instance again.
         uint8_t done = WORK_PREVIOUS;
-        if (at->spriteIndex < 0)
+        if (at->spriteIndex < 0 && (animationEnd == nullptr || !HandlesAnimationEnd(at)))
             done |= WORK_IMAGE;
         if (!at->timelineRunning)
             done |= WORK_TIMELINE;
         InstanceWork_ClearSlot(slot, done);
         // Without a sprite the wrap adds or takes no frames: when it raises no
         // event, only the older games' image_speed step is left to do.
-        if (at->spriteIndex >= 0 || animationEnd != nullptr)
+        if (at->spriteIndex >= 0 || animationEnd != nullptr) {
             AnimateImage(at, pace, animationEnd);
-        else if (pace.stepRate < 0)
+            // the event may have given other objects handlers
+            InstanceWork_FollowHandlers();
+        } else if (pace.stepRate < 0) {
             at->imageIndex += at->imageSpeed;
+        }
         timeline = timeline || at->timelineRunning;
         path = path || at->pathIndex >= 0;
     });

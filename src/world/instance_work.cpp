@@ -1,8 +1,6 @@
 // The instances' work marks (instance_work.h).
 #include "world/instance_work.h"
 
-#include "world/object.h"
-
 std::vector<uint8_t>& g_InstanceWork = *new std::vector<uint8_t>{WORK_ALL};
 
 void InstanceWork_Reset(uint32_t slot)
@@ -12,13 +10,11 @@ void InstanceWork_Reset(uint32_t slot)
     g_InstanceWork[slot] = WORK_ALL;
 }
 
-uint8_t InstanceWork_DrawMarks()
+uint32_t g_InstanceWorkHandlers = 0;
+
+void InstanceWork_RenewHandlers()
 {
-    static uint32_t s_generation = 0;
-    if (s_generation != g_ObjectHandlerGeneration) {
-        s_generation = g_ObjectHandlerGeneration;
-        for (uint8_t& marks : g_InstanceWork)
-            marks |= WORK_DRAW;
-    }
-    return WORK_DRAW;
+    g_InstanceWorkHandlers = g_ObjectHandlerGeneration;
+    for (uint8_t& marks : g_InstanceWork)
+        marks |= WORK_IMAGE | WORK_DRAW;
 }

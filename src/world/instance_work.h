@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "world/instance.h"
+#include "world/object.h"
 
 enum InstanceWork : uint8_t {
     /// Motion phase: speed, friction, gravity, a path or a position that is
@@ -20,7 +21,9 @@ enum InstanceWork : uint8_t {
     /// Frame start: x, y or the path position differ from their previous
     /// values (or those were set).
     WORK_PREVIOUS = 2,
-    /// Frame start: a sprite whose image advances.
+    /// Frame start: a sprite whose image advances, or an object that
+    /// handles animation end (as the handlers stood when the marks were last
+    /// renewed: InstanceWork_FollowHandlers).
     WORK_IMAGE = 4,
     /// Frame start: a running time line.
     WORK_TIMELINE = 8,
@@ -49,7 +52,22 @@ inline void InstanceWork_ClearSlot(uint32_t slot, uint8_t bits)
 inline void InstanceWork_Clear(const CInstance* instance, uint8_t bits) { InstanceWork_ClearSlot(instance->i_boxslot, bits); }
 inline bool InstanceWork_Has(uint32_t slot, uint8_t bits) { return (g_InstanceWork[slot] & bits) != 0; }
 
-/// WORK_DRAW, after marking every instance with it when the objects' event
-/// handlers changed since the last call (an instance passed for having no
-/// draw handler may have one now).
-uint8_t InstanceWork_DrawMarks();
+/// The objects' handler generation (g_ObjectHandlerGeneration) the marks follow.
+extern uint32_t g_InstanceWorkHandlers;
+/// Marks every instance with WORK_IMAGE and WORK_DRAW and takes the
+/// handlers' generation.
+void InstanceWork_RenewHandlers();
+/// Renews the marks when the objects' event handlers changed since they
+/// were last renewed: an instance passed for having no handler of animation
+/// end or draw may have one now.
+inline void InstanceWork_FollowHandlers()
+{
+    if (g_InstanceWorkHandlers != g_ObjectHandlerGeneration)
+        InstanceWork_RenewHandlers();
+}
+/// WORK_DRAW, after InstanceWork_FollowHandlers.
+inline uint8_t InstanceWork_DrawMarks()
+{
+    InstanceWork_FollowHandlers();
+    return WORK_DRAW;
+}
