@@ -154,6 +154,27 @@ TEST_F(IdleWalks, ATimeLineStartedMidFrameRuns)
     EXPECT_EQ(out, "0\n1\n");
 }
 
+// obj_p (no instance) handles animation end, which an instance without a
+// sprite raises every step; obj_i, without a sprite and at first without
+// that handler, takes obj_p as parent in its step of frame 3 (or turns into
+// obj_p) and raises the event from the next frame's start (before the
+// frame count goes up in the begin step: frames 4 and 5 show 3 and 4).
+TEST_F(IdleWalks, AnInstanceGivenAnAnimationEndHandlerMidFrameRaisesIt)
+{
+    const std::string adopt = Call("object_set_parent", {1, 0});
+    const std::string change = Call("instance_change", {0, 0});
+    for (const std::string* how : {&adopt, &change}) {
+        SCOPED_TRACE(how == &adopt ? "object_set_parent" : "instance_change");
+        const std::string rest = "code I_Step\n" + OnFrame("done", 3, *how) + "    exit.i\nend\n" +
+                                 "code P_End\n    push.v global.frame\n" + kShow + "    exit.i\nend\n" +
+                                 "object obj_p visible=0\nobject obj_i visible=0\nevent obj_p other 7 P_End\n"
+                                 "event obj_i step 0 I_Step\n";
+        WriteGame(Game(2, 5, rest, "instance rm_a obj_i 0 0\n"));
+        ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, "3\n4\n");
+    }
+}
+
 class IdleImageWalk : public SpritePackageTest {};
 
 // obj_i has no sprite for two frames (its image stays where it is); the
