@@ -61,7 +61,7 @@ struct AnimationPace {
 // over the steps per second, times image_speed, and leave an image without
 // a sprite (or at rate 0) where it is. Without a handler anywhere
 // (`animationEnd` null) the event is not looked up.
-void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMemo* animationEnd)
+[[gnu::noinline]] void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMemo* animationEnd)
 {
     if (pace.stepRate < 0) {
         instance->imageIndex += instance->imageSpeed;
@@ -83,7 +83,8 @@ void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMe
         PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
-bool HandlesAnimationEnd(const CInstance* instance)
+// Out of line: the frame start walk keeps its loop small.
+[[gnu::noinline]] bool HandlesAnimationEnd(const CInstance* instance)
 {
     CObject* object = Object_Lookup(instance->objectIndex);
     return object != nullptr && object->HasInheritedEvent(EVENT_OTHER, OTHER_ANIMATION_END);
