@@ -134,11 +134,10 @@ public:
 
     CInstance* Next() const { return i_next; }
 
-    // Room order links and the event-pass serial first: in the line after
-    // the base's walked fields, beside its box.
+    // Room order links first: in the line after the base's walked fields,
+    // beside its box.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
-    uint64_t i_serial = 0;
     // the skeleton state after them: the collision list walks read it
     CSkeletonInstance* i_skeleton = nullptr;
     /// The instance's slot: its entry among the list walks' packed boxes
@@ -170,11 +169,11 @@ public:
 };
 
 /// Asks for the memory of the line that the walks over the room's active
-/// list read and write of an instance (state flags, position, speeds, image
-/// and path).
+/// list read and write of an instance (state flags, position, speeds, the
+/// event-pass serial, image and path).
 inline void Instance_PrefetchHot(const CInstance* instance) { __builtin_prefetch(&instance->x); }
-/// Asks for that line and the next one (box, room-order links and the
-/// event-pass serial) ahead of their use.
+/// Asks for that line and the next one (friction, gravity, box and
+/// room-order links) ahead of their use.
 inline void Instance_PrefetchWalked(const CInstance* instance)
 {
     __builtin_prefetch(&instance->x);
