@@ -48,9 +48,9 @@ void AddUnique(std::vector<CInstance*>& list, CInstance* instance)
 CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bool addToObjectLists)
 {
     defaultKind = VALUE_UNSET;
-    InstanceWork_Reset(i_boxslot);
     i_movedlink.item = this;
     i_boxlink.item = this;
+    InstanceWork_Reset(i_boxslot);
     // Instance variables live in the dense slots, indexed by slot number.
     EnsureSlots(g_SlotVariableMode ? Variable_InstanceSlotCount() : 0);
     if (g_VMJSMode)
