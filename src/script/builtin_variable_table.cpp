@@ -93,6 +93,16 @@ bool SetSingleVia(CInstance* self, int32_t, RValue* value)
     return true;
 }
 
+// A flag read by `Read` and stored through the instance's setter.
+template <void (CInstanceBase::*Setter)(bool), bool (*Read)(RValue*)>
+bool SetFlagVia(CInstance* self, int32_t, RValue* value)
+{
+    if (Self(self) == nullptr)
+        return false;
+    (Self(self)->*Setter)(Read(value));
+    return true;
+}
+
 bool SV_X(CInstance* self, int32_t, RValue* value)
 {
     if (Self(self) == nullptr)
@@ -366,22 +376,22 @@ using B = CInstanceBase;
 const Entry kInstanceVars[] = {
     {"x", GetField<&B::x>, SV_X},
     {"y", GetField<&B::y>, SV_Y},
-    {"xprevious", GetField<&B::xprevious>, SetSingleField<&B::xprevious>},
-    {"yprevious", GetField<&B::yprevious>, SetSingleField<&B::yprevious>},
+    {"xprevious", GetField<&B::xprevious>, SetSingleVia<&B::SetXPrevious>},
+    {"yprevious", GetField<&B::yprevious>, SetSingleVia<&B::SetYPrevious>},
     {"xstart", GetField<&B::xstart>, SetSingleField<&B::xstart>},
     {"ystart", GetField<&B::ystart>, SetSingleField<&B::ystart>},
     {"hspeed", GetField<&B::hspeed>, SetSingleVia<&B::SetHSpeed>},
     {"vspeed", GetField<&B::vspeed>, SetSingleVia<&B::SetVSpeed>},
     {"direction", GetField<&B::direction>, SetSingleVia<&B::SetDirection>},
     {"speed", GetField<&B::speed>, SetSingleVia<&B::SetSpeed>},
-    {"friction", GetField<&B::friction>, SetSingleField<&B::friction>},
-    {"gravity", GetField<&B::gravity>, SetSingleField<&B::gravity>},
+    {"friction", GetField<&B::friction>, SetSingleVia<&B::SetFriction>},
+    {"gravity", GetField<&B::gravity>, SetSingleVia<&B::SetGravity>},
     {"gravity_direction", GetField<&B::gravityDirection>, SetSingleField<&B::gravityDirection>},
     {"object_index", GetField<&B::objectIndex>, nullptr},
     {"id", GetField<&B::id>, nullptr},
     {"alarm", GV_Alarm, SV_Alarm},
     {"solid", GetFlagField<&B::solid>, SetFlagViaSingleField<&B::solid>},
-    {"visible", GetFlagField<&B::visible>, SetFlagViaSingleField<&B::visible>},
+    {"visible", GetFlagField<&B::visible>, SetFlagVia<&B::SetVisible, FlagViaSingle>},
     {"persistent", GetFlagField<&B::persistent>, SetFlagViaSingleField<&B::persistent>},
     {"depth", GetField<&B::depth>, SV_Depth},
     {"bbox_left", GV_Bbox<&B::bboxLeft>, nullptr},
@@ -413,7 +423,7 @@ const Entry kInstanceVars[] = {
     {"timeline_index", GetField<&B::timelineIndex>, SetIntViaSingleField<&B::timelineIndex>},
     {"timeline_position", GetField<&B::timelinePosition>, SetSingleField<&B::timelinePosition>},
     {"timeline_speed", GetField<&B::timelineSpeed>, SetSingleField<&B::timelineSpeed>},
-    {"timeline_running", GetFlagField<&B::timelineRunning>, SetFlagField<&B::timelineRunning>},
+    {"timeline_running", GetFlagField<&B::timelineRunning>, SetFlagVia<&B::SetTimelineRunning, Flag>},
     {"timeline_loop", GetFlagField<&B::timelineLoop>, SetFlagField<&B::timelineLoop>},
     {"async_load", GV_MinusOne, nullptr},
     {"iap_data", GV_MinusOne, nullptr},

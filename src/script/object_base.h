@@ -330,6 +330,13 @@ public:
     virtual void SetPathPosition(float v);
     virtual void SetPathPositionPrevious(float v);
     virtual void SetPathSpeed(float v) { pathSpeed = v; }
+    // Fields the frame's walks read: the world notes the change for them.
+    virtual void SetFriction(float v) { friction = v; }
+    virtual void SetGravity(float v) { gravity = v; }
+    virtual void SetXPrevious(float v) { xprevious = v; }
+    virtual void SetYPrevious(float v) { yprevious = v; }
+    virtual void SetVisible(bool v) { visible = v; }
+    virtual void SetTimelineRunning(bool v) { timelineRunning = v; }
     /// Sprite size and origin scaled by the image scale; 0 without a sprite.
     virtual double SpriteWidth() const { return 0.0; }
     virtual double SpriteHeight() const { return 0.0; }
@@ -366,25 +373,30 @@ public:
     // are stored on cache-line boundaries).
     uint64_t layoutPadding[4] = {};
 
-    // What the frame's walks over every instance read and write (state,
-    // position, motion, image, path and timeline checks): one cache line
-    // (instances are stored on cache-line boundaries), so that an instance
-    // without events costs each walk that line alone.
+    // What the frame's walks and event rows read and write of an instance
+    // they visit (state, position, speed, the event-pass serial, image, path
+    // and timeline checks): one cache line (instances are stored on
+    // cache-line boundaries).
     int32_t objectIndex = -1;
     bool markedForDestruction = false;
     bool deactivated = false;
     bool visible = true;
     bool timelineRunning = false;
     float x = 0, y = 0, xprevious = 0, yprevious = 0;
-    float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
+    float hspeed = 0, vspeed = 0;
+    /// The event pass counter when the instance was made: passes begun
+    /// before it do not visit it (the world's EventPass_Visits).
+    uint64_t i_serial = 0;
     int32_t spriteIndex = -1;
     float imageIndex = 0, imageSpeed = 1;
     int32_t pathIndex = -1;
     float pathPosition = 0, pathPositionPrevious = 0;
 
-    // The next line: the box with its marks (the collision queries' list
-    // walks read these of every candidate), then the room-order links of
-    // CInstance.
+    // The next line: friction and gravity (the motion walk reads them of
+    // instances that move, whose move writes this line's marks), the box
+    // with its marks (the collision queries' list walks read these of every
+    // candidate), then the room-order links of CInstance.
+    float friction = 0, gravity = 0;
     bool bboxDirty = false;
     bool moved = false;
     bool solid = false;

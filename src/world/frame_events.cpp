@@ -22,6 +22,7 @@
 #include "world/event_rows.h"
 #include "world/input_events.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/motion_phase.h"
 #include "world/object.h"
 #include "world/object_event_lists.h"
@@ -60,7 +61,7 @@ struct AnimationPace {
 // over the steps per second, times image_speed, and leave an image without
 // a sprite (or at rate 0) where it is. Without a handler anywhere
 // (`animationEnd` null) the event is not looked up.
-void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMemo* animationEnd)
+[[gnu::noinline]] void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMemo* animationEnd)
 {
     if (pace.stepRate < 0) {
         instance->imageIndex += instance->imageSpeed;
@@ -82,6 +83,13 @@ void AnimateImage(CInstance* instance, const AnimationPace& pace, EventHandlerMe
         PerformInstanceEventMemo(animationEnd, instance, EVENT_OTHER, OTHER_ANIMATION_END);
 }
 
+// Out of line: the frame start walk keeps its loop small.
+[[gnu::noinline]] bool HandlesAnimationEnd(const CInstance* instance)
+{
+    CObject* object = Object_Lookup(instance->objectIndex);
+    return object != nullptr && object->HasInheritedEvent(EVENT_OTHER, OTHER_ANIMATION_END);
+}
+
 void UpdateInstances(bool* anyTimeline, bool* anyPath)
 {
     CRoom* room = Run_GetCurrentRoom();
@@ -94,16 +102,33 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     if (Game_Header().majorVersion >= 2)
         pace.stepRate = Game_StepsPerSecond();
     bool timeline = *anyTimeline, path = *anyPath;
-    ActiveWalk_ForEach(room->active, [&](CInstance* at) {
+    // An instance with none of these marks has nothing to do here: its
+    // previous position is its position, it has no sprite, time line or path,
+    // and its object no animation end handler. Older games advance every
+    // image: their walk visits every instance.
+    const uint8_t marks =
+        pace.stepRate < 0 ? WORK_EVERY : WORK_PREVIOUS | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
+    InstanceWork_FollowHandlers();
+    ActiveWalk_ForEachMarked(room->active, marks, [&](CInstance* at, uint32_t slot) {
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
+        // Before the event below, whose changes mark the instance again.
+        uint8_t done = WORK_PREVIOUS;
+        if (at->spriteIndex < 0 && (animationEnd == nullptr || !HandlesAnimationEnd(at)))
+            done |= WORK_IMAGE;
+        if (!at->timelineRunning)
+            done |= WORK_TIMELINE;
+        InstanceWork_ClearSlot(slot, done);
         // Without a sprite the wrap adds or takes no frames: when it raises no
         // event, only the older games' image_speed step is left to do.
-        if (at->spriteIndex >= 0 || animationEnd != nullptr)
+        if (at->spriteIndex >= 0 || animationEnd != nullptr) {
             AnimateImage(at, pace, animationEnd);
-        else if (pace.stepRate < 0)
+            // the event may have given other objects handlers
+            InstanceWork_FollowHandlers();
+        } else if (pace.stepRate < 0) {
             at->imageIndex += at->imageSpeed;
+        }
         timeline = timeline || at->timelineRunning;
         path = path || at->pathIndex >= 0;
     });

@@ -3,6 +3,7 @@
 #include "world/instance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "resources/skeleton/skeleton_instance.h"
@@ -13,6 +14,7 @@
 #include "script/variable_names.h"
 #include "script/vm_exec.h"
 #include "world/instance_registry.h"
+#include "world/instance_work.h"
 #include "world/object.h"
 
 InstanceHooks g_InstanceHooks;
@@ -48,6 +50,7 @@ CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bo
     SetDefaultKind(VALUE_UNSET);
     i_movedlink.item = this;
     i_boxlink.item = this;
+    InstanceWork_Reset(i_boxslot);
     // Instance variables live in the dense slots, indexed by slot number.
     EnsureSlots(g_SlotVariableMode ? Variable_InstanceSlotCount() : 0);
     if (g_VMJSMode)
@@ -82,6 +85,8 @@ CInstance::~CInstance()
 
 void CInstance::MarkMoved()
 {
+    // A position that is not a number moves in the motion phase even at no speed.
+    InstanceWork_Mark(this, std::isnan(x) || std::isnan(y) ? WORK_PREVIOUS | WORK_MOTION : WORK_PREVIOUS);
     bboxDirty = true;
     moved = true;
     ForgetPackedBox();
@@ -99,6 +104,8 @@ void CInstance::SetObjectIndex(int32_t objectIndex0, bool addToObjectLists)
     if (object == nullptr)
         return;
     i_object = object;
+    // the object's defaults (visibility among them) reach every walk
+    InstanceWork_Mark(this, WORK_ALL);
     if (addToObjectLists)
         object->AddInstance(this);
     maskIndex = object->maskIndex;
@@ -119,6 +126,7 @@ void CInstance::ChangeObject(int32_t newObject)
     }
     objectIndex = newObject;
     i_object = Object_Lookup(newObject);
+    InstanceWork_Mark(this, WORK_ALL);
     if (i_object != nullptr) {
         maskIndex = i_object->maskIndex;
         depth = static_cast<float>(i_object->depth);
@@ -164,6 +172,7 @@ void CInstance::SetSpriteIndex(int32_t sprite)
     }
     if (static_cast<int64_t>(imageIndex) >= frames)
         imageIndex = 0;
+    InstanceWork_Mark(this, WORK_IMAGE | WORK_DRAW);
     MarkMoved();
 }
 

@@ -67,7 +67,8 @@ public:
     CSkeletonInstance* GetSkeletonInstance();
     /// Frees the skeleton state (the next GetSkeletonInstance makes another).
     void FreeSkeletonInstance();
-    /// Sets the box-dirty mark and puts the instance on the moved lists.
+    /// Sets the box-dirty mark and puts the instance on the moved lists;
+    /// the frame start copies its position to the previous one.
     void MarkMoved();
     /// The box may change: the list walks' packed box is dropped.
     void ForgetPackedBox()
@@ -88,6 +89,14 @@ public:
     void SetImageYScale(float v) override;
     void SetImageAngle(float v) override;
     void SetMaskIndex(int32_t i) override;
+    void SetFriction(float v) override;
+    void SetGravity(float v) override;
+    void SetXPrevious(float v) override;
+    void SetYPrevious(float v) override;
+    void SetPathPosition(float v) override;
+    void SetPathPositionPrevious(float v) override;
+    void SetVisible(bool v) override;
+    void SetTimelineRunning(bool v) override;
     /// Recomputes the bounding box from the mask sprite and hands the old and
     /// new box to the collision tree.
     void ComputeBoundingBox() override;
@@ -125,13 +134,16 @@ public:
 
     CInstance* Next() const { return i_next; }
 
-    // Room order links and the event-pass serial first: in the line after
-    // the base's walked fields, beside its box.
+    // Room order links first: in the line after the base's walked fields,
+    // beside its box.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
-    uint64_t i_serial = 0;
     // the skeleton state after them: the collision list walks read it
     CSkeletonInstance* i_skeleton = nullptr;
+    /// The instance's slot: its entry among the list walks' packed boxes
+    /// and its work marks (instance_work.h); read with the links when the
+    /// walks copy the room order.
+    uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_destroydone = false;
     bool i_carried = false;
     bool i_created = false;
@@ -152,18 +164,16 @@ public:
     bool i_intree = false;
     int32_t i_treerect[4] = {0, 0, 0, 0};
     uint32_t i_treeentry = UINT32_MAX;
-    /// The instance's entry among the list walks' packed boxes.
-    uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_objectChangePending = false;
     bool i_depthChangePending = false;
 };
 
 /// Asks for the memory of the line that the walks over the room's active
-/// list read and write of an instance (state flags, position, speeds, image
-/// and path).
+/// list read and write of an instance (state flags, position, speeds, the
+/// event-pass serial, image and path).
 inline void Instance_PrefetchHot(const CInstance* instance) { __builtin_prefetch(&instance->x); }
-/// Asks for that line and the next one (box, room-order links and the
-/// event-pass serial) ahead of their use.
+/// Asks for that line and the next one (friction, gravity, box and
+/// room-order links) ahead of their use.
 inline void Instance_PrefetchWalked(const CInstance* instance)
 {
     __builtin_prefetch(&instance->x);

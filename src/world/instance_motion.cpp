@@ -7,6 +7,7 @@
 #include "world/collision.h"
 #include "base/profiler.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/path.h"
 #include "world/sprite_shape.h"
 
@@ -71,6 +72,36 @@ void CInstance::SetImageYScale(float v) { SetShaping(this, &imageYScale, v); }
 void CInstance::SetImageAngle(float v) { SetShaping(this, &imageAngle, v); }
 void CInstance::SetMaskIndex(int32_t i) { SetShaping(this, &maskIndex, i); }
 
+namespace {
+
+// Stores a field the frame's walks read and marks the walks that act on it.
+template <typename T>
+void StoreWalked(CInstance* instance, T* field, T value, uint8_t marks)
+{
+    *field = value;
+    InstanceWork_Mark(instance, marks);
+}
+
+}  // namespace
+
+void CInstance::SetFriction(float v) { StoreWalked(this, &friction, v, WORK_MOTION); }
+void CInstance::SetGravity(float v) { StoreWalked(this, &gravity, v, WORK_MOTION); }
+void CInstance::SetXPrevious(float v) { StoreWalked(this, &xprevious, v, WORK_PREVIOUS); }
+void CInstance::SetYPrevious(float v) { StoreWalked(this, &yprevious, v, WORK_PREVIOUS); }
+// the base clamps the path positions to 0 .. 1
+void CInstance::SetPathPosition(float v)
+{
+    CInstanceBase::SetPathPosition(v);
+    InstanceWork_Mark(this, WORK_PREVIOUS);
+}
+void CInstance::SetPathPositionPrevious(float v)
+{
+    CInstanceBase::SetPathPositionPrevious(v);
+    InstanceWork_Mark(this, WORK_PREVIOUS);
+}
+void CInstance::SetVisible(bool v) { StoreWalked(this, &visible, v, WORK_VISIBLE | WORK_DRAW); }
+void CInstance::SetTimelineRunning(bool v) { StoreWalked(this, &timelineRunning, v, WORK_TIMELINE); }
+
 // ---- Speed and direction ----------------------------------------------------------
 
 void CInstance::SetDirection(float d)
@@ -125,6 +156,7 @@ void CInstance::SpeedToDirection()
     direction = static_cast<float>(Finite(d));
     float sum = static_cast<float>(static_cast<double>(hspeed) * hspeed + static_cast<double>(vspeed) * vspeed);
     speed = static_cast<float>(Finite(Snap(std::sqrt(static_cast<double>(sum)))));
+    InstanceWork_Mark(this, WORK_MOTION);
     MarkMoved();
 }
 
@@ -133,6 +165,7 @@ void CInstance::DirectionToSpeed()
     float a = direction * kPi / 180.0f;
     hspeed = static_cast<float>(Finite(Snap(std::cos(static_cast<double>(a)) * speed)));
     vspeed = static_cast<float>(Finite(Snap(std::sin(static_cast<double>(a)) * -static_cast<double>(speed))));
+    InstanceWork_Mark(this, WORK_MOTION);
     MarkMoved();
 }
 
@@ -209,6 +242,7 @@ void CInstance::ComputeBoundingBox()
 
 void CInstance::StartPath(int32_t path, float pathSpeed0, float scale, float orientation, bool relative, int32_t endAction)
 {
+    InstanceWork_Mark(this, WORK_MOTION | WORK_PREVIOUS);
     pathIndex = path;
     if (path < 0)
         return;
@@ -297,6 +331,7 @@ bool CInstance::AdvancePath()
         }
     }
     pathPosition = position;
+    InstanceWork_Mark(this, WORK_PREVIOUS);
     PathPosition at = p->GetPosition(position);
     PathPosition origin = p->GetPosition(0);
     double dx = at.x - origin.x, dy = at.y - origin.y;

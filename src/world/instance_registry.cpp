@@ -180,9 +180,13 @@ const std::vector<CInstance*>& ActiveInstanceList::Order()
 {
     if (m_orderChanges != changes) {
         m_order.clear();
+        m_slots.clear();
         m_order.reserve(static_cast<size_t>(count));
-        for (CInstance* at = head; at != nullptr; at = at->i_next)
+        m_slots.reserve(static_cast<size_t>(count));
+        for (CInstance* at = head; at != nullptr; at = at->i_next) {
             m_order.push_back(at);
+            m_slots.push_back(at->i_boxslot);
+        }
         m_orderChanges = changes;
     }
     return m_order;

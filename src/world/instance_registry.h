@@ -54,9 +54,17 @@ struct ActiveInstanceList {
     /// instead of from the one before, so they do not wait on each
     /// instance's memory in turn (see ActiveWalk_ForEach).
     const std::vector<CInstance*>& Order();
+    /// The slots (i_boxslot) of Order()'s instances, copied with it: a walk
+    /// finds an instance's work marks without reading the instance.
+    const std::vector<uint32_t>& OrderSlots()
+    {
+        Order();
+        return m_slots;
+    }
 
 private:
     std::vector<CInstance*> m_order;
+    std::vector<uint32_t> m_slots;
     uint64_t m_orderChanges = UINT64_MAX;
 };
 

@@ -10,6 +10,7 @@
 #include "script/variable_list.h"
 #include "script/variable_names.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/object.h"
 #include "world/room.h"
 #include "world/save_record.h"
@@ -79,6 +80,7 @@ void CInstance::Serialise(IBuffer* buffer)
 
 void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
 {
+    InstanceWork_Mark(this, WORK_ALL);
     SaveRecordReader r(buffer);
     id = r.S32();
     deactivated = r.Flag();
@@ -139,6 +141,7 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
 
 void CInstance::Assign(const CInstance* source, bool addToObjectLists)
 {
+    InstanceWork_Mark(this, WORK_ALL);
     if (i_object != nullptr) {
         i_object->RemoveInstance(this);
         i_object = nullptr;

@@ -38,6 +38,12 @@ static_assert(offsetof(CInstance, objectIndex) % kLine == 0, "the walked fields 
 static_assert(offsetof(CInstance, pathPositionPrevious) + sizeof(float) <= offsetof(CInstance, objectIndex) + kLine,
               "the walked fields fit in one cache line");
 static_assert(offsetof(CInstance, x) / kLine == offsetof(CInstance, objectIndex) / kLine);
+static_assert(offsetof(CInstance, i_serial) / kLine == offsetof(CInstance, objectIndex) / kLine,
+              "the event rows read the serial with the walked fields");
+// The room order is copied from the links with each instance's slot: both in the next line.
+static_assert(offsetof(CInstance, i_next) / kLine == offsetof(CInstance, objectIndex) / kLine + 1);
+static_assert(offsetof(CInstance, i_boxslot) / kLine == offsetof(CInstance, objectIndex) / kLine + 1,
+              "the slot shares the links' line");
 #pragma GCC diagnostic pop
 
 struct Chunk {

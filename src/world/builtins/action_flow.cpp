@@ -62,7 +62,7 @@ BUILTIN(F_ActionSetTimeline)
     if (CInstance* me = Action_Self(self)) {
         me->timelineIndex = timeline;
         me->timelinePosition = position;
-        me->timelineRunning = true;
+        me->SetTimelineRunning(true);
     }
 }
 
@@ -78,7 +78,7 @@ BUILTIN(F_ActionTimelineSet)
     if (CInstance* me = Action_Self(self)) {
         me->timelineIndex = timeline;
         me->timelinePosition = position;
-        me->timelineRunning = start == 0;
+        me->SetTimelineRunning(start == 0);
         me->timelineLoop = loop == 1;
     }
 }
@@ -86,20 +86,20 @@ BUILTIN(F_ActionTimelineSet)
 BUILTIN(F_ActionTimelineStart)
 {
     if (CInstance* me = Action_Self(self))
-        me->timelineRunning = true;
+        me->SetTimelineRunning(true);
 }
 
 BUILTIN(F_ActionTimelinePause)
 {
     if (CInstance* me = Action_Self(self))
-        me->timelineRunning = false;
+        me->SetTimelineRunning(false);
 }
 
 BUILTIN(F_ActionTimelineStop)
 {
     if (CInstance* me = Action_Self(self)) {
         me->timelinePosition = 0;
-        me->timelineRunning = false;
+        me->SetTimelineRunning(false);
     }
 }
 

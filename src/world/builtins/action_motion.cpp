@@ -77,11 +77,17 @@ BUILTIN(F_ActionSetGravity)
     float direction = a.F(0), amount = a.F(1);
     if (CInstance* me = Action_Self(self)) {
         me->gravityDirection = static_cast<float>(Action_RelValue(me->gravityDirection, direction));
-        me->gravity = static_cast<float>(Action_RelValue(me->gravity, amount));
+        me->SetGravity(static_cast<float>(Action_RelValue(me->gravity, amount)));
     }
 }
 
-BUILTIN(F_ActionSetFriction) { Action_SetField(&CInstanceBase::friction, self, argc, args); }
+BUILTIN(F_ActionSetFriction)
+{
+    BuiltinReader<1> a(argc, args);
+    float amount = a.F(0);
+    if (CInstance* me = Action_Self(self))
+        me->SetFriction(static_cast<float>(Action_RelValue(me->friction, amount)));
+}
 
 BUILTIN(F_ActionMovePoint)
 {

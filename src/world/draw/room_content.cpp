@@ -9,6 +9,7 @@
 #include "world/active_walk.h"
 #include "world/draw/room_draw.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/room.h"
 #include "world/room_state.h"
 
@@ -45,7 +46,16 @@ void DrawTile(const RoomTile& t, const ViewRect& region)
                  static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
 }
 
-bool Skipped(const CInstance* i) { return !i->IsLive() || !i->visible; }
+// Not drawn: gone, deactivated or invisible (the walks then pass it by its
+// marks until it may be visible again).
+bool Skipped(CInstance* i)
+{
+    if (!i->visible) {
+        InstanceWork_Clear(i, WORK_VISIBLE | WORK_DRAW);
+        return true;
+    }
+    return !i->IsLive();
+}
 
 }  // namespace
 
@@ -58,13 +68,13 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     DrawBackgrounds(room, region, false);
     size_t tile = 0;
     const auto& tiles = room->tiles;
-    ActiveReverseWalk walk(room->active);
+    ActiveReverseWalk walk(room->active, WORK_VISIBLE);
     CInstance* at = walk.Tail();
     float system = ParticleSystem_MaxDepth();
     for (;;) {
         while (tile < tiles.size() && !tiles[tile].visible)
             ++tile;
-        while (at != nullptr && Skipped(at))
+        while (at != nullptr && (walk.Unmarked(at) || Skipped(at)))
             at = walk.Before(at);
         bool haveTile = tile < tiles.size();
         if (at == nullptr && !haveTile)

@@ -21,6 +21,7 @@
 #include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/layers/layer_draw.h"
 #include "world/layers/layer_walk.h"
 #include "world/object.h"
@@ -72,7 +73,7 @@ void RunEvent(int32_t type, int32_t sub, Before before)
         while (CLayer* layer = walk.NextLayer(handled)) {
             const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
             Layer_RunScript(layer->id, layer->beginScript, type, sub);
-            while (CLayerElement* e = walk.NextElement()) {
+            while (CLayerElement* e = walk.NextElement(WORK_VISIBLE)) {
                 CInstance* at = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
                 if (at != nullptr && Drawable(at, type, sub)) {
                     before();
@@ -211,16 +212,24 @@ namespace {
 
 void Room_DrawInstance(CInstance* instance)
 {
-    if (!instance->IsLive() || !instance->visible)
+    if (!instance->visible) {
+        // the draw walks pass it until it may be visible again
+        InstanceWork_Clear(instance, WORK_VISIBLE | WORK_DRAW);
+        return;
+    }
+    if (!instance->IsLive())
         return;
     const EventHandlerMemo& memo = s_drawMemo.memo;
     if (instance->objectIndex != memo.object || memo.generation != g_ObjectHandlerGeneration)
         RememberDrawHandler(instance->objectIndex);
     if (!s_drawMemo.objectKnown)
         return;
-    // The default drawing draws the sprite: without one there is nothing to do.
-    if (memo.handler == nullptr && instance->spriteIndex < 0)
+    // The default drawing draws the sprite: without one there is nothing to
+    // do (the layer walks pass it until its sprite or the handlers change).
+    if (memo.handler == nullptr && instance->spriteIndex < 0) {
+        InstanceWork_Clear(instance, WORK_DRAW);
         return;
+    }
     // Copies: the handler may draw other instances, which reuse the memo.
     DrawInstanceWith(instance, memo.handler, memo.owner);
 }

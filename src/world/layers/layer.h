@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/clock.h"
@@ -113,10 +114,14 @@ struct CLayerTilemapElement : CLayerElement {
     uint32_t mask = 0x7FFFFFFF;
 };
 
-/// An element as a layer walk takes it down: the record and its id then.
+/// An element as a layer walk takes it down: the record and its id then,
+/// and for an element bound to an instance the instance's slot (i_boxslot;
+/// 0 for other elements), whose work marks the walk may read instead of the
+/// element and the instance.
 struct LayerWalkEntry {
     void* record;
     int32_t id;
+    uint32_t slot;
 };
 
 class CLayer {
@@ -136,8 +141,9 @@ public:
     CLayer* next = nullptr;
     CLayer* prev = nullptr;
     /// The elements in order as layer walks take them down, kept until an
-    /// element list of any layer changes (Layer_ElementListChanges).
-    std::vector<LayerWalkEntry> walkCopy;
+    /// element list of any layer changes (Layer_ElementListChanges). A walk
+    /// holds the copy it took: a newer one is a new vector.
+    std::shared_ptr<const std::vector<LayerWalkEntry>> walkCopy;
     uint64_t walkCopyChanges = UINT64_MAX;
 };
 
@@ -211,6 +217,8 @@ int32_t Room_FindInstanceLayerId(CRoom* room, int32_t instanceId);
 // ---- List operations --------------------------------------------------------------
 /// Counts every change of any layer's element list.
 uint64_t Layer_ElementListChanges();
+/// An element changed what the walk copies hold of it (its instance).
+void Layer_NoteElementsChanged();
 void Layer_AppendElement(CLayer* layer, CLayerElement* element);
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element);
 /// Appends every element of `from` to `layer`, leaving `from` empty.

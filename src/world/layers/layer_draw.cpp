@@ -23,6 +23,7 @@
 #include "world/draw/room_draw.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/instance_work.h"
 #include "world/layers/layer.h"
 #include "world/layers/layer_dummy.h"
 #include "world/layers/layer_walk.h"
@@ -338,7 +339,9 @@ void Room_DrawLayers(CRoom* room, const ViewRect& region)
         GR_3D_SetDepth(static_cast<float>(layer->depth));
         const bool shaded = layer->shader != -1 && Shader_SetByIndex(layer->shader);
         Layer_RunScript(layer->id, layer->beginScript, EVENT_DRAW, 0);
-        while (CLayerElement* e = walk.NextElement()) {
+        // instances known to draw nothing are passed by their marks (renewed
+        // when a handler run here changes the objects' handlers)
+        while (CLayerElement* e = walk.NextElement(InstanceWork_DrawMarks())) {
             switch (e->kind) {
             case LAYER_ELEMENT_BACKGROUND:
                 DrawBackgroundElement(region, layer, static_cast<CLayerBackgroundElement*>(e));

@@ -141,6 +141,7 @@ int32_t AnimatedCount(const CLayerElement* element)
 }  // namespace
 
 uint64_t Layer_ElementListChanges() { return s_elementListChanges; }
+void Layer_NoteElementsChanged() { ++s_elementListChanges; }
 
 void Layer_AppendElement(CLayer* layer, CLayerElement* element)
 {

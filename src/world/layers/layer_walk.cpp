@@ -1,5 +1,6 @@
-// LayerWalk: the snapshots are reused between walks (walks nest when an
-// event draws the room again).
+// LayerWalk: the layer snapshots are reused between walks (walks nest when
+// an event draws the room again); element snapshots are the layers' own
+// walk copies, shared.
 #include "world/layers/layer_walk.h"
 
 std::vector<std::vector<LayerWalk::Entry>*>& LayerWalk::FreeBuffers()
@@ -19,17 +20,38 @@ std::vector<LayerWalk::Entry>* LayerWalk::TakeBuffer()
     return b;
 }
 
-LayerWalk::LayerWalk(CRoom* room) : m_room(room), m_layers(TakeBuffer()), m_elements(TakeBuffer())
+namespace {
+
+const std::shared_ptr<const std::vector<LayerWalkEntry>>& NoElements()
+{
+    static auto* none = new std::shared_ptr<const std::vector<LayerWalkEntry>>(
+        std::make_shared<const std::vector<LayerWalkEntry>>());
+    return *none;
+}
+
+// The element as walks take it down: an instance element with the slot of
+// its instance.
+LayerWalkEntry EntryOf(CLayerElement* x)
+{
+    uint32_t slot = 0;
+    if (x->kind == LAYER_ELEMENT_INSTANCE)
+        if (const CInstance* instance = static_cast<CLayerInstanceElement*>(x)->instance)
+            slot = instance->i_boxslot;
+    return LayerWalkEntry{x, x->id, slot};
+}
+
+}  // namespace
+
+LayerWalk::LayerWalk(CRoom* room) : m_room(room), m_layers(TakeBuffer()), m_elements(NoElements())
 {
     if (room != nullptr)
         for (CLayer* l = room->layers.last; l != nullptr; l = l->prev)
-            m_layers->push_back(Entry{l, l->id});
+            m_layers->push_back(Entry{l, l->id, 0});
 }
 
 LayerWalk::~LayerWalk()
 {
     FreeBuffers().push_back(m_layers);
-    FreeBuffers().push_back(m_elements);
 }
 
 CLayer* LayerWalk::NextLayer(bool elements)
@@ -40,19 +62,20 @@ CLayer* LayerWalk::NextLayer(bool elements)
         if (m_room->layerMap.Get(e.id) != layer || !layer->visible)
             continue;
         m_current = layer;
-        m_elements->clear();
+        m_elements = NoElements();
         if (elements) {
             // The layer keeps its copy while no element list changes: walks
-            // of unchanged layers copy it instead of following every link.
+            // of unchanged layers share it instead of following every link.
             const uint64_t changes = Layer_ElementListChanges();
-            if (layer->walkCopyChanges != changes) {
-                layer->walkCopy.clear();
-                layer->walkCopy.reserve(static_cast<size_t>(layer->elements.count));
+            if (layer->walkCopyChanges != changes || layer->walkCopy == nullptr) {
+                auto copy = std::make_shared<std::vector<Entry>>();
+                copy->reserve(static_cast<size_t>(layer->elements.count));
                 for (CLayerElement* x = layer->elements.first; x != nullptr; x = x->next)
-                    layer->walkCopy.push_back(Entry{x, x->id});
+                    copy->push_back(EntryOf(x));
+                layer->walkCopy = std::move(copy);
                 layer->walkCopyChanges = changes;
             }
-            m_elements->assign(layer->walkCopy.begin(), layer->walkCopy.end());
+            m_elements = layer->walkCopy;
         }
         m_element = 0;
         m_elementStamp = m_room->elementMap.Changes();
@@ -62,12 +85,12 @@ CLayer* LayerWalk::NextLayer(bool elements)
     return nullptr;
 }
 
-CLayerElement* LayerWalk::NextCheckedElement()
+CLayerElement* LayerWalk::NextCheckedElement(uint8_t marks)
 {
     while (m_element < m_elements->size()) {
         Entry e = (*m_elements)[m_element++];
         auto* element = static_cast<CLayerElement*>(e.record);
-        if (m_room->elementMap.Get(e.id) == element)
+        if (m_room->elementMap.Get(e.id) == element && InstanceWork_Has(e.slot, marks))
             return element;
     }
     return nullptr;

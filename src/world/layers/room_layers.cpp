@@ -152,6 +152,7 @@ void Layer_BindInstanceElement(CRoom* room, CLayer* layer, CLayerElement* elemen
         }
     }
     e->instance = instance;
+    Layer_NoteElementsChanged();
     instance->layerId = layer->id;
     instance->onLayer = true;
     e->bound = true;
