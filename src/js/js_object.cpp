@@ -262,8 +262,11 @@ void* DefaultHook(int32_t index)
 
 // The property hook of internal `index`: the nearest entry along the chain,
 // an ordinary object standing for the default hooks it holds no entries of.
-void* HookOf(QVObjectBase* object, int32_t index)
+inline void* HookOf(QVObjectBase* object, int32_t index)
 {
+    // most often an ordinary object without entries of its own: no walk
+    if (object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals()) [[likely]]
+        return DefaultHook(index);
     bool ordinary = false;
     RValue* hook = NearestInternal(object, index, &ordinary);
     if (hook != nullptr)

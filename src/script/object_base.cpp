@@ -58,10 +58,11 @@ void QVObjectBase::ReleaseContents()
             ReleaseSlot(&entry.second);
         m_extras->overflow->clear();
     }
-    for (int32_t i = 0; i < m_extras->internalCount; ++i) {
+    for (int32_t i = 0; i < m_extras->internalCount; ++i)
         ReleaseSlot(&m_extras->internals[i]);
-        m_extras->internals[i] = RValue_Unset();
-    }
+    // the next user starts with none: an ordinary object then answers its
+    // hooks without a walk
+    m_extras->internalCount = 0;
 }
 
 ObjectExtras* QVObjectBase::Extras()
@@ -74,32 +75,71 @@ ObjectExtras* QVObjectBase::Extras()
         m_extras->overflow = nullptr;
         m_extras->slotCapacity = 0;
         m_extras->internalCount = 0;
+        m_extras->internalRoom = 0;
     }
     return m_extras;
 }
 
+namespace {
+
+constexpr const char* kInternalNames[INTERNAL_COUNT] = {
+    "[[Prototype]]", "[[Class]]", "[[Extensible]]", "[[GetOwnProperty]]", "[[Delete]]",
+    "[[DefineOwnProperty]]", "[[Call_Cpp]]", "[[HasInstance]]", "[[Construct]]", "[[Call_Script]]",
+    "[[Code]]", "[[FormalParameters]]", "[[Scope]]", "[[Call_Cpp_Builtin]]", "[[PrimitiveValue]]",
+    "[[PrimitiveValue_UTF16]]",
+};
+
+constexpr size_t TextLength(const char* text)
+{
+    size_t n = 0;
+    while (text[n] != '\0')
+        ++n;
+    return n;
+}
+
+// The length and the first letter inside the brackets tell the names apart:
+// they pick the one name worth comparing.
+constexpr uint32_t kInternalBuckets = 32;
+constexpr uint32_t InternalBucket(size_t length, char first)
+{
+    return static_cast<uint32_t>(length * 14 + static_cast<unsigned char>(first)) & (kInternalBuckets - 1);
+}
+
+struct InternalLookup {
+    std::array<int8_t, kInternalBuckets> index{};
+    std::array<uint8_t, INTERNAL_COUNT> length{};
+    bool distinct = true;
+};
+
+constexpr InternalLookup MakeInternalLookup()
+{
+    InternalLookup t;
+    for (auto& i : t.index)
+        i = -1;
+    for (int32_t i = 0; i < INTERNAL_COUNT; ++i) {
+        const size_t length = TextLength(kInternalNames[i]);
+        t.length[i] = static_cast<uint8_t>(length);
+        int8_t& at = t.index[InternalBucket(length, kInternalNames[i][2])];
+        t.distinct = t.distinct && at < 0;
+        at = static_cast<int8_t>(i);
+    }
+    return t;
+}
+
+constexpr InternalLookup kInternalLookup = MakeInternalLookup();
+static_assert(kInternalLookup.distinct, "two internal property names share a bucket");
+
+}  // namespace
+
 int32_t ObjectInternal_Index(const char* name)
 {
-    static const char* const kNames[INTERNAL_COUNT] = {
-        "[[Prototype]]", "[[Class]]", "[[Extensible]]", "[[GetOwnProperty]]", "[[Delete]]",
-        "[[DefineOwnProperty]]", "[[Call_Cpp]]", "[[HasInstance]]", "[[Construct]]", "[[Call_Script]]",
-        "[[Code]]", "[[FormalParameters]]", "[[Scope]]", "[[Call_Cpp_Builtin]]", "[[PrimitiveValue]]",
-        "[[PrimitiveValue_UTF16]]",
-    };
-    // the length picks the one or two names worth comparing
-    static const auto kLengths = [] {
-        std::array<size_t, INTERNAL_COUNT> lengths{};
-        for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
-            lengths[i] = std::strlen(kNames[i]);
-        return lengths;
-    }();
     if (name == nullptr || name[0] != '[' || name[1] != '[')
         return -1;
-    size_t length = std::strlen(name);
-    for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
-        if (kLengths[i] == length && std::memcmp(kNames[i] + 2, name + 2, length - 2) == 0)
-            return i;
-    return -1;
+    const size_t length = std::strlen(name);
+    const int32_t i = kInternalLookup.index[InternalBucket(length, name[2])];
+    if (i < 0 || kInternalLookup.length[i] != length || std::memcmp(kInternalNames[i] + 2, name + 2, length - 2) != 0)
+        return -1;
+    return i;
 }
 
 RValue* QVObjectBase::InternalSlot(int32_t i)
@@ -112,14 +152,17 @@ RValue* QVObjectBase::InternalSlot(int32_t i)
         int32_t n = i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY - 1
                     : i < INTERNAL_CALL_CPP       ? INTERNAL_CALL_CPP - 1
                                                   : INTERNAL_COUNT - 1;
-        const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
-        auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
-        if (grown == nullptr)
-            MemoryManager_OutOfMemory(static_cast<long long>(bytes));
-        for (int32_t k = grown->internalCount; k < n; ++k)
-            grown->internals[k] = RValue_Unset();
-        grown->internalCount = n;
-        m_extras = extras = grown;
+        if (n > extras->internalRoom) {
+            const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
+            auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
+            if (grown == nullptr)
+                MemoryManager_OutOfMemory(static_cast<long long>(bytes));
+            grown->internalRoom = static_cast<int16_t>(n);
+            m_extras = extras = grown;
+        }
+        for (int32_t k = extras->internalCount; k < n; ++k)
+            extras->internals[k] = RValue_Unset();
+        extras->internalCount = static_cast<int16_t>(n);
     }
     return &extras->internals[i - 1];
 }

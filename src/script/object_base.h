@@ -38,12 +38,14 @@ int32_t ObjectInternal_Index(const char* name);
 /// Fields an object needs only for some uses: the outer scope of a scope
 /// object, the room of the dense slot array, the overflow map of slot
 /// numbers past it and the internal properties other than the prototype
-/// (index i at internals[i - 1]). Plain objects have none.
+/// (index i at internals[i - 1]). Plain objects have none. A pooled object
+/// keeps the block: its room stays for the next user, its count drops to 0.
 struct ObjectExtras {
     QVObjectBase* outerScope;
     std::unordered_map<int32_t, RValue>* overflow;
     int32_t slotCapacity;
-    int32_t internalCount;
+    int16_t internalCount;
+    int16_t internalRoom;
     RValue internals[];
 };
 
