@@ -112,6 +112,57 @@ TEST(ObjectBase, PointerMembersAndExtensibility)
     QVObjectBase_Free(o);
 }
 
+TEST(ObjectBase, InternalNamesMapToTheirIndexAndNothingElseDoes)
+{
+    const struct {
+        const char* name;
+        int32_t index;
+    } cases[] = {
+        {"[[Prototype]]", INTERNAL_PROTOTYPE}, {"[[Class]]", INTERNAL_CLASS}, {"[[Extensible]]", INTERNAL_EXTENSIBLE},
+        {"[[GetOwnProperty]]", INTERNAL_GET_OWN_PROPERTY}, {"[[Delete]]", INTERNAL_DELETE},
+        {"[[DefineOwnProperty]]", INTERNAL_DEFINE_OWN_PROPERTY}, {"[[Call_Cpp]]", INTERNAL_CALL_CPP},
+        {"[[HasInstance]]", INTERNAL_HAS_INSTANCE}, {"[[Construct]]", INTERNAL_CONSTRUCT},
+        {"[[Call_Script]]", INTERNAL_CALL_SCRIPT}, {"[[Code]]", INTERNAL_CODE},
+        {"[[FormalParameters]]", INTERNAL_FORMAL_PARAMETERS}, {"[[Scope]]", INTERNAL_SCOPE},
+        {"[[Call_Cpp_Builtin]]", INTERNAL_CALL_CPP_BUILTIN}, {"[[PrimitiveValue]]", INTERNAL_PRIMITIVE_VALUE},
+        {"[[PrimitiveValue_UTF16]]", INTERNAL_PRIMITIVE_VALUE_UTF16},
+        // same length and first letter as a real name, or one byte off
+        {"[[Cxass]]", -1}, {"[[Scopf]]", -1}, {"[[Class]", -1}, {"[[Class]]]", -1}, {"[[class]]", -1},
+        {"[[PrimitiveValue_UTF8]]", -1}, {"[[Prototype]]x", -1}, {"[(Prototype]]", -1}, {"[[", -1}, {"[", -1},
+        {"", -1}, {"Prototype", -1}, {nullptr, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectInternal_Index(c.name), c.index) << (c.name != nullptr ? c.name : "(null)");
+}
+
+TEST(ObjectBase, ReusedObjectStartsWithoutInternals)
+{
+    QVObjectBase* f = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    *f->InternalSlot(INTERNAL_PRIMITIVE_VALUE) = RValue_Real(7);
+    *f->InternalSlot(INTERNAL_CLASS) = RValue_Real(1);
+    ASSERT_TRUE(f->HasInternals());
+    QVObjectBase_Free(f);
+    QVObjectBase* o = QVObjectBase_Alloc(0, VALUE_UNSET, true);
+    ASSERT_EQ(o, f);  // the pool hands the same object back
+    EXPECT_FALSE(o->HasInternals());
+    int32_t seen = 0;
+    o->ForEachInternal([&](RValue*) { ++seen; });
+    EXPECT_EQ(seen, 0);
+    for (int32_t i = 0; i < INTERNAL_COUNT; ++i)
+        EXPECT_EQ(o->Internal(i), nullptr) << i;
+    // Taking internals again reuses the block's room: what the earlier user
+    // held there does not come back.
+    *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
+    EXPECT_EQ(o->Internal(INTERNAL_CLASS), nullptr);
+    *o->InternalSlot(INTERNAL_CODE) = RValue_Real(3);
+    EXPECT_EQ(o->Internal(INTERNAL_PRIMITIVE_VALUE), nullptr);
+    ASSERT_NE(o->Internal(INTERNAL_EXTENSIBLE), nullptr);
+    EXPECT_EQ(o->Internal(INTERNAL_EXTENSIBLE)->val, 0.0);
+    ASSERT_NE(o->Internal(INTERNAL_CODE), nullptr);
+    EXPECT_EQ(o->Internal(INTERNAL_CODE)->val, 3.0);
+    QVObjectBase_Free(o);
+}
+
 TEST(InstanceBase, MotionSettersKeepBothFormsInStep)
 {
     struct Case { const char* name; float direction; float speed; float hspeed; float vspeed; };
