@@ -75,7 +75,6 @@ ObjectExtras* QVObjectBase::Extras()
         m_extras->overflow = nullptr;
         m_extras->slotCapacity = 0;
         m_extras->internalCount = 0;
-        m_extras->internalRoom = 0;
     }
     return m_extras;
 }
@@ -152,17 +151,16 @@ RValue* QVObjectBase::InternalSlot(int32_t i)
         int32_t n = i < INTERNAL_GET_OWN_PROPERTY ? INTERNAL_GET_OWN_PROPERTY - 1
                     : i < INTERNAL_CALL_CPP       ? INTERNAL_CALL_CPP - 1
                                                   : INTERNAL_COUNT - 1;
-        if (n > extras->internalRoom) {
-            const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
-            auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
-            if (grown == nullptr)
-                MemoryManager_OutOfMemory(static_cast<long long>(bytes));
-            grown->internalRoom = static_cast<int16_t>(n);
-            m_extras = extras = grown;
-        }
-        for (int32_t k = extras->internalCount; k < n; ++k)
-            extras->internals[k] = RValue_Unset();
-        extras->internalCount = static_cast<int16_t>(n);
+        // (a block kept from an earlier user mostly has the room already:
+        // the resize then stays in place)
+        const size_t bytes = sizeof(ObjectExtras) + sizeof(RValue) * static_cast<size_t>(n);
+        auto* grown = static_cast<ObjectExtras*>(std::realloc(extras, bytes));
+        if (grown == nullptr)
+            MemoryManager_OutOfMemory(static_cast<long long>(bytes));
+        for (int32_t k = grown->internalCount; k < n; ++k)
+            grown->internals[k] = RValue_Unset();
+        grown->internalCount = n;
+        m_extras = extras = grown;
     }
     return &extras->internals[i - 1];
 }

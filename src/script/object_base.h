@@ -39,13 +39,12 @@ int32_t ObjectInternal_Index(const char* name);
 /// object, the room of the dense slot array, the overflow map of slot
 /// numbers past it and the internal properties other than the prototype
 /// (index i at internals[i - 1]). Plain objects have none. A pooled object
-/// keeps the block: its room stays for the next user, its count drops to 0.
+/// keeps the block for the next user with a count of 0.
 struct ObjectExtras {
     QVObjectBase* outerScope;
     std::unordered_map<int32_t, RValue>* overflow;
     int32_t slotCapacity;
-    int16_t internalCount;
-    int16_t internalRoom;
+    int32_t internalCount;
     RValue internals[];
 };
 
