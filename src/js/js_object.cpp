@@ -229,13 +229,19 @@ bool IsAbsentOrUndefined(const RValue& v)
 
 bool SlotIsSet(const RValue* v) { return v != nullptr && RValue_Kind(*v) != VALUE_UNSET && RValue_Kind(*v) != VALUE_UNDEFINED; }
 
+// An ordinary object without internal entries of its own: it has what every
+// ordinary object has (the most common case of the lookups below).
+bool BareOrdinary(const QVObjectBase* object)
+{
+    return object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals();
+}
+
 // The nearest entry of internal `index` along the chain. An ordinary object
 // holds no entries for what every ordinary object has: reaching one first
 // gives null with *ordinary set.
 RValue* NearestInternal(QVObjectBase* object, int32_t index, bool* ordinary)
 {
-    // most often an ordinary object without entries of its own
-    *ordinary = object != nullptr && object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals();
+    *ordinary = object != nullptr && BareOrdinary(object);
     if (*ordinary)
         return nullptr;
     for (int32_t depth = 0; object != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
@@ -262,10 +268,10 @@ void* DefaultHook(int32_t index)
 
 // The property hook of internal `index`: the nearest entry along the chain,
 // an ordinary object standing for the default hooks it holds no entries of.
+// The object is not null.
 inline void* HookOf(QVObjectBase* object, int32_t index)
 {
-    // most often an ordinary object without entries of its own: no walk
-    if (object->objectKind == OBJECT_KIND_JS_ORDINARY && !object->HasInternals()) [[likely]]
+    if (BareOrdinary(object)) [[likely]]
         return DefaultHook(index);
     bool ordinary = false;
     RValue* hook = NearestInternal(object, index, &ordinary);
