@@ -58,8 +58,8 @@ private:
         // The instances a few slots ahead are fetched while the visit runs:
         // the head of the object and the walked fields (what a handler's run
         // reads and a move writes); nearer ones, their variables.
-        constexpr size_t kAhead = 4;
-        constexpr size_t kVariablesAhead = 2;
+        constexpr size_t kAhead = 16;
+        constexpr size_t kVariablesAhead = 8;
         while (m_slot < m_object->instances.SlotCount()) {
             const size_t k = m_slot++;
             if (k + kAhead < m_object->instances.SlotCount())
