@@ -350,6 +350,17 @@ public:
     /// Live: neither marked for destruction nor deactivated.
     bool IsLive() const { return !markedForDestruction && !deactivated; }
 
+    // In the line of the object base's header, which a handler's run reads
+    // anyway (the slots): what a move writes besides the position. The
+    // box-dirty and moved marks; whether the world's list walks hold this
+    // instance's box among their packed boxes (a move then drops it there);
+    // the instance's slot among those boxes and the work marks, set by the
+    // world (instance_work.h).
+    bool bboxDirty = false;
+    bool moved = false;
+    bool boxPacked = false;
+    uint32_t i_boxslot = 0;
+
     int32_t id = 0;
     float xstart = 0, ystart = 0;
     float direction = 0, speed = 0, gravityDirection = 270;
@@ -372,7 +383,7 @@ public:
     void* withList = nullptr;
     // Unused: places the block below at the start of a cache line (instances
     // are stored on cache-line boundaries).
-    uint64_t layoutPadding[4] = {};
+    uint64_t layoutPadding[3] = {};
 
     // What the frame's walks and event rows read and write of an instance
     // they visit (state, position, speed, the event-pass serial, image, path
@@ -394,18 +405,12 @@ public:
     float pathPosition = 0, pathPositionPrevious = 0;
 
     // The next line: friction and gravity (the motion walk reads them of
-    // instances that move, whose move writes this line's marks), the box
-    // with its marks (the collision queries' list walks read these of every
-    // candidate), then the room-order links of CInstance.
+    // instances that move), the box (the collision queries' list walks read
+    // it of every candidate), then the room-order links of CInstance.
     float friction = 0, gravity = 0;
-    bool bboxDirty = false;
-    bool moved = false;
     bool solid = false;
     bool persistent = false;
     bool timelineLoop = false;
-    // the world's list walks hold this instance's box among their packed
-    // boxes (a move then drops it there)
-    bool boxPacked = false;
     int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
 };
 

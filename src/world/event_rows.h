@@ -56,16 +56,15 @@ private:
     CInstance* NextSlot()
     {
         // The instances a few slots ahead are fetched while the visit runs:
-        // the walked fields and the head of the object (what a handler's run
-        // reads first); nearer ones, their variables.
-        constexpr size_t kAhead = 4;
-        constexpr size_t kVariablesAhead = 2;
+        // the head of the object and the walked fields (what a handler's run
+        // reads and a move writes); nearer ones, their variables.
+        constexpr size_t kAhead = 16;
+        constexpr size_t kVariablesAhead = 8;
         while (m_slot < m_object->instances.SlotCount()) {
             const size_t k = m_slot++;
             if (k + kAhead < m_object->instances.SlotCount())
                 if (const CInstance* ahead = m_object->instances.Slot(k + kAhead)) {
-                    Instance_PrefetchWalked(ahead);
-                    __builtin_prefetch(ahead);
+                    Instance_PrefetchRun(ahead);
                 }
             if (k + kVariablesAhead < m_object->instances.SlotCount())
                 if (const CInstance* ahead = m_object->instances.Slot(k + kVariablesAhead))

@@ -47,6 +47,7 @@ void AddUnique(std::vector<CInstance*>& list, CInstance* instance)
 
 CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex0, bool addToObjectLists)
 {
+    i_boxslot = PackedBoxes_Acquire();
     SetDefaultKind(VALUE_UNSET);
     i_movedlink.item = this;
     i_boxlink.item = this;

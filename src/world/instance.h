@@ -140,10 +140,6 @@ public:
     CInstance* i_prev = nullptr;
     // the skeleton state after them: the collision list walks read it
     CSkeletonInstance* i_skeleton = nullptr;
-    /// The instance's slot: its entry among the list walks' packed boxes
-    /// and its work marks (instance_work.h); read with the links when the
-    /// walks copy the room order.
-    uint32_t i_boxslot = PackedBoxes_Acquire();
     bool i_destroydone = false;
     bool i_carried = false;
     bool i_created = false;
@@ -172,12 +168,12 @@ public:
 /// list read and write of an instance (state flags, position, speeds, the
 /// event-pass serial, image and path).
 inline void Instance_PrefetchHot(const CInstance* instance) { __builtin_prefetch(&instance->x); }
-/// Asks for that line and the next one (friction, gravity, box and
-/// room-order links) ahead of their use.
-inline void Instance_PrefetchWalked(const CInstance* instance)
+/// Asks for the first line (the variable slots and what a move marks) and
+/// the walked line ahead of a handler's run.
+inline void Instance_PrefetchRun(const CInstance* instance)
 {
+    __builtin_prefetch(instance);
     __builtin_prefetch(&instance->x);
-    __builtin_prefetch(&instance->i_next);
 }
 
 /// Size of the fixed part of an instance's save record.

@@ -40,10 +40,15 @@ static_assert(offsetof(CInstance, pathPositionPrevious) + sizeof(float) <= offse
 static_assert(offsetof(CInstance, x) / kLine == offsetof(CInstance, objectIndex) / kLine);
 static_assert(offsetof(CInstance, i_serial) / kLine == offsetof(CInstance, objectIndex) / kLine,
               "the event rows read the serial with the walked fields");
-// The room order is copied from the links with each instance's slot: both in the next line.
+// The room order's links: in the next line.
 static_assert(offsetof(CInstance, i_next) / kLine == offsetof(CInstance, objectIndex) / kLine + 1);
-static_assert(offsetof(CInstance, i_boxslot) / kLine == offsetof(CInstance, objectIndex) / kLine + 1,
-              "the slot shares the links' line");
+// What a move writes besides the position (the marks and the slot they are
+// kept by) shares the first line with the variable slots, which a handler's
+// run reads: a moving instance's run touches two lines of it, not three.
+static_assert(offsetof(CInstance, slots) / kLine == 0);
+static_assert(offsetof(CInstance, i_boxslot) / kLine == 0 && offsetof(CInstance, bboxDirty) / kLine == 0 &&
+                  offsetof(CInstance, moved) / kLine == 0 && offsetof(CInstance, boxPacked) / kLine == 0,
+              "a move's marks share the slots' line");
 #pragma GCC diagnostic pop
 
 struct Chunk {
