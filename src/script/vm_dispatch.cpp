@@ -96,6 +96,19 @@ inline bool StorePlainElement(RValue* array, int32_t index, const RValue& v)
     return true;
 }
 
+// The decoded op a script's code starts at, or null when its code is not
+// decoded or its entry is not an instruction inside it: such calls go
+// through the handler.
+inline const VMOp* DecodedEntry(const CCode* callee)
+{
+    const VMBuffer* buffer = callee->bytecode;
+    const VMDecoded* decoded = buffer->decoded;
+    int32_t entry = callee->entryOffset;
+    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
+        return nullptr;
+    return decoded->ops + (entry >> 2);
+}
+
 // The scope of a built-in variable op's operand.
 inline int32_t BuiltinScopeOf(const VMOp& op)
 {
@@ -927,18 +940,16 @@ L_CALL_SCRIPT : {
     if (callee == nullptr || callee->bytecode == nullptr || g_VMTrace || ctx->framePointer - sp < 16 * argc ||
         sp - VM_FRAME_SIZE < stackLow) [[unlikely]]
         goto L_GENERIC;
-    const VMBuffer* buffer = callee->bytecode;
-    const VMDecoded* decoded = buffer->decoded;
-    int32_t entry = callee->entryOffset;
-    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
+    const VMOp* start = DecodedEntry(callee);
+    if (start == nullptr) [[unlikely]]
         goto L_GENERIC;
     pc = static_cast<int32_t>(op - ops) * 4;
     ctx->instructionPc = pc;
     ctx->pc = pc + 8;
     sp = VM_EnterScript(ctx, callee, argc, sp, nullptr, nullptr);
-    code = buffer->data;
-    ops = decoded->ops;
-    op = ops + (entry >> 2);
+    code = callee->bytecode->data;
+    ops = callee->bytecode->decoded->ops;
+    op = start;
     locals = ctx->locals;
     DISPATCH();
 }
@@ -980,10 +991,8 @@ L_CALL_VALUE : {
     CCode* callee = VM_DirectCallCode(VM_LoadValue(sp), thisValue, &scope);
     if (callee == nullptr) [[unlikely]]
         goto L_GENERIC;
-    const VMBuffer* buffer = callee->bytecode;
-    const VMDecoded* decoded = buffer->decoded;
-    int32_t entry = callee->entryOffset;
-    if (decoded == nullptr || (entry & 3) != 0 || entry < 0 || entry >= buffer->size) [[unlikely]]
+    const VMOp* start = DecodedEntry(callee);
+    if (start == nullptr) [[unlikely]]
         goto L_GENERIC;
     pc = static_cast<int32_t>(op - ops) * 4;
     ctx->instructionPc = pc;
@@ -994,9 +1003,9 @@ L_CALL_VALUE : {
     ctx->localsBorrowed = 0;  // the frame's own: its return gives it back
     ctx->self = reinterpret_cast<CInstance*>(thisValue.pObj);
     selfObject = Instance_Base(ctx->self);
-    code = buffer->data;
-    ops = decoded->ops;
-    op = ops + (entry >> 2);
+    code = callee->bytecode->data;
+    ops = callee->bytecode->decoded->ops;
+    op = start;
     DISPATCH();
 }
 L_PUSH_SCOPE_HEAD : {
