@@ -366,7 +366,9 @@ except OSError:
 // sending its packet slowly stays.
 TEST_F(FramingTest, StalledPacketsDropTheirConnection)
 {
-    Network_Config().packetStallMs = 700;
+    // The slow peer's bytes come 0.1 s apart, far inside the stall time, so
+    // a loaded machine's late wake-ups do not make it look stalled.
+    Network_Config().packetStallMs = 1500;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + R"(
@@ -383,9 +385,9 @@ def closed(s):
         return False
     except OSError:
         return True
-for i in range(20):
+for i in range(30):
     slow.sendall(b'w')
-    time.sleep(0.15)
+    time.sleep(0.1)
 print('stalled', closed(stalled), 'slow', closed(slow))
 )");
     ASSERT_EQ(peer.Ready(), "ready");
