@@ -3,7 +3,10 @@
 // A new instance takes the free block nearest the start of the storage (the
 // first chunk with a free block, its first free block): after many instances
 // are freed, in whatever order, the next ones are laid out in order again
-// instead of scattered over the blocks in the order they were freed. Under
+// instead of scattered over the blocks in the order they were freed. Chunks
+// are carved in turn from large regions mapped on large pages where the
+// system gives them: a frame's walks over many thousands of instances then
+// take few address-translation misses. Under
 // the address sanitizer a free block is poisoned until it is handed out
 // again, so that a use after free is still caught.
 #include <algorithm>
@@ -17,6 +20,7 @@
 
 #include "core/address_poison.h"
 #include "core/memory_manager.h"
+#include "platform/posix/large_pages_posix.h"
 #include "world/instance.h"
 
 namespace {
@@ -58,8 +62,15 @@ struct Chunk {
     size_t freeCount = 0;
 };
 
+// A region is a few large pages: a game with few instances touches only the
+// first of them.
+constexpr size_t kRegionBytes = 8 * kLargePageBytes;
+static_assert(kRegionBytes >= 16 * ChunkBytes(), "a region holds many chunks");
+
 struct InstanceStorage {
     std::mutex lock;  // the debugger's thread may make a watch instance
+    char* regionAt = nullptr;       // the next chunk's memory in the current region
+    size_t regionLeft = 0;          // bytes left there
     std::vector<Chunk*> chunks;     // in making order; they live as long as the process
     std::vector<Chunk*> byAddress;  // the same, by base address
     size_t firstFree = 0;           // no chunk before this one has a free block
@@ -71,12 +82,30 @@ InstanceStorage& Storage()
     return *storage;
 }
 
+// Memory for one chunk: the next of the current region, a new region when
+// it is used up, and the heap when no region can be mapped.
+char* ChunkMemory(InstanceStorage& s)
+{
+    if (s.regionLeft < ChunkBytes()) {
+        s.regionAt = static_cast<char*>(LargePages_Map(kRegionBytes));
+        s.regionLeft = s.regionAt != nullptr ? kRegionBytes : 0;
+    }
+    if (s.regionAt == nullptr) {
+        auto* memory = static_cast<char*>(std::aligned_alloc(kLine, ChunkBytes()));
+        if (memory == nullptr)
+            MemoryManager_OutOfMemory(static_cast<long long>(ChunkBytes()));
+        return memory;
+    }
+    char* memory = s.regionAt;
+    s.regionAt += ChunkBytes();
+    s.regionLeft -= ChunkBytes();
+    return memory;
+}
+
 Chunk* MakeChunk(InstanceStorage& s)
 {
     auto* chunk = new Chunk();
-    chunk->base = static_cast<char*>(std::aligned_alloc(kLine, ChunkBytes()));
-    if (chunk->base == nullptr)
-        MemoryManager_OutOfMemory(static_cast<long long>(ChunkBytes()));
+    chunk->base = ChunkMemory(s);
     chunk->index = s.chunks.size();
     std::fill(chunk->free, chunk->free + kWords, ~uint64_t{0});
     chunk->freeCount = kBlocksPerChunk;

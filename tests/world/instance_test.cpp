@@ -127,6 +127,24 @@ TEST_F(InstanceTest, StorageHandsOutFreedBlocksInOrderAgain)
         delete i;
 }
 
+// Chunks are carved one after another from large regions: instances made in
+// a row lie one block after the other, across chunk boundaries too, so a walk
+// over them runs through few pages. Only the step into a new region may jump.
+TEST_F(InstanceTest, StorageLaysChunksOneAfterAnotherInItsRegions)
+{
+    constexpr uintptr_t kBlock = (sizeof(CInstance) + 63) / 64 * 64;
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 5000; ++i)
+        made.push_back(new CInstance(0, 0, 0, -1, false));
+    int jumps = 0;
+    for (size_t i = 1; i < made.size(); ++i)
+        jumps += reinterpret_cast<uintptr_t>(made[i]) - reinterpret_cast<uintptr_t>(made[i - 1]) != kBlock;
+    // 5,000 blocks are far less than a region: at most one step into the next
+    EXPECT_LE(jumps, 1);
+    for (CInstance* i : made)
+        delete i;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The storage keeps freed blocks for reuse; the address sanitizer must still
 // catch a read of an instance after it was freed.
