@@ -19,8 +19,8 @@ import os
 import re
 import sys
 
-# POSIX headers of files, processes and threads.
-POSIX = ["dirent.h", "dlfcn.h", "fcntl.h", "fnmatch.h", "pthread.h", "spawn.h", "strings.h", "sys/stat.h",
+# POSIX headers of files, memory mappings, processes and threads.
+POSIX = ["dirent.h", "dlfcn.h", "fcntl.h", "fnmatch.h", "pthread.h", "spawn.h", "strings.h", "sys/mman.h", "sys/stat.h",
          "sys/syscall.h", "sys/wait.h", "time.h", "unistd.h", "locale.h"]
 SOCKETS = ["arpa/inet.h", "netdb.h", "netinet/*", "poll.h", "sys/ioctl.h", "sys/socket.h"]
 
@@ -28,7 +28,7 @@ SOCKETS = ["arpa/inet.h", "netdb.h", "netinet/*", "poll.h", "sys/ioctl.h", "sys/
 # A folder without a row may include the standard library only; a new
 # library is one more pattern on its folder's row.
 SYSTEM_HEADERS = {
-    "core": POSIX + ["execinfo.h", "malloc.h", "json-c/*", "openssl/*", "sanitizer/asan_interface.h", "zip.h", "zlib.h"],
+    "core": POSIX + ["execinfo.h", "malloc.h", "json-c/*", "openssl/*", "sanitizer/asan_interface.h", "sanitizer/lsan_interface.h", "zip.h", "zlib.h"],
     "script": ["utf8proc.h"],
     "js": ["utf8proc.h", "json-c/*"],
     "graphics": ["gif_lib.h", "jerror.h", "jpeglib.h", "png.h"],

@@ -326,6 +326,7 @@ void WritePhysicsValues(DebugWriter& out, CInstanceBase& instance)
 
 void Debug_WriteInstanceBuiltins(DebugWriter& out, CInstanceBase& i)
 {
+    i.SettlePrevious();
     out.U32(static_cast<uint32_t>(i.id));
     out.U32(static_cast<uint32_t>(i.objectIndex));
     for (float f : {i.x, i.y, i.direction, i.friction, i.gravity, i.gravityDirection, i.hspeed, i.vspeed, i.speed,

@@ -129,6 +129,7 @@ void CPhysicsWorld::WriteBackTransforms()
         float a = body->GetAngle();
         b2Vec2 offset = RotateOffset(a, b2Vec2(object->offsetX, object->offsetY));
         const b2Vec2& p = body->GetPosition();
+        instance->SettlePrevious();
         instance->x = static_cast<float>(p.x * inverse + offset.x);
         instance->y = static_cast<float>(p.y * inverse + offset.y);
         instance->SetImageAngle(static_cast<float>(-a * 180.0 / PHYSICS_PI));

@@ -38,6 +38,16 @@ bool GetField(CInstance* self, int32_t, RValue* out)
     return Put(out, static_cast<double>(Self(self)->*Field));
 }
 
+// A previous value: the world may owe the frame start's copy.
+template <auto Field>
+bool GetPreviousField(CInstance* self, int32_t, RValue* out)
+{
+    if (Self(self) == nullptr)
+        return false;
+    Self(self)->SettlePrevious();
+    return Put(out, static_cast<double>(Self(self)->*Field));
+}
+
 template <auto Field>
 bool SetSingleField(CInstance* self, int32_t, RValue* value)
 {
@@ -376,8 +386,8 @@ using B = CInstanceBase;
 const Entry kInstanceVars[] = {
     {"x", GetField<&B::x>, SV_X},
     {"y", GetField<&B::y>, SV_Y},
-    {"xprevious", GetField<&B::xprevious>, SetSingleVia<&B::SetXPrevious>},
-    {"yprevious", GetField<&B::yprevious>, SetSingleVia<&B::SetYPrevious>},
+    {"xprevious", GetPreviousField<&B::xprevious>, SetSingleVia<&B::SetXPrevious>},
+    {"yprevious", GetPreviousField<&B::yprevious>, SetSingleVia<&B::SetYPrevious>},
     {"xstart", GetField<&B::xstart>, SetSingleField<&B::xstart>},
     {"ystart", GetField<&B::ystart>, SetSingleField<&B::ystart>},
     {"hspeed", GetField<&B::hspeed>, SetSingleVia<&B::SetHSpeed>},
@@ -415,7 +425,7 @@ const Entry kInstanceVars[] = {
     {"mask_index", GetField<&B::maskIndex>, SV_MaskIndex},
     {"path_index", GetField<&B::pathIndex>, nullptr},
     {"path_position", GetField<&B::pathPosition>, SetSingleVia<&B::SetPathPosition>},
-    {"path_positionprevious", GetField<&B::pathPositionPrevious>, SetSingleVia<&B::SetPathPositionPrevious>},
+    {"path_positionprevious", GetPreviousField<&B::pathPositionPrevious>, SetSingleVia<&B::SetPathPositionPrevious>},
     {"path_speed", GetField<&B::pathSpeed>, SetSingleVia<&B::SetPathSpeed>},
     {"path_scale", GetField<&B::pathScale>, SetSingleField<&B::pathScale>},
     {"path_orientation", GetField<&B::pathOrientation>, SetSingleField<&B::pathOrientation>},

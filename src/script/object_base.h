@@ -334,6 +334,9 @@ public:
     // Fields the frame's walks read: the world notes the change for them.
     virtual void SetFriction(float v) { friction = v; }
     virtual void SetGravity(float v) { gravity = v; }
+    /// Brings xprevious, yprevious and pathPositionPrevious up to date where
+    /// the world defers the frame start's copy; call before reading them.
+    virtual void SettlePrevious() {}
     virtual void SetXPrevious(float v) { xprevious = v; }
     virtual void SetYPrevious(float v) { yprevious = v; }
     virtual void SetVisible(bool v) { visible = v; }

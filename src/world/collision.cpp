@@ -126,6 +126,7 @@ bool HandlePair(CInstance* first, CInstance* second)
         Collision_MovedListAdd(second);
     const bool solid = first->solid || second->solid;
     auto stepBack = [](CInstance* i) {
+        i->SettlePrevious();
         i->SetPosition(i->xprevious, i->yprevious);
         i->SetPathPosition(i->pathPositionPrevious);
     };

@@ -572,6 +572,7 @@ void Command_Bounce(CInstance* caller, bool advanced, bool all)
 {
     bool blocked = false;
     if (!Command_PlaceTest(caller, caller->x, caller->y, all)) {
+        caller->SettlePrevious();
         caller->SetPosition(caller->xprevious, caller->yprevious);
         blocked = true;
     }

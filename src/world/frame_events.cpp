@@ -106,15 +106,23 @@ void UpdateInstances(bool* anyTimeline, bool* anyPath)
     // previous position is its position, it has no sprite, time line or path,
     // and its object no animation end handler. Older games advance every
     // image: their walk visits every instance.
-    const uint8_t marks =
-        pace.stepRate < 0 ? WORK_EVERY : WORK_PREVIOUS | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
+    // When no code can run in this walk, an instance that has only its
+    // position to copy is not visited: it owes the copy, made when its
+    // position or previous position is next read or changed (the moving
+    // instance's own step, usually), so its memory is not fetched twice.
+    const bool owe = pace.stepRate >= 0 && animationEnd == nullptr;
+    if (owe)
+        InstanceWork_OwePrevious(room->active);
+    const uint8_t marks = pace.stepRate < 0 ? WORK_EVERY
+                          : owe              ? WORK_IMAGE | WORK_TIMELINE | WORK_MOTION
+                                             : WORK_PREVIOUS | WORK_PREVIOUS_DUE | WORK_IMAGE | WORK_TIMELINE | WORK_MOTION;
     InstanceWork_FollowHandlers();
     ActiveWalk_ForEachMarked(room->active, marks, [&](CInstance* at, uint32_t slot) {
         at->xprevious = at->x;
         at->yprevious = at->y;
         at->pathPositionPrevious = at->pathPosition;
         // Before the event below, whose changes mark the instance again.
-        uint8_t done = WORK_PREVIOUS;
+        uint8_t done = WORK_PREVIOUS | WORK_PREVIOUS_DUE;
         if (at->spriteIndex < 0 && (animationEnd == nullptr || !HandlesAnimationEnd(at)))
             done |= WORK_IMAGE;
         if (!at->timelineRunning)

@@ -91,6 +91,7 @@ public:
     void SetMaskIndex(int32_t i) override;
     void SetFriction(float v) override;
     void SetGravity(float v) override;
+    void SettlePrevious() override;
     void SetXPrevious(float v) override;
     void SetYPrevious(float v) override;
     void SetPathPosition(float v) override;

@@ -48,6 +48,7 @@ void CInstance::SetPosition(float nx, float ny)
 {
     if (nx == x && ny == y)
         return;
+    InstanceWork_SettlePrevious(this);
     x = nx;
     y = ny;
     MarkMoved();
@@ -86,16 +87,28 @@ void StoreWalked(CInstance* instance, T* field, T value, uint8_t marks)
 
 void CInstance::SetFriction(float v) { StoreWalked(this, &friction, v, WORK_MOTION); }
 void CInstance::SetGravity(float v) { StoreWalked(this, &gravity, v, WORK_MOTION); }
-void CInstance::SetXPrevious(float v) { StoreWalked(this, &xprevious, v, WORK_PREVIOUS); }
-void CInstance::SetYPrevious(float v) { StoreWalked(this, &yprevious, v, WORK_PREVIOUS); }
+void CInstance::SettlePrevious() { InstanceWork_SettlePrevious(this); }
+// An owed copy is made first: it fills the other previous values too.
+void CInstance::SetXPrevious(float v)
+{
+    InstanceWork_SettlePrevious(this);
+    StoreWalked(this, &xprevious, v, WORK_PREVIOUS);
+}
+void CInstance::SetYPrevious(float v)
+{
+    InstanceWork_SettlePrevious(this);
+    StoreWalked(this, &yprevious, v, WORK_PREVIOUS);
+}
 // the base clamps the path positions to 0 .. 1
 void CInstance::SetPathPosition(float v)
 {
+    InstanceWork_SettlePrevious(this);
     CInstanceBase::SetPathPosition(v);
     InstanceWork_Mark(this, WORK_PREVIOUS);
 }
 void CInstance::SetPathPositionPrevious(float v)
 {
+    InstanceWork_SettlePrevious(this);
     CInstanceBase::SetPathPositionPrevious(v);
     InstanceWork_Mark(this, WORK_PREVIOUS);
 }
@@ -242,6 +255,7 @@ void CInstance::ComputeBoundingBox()
 
 void CInstance::StartPath(int32_t path, float pathSpeed0, float scale, float orientation, bool relative, int32_t endAction)
 {
+    InstanceWork_SettlePrevious(this);
     InstanceWork_Mark(this, WORK_MOTION | WORK_PREVIOUS);
     pathIndex = path;
     if (path < 0)
@@ -280,6 +294,7 @@ bool CInstance::AdvancePath()
     CPath* p = Path_Get(pathIndex);
     if (p == nullptr || !(p->GetLength() > 0))
         return false;
+    InstanceWork_SettlePrevious(this);
     const float a = pathOrientation * kPi / 180.0f;
     const double c = std::cos(static_cast<double>(a)), s = std::sin(static_cast<double>(a));
     // A scale of 0 gives an infinite step; the position then ends the path.

@@ -27,6 +27,7 @@ void CopyValue(RValue* dst, const RValue* src)
 
 void CInstance::Serialise(IBuffer* buffer)
 {
+    InstanceWork_SettlePrevious(this);
     if (bboxDirty)
         ComputeBoundingBox();
     SaveRecordWriter w(buffer);
@@ -81,6 +82,8 @@ void CInstance::Serialise(IBuffer* buffer)
 void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
 {
     InstanceWork_Mark(this, WORK_ALL);
+    // the record holds the previous values as they stood
+    InstanceWork_ForgetPrevious(this);
     SaveRecordReader r(buffer);
     id = r.S32();
     deactivated = r.Flag();
@@ -142,6 +145,10 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToObjectLists)
 void CInstance::Assign(const CInstance* source, bool addToObjectLists)
 {
     InstanceWork_Mark(this, WORK_ALL);
+    // the previous values are the source's as they stand (making its owed
+    // copy changes nothing it shows)
+    InstanceWork_SettlePrevious(const_cast<CInstance*>(source));
+    InstanceWork_ForgetPrevious(this);
     if (i_object != nullptr) {
         i_object->RemoveInstance(this);
         i_object = nullptr;

@@ -20,7 +20,7 @@
 
 #include "core/address_poison.h"
 #include "core/memory_manager.h"
-#include "platform/posix/large_pages_posix.h"
+#include "core/large_pages.h"
 #include "world/instance.h"
 
 namespace {

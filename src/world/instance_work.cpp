@@ -10,6 +10,16 @@ void InstanceWork_Reset(uint32_t slot)
     g_InstanceWork[slot] = WORK_ALL;
 }
 
+void InstanceWork_OwePrevious(ActiveInstanceList& list)
+{
+    uint8_t* work = g_InstanceWork.data();
+    for (uint32_t slot : list.OrderSlots()) {
+        const uint8_t marks = work[slot];
+        if ((marks & WORK_PREVIOUS) != 0)
+            work[slot] = static_cast<uint8_t>((marks & ~WORK_PREVIOUS) | WORK_PREVIOUS_DUE);
+    }
+}
+
 uint32_t g_InstanceWorkHandlers = 0;
 
 void InstanceWork_RenewHandlers()

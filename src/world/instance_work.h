@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "world/instance.h"
+#include "world/instance_registry.h"
 #include "world/object.h"
 
 enum InstanceWork : uint8_t {
@@ -33,9 +34,15 @@ enum InstanceWork : uint8_t {
     /// handler of its object as the handlers stood when the marks were last
     /// renewed: InstanceWork_DrawMarks).
     WORK_DRAW = 32,
+    /// Not a walk's mark: the frame start's copy of the position into the
+    /// previous position is owed (InstanceWork_OwePrevious); the position has
+    /// not changed since that frame started. InstanceWork_SettlePrevious
+    /// makes the copy.
+    WORK_PREVIOUS_DUE = 0x40,
     /// Never cleared: a walk asking for it visits every instance.
     WORK_EVERY = 0x80,
-    WORK_ALL = 0xFF,
+    /// Every walk's mark.
+    WORK_ALL = 0xFF & ~WORK_PREVIOUS_DUE,
 };
 
 /// Every instance's marks by slot; slot 0 (no instance) has every mark.
@@ -51,6 +58,31 @@ inline void InstanceWork_ClearSlot(uint32_t slot, uint8_t bits)
 }
 inline void InstanceWork_Clear(const CInstance* instance, uint8_t bits) { InstanceWork_ClearSlot(instance->i_boxslot, bits); }
 inline bool InstanceWork_Has(uint32_t slot, uint8_t bits) { return (g_InstanceWork[slot] & bits) != 0; }
+
+/// Makes an owed frame-start copy (WORK_PREVIOUS_DUE): x, y and the path
+/// position into their previous values. Called before anything reads a
+/// previous value or changes the position, the path position or a previous
+/// value, so that each sees what the copy at the frame start would have left.
+inline void InstanceWork_SettlePrevious(CInstance* instance)
+{
+    uint8_t& marks = g_InstanceWork[instance->i_boxslot];
+    if ((marks & WORK_PREVIOUS_DUE) == 0)
+        return;
+    marks &= static_cast<uint8_t>(~WORK_PREVIOUS_DUE);
+    instance->xprevious = instance->x;
+    instance->yprevious = instance->y;
+    instance->pathPositionPrevious = instance->pathPosition;
+}
+/// Drops an owed copy: the previous values were just set as they stand.
+inline void InstanceWork_ForgetPrevious(const CInstance* instance) { InstanceWork_Clear(instance, WORK_PREVIOUS_DUE); }
+
+/// The frame start's copy of the positions without visiting the instances:
+/// each instance of the list whose position changed since its last copy
+/// (WORK_PREVIOUS) owes the copy instead (WORK_PREVIOUS_DUE), made when its
+/// position or a previous value is next read or changed. Only for a frame
+/// start that runs no code: the copies then all happen before anything
+/// else, as the owed ones still do.
+void InstanceWork_OwePrevious(ActiveInstanceList& list);
 
 /// The objects' handler generation (g_ObjectHandlerGeneration) the marks follow.
 extern uint32_t g_InstanceWorkHandlers;

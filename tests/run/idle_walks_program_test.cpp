@@ -96,6 +96,48 @@ TEST_F(IdleWalks, AnIdleInstanceGivenWorkMidFrameIsWalkedAgain)
     }
 }
 
+// The frame start's copy of the position into the previous one is owed by
+// an instance that only moved and made when it is next read or changed: it
+// must show as if made at the frame start. obj_m moves by (4, 2) in its step
+// of frames 1 to 3 and shows xprevious, yprevious and path_positionprevious
+// in its end step; obj_r's step (before obj_m's in the row) runs `early`
+// with obj_m.
+TEST_F(IdleWalks, APreviousPositionShowsTheFrameStartWhoeverReadsOrChangesItFirst)
+{
+    const std::string showPrevious =
+        "    push.v builtin.xprevious\n" + std::string(kShow) + "    push.v builtin.yprevious\n" + kShow;
+    auto withMover = [](const std::string& body) {
+        return "    push.i 1\n    pushenv wend\nwtop:\n" + body + "wend:\n    popenv wtop\n";
+    };
+    struct Case {
+        const char* what;
+        std::string early;
+        const char* want;  // per frame: obj_r's lines, then obj_m's xprevious and yprevious
+    };
+    const Case cases[] = {
+        {"read before its step", withMover(showPrevious),
+         "0\n0\n0\n0\n4\n2\n4\n2\n8\n4\n8\n4\n12\n6\n12\n6\n12\n6\n12\n6\n"},
+        {"moved by another before its step", OnFrame("f3", 3, withMover(Store("x", 30))),
+         "0\n0\n4\n2\n8\n4\n34\n6\n34\n6\n"},
+        {"previous values set before its step", OnFrame("f2", 2, withMover(Store("xprevious", 50))),
+         "0\n0\n50\n2\n8\n4\n12\n6\n12\n6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rest =
+            "code R_Step\n" + c.early + "    exit.i\nend\n"
+            "code M_Step\n    push.v global.frame\n" + PushInt(3) + "    set.v.v le\n    bf still\n"
+            "    push.v builtin.x\n    push.d 4\n    add.d.v\n    pop.v.v builtin.x\n"
+            "    push.v builtin.y\n    push.d 2\n    add.d.v\n    pop.v.v builtin.y\nstill:\n    exit.i\nend\n"
+            "code M_End\n" + showPrevious + "    exit.i\nend\n"
+            "object obj_r visible=0\nevent obj_r step 0 R_Step\n"
+            "object obj_m visible=0\nevent obj_m step 0 M_Step\nevent obj_m step 2 M_End\n";
+        WriteGame(Game(2, 5, rest, "instance rm_a obj_m 0 0\ninstance rm_a obj_r 0 0\n"));
+        ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(out, c.want);
+    }
+}
+
 // obj_v (visible) shows the frame in its draw event; it is hidden in its
 // step of frame 2 and shown again in that of frame 4, with and without room
 // layers. obj_h (invisible, no draw event) turns into obj_v in frame 4 and

@@ -16,6 +16,7 @@
 #include "world/collision_queries.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
+#include "world/instance_work.h"
 #include "world/object_event_lists.h"
 
 namespace {
@@ -276,6 +277,27 @@ TEST_F(CollisionEvents, SolidPairStaysApartAndRestingContactKeepsRaisingEventsWi
     events.clear();
     HandleCollisions(room);
     EXPECT_TRUE(events.empty());
+}
+
+// A solid pair steps back to the previous positions the game sees: the wall
+// moved before the last frame start and stood since, so its previous
+// position is where it stands even while the frame start's copy is owed.
+TEST_F(CollisionEvents, SolidPairStepsBackToThePreviousPositionsTheGameSees)
+{
+    MakeObjects(true);
+    CInstance* mover = Spawn(0, 0, 0, kSprite);
+    CInstance* wall = Spawn(1, 30, 0, kSprite);
+    wall->solid = true;
+    HandleCollisions(room);
+    wall->SetPosition(20, 0);
+    InstanceWork_OwePrevious(room->active);  // a frame start
+    mover->SetPosition(10, 0);
+    events.clear();
+    HandleCollisions(room);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(mover->x, 0);
+    EXPECT_EQ(wall->x, 20);
+    EXPECT_EQ(wall->xprevious, 20);
 }
 
 TEST_F(CollisionEvents, QueriesAgreeBetweenTreeAndListAndSkipDeactivatedInstances)

@@ -8,6 +8,7 @@
 #include "core/capturing_console.h"
 #include "core/stream_python_oracle.h"
 #include "core/value_test_buffer.h"
+#include "world/instance_work.h"
 #include "world_test_support.h"
 
 using namespace worldtest;
@@ -208,6 +209,53 @@ TEST_F(InstanceSaveTest, CopyTakesStateAndVariablesButKeepsItsOwnSerial)
     delete copy;
     EXPECT_EQ(o->instances.size(), 1u);
     g_EventPassCounter = 0;
+}
+
+// A frame start may leave the copy of the position into the previous one
+// owed (made when next read or changed): a record and a copy carry the
+// previous position the game sees, and an instance loaded or assigned over
+// one that owed a copy keeps the previous position it was given.
+TEST_F(InstanceSaveTest, OwedPreviousPositionsSaveAndCopyAsTheGameSeesThem)
+{
+    MakeObject(7);
+    ActiveInstanceList list;
+    CInstance* moved = MakeInstance(100001, 7, 5, 6);
+    moved->SetPosition(9, 7);           // moved since the last frame start
+    CInstance* saved = MakeInstance(100004, 7, 5, 6);
+    saved->SetPosition(9, 7);
+    CInstance* kept = MakeInstance(100002, 7, 5, 6);
+    kept->SetPosition(9, 7);
+    CInstance* target = MakeInstance(100003, 7, 40, 40);
+    target->SetPosition(41, 41);
+    for (CInstance* i : {moved, saved, kept, target})
+        list.Append(i);
+    InstanceWork_OwePrevious(list);     // a frame start: each owes its copy
+    kept->SetXPrevious(3);              // set during the frame, after the copy
+    kept->SetYPrevious(4);
+
+    auto* copy = new CInstance(0, 0, 0, 7, false);
+    copy->Assign(moved, false);
+    EXPECT_EQ(copy->xprevious, 9.0f);
+    EXPECT_EQ(copy->yprevious, 7.0f);
+
+    RecordBuffer record;
+    saved->Serialise(&record);
+    auto* loaded = new CInstance(0, 0, 0, 7, false);
+    loaded->Deserialise(&record, false);
+    EXPECT_EQ(loaded->xprevious, 9.0f);
+    EXPECT_EQ(loaded->yprevious, 7.0f);
+
+    RecordBuffer keptRecord;
+    kept->Serialise(&keptRecord);
+    target->Deserialise(&keptRecord, false);
+    target->SetPosition(50, 50);        // an owed copy left on it would take 9, 7
+    EXPECT_EQ(target->xprevious, 3.0f);
+    EXPECT_EQ(target->yprevious, 4.0f);
+
+    for (CInstance* i : {moved, saved, kept, target})
+        list.Remove(i);
+    delete loaded;
+    delete copy;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Large-page mappings: aligned, zeroed and writable whatever size is asked,
 // and offered for large pages where the kernel has them.
-#include "platform/posix/large_pages_posix.h"
+#include "core/large_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,14 @@
 // Large-page mappings through mmap and madvise.
-#include "platform/posix/large_pages_posix.h"
+#include "core/large_pages.h"
 
 #include <cstdint>
 
 #include <sys/mman.h>
+
+#include "core/address_poison.h"
+#ifdef KINET_ADDRESS_POISON
+#include <sanitizer/lsan_interface.h>
+#endif
 
 void* LargePages_Map(size_t bytes)
 {
@@ -28,6 +33,11 @@ void* LargePages_Map(size_t bytes)
     // Only advice: a kernel without transparent large pages refuses it and
     // the mapping stays usable with ordinary pages.
     madvise(start, size, MADV_HUGEPAGE);
+#endif
+#ifdef KINET_ADDRESS_POISON
+    // What the mapping holds may be the only pointer to a heap block: the
+    // leak checker scans it as it scans the heap.
+    __lsan_register_root_region(start, size);
 #endif
     return start;
 }
