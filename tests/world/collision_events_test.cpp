@@ -41,6 +41,17 @@ protected:
         ObjectLists_Build(tree);
         worldtest::HandlerBody() = [this](CInstance* self, CInstance* other) { events.emplace_back(self->id, other->id); };
     }
+    // With the tree: an obj0 instance at (0, 0) and a solid obj1 wall at
+    // (wallX, 0), their boxes taken by a first collision pass.
+    std::pair<CInstance*, CInstance*> MoverAndSolidWall(float wallX)
+    {
+        MakeObjects(true);
+        CInstance* mover = Spawn(0, 0, 0, kSprite);
+        CInstance* wall = Spawn(1, wallX, 0, kSprite);
+        wall->solid = true;
+        HandleCollisions(room);
+        return {mover, wall};
+    }
     Events Sorted()
     {
         Events e = events;
@@ -259,11 +270,7 @@ TEST_F(CollisionEvents, CollisionTestsAndBoundingBoxesAreProfiled)
 
 TEST_F(CollisionEvents, SolidPairStaysApartAndRestingContactKeepsRaisingEventsWithTheTree)
 {
-    MakeObjects(true);
-    CInstance* mover = Spawn(0, 0, 0, kSprite);
-    CInstance* wall = Spawn(1, 20, 0, kSprite);
-    wall->solid = true;
-    HandleCollisions(room);
+    auto [mover, wall] = MoverAndSolidWall(20);
     mover->xprevious = 0;
     mover->SetHSpeed(10);
     mover->SetPosition(10, 0);
@@ -284,11 +291,7 @@ TEST_F(CollisionEvents, SolidPairStaysApartAndRestingContactKeepsRaisingEventsWi
 // position is where it stands even while the frame start's copy is owed.
 TEST_F(CollisionEvents, SolidPairStepsBackToThePreviousPositionsTheGameSees)
 {
-    MakeObjects(true);
-    CInstance* mover = Spawn(0, 0, 0, kSprite);
-    CInstance* wall = Spawn(1, 30, 0, kSprite);
-    wall->solid = true;
-    HandleCollisions(room);
+    auto [mover, wall] = MoverAndSolidWall(30);
     wall->SetPosition(20, 0);
     InstanceWork_OwePrevious(room->active);  // a frame start
     mover->SetPosition(10, 0);
