@@ -13,6 +13,7 @@
 #include "platform/null/audio_null.h"
 #include "platform/openal/audio_openal.h"
 #include "platform/null/message_box_null.h"
+#include "platform/opengl/gl_context.h"
 #include "platform/posix/entry_dialog.h"
 #include "platform/posix/entry_paths.h"
 #include "platform/posix/priority_posix.h"
@@ -138,6 +139,8 @@ const PlatformBackend* s_current = &kDesktop;
 void Platform_Select(bool headless)
 {
     s_current = headless ? &kHeadless : &kDesktop;
+    if (headless)
+        GLContext_PrepareOffscreen();
     s_current->installMessageBox();
     // Boxes and dialogs first leave exclusive full screen, where they could
     // not be seen; headless runs have no full screen to leave.

@@ -3,6 +3,7 @@
 // standard error, no package dialog), the desktop one otherwise.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/message_box.h"
@@ -32,6 +33,28 @@ TEST_F(PlatformBackendTest, HeadlessChoosesHeadlessOtherwiseDesktop)
     EXPECT_STREQ(Platform_Current().name, "headless");
     Platform_Select(false);
     EXPECT_STREQ(Platform_Current().name, "desktop");
+}
+
+// Headless frames are drawn off screen by Mesa's software rasteriser: the
+// headless back end asks it for one worker thread, unless the user set a
+// count; the desktop back end leaves the setting alone.
+TEST_F(PlatformBackendTest, HeadlessAsksTheSoftwareRasteriserForOneWorkerUnlessTheUserChose)
+{
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before != nullptr ? before : "";
+    unsetenv("LP_NUM_THREADS");
+    Platform_Select(false);
+    EXPECT_EQ(std::getenv("LP_NUM_THREADS"), nullptr);
+    Platform_Select(true);
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "1");
+    setenv("LP_NUM_THREADS", "3", 1);
+    Platform_Select(true);
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3");
+    if (before != nullptr)
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
 
 TEST_F(PlatformBackendTest, HeadlessBackEndOpensNoWindowAndWritesBoxesToStandardError)

@@ -20,6 +20,13 @@ public:
 /// An OpenGL 3.3 core context on `sdlWindow` (SDL_Window*), or on a hidden
 /// window of its own when null. Null with `error` set when none can be made.
 std::unique_ptr<IGLContext> GLContext_CreateSDL(void* sdlWindow, std::string* error);
+/// Settings the off-screen contexts want of the GL libraries, made before
+/// they are loaded; call while no other thread runs (it sets the
+/// environment). Mesa's software rasteriser starts a thread per core unless
+/// told otherwise: for frames drawn off screen, where nobody waits on them,
+/// one worker costs far less CPU than waking one per core for every pass.
+/// A count the user set is kept.
+void GLContext_PrepareOffscreen();
 /// An OpenGL 3.3 core context with no window, made current: EGL's surfaceless
 /// platform, else its device platform, else the default display. Null with
 /// `error` set when no EGL display gives one.

@@ -4,6 +4,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -154,6 +155,8 @@ EGLDisplay OpenDisplay(int candidate)
 }
 
 }  // namespace
+
+void GLContext_PrepareOffscreen() { setenv("LP_NUM_THREADS", "1", 0); }
 
 std::unique_ptr<IGLContext> GLContext_CreateOffscreen(std::string* error)
 {
