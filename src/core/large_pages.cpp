@@ -10,7 +10,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-void* LargePages_Map(size_t bytes)
+void* LargePages_Map(size_t bytes, size_t plainBytes)
 {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * kLargePageBytes)
         return nullptr;
@@ -32,7 +32,9 @@ void* LargePages_Map(size_t bytes)
 #ifdef MADV_HUGEPAGE
     // Only advice: a kernel without transparent large pages refuses it and
     // the mapping stays usable with ordinary pages.
-    madvise(start, size, MADV_HUGEPAGE);
+    const size_t plain = plainBytes < size ? (plainBytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes : size;
+    if (plain < size)
+        madvise(start + plain, size - plain, MADV_HUGEPAGE);
 #endif
 #ifdef KINET_ADDRESS_POISON
     // What the mapping holds may be the only pointer to a heap block: the

@@ -12,6 +12,8 @@ constexpr size_t kLargePageBytes = size_t{2} << 20;
 
 /// A zeroed, writable mapping of `bytes` (rounded up to whole large pages)
 /// starting on a large-page boundary; null for 0 bytes and when the system
-/// refuses it. It is never given back: the caller keeps it for the process's
-/// life.
-void* LargePages_Map(size_t bytes);
+/// refuses it. Its first `plainBytes` (rounded up to whole large pages) stay
+/// on ordinary pages, so that a user touching only that much commits no more
+/// than it touches. It is never given back: the caller keeps it for the
+/// process's life.
+void* LargePages_Map(size_t bytes, size_t plainBytes = 0);

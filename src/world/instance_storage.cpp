@@ -62,8 +62,9 @@ struct Chunk {
     size_t freeCount = 0;
 };
 
-// A region is a few large pages: a game with few instances touches only the
-// first of them.
+// A region is a few large pages, used from its start. The first region's
+// first large page stays on ordinary pages: a game with a few thousand
+// instances gains nothing from large pages and would commit a whole one.
 constexpr size_t kRegionBytes = 8 * kLargePageBytes;
 static_assert(kRegionBytes >= 16 * ChunkBytes(), "a region holds many chunks");
 
@@ -87,7 +88,7 @@ InstanceStorage& Storage()
 char* ChunkMemory(InstanceStorage& s)
 {
     if (s.regionLeft < ChunkBytes()) {
-        s.regionAt = static_cast<char*>(LargePages_Map(kRegionBytes));
+        s.regionAt = static_cast<char*>(LargePages_Map(kRegionBytes, s.chunks.empty() ? kLargePageBytes : 0));
         s.regionLeft = s.regionAt != nullptr ? kRegionBytes : 0;
     }
     if (s.regionAt == nullptr) {

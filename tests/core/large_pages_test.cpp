@@ -56,13 +56,23 @@ TEST(LargePages, MappingsStartOnALargePageAndAreZeroedAndWritable)
     }
 }
 
-TEST(LargePages, MappingsAreOfferedForLargePages)
+TEST(LargePages, MappingsAreOfferedForLargePagesPastTheirPlainStart)
 {
     if (!KernelGivesLargePages())
         GTEST_SKIP() << "the kernel gives no transparent large pages here";
     void* at = LargePages_Map(kLargePageBytes);
     ASSERT_NE(at, nullptr);
     EXPECT_NE(MappingFlags(at).find(" hg"), std::string::npos) << MappingFlags(at);
+    // the first large page (1 byte rounded up) stays on ordinary pages
+    auto* mixed = static_cast<char*>(LargePages_Map(3 * kLargePageBytes, 1));
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(MappingFlags(mixed).find(" hg"), std::string::npos) << MappingFlags(mixed);
+    EXPECT_NE(MappingFlags(mixed + kLargePageBytes).find(" hg"), std::string::npos);
+    EXPECT_NE(MappingFlags(mixed + 3 * kLargePageBytes - 1).find(" hg"), std::string::npos);
+    // asked to keep all of it plain, none of it is offered
+    auto* plain = static_cast<char*>(LargePages_Map(kLargePageBytes, 5 * kLargePageBytes));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(MappingFlags(plain).find(" hg"), std::string::npos);
 }
 
 TEST(LargePages, ASizeThatCannotBeMappedIsRefused)
