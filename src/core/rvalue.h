@@ -104,6 +104,17 @@ inline RValue RValue_Unset() { RValue v; v.v64 = 0; v.flags = 0; v.kind = VALUE_
 inline RValue RValue_Ptr(void* p) { RValue v; v.v64 = 0; v.ptr = p; v.flags = 0; v.kind = VALUE_PTR; return v; }
 /// A pointer value that owns its object (deleted when the value is released).
 inline RValue RValue_OwnedPtr(IValueOwned* p) { RValue v = RValue_Ptr(p); v.flags = RVALUE_FLAG_OWNED; return v; }
+/// A string value holding `record` as it is: no reference is added (the value
+/// takes over the caller's, or borrows it for a comparison).
+inline RValue RValue_StringRecord(RefString* record)
+{
+    RValue v;
+    v.v64 = 0;
+    v.pRefString = record;
+    v.flags = 0;
+    v.kind = VALUE_STRING;
+    return v;
+}
 
 // ---- Value life cycle -------------------------------------------------------
 /// Copies kind, flags and payload; strings and arrays gain a reference. The

@@ -62,8 +62,5 @@ void TextBuffer::MoveToValue(RValue* out)
         m_capacity = 0;
         m_used = 0;
     }
-    out->v64 = 0;
-    out->pRefString = record;
-    out->flags = 0;
-    out->kind = VALUE_STRING;
+    *out = RValue_StringRecord(record);
 }

@@ -32,14 +32,6 @@ NamedEntry* ResizeShort(NamedEntry* entries, int32_t room)
     return grown;
 }
 
-RValue StringKey(RefString* record)
-{
-    RValue key = RValue_Unset();
-    key.pRefString = record;
-    key.kind = VALUE_STRING;
-    return key;
-}
-
 void ReleaseValue(RValue* v)
 {
     if (RValue_NeedsFree(*v))
@@ -50,7 +42,7 @@ void ReleaseValue(RValue* v)
 // Drops the entry's reference to its name record.
 void ReleaseName(RefString* record)
 {
-    RValue key = StringKey(record);
+    RValue key = RValue_StringRecord(record);
     ReleaseValue(&key);
 }
 
@@ -107,7 +99,7 @@ int32_t QVObjectBase::NamedCount() const
     }
 }
 
-RValue QVObjectBase::ShortKey(int32_t i) const { return StringKey(ShortEntries()[i].name); }
+RValue QVObjectBase::ShortKey(int32_t i) const { return RValue_StringRecord(ShortEntries()[i].name); }
 
 int32_t QVObjectBase::ShortWalkOrder(int8_t* order) const
 {
@@ -163,7 +155,7 @@ RValue* QVObjectBase::FindNamedValue(const RValue* key)
         return nullptr;  // a short table holds names only
     NamedEntry* entries = ShortEntries();
     for (int32_t i = m_namedCount - 1; i >= 0; --i) {
-        RValue own = StringKey(entries[i].name);
+        RValue own = RValue_StringRecord(entries[i].name);
         if (RValue_Equal(&own, key))
             return &entries[i].value;
     }
@@ -191,7 +183,7 @@ void QVObjectBase::MakeHashed()
     // Linked oldest first: each goes to the head of its bucket, as it did
     // when it was added.
     for (int32_t i = 0; i < m_namedCount; ++i) {
-        RValue key = StringKey(entries[i].name);
+        RValue key = RValue_StringRecord(entries[i].name);
         VariableNode* node = CVariableList::NewValueNode(&key);
         ReleaseName(entries[i].name);
         node->value = entries[i].value;  // the value moves

@@ -57,14 +57,6 @@ private:
     Slot m_slots[kSlots];
 };
 
-RValue StringValue(RefString* record)
-{
-    RValue v = RValue_Undefined();
-    v.pRefString = record;
-    v.kind = VALUE_STRING;
-    return v;
-}
-
 // Releases a value read but not stored, with the container it may name.
 void Discard(RValue* v)
 {
@@ -192,7 +184,7 @@ private:
             int32_t n;
             if (!String(&s, &n))
                 return Read::Fail;
-            *out = StringValue(RefString_Concat(s, n, nullptr, 0));
+            *out = RValue_StringRecord(RefString_Concat(s, n, nullptr, 0));
             return Read::Value;
         }
         case 't':
@@ -254,7 +246,7 @@ private:
                     Discard(&v);
                 return false;
             }
-            RValue k = StringValue(m_names.Get(s, n));
+            RValue k = RValue_StringRecord(m_names.Get(s, n));
             bool repeated;
             if (r == Read::Null) {
                 repeated = map->Exists(&k);
