@@ -8,6 +8,7 @@
 #include "base/profiler.h"
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
+#include "graphics/surfaces.h"
 #include "graphics/texture_draw.h"
 #include "graphics/transforms.h"
 #include "resources/skeleton/skeleton_sprite.h"
@@ -17,7 +18,15 @@ namespace {
 
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
-bool Skipped() { return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic; }
+// Whether an operation draws without the view-culling test. The test knows
+// only the z = 0 view bounds, so 3D mode (whose projection shows other
+// depths) and script orthographic projections skip it; draw_sprite and
+// draw_sprite_general also skip it while a surface is the target.
+bool CullSkipped(bool surfaceSkips)
+{
+    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic ||
+           (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
+}
 
 // Where tiling along one axis starts and how many tiles it takes: tiled, the
 // first tile lies at or before the area's start, in step with `pos`; else one
@@ -62,7 +71,7 @@ void CSprite::Draw(int frame, float x, float y)
     if (frameCount <= 0)
         return;
     frame = WrapFrame(frame);
-    if (!Skipped() && Culled(x, y, static_cast<float>(cullRadius), static_cast<float>(cullRadius)))
+    if (!CullSkipped(true) && Culled(x, y, static_cast<float>(cullRadius), static_cast<float>(cullRadius)))
         return;
     if (kind == SPRITE_VECTOR) {
         DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, 1, 1, 0, -1, 1);
@@ -89,7 +98,7 @@ void CSprite::DrawExt(int frame, float x, float y, float xs, float ys, float ang
         return;
     frame = WrapFrame(frame);
     float r = cullRadius * std::max(std::fabs(xs), std::fabs(ys));
-    if (!Skipped() && Culled(x, y, r, r))
+    if (!CullSkipped(false) && Culled(x, y, r, r))
         return;
     if (kind == SPRITE_VECTOR) {
         DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), x, y, xs, ys, angle, colour,
@@ -150,8 +159,7 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
     if (frameCount <= 0 || kind != SPRITE_BITMAP)
         return;
     frame = WrapFrame(frame);
-    if (!GR_GetProjectionState().scriptOrthographic &&
-        Culled(x, y, cullRadius * std::fabs(xs), cullRadius * std::fabs(ys)))
+    if (!CullSkipped(true) && Culled(x, y, cullRadius * std::fabs(xs), cullRadius * std::fabs(ys)))
         return;
     bool drawn = false;
     float a = angle * kDegToRad;
