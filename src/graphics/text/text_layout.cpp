@@ -115,10 +115,11 @@ void GR_Text_SplitLines(const char* text, int width, ITextFont* font, TextLineLi
 
 int Text_ListWidth(const TextLineList& list, ITextFont* font)
 {
-    int widest = 0;
-    if (font == nullptr)
+    if (list.lines.empty() || font == nullptr)
         return 0;
-    for (size_t i = 0; i < list.lines.size(); ++i)
+    // Glyphs may advance backwards, so the widest line can be below 0.
+    int widest = font->TextWidth(list.Line(0), list.lines[0].length);
+    for (size_t i = 1; i < list.lines.size(); ++i)
         widest = std::max(widest, font->TextWidth(list.Line(i), list.lines[i].length));
     return widest;
 }

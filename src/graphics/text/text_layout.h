@@ -25,7 +25,7 @@ void Text_DecodeWithBreaks(const char* text, std::vector<uint32_t>* out);
 /// Fills `list` from `text`; width < 0 means no wrapping. The font gives
 /// the advances used for wrapping; without one nothing wraps by width.
 void GR_Text_SplitLines(const char* text, int width, ITextFont* font, TextLineList& list);
-/// Widest line (0 without lines).
+/// Widest line, below 0 when every line advances backwards (0 without lines).
 int Text_ListWidth(const TextLineList& list, ITextFont* font);
 /// Line height + sep * (count - 1); sep < 0 means the line height.
 int Text_ListHeight(const TextLineList& list, ITextFont* font, int sep);
