@@ -264,6 +264,49 @@ TEST_F(ResourceEditProgram, SpriteFontsAndLegacySoundsFromFiles)
 
 namespace {
 
+// font_add of a file that is missing or no font answers -1 and adds no
+// slot; font_replace with one answers 0 and keeps the font it had, which
+// measures and draws exactly as before (the text drawn before and after is
+// saved and compared); a usable file replaces it.
+TEST_F(ResourceEditProgram, FontFilesThatCannotBeUsed)
+{
+    ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir + "/'").c_str()), 0);
+    std::ofstream(dir + "/broken.ttf") << "not a font at all";
+    auto drawHello = [](const char* file) {
+        return Keep("surface_create", {"40", "16"}, "s") + DoV("surface_set_target", {"self.s"}) +
+               DoV("draw_clear", {"0"}) + DoV("draw_set_colour", {"16777215"}) +
+               DoV("draw_text", {"1", "1", "\"Hello\""}) + DoV("surface_reset_target", {}) +
+               DoV("surface_save", {"self.s", std::string("\"") + file + "\""});
+    };
+    std::string body =
+        ShowV("font_add", {"\"nothere.ttf\"", "12", "0", "0", "32", "127"}) +            // -1
+        ShowV("font_add", {"\"broken.ttf\"", "12", "0", "0", "32", "127"}) +             // -1
+        ShowV("font_exists", {"0"}) +                                                    // 0
+        ShowV("font_add", {"\"DejaVuSans.ttf\"", "12", "0", "0", "32", "127"}) +         // 0
+        DoV("draw_set_font", {"0"}) + ShowV("string_width", {"\"Hello\""}) +
+        ShowV("string_height", {"\"Hello\""}) + drawHello("before.png") +
+        ShowV("font_replace", {"0", "\"broken.ttf\"", "20", "0", "0", "32", "127"}) +    // 0
+        ShowV("font_replace", {"0", "\"nothere.ttf\"", "20", "0", "0", "32", "127"}) +   // 0
+        ShowV("font_get_size", {"0"}) + ShowV("string_width", {"\"Hello\""}) +       // 12
+        ShowV("string_height", {"\"Hello\""}) + drawHello("after.png") +
+        ShowV("font_replace", {"0", "\"DejaVuSans.ttf\"", "24", "0", "0", "32", "127"}) +  // 1
+        ShowV("font_get_size", {"0"}) + ShowV("string_width", {"\"Hello\""});        // 24
+    WriteDrawGame(body);
+    ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 14u) << out;
+    const std::vector<std::string> answers = {lines[0], lines[1], lines[2], lines[3], lines[6], lines[7], lines[8], lines[11], lines[12]};
+    EXPECT_EQ(answers, (std::vector<std::string>{"-1", "-1", "0", "0", "0", "0", "12", "1", "24"})) << out;
+    EXPECT_EQ(lines[9], lines[4]) << "width after the failed replaces";
+    EXPECT_EQ(lines[10], lines[5]) << "height after the failed replaces";
+    EXPECT_GT(std::stoi(lines[4]), 0);
+    EXPECT_GT(std::stoi(lines[13]), std::stoi(lines[4])) << "the usable file's bigger size";
+    EXPECT_EQ(CheckPngs("b = px('before.png')\n"
+                        "expect('text drawn', (b[:, :, 0] > 128).sum() > 20)\n"
+                        "expect('drawn as before', (px('after.png') == b).all())\n"),
+              "");
+}
+
 // asset_get_index and asset_get_type find run-time sprites, backgrounds,
 // fonts and legacy sounds by their names (the package kinds are covered by
 // the resource program test).
