@@ -2,8 +2,10 @@
 # Sets up and builds Kinet with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/), then runs the whole test suite headless, fuzz corpus replays
 # included. KINET_SANITIZE=OFF with KINET_BUILD_DIR runs it on a plain build.
-# A failed entry is run once more; the first run's failures are printed last
-# either way, so a rare failure is never lost in a long log.
+# A failed entry is run once more. Every run ends with the entries that
+# were run again and how each did the second time ("none" when the first
+# run passed), after the first run's failures, so an intermittent failure
+# is seen even when the rerun passes.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export KINET_SANITIZE=${KINET_SANITIZE:-ON}
@@ -14,17 +16,34 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # folder, not in the user's own cache.
 export XDG_CACHE_HOME="$KINET_BUILD_DIR/test-cache"
 jobs="$(nproc)"
+temporary="$KINET_BUILD_DIR/Testing/Temporary"
+failed_list="$temporary/LastTestsFailed.log"
+# ctest leaves an earlier run's list in place when nothing fails.
+rm -f "$failed_list"
 if ctest --test-dir "$KINET_BUILD_DIR" --output-on-failure -j"$jobs" "$@"; then
+    echo "== entries run again: none =="
     exit 0
 fi
-log="$KINET_BUILD_DIR/Testing/Temporary/LastTest.log"
-digest=$(grep -a -B3 -A25 -E '^\S.*: Failure$|^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:' "$log" | head -c 12000 || true)
+if [ ! -s "$failed_list" ]; then
+    echo "== ctest failed before any entry did: nothing to run again =="
+    exit 1
+fi
+first_failed=$(cut -d: -f2- "$failed_list")
+digest=$(grep -a -B3 -A25 -E '^\S.*: Failure$|^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:' "$temporary/LastTest.log" 2>/dev/null | head -c 12000 || true)
 echo "== first run failed; running the failed entries once more =="
 status=0
 ctest --test-dir "$KINET_BUILD_DIR" --output-on-failure -j"$jobs" --rerun-failed "$@" || status=$?
+# A rerun with failures writes the list anew; one without leaves it as it was.
+failed_again=""
+[ "$status" -ne 0 ] && failed_again=$(cut -d: -f2- "$failed_list")
 echo "== failures of the first run =="
 echo "$digest"
-if [ "$status" -eq 0 ]; then
-    echo "== the failed entries passed when run again: the failures above are intermittent =="
-fi
+echo "== entries run again =="
+while read -r entry; do
+    if grep -qxF -- "$entry" <<< "$failed_again"; then
+        echo "$entry: failed again"
+    else
+        echo "$entry: passed when run again"
+    fi
+done <<< "$first_failed"
 exit "$status"

@@ -24,16 +24,29 @@ packages=(
   glslang-dev glslang-tools libspirv-cross-c-shared-dev spirv-cross
   nodejs
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The build folder remembers the package list of the last set-up that
+# passed; while the list is the same, nothing is asked of dpkg.
+packages_stamp="$build_dir/.kinet-packages"
+if [ ! -f "$packages_stamp" ] || [ "$(cat "$packages_stamp")" != "${packages[*]}" ]; then
+  # One query for all of them (dpkg-query fails for a name it has never
+  # heard of, and still lists the others).
+  declare -A installed=()
+  while read -r name want ok state; do
+    [ "$want $ok $state" = "install ok installed" ] && installed[$name]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+  missing=()
+  for p in "${packages[@]}"; do
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  mkdir -p "$build_dir"
+  printf '%s' "${packages[*]}" > "$packages_stamp"
 fi
 
 build_type=Release

@@ -6,7 +6,11 @@ and src/CMakeLists.txt:
   a folder that exists and is a library of src/CMakeLists.txt;
 - a row's "may include" column names exactly the folders its library
   depends on directly in src/CMakeLists.txt (what those may include follows);
-- every folder under tests/ is named on a line of the README's tests list.
+- every folder under tests/ is named on a line of the README's tests list;
+- every file of the checkout the README names (an inline path with a folder
+  and a file extension, or with two folders and a closing slash) exists,
+  from the checkout's root, from src/ or from tests/ (build outputs and the
+  recipes' example subsystem `foo` aside).
 
 Usage: readme_map_check.py <checkout>
 Prints each disagreement and exits 1 when there is any.
@@ -18,6 +22,13 @@ import sys
 ROW = re.compile(r"^\|\s*`src/([^`]+?)/?`\s*\|(.*)\|\s*$")
 NAME = re.compile(r"`([^`]+)`")
 TESTS_LINE = re.compile(r"^\s*-\s*`tests/([^`/]+)/?`")
+# A path of the checkout named in the README: a file with a folder, or a
+# folder below a folder. Build outputs and paths outside the checkout are
+# not checked.
+NAMED_PATH = re.compile(r"^(?:[\w.-]+/)+[\w.-]+\.(?:h|c|cpp|py|sh|cmake|txt|kpkg)$|^[\w.-]+/(?:[\w.-]+/)+$")
+NOT_IN_CHECKOUT = ("build/", "build-asan/")
+# The recipes' example subsystem.
+PLACEHOLDER = re.compile(r"(?:^|/)foo[/_]")
 
 
 def layout_section(readme):
@@ -75,6 +86,25 @@ def uncovered(src, rel, rows):
     return missing
 
 
+def missing_paths(root, readme):
+    """Paths the README names that are in none of the places they may be
+    named from."""
+    missing = []
+    in_block = False
+    for number, line in enumerate(readme.splitlines(), 1):
+        if line.startswith("```"):
+            in_block = not in_block
+            continue
+        if in_block:
+            continue
+        for span in re.findall(r"`([^`\n]+)`", line):
+            if not NAMED_PATH.match(span) or span.startswith(NOT_IN_CHECKOUT) or PLACEHOLDER.search(span):
+                continue
+            if not any(os.path.exists(os.path.join(root, base, span)) for base in ("", "src", "tests")):
+                missing.append(f"README.md:{number}: `{span}` names a file that does not exist")
+    return missing
+
+
 def check(root):
     faults = []
     readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
@@ -108,6 +138,7 @@ def check(root):
     for folder in sorted(listed):
         if not os.path.isdir(os.path.join(root, "tests", folder)):
             faults.append(f"tests/{folder}/: a line of the README's tests list names a folder that does not exist")
+    faults += missing_paths(root, readme)
     return faults
 
 

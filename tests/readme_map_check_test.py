@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plants one disagreement at a time in a scratch copy of the README, the
-folder tree (folders only) and src/CMakeLists.txt, and expects
-readme_map_check.py to fail on it, naming the folder.
+tree (files empty) and src/CMakeLists.txt, and expects
+readme_map_check.py to fail on it, naming the folder or file.
 
 Usage: readme_map_check_test.py <checkout>
 """
@@ -23,6 +23,12 @@ def add_folder(rel):
 def remove_folder(rel):
     def plant(root):
         shutil.rmtree(os.path.join(root, rel))
+    return plant
+
+
+def remove_file(rel):
+    def plant(root):
+        os.remove(os.path.join(root, rel))
     return plant
 
 
@@ -49,16 +55,22 @@ PLANTS = [
      edit("README.md", "| the date and time built-ins | `script` |", "| the date and time built-ins | `script`, `world` |"),
      "src/dates/"),
     ("a tests folder without a line", add_folder("tests/gizmo"), "tests/gizmo/"),
+    ("a named file that does not exist", edit("README.md", "`core/rvalue.h`", "`core/rvalues.h`"), "core/rvalues.h"),
+    ("a named file that was removed", remove_file("src/core/rvalue.h"), "core/rvalue.h"),
+    ("a named folder that does not exist", edit("README.md", "`physics/fluid/`", "`physics/fluids/`"), "physics/fluids/"),
 ]
 
 
 def copy_tree(checkout, scratch):
-    """README, src/CMakeLists.txt and the folders of src/ and tests/."""
+    """README and src/CMakeLists.txt, and the checkout's other folders and
+    files as empty stand-ins (build folders and fuzz corpora aside)."""
+    for root, dirs, files in os.walk(checkout):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d != "corpus"]
+        into = os.path.join(scratch, os.path.relpath(root, checkout))
+        os.makedirs(into, exist_ok=True)
+        for name in files:
+            open(os.path.join(into, name), "w").close()
     shutil.copy(os.path.join(checkout, "README.md"), scratch)
-    for top in ("src", "tests"):
-        for root, dirs, _ in os.walk(os.path.join(checkout, top)):
-            dirs[:] = [d for d in dirs if not d.startswith(".")]
-            os.makedirs(os.path.join(scratch, os.path.relpath(root, checkout)), exist_ok=True)
     shutil.copy(os.path.join(checkout, "src", "CMakeLists.txt"), os.path.join(scratch, "src"))
 
 

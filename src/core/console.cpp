@@ -2,8 +2,10 @@
 #include "core/console.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -31,15 +33,36 @@ std::atomic<TDebugLogHook> s_debugLogHook{NoDebugLog};
 // File names are set by the command-line parser but read from any thread
 // that prints, so they sit behind a small lock. Never destroyed, like the
 // consoles.
+struct LogFile {
+    std::string name;
+    bool warned = false;  // the file could not be written and stderr said so
+};
 struct LogFiles {
     std::mutex lock;
-    std::string output;
-    std::string debugOutput;
+    LogFile output;
+    LogFile debugOutput;
 };
 LogFiles& Files()
 {
     static LogFiles* files = new LogFiles;
     return *files;
+}
+
+// A file that cannot be written is skipped for this piece of text; the
+// first failure for its name says so on stderr, so lines are not lost
+// without a word.
+void ReportUnwritable(bool debug, const std::string& name, int error)
+{
+    {
+        LogFiles& files = Files();
+        std::lock_guard<std::mutex> guard(files.lock);
+        LogFile& file = debug ? files.debugOutput : files.output;
+        if (file.warned || file.name != name)
+            return;
+        file.warned = true;
+    }
+    std::fprintf(stderr, "Cannot write the %s file %s (%s): its lines are not kept.\n", debug ? "-debugoutput" : "-output",
+                 name.c_str(), std::strerror(error));
 }
 
 void AppendToFile(bool debug, const char* text)
@@ -48,16 +71,23 @@ void AppendToFile(bool debug, const char* text)
     {
         LogFiles& files = Files();
         std::lock_guard<std::mutex> guard(files.lock);
-        name = debug ? files.debugOutput : files.output;
+        name = debug ? files.debugOutput.name : files.output.name;
     }
     if (name.empty())
         return;
-    // A file that cannot be opened is skipped for this piece of text.
     FILE* f = std::fopen(name.c_str(), "a+");
-    if (f == nullptr)
+    if (f == nullptr) {
+        ReportUnwritable(debug, name, errno);
         return;
-    std::fputs(text, f);
-    std::fclose(f);
+    }
+    bool written = std::fputs(text, f) >= 0;
+    int error = errno;
+    if (std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        ReportUnwritable(debug, name, error);
 }
 
 void MemoryManagerToDebugConsole(const char* text)
@@ -105,18 +135,25 @@ void Console_SetDebugEcho(bool on)
     s_debugEcho = on;
 }
 
-void Console_SetOutputFile(const char* fileName)
+// A new name may be writable where the old one was not: it is reported anew.
+static void SetLogFile(bool debug, const char* fileName)
 {
     LogFiles& files = Files();
     std::lock_guard<std::mutex> guard(files.lock);
-    files.output = fileName != nullptr ? fileName : "";
+    LogFile& file = debug ? files.debugOutput : files.output;
+    std::string name = fileName != nullptr ? fileName : "";
+    if (name != file.name)
+        file = LogFile{name, false};
+}
+
+void Console_SetOutputFile(const char* fileName)
+{
+    SetLogFile(false, fileName);
 }
 
 void Console_SetDebugOutputFile(const char* fileName)
 {
-    LogFiles& files = Files();
-    std::lock_guard<std::mutex> guard(files.lock);
-    files.debugOutput = fileName != nullptr ? fileName : "";
+    SetLogFile(true, fileName);
 }
 
 void Console_SetDebugLogHook(TDebugLogHook hook)

@@ -33,7 +33,8 @@ bool Console_IsHeadless();
 /// Whether DebugConsole text is echoed on standard output too (on until
 /// turned off; the program keeps engine traces to its log file).
 void Console_SetDebugEcho(bool on);
-/// Log files of "-output" and "-debugoutput"; null or "" turns one off.
+/// Log files of "-output" and "-debugoutput"; null or "" turns one off. The
+/// first piece of text a file cannot take is reported on stderr, once per name.
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);
 

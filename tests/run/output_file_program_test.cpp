@@ -1,0 +1,93 @@
+// The kinet program given a "-output" or "-debugoutput" file it cannot write:
+// one line on stderr names the file and the reason, and the game goes on.
+// The paths fail for root as well (CI runs as root), so no case relies on
+// file permissions.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "program_test_util.h"
+
+namespace {
+
+// Prints two lines in the room's creation code and one at the first step,
+// then ends: a window run shows all three, a headless run the first two.
+const char kGame[] = R"(header project=OutputFile display="OutputFile" window=320x240 speed=30
+code cvl_Room_rm_main_Create
+    push.s "one"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    push.s "two"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code cvl_Object_obj_main_Step_0
+    push.s "step"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    call.i game_end 0
+    popz.v
+    exit.i
+end
+object obj_main
+event obj_main step 0 cvl_Object_obj_main_Step_0
+room rm_main code=cvl_Room_rm_main_Create
+instance rm_main obj_main 0 0
+)";
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class OutputFileProgram : public ProgramTest {};
+
+TEST_F(OutputFileProgram, AnUnwritableLogFileIsReportedOnceAndTheGameGoesOn)
+{
+    struct Case {
+        const char* what;
+        const char* option;
+        std::string path;  // relative to the scratch folder unless absolute
+        const char* reason;
+        bool headless;
+    };
+    const Case cases[] = {
+        {"a missing folder", "-output", "missing/out.txt", "No such file or directory", false},
+        {"a path below a file", "-output", "/dev/null/out.txt", "Not a directory", false},
+        {"a folder given as the file", "-output", "folder", "Is a directory", false},
+        {"a device with no room", "-output", "/dev/full", "No space left on device", false},
+        {"a missing folder, headless", "-output", "missing/out.txt", "No such file or directory", true},
+        {"the engine's log in a missing folder", "-debugoutput", "missing/dbg.txt", "No such file or directory", false},
+    };
+    WriteGame(kGame);
+    mkdir((dir + "/folder").c_str(), 0755);
+    struct stat st;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path[0] == '/' && stat(c.path.substr(0, c.path.find('/', 1)).c_str(), &st) != 0)
+            continue;  // a device this machine lacks
+        const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir +
+                                "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" + KinetProgramPath() + "' " +
+                                (c.headless ? "-headless " : "") + "-game game.win " + c.option + " '" + c.path +
+                                "' >stdout.txt 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        const std::string err = ReadWholeFile(dir + "/stderr.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt"), c.headless ? "" : "one\ntwo\nstep\n");
+        const std::string line = std::string("Cannot write the ") + c.option + " file " + c.path + " (" + c.reason + "): its lines are not kept.\n";
+        EXPECT_EQ(Count(err, line), 1u) << err;
+        EXPECT_EQ(Count(err, "Cannot write the"), 1u) << err;
+    }
+}
+
+}  // namespace
