@@ -6,6 +6,7 @@
 
 
 #include "core/alloc_log.h"
+#include "core/clock.h"
 #include "core/process_dir.h"
 #include "input/virtual_buttons.h"
 #include "base/command_line.h"
@@ -118,6 +119,8 @@ LoadStatus KinetLoadGame(std::string* message)
     Game_Package() = LoadedPackage();
     Game_Package().path = path;
     ReadOptionsIni(path);
+    // The frame wait's spun part, from "-sleepmargin" or else options.ini.
+    Timing_SetSleepMargin(cmd.sleepMargin);
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
     PackageImage image;
