@@ -72,4 +72,32 @@ TEST_F(PackageImageFiles, RefusesWhatItCannotHold)
     }
 }
 
+// The head check is given the file's first bytes (all of a shorter file)
+// and its size; when it refuses, `out` keeps what it held, and when it
+// accepts, the whole file is read, head included.
+TEST_F(PackageImageFiles, HeadCheckJudgesTheFileBeforeTheRestIsRead)
+{
+    for (size_t size : {size_t{0}, size_t{5}, size_t{70000}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 5 + 1);
+        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        for (bool accept : {false, true}) {
+            std::string seen;
+            uint64_t seenSize = 12345;
+            PackageHeadCheck check = [&](const uint8_t* head, size_t headSize, uint64_t fileSize) {
+                seen.assign(reinterpret_cast<const char*>(head), headSize);
+                seenSize = fileSize;
+                return accept;
+            };
+            PackageImage image = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
+            EXPECT_EQ(Package_ReadImage(dir + "/game.win", &image, check), accept ? PackageRead::Read : PackageRead::Refused)
+                << size;
+            EXPECT_EQ(seen, bytes.substr(0, 8)) << size;
+            EXPECT_EQ(seenSize, size);
+            EXPECT_EQ(std::string(image.begin(), image.end()), accept ? bytes : "keep") << size;
+        }
+    }
+}
+
 }  // namespace
