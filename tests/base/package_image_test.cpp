@@ -21,6 +21,15 @@ protected:
         dir = mkdtemp(pattern);
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    // Writes game.win with `size` bytes of a pattern and returns them.
+    std::string WriteGame(size_t size) const
+    {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        return bytes;
+    }
     std::string dir;
 };
 
@@ -30,10 +39,7 @@ protected:
 TEST_F(PackageImageFiles, ReadsTheWholeFileIntoOneBlock)
 {
     for (size_t size : {size_t{0}, size_t{100}, size_t{70000}}) {
-        std::string bytes(size, '\0');
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<char>(i * 7 + 3);
-        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        std::string bytes = WriteGame(size);
         PackageImage image;
         ASSERT_EQ(Package_ReadImage(dir + "/game.win", &image), PackageRead::Read) << size;
         EXPECT_EQ(std::string(image.begin(), image.end()), bytes) << size;
@@ -78,10 +84,7 @@ TEST_F(PackageImageFiles, RefusesWhatItCannotHold)
 TEST_F(PackageImageFiles, HeadCheckJudgesTheFileBeforeTheRestIsRead)
 {
     for (size_t size : {size_t{0}, size_t{5}, size_t{70000}}) {
-        std::string bytes(size, '\0');
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<char>(i * 5 + 1);
-        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        std::string bytes = WriteGame(size);
         for (bool accept : {false, true}) {
             std::string seen;
             uint64_t seenSize = 12345;
