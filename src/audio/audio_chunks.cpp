@@ -6,7 +6,7 @@
 #include "audio/audio_sound.h"
 #include "audio/sound_chunk_format.h"
 
-bool Audio_Load(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error)
+bool Audio_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error)
 {
     Audio_Log("Audio_Load()\n");
     std::vector<SondEntry> entries;
@@ -33,7 +33,7 @@ bool Audio_Load(const uint8_t* image, uint64_t imageSize, const uint8_t* payload
     return true;
 }
 
-bool Audio_WAVs(const uint8_t* fileBase, uint64_t fileSize, const uint8_t* payload, uint64_t length, int32_t group,
+bool Audio_WAVs(const uint8_t* payload, uint64_t length, const uint8_t* fileBase, uint64_t fileSize, int32_t group,
                 std::string* error)
 {
     Audio_Log("Audio_WAVs()\n");
@@ -56,7 +56,7 @@ bool Audio_WAVs(const uint8_t* fileBase, uint64_t fileSize, const uint8_t* paylo
     return true;
 }
 
-bool AudioGroup_Load(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error)
+bool AudioGroup_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error)
 {
     Audio_Log("AudioGroup_Load()\n");
     ByteView chunk{payload, length};

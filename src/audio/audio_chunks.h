@@ -7,10 +7,10 @@
 #include <string>
 
 /// SOND reader: `payload` is the chunk body inside `image` of `imageSize` bytes.
-bool Audio_Load(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error);
+bool Audio_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);
 /// AUDO reader, also for group files: offsets count from `fileBase`; binds the
 /// records of `group`.
-bool Audio_WAVs(const uint8_t* fileBase, uint64_t fileSize, const uint8_t* payload, uint64_t length, int32_t group,
+bool Audio_WAVs(const uint8_t* payload, uint64_t length, const uint8_t* fileBase, uint64_t fileSize, int32_t group,
                 std::string* error);
 /// AGRP reader.
-bool AudioGroup_Load(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error);
+bool AudioGroup_Load(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);

@@ -89,7 +89,7 @@ bool AudioGroup_LoadGroup(int32_t index)
     if (g->loader.joinable())
         g->loader.join();
     g->file = std::move(data);
-    if (!Audio_WAVs(g->file.data(), g->file.size(), g->file.data() + 16, body, index, &error)) {
+    if (!Audio_WAVs(g->file.data() + 16, body, g->file.data(), g->file.size(), index, &error)) {
         Audio_Log("Format error loading %s\n", name.c_str());
         g->file.clear();
         return false;

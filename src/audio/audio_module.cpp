@@ -21,22 +21,22 @@ bool NewAudio() { return Game_Options().newAudio; }
 bool ReadSOND(const PackageChunk& chunk, std::string* error)
 {
     if (!NewAudio())
-        return Sound_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
-    return Audio_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
+        return Sound_Init(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
+    return Audio_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
 bool ReadAUDO(const PackageChunk& chunk, std::string* error)
 {
     if (!NewAudio())
-        return Wave_Init(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
-    return Audio_WAVs(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, 0, error);
+        return Wave_Init(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
+    return Audio_WAVs(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, 0, error);
 }
 
 bool ReadAGRP(const PackageChunk& chunk, std::string* error)
 {
     if (!NewAudio())
         return true;
-    return AudioGroup_Load(chunk.image, chunk.imageSize, chunk.Payload(), chunk.length, error);
+    return AudioGroup_Load(chunk.Payload(), chunk.length, chunk.image, chunk.imageSize, error);
 }
 
 // The device is opened when the game is prepared; without "-noaudio" a run

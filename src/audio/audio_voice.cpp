@@ -272,8 +272,14 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
     return v->voiceId;
 }
 
-int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maximum, float factor, bool loop,
-                          float priority)
+namespace {
+
+// Starts a sound on a new voice placed in the world as `place` says: its
+// position, velocity and falloff, with its gain and pitch as factors on the
+// sound's. A game's emitter (`onEmitter`) keeps the voice; the point of
+// audio_play_sound_at is a stand-in that no one keeps, and there device
+// errors are logged before and after the source is placed.
+int32_t PlayPlaced(int32_t soundId, bool loop, float priority, CAudioEmitter& place, bool onEmitter)
 {
     CAudioSound* sound = nullptr;
     int32_t refused = 0;
@@ -284,20 +290,40 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
         return -1;
     FillVoice(v, soundId, loop, priority);
     IAudioDevice* d = Dev();
-    uint32_t src = v->Source();
-    if (d->TakeError() != 0)
+    if (onEmitter)
+        place.AddVoice(v);
+    else if (d->TakeError() != 0)
         Audio_Log("Error prior to playing sample\n");
+    uint32_t src = v->Source();
     d->SetRelative(src, false);
-    d->SetGain(src, sound->gain);
-    d->SetPitch(src, sound->pitch);
-    d->SetFalloff(src, reference, maximum, factor);
-    d->SetPosition(src, x, y, z);
-    d->SetVelocity(src, 0, 0, 0);
-    if (d->TakeError() != 0)
+    d->SetGain(src, sound->gain * place.gain);
+    d->SetPitch(src, place.pitch * sound->pitch);
+    d->SetFalloff(src, place.reference, place.maximum, place.factor);
+    d->SetPosition(src, place.position[0], place.position[1], place.position[2]);
+    d->SetVelocity(src, place.velocity[0], place.velocity[1], place.velocity[2]);
+    if (!onEmitter && d->TakeError() != 0)
         Audio_Log("Error updating sample position\n");
-    if (Audio_StartVoice(sound, v) == nullptr)
+    if (Audio_StartVoice(sound, v) == nullptr) {
+        if (onEmitter)
+            place.RemoveVoice(v);
         return -1;
+    }
     return v->voiceId;
+}
+
+}  // namespace
+
+int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maximum, float factor, bool loop,
+                          float priority)
+{
+    CAudioEmitter point;  // gain and pitch 1, at rest
+    point.position[0] = x;
+    point.position[1] = y;
+    point.position[2] = z;
+    point.reference = reference;
+    point.maximum = maximum;
+    point.factor = factor;
+    return PlayPlaced(soundId, loop, priority, point, false);
 }
 
 int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float priority)
@@ -314,29 +340,10 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
         Audio_Log("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
         return -1;
     }
-    CAudioSound* sound = nullptr;
-    int32_t refused = 0;
-    if (!Playable(soundId, 0, &sound, &refused))
-        return refused;
-    CAudioVoice* v = Audio_AllocVoice(soundId, priority);
-    if (v == nullptr)
-        return -1;
-    FillVoice(v, soundId, loop, priority);
-    e->AddVoice(v);
-    uint32_t src = v->Source();
-    d->SetRelative(src, false);
-    d->SetGain(src, sound->gain * e->gain);
-    d->SetPitch(src, e->pitch * sound->pitch);
-    d->SetFalloff(src, e->reference, e->maximum, e->factor);
-    d->SetPosition(src, e->position[0], e->position[1], e->position[2]);
-    d->SetVelocity(src, e->velocity[0], e->velocity[1], e->velocity[2]);
-    if (Audio_StartVoice(sound, v) == nullptr) {
-        e->RemoveVoice(v);
-        return -1;
-    }
-    if (d->TakeError() != 0)
+    int32_t id = PlayPlaced(soundId, loop, priority, *e, true);
+    if (id > 0 && d->TakeError() != 0)
         Audio_Log("Error playing sample %d\n", soundId);
-    return v->voiceId;
+    return id;
 }
 
 // ---- Voice operations ---------------------------------------------------------

@@ -68,7 +68,7 @@ HardwareSound* SlotSound(int32_t slot)
 
 }  // namespace
 
-bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error)
+bool Sound_Init(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error)
 {
     Audio_Log("Sound_Init()\n");
     std::vector<SondEntry> entries;
@@ -96,7 +96,7 @@ bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload
     return true;
 }
 
-bool Wave_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error)
+bool Wave_Init(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error)
 {
     Audio_Log("Wave_Init()\n");
     ByteView chunk{payload, length};

@@ -40,8 +40,8 @@ struct CLegacySound {
     std::vector<uint8_t> fileData;
 };
 
-bool Sound_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error);
-bool Wave_Init(const uint8_t* image, uint64_t imageSize, const uint8_t* payload, uint64_t length, std::string* error);
+bool Sound_Init(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);
+bool Wave_Init(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);
 void Sound_Clear();
 bool Sound_RestoreAll();
 

@@ -1,6 +1,7 @@
 // The running game's package image and the reading of a package file.
 #include "base/package_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
     return ok;
 }
 
-PackageRead Package_ReadImage(const std::string& path, PackageImage* out)
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageHeadCheck& check)
 {
     struct stat st;
     if (!File_Exists(path.c_str()) || stat(path.c_str(), &st) != 0)
@@ -76,6 +77,8 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out)
             return PackageRead::Unreadable;
         if (bytes.size() > PACKAGE_IMAGE_MAX)
             return PackageRead::TooLarge;
+        if (check && !check(bytes.data(), std::min<size_t>(bytes.size(), 8), bytes.size()))
+            return PackageRead::Refused;
         *out = PackageImage::Copy(bytes.data(), bytes.size());
         return PackageRead::Read;
     }
@@ -85,8 +88,23 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out)
     if (f == nullptr)
         return PackageRead::Unreadable;
     size_t size = static_cast<size_t>(st.st_size);
+    // The head is judged before anything else is allocated or read, so a
+    // file whose header already refuses it costs only these bytes.
+    uint8_t head[8];
+    size_t headSize = std::min(size, sizeof head);
+    if (std::fread(head, 1, headSize, f) != headSize) {
+        std::fclose(f);
+        return PackageRead::Unreadable;
+    }
+    if (check && !check(head, headSize, size)) {
+        std::fclose(f);
+        return PackageRead::Refused;
+    }
     PackageImage image(size);
-    bool ok = (size == 0 || std::fread(image.data(), 1, size, f) == size) && !std::ferror(f);
+    if (headSize > 0)
+        std::memcpy(image.data(), head, headSize);
+    size_t rest = size - headSize;
+    bool ok = (rest == 0 || std::fread(image.data() + headSize, 1, rest, f) == rest) && !std::ferror(f);
     std::fclose(f);
     if (!ok)
         return PackageRead::Unreadable;

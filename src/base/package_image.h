@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,12 @@ LoadedPackage& Game_Package();
 /// Reads a whole plain file; false when it is missing or unreadable.
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
 
-enum class PackageRead { Read, Unreadable, TooLarge };
+/// Judges a package file by its first bytes (`head`, the first `headSize`
+/// of them, at most 8) and its size before the rest is read; false refuses it.
+using PackageHeadCheck = std::function<bool(const uint8_t* head, size_t headSize, uint64_t fileSize)>;
+
+enum class PackageRead { Read, Unreadable, TooLarge, Refused };
 /// Reads a whole package file into one tracked block. A file above
-/// PACKAGE_IMAGE_MAX is not read (TooLarge); `out` is set only on Read.
-PackageRead Package_ReadImage(const std::string& path, PackageImage* out);
+/// PACKAGE_IMAGE_MAX is not read (TooLarge), nor one that `check` refuses
+/// by its head (Refused); `out` is set only on Read.
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageHeadCheck& check = nullptr);

@@ -122,6 +122,17 @@ bool KeyReadsBackDifferently(const char* key)
     return std::strchr("[#; \t", key[0]) != nullptr || std::strchr("#; \t", last) != nullptr;
 }
 
+// A value the text form cannot carry: a line break, both kinds of quote (it
+// is written between one kind), or a blank or tab at its end, which the
+// reader drops even inside quotes. Leading blanks survive the quotes.
+bool ValueReadsBackDifferently(const char* value)
+{
+    if (HasLineBreak(value) || (std::strchr(value, '"') != nullptr && std::strchr(value, '\'') != nullptr))
+        return true;
+    size_t length = std::strlen(value);
+    return length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t');
+}
+
 }  // namespace
 
 IniFile::IniFile(const char* name, bool print)
@@ -228,8 +239,7 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
     // The text form has no escapes: refuse what would read back differently
     // or split into other keys and sections.
     if (HasLineBreak(section) || std::strchr(section, ']') != nullptr || KeyReadsBackDifferently(key) ||
-        HasLineBreak(value) ||
-        (std::strchr(value, '"') != nullptr && std::strchr(value, '\'') != nullptr))
+        ValueReadsBackDifferently(value))
         return false;
     m_dirty = true;
     IniKey* k = FindKey(section, key);

@@ -40,7 +40,8 @@ public:
     /// once. False for null names and for names or values that could not be
     /// read back as written (line breaks; a key holding "=", starting with
     /// "[", "#", ";", a blank or a tab, or ending with "#", ";", a blank or a
-    /// tab; a section holding "]"; a value holding both quote characters).
+    /// tab; a section holding "]"; a value holding both quote characters or
+    /// ending with a blank or a tab).
     bool WriteString(const char* section, const char* key, const char* value);
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);

@@ -217,31 +217,19 @@ int String_Pos(const char* pattern, const char* text)
     return found != nullptr ? static_cast<int>(found - text) + 1 : 0;
 }
 
-int Text_HashToNewline(char* text)
+std::string Text_HashToNewline(std::string_view text, char lineBreak)
 {
-    if (text == nullptr)
-        return 0;
-    // Re-encoding never takes more bytes than were decoded, so the write
-    // position cannot overtake the read position.
-    const char* read = text;
-    char* write = text;
-    int count = 0;
-    uint16_t previous = 0;
-    while (*read != 0) {
-        uint16_t c = UTF8_Decode(&read);
-        if (c != '#') {
-            UTF8_Encode(&write, c);
-            ++count;
-        } else if (previous == '\\' && count > 0) {
-            write[-1] = '#';
-        } else {
-            *write++ = '\r';
-            ++count;
-        }
-        previous = c;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' && (i == 0 || text[i - 1] != '\\'))
+            out += lineBreak;
+        else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '#')
+            continue;
+        else
+            out += text[i];
     }
-    *write = 0;
-    return count;
+    return out;
 }
 
 int StringToFont()

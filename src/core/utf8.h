@@ -1,9 +1,11 @@
 // UTF-8 helpers limited to 16-bit code points, and a few plain string helpers
 // (widening, trimming, substring position, "#" line breaks of message texts).
-// Every returned string is a memory-manager block the caller frees.
+// Every returned C string is a memory-manager block the caller frees.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 /// Code point at the cursor; the cursor moves past it. The length comes from
 /// the lead byte alone; a sequence cut short by the terminator stops there.
@@ -38,9 +40,9 @@ char* String_Narrow(const uint16_t* text);
 void String_TrimCopy(char** target, const char* text);
 /// 1-based byte position of `pattern` in `text`; 0 when absent or null.
 int String_Pos(const char* pattern, const char* text);
-/// Rewrites "#" as a carriage return and "\#" as "#", in place; returns the
-/// number of characters of the result (0 for null).
-int Text_HashToNewline(char* text);
+/// `text` with every "#" turned into `lineBreak` and every "\#" into "#";
+/// other bytes are kept as they are.
+std::string Text_HashToNewline(std::string_view text, char lineBreak);
 
 /// Shows the "not implemented" message box and returns its result.
 int StringToFont();

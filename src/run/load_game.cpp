@@ -124,11 +124,15 @@ LoadStatus KinetLoadGame(std::string* message)
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
     PackageImage image;
-    PackageRead read = Package_ReadImage(path, &image);
+    // A header that refuses the file is found before its payload is read.
+    std::string fault;
+    PackageRead read = Package_ReadImage(path, &image, [&fault](const uint8_t* head, size_t headSize, uint64_t fileSize) {
+        return Package_CheckHead(head, headSize, fileSize, &fault);
+    });
     if (read != PackageRead::Read) {
         Log_Debug("FAILED to load File %s\n", path.c_str());
-        if (read == PackageRead::TooLarge) {
-            *message = DamagedMessage(path, PACKAGE_TOO_LARGE);
+        if (read == PackageRead::TooLarge || read == PackageRead::Refused) {
+            *message = DamagedMessage(path, read == PackageRead::TooLarge ? PACKAGE_TOO_LARGE : fault);
             return LoadStatus::Invalid;
         }
         struct stat st;
@@ -142,7 +146,6 @@ LoadStatus KinetLoadGame(std::string* message)
     if (image.size() >= 4 && (std::equal(image.begin(), image.begin() + 4, "FORM") || std::equal(image.begin(), image.begin() + 4, "MROF")))
         Log_Debug("IFF wad found\n");
     Game_Package().image = std::move(image);
-    std::string fault;
     if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
         *message = DamagedMessage(path, fault);
         return LoadStatus::Invalid;

@@ -85,25 +85,8 @@ PackageChunk Checker::View(const Chunk& c) const
 bool Checker::Run(std::string* message)
 {
     const ByteView& v = m_view;
-    if (v.size == 0) {
-        *message = "the file is empty";
+    if (!Package_CheckHead(v.data, v.size, v.size, message))
         return false;
-    }
-    if (v.size < 4 || std::memcmp(v.data, "FORM", 4) != 0) {
-        *message = "it does not begin with FORM, so it is not a game package";
-        return false;
-    }
-    if (v.size < 8) {
-        *message = "the file ends inside its FORM header";
-        return false;
-    }
-    if (v.U32(4) != v.size - 8) {
-        char text[160];
-        std::snprintf(text, sizeof text, "its FORM length is %u bytes but %llu follow the header: the file is %s", v.U32(4),
-                      static_cast<unsigned long long>(v.size - 8), v.U32(4) > v.size - 8 ? "cut short" : "longer than its package");
-        *message = text;
-        return false;
-    }
     for (uint64_t pos = 8; pos < v.size;) {
         Chunk c{};
         if (!v.Has(pos, 8)) {
@@ -395,12 +378,38 @@ bool Checker::CheckFunctions(const Chunk& c)
 
 }  // namespace
 
-bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
+bool Package_CheckHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize, std::string* message)
 {
-    if (size > PACKAGE_IMAGE_MAX) {
+    uint64_t have = std::min<uint64_t>(headSize, fileSize);
+    if (fileSize > PACKAGE_IMAGE_MAX) {
         *message = PACKAGE_TOO_LARGE;
         return false;
     }
+    if (fileSize == 0) {
+        *message = "the file is empty";
+        return false;
+    }
+    if (have < 4 || std::memcmp(head, "FORM", 4) != 0) {
+        *message = "it does not begin with FORM, so it is not a game package";
+        return false;
+    }
+    if (have < 8) {
+        *message = "the file ends inside its FORM header";
+        return false;
+    }
+    uint32_t length = ByteView{head, have}.U32(4);
+    if (length != fileSize - 8) {
+        char text[160];
+        std::snprintf(text, sizeof text, "its FORM length is %u bytes but %llu follow the header: the file is %s", length,
+                      static_cast<unsigned long long>(fileSize - 8), length > fileSize - 8 ? "cut short" : "longer than its package");
+        *message = text;
+        return false;
+    }
+    return true;
+}
+
+bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
+{
     Checker checker(image, size);
     return checker.Run(message);
 }

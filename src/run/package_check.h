@@ -13,6 +13,14 @@ inline constexpr const char* PACKAGE_TOO_LARGE = "the file is larger than a pack
 /// there is one, e.g. "chunk CODE: entry 3 lies outside the file".
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message);
 
+/// The first part of that check, made before the rest of a file is read:
+/// `head` holds the file's first `headSize` bytes (at most 8 are looked at)
+/// and `fileSize` is the size of the whole file. False, with the fault in
+/// `message`, for a file larger than a package can be, an empty file, one
+/// without the FORM marker or header, and one whose FORM length is not the
+/// size of what follows the header.
+bool Package_CheckHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize, std::string* message);
+
 /// The same check for a debug-symbol file (FORM container with DBGI, SCPT
 /// and INST tables). False means the file is ignored.
 bool DebugSymbols_Check(const uint8_t* image, uint64_t size);

@@ -93,7 +93,7 @@ bool ReadBoth(Built& b, std::string* error)
 {
     const uint8_t* img = b.image.bytes.data();
     uint64_t size = b.image.bytes.size();
-    return Audio_Load(img, size, img + b.sond, b.sondLength, error) && Audio_WAVs(img, size, img + b.audo, b.audoLength, 0, error);
+    return Audio_Load(img + b.sond, b.sondLength, img, size, error) && Audio_WAVs(img + b.audo, b.audoLength, img, size, 0, error);
 }
 
 class ChunkTest : public ::testing::Test {
@@ -178,7 +178,7 @@ TEST_F(ChunkTest, UnterminatedNameIsRefused)
     b.image.Put(entry, static_cast<uint32_t>(b.image.bytes.size() - 1));
     std::string error;
     const uint8_t* img = b.image.bytes.data();
-    EXPECT_FALSE(Audio_Load(img, b.image.bytes.size(), img + b.sond, b.sondLength, &error));
+    EXPECT_FALSE(Audio_Load(img + b.sond, b.sondLength, img, b.image.bytes.size(), &error));
 }
 
 TEST_F(ChunkTest, SampleLengthPastTheFileIsRefused)
@@ -203,7 +203,7 @@ TEST_F(ChunkTest, GroupsBindOnlyTheirOwnSounds)
     b.image.U32(e1);
     const uint8_t* img = b.image.bytes.data();
     std::string error;
-    ASSERT_TRUE(AudioGroup_Load(img, b.image.bytes.size(), img + agrp, 12, &error)) << error;
+    ASSERT_TRUE(AudioGroup_Load(img + agrp, 12, img, b.image.bytes.size(), &error)) << error;
     ASSERT_TRUE(ReadBoth(b, &error)) << error;
     EXPECT_NE(Audio_GetSound(0)->sampleData, nullptr);
     EXPECT_EQ(Audio_GetSound(1)->sampleData, nullptr) << "group 1 is bound when its file loads";
@@ -225,7 +225,7 @@ TEST_F(ChunkTest, ShutdownWithoutADeviceFreesTheSoundsAndGroups)
     b.image.U32(entry);
     const uint8_t* img = b.image.bytes.data();
     std::string error;
-    ASSERT_TRUE(AudioGroup_Load(img, b.image.bytes.size(), img + agrp, 8, &error)) << error;
+    ASSERT_TRUE(AudioGroup_Load(img + agrp, 8, img, b.image.bytes.size(), &error)) << error;
     ASSERT_TRUE(ReadBoth(b, &error)) << error;
     Audio_SetDevice(nullptr);
     Audio_Shutdown();

@@ -41,8 +41,8 @@ protected:
         audo = u32(1);
         u32(sample);
         std::string error;
-        ASSERT_TRUE(Sound_Init(image.data(), image.size(), image.data() + sond, 8, &error)) << error;
-        ASSERT_TRUE(Wave_Init(image.data(), image.size(), image.data() + audo, 8, &error)) << error;
+        ASSERT_TRUE(Sound_Init(image.data() + sond, 8, image.data(), image.size(), &error)) << error;
+        ASSERT_TRUE(Wave_Init(image.data() + audo, 8, image.data(), image.size(), &error)) << error;
     }
     void TearDown() override
     {

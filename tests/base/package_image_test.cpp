@@ -21,6 +21,15 @@ protected:
         dir = mkdtemp(pattern);
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    // Writes game.win with `size` bytes of a pattern and returns them.
+    std::string WriteGame(size_t size) const
+    {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        return bytes;
+    }
     std::string dir;
 };
 
@@ -30,10 +39,7 @@ protected:
 TEST_F(PackageImageFiles, ReadsTheWholeFileIntoOneBlock)
 {
     for (size_t size : {size_t{0}, size_t{100}, size_t{70000}}) {
-        std::string bytes(size, '\0');
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<char>(i * 7 + 3);
-        std::ofstream(dir + "/game.win", std::ios::binary) << bytes;
+        std::string bytes = WriteGame(size);
         PackageImage image;
         ASSERT_EQ(Package_ReadImage(dir + "/game.win", &image), PackageRead::Read) << size;
         EXPECT_EQ(std::string(image.begin(), image.end()), bytes) << size;
@@ -69,6 +75,31 @@ TEST_F(PackageImageFiles, RefusesWhatItCannotHold)
         PackageImage image = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
         EXPECT_EQ(Package_ReadImage(dir + "/" + c.name, &image), c.result) << c.name;
         EXPECT_EQ(std::string(image.begin(), image.end()), "keep") << c.name;
+    }
+}
+
+// The head check is given the file's first bytes (all of a shorter file)
+// and its size; when it refuses, `out` keeps what it held, and when it
+// accepts, the whole file is read, head included.
+TEST_F(PackageImageFiles, HeadCheckJudgesTheFileBeforeTheRestIsRead)
+{
+    for (size_t size : {size_t{0}, size_t{5}, size_t{70000}}) {
+        std::string bytes = WriteGame(size);
+        for (bool accept : {false, true}) {
+            std::string seen;
+            uint64_t seenSize = 12345;
+            PackageHeadCheck check = [&](const uint8_t* head, size_t headSize, uint64_t fileSize) {
+                seen.assign(reinterpret_cast<const char*>(head), headSize);
+                seenSize = fileSize;
+                return accept;
+            };
+            PackageImage image = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
+            EXPECT_EQ(Package_ReadImage(dir + "/game.win", &image, check), accept ? PackageRead::Read : PackageRead::Refused)
+                << size;
+            EXPECT_EQ(seen, bytes.substr(0, 8)) << size;
+            EXPECT_EQ(seenSize, size);
+            EXPECT_EQ(std::string(image.begin(), image.end()), accept ? bytes : "keep") << size;
+        }
     }
 }
 

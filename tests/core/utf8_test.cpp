@@ -155,28 +155,32 @@ TEST(Utf8, TrimCopy)
     MemoryManager_Free(self);
 }
 
+// The line break is the caller's: a carriage return for drawn text, a line
+// feed for dialog prompts.
 TEST(Utf8, HashToNewline)
 {
     struct HashCase {
         const char* in;
+        char lineBreak;
         const char* out;
-        int count;
     };
     const HashCase cases[] = {
-        {"a#b", "a\rb", 3},
-        {"a\\#b", "a#b", 3},
-        {"#", "\r", 1},
-        {"\\#", "#", 1},
-        {"##", "\r\r", 2},
-        {"\xC3\xA9#\xE2\x82\xAC", "\xC3\xA9\r\xE2\x82\xAC", 3},
-        {"", "", 0},
+        {"a#b", '\r', "a\rb"},
+        {"a\\#b", '\r', "a#b"},
+        {"#", '\r', "\r"},
+        {"\\#", '\r', "#"},
+        {"##", '\r', "\r\r"},
+        {"\xC3\xA9#\xE2\x82\xAC", '\r', "\xC3\xA9\r\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80#", '\r', "\xF0\x9F\x98\x80\r"},
+        {"", '\r', ""},
+        {"a#b", '\n', "a\nb"},
+        {"a\\#b", '\n', "a#b"},
+        {"#", '\n', "\n"},
+        {"\\", '\n', "\\"},
+        {"\\\\#", '\n', "\\#"},
     };
-    for (const HashCase& c : cases) {
-        std::string buf(c.in);
-        EXPECT_EQ(Text_HashToNewline(buf.data()), c.count) << c.in;
-        EXPECT_STREQ(buf.c_str(), c.out) << c.in;
-    }
-    EXPECT_EQ(Text_HashToNewline(nullptr), 0);
+    for (const HashCase& c : cases)
+        EXPECT_EQ(Text_HashToNewline(c.in, c.lineBreak), c.out) << c.in;
 }
 
 TEST(Utf8, VertexBufferCopyIsUnsupported)

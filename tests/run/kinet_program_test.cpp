@@ -355,6 +355,35 @@ TEST_F(KinetProgram, PackageTooLargeForOneBlockIsRefused)
     }
 }
 
+// A FORM length that claims more than the file holds is refused from the
+// file's first bytes: the file is never read (the debug log has no "Loaded
+// File" line). Sparse files: the largest a package can be, claiming its own
+// size, and a small one claiming the most a FORM length can say.
+TEST_F(KinetProgram, FormLengthPastTheEndIsRefusedBeforeTheFileIsRead)
+{
+    struct Case {
+        off_t size;
+        uint32_t formLength;
+        const char* fault;
+    } cases[] = {
+        {off_t{0x7FFFFFFF}, 0x7FFFFFFFu, "its FORM length is 2147483647 bytes but 2147483639 follow the header: the file is cut short"},
+        {off_t{0x10000}, 0xFFFFFFFFu, "its FORM length is 4294967295 bytes but 65528 follow the header: the file is cut short"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir + "/game.win";
+        std::vector<uint8_t> head = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+        TestPutU32(head, 4, c.formLength);
+        Write("game.win", head);
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+        EXPECT_EQ(Run("-headless -game game.win -debugoutput dbg.txt"), 1) << c.size;
+        EXPECT_EQ(stderrText, "The game package " + path + " is damaged: " + c.fault + "\n") << c.size;
+        std::string dbg = Read(dir + "/dbg.txt");
+        EXPECT_NE(dbg.find("Reading File " + path + "\n"), std::string::npos) << dbg;
+        EXPECT_NE(dbg.find("FAILED to load File " + path + "\n"), std::string::npos) << dbg;
+        EXPECT_EQ(dbg.find("Loaded File"), std::string::npos) << dbg;
+    }
+}
+
 // The bundled sample cut at every chunk boundary, and inside every chunk
 // header: each piece is refused as cut short.
 TEST_F(KinetProgram, SampleCutAtEveryChunkBoundaryIsDamaged)

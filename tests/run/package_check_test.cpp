@@ -55,6 +55,33 @@ uint32_t CodeEntry(const std::vector<uint8_t>& image) { return TestU32(image, Te
 uint32_t VariEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "VARI") + 12; }
 uint32_t FuncEntry(const std::vector<uint8_t>& image) { return TestChunk(image, "FUNC") + 4; }
 
+// The head alone, against file sizes no test image could have: what a file
+// of that size with that head gives before anything else of it is read.
+TEST(PackageHead, IsJudgedAgainstTheSizeOfItsFile)
+{
+    struct HeadCase {
+        std::vector<uint8_t> head;
+        uint64_t fileSize;
+        const char* fault;  // null: accepted
+    };
+    const HeadCase cases[] = {
+        {{'F', 'O', 'R', 'M', 0xF7, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF, nullptr},
+        {{'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0x7F}, 0x7FFFFFFF,
+         "its FORM length is 2147483647 bytes but 2147483639 follow the header: the file is cut short"},
+        {{'F', 'O', 'R', 'M', 0xFF, 0xFF, 0xFF, 0xFF}, 16, "its FORM length is 4294967295 bytes but 8 follow the header: the file is cut short"},
+        {{'F', 'O', 'R', 'M', 8, 0, 0, 0}, 0x10000, "its FORM length is 8 bytes but 65528 follow the header: the file is longer than its package"},
+        {{'F', 'O', 'R', 'M', 0xF8, 0xFF, 0xFF, 0x7F}, 0x80000000, "the file is larger than a package can be"},
+        {{'F', 'O', 'R'}, 3, "it does not begin with FORM, so it is not a game package"},
+        {{'F', 'O', 'R', 'M', 0}, 5, "the file ends inside its FORM header"},
+        {{}, 0, "the file is empty"},
+    };
+    for (const HeadCase& c : cases) {
+        std::string message;
+        EXPECT_EQ(Package_CheckHead(c.head.data(), c.head.size(), c.fileSize, &message), c.fault == nullptr) << c.fileSize;
+        EXPECT_EQ(message, c.fault != nullptr ? c.fault : "") << c.fileSize;
+    }
+}
+
 const BadCase kCases[] = {
     {"truncated_last_chunk", [](auto& im) { im.resize(im.size() - 10); FixFormLength(im); }, "chunk STRG: length"},
     {"cut_chunk_header", [](auto& im) { im.insert(im.end(), {'A', 'B', 'C'}); FixFormLength(im); }, "is cut off"},

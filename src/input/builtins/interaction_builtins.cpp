@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/file_sandbox.h"
 #include "core/message_box.h"
+#include "core/utf8.h"
 #include "core/value_text.h"
 #include "input/host/dialogs.h"
 #include "input/input_state.h"
@@ -42,7 +43,7 @@ std::string Prompt(const ArgReader& a, int index)
         text = t != nullptr ? t : "";
         VM_Free(t);
     }
-    return Text_HashToNewline(text);
+    return Text_HashToNewline(text, '\n');
 }
 
 std::string Arg(const ArgReader& a, int index)

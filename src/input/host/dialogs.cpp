@@ -160,21 +160,6 @@ DialogModalHooks& Dialog_ModalHooks()
     return hooks;
 }
 
-std::string Text_HashToNewline(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '#' && (i == 0 || text[i - 1] != '\\'))
-            out += '\n';
-        else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '#')
-            continue;
-        else
-            out += text[i];
-    }
-    return out;
-}
-
 double Dialog_TextValue(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* out)

@@ -85,8 +85,6 @@ int32_t InputQuery_QueueLength();
 /// Drops the queue (the pending list owns and frees the requests).
 void InputQuery_Reset();
 
-/// "#" becomes a line break, except "\#", which stays "#".
-std::string Text_HashToNewline(const std::string& text);
 /// A text read as a number the way the input dialog's value is: leading
 /// digits ("12abc" is 12), 0 when it does not start like a number.
 double Dialog_TextValue(const std::string& text);

@@ -7,6 +7,7 @@
 #include "audio/legacy_sound.h"
 #include "core/file_sandbox.h"
 #include "core/message_box.h"
+#include "core/utf8.h"
 #include "input/host/dialogs.h"
 #include "input/input_state.h"
 #include "resources/background.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // The value's text with "#" turned into line breaks ("\#" stays "#").
-std::string Prompt(const RValue* value) { return Text_HashToNewline(Action_ValueText(value)); }
+std::string Prompt(const RValue* value) { return Text_HashToNewline(Action_ValueText(value), '\n'); }
 
 // A replacement file is looked for where loading looks: the save area, then
 // the game folder.

@@ -21,6 +21,7 @@
 #include "resources/sprite_registry.h"
 #include "script/script.h"
 #include "world/draw/room_draw.h"
+#include "world/event.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
 #include "world/instance_work.h"
@@ -30,8 +31,6 @@
 #include "world/layers/tilemap.h"
 
 namespace {
-
-constexpr int32_t EVENT_DRAW = 8;
 
 void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CLayerBackgroundElement* e)
 {

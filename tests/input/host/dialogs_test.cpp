@@ -210,12 +210,4 @@ TEST_F(Dialogs, ModelessDialogsAnswerLaterInTurn)
     Dialogs_SetModelessOpener(nullptr);
 }
 
-TEST(DialogText, HashesBecomeLineBreaksUnlessEscaped)
-{
-    EXPECT_EQ(Text_HashToNewline("a#b"), "a\nb");
-    EXPECT_EQ(Text_HashToNewline("a\\#b"), "a#b");
-    EXPECT_EQ(Text_HashToNewline("#"), "\n");
-    EXPECT_EQ(Text_HashToNewline("\\"), "\\");
-}
-
 }  // namespace

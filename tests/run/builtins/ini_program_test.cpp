@@ -31,4 +31,19 @@ TEST_F(IniProgram, KeysThatWouldNotReadBackAreRefusedAndTheRestSurvives)
     EXPECT_NE(out.find("INI key \"d \" in section \"s4\" cannot be written"), std::string::npos) << out;
 }
 
+// The reader drops blanks at the end of a value even inside its quotes: such
+// a value is refused with the report, while leading blanks are kept.
+TEST_F(IniProgram, ValuesEndingInABlankAreRefusedAndLeadingBlanksReadBack)
+{
+    std::string body = Do("ini_open", {"\"t.ini\""}) + Do("ini_write_string", {"\"s\"", "\"padded\"", "\" padded \""}) +
+                       Do("ini_write_string", {"\"s\"", "\"lead\"", "\"  lead\""}) + Do("ini_close") +
+                       Do("ini_open", {"\"t.ini\""}) + ShowCall("ini_read_string", {"\"s\"", "\"padded\"", "\"missing\""}) +
+                       ShowCall("ini_read_string", {"\"s\"", "\"lead\"", "\"missing\""}) + Do("ini_close");
+    WriteGame(RoomCodeGame("IniBlanks", body));
+    ASSERT_EQ(RunHeadless(), 0) << out;
+    EXPECT_EQ(WithoutErrorReports(out), "missing\n  lead\n");
+    EXPECT_NE(out.find("INI key \"padded\" in section \"s\" cannot be written"), std::string::npos) << out;
+    EXPECT_EQ(out.find("INI key \"lead\""), std::string::npos) << out;
+}
+
 }  // namespace
