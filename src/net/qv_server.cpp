@@ -159,14 +159,16 @@ void qvServer::DropStalledClient()
 {
     // One at a time, the longest-stalled first: the memory it gave back lets
     // the others that waited for it go on before they are judged.
+    const int64_t limit = static_cast<int64_t>(Network_Config().packetStallMs) * 1000;
     const int64_t now = Timing_Time();
     qvSocket* worst = nullptr;
-    int64_t most = 0;
+    int64_t most = limit;
     for (size_t i = 1; i < clients.size(); ++i) {
-        int64_t stall = clients[i]->PacketStall(now);
-        if (stall > most) {
-            most = stall;
-            worst = clients[i];
+        qvSocket* client = clients[i];
+        client->TrackStall(now);
+        if (client->stalledMicros > most) {
+            most = client->stalledMicros;
+            worst = client;
         }
     }
     if (worst == nullptr)

@@ -1,6 +1,6 @@
 // Receive memory of the game's TCP sockets: how far each connection's buffer
-// may grow for the packet it is reading, the total all of them hold, and how
-// long a packet in progress has gone without a byte.
+// may grow for the packet it is reading, the total all of them hold, and the
+// stall clock, which runs only while the server would have read a byte.
 #include <algorithm>
 
 #include "net/qv_socket.h"
@@ -16,6 +16,24 @@ constexpr size_t kReceiveBase = 4096;
 
 int64_t Network_ReceiveHeldTotal() { return s_receiveHeldTotal; }
 
+qvSocket::ReceiveGrowth qvSocket::NextGrowth(int32_t limit) const
+{
+    size_t grown = std::min(std::max(receive.size() * 2, kReceiveBase), static_cast<size_t>(limit));
+    // The reservation follows the bytes that came; a framed packet that
+    // outgrows NET_RECEIVE_GROWTH reserves the rest of its length at once, so
+    // long packets finish one after another instead of each holding part of
+    // what the others need.
+    if (expected > 0 && grown > static_cast<size_t>(NET_RECEIVE_GROWTH))
+        return {grown, static_cast<int64_t>(limit) - static_cast<int64_t>(kReceiveBase),
+                NET_MAX_PENDING_TOTAL - NET_RECEIVE_GROWTH_ROOM};
+    return {grown, static_cast<int64_t>(grown) - static_cast<int64_t>(kReceiveBase), NET_MAX_PENDING_TOTAL};
+}
+
+bool qvSocket::Fits(const ReceiveGrowth& growth) const
+{
+    return growth.reserve <= receiveHeld || s_receiveHeldTotal + (growth.reserve - receiveHeld) <= growth.cap;
+}
+
 int32_t qvSocket::ReceiveRoom(int32_t limit)
 {
     size_t size = receive.size();
@@ -23,30 +41,32 @@ int32_t qvSocket::ReceiveRoom(int32_t limit)
         return static_cast<int32_t>(size) - received;
     if (size >= static_cast<size_t>(limit))
         return 0;
-    size_t grown = std::min(std::max(size * 2, kReceiveBase), static_cast<size_t>(limit));
-    // The reservation follows the bytes that came; a framed packet that
-    // outgrows NET_RECEIVE_GROWTH reserves the rest of its length at once, so
-    // long packets finish one after another instead of each holding part of
-    // what the others need.
-    const bool whole = expected > 0 && grown > static_cast<size_t>(NET_RECEIVE_GROWTH);
-    int64_t reserve = static_cast<int64_t>(whole ? static_cast<size_t>(limit) : grown) - static_cast<int64_t>(kReceiveBase);
-    if (reserve > receiveHeld) {
-        const int64_t cap = whole ? NET_MAX_PENDING_TOTAL - NET_RECEIVE_GROWTH_ROOM : NET_MAX_PENDING_TOTAL;
-        if (s_receiveHeldTotal + (reserve - receiveHeld) > cap)
-            return 0;
-        s_receiveHeldTotal += reserve - receiveHeld;
-        receiveHeld = reserve;
+    ReceiveGrowth growth = NextGrowth(limit);
+    if (!Fits(growth))
+        return 0;
+    if (growth.reserve > receiveHeld) {
+        s_receiveHeldTotal += growth.reserve - receiveHeld;
+        receiveHeld = growth.reserve;
     }
-    receive.resize(grown);
-    return static_cast<int32_t>(grown) - received;
+    receive.resize(growth.size);
+    return static_cast<int32_t>(growth.size) - received;
 }
 
-int64_t qvSocket::PacketStall(int64_t now) const
+bool qvSocket::CanTakeMore() const
 {
-    if (handle < 0 || expected <= 0 || received >= expected)
-        return 0;
-    int64_t over = now - lastProgress - static_cast<int64_t>(Network_Config().packetStallMs) * 1000;
-    return over > 0 ? over : 0;
+    if (received < static_cast<int32_t>(receive.size()))
+        return true;
+    return receive.size() < static_cast<size_t>(expected) && Fits(NextGrowth(expected));
+}
+
+void qvSocket::TrackStall(int64_t now)
+{
+    if (handle < 0 || expected <= 0 || received >= expected || tookBytes)
+        stalledMicros = 0;
+    else if (BytesAvailable() == 0 && CanTakeMore())
+        stalledMicros += now - stallCheckedAt;
+    tookBytes = false;
+    stallCheckedAt = now;
 }
 
 void qvSocket::ReleaseReceive(bool keepSmall)

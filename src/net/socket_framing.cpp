@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 
 #include "core/buffer_registry.h"
-#include "core/clock.h"
 #include "core/console.h"
 #include "net/net_table.h"
 #include "net/packet_header.h"
@@ -113,7 +112,7 @@ int32_t qvSocket::ReadHeader()
     }
     // The buffer grows as the packet's bytes arrive, not to what the header announces.
     expected = AnnouncedLength(receive.data());
-    lastProgress = Timing_Time();
+    tookBytes = true;
     return n;
 }
 
@@ -158,7 +157,7 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
             received += n;
             budget -= n;
             any = true;
-            lastProgress = Timing_Time();
+            tookBytes = true;
         } else if (n == 0 || n == -2) {
             gone = true;
         }

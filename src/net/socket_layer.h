@@ -21,13 +21,14 @@ constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
 /// NET_MAX_PENDING_TOTAL above their first 4 KB, and whole-length
 /// reservations leave NET_RECEIVE_GROWTH_ROOM of it to the packets still
 /// growing; a connection that would pass either is read again once others
-/// have finished their packets.
+/// have finished their packets. The time it waits is the server's, never
+/// counted as its stall.
 constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
 constexpr int32_t NET_RECEIVE_GROWTH = 1024 * 1024;
 constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
-/// A connection whose packet in progress takes no byte for this long is
-/// dropped (the longest-stalled first), so peers that announce packets and
-/// never send them cannot keep receive memory.
+/// A connection whose packet in progress takes no byte for this long while
+/// the server would have read one is dropped (the longest-stalled first), so
+/// peers that announce packets and never send them cannot keep receive memory.
 constexpr int32_t NET_PACKET_STALL_MS = 30000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
