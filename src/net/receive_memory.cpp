@@ -11,6 +11,9 @@ namespace {
 // Receive-buffer bytes reserved by all sockets above their first 4 KB.
 int64_t s_receiveHeldTotal = 0;
 constexpr size_t kReceiveBase = 4096;
+// What packets in progress may hold: the rest is kept for packets that
+// complete from the bytes waiting at their socket.
+constexpr int64_t kInProgressCap = NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM;
 
 }  // namespace
 
@@ -25,8 +28,8 @@ qvSocket::ReceiveGrowth qvSocket::NextGrowth(int32_t limit) const
     // what the others need.
     if (expected > 0 && grown > static_cast<size_t>(NET_RECEIVE_GROWTH))
         return {grown, static_cast<int64_t>(limit) - static_cast<int64_t>(kReceiveBase),
-                NET_MAX_PENDING_TOTAL - NET_RECEIVE_GROWTH_ROOM};
-    return {grown, static_cast<int64_t>(grown) - static_cast<int64_t>(kReceiveBase), NET_MAX_PENDING_TOTAL};
+                kInProgressCap - NET_RECEIVE_GROWTH_ROOM};
+    return {grown, static_cast<int64_t>(grown) - static_cast<int64_t>(kReceiveBase), kInProgressCap};
 }
 
 bool qvSocket::Fits(const ReceiveGrowth& growth) const
@@ -42,12 +45,26 @@ int32_t qvSocket::ReceiveRoom(int32_t limit)
     if (size >= static_cast<size_t>(limit))
         return 0;
     ReceiveGrowth growth = NextGrowth(limit);
-    if (!Fits(growth))
-        return 0;
+    if (!Fits(growth)) {
+        if (expected <= 0)
+            return 0;
+        // A packet whose remaining bytes all wait at the socket is read whole
+        // now, from the room packets in progress leave: its bytes are here,
+        // so it completes within the read budget's steps and gives the room
+        // back; no slow sender can hold that room.
+        ReceiveGrowth whole{static_cast<size_t>(limit), static_cast<int64_t>(limit) - static_cast<int64_t>(kReceiveBase),
+                            NET_MAX_PENDING_TOTAL};
+        if (BytesAvailable() < limit - received || !Fits(whole))
+            return 0;
+        growth = whole;
+    }
     if (growth.reserve > receiveHeld) {
         s_receiveHeldTotal += growth.reserve - receiveHeld;
         receiveHeld = growth.reserve;
     }
+    // Exactly the size reserved for: growing by resize alone may allocate
+    // up to twice the old size.
+    receive.reserve(growth.size);
     receive.resize(growth.size);
     return static_cast<int32_t>(growth.size) - received;
 }

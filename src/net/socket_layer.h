@@ -18,13 +18,16 @@ constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
 /// then reserves its whole length (at most NET_MAX_PACKET, the most one
 /// connection holds), so packets that outgrow that step finish instead of
 /// all waiting on each other. All connections together hold at most
-/// NET_MAX_PENDING_TOTAL above their first 4 KB, and whole-length
-/// reservations leave NET_RECEIVE_GROWTH_ROOM of it to the packets still
-/// growing; a connection that would pass either is read again once others
-/// have finished their packets. The time it waits is the server's, never
-/// counted as its stall.
+/// NET_MAX_PENDING_TOTAL above their first 4 KB. Of that, packets in
+/// progress leave NET_COMPLETION_ROOM to a packet whose remaining bytes all
+/// wait at its socket (it is read whole at once, so that room is never held
+/// by a slow sender), and whole-length reservations leave
+/// NET_RECEIVE_GROWTH_ROOM more to the packets still growing. A connection
+/// that would pass its cap is read again once others have given memory back;
+/// the time it waits is the server's, never counted as its stall.
 constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
 constexpr int32_t NET_RECEIVE_GROWTH = 1024 * 1024;
+constexpr int64_t NET_COMPLETION_ROOM = NET_MAX_PACKET;
 constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
 /// A connection whose packet in progress takes no byte for this long while
 /// the server would have read one is dropped (the longest-stalled first), so

@@ -1,6 +1,6 @@
 // A running game's TCP server when slow uploads hold its receive memory: a
-// connection whose bytes wait because the server put off reading them is not
-// taken for stalled.
+// client's complete packet still gets through, and a connection whose bytes
+// wait because the server put off reading them is not taken for stalled.
 // The peers are written here over plain sockets; the game shows every
 // networking event as "type socket id size".
 #include <gtest/gtest.h>
@@ -85,8 +85,26 @@ struct Shown {
                 last = l;
         }
     }
+    // Sockets of the connect events, in order.
+    std::vector<std::string> Connected() const { return Column("1", 1); }
     // Sockets of the disconnect events, in order.
     std::vector<std::string> Disconnected() const { return Column("2", 1); }
+    // Whether the socket of the last connect event was disconnected after it
+    // (the index of a dropped connection is given to the next one).
+    bool LastConnectedDropped() const
+    {
+        std::string last;
+        bool dropped = false;
+        for (const auto& e : events) {
+            if (e[0] == "1") {
+                last = e[1];
+                dropped = false;
+            } else if (e[0] == "2" && e[1] == last) {
+                dropped = true;
+            }
+        }
+        return dropped;
+    }
     // "socket size" of each data event.
     std::vector<std::string> Data() const
     {
@@ -155,6 +173,66 @@ struct PeerThreads {
         return !stop;
     }
 };
+
+struct SlowCase {
+    const char* name;
+    std::vector<int32_t> sent;  // what each slow upload sends of its 16 MB before trickling
+    int32_t packet;             // the complete packet of the last client
+};
+
+class SlowUploads : public BackPressureProgram, public ::testing::WithParamInterface<SlowCase> {};
+
+// Slow uploads announce 16 MB packets, send part of them, then one byte
+// every 5 s; then a client sends a whole framed packet. It arrives, and that
+// client is never dropped.
+TEST_P(SlowUploads, CompletePacketGetsThrough)
+{
+    const SlowCase& c = GetParam();
+    const int port = net_test::FreePort();
+    WriteGame(ServerGame(port, 1, 25));
+    StartGame();
+    std::atomic<size_t> sent{0};
+    std::vector<std::unique_ptr<TcpPeer>> slow;
+    TcpPeer client;
+    {
+        PeerThreads peers;
+        for (int32_t part : c.sent) {
+            slow.push_back(std::make_unique<TcpPeer>());
+            TcpPeer* peer = slow.back().get();
+            ASSERT_TRUE(peer->Connect(port) && peer->Handshake());
+            peers.threads.emplace_back([&peers, &sent, peer, part] {
+                if (!peer->SendHeader(kAnnounced) || !peer->SendFiller(part))
+                    return;
+                ++sent;
+                while (peers.Nap(5000ms) && peer->SendFiller(1)) {
+                }
+            });
+        }
+        WaitFor([&] { return sent == c.sent.size(); }, 15000ms);
+        ASSERT_TRUE(client.Connect(port) && client.Handshake());
+        peers.threads.emplace_back([&client, &c] { client.SendHeader(c.packet) && client.SendFiller(c.packet); });
+        EXPECT_EQ(FinishGame(), 0);
+    }
+    const Shown shown(out);
+    EXPECT_EQ(shown.last, "end") << out;
+    const std::vector<std::string> connected = shown.Connected();
+    ASSERT_EQ(connected.size(), c.sent.size() + 1) << out;
+    const std::string& last = connected.back();
+    EXPECT_EQ(shown.Data(), std::vector<std::string>{last + " " + std::to_string(c.packet)}) << out;
+    EXPECT_FALSE(shown.LastConnectedDropped()) << out;
+}
+
+std::vector<int32_t> Uploads(int32_t twoMegabyte, int32_t oneMegabyte)
+{
+    std::vector<int32_t> sent(static_cast<size_t>(twoMegabyte), 2 * kMegabyte);
+    sent.insert(sent.end(), static_cast<size_t>(oneMegabyte), kMegabyte);
+    return sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlowUploads,
+                         ::testing::Values(SlowCase{"ThreeUploads2000000BytePacket", Uploads(3, 0), 2000000},
+                                           SlowCase{"TwentyUploads100KPacket", Uploads(3, 17), 100 * 1024}),
+                         [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 // Three uploads hold 16 MB packets in progress and keep sending a byte
 // every 0.05 s; two more connections (one to the game's server, one the

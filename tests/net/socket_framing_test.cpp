@@ -516,6 +516,39 @@ until_closed(holders + waiting)
     peer.Finish();
 }
 
+// Twenty uploads that stopped part way through their 16 MB packets hold all
+// the memory packets in progress may take: a client's complete 100 KB
+// packet, all waiting at its socket, is still read at once from the room
+// kept for that, and nobody is dropped.
+TEST_F(FramingTest, CompletePacketIsReadFromTheRoomKeptForIt)
+{
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(32)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
+print('ready')
+socks = [upload(2 * MB) for _ in range(3)]
+threads = [threading.Thread(target=lambda: socks.append(upload(MB))) for _ in range(17)]
+for t in threads: t.start(); time.sleep(0.05)
+time.sleep(1)
+honest = socket.create_connection(('127.0.0.1', port))
+honest.sendall(frame(b'q' * 102400))
+until_closed([honest])
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    int64_t most = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            most = std::max(most, Network_ReceiveHeldTotal());
+            return std::any_of(Events().begin(), Events().end(), [](const NetEvent& e) { return e["size"] == 102400; });
+        },
+        15000));
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    EXPECT_GT(most, NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM - 2 * 1024 * 1024);
+    EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    Network_CloseAll();
+    peer.Finish();
+}
+
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)
 {
     int port = FreePort(SOCK_DGRAM);
