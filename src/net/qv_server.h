@@ -53,4 +53,7 @@ private:
     // Brings the clients' stall clocks up to now and drops the one whose
     // packet in progress is furthest past its stall limit, if any.
     void DropStalledClient();
+
+    // Network_MemoryRefusals() at the last DropStalledClient.
+    int64_t m_refusalsSeen = 0;
 };

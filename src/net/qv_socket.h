@@ -31,12 +31,17 @@ struct NetworkConfig {
     bool nonBlockingConnect = false;
     /// How long a packet in progress may take no byte (NET_PACKET_STALL_MS).
     int32_t packetStallMs = NET_PACKET_STALL_MS;
+    /// The same while others wait for receive memory (NET_PRESSURE_STALL_MS).
+    int32_t pressureStallMs = NET_PRESSURE_STALL_MS;
 };
 NetworkConfig& Network_Config();
 
 /// Receive-buffer bytes all sockets hold above their first 4 KB (at most
 /// NET_MAX_PENDING_TOTAL).
 int64_t Network_ReceiveHeldTotal();
+/// How many times a packet's read was put off for want of receive memory
+/// (all sockets, counting up for the whole run).
+int64_t Network_MemoryRefusals();
 
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };

@@ -10,6 +10,8 @@ namespace {
 
 // Receive-buffer bytes reserved by all sockets above their first 4 KB.
 int64_t s_receiveHeldTotal = 0;
+// Reads of framed packets put off for want of receive memory.
+int64_t s_memoryRefusals = 0;
 constexpr size_t kReceiveBase = 4096;
 // What packets in progress may hold: the rest is kept for packets that
 // complete from the bytes waiting at their socket.
@@ -18,6 +20,8 @@ constexpr int64_t kInProgressCap = NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM;
 }  // namespace
 
 int64_t Network_ReceiveHeldTotal() { return s_receiveHeldTotal; }
+
+int64_t Network_MemoryRefusals() { return s_memoryRefusals; }
 
 qvSocket::ReceiveGrowth qvSocket::NextGrowth(int32_t limit) const
 {
@@ -54,8 +58,10 @@ int32_t qvSocket::ReceiveRoom(int32_t limit)
         // back; no slow sender can hold that room.
         ReceiveGrowth whole{static_cast<size_t>(limit), static_cast<int64_t>(limit) - static_cast<int64_t>(kReceiveBase),
                             NET_MAX_PENDING_TOTAL};
-        if (BytesAvailable() < limit - received || !Fits(whole))
+        if (BytesAvailable() < limit - received || !Fits(whole)) {
+            ++s_memoryRefusals;
             return 0;
+        }
         growth = whole;
     }
     if (growth.reserve > receiveHeld) {

@@ -33,6 +33,10 @@ constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
 /// the server would have read one is dropped (the longest-stalled first), so
 /// peers that announce packets and never send them cannot keep receive memory.
 constexpr int32_t NET_PACKET_STALL_MS = 30000;
+/// While another connection's packet waits for receive memory, a connection
+/// that holds some is dropped after this long without a byte (counted the
+/// same way), so stalled packets cannot keep a complete one out.
+constexpr int32_t NET_PRESSURE_STALL_MS = 1000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;

@@ -143,6 +143,7 @@ protected:
         m_game.join();
         return m_exit;
     }
+    std::string DebugLog() const { return ReadWholeFile(dir + "/debug.txt"); }
     void TearDown() override
     {
         if (m_game.joinable())
@@ -178,13 +179,15 @@ struct SlowCase {
     const char* name;
     std::vector<int32_t> sent;  // what each slow upload sends of its 16 MB before trickling
     int32_t packet;             // the complete packet of the last client
+    bool dropsStalled;          // it only fits once stalled uploads give their memory back
 };
 
 class SlowUploads : public BackPressureProgram, public ::testing::WithParamInterface<SlowCase> {};
 
 // Slow uploads announce 16 MB packets, send part of them, then one byte
 // every 5 s; then a client sends a whole framed packet. It arrives, and that
-// client is never dropped.
+// client is never dropped. A packet too long to wait whole at its socket
+// gets the memory of uploads that hold some and have stopped sending.
 TEST_P(SlowUploads, CompletePacketGetsThrough)
 {
     const SlowCase& c = GetParam();
@@ -220,6 +223,10 @@ TEST_P(SlowUploads, CompletePacketGetsThrough)
     const std::string& last = connected.back();
     EXPECT_EQ(shown.Data(), std::vector<std::string>{last + " " + std::to_string(c.packet)}) << out;
     EXPECT_FALSE(shown.LastConnectedDropped()) << out;
+    if (c.dropsStalled) {
+        EXPECT_NE(DebugLog().find("stopped sending its packet while others wait for memory"), std::string::npos)
+            << DebugLog();
+    }
 }
 
 std::vector<int32_t> Uploads(int32_t twoMegabyte, int32_t oneMegabyte)
@@ -230,8 +237,9 @@ std::vector<int32_t> Uploads(int32_t twoMegabyte, int32_t oneMegabyte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SlowUploads,
-                         ::testing::Values(SlowCase{"ThreeUploads2000000BytePacket", Uploads(3, 0), 2000000},
-                                           SlowCase{"TwentyUploads100KPacket", Uploads(3, 17), 100 * 1024}),
+                         ::testing::Values(SlowCase{"ThreeUploads2000000BytePacket", Uploads(3, 0), 2000000, false},
+                                           SlowCase{"TwentyUploads100KPacket", Uploads(3, 17), 100 * 1024, false},
+                                           SlowCase{"ThreeUploadsNearly16MPacket", Uploads(3, 0), kAnnounced - 16, true}),
                          [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 // Three uploads hold 16 MB packets in progress and keep sending a byte

@@ -463,10 +463,12 @@ long Count(NetworkEventType type)
 // Three uploads hold 16 MB packets in progress, sending a byte every 0.1 s;
 // a server client and the game's own client socket send 3 MB of theirs and
 // wait for memory for longer than the stall time. Neither is taken for
-// stalled: once the three finish, all five packets arrive whole.
+// stalled: once the three finish, all five packets arrive whole. (The
+// shorter limit while memory is wanted is off: this is about the clock.)
 TEST_F(FramingTest, WaitingForMemoryIsNotAStall)
 {
     Network_Config().packetStallMs = 1500;
+    Network_Config().pressureStallMs = 60000;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -519,9 +521,10 @@ until_closed(holders + waiting)
 // Twenty uploads that stopped part way through their 16 MB packets hold all
 // the memory packets in progress may take: a client's complete 100 KB
 // packet, all waiting at its socket, is still read at once from the room
-// kept for that, and nobody is dropped.
+// kept for that, and nobody is dropped (the shorter limit is off here).
 TEST_F(FramingTest, CompletePacketIsReadFromTheRoomKeptForIt)
 {
+    Network_Config().pressureStallMs = 60000;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(32)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -545,6 +548,55 @@ until_closed([honest])
     EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
     EXPECT_GT(most, NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM - 2 * 1024 * 1024);
     EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    Network_CloseAll();
+    peer.Finish();
+}
+
+// While nobody waits for memory, uploads that stopped part way keep their
+// connection. Once others need the memory they hold (a third upload, then a
+// client's packet of nearly 16 MB, too long to wait whole at its socket),
+// they are dropped after the shorter limit, and the packet arrives.
+TEST_F(FramingTest, StalledUploadsGiveWayToAWaitingPacket)
+{
+    Network_Config().packetStallMs = 60000;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    const int32_t payload = NET_MAX_PACKET - 12 - 16;
+    PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
+print('ready')
+socks = [upload(2 * MB), upload(2 * MB)]
+time.sleep(3)
+print('waited')
+socks.append(upload(2 * MB))
+honest = socket.create_connection(('127.0.0.1', port))
+honest.sendall(frame(b'q' * (16 * MB - 28)))
+until_closed(socks + [honest])
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
+    EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    int64_t most = 0;
+    auto arrived = [&] {
+        most = std::max(most, Network_ReceiveHeldTotal());
+        return std::any_of(Events().begin(), Events().end(), [](const NetEvent& e) { return Is(e, eNetEvent_Data); });
+    };
+    EXPECT_TRUE(PumpUntil(arrived, 20000));
+    EXPECT_GE(Count(eNetEvent_Disconnect), 1);
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    // The client is the fourth connection; only uploads were dropped.
+    std::vector<double> connected;
+    for (const NetEvent& e : Events()) {
+        if (Is(e, eNetEvent_Connect))
+            connected.push_back(e["socket"]);
+        if (Is(e, eNetEvent_Data)) {
+            ASSERT_EQ(connected.size(), 4u);
+            EXPECT_EQ(e["id"], connected.back());
+            EXPECT_EQ(e["size"], payload);
+        }
+        if (Is(e, eNetEvent_Disconnect) && connected.size() == 4) {
+            EXPECT_NE(e["socket"], connected.back());
+        }
+    }
     Network_CloseAll();
     peer.Finish();
 }
