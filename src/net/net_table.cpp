@@ -292,13 +292,20 @@ void Network_Tick()
             continue;
         if (s->type == NET_SOCKET_UDP) {
             s->ReceiveUdp();
-        } else if (s->PacketStall(Timing_Time()) > 0) {
+            continue;
+        }
+        NetReadResult read = s->ReceiveTcp(nullptr);
+        // An event handler may have destroyed the socket meanwhile.
+        if (!e.inUse || e.socket != s)
+            continue;
+        // Judged after the read, like a server's clients.
+        s->TrackStall(Timing_Time());
+        const bool stalled = s->stalledMicros > static_cast<int64_t>(Network_Config().packetStallMs) * 1000;
+        if (stalled)
             DebugConsole->Output("Server %s:%d stopped sending its packet, connection dropped\n", s->peerText, s->peerPort);
-            s->Shutdown();
-            s->state = eNetState_Closed;
-        } else if (s->ReceiveTcp(nullptr) == NetReadResult::Closed && e.socket == s) {
-            // A client whose peer has gone (or sent a bad length) stops
-            // receiving; it stays in the table until destroyed.
+        if (stalled || read == NetReadResult::Closed) {
+            // A client whose peer has gone (or sent a bad length, or stalled)
+            // stops receiving; it stays in the table until destroyed.
             s->Shutdown();
             s->state = eNetState_Closed;
         }

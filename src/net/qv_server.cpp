@@ -47,6 +47,7 @@ int32_t qvServer::Start(int32_t serverType, int32_t port, int32_t maximum)
     }
     listener->peerPort = port;
     listener->tableIndex = tableIndex;
+    m_refusalsSeen = Network_MemoryRefusals();
     clients.assign(1, listener);
     return 0;
 }
@@ -157,22 +158,37 @@ void qvServer::DropSilentClients()
 
 void qvServer::DropStalledClient()
 {
-    // One at a time, the longest-stalled first: the memory it gave back lets
-    // the others that waited for it go on before they are judged.
+    // While some packet waits for receive memory, a stalled connection that
+    // holds memory goes after the shorter limit, so the memory comes back to
+    // the packet that can use it. One at a time, the furthest past its limit
+    // first: the memory it gave back lets the others that waited for it go on
+    // before they are judged.
+    const NetworkConfig& config = Network_Config();
+    const int64_t refusals = Network_MemoryRefusals();
+    const bool memoryWanted = refusals != m_refusalsSeen;
+    m_refusalsSeen = refusals;
+    const int64_t limit = static_cast<int64_t>(config.packetStallMs) * 1000;
+    const int64_t wantedLimit = std::min(limit, static_cast<int64_t>(config.pressureStallMs) * 1000);
     const int64_t now = Timing_Time();
     qvSocket* worst = nullptr;
     int64_t most = 0;
     for (size_t i = 1; i < clients.size(); ++i) {
-        int64_t stall = clients[i]->PacketStall(now);
-        if (stall > most) {
-            most = stall;
-            worst = clients[i];
+        qvSocket* client = clients[i];
+        client->TrackStall(now);
+        int64_t over = client->stalledMicros - (memoryWanted && client->receiveHeld > 0 ? wantedLimit : limit);
+        if (over > most) {
+            most = over;
+            worst = client;
         }
     }
     if (worst == nullptr)
         return;
-    DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", worst->tableIndex,
-                         worst->peerText);
+    if (worst->stalledMicros > limit)
+        DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", worst->tableIndex,
+                             worst->peerText);
+    else
+        DebugConsole->Output("Client(%d) stopped sending its packet while others wait for memory: %s, connection dropped\n",
+                             worst->tableIndex, worst->peerText);
     Disconnect(worst);
 }
 

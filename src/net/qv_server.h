@@ -50,7 +50,10 @@ private:
     void DropSilentClients();
     // Reads every client (and accepts every connection) poll finds ready.
     void ReadReadyTcp();
-    // Drops the client whose packet in progress has stalled longest past
-    // the stall limit, if any.
+    // Brings the clients' stall clocks up to now and drops the one whose
+    // packet in progress is furthest past its stall limit, if any.
     void DropStalledClient();
+
+    // Network_MemoryRefusals() at the last DropStalledClient.
+    int64_t m_refusalsSeen = 0;
 };

@@ -31,12 +31,17 @@ struct NetworkConfig {
     bool nonBlockingConnect = false;
     /// How long a packet in progress may take no byte (NET_PACKET_STALL_MS).
     int32_t packetStallMs = NET_PACKET_STALL_MS;
+    /// The same while others wait for receive memory (NET_PRESSURE_STALL_MS).
+    int32_t pressureStallMs = NET_PRESSURE_STALL_MS;
 };
 NetworkConfig& Network_Config();
 
 /// Receive-buffer bytes all sockets hold above their first 4 KB (at most
 /// NET_MAX_PENDING_TOTAL).
 int64_t Network_ReceiveHeldTotal();
+/// How many times a packet's read was put off for want of receive memory
+/// (all sockets, counting up for the whole run).
+int64_t Network_MemoryRefusals();
 
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };
@@ -128,21 +133,37 @@ public:
     int32_t received = 0;
     /// Receive-buffer bytes this socket holds against NET_MAX_PENDING_TOTAL.
     int64_t receiveHeld = 0;
-    /// When the packet in progress last took a byte (Timing_Time).
-    int64_t lastProgress = 0;
+    /// The packet in progress took a byte since the last TrackStall.
+    bool tookBytes = false;
+    /// Microseconds the framed packet in progress has gone without a byte
+    /// while the server would have read one (as of the last TrackStall).
+    int64_t stalledMicros = 0;
+    int64_t stallCheckedAt = 0;
 
-    /// Microseconds the framed packet in progress has taken no byte at `now`
-    /// beyond the stall limit; 0 when none is in progress or it is within it.
-    int64_t PacketStall(int64_t now) const;
+    /// Brings the stall clock up to `now`; called once per step after the
+    /// step's reads. Time counts only while nothing waits at the socket and
+    /// its buffer could take a byte: bytes the server put off are not a stall.
+    void TrackStall(int64_t now);
 
 private:
     // Reads up to a header into the receive buffer and sets the expected
     // length; the recv result (> 0 read, 0 closed, -1 nothing, -2 error).
     int32_t ReadHeader();
+    // What the receive buffer grows to next and what that reserves against
+    // the total, up to which cap.
+    struct ReceiveGrowth {
+        size_t size;
+        int64_t reserve;
+        int64_t cap;
+    };
+    ReceiveGrowth NextGrowth(int32_t limit) const;
+    bool Fits(const ReceiveGrowth& growth) const;
     // Free space at the end of the receive buffer, which is grown (doubling,
     // up to `limit` bytes) when full; 0 when the total for all connections
     // leaves no room now.
     int32_t ReceiveRoom(int32_t limit);
+    // Whether the packet in progress could take a byte now.
+    bool CanTakeMore() const;
     // Gives the grown receive buffer back once its packet is delivered.
     void ReleaseReceive(bool keepSmall);
     bool FinishBlockingConnect();

@@ -18,17 +18,25 @@ constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
 /// then reserves its whole length (at most NET_MAX_PACKET, the most one
 /// connection holds), so packets that outgrow that step finish instead of
 /// all waiting on each other. All connections together hold at most
-/// NET_MAX_PENDING_TOTAL above their first 4 KB, and whole-length
-/// reservations leave NET_RECEIVE_GROWTH_ROOM of it to the packets still
-/// growing; a connection that would pass either is read again once others
-/// have finished their packets.
+/// NET_MAX_PENDING_TOTAL above their first 4 KB. Of that, packets in
+/// progress leave NET_COMPLETION_ROOM to a packet whose remaining bytes all
+/// wait at its socket (it is read whole at once, so that room is never held
+/// by a slow sender), and whole-length reservations leave
+/// NET_RECEIVE_GROWTH_ROOM more to the packets still growing. A connection
+/// that would pass its cap is read again once others have given memory back;
+/// the time it waits is the server's, never counted as its stall.
 constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
 constexpr int32_t NET_RECEIVE_GROWTH = 1024 * 1024;
+constexpr int64_t NET_COMPLETION_ROOM = NET_MAX_PACKET;
 constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
-/// A connection whose packet in progress takes no byte for this long is
-/// dropped (the longest-stalled first), so peers that announce packets and
-/// never send them cannot keep receive memory.
+/// A connection whose packet in progress takes no byte for this long while
+/// the server would have read one is dropped (the longest-stalled first), so
+/// peers that announce packets and never send them cannot keep receive memory.
 constexpr int32_t NET_PACKET_STALL_MS = 30000;
+/// While another connection's packet waits for receive memory, a connection
+/// that holds some is dropped after this long without a byte (counted the
+/// same way), so stalled packets cannot keep a complete one out.
+constexpr int32_t NET_PRESSURE_STALL_MS = 1000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;

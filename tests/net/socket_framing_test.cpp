@@ -434,6 +434,173 @@ time.sleep(0.5)
     EXPECT_EQ(peer.Finish(), std::vector<std::string>{"sent"});
 }
 
+// Python lines shared by the tests of slow uploads: the longest packet a
+// header may announce, and an upload that announces one and sends `part`.
+const char* const kUploads = R"(
+import threading
+MB = 1024 * 1024
+announced = 16 * MB - 12
+def upload(part, fill=b'u'):
+    s = socket.create_connection(('127.0.0.1', port))
+    s.sendall(struct.pack('<III', 0xDEADC0DE, 12, announced) + fill * part)
+    return s
+def until_closed(socks):
+    # Holds the connections until the game closes them.
+    for s in socks:
+        s.settimeout(20)
+        try:
+            s.recv(1)
+        except OSError:
+            pass
+)";
+
+// Networking events of a type so far.
+long Count(NetworkEventType type)
+{
+    return std::count_if(Events().begin(), Events().end(), [type](const NetEvent& e) { return Is(e, type); });
+}
+
+// Three uploads hold 16 MB packets in progress, sending a byte every 0.1 s;
+// a server client and the game's own client socket send 3 MB of theirs and
+// wait for memory for longer than the stall time. Neither is taken for
+// stalled: once the three finish, all five packets arrive whole. (The
+// shorter limit while memory is wanted is off: this is about the clock.)
+TEST_F(FramingTest, WaitingForMemoryIsNotAStall)
+{
+    Network_Config().packetStallMs = 1500;
+    Network_Config().pressureStallMs = 60000;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
+l = socket.socket(); l.bind(('127.0.0.1', 0)); l.listen(1)
+print(l.getsockname()[1])
+own, _ = l.accept()
+release = threading.Event()
+rest = memoryview(b'r' * announced)
+def hold(s):
+    n = 0
+    while not release.wait(0.1):
+        s.sendall(b'h'); n += 1
+    s.sendall(rest[:announced - 3 * MB // 2 - n])
+def wait(s):
+    s.sendall(struct.pack('<III', 0xDEADC0DE, 12, announced) + rest[:3 * MB])
+    release.wait()
+    s.sendall(rest[:announced - 3 * MB])
+holders = [upload(3 * MB // 2, b'h') for _ in range(3)]
+threads = [threading.Thread(target=hold, args=(s,)) for s in holders]
+for t in threads: t.start()
+time.sleep(1)
+waiting = [socket.create_connection(('127.0.0.1', port)), own]
+threads += [threading.Thread(target=wait, args=(s,)) for s in waiting]
+for t in threads[3:]: t.start()
+time.sleep(4)
+release.set()
+for t in threads: t.join()
+until_closed(holders + waiting)
+)");
+    int listenPort = std::stoi(peer.Ready());
+    double own = Call("network_create_socket", {Num(0)});
+    ASSERT_EQ(Call("network_connect_raw", {Num(own), Str("127.0.0.1"), Num(listenPort)}), 0);
+    int64_t most = 0;
+    auto whole = [&] {
+        most = std::max(most, Network_ReceiveHeldTotal());
+        return Count(eNetEvent_Data) == 5;
+    };
+    EXPECT_TRUE(PumpUntil(whole, 25000)) << Events().size() << " events";
+    EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    for (const NetEvent& e : Events()) {
+        if (Is(e, eNetEvent_Data)) {
+            EXPECT_EQ(e["size"], NET_MAX_PACKET - 12);
+        }
+    }
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    Network_CloseAll();
+    peer.Finish();
+}
+
+// Twenty uploads that stopped part way through their 16 MB packets hold all
+// the memory packets in progress may take: a client's complete 100 KB
+// packet, all waiting at its socket, is still read at once from the room
+// kept for that, and nobody is dropped (the shorter limit is off here).
+TEST_F(FramingTest, CompletePacketIsReadFromTheRoomKeptForIt)
+{
+    Network_Config().pressureStallMs = 60000;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(32)}), 0);
+    PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
+print('ready')
+socks = [upload(2 * MB) for _ in range(3)]
+threads = [threading.Thread(target=lambda: socks.append(upload(MB))) for _ in range(17)]
+for t in threads: t.start(); time.sleep(0.05)
+time.sleep(1)
+honest = socket.create_connection(('127.0.0.1', port))
+honest.sendall(frame(b'q' * 102400))
+until_closed([honest])
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    int64_t most = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            most = std::max(most, Network_ReceiveHeldTotal());
+            return std::any_of(Events().begin(), Events().end(), [](const NetEvent& e) { return e["size"] == 102400; });
+        },
+        15000));
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    EXPECT_GT(most, NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM - 2 * 1024 * 1024);
+    EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    Network_CloseAll();
+    peer.Finish();
+}
+
+// While nobody waits for memory, uploads that stopped part way keep their
+// connection. Once others need the memory they hold (a third upload, then a
+// client's packet of nearly 16 MB, too long to wait whole at its socket),
+// they are dropped after the shorter limit, and the packet arrives.
+TEST_F(FramingTest, StalledUploadsGiveWayToAWaitingPacket)
+{
+    Network_Config().packetStallMs = 60000;
+    int port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
+    const int32_t payload = NET_MAX_PACKET - 12 - 16;
+    PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
+print('ready')
+socks = [upload(2 * MB), upload(2 * MB)]
+time.sleep(3)
+print('waited')
+socks.append(upload(2 * MB))
+honest = socket.create_connection(('127.0.0.1', port))
+honest.sendall(frame(b'q' * (16 * MB - 28)))
+until_closed(socks + [honest])
+)");
+    ASSERT_EQ(peer.Ready(), "ready");
+    ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
+    EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
+    int64_t most = 0;
+    auto arrived = [&] {
+        most = std::max(most, Network_ReceiveHeldTotal());
+        return std::any_of(Events().begin(), Events().end(), [](const NetEvent& e) { return Is(e, eNetEvent_Data); });
+    };
+    EXPECT_TRUE(PumpUntil(arrived, 20000));
+    EXPECT_GE(Count(eNetEvent_Disconnect), 1);
+    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    // The client is the fourth connection; only uploads were dropped.
+    std::vector<double> connected;
+    for (const NetEvent& e : Events()) {
+        if (Is(e, eNetEvent_Connect))
+            connected.push_back(e["socket"]);
+        if (Is(e, eNetEvent_Data)) {
+            ASSERT_EQ(connected.size(), 4u);
+            EXPECT_EQ(e["id"], connected.back());
+            EXPECT_EQ(e["size"], payload);
+        }
+        if (Is(e, eNetEvent_Disconnect) && connected.size() == 4) {
+            EXPECT_NE(e["socket"], connected.back());
+        }
+    }
+    Network_CloseAll();
+    peer.Finish();
+}
+
 TEST_F(FramingTest, FloodOfUdpSendersKeepsTheStepBounded)
 {
     int port = FreePort(SOCK_DGRAM);
