@@ -83,6 +83,20 @@ void Reap(HTTP_REQ_CONTEXT_CURL* r)
     r->status = ASYNC_DONE;
 }
 
+// Aborts every transfer and joins the workers, leaving the records; the
+// stop wakes each transfer out of its wait, so this takes no longer than a
+// turn of their loops. The flag stays set: a transfer started after this
+// stops at once.
+void HaltWorkers()
+{
+    g_HttpAbort.store(true);
+    if (s_transport != nullptr)
+        s_transport->wake();
+    for (HTTP_REQ_CONTEXT_CURL* r : s_running)
+        if (r->worker.joinable())
+            r->worker.join();
+}
+
 }  // namespace
 
 void Http_SetTransport(const HttpTransport* transport) { s_transport = transport; }
@@ -207,9 +221,7 @@ void HTTP_Poll()
 
 void HTTP_StopAll()
 {
-    g_HttpAbort.store(true);
-    for (HTTP_REQ_CONTEXT_CURL* r : s_running)
-        r->worker.join();
+    HaltWorkers();
     s_running.clear();
     s_parked.clear();
     while (!s_live.empty())
