@@ -4,6 +4,7 @@
 #include "net/http/http_client.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <system_error>
@@ -101,7 +102,19 @@ void HaltWorkers()
 
 void Http_SetTransport(const HttpTransport* transport) { s_transport = transport; }
 
-bool HTTP_LibraryInit() { return s_transport != nullptr && s_transport->init(); }
+bool HTTP_LibraryInit()
+{
+    if (s_transport == nullptr || !s_transport->init())
+        return false;
+    // The transport's set-up brings in the TLS library, which registers its
+    // exit-time cleanup then (or earlier). Exit handlers run in the reverse
+    // order of their registration, so the workers, halted by this one, are
+    // out of the libraries before they are torn down on every exit through
+    // exit(): a fatal error's as well as the end of main.
+    static const bool haltedAtExit = std::atexit(HaltWorkers) == 0;
+    (void)haltedAtExit;
+    return true;
+}
 
 void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* request) { s_transport->runTransfer(request); }
 
