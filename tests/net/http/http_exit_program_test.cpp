@@ -63,10 +63,11 @@ protected:
                           "(TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' "
                           "http_proxy= https_proxy= HTTP_PROXY= HTTPS_PROXY= '" + KinetProgramPath() +
                           "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt & pid=$!; "
-                          "(sleep 60; kill -KILL $pid) >/dev/null 2>&1 & watch=$!; ";
+                          "(i=0; while kill -0 $pid && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; "
+                          "[ $i -lt 600 ] || kill -KILL $pid) >/dev/null 2>&1 & watch=$!; ";
         if (signal)
             cmd += "while [ ! -e seen ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -TERM $pid; ";
-        cmd += "wait $pid; echo $? >status; kill $watch; wait $watch) 2>/dev/null";
+        cmd += "wait $pid; echo $? >status; wait $watch) 2>/dev/null";
         std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         std::string status = ReadWholeFile(dir + "/status");
