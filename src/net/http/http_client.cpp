@@ -4,6 +4,7 @@
 #include "net/http/http_client.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <system_error>
@@ -83,11 +84,37 @@ void Reap(HTTP_REQ_CONTEXT_CURL* r)
     r->status = ASYNC_DONE;
 }
 
+// Aborts every transfer and joins the workers, leaving the records; the
+// stop wakes each transfer out of its wait, so this takes no longer than a
+// turn of their loops. The flag stays set: a transfer started after this
+// stops at once.
+void HaltWorkers()
+{
+    g_HttpAbort.store(true);
+    if (s_transport != nullptr)
+        s_transport->wake();
+    for (HTTP_REQ_CONTEXT_CURL* r : s_running)
+        if (r->worker.joinable())
+            r->worker.join();
+}
+
 }  // namespace
 
 void Http_SetTransport(const HttpTransport* transport) { s_transport = transport; }
 
-bool HTTP_LibraryInit() { return s_transport != nullptr && s_transport->init(); }
+bool HTTP_LibraryInit()
+{
+    if (s_transport == nullptr || !s_transport->init())
+        return false;
+    // The transport's set-up brings in the TLS library, which registers its
+    // exit-time cleanup then (or earlier). Exit handlers run in the reverse
+    // order of their registration, so the workers, halted by this one, are
+    // out of the libraries before they are torn down on every exit through
+    // exit(): a fatal error's as well as the end of main.
+    static const bool haltedAtExit = std::atexit(HaltWorkers) == 0;
+    (void)haltedAtExit;
+    return true;
+}
 
 void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* request) { s_transport->runTransfer(request); }
 
@@ -207,9 +234,7 @@ void HTTP_Poll()
 
 void HTTP_StopAll()
 {
-    g_HttpAbort.store(true);
-    for (HTTP_REQ_CONTEXT_CURL* r : s_running)
-        r->worker.join();
+    HaltWorkers();
     s_running.clear();
     s_parked.clear();
     while (!s_live.empty())

@@ -87,7 +87,9 @@ HTTP_REQ_CONTEXT_CURL* HTTP_Request(const char* url, const char* method, const s
 /// ended workers (their records become done) and starts parked requests.
 void HTTP_Poll();
 /// Aborts every transfer, joins the workers and removes every HTTP record
-/// from the pending list without an event (restart and end of a run).
+/// from the pending list without an event (restart and end of a run). The
+/// workers are also halted at every exit through exit(), before the
+/// transfer libraries' own exit-time cleanup.
 void HTTP_StopAll();
 /// Number of workers running now.
 int32_t HTTP_RunningCount();

@@ -11,11 +11,15 @@ struct HttpTransport {
     /// library cannot start.
     bool (*init)();
     /// Runs the whole transfer of a request on a worker thread and sets its
-    /// finished flag last.
+    /// finished flag last; it ends soon after g_HttpAbort is set and `wake`
+    /// called, whatever the server does.
     void (*runTransfer)(HTTP_REQ_CONTEXT_CURL* request);
+    /// Wakes every running transfer out of its wait so it sees g_HttpAbort.
+    void (*wake)();
 };
 
-/// Set while every running transfer must stop (restart and end of a run).
+/// Set while every running transfer must stop (restart and end of a run, and
+/// for good once the process exits).
 extern std::atomic<bool> g_HttpAbort;
 
 void Http_SetTransport(const HttpTransport* transport);

@@ -1,15 +1,18 @@
 // One transfer on a worker thread: the request is sent through a libcurl easy
 // handle with certificate checks on and the environment's proxy settings, the
 // answer's headers are kept in order and its body grows with the data up to
-// a fixed cap, whatever length the server announces.
+// a fixed cap, whatever length the server announces. Each transfer runs on a
+// multi handle of its own, which a stop wakes out of its wait.
 #include "platform/curl/http_curl.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/shared_library.h"
 #include "net/http/http_client.h"
@@ -23,12 +26,19 @@ struct CurlApi {
     decltype(&::curl_global_init) global_init;
     decltype(&::curl_easy_init) easy_init;
     decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_easy_perform) easy_perform;
     decltype(&::curl_easy_getinfo) easy_getinfo;
     decltype(&::curl_easy_strerror) easy_strerror;
     decltype(&::curl_easy_cleanup) easy_cleanup;
     decltype(&::curl_slist_append) slist_append;
     decltype(&::curl_slist_free_all) slist_free_all;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_multi_perform) multi_perform;
+    decltype(&::curl_multi_poll) multi_poll;
+    decltype(&::curl_multi_wakeup) multi_wakeup;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_multi_cleanup) multi_cleanup;
 };
 CurlApi s_curl{};
 
@@ -38,12 +48,19 @@ bool LoadCurl()
     return SharedLibrary_OpenAll("libcurl.so.4", {SharedLibrary_Slot("curl_global_init", &c.global_init),
                                                   SharedLibrary_Slot("curl_easy_init", &c.easy_init),
                                                   SharedLibrary_Slot("curl_easy_setopt", &c.easy_setopt),
-                                                  SharedLibrary_Slot("curl_easy_perform", &c.easy_perform),
                                                   SharedLibrary_Slot("curl_easy_getinfo", &c.easy_getinfo),
                                                   SharedLibrary_Slot("curl_easy_strerror", &c.easy_strerror),
                                                   SharedLibrary_Slot("curl_easy_cleanup", &c.easy_cleanup),
                                                   SharedLibrary_Slot("curl_slist_append", &c.slist_append),
-                                                  SharedLibrary_Slot("curl_slist_free_all", &c.slist_free_all)});
+                                                  SharedLibrary_Slot("curl_slist_free_all", &c.slist_free_all),
+                                                  SharedLibrary_Slot("curl_multi_init", &c.multi_init),
+                                                  SharedLibrary_Slot("curl_multi_add_handle", &c.multi_add_handle),
+                                                  SharedLibrary_Slot("curl_multi_remove_handle", &c.multi_remove_handle),
+                                                  SharedLibrary_Slot("curl_multi_perform", &c.multi_perform),
+                                                  SharedLibrary_Slot("curl_multi_poll", &c.multi_poll),
+                                                  SharedLibrary_Slot("curl_multi_wakeup", &c.multi_wakeup),
+                                                  SharedLibrary_Slot("curl_multi_info_read", &c.multi_info_read),
+                                                  SharedLibrary_Slot("curl_multi_cleanup", &c.multi_cleanup)});
 }
 
 // Space reserved once a length is announced; the rest grows with the data.
@@ -51,6 +68,33 @@ constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
 
 // Below this many bytes a second for the stall time a transfer has stalled.
 constexpr long kStallBytesPerSecond = 1;
+
+// Longest wait for the sockets between two looks at the abort flag; a wake
+// or the library's own timers end it sooner.
+constexpr int kWaitMilliseconds = 1000;
+
+// The multi handles of the running transfers, for the stop to wake.
+std::mutex s_wakeLock;
+std::vector<CURLM*> s_waiting;
+
+void Waiting_Add(CURLM* multi)
+{
+    std::lock_guard<std::mutex> lock(s_wakeLock);
+    s_waiting.push_back(multi);
+}
+
+void Waiting_Remove(CURLM* multi)
+{
+    std::lock_guard<std::mutex> lock(s_wakeLock);
+    s_waiting.erase(std::remove(s_waiting.begin(), s_waiting.end(), multi), s_waiting.end());
+}
+
+void WakeAll()
+{
+    std::lock_guard<std::mutex> lock(s_wakeLock);
+    for (CURLM* multi : s_waiting)
+        s_curl.multi_wakeup(multi);
+}
 
 struct Transfer {
     HTTP_REQ_CONTEXT_CURL* request;
@@ -113,7 +157,46 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
     return n;
 }
 
-int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_HttpAbort.load() ? 1 : 0; }
+// Drives the transfer until it ends or the abort flag is seen; a wake given
+// between the look at the flag and the wait ends the wait at once. A stop
+// gives CURLE_ABORTED_BY_CALLBACK.
+CURLcode Drive(CURLM* multi)
+{
+    for (;;) {
+        if (g_HttpAbort.load())
+            return CURLE_ABORTED_BY_CALLBACK;
+        int running = 0;
+        CURLMcode mc = s_curl.multi_perform(multi, &running);
+        if (mc == CURLM_OK && running == 0)
+            break;
+        if (mc == CURLM_OK)
+            mc = s_curl.multi_poll(multi, nullptr, 0, kWaitMilliseconds, nullptr);
+        if (mc != CURLM_OK)
+            return mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+    }
+    int left = 0;
+    while (CURLMsg* message = s_curl.multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE)
+            return message->data.result;
+    return CURLE_FAILED_INIT;
+}
+
+// Runs the set-up transfer on a multi handle of its own that the stop can wake.
+CURLcode Perform(CURL* curl)
+{
+    CURLM* multi = s_curl.multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (s_curl.multi_add_handle(multi, curl) == CURLM_OK) {
+        Waiting_Add(multi);
+        rc = Drive(multi);
+        Waiting_Remove(multi);
+        s_curl.multi_remove_handle(multi, curl);
+    }
+    s_curl.multi_cleanup(multi);
+    return rc;
+}
 
 // Splits the header text into lines for the handle's header list.
 curl_slist* HeaderList(const std::string& text, curl_slist* list)
@@ -169,8 +252,9 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     s_curl.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     s_curl.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    s_curl.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    s_curl.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    // a stopped transfer does not wait for a name lookup still running in the
+    // library's resolver thread, which ends by itself
+    s_curl.easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
     // no "Expect: 100-continue" round trip before a body
     curl_slist* headers = s_curl.slist_append(nullptr, "Expect:");
@@ -213,7 +297,7 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     r->stage.store(sentStage);
-    CURLcode rc = s_curl.easy_perform(curl);
+    CURLcode rc = Perform(curl);
     long code = 0;
     s_curl.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     r->responseCode = static_cast<int32_t>(code);
@@ -237,6 +321,6 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
 
 const HttpTransport* HttpCurl_Transport()
 {
-    static const HttpTransport transport{Init, RunTransfer};
+    static const HttpTransport transport{Init, RunTransfer, WakeAll};
     return &transport;
 }
