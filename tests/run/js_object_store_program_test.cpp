@@ -354,22 +354,12 @@ code RoomCode
     show
     num -1
     push.v global.a
-    dup.v 1
-    push.v -10.#100000
-    num 1
-    add.v.v js
-    dup.v 0x112
-    pop.v.v -10.#100000
+    addto 1
     num -1
     pop.v.v global.x
     push.v global.x
     push.v global.a
-    dup.v 1
-    push.v -10.#100000
-    num 1
-    add.v.v js
-    dup.v 0x112
-    pop.v.v -10.#100000
+    addto 1
     str -1
     push.v global.a
     push.v -10.#100000
@@ -448,12 +438,7 @@ done:
     pop.v.v -10.#100000
     num -1
     push.v global.o
-    dup.v 1
-    push.v -10.#100000
-    num 1
-    add.v.v js
-    dup.v 0x112
-    pop.v.v -10.#100000
+    addto 1
     push.v global.o
     method global.Object keys 1
     push.v member.length
