@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <execinfo.h>
 #include <malloc.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -266,9 +267,32 @@ void Free_Locked(void* p)
     std::free(p);
 }
 
-void OnNewFailure()
+// Memory for the program's operator new (below): a request that cannot be
+// met ends the run through MemoryManager_OutOfMemory with its size, which a
+// C++ new handler is never told. Sanitizer builds take the sanitizer's own
+// nothrow forms, so its new/delete pairing checks stay; elsewhere new is
+// malloc or aligned_alloc, as the C++ library's own new is, and the
+// library's delete (free) goes on releasing it.
+void* NewOrEnd(std::size_t size, std::size_t alignment, bool array)
 {
-    MemoryManager_OutOfMemory(-1);
+    void* p = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    const std::align_val_t al{alignment};
+    if (alignment == 0)
+        p = array ? ::operator new[](size, std::nothrow) : ::operator new(size, std::nothrow);
+    else
+        p = array ? ::operator new[](size, al, std::nothrow) : ::operator new(size, al, std::nothrow);
+#else
+    (void)array;
+    const std::size_t n = size != 0 ? size : 1;
+    if (alignment == 0)
+        p = std::malloc(n);
+    else if (n <= SIZE_MAX - alignment)
+        p = std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
+#endif
+    if (p == nullptr)
+        MemoryManager_OutOfMemory(static_cast<long long>(size));
+    return p;
 }
 
 /// Blocks up to 32 MB come from the heap, not from mappings of their own,
@@ -285,12 +309,11 @@ void UseHeapForGrowingBlocks()
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }
 
-/// Installs the out-of-memory handler and opens the log before the program's
-/// entry and before other static initialisers that run later in link order.
+/// Sets the heap limits and opens the log before the program's entry and
+/// before other static initialisers that run later in link order.
 struct StaticInit {
     StaticInit()
     {
-        std::set_new_handler(OnNewFailure);
         UseHeapForGrowingBlocks();
         MemoryManager_Init();
     }
@@ -298,6 +321,17 @@ struct StaticInit {
 __attribute__((init_priority(102))) StaticInit s_staticInit;
 
 }  // namespace
+
+void* operator new(std::size_t size) { return NewOrEnd(size, 0, false); }
+void* operator new[](std::size_t size) { return NewOrEnd(size, 0, true); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return NewOrEnd(size, static_cast<std::size_t>(alignment), false);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return NewOrEnd(size, static_cast<std::size_t>(alignment), true);
+}
 
 void MemoryManager_Lock() { Mutex().lock(); }
 void MemoryManager_Unlock() { Mutex().unlock(); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
 #include "script/object_base.h"
@@ -58,6 +59,52 @@ void SetStore(QVObjectBase* o, QVObjectBase* store)
     slot->flags = 0;
 }
 
+// The largest array index of the language; larger numbers and names are
+// ordinary property names.
+constexpr int64_t kLargestArrayIndex = 4294967294;
+
+// A number key that is an array index (a whole number from 0, -0 included,
+// up to the largest index): its index.
+bool ArrayIndexKey(const RValue& key, int64_t* index)
+{
+    double d = JS_NumberOf(key);
+    if (!(d >= 0 && d <= static_cast<double>(kLargestArrayIndex)) || d != std::floor(d))
+        return false;
+    *index = static_cast<int64_t>(d);
+    return true;
+}
+
+// Element `index` of an array (undefined past its length, unset for a hole).
+void ReadElement(QVObjectBase* array, int64_t index, RValue* out)
+{
+    QVObjectBase* store = JS_ElementStore(array);
+    if (store != nullptr && index < store->slotCount)
+        JS_CopyValue(out, store->slots[index]);
+    else
+        *out = RValue_Undefined();
+}
+
+// Calls `use` with the property name a key value stands for (the
+// language's ToString of it) and gives its answer; false when the
+// conversion threw.
+template <typename Use>
+bool WithKeyName(const RValue& key, Use use)
+{
+    if (RValue_Kind(key) == VALUE_STRING) {
+        // the caller holds the key throughout
+        const char* text = RValue_GetString(&key);
+        return use(text != nullptr ? text : "");
+    }
+    RValue name = RValue_Unset();
+    bool done = JS_ToString(&name, key) == JS_DONE;
+    if (done) {
+        const char* text = RValue_GetString(&name);
+        done = use(text != nullptr ? text : "");
+    }
+    JS_Release(&name);
+    return done;
+}
+
 }  // namespace
 
 int64_t JS_NumericNameIndex(const char* name)
@@ -69,8 +116,8 @@ int64_t JS_NumericNameIndex(const char* name)
         if (*c < '0' || *c > '9')
             return -1;
         index = index * 10 + (*c - '0');
-        if (index > (int64_t(1) << 40))
-            index = int64_t(1) << 40;  // far beyond every store
+        if (index > kLargestArrayIndex)
+            return -1;
     }
     return index;
 }
@@ -147,22 +194,15 @@ bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
     if (!JS_IsObject(object))
         return false;
     QVObjectBase* o = object.pObj;
-    if (JS_HasClass(o, "Array")) {
-        QVObjectBase* store = JS_ElementStore(o);
-        double d = JS_IsNumber(key) ? std::trunc(JS_NumberOf(key)) : -1;
-        if (store != nullptr && d >= 0 && d < store->slotCount)
-            JS_CopyValue(out, store->slots[static_cast<int32_t>(d)]);
-        else
-            *out = RValue_Undefined();
+    int64_t index;
+    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array")) {
+        ReadElement(o, index, out);
         return true;
     }
-    if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
-        return false;
-    RValue* named = o->FindNamedValue(&key);
-    if (named == nullptr)
-        return false;
-    JS_CopyValue(out, *named);
-    return true;
+    return WithKeyName(key, [&](const char* name) {
+        JS_Get(o, out, name);
+        return RValue_Kind(*out) != VALUE_UNSET;
+    });
 }
 
 bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
@@ -170,18 +210,23 @@ bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value)
     if (!JS_IsObject(object))
         return false;
     QVObjectBase* o = object.pObj;
-    if (key.kind == VALUE_REAL && key.val >= 0 && key.val == std::floor(key.val) && JS_HasClass(o, "Array")) {
-        if (!JS_ArrayStoreElement(JS_ElementStore(o), key.val < 1e18 ? static_cast<int64_t>(key.val) : INT64_MAX, value)) {
+    int64_t index;
+    if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array")) {
+        if (!JS_ArrayStoreElement(JS_ElementStore(o), index, value)) {
             JS_ThrowRangeError("Invalid array length");
             return false;
         }
         return true;
     }
-    if (RValue_Kind(key) == VALUE_STRING && JS_IsInternalName(RValue_GetString(&key)))
-        return false;
+    // Any other key is a property name: a number by its text ("-1", "2.5",
+    // "NaN", "1e+21"), so storing it again replaces the one property.
     const RValue held = value;  // an entry of this table would move as one is added
-    JS_CopyValue(o->AddNamed(&key), held);
-    return true;
+    return WithKeyName(key, [&](const char* name) {
+        if (JS_IsInternalName(name))
+            return false;
+        JS_Put(o, held, name, false);
+        return true;
+    });
 }
 
 void JS_ArrayGetOwnProperty(QVObjectBase* array, RValue* out, const char* name)
@@ -189,8 +234,8 @@ void JS_ArrayGetOwnProperty(QVObjectBase* array, RValue* out, const char* name)
     *out = RValue_Unset();
     int64_t index = JS_NumericNameIndex(name);
     if (index >= 0) {
-        RValue key = RValue_Real(static_cast<double>(index));
-        JS_GetMember(JS_ObjectValue(array), key, out);
+        if (JS_HasClass(array, "Array"))
+            ReadElement(array, index, out);
         return;
     }
     if (std::strcmp(name, "length") == 0) {

@@ -28,8 +28,12 @@ bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& valu
 /// RangeError) for a length that is not a valid array length.
 bool JS_ArraySetLength(QVObjectBase* array, double length);
 
-/// Member access by key value (computed members): arrays take real keys as
-/// element indices; other objects search their table by key value.
+/// Member access by key value (computed members, o[k]): a number key that
+/// is an array index addresses an array's elements; any other key is the
+/// property named by its text (ToString: -1 is "-1", 1e21 "1e+21"), read
+/// with [[Get]] and written with [[Put]]. Get: true when something was
+/// found (an array index always is). Put: false when nothing was stored (a
+/// refused index throws RangeError, a key whose conversion threw).
 bool JS_GetMember(const RValue& object, const RValue& key, RValue* out);
 bool JS_PutMember(const RValue& object, const RValue& key, const RValue& value);
 
@@ -39,5 +43,6 @@ void JS_ArgumentsGetOwnProperty(QVObjectBase* arguments, RValue* out, const char
 int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, const RValue* desc, bool throwFlag);
 void JS_CreateArgumentsObject(RValue* out, QVObjectBase* callee, int32_t argc, const RValue* args, bool omitCallee);
 
-/// The index of a numeric property name (all ASCII digits; "" is 0), or -1.
+/// The index of a numeric property name (all ASCII digits; "" is 0), or -1;
+/// digits above the largest array index (4294967294) are an ordinary name.
 int64_t JS_NumericNameIndex(const char* name);

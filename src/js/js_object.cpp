@@ -6,11 +6,11 @@
 #include "js/js_object.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "js/js_array.h"
 #include "js/js_call.h"
 #include "js/js_exception.h"
 #include "js/js_object_atoms.h"
@@ -627,14 +627,9 @@ void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool 
     *out = RValue_Bool(false);
     if (object == nullptr || name == nullptr || JS_IsInternalName(name))
         return;
-    bool numeric = name[0] != '\0';
-    for (const char* c = name; *c != '\0'; ++c)
-        numeric = numeric && *c >= '0' && *c <= '9';
-    if (numeric && (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
-        RValue* storeValue = object->FindSlot(1);
-        QVObjectBase* store = storeValue != nullptr && JS_IsObject(*storeValue) ? storeValue->pObj : nullptr;
-        size_t length = std::strlen(name);
-        double index = length > 15 ? 1e300 : std::strtod(name, nullptr);
+    int64_t index = name[0] != '\0' ? JS_NumericNameIndex(name) : -1;
+    if (index >= 0 && (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
+        QVObjectBase* store = JS_ElementStore(object);
         if (store == nullptr || index >= store->slotCount)
             return;
         RValue* element = store->FindSlot(static_cast<int32_t>(index));

@@ -97,16 +97,10 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
     if (!TargetObject(a->object, &holder, &object))
         return s_interpreterForms.load(a, ctx, out);
     RValue got = RValue_Unset();
-    if (a->scope == SCOPE_MEMBER) {
+    if (a->scope == SCOPE_MEMBER)
         JS_GetAtom(object, &got, JS_MemberAtom(a->id));
-    } else if (JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
+    else
         JS_GetMember(JS_ObjectValue(object), a->key, &got);
-    } else {
-        RValue name;
-        if (KeyName(a->key, &name))
-            JS_Get(object, &got, Text(name));
-        JS_Release(&name);
-    }
     Finish(out, &got, a->index);
     JS_Release(&holder);
     JS_Release(&a->object);
@@ -133,18 +127,15 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
     bool isDelete = kind == VARIABLE_DELETE;
     RValue name = RValue_Unset();
     const char* text = nullptr;
-    bool elementStore = false;
     if (a->scope == SCOPE_MEMBER) {
         a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
         text = a->name;
-    } else if (!isDelete && JS_IsNumber(a->key) && JS_HasClass(object, "Array")) {
-        RValue key = RValue_Real(JS_NumberOf(a->key));
-        elementStore = true;
-        JS_PutMember(JS_ObjectValue(object), key, *value);  // a refused index throws RangeError
+    } else if (!isDelete && a->index == ARRAY_NO_INDEX) {
+        JS_PutMember(JS_ObjectValue(object), a->key, *value);  // a refused index throws RangeError
     } else if (KeyName(a->key, &name)) {
         text = Text(name);
     }
-    if (!elementStore && text != nullptr && !JS_ExceptionUnwinding()) {
+    if (text != nullptr && !JS_ExceptionUnwinding()) {
         if (isDelete) {
             RValue answer = RValue_Bool(false);
             JS_Delete(object, &answer, text, false);
@@ -158,10 +149,8 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
             RValue_Set(&current, value, a->index);
             JS_Put(object, current, text, false);
             JS_Release(&current);
-        } else if (a->scope == SCOPE_MEMBER) {
-            JS_StoreMemberAtom(object, *value, JS_MemberAtom(a->id));
         } else {
-            JS_Put(object, *value, text, false);
+            JS_StoreMemberAtom(object, *value, JS_MemberAtom(a->id));
         }
     }
     JS_Release(&name);

@@ -166,9 +166,10 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     EXPECT_EQ(GetText(a, "length"), "6");
     EXPECT_EQ(GetText(a, "5"), "9");
     EXPECT_EQ(GetText(a, ""), "undefined");  // the empty name is element 0
-    // Keys: a real index is an element, an int32 or fractional key a name.
+    // Keys: an index is an element, a fractional key a name.
     EXPECT_TRUE(JS_PutMember(JS_ObjectValue(a), RValue_Real(2.5), RValue_Real(1)));
     EXPECT_EQ(store->slotCount, 6);
+    EXPECT_EQ(GetText(a, "2.5"), "1");
     // Sizes a script names are refused above the stated count, with the
     // RangeError, and nothing is allocated.
     jstest::Errors().clear();
@@ -190,6 +191,51 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     JS_DeleteDefault(a, &answer, "1", false);
     EXPECT_EQ(answer.val, 1.0);
     EXPECT_EQ(store->slotCount, 2);
+}
+
+// Number keys that are not array indexes name the property of their text:
+// storing one again replaces that property, so a million stores leave one
+// table entry.
+TEST_F(Objects, NumberKeysThatAreNotIndexesStoreOnePropertyByTheirText)
+{
+    const RValue elements[2] = {RValue_Real(10), RValue_Real(20)};
+    struct Case {
+        double key;
+        const char* name;
+        int stores;
+    };
+    const Case cases[] = {{-1, "-1", 1000000},         {2.5, "2.5", 1000},
+                          {NAN, "NaN", 1000},          {1e21, "1e+21", 1000},
+                          {4294967295.0, "4294967295", 1000}, {-INFINITY, "-Infinity", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool array : {true, false}) {
+            QVObjectBase* o = array ? JS_NewArrayOf(2, elements) : JS_NewObject();
+            const RValue object = JS_ObjectValue(o);
+            const int32_t before = o->NamedCount();
+            for (int i = 1; i <= c.stores; ++i)
+                ASSERT_TRUE(JS_PutMember(object, RValue_Real(c.key), RValue_Real(i)));
+            EXPECT_EQ(o->NamedCount(), before + 1);
+            const std::string last = std::to_string(c.stores);
+            EXPECT_EQ(GetText(o, c.name), last);
+            RValue got = RValue_Unset();
+            EXPECT_TRUE(JS_GetMember(object, RValue_Real(c.key), &got));
+            EXPECT_EQ(Text(got), last);
+            std::vector<std::string> names = {c.name};
+            if (array)
+                names = {"0", "1", c.name};
+            EXPECT_EQ(Listed(o), names);
+        }
+    }
+    // -0 and the int32 2 are indexes; a fractional key never reads an element.
+    QVObjectBase* a = JS_NewArrayOf(2, elements);
+    ASSERT_TRUE(JS_PutMember(JS_ObjectValue(a), RValue_Int32(2), RValue_Real(30)));
+    EXPECT_EQ(GetText(a, "length"), "3");
+    RValue got = RValue_Unset();
+    EXPECT_TRUE(JS_GetMember(JS_ObjectValue(a), RValue_Real(-0.0), &got));
+    EXPECT_EQ(Text(got), "10");
+    EXPECT_FALSE(JS_GetMember(JS_ObjectValue(a), RValue_Real(0.5), &got));
+    EXPECT_EQ(a->NamedCount(), 0);
 }
 
 void ApplyTarget(RValue* result, CInstance*, CInstance*, int argc, RValue*) { *result = RValue_Real(argc); }

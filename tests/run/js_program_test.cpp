@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -645,5 +646,54 @@ room rm code=RoomCode
     EXPECT_EQ(r.status, 255) << r.all;
     EXPECT_NE(r.all.find("Out of Memory allocating 256000000 bytes\n"), std::string::npos) << r.all;
     EXPECT_EQ(r.output, "start\n") << r.all;
+    EXPECT_EQ(r.all.find("SIGABRT"), std::string::npos) << r.all;
+}
+
+// A property table that cannot grow says how much it asked for: an object
+// given new names until its table's hash index needs a block above the
+// sanitizer's 1 MB limit ends the run with the out-of-memory report and that
+// block's size, not an unknown one.
+TEST(JsProgram, PropertyTableOutOfMemoryReportsTheSizeAskedFor)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs the sanitizer build's allocator limit";
+#endif
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsTableMemory version=15 major=1 order=rm js=1
+code RoomCode
+    print "start"
+    js @@NewObject@@ 0
+    pop.v.v global.o
+    num 0
+    pop.v.v global.i
+loop:
+    push.v global.i
+    str k
+    push.v global.i
+    add.v.v js
+    push.v global.o
+    pop.v.v -10.#100000
+    push.v global.i
+    num 1
+    add.v.v js
+    pop.v.v global.i
+    push.v global.i
+    num 1000000
+    set.v.v js_lt
+    bt loop
+    print "not reached"
+    exit.i
+end
+room rm code=RoomCode
+)",
+                                        "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=1");
+    EXPECT_EQ(r.status, 255) << r.all;
+    EXPECT_EQ(r.output, "start\n") << r.all;
+    const std::string line = "Out of Memory allocating ";
+    const size_t at = r.all.find(line);
+    ASSERT_NE(at, std::string::npos) << r.all;
+    const size_t number = at + line.size();
+    EXPECT_GT(std::atoll(r.all.c_str() + number), 1 << 20) << r.all.substr(at);
+    EXPECT_EQ(r.all.compare(r.all.find_first_not_of("0123456789", number), 7, " bytes\n"), 0) << r.all.substr(at);
     EXPECT_EQ(r.all.find("SIGABRT"), std::string::npos) << r.all;
 }

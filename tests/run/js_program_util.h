@@ -12,6 +12,8 @@
 //   method V NAME N call member NAME of variable V with N arguments (pushed
 //                   before), V as this; keep the result
 //   text            the value on top becomes its text (value + "")
+//   addto N         o[k] += N for the key and object pushed before (key
+//                   first), as a compound assignment compiles it
 #pragma once
 
 #include <gtest/gtest.h>
@@ -70,6 +72,9 @@ inline std::string Expand(const std::string& source)
                 << w[3] << "\n";
         } else if (w[0] == "text") {
             out << "    push.s \"\"\n    conv.s.v\n    add.v.v js\n";
+        } else if (w[0] == "addto" && w.size() == 2) {
+            out << "    dup.v 1\n    push.v -10.#100000\n    push.d " << w[1]
+                << "\n    conv.d.v\n    add.v.v js\n    dup.v 0x112\n    pop.v.v -10.#100000\n";
         } else {
             out << line << "\n";
         }
