@@ -31,9 +31,12 @@ std::string Sha1Hex(const std::string& bytes)
     return d.Hex();
 }
 
+/// The whole of a regular file of at most kLargestEntry bytes. Anything else
+/// at the name fails without waiting: opening a pipe does not block, and a
+/// link is not followed.
 bool ReadBounded(const std::string& path, std::string* bytes)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

@@ -1,7 +1,8 @@
 // Shader translations kept between runs in the user's cache folder, one file
 // per shader named by its key: the SHA-1 of the two texts and the
-// translator's version. An entry that does not read back whole and
-// unchanged is a miss (and is written again after the translation).
+// translator's version. An entry that is no regular file of ours (a link, a
+// pipe, a folder) or does not read back whole and unchanged is a miss, and
+// is replaced after the translation.
 #pragma once
 
 #include <string>
