@@ -40,7 +40,7 @@ TEST(ChildProcess, EachEndingIsReportedWithItsReason)
         {"exit status", {"/bin/sh", "-c", "exit 3"}, Quick(), ChildEnd::EXITED, 3, ""},
         {"crash", {"/bin/sh", "-c", "kill -SEGV $$"}, Quick(), ChildEnd::SIGNALLED, SIGSEGV, ""},
         {"silent", {"/bin/sleep", "20"}, idle, ChildEnd::TIMED_OUT, 0, ""},
-        {"trickles past the total", {"/bin/sh", "-c", "while :; do echo x; sleep 0.05; done"}, total, ChildEnd::TIMED_OUT, 0, nullptr},
+        {"trickles past the total", {"/bin/sh", "-c", "while :; do echo x; sleep 0.05; done"}, total, ChildEnd::TIME_UP, 0, nullptr},
         {"closes its answer and stays", {"/bin/sh", "-c", "exec >&-; sleep 20"}, idle, ChildEnd::TIMED_OUT, 0, ""},
         {"missing", {"/nonexistent/program"}, Quick(), ChildEnd::NOT_STARTED, ENOENT, ""},
         // Limits in the child, and none of the caller's descriptors (ls

@@ -1,9 +1,9 @@
 // Game shaders are translated in the translator program beside kinet: a
 // package whose shader texts crash it, run it out of memory or keep it busy
 // loads and runs, those shaders report that they did not compile (and why,
-// when set), a good shader beside them draws, and a second start takes the
-// translations from the user's cache, where a name that is no file of its
-// own is a miss.
+// when set), a good shader beside or after them draws, and a second start
+// takes the translations and the lasting failures (time-outs included) from
+// the user's cache, where a name that is no file of its own is a miss.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/hostile_shaders.h"
+#include "platform/hlsl/translator_process.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -117,6 +118,24 @@ TEST_F(ShaderTranslatorProgram, ASecondStartTakesTheTranslationsFromTheCache)
     EXPECT_EQ(Run(), 1) << Everything();
     EXPECT_EQ(WithoutErrorReports(out), Shown(1)) << Everything();
     EXPECT_NE(Debug().find("Shader translations: 0 from the cache, 2 translated, translator runs: 1\n"), std::string::npos) << Debug();
+}
+
+// Each slow shader takes its run the whole shader limit (shortened to 3 s),
+// together more than a run's limit (8 s): the good shader after them still
+// compiles, and the next start answers every shader from the cache.
+TEST_F(ShaderTranslatorProgram, TimeOutsAreRememberedAndDoNotFailTheShadersAfterThem)
+{
+    WriteSlowShaderGame(3);
+    const std::string limits = std::string(kTranslatorTestLimits) + "='3000 8000'";
+    EXPECT_EQ(Run(limits), 0) << Everything();
+    EXPECT_EQ(out, "0\n0\n0\n1\n") << Everything();
+    EXPECT_NE(Debug().find("Shader translations: 0 from the cache, 4 translated, translator runs: 4\n"), std::string::npos) << Debug();
+    EXPECT_NE(Debug().find("The shader translator took longer than 3 seconds."), std::string::npos) << Debug();
+
+    EXPECT_EQ(Run(limits), 0) << Everything();
+    EXPECT_EQ(out, "0\n0\n0\n1\n") << Everything();
+    EXPECT_NE(Debug().find("Shader translations: 4 from the cache, 0 translated, translator runs: 0\n"), std::string::npos) << Debug();
+    EXPECT_NE(Debug().find("The shader translator took longer than 3 seconds."), std::string::npos) << Debug();
 }
 
 // A pipe or a link planted at an entry's name is neither waited on nor

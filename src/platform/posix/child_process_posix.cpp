@@ -62,7 +62,13 @@ void SetLimit(int resource, uint64_t value)
     _exit(127);
 }
 
-void Record(int status, ChildRun* run)
+int64_t CpuMilliseconds(const struct rusage& usage)
+{
+    auto ms = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void Record(int status, const struct rusage& usage, ChildRun* run)
 {
     if (WIFSIGNALED(status)) {
         run->end = ChildEnd::SIGNALLED;
@@ -71,14 +77,21 @@ void Record(int status, ChildRun* run)
         run->end = ChildEnd::EXITED;
         run->code = WEXITSTATUS(status);
     }
+    run->cpuMilliseconds = CpuMilliseconds(usage);
 }
 
-void KillAndReap(pid_t pid)
+/// Kills the child, reaps it and ends the run with `end`.
+void KillAndReap(pid_t pid, ChildEnd end, ChildRun* run)
 {
     kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage = {};
+    pid_t done;
+    while ((done = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
     }
+    if (done == pid)
+        run->cpuMilliseconds = CpuMilliseconds(usage);
+    run->end = end;
 }
 
 /// Awaits the end of a child that has closed its answer, until `deadline`:
@@ -86,17 +99,17 @@ void KillAndReap(pid_t pid)
 void AwaitEnd(pid_t pid, Clock::time_point deadline, ChildRun* run)
 {
     int status = 0;
+    struct rusage usage = {};
     for (int pause = 1;; pause = std::min(pause * 2, 50)) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
-            Record(status, run);
+            Record(status, usage, run);
             return;
         }
         if (done < 0 && errno != EINTR)
             return;
         if (Clock::now() >= deadline) {
-            KillAndReap(pid);
-            run->end = ChildEnd::TIMED_OUT;
+            KillAndReap(pid, ChildEnd::TIMED_OUT, run);
             return;
         }
         usleep(static_cast<useconds_t>(pause) * 1000);
@@ -125,8 +138,16 @@ bool Exchange(int fd, const std::string& input, const ChildLimits& limits, Child
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
-            run->end = ChildEnd::TIMED_OUT;
-            return false;
+            const Clock::time_point now = Clock::now();
+            if (limits.totalMilliseconds > 0 && now >= end) {
+                run->end = ChildEnd::TIME_UP;
+                return false;
+            }
+            if (limits.idleMilliseconds > 0 && now >= idleEnd) {
+                run->end = ChildEnd::TIMED_OUT;
+                return false;
+            }
+            continue;  // woke a little early
         }
         if (ready < 0)
             return true;  // cannot happen with one valid descriptor; the exit status tells
@@ -208,7 +229,7 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     const bool finished = Exchange(channel[0], input, limits, &run);
     close(channel[0]);
     if (!finished) {
-        KillAndReap(pid);
+        KillAndReap(pid, run.end, &run);
     } else {
         // A child that closed its answer has nothing left to do: it gets the
         // idle time (else a second) to end.

@@ -20,7 +20,8 @@ struct ChildLimits {
 enum class ChildEnd {
     EXITED,        // `code` is the exit status
     SIGNALLED,     // `code` is the signal that ended it
-    TIMED_OUT,     // killed: no answer for the idle time, or past the total time
+    TIMED_OUT,     // killed: no answer for the idle time (or no end after its answer)
+    TIME_UP,       // killed: past the total time
     OUTPUT_LIMIT,  // killed: answered more than the limit
     NOT_STARTED,   // `code` is the errno of the failed start
 };
@@ -28,7 +29,8 @@ enum class ChildEnd {
 struct ChildRun {
     ChildEnd end = ChildEnd::NOT_STARTED;
     int code = 0;
-    std::string output;  // what it answered before it ended (up to the limit)
+    std::string output;           // what it answered before it ended (up to the limit)
+    int64_t cpuMilliseconds = 0;  // processor time the child used (user and system)
 };
 
 /// Runs the program at `path` with `args` (argv[1] on) to its end, or kills
