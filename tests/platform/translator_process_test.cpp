@@ -2,15 +2,18 @@
 // it out of memory or keeps it busy fails alone with a message saying so,
 // the shaders around it translate (those a run did not reach in its time in
 // a new run), and results come back from the cache on the next batch, where
-// a damaged entry is a miss.
+// a damaged entry is a miss. A stop request ends the batch at once.
 #include "platform/hlsl/translator_process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "graphics/hostile_shaders.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
@@ -162,6 +165,33 @@ TEST_F(TranslatorProcess, AnAnswerOverItsLimitBlamesOnlyAShaderThatIsOverAlone)
     EXPECT_EQ(counts.runs, 2u);
     for (const ShaderTranslation& t : out)
         EXPECT_EQ(t.error, "The shader translator's answer exceeded " + std::to_string(setup.limits.answerBytes) + " bytes.\n");
+}
+
+std::atomic<bool> s_stop{false};
+bool StopAsked() { return s_stop.load(); }
+
+// A stop request kills the run going on and starts no other; nothing of the
+// stopped shaders is remembered. One asked before the batch starts no run.
+TEST_F(TranslatorProcess, AStopEndsTheRunGoingOnAndStartsNoOther)
+{
+    setup.stop = StopAsked;
+    const std::string slow0 = SlowVertex(0), slow1 = SlowVertex(1);
+    const std::vector<ShaderSources> sources{{slow0.c_str(), kRedFragment}, {slow1.c_str(), kRedFragment}, {kGoodVertex, kRedFragment}};
+    for (int delay : {500, 0}) {
+        s_stop = delay == 0;
+        std::thread stopper([delay] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            s_stop = true;
+        });
+        std::vector<ShaderTranslation> out;
+        const TranslatorCounts counts = TranslatorProcess_Translate(setup, sources, &out);
+        stopper.join();
+        EXPECT_EQ(counts.runs, delay == 0 ? 0u : 1u) << delay;
+        for (const ShaderTranslation& t : out)
+            EXPECT_EQ(t.error, "The shader translator was stopped.\n") << delay;
+    }
+    s_stop = false;
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + setup.cacheFolder + "' 2>/dev/null)\"").c_str()), 0);
 }
 
 // A time-out is remembered when the program was working on the text all the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/stop_request.h"
 #include "platform/hlsl/translation_cache.h"
 #include "platform/hlsl/translation_wire.h"
 #include "platform/posix/child_process_posix.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char* kProgramName = "kinet-shaderc";
+constexpr const char* kStoppedText = "The shader translator was stopped.\n";
 
 /// "16 MB", or the bytes for a size that is no whole number of MB.
 std::string SizeText(uint64_t bytes)
@@ -34,6 +36,8 @@ std::string FailureText(const ChildRun& run, const TranslatorSetup& setup)
         return "The shader translator took longer than " + std::to_string(limits.shaderMilliseconds / 1000) + " seconds.\n";
     case ChildEnd::TIME_UP:
         return "The shader translator took longer than " + std::to_string(limits.runMilliseconds / 1000) + " seconds.\n";
+    case ChildEnd::STOPPED:
+        return kStoppedText;
     case ChildEnd::OUTPUT_LIMIT:
         return "The shader translator's answer exceeded " + SizeText(limits.answerBytes) + ".\n";
     case ChildEnd::NOT_STARTED:
@@ -57,6 +61,8 @@ bool Lasting(const ChildRun& run, const TranslatorLimits& limits)
            (run.end == ChildEnd::EXITED && run.code == kTranslatorOutOfMemory) ||
            (run.end == ChildEnd::TIMED_OUT && run.cpuMilliseconds >= limits.shaderMilliseconds / 4);
 }
+
+bool Stopped(const TranslatorSetup& setup) { return setup.stop != nullptr && setup.stop(); }
 
 /// Lowers `limit` to the milliseconds at `text` (advanced past them), if
 /// that is a positive number below it.
@@ -88,6 +94,7 @@ TranslatorSetup TranslatorProcess_DefaultSetup()
     if (!self.empty())
         setup.program = Entry_FolderOf(self) + kProgramName;
     setup.cacheFolder = TranslationCache_DefaultFolder();
+    setup.stop = StopRequest_Pending;
     if (const char* text = std::getenv(kTranslatorTestLimits)) {
         LowerTo(&text, &setup.limits.shaderMilliseconds);
         LowerTo(&text, &setup.limits.runMilliseconds);
@@ -124,6 +131,10 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
             keep(pending[next], Failed(text, false), false);
     };
     while (next < pending.size()) {
+        if (Stopped(setup)) {
+            failRest(kStoppedText);
+            break;
+        }
         std::vector<ShaderSources> batch;
         for (size_t k = next; k < pending.size(); ++k)
             batch.push_back(sources[pending[k]]);
@@ -133,6 +144,7 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
         child.idleMilliseconds = limits.shaderMilliseconds;
         child.totalMilliseconds = limits.runMilliseconds;
         child.outputBytes = limits.answerBytes;
+        child.stop = setup.stop;
         ++counts.runs;
         const ChildRun run = ChildProcess_Run(setup.program, {}, TranslationWire_Request(batch), child);
         TranslationAnswers answers = TranslationWire_ReadAnswers(run.output);
@@ -141,8 +153,8 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
                 keep(pending[next++], std::move(t), true);
         if (next == pending.size())
             break;
-        if (run.end == ChildEnd::NOT_STARTED) {
-            failRest(FailureText(run, setup));  // nothing else will start it
+        if (run.end == ChildEnd::NOT_STARTED || run.end == ChildEnd::STOPPED) {
+            failRest(FailureText(run, setup));  // nothing else will start it, or may
             break;
         }
         // A run that answered for some shaders and then reached its own time

@@ -6,7 +6,8 @@
 // translation ends a run fails to compile with a message saying how, and the
 // shaders after it go to a new run, as do the shaders a run did not reach in
 // its time. Translations, and failures that would happen again (time-outs
-// included), are cached between runs.
+// included), are cached between runs. A stop request ends the run at once
+// and starts no other.
 #pragma once
 
 #include <cstddef>
@@ -24,17 +25,18 @@ struct TranslatorLimits {
 };
 
 struct TranslatorSetup {
-    std::string program;      // the translator program
-    std::string cacheFolder;  // "" for no cache
+    std::string program;       // the translator program
+    std::string cacheFolder;   // "" for no cache
     TranslatorLimits limits;
+    bool (*stop)() = nullptr;  // once true, the run going on is killed and no other starts
 };
 
 /// The environment variable that shortens the two time limits for tests of
 /// slow shaders: "<shader ms> <run ms>"; it never lengthens them.
 inline constexpr const char* kTranslatorTestLimits = "KINET_TEST_SHADER_LIMITS";
 
-/// kinet-shaderc in the running program's folder, the user's cache folder
-/// and the standard limits.
+/// kinet-shaderc in the running program's folder, the user's cache folder,
+/// the standard limits and the run's stop request.
 TranslatorSetup TranslatorProcess_DefaultSetup();
 
 /// How a batch went.

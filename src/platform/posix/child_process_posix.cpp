@@ -22,11 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a wait looks at the caller's stop request: a signal that sets it
+// may be taken by another thread, so the wait cannot count on EINTR.
+constexpr int kStopTickMilliseconds = 100;
+
 int MillisecondsUntil(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
+
+bool StopAsked(const ChildLimits& limits) { return limits.stop != nullptr && limits.stop(); }
 
 void SetLimit(int resource, uint64_t value)
 {
@@ -39,6 +45,9 @@ void SetLimit(int resource, uint64_t value)
 /// The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(int channel, int devNull, int report, const char* path, char* const* argv, const ChildLimits& limits)
 {
+    // A group of its own: a terminal's interrupt reaches the caller, which
+    // decides, and a kill of the group takes anything the program started.
+    setpgid(0, 0);
     dup2(channel, STDIN_FILENO);
     dup2(channel, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
@@ -80,9 +89,10 @@ void Record(int status, const struct rusage& usage, ChildRun* run)
     run->cpuMilliseconds = CpuMilliseconds(usage);
 }
 
-/// Kills the child, reaps it and ends the run with `end`.
+/// Kills the child's group and the child, reaps it and ends the run with `end`.
 void KillAndReap(pid_t pid, ChildEnd end, ChildRun* run)
 {
+    kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     int status = 0;
     struct rusage usage = {};
@@ -96,7 +106,7 @@ void KillAndReap(pid_t pid, ChildEnd end, ChildRun* run)
 
 /// Awaits the end of a child that has closed its answer, until `deadline`:
 /// one that goes on past it is killed and counts as timed out.
-void AwaitEnd(pid_t pid, Clock::time_point deadline, ChildRun* run)
+void AwaitEnd(pid_t pid, Clock::time_point deadline, const ChildLimits& limits, ChildRun* run)
 {
     int status = 0;
     struct rusage usage = {};
@@ -108,6 +118,10 @@ void AwaitEnd(pid_t pid, Clock::time_point deadline, ChildRun* run)
         }
         if (done < 0 && errno != EINTR)
             return;
+        if (StopAsked(limits)) {
+            KillAndReap(pid, ChildEnd::STOPPED, run);
+            return;
+        }
         if (Clock::now() >= deadline) {
             KillAndReap(pid, ChildEnd::TIMED_OUT, run);
             return;
@@ -128,11 +142,17 @@ bool Exchange(int fd, const std::string& input, const ChildLimits& limits, Child
         shutdown(fd, SHUT_WR);
     char buffer[65536];
     for (;;) {
+        if (StopAsked(limits)) {
+            run->end = ChildEnd::STOPPED;
+            return false;
+        }
         int wait = -1;
         if (limits.idleMilliseconds > 0)
             wait = MillisecondsUntil(idleEnd);
         if (limits.totalMilliseconds > 0)
             wait = wait < 0 ? MillisecondsUntil(end) : std::min(wait, MillisecondsUntil(end));
+        if (limits.stop != nullptr)
+            wait = wait < 0 ? kStopTickMilliseconds : std::min(wait, kStopTickMilliseconds);
         struct pollfd p = {fd, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0};
         int ready = poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR)
@@ -147,7 +167,7 @@ bool Exchange(int fd, const std::string& input, const ChildLimits& limits, Child
                 run->end = ChildEnd::TIMED_OUT;
                 return false;
             }
-            continue;  // woke a little early
+            continue;  // a stop tick
         }
         if (ready < 0)
             return true;  // cannot happen with one valid descriptor; the exit status tells
@@ -204,6 +224,8 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     if (pid == 0)
         StartChild(channel[1], devNull, report[1], path.c_str(), argv.data(), limits);
     const int forkError = errno;
+    if (pid > 0)
+        setpgid(pid, pid);  // as the child does, so that a kill before its exec finds the group
     close(channel[1]);
     close(report[1]);
     close(devNull);
@@ -221,7 +243,7 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     close(report[0]);
     if (got == static_cast<ssize_t>(sizeof execError)) {
         close(channel[0]);
-        AwaitEnd(pid, Clock::now() + std::chrono::seconds(1), &run);
+        AwaitEnd(pid, Clock::now() + std::chrono::seconds(1), ChildLimits(), &run);
         run.end = ChildEnd::NOT_STARTED;
         run.code = execError;
         return run;
@@ -233,7 +255,8 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     } else {
         // A child that closed its answer has nothing left to do: it gets the
         // idle time (else a second) to end.
-        AwaitEnd(pid, Clock::now() + std::chrono::milliseconds(limits.idleMilliseconds > 0 ? limits.idleMilliseconds : 1000), &run);
+        AwaitEnd(pid, Clock::now() + std::chrono::milliseconds(limits.idleMilliseconds > 0 ? limits.idleMilliseconds : 1000), limits,
+                 &run);
     }
     return run;
 }
