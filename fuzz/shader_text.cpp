@@ -42,7 +42,7 @@ TranslatorSetup MakeSetup()
     if (access(setup.program.c_str(), X_OK) != 0)
         __builtin_trap();
     setup.limits.shaderMilliseconds = 2000;
-    setup.limits.totalMilliseconds = 6000;
+    setup.limits.runMilliseconds = 6000;
     setup.limits.addressSpaceBytes = 256u << 20;
     return setup;
 }
@@ -99,7 +99,7 @@ std::vector<std::string> Pieces(const std::string& input)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const TranslatorSetup setup = MakeSetup();
-    static const std::string version = TranslationCache_Version(setup.program);
+    static const std::string version = TranslationCache_Version(setup.program, setup.limits.shaderMilliseconds);
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // The bytes as an answer: whatever they hold, every result read is whole.

@@ -62,7 +62,9 @@ int Kinet_Main(int argc, char** argv)
         std::string message;
         bool started = Startup_MainInit(&message);
         if (!started) {
-            Run_ShowFailure(message.c_str());
+            // A run stopped while loading has no failure to show.
+            if (!StopRequest_Pending())
+                Run_ShowFailure(message.c_str());
             exitCode = 1;
             run.running = false;
         }

@@ -13,6 +13,7 @@
 #include "base/game_header.h"
 #include "base/options_ini.h"
 #include "core/crt_random.h"
+#include "core/stop_request.h"
 #include "run/package.h"
 #include "run/platform_backend.h"
 #include "base/chained_game.h"
@@ -152,6 +153,11 @@ bool PrepareGame(std::string* message)
     Log_Debug("PrepareGame()\n");
     if (!PrepareResources(message))
         return false;
+    // A stop asked for while loading ends the run here, before any game code.
+    if (StopRequest_Pending()) {
+        Log_Debug("Stopped while loading\n");
+        return false;
+    }
     Log_Debug("Run_Start\n");
     Run_Start();
     return true;

@@ -14,12 +14,13 @@ void Run_FreeGlobals();
 /// be wired (an accessor names an unregistered variable).
 bool Startup_EarlyInit();
 /// Main init: loads the package and prepares and starts the game. False when
-/// the game cannot run; `message` then says why (already shown and logged).
+/// the game cannot run; `message` then says why (already shown and logged),
+/// or when a stop was asked for while loading (no message).
 bool Startup_MainInit(std::string* message);
 /// Registers every built-in family in the fixed order (header pass).
 void InitCVLFunctions();
 /// Seeds the random generator, reads the chunks, prepares the resources and
-/// starts the game.
+/// starts the game, unless a stop was asked for by then.
 bool PrepareGame(std::string* message);
 void Startup_EndRun();
 void Startup_Shutdown();

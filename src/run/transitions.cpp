@@ -24,6 +24,10 @@
 
 namespace {
 bool s_headlessExit = false;
+// Whether this run's game started (ran its extensions' init functions): the
+// final functions run only then, so a run whose load failed or was stopped
+// runs no game code at its end.
+bool s_gameStarted = false;
 
 void EventAll(int32_t subType)
 {
@@ -150,6 +154,7 @@ void StartGame()
     run.stepCounter = 0;
     run.transitionKind = 0;
     GR_Display().drawEventEnabled = true;
+    s_gameStarted = true;
     if (!Startup_RunStep(StartupStep::Extension_RunInit))
         return;
     Startup_RunStep(StartupStep::GR_Window_ApplyCursor);
@@ -176,7 +181,9 @@ void EndGame()
     RunRooms_FreeAll();
     // JavaScript-mode games collect once more at the end.
     Run_FramePhases().collectGarbage();
-    if (Startup_RunStep(StartupStep::Extension_RunFinal)) {
+    const bool started = s_gameStarted;
+    s_gameStarted = false;
+    if (!started || Startup_RunStep(StartupStep::Extension_RunFinal)) {
         GR_Window_SetCursor(0);
         Startup_RunStep(StartupStep::Audio_StopAll);
         Startup_RunStep(StartupStep::GR_ResetDrawState);

@@ -38,6 +38,13 @@ inline std::string DoublingMacro()
     return s + "float4 main(float4 pos : POSITION) : POSITION { return pos; }\nA8(A8(A8(float x;)))\n";
 }
 
+/// A vertex text the translator works on for well over a minute; each
+/// `variant` is another text (with a cache entry of its own).
+inline std::string SlowVertex(int variant = 0)
+{
+    return "float4 main(float4 pos : POSITION) : POSITION { " + Repeat("if (pos.x > 0) ", 20000 + variant) + "pos.y = 1; return pos; }";
+}
+
 inline std::vector<Text> VertexTexts()
 {
     const std::string open = "float4 main(float4 pos : POSITION) : POSITION { ";
@@ -48,7 +55,7 @@ inline std::vector<Text> VertexTexts()
         {"struct", "struct T{};float T", "The shader translator crashed"},
         {"parentheses", open + "return " + Repeat("(", 10000) + "pos" + Repeat(")", 10000) + "; }", "The shader translator crashed"},
         {"blocks", open + Repeat("{", 100000) + Repeat("}", 100000) + " return pos; }", "The shader translator crashed"},
-        {"ifs", open + Repeat("if (pos.x > 0) ", 20000) + "pos.y = 1; return pos; }", "The shader translator took longer than"},
+        {"ifs", SlowVertex(), "The shader translator took longer than"},
         {"macro", DoublingMacro(), "The shader translator ran out of memory"},
     };
 }

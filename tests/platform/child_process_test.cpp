@@ -1,11 +1,16 @@
-// Child runs under limits: the answer comes back whole, and each limit ends
-// the run with its own reason however the child misbehaves.
+// Child runs under limits: the answer comes back whole, and each limit, or
+// the caller's stop request, ends the run with its own reason however the
+// child misbehaves.
 #include "platform/posix/child_process_posix.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -40,7 +45,7 @@ TEST(ChildProcess, EachEndingIsReportedWithItsReason)
         {"exit status", {"/bin/sh", "-c", "exit 3"}, Quick(), ChildEnd::EXITED, 3, ""},
         {"crash", {"/bin/sh", "-c", "kill -SEGV $$"}, Quick(), ChildEnd::SIGNALLED, SIGSEGV, ""},
         {"silent", {"/bin/sleep", "20"}, idle, ChildEnd::TIMED_OUT, 0, ""},
-        {"trickles past the total", {"/bin/sh", "-c", "while :; do echo x; sleep 0.05; done"}, total, ChildEnd::TIMED_OUT, 0, nullptr},
+        {"trickles past the total", {"/bin/sh", "-c", "while :; do echo x; sleep 0.05; done"}, total, ChildEnd::TIME_UP, 0, nullptr},
         {"closes its answer and stays", {"/bin/sh", "-c", "exec >&-; sleep 20"}, idle, ChildEnd::TIMED_OUT, 0, ""},
         {"missing", {"/nonexistent/program"}, Quick(), ChildEnd::NOT_STARTED, ENOENT, ""},
         // Limits in the child, and none of the caller's descriptors (ls
@@ -69,6 +74,47 @@ TEST(ChildProcess, AnAnswerCutAtItsLimitKeepsWhatFits)
     EXPECT_EQ(run.end, ChildEnd::OUTPUT_LIMIT);
     EXPECT_EQ(run.output.size(), limits.outputBytes);
     EXPECT_EQ(run.output.substr(0, 4), "y\ny\n");
+}
+
+std::atomic<bool> s_stop{false};
+bool StopAsked() { return s_stop.load(); }
+
+/// Whether `pid` is gone or a zombie waiting for its reaper.
+bool Dead(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return !(stat >> pidText >> name >> state) || state == "Z";
+}
+
+// A stop request (set from another thread, as a signal handler may be) ends
+// a run within a tick whether the child is silent or has closed its answer,
+// and kills what the child started too.
+TEST(ChildProcess, AStopRequestEndsTheRunAndTheChildsGroup)
+{
+    const char* const scripts[] = {"sleep 30 & echo $!; wait", "sleep 30 >/dev/null & echo $!; exec >&-; wait"};
+    for (const char* script : scripts) {
+        ChildLimits limits;  // no time limits: only the stop ends it
+        limits.stop = StopAsked;
+        s_stop = false;
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            s_stop = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        ChildRun run = ChildProcess_Run("/bin/sh", {"-c", script}, "", limits);
+        const auto took = std::chrono::steady_clock::now() - start;
+        stopper.join();
+        EXPECT_EQ(run.end, ChildEnd::STOPPED) << script;
+        EXPECT_LT(took, std::chrono::seconds(10)) << script;
+        const pid_t grandchild = std::atoi(run.output.c_str());
+        ASSERT_GT(grandchild, 0) << script << ": " << run.output;
+        bool dead = false;
+        for (int i = 0; i < 200 && !dead; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+            dead = Dead(grandchild);
+        EXPECT_TRUE(dead) << script;
+    }
+    s_stop = false;
 }
 
 // Input larger than the socket's buffers while the child answers as it reads:

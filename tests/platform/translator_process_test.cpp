@@ -1,13 +1,19 @@
 // Shaders translated by the translator program: a text that crashes it, runs
 // it out of memory or keeps it busy fails alone with a message saying so,
-// the shaders around it translate, and results come back from the cache on
-// the next batch, where a damaged entry is a miss.
+// the shaders around it translate (those a run did not reach in its time in
+// a new run), and results come back from the cache on the next batch, where
+// a damaged entry is a miss. A stop request ends the batch at once.
 #include "platform/hlsl/translator_process.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "graphics/hostile_shaders.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
@@ -95,7 +101,8 @@ TEST_F(TranslatorProcess, TheNextBatchComesFromTheCacheAndADamagedEntryIsAMiss)
     EXPECT_NE(second[2].error.find("ERROR"), std::string::npos) << second[2].error;
 
     // Damaged entries: each is a miss, translated again and written anew.
-    const std::string entry = setup.cacheFolder + TranslationCache_Key(TranslationCache_Version(setup.program), sources[0]);
+    const std::string version = TranslationCache_Version(setup.program, setup.limits.shaderMilliseconds);
+    const std::string entry = setup.cacheFolder + TranslationCache_Key(version, sources[0]);
     std::string whole;
     {
         std::ifstream in(entry, std::ios::binary);
@@ -158,6 +165,80 @@ TEST_F(TranslatorProcess, AnAnswerOverItsLimitBlamesOnlyAShaderThatIsOverAlone)
     EXPECT_EQ(counts.runs, 2u);
     for (const ShaderTranslation& t : out)
         EXPECT_EQ(t.error, "The shader translator's answer exceeded " + std::to_string(setup.limits.answerBytes) + " bytes.\n");
+}
+
+std::atomic<bool> s_stop{false};
+bool StopAsked() { return s_stop.load(); }
+
+// A stop request kills the run going on and starts no other; nothing of the
+// stopped shaders is remembered. One asked before the batch starts no run.
+TEST_F(TranslatorProcess, AStopEndsTheRunGoingOnAndStartsNoOther)
+{
+    setup.stop = StopAsked;
+    const std::string slow0 = SlowVertex(0), slow1 = SlowVertex(1);
+    const std::vector<ShaderSources> sources{{slow0.c_str(), kRedFragment}, {slow1.c_str(), kRedFragment}, {kGoodVertex, kRedFragment}};
+    for (int delay : {500, 0}) {
+        s_stop = delay == 0;
+        std::thread stopper([delay] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            s_stop = true;
+        });
+        std::vector<ShaderTranslation> out;
+        const TranslatorCounts counts = TranslatorProcess_Translate(setup, sources, &out);
+        stopper.join();
+        EXPECT_EQ(counts.runs, delay == 0 ? 0u : 1u) << delay;
+        for (const ShaderTranslation& t : out)
+            EXPECT_EQ(t.error, "The shader translator was stopped.\n") << delay;
+    }
+    s_stop = false;
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + setup.cacheFolder + "' 2>/dev/null)\"").c_str()), 0);
+}
+
+// A time-out is remembered when the program was working on the text all the
+// while, not when it was idle (a machine too busy to run it looks the same).
+TEST_F(TranslatorProcess, ATimeOutIsRememberedWhenTheProgramWorkedOnTheText)
+{
+    const std::string idle = folder + "/idle-translator";
+    std::ofstream(idle) << "#!/bin/sh\nexec sleep 30\n";
+    ASSERT_EQ(chmod(idle.c_str(), 0700), 0);
+    setup.limits.shaderMilliseconds = 1000;
+    const std::string slow = SlowVertex();
+    struct Case {
+        const char* what;
+        std::string program;
+        bool remembered;
+    };
+    for (const Case& c : {Case{"working", setup.program, true}, Case{"idle", idle, false}}) {
+        TranslatorSetup s = setup;
+        s.program = c.program;
+        std::vector<ShaderTranslation> out;
+        EXPECT_EQ(TranslatorProcess_Translate(s, {{slow.c_str(), kRedFragment}}, &out).runs, 1u) << c.what;
+        EXPECT_EQ(out[0].error, "The shader translator took longer than 1 seconds.\n") << c.what;
+        const TranslatorCounts again = TranslatorProcess_Translate(s, {{slow.c_str(), kRedFragment}}, &out);
+        EXPECT_EQ(again.cached, c.remembered ? 1u : 0u) << c.what;
+        EXPECT_EQ(out[0].error, "The shader translator took longer than 1 seconds.\n") << c.what;
+    }
+}
+
+// A run that reaches its own time limit after answering for some shaders
+// hands the rest to a new run: only a shader that alone outlasts a run fails
+// (and is not remembered), and the good shader after it translates.
+TEST_F(TranslatorProcess, AShaderARunDidNotReachInItsTimeGoesToANewRun)
+{
+    setup.limits.shaderMilliseconds = 5000;
+    setup.limits.runMilliseconds = 2500;
+    const std::string slow = SlowVertex();
+    const std::vector<ShaderSources> sources{{kGoodVertex, kRedFragment},
+                                             {kGoodVertex, "float4 main() : COLOR0 { return 1; }"},
+                                             {slow.c_str(), kRedFragment},
+                                             {kGoodVertex, "float4 main() : COLOR0 { return 0; }"}};
+    std::vector<ShaderTranslation> out;
+    EXPECT_EQ(TranslatorProcess_Translate(setup, sources, &out).runs, 3u);
+    EXPECT_TRUE(out[0].ok && out[1].ok && out[3].ok) << out[0].error << out[1].error << out[3].error;
+    EXPECT_EQ(out[2].error, "The shader translator took longer than 2 seconds.\n");
+    const TranslatorCounts again = TranslatorProcess_Translate(setup, sources, &out);
+    EXPECT_EQ(again.cached, 3u);
+    EXPECT_EQ(again.runs, 1u);
 }
 
 }  // namespace

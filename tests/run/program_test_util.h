@@ -67,13 +67,14 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     /// Runs `dir`/game.win headless with `env` (assignments) before the
-    /// program and `args` after its own; returns its exit code (-1 when it
-    /// did not exit) and keeps what the game printed to its output file in `out`.
-    int RunHeadless(const std::string& env = "", const std::string& args = "")
+    /// program and `args` after its own, for at most `seconds`; returns its
+    /// exit code (-1 when it did not exit, 124 when it ran out of time) and
+    /// keeps what the game printed to its output file in `out`.
+    int RunHeadless(const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-                          " timeout 60 '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " + args +
-                          " >stdout.txt 2>stderr.txt";
+                          " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() +
+                          "' -headless -game game.win -output out.txt " + args + " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,7 +1,8 @@
 // Stopping a game from outside: SIGTERM or SIGINT ends a game stuck in a
 // script loop, running its room end and game end events and removing its
-// temporary folder; a second signal ends a game whose end events hang. A
-// crash signal is told apart from a refused package on stderr.
+// temporary folder; a second signal ends a game whose end events hang, and
+// one that comes while shaders translate ends the load at once, before any
+// game code. A crash signal is told apart from a refused package on stderr.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "graphics/hostile_shaders.h"
 #include "program_test_util.h"
 
 namespace {
@@ -72,6 +74,30 @@ std::string HeavyPhysicsGame()
            "instance rm_a obj_p 100 100\n";
 }
 
+// Slow shaders first, then a good one; an instance's create event, the room's
+// creation code and an extension's final function each print.
+std::string SlowShaderGame()
+{
+    using namespace hostile_shaders;
+    auto print = [](const char* text) {
+        return std::string("    push.s \"") + text + "\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n    exit.i\n";
+    };
+    std::string text = "header project=StopShaders version=15 major=2 speed=60 order=rm_a\n"
+                       "code S_Create\n" + print("create") + "end\n"
+                       "code S_Room\n" + print("room code") + "end\n"
+                       "code S_Final\n" + print("final") + "end\n"
+                       "script scr_final S_Final\n"
+                       "extension ext_stop\n"
+                       "extfile stop.gml kind=4 final=scr_final\n"
+                       "object obj_s\n"
+                       "event obj_s create 0 S_Create\n"
+                       "room rm_a code=S_Room\n"
+                       "instance rm_a obj_s 0 0\n";
+    for (int i = 0; i < 3; ++i)
+        text += "shader sh_slow" + std::to_string(i) + "\n" + SlowVertex(i) + "\n---\n" + kRedFragment + "end\n";
+    return text + "shader sh_ok\n" + kGoodVertex + "---\n" + kRedFragment + "end\n";
+}
+
 class StopSignal : public ProgramTest {
 protected:
     void TearDown() override
@@ -93,6 +119,7 @@ protected:
                 _exit(126);
             setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
             setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
             int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, STDOUT_FILENO);
@@ -163,6 +190,24 @@ TEST_F(StopSignal, AHeavyPhysicsStepDoesNotOutlastTheSignal)
     int status = 0;
     ASSERT_TRUE(WaitForEnd(&status, 10)) << "still running after SIGTERM";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// Each slow shader would take the translator its whole time limit (10 s); the
+// signal ends the translation going on, no other starts, and the game's code
+// never runs.
+TEST_F(StopSignal, ASignalWhileShadersTranslateEndsTheLoadBeforeAnyGameCode)
+{
+    Start(SlowShaderGame());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(&status, 10)) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "");
+    EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt"), "");
+    // A stopped translation is no failure to remember.
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir + "/cache/kinet/shaders' 2>/dev/null)\"").c_str()), 0);
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(StopSignal, ACrashSignalIsNamedOnStderrAndExitsOne)

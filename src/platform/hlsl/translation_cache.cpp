@@ -31,9 +31,12 @@ std::string Sha1Hex(const std::string& bytes)
     return d.Hex();
 }
 
+/// The whole of a regular file of at most kLargestEntry bytes. Anything else
+/// at the name fails without waiting: opening a pipe does not block, and a
+/// link is not followed.
 bool ReadBounded(const std::string& path, std::string* bytes)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;
@@ -59,12 +62,13 @@ std::string TranslationCache_DefaultFolder()
     return root.empty() ? std::string() : root + "kinet/shaders/";
 }
 
-std::string TranslationCache_Version(const std::string& program)
+std::string TranslationCache_Version(const std::string& program, int shaderMilliseconds)
 {
     std::string version = "glslang " + std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
                           std::to_string(GLSLANG_VERSION_PATCH) + GLSLANG_VERSION_FLAVOR + ", spirv-cross-c " +
                           std::to_string(SPVC_C_API_VERSION_MAJOR) + "." + std::to_string(SPVC_C_API_VERSION_MINOR) + "." +
-                          std::to_string(SPVC_C_API_VERSION_PATCH) + ", revision " + std::to_string(kTranslationRevision);
+                          std::to_string(SPVC_C_API_VERSION_PATCH) + ", revision " + std::to_string(kTranslationRevision) +
+                          ", shader limit " + std::to_string(shaderMilliseconds) + " ms";
     struct stat st;
     if (stat(program.c_str(), &st) == 0)
         version += ", program " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +

@@ -1,10 +1,11 @@
 #include "platform/hlsl/translator_process.h"
 
-#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/console.h"
+#include "core/stop_request.h"
 #include "platform/hlsl/translation_cache.h"
 #include "platform/hlsl/translation_wire.h"
 #include "platform/posix/child_process_posix.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kProgramName = "kinet-shaderc";
+constexpr const char* kStoppedText = "The shader translator was stopped.\n";
 
 /// "16 MB", or the bytes for a size that is no whole number of MB.
 std::string SizeText(uint64_t bytes)
@@ -34,6 +34,10 @@ std::string FailureText(const ChildRun& run, const TranslatorSetup& setup)
     }
     case ChildEnd::TIMED_OUT:
         return "The shader translator took longer than " + std::to_string(limits.shaderMilliseconds / 1000) + " seconds.\n";
+    case ChildEnd::TIME_UP:
+        return "The shader translator took longer than " + std::to_string(limits.runMilliseconds / 1000) + " seconds.\n";
+    case ChildEnd::STOPPED:
+        return kStoppedText;
     case ChildEnd::OUTPUT_LIMIT:
         return "The shader translator's answer exceeded " + SizeText(limits.answerBytes) + ".\n";
     case ChildEnd::NOT_STARTED:
@@ -48,11 +52,27 @@ std::string FailureText(const ChildRun& run, const TranslatorSetup& setup)
 }
 
 /// Whether another run would end the same way for the same text (so the
-/// failure may be cached).
-bool Lasting(const ChildRun& run)
+/// failure may be cached). A time-out is the text's when the program spent
+/// a good part of the limit working on it; one that was mostly waiting for a
+/// busy machine is not remembered.
+bool Lasting(const ChildRun& run, const TranslatorLimits& limits)
 {
     return (run.end == ChildEnd::SIGNALLED && run.code != SIGKILL) || run.end == ChildEnd::OUTPUT_LIMIT ||
-           (run.end == ChildEnd::EXITED && run.code == kTranslatorOutOfMemory);
+           (run.end == ChildEnd::EXITED && run.code == kTranslatorOutOfMemory) ||
+           (run.end == ChildEnd::TIMED_OUT && run.cpuMilliseconds >= limits.shaderMilliseconds / 4);
+}
+
+bool Stopped(const TranslatorSetup& setup) { return setup.stop != nullptr && setup.stop(); }
+
+/// Lowers `limit` to the milliseconds at `text` (advanced past them), if
+/// that is a positive number below it.
+void LowerTo(const char** text, int* limit)
+{
+    char* end = nullptr;
+    const long value = std::strtol(*text, &end, 10);
+    if (end != *text && value > 0 && value < *limit)
+        *limit = static_cast<int>(value);
+    *text = end;
 }
 
 ShaderTranslation Failed(std::string text, bool vertexDone)
@@ -74,6 +94,11 @@ TranslatorSetup TranslatorProcess_DefaultSetup()
     if (!self.empty())
         setup.program = Entry_FolderOf(self) + kProgramName;
     setup.cacheFolder = TranslationCache_DefaultFolder();
+    setup.stop = StopRequest_Pending;
+    if (const char* text = std::getenv(kTranslatorTestLimits)) {
+        LowerTo(&text, &setup.limits.shaderMilliseconds);
+        LowerTo(&text, &setup.limits.runMilliseconds);
+    }
     return setup;
 }
 
@@ -82,7 +107,8 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
 {
     TranslatorCounts counts;
     out->assign(sources.size(), ShaderTranslation());
-    const std::string version = TranslationCache_Version(setup.program);
+    const TranslatorLimits& limits = setup.limits;
+    const std::string version = TranslationCache_Version(setup.program, limits.shaderMilliseconds);
     std::vector<std::string> keys;
     std::vector<size_t> pending;
     for (size_t i = 0; i < sources.size(); ++i) {
@@ -93,22 +119,20 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
             pending.push_back(i);
     }
     counts.translated = pending.size();
-    const TranslatorLimits& limits = setup.limits;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limits.totalMilliseconds);
     auto keep = [&](size_t i, ShaderTranslation t, bool lasting) {
         if (lasting)
             TranslationCache_Store(setup.cacheFolder, keys[i], t);
         (*out)[i] = std::move(t);
     };
     size_t next = 0;
+    // Every shader left fails with `text`, and none is remembered.
+    auto failRest = [&](const std::string& text) {
+        for (; next < pending.size(); ++next)
+            keep(pending[next], Failed(text, false), false);
+    };
     while (next < pending.size()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0) {
-            for (; next < pending.size(); ++next)
-                keep(pending[next], Failed("The shader translator took longer than " + std::to_string(limits.totalMilliseconds / 1000) +
-                                               " seconds for the game's shaders.\n",
-                                           false),
-                     false);
+        if (Stopped(setup)) {
+            failRest(kStoppedText);
             break;
         }
         std::vector<ShaderSources> batch;
@@ -116,10 +140,11 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
             batch.push_back(sources[pending[k]]);
         ChildLimits child;
         child.addressSpaceBytes = limits.addressSpaceBytes;
-        child.cpuSeconds = static_cast<unsigned>(limits.totalMilliseconds / 1000 + 1);
+        child.cpuSeconds = static_cast<unsigned>(limits.runMilliseconds / 1000 + 1);
         child.idleMilliseconds = limits.shaderMilliseconds;
-        child.totalMilliseconds = static_cast<int>(left);
+        child.totalMilliseconds = limits.runMilliseconds;
         child.outputBytes = limits.answerBytes;
+        child.stop = setup.stop;
         ++counts.runs;
         const ChildRun run = ChildProcess_Run(setup.program, {}, TranslationWire_Request(batch), child);
         TranslationAnswers answers = TranslationWire_ReadAnswers(run.output);
@@ -128,20 +153,16 @@ TranslatorCounts TranslatorProcess_Translate(const TranslatorSetup& setup, const
                 keep(pending[next++], std::move(t), true);
         if (next == pending.size())
             break;
-        if (run.end == ChildEnd::NOT_STARTED) {
-            // Nothing else will start it: every shader left fails the same way.
-            for (; next < pending.size(); ++next)
-                keep(pending[next], Failed(FailureText(run, setup), false), false);
+        if (run.end == ChildEnd::NOT_STARTED || run.end == ChildEnd::STOPPED) {
+            failRest(FailureText(run, setup));  // nothing else will start it, or may
             break;
         }
-        if (run.end == ChildEnd::TIMED_OUT && Clock::now() >= end)
-            continue;  // the whole batch's time is up: the rest fail together
-        // An answer cut at its size limit after some results is no fault of
-        // the next shader: a new run takes it.
-        if (run.end == ChildEnd::OUTPUT_LIMIT && !answers.results.empty() && !answers.malformed)
+        // A run that answered for some shaders and then reached its own time
+        // or size limit is no fault of the shader it was on: a new run takes it.
+        if ((run.end == ChildEnd::TIME_UP || run.end == ChildEnd::OUTPUT_LIMIT) && !answers.results.empty() && !answers.malformed)
             continue;
         std::string text = answers.malformed ? "The shader translator's answer was malformed.\n" : FailureText(run, setup);
-        const bool lasting = !answers.malformed && Lasting(run);
+        const bool lasting = !answers.malformed && Lasting(run, limits);
         keep(pending[next++], Failed(std::move(text), answers.vertexDone), lasting);
     }
     return counts;

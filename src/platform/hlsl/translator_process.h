@@ -4,7 +4,10 @@
 // program and not the game. A run translates a batch of shaders under an
 // address-space limit, time limits and a bound on its answer; a shader whose
 // translation ends a run fails to compile with a message saying how, and the
-// shaders after it go to a new run. Translations are cached between runs.
+// shaders after it go to a new run, as do the shaders a run did not reach in
+// its time. Translations, and failures that would happen again (time-outs
+// included), are cached between runs. A stop request ends the run at once
+// and starts no other.
 #pragma once
 
 #include <cstddef>
@@ -17,18 +20,23 @@
 struct TranslatorLimits {
     uint64_t addressSpaceBytes = 1ull << 30;
     int shaderMilliseconds = 10000;  // longest one shader may take
-    int totalMilliseconds = 60000;   // longest a batch may take in all its runs
+    int runMilliseconds = 60000;     // longest one run of the program may take
     size_t answerBytes = 16u << 20;  // most one run may answer
 };
 
 struct TranslatorSetup {
-    std::string program;      // the translator program
-    std::string cacheFolder;  // "" for no cache
+    std::string program;       // the translator program
+    std::string cacheFolder;   // "" for no cache
     TranslatorLimits limits;
+    bool (*stop)() = nullptr;  // once true, the run going on is killed and no other starts
 };
 
-/// kinet-shaderc in the running program's folder, the user's cache folder
-/// and the standard limits.
+/// The environment variable that shortens the two time limits for tests of
+/// slow shaders: "<shader ms> <run ms>"; it never lengthens them.
+inline constexpr const char* kTranslatorTestLimits = "KINET_TEST_SHADER_LIMITS";
+
+/// kinet-shaderc in the running program's folder, the user's cache folder,
+/// the standard limits and the run's stop request.
 TranslatorSetup TranslatorProcess_DefaultSetup();
 
 /// How a batch went.

@@ -22,11 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a wait looks at the caller's stop request: a signal that sets it
+// may be taken by another thread, so the wait cannot count on EINTR.
+constexpr int kStopTickMilliseconds = 100;
+
 int MillisecondsUntil(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
+
+bool StopAsked(const ChildLimits& limits) { return limits.stop != nullptr && limits.stop(); }
 
 void SetLimit(int resource, uint64_t value)
 {
@@ -39,6 +45,9 @@ void SetLimit(int resource, uint64_t value)
 /// The child's side between fork and exec: only async-signal-safe calls.
 [[noreturn]] void StartChild(int channel, int devNull, int report, const char* path, char* const* argv, const ChildLimits& limits)
 {
+    // A group of its own: a terminal's interrupt reaches the caller, which
+    // decides, and a kill of the group takes anything the program started.
+    setpgid(0, 0);
     dup2(channel, STDIN_FILENO);
     dup2(channel, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
@@ -62,7 +71,13 @@ void SetLimit(int resource, uint64_t value)
     _exit(127);
 }
 
-void Record(int status, ChildRun* run)
+int64_t CpuMilliseconds(const struct rusage& usage)
+{
+    auto ms = [](const timeval& t) { return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void Record(int status, const struct rusage& usage, ChildRun* run)
 {
     if (WIFSIGNALED(status)) {
         run->end = ChildEnd::SIGNALLED;
@@ -71,32 +86,44 @@ void Record(int status, ChildRun* run)
         run->end = ChildEnd::EXITED;
         run->code = WEXITSTATUS(status);
     }
+    run->cpuMilliseconds = CpuMilliseconds(usage);
 }
 
-void KillAndReap(pid_t pid)
+/// Kills the child's group and the child, reaps it and ends the run with `end`.
+void KillAndReap(pid_t pid, ChildEnd end, ChildRun* run)
 {
+    kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage = {};
+    pid_t done;
+    while ((done = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
     }
+    if (done == pid)
+        run->cpuMilliseconds = CpuMilliseconds(usage);
+    run->end = end;
 }
 
 /// Awaits the end of a child that has closed its answer, until `deadline`:
 /// one that goes on past it is killed and counts as timed out.
-void AwaitEnd(pid_t pid, Clock::time_point deadline, ChildRun* run)
+void AwaitEnd(pid_t pid, Clock::time_point deadline, const ChildLimits& limits, ChildRun* run)
 {
     int status = 0;
+    struct rusage usage = {};
     for (int pause = 1;; pause = std::min(pause * 2, 50)) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
+        pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) {
-            Record(status, run);
+            Record(status, usage, run);
             return;
         }
         if (done < 0 && errno != EINTR)
             return;
+        if (StopAsked(limits)) {
+            KillAndReap(pid, ChildEnd::STOPPED, run);
+            return;
+        }
         if (Clock::now() >= deadline) {
-            KillAndReap(pid);
-            run->end = ChildEnd::TIMED_OUT;
+            KillAndReap(pid, ChildEnd::TIMED_OUT, run);
             return;
         }
         usleep(static_cast<useconds_t>(pause) * 1000);
@@ -115,18 +142,32 @@ bool Exchange(int fd, const std::string& input, const ChildLimits& limits, Child
         shutdown(fd, SHUT_WR);
     char buffer[65536];
     for (;;) {
+        if (StopAsked(limits)) {
+            run->end = ChildEnd::STOPPED;
+            return false;
+        }
         int wait = -1;
         if (limits.idleMilliseconds > 0)
             wait = MillisecondsUntil(idleEnd);
         if (limits.totalMilliseconds > 0)
             wait = wait < 0 ? MillisecondsUntil(end) : std::min(wait, MillisecondsUntil(end));
+        if (limits.stop != nullptr)
+            wait = wait < 0 ? kStopTickMilliseconds : std::min(wait, kStopTickMilliseconds);
         struct pollfd p = {fd, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0};
         int ready = poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
-            run->end = ChildEnd::TIMED_OUT;
-            return false;
+            const Clock::time_point now = Clock::now();
+            if (limits.totalMilliseconds > 0 && now >= end) {
+                run->end = ChildEnd::TIME_UP;
+                return false;
+            }
+            if (limits.idleMilliseconds > 0 && now >= idleEnd) {
+                run->end = ChildEnd::TIMED_OUT;
+                return false;
+            }
+            continue;  // a stop tick
         }
         if (ready < 0)
             return true;  // cannot happen with one valid descriptor; the exit status tells
@@ -183,6 +224,8 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     if (pid == 0)
         StartChild(channel[1], devNull, report[1], path.c_str(), argv.data(), limits);
     const int forkError = errno;
+    if (pid > 0)
+        setpgid(pid, pid);  // as the child does, so that a kill before its exec finds the group
     close(channel[1]);
     close(report[1]);
     close(devNull);
@@ -200,7 +243,7 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     close(report[0]);
     if (got == static_cast<ssize_t>(sizeof execError)) {
         close(channel[0]);
-        AwaitEnd(pid, Clock::now() + std::chrono::seconds(1), &run);
+        AwaitEnd(pid, Clock::now() + std::chrono::seconds(1), ChildLimits(), &run);
         run.end = ChildEnd::NOT_STARTED;
         run.code = execError;
         return run;
@@ -208,11 +251,12 @@ ChildRun ChildProcess_Run(const std::string& path, const std::vector<std::string
     const bool finished = Exchange(channel[0], input, limits, &run);
     close(channel[0]);
     if (!finished) {
-        KillAndReap(pid);
+        KillAndReap(pid, run.end, &run);
     } else {
         // A child that closed its answer has nothing left to do: it gets the
         // idle time (else a second) to end.
-        AwaitEnd(pid, Clock::now() + std::chrono::milliseconds(limits.idleMilliseconds > 0 ? limits.idleMilliseconds : 1000), &run);
+        AwaitEnd(pid, Clock::now() + std::chrono::milliseconds(limits.idleMilliseconds > 0 ? limits.idleMilliseconds : 1000), limits,
+                 &run);
     }
     return run;
 }
