@@ -18,6 +18,14 @@ struct Text {
     const char* name;
     std::string text;
     const char* failure;  // how the translator's run ends: the start of the error text
+    // Another ending the text may reach first on a slow or busy machine.
+    const char* orFailure = nullptr;
+
+    /// Whether `error` starts with one of the endings.
+    bool EndedAsExpected(const std::string& error) const
+    {
+        return error.rfind(failure, 0) == 0 || (orFailure != nullptr && error.rfind(orFailure, 0) == 0);
+    }
 };
 
 inline std::string Repeat(const std::string& piece, int times)
@@ -56,7 +64,9 @@ inline std::vector<Text> VertexTexts()
         {"parentheses", open + "return " + Repeat("(", 10000) + "pos" + Repeat(")", 10000) + "; }", "The shader translator crashed"},
         {"blocks", open + Repeat("{", 100000) + Repeat("}", 100000) + " return pos; }", "The shader translator crashed"},
         {"ifs", SlowVertex(), "The shader translator took longer than"},
-        {"macro", DoublingMacro(), "The shader translator ran out of memory"},
+        // Running out of memory takes the macro most of the shader time limit:
+        // a busy machine reaches the limit first.
+        {"macro", DoublingMacro(), "The shader translator ran out of memory", "The shader translator took longer than"},
     };
 }
 

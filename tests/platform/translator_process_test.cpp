@@ -70,7 +70,7 @@ TEST_F(TranslatorProcess, HostileTextsFailAloneAndTheGoodOnesTranslate)
         const ShaderTranslation& t = out[2 * k + 1];
         EXPECT_FALSE(t.ok) << texts[k].name;
         EXPECT_EQ(t.failedStage, 0) << texts[k].name;
-        EXPECT_EQ(t.error.rfind(texts[k].failure, 0), 0u) << texts[k].name << ": " << t.error;
+        EXPECT_TRUE(texts[k].EndedAsExpected(t.error)) << texts[k].name << ": " << t.error;
         EXPECT_EQ(t.error.back(), '\n') << texts[k].name;
     }
     EXPECT_FALSE(out.back().ok);

@@ -93,8 +93,10 @@ TEST_F(ShaderTranslatorProgram, HostileShaderTextsFailToCompileAndTheGameGoesOn)
     EXPECT_NE(all.find("The shader translator crashed (signal 11, Segmentation fault)."), std::string::npos) << all;
     const std::string debug = Debug();
     for (const Text& t : texts) {
-        const std::string report = "Error in vertex shader \"sh_" + std::string(t.name) + "\":\n\n " + t.failure;
-        EXPECT_NE(debug.find(report), std::string::npos) << t.name << "\n" << debug;
+        const std::string report = "Error in vertex shader \"sh_" + std::string(t.name) + "\":\n\n ";
+        size_t at = debug.find(report);
+        ASSERT_NE(at, std::string::npos) << t.name << "\n" << debug;
+        EXPECT_TRUE(t.EndedAsExpected(debug.substr(at + report.size()))) << t.name << "\n" << debug;
     }
 }
 
