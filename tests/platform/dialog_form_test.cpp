@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "platform/posix/file_chooser_posix.h"
 #include "platform/sdl2/error_dialog_sdl.h"
@@ -29,22 +30,23 @@ DialogRequest Request(int32_t kind, const std::string& text = "", const std::str
 TEST(DialogForm, EditingKeysWorkOnWholeCharacters)
 {
     auto form = TextDialog_Form(Request(DIALOG_INPUT, "ab"));
-    form->Type("\xC3\xA9");  // é after the default, where the caret starts
+    form->Key(DialogKey::End);  // the default is selected; End keeps it
+    form->Type("\xC3\xA9");  // é after the default
     form->Type("\xE2\x82\xAC");  // €
-    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ab\xC3\xA9\xE2\x82\xAC");
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ab\xC3\xA9");
     form->Key(DialogKey::Left);
     form->Key(DialogKey::Left);
     form->Type("x");
-    EXPECT_EQ(form->fields[0].text, "ax" "b\xC3\xA9");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax" "b\xC3\xA9");
     form->Key(DialogKey::Delete);
     form->Key(DialogKey::End);
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ax");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax");
     form->Key(DialogKey::Home);
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ax");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax");
     EXPECT_EQ(form->state, DialogForm::State::Running);
     form->Key(DialogKey::Enter);
     EXPECT_EQ(form->state, DialogForm::State::Accepted);
@@ -56,9 +58,10 @@ TEST(DialogForm, EditingKeysWorkOnWholeCharacters)
 TEST(DialogForm, LineHoldsNoMoreThanTheResultBuffer)
 {
     auto form = TextDialog_Form(Request(DIALOG_INPUT, std::string(DIALOG_TEXT_BUFFER - 2, 'x')));
+    form->Key(DialogKey::End);
     form->Type("y");
     form->Type("z");
-    EXPECT_EQ(form->fields[0].text.size(), DIALOG_TEXT_BUFFER - 1);
+    EXPECT_EQ(form->fields[0].edit.Text().size(), DIALOG_TEXT_BUFFER - 1);
 }
 
 TEST(DialogForm, AnswersOfEveryKind)
@@ -67,14 +70,14 @@ TEST(DialogForm, AnswersOfEveryKind)
     EXPECT_EQ(login->title, "Login");
     ASSERT_EQ(login->fields.size(), 2u);
     EXPECT_TRUE(login->fields[1].masked);
-    login->Key(DialogKey::Tab);
+    login->Key(DialogKey::Tab);  // selects the password, which typing replaces
     login->Type("d");
     login->Key(DialogKey::Enter);
     DialogAnswer a = TextDialog_Answer(DIALOG_LOGIN, *login);
     EXPECT_EQ(a.text, "ann");
-    EXPECT_EQ(a.password, "pwd");
+    EXPECT_EQ(a.password, "d");
     login->WipeSecrets();
-    EXPECT_EQ(login->fields[1].text, std::string(3, '\0'));
+    EXPECT_EQ(login->fields[1].edit.Text(), std::string(1, '\0'));
 
     auto input = TextDialog_Form(Request(DIALOG_INPUT, "kept"));
     input->Key(DialogKey::Escape);
@@ -177,8 +180,7 @@ TEST_F(FileList, ListsFoldersAndMatchingFilesAndOpensFolders)
     form.Type("missing.txt");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Running);
-    form.fields[0].text.clear();
-    form.fields[0].caret = 0;
+    form.fields[0].edit.SetText("");
     form.Key(DialogKey::Down);
     form.Key(DialogKey::Down);  // sub/
     form.Key(DialogKey::Enter);
@@ -186,7 +188,7 @@ TEST_F(FileList, ListsFoldersAndMatchingFilesAndOpensFolders)
     EXPECT_EQ(Rows(form), (std::vector<std::string>{"../", "c.txt"}));
     form.Key(DialogKey::Down);
     form.Key(DialogKey::Down);  // c.txt fills the name line
-    EXPECT_EQ(form.fields[0].text, "c.txt");
+    EXPECT_EQ(form.fields[0].edit.Text(), "c.txt");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Accepted);
     EXPECT_EQ(path, dir + "/sub/c.txt");
@@ -201,11 +203,59 @@ TEST_F(FileList, SaveAddsTheDefaultExtensionInAnExistingFolder)
     form.Type("nofolder/new");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Running);
-    form.fields[0].text = "new";
-    form.fields[0].caret = 3;
+    form.fields[0].edit.SetText("new");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Accepted);
     EXPECT_EQ(path, dir + "/new.txt");
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V reach the clipboard the window gives the form;
+// a password line gives nothing out.
+TEST(DialogForm, ClipboardKeysUseTheGivenClipboard)
+{
+    std::string board = "pasted";
+    auto login = TextDialog_Form(Request(DIALOG_LOGIN, "ann", "secret"));
+    login->clipboard = {[&board] { return board; }, [&board](const std::string& text) { board = text; }};
+    login->Key(DialogKey::Copy);
+    EXPECT_EQ(board, "ann");
+    login->Key(DialogKey::End);
+    login->Key(DialogKey::Left, true);
+    login->Key(DialogKey::Cut);
+    EXPECT_EQ(board, "n");
+    EXPECT_EQ(login->fields[0].edit.Text(), "an");
+    login->Key(DialogKey::Paste);
+    login->Key(DialogKey::Paste);
+    EXPECT_EQ(login->fields[0].edit.Text(), "ann" "n");
+    login->Key(DialogKey::Tab);
+    login->Key(DialogKey::Copy);
+    login->Key(DialogKey::Cut);
+    EXPECT_EQ(board, "n");
+    EXPECT_EQ(login->fields[1].edit.Text(), "secret");
+    login->Key(DialogKey::Paste);  // into a password it goes
+    EXPECT_EQ(login->fields[1].edit.Text(), "n");
+}
+
+// A click puts the caret at the character boundary nearest to it, Shift
+// with a click or a drag selects from there.
+TEST(DialogForm, ClickPlacesTheCaretAndDragSelects)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    auto form = TextDialog_Form(Request(DIALOG_INPUT, "kinet"));
+    form->Layout();
+    const DialogRect& box = form->FieldBox(0);
+    int textX = box.x + 4, y = box.y + box.h / 2;
+    int afterKin = textX + DialogFont_Width("kin");
+    form->Click(afterKin + 1, y, false);
+    EXPECT_EQ(form->fields[0].edit.Caret(), 3u);
+    EXPECT_FALSE(form->fields[0].edit.HasSelection());
+    form->Click(textX + DialogFont_Width("k") - 1, y, false, true);
+    EXPECT_EQ(form->fields[0].edit.Selection(), "in");
+    form->Click(textX, y, false);
+    form->Drag(box.x + box.w - 5, y);
+    EXPECT_EQ(form->fields[0].edit.Selection(), "kinet");
+    form->Type("Ada");
+    EXPECT_EQ(form->fields[0].edit.Text(), "Ada");
 }
 
 TEST(ErrorDialog, CopyAndClearKeepTheDialogOpen)

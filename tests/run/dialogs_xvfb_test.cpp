@@ -1,9 +1,10 @@
 // The dialogs a player answers, in real windows on Xvfb, driven by xdotool:
 // text typed into the input dialog reaches the game, Escape cancels, the
 // asynchronous login and text requests deliver their event maps in turn
-// while the game runs on, our own file list is answered by keys, and the
-// error dialog's Ignore goes on while Abort ends the game.
-// KINET_DIALOG_SHOTS=<folder> keeps a screenshot (xwd) of each dialog.
+// while the game runs on, our own file list is answered by keys, the text
+// line edits as a desktop field does (selection, clipboard, caret by
+// click), and the error dialog's Ignore goes on while Abort ends the game.
+// KINET_DIALOG_SHOTS=<folder> keeps a screenshot (PNG) of each dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -18,7 +19,10 @@
 #include <fstream>
 #include <string>
 
+#include "graphics/images/image_write.h"
 #include "graphics/xvfb_server.h"
+#include "input/host/dialogs.h"
+#include "platform/sdl2/text_dialogs_sdl.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -123,6 +127,79 @@ bool BindKeysym(const std::string& display, const char* name)
     return bound;
 }
 
+// The colour (0xRRGGBB) of a pixel of a window, -1 when it cannot be read.
+long PixelAt(const std::string& display, unsigned long window, int x, int y)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return -1;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(x11, "XGetImage"));
+    auto handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    long colour = -1;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && get != nullptr && handler != nullptr) {
+        // A window that went away is an error for the server, not the test.
+        XErrorHandler before = handler([](Display*, XErrorEvent*) { return 0; });
+        if (XImage* image = get(d, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+            colour = static_cast<long>(image->f.get_pixel(image, 0, 0) & 0xFFFFFF);
+            image->f.destroy_image(image);
+        }
+        handler(before);
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return colour;
+}
+
+// Writes the whole screen as a PNG file, through libX11 loaded here.
+bool SaveScreen(const std::string& display, const std::string& path)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(x11, "XGetImage"));
+    bool saved = false;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && get != nullptr) {
+        int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+        XImage* image = get(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image != nullptr && image->bits_per_pixel == 32) {
+            std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const auto* p = reinterpret_cast<const uint8_t*>(image->data + y * image->bytes_per_line + x * 4);
+                    uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                    q[0] = p[2];
+                    q[1] = p[1];
+                    q[2] = p[0];
+                    q[3] = 255;
+                }
+            std::vector<uint8_t> png;
+            if (Image_EncodePNG(rgba.data(), width, height, &png)) {
+                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                            static_cast<std::streamsize>(png.size()));
+                saved = true;
+            }
+        }
+        if (image != nullptr)
+            image->f.destroy_image(image);
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return saved;
+}
+
+// Our dialogs' background colour.
+constexpr long kDialogBackground = 0xEDEDED;
+
 class DialogsOnXvfb : public ProgramTest {
 protected:
     void SetUp() override
@@ -203,21 +280,14 @@ protected:
 
     // Waits (at most 30 s) for a window titled exactly `title`, `width`
     // pixels wide when given (the game's own window may share the title),
-    // then gives it the keyboard. "" when none came or the game ended.
-    std::string Dialog(const std::string& title, int width = 0)
+    // other than the window `before` (a dialog just answered may not be
+    // gone yet). "" when none came or the game ended.
+    std::string Appears(const std::string& title, int width = 0, const std::string& before = "")
     {
         for (int tries = 0; tries < 300; ++tries) {
             unsigned long id = FindWindow(Display(), title, width);
-            if (id != 0) {
-                std::string name = std::to_string(id);
-                Xdotool("windowfocus --sync " + name);
-                // SDL takes a focus change on X11 only 200 ms after the X
-                // server made it; keys typed before then go to the window
-                // that had it.
-                usleep(400000);
-                Shot(title);
-                return name;
-            }
+            if (id != 0 && std::to_string(id) != before)
+                return std::to_string(id);
             int status;
             if (waitpid(game, &status, WNOHANG) == game) {
                 game = -1;
@@ -226,6 +296,49 @@ protected:
             usleep(100000);
         }
         return "";
+    }
+
+    // The window that has the keyboard once `id` has it and, for one of
+    // our dialogs, is drawn (at most 10 s), else the last one seen.
+    std::string FocusSettlesOn(const std::string& id, bool ours = true) const
+    {
+        std::string focus;
+        for (int tries = 0; tries < 100; ++tries) {
+            focus = Xdotool("getwindowfocus");
+            while (!focus.empty() && focus.back() == '\n')
+                focus.pop_back();
+            if (focus == id && (!ours || PixelAt(Display(), std::stoul(id), 1, 1) == kDialogBackground))
+                break;
+            usleep(100000);
+        }
+        // SDL takes a focus change on X11 only 200 ms after the X server
+        // made it; keys typed before then go to the window that had it, and
+        // a click then only focuses.
+        usleep(400000);
+        return focus;
+    }
+
+    // Waits for the window as Appears does (a new one, not the dialog this
+    // gave last), then gives it the keyboard; `ours` for our own dialogs,
+    // not SDL's message boxes.
+    std::string Dialog(const std::string& title, int width = 0, bool ours = true)
+    {
+        std::string name = Appears(title, width, lastDialog);
+        if (name.empty())
+            return "";
+        lastDialog = name;
+        Xdotool("windowfocus --sync " + name);
+        FocusSettlesOn(name, ours);
+        Shot(title);
+        return name;
+    }
+
+    // A left click at (x, y) of a window.
+    void ClickAt(const std::string& window, int x, int y) const
+    {
+        Xdotool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+        usleep(200000);
     }
 
     void Shot(const std::string& title) const
@@ -237,8 +350,7 @@ protected:
         for (char& c : name)
             if (c == ' ' || c == '/')
                 c = '_';
-        std::system(("xwd -root -silent -display " + Display() + " > '" + folder + "/" + name + "." +
-                     std::to_string(++shots) + ".xwd'").c_str());
+        SaveScreen(Display(), std::string(folder) + "/" + name + "." + std::to_string(++shots) + ".png");
     }
 
     void Type(const std::string& text) const { Xdotool("type --delay 40 '" + text + "'"); }
@@ -246,6 +358,7 @@ protected:
 
     Xvfb server;
     pid_t game = -1;
+    std::string lastDialog;
     mutable int shots = 0;
 };
 
@@ -263,14 +376,15 @@ TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
     WriteGame(RoomCodeGame("Dlg", body));
     Start();
     ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << ReadWholeFile(dir + "/stderr.txt");
+    Key("End");  // after the selected default
     Type("b Sm\xC3\xA9th");  // UTF-8 through SDL's text input
     Key("Return");
-    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
-    // The default 30 is selected by nothing: typing goes after it.
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    // The default 30 is selected: one Backspace removes it.
     Key("BackSpace BackSpace");
     Type("12abc");
     Key("Return");
-    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
     Type("lost");
     Key("Escape");
     ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
@@ -308,7 +422,7 @@ TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)
     Start();
     // The game's window comes up with its first frame, after the dialog
     // opened: the keys go to the dialog once both are there.
-    ASSERT_NE(Dialog("Dlg", 640), "") << Left();
+    ASSERT_NE(Appears("Dlg", 640), "") << Left();
     ASSERT_NE(Dialog("Login", kDialogWidth), "") << Left();
     // The user name comes filled with its default; the password line is next.
     Key("BackSpace BackSpace BackSpace");
@@ -356,6 +470,85 @@ TEST_F(DialogsOnXvfb, OwnFileListIsAnsweredByKeys)
     EXPECT_EQ(out, files + "/sub/d.txt\nhello from d\n");
 }
 
+// The default is selected when the dialog opens, so typing replaces it;
+// Ctrl+A selects all again, and Shift with Home selects back to the start.
+TEST_F(DialogsOnXvfb, TypingReplacesTheSelectedDefault)
+{
+    std::string body = ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Type("Ada");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End ctrl+a");
+    Type("Bo");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Home");
+    Type("Cy");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Left shift+Left");
+    Type("ta");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "Ada\nBo\nCy\nkinta\n") << Left();
+}
+
+// Ctrl+V pastes what the clipboard holds, Ctrl+X and Ctrl+C put the
+// selection there (the game reads it after the dialog).
+TEST_F(DialogsOnXvfb, PasteCutAndCopyGoThroughTheClipboard)
+{
+    std::string body = Do("clipboard_set_text", {"\"pasted\""}) + ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) + ShowCall("clipboard_get_text") +
+                       ShowCall("get_string", {"\"Name?\"", "\"keep\""}) + ShowCall("clipboard_get_text") +
+                       Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("ctrl+v");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Left shift+Left ctrl+x");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("ctrl+c End");
+    Type("!");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "pasted\nkin\net\nkeep!\nkeep\n");
+}
+
+// A click in the line puts the caret at the character boundary nearest to
+// it: typing goes in there.
+TEST_F(DialogsOnXvfb, ClickPlacesTheCaret)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    std::string body = ShowCall("get_string", {"\"Where?\"", "\"kinet\""}) + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    std::string window = Dialog("Dlg", kDialogWidth);
+    ASSERT_NE(window, "") << Left();
+    // Where the line is, as the dialog lays itself out.
+    DialogRequest request;
+    request.kind = DIALOG_INPUT;
+    request.prompt = "Where?";
+    std::unique_ptr<DialogForm> form = TextDialog_Form(request);
+    form->Layout();
+    const DialogRect& box = form->FieldBox(0);
+    ClickAt(window, box.x + 4 + DialogFont_Width("kin"), box.y + box.h / 2);
+    Type("X");
+    Shot("Dlg");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "kinXet\n") << Left();
+}
+
 TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
 {
     // The create event reports two errors; the step event would print and
@@ -388,7 +581,7 @@ TEST_F(DialogsOnXvfb, StopSignalEndsARunWaitingOnItsFailureBox)
 {
     std::ofstream(dir + "/game.win") << "not a game package";
     Start();
-    ASSERT_NE(Dialog(""), "") << Left();
+    ASSERT_NE(Dialog("", 0, false), "") << Left();
     // To the program itself: `timeout` would pass it on to the whole group.
     pid_t program = 0;
     std::ifstream("/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children") >> program;
@@ -414,7 +607,7 @@ TEST_F(DialogsOnXvfb, OutOfMemoryShowsItsBox)
 {
     WriteGame(RoomCodeGame("Oom", Do("buffer_create", {"2147483647", "0", "1"}) + ShowCall("string", {"\"survived\""})));
     Start();
-    ASSERT_NE(Dialog("Fatal Memory Error"), "") << Left();
+    ASSERT_NE(Dialog("Fatal Memory Error", 0, false), "") << Left();
     Key("Return");
     EXPECT_EQ(Finish(), 255) << Left();
     EXPECT_EQ(out.find("survived"), std::string::npos) << out;
