@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/posix/file_chooser_posix.h"
-#include "platform/sdl2/error_dialog_sdl.h"
+#include "platform/sdl2/error_dialog_form.h"
 #include "platform/sdl2/file_list_dialog_sdl.h"
 #include "platform/sdl2/text_dialogs_sdl.h"
 
@@ -258,33 +258,97 @@ TEST(DialogForm, ClickPlacesTheCaretAndDragSelects)
     EXPECT_EQ(form->fields[0].edit.Text(), "Ada");
 }
 
-TEST(ErrorDialog, CopyAndClearKeepTheDialogOpen)
+TEST(ErrorDialog, KeysAndButtons)
 {
-    std::vector<std::string> shown, copied;
-    std::vector<int> presses;
-    auto choose = [&](const std::string& text, const char* const* names, int count) {
-        shown.push_back(text);
-        EXPECT_EQ(count, 4);
-        EXPECT_STREQ(names[1], "Ignore");
-        int press = presses.front();
-        presses.erase(presses.begin());
-        return press;
+    std::string board;
+    auto make = [&board](bool allowIgnore) {
+        auto form = std::make_unique<ErrorDialogForm>("\r\nFATAL ERROR in\r\naction 1", allowIgnore);
+        form->clipboard = {[&board] { return board; }, [&board](const std::string& text) { board = text; }};
+        form->Layout(1024, 768);
+        return form;
     };
-    auto copy = [&](const std::string& text) { copied.push_back(text); };
-    presses = {2, 3, 2, 1};  // Copy, Clear, Copy, Ignore
-    EXPECT_FALSE(ErrorDialog_Loop("report", true, choose, copy));
-    EXPECT_EQ(copied, (std::vector<std::string>{"report"}));  // nothing after Clear
-    EXPECT_EQ(shown, (std::vector<std::string>{"report", "report", " ", " "}));
-    presses = {0};
-    EXPECT_TRUE(ErrorDialog_Loop("report", true, choose, copy));
+    auto Press = [](ErrorDialogForm& form, const std::string& label) {
+        DialogRect b = form.ButtonBox(label);
+        form.Click(b.x + b.w / 2, b.y + b.h / 2, false, false);
+    };
+    auto form = make(true);
+    form->Key(DialogKey::Enter, false);
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Abort);
+    form = make(true);
+    form->Key(DialogKey::Escape, false);
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Ignore);
+    // Without Ignore, Escape (or closing the window) aborts.
+    form = make(false);
+    EXPECT_EQ(form->ButtonBox("Ignore").w, 0);
+    form->Cancel();
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Abort);
 
-    // A fatal error has no Ignore: Abort, Copy, Clear.
-    auto fatal = [](const std::string&, const char* const* names, int count) {
-        EXPECT_EQ(count, 3);
-        EXPECT_STREQ(names[1], "Copy");
-        return 0;
-    };
-    EXPECT_TRUE(ErrorDialog_Loop("report", false, fatal, copy));
+    // Copy and Clear keep the dialog open; Copy after Clear copies nothing.
+    form = make(true);
+    Press(*form, "Copy");
+    EXPECT_EQ(board, "\r\nFATAL ERROR in\r\naction 1");
+    board = "kept";
+    Press(*form, "Clear");
+    EXPECT_EQ(form->Area().Text(), " ");
+    Press(*form, "Copy");
+    EXPECT_EQ(board, "kept");
+    EXPECT_TRUE(form->Running());
+    Press(*form, "Ignore");
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Ignore);
+
+    // Ctrl+C copies what is selected of the report.
+    form = make(true);
+    form->Key(DialogKey::Down, false);
+    form->Key(DialogKey::End, true);
+    form->Key(DialogKey::Copy, false);
+    EXPECT_EQ(board, "FATAL ERROR in");
+    form->Key(DialogKey::SelectAll, false);
+    form->Key(DialogKey::Copy, false);
+    EXPECT_EQ(board, "\r\nFATAL ERROR in\r\naction 1");
+}
+
+// 399 x 307 dialog units in the dialog font, made smaller to fit the room
+// given; the report's 92-character lines wrap within the text area, and a
+// long report scrolls.
+TEST(ErrorDialog, FitsTheRoomAndWrapsAndScrolls)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    std::string report = std::string(92, '#') + "\r\n";
+    for (int i = 0; i < 80; ++i)
+        report += "called from - gml_Script_step_" + std::to_string(i) + " (line " + std::to_string(i) + ")\r\n";
+    ErrorDialogForm form(report, true);
+    form.Layout(0, 0);
+    int baseX = 0, baseY = 0;
+    DialogFont_BaseUnits(&baseX, &baseY);
+    EXPECT_EQ(form.Width(), 399 * baseX / 4);
+    EXPECT_EQ(form.Height(), 307 * baseY / 8);
+    form.Layout(640, 480);
+    EXPECT_LE(form.Width(), 640);
+    EXPECT_LE(form.Height(), 480);
+    DialogRect clear = form.ButtonBox("Clear"), area = form.Area().Box();
+    EXPECT_LE(clear.x + clear.w, form.Width());
+    EXPECT_LE(clear.y + clear.h, form.Height());
+    EXPECT_LE(area.x + area.w, form.Width());
+    EXPECT_LE(area.y + area.h, clear.y);
+
+    // The number signs wrap to two lines: 83 with the empty last one.
+    const CTextArea& text = form.Area();
+    EXPECT_EQ(text.LineCount(), 83u);
+
+    EXPECT_EQ(text.Top(), 0);
+    form.Key(DialogKey::PageDown, false);
+    EXPECT_GT(text.Top(), 0);
+    int page = text.Top();
+    form.Wheel(1);
+    EXPECT_EQ(text.Top(), page - 3);
+    form.Key(DialogKey::End, false);
+    form.Key(DialogKey::Down, true);
+    EXPECT_FALSE(form.Area().Caret() == 0);
+    for (int i = 0; i < 20; ++i)
+        form.Key(DialogKey::PageDown, false);
+    EXPECT_EQ(text.Top(), static_cast<int>(text.LineCount()) - text.Rows());
+    EXPECT_EQ(text.Caret(), report.size());
 }
 
 }  // namespace

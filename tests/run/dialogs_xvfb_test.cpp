@@ -3,7 +3,8 @@
 // asynchronous login and text requests deliver their event maps in turn
 // while the game runs on, our own file list is answered by keys, the text
 // line edits as a desktop field does (selection, clipboard, caret by
-// click), and the error dialog's Ignore goes on while Abort ends the game.
+// click), and the error dialog fits the screen, takes the keyboard, and
+// answers Abort, Ignore, Copy and Clear.
 // KINET_DIALOG_SHOTS=<folder> keeps a screenshot (PNG) of each dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "graphics/images/image_write.h"
 #include "graphics/xvfb_server.h"
 #include "input/host/dialogs.h"
+#include "platform/sdl2/error_dialog_form.h"
 #include "platform/sdl2/text_dialogs_sdl.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -197,8 +199,8 @@ bool SaveScreen(const std::string& display, const std::string& path)
     return saved;
 }
 
-// Our dialogs' background colour.
-constexpr long kDialogBackground = 0xEDEDED;
+// Our dialogs' background and button colours.
+constexpr long kDialogBackground = 0xEDEDED, kButtonFace = 0xDCDCDC;
 
 class DialogsOnXvfb : public ProgramTest {
 protected:
@@ -207,6 +209,8 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
+        // The error dialog is made for a 1024 x 768 screen at least.
+        server.screen = "1024x768x24";
         if (!server.Start())
             GTEST_SKIP() << "Xvfb is not available";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
@@ -549,10 +553,11 @@ TEST_F(DialogsOnXvfb, ClickPlacesTheCaret)
     EXPECT_EQ(out, "kinXet\n") << Left();
 }
 
-TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
+// The error dialog comes up within a 1024 x 768 screen with the keyboard
+// (no window manager gives it, nobody clicks): Escape ignores, the game
+// goes on; Enter aborts and ends it, failing (exit code 1).
+TEST_F(DialogsOnXvfb, ErrorDialogFitsTheScreenAndTakesTheKeyboard)
 {
-    // The create event reports two errors; the step event would print and
-    // end the game, which Abort ends first, failing (exit code 1).
     std::string game = "header project=Errs version=15 major=2 speed=60 order=rm_a\n"
                        "code E_Create\n" +
                        Do("show_error", {"\"first problem\"", "0"}) + ShowCall("string", {"\"after ignore\""}) +
@@ -565,13 +570,94 @@ TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
                        "room rm_a speed=60\ninstance rm_a obj_e 0 0\n";
     WriteGame(game);
     Start();
-    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    EXPECT_EQ(FocusSettlesOn(window), window);
+    Shot("Code Error");
+    std::string geometry = Xdotool("getwindowgeometry " + window);
+    int x = -1, y = -1, w = 0, h = 0;
+    size_t at = geometry.find("Position: "), size = geometry.find("Geometry: ");
+    ASSERT_TRUE(at != std::string::npos && size != std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y), 2) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768) << geometry;
+    // An error that allows going on has its Ignore button.
+    ErrorDialogForm layout("", true);
+    layout.Layout(1024, 768);
+    DialogRect ignore = layout.ButtonBox("Ignore");
+    EXPECT_EQ(PixelAt(Display(), std::stoul(window), ignore.x + 3, ignore.y + 3), kButtonFace);
     Key("Escape");  // Ignore
-    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    EXPECT_EQ(FocusSettlesOn(window), window);
     Key("Return");  // Abort
     EXPECT_EQ(Finish(), 1) << Left();
     out = WithoutErrorReports(out);
     EXPECT_EQ(out, "after ignore\n");
+}
+
+// Copy puts the report on the clipboard; after Clear the text is gone and
+// Copy puts nothing there; Ctrl+A and Ctrl+C copy the selected report.
+TEST_F(DialogsOnXvfb, ErrorDialogCopyAndClear)
+{
+    auto count = [](const std::string& what) {
+        return ShowCall("string_count", {"\"" + what + "\"", "global.clip"});
+    };
+    std::string read = Call("clipboard_get_text") + "    pop.v.v global.clip\n";
+    std::string body = Do("show_error", {"\"copy me\"", "0"}) + read + count("#") + count("copy me") +
+                       Do("clipboard_set_text", {"\"before\""}) + Do("show_error", {"\"clear me\"", "0"}) +
+                       ShowCall("clipboard_get_text") + Do("show_error", {"\"select me\"", "0"}) + read +
+                       count("select me") + Do("game_end");
+    WriteGame(RoomCodeGame("Errs", body));
+    Start();
+    ErrorDialogForm layout("", true);
+    layout.Layout(1024, 768);
+    auto press = [&](const std::string& window, const std::string& button) {
+        DialogRect b = layout.ButtonBox(button);
+        ClickAt(window, b.x + b.w / 2, b.y + b.h / 2);
+    };
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    press(window, "Copy");
+    Key("Escape");
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    press(window, "Clear");
+    Shot("Code Error");
+    press(window, "Copy");
+    Key("Escape");
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    Key("ctrl+a");
+    Shot("Code Error");
+    Key("ctrl+c Escape");
+    ASSERT_EQ(Finish(), 0) << Left();
+    // The report's two lines of 92 number signs, and its text.
+    EXPECT_EQ(WithoutErrorReports(out), "184\n1\nbefore\n1\n");
+}
+
+// A fatal error's dialog has no Ignore: a click where Ignore would be does
+// nothing, and Escape aborts (the game ends after its creation code).
+TEST_F(DialogsOnXvfb, FatalErrorDialogHasNoIgnore)
+{
+    std::string body = Do("show_error", {"\"fatal problem\"", "1"});
+    WriteGame(RoomCodeGame("Errs", body));
+    Start();
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    ErrorDialogForm withIgnore("", true);
+    withIgnore.Layout(1024, 768);
+    DialogRect ignore = withIgnore.ButtonBox("Ignore");
+    EXPECT_EQ(PixelAt(Display(), std::stoul(window), ignore.x + 3, ignore.y + 3), kDialogBackground);
+    ClickAt(window, ignore.x + ignore.w / 2, ignore.y + ignore.h / 2);
+    Shot("Code Error");
+    EXPECT_EQ(Appears("Code Error"), window) << "the dialog went away";
+    Key("Escape");
+    EXPECT_NE(Finish(), -1) << Left();
 }
 
 // A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL
