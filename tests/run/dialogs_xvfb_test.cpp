@@ -51,10 +51,14 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
     auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
         dlsym(x11, "XGetWindowAttributes"));
     auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+    auto handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
     unsigned long found = 0;
     Display* d = open != nullptr ? open(display.c_str()) : nullptr;
     if (d != nullptr && close != nullptr && query != nullptr && atom != nullptr && property != nullptr &&
-        attributes != nullptr && release != nullptr) {
+        attributes != nullptr && release != nullptr && handler != nullptr) {
+        // A window that goes away while it is looked at is an error for the
+        // server; by default Xlib would end the test for it.
+        XErrorHandler before = handler([](Display*, XErrorEvent*) { return 0; });
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         Atom name = atom(d, "_NET_WM_NAME", False);
@@ -77,6 +81,7 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
             if (children != nullptr)
                 release(children);
         }
+        handler(before);
     }
     if (d != nullptr)
         close(d);
