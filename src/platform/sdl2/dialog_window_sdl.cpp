@@ -147,8 +147,9 @@ void Apply(DialogWindow& w, const SDL_Event& e)
         Present(w);
 }
 
-// The room a dialog may take: the usable area of the game's display.
-void UsableSize(int* width, int* height)
+// The game's display, and the room a dialog may take there: its usable
+// area (0 x 0 when unknown).
+int UsableArea(int* width, int* height)
 {
     auto* main = static_cast<SDL_Window*>(Window_GetHandle());
     int display = main != nullptr ? std::max(0, Sdl_Api().GetWindowDisplayIndex(main)) : 0;
@@ -157,12 +158,13 @@ void UsableSize(int* width, int* height)
         usable = {};
     *width = usable.w;
     *height = usable.h;
+    return display;
 }
 
 bool Create(DialogWindow& w)
 {
     int width = 0, height = 0;
-    UsableSize(&width, &height);
+    int display = UsableArea(&width, &height);
     w.view->Layout(width, height);
     w.view->clipboard = {[] {
                              std::string text;
@@ -171,8 +173,9 @@ bool Create(DialogWindow& w)
                          },
                          [](const std::string& text) { ClipboardSDL_SetText(text.c_str()); }};
     w.canvas.Resize(w.view->Width(), w.view->Height());
-    w.window = Sdl_Api().CreateWindow(w.view->Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      w.view->Width(), w.view->Height(), SDL_WINDOW_SHOWN);
+    int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    w.window = Sdl_Api().CreateWindow(w.view->Title().c_str(), centred, centred, w.view->Width(), w.view->Height(),
+                                      SDL_WINDOW_SHOWN);
     if (w.window == nullptr)
         return false;
     w.id = Sdl_Api().GetWindowID(w.window);
