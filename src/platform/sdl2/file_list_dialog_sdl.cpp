@@ -48,7 +48,7 @@ FileListDialog::FileListDialog(const DialogRequest& r, std::string* path)
         start = Join(Entry_AbsolutePath(start), r.text.substr(0, slash + 1));
     m_form.AddField("File name:", slash != std::string::npos ? r.text.substr(slash + 1) : r.text, false);
     m_form.onAccept = [this](DialogForm&) { return Accept(); };
-    m_form.onSelect = [this](DialogForm& form) {
+    m_form.onSelect = [](DialogForm& form) {
         if (form.selected >= 0 && !form.rows[form.selected].directory)
             form.fields[0].edit.SetText(form.rows[form.selected].name);
     };
