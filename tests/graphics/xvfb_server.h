@@ -15,6 +15,7 @@
 struct Xvfb {
     pid_t pid = -1;
     int display = -1;
+    std::string screen = "800x600x24";  ///< width x height x depth
 
     bool Start()
     {
@@ -34,7 +35,7 @@ struct Xvfb {
             // client leaves, and a connection made meanwhile fails; tests
             // that look at the screen connect and leave again and again
             // while the program opens its own connection.
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }

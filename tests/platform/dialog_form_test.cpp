@@ -7,9 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "platform/posix/file_chooser_posix.h"
-#include "platform/sdl2/error_dialog_sdl.h"
+#include "platform/sdl2/error_dialog_form.h"
 #include "platform/sdl2/file_list_dialog_sdl.h"
 #include "platform/sdl2/text_dialogs_sdl.h"
 
@@ -29,22 +30,23 @@ DialogRequest Request(int32_t kind, const std::string& text = "", const std::str
 TEST(DialogForm, EditingKeysWorkOnWholeCharacters)
 {
     auto form = TextDialog_Form(Request(DIALOG_INPUT, "ab"));
-    form->Type("\xC3\xA9");  // é after the default, where the caret starts
+    form->Key(DialogKey::End);  // the default is selected; End keeps it
+    form->Type("\xC3\xA9");  // é after the default
     form->Type("\xE2\x82\xAC");  // €
-    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ab\xC3\xA9\xE2\x82\xAC");
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ab\xC3\xA9");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ab\xC3\xA9");
     form->Key(DialogKey::Left);
     form->Key(DialogKey::Left);
     form->Type("x");
-    EXPECT_EQ(form->fields[0].text, "ax" "b\xC3\xA9");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax" "b\xC3\xA9");
     form->Key(DialogKey::Delete);
     form->Key(DialogKey::End);
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ax");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax");
     form->Key(DialogKey::Home);
     form->Key(DialogKey::Backspace);
-    EXPECT_EQ(form->fields[0].text, "ax");
+    EXPECT_EQ(form->fields[0].edit.Text(), "ax");
     EXPECT_EQ(form->state, DialogForm::State::Running);
     form->Key(DialogKey::Enter);
     EXPECT_EQ(form->state, DialogForm::State::Accepted);
@@ -56,9 +58,10 @@ TEST(DialogForm, EditingKeysWorkOnWholeCharacters)
 TEST(DialogForm, LineHoldsNoMoreThanTheResultBuffer)
 {
     auto form = TextDialog_Form(Request(DIALOG_INPUT, std::string(DIALOG_TEXT_BUFFER - 2, 'x')));
+    form->Key(DialogKey::End);
     form->Type("y");
     form->Type("z");
-    EXPECT_EQ(form->fields[0].text.size(), DIALOG_TEXT_BUFFER - 1);
+    EXPECT_EQ(form->fields[0].edit.Text().size(), DIALOG_TEXT_BUFFER - 1);
 }
 
 TEST(DialogForm, AnswersOfEveryKind)
@@ -67,14 +70,14 @@ TEST(DialogForm, AnswersOfEveryKind)
     EXPECT_EQ(login->title, "Login");
     ASSERT_EQ(login->fields.size(), 2u);
     EXPECT_TRUE(login->fields[1].masked);
-    login->Key(DialogKey::Tab);
+    login->Key(DialogKey::Tab);  // selects the password, which typing replaces
     login->Type("d");
     login->Key(DialogKey::Enter);
     DialogAnswer a = TextDialog_Answer(DIALOG_LOGIN, *login);
     EXPECT_EQ(a.text, "ann");
-    EXPECT_EQ(a.password, "pwd");
+    EXPECT_EQ(a.password, "d");
     login->WipeSecrets();
-    EXPECT_EQ(login->fields[1].text, std::string(3, '\0'));
+    EXPECT_EQ(login->fields[1].edit.Text(), std::string(1, '\0'));
 
     auto input = TextDialog_Form(Request(DIALOG_INPUT, "kept"));
     input->Key(DialogKey::Escape);
@@ -177,8 +180,7 @@ TEST_F(FileList, ListsFoldersAndMatchingFilesAndOpensFolders)
     form.Type("missing.txt");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Running);
-    form.fields[0].text.clear();
-    form.fields[0].caret = 0;
+    form.fields[0].edit.SetText("");
     form.Key(DialogKey::Down);
     form.Key(DialogKey::Down);  // sub/
     form.Key(DialogKey::Enter);
@@ -186,7 +188,7 @@ TEST_F(FileList, ListsFoldersAndMatchingFilesAndOpensFolders)
     EXPECT_EQ(Rows(form), (std::vector<std::string>{"../", "c.txt"}));
     form.Key(DialogKey::Down);
     form.Key(DialogKey::Down);  // c.txt fills the name line
-    EXPECT_EQ(form.fields[0].text, "c.txt");
+    EXPECT_EQ(form.fields[0].edit.Text(), "c.txt");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Accepted);
     EXPECT_EQ(path, dir + "/sub/c.txt");
@@ -201,40 +203,152 @@ TEST_F(FileList, SaveAddsTheDefaultExtensionInAnExistingFolder)
     form.Type("nofolder/new");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Running);
-    form.fields[0].text = "new";
-    form.fields[0].caret = 3;
+    form.fields[0].edit.SetText("new");
     form.Key(DialogKey::Enter);
     EXPECT_EQ(form.state, DialogForm::State::Accepted);
     EXPECT_EQ(path, dir + "/new.txt");
 }
 
-TEST(ErrorDialog, CopyAndClearKeepTheDialogOpen)
+// Ctrl+C, Ctrl+X and Ctrl+V reach the clipboard the window gives the form;
+// a password line gives nothing out.
+TEST(DialogForm, ClipboardKeysUseTheGivenClipboard)
 {
-    std::vector<std::string> shown, copied;
-    std::vector<int> presses;
-    auto choose = [&](const std::string& text, const char* const* names, int count) {
-        shown.push_back(text);
-        EXPECT_EQ(count, 4);
-        EXPECT_STREQ(names[1], "Ignore");
-        int press = presses.front();
-        presses.erase(presses.begin());
-        return press;
-    };
-    auto copy = [&](const std::string& text) { copied.push_back(text); };
-    presses = {2, 3, 2, 1};  // Copy, Clear, Copy, Ignore
-    EXPECT_FALSE(ErrorDialog_Loop("report", true, choose, copy));
-    EXPECT_EQ(copied, (std::vector<std::string>{"report"}));  // nothing after Clear
-    EXPECT_EQ(shown, (std::vector<std::string>{"report", "report", " ", " "}));
-    presses = {0};
-    EXPECT_TRUE(ErrorDialog_Loop("report", true, choose, copy));
+    std::string board = "pasted";
+    auto login = TextDialog_Form(Request(DIALOG_LOGIN, "ann", "secret"));
+    login->clipboard = {[&board] { return board; }, [&board](const std::string& text) { board = text; }};
+    login->Key(DialogKey::Copy);
+    EXPECT_EQ(board, "ann");
+    login->Key(DialogKey::End);
+    login->Key(DialogKey::Left, true);
+    login->Key(DialogKey::Cut);
+    EXPECT_EQ(board, "n");
+    EXPECT_EQ(login->fields[0].edit.Text(), "an");
+    login->Key(DialogKey::Paste);
+    login->Key(DialogKey::Paste);
+    EXPECT_EQ(login->fields[0].edit.Text(), "ann" "n");
+    login->Key(DialogKey::Tab);
+    login->Key(DialogKey::Copy);
+    login->Key(DialogKey::Cut);
+    EXPECT_EQ(board, "n");
+    EXPECT_EQ(login->fields[1].edit.Text(), "secret");
+    login->Key(DialogKey::Paste);  // into a password it goes
+    EXPECT_EQ(login->fields[1].edit.Text(), "n");
+}
 
-    // A fatal error has no Ignore: Abort, Copy, Clear.
-    auto fatal = [](const std::string&, const char* const* names, int count) {
-        EXPECT_EQ(count, 3);
-        EXPECT_STREQ(names[1], "Copy");
-        return 0;
+// A click puts the caret at the character boundary nearest to it, Shift
+// with a click or a drag selects from there.
+TEST(DialogForm, ClickPlacesTheCaretAndDragSelects)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    auto form = TextDialog_Form(Request(DIALOG_INPUT, "kinet"));
+    form->Layout();
+    const DialogRect& box = form->FieldBox(0);
+    int textX = box.x + 4, y = box.y + box.h / 2;
+    int afterKin = textX + DialogFont_Width("kin");
+    form->Click(afterKin + 1, y, false);
+    EXPECT_EQ(form->fields[0].edit.Caret(), 3u);
+    EXPECT_FALSE(form->fields[0].edit.HasSelection());
+    form->Click(textX + DialogFont_Width("k") - 1, y, false, true);
+    EXPECT_EQ(form->fields[0].edit.Selection(), "in");
+    form->Click(textX, y, false);
+    form->Drag(box.x + box.w - 5, y);
+    EXPECT_EQ(form->fields[0].edit.Selection(), "kinet");
+    form->Type("Ada");
+    EXPECT_EQ(form->fields[0].edit.Text(), "Ada");
+}
+
+TEST(ErrorDialog, KeysAndButtons)
+{
+    std::string board;
+    auto make = [&board](bool allowIgnore) {
+        auto form = std::make_unique<ErrorDialogForm>("\r\nFATAL ERROR in\r\naction 1", allowIgnore);
+        form->clipboard = {[&board] { return board; }, [&board](const std::string& text) { board = text; }};
+        form->Layout(1024, 768);
+        return form;
     };
-    EXPECT_TRUE(ErrorDialog_Loop("report", false, fatal, copy));
+    auto Press = [](ErrorDialogForm& form, const std::string& label) {
+        DialogRect b = form.ButtonBox(label);
+        form.Click(b.x + b.w / 2, b.y + b.h / 2, false, false);
+    };
+    auto form = make(true);
+    form->Key(DialogKey::Enter, false);
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Abort);
+    form = make(true);
+    form->Key(DialogKey::Escape, false);
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Ignore);
+    // Without Ignore, Escape (or closing the window) aborts.
+    form = make(false);
+    EXPECT_EQ(form->ButtonBox("Ignore").w, 0);
+    form->Cancel();
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Abort);
+
+    // Copy and Clear keep the dialog open; Copy after Clear copies nothing.
+    form = make(true);
+    Press(*form, "Copy");
+    EXPECT_EQ(board, "\r\nFATAL ERROR in\r\naction 1");
+    board = "kept";
+    Press(*form, "Clear");
+    EXPECT_EQ(form->Area().Text(), " ");
+    Press(*form, "Copy");
+    EXPECT_EQ(board, "kept");
+    EXPECT_TRUE(form->Running());
+    Press(*form, "Ignore");
+    EXPECT_EQ(form->Answer(), ErrorDialogForm::Result::Ignore);
+
+    // Ctrl+C copies what is selected of the report.
+    form = make(true);
+    form->Key(DialogKey::Down, false);
+    form->Key(DialogKey::End, true);
+    form->Key(DialogKey::Copy, false);
+    EXPECT_EQ(board, "FATAL ERROR in");
+    form->Key(DialogKey::SelectAll, false);
+    form->Key(DialogKey::Copy, false);
+    EXPECT_EQ(board, "\r\nFATAL ERROR in\r\naction 1");
+}
+
+// 399 x 307 dialog units in the dialog font, made smaller to fit the room
+// given; the report's 92-character lines wrap within the text area, and a
+// long report scrolls.
+TEST(ErrorDialog, FitsTheRoomAndWrapsAndScrolls)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    std::string report = std::string(92, '#') + "\r\n";
+    for (int i = 0; i < 80; ++i)
+        report += "called from - gml_Script_step_" + std::to_string(i) + " (line " + std::to_string(i) + ")\r\n";
+    ErrorDialogForm form(report, true);
+    form.Layout(0, 0);
+    int baseX = 0, baseY = 0;
+    DialogFont_BaseUnits(&baseX, &baseY);
+    EXPECT_EQ(form.Width(), 399 * baseX / 4);
+    EXPECT_EQ(form.Height(), 307 * baseY / 8);
+    form.Layout(640, 480);
+    EXPECT_LE(form.Width(), 640);
+    EXPECT_LE(form.Height(), 480);
+    DialogRect clear = form.ButtonBox("Clear"), area = form.Area().Box();
+    EXPECT_LE(clear.x + clear.w, form.Width());
+    EXPECT_LE(clear.y + clear.h, form.Height());
+    EXPECT_LE(area.x + area.w, form.Width());
+    EXPECT_LE(area.y + area.h, clear.y);
+
+    // The number signs wrap to two lines: 83 with the empty last one.
+    const CTextArea& text = form.Area();
+    EXPECT_EQ(text.LineCount(), 83u);
+
+    EXPECT_EQ(text.Top(), 0);
+    form.Key(DialogKey::PageDown, false);
+    EXPECT_GT(text.Top(), 0);
+    int page = text.Top();
+    form.Wheel(1);
+    EXPECT_EQ(text.Top(), page - 3);
+    form.Key(DialogKey::End, false);
+    form.Key(DialogKey::Down, true);
+    EXPECT_FALSE(form.Area().Caret() == 0);
+    for (int i = 0; i < 20; ++i)
+        form.Key(DialogKey::PageDown, false);
+    EXPECT_EQ(text.Top(), static_cast<int>(text.LineCount()) - text.Rows());
+    EXPECT_EQ(text.Caret(), report.size());
 }
 
 }  // namespace

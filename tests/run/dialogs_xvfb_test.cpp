@@ -1,9 +1,11 @@
 // The dialogs a player answers, in real windows on Xvfb, driven by xdotool:
 // text typed into the input dialog reaches the game, Escape cancels, the
 // asynchronous login and text requests deliver their event maps in turn
-// while the game runs on, our own file list is answered by keys, and the
-// error dialog's Ignore goes on while Abort ends the game.
-// KINET_DIALOG_SHOTS=<folder> keeps a screenshot (xwd) of each dialog.
+// while the game runs on, our own file list is answered by keys, the text
+// line edits as a desktop field does (selection, clipboard, caret by
+// click), and the error dialog fits the screen, takes the keyboard, and
+// answers Abort, Ignore, Copy and Clear.
+// KINET_DIALOG_SHOTS=<folder> keeps a screenshot (PNG) of each dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -18,7 +20,11 @@
 #include <fstream>
 #include <string>
 
+#include "graphics/images/image_write.h"
 #include "graphics/xvfb_server.h"
+#include "input/host/dialogs.h"
+#include "platform/sdl2/error_dialog_form.h"
+#include "platform/sdl2/text_dialogs_sdl.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
 
@@ -45,10 +51,14 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
     auto attributes = reinterpret_cast<Status (*)(Display*, Window, XWindowAttributes*)>(
         dlsym(x11, "XGetWindowAttributes"));
     auto release = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+    auto handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
     unsigned long found = 0;
     Display* d = open != nullptr ? open(display.c_str()) : nullptr;
     if (d != nullptr && close != nullptr && query != nullptr && atom != nullptr && property != nullptr &&
-        attributes != nullptr && release != nullptr) {
+        attributes != nullptr && release != nullptr && handler != nullptr) {
+        // A window that goes away while it is looked at is an error for the
+        // server; by default Xlib would end the test for it.
+        XErrorHandler before = handler([](Display*, XErrorEvent*) { return 0; });
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         Atom name = atom(d, "_NET_WM_NAME", False);
@@ -71,6 +81,7 @@ unsigned long FindWindow(const std::string& display, const std::string& title, i
             if (children != nullptr)
                 release(children);
         }
+        handler(before);
     }
     if (d != nullptr)
         close(d);
@@ -123,6 +134,79 @@ bool BindKeysym(const std::string& display, const char* name)
     return bound;
 }
 
+// The colour (0xRRGGBB) of a pixel of a window, -1 when it cannot be read.
+long PixelAt(const std::string& display, unsigned long window, int x, int y)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return -1;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(x11, "XGetImage"));
+    auto handler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    long colour = -1;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && get != nullptr && handler != nullptr) {
+        // A window that went away is an error for the server, not the test.
+        XErrorHandler before = handler([](Display*, XErrorEvent*) { return 0; });
+        if (XImage* image = get(d, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+            colour = static_cast<long>(image->f.get_pixel(image, 0, 0) & 0xFFFFFF);
+            image->f.destroy_image(image);
+        }
+        handler(before);
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return colour;
+}
+
+// Writes the whole screen as a PNG file, through libX11 loaded here.
+bool SaveScreen(const std::string& display, const std::string& path)
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr)
+        return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(x11, "XGetImage"));
+    bool saved = false;
+    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
+    if (d != nullptr && close != nullptr && get != nullptr) {
+        int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+        XImage* image = get(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap);
+        if (image != nullptr && image->bits_per_pixel == 32) {
+            std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const auto* p = reinterpret_cast<const uint8_t*>(image->data + y * image->bytes_per_line + x * 4);
+                    uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                    q[0] = p[2];
+                    q[1] = p[1];
+                    q[2] = p[0];
+                    q[3] = 255;
+                }
+            std::vector<uint8_t> png;
+            if (Image_EncodePNG(rgba.data(), width, height, &png)) {
+                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                            static_cast<std::streamsize>(png.size()));
+                saved = true;
+            }
+        }
+        if (image != nullptr)
+            image->f.destroy_image(image);
+    }
+    if (d != nullptr)
+        close(d);
+    dlclose(x11);
+    return saved;
+}
+
+// Our dialogs' background and button colours.
+constexpr long kDialogBackground = 0xEDEDED, kButtonFace = 0xDCDCDC;
+
 class DialogsOnXvfb : public ProgramTest {
 protected:
     void SetUp() override
@@ -130,6 +214,8 @@ protected:
         ProgramTest::SetUp();
         if (IsSkipped())
             return;
+        // The error dialog is made for a 1024 x 768 screen at least.
+        server.screen = "1024x768x24";
         if (!server.Start())
             GTEST_SKIP() << "Xvfb is not available";
         ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
@@ -203,21 +289,14 @@ protected:
 
     // Waits (at most 30 s) for a window titled exactly `title`, `width`
     // pixels wide when given (the game's own window may share the title),
-    // then gives it the keyboard. "" when none came or the game ended.
-    std::string Dialog(const std::string& title, int width = 0)
+    // other than the window `before` (a dialog just answered may not be
+    // gone yet). "" when none came or the game ended.
+    std::string Appears(const std::string& title, int width = 0, const std::string& before = "")
     {
         for (int tries = 0; tries < 300; ++tries) {
             unsigned long id = FindWindow(Display(), title, width);
-            if (id != 0) {
-                std::string name = std::to_string(id);
-                Xdotool("windowfocus --sync " + name);
-                // SDL takes a focus change on X11 only 200 ms after the X
-                // server made it; keys typed before then go to the window
-                // that had it.
-                usleep(400000);
-                Shot(title);
-                return name;
-            }
+            if (id != 0 && std::to_string(id) != before)
+                return std::to_string(id);
             int status;
             if (waitpid(game, &status, WNOHANG) == game) {
                 game = -1;
@@ -226,6 +305,49 @@ protected:
             usleep(100000);
         }
         return "";
+    }
+
+    // The window that has the keyboard once `id` has it and, for one of
+    // our dialogs, is drawn (at most 10 s), else the last one seen.
+    std::string FocusSettlesOn(const std::string& id, bool ours = true) const
+    {
+        std::string focus;
+        for (int tries = 0; tries < 100; ++tries) {
+            focus = Xdotool("getwindowfocus");
+            while (!focus.empty() && focus.back() == '\n')
+                focus.pop_back();
+            if (focus == id && (!ours || PixelAt(Display(), std::stoul(id), 1, 1) == kDialogBackground))
+                break;
+            usleep(100000);
+        }
+        // SDL takes a focus change on X11 only 200 ms after the X server
+        // made it; keys typed before then go to the window that had it, and
+        // a click then only focuses.
+        usleep(400000);
+        return focus;
+    }
+
+    // Waits for the window as Appears does (a new one, not the dialog this
+    // gave last), then gives it the keyboard; `ours` for our own dialogs,
+    // not SDL's message boxes.
+    std::string Dialog(const std::string& title, int width = 0, bool ours = true)
+    {
+        std::string name = Appears(title, width, lastDialog);
+        if (name.empty())
+            return "";
+        lastDialog = name;
+        Xdotool("windowfocus --sync " + name);
+        FocusSettlesOn(name, ours);
+        Shot(title);
+        return name;
+    }
+
+    // A left click at (x, y) of a window.
+    void ClickAt(const std::string& window, int x, int y) const
+    {
+        Xdotool("mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
+        usleep(200000);
     }
 
     void Shot(const std::string& title) const
@@ -237,8 +359,7 @@ protected:
         for (char& c : name)
             if (c == ' ' || c == '/')
                 c = '_';
-        std::system(("xwd -root -silent -display " + Display() + " > '" + folder + "/" + name + "." +
-                     std::to_string(++shots) + ".xwd'").c_str());
+        SaveScreen(Display(), std::string(folder) + "/" + name + "." + std::to_string(++shots) + ".png");
     }
 
     void Type(const std::string& text) const { Xdotool("type --delay 40 '" + text + "'"); }
@@ -246,6 +367,7 @@ protected:
 
     Xvfb server;
     pid_t game = -1;
+    std::string lastDialog;
     mutable int shots = 0;
 };
 
@@ -263,14 +385,15 @@ TEST_F(DialogsOnXvfb, TypedTextReachesTheGameAndEscapeCancels)
     WriteGame(RoomCodeGame("Dlg", body));
     Start();
     ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << ReadWholeFile(dir + "/stderr.txt");
+    Key("End");  // after the selected default
     Type("b Sm\xC3\xA9th");  // UTF-8 through SDL's text input
     Key("Return");
-    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
-    // The default 30 is selected by nothing: typing goes after it.
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    // The default 30 is selected: one Backspace removes it.
     Key("BackSpace BackSpace");
     Type("12abc");
     Key("Return");
-    ASSERT_NE(Dialog("Dlg", kDialogWidth), "");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
     Type("lost");
     Key("Escape");
     ASSERT_EQ(Finish(), 0) << ReadWholeFile(dir + "/stderr.txt");
@@ -308,7 +431,7 @@ TEST_F(DialogsOnXvfb, AsyncLoginAndTextDeliverTheirMapsInTurn)
     Start();
     // The game's window comes up with its first frame, after the dialog
     // opened: the keys go to the dialog once both are there.
-    ASSERT_NE(Dialog("Dlg", 640), "") << Left();
+    ASSERT_NE(Appears("Dlg", 640), "") << Left();
     ASSERT_NE(Dialog("Login", kDialogWidth), "") << Left();
     // The user name comes filled with its default; the password line is next.
     Key("BackSpace BackSpace BackSpace");
@@ -356,10 +479,90 @@ TEST_F(DialogsOnXvfb, OwnFileListIsAnsweredByKeys)
     EXPECT_EQ(out, files + "/sub/d.txt\nhello from d\n");
 }
 
-TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
+// The default is selected when the dialog opens, so typing replaces it;
+// Ctrl+A selects all again, and Shift with Home selects back to the start.
+TEST_F(DialogsOnXvfb, TypingReplacesTheSelectedDefault)
 {
-    // The create event reports two errors; the step event would print and
-    // end the game, which Abort ends first, failing (exit code 1).
+    std::string body = ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Type("Ada");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End ctrl+a");
+    Type("Bo");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Home");
+    Type("Cy");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Left shift+Left");
+    Type("ta");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "Ada\nBo\nCy\nkinta\n") << Left();
+}
+
+// Ctrl+V pastes what the clipboard holds, Ctrl+X and Ctrl+C put the
+// selection there (the game reads it after the dialog).
+TEST_F(DialogsOnXvfb, PasteCutAndCopyGoThroughTheClipboard)
+{
+    std::string body = Do("clipboard_set_text", {"\"pasted\""}) + ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) +
+                       ShowCall("get_string", {"\"Name?\"", "\"kinet\""}) + ShowCall("clipboard_get_text") +
+                       ShowCall("get_string", {"\"Name?\"", "\"keep\""}) + ShowCall("clipboard_get_text") +
+                       Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("ctrl+v");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("End shift+Left shift+Left ctrl+x");
+    Key("Return");
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("ctrl+c End");
+    Type("!");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "pasted\nkin\net\nkeep!\nkeep\n");
+}
+
+// A click in the line puts the caret at the character boundary nearest to
+// it: typing goes in there.
+TEST_F(DialogsOnXvfb, ClickPlacesTheCaret)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    std::string body = ShowCall("get_string", {"\"Where?\"", "\"kinet\""}) + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    std::string window = Dialog("Dlg", kDialogWidth);
+    ASSERT_NE(window, "") << Left();
+    // Where the line is, as the dialog lays itself out.
+    DialogRequest request;
+    request.kind = DIALOG_INPUT;
+    request.prompt = "Where?";
+    std::unique_ptr<DialogForm> form = TextDialog_Form(request);
+    form->Layout();
+    const DialogRect& box = form->FieldBox(0);
+    ClickAt(window, box.x + 4 + DialogFont_Width("kin"), box.y + box.h / 2);
+    Type("X");
+    Shot("Dlg");
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "kinXet\n") << Left();
+}
+
+// The error dialog comes up within a 1024 x 768 screen with the keyboard
+// (no window manager gives it, nobody clicks): Escape ignores, the game
+// goes on; Enter aborts and ends it, failing (exit code 1).
+TEST_F(DialogsOnXvfb, ErrorDialogFitsTheScreenAndTakesTheKeyboard)
+{
     std::string game = "header project=Errs version=15 major=2 speed=60 order=rm_a\n"
                        "code E_Create\n" +
                        Do("show_error", {"\"first problem\"", "0"}) + ShowCall("string", {"\"after ignore\""}) +
@@ -372,13 +575,94 @@ TEST_F(DialogsOnXvfb, ErrorDialogIgnoreGoesOnAndAbortEnds)
                        "room rm_a speed=60\ninstance rm_a obj_e 0 0\n";
     WriteGame(game);
     Start();
-    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    EXPECT_EQ(FocusSettlesOn(window), window);
+    Shot("Code Error");
+    std::string geometry = Xdotool("getwindowgeometry " + window);
+    int x = -1, y = -1, w = 0, h = 0;
+    size_t at = geometry.find("Position: "), size = geometry.find("Geometry: ");
+    ASSERT_TRUE(at != std::string::npos && size != std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y), 2) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024 && y + h <= 768) << geometry;
+    // An error that allows going on has its Ignore button.
+    ErrorDialogForm layout("", true);
+    layout.Layout(1024, 768);
+    DialogRect ignore = layout.ButtonBox("Ignore");
+    EXPECT_EQ(PixelAt(Display(), std::stoul(window), ignore.x + 3, ignore.y + 3), kButtonFace);
     Key("Escape");  // Ignore
-    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    EXPECT_EQ(FocusSettlesOn(window), window);
     Key("Return");  // Abort
     EXPECT_EQ(Finish(), 1) << Left();
     out = WithoutErrorReports(out);
     EXPECT_EQ(out, "after ignore\n");
+}
+
+// Copy puts the report on the clipboard; after Clear the text is gone and
+// Copy puts nothing there; Ctrl+A and Ctrl+C copy the selected report.
+TEST_F(DialogsOnXvfb, ErrorDialogCopyAndClear)
+{
+    auto count = [](const std::string& what) {
+        return ShowCall("string_count", {"\"" + what + "\"", "global.clip"});
+    };
+    std::string read = Call("clipboard_get_text") + "    pop.v.v global.clip\n";
+    std::string body = Do("show_error", {"\"copy me\"", "0"}) + read + count("#") + count("copy me") +
+                       Do("clipboard_set_text", {"\"before\""}) + Do("show_error", {"\"clear me\"", "0"}) +
+                       ShowCall("clipboard_get_text") + Do("show_error", {"\"select me\"", "0"}) + read +
+                       count("select me") + Do("game_end");
+    WriteGame(RoomCodeGame("Errs", body));
+    Start();
+    ErrorDialogForm layout("", true);
+    layout.Layout(1024, 768);
+    auto press = [&](const std::string& window, const std::string& button) {
+        DialogRect b = layout.ButtonBox(button);
+        ClickAt(window, b.x + b.w / 2, b.y + b.h / 2);
+    };
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    press(window, "Copy");
+    Key("Escape");
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    press(window, "Clear");
+    Shot("Code Error");
+    press(window, "Copy");
+    Key("Escape");
+    window = Appears("Code Error", 0, window);
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    Key("ctrl+a");
+    Shot("Code Error");
+    Key("ctrl+c Escape");
+    ASSERT_EQ(Finish(), 0) << Left();
+    // The report's two lines of 92 number signs, and its text.
+    EXPECT_EQ(WithoutErrorReports(out), "184\n1\nbefore\n1\n");
+}
+
+// A fatal error's dialog has no Ignore: a click where Ignore would be does
+// nothing, and Escape aborts (the game ends after its creation code).
+TEST_F(DialogsOnXvfb, FatalErrorDialogHasNoIgnore)
+{
+    std::string body = Do("show_error", {"\"fatal problem\"", "1"});
+    WriteGame(RoomCodeGame("Errs", body));
+    Start();
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    ErrorDialogForm withIgnore("", true);
+    withIgnore.Layout(1024, 768);
+    DialogRect ignore = withIgnore.ButtonBox("Ignore");
+    EXPECT_EQ(PixelAt(Display(), std::stoul(window), ignore.x + 3, ignore.y + 3), kDialogBackground);
+    ClickAt(window, ignore.x + ignore.w / 2, ignore.y + ignore.h / 2);
+    Shot("Code Error");
+    EXPECT_EQ(Appears("Code Error"), window) << "the dialog went away";
+    Key("Escape");
+    EXPECT_NE(Finish(), -1) << Left();
 }
 
 // A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL
@@ -388,7 +672,7 @@ TEST_F(DialogsOnXvfb, StopSignalEndsARunWaitingOnItsFailureBox)
 {
     std::ofstream(dir + "/game.win") << "not a game package";
     Start();
-    ASSERT_NE(Dialog(""), "") << Left();
+    ASSERT_NE(Dialog("", 0, false), "") << Left();
     // To the program itself: `timeout` would pass it on to the whole group.
     pid_t program = 0;
     std::ifstream("/proc/" + std::to_string(game) + "/task/" + std::to_string(game) + "/children") >> program;
@@ -414,7 +698,7 @@ TEST_F(DialogsOnXvfb, OutOfMemoryShowsItsBox)
 {
     WriteGame(RoomCodeGame("Oom", Do("buffer_create", {"2147483647", "0", "1"}) + ShowCall("string", {"\"survived\""})));
     Start();
-    ASSERT_NE(Dialog("Fatal Memory Error"), "") << Left();
+    ASSERT_NE(Dialog("Fatal Memory Error", 0, false), "") << Left();
     Key("Return");
     EXPECT_EQ(Finish(), 255) << Left();
     EXPECT_EQ(out.find("survived"), std::string::npos) << out;

@@ -62,6 +62,8 @@ DialogFont* Font()
     return s_font;
 }
 
+int Advance(uint32_t codepoint) { return Font() != nullptr ? Font()->Get(codepoint).advance : 0; }
+
 }  // namespace
 
 uint32_t Utf8_Next(const std::string& text, size_t* at)
@@ -97,12 +99,86 @@ int DialogFont_LineHeight() { return Font() != nullptr ? Font()->lineHeight : 16
 
 int DialogFont_Width(const std::string& utf8)
 {
-    if (Font() == nullptr)
-        return 0;
     int width = 0;
     for (size_t at = 0; at < utf8.size();)
-        width += Font()->Get(Utf8_Next(utf8, &at)).advance;
+        width += Advance(Utf8_Next(utf8, &at));
     return width;
+}
+
+size_t DialogFont_Hit(const std::string& utf8, int x)
+{
+    int pen = 0;
+    for (size_t at = 0; at < utf8.size();) {
+        size_t next = at;
+        int advance = Advance(Utf8_Next(utf8, &next));
+        if (x < pen + advance / 2)
+            return at;
+        pen += advance;
+        at = next;
+    }
+    return utf8.size();
+}
+
+void DialogFont_BaseUnits(int* x, int* y)
+{
+    // As dialog templates measure their font: the average width of the
+    // Latin letters, rounded, and the line height.
+    int letters = DialogFont_Width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    *x = std::max(1, (letters / 26 + 1) / 2);
+    *y = DialogFont_LineHeight();
+}
+
+namespace {
+
+// Wraps the line [start, end) of a text into `out`.
+void WrapLine(const std::string& text, size_t start, size_t end, int width, std::vector<DialogSpan>* out)
+{
+    size_t from = start;
+    do {
+        int pen = 0;
+        size_t at = from, lastBlank = std::string::npos;
+        while (at < end) {
+            size_t next = at;
+            int advance = Advance(Utf8_Next(text, &next));
+            if (pen + advance > width)
+                break;
+            if (text[at] == ' ')
+                lastBlank = at;
+            pen += advance;
+            at = next;
+        }
+        if (at >= end) {
+            out->push_back({from, end});
+            return;
+        }
+        size_t cut = text[at] == ' ' ? at : lastBlank != std::string::npos && lastBlank > from ? lastBlank : at;
+        if (cut == from)  // not even one character fits: it goes alone
+            Utf8_Next(text, &cut);
+        out->push_back({from, cut});
+        from = cut < end && text[cut] == ' ' ? cut + 1 : cut;
+    } while (from < end);
+}
+
+}  // namespace
+
+std::vector<DialogSpan> DialogFont_Lines(const std::string& utf8, int width)
+{
+    std::vector<DialogSpan> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = std::min(utf8.find_first_of("\r\n", start), utf8.size());
+        WrapLine(utf8, start, end, width, &lines);
+        if (end == utf8.size())
+            return lines;
+        start = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+DialogRect DialogRect::Within(const DialogRect& o) const
+{
+    int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 void DialogCanvas::Resize(int width, int height)
@@ -137,6 +213,13 @@ void DialogCanvas::Blend(int x, int y, uint32_t argb, uint8_t coverage)
         out |= ((s * coverage + d * (255 - coverage)) / 255) << shift;
     }
     dst = out;
+}
+
+void DialogCanvas::Button(const DialogRect& r, const std::string& label, bool isDefault)
+{
+    Fill(r, 0xFFDCDCDC);
+    Frame(r, isDefault ? 0xFF2F6FD0 : 0xFF8A8A8A);
+    Text(r.x + (r.w - DialogFont_Width(label)) / 2, r.y + (r.h - DialogFont_LineHeight()) / 2, label, 0xFF000000, r);
 }
 
 int DialogCanvas::Text(int x, int y, const std::string& utf8, uint32_t argb, const DialogRect& clip)

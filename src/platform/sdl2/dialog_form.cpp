@@ -11,63 +11,45 @@ constexpr int kPad = 12;
 constexpr int kButtonWidth = 90;
 constexpr int kListRows = 10;
 constexpr uint32_t kBackground = 0xFFEDEDED, kInk = 0xFF000000, kWhite = 0xFFFFFFFF, kBorder = 0xFF8A8A8A;
-constexpr uint32_t kFocus = 0xFF2F6FD0, kButton = 0xFFDCDCDC, kSelected = 0xFF2F6FD0;
+constexpr uint32_t kFocus = 0xFF2F6FD0, kSelected = 0xFF2F6FD0;
 
-// A prompt line wider than the dialog wraps at blanks (else anywhere).
-void Wrap(const std::string& line, int width, std::vector<std::string>* out)
-{
-    std::string rest = line;
-    while (DialogFont_Width(rest) > width) {
-        size_t cut = 0, lastBlank = std::string::npos;
-        for (size_t at = 0; at < rest.size();) {
-            size_t next = at;
-            Utf8_Next(rest, &next);
-            if (DialogFont_Width(rest.substr(0, next)) > width)
-                break;
-            if (rest[at] == ' ')
-                lastBlank = at;
-            at = cut = next;
-        }
-        if (cut == 0)
-            cut = 1;
-        size_t end = lastBlank != std::string::npos && lastBlank > 0 ? lastBlank : cut;
-        out->push_back(rest.substr(0, end));
-        rest = rest.substr(end < rest.size() && rest[end] == ' ' ? end + 1 : end);
-    }
-    out->push_back(rest);
-}
+constexpr const char* kDot = "\xE2\x80\xA2";
 
-std::string Shown(const DialogField& f, size_t end)
+// What a line shows of its bytes [from, to): a password shows a dot for
+// each character.
+std::string Shown(const DialogField& f, size_t from, size_t to)
 {
+    const std::string& text = f.edit.Text();
     if (!f.masked)
-        return f.text.substr(0, end);
+        return text.substr(from, to - from);
     std::string dots;
-    for (size_t at = 0; at < end;) {
-        Utf8_Next(f.text, &at);
-        dots += "\xE2\x80\xA2";
+    for (size_t at = from; at < to;) {
+        Utf8_Next(text, &at);
+        dots += kDot;
     }
     return dots;
 }
 
+// The box's inner area, and how far its text is scrolled left so that the
+// caret stays in sight.
+DialogRect Inner(const DialogRect& box) { return {box.x + 2, box.y + 2, box.w - 4, box.h - 4}; }
+
+int Shift(const DialogField& f, const DialogRect& box)
+{
+    return std::max(0, DialogFont_Width(Shown(f, 0, f.edit.Caret())) - (Inner(box).w - 8));
+}
+
 }  // namespace
 
-void DialogForm::Layout()
+void DialogForm::Layout(int, int)
 {
     m_line = DialogFont_LineHeight();
     m_width = kWidth;
     m_promptLines.clear();
     int y = kPad;
-    if (!prompt.empty()) {
-        size_t start = 0;
-        for (;;) {
-            size_t end = prompt.find_first_of("\r\n", start);
-            Wrap(prompt.substr(start, end == std::string::npos ? std::string::npos : end - start), kWidth - 2 * kPad,
-                 &m_promptLines);
-            if (end == std::string::npos)
-                break;
-            start = end + (prompt.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-        }
-    }
+    if (!prompt.empty())
+        for (const DialogSpan& line : DialogFont_Lines(prompt, kWidth - 2 * kPad))
+            m_promptLines.push_back(prompt.substr(line.start, line.end - line.start));
     m_promptY = y;
     y += static_cast<int>(m_promptLines.size()) * m_line + (m_promptLines.empty() ? 0 : kPad);
     if (hasList) {
@@ -95,11 +77,34 @@ void DialogForm::Accept()
         state = State::Accepted;
 }
 
+void DialogForm::AddField(const std::string& label, const std::string& text, bool masked)
+{
+    DialogField f;
+    f.label = label;
+    // The line holds what the dialog's result buffer can.
+    f.edit = CEditLine(text, DIALOG_TEXT_BUFFER - 1);
+    f.edit.SelectAll();
+    f.masked = masked;
+    fields.push_back(std::move(f));
+}
+
 void DialogForm::WipeSecrets()
 {
     for (DialogField& f : fields)
         if (f.masked)
-            std::fill(f.text.begin(), f.text.end(), '\0');
+            f.edit.Wipe();
+}
+
+DialogField* DialogForm::Focused()
+{
+    return focus >= 0 && focus < static_cast<int>(fields.size()) ? &fields[focus] : nullptr;
+}
+
+void DialogForm::Focus(int field)
+{
+    focus = field;
+    if (DialogField* f = Focused())
+        f->edit.SelectAll();
 }
 
 void DialogForm::ListChanged()
@@ -122,71 +127,77 @@ void DialogForm::MoveSelection(int delta)
         onSelect(*this);
 }
 
-void DialogForm::Key(DialogKey key)
+void DialogForm::Key(DialogKey key, bool shift)
 {
-    DialogField* f = focus >= 0 && focus < static_cast<int>(fields.size()) ? &fields[focus] : nullptr;
+    DialogField* f = Focused();
     switch (key) {
-    case DialogKey::Enter: Accept(); break;
-    case DialogKey::Escape: Cancel(); break;
+    case DialogKey::Enter: Accept(); return;
+    case DialogKey::Escape: Cancel(); return;
     case DialogKey::Tab:
         if (!fields.empty())
-            focus = (focus + 1) % static_cast<int>(fields.size());
+            Focus((focus + 1) % static_cast<int>(fields.size()));
+        return;
+    case DialogKey::Up: MoveSelection(-1); return;
+    case DialogKey::Down: MoveSelection(1); return;
+    case DialogKey::PageUp: MoveSelection(-kListRows); return;
+    case DialogKey::PageDown: MoveSelection(kListRows); return;
+    default: break;
+    }
+    if (f == nullptr)
+        return;
+    switch (key) {
+    case DialogKey::Backspace: f->edit.Backspace(); break;
+    case DialogKey::Delete: f->edit.Delete(); break;
+    case DialogKey::Left: f->edit.Move(EditMove::Left, shift); break;
+    case DialogKey::Right: f->edit.Move(EditMove::Right, shift); break;
+    case DialogKey::Home: f->edit.Move(EditMove::Home, shift); break;
+    case DialogKey::End: f->edit.Move(EditMove::End, shift); break;
+    case DialogKey::SelectAll: f->edit.SelectAll(); break;
+    // A password is not copied out of its line.
+    case DialogKey::Copy:
+        if (!f->masked && f->edit.HasSelection() && clipboard.set)
+            clipboard.set(f->edit.Selection());
         break;
-    case DialogKey::Backspace:
-        if (f != nullptr && f->caret > 0) {
-            size_t from = Utf8_Previous(f->text, f->caret);
-            f->text.erase(from, f->caret - from);
-            f->caret = from;
-        }
+    case DialogKey::Cut:
+        if (!f->masked && f->edit.HasSelection() && clipboard.set)
+            clipboard.set(f->edit.Cut());
         break;
-    case DialogKey::Delete:
-        if (f != nullptr && f->caret < f->text.size()) {
-            size_t to = f->caret;
-            Utf8_Next(f->text, &to);
-            f->text.erase(f->caret, to - f->caret);
-        }
+    case DialogKey::Paste:
+        if (clipboard.get)
+            f->edit.Insert(clipboard.get());
         break;
-    case DialogKey::Left:
-        if (f != nullptr)
-            f->caret = Utf8_Previous(f->text, f->caret);
-        break;
-    case DialogKey::Right:
-        if (f != nullptr && f->caret < f->text.size())
-            Utf8_Next(f->text, &f->caret);
-        break;
-    case DialogKey::Home:
-        if (f != nullptr)
-            f->caret = 0;
-        break;
-    case DialogKey::End:
-        if (f != nullptr)
-            f->caret = f->text.size();
-        break;
-    case DialogKey::Up: MoveSelection(-1); break;
-    case DialogKey::Down: MoveSelection(1); break;
-    case DialogKey::PageUp: MoveSelection(-kListRows); break;
-    case DialogKey::PageDown: MoveSelection(kListRows); break;
+    default: break;
     }
 }
 
 void DialogForm::Type(const std::string& utf8)
 {
-    if (focus < 0 || focus >= static_cast<int>(fields.size()))
-        return;
-    DialogField& f = fields[focus];
-    // The line holds what the dialog's result buffer can.
-    if (f.text.size() + utf8.size() > DIALOG_TEXT_BUFFER - 1)
-        return;
-    f.text.insert(f.caret, utf8);
-    f.caret += utf8.size();
+    if (DialogField* f = Focused())
+        f->edit.Insert(utf8);
 }
 
-void DialogForm::Click(int x, int y, bool twice)
+size_t DialogForm::FieldHit(size_t i, int x) const
 {
+    const DialogField& f = fields[i];
+    int column = x - (m_fieldBoxes[i].x + 4 - Shift(f, m_fieldBoxes[i]));
+    if (!f.masked)
+        return DialogFont_Hit(f.edit.Text(), column);
+    // Dots are all alike: the nearest dot boundary counts characters.
+    size_t characters = DialogFont_Hit(Shown(f, 0, f.edit.Text().size()), column) / std::string(kDot).size();
+    size_t at = 0;
+    for (; characters > 0 && at < f.edit.Text().size(); --characters)
+        Utf8_Next(f.edit.Text(), &at);
+    return at;
+}
+
+void DialogForm::Click(int x, int y, bool twice, bool shift)
+{
+    m_dragField = -1;
     for (size_t i = 0; i < m_fieldBoxes.size(); ++i)
         if (m_fieldBoxes[i].Contains(x, y)) {
             focus = static_cast<int>(i);
-            fields[i].caret = fields[i].text.size();
+            fields[i].edit.MoveTo(FieldHit(i, x), shift);
+            m_dragField = focus;
             return;
         }
     for (size_t i = 0; i < m_buttonBoxes.size(); ++i)
@@ -205,6 +216,12 @@ void DialogForm::Click(int x, int y, bool twice)
                 Accept();
         }
     }
+}
+
+void DialogForm::Drag(int x, int)
+{
+    if (m_dragField >= 0 && m_dragField == focus && m_dragField < static_cast<int>(fields.size()))
+        fields[m_dragField].edit.MoveTo(FieldHit(m_dragField, x), true);
 }
 
 void DialogForm::Draw(DialogCanvas& canvas) const
@@ -232,22 +249,25 @@ void DialogForm::Draw(DialogCanvas& canvas) const
         const DialogRect& box = m_fieldBoxes[i];
         if (!f.label.empty())
             canvas.Text(box.x, box.y - m_line - 2, f.label, kInk, all);
+        bool focused = static_cast<int>(i) == focus;
         canvas.Fill(box, kWhite);
-        canvas.Frame(box, static_cast<int>(i) == focus ? kFocus : kBorder);
-        DialogRect inner{box.x + 2, box.y + 2, box.w - 4, box.h - 4};
-        // The line scrolls so that the caret stays in sight.
-        int caretX = DialogFont_Width(Shown(f, f.caret));
-        int shift = std::max(0, caretX - (inner.w - 8));
-        int x = box.x + 4 - shift;
-        canvas.Text(x, box.y + 4, Shown(f, f.text.size()), kInk, inner);
-        if (static_cast<int>(i) == focus)
-            canvas.Fill({x + caretX, box.y + 4, 1, m_line}, kInk);
+        canvas.Frame(box, focused ? kFocus : kBorder);
+        DialogRect inner = Inner(box);
+        // Before the selection, the selection (white on blue while the line
+        // has the focus), after it.
+        size_t from = f.edit.SelectionStart(), to = f.edit.SelectionEnd(), size = f.edit.Text().size();
+        int x = box.x + 4 - Shift(f, box), y = box.y + 4;
+        x = canvas.Text(x, y, Shown(f, 0, from), kInk, inner);
+        std::string chosen = Shown(f, from, to);
+        if (focused)
+            canvas.Fill(DialogRect{x, y, DialogFont_Width(chosen), m_line}.Within(inner), kSelected);
+        x = canvas.Text(x, y, chosen, focused ? kWhite : kInk, inner);
+        canvas.Text(x, y, Shown(f, to, size), kInk, inner);
+        if (focused) {
+            int caretX = box.x + 4 - Shift(f, box) + DialogFont_Width(Shown(f, 0, f.edit.Caret()));
+            canvas.Fill({caretX, y, 1, m_line}, kInk);
+        }
     }
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const DialogRect& b = m_buttonBoxes[i];
-        canvas.Fill(b, kButton);
-        canvas.Frame(b, i == 0 ? kFocus : kBorder);
-        int tx = b.x + (b.w - DialogFont_Width(buttons[i])) / 2;
-        canvas.Text(tx, b.y + 5, buttons[i], kInk, b);
-    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        canvas.Button(m_buttonBoxes[i], buttons[i], i == 0);
 }

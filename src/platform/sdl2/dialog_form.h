@@ -1,23 +1,22 @@
 // One dialog's content and behaviour, apart from any window: a title, a
-// prompt, text entry lines with a caret (a password line shows dots), an
-// optional list (the file dialog's folder) and a row of buttons. The first
-// button accepts, the last of two or more cancels; Enter accepts, Escape
-// cancels, Tab moves between the lines.
+// prompt, text entry lines (a password line shows dots), an optional list
+// (the file dialog's folder) and a row of buttons. The first button
+// accepts, the last of two or more cancels; Enter accepts, Escape cancels,
+// Tab moves between the lines. A line taking the focus has its text
+// selected, so typing replaces it.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/sdl2/dialog_canvas.h"
-
-enum class DialogKey { Enter, Escape, Tab, Backspace, Delete, Left, Right, Home, End, Up, Down, PageUp, PageDown };
+#include "platform/sdl2/dialog_view.h"
+#include "platform/sdl2/edit_line.h"
 
 struct DialogField {
     std::string label;
-    std::string text;
-    bool masked = false;
-    size_t caret = 0;  ///< byte offset in text
+    CEditLine edit;
+    bool masked = false;  ///< a password: shown as dots, never copied
 };
 
 struct DialogListRow {
@@ -25,7 +24,7 @@ struct DialogListRow {
     bool directory = false;
 };
 
-class DialogForm {
+class DialogForm : public IDialogView {
 public:
     enum class State { Running, Accepted, Cancelled };
 
@@ -45,25 +44,39 @@ public:
     /// The selected row changed.
     std::function<void(DialogForm&)> onSelect;
 
-    void Key(DialogKey key);
-    /// Typed text (UTF-8) goes into the focused line at its caret.
-    void Type(const std::string& utf8);
-    void Click(int x, int y, bool twice);
+    /// A line for the form: the text is selected when it takes the focus.
+    void AddField(const std::string& label, const std::string& text, bool masked);
+
+    const std::string& Title() const override { return title; }
+    void Key(DialogKey key, bool shift = false) override;
+    /// Typed text (UTF-8) replaces the focused line's selection.
+    void Type(const std::string& utf8) override;
+    void Click(int x, int y, bool twice, bool shift = false) override;
+    void Drag(int x, int y) override;
+    void Wheel(int) override {}
     void Accept();
-    void Cancel() { state = State::Cancelled; }
+    void Cancel() override { state = State::Cancelled; }
+    bool Running() const override { return state == State::Running; }
     /// Overwrites the masked lines (a password does not outlive its dialog).
     void WipeSecrets();
     /// Resets the list's scroll after its rows changed.
     void ListChanged();
 
     /// Positions every part; the size follows from the prompt's lines.
-    void Layout();
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    void Draw(DialogCanvas& canvas) const;
+    void Layout(int maxWidth = 0, int maxHeight = 0) override;
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    void Draw(DialogCanvas& canvas) const override;
+    /// Where line `i` is drawn.
+    const DialogRect& FieldBox(size_t i) const { return m_fieldBoxes[i]; }
 
 private:
     void MoveSelection(int delta);
+    void Focus(int field);
+    DialogField* Focused();
+    /// The caret's offset in a line for a pixel column of its box.
+    size_t FieldHit(size_t i, int x) const;
+    int m_dragField = -1;  ///< the line a held button selects in
     std::vector<std::string> m_promptLines;
     std::vector<DialogRect> m_fieldBoxes, m_buttonBoxes;
     DialogRect m_listBox;

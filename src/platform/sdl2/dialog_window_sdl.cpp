@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/stop_request.h"
+#include "platform/sdl2/clipboard_sdl.h"
 #include "platform/sdl2/sdl_api.h"
 #include "platform/sdl2/window_sdl.h"
 
@@ -15,7 +16,7 @@ namespace {
 struct DialogWindow {
     SDL_Window* window = nullptr;
     uint32_t id = 0;
-    DialogForm* form = nullptr;
+    IDialogView* view = nullptr;
     std::unique_ptr<DialogForm> owned;  ///< modeless dialogs own their form
     std::function<void(DialogForm&)> done;
     DialogCanvas canvas;
@@ -39,6 +40,11 @@ bool CanShowWindows(std::string* why)
         *why = "no display could be opened";
         return false;
     }
+    // Dialogs are drawn on the CPU. On X11 their pixels go to the window
+    // as they are: a GL renderer behind the window's surface would take
+    // seconds to start on a software GL, the dialog taking no input meanwhile.
+    if (std::strcmp(driver, "x11") == 0)
+        Sdl_Api().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!DialogFont_Load()) {
         *why = "the dialog font (DejaVu Sans) is not installed";
         return false;
@@ -62,9 +68,18 @@ uint32_t EventWindow(const SDL_Event& e)
     }
 }
 
-bool ToKey(SDL_Keycode sym, DialogKey* key)
+bool ToKey(const SDL_Keysym& keysym, DialogKey* key)
 {
-    switch (sym) {
+    if ((keysym.mod & KMOD_CTRL) != 0) {
+        switch (keysym.sym) {
+        case SDLK_a: *key = DialogKey::SelectAll; return true;
+        case SDLK_c: *key = DialogKey::Copy; return true;
+        case SDLK_x: *key = DialogKey::Cut; return true;
+        case SDLK_v: *key = DialogKey::Paste; return true;
+        default: break;
+        }
+    }
+    switch (keysym.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: *key = DialogKey::Enter; return true;
     case SDLK_ESCAPE: *key = DialogKey::Escape; return true;
@@ -85,7 +100,7 @@ bool ToKey(SDL_Keycode sym, DialogKey* key)
 
 void Present(DialogWindow& w)
 {
-    w.form->Draw(w.canvas);
+    w.view->Draw(w.canvas);
     SDL_Surface* surface = Sdl_Api().GetWindowSurface(w.window);
     if (surface == nullptr)
         return;
@@ -95,43 +110,79 @@ void Present(DialogWindow& w)
     Sdl_Api().UpdateWindowSurface(w.window);
 }
 
-// Applies one event of the dialog's own window to its form.
+// Applies one event of the dialog's own window to its view.
 void Apply(DialogWindow& w, const SDL_Event& e)
 {
     DialogKey key;
     switch (e.type) {
     case SDL_KEYDOWN:
-        if (ToKey(e.key.keysym.sym, &key))
-            w.form->Key(key);
+        if (!ToKey(e.key.keysym, &key))
+            return;
+        w.view->Key(key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
         break;
     case SDL_TEXTINPUT:
-        w.form->Type(e.text.text);
+        w.view->Type(e.text.text);
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT)
-            w.form->Click(e.button.x, e.button.y, e.button.clicks >= 2);
+        if (e.button.button != SDL_BUTTON_LEFT)
+            return;
+        w.view->Click(e.button.x, e.button.y, e.button.clicks >= 2, (Sdl_Api().GetModState() & KMOD_SHIFT) != 0);
+        break;
+    case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) == 0)
+            return;
+        w.view->Drag(e.motion.x, e.motion.y);
+        break;
+    case SDL_MOUSEWHEEL:
+        w.view->Wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-            w.form->Cancel();
+            w.view->Cancel();
         break;
     default:
         return;
     }
-    if (w.form->state == DialogForm::State::Running)
+    if (w.view->Running())
         Present(w);
+}
+
+// The game's display, and the room a dialog may take there: its usable
+// area (0 x 0 when unknown).
+int UsableArea(int* width, int* height)
+{
+    auto* main = static_cast<SDL_Window*>(Window_GetHandle());
+    int display = main != nullptr ? std::max(0, Sdl_Api().GetWindowDisplayIndex(main)) : 0;
+    SDL_Rect usable{};
+    if (Sdl_Api().GetDisplayUsableBounds(display, &usable) != 0)
+        usable = {};
+    *width = usable.w;
+    *height = usable.h;
+    return display;
 }
 
 bool Create(DialogWindow& w)
 {
-    w.form->Layout();
-    w.canvas.Resize(w.form->Width(), w.form->Height());
-    w.window = Sdl_Api().CreateWindow(w.form->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      w.form->Width(), w.form->Height(), SDL_WINDOW_SHOWN);
+    int width = 0, height = 0;
+    int display = UsableArea(&width, &height);
+    w.view->Layout(width, height);
+    w.view->clipboard = {[] {
+                             std::string text;
+                             ClipboardSDL_GetText(&text);
+                             return text;
+                         },
+                         [](const std::string& text) { ClipboardSDL_SetText(text.c_str()); }};
+    w.canvas.Resize(w.view->Width(), w.view->Height());
+    int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    w.window = Sdl_Api().CreateWindow(w.view->Title().c_str(), centred, centred, w.view->Width(), w.view->Height(),
+                                      SDL_WINDOW_SHOWN);
     if (w.window == nullptr)
         return false;
     w.id = Sdl_Api().GetWindowID(w.window);
+    // The keyboard comes to the dialog: asking the window manager is not
+    // enough where there is none.
     Sdl_Api().RaiseWindow(w.window);
+    Sdl_Api().SetWindowInputFocus(w.window);
     Sdl_Api().StartTextInput();
     Present(w);
     return true;
@@ -165,20 +216,20 @@ bool DialogWindowSDL_Available()
     return false;
 }
 
-bool DialogWindowSDL_RunModal(DialogForm& form)
+bool DialogWindowSDL_RunModal(IDialogView& view)
 {
     if (!DialogWindowSDL_Available())
         return false;
     DialogWindow w;
-    w.form = &form;
+    w.view = &view;
     if (!Create(w))
         return false;
     // The game's window closing (or a stop request) cancels the dialog; the
     // close then reaches the game once the dialog is gone.
     std::vector<SDL_Event> later;
-    while (form.state == DialogForm::State::Running) {
+    while (view.Running()) {
         if (StopRequest_Pending()) {
-            form.Cancel();
+            view.Cancel();
             break;
         }
         SDL_Event e;
@@ -188,7 +239,7 @@ bool DialogWindowSDL_RunModal(DialogForm& form)
             Apply(w, e);
         } else if (EndsTheGame(e)) {
             later.push_back(e);
-            form.Cancel();
+            view.Cancel();
         } else {
             Window_HandleEvent(&e);  // the game's input, or a modeless dialog's
         }
@@ -205,7 +256,7 @@ bool DialogWindowSDL_Open(std::unique_ptr<DialogForm> form, std::function<void(D
         return false;
     auto w = std::make_unique<DialogWindow>();
     w->owned = std::move(form);
-    w->form = w->owned.get();
+    w->view = w->owned.get();
     w->done = std::move(done);
     if (!Create(*w))
         return false;
@@ -230,11 +281,11 @@ bool DialogWindowSDL_HandleEvent(const void* sdlEvent)
         if (w.id != id)
             continue;
         Apply(w, e);
-        if (w.form->state != DialogForm::State::Running) {
+        if (!w.view->Running()) {
             std::unique_ptr<DialogWindow> finished = std::move(s_modeless[i]);
             s_modeless.erase(s_modeless.begin() + static_cast<std::ptrdiff_t>(i));
             Close(*finished);
-            finished->done(*finished->form);
+            finished->done(*finished->owned);
         }
         return true;
     }

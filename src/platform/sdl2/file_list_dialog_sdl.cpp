@@ -41,25 +41,16 @@ FileListDialog::FileListDialog(const DialogRequest& r, std::string* path)
         m_patterns = filters[0].patterns;
     m_form.title = !r.caption.empty() ? r.caption : m_save ? "Save As" : "Open";
     m_form.hasList = true;
-    DialogField name;
-    name.label = "File name:";
     std::string start = r.folder.empty() ? "." : r.folder;
     // An initial name with a folder in it starts in that folder.
     size_t slash = r.text.rfind('/');
-    if (slash != std::string::npos) {
+    if (slash != std::string::npos)
         start = Join(Entry_AbsolutePath(start), r.text.substr(0, slash + 1));
-        name.text = r.text.substr(slash + 1);
-    } else {
-        name.text = r.text;
-    }
-    name.caret = name.text.size();
-    m_form.fields.push_back(name);
+    m_form.AddField("File name:", slash != std::string::npos ? r.text.substr(slash + 1) : r.text, false);
     m_form.onAccept = [this](DialogForm&) { return Accept(); };
-    m_form.onSelect = [this](DialogForm& form) {
-        if (form.selected >= 0 && !form.rows[form.selected].directory) {
-            form.fields[0].text = form.rows[form.selected].name;
-            form.fields[0].caret = form.fields[0].text.size();
-        }
+    m_form.onSelect = [](DialogForm& form) {
+        if (form.selected >= 0 && !form.rows[form.selected].directory)
+            form.fields[0].edit.SetText(form.rows[form.selected].name);
     };
     m_folder = Entry_AbsolutePath(".");
     Enter(IsFolder(Join(m_folder, start)) ? start : ".");
@@ -104,22 +95,20 @@ void FileListDialog::Fill()
 
 bool FileListDialog::Accept()
 {
-    DialogField& name = m_form.fields[0];
+    CEditLine& name = m_form.fields[0].edit;
     const DialogListRow* row = m_form.selected >= 0 ? &m_form.rows[m_form.selected] : nullptr;
     // A selected folder opens when the name line does not name something else.
-    if (row != nullptr && row->directory && (name.text.empty() || name.text == row->name)) {
+    if (row != nullptr && row->directory && (name.Text().empty() || name.Text() == row->name)) {
         std::string folder = row->name;
-        name.text.clear();
-        name.caret = 0;
+        name.SetText("");
         Enter(folder);
         return false;
     }
-    if (name.text.empty())
+    if (name.Text().empty())
         return false;
-    std::string path = Join(m_folder, name.text);
+    std::string path = Join(m_folder, name.Text());
     if (IsFolder(path)) {
-        name.text.clear();
-        name.caret = 0;
+        name.SetText("");
         Enter(path);
         return false;
     }

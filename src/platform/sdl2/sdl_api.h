@@ -32,6 +32,7 @@
     X(GetCurrentVideoDriver) \
     X(GetDesktopDisplayMode) \
     X(GetDisplayDPI) \
+    X(GetDisplayUsableBounds) \
     X(GetError) \
     X(GetGlobalMouseState) \
     X(GetHint) \
@@ -70,6 +71,7 @@
     X(SetHint) \
     X(SetWindowDisplayMode) \
     X(SetWindowFullscreen) \
+    X(SetWindowInputFocus) \
     X(SetWindowMaximumSize) \
     X(SetWindowMinimumSize) \
     X(SetWindowPosition) \

@@ -2,20 +2,6 @@
 
 #include "platform/sdl2/dialog_window_sdl.h"
 
-namespace {
-
-DialogField Line(const std::string& label, const std::string& text, bool masked)
-{
-    DialogField f;
-    f.label = label;
-    f.text = text;
-    f.masked = masked;
-    f.caret = text.size();
-    return f;
-}
-
-}  // namespace
-
 std::unique_ptr<DialogForm> TextDialog_Form(const DialogRequest& r)
 {
     auto form = std::make_unique<DialogForm>();
@@ -23,13 +9,13 @@ std::unique_ptr<DialogForm> TextDialog_Form(const DialogRequest& r)
     form->prompt = r.prompt;
     switch (r.kind) {
     case DIALOG_INPUT:
-        form->fields.push_back(Line("", r.text, false));
+        form->AddField("", r.text, false);
         break;
     case DIALOG_LOGIN:
         form->title = "Login";
         form->prompt.clear();
-        form->fields.push_back(Line("Username", r.text, false));
-        form->fields.push_back(Line("Password", r.password, true));
+        form->AddField("Username", r.text, false);
+        form->AddField("Password", r.password, true);
         break;
     case DIALOG_QUESTION:
         form->buttons = {"Yes", "No"};
@@ -48,9 +34,9 @@ DialogAnswer TextDialog_Answer(int32_t kind, const DialogForm& form)
     // A message has only OK: however it is closed, it was seen.
     a.ok = form.state == DialogForm::State::Accepted || kind == DIALOG_MESSAGE;
     if (a.ok && !form.fields.empty())
-        a.text = form.fields[0].text;
+        a.text = form.fields[0].edit.Text();
     if (a.ok && kind == DIALOG_LOGIN && form.fields.size() > 1)
-        a.password = form.fields[1].text;
+        a.password = form.fields[1].edit.Text();
     return a;
 }
 
