@@ -1,10 +1,12 @@
 // The frame wait's margin ("-sleepmargin", options.ini "SleepMargin") reaches
-// the frame pacing: the margin is spun, the rest slept. A margin longer than
-// the frame spins the whole wait, which shows as CPU time.
+// the frame pacing: the margin is spun and only the rest slept, so a margin
+// longer than the frame leaves no long sleep. A preloaded counter sees the
+// program's sleeps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
-#include <sys/resource.h>
+#include <string>
 
 #include "program_test_util.h"
 
@@ -12,19 +14,27 @@ namespace {
 
 class SleepMargin : public ProgramTest {
 protected:
-    // Runs the game headless; returns the CPU seconds it used.
-    double CpuSeconds(const std::string& args)
+    // Runs the game headless; returns how many sleeps of 40 ms or more it made.
+    int LongSleeps(const std::string& args)
     {
-        rusage before{}, after{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        EXPECT_EQ(RunHeadless("", args), 0) << ReadWholeFile(dir + "/stderr.txt");
-        getrusage(RUSAGE_CHILDREN, &after);
-        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+        const std::string count = dir + "/sleeps.txt";
+        std::remove(count.c_str());
+        const std::string env = "LD_PRELOAD='" + TestBinaryDir() + "/tests/sleep_counter.so' KINET_SLEEP_COUNT_FILE='" + count +
+                                "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+        EXPECT_EQ(RunHeadless(env, args), 0) << ReadWholeFile(dir + "/stderr.txt");
+        // One line from each process the run started.
+        std::ifstream lines(count);
+        int total = 0, n = 0, processes = 0;
+        while (lines >> n) {
+            total += n;
+            ++processes;
+        }
+        EXPECT_GT(processes, 0) << "no count written";
+        return total;
     }
 };
 
-// 20 frames at 10 a second: two seconds of frame waits.
+// 20 frames at 10 a second: each frame waits about 100 ms.
 const char kGame[] =
     "header project=Margin version=15 speed=10 order=rm_a\n"
     "code Ctl_Create\n    push.i 0\n    conv.i.v\n    pop.v.v global.frame\n    exit.i\nend\n"
@@ -37,18 +47,15 @@ const char kGame[] =
 TEST_F(SleepMargin, AMarginFromTheCommandLineOrTheIniFileIsSpun)
 {
     WriteGame(kGame);
-    double slept = CpuSeconds("-sleepmargin 0");
-    double spun = CpuSeconds("-sleepmargin 1000");
-    // Most of two seconds of waiting spun against almost none; a loaded
-    // machine still gives the spinning run a fair share of a core.
-    EXPECT_GT(spun - slept, 0.4) << "slept " << slept << " s, spun " << spun << " s";
+    // A margin of 0 sleeps in nearly every frame.
+    EXPECT_GE(LongSleeps("-sleepmargin 0"), 15);
+    // A margin past the frame's wait spins all of it.
+    EXPECT_LE(LongSleeps("-sleepmargin 1000"), 2);
 
     std::ofstream(dir + "/options.ini") << "[Windows]\nSleepMargin=1000\n";
-    double fromIni = CpuSeconds("");
-    EXPECT_GT(fromIni - slept, 0.4) << "slept " << slept << " s, options.ini " << fromIni << " s";
+    EXPECT_LE(LongSleeps(""), 2);
     // The command line wins over the file.
-    double commandLine = CpuSeconds("-sleepmargin 0");
-    EXPECT_LT(commandLine - slept, 0.4) << "slept " << slept << " s, -sleepmargin 0 with the file " << commandLine << " s";
+    EXPECT_GE(LongSleeps("-sleepmargin 0"), 15);
 }
 
 }  // namespace
