@@ -37,6 +37,9 @@ constexpr int32_t NET_PACKET_STALL_MS = 30000;
 /// that holds some is dropped after this long without a byte (counted the
 /// same way), so stalled packets cannot keep a complete one out.
 constexpr int32_t NET_PRESSURE_STALL_MS = 1000;
+/// The readable time that progress is measured over, from the packet's
+/// header on; a packet is judged only once it has had that much.
+constexpr int32_t NET_PROGRESS_WINDOW_MS = 1000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;
