@@ -389,6 +389,7 @@ for i in range(30):
     slow.sendall(b'w')
     time.sleep(0.1)
 print('stalled', closed(stalled), 'slow', closed(slow))
+time.sleep(1)  # the slow one stays open until the events are counted
 )");
     ASSERT_EQ(peer.Ready(), "ready");
     ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
