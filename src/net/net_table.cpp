@@ -310,6 +310,9 @@ void Network_Tick()
             s->state = eNetState_Closed;
         }
     }
+    // Every server has been read: the room goes to the packet closest to
+    // completion of those that waited for memory this step.
+    Network_GrantReceiveRoom();
     Rely_Tick();
     FreeBuried();
 }

@@ -156,40 +156,59 @@ void qvServer::DropSilentClients()
     }
 }
 
+namespace {
+
+// Whether `a` gives way before `b` while memory is wanted: the holder of the
+// completion room first (the waiting packets need it most), then the one that
+// delivered least over its last second, then the one holding more.
+bool GivesWayBefore(const qvSocket* a, const qvSocket* b)
+{
+    if (b == nullptr)
+        return true;
+    if (a->HoldsRoom() != b->HoldsRoom())
+        return a->HoldsRoom();
+    if (a->progress.LastSecond() != b->progress.LastSecond())
+        return a->progress.LastSecond() < b->progress.LastSecond();
+    return a->receiveHeld > b->receiveHeld;
+}
+
+}  // namespace
+
 void qvServer::DropStalledClient()
 {
-    // While some packet waits for receive memory, a stalled connection that
-    // holds memory goes after the shorter limit, so the memory comes back to
-    // the packet that can use it. One at a time, the furthest past its limit
-    // first: the memory it gave back lets the others that waited for it go on
+    // A packet stalled past the stall time goes first, the furthest past it.
+    // Otherwise, while some packet waits for receive memory, a client that
+    // holds some and delivers below the floor gives it back. One at a time:
+    // the memory it gave back lets the others that waited for it go on
     // before they are judged.
     const NetworkConfig& config = Network_Config();
     const int64_t refusals = Network_MemoryRefusals();
     const bool memoryWanted = refusals != m_refusalsSeen;
     m_refusalsSeen = refusals;
     const int64_t limit = static_cast<int64_t>(config.packetStallMs) * 1000;
-    const int64_t wantedLimit = std::min(limit, static_cast<int64_t>(config.pressureStallMs) * 1000);
     const int64_t now = Timing_Time();
-    qvSocket* worst = nullptr;
+    qvSocket* stalled = nullptr;
+    qvSocket* slow = nullptr;
     int64_t most = 0;
     for (size_t i = 1; i < clients.size(); ++i) {
         qvSocket* client = clients[i];
         client->TrackStall(now);
-        int64_t over = client->stalledMicros - (memoryWanted && client->receiveHeld > 0 ? wantedLimit : limit);
-        if (over > most) {
-            most = over;
-            worst = client;
+        if (client->stalledMicros - limit > most) {
+            most = client->stalledMicros - limit;
+            stalled = client;
         }
+        if (memoryWanted && client->TooSlow(config.pressureFloor) && GivesWayBefore(client, slow))
+            slow = client;
     }
-    if (worst == nullptr)
-        return;
-    if (worst->stalledMicros > limit)
-        DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", worst->tableIndex,
-                             worst->peerText);
-    else
-        DebugConsole->Output("Client(%d) stopped sending its packet while others wait for memory: %s, connection dropped\n",
-                             worst->tableIndex, worst->peerText);
-    Disconnect(worst);
+    if (stalled != nullptr) {
+        DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", stalled->tableIndex,
+                             stalled->peerText);
+        Disconnect(stalled);
+    } else if (slow != nullptr) {
+        DebugConsole->Output("Client(%d) sent its packet too slowly while others wait for memory: %s, connection dropped\n",
+                             slow->tableIndex, slow->peerText);
+        Disconnect(slow);
+    }
 }
 
 void qvServer::PollTcp()

@@ -50,8 +50,10 @@ private:
     void DropSilentClients();
     // Reads every client (and accepts every connection) poll finds ready.
     void ReadReadyTcp();
-    // Brings the clients' stall clocks up to now and drops the one whose
-    // packet in progress is furthest past its stall limit, if any.
+    // Brings the clients' stall clocks and progress windows up to now and
+    // drops the one whose packet in progress is furthest past the stall time,
+    // else, while a packet waits for receive memory, the one holding memory
+    // that gives way first among those below the progress floor.
     void DropStalledClient();
 
     // Network_MemoryRefusals() at the last DropStalledClient.

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <vector>
 
+#include "net/progress_window.h"
 #include "net/socket_layer.h"
 
 class qvServer;
@@ -31,8 +32,9 @@ struct NetworkConfig {
     bool nonBlockingConnect = false;
     /// How long a packet in progress may take no byte (NET_PACKET_STALL_MS).
     int32_t packetStallMs = NET_PACKET_STALL_MS;
-    /// The same while others wait for receive memory (NET_PRESSURE_STALL_MS).
-    int32_t pressureStallMs = NET_PRESSURE_STALL_MS;
+    /// Bytes per second a server's client holding receive memory must
+    /// deliver while other packets wait for it (NET_PRESSURE_FLOOR); 0: any.
+    int32_t pressureFloor = NET_PRESSURE_FLOOR;
 };
 NetworkConfig& Network_Config();
 
@@ -42,6 +44,10 @@ int64_t Network_ReceiveHeldTotal();
 /// How many times a packet's read was put off for want of receive memory
 /// (all sockets, counting up for the whole run).
 int64_t Network_MemoryRefusals();
+/// Once per network step: when no packet holds the completion room, grants
+/// it to the packet of a server's client that asked for it this step with
+/// the fewest bytes still to come (neither read nor waiting at its socket).
+void Network_GrantReceiveRoom();
 
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };
@@ -133,17 +139,28 @@ public:
     int32_t received = 0;
     /// Receive-buffer bytes this socket holds against NET_MAX_PENDING_TOTAL.
     int64_t receiveHeld = 0;
-    /// The packet in progress took a byte since the last TrackStall.
-    bool tookBytes = false;
+    /// Bytes taken since the last TrackStall.
+    int32_t stepBytes = 0;
+    /// What the packet in progress took over its last second of readable time.
+    NetProgressWindow progress;
+    /// Whether the server could read it at the last TrackStall.
+    bool readable = false;
     /// Microseconds the framed packet in progress has gone without a byte
     /// while the server would have read one (as of the last TrackStall).
     int64_t stalledMicros = 0;
     int64_t stallCheckedAt = 0;
 
-    /// Brings the stall clock up to `now`; called once per step after the
-    /// step's reads. Time counts only while nothing waits at the socket and
-    /// its buffer could take a byte: bytes the server put off are not a stall.
+    /// Brings the stall clock and the progress window up to `now`; called
+    /// once per step after the step's reads. Only time in which its buffer
+    /// could take a byte counts (for the stall clock, only while nothing
+    /// waits at the socket either): bytes the server put off are not a stall.
     void TrackStall(int64_t now);
+    /// Whether it holds receive memory for a packet that has delivered fewer
+    /// than `floor` bytes over its last second of readable time, and the
+    /// server could read it now.
+    bool TooSlow(int32_t floor) const;
+    /// Whether its packet holds the completion room (Network_GrantReceiveRoom).
+    bool HoldsRoom() const;
 
 private:
     // Reads up to a header into the receive buffer and sets the expected
@@ -157,7 +174,15 @@ private:
         int64_t cap;
     };
     ReceiveGrowth NextGrowth(int32_t limit) const;
+    // The packet's whole length, reserved from the completion room.
+    ReceiveGrowth WholeGrowth(int32_t limit) const;
     bool Fits(const ReceiveGrowth& growth) const;
+    // The growth the buffer may take now: its whole length when it holds the
+    // completion room or its remaining bytes all wait at the socket, else the
+    // next step within the caps; false when none fits.
+    bool AdmitGrowth(int32_t limit, ReceiveGrowth* growth) const;
+    // Offers a packet refused memory for the completion room.
+    void AskForRoom();
     // Free space at the end of the receive buffer, which is grown (doubling,
     // up to `limit` bytes) when full; 0 when the total for all connections
     // leaves no room now.

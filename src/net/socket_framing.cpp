@@ -106,13 +106,15 @@ int32_t qvSocket::ReadHeader()
     if (n <= 0)
         return n;
     received += n;
+    stepBytes += n;
     if (received < NET_PACKET_HEADER_SIZE) {
         expected = MayStartHeader(receive.data(), received) ? 0 : -1;
         return n;
     }
-    // The buffer grows as the packet's bytes arrive, not to what the header announces.
+    // The buffer grows as the packet's bytes arrive, not to what the header
+    // announces; its pace is measured from here.
     expected = AnnouncedLength(receive.data());
-    tookBytes = true;
+    progress = NetProgressWindow{};
     return n;
 }
 
@@ -140,8 +142,12 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
         int32_t n = -1;
         if (expected > 0 && received < expected) {
             int32_t room = std::min({ReceiveRoom(expected), expected - received, budget});
-            if (room <= 0)
-                break;  // no receive memory free now: the rest stays with the kernel
+            if (room <= 0) {
+                // No receive memory free now: the rest stays with the kernel.
+                if (server != nullptr)
+                    AskForRoom();
+                break;
+            }
             n = RecvSome(handle, receive.data() + received, room);
         } else if (expected < 0) {
             int32_t room = ReceiveRoom(NET_MAX_PACKET);
@@ -157,7 +163,7 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
             received += n;
             budget -= n;
             any = true;
-            tookBytes = true;
+            stepBytes += n;
         } else if (n == 0 || n == -2) {
             gone = true;
         }

@@ -175,43 +175,64 @@ struct PeerThreads {
     }
 };
 
+// Whether slow uploads are dropped for their pace while the packet waits.
+enum class Drops { Maybe, Some };
+
 struct SlowCase {
     const char* name;
-    std::vector<int32_t> sent;  // what each slow upload sends of its 16 MB before trickling
+    std::vector<int32_t> sent;  // what each slow upload sends of its 16 MB first
     int32_t packet;             // the complete packet of the last client
-    bool dropsStalled;          // it only fits once stalled uploads give their memory back
+    Drops drops;
+    std::chrono::milliseconds trickle = 5000ms;  // how often each slow upload then sends a byte
+    // What each sends once all have sent their first part, 8 KB every 0.05 s
+    // (above the progress floor), before trickling.
+    int32_t more = 0;
 };
 
 class SlowUploads : public BackPressureProgram, public ::testing::WithParamInterface<SlowCase> {};
 
-// Slow uploads announce 16 MB packets, send part of them, then one byte
-// every 5 s; then a client sends a whole framed packet. It arrives, and that
+// Slow uploads announce 16 MB packets, send part of them, then one byte now
+// and then; then a client sends a whole framed packet. It arrives, and that
 // client is never dropped. A packet too long to wait whole at its socket
-// gets the memory of uploads that hold some and have stopped sending.
+// gets the memory of uploads that hold some and deliver below the progress
+// floor, or the completion room when the uploads that hold the memory are
+// ones the server holds back.
 TEST_P(SlowUploads, CompletePacketGetsThrough)
 {
     const SlowCase& c = GetParam();
     const int port = net_test::FreePort();
     WriteGame(ServerGame(port, 1, 25));
     StartGame();
-    std::atomic<size_t> sent{0};
+    std::atomic<size_t> sent{0}, sentMore{0};
     std::vector<std::unique_ptr<TcpPeer>> slow;
     TcpPeer client;
     {
         PeerThreads peers;
+        const size_t uploads = c.sent.size();
         for (int32_t part : c.sent) {
             slow.push_back(std::make_unique<TcpPeer>());
             TcpPeer* peer = slow.back().get();
             ASSERT_TRUE(peer->Connect(port) && peer->Handshake());
-            peers.threads.emplace_back([&peers, &sent, peer, part] {
+            peers.threads.emplace_back([&peers, &sent, &sentMore, &c, peer, part, uploads] {
                 if (!peer->SendHeader(kAnnounced) || !peer->SendFiller(part))
                     return;
                 ++sent;
-                while (peers.Nap(5000ms) && peer->SendFiller(1)) {
+                if (c.more > 0) {
+                    // The others' first parts are read before anyone's next one.
+                    while (sent < uploads && peers.Nap(10ms)) {
+                    }
+                    for (int32_t left = c.more; left > 0; left -= 8 * 1024)
+                        if (!peers.Nap(50ms) || !peer->SendFiller(std::min(left, 8 * 1024)))
+                            return;
+                    ++sentMore;
+                }
+                while (peers.Nap(c.trickle) && peer->SendFiller(1)) {
                 }
             });
         }
-        WaitFor([&] { return sent == c.sent.size(); }, 15000ms);
+        WaitFor([&] { return sent == uploads && (c.more == 0 || sentMore == uploads); }, 15000ms);
+        if (c.more > 0)
+            std::this_thread::sleep_for(500ms);
         ASSERT_TRUE(client.Connect(port) && client.Handshake());
         peers.threads.emplace_back([&client, &c] { client.SendHeader(c.packet) && client.SendFiller(c.packet); });
         EXPECT_EQ(FinishGame(), 0);
@@ -223,8 +244,8 @@ TEST_P(SlowUploads, CompletePacketGetsThrough)
     const std::string& last = connected.back();
     EXPECT_EQ(shown.Data(), std::vector<std::string>{last + " " + std::to_string(c.packet)}) << out;
     EXPECT_FALSE(shown.LastConnectedDropped()) << out;
-    if (c.dropsStalled) {
-        EXPECT_NE(DebugLog().find("stopped sending its packet while others wait for memory"), std::string::npos)
+    if (c.drops == Drops::Some) {
+        EXPECT_NE(DebugLog().find("sent its packet too slowly while others wait for memory"), std::string::npos)
             << DebugLog();
     }
 }
@@ -236,17 +257,36 @@ std::vector<int32_t> Uploads(int32_t twoMegabyte, int32_t oneMegabyte)
     return sent;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SlowUploads,
-                         ::testing::Values(SlowCase{"ThreeUploads2000000BytePacket", Uploads(3, 0), 2000000, false},
-                                           SlowCase{"TwentyUploads100KPacket", Uploads(3, 17), 100 * 1024, false},
-                                           SlowCase{"ThreeUploadsNearly16MPacket", Uploads(3, 0), kAnnounced - 16, true}),
-                         [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+// Uploads that grow to 1 MB of receive memory each (900 KB), then send on,
+// above the progress floor, to 16 bytes past it, so each waits for its
+// whole-length reservation with only those bytes at its socket: held back by
+// the server (and not judged while it is), they keep what packets in
+// progress may take. The first given the completion room stops delivering
+// and is dropped; the room then goes to the client, whose packet is the
+// closest to completion.
+constexpr int32_t kToHeldBack = kMegabyte - NET_PACKET_HEADER_SIZE + 16 - 900 * 1024;
 
-// Three uploads hold 16 MB packets in progress and keep sending a byte
-// every 0.05 s; two more connections (one to the game's server, one the
-// game's own client socket) send 3 MB of theirs and must wait for memory.
-// They wait longer than the stall time (30 s) and are not dropped for it:
-// once the three finish, every packet arrives whole.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlowUploads,
+    ::testing::Values(SlowCase{"ThreeUploads2000000BytePacket", Uploads(3, 0), 2000000, Drops::Maybe},
+                      SlowCase{"TwentyUploads100KPacket", Uploads(3, 17), 100 * 1024, Drops::Maybe},
+                      SlowCase{"ThreeUploadsNearly16MPacket", Uploads(3, 0), kAnnounced - 16, Drops::Some},
+                      // Twenty uploads fill what packets in progress may take,
+                      // so none of the client's packet can wait whole at its
+                      // socket; they trickle too often to look stopped.
+                      SlowCase{"TwentyUploadsTrickleHalfSecond2000000BytePacket", Uploads(20, 0), 2000000,
+                               Drops::Some, 500ms},
+                      SlowCase{"TwentyFourUploadsHeldBack10MPacket", std::vector<int32_t>(24, 900 * 1024),
+                               10 * kMegabyte, Drops::Some, 5000ms, kToHeldBack}),
+    [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+// Three uploads hold 16 MB packets in progress (the third through the
+// completion room) and keep sending above the progress floor, 8 KB every
+// 0.05 s; two more connections (one to the game's server, one the game's
+// own client socket) send 3 MB of theirs and must wait for memory. They wait
+// longer than the stall time (30 s) and are not dropped for it, nor are the
+// uploads that keep the floor: once the three finish, every packet arrives
+// whole.
 TEST_F(BackPressureProgram, WaitingForMemoryIsNotAStall)
 {
     const int port = net_test::FreePort();
@@ -272,20 +312,27 @@ TEST_F(BackPressureProgram, WaitingForMemoryIsNotAStall)
     TcpPeer holders[3], waiter;
     {
         PeerThreads peers;
-        for (TcpPeer& holder : holders) {
+        for (size_t i = 0; i < 3; ++i) {
+            TcpPeer& holder = holders[i];
             ASSERT_TRUE(holder.Connect(port) && holder.Handshake());
             peers.threads.emplace_back([&peers, &sent, &release, &holder] {
                 if (!holder.SendHeader(kAnnounced) || !holder.SendFiller(kHeld))
                     return;
                 ++sent;
+                constexpr int32_t kStep = 8 * 1024;
                 int32_t trickled = 0;
-                while (!release && peers.Nap(50ms) && holder.SendFiller(1))
-                    ++trickled;
+                while (!release && peers.Nap(50ms) && holder.SendFiller(kStep))
+                    trickled += kStep;
                 if (release)
                     holder.SendFiller(kAnnounced - kHeld - trickled);
             });
+            // One after another, each read before the next starts: the first
+            // two reserve their whole length, the third is granted the
+            // completion room, so none is held back (a held-back holder's
+            // sends would block).
+            WaitFor([&] { return sent == i + 1; }, 15000ms);
+            std::this_thread::sleep_for(1s);
         }
-        WaitFor([&] { return sent == 3; }, 15000ms);
         ASSERT_TRUE(waiter.Connect(port) && waiter.Handshake());
         for (TcpPeer* peer : {&waiter, &served})
             peers.threads.emplace_back([&peers, &sent, &release, peer] {

@@ -389,6 +389,7 @@ for i in range(30):
     slow.sendall(b'w')
     time.sleep(0.1)
 print('stalled', closed(stalled), 'slow', closed(slow))
+time.sleep(1)  # the slow one stays open until the events are counted
 )");
     ASSERT_EQ(peer.Ready(), "ready");
     ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
@@ -460,15 +461,16 @@ long Count(NetworkEventType type)
     return std::count_if(Events().begin(), Events().end(), [type](const NetEvent& e) { return Is(e, type); });
 }
 
-// Three uploads hold 16 MB packets in progress, sending a byte every 0.1 s;
-// a server client and the game's own client socket send 3 MB of theirs and
-// wait for memory for longer than the stall time. Neither is taken for
-// stalled: once the three finish, all five packets arrive whole. (The
-// shorter limit while memory is wanted is off: this is about the clock.)
+// Three uploads hold 16 MB packets in progress (or the completion room, or
+// wait), sending a byte every 0.1 s; a server client and the game's own
+// client socket send 3 MB of theirs and wait for memory for longer than the
+// stall time. Neither is taken for stalled: once the three finish,
+// all five packets arrive whole. (The progress floor while memory is wanted
+// is off: this is about the clock.)
 TEST_F(FramingTest, WaitingForMemoryIsNotAStall)
 {
     Network_Config().packetStallMs = 1500;
-    Network_Config().pressureStallMs = 60000;
+    Network_Config().pressureFloor = 0;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -521,10 +523,10 @@ until_closed(holders + waiting)
 // Twenty uploads that stopped part way through their 16 MB packets hold all
 // the memory packets in progress may take: a client's complete 100 KB
 // packet, all waiting at its socket, is still read at once from the room
-// kept for that, and nobody is dropped (the shorter limit is off here).
+// kept for that, and nobody is dropped (the progress floor is off here).
 TEST_F(FramingTest, CompletePacketIsReadFromTheRoomKeptForIt)
 {
-    Network_Config().pressureStallMs = 60000;
+    Network_Config().pressureFloor = 0;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(32)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -555,7 +557,8 @@ until_closed([honest])
 // While nobody waits for memory, uploads that stopped part way keep their
 // connection. Once others need the memory they hold (a third upload, then a
 // client's packet of nearly 16 MB, too long to wait whole at its socket),
-// they are dropped after the shorter limit, and the packet arrives.
+// they are dropped for delivering below the progress floor, and the packet
+// arrives.
 TEST_F(FramingTest, StalledUploadsGiveWayToAWaitingPacket)
 {
     Network_Config().packetStallMs = 60000;
