@@ -203,15 +203,15 @@ bool RunWatch(WatchRecord& w, RValue* result)
     const bool savedTrapped = g_ErrorState.trapped, savedDisplay = g_ErrorState.displayErrors,
                savedFlag = g_ErrorState.errorFlag;
     std::string savedLast = g_ErrorState.lastCompileError;
-    auto savedCheck = g_VMDebugStepCheck;
+    auto savedCheck = g_VMState.debugStepCheck;
     g_ErrorState.trapped = true;
     g_ErrorState.displayErrors = false;
     g_ErrorState.errorFlag = false;
     s_budgetLeft = DEBUG_WATCH_BUDGET;
     s_budgetOut = false;
-    g_VMDebugStepCheck = WatchBudget;
+    g_VMState.debugStepCheck = WatchBudget;
     VM_Execute(&code, self, other, result, stopped != nullptr ? stopped->locals : nullptr, 0, nullptr, 0, nullptr);
-    g_VMDebugStepCheck = savedCheck;
+    g_VMState.debugStepCheck = savedCheck;
     bool failed = g_ErrorState.errorFlag || s_budgetOut;
     g_ErrorState.trapped = savedTrapped;
     g_ErrorState.displayErrors = savedDisplay;

@@ -17,7 +17,6 @@
 #include "script/vm_handlers.h"
 #include "script/vm_string_table.h"
 
-VMExec* g_pCurrentExec = nullptr;
 uint8_t* g_VMArgPointer = nullptr;
 int32_t g_VMArgCount = 0;
 uint32_t g_VMRunCount = 0;
@@ -27,7 +26,6 @@ bool g_VMTrace = false;
 bool g_VMDisassemble = false;
 int32_t g_VMLocalVariableCount = 0;
 bool g_VMJSMode = false;
-bool g_VMJSExceptionPending = false;
 VMJSHooks g_VMJSHooks;
 
 // Nested runs (built-ins running script code) are bounded so that runaway
@@ -224,8 +222,8 @@ bool VM_NestedRunEnter()
 {
     if (s_nestedRuns >= kMaxNestedRuns) {
         Error_Show("Stack overflow...", false);
-        if (g_pCurrentExec != nullptr)
-            VM_AbortRun(g_pCurrentExec);
+        if (g_VMState.exec != nullptr)
+            VM_AbortRun(g_VMState.exec);
         return false;
     }
     ++s_nestedRuns;
@@ -276,12 +274,12 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
     VM_SetCodeFields(ctx, code);
     ResetRun(ctx, code, self, other, argBase, frameInPlace);
     ctx->row = nullptr;
-    VMExec* outer = g_pCurrentExec;
+    VMExec* outer = g_VMState.exec;
     if (outer != nullptr)
         outer->inner = ctx;
     ctx->outer = outer;
     ctx->inner = nullptr;
-    g_pCurrentExec = ctx;
+    g_VMState.exec = ctx;
 }
 
 // Undoes BeginRun and the run's arguments, then frees the run's own locals.
@@ -289,7 +287,7 @@ inline void EndRun(VMExec* ctx, uint8_t* savedArgPointer, int32_t savedArgCount)
 {
     if (ctx->outer != nullptr)
         ctx->outer->inner = nullptr;
-    g_pCurrentExec = ctx->outer;
+    g_VMState.exec = ctx->outer;
     g_VMArgPointer = savedArgPointer;
     g_VMArgCount = savedArgCount;
     if (!ctx->localsBorrowed && ctx->locals != nullptr)

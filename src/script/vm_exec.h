@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/rvalue.h"
+#include "core/vm_state.h"
 
 class CInstance;
 class CCode;
@@ -135,8 +136,8 @@ struct VMExec {
     VMHandlerRowRun* row;       ///< a row run going on to its next instance; null otherwise
 };
 
-/// Innermost running context; null when no code runs.
-extern VMExec* g_pCurrentExec;
+// The innermost running context and the built-in it calls are g_VMState's
+// (core/vm_state.h).
 /// Arguments of the code now running (argument0.., argument_count). The pointer
 /// addresses 16-byte values on the value stack: use VM_ArgumentGet/Set.
 extern uint8_t* g_VMArgPointer;

@@ -497,7 +497,7 @@ TEST_F(VMExecTest, EventRunAfterAnErrorEndedTheLastOneStartsClean)
         }
         VM_ExecuteHandler(next.code(), nullptr, nullptr);
         EXPECT_EQ(CodeNamesSeen(), (std::vector<std::string>{"next", "scr_count", "next"}));
-        EXPECT_EQ(g_pCurrentExec, nullptr);
+        EXPECT_EQ(g_VMState.exec, nullptr);
         EXPECT_EQ(g_VMArgCount, 0);
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
