@@ -267,7 +267,7 @@ inline void ResetRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
 }
 
 // ResetRun for a run that is not part of a row, which then becomes the
-// current one.
+// current one; it calls no built-in yet.
 inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
                      bool frameInPlace = false)
 {
@@ -279,7 +279,9 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
         outer->inner = ctx;
     ctx->outer = outer;
     ctx->inner = nullptr;
+    ctx->outerBuiltinName = g_VMState.builtinName;
     g_VMState.exec = ctx;
+    g_VMState.builtinName = "";
 }
 
 // Undoes BeginRun and the run's arguments, then frees the run's own locals.
@@ -288,6 +290,7 @@ inline void EndRun(VMExec* ctx, uint8_t* savedArgPointer, int32_t savedArgCount)
     if (ctx->outer != nullptr)
         ctx->outer->inner = nullptr;
     g_VMState.exec = ctx->outer;
+    g_VMState.builtinName = ctx->outerBuiltinName;
     g_VMArgPointer = savedArgPointer;
     g_VMArgCount = savedArgCount;
     if (!ctx->localsBorrowed && ctx->locals != nullptr)
