@@ -127,6 +127,30 @@ void JS_ExceptionReset()
     g_VMState.jsExceptionPending = false;
 }
 
+JSExceptionState JS_ExceptionKeep()
+{
+    JSExceptionState kept;
+    kept.thrown = s_thrown;
+    JS_CopyValue(&kept.value, s_thrownValue);
+    kept.target = s_target;
+    kept.stopLink = s_stopLink;
+    kept.resumePc = s_resumePc;
+    kept.pending = g_VMState.jsExceptionPending;
+    return kept;
+}
+
+void JS_ExceptionPutBack(JSExceptionState& kept)
+{
+    JS_Release(&s_thrownValue);
+    s_thrownValue = kept.value;
+    kept.value = RValue_Unset();
+    s_thrown = kept.thrown;
+    s_target = kept.target;
+    s_stopLink = kept.stopLink;
+    s_resumePc = kept.resumePc;
+    g_VMState.jsExceptionPending = kept.pending;
+}
+
 void JS_InstallExceptionHooks()
 {
     Hooks_Set(g_VMJSHooks, &VMJSHooks::exceptionPending, JS_ExceptionUnwinding, "javascript");

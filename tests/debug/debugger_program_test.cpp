@@ -305,6 +305,56 @@ keep:
 )" + kFrameCounterEnd;
 }
 
+// A JavaScript-mode game whose step event prints "body" inside a try block
+// whose catch prints "caught" (nothing in the body throws); W_Throw, which
+// throws 1, is the user event of an object never made, run only as a watch.
+std::string JsWatchThrowGame(int port)
+{
+    return "header project=DebugJsWatch version=15 major=1 order=rm_a js=1 debug_off=0 port=" + std::to_string(port) + R"(
+
+code W_Throw
+    push.d 1
+    conv.d.v
+    call.i @@throw@@ 1
+end
+code D_Create
+    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+    push.i -1
+    conv.i.v
+    push.i label:caught
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.s "body"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b after
+caught:
+    call.i @@try_unhook@@ 0
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    popz.v
+    push.s "caught"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+after:
+)" + kFrameCounterEnd + "object obj_w\nevent obj_w other 10 W_Throw\n";
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
@@ -332,6 +382,11 @@ TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", S
 // by their own handles, the table keeping a let-go object alive for the
 // debugger, and a handle finding nothing once the debugger reconnected.
 TEST_F(DebuggerLinkTest, ObjectMembersOfAJavaScriptGame) { RunScenario("js_members", JsMembersGame); }
+
+// A watch that throws while the game is stopped inside a try block fails
+// ("Unable to evaluate"), and the game goes on in the try body: the watch's
+// exception does not reach the game's catch.
+TEST_F(DebuggerLinkTest, ThrowingWatchLeavesTheGamesTryAlone) { RunScenario("js_watch_throw", JsWatchThrowGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 
