@@ -13,8 +13,8 @@ struct VMState {
     /// it starts and gives the outer run's back as it ends.
     VMExec* exec = nullptr;
     /// Name of the built-in the innermost run is calling, "" when none: the
-    /// "%s" of argument-type errors and the memory log's context. A run
-    /// starts with "" and gives the outer run's back as it ends.
+    /// "%s" of argument-type errors and the memory log's context. A nested
+    /// run starts with "" and gives the outer run's back as it ends.
     const char* builtinName = "";
     /// Set while a thrown JavaScript exception unwinds. It belongs to the
     /// throw, not to a run: the runs between the throw and its catch stop

@@ -267,7 +267,9 @@ inline void ResetRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
 }
 
 // ResetRun for a run that is not part of a row, which then becomes the
-// current one; it calls no built-in yet.
+// current one. It calls no built-in yet: a nested run hides the name of the
+// outer run's built-in until it ends (outside any run none is named, so an
+// outermost run has nothing to hide).
 inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
                      bool frameInPlace = false)
 {
@@ -275,22 +277,24 @@ inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
     ResetRun(ctx, code, self, other, argBase, frameInPlace);
     ctx->row = nullptr;
     VMExec* outer = g_VMState.exec;
-    if (outer != nullptr)
+    if (outer != nullptr) {
         outer->inner = ctx;
+        ctx->outerBuiltinName = g_VMState.builtinName;
+        g_VMState.builtinName = "";
+    }
     ctx->outer = outer;
     ctx->inner = nullptr;
-    ctx->outerBuiltinName = g_VMState.builtinName;
     g_VMState.exec = ctx;
-    g_VMState.builtinName = "";
 }
 
 // Undoes BeginRun and the run's arguments, then frees the run's own locals.
 inline void EndRun(VMExec* ctx, uint8_t* savedArgPointer, int32_t savedArgCount)
 {
-    if (ctx->outer != nullptr)
+    if (ctx->outer != nullptr) {
         ctx->outer->inner = nullptr;
+        g_VMState.builtinName = ctx->outerBuiltinName;
+    }
     g_VMState.exec = ctx->outer;
-    g_VMState.builtinName = ctx->outerBuiltinName;
     g_VMArgPointer = savedArgPointer;
     g_VMArgCount = savedArgCount;
     if (!ctx->localsBorrowed && ctx->locals != nullptr)

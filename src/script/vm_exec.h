@@ -134,7 +134,7 @@ struct VMExec {
     int32_t retType;            ///< type nibble of a depth-0 ret; -1 none
     bool aborted;               ///< a runtime error ended the run
     VMHandlerRowRun* row;       ///< a row run going on to its next instance; null otherwise
-    const char* outerBuiltinName;  ///< the outer run's built-in, given back when this run ends
+    const char* outerBuiltinName;  ///< a nested run's outer built-in, given back when it ends
 };
 
 // The innermost running context and the built-in it calls are g_VMState's

@@ -550,12 +550,11 @@ VMDebugAction RecordStep(VMExec* ctx)
 
 TEST_F(VMExecTest, NestedRunSeesItsOwnStateAndGivesTheOuterRunsBack)
 {
-    // The outer run runs as if a built-in had started it, and a built-in of
-    // its own starts a nested run. Every instruction of either run sees its
-    // own context as the current one and no built-in being called; inside a
-    // built-in the name is that built-in's, and when a run ends (the nested
-    // one whole, or stopped by an error two scripts deep) the context and
-    // built-in around it come back.
+    // A built-in of the outer run starts a nested run. Every instruction of
+    // either run sees its own context as the current one and no built-in
+    // being called; inside a built-in the name is that built-in's, and when
+    // the nested run ends (whole, or stopped by an error two scripts deep)
+    // the outer run's context and built-in come back.
     int32_t index = -1;
     if (!Function_Find("vmtest_state", &index)) {
         Function_Add("vmtest_state", RecordState, 0, 0);
@@ -580,7 +579,7 @@ TEST_F(VMExecTest, NestedRunSeesItsOwnStateAndGivesTheOuterRunsBack)
         s_builtinSaw.clear();
         s_stepSaw.clear();
         g_ErrorState.errorFlag = false;
-        g_VMState.builtinName = "vmtest_caller";
+        g_VMState.builtinName = "";  // as outside any run
         g_VMState.debugStepCheck = RecordStep;
         RValue r = outer.Run();
         g_VMState.debugStepCheck = nullptr;
@@ -597,8 +596,7 @@ TEST_F(VMExecTest, NestedRunSeesItsOwnStateAndGivesTheOuterRunsBack)
             EXPECT_EQ(step.builtin, "") << step.code;
         }
         EXPECT_EQ(g_VMState.exec, nullptr);
-        EXPECT_STREQ(g_VMState.builtinName, "vmtest_caller");
+        EXPECT_STREQ(g_VMState.builtinName, "");
     }
-    g_VMState.builtinName = "";
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
