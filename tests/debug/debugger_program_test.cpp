@@ -65,6 +65,20 @@ room rm_a speed=60
 instance rm_a obj_d 32 48
 )";
 
+// The end of D_Create in the games below from the second on: global.frame
+// starts at 0 and "entered" is printed; then the start of D_Step.
+const char* const kCreateEndStepStart = R"(    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+)";
+
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
 // 3,000-byte buffer of (i % 251), an array of 25 rows whose row i holds i,
@@ -227,17 +241,7 @@ code D_Create
     push.i 0
     conv.i.v
     pop.v.v global.hits
-    push.i 0
-    conv.i.v
-    pop.v.v global.frame
-    push.s "entered"
-    conv.s.v
-    call.i show_debug_message 1
-    popz.v
-    exit.i
-end
-code D_Step
-    push.i 5
+)" + std::string(kCreateEndStepStart) + R"(    push.i 5
     conv.i.v
     call.i scr_add 1
     popz.v
@@ -276,17 +280,7 @@ code D_Create
     push.v global.flag
     call.i ds_list_add 2
     popz.v
-    push.i 0
-    conv.i.v
-    pop.v.v global.frame
-    push.s "entered"
-    conv.s.v
-    call.i show_debug_message 1
-    popz.v
-    exit.i
-end
-code D_Step
-    push.i 0
+)" + std::string(kCreateEndStepStart) + R"(    push.i 0
     conv.i.v
     push.v global.flag
     call.i ds_list_find_value 2
@@ -318,17 +312,7 @@ code W_Throw
     call.i @@throw@@ 1
 end
 code D_Create
-    push.i 0
-    conv.i.v
-    pop.v.v global.frame
-    push.s "entered"
-    conv.s.v
-    call.i show_debug_message 1
-    popz.v
-    exit.i
-end
-code D_Step
-    push.i -1
+)" + std::string(kCreateEndStepStart) + R"(    push.i -1
     conv.i.v
     push.i label:caught
     conv.i.v
