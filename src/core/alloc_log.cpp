@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/checksum.h"
-#include "core/error_hook.h"
 #include "core/memory_manager.h"
+#include "core/vm_state.h"
 
 namespace {
 
@@ -262,8 +262,9 @@ void WriteNameRecord(const char* name)
 
 const char* CurrentContextName()
 {
-    if (g_CurrentBuiltinName != nullptr && g_CurrentBuiltinName[0] != '\0')
-        return g_CurrentBuiltinName;
+    const char* builtin = g_VMState.builtinName;
+    if (builtin != nullptr && builtin[0] != '\0')
+        return builtin;
     if (s_contextDepth > 0 && s_contextDepth < kContextSlots)
         return s_contextNames[s_contextDepth];
     return nullptr;

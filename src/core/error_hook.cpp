@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 
-const char* g_CurrentBuiltinName = "";
-
 static void DefaultHandler(const char* message)
 {
     std::fprintf(stderr, "ERROR!!! :: %s\n", message);

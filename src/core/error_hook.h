@@ -13,7 +13,3 @@ void Error_SetBuiltinHandler(TBuiltinErrorHandler handler);
 /// Reports a runtime error raised while a built-in or the interpreter runs.
 /// Returns when the installed handler returns (e.g. while errors are trapped).
 void VM_BuiltinError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-/// Name of the built-in being called, the "%s" of argument-type errors.
-/// The call handler sets it around every built-in call.
-extern const char* g_CurrentBuiltinName;

@@ -11,6 +11,7 @@
 #include "core/checksum.h"
 #include "core/error_hook.h"
 #include "core/memory_manager.h"
+#include "core/vm_state.h"
 
 double g_MathEpsilon = 0.00001;
 ValueHooks g_ValueHooks;
@@ -257,9 +258,14 @@ void* Code_Realloc(void* block, int32_t size) { return MemoryManager_Realloc(blo
 
 // ---- Conversions to machine numbers ------------------------------------------
 
+static const char* BuiltinName()
+{
+    return g_VMState.builtinName != nullptr ? g_VMState.builtinName : "";
+}
+
 static void ReportIncorrectType()
 {
-    VM_BuiltinError("%s argument incorrect type", g_CurrentBuiltinName != nullptr ? g_CurrentBuiltinName : "");
+    VM_BuiltinError("%s argument incorrect type", BuiltinName());
 }
 
 /// True when the double lies in the int64 range so a cast is defined.
@@ -269,7 +275,7 @@ static double Int64ToRealChecked(int64_t i)
 {
     double d = static_cast<double>(i);
     if (!FitsInt64(d) || static_cast<int64_t>(d) != i)
-        VM_BuiltinError("%s conversion results in loss of data", g_CurrentBuiltinName != nullptr ? g_CurrentBuiltinName : "");
+        VM_BuiltinError("%s conversion results in loss of data", BuiltinName());
     return d;
 }
 

@@ -82,12 +82,12 @@ void Debug_Step(DebugReader& args)
     }
     DebugSession& s = Debug_Session();
     s.stepMode = static_cast<int32_t>(mode);
-    g_VMDebugStepCheck = StepCheck;
+    g_VMState.debugStepCheck = StepCheck;
     Debug_SetPaused(false);
 }
 
 void Debug_StopStepping()
 {
     Debug_Session().stepMode = -1;
-    g_VMDebugStepCheck = nullptr;
+    g_VMState.debugStepCheck = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_dumps.h"
+#include "js/js_exception.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
@@ -199,20 +200,24 @@ bool RunWatch(WatchRecord& w, RValue* result)
         texts.push_back(text.c_str());
     VM_SetDebugStrings(texts.data(), static_cast<int32_t>(texts.size()));
 
-    // Errors are trapped for the run and leave the game's error state as it was.
+    // Errors are trapped for the run and leave the game's error state as it
+    // was. So does an exception the watch throws: the stopped code may sit in
+    // a try block, whose catch must not take it.
+    JSExceptionState savedException = JS_ExceptionKeep();
     const bool savedTrapped = g_ErrorState.trapped, savedDisplay = g_ErrorState.displayErrors,
                savedFlag = g_ErrorState.errorFlag;
     std::string savedLast = g_ErrorState.lastCompileError;
-    auto savedCheck = g_VMDebugStepCheck;
+    auto savedCheck = g_VMState.debugStepCheck;
     g_ErrorState.trapped = true;
     g_ErrorState.displayErrors = false;
     g_ErrorState.errorFlag = false;
     s_budgetLeft = DEBUG_WATCH_BUDGET;
     s_budgetOut = false;
-    g_VMDebugStepCheck = WatchBudget;
+    g_VMState.debugStepCheck = WatchBudget;
     VM_Execute(&code, self, other, result, stopped != nullptr ? stopped->locals : nullptr, 0, nullptr, 0, nullptr);
-    g_VMDebugStepCheck = savedCheck;
-    bool failed = g_ErrorState.errorFlag || s_budgetOut;
+    g_VMState.debugStepCheck = savedCheck;
+    bool failed = g_ErrorState.errorFlag || s_budgetOut || JS_ExceptionUnwinding();
+    JS_ExceptionPutBack(savedException);
     g_ErrorState.trapped = savedTrapped;
     g_ErrorState.displayErrors = savedDisplay;
     g_ErrorState.errorFlag = savedFlag;

@@ -276,7 +276,7 @@ void F_JS_ScriptRef(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     JS_SetInternalString(f, "[[Class]]", "Function");
     JS_SetInternalPtr(f, "[[Call_Cpp]]", nullptr);
     JS_SetInternalPtr(f, "[[HasInstance]]", reinterpret_cast<void*>(&JS_Function_HasInstanceHook));
-    VMExec* ctx = g_pCurrentExec;
+    VMExec* ctx = g_VMState.exec;
     JS_SetInternal(f, "[[Scope]]", JS_ObjectValue(ctx != nullptr ? ctx->locals : nullptr));
     if (ctx != nullptr && ctx->locals != nullptr)
         ++ctx->localsBorrowed;

@@ -87,7 +87,7 @@ int32_t JS_LastCollectedCount() { return s_lastCollected; }
 
 bool VM_CollectGarbage(QVObjectBase* target)
 {
-    if (!g_VMJSMode || g_pCurrentExec != nullptr)
+    if (!g_VMJSMode || g_VMState.exec != nullptr)
         return false;
     // No loop is running: iterators a throw left behind go now.
     ForIn_ReleaseAll();

@@ -15,7 +15,6 @@
 #include "script/builtin_args.h"
 #include "script/js_seam.h"
 #include "script/vm_exec.h"
-#include "script/vm_handlers.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ uint8_t* CallerFrame(const VMExec* ctx, uint8_t* frame)
     return link >= 0 ? VM_StackEnd(ctx) - link : nullptr;
 }
 
-VMExec* CatchingContext() { return g_VMJSExceptionPending ? s_target : nullptr; }
+VMExec* CatchingContext() { return g_VMState.jsExceptionPending ? s_target : nullptr; }
 
 uint8_t* CatchStackPosition() { return s_target != nullptr ? VM_StackEnd(s_target) - s_stopLink : nullptr; }
 
@@ -57,7 +56,7 @@ bool ThrowReferenceFromInterpreter(const char* text)
 
 }  // namespace
 
-bool JS_ExceptionUnwinding() { return g_VMJSExceptionPending; }
+bool JS_ExceptionUnwinding() { return g_VMState.jsExceptionPending; }
 
 const RValue& JS_ThrownValue() { return s_thrownValue; }
 
@@ -73,7 +72,7 @@ void JS_ThrowValue(const RValue& value)
 void JS_UnwindToHandler()
 {
     s_target = nullptr;
-    for (VMExec* ctx = g_pCurrentExec; ctx != nullptr; ctx = ctx->outer) {
+    for (VMExec* ctx = g_VMState.exec; ctx != nullptr; ctx = ctx->outer) {
         // Frames of this context from the current one outward: the first
         // with a try record holds the handler.
         uint8_t* frame = ctx->framePointer;
@@ -83,7 +82,7 @@ void JS_UnwindToHandler()
                 s_target = ctx;
                 s_stopLink = static_cast<int32_t>(VM_StackEnd(ctx) - frame);
                 s_resumePc = record->catchPc != -1 ? record->catchPc : record->finallyPc;
-                g_VMJSExceptionPending = true;
+                g_VMState.jsExceptionPending = true;
                 return;
             }
             if (record != nullptr || depth == 0)
@@ -93,7 +92,7 @@ void JS_UnwindToHandler()
         if (ctx->outer == ctx)
             break;
     }
-    g_VMJSExceptionPending = false;
+    g_VMState.jsExceptionPending = false;
     RValue text = RValue_Unset();
     const char* shown = "";
     if (JS_ToString(&text, s_thrownValue) == JS_DONE && RValue_GetString(&text) != nullptr)
@@ -125,7 +124,31 @@ void JS_ExceptionReset()
     s_thrown = false;
     s_target = nullptr;
     s_resumePc = -1;
-    g_VMJSExceptionPending = false;
+    g_VMState.jsExceptionPending = false;
+}
+
+JSExceptionState JS_ExceptionKeep()
+{
+    JSExceptionState kept;
+    kept.thrown = s_thrown;
+    JS_CopyValue(&kept.value, s_thrownValue);
+    kept.target = s_target;
+    kept.stopLink = s_stopLink;
+    kept.resumePc = s_resumePc;
+    kept.pending = g_VMState.jsExceptionPending;
+    return kept;
+}
+
+void JS_ExceptionPutBack(JSExceptionState& kept)
+{
+    JS_Release(&s_thrownValue);
+    s_thrownValue = kept.value;
+    kept.value = RValue_Unset();
+    s_thrown = kept.thrown;
+    s_target = kept.target;
+    s_stopLink = kept.stopLink;
+    s_resumePc = kept.resumePc;
+    g_VMState.jsExceptionPending = kept.pending;
 }
 
 void JS_InstallExceptionHooks()
@@ -142,7 +165,7 @@ void JS_InstallExceptionHooks()
 void F_JS_TryHook(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     *result = RValue_Undefined();
-    VMExec* ctx = g_pCurrentExec;
+    VMExec* ctx = g_VMState.exec;
     if (ctx == nullptr || ctx->framePointer == nullptr)
         return;
     int32_t pcs[2] = {-1, -1};
@@ -167,7 +190,7 @@ void F_JS_TryHook(RValue* result, CInstance*, CInstance*, int argc, RValue* args
 void F_JS_TryUnhook(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
     *result = RValue_Undefined();
-    VMExec* ctx = g_pCurrentExec;
+    VMExec* ctx = g_VMState.exec;
     if (ctx == nullptr || ctx->framePointer == nullptr)
         return;
     VMTryRecord* head = TryListOf(ctx->framePointer);

@@ -24,6 +24,24 @@ void JS_ThrowReferenceError(const char* message);
 const RValue& JS_ThrownValue();
 /// Drops every exception state (game restart and shutdown).
 void JS_ExceptionReset();
+
+/// The exception state as a whole: the last thrown value, whether it still
+/// waits for a finally, the context and frame that catch it and whether it
+/// is unwinding there.
+struct JSExceptionState {
+    bool thrown = false;
+    RValue value = RValue_Unset();
+    VMExec* target = nullptr;
+    int32_t stopLink = 0;
+    int32_t resumePc = -1;
+    bool pending = false;
+};
+/// A copy of the exception state, for code run aside (a debugger watch) to
+/// leave the game's as it found it.
+JSExceptionState JS_ExceptionKeep();
+/// Puts a kept state back in place of whatever the code run aside left;
+/// takes the kept value.
+void JS_ExceptionPutBack(JSExceptionState& kept);
 /// Installs the exception side of the interpreter's seam.
 void JS_InstallExceptionHooks();
 

@@ -416,7 +416,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         else
             fn(&result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
         VM_NestedRunLeave();
-        g_pCurrentExec = ctx;
+        g_VMState.exec = ctx;
         JS_Release(&callee);
         JS_Release(&thisValue);
         if (JS_ExceptionUnwinding()) {

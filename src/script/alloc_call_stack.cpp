@@ -16,7 +16,7 @@ int32_t LineAt(const VMBuffer* lineTable, const char* source, int32_t pc)
 
 int32_t VM_AllocCallStack(MemLogFrame* frames, int32_t max)
 {
-    const VMExec* ctx = g_pCurrentExec;
+    const VMExec* ctx = g_VMState.exec;
     if (ctx == nullptr || max <= 0)
         return 0;
     int32_t count = 0;

@@ -172,7 +172,7 @@ bool QVGetBool(const RValue* args, int index)
     case VALUE_INT64: return v.v64 > 0;
     default: break;
     }
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGB)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGB)", g_VMState.builtinName, index + 1,
                     static_cast<int>(RValue_Kind(v)));
     return false;
 }
@@ -189,7 +189,7 @@ int32_t QVGetInt32(const RValue* args, int index)
         return v.v32;
     if (kind == VALUE_INT64)
         return static_cast<int32_t>(static_cast<uint32_t>(v.v64));
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGI32)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGI32)", g_VMState.builtinName, index + 1,
                     static_cast<int>(kind));
     return 0;
 }
@@ -206,7 +206,7 @@ uint32_t QVGetUint32(const RValue* args, int index)
         return static_cast<uint32_t>(v.v32);
     if (kind == VALUE_INT64)
         return static_cast<uint32_t>(v.v64);
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGU32)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGU32)", g_VMState.builtinName, index + 1,
                     static_cast<int>(kind));
     return 0;
 }
@@ -223,7 +223,7 @@ int64_t QVGetInt64(const RValue* args, int index)
         return v.v32;
     if (kind == VALUE_INT64)
         return v.v64;
-    VM_BuiltinError("%s argument %d incorrect type expecting a Number", g_CurrentBuiltinName, index + 1);
+    VM_BuiltinError("%s argument %d incorrect type expecting a Number", g_VMState.builtinName, index + 1);
     return 0;
 }
 
@@ -239,7 +239,7 @@ double QVGetReal(const RValue* args, int index)
         return v.v32;
     if (kind == VALUE_INT64)
         return static_cast<double>(v.v64);
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGR)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGR)", g_VMState.builtinName, index + 1,
                     static_cast<int>(kind));
     return 0.0;
 }
@@ -254,7 +254,7 @@ float QVGetFloat(const RValue* args, int index)
         return static_cast<float>(v.v32);
     if (kind == VALUE_INT64)
         return static_cast<float>(v.v64);
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGF)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number (QVGF)", g_VMState.builtinName, index + 1,
                     static_cast<int>(kind));
     return 0.0f;
 }
@@ -264,7 +264,7 @@ void* QVGetPtr(const RValue* args, int index)
     const RValue& v = args[index];
     if (RValue_Kind(v) == VALUE_PTR)
         return v.ptr;
-    VM_BuiltinError("%s argument %d incorrect type expecting a Pointer", g_CurrentBuiltinName, index + 1);
+    VM_BuiltinError("%s argument %d incorrect type expecting a Pointer", g_VMState.builtinName, index + 1);
     return nullptr;
 }
 
@@ -279,7 +279,7 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index)
     case VALUE_INT64: return static_cast<intptr_t>(v.v64);
     default: break;
     }
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number or Pointer", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a Number or Pointer", g_VMState.builtinName, index + 1,
                     static_cast<int>(RValue_Kind(v)));
     return -1;
 }
@@ -292,7 +292,7 @@ const char* QVGetString(const RValue* args, int index)
         return v.pRefString != nullptr ? v.pRefString->text : nullptr;
     if (kind == VALUE_OBJECT)
         return nullptr;
-    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a String (QVGS)", g_CurrentBuiltinName, index + 1,
+    VM_BuiltinError("%s argument %d incorrect type (%d) expecting a String (QVGS)", g_VMState.builtinName, index + 1,
                     static_cast<int>(kind));
     return nullptr;
 }

@@ -89,11 +89,11 @@ static void BuiltinHandler(const char* message)
     Error_Report(message, true);
     if (g_ErrorState.returnGame) {
         s_hooks.requestEnd(-100);
-        StopRun(g_pCurrentExec);
+        StopRun(g_VMState.exec);
         return;
     }
     s_exit(1);
-    StopRun(g_pCurrentExec);
+    StopRun(g_VMState.exec);
 }
 
 void Error_InstallBuiltinHandler() { Error_SetBuiltinHandler(BuiltinHandler); }
@@ -248,7 +248,7 @@ std::string Error_BuildReport(const char* text, bool fatal)
 {
     if (text == nullptr)
         text = "";
-    VMExec* ctx = g_pCurrentExec;
+    VMExec* ctx = g_VMState.exec;
     const char* prefix = fatal ? "FATAL " : "";
     int32_t type, number, objectIndex, actionIndex;
     s_hooks.currentEvent(&type, &number, &objectIndex, &actionIndex);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "core/error_hook.h"
+#include "core/vm_state.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
 #include "script/error_report.h"
@@ -72,17 +72,17 @@ static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ct
         VM_Error(ctx, "DoCall :: function index %d is not a built-in", index);
         return sp;
     }
-    const char* savedName = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = entry->name;
+    const char* savedName = g_VMState.builtinName;
+    g_VMState.builtinName = entry->name;
     bool profiled = g_ProfilerActive;
     if (profiled)
         Profiler_Get().Push(PROFILE_BUILTIN, index);
     entry->function(&result, ctx->self, ctx->other, argc, args.values);
     if (profiled && g_ProfilerActive)
         Profiler_Get().Pop();
-    g_CurrentBuiltinName = savedName;
-    g_pCurrentExec = ctx;
-    if (g_VMJSExceptionPending) {
+    g_VMState.builtinName = savedName;
+    g_VMState.exec = ctx;
+    if (g_VMState.jsExceptionPending) {
         RValue_Clear(&result);
         return sp;
     }
@@ -238,7 +238,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
             RValue result = RValue_Real(0.0);
             AlignedArgs args(sp, argc);
             g_VMExtensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
-            g_pCurrentExec = ctx;
+            g_VMState.exec = ctx;
             return VM_CheckStack(FinishNativeCall(sp, args.values, argc, result), ctx);
         }
         VM_Error(ctx, "DoCall :: Execution Engine type error");

@@ -217,7 +217,7 @@ void VM_Run(VMExec* ctx, RValue* result)
     ++g_VMRunCount;
     uint8_t* sp = ctx->framePointer;
     int32_t savedArgCount = g_VMArgCount;
-    g_pCurrentExec = ctx;
+    g_VMState.exec = ctx;
 
 #define KINET_ARITH_LABELS(op) &&L_##op##_VV, &&L_##op##_DV, &&L_##op##_VD, &&L_##op##_DD, &&L_##op##_VI, &&L_##op##_IV
     static void* const kJump[] = {
@@ -272,7 +272,7 @@ void VM_Run(VMExec* ctx, RValue* result)
         if ((g_VMBranchCount++ & 0xFFF) == 0xFFF) [[unlikely]] {      \
             if (VM_PeriodicCheck())                                   \
                 goto stopRequested;                                   \
-            if (g_VMDebugStepCheck != nullptr) {                      \
+            if (g_VMState.debugStepCheck != nullptr) {                \
                 ctx->pc = static_cast<int32_t>(to - ops) * 4;         \
                 goto reload;                                          \
             }                                                         \
@@ -282,7 +282,7 @@ void VM_Run(VMExec* ctx, RValue* result)
     } while (0)
 
 reload:
-    if (g_VMJSExceptionPending) [[unlikely]] {
+    if (g_VMState.jsExceptionPending) [[unlikely]] {
         // A thrown exception unwinds script frames until a catching context
         // takes it.
         if (g_VMJSHooks.catchingContext() == ctx) {
@@ -293,7 +293,7 @@ reload:
             }
             sp = stop - 16;
             VM_StoreValue(sp, g_VMJSHooks.takeException());
-            g_VMJSExceptionPending = false;
+            g_VMState.jsExceptionPending = false;
         } else if (ctx->depth > 0 && !ctx->aborted) {
             sp = VM_ReturnFromScript(sp, ctx) - 16;
             VM_StoreValue(sp, RValue_Real(0.0));
@@ -314,7 +314,7 @@ reload:
     // While the debugger steps every instruction is checked first. Stepping
     // can only start in a handler or in a fast branch's poll, and both come
     // back here, so the check needs no place on the generic path itself.
-    if (g_VMDebugStepCheck != nullptr) [[unlikely]]
+    if (g_VMState.debugStepCheck != nullptr) [[unlikely]]
         goto checkedStep;
     {
         const VMDecoded* decoded = (pc & 3) == 0 ? VM_Decoded(ctx->codeBuffer) : nullptr;
@@ -355,7 +355,7 @@ afterHandler:
 checkedStep : {
     uint32_t word = VM_Load<uint32_t>(code + pc);
     ctx->instructionPc = pc;
-    VMDebugAction action = g_VMDebugStepCheck(ctx);
+    VMDebugAction action = g_VMState.debugStepCheck(ctx);
     if (action == VMDebugAction::End) {
         VM_AbortRun(ctx);
         goto codeEnd;
@@ -473,7 +473,7 @@ L_PUSH_ARG : {
     ctx->pc = pc + 8;                                                          \
     call;
 #define KINET_AFTER_ACCESSOR()                                                  \
-    if (ctx->pc != pc + 8 || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr) [[unlikely]] \
+    if (ctx->pc != pc + 8 || g_VMState.jsExceptionPending || g_VMState.debugStepCheck != nullptr) [[unlikely]] \
         goto afterHandler;                                                     \
     NEXT(2);
 L_PUSH_BUILTIN : {
@@ -498,8 +498,8 @@ L_BUILTIN_UPDATE : {
     ClearReadRecords();
     accessorValue = RValue_Unset();
     KINET_ACCESSOR_CALL(accessorOk = variable.getter(ctx->self, ARRAY_NO_INDEX, &accessorValue))
-    if (!accessorOk || RValue_Kind(accessorValue) != VALUE_REAL || ctx->pc != pc + 8 || g_VMJSExceptionPending ||
-        g_VMDebugStepCheck != nullptr) [[unlikely]]
+    if (!accessorOk || RValue_Kind(accessorValue) != VALUE_REAL || ctx->pc != pc + 8 ||
+        g_VMState.jsExceptionPending || g_VMState.debugStepCheck != nullptr) [[unlikely]]
         goto pushBuiltinValue;
     const double result = UpdateArith(op->imm & 3, accessorValue.val, UpdateConstant(op, ops, code));
     // then stores as the pop would, at the pop's position
@@ -542,7 +542,7 @@ L_POP_BUILTIN : {
     // left it where it was (as after a built-in call).
 #define KINET_AFTER_MEMBER()                                                    \
     if (ctx->pc != pc + 8 || ctx->codeData != code || ctx->codeBuffer->decoded == nullptr || \
-        ctx->codeBuffer->decoded->ops != ops || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr || \
+        ctx->codeBuffer->decoded->ops != ops || g_VMState.jsExceptionPending || g_VMState.debugStepCheck != nullptr || \
         sp - ctx->stackBase < VM_STACK_MARGIN || sp > VM_StackEnd(ctx)) [[unlikely]] \
         goto afterHandler;                                                     \
     stackLow = ctx->stackBase + VM_STACK_MARGIN;                               \
@@ -968,7 +968,7 @@ L_CALL_BUILTIN : {
     // ops, no exception, no stepping, the stack inside its block. Only the
     // locals, self and stack bounds are picked up again.
     if (ctx->pc != pc + 8 || ctx->codeData != code || ctx->codeBuffer->decoded == nullptr ||
-        ctx->codeBuffer->decoded->ops != ops || g_VMJSExceptionPending || g_VMDebugStepCheck != nullptr ||
+        ctx->codeBuffer->decoded->ops != ops || g_VMState.jsExceptionPending || g_VMState.debugStepCheck != nullptr ||
         sp - ctx->stackBase < VM_STACK_MARGIN || sp > VM_StackEnd(ctx)) [[unlikely]]
         goto afterHandler;
     stackLow = ctx->stackBase + VM_STACK_MARGIN;

@@ -17,7 +17,6 @@
 #include "script/vm_handlers.h"
 #include "script/vm_string_table.h"
 
-VMExec* g_pCurrentExec = nullptr;
 uint8_t* g_VMArgPointer = nullptr;
 int32_t g_VMArgCount = 0;
 uint32_t g_VMRunCount = 0;
@@ -27,7 +26,6 @@ bool g_VMTrace = false;
 bool g_VMDisassemble = false;
 int32_t g_VMLocalVariableCount = 0;
 bool g_VMJSMode = false;
-bool g_VMJSExceptionPending = false;
 VMJSHooks g_VMJSHooks;
 
 // Nested runs (built-ins running script code) are bounded so that runaway
@@ -224,8 +222,8 @@ bool VM_NestedRunEnter()
 {
     if (s_nestedRuns >= kMaxNestedRuns) {
         Error_Show("Stack overflow...", false);
-        if (g_pCurrentExec != nullptr)
-            VM_AbortRun(g_pCurrentExec);
+        if (g_VMState.exec != nullptr)
+            VM_AbortRun(g_VMState.exec);
         return false;
     }
     ++s_nestedRuns;
@@ -269,27 +267,34 @@ inline void ResetRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other
 }
 
 // ResetRun for a run that is not part of a row, which then becomes the
-// current one.
+// current one. It calls no built-in yet: a nested run hides the name of the
+// outer run's built-in until it ends (outside any run none is named, so an
+// outermost run has nothing to hide).
 inline void BeginRun(VMExec* ctx, CCode* code, CInstance* self, CInstance* other, uint8_t* argBase,
                      bool frameInPlace = false)
 {
     VM_SetCodeFields(ctx, code);
     ResetRun(ctx, code, self, other, argBase, frameInPlace);
     ctx->row = nullptr;
-    VMExec* outer = g_pCurrentExec;
-    if (outer != nullptr)
+    VMExec* outer = g_VMState.exec;
+    if (outer != nullptr) {
         outer->inner = ctx;
+        ctx->outerBuiltinName = g_VMState.builtinName;
+        g_VMState.builtinName = "";
+    }
     ctx->outer = outer;
     ctx->inner = nullptr;
-    g_pCurrentExec = ctx;
+    g_VMState.exec = ctx;
 }
 
 // Undoes BeginRun and the run's arguments, then frees the run's own locals.
 inline void EndRun(VMExec* ctx, uint8_t* savedArgPointer, int32_t savedArgCount)
 {
-    if (ctx->outer != nullptr)
+    if (ctx->outer != nullptr) {
         ctx->outer->inner = nullptr;
-    g_pCurrentExec = ctx->outer;
+        g_VMState.builtinName = ctx->outerBuiltinName;
+    }
+    g_VMState.exec = ctx->outer;
     g_VMArgPointer = savedArgPointer;
     g_VMArgCount = savedArgCount;
     if (!ctx->localsBorrowed && ctx->locals != nullptr)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/rvalue.h"
+#include "core/vm_state.h"
 
 class CInstance;
 class CCode;
@@ -133,10 +134,11 @@ struct VMExec {
     int32_t retType;            ///< type nibble of a depth-0 ret; -1 none
     bool aborted;               ///< a runtime error ended the run
     VMHandlerRowRun* row;       ///< a row run going on to its next instance; null otherwise
+    const char* outerBuiltinName;  ///< a nested run's outer built-in, given back when it ends
 };
 
-/// Innermost running context; null when no code runs.
-extern VMExec* g_pCurrentExec;
+// The innermost running context and the built-in it calls are g_VMState's
+// (core/vm_state.h).
 /// Arguments of the code now running (argument0.., argument_count). The pointer
 /// addresses 16-byte values on the value stack: use VM_ArgumentGet/Set.
 extern uint8_t* g_VMArgPointer;

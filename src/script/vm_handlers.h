@@ -39,8 +39,6 @@ uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx);
 
 /// Hook run every 4096 branches (pumps window messages); null: nothing.
 extern void (*g_VMPumpMessages)();
-/// Set by the JavaScript runtime while an exception is pending.
-extern bool g_VMJSExceptionPending;
 
 // Breakpoints (debugger commands).
 void Breakpoint_Set(uint32_t* address);
@@ -57,12 +55,9 @@ struct DebugPauseHooks {
     void (*poll)() = [] {};
 };
 extern DebugPauseHooks g_VMDebugPause;
-/// What the debugger's check makes of the next instruction.
+/// What the debugger's check (g_VMState.debugStepCheck) makes of the next
+/// instruction; while a check is set the loop leaves its fast paths.
 enum class VMDebugAction { Run, Stop, End };
-/// Set while the debugger steps or evaluates a watch: asked before every
-/// instruction (the loop then leaves its fast paths). Stop stops there as at
-/// a breakpoint; End ends the run as a runtime error does.
-extern VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx);
 /// The break word a step stop runs in place of the instruction (once; the
 /// code is not changed).
 constexpr uint32_t VM_STEP_BREAK_WORD = 0xFF0F0000u;

@@ -237,7 +237,6 @@ void Breakpoint_RemoveAll()
 }
 
 DebugPauseHooks g_VMDebugPause;
-VMDebugAction (*g_VMDebugStepCheck)(VMExec* ctx) = nullptr;
 
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool reexecute)
 {
@@ -268,9 +267,9 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* ctx, bool r
         return sp;
     }
     ctx->instructionPc = at;
-    g_pCurrentExec = ctx;
+    g_VMState.exec = ctx;
     sp = g_VMHandlers[VM_HandlerIndex(real)](real, sp, ctx->codeData + at + 4, ctx);
-    g_pCurrentExec = ctx;
+    g_VMState.exec = ctx;
     Breakpoint_ApplyAll();
     return sp;
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/alloc_log.h"
-#include "core/error_hook.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/vm_state.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ protected:
             if (c == '/') c = '_';  // parameterised names carry "/<index>"
         }
         path_ = testing::TempDir() + "alloc_log_" + name;
-        g_CurrentBuiltinName = "";
+        g_VMState.builtinName = "";
         MemLog_SetMainThreadMark(true);
         ASSERT_TRUE(MemLog_Open(path_.c_str(), GetParam()));
     }
@@ -174,9 +174,9 @@ TEST_P(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
         frames[1] = {"cvl_Object_player_Step_0", 40};
         return 2;
     });
-    g_CurrentBuiltinName = "string_repeat";
+    g_VMState.builtinName = "string_repeat";
     void* p = MemoryManager_Alloc(64, __FILE__, __LINE__, false);
-    g_CurrentBuiltinName = "";
+    g_VMState.builtinName = "";
     MemoryManager_Free(p);
     std::vector<Record> records = Finish();
     ASSERT_EQ(records.size(), 5u);

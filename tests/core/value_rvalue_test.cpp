@@ -10,6 +10,7 @@
 #include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
+#include "core/vm_state.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ struct ErrorTrap {
     {
         s_errors.clear();
         Error_SetBuiltinHandler(CollectError);
-        g_CurrentBuiltinName = "real";
+        g_VMState.builtinName = "real";
     }
     ~ErrorTrap()
     {
         Error_SetBuiltinHandler(nullptr);
-        g_CurrentBuiltinName = "";
+        g_VMState.builtinName = "";
     }
 };
 

@@ -961,6 +961,30 @@ def scenario_js_members(kinet, folder, port):
         udp.close()
 
 
+def scenario_js_watch_throw(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connect_when_listening(port).confirmed()
+        code = game_structure(dbg.ask(2))[0]
+        step_id = (code['D_Step'][0] + 1) << 32
+        body_at = instruction_offsets(code['D_Step'][1])[6]  # after the six of the try hook
+        dbg.send(4)
+        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+        dbg.send(9, struct.pack('<IQI', 1, step_id + body_at, 1))
+        check(wait_paused(dbg, True), 'breakpoint in the try body hit')
+        answers = watches(dbg, [watch_record(1, code['W_Throw'][1])])
+        check(answers == [(1, 'Unable to evaluate')], 'a throwing watch fails: %r' % answers)
+        dbg.send_many([(9, struct.pack('<IQI', 1, step_id + body_at, 0)), (4, b'')])
+        check(wait_for_output(folder, 'body'), 'the try body went on')
+        run_to_end(dbg, game, 60)
+        shown = read_output(folder)
+        check('caught' not in shown, 'the watch\'s exception reached the game\'s catch: %r' % shown[:200])
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
+
+
 def rss_kb(pid):
     with open('/proc/%d/status' % pid) as f:
         for line in f:

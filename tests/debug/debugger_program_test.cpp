@@ -65,6 +65,20 @@ room rm_a speed=60
 instance rm_a obj_d 32 48
 )";
 
+// The end of D_Create in the games below from the second on: global.frame
+// starts at 0 and "entered" is printed; then the start of D_Step.
+const char* const kCreateEndStepStart = R"(    push.i 0
+    conv.i.v
+    pop.v.v global.frame
+    push.s "entered"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+code D_Step
+)";
+
 // One instance at (32, 48) whose create event makes a list of 0..119, grids
 // of 30 x 10 and 30 x 20, a stack and a queue of 1, 2, 3, a map {7: 70} and a
 // 3,000-byte buffer of (i % 251), an array of 25 rows whose row i holds i,
@@ -227,17 +241,7 @@ code D_Create
     push.i 0
     conv.i.v
     pop.v.v global.hits
-    push.i 0
-    conv.i.v
-    pop.v.v global.frame
-    push.s "entered"
-    conv.s.v
-    call.i show_debug_message 1
-    popz.v
-    exit.i
-end
-code D_Step
-    push.i 5
+)" + std::string(kCreateEndStepStart) + R"(    push.i 5
     conv.i.v
     call.i scr_add 1
     popz.v
@@ -276,17 +280,7 @@ code D_Create
     push.v global.flag
     call.i ds_list_add 2
     popz.v
-    push.i 0
-    conv.i.v
-    pop.v.v global.frame
-    push.s "entered"
-    conv.s.v
-    call.i show_debug_message 1
-    popz.v
-    exit.i
-end
-code D_Step
-    push.i 0
+)" + std::string(kCreateEndStepStart) + R"(    push.i 0
     conv.i.v
     push.v global.flag
     call.i ds_list_find_value 2
@@ -303,6 +297,46 @@ code D_Step
     popz.v
 keep:
 )" + kFrameCounterEnd;
+}
+
+// A JavaScript-mode game whose step event prints "body" inside a try block
+// whose catch prints "caught" (nothing in the body throws); W_Throw, which
+// throws 1, is the user event of an object never made, run only as a watch.
+std::string JsWatchThrowGame(int port)
+{
+    return "header project=DebugJsWatch version=15 major=1 order=rm_a js=1 debug_off=0 port=" + std::to_string(port) + R"(
+
+code W_Throw
+    push.d 1
+    conv.d.v
+    call.i @@throw@@ 1
+end
+code D_Create
+)" + std::string(kCreateEndStepStart) + R"(    push.i -1
+    conv.i.v
+    push.i label:caught
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.s "body"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b after
+caught:
+    call.i @@try_unhook@@ 0
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    popz.v
+    push.s "caught"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+after:
+)" + kFrameCounterEnd + "object obj_w\nevent obj_w other 10 W_Throw\n";
 }
 
 class DebuggerLinkTest : public ProgramTest {
@@ -332,6 +366,11 @@ TEST_F(DebuggerLinkTest, SteppingThroughAScriptCall) { RunScenario("stepping", S
 // by their own handles, the table keeping a let-go object alive for the
 // debugger, and a handle finding nothing once the debugger reconnected.
 TEST_F(DebuggerLinkTest, ObjectMembersOfAJavaScriptGame) { RunScenario("js_members", JsMembersGame); }
+
+// A watch that throws while the game is stopped inside a try block fails
+// ("Unable to evaluate"), and the game goes on in the try body: the watch's
+// exception does not reach the game's catch.
+TEST_F(DebuggerLinkTest, ThrowingWatchLeavesTheGamesTryAlone) { RunScenario("js_watch_throw", JsWatchThrowGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 

@@ -147,10 +147,10 @@ TEST_F(Collector, NothingHappensOutsideJavaScriptModeOrWhileCodeRuns)
     g_VMJSMode = true;
     EXPECT_TRUE(Alive(lost, index));
     VMExec running{};
-    g_pCurrentExec = &running;
+    g_VMState.exec = &running;
     EXPECT_FALSE(VM_CollectGarbage(lost));
     VM_CollectGarbage(nullptr);
-    g_pCurrentExec = nullptr;
+    g_VMState.exec = nullptr;
     EXPECT_TRUE(Alive(lost, index));
     VM_CollectGarbage(nullptr);
     EXPECT_FALSE(Alive(lost, index));

@@ -405,6 +405,38 @@ TEST_F(ScriptProgram, RoomCreationCodeErrorNamesTheRoom)
     EXPECT_EQ(Count(out, "for object"), 1u) << out;
 }
 
+// An error that code raises outside any built-in call names no built-in, as
+// in an event the game runs, also when a built-in ran that code (an event
+// performed by event_user, the create event run by instance_create): the
+// built-in that started it is not at fault.
+TEST_F(ScriptProgram, ErrorInCodeABuiltinRunsNamesNoBuiltin)
+{
+    // health takes a number: the conversion refuses an array.
+    const std::string assign = "    push.i 1\n    conv.i.v\n    push.i 0\n    pop.v.v self.arr[]\n"
+                               "    push.v self.arr\n    pop.v.v builtin.health\n";
+    struct Case {
+        const char* name;
+        std::string create;  // obj_a's create event
+    } cases[] = {
+        {"in the event itself", assign},
+        {"in the event event_user performs", "    push.i 0\n    conv.i.v\n    call.i event_user 1\n    popz.v\n"},
+        {"in the create event instance_create runs",
+         "    push.i 1\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n"
+         "    call.i instance_create 3\n    popz.v\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = "header project=NestedError version=15 major=2 order=rm_a\n"
+                             "code Create\n" + c.create + "    exit.i\nend\n"
+                             "code Assign\n" + assign + "    exit.i\nend\n"
+                             "object obj_a\nevent obj_a create 0 Create\nevent obj_a other 10 Assign\n"
+                             "object obj_b\nevent obj_b create 0 Assign\n"
+                             "room rm_a\ninstance rm_a obj_a 0 0\n";
+        EXPECT_EQ(Run(source), 1);
+        EXPECT_NE(out.find("\n argument incorrect type\n"), std::string::npos) << out;
+    }
+}
+
 // A shown error clears the input state: what was typed before it is gone.
 TEST_F(ScriptProgram, ShownErrorClearsTheInputState)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/vm_state.h"
 #include "script/builtin_args.h"
 
 namespace {
@@ -46,12 +47,12 @@ protected:
     {
         s_errors.clear();
         Error_SetBuiltinHandler(Capture);
-        g_CurrentBuiltinName = "test_fn";
+        g_VMState.builtinName = "test_fn";
     }
     void TearDown() override
     {
         Error_SetBuiltinHandler(nullptr);
-        g_CurrentBuiltinName = "";
+        g_VMState.builtinName = "";
     }
 };
 

@@ -11,6 +11,7 @@
 #include "core/ds/ds_registry.h"
 #include "core/ds/ds_report.h"
 #include "core/error_hook.h"
+#include "core/vm_state.h"
 #include "script/builtins/ds_builtins.h"
 
 namespace ds_test {
@@ -71,7 +72,7 @@ protected:
         for (Step& s : steps) {
             Reports().clear();
             RValue result = RValue_Real(0);
-            g_CurrentBuiltinName = "ds";
+            g_VMState.builtinName = "ds";
             s.fn(&result, nullptr, nullptr, static_cast<int>(s.args.size()), s.args.data());
             switch (s.want.kind) {
             case WANT_REAL:

@@ -14,6 +14,7 @@
 
 #include "core/error_hook.h"
 #include "core/rvalue.h"
+#include "core/vm_state.h"
 #include "script/builtins/math_functions.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -57,10 +58,10 @@ inline RValue CallWith(const char* name, RValue* args, int argc)
     RValue result = RValue_Real(0.0);
     if (entry == nullptr)
         return result;
-    const char* previous = g_CurrentBuiltinName;
-    g_CurrentBuiltinName = entry->name;
+    const char* previous = g_VMState.builtinName;
+    g_VMState.builtinName = entry->name;
     entry->function(&result, nullptr, nullptr, argc, args);
-    g_CurrentBuiltinName = previous;
+    g_VMState.builtinName = previous;
     return result;
 }
 

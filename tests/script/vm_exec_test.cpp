@@ -497,8 +497,106 @@ TEST_F(VMExecTest, EventRunAfterAnErrorEndedTheLastOneStartsClean)
         }
         VM_ExecuteHandler(next.code(), nullptr, nullptr);
         EXPECT_EQ(CodeNamesSeen(), (std::vector<std::string>{"next", "scr_count", "next"}));
-        EXPECT_EQ(g_pCurrentExec, nullptr);
+        EXPECT_EQ(g_VMState.exec, nullptr);
         EXPECT_EQ(g_VMArgCount, 0);
+    }
+    EXPECT_TRUE(Errors().exitCodes.empty());
+}
+
+namespace {
+
+// What code saw of the interpreter's state: the running code, whether the
+// state's context was the one running it, and the built-in name.
+struct SeenState {
+    std::string code;
+    bool current;
+    std::string builtin;
+    bool operator==(const SeenState&) const = default;
+};
+std::vector<SeenState> s_builtinSaw;   // what vmtest_state and vmtest_nest saw
+std::vector<SeenState> s_stepSaw;      // what every instruction saw
+CCode* s_nestedCode = nullptr;
+
+SeenState StateNow(const VMExec* running)
+{
+    const VMExec* exec = g_VMState.exec;
+    return {exec != nullptr ? exec->codeName : "", exec != nullptr && exec == running, g_VMState.builtinName};
+}
+
+void RecordState(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    s_builtinSaw.push_back(StateNow(g_VMState.exec));
+    *result = RValue_Real(0);
+}
+
+// Runs s_nestedCode as a nested run, then records what it sees.
+void RunNested(RValue* result, CInstance*, CInstance*, int, RValue*)
+{
+    const VMExec* caller = g_VMState.exec;
+    RValue inner = RValue_Real(0);
+    VM_Execute(s_nestedCode, nullptr, nullptr, &inner, nullptr, 0, nullptr, 0, nullptr);
+    RValue_Clear(&inner);
+    s_builtinSaw.push_back(StateNow(caller));
+    *result = RValue_Real(0);
+}
+
+VMDebugAction RecordStep(VMExec* ctx)
+{
+    s_stepSaw.push_back(StateNow(ctx));
+    return VMDebugAction::Run;
+}
+
+}  // namespace
+
+TEST_F(VMExecTest, NestedRunSeesItsOwnStateAndGivesTheOuterRunsBack)
+{
+    // A built-in of the outer run starts a nested run. Every instruction of
+    // either run sees its own context as the current one and no built-in
+    // being called; inside a built-in the name is that built-in's, and when
+    // the nested run ends (whole, or stopped by an error two scripts deep)
+    // the outer run's context and built-in come back.
+    int32_t index = -1;
+    if (!Function_Find("vmtest_state", &index)) {
+        Function_Add("vmtest_state", RecordState, 0, 0);
+        Function_Add("vmtest_nest", RunNested, 0, 0);
+    }
+    g_ErrorState.trapped = true;
+    AddScript("scr_fail", "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v\n");
+    AddScript("scr_mid", "call.i scr_fail 0\nret.v\n");
+    struct Case {
+        const char* name;
+        const char* inner;
+        bool fails;
+    } cases[] = {
+        {"nested run ends", "call.i vmtest_state 0\npopz.v\nexit.i\n", false},
+        {"nested run fails two scripts deep", "call.i vmtest_state 0\npopz.v\ncall.i scr_mid 0\npopz.v\nexit.i\n", true},
+    };
+    Program outer("call.i vmtest_nest 0\npopz.v\ncall.i vmtest_state 0\npopz.v\nexit.i\n", "outer");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program inner(c.inner, "inner");
+        s_nestedCode = inner.code();
+        s_builtinSaw.clear();
+        s_stepSaw.clear();
+        g_ErrorState.errorFlag = false;
+        g_VMState.builtinName = "";  // as outside any run
+        g_VMState.debugStepCheck = RecordStep;
+        RValue r = outer.Run();
+        g_VMState.debugStepCheck = nullptr;
+        RValue_Clear(&r);
+        EXPECT_EQ(g_ErrorState.errorFlag, c.fails);
+        EXPECT_EQ(s_builtinSaw, (std::vector<SeenState>{
+                                    {"inner", true, "vmtest_state"},
+                                    {"outer", true, "vmtest_nest"},
+                                    {"outer", true, "vmtest_state"},
+                                }));
+        ASSERT_FALSE(s_stepSaw.empty());
+        for (const SeenState& step : s_stepSaw) {
+            EXPECT_TRUE(step.current) << step.code;
+            EXPECT_EQ(step.builtin, "") << step.code;
+        }
+        EXPECT_EQ(g_VMState.exec, nullptr);
+        EXPECT_STREQ(g_VMState.builtinName, "");
     }
     EXPECT_TRUE(Errors().exitCodes.empty());
 }

@@ -128,7 +128,7 @@ static void Room(RValue* result, CInstance*, CInstance*, int, RValue* args)
 }
 static void LocalOverflow(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
-    QVObjectBase* locals = g_pCurrentExec != nullptr ? g_pCurrentExec->locals : nullptr;
+    QVObjectBase* locals = g_VMState.exec != nullptr ? g_VMState.exec->locals : nullptr;
     *result = RValue_Real(locals != nullptr ? locals->OverflowCount() : -1);
 }
 
@@ -136,7 +136,7 @@ static std::vector<std::string> s_codeNames;
 std::vector<std::string>& CodeNamesSeen() { return s_codeNames; }
 static void CodeName(RValue* result, CInstance*, CInstance*, int, RValue*)
 {
-    s_codeNames.push_back(g_pCurrentExec != nullptr ? g_pCurrentExec->codeName : "");
+    s_codeNames.push_back(g_VMState.exec != nullptr ? g_VMState.exec->codeName : "");
     *result = RValue_Real(0);
 }
 
