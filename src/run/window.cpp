@@ -220,7 +220,7 @@ void InstallHooks()
     Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(TranslatorProcess_TranslateAll);
-    PumpMessages_SetHook(Pump);
+    Hooks_Set(g_MessagePumpHooks, &MessagePumpHooks::pump, Pump, "window");
     OverlayPointer_Install();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/game_timing.h"
+#include "core/hook_table.h"
 #include "physics/fixture.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -63,7 +64,7 @@ public:
                     return;
             }
         };
-        Variable_SetWorldHooks(w);
+        Hooks_Install(g_WorldHooks, w, "world");
     }
     ~Scene()
     {
@@ -71,7 +72,7 @@ public:
         instances.clear();
         g_PhysicsHooks = PhysicsHooks();
         Game_SetRoomSpeed(nullptr);
-        Variable_SetWorldHooks(WorldHooks{});
+        Hooks_Reset(g_WorldHooks);
         s_current = nullptr;
     }
     Scene(const Scene&) = delete;

@@ -1,6 +1,6 @@
-// The hook tables of the real program: once every module is installed, no
-// field of a table a module installs is left at its null row unless the
-// module declared why. Each check runs in a fresh process (the other tests
+// The hook tables of the real program: once every module is installed and
+// the run's back end is picked, no field of a table a module installs is
+// left at its null row unless the module declared why. Each check runs in a fresh process (the other tests
 // of this program install doubles over the same tables).
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "core/hook_table.h"
 #include "run/modules.h"
+#include "run/platform_backend.h"
 #include "script/module.h"
 
 namespace {
@@ -34,18 +35,20 @@ void InstallPlantedHooks()
 
 const KinetModule g_PlantedModule{"planted module", InstallPlantedHooks};
 
-// Installs the program's modules (and `extra`), prints each unset field and
-// ends the process: 0 when none is unset.
+// Installs the program's modules (and `extra`), picks the desktop back end
+// (whose rows fill the platform's fields), prints each unset field and ends
+// the process: 0 when none is unset.
 [[noreturn]] void InstallAndCheck(const KinetModule* extra)
 {
     bool installed = Modules_Install();
     if (extra != nullptr)
         extra->installHooks();
+    Platform_Select(false);
     std::vector<std::string> unset = Hooks_UnsetFields();
     for (const std::string& field : unset)
         std::fprintf(stderr, "unset hook: %s\n", field.c_str());
     std::fflush(stderr);
-    _exit(installed && unset.empty() ? 0 : 1);
+    _exit(installed && Hooks_ClaimsHeld() && unset.empty() ? 0 : 1);
 }
 
 class HookTables : public ::testing::Test {

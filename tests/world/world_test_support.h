@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/code.h"
@@ -93,7 +94,7 @@ protected:
         hooks.output = [](const char* line) { FatalErrors().push_back(line); };
         hooks.requestEnd = [](int32_t) {};
         World_FillErrorHooks(&hooks);
-        Error_SetEventHooks(hooks);
+        Hooks_Install(Error_EventHooks(), hooks, "world");
     }
     void TearDown() override
     {
