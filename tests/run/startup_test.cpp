@@ -155,7 +155,11 @@ TEST(Startup, AHookTableClaimedByTwoOwnersFailsTheStart)
         {"message pump", "window"},
         {"debug log", "debug"},
         {"values: new object", "script"},
-        {"path drawing", "room drawing"},
+        {"drawing room", "room drawing"},
+        {"options", "graphics"},
+        {"buffer vertex source", "world"},
+        {"skeletons", "world"},
+        {"particle types", "particles"},
         {"asynchronous events: dispatch", "world"},
         {"asynchronous events: producers", "http"},
     };
