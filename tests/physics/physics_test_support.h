@@ -34,7 +34,7 @@ public:
         PhysicsHooks hooks;
         hooks.currentWorldSlot = [] { return s_current->hasRoom ? &s_current->world : nullptr; };
         hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { *out = s_current->pairs; };
-        g_PhysicsHooks = hooks;
+        Hooks_Install(g_PhysicsHooks, hooks, "world");
         // The game's steps per second: the scene's rate as a room speed.
         Game_SetRoomSpeed(&fps);
         WorldHooks w{};
@@ -70,7 +70,7 @@ public:
     {
         delete world;
         instances.clear();
-        g_PhysicsHooks = PhysicsHooks();
+        Hooks_Reset(g_PhysicsHooks);
         Game_SetRoomSpeed(nullptr);
         Hooks_Reset(g_WorldHooks);
         s_current = nullptr;

@@ -432,7 +432,7 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         int hits;
     };
     const Case cases[] = {{0, 1}, {10, 4}, {17, 3}};
-    g_VMDebugPause.pausedLoop = CountPause;
+    Hooks_Set(g_VMDebugPause, &DebugPauseHooks::pausedLoop, CountPause, "debug");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         Program p(text);
@@ -455,7 +455,7 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
         EXPECT_EQ(s_pauses, 0);
     }
-    g_VMDebugPause = DebugPauseHooks();
+    Hooks_Reset(g_VMDebugPause);
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
 

@@ -80,8 +80,8 @@ protected:
         World_FreeAll();
         Sprite_Free();
         Object_Init();
-        g_EventRoomHooks = EventRoomHooks{};
-        g_InstanceHooks = InstanceHooks{};
+        Hooks_Reset(g_EventRoomHooks);
+        Hooks_Reset(g_InstanceHooks);
         g_CurrentEvent = CurrentEvent{};
         g_EventDepth = 0;
         // A fatal error of an earlier test leaves the game ending.
@@ -103,8 +103,8 @@ protected:
         World_FreeAll();
         Sprite_Free();
         HandlerBody() = nullptr;
-        g_EventRoomHooks = EventRoomHooks{};
-        g_InstanceHooks = InstanceHooks{};
+        Hooks_Reset(g_EventRoomHooks);
+        Hooks_Reset(g_InstanceHooks);
     }
 
     /// A new object at `index` with a parent (or -1) and a name.
