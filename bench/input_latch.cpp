@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "input/input_module.h"
 #include "input/input_state.h"
 #include "platform/sdl2/input_sdl.h"
@@ -79,9 +80,7 @@ void BM_LatchFrameWith1000Events(benchmark::State& state)
         return;
     }
     SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
-    WindowHooks hooks;
-    PlatformInput_SetWindowHooks(&hooks);
-    Window_SetHooks(hooks);
+    Hooks_Install(Window_Hooks(), PlatformInput_WindowRow(), "window");
     IO_Init();
     IO_Update();
     std::vector<SDL_Event> events = MakeEvents();

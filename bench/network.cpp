@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/buffer_registry.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 #include "buffers/builtins/buffer_builtins.h"
 #include "net/builtins/network_builtins.h"
@@ -66,7 +67,7 @@ void BM_GameFramedTcp(benchmark::State& state)
     int32_t size = static_cast<int32_t>(state.range(0));
     InitNetworkFunctions();
     int port = FreePort();
-    g_NetworkEventHooks.fire = CountData;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CountData, "network");
     CallNumber(F_NETWORK_Create_Server, {RValue_Real(0), RValue_Real(port), RValue_Real(4)});
     double client = CallNumber(F_NETWORK_Create_Socket, {RValue_Real(0)});
     if (CallNumber(F_NETWORK_Connect, {RValue_Real(client), RValue_String("127.0.0.1"), RValue_Real(port)}) != 0) {
@@ -85,7 +86,7 @@ void BM_GameFramedTcp(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * batch * size);
     Network_CloseAll();
     Buffer_Delete(buffer);
-    g_NetworkEventHooks.fire = Net_DropEvent;
+    Hooks_ResetField(g_NetworkEventHooks, &NetworkEventHooks::fire);
 }
 
 void BM_PlainFramedTcp(benchmark::State& state)

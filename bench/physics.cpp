@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "physics/fixture.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -76,7 +77,7 @@ void BM_KinetWorld(benchmark::State& state)
 {
     PhysicsHooks hooks;
     hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { out->emplace_back(0, 0); };
-    g_PhysicsHooks = hooks;
+    Hooks_Install(g_PhysicsHooks, hooks, "world");
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<CPhysicsWorld>(kScale, 60);
@@ -115,7 +116,7 @@ void BM_KinetWorld(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
     state.counters["events"] = static_cast<double>(s_events) / static_cast<double>(state.iterations());
-    g_PhysicsHooks = PhysicsHooks();
+    Hooks_Reset(g_PhysicsHooks);
 }
 BENCHMARK(BM_KinetWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
 

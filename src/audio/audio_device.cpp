@@ -1,11 +1,9 @@
-// The installed audio device, the hook that makes it, and the sample-format sizes.
+// The installed audio device and the sample-format sizes.
 #include "audio/audio_device.h"
 
 namespace {
 std::unique_ptr<IAudioDevice> s_device;
 }
-
-std::unique_ptr<IAudioDevice> (*g_AudioDeviceFactory)() = nullptr;
 
 int32_t SampleFormat_Channels(SampleFormat f) { return f == SampleFormat::Stereo8 || f == SampleFormat::Stereo16 ? 2 : 1; }
 

@@ -99,5 +99,3 @@ public:
 IAudioDevice* Audio_Device();
 /// Installs the device (ownership passes); null removes it.
 void Audio_SetDevice(std::unique_ptr<IAudioDevice> device);
-/// Makes the device for a run: set by the wiring (null or OpenAL back end).
-extern std::unique_ptr<IAudioDevice> (*g_AudioDeviceFactory)();

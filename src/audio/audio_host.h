@@ -1,13 +1,17 @@
 // What the audio engine needs from the layers above it: the run's switches
-// (plain settings), and hooks for asynchronous events and the game and save
-// folders. The wiring installs the hooks at start-up; their null row drops
-// each event with its map, keeps the switches and finds files through the file sandbox, so
-// the engine runs alone in tests.
+// (plain settings), and hooks for asynchronous events, the game and save
+// folders and the device. The wiring installs the hooks at start-up; their
+// null row drops each event with its map, keeps the switches, finds files
+// through the file sandbox and makes no device, so the engine runs alone in
+// tests.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class IAudioDevice;
 
 /// The run's switches as the engine reads them.
 struct AudioHost {
@@ -42,6 +46,10 @@ struct AudioHostHooks {
     void (*refresh)(AudioHost& host) = [](AudioHost&) {};
     /// The path of a file of the save area when it exists.
     bool (*saveFile)(const char* name, std::string* path) = Audio_SandboxSaveFile;
+    /// Makes the device for a run (the back end's). Null in the null row, and
+    /// sound preparation tests it: without a maker there is no device to
+    /// open, and so no failure to log.
+    std::unique_ptr<IAudioDevice> (*makeDevice)() = nullptr;
 };
 extern AudioHostHooks g_AudioHostHooks;
 

@@ -44,8 +44,8 @@ bool ReadAGRP(const PackageChunk& chunk, std::string* error)
 bool StepSoundPrepare()
 {
     g_AudioHostHooks.refresh(Audio_Host());
-    if (!Audio_Host().noAudio && Audio_Device() == nullptr && g_AudioDeviceFactory != nullptr) {
-        Audio_SetDevice(g_AudioDeviceFactory());
+    if (!Audio_Host().noAudio && Audio_Device() == nullptr && g_AudioHostHooks.makeDevice != nullptr) {
+        Audio_SetDevice(g_AudioHostHooks.makeDevice());
         if (Audio_Device() == nullptr)
             Audio_Log("No audio device could be opened\n");
     }

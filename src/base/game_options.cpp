@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 static GameOptions s_options;
-void (*g_OptionsWindowColourHook)(int32_t colour) = [](int32_t) {};
+OptionsHooks g_OptionsHooks;
 
 GameOptions& Game_Options() { return s_options; }
 
@@ -74,7 +74,7 @@ bool Options_Load(const ByteView& image, uint32_t p, uint8_t formatVersion, bool
         o.rtreeCollisions = bit(26);
         o.scale = image.I32(p + 16);
         o.windowColour = image.I32(p + 20);
-        g_OptionsWindowColourHook(o.windowColour);
+        g_OptionsHooks.windowColour(o.windowColour);
         o.colourDepthCode = image.I32(p + 24);
         o.resolutionCode = image.I32(p + 28);
         o.refreshRateCode = image.I32(p + 32);
@@ -95,7 +95,7 @@ bool Options_Load(const ByteView& image, uint32_t p, uint8_t formatVersion, bool
         o.switch5 = on(24);
         o.switch6 = on(28);
         o.windowColour = word(32);
-        g_OptionsWindowColourHook(o.windowColour);
+        g_OptionsHooks.windowColour(o.windowColour);
         o.setDisplayMode = on(36);
         o.colourDepthCode = word(40);
         o.resolutionCode = word(44);

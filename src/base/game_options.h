@@ -61,6 +61,11 @@ bool Options_NeededSize(const ByteView& image, uint32_t payload, uint32_t length
 /// `formatVersion` is the header's; `inAWindow` forces full screen off.
 bool Options_Load(const ByteView& image, uint32_t payload, uint8_t formatVersion, bool inAWindow);
 
-/// Hook that receives the window colour the moment it is read (renderer;
-/// until then the colour goes nowhere).
-extern void (*g_OptionsWindowColourHook)(int32_t colour);
+/// What the options reader tells the renderer, which installs it.
+struct OptionsHooks {
+    static constexpr const char* kName = "options";
+    /// Receives the window colour the moment it is read; the null row (no
+    /// renderer) sends it nowhere.
+    void (*windowColour)(int32_t colour) = [](int32_t) {};
+};
+extern OptionsHooks g_OptionsHooks;

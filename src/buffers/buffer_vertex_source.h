@@ -12,7 +12,11 @@ struct BufferVertexSource {
     int32_t stride = 0;
     const uint8_t* bytes = nullptr;
 };
-/// The hook before the renderer installs it: no vertex buffer exists.
+/// The null row's lookup: no vertex buffer exists.
 bool Buffer_NoVertexSource(int32_t index, BufferVertexSource* out);
-/// Finds a vertex buffer (installed by the renderer); false when none.
-extern bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out);
+struct BufferVertexHooks {
+    static constexpr const char* kName = "buffer vertex source";
+    /// Finds a vertex buffer; false when none.
+    bool (*source)(int32_t index, BufferVertexSource* out) = Buffer_NoVertexSource;
+};
+extern BufferVertexHooks g_BufferVertexHooks;

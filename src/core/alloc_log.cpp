@@ -25,10 +25,6 @@ thread_local bool t_mainThread = false;
 const char* s_contextNames[kContextSlots] = {};
 int32_t s_contextDepth = 0;
 
-// Without the interpreter no script frames are known.
-int32_t NoCallStack(MemLogFrame*, int32_t) { return 0; }
-TMemLogCallStackHook s_callStackHook = NoCallStack;
-
 // ---- Name table --------------------------------------------------------------
 
 struct NameEntry {
@@ -292,7 +288,7 @@ void MemoryManager_PopContext()
 
 void MemLog_SetMainThreadMark(bool isMain) { t_mainThread = isMain; }
 bool MemLog_IsMainThread() { return t_mainThread; }
-void MemLog_SetCallStackHook(TMemLogCallStackHook hook) { s_callStackHook = hook != nullptr ? hook : NoCallStack; }
+MemLogHooks g_MemLogHooks;
 
 // ---- Names ---------------------------------------------------------------------
 
@@ -344,7 +340,7 @@ void MemLog_Alloc(int32_t kind, const void* oldBlock, const void* newBlock, int6
     if (t_mainThread) {
         if (const char* context = CurrentContextName())
             contextId = MemLog_Name(context);
-        frameCount = s_callStackHook(frames, kMaxFrames);
+        frameCount = g_MemLogHooks.callStack(frames, kMaxFrames);
         if (frameCount < 0) frameCount = 0;
         if (frameCount > kMaxFrames) frameCount = kMaxFrames;
         for (int32_t i = 0; i < frameCount; i++)

@@ -61,7 +61,12 @@ struct MemLogFrame {
     const char* codeName;
     int32_t line;
 };
-/// Fills up to `max` frames, innermost first, and returns how many; the
-/// script engine installs it. Called only on the main thread.
-typedef int32_t (*TMemLogCallStackHook)(MemLogFrame* frames, int32_t max);
-void MemLog_SetCallStackHook(TMemLogCallStackHook hook);
+/// The script call stack, which the script engine installs.
+struct MemLogHooks {
+    static constexpr const char* kName = "allocation log";
+    /// Fills up to `max` frames, innermost first, and returns how many.
+    /// Called only on the main thread. The null row (no interpreter) knows
+    /// no script frames.
+    int32_t (*callStack)(MemLogFrame* frames, int32_t max) = [](MemLogFrame*, int32_t) { return 0; };
+};
+extern MemLogHooks g_MemLogHooks;

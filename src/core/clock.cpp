@@ -15,8 +15,6 @@ constexpr int64_t SLEEP_CAP = 3000000;  // three seconds
 int64_t s_startNs = 0;
 int64_t s_startCopy = 0;
 std::atomic<int32_t> s_sleepMargin{10};
-void NoMessages() {}
-std::atomic<TPumpMessagesHook> s_pumpHook{NoMessages};
 
 int64_t MonotonicNs()
 {
@@ -102,14 +100,11 @@ void Timing_Wait(int64_t microseconds)
     Timing_Sleep(microseconds);
 }
 
-void PumpMessages_SetHook(TPumpMessagesHook hook)
-{
-    s_pumpHook = hook != nullptr ? hook : NoMessages;
-}
+MessagePumpHooks g_MessagePumpHooks;
 
 void PumpMessages()
 {
-    s_pumpHook.load()();
+    g_MessagePumpHooks.pump();
 }
 
 void CTimingSource::Reset()

@@ -27,10 +27,14 @@ int64_t Timing_Sleep(int64_t microseconds);
 /// The main loop's frame wait: Timing_Sleep.
 void Timing_Wait(int64_t microseconds);
 
-/// Removes and dispatches the window messages of the thread. The window
-/// layer installs it; until then it does nothing.
-typedef void (*TPumpMessagesHook)();
-void PumpMessages_SetHook(TPumpMessagesHook hook);
+/// The window layer's message pump, which it installs; the null row has no
+/// window and pumps nothing.
+struct MessagePumpHooks {
+    static constexpr const char* kName = "message pump";
+    void (*pump)() = [] {};
+};
+extern MessagePumpHooks g_MessagePumpHooks;
+/// Removes and dispatches the window messages of the thread.
 void PumpMessages();
 
 class CTimingSource {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 
 namespace {
@@ -27,8 +28,6 @@ constinit ConsoleStorage s_outputConsole(false);
 
 std::atomic<bool> s_headless{false};
 std::atomic<bool> s_debugEcho{true};
-void NoDebugLog(const char*) {}
-std::atomic<TDebugLogHook> s_debugLogHook{NoDebugLog};
 
 // File names are set by the command-line parser but read from any thread
 // that prints, so they sit behind a small lock. Never destroyed, like the
@@ -97,6 +96,9 @@ void MemoryManagerToDebugConsole(const char* text)
 
 }  // namespace
 
+// Constant-initialised like the consoles.
+constinit ConsoleHooks g_ConsoleHooks;
+
 tagIConsole* DebugConsole = &s_debugConsole.console;
 tagIConsole* OutputConsole = &s_outputConsole.console;
 
@@ -115,7 +117,7 @@ void TConsole::Output(const char* format, ...)
     char buffer[CONSOLE_BUFFER_SIZE];
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    s_debugLogHook.load()(buffer);
+    g_ConsoleHooks.debugLog(buffer);
     AppendToFile(m_debug, buffer);
     std::fflush(stdout);
 }
@@ -156,14 +158,10 @@ void Console_SetDebugOutputFile(const char* fileName)
     SetLogFile(true, fileName);
 }
 
-void Console_SetDebugLogHook(TDebugLogHook hook)
-{
-    s_debugLogHook = hook != nullptr ? hook : NoDebugLog;
-}
-
 void Console_Init()
 {
-    MemoryManager_SetDebugConsoleHook(MemoryManagerToDebugConsole);
+    Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::debugConsole, MemoryManagerToDebugConsole, "consoles",
+              "memory manager: debug console");
 }
 
 void Console_Shutdown()

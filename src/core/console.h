@@ -38,10 +38,14 @@ void Console_SetDebugEcho(bool on);
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);
 
-/// Receives every piece of text (cut to 4,095 bytes) once the remote-debugger
-/// server listens; null before that and after it stops.
-typedef void (*TDebugLogHook)(const char* text);
-void Console_SetDebugLogHook(TDebugLogHook hook);
+/// Where every piece of text (cut to 4,095 bytes) also goes: the debugger
+/// installs it and keeps what arrives while its server listens. The null row
+/// keeps nothing.
+struct ConsoleHooks {
+    static constexpr const char* kName = "debug log";
+    void (*debugLog)(const char* text) = [](const char*) {};
+};
+extern ConsoleHooks g_ConsoleHooks;
 
 /// Routes the memory manager's messages to DebugConsole.
 void Console_Init();

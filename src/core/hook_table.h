@@ -115,6 +115,17 @@ void Hooks_LeaveUnset(T& table, F T::*field, const char* reason)
     view.unset.emplace_back(hook_table_detail::OffsetOf(field), reason);
 }
 
+/// Claims a field that its owner sets later (at a start-up step, or when
+/// the run picks a back end) and declares it left at its null row until
+/// then, with the reason.
+template <class T, class F>
+void Hooks_SetLater(T& table, F T::*field, const char* owner, const char* reason, const char* claim = nullptr)
+{
+    Hooks_Claim(claim != nullptr ? claim : T::kName, owner);
+    hook_table_detail::Remember(table, owner);
+    Hooks_LeaveUnset(table, field, reason);
+}
+
 /// Puts one field back to its null row (a run that ends takes its hook away).
 template <class T, class F>
 void Hooks_ResetField(T& table, F T::*field)

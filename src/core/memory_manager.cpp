@@ -66,17 +66,15 @@ int32_t s_rangeCount = 0;
 int32_t s_rangeCapacity = 0;
 
 MemoryManagerStats s_stats = {0, 0, 0, 0};
-void NoFatalBox(const char*, const char*) {}
-void PrintToStdout(const char* text) { std::fputs(text, stdout); }
-TFatalMessageBoxHook s_messageBox = NoFatalBox;
-TDebugConsoleHook s_debugConsole = PrintToStdout;
 int32_t s_arenaSize = 64 * 1024 * 1024;
 
 }  // namespace
 
+MemoryManagerHooks g_MemoryManagerHooks;
+
 void MemoryManager_DebugPrint(const char* text)
 {
-    s_debugConsole(text);
+    g_MemoryManagerHooks.debugConsole(text);
 }
 
 namespace {
@@ -550,13 +548,10 @@ char* StackTrace_Format()
     return text;
 }
 
-void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook) { s_messageBox = hook != nullptr ? hook : NoFatalBox; }
-void MemoryManager_SetDebugConsoleHook(TDebugConsoleHook hook) { s_debugConsole = hook != nullptr ? hook : PrintToStdout; }
-
 void MemoryManager_OutOfMemory(long long size)
 {
     if (!Console_IsHeadless())
-        s_messageBox("Out of Memory!", "Fatal Memory Error");
+        g_MemoryManagerHooks.fatalBox("Out of Memory!", "Fatal Memory Error");
     std::fflush(stdout);
     std::fprintf(stderr, "Out of Memory allocating %lld bytes\n", size);
     TempDirectory_RemoveNow();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 /// Header placed directly before every block of more than 128 bytes.
 struct TrackedBlockHeader {
@@ -76,15 +77,18 @@ void MemoryManager_DebugPrint(const char* text);
 /// one "%i: %s - 0x%0X\r\n" line per frame, numbered counting down.
 char* StackTrace_Format();
 
-/// Shows a fatal message box (text, caption). The platform layer installs it
-/// (headless runs show none); without it no box is shown.
-typedef void (*TFatalMessageBoxHook)(const char* text, const char* caption);
-void MemoryManager_SetMessageBoxHook(TFatalMessageBoxHook hook);
-
-/// Writes text to the debug console. The consoles install it; the default
-/// prints to standard output.
-typedef void (*TDebugConsoleHook)(const char* text);
-void MemoryManager_SetDebugConsoleHook(TDebugConsoleHook hook);
+/// What the allocator reaches above it. The platform back end and the
+/// consoles each install their field, claimed under its own name.
+struct MemoryManagerHooks {
+    static constexpr const char* kName = "memory manager";
+    /// Shows a fatal message box (text, caption); the desktop back end
+    /// installs it. The null row (a headless run) shows none.
+    void (*fatalBox)(const char* text, const char* caption) = [](const char*, const char*) {};
+    /// Writes text to the debug console; the null row prints to standard
+    /// output.
+    void (*debugConsole)(const char* text) = [](const char* text) { std::fputs(text, stdout); };
+};
+extern MemoryManagerHooks g_MemoryManagerHooks;
 
 #define MEM_ALLOC(size, clear) MemoryManager_Alloc((size), __FILE__, __LINE__, (clear))
 #define MEM_REALLOC(block, size) MemoryManager_Realloc((block), (size), __FILE__, __LINE__)

@@ -5,21 +5,17 @@
 #include <cstdio>
 #include <string>
 
-
-namespace {
 // No box can be shown: the message stays on standard error rather than
-// being lost, and full screen stays as it is.
-int BoxToStderr(const char* text, const char*)
+// being lost.
+int MessageBox_ToStandardError(const char* text, const char*)
 {
     std::fprintf(stderr, "%s\n", text);
     return MESSAGE_BOX_OK;
 }
-void NoFullscreen() {}
 
-TMessageBoxHook s_boxHook = BoxToStderr;
-TLeaveFullscreenHook s_leaveFullscreenHook = NoFullscreen;
-// What runs before the box: leaving full screen once a box is installed.
-TLeaveFullscreenHook s_beforeBox = NoFullscreen;
+MessageBoxHooks g_MessageBoxHooks;
+
+namespace {
 std::string& Caption()
 {
     static std::string caption;
@@ -27,20 +23,9 @@ std::string& Caption()
 }
 }  // namespace
 
-void MessageBox_SetHook(TMessageBoxHook hook)
-{
-    s_boxHook = hook != nullptr ? hook : BoxToStderr;
-    s_beforeBox = hook != nullptr ? MessageBox_LeaveFullscreen : NoFullscreen;
-}
-
-void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook)
-{
-    s_leaveFullscreenHook = hook != nullptr ? hook : NoFullscreen;
-}
-
 void MessageBox_LeaveFullscreen()
 {
-    s_leaveFullscreenHook();
+    g_MessageBoxHooks.leaveFullscreen();
 }
 
 void MessageBox_SetCaption(const char* caption)
@@ -57,6 +42,7 @@ int ShowMessageBox(const char* text)
 {
     if (text == nullptr)
         text = "";
-    s_beforeBox();
-    return s_boxHook(text, MessageBox_GetCaption());
+    if (g_MessageBoxHooks.show != MessageBox_ToStandardError)
+        MessageBox_LeaveFullscreen();
+    return g_MessageBoxHooks.show(text, MessageBox_GetCaption());
 }

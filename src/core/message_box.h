@@ -5,15 +5,22 @@
 /// Result of a box closed with its OK button.
 constexpr int MESSAGE_BOX_OK = 1;
 
-/// Shows a modal, top-most box with an OK button; returns the button pressed.
-typedef int (*TMessageBoxHook)(const char* text, const char* caption);
-/// Leaves exclusive full-screen mode so that a box can be seen.
-typedef void (*TLeaveFullscreenHook)();
+/// The null row's box: the text goes to standard error; answers OK.
+int MessageBox_ToStandardError(const char* text, const char* caption);
 
-/// Installs the box (null: none). Without a box the text goes to standard
-/// error instead.
-void MessageBox_SetHook(TMessageBoxHook hook);
-void MessageBox_SetLeaveFullscreenHook(TLeaveFullscreenHook hook);
+/// The box and the full-screen exit, which the platform back end installs.
+struct MessageBoxHooks {
+    static constexpr const char* kName = "message box";
+    /// Shows a modal, top-most box with an OK button; returns the button
+    /// pressed. Full screen is left first only for a box that is not the
+    /// null row's (standard error needs no screen).
+    int (*show)(const char* text, const char* caption) = MessageBox_ToStandardError;
+    /// Leaves exclusive full-screen mode so that a box can be seen; the null
+    /// row (no full screen to leave) does nothing.
+    void (*leaveFullscreen)() = [] {};
+};
+extern MessageBoxHooks g_MessageBoxHooks;
+
 /// Leaves exclusive full-screen mode through the installed hook (before a
 /// box or dialog is shown, so that it can be seen); nothing without one.
 void MessageBox_LeaveFullscreen();

@@ -1,6 +1,7 @@
 // The debugger subsystem's module: hooks, server start and profiler steps.
 #include "debug/debug_module.h"
 
+#include "core/console.h"
 #include "core/process_dir.h"
 #include "debug/debug_breakpoints.h"
 #include "debug/debug_handles.h"
@@ -34,6 +35,7 @@ void InstallHooks()
     modal.begin = Debug_BeginModal;
     modal.end = Debug_EndModal;
     Hooks_Install(Dialog_ModalHooks(), modal, "debug");
+    Hooks_Set(g_ConsoleHooks, &ConsoleHooks::debugLog, Debug_AppendLog, "debug");
     JS_AddRootVisitor(Debug_VisitHandleRoots);
 }
 

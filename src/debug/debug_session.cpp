@@ -2,6 +2,7 @@
 #include "debug/debug_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -20,6 +21,11 @@
 #include "script/startup_registry.h"
 
 namespace {
+
+// Console text is kept from the server's start to its close. Lines come from
+// any thread, and may come while static objects are torn down at exit: the
+// flag is constant-initialised and never destroyed.
+constinit std::atomic<bool> s_keepingLog{false};
 
 void OnConnect()
 {
@@ -71,7 +77,7 @@ bool DebugServer_Start(int32_t port, const std::string& tokenFolder)
     s.link.onPacket = ProcessDebugPacket;
     s.link.onConnect = OnConnect;
     s.link.onDisconnect = OnDisconnect;
-    Console_SetDebugLogHook(Debug_AppendLog);
+    s_keepingLog = true;
     return true;
 }
 
@@ -79,7 +85,7 @@ void DebugServer_Close()
 {
     DebugSession& s = Debug_Session();
     Debug_EndModal();
-    Console_SetDebugLogHook(nullptr);
+    s_keepingLog = false;
     DebuggerDestroyIPSocket();
     s.link.onDisconnect = nullptr;
     s.link.Close();
@@ -162,6 +168,8 @@ void Debug_PausedWait(int64_t microseconds)
 
 void Debug_AppendLog(const char* text)
 {
+    if (!s_keepingLog)
+        return;
     DebugSession& s = Debug_Session();
     std::lock_guard<std::mutex> lock(s.logMutex);
     if (!s.logMade) {

@@ -77,8 +77,8 @@ void DebuggerCreateIPSocket(const std::string& address, int32_t port);
 void DebuggerDestroyIPSocket();
 void PingIP();
 
-/// Console text for the debugger; Debug_WriteLog writes it as a text and
-/// empties the block.
+/// Console text for the debugger (the console's debug log, kept while the
+/// server listens); Debug_WriteLog writes it as a text and empties the block.
 void Debug_AppendLog(const char* text);
 void Debug_WriteLog(DebugWriter& out);
 void Debug_WritePendingMessage(DebugWriter& out);

@@ -95,7 +95,7 @@ void InstallHooks()
 {
     TextureTable_Install();
     GR_Surface_InstallBufferHooks();
-    g_OptionsWindowColourHook = GR_Window_SetColour;
+    Hooks_Set(g_OptionsHooks, &OptionsHooks::windowColour, GR_Window_SetColour, "graphics");
     Hooks_Set(Run_TickHooks(), &TickHooks::beginFrame, BeginFrame, "graphics", "tick: frames");
     Hooks_Set(Run_TickHooks(), &TickHooks::endFrame, EndFrame, "graphics", "tick: frames");
     DebugOutput_SetOverlaySwitch(DebugOverlay_Show);

@@ -18,11 +18,6 @@ std::vector<int> s_pages;
 
 }  // namespace
 
-void GR_SetTextureTableHooks(const TextureTableHooks& hooks)
-{
-    s_hooks = hooks;
-}
-
 TextureTableHooks& GR_TextureTableHooks() { return s_hooks; }
 
 bool GR_Texture_Exists(int id)

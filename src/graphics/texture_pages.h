@@ -33,7 +33,6 @@ struct TextureTableHooks {
 };
 /// The table the texture functions read.
 TextureTableHooks& GR_TextureTableHooks();
-void GR_SetTextureTableHooks(const TextureTableHooks& hooks);
 bool GR_Texture_Exists(int id);
 DeviceTexture* GR_Texture_GetDevice(int id);
 /// A render-target texture of width x height; -1 when refused.

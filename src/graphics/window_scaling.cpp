@@ -83,7 +83,6 @@ const ViewRegion* GR_Window_GetViewRegion(int i) { return i >= 0 && i < VIEW_REG
 
 PortScale& GR_PortScale() { return s_portScale; }
 
-void GR_Window_SetRoomHooks(const WindowRoomHooks& hooks) { s_room = hooks; }
 WindowRoomHooks& GR_Window_RoomHooks() { return s_room; }
 
 bool GR_Window_RoomSize(int* width, int* height) { return RoomSize(width, height); }

@@ -40,8 +40,6 @@ struct WindowRoomHooks {
 };
 /// The table the mappings read.
 WindowRoomHooks& GR_Window_RoomHooks();
-/// Sets the table without claiming it (tests).
-void GR_Window_SetRoomHooks(const WindowRoomHooks& hooks);
 /// The current room's size; false without a room.
 bool GR_Window_RoomSize(int* width, int* height);
 

@@ -8,7 +8,7 @@
 #include "core/console.h"
 #include "core/ds/ds_engine.h"
 
-void (*g_GamepadPostEvent)(int32_t map) = nullptr;
+GamepadHooks g_GamepadHooks;
 
 namespace {
 
@@ -28,11 +28,11 @@ struct TableOwner {
 
 void PostConnection(int32_t slot, bool connected)
 {
-    if (g_GamepadPostEvent == nullptr)
+    if (g_GamepadHooks.postEvent == nullptr)
         return;
     int32_t map = DsMap_CreateWithEntries(2, "event_type", 0.0, connected ? "gamepad discovered" : "gamepad lost",
                                           "pad_index", static_cast<double>(slot), nullptr);
-    g_GamepadPostEvent(map);
+    g_GamepadHooks.postEvent(map);
 }
 
 // Controller indices are the bits of its button word; triggers on 10 and 11.

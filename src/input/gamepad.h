@@ -78,8 +78,14 @@ bool Gamepad_IsControllerSlot(int32_t slot);
 int32_t Gamepad_MapButton(int32_t slot, int32_t control);
 int32_t Gamepad_MapAxis(int32_t slot, int32_t control);
 
-/// Posts an asynchronous system event (map, sub-type 75); installed by the
-/// run layer.
-extern void (*g_GamepadPostEvent)(int32_t map);
+/// Where connection events go; the gamepad module installs it.
+struct GamepadHooks {
+    static constexpr const char* kName = "gamepad events";
+    /// Posts an asynchronous system event (map, sub-type 75). Null in the
+    /// null row, and the connection report tests it: with nobody to take the
+    /// event no map is made (one made would hold a map index and leak).
+    void (*postEvent)(int32_t map) = nullptr;
+};
+extern GamepadHooks g_GamepadHooks;
 /// Posts "gamepad discovered" for every connected slot, in slot order.
 void Gamepad_ReportConnected();

@@ -63,8 +63,7 @@ void PostEvent(int32_t map) { Async_PostEvent(map, ASYNC_EVENT_SYSTEM); }
 
 void InstallGamepadHooks()
 {
-    Hooks_Claim("gamepad events", "gamepad");
-    g_GamepadPostEvent = PostEvent;
+    Hooks_Set(g_GamepadHooks, &GamepadHooks::postEvent, PostEvent, "gamepad");
     InputFrameHooks frame;
     frame.gamepadUpdate = Gamepad_Update;
     frame.gamepadShutdown = Gamepad_CloseDevices;

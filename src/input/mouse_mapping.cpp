@@ -7,7 +7,6 @@ namespace {
 MouseMappingHooks s_mapping;
 }  // namespace
 
-void IO_SetMouseMapping(const MouseMappingHooks& hooks) { s_mapping = hooks; }
 MouseMappingHooks& IO_MouseMapping() { return s_mapping; }
 
 void IO_DeviceWindowPosition(int device, int* x, int* y)

@@ -24,8 +24,6 @@ struct MouseMappingHooks {
 
 /// The table the position functions read.
 MouseMappingHooks& IO_MouseMapping();
-/// Sets the table without claiming it (tests).
-void IO_SetMouseMapping(const MouseMappingHooks& hooks);
 
 /// Device 0's position in the room (mouse_x, mouse_y).
 void IO_MouseRoomPosition(int* x, int* y);

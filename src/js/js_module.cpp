@@ -32,6 +32,10 @@ int ToNumberForArguments(RValue* out, const RValue* value)
 
 void CollectPhase() { VM_CollectGarbage(nullptr); }
 
+// The value-text hook's object field is claimed on its own: the script
+// module owns the rest of the table.
+constexpr const char* kObjectTextClaim = "value text: objects";
+
 // Most script objects a JavaScript-mode game may hold at once. The collector
 // runs between frames only, so a loop that makes objects within one frame
 // ends at this ceiling instead of exhausting the machine.
@@ -51,7 +55,7 @@ int32_t ObjectCeiling()
 bool StepInit()
 {
     if (!g_VMJSMode) {
-        Args_SetToNumberHook(nullptr);
+        Hooks_ResetField(g_ArgsHooks, &ArgsHooks::toNumber);
         Hooks_ResetField(g_ValueHooks, &ValueHooks::objectToString);
         QVObjectBase_SetCeiling(0);
         return true;
@@ -59,9 +63,9 @@ bool StepInit()
     QVObjectBase_SetCeiling(ObjectCeiling());
     JS_ExceptionReset();
     JS_Init();
-    Args_SetToNumberHook(ToNumberForArguments);
+    Hooks_Set(g_ArgsHooks, &ArgsHooks::toNumber, ToNumberForArguments, "javascript");
     // string(), show_debug_message and array texts call an object's toString.
-    g_ValueHooks.objectToString = JS_ObjectToText;
+    Hooks_Set(g_ValueHooks, &ValueHooks::objectToString, JS_ObjectToText, "javascript", kObjectTextClaim);
     return true;
 }
 
@@ -93,12 +97,15 @@ const ModuleStep kSteps[] = {
 
 void JS_InstallHooks()
 {
-    Hooks_Claim("value text: objects", "javascript");
-    Hooks_LeaveUnset(g_ValueHooks, &ValueHooks::objectToString,
-                     "set by the JavaScript start-up step, in a JavaScript-mode game only");
+    const char* jsModeOnly = "set by the JavaScript start-up step, in a JavaScript-mode game only";
+    Hooks_SetLater(g_ValueHooks, &ValueHooks::objectToString, "javascript", jsModeOnly, kObjectTextClaim);
+    Hooks_SetLater(g_ArgsHooks, &ArgsHooks::toNumber, "javascript", jsModeOnly);
     Hooks_Set(g_VMJSHooks, &VMJSHooks::valueOp, JS_ValueOp, "javascript");
     JS_InstallExceptionHooks();
     JS_InstallVariableHooks();
+    const char* ownForms = "the interpreter's own form serves JavaScript mode as it is";
+    Hooks_LeaveUnset(g_VMJSVariableHooks, &VMJSVariableHooks::clearLocal, ownForms);
+    Hooks_LeaveUnset(g_VMJSVariableHooks, &VMJSVariableHooks::rejectUnsetStore, ownForms);
     Hooks_Fill(Run_FramePhases(), "javascript", "frame phase: garbage collection").collectGarbage = CollectPhase;
     JS_AddRootVisitor(JS_VisitDataStructureRoots);
 }

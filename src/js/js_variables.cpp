@@ -18,7 +18,8 @@
 
 namespace {
 
-VMJSVariableHooks s_interpreterForms{};
+// The null row: the interpreter's own forms.
+const VMJSVariableHooks s_interpreterForms{};
 
 // Object values, and strings, booleans and (in JavaScript mode) numbers
 // through their wrapper objects. Undefined, null and, outside JavaScript
@@ -187,13 +188,10 @@ bool WriteMemberOf(RValue* object, int32_t id, VMExec*, const RValue& value)
 
 void JS_InstallVariableHooks()
 {
-    Hooks_Claim("javascript variables", "javascript");
-    if (s_interpreterForms.load == nullptr)
-        s_interpreterForms = g_VMJSVariableHooks;
     VMJSVariableHooks hooks = s_interpreterForms;
     hooks.load = Load;
     hooks.store = Store;
     hooks.readMember = ReadMemberOf;
     hooks.writeMember = WriteMemberOf;
-    VM_SetJSVariableHooks(hooks);
+    Hooks_Install(g_VMJSVariableHooks, hooks, "javascript");
 }

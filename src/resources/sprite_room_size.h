@@ -1,7 +1,11 @@
 // The room size that draw_sprite_tiled covers, from the world model above.
 #pragma once
 
-/// Room size for draw_sprite_tiled's area; installed by the world model
-/// (without it the area is the view rectangle).
-typedef void (*TRoomSizeHook)(int* width, int* height);
-void Sprite_SetRoomSizeHook(TRoomSizeHook hook);
+/// The null row's area: the view rectangle (no room).
+void Sprite_ViewArea(int* width, int* height);
+/// Room size for draw_sprite_tiled's area; installed by the world model.
+struct SpriteRoomHooks {
+    static constexpr const char* kName = "sprite room size";
+    void (*roomSize)(int* width, int* height) = Sprite_ViewArea;
+};
+extern SpriteRoomHooks g_SpriteRoomHooks;

@@ -34,12 +34,12 @@ void InstallHooks()
     AudioHostHooks hooks;
     hooks.postEvent = AudioPostEvent;
     hooks.refresh = AudioRefresh;
+    hooks.makeDevice = [] { return Platform_Current().createAudioDevice(); };
     Hooks_Install(g_AudioHostHooks, hooks, "audio host");
     const char* sandbox = "the engine reads the game and save folders through the file sandbox itself";
     Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::gameFile, sandbox);
     Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::readGameFile, sandbox);
     Hooks_LeaveUnset(g_AudioHostHooks, &AudioHostHooks::saveFile, sandbox);
-    g_AudioDeviceFactory = [] { return Platform_Current().createAudioDevice(); };
     Hooks_Set(Run_TickHooks(), &TickHooks::soundTick, Sound_Tick, "audio host", "tick: sound");
 }
 

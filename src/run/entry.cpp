@@ -69,7 +69,7 @@ int Kinet_Main(int argc, char** argv)
             run.running = false;
         }
         while (run.running && !StopRequest_Pending()) {
-            g_RunTickHook();
+            g_RunLoopHooks.tick();
             Startup_RunStep(StartupStep::PumpMessages);
         }
         // A stop request ends the run here, as a closed window does; the end

@@ -31,8 +31,7 @@ bool StepStartFirstRoom()
 
 void InstallHooks()
 {
-    Hooks_Claim("main loop", "main loop");
-    g_RunTickHook = Tick;
+    Hooks_Set(g_RunLoopHooks, &RunLoopHooks::tick, Tick, "main loop");
 }
 
 bool StepEndGame()

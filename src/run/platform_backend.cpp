@@ -145,7 +145,7 @@ void Platform_Select(bool headless)
     // Boxes and dialogs first leave exclusive full screen, where they could
     // not be seen; headless runs have no full screen to leave.
     if (!headless)
-        MessageBox_SetLeaveFullscreenHook(Display_LeaveFullscreen);
+        Hooks_Set(g_MessageBoxHooks, &MessageBoxHooks::leaveFullscreen, Display_LeaveFullscreen, "platform back end");
     // Both back ends send HTTP requests through libcurl.
     Http_SetTransport(HttpCurl_Transport());
     Store_SetPlatform(&kPosixStore);

@@ -6,16 +6,17 @@
 #include "input/gamepad_backend.h"
 #include "input/input_state.h"
 #include "input/window_input.h"
-#include "platform/sdl2/window_sdl.h"
 
-void PlatformInput_SetWindowHooks(WindowHooks* hooks)
+WindowHooks PlatformInput_WindowRow()
 {
-    hooks->keyDown = IO_OnWindowKeyDown;
-    hooks->keyUp = IO_OnWindowKeyUp;
-    hooks->character = IO_OnWindowCharacter;
-    hooks->mouseMove = IO_OnMouseMove;
-    hooks->mouseDown = IO_OnMouseDown;
-    hooks->mouseUp = IO_OnMouseUp;
-    hooks->wheel = IO_OnWindowWheel;
-    hooks->deviceChange = Gamepad_DeviceChange;
+    WindowHooks hooks;
+    hooks.keyDown = IO_OnWindowKeyDown;
+    hooks.keyUp = IO_OnWindowKeyUp;
+    hooks.character = IO_OnWindowCharacter;
+    hooks.mouseMove = IO_OnMouseMove;
+    hooks.mouseDown = IO_OnMouseDown;
+    hooks.mouseUp = IO_OnMouseUp;
+    hooks.wheel = IO_OnWindowWheel;
+    hooks.deviceChange = Gamepad_DeviceChange;
+    return hooks;
 }

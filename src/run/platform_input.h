@@ -1,8 +1,8 @@
 // Window events into the input state.
 #pragma once
 
-struct WindowHooks;
+#include "platform/sdl2/window_sdl.h"
 
-/// Points the key, character, mouse and device-change hooks of the window at
-/// the input state's handlers.
-void PlatformInput_SetWindowHooks(WindowHooks* hooks);
+/// The window's events row with its key, character, mouse and device-change
+/// hooks pointed at the input state's handlers (the rest at the null row).
+WindowHooks PlatformInput_WindowRow();

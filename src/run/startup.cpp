@@ -25,15 +25,15 @@
 
 namespace {
 std::string s_commandLine;
+}  // namespace
 
-void DefaultTick()
+void Run_PaceTick()
 {
     // Until the main loop exists a tick only paces at the default room speed.
     std::this_thread::sleep_for(std::chrono::microseconds(1000000 / 30));
 }
-}  // namespace
 
-void (*g_RunTickHook)() = DefaultTick;
+RunLoopHooks g_RunLoopHooks;
 
 void Run_FreeGlobals()
 {

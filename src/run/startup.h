@@ -30,8 +30,14 @@ void Startup_PrepareRestart();
 /// Minimal game start until the main loop and rooms are built: the first
 /// room of the room order runs its creation code.
 void Run_Start();
-/// One tick of the main loop; installed by the main loop when it exists.
-extern void (*g_RunTickHook)();
+/// The null row's tick: only paces at the default room speed.
+void Run_PaceTick();
+/// The main loop's tick, which the main-loop module installs.
+struct RunLoopHooks {
+    static constexpr const char* kName = "main loop";
+    void (*tick)() = Run_PaceTick;
+};
+extern RunLoopHooks g_RunLoopHooks;
 
 bool Startup_IsSubGame();
 /// What qvw_player_run asks for: the next package and its save folder.

@@ -84,27 +84,18 @@ void Pump()
         Run_Globals().running = false;
 }
 
-// Key, character, mouse and device-change events reach the input state on
-// every back end.
-WindowHooks InputRow()
-{
-    WindowHooks hooks;
-    PlatformInput_SetWindowHooks(&hooks);
-    return hooks;
-}
-
 }  // namespace
 
 bool Graphics_CreateWindow()
 {
     GLDevice_InstallDisplayPlatform();
-    WindowHooks hooks = InputRow();
+    WindowHooks hooks = PlatformInput_WindowRow();
     hooks.resized = OnResized;
     hooks.focus = OnFocus;
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
     hooks.closing = OnClosing;
-    Window_SetHooks(hooks);
+    Hooks_Install(Window_Hooks(), hooks, "window");
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;
     if (!Window_Create(h.windowWidth, h.windowHeight, h.infoFlags, title.c_str())) {
@@ -171,7 +162,7 @@ namespace {
 // a window still gets synthetic keys); the back end's window then adds its own.
 bool StepWindowCreate()
 {
-    Window_SetHooks(InputRow());
+    Hooks_Install(Window_Hooks(), PlatformInput_WindowRow(), "window");
     Input_StartGamepads();
     bool made = Platform_Current().createWindow();
     GR_Window_InitCursor(Game_Header().infoFlags);
@@ -181,7 +172,7 @@ bool StepWindowCreate()
 bool StepWindowDestroy()
 {
     Window_Destroy();
-    Window_SetHooks(WindowHooks());
+    Hooks_Reset(Window_Hooks());
     return true;
 }
 
@@ -210,7 +201,7 @@ void InstallHooks()
     // The window's events table is this module's: it holds the input row from
     // the start (no event is pumped before the window step sets that row
     // again), and the window's own events once the back end makes a window.
-    Hooks_Install(Window_Hooks(), InputRow(), "window");
+    Hooks_Install(Window_Hooks(), PlatformInput_WindowRow(), "window");
     const char* windowOnly = "set when the back end makes a window; a run without one has no window events";
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::resized, windowOnly);
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::focus, windowOnly);
@@ -220,7 +211,7 @@ void InstallHooks()
     Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Shader_SetTranslator(TranslatorProcess_TranslateAll);
-    PumpMessages_SetHook(Pump);
+    Hooks_Set(g_MessagePumpHooks, &MessagePumpHooks::pump, Pump, "window");
     OverlayPointer_Install();
 }
 

@@ -11,11 +11,9 @@
 #include "core/error_hook.h"
 #include "script/vm_ops_common.h"
 
-namespace {
-
 // A value as a number in the standard language: reals, texts read as
 // numbers, null 0, anything else NaN (a mode with other rules installs its own).
-int PlainToNumber(RValue* out, const RValue* value)
+int Args_PlainToNumber(RValue* out, const RValue* value)
 {
     double d;
     switch (RValue_Kind(*value)) {
@@ -31,7 +29,9 @@ int PlainToNumber(RValue* out, const RValue* value)
     return 0;
 }
 
-TToNumberHook s_toNumber = PlainToNumber;
+ArgsHooks g_ArgsHooks;
+
+namespace {
 
 bool IsRealKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_BOOL; }
 
@@ -156,9 +156,7 @@ double Args_ParseNumberText(const char* text)
     return std::strtod(s, nullptr);
 }
 
-void Args_SetToNumberHook(TToNumberHook hook) { s_toNumber = hook != nullptr ? hook : PlainToNumber; }
-
-int Args_ToNumber(RValue* out, const RValue* value) { return s_toNumber(out, value); }
+int Args_ToNumber(RValue* out, const RValue* value) { return g_ArgsHooks.toNumber(out, value); }
 
 namespace builtin_rules {
 

@@ -52,13 +52,19 @@ int32_t Args_TruncToInt32(double d);
 /// True for a double whose exponent bits are all ones (infinity or NaN).
 bool Args_IsNonFinite(double d);
 
+/// The standard language's conversion of a value to a number: strings are
+/// parsed as numeric literals, null is 0 and other kinds give NaN.
+int Args_PlainToNumber(RValue* out, const RValue* value);
 /// Converts a value to a number the way scripts expect of a string or object
 /// argument; returns 0 when done. The JavaScript runtime installs its own
-/// conversion (objects through their primitive value); without it strings are
-/// parsed as numeric literals and other kinds give NaN.
-typedef int (*TToNumberHook)(RValue* out, const RValue* value);
-void Args_SetToNumberHook(TToNumberHook hook);
-/// Runs the installed conversion (or the built-in string parser).
+/// conversion (objects through their primitive value) in a JavaScript-mode
+/// game; the null row is the standard conversion.
+struct ArgsHooks {
+    static constexpr const char* kName = "argument numbers";
+    int (*toNumber)(RValue* out, const RValue* value) = Args_PlainToNumber;
+};
+extern ArgsHooks g_ArgsHooks;
+/// Runs the installed conversion.
 int Args_ToNumber(RValue* out, const RValue* value);
 
 /// Parses a whole text as a number literal: optional blanks around it, an

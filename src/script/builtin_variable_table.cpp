@@ -9,6 +9,7 @@
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/object_base.h"
+#include "script/service_hooks.h"
 #include "script/vm_exec.h"
 
 namespace {
@@ -599,6 +600,5 @@ void Variable_RegisterInstanceVars() { RegisterAll(kInstanceVars); }
 void Variable_RegisterGlobalVars()
 {
     RegisterAll(kGlobalVars);
-    if (g_QuovaInitVariables != nullptr)
-        g_QuovaInitVariables();
+    g_ServiceHooks.initVariables();
 }

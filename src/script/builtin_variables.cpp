@@ -10,7 +10,6 @@
 
 BuiltinVariable g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
-void (*g_QuovaInitVariables)() = nullptr;
 
 static void FreeEntries()
 {

@@ -56,10 +56,6 @@ bool Variable_BuiltIn_Install(const BuiltinAccessor* table, size_t count);
 extern const TBuiltinGetter g_PositionGetters[2];
 extern const TBuiltinSetter g_PositionSetters[2];
 
-/// Hook for the platform services' six read-only variables (os_type ...),
-/// called as the last step of the game-wide list; null registers nothing.
-extern void (*g_QuovaInitVariables)();
-
 // Registration lists (builtin_variable_table.cpp).
 void Variable_RegisterInstanceVars();
 void Variable_RegisterGlobalVars();

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/message_box.h"
+#include "script/service_hooks.h"
 
-ConstantAssetHooks g_ConstantAssetHooks = {};
-void (*g_QuovaInitConstants)() = nullptr;
+int32_t Constant_NoAsset(const char*) { return -1; }
+ConstantAssetHooks g_ConstantAssetHooks;
+ServiceHooks g_ServiceHooks;
 
 namespace {
 
@@ -82,8 +84,6 @@ bool Constant_ResolveName(const char* name, RValue* out)
     if (name == nullptr)
         return false;
     for (auto find : g_ConstantAssetHooks.find) {
-        if (find == nullptr)
-            continue;
         int32_t index = find(name);
         if (index >= 0) {
             *out = RValue_Real(index);
@@ -337,6 +337,5 @@ void Constant_RegisterBuiltins()
     AddScopesAndColours();
     AddKeysAndEvents();
     AddEffectsAndServices();
-    if (g_QuovaInitConstants != nullptr)
-        g_QuovaInitConstants();
+    g_ServiceHooks.initConstants();
 }

@@ -28,12 +28,15 @@ int32_t Constant_Count();
 /// Name and value of constant i in table order (null outside the table).
 const char* Constant_At(int32_t i, const RValue** value);
 
+/// The null row's asset lookup: finds nothing (-1).
+int32_t Constant_NoAsset(const char* name);
 /// Asset-name lookups of the higher layers, in the order asset_get_index
 /// tries them; each gives the index of the asset with exactly that name or -1.
-/// Null entries find nothing.
 struct ConstantAssetHooks {
-    int32_t (*find[11])(const char* name);  // sprite, sound, object, audio, background, path, font, timeline, script, room, shader
+    static constexpr const char* kName = "constant assets";
+    // sprite, sound, object, audio, background, path, font, timeline, script, room, shader
+    int32_t (*find[11])(const char* name) = {Constant_NoAsset, Constant_NoAsset, Constant_NoAsset, Constant_NoAsset,
+                                             Constant_NoAsset, Constant_NoAsset, Constant_NoAsset, Constant_NoAsset,
+                                             Constant_NoAsset, Constant_NoAsset, Constant_NoAsset};
 };
 extern ConstantAssetHooks g_ConstantAssetHooks;
-/// Platform constants (os_*, device_*, ...), added after the built-ins.
-extern void (*g_QuovaInitConstants)();

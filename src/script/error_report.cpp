@@ -27,8 +27,6 @@ ErrorEventHooks& Error_EventHooks() { return s_hooks; }
 
 void Error_SetFatalExitHandler(TFatalExitHandler handler) { s_exit = handler != nullptr ? handler : DefaultExit; }
 
-void Error_SetEventHooks(const ErrorEventHooks& hooks) { s_hooks = hooks; }
-
 void Error_ResetState() { g_ErrorState = ErrorState{}; }
 
 // printf into a std::string, cut to `limit` characters.

@@ -85,8 +85,6 @@ struct ErrorEventHooks {
 };
 /// The table the reports read.
 ErrorEventHooks& Error_EventHooks();
-/// Sets the table without claiming it (tests that install their own).
-void Error_SetEventHooks(const ErrorEventHooks& hooks);
 
 /// The error dialog of windowed runs (the platform back end installs it;
 /// null: none, as in headless runs): shows the report and returns true when

@@ -12,18 +12,10 @@ BuiltinFunctionEntry* s_entries = nullptr;
 int32_t s_count = 0;
 int32_t s_capacity = 0;
 
-// Before the script and extension layers install theirs: no script or
-// extension function exists, and the run is not precompiled.
-int32_t NoFunction(const char*) { return -1; }
-int32_t NoArgCount(int32_t) { return FUNCTION_ARGCOUNT_NONE; }
-bool NotPrecompiled() { return false; }
-
-TScriptFindHook s_scriptFind = NoFunction;
-TExtensionFindHook s_extensionFind = NoFunction;
-TExtensionArgCountHook s_extensionArgCount = NoArgCount;
-TPrecompiledModeHook s_precompiled = NotPrecompiled;
-
 }  // namespace
+
+ScriptFunctionHooks g_ScriptFunctionHooks;
+ExtensionFunctionHooks g_ExtensionFunctionHooks;
 
 int32_t Function_Add(const char* name, TBuiltinFunction function, int32_t argCount, uint8_t flag)
 {
@@ -91,7 +83,7 @@ void Function_Replace(const char* name, TBuiltinFunction function)
 int32_t Function_GetArgCount(int32_t index)
 {
     if (index > FUNCTION_SCRIPT_EXECUTE) {
-        return s_extensionArgCount(index - FUNCTION_EXTENSION_BASE);
+        return g_ExtensionFunctionHooks.argCount(index - FUNCTION_EXTENSION_BASE);
     }
     if (index >= FUNCTION_SCRIPT_BASE)
         return -1;
@@ -109,15 +101,15 @@ bool Function_Find(const char* name, int32_t* index)
     if (name == nullptr || name[0] == '\0')
         return false;
 
-    if (int32_t script = s_scriptFind(name); script >= 0) {
+    if (int32_t script = g_ScriptFunctionHooks.find(name); script >= 0) {
         *index = script + FUNCTION_SCRIPT_BASE;
         return true;
     }
-    if (int32_t id = s_extensionFind(name); id >= 0) {
+    if (int32_t id = g_ExtensionFunctionHooks.find(name); id >= 0) {
         *index = id + FUNCTION_EXTENSION_BASE;
         return true;
     }
-    bool precompiled = s_precompiled();
+    bool precompiled = g_ScriptFunctionHooks.precompiled();
     if (!precompiled && std::strcmp(name, "script_execute") == 0) {
         *index = FUNCTION_SCRIPT_EXECUTE;
         return true;
@@ -142,12 +134,3 @@ void Function_Clear()
 int32_t Function_GetCount() { return s_count; }
 int32_t Function_GetCapacity() { return s_capacity; }
 
-void Function_SetScriptFindHook(TScriptFindHook hook) { s_scriptFind = hook != nullptr ? hook : NoFunction; }
-
-void Function_SetExtensionHooks(TExtensionFindHook find, TExtensionArgCountHook argCount)
-{
-    s_extensionFind = find != nullptr ? find : NoFunction;
-    s_extensionArgCount = argCount != nullptr ? argCount : NoArgCount;
-}
-
-void Function_SetPrecompiledModeHook(TPrecompiledModeHook hook) { s_precompiled = hook != nullptr ? hook : NotPrecompiled; }

@@ -84,19 +84,29 @@ int32_t Function_GetCapacity();
 const BuiltinFunctionEntry* Function_GetEntryRecord(int32_t index);
 
 // ---- Lookups owned by higher layers -------------------------------------------
-// The script table, the extension layer and the start-up code install these.
-// Until they do, no script or extension function is found and precompiled mode
-// is off.
 
-/// Script index of a name (the last script of that name), -1 when none.
-typedef int32_t (*TScriptFindHook)(const char* name);
-/// Extension function id of a name, -1 when none.
-typedef int32_t (*TExtensionFindHook)(const char* name);
-/// Argument count of an extension function id, -100 when there is none.
-typedef int32_t (*TExtensionArgCountHook)(int32_t id);
-/// True while the game runs native code instead of bytecode.
-typedef bool (*TPrecompiledModeHook)();
+/// The script table's side of function lookups, which the script engine
+/// installs. The null row finds no script and the run is not precompiled;
+/// nothing installs `precompiled`, as every run here executes bytecode.
+struct ScriptFunctionHooks {
+    static constexpr const char* kName = "script functions";
+    /// Script index of a name (the last script of that name), -1 when none.
+    int32_t (*find)(const char* name) = [](const char*) { return -1; };
+    /// True while the game runs native code instead of bytecode.
+    bool (*precompiled)() = [] { return false; };
+};
+extern ScriptFunctionHooks g_ScriptFunctionHooks;
 
-void Function_SetScriptFindHook(TScriptFindHook hook);
-void Function_SetExtensionHooks(TExtensionFindHook find, TExtensionArgCountHook argCount);
-void Function_SetPrecompiledModeHook(TPrecompiledModeHook hook);
+/// The extension layer's functions, which host services install; the null
+/// row has none.
+struct ExtensionFunctionHooks {
+    static constexpr const char* kName = "extension functions";
+    /// Extension function id of a name, -1 when none.
+    int32_t (*find)(const char* name) = [](const char*) { return -1; };
+    /// Argument count of an extension function id, -100 when there is none.
+    int32_t (*argCount)(int32_t id) = [](int32_t) { return FUNCTION_ARGCOUNT_NONE; };
+    /// Calls extension function `id`; the null row does nothing and leaves
+    /// the result as it is.
+    void (*call)(int32_t id, int32_t argc, RValue* args, RValue* result) = [](int32_t, int32_t, RValue*, RValue*) {};
+};
+extern ExtensionFunctionHooks g_ExtensionFunctionHooks;

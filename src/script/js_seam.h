@@ -42,29 +42,39 @@ struct VMJSHooks {
 
 extern VMJSHooks g_VMJSHooks;
 
-// Variable forms of the JavaScript-mode scopes (SCOPE_MEMBER to
-// SCOPE_OUTER_ARGUMENT). The interpreter installs its own forms (plain member
-// reads and stores, the scope and locals chains, outer arguments); the
-// JavaScript runtime replaces them when it starts.
+// The interpreter's own forms of the JavaScript-mode scopes (SCOPE_MEMBER to
+// SCOPE_OUTER_ARGUMENT): plain member reads and stores, the scope and locals
+// chains, outer arguments.
+VariableStatus VM_JSScopeLoad(VariableAccess* a, VMExec* ctx, RValue* out);
+uint8_t* VM_JSScopeStore(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
+                         VariableStatus* status);
+void VM_JSScopeClearLocal(const VariableAccess& a, VMExec* ctx);
+void VM_JSScopeRejectUnsetStore(const VariableAccess& a);
+
+/// Variable forms of the JavaScript-mode scopes. The null row is the
+/// interpreter's own forms; the JavaScript runtime replaces load, store and
+/// the member fast paths when it starts.
 struct VMJSVariableHooks {
-    VariableStatus (*load)(VariableAccess* a, VMExec* ctx, RValue* out);
+    static constexpr const char* kName = "javascript variables";
+    VariableStatus (*load)(VariableAccess* a, VMExec* ctx, RValue* out) = VM_JSScopeLoad;
     uint8_t* (*store)(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
-                      VariableStatus* status);
+                      VariableStatus* status) = VM_JSScopeStore;
     /// pop.9 of a locals-chain variable: the local becomes undefined.
-    void (*clearLocal)(const VariableAccess& a, VMExec* ctx);
+    void (*clearLocal)(const VariableAccess& a, VMExec* ctx) = VM_JSScopeClearLocal;
     /// A store of an unset value in JavaScript mode (throws).
-    void (*rejectUnsetStore)(const VariableAccess& a);
+    void (*rejectUnsetStore)(const VariableAccess& a) = VM_JSScopeRejectUnsetStore;
     /// push.v / pop.v.v of member `id` of an object value, as load and store
     /// do them, for the dispatch loop: false, with nothing done, when the
     /// value is not one they take; else the object value has been released
     /// and the member read into *out (or `value` stored, not released).
-    /// Null while the interpreter's own forms are in place.
+    /// Null in the null row, and the dispatch loop tests them for null: with
+    /// the interpreter's own forms in place it leaves its member fast path
+    /// for the generic handler at once, without a call.
     bool (*readMember)(RValue* object, int32_t id, VMExec* ctx, RValue* out) = nullptr;
     bool (*writeMember)(RValue* object, int32_t id, VMExec* ctx, const RValue& value) = nullptr;
 };
 
 extern VMJSVariableHooks g_VMJSVariableHooks;
-void VM_SetJSVariableHooks(const VMJSVariableHooks& hooks);
 
 /// Pops one typed item as a value (item-to-value rule); for JavaScript forms.
 inline uint8_t* VM_PopAsValue(RValue* out, int32_t type, uint8_t* sp) { return VM_ToRValue(out, type, sp); }

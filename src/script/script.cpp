@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/byte_view.h"
+#include "core/hook_table.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -108,7 +109,7 @@ bool Script_Load(const PackageChunk& chunk, std::string* error)
         g_ScriptTable[i] = script;
         s_names[i] = VM_StrDup(script->name);
     }
-    Function_SetScriptFindHook(Script_Find);
+    Script_InstallLookup();
     return true;
 }
 
@@ -133,7 +134,7 @@ int32_t Script_Add(CScript* script)
 {
     g_ScriptTable.push_back(script);
     s_names.push_back(script != nullptr ? VM_StrDup(script->name) : nullptr);
-    Function_SetScriptFindHook(Script_Find);
+    Script_InstallLookup();
     return static_cast<int32_t>(g_ScriptTable.size()) - 1;
 }
 
@@ -147,6 +148,11 @@ const char* Script_GetName(int32_t index)
     if (index < 0 || index >= Script_Count() || s_names[static_cast<size_t>(index)] == nullptr)
         return "<undefined>";
     return s_names[static_cast<size_t>(index)];
+}
+
+void Script_InstallLookup()
+{
+    Hooks_Set(g_ScriptFunctionHooks, &ScriptFunctionHooks::find, Script_Find, "script");
 }
 
 int32_t Script_Find(const char* name)

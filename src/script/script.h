@@ -61,6 +61,9 @@ inline CScript* Script_Get(int32_t index)
 const char* Script_GetName(int32_t index);
 /// Last script of that name; -1 when none.
 int32_t Script_Find(const char* name);
+/// Points the function registry's script lookup at Script_Find (the module
+/// install; loading and adding scripts put it back).
+void Script_InstallLookup();
 void Script_DeleteAll();
 void Script_FreeAll();
 void Script_Shutdown();

@@ -14,6 +14,7 @@
 #include "core/console.h"
 #include "core/ds/ds_map_secure.h"
 #include "core/ds/ds_registry.h"
+#include "core/ds/ds_report.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
 #include "core/memory_manager.h"
@@ -112,13 +113,20 @@ void InstallHooks()
     // steps: its containers are destroyed on the way out all the same.
     static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
     (void)containersFreedAtExit;
-    Hooks_Claim("script package", "script");
-    Function_SetScriptFindHook(Script_Find);
+    Script_InstallLookup();
+    Hooks_LeaveUnset(g_ScriptFunctionHooks, &ScriptFunctionHooks::precompiled,
+                     "every run here executes bytecode: none is precompiled");
     Error_InstallBuiltinHandler();
     ObjectBase_InstallValueHooks();
-    File_SetParameterListHook(&CommandLine_Tokens);
-    Hooks_Claim("allocation log call stack", "script");
-    MemLog_SetCallStackHook(VM_AllocCallStack);
+    Hooks_Set(g_FileParameterHooks, &FileParameterHooks::parameters, &CommandLine_Tokens, "script");
+    Hooks_Set(g_MemLogHooks, &MemLogHooks::callStack, VM_AllocCallStack, "script");
+    const char* atRegistration = "set when the data-structure built-ins are registered";
+    Hooks_SetLater(g_DsHooks, &DsHooks::error, "script", atRegistration);
+    Hooks_SetLater(g_DsHooks, &DsHooks::readReal, "script", atRegistration);
+    Hooks_LeaveUnset(g_DsHooks, &DsHooks::line, "lines go to the consoles, which the null row writes to");
+    // Seams of the interpreter's own that only tests replace.
+    Hooks_LeaveUnset(g_VMMessageHooks, &VMMessageHooks::pump, "the interpreter paces the window's message pump itself");
+    Hooks_LeaveUnset(g_RandomizeHooks, &RandomizeHooks::clockTicks, "randomize reads the clock, as the null row does");
 }
 
 const ModuleStep kSteps[] = {

@@ -22,8 +22,6 @@ int32_t g_GlobalSlotCount = 0;
 
 static std::vector<uint8_t> s_globalUsed;
 
-void Variable_SetWorldHooks(const WorldHooks& hooks) { g_WorldHooks = hooks; }
-
 // ---- World wrappers ----------------------------------------------------------------
 
 CInstanceBase* World_InstanceFind(int32_t id)

@@ -38,8 +38,6 @@ struct WorldHooks {
     void (*forEachPendingActivation)(TInstanceVisitor visit, void* context) = [](TInstanceVisitor, void*) {};
 };
 extern WorldHooks g_WorldHooks;
-/// Sets the table without claiming it (tests that install a world double).
-void Variable_SetWorldHooks(const WorldHooks& hooks);
 
 // Wrappers that apply the empty-world defaults.
 CInstanceBase* World_InstanceFind(int32_t id);

@@ -16,8 +16,6 @@
 #include "script/vm_call.h"
 #include "script/vm_handlers.h"
 
-TExtensionCallHook g_VMExtensionCall = [](int32_t, int32_t, RValue*, RValue*) {};
-
 // Arguments live on the value stack, possibly 4-byte aligned; built-ins get an
 // aligned array. Small calls use a fixed buffer, so no allocation per call.
 namespace {
@@ -237,7 +235,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* ctx)
         if (index >= FUNCTION_EXTENSION_BASE) {
             RValue result = RValue_Real(0.0);
             AlignedArgs args(sp, argc);
-            g_VMExtensionCall(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
+            g_ExtensionFunctionHooks.call(index - FUNCTION_EXTENSION_BASE, argc, args.values, &result);
             g_VMState.exec = ctx;
             return VM_CheckStack(FinishNativeCall(sp, args.values, argc, result), ctx);
         }

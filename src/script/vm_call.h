@@ -168,8 +168,3 @@ inline uint8_t* VM_RestoreCaller(VMExec* ctx, uint8_t* framePos)
 #undef KINET_FRAME_GET
     return framePos + VM_FRAME_SIZE + 16 * calleeArgs;
 }
-
-/// Calls extension function `id` (the extension layer installs it; until
-/// then the call does nothing and returns its result unchanged).
-typedef void (*TExtensionCallHook)(int32_t id, int32_t argc, RValue* args, RValue* result);
-extern TExtensionCallHook g_VMExtensionCall;

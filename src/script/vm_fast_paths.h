@@ -6,13 +6,6 @@
 #include "script/opcodes.h"
 #include "script/vm_exec.h"
 
-/// Hook run every 4096 branches (defined with the branch handlers); by
-/// default VM_PumpMessagesPaced.
-extern void (*g_VMPumpMessages)();
-/// Pumps window messages (PumpMessages) unless it did so less than a
-/// millisecond ago.
-void VM_PumpMessagesPaced();
-
 /// Id of argument0 (-1 until found) and the getters of argument0..15.
 extern int32_t g_VMFirstArgumentId;
 extern TBuiltinGetter g_VMArgumentGetters[16];

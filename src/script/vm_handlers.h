@@ -37,8 +37,17 @@ extern const VMHandler g_VMHandlers[32];
 /// Script-frame return used by the end of code, exit and unwinding.
 uint8_t* VM_ReturnFromScript(uint8_t* sp, VMExec* ctx);
 
-/// Hook run every 4096 branches (pumps window messages); null: nothing.
-extern void (*g_VMPumpMessages)();
+/// Pumps window messages (PumpMessages) unless it did so less than a
+/// millisecond ago.
+void VM_PumpMessagesPaced();
+/// What the interpreter runs every 4096 branches to keep the window
+/// responsive. Nothing installs another: the null row is the interpreter's
+/// own paced pump (tests count the calls).
+struct VMMessageHooks {
+    static constexpr const char* kName = "interpreter message pump";
+    void (*pump)() = VM_PumpMessagesPaced;
+};
+extern VMMessageHooks g_VMMessageHooks;
 
 // Breakpoints (debugger commands).
 void Breakpoint_Set(uint32_t* address);

@@ -29,12 +29,11 @@ void VM_PumpMessagesPaced()
     PumpMessages();
 }
 
-void (*g_VMPumpMessages)() = VM_PumpMessagesPaced;
+VMMessageHooks g_VMMessageHooks;
 
 bool VM_PeriodicCheck()
 {
-    if (g_VMPumpMessages != nullptr)
-        g_VMPumpMessages();
+    g_VMMessageHooks.pump();
     g_VMDebugPause.poll();
     return StopRequest_Pending();
 }

@@ -197,7 +197,9 @@ VariableStatus LoadOuterArgument(const VariableAccess& a, VMExec* ctx, RValue* o
     return VARIABLE_OK;
 }
 
-VariableStatus LoadJS(VariableAccess* a, VMExec* ctx, RValue* out)
+}  // namespace
+
+VariableStatus VM_JSScopeLoad(VariableAccess* a, VMExec* ctx, RValue* out)
 {
     switch (a->scope) {
     case SCOPE_MEMBER: return LoadMember(a, ctx, out);
@@ -210,6 +212,8 @@ VariableStatus LoadJS(VariableAccess* a, VMExec* ctx, RValue* out)
 }
 
 // ---- Stores ---------------------------------------------------------------------------------
+
+namespace {
 
 uint8_t* StoreMemberScope(VariableAccess* a, RValue* value, bool isDelete, uint8_t* sp, VMExec* ctx,
                           VariableStatus* status)
@@ -299,8 +303,10 @@ uint8_t* StoreOuterArgument(const VariableAccess& a, RValue* value, bool isDelet
     return sp;
 }
 
-uint8_t* StoreJS(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
-                 VariableStatus* status)
+}  // namespace
+
+uint8_t* VM_JSScopeStore(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp, VMExec* ctx,
+                         VariableStatus* status)
 {
     bool isDelete = kind == VARIABLE_DELETE;
     *status = VARIABLE_OK;
@@ -318,7 +324,7 @@ uint8_t* StoreJS(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* 
     }
 }
 
-void ClearLocal(const VariableAccess& a, VMExec* ctx)
+void VM_JSScopeClearLocal(const VariableAccess& a, VMExec* ctx)
 {
     if (a.id != VARIABLE_ID_BASE && ctx->locals != nullptr) {
         RValue undef = RValue_Undefined();
@@ -326,15 +332,11 @@ void ClearLocal(const VariableAccess& a, VMExec* ctx)
     }
 }
 
-void RejectUnsetStore(const VariableAccess& a)
+void VM_JSScopeRejectUnsetStore(const VariableAccess& a)
 {
     char text[2048];
     std::snprintf(text, sizeof(text), "Attempting to set variable %s to an invalid value", a.name);
     ThrowReference(text);
 }
 
-}  // namespace
-
-VMJSVariableHooks g_VMJSVariableHooks = {LoadJS, StoreJS, ClearLocal, RejectUnsetStore};
-
-void VM_SetJSVariableHooks(const VMJSVariableHooks& hooks) { g_VMJSVariableHooks = hooks; }
+VMJSVariableHooks g_VMJSVariableHooks;

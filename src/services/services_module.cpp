@@ -1,16 +1,18 @@
 // The services module: the platform's identity constants and variables.
 #include "services/services_module.h"
 
-#include "script/builtin_variables.h"
-#include "script/constants.h"
+#include "core/hook_table.h"
+#include "script/service_hooks.h"
 #include "services/os_facts.h"
 
 namespace {
 
 void InstallHooks()
 {
-    g_QuovaInitConstants = Quova_InitConstants;
-    g_QuovaInitVariables = Quova_InitVariables;
+    ServiceHooks hooks;
+    hooks.initConstants = Quova_InitConstants;
+    hooks.initVariables = Quova_InitVariables;
+    Hooks_Install(g_ServiceHooks, hooks, "services");
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ void World_DrawInstanceSprite(CInstance* instance)
 
 void World_InstallSpriteHooks()
 {
-    Hooks_Claim("sprite room size", "world");
-    Sprite_SetRoomSizeHook(RoomSize);
+    Hooks_Set(g_SpriteRoomHooks, &SpriteRoomHooks::roomSize, RoomSize, "world");
 }
 

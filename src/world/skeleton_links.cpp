@@ -1,8 +1,9 @@
 // The pose event of skeleton instances and the instance being drawn.
 #include "world/skeleton_links.h"
 
+#include "core/hook_table.h"
+#include "resources/skeleton/skeleton_hooks.h"
 #include "resources/skeleton/skeleton_instance.h"
-#include "resources/skeleton/skeleton_sprite.h"
 #include "world/draw/room_draw.h"
 #include "world/event.h"
 #include "world/event_dispatch.h"
@@ -31,6 +32,8 @@ SkeletonDrawnInstance SkeletonDrawnNow()
 
 void World_InstallSkeletonLinks()
 {
-    SkeletonInstance_SetPoseEventHook(SkeletonFirePoseEvent);
-    SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnNow);
+    SkeletonHooks hooks;
+    hooks.poseEvent = SkeletonFirePoseEvent;
+    hooks.drawnInstance = SkeletonDrawnNow;
+    Hooks_Install(g_SkeletonHooks, hooks, "world");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/hook_table.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "buffers/buffer_vertex_source.h"
 
@@ -30,5 +31,5 @@ bool VertexSource(int32_t index, BufferVertexSource* out)
 
 void World_InstallVertexBufferBridge()
 {
-    g_BufferVertexSourceHook = VertexSource;
+    Hooks_Set(g_BufferVertexHooks, &BufferVertexHooks::source, VertexSource, "world");
 }

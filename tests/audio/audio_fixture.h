@@ -17,6 +17,7 @@
 #include "audio/audio_voice.h"
 #include "base/game_timing.h"
 #include "core/ds/ds_engine.h"
+#include "core/hook_table.h"
 #include "platform/null/audio_null.h"
 
 /// One posted event: its sub-type and the map's entries as text.
@@ -44,7 +45,8 @@ protected:
         AudioHost& h = Audio_Host();
         h.noAudio = false;
         h.newAudio = true;
-        g_AudioHostHooks.postEvent = [](int32_t map, int32_t, int32_t subType) { Posted().push_back({subType, map}); };
+        Hooks_Set(g_AudioHostHooks, &AudioHostHooks::postEvent,
+                  [](int32_t map, int32_t, int32_t subType) { Posted().push_back({subType, map}); }, "audio host");
         // Fades count in the game's steps per second: here a room speed.
         TestFrameRate() = 60;
         Game_SetRoomSpeed(&TestFrameRate());

@@ -1,5 +1,6 @@
 // Audio groups loaded from files made by the Python builder.
 #include "audio_fixture.h"
+#include "core/hook_table.h"
 #include "test_dirs.h"
 
 #include <chrono>
@@ -22,13 +23,13 @@ protected:
     {
         AudioEngineTest::SetUp();
         GroupFolder() = AudioTest_Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        g_AudioHostHooks.readGameFile = [](const char* name, std::vector<uint8_t>* data) {
+        Hooks_Set(g_AudioHostHooks, &AudioHostHooks::readGameFile, [](const char* name, std::vector<uint8_t>* data) {
             std::string path = GroupFolder() + "/" + name;
             if (!std::filesystem::exists(path))
                 return false;
             *data = AudioTest_ReadFile(path);
             return true;
-        };
+        }, "audio host");
         // Groups 0 and 1; three sounds of group 1 at samples 0..2, one of group 0.
         for (int i = 0; i < 2; ++i) {
             auto* g = new CAudioGroup();

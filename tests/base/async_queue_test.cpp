@@ -9,6 +9,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "base/async_queue.h"
+#include "core/hook_table.h"
 
 namespace {
 
@@ -49,16 +50,14 @@ protected:
     void SetUp() override
     {
         g_fired.clear();
-        saved = g_AsyncHooks.dispatch;
-        g_AsyncHooks.dispatch = Record;
+        Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, Record, "world", "asynchronous events: dispatch");
     }
     void TearDown() override
     {
         Async_FreeAll();
-        g_AsyncHooks.dispatch = saved;
+        Hooks_ResetField(g_AsyncHooks, &AsyncHooks::dispatch);
     }
     static int32_t Map(const char* tag) { return DsMap_CreateWithEntries(1, "tag", 0.0, tag); }
-    void (*saved)(int32_t) = nullptr;
 };
 
 TEST_F(AsyncQueue, PostedEventsFireInOrderWithTheirMapThenTheMapIsGone)
@@ -127,11 +126,11 @@ TEST_F(AsyncQueue, InProgressRequestsReportProgressEveryFrameAndInactiveOnesWait
 
 TEST_F(AsyncQueue, EventsPostedDuringTheirPhaseFireNextFrame)
 {
-    g_AsyncHooks.dispatch = [](int32_t sub) {
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, [](int32_t sub) {
         Record(sub);
         if (g_fired.size() == 1)
             Async_PostEvent(DsMap_CreateWithEntries(1, "tag", 0.0, "later"), 63);
-    };
+    }, "world", "asynchronous events: dispatch");
     Async_PostEvent(Map("now"), 63);
     HandleAsyncQueue();
     ASSERT_EQ(g_fired.size(), 1u);

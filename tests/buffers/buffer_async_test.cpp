@@ -43,7 +43,7 @@ protected:
         Error_SetBuiltinHandler(CaptureFatal);
         m_saved = g_ErrorState;
         g_ErrorState.headless = true;
-        g_AsyncSaveLoadHooks.submit = Keep;
+        Hooks_Set(g_AsyncSaveLoadHooks, &AsyncSaveLoadHooks::submit, Keep, "buffers");
         g_nextId = 100;
         ASSERT_TRUE(Directory_Create((save + "default").c_str()));
         ASSERT_TRUE(Directory_Create((save + "g").c_str()));

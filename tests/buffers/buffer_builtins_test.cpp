@@ -9,6 +9,7 @@
 #include "../core/file_test_support.h"
 #include "core/buffer_registry.h"
 #include "buffers/builtins/buffer_builtins.h"
+#include "core/hook_table.h"
 #include "script/builtins_test_util.h"
 
 using namespace builtin_test;
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         Buffer_FreeAll();
-        g_BufferVertexSourceHook = Buffer_NoVertexSource;
+        Hooks_Reset(g_BufferVertexHooks);
         BuiltinTest::TearDown();
     }
     static bool Reported(const char* text) { return TakeReport().find(text) != std::string::npos; }
@@ -214,7 +215,7 @@ bool TenVertices(int32_t index, BufferVertexSource* out)
 
 TEST_F(BufferBuiltinTest, VertexBufferRangesAreClippedAndChecked)
 {
-    g_BufferVertexSourceHook = TenVertices;
+    Hooks_Set(g_BufferVertexHooks, &BufferVertexHooks::source, TenVertices, "world");
     double a = CallReal("buffer_create_from_vertex_buffer_ext", {Num(3), Num(eBuffer_Fixed), Num(1), Num(2), Num(100)});
     ASSERT_GE(a, 0);
     EXPECT_EQ(CallReal("buffer_get_size", {Num(a)}), 64);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/alloc_log.h"
+#include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 #include "core/vm_state.h"
@@ -67,7 +69,7 @@ protected:
     {
         MemLog_Close();
         MemLog_SetMainThreadMark(false);
-        MemLog_SetCallStackHook(nullptr);
+        Hooks_Reset(g_MemLogHooks);
         std::remove(path_.c_str());
     }
     std::vector<Record> Finish()
@@ -168,12 +170,12 @@ TEST_P(AllocLogTest, ContextStackCountsPastItsSlots)
 
 TEST_P(AllocLogTest, BuiltinNameAndCallStackAreRecorded)
 {
-    MemLog_SetCallStackHook([](MemLogFrame* frames, int32_t max) -> int32_t {
+    Hooks_Set(g_MemLogHooks, &MemLogHooks::callStack, [](MemLogFrame* frames, int32_t max) -> int32_t {
         EXPECT_GE(max, 2);
         frames[0] = {"cvl_Script_inner", 12};
         frames[1] = {"cvl_Object_player_Step_0", 40};
         return 2;
-    });
+    }, "script");
     g_VMState.builtinName = "string_repeat";
     void* p = MemoryManager_Alloc(64, __FILE__, __LINE__, false);
     g_VMState.builtinName = "";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/hook_table.h"
 
 namespace {
 
@@ -12,11 +13,11 @@ struct ClockTest : ::testing::Test {
     {
         Timing_Init();
         s_pumps = 0;
-        PumpMessages_SetHook([] { ++s_pumps; });
+        Hooks_Set(g_MessagePumpHooks, &MessagePumpHooks::pump, [] { ++s_pumps; }, "window");
     }
     void TearDown() override
     {
-        PumpMessages_SetHook(nullptr);
+        Hooks_Reset(g_MessagePumpHooks);
         Timing_SetSleepMargin(10);
     }
 };

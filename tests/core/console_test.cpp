@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/hook_table.h"
 #include "core/message_box.h"
 
 namespace {
@@ -32,7 +33,7 @@ protected:
         Console_SetDebugEcho(true);
         Console_SetOutputFile(nullptr);
         Console_SetDebugOutputFile(nullptr);
-        Console_SetDebugLogHook(nullptr);
+        Hooks_Reset(g_ConsoleHooks);
         std::filesystem::remove_all(dir);
     }
     static std::string Slurp(const std::string& path)
@@ -99,7 +100,7 @@ TEST_F(ConsoleTest, LongTextIsCutForFileAndDebuggerOnly)
     std::string text(5000, 'x');
     text[4094] = 'y';
     Console_SetOutputFile(outFile.c_str());
-    Console_SetDebugLogHook([](const char* t) { s_debugLog.emplace_back(t); });
+    Hooks_Set(g_ConsoleHooks, &ConsoleHooks::debugLog, [](const char* t) { s_debugLog.emplace_back(t); }, "debug");
     testing::internal::CaptureStdout();
     OutputConsole->Output("%s", text.c_str());
     std::string echoed = testing::internal::GetCapturedStdout();
@@ -112,7 +113,7 @@ TEST_F(ConsoleTest, LongTextIsCutForFileAndDebuggerOnly)
 
 TEST_F(ConsoleTest, NullFormatAndUnwritableFileAreQuiet)
 {
-    Console_SetDebugLogHook([](const char* t) { s_debugLog.emplace_back(t); });
+    Hooks_Set(g_ConsoleHooks, &ConsoleHooks::debugLog, [](const char* t) { s_debugLog.emplace_back(t); }, "debug");
     Console_SetOutputFile((dir / "no/such/folder/out.txt").c_str());
     testing::internal::CaptureStdout();
     OutputConsole->Output(nullptr);
@@ -136,11 +137,13 @@ TEST(MessageBox, HookGetsTextAndCaptionAfterLeavingFullscreen)
 {
     s_calls = 0;
     MessageBox_SetCaption("My Game");
-    MessageBox_SetLeaveFullscreenHook([] { s_fullscreenOrder = ++s_calls; });
-    MessageBox_SetHook([](const char* text, const char* caption) {
+    MessageBoxHooks box;
+    box.leaveFullscreen = [] { s_fullscreenOrder = ++s_calls; };
+    box.show = [](const char* text, const char* caption) {
         s_box = {text, caption, ++s_calls};
         return 7;
-    });
+    };
+    Hooks_Install(g_MessageBoxHooks, box, "platform back end");
     EXPECT_EQ(ShowMessageBox("Something failed"), 7);
     EXPECT_EQ(s_box.text, "Something failed");
     EXPECT_EQ(s_box.caption, "My Game");
@@ -151,14 +154,14 @@ TEST(MessageBox, HookGetsTextAndCaptionAfterLeavingFullscreen)
     // is left as it is.
     s_box = {};
     s_fullscreenOrder = 0;
-    MessageBox_SetHook(nullptr);
+    Hooks_ResetField(g_MessageBoxHooks, &MessageBoxHooks::show);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ShowMessageBox("quiet"), MESSAGE_BOX_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "quiet\n");
     EXPECT_TRUE(s_box.text.empty());
     EXPECT_EQ(s_fullscreenOrder, 0);
 
-    MessageBox_SetLeaveFullscreenHook(nullptr);
+    Hooks_Reset(g_MessageBoxHooks);
     MessageBox_SetCaption(nullptr);
     EXPECT_STREQ(MessageBox_GetCaption(), "");
 }

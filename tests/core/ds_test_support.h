@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ds/ds_lines.h"
 #include "core/ds/ds_registry.h"
 #include "core/ds/ds_report.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 
 struct DsCapture {
@@ -38,14 +38,13 @@ protected:
     {
         DsCapture::Errors().clear();
         DsCapture::Lines().clear();
-        Ds_SetErrorHook(DsCapture::OnError);
-        Ds_SetLineHook(DsCapture::OnLine);
+        Hooks_Set(g_DsHooks, &DsHooks::error, DsCapture::OnError, "script");
+        Hooks_Set(g_DsHooks, &DsHooks::line, DsCapture::OnLine, "script");
     }
     void TearDown() override
     {
         Ds_DestroyAll();
-        Ds_SetErrorHook(nullptr);
-        Ds_SetLineHook(nullptr);
+        Hooks_Reset(g_DsHooks);
     }
     static const std::vector<std::string>& Errors() { return DsCapture::Errors(); }
     static const std::vector<std::string>& Lines() { return DsCapture::Lines(); }

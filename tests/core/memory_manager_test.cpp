@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 
 namespace {
@@ -206,14 +207,16 @@ TEST(MemoryManagerDeathTest, OutOfMemoryEndsProcessWithMinusOne)
     EXPECT_EXIT(
         {
             Console_SetHeadless(false);
-            MemoryManager_SetMessageBoxHook(showBox);
+            Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::fatalBox, showBox, "platform back end",
+                      "memory manager: fatal box");
             MemoryManager_OutOfMemory(42);
         },
         testing::ExitedWithCode(255), "box:Out of Memory!\\|Fatal Memory Error");
     EXPECT_EXIT(
         {
             Console_SetHeadless(true);
-            MemoryManager_SetMessageBoxHook(showBox);
+            Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::fatalBox, showBox, "platform back end",
+                      "memory manager: fatal box");
             std::fprintf(stderr, "start\n");
             MemoryManager_OutOfMemory(42);
         },

@@ -306,13 +306,13 @@ TEST(ValueObjects, NewObjectUsesInstalledPoolElseNull)
     EXPECT_EQ(v.pObj, nullptr);
 
     static int made = 0;
-    g_ValueHooks.newObject = [](RValue* out) {
+    Hooks_Set(g_ValueHooks, &ValueHooks::newObject, [](RValue* out) {
         made++;
         out->v64 = 0;
         out->ptr = reinterpret_cast<void*>(0x5000);
         out->flags = 0;
         out->kind = VALUE_OBJECT;
-    };
+    }, "script", "values: new object");
     RValue_NewObject(&v);
     Hooks_ResetField(g_ValueHooks, &ValueHooks::newObject);
     EXPECT_EQ(made, 1);

@@ -115,11 +115,11 @@ TEST(ValueText, AppendGrowsBufferAndKeepsItTerminated)
 TEST(ValueText, ObjectsUseTheInstalledToString)
 {
     static int calls = 0;
-    g_ValueHooks.objectToString = [](QVObjectBase*, RValue* out) {
+    Hooks_Set(g_ValueHooks, &ValueHooks::objectToString, [](QVObjectBase*, RValue* out) {
         calls++;
         RValue_SetString(out, "[object]");
         return true;
-    };
+    }, "javascript", "value text: objects");
     RValue obj = RValue_Undefined();
     obj.kind = VALUE_OBJECT;
     obj.ptr = reinterpret_cast<void*>(0x1000);

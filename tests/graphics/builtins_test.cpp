@@ -1,5 +1,6 @@
 // Drawing and display built-ins called through the function registry.
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/builtins/graphic_functions.h"
 #include "graphics/display_modes.h"
@@ -149,10 +150,10 @@ TEST_F(BuiltinsTest, DrawPathWithAndWithoutPaths)
         << g_ErrorState.lastError;
     EXPECT_FALSE(g_ErrorState.stop);
 
-    PathDrawHooks hooks;
-    hooks.exists = [](int path) { return path == 3; };
-    hooks.draw = [](int path, float x, float y, bool absolute) { g_pathCall = {path, x, y, absolute}; };
-    Draw_SetPathHooks(hooks);
+    DrawRoomHooks hooks;
+    hooks.pathExists = [](int path) { return path == 3; };
+    hooks.drawPath = [](int path, float x, float y, bool absolute) { g_pathCall = {path, x, y, absolute}; };
+    Hooks_Install(Draw_RoomHooks(), hooks, "room drawing");
     struct Case {
         std::initializer_list<double> args;
         PathCall drawn;
@@ -172,7 +173,7 @@ TEST_F(BuiltinsTest, DrawPathWithAndWithoutPaths)
     Call("draw_path", {4, 10, 20, 0});
     EXPECT_EQ(g_pathCall.path, -1);
     EXPECT_NE(g_ErrorState.lastError.find("Trying to drawn non-existing path."), std::string::npos);
-    Draw_SetPathHooks(PathDrawHooks());
+    Hooks_Reset(Draw_RoomHooks());
     Error_ResetState();
 }
 

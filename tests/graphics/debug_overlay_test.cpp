@@ -60,7 +60,7 @@ protected:
         GR_Display().windowedHeight = 480;
         s_overlayNow = 1000000;
         s_overlayPointer = {};
-        DebugOverlay_Hooks().pointer = OverlayStubPointerHook;
+        Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::pointer, OverlayStubPointerHook, "window");
     }
     void TearDown() override
     {

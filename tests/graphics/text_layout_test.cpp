@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "graphics/draw_state.h"
 #include "graphics/text/text_draw.h"
 #include "graphics/text/text_font.h"
@@ -112,13 +113,13 @@ protected:
         TextFontHooks hooks;
         hooks.get = Get;
         hooks.defaultFont = Default;
-        GR_Text_SetFontHooks(hooks);
+        Hooks_Install(GR_Text_FontHooks(), hooks, "fonts");
         GR_ResetDrawState();
         s_font.drawn.clear();
     }
     void TearDown() override
     {
-        GR_Text_SetFontHooks(TextFontHooks());
+        Hooks_Reset(GR_Text_FontHooks());
         GR_ResetDrawState();
     }
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "graphics/texture_pages.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(TexturePages, EntriesNameTheirPageTextures)
 
     TextureTableHooks hooks;
     hooks.createFromPage = CreateFromPage;
-    GR_SetTextureTableHooks(hooks);
+    Hooks_Install(GR_TextureTableHooks(), hooks, "graphics");
     ASSERT_TRUE(Texture_LoadEntries(&img.bytes[100], 20, img.bytes.data(), img.bytes.size()));
     ASSERT_TRUE(Texture_LoadPages(&img.bytes[400], 12, img.bytes.data(), img.bytes.size()));
     EXPECT_EQ(Texture_PageCount(), 2);
@@ -69,7 +70,7 @@ TEST(TexturePages, EntriesNameTheirPageTextures)
     EXPECT_FALSE(Texture_IsPageEntry(&img.bytes[4090]));
     Texture_ClearPages();
     EXPECT_FALSE(Texture_IsPageEntry(&img.bytes[240]));
-    GR_SetTextureTableHooks(TextureTableHooks());
+    Hooks_Reset(GR_TextureTableHooks());
 }
 
 TEST(TexturePages, MalformedListsAreRefused)

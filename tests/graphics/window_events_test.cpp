@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "platform/sdl2/keymap_sdl.h"
 #include "platform/sdl2/window_sdl.h"
 
@@ -32,9 +33,9 @@ protected:
         h.focus = [](bool on) { Log(on ? "focus" : "blur"); };
         h.resized = [](int w, int h2) { Log("size " + std::to_string(w) + "x" + std::to_string(h2)); };
         h.toggleFullscreen = [] { Log("fullscreen"); };
-        Window_SetHooks(h);
+        Hooks_Install(Window_Hooks(), h, "window");
     }
-    void TearDown() override { Window_SetHooks(WindowHooks()); }
+    void TearDown() override { Hooks_Reset(Window_Hooks()); }
 
     static SDL_Event Key(bool down, SDL_Scancode sc, uint16_t mod = 0)
     {

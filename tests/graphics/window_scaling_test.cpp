@@ -3,6 +3,7 @@
 // view regions (plain, overlapping, rotated and unusable views).
 #include <gtest/gtest.h>
 
+#include "core/hook_table.h"
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
 #include "graphics/window_scaling.h"
@@ -31,9 +32,9 @@ protected:
             return s_haveRoom;
         };
         hooks.viewOnAppSurface = [](int i) { return s_viewOnApp[i]; };
-        GR_Window_SetRoomHooks(hooks);
+        Hooks_Install(GR_Window_RoomHooks(), hooks, "room drawing");
     }
-    void TearDown() override { GR_Window_SetRoomHooks(WindowRoomHooks()); }
+    void TearDown() override { Hooks_Reset(GR_Window_RoomHooks()); }
 
     // Window, back buffer and application surface sizes.
     void Sizes(int window, int windowH, int app, int appH, bool keepAspect)

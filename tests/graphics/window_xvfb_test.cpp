@@ -3,6 +3,7 @@
 // shows a drawn frame (saved as a screenshot), resizes through the resize
 // countdown, goes full screen and back, and closes cleanly.
 #include <SDL2/SDL.h>
+#include "core/hook_table.h"
 #include "test_dirs.h"
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -56,7 +57,7 @@ TEST(WindowOnXvfb, OpensDrawsResizesGoesFullScreenAndCloses)
 
     WindowHooks hooks;
     hooks.resized = [](int w, int h) { s_resizedWidth = w; s_resizedHeight = h; };
-    Window_SetHooks(hooks);
+    Hooks_Install(Window_Hooks(), hooks, "window");
     ASSERT_TRUE(Window_Create(320, 240, 0x40, "kinet window test"));
     int w = 0, h = 0;
     Window_GetClientSize(&w, &h);

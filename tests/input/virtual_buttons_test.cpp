@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "core/ibuffer.h"
 #include "input/input_module.h"
 #include "input/input_state.h"
@@ -35,7 +36,7 @@ protected:
         IO_Init();
         IO_Update();
     }
-    void TearDown() override { IO_VirtualButtonDrawHooks() = VirtualButtonDrawHooks(); }
+    void TearDown() override { Hooks_Reset(IO_VirtualButtonDrawHooks()); }
 
     // One frame with the left button down (or up) at a window position.
     static void Frame(bool down, int x = 15, int y = 15)
@@ -150,11 +151,12 @@ std::vector<std::vector<float>> s_quads;
 TEST_F(VirtualButtons, VisibleButtonsAreDrawnScaledToTheBackBuffer)
 {
     s_quads.clear();
-    VirtualButtonDrawHooks& h = IO_VirtualButtonDrawHooks();
+    VirtualButtonDrawHooks h;
     h.view = [](int32_t* gw, int32_t* gh, int32_t* w, int32_t* hh, int32_t* ax, int32_t* ay) {
         *gw = 320, *gh = -1, *w = 640, *hh = 480, *ax = 0, *ay = 0;
     };
     h.quad = [](float x0, float y0, float x1, float y1) { s_quads.push_back({x0, y0, x1, y1}); };
+    Hooks_Install(IO_VirtualButtonDrawHooks(), h, "room drawing");
     int32_t hidden = Add(0, 0, 10, 10, 'A');
     int32_t shown = Add(10, 20, 30, 40, 'B');
     IO_DrawVirtualButtons();

@@ -2,6 +2,7 @@
 // the answer, confirms and refuses a client beyond its maximum; a client
 // connecting in blocking and non-blocking mode checks greeting and
 // confirmation; a game connecting to itself.
+#include "core/hook_table.h"
 #include "net/qv_server.h"
 #include "net_test_support.h"
 
@@ -234,7 +235,7 @@ TEST_F(HandshakeTest, HandlersMayDestroyWhatIsDelivering)
     for (int type : {0, 1}) {
         SCOPED_TRACE(type);
         Events().clear();
-        g_NetworkEventHooks.fire = DestroyOnData;
+        Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, DestroyOnData, "network");
         int port = FreePort(type == 0 ? SOCK_STREAM : SOCK_DGRAM);
         g_server = static_cast<int32_t>(Call("network_create_server_raw", {Num(type), Num(port), Num(4)}));
         double client = type == 0 ? Call("network_create_socket", {Num(0)})

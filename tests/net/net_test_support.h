@@ -23,6 +23,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "buffers/builtins/buffer_builtins.h"
+#include "core/hook_table.h"
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
 #include "net/packet_header.h"
@@ -180,13 +181,13 @@ protected:
         Rely_Reset();
         Network_Config() = NetworkConfig{};
         Events().clear();
-        g_NetworkEventHooks.fire = CaptureEvent;
+        Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CaptureEvent, "network");
     }
     void TearDown() override
     {
         Network_CloseAll();
         Rely_SetClock(nullptr);
-        g_NetworkEventHooks.fire = Net_DropEvent;
+        Hooks_ResetField(g_NetworkEventHooks, &NetworkEventHooks::fire);
         Network_Config() = NetworkConfig{};
         Buffer_FreeAll();
         BuiltinTest::TearDown();

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/hook_table.h"
 #include "net_test_support.h"
 
 using namespace net_test;
@@ -233,7 +234,7 @@ TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
     g_sizes.clear();
-    g_NetworkEventHooks.fire = CountSizes;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CountSizes, "network");
     // 48 MB of bytes that never form a header.
     PythonPeer peer("s = socket.create_connection(('127.0.0.1', " + std::to_string(port) + "))\nprint('ready')\n" +
                     "block = bytes(range(1, 256)) * 4096\nfor _ in range(48):\n    s.sendall(block)\ns.close()\n");
@@ -266,7 +267,7 @@ TEST_F(FramingTest, UnfinishedPacketsCostOnlyTheBytesThatCame)
 {
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(64)}), 0);
-    g_NetworkEventHooks.fire = CountSizes;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CountSizes, "network");
     [[maybe_unused]] const long before = ResidentKb();  // read only outside sanitized builds
     PythonPeer peer("port = " + std::to_string(port) + R"(
 print('ready')
@@ -298,7 +299,7 @@ TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(16)}), 0);
     g_sizes.clear();
-    g_NetworkEventHooks.fire = CountSizes;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CountSizes, "network");
     const int32_t payload = NET_MAX_PACKET - 12 - 16;
     PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
 import threading
@@ -334,7 +335,7 @@ TEST_F(FramingTest, AnnouncedLengthsReserveNothingTheyHaveNotSent)
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(64)}), 0);
     g_sizes.clear();
-    g_NetworkEventHooks.fire = CountSizes;
+    Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, CountSizes, "network");
     const int32_t payload = 100 * 1024;
     PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
 print('ready')

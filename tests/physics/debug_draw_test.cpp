@@ -2,6 +2,7 @@
 // colour conversion and an instance's own shapes and joints.
 #include <string>
 
+#include "core/hook_table.h"
 #include "physics/debug_draw.h"
 #include "physics/joints.h"
 #include "physics_test_support.h"
@@ -15,12 +16,12 @@ std::vector<std::string> s_drawn;
 void Capture()
 {
     s_drawn.clear();
-    g_PhysicsHooks.drawLine = [](float, float, float, float) { s_drawn.push_back("line"); };
-    g_PhysicsHooks.drawTriangle = [](float, float, float, float, float, float, bool) { s_drawn.push_back("triangle"); };
-    g_PhysicsHooks.drawEllipse = [](float, float, float, float, bool outline) {
-        s_drawn.push_back(outline ? "ellipse" : "disc");
-    };
-    g_PhysicsHooks.setColour = [](int32_t) {};
+    PhysicsHooks hooks;
+    hooks.drawLine = [](float, float, float, float) { s_drawn.push_back("line"); };
+    hooks.drawTriangle = [](float, float, float, float, float, float, bool) { s_drawn.push_back("triangle"); };
+    hooks.drawEllipse = [](float, float, float, float, bool outline) { s_drawn.push_back(outline ? "ellipse" : "disc"); };
+    hooks.setColour = [](int32_t) {};
+    Hooks_Install(g_PhysicsHooks, hooks, "world");
 }
 
 TEST(DebugDraw, FlagsMapToBox2DsAndUnknownBitsDrawNothing)

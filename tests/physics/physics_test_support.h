@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/game_timing.h"
+#include "core/hook_table.h"
 #include "physics/fixture.h"
 #include "physics/physics_hooks.h"
 #include "physics/physics_object.h"
@@ -33,7 +34,7 @@ public:
         PhysicsHooks hooks;
         hooks.currentWorldSlot = [] { return s_current->hasRoom ? &s_current->world : nullptr; };
         hooks.collisionPairs = [](std::vector<std::pair<int32_t, int32_t>>* out) { *out = s_current->pairs; };
-        g_PhysicsHooks = hooks;
+        Hooks_Install(g_PhysicsHooks, hooks, "world");
         // The game's steps per second: the scene's rate as a room speed.
         Game_SetRoomSpeed(&fps);
         WorldHooks w{};
@@ -63,15 +64,15 @@ public:
                     return;
             }
         };
-        Variable_SetWorldHooks(w);
+        Hooks_Install(g_WorldHooks, w, "world");
     }
     ~Scene()
     {
         delete world;
         instances.clear();
-        g_PhysicsHooks = PhysicsHooks();
+        Hooks_Reset(g_PhysicsHooks);
         Game_SetRoomSpeed(nullptr);
-        Variable_SetWorldHooks(WorldHooks{});
+        Hooks_Reset(g_WorldHooks);
         s_current = nullptr;
     }
     Scene(const Scene&) = delete;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "graphics/builtins/draw_builtins.h"
 #include "graphics/debug_overlay.h"
 #include "run/frame_step.h"
@@ -39,6 +40,10 @@ TEST(FramePacing, WaitToTheFrameDeadline)
         EXPECT_EQ(Run_FrameWait(c.speed, c.elapsed), c.wait) << c.name;
 }
 
+// What the doubles of the frame phases and the tick's steps are installed as:
+// they replace the whole tables, whose modules claim only their own fields.
+constexpr const char* kTestOwner = "frame step test";
+
 // Records the phases of a step; one phase may request a room change.
 std::vector<std::string> g_log;
 std::string g_changeIn;
@@ -58,8 +63,7 @@ protected:
         g_log.clear();
         g_changeIn.clear();
         g_PendingRoomCode = PENDING_NONE;
-        FramePhases& p = Run_FramePhases();
-        p = FramePhases();
+        FramePhases p;
         p.inputUpdate = [] { Note("input"); };
         p.updateInstances = [](bool* timeline, bool* path) {
             Note("update");
@@ -84,11 +88,13 @@ protected:
         p.drawRoom = [] { Note("draw"); };
         p.scrollBackgrounds = [] { Note("scroll"); };
         p.processDeferred = [] { g_log.push_back("deferred"); };
+        // The whole table stands in for every module's phases.
+        Hooks_Install(Run_FramePhases(), p, kTestOwner);
         steps = Run_Globals().stepCounter;
     }
     void TearDown() override
     {
-        Run_FramePhases() = saved;
+        Hooks_Install(Run_FramePhases(), saved, kTestOwner);
         g_PendingRoomCode = PENDING_NONE;
     }
     std::vector<std::string> Phases() const
@@ -196,7 +202,7 @@ TEST_F(FrameStep, SkipsTimelinesWithoutRunningOnesAndCollisionsAfterAPhysicsStep
 
 TEST_F(FrameStep, FreezeEndsTheStepAfterInput)
 {
-    Run_FramePhases().frozen = [] { return true; };
+    Hooks_Set(Run_FramePhases(), &FramePhases::frozen, [] { return true; }, kTestOwner);
     Run_Frame();
     EXPECT_EQ(Phases(), std::vector<std::string>{"input"});
     EXPECT_EQ(Run_Globals().stepCounter, steps);
@@ -222,8 +228,9 @@ void CallDrawEnable(double on)
 TEST_F(FrameStep, DrawEventBuiltinSwitchesTheDrawPhaseAndThePresent)
 {
     const TickHooks savedHooks = Run_TickHooks();
-    Run_TickHooks() = TickHooks();
-    Run_TickHooks().endFrame = [](bool present) { g_presented = present; };
+    TickHooks tick;
+    tick.endFrame = [](bool present) { g_presented = present; };
+    Hooks_Install(Run_TickHooks(), tick, kTestOwner);
     Run_SetFrameLimiting(false);
     Run_Globals().running = true;
     for (bool on : {false, true, false}) {
@@ -238,7 +245,7 @@ TEST_F(FrameStep, DrawEventBuiltinSwitchesTheDrawPhaseAndThePresent)
     CallDrawEnable(1);
     Run_Globals().running = false;
     Run_SetFrameLimiting(true);
-    Run_TickHooks() = savedHooks;
+    Hooks_Install(Run_TickHooks(), savedHooks, kTestOwner);
 }
 
 // ---- Room and game commands -------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/hook_table.h"
 #include "input/gamepad.h"
 #include "input/gamepad_backend.h"
 #include "input/builtins/input_builtins.h"
@@ -83,10 +84,10 @@ protected:
         ASSERT_TRUE(GamepadSDL_Init()) << SDL_GetError();
         Modules_Install();
         s_events.clear();
-        g_GamepadPostEvent = CaptureEvent;
+        Hooks_Set(g_GamepadHooks, &GamepadHooks::postEvent, CaptureEvent, "gamepad");
         WindowHooks hooks;
         hooks.deviceChange = Gamepad_DeviceChange;
-        Window_SetHooks(hooks);
+        Hooks_Install(Window_Hooks(), hooks, "window");
         Input_SetBackend(InputSDL_Backend());
         Input_StartGamepads();
     }
@@ -101,7 +102,8 @@ protected:
         Pump();
         Gamepad_Shutdown();
         GamepadSDL_Shutdown();
-        Window_SetHooks(WindowHooks());
+        Hooks_Reset(Window_Hooks());
+        Hooks_ResetField(g_GamepadHooks, &GamepadHooks::postEvent);
         Input_SetBackend(nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
 #include "input/input_module.h"
@@ -60,9 +61,7 @@ protected:
         ASSERT_TRUE(InputSDL_Init()) << SDL_GetError();
         SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        WindowHooks hooks;
-        PlatformInput_SetWindowHooks(&hooks);
-        Window_SetHooks(hooks);
+        Hooks_Install(Window_Hooks(), PlatformInput_WindowRow(), "window");
         IO_SetRunOptions(InputRunOptions());
         Start();
     }
@@ -72,7 +71,7 @@ protected:
         IO_Init();
         IO_Update();
     }
-    void TearDown() override { Window_SetHooks(WindowHooks()); }
+    void TearDown() override { Hooks_Reset(Window_Hooks()); }
 
     // Queues the events, pumps them into the window side, runs one update.
     static void Frame(const std::vector<SDL_Event>& events)
@@ -251,7 +250,7 @@ TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
     Room_Gui().height = 240;
     MouseMappingHooks toGui;
     toGui.windowToGui = Gui_WindowToGui;
-    IO_SetMouseMapping(toGui);
+    Hooks_Install(IO_MouseMapping(), toGui, "room drawing");
     VirtualButton* b = IO_GetVirtualButton(IO_AllocVirtualButton());
     *b = VirtualButton{VIRTUAL_BUTTON_ACTIVE, b->index, 40, 40, 60, 60, 20, 20, 0, 0, VK_A, 0};
     auto move = [](int x, int y) {
@@ -277,7 +276,7 @@ TEST_F(InputThroughEvents, VirtualKeyHitInGuiCoordinates)
     // (140, 140) is the GUI point (70, 70): outside the key.
     touchFrame({move(140, 140), MouseEvent(SDL_BUTTON_LEFT, true, 140, 140)});
     EXPECT_EQ(Marks(VK_A), "---");
-    IO_SetMouseMapping(MouseMappingHooks());
+    Hooks_Reset(IO_MouseMapping());
     RoomDraw_Reset();
     IO_CreateVirtualButtons();
 }

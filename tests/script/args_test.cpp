@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/vm_state.h"
 #include "script/builtin_args.h"
 
@@ -208,20 +209,20 @@ TEST_F(Args, PointersAndStrings)
 
 TEST_F(Args, InstalledNumberConversionIsUsed)
 {
-    Args_SetToNumberHook([](RValue* out, const RValue*) {
+    Hooks_Set(g_ArgsHooks, &ArgsHooks::toNumber, [](RValue* out, const RValue*) {
         *out = RValue_Real(99.5);
         return 0;
-    });
+    }, "javascript");
     RValue object = Kind(VALUE_OBJECT);
     object.ptr = nullptr;
     EXPECT_EQ(ValueRules(&object, 1).I(0), 99);
     EXPECT_EQ(ValueRules(&object, 1).R(0), 99.5);
-    Args_SetToNumberHook([](RValue* out, const RValue*) {
+    Hooks_Set(g_ArgsHooks, &ArgsHooks::toNumber, [](RValue* out, const RValue*) {
         *out = RValue_Real(0);
         return 2;  // an exception was raised during the conversion
-    });
+    }, "javascript");
     EXPECT_EQ(ValueRules(&object, 1).R(0), 0.0);
-    Args_SetToNumberHook(nullptr);
+    Hooks_Reset(g_ArgsHooks);
     EXPECT_TRUE(s_errors.empty());
 }
 

@@ -9,9 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/hook_table.h"
 #include "core/message_box.h"
 #include "script/builtin_variables.h"
 #include "script/object_base.h"
+#include "script/service_hooks.h"
 #include "script/variable_access.h"
 
 namespace {
@@ -53,12 +55,12 @@ TEST_F(RegistryTest, OrderGivesStableIds)
 
 TEST_F(RegistryTest, PlatformHookAddsItsEntriesLast)
 {
-    g_QuovaInitVariables = [] {
+    Hooks_Set(g_ServiceHooks, &ServiceHooks::initVariables, [] {
         for (const char* n : {"os_type", "os_device", "os_version", "os_browser", "browser_width", "browser_height"})
             Variable_BuiltIn_Add(n, [](CInstance*, int32_t, RValue* out) { BuiltinVar_SetReal(out, 6); return true; }, nullptr);
-    };
+    }, "services");
     Variable_Init();
-    g_QuovaInitVariables = nullptr;
+    Hooks_Reset(g_ServiceHooks);
     EXPECT_EQ(g_BuiltinVariableCount, 208);
     EXPECT_EQ(Variable_BuiltIn_Find("browser_height"), 207);
 }
@@ -112,11 +114,11 @@ TEST_F(RegistryTest, TooManyEntriesShowTheMessageEachTime)
     Variable_BuiltIn_Clear();
     for (int i = 0; i < BUILTIN_VARIABLE_MAX; ++i)
         Variable_BuiltIn_Add("v", Spy, nullptr);
-    MessageBox_SetHook(Box);
+    Hooks_Set(g_MessageBoxHooks, &MessageBoxHooks::show, Box, "platform back end");
     s_box.clear();
     Variable_BuiltIn_Add("extra1", Spy, nullptr);
     Variable_BuiltIn_Add("extra2", Spy, nullptr);
-    MessageBox_SetHook(nullptr);
+    Hooks_ResetField(g_MessageBoxHooks, &MessageBoxHooks::show);
     EXPECT_EQ(g_BuiltinVariableCount, BUILTIN_VARIABLE_MAX);
     EXPECT_EQ(s_box, "INTERNAL ERROR: Adding too many variables|INTERNAL ERROR: Adding too many variables|");
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ds/ds_lines.h"
 #include "core/ds/ds_registry.h"
 #include "core/ds/ds_report.h"
+#include "core/hook_table.h"
 #include "core/error_hook.h"
 #include "core/vm_state.h"
 #include "script/builtins/ds_builtins.h"
@@ -54,15 +54,15 @@ protected:
     void SetUp() override
     {
         Reports().clear();
-        Ds_SetErrorHook(OnError);
-        Ds_SetLineHook(OnLine);
+        Hooks_Set(g_DsHooks, &DsHooks::error, OnError, "script");
+        Hooks_Set(g_DsHooks, &DsHooks::line, OnLine, "script");
         Error_SetBuiltinHandler(OnBuiltinError);
     }
     void TearDown() override
     {
         Ds_DestroyAll();
-        Ds_SetErrorHook(nullptr);
-        Ds_SetLineHook(nullptr);
+        Hooks_ResetField(g_DsHooks, &DsHooks::error);
+        Hooks_ResetField(g_DsHooks, &DsHooks::line);
         Error_SetBuiltinHandler(nullptr);
     }
 

@@ -1,5 +1,6 @@
 // File built-ins in temporary game/save folders: text and binary slots, the
 // legacy single file, folders, search, names, programs and registration.
+#include "core/hook_table.h"
 #include "script/builtins/file_builtins.h"
 
 #include <algorithm>
@@ -329,12 +330,13 @@ TEST_F(FileSystem, ProgramsEnvironmentAndParameters)
     EXPECT_EQ(Call(F_EnvironmentGetVariable, {S("KINET_OUT")}), "");
 
     static const std::vector<std::string> params{"game", "-flag", "a b"};
-    File_SetParameterListHook([]() -> const std::vector<std::string>& { return params; });
+    Hooks_Set(g_FileParameterHooks, &FileParameterHooks::parameters,
+              []() -> const std::vector<std::string>& { return params; }, "script");
     EXPECT_EQ(Call(F_ParameterCount), "3");
     EXPECT_EQ(Call(F_ParameterString, {R(2)}), "a b");
     EXPECT_EQ(Call(F_ParameterString, {R(-1)}), "");
     EXPECT_EQ(Call(F_ParameterString, {R(3)}), "");
-    File_SetParameterListHook(nullptr);
+    Hooks_Reset(g_FileParameterHooks);
 }
 
 }  // namespace

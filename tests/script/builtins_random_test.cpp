@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "builtins_test_util.h"
+#include "core/hook_table.h"
 #include "core/random.h"
 
 using namespace builtin_test;
@@ -15,7 +16,7 @@ protected:
     void TearDown() override
     {
         Random_UseOldVersion(false);
-        Math_SetRandomizeClockHook(nullptr);
+        Hooks_Reset(g_RandomizeHooks);
         BuiltinTest::TearDown();
     }
 };
@@ -132,14 +133,15 @@ TEST_F(RandomBuiltins, SeedsReadBackAsUnsigned)
 
 TEST_F(RandomBuiltins, RandomizeSeedsFromTheClock)
 {
-    Math_SetRandomizeClockHook([]() -> uint64_t { return 0x0000000512345678ull; });
+    Hooks_Set(g_RandomizeHooks, &RandomizeHooks::clockTicks, []() -> uint64_t { return 0x0000000512345678ull; },
+              "script");
     // (hi + lo) ^ ((t >> 16) & 0xFFFF) ^ (lo << 16) in 32 bits, worked out with
     // Python: ((5 + 0x12345678) ^ 0x1234 ^ (0x12345678 << 16)) & 0xFFFFFFFF.
     const double seed = 0x444C4449u;
     EXPECT_EQ(CallReal("randomize", {}), seed);
     EXPECT_EQ(CallReal("random_get_seed", {}), seed);
 
-    Math_SetRandomizeClockHook(nullptr);
+    Hooks_Reset(g_RandomizeHooks);
     double a = CallReal("randomize", {});
     EXPECT_EQ(CallReal("random_get_seed", {}), a);
 }

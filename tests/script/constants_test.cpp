@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/hook_table.h"
 #include "core/message_box.h"
 #include "script/constants.h"
 
@@ -19,7 +20,7 @@ struct ConstantsTest : testing::Test {
     void TearDown() override
     {
         Constant_FreeAll();
-        g_ConstantAssetHooks = ConstantAssetHooks{};
+        Hooks_Reset(g_ConstantAssetHooks);
     }
 };
 
@@ -62,8 +63,10 @@ TEST_F(ConstantsTest, FindIgnoresCaseResolveDoesNot)
 TEST_F(ConstantsTest, AssetsComeBeforeConstantsInFixedOrder)
 {
     // sprites are asked before objects; both know "thing"
-    g_ConstantAssetHooks.find[0] = [](const char* n) { return std::string(n) == "thing" ? 4 : -1; };
-    g_ConstantAssetHooks.find[2] = [](const char* n) { return std::string(n) == "thing" || std::string(n) == "c_red" ? 9 : -1; };
+    ConstantAssetHooks assets;
+    assets.find[0] = [](const char* n) { return std::string(n) == "thing" ? 4 : -1; };
+    assets.find[2] = [](const char* n) { return std::string(n) == "thing" || std::string(n) == "c_red" ? 9 : -1; };
+    Hooks_Install(g_ConstantAssetHooks, assets, "world");
     RValue out = RValue_Undefined();
     EXPECT_TRUE(Constant_ResolveName("thing", &out));
     EXPECT_EQ(out.val, 4);
@@ -95,9 +98,9 @@ TEST_F(ConstantsTest, GameConstantsTrimShadowAndFail)
 {
     const char* names[] = {"  MAX_HP\t", "c_red", "greeting", "bad name", "never"};
     const char* values[] = {"250", "$00FF00", "hello", "1", "2"};
-    MessageBox_SetHook(Box);
+    Hooks_Set(g_MessageBoxHooks, &MessageBoxHooks::show, Box, "platform back end");
     EXPECT_FALSE(Code_Constant_Prepare(5, names, values));
-    MessageBox_SetHook(nullptr);
+    Hooks_ResetField(g_MessageBoxHooks, &MessageBoxHooks::show);
     EXPECT_EQ(s_box, "Constant name bad name  is not valid.");
     EXPECT_EQ(Constant_Find("MAX_HP")->val, 250);
     EXPECT_EQ(Constant_Find("never"), nullptr);

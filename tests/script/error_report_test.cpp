@@ -1,5 +1,6 @@
 // Error reports: the report text with event, line and call stack, line-table
 // lookups with #line markers, trapping, return games and fatal stops.
+#include "core/hook_table.h"
 #include "vm_test_util.h"
 
 #include <cstring>
@@ -98,7 +99,7 @@ TEST_F(ErrorReportTest, ReportNamesEventObjectAndCallStackThreeDeep)
     static std::vector<std::string> shown;
     shown.clear();
     hooks.output = [](const char* line) { shown.push_back(line); };
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
 
     // inner fails; middle and outer call down; the program calls outer.
     int32_t inner = AddScript("inner", "push.i 1\npush.i 0\ndiv.i.i\n");
@@ -143,7 +144,7 @@ TEST_F(ErrorReportTest, TimeLineHeader)
         *action = 0;
     };
     hooks.timelineName = [](int32_t) { return "tl_intro"; };
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
     std::string report = Error_BuildReport("boom", false);
     EXPECT_NE(report.find("ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\nboom"),
               std::string::npos);
@@ -165,7 +166,7 @@ TEST_F(ErrorReportTest, ShaderHeaderWholeText)
         *name = "sh_glow";
         *fragment = false;
     };
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
     const std::string hashes = std::string(92, '#') + "\n";
     EXPECT_EQ(Error_BuildReport("line 3: bad", true),
               hashes + "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nline 3: bad\n\n" + hashes);
@@ -189,7 +190,7 @@ TEST_F(ErrorReportTest, ReturnGameEndsTheSubGameInsteadOfTheProcess)
         if (requested == 0 || code == -100)
             requested = code;
     };
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
     g_ErrorState.returnGame = true;
     requested = 0;
     Program p("push.i 1\npush.i 0\nmod.i.i\n");
@@ -216,7 +217,7 @@ TEST_F(ErrorReportTest, NonFatalWithIgnoreContinues)
         return false;  // Ignore
     });
     hooks.output = [](const char*) {};
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
     g_ErrorState.headless = false;
     Error_Show("warning", false);
     EXPECT_TRUE(allowIgnoreSeen);

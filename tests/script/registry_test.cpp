@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/hook_table.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -29,9 +30,8 @@ protected:
     void TearDown() override
     {
         Function_Clear();
-        Function_SetScriptFindHook(nullptr);
-        Function_SetExtensionHooks(nullptr, nullptr);
-        Function_SetPrecompiledModeHook(nullptr);
+        Hooks_Reset(g_ScriptFunctionHooks);
+        Hooks_Reset(g_ExtensionFunctionHooks);
         s_precompiled = false;
     }
 };
@@ -133,9 +133,16 @@ TEST_F(Registry, FindOrderScriptsThenExtensionsThenScriptExecuteThenBuiltins)
         {"null", true, true, false, nullptr, false, -1},
     };
     for (const Case& c : cases) {
-        Function_SetScriptFindHook(c.scripts ? FakeScriptFind : nullptr);
-        Function_SetExtensionHooks(c.extensions ? FakeExtensionFind : nullptr, FakeExtensionArgCount);
-        Function_SetPrecompiledModeHook(FakePrecompiled);
+        ScriptFunctionHooks scripts;
+        if (c.scripts)
+            scripts.find = FakeScriptFind;
+        scripts.precompiled = FakePrecompiled;
+        Hooks_Install(g_ScriptFunctionHooks, scripts, "script");
+        ExtensionFunctionHooks extensions;
+        if (c.extensions)
+            extensions.find = FakeExtensionFind;
+        extensions.argCount = FakeExtensionArgCount;
+        Hooks_Install(g_ExtensionFunctionHooks, extensions, "host services");
         s_precompiled = c.precompiled;
         int32_t index = 12345;
         EXPECT_EQ(Function_Find(c.name, &index), c.found) << c.label;
@@ -147,7 +154,10 @@ TEST_F(Registry, ArgCountAcrossIndexSpace)
 {
     Function_Add("one", FnA, 1, 0);
     Function_Add("any", FnA, -1, 0);
-    Function_SetExtensionHooks(FakeExtensionFind, FakeExtensionArgCount);
+    ExtensionFunctionHooks extensions;
+    extensions.find = FakeExtensionFind;
+    extensions.argCount = FakeExtensionArgCount;
+    Hooks_Install(g_ExtensionFunctionHooks, extensions, "host services");
     struct Case {
         int32_t index;
         int32_t expected;
@@ -159,7 +169,7 @@ TEST_F(Registry, ArgCountAcrossIndexSpace)
     for (const Case& c : cases)
         EXPECT_EQ(Function_GetArgCount(c.index), c.expected) << c.index;
 
-    Function_SetExtensionHooks(nullptr, nullptr);
+    Hooks_Reset(g_ExtensionFunctionHooks);
     EXPECT_EQ(Function_GetArgCount(500003), -100);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "script/js_seam.h"
 #include "script/variable_list.h"
 #include "script/variable_scope.h"
@@ -318,8 +319,10 @@ struct SeamLog {
 
 TEST_F(PushPopTest, JavaScriptScopesGoThroughTheVariableHooks)
 {
-    VMJSVariableHooks saved = g_VMJSVariableHooks;
-    VM_SetJSVariableHooks({SeamLog::Load, SeamLog::Store, saved.clearLocal, saved.rejectUnsetStore});
+    VMJSVariableHooks seam;
+    seam.load = SeamLog::Load;
+    seam.store = SeamLog::Store;
+    Hooks_Install(g_VMJSVariableHooks, seam, "javascript");
     SeamLog::loads.clear();
     SeamLog::stores.clear();
     Code code;
@@ -327,7 +330,7 @@ TEST_F(PushPopTest, JavaScriptScopesGoThroughTheVariableHooks)
     code.PushVar(-1, 100001).PopVar(-5, 100000).PushVar(-11, 100002).RetV();
     Runner r;
     r.Run(code, self, other);
-    VM_SetJSVariableHooks(saved);
+    Hooks_Reset(g_VMJSVariableHooks);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(Result(r), 77);
     EXPECT_EQ(SeamLog::loads, std::vector<int32_t>{SCOPE_CHAIN});

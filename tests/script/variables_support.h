@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "core/value_test_buffer.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
@@ -84,12 +85,12 @@ struct World {
                 if (!visit(i, c))
                     return;
         };
-        Variable_SetWorldHooks(h);
+        Hooks_Install(g_WorldHooks, h, "world");
     }
 
     ~World()
     {
-        Variable_SetWorldHooks(WorldHooks{});
+        Hooks_Reset(g_WorldHooks);
         Current() = nullptr;
     }
 };

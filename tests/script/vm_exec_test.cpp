@@ -1,5 +1,6 @@
 // Interpreter loop: results, branches, stack growth, exit, dup, break words
 // and code that would leave the stack.
+#include "core/hook_table.h"
 #include "vm_test_util.h"
 
 #include <chrono>
@@ -263,7 +264,7 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
 {
     static int pumps = 0;
     pumps = 0;
-    g_VMPumpMessages = [] { ++pumps; };
+    Hooks_Set(g_VMMessageHooks, &VMMessageHooks::pump, [] { ++pumps; }, "script");
     g_VMBranchCount = 0;
     // 8192 back branches of a b + bt loop (two branches per turn).
     Program p(R"(
@@ -284,7 +285,7 @@ TEST_F(VMExecTest, BranchesCountedAndMessagesPumpedEvery4096)
         popz.i
     )");
     p.Run();
-    g_VMPumpMessages = VM_PumpMessagesPaced;
+    Hooks_Reset(g_VMMessageHooks);
     EXPECT_EQ(g_VMBranchCount, 3u * 4096u);
     EXPECT_EQ(pumps, 3);
 }
@@ -296,8 +297,8 @@ TEST_F(VMExecTest, DefaultPumpAsksTheWindowAtMostOnceAMillisecond)
 {
     using Clock = std::chrono::steady_clock;
     static int windowPumps = 0;
-    PumpMessages_SetHook([] { ++windowPumps; });
-    g_VMPumpMessages = VM_PumpMessagesPaced;
+    Hooks_Set(g_MessagePumpHooks, &MessagePumpHooks::pump, [] { ++windowPumps; }, "window");
+    Hooks_Reset(g_VMMessageHooks);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     windowPumps = 0;
     Clock::time_point start = Clock::now();
@@ -312,7 +313,7 @@ TEST_F(VMExecTest, DefaultPumpAsksTheWindowAtMostOnceAMillisecond)
     int before = windowPumps;
     VM_PumpMessagesPaced();
     EXPECT_EQ(windowPumps, before + 1);
-    PumpMessages_SetHook(nullptr);
+    Hooks_Reset(g_MessagePumpHooks);
 }
 
 // A stop request arriving while code spins (here: at the first message
@@ -334,14 +335,14 @@ TEST_F(VMExecTest, StopRequestEndsEndlessLoopsOnEveryBranchForm)
     };
     AddScript("scr_spin", "top:\npush.i 1\nbt top\nret.v\n");
     static int pumps = 0;
-    g_VMPumpMessages = [] {
+    Hooks_Set(g_VMMessageHooks, &VMMessageHooks::pump, [] {
         if (++pumps == 1)
             StopRequest_Set();
         if (pumps > 1000) {  // the request was ignored: the loop would spin for ever
             ADD_FAILURE() << "stop request ignored";
             std::_Exit(1);
         }
-    };
+    }, "script");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetErrors();
@@ -355,7 +356,7 @@ TEST_F(VMExecTest, StopRequestEndsEndlessLoopsOnEveryBranchForm)
         RValue_Clear(&r);
         StopRequest_Clear();
     }
-    g_VMPumpMessages = VM_PumpMessagesPaced;
+    Hooks_Reset(g_VMMessageHooks);
     ClearScripts();
 }
 
@@ -431,7 +432,7 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         int hits;
     };
     const Case cases[] = {{0, 1}, {10, 4}, {17, 3}};
-    g_VMDebugPause.pausedLoop = CountPause;
+    Hooks_Set(g_VMDebugPause, &DebugPauseHooks::pausedLoop, CountPause, "debug");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         Program p(text);
@@ -454,7 +455,7 @@ TEST_F(VMExecTest, BreakpointsTriggerInCodeThatAlreadyRan)
         EXPECT_DOUBLE_EQ(RValue_ToReal(&r), 3);
         EXPECT_EQ(s_pauses, 0);
     }
-    g_VMDebugPause = DebugPauseHooks();
+    Hooks_Reset(g_VMDebugPause);
     EXPECT_TRUE(Errors().exitCodes.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
 
@@ -29,7 +30,7 @@ void ResetErrors()
     Error_SetFatalExitHandler(RecordExit);
     ErrorEventHooks hooks{};
     hooks.output = RecordOutput;
-    Error_SetEventHooks(hooks);
+    Hooks_Install(Error_EventHooks(), hooks, "world");
     Error_InstallBuiltinHandler();
 }
 

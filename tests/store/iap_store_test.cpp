@@ -24,6 +24,7 @@
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/hook_table.h"
 #include "script/builtins_test_util.h"
 #include "store/builtins/iap_builtins.h"
 #include "store/iap/iap_records.h"
@@ -85,13 +86,12 @@ protected:
         IAP_Reset();
         IAP_SetBackend(&m_store);
         s_iapEvents = &m_events;
-        m_savedHook = g_AsyncHooks.dispatch;
-        g_AsyncHooks.dispatch = CaptureIapEvent;
+        Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, CaptureIapEvent, "world", "asynchronous events: dispatch");
         Log();
     }
     void TearDown() override
     {
-        g_AsyncHooks.dispatch = m_savedHook;
+        Hooks_ResetField(g_AsyncHooks, &AsyncHooks::dispatch);
         s_iapEvents = nullptr;
         IAP_Reset();
         // The product lists and event maps belong to the game: the test frees them.
@@ -151,7 +151,6 @@ protected:
     ScriptedStore m_store;
     std::vector<std::string> m_events;
     std::string m_log;
-    void (*m_savedHook)(int32_t) = nullptr;
 };
 
 struct RouteCase {
@@ -269,7 +268,9 @@ TEST_F(IapStoreTest, DeferredAcquireRunsBeforeTheStatusEventReachesTheGame)
     Reach(0);
     CallReal("iap_acquire", {Str("sword"), Str("")});
     IAP_OnStoreStatus(0);
-    g_AsyncHooks.dispatch = [](int32_t) { s_iapEvents->push_back("state " + std::to_string(IAP_StoreState())); };
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch,
+              [](int32_t) { s_iapEvents->push_back("state " + std::to_string(IAP_StoreState())); }, "world",
+              "asynchronous events: dispatch");
     IAP_ProcessResponses();
     EXPECT_EQ(m_store.calls, std::vector<std::string>({"acquire sword  0"}));
     EXPECT_EQ(m_events, std::vector<std::string>({"state 2"}));

@@ -4,6 +4,7 @@
 // unscaled while it follows the back buffer).
 #include <gtest/gtest.h>
 
+#include "core/hook_table.h"
 #include "graphics/display.h"
 #include "graphics/surfaces.h"
 #include "graphics/window_scaling.h"
@@ -26,7 +27,7 @@ protected:
         DeviceInput_RegisterFunctions();
         IO_ResetState();
         RoomDraw_Reset();
-        IO_SetMouseMapping(RoomDraw_MouseMapping());
+        Hooks_Install(IO_MouseMapping(), RoomDraw_MouseMapping(), "room drawing");
         savedDisplay = GR_Display();
         savedApp = GR_AppSurface();
         GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
@@ -34,11 +35,11 @@ protected:
     void TearDown() override
     {
         GR_Window_ResetViewRegions();
-        GR_Window_SetRoomHooks(WindowRoomHooks());
+        Hooks_Reset(GR_Window_RoomHooks());
         GR_Window_SetDevicePositionSource(nullptr);
         GR_Display() = savedDisplay;
         GR_AppSurface() = savedApp;
-        IO_SetMouseMapping(MouseMappingHooks());
+        Hooks_Reset(IO_MouseMapping());
         IO_ResetState();
         RoomDraw_Reset();
         BuiltinTest::TearDown();
@@ -53,7 +54,7 @@ protected:
             return true;
         };
         room.viewOnAppSurface = [](int i) { return i == 0; };
-        GR_Window_SetRoomHooks(room);
+        Hooks_Install(GR_Window_RoomHooks(), room, "room drawing");
         GR_Window_SetViewRegion(0, 0, 0, 640, 480, 200, 100, 320, 240, 0);
     }
     DisplayState savedDisplay;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 #include "world/builtins/resource_builtins.h"
 #include "world/draw/room_draw.h"
@@ -291,11 +292,13 @@ TEST_F(DispatchTest, TimelineMomentsRunScriptsOrHandlersWithTheTimelineState)
 {
     static CEvent s_moment;
     s_moment.SetCode(HandlerCode());
-    g_EventRoomHooks.timelineExists = [](int32_t t) { return t == 4; };
-    g_EventRoomHooks.timelineAction = [](int32_t, int32_t moment) -> intptr_t {
+    EventRoomHooks timelines;
+    timelines.timelineExists = [](int32_t t) { return t == 4; };
+    timelines.timelineAction = [](int32_t, int32_t moment) -> intptr_t {
         return moment == 0 ? reinterpret_cast<intptr_t>(&s_moment) : 0;
     };
-    g_EventRoomHooks.timelineTime = [](int32_t, int32_t moment) { return 30.0 + moment; };
+    timelines.timelineTime = [](int32_t, int32_t moment) { return 30.0 + moment; };
+    Hooks_Install(g_EventRoomHooks, timelines, "world");
     std::vector<std::string> seen;
     HandlerBody() = [&](CInstance*, CInstance*) {
         seen.push_back(std::to_string(g_CurrentEvent.type) + "/" + std::to_string(g_CurrentEvent.number) + "/" +

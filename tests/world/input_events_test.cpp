@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "input/input_state.h"
 #include "input/mouse_mapping.h"
 #include "motion_test_support.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         MotionWorld::SetUp();
-        IO_SetMouseMapping(MouseMappingHooks());
+        Hooks_Reset(IO_MouseMapping());
         IO_ResetState();
         DefineSprite(1, 16, 16);
         CObject* o = MakeObject(0);

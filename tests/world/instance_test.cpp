@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "world_test_support.h"
 
 using namespace worldtest;
@@ -27,7 +28,7 @@ void InstallSprites()
     for (int32_t i = 0; i < 3; ++i)
         PutSprite(i, s_sprites[i].frames, s_sprites[i].width, s_sprites[i].height, s_sprites[i].xorigin,
                   s_sprites[i].yorigin);
-    g_InstanceHooks.markMoved = [](CInstance*) { ++s_moved; };
+    Hooks_Set(g_InstanceHooks, &InstanceHooks::markMoved, [](CInstance*) { ++s_moved; }, "world");
 }
 
 TEST_F(InstanceTest, NewInstanceTakesItsObjectsDefaults)

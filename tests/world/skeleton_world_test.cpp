@@ -12,8 +12,10 @@
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 #include "motion_test_support.h"
+#include "resources/skeleton/skeleton_hooks.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
 #include "resources/skeleton/skeleton_test_kit.h"
@@ -185,8 +187,7 @@ TEST_F(SkeletonWorld, FramesCountInTheGameStepRate)
     }
     Game_Header().layers = false;
     Game_Timing().SetTargetFps(0);
-    SkeletonInstance_SetPoseEventHook(nullptr);
-    SkeletonSprite_SetDrawnInstanceHook(nullptr);
+    Hooks_Reset(g_SkeletonHooks);
 }
 
 // Calls a registered built-in with the instance as self and other.

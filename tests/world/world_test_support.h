@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/code.h"
@@ -79,8 +80,8 @@ protected:
         World_FreeAll();
         Sprite_Free();
         Object_Init();
-        g_EventRoomHooks = EventRoomHooks{};
-        g_InstanceHooks = InstanceHooks{};
+        Hooks_Reset(g_EventRoomHooks);
+        Hooks_Reset(g_InstanceHooks);
         g_CurrentEvent = CurrentEvent{};
         g_EventDepth = 0;
         // A fatal error of an earlier test leaves the game ending.
@@ -93,7 +94,7 @@ protected:
         hooks.output = [](const char* line) { FatalErrors().push_back(line); };
         hooks.requestEnd = [](int32_t) {};
         World_FillErrorHooks(&hooks);
-        Error_SetEventHooks(hooks);
+        Hooks_Install(Error_EventHooks(), hooks, "world");
     }
     void TearDown() override
     {
@@ -102,8 +103,8 @@ protected:
         World_FreeAll();
         Sprite_Free();
         HandlerBody() = nullptr;
-        g_EventRoomHooks = EventRoomHooks{};
-        g_InstanceHooks = InstanceHooks{};
+        Hooks_Reset(g_EventRoomHooks);
+        Hooks_Reset(g_InstanceHooks);
     }
 
     /// A new object at `index` with a parent (or -1) and a name.

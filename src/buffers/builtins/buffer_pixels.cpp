@@ -6,7 +6,7 @@
 #include "buffers/builtins/buffer_builtins.h"
 #include "script/builtin_args.h"
 
-bool (*g_BufferVertexSourceHook)(int32_t index, BufferVertexSource* out) = Buffer_NoVertexSource;
+BufferVertexHooks g_BufferVertexHooks;
 
 bool Buffer_NoVertexSource(int32_t, BufferVertexSource*) { return false; }
 
@@ -22,7 +22,7 @@ bool SurfaceExists(int32_t surface)
 // pass. `prefix` starts every message.
 bool UsableSource(const std::string& prefix, int32_t index, int32_t alignment, BufferVertexSource* source)
 {
-    if (!g_BufferVertexSourceHook(index, source)) {
+    if (!g_BufferVertexHooks.source(index, source)) {
         BufferFn_Report((prefix + "Specified vertex buffer doesn't exist.").c_str());
         return false;
     }
@@ -142,7 +142,7 @@ BUILTIN(F_BUFFER_Copy_From_Vertex_Buffer)
 {
     BuiltinReader<5> a(argc, args);
     BufferVertexSource source;
-    if (!g_BufferVertexSourceHook(a.I(0), &source)) {
+    if (!g_BufferVertexHooks.source(a.I(0), &source)) {
         BufferFn_Report("buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index");
         return;
     }

@@ -3,21 +3,32 @@
 // until then (and in core-only tests) simple fallbacks are used.
 #pragma once
 
+#include "core/ds/ds_lines.h"
 #include "core/rvalue.h"
 
 /// Text of every report about an id that names no container of its kind.
 constexpr const char* DS_MSG_NO_INDEX = "Data structure with index does not exist.";
 
-/// Receives a runtime error of the data-structure library.
-typedef void (*TDsErrorHook)(const char* message, bool fatal);
-/// Reads a value as a number the way argument getters do (argument `index`).
-typedef double (*TDsRealReaderHook)(const RValue* args, int index);
+/// The null row's reporter: a line on standard error.
+void Ds_ErrorToStandardError(const char* message, bool fatal);
+/// The null row's number reader: `RValue_ToReal`, non-finite values read as 0.
+double Ds_PlainReal(const RValue* args, int index);
 
-/// Installs the reporter; null restores the default (a line on stderr).
-void Ds_SetErrorHook(TDsErrorHook hook);
-/// Installs the number reader; null restores the default (`RValue_ToReal`
-/// with non-finite values read as 0).
-void Ds_SetRealReaderHook(TDsRealReaderHook hook);
+/// What the library reaches above it. The script engine installs the
+/// reporter and the number reader when it registers the data-structure
+/// built-ins; tests redirect the lines.
+struct DsHooks {
+    static constexpr const char* kName = "data structures";
+    /// Receives a runtime error of the library.
+    void (*error)(const char* message, bool fatal) = Ds_ErrorToStandardError;
+    /// Reads a value as a number the way argument getters do (argument
+    /// `index`).
+    double (*readReal)(const RValue* args, int index) = Ds_PlainReal;
+    /// Receives every console line of the library: `output` true for the
+    /// output console, false for the debug console.
+    void (*line)(bool output, const char* text) = Ds_ConsoleWrite;
+};
+extern DsHooks g_DsHooks;
 
 /// Reports a runtime error through the installed reporter.
 void Ds_ReportError(const char* message, bool fatal);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/colour.h"
-#include "core/hook_table.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_state.h"
 #include "graphics/transforms.h"
@@ -15,10 +14,7 @@
 
 namespace {
 
-PathDrawHooks s_pathHooks;
-// Without views a room position is the port position.
-void SamePosition(float, float, int*, int*) {}
-TRoomToPortHook s_roomToPort = SamePosition;
+DrawRoomHooks s_roomHooks;
 
 template <int N>
 using A = BuiltinReader<N>;
@@ -105,14 +101,14 @@ BUILTIN(F_DrawPath)
 {
     A<4> a(argc, args);
     int path = a.I(0);
-    if (!s_pathHooks.exists(path)) {
+    if (!s_roomHooks.pathExists(path)) {
         Error_Report("Trying to drawn non-existing path.", false);
         return;
     }
     if (a.B(3))
-        s_pathHooks.draw(path, 0, 0, true);
+        s_roomHooks.drawPath(path, 0, 0, true);
     else
-        s_pathHooks.draw(path, a.F(1), a.F(2), false);
+        s_roomHooks.drawPath(path, a.F(1), a.F(2), false);
     (void)result;
 }
 
@@ -168,7 +164,7 @@ BUILTIN(F_DrawClearAlpha) { A<2> a(argc, args); GR_ClearAlpha(static_cast<uint32
 uint32_t PixelAt(float x, float y)
 {
     int px = static_cast<int>(x), py = static_cast<int>(y);
-    s_roomToPort(x, y, &px, &py);
+    s_roomHooks.roomToPort(x, y, &px, &py);
     return GR_GetPixel(px, py);
 }
 BUILTIN(F_DrawGetPixel) { A<2> a(argc, args); result->val = PixelAt(a.F(0), a.F(1)) & 0xFFFFFFu; }
@@ -282,15 +278,7 @@ void Draw_RegisterPrimitiveFunctions()
     Function_AddTable(kEntries);
 }
 
-void Draw_SetPathHooks(const PathDrawHooks& hooks)
-{
-    s_pathHooks = hooks;
-}
-
-void Draw_InstallPathHooks(const PathDrawHooks& hooks, const char* owner)
-{
-    Hooks_Install(s_pathHooks, hooks, owner);
-}
+DrawRoomHooks& Draw_RoomHooks() { return s_roomHooks; }
 
 // Paths arrive with their own resources; without them there is nothing
 // draw_path could draw.
@@ -298,9 +286,4 @@ bool Draw_PathsUnavailable(int)
 {
     Error_Report("draw_path is not available in this build", false);
     return true;
-}
-
-void Draw_SetRoomToPortHook(TRoomToPortHook hook)
-{
-    s_roomToPort = hook != nullptr ? hook : SamePosition;
 }

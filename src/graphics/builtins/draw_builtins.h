@@ -1,5 +1,5 @@
 // Registration of the 2D drawing, colour, draw-state and display built-ins,
-// and the path-drawing hook the world model installs.
+// and the room hooks the world model installs for them.
 #pragma once
 
 /// Registers the shape, colour, clear, read-back and draw-state built-ins.
@@ -20,19 +20,17 @@ void Display_RegisterVectorAAFunctions();
 /// answers true, so that the null row's draw (nothing) follows.
 bool Draw_PathsUnavailable(int path);
 
-/// Path drawing for draw_path: exists(path) and draw(path, x, y, absolute).
-struct PathDrawHooks {
-    static constexpr const char* kName = "path drawing";
-    bool (*exists)(int path) = Draw_PathsUnavailable;
-    void (*draw)(int path, float x, float y, bool absolute) = [](int, float, float, bool) {};
+/// What the drawing built-ins need of the room, which room drawing installs.
+struct DrawRoomHooks {
+    static constexpr const char* kName = "drawing room";
+    /// Path drawing for draw_path: pathExists(path) and drawPath(path, x, y,
+    /// absolute).
+    bool (*pathExists)(int path) = Draw_PathsUnavailable;
+    void (*drawPath)(int path, float x, float y, bool absolute) = [](int, float, float, bool) {};
+    /// Maps a room point to a pixel of the current target for draw_getpixel;
+    /// the null row (no views) leaves the point as it is.
+    void (*roomToPort)(float x, float y, int* px, int* py) = [](float, float, int*, int*) {};
 };
-/// Installs the table, claimed for `owner`.
-void Draw_InstallPathHooks(const PathDrawHooks& hooks, const char* owner);
-/// Sets the table without claiming it (tests).
-void Draw_SetPathHooks(const PathDrawHooks& hooks);
-
-/// Maps a room point to a pixel of the current target for draw_getpixel;
-/// without it the point is used as it is.
-typedef void (*TRoomToPortHook)(float x, float y, int* px, int* py);
-void Draw_SetRoomToPortHook(TRoomToPortHook hook);
+/// The table the drawing built-ins read.
+DrawRoomHooks& Draw_RoomHooks();
 

@@ -102,7 +102,6 @@ void DrawRotated(float x, float y, const char* text, int sep, int width, float x
 
 }  // namespace
 
-void GR_Text_SetFontHooks(const TextFontHooks& hooks) { s_fonts = hooks; }
 TextFontHooks& GR_Text_FontHooks() { return s_fonts; }
 
 void GR_Text_CreateDefaultFont()

@@ -35,5 +35,3 @@ struct TextFontHooks {
 };
 /// The table the text functions read.
 TextFontHooks& GR_Text_FontHooks();
-/// Sets the table without claiming it (tests).
-void GR_Text_SetFontHooks(const TextFontHooks& hooks);

@@ -6,7 +6,6 @@
 #include "base/package_image.h"
 #include "script/function_registry.h"
 #include "script/startup_registry.h"
-#include "script/vm_call.h"
 
 namespace {
 
@@ -19,9 +18,11 @@ void CallExtension(int32_t id, int32_t argc, RValue* args, RValue* result) { Ext
 
 void InstallHooks()
 {
-    Hooks_Claim("extension functions", "host services");
-    Function_SetExtensionHooks(Extension_FindFunction, Extension_GetArgCount);
-    g_VMExtensionCall = CallExtension;
+    ExtensionFunctionHooks extensions;
+    extensions.find = Extension_FindFunction;
+    extensions.argCount = Extension_GetArgCount;
+    extensions.call = CallExtension;
+    Hooks_Install(g_ExtensionFunctionHooks, extensions, "host services");
 }
 
 const ModuleStep kSteps[] = {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/message_box.h"
 
@@ -16,9 +17,9 @@ int MessageBoxNull_Show(const char* text, const char* caption)
 
 void MessageBoxNull_Install()
 {
-    MessageBox_SetHook(MessageBoxNull_Show);
+    Hooks_Set(g_MessageBoxHooks, &MessageBoxHooks::show, MessageBoxNull_Show, "platform back end");
     // "Out of Memory!" is not boxed in a run without a display.
-    MemoryManager_SetMessageBoxHook(nullptr);
+    Hooks_ResetField(g_MemoryManagerHooks, &MemoryManagerHooks::fatalBox);
     // There is no full-screen window to leave.
-    MessageBox_SetLeaveFullscreenHook(nullptr);
+    Hooks_ResetField(g_MessageBoxHooks, &MessageBoxHooks::leaveFullscreen);
 }

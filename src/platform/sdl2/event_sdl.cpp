@@ -80,11 +80,6 @@ void Decode(const char* text)
 
 }  // namespace
 
-void Window_SetHooks(const WindowHooks& hooks)
-{
-    s_hooks = hooks;
-}
-
 WindowHooks& Window_Hooks()
 {
     return s_hooks;

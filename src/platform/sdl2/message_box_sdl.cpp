@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/message_box.h"
 #include "platform/posix/signals_posix.h"
@@ -33,8 +34,9 @@ int MessageBoxSDL_Show(const char* text, const char* caption)
 
 void MessageBoxSDL_Install()
 {
-    MessageBox_SetHook(MessageBoxSDL_Show);
-    MemoryManager_SetMessageBoxHook(OutOfMemoryBox);
+    Hooks_Set(g_MessageBoxHooks, &MessageBoxHooks::show, MessageBoxSDL_Show, "platform back end");
+    Hooks_Set(g_MemoryManagerHooks, &MemoryManagerHooks::fatalBox, OutOfMemoryBox, "platform back end",
+              "memory manager: fatal box");
 }
 
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)

@@ -32,7 +32,6 @@ struct WindowHooks {
     /// A joystick or controller was attached or removed.
     void (*deviceChange)() = [] {};
 };
-void Window_SetHooks(const WindowHooks& hooks);
 /// The table the window's events go to (for its owner's install).
 WindowHooks& Window_Hooks();
 

@@ -13,16 +13,17 @@
 #include "script/function_registry.h"
 #include "script/object_base.h"
 
-namespace {
-
 // Without a room the area is the view's.
-void ViewArea(int* w, int* h)
+void Sprite_ViewArea(int* w, int* h)
 {
     const ViewRect& v = GR_GetViewRect();
     *w = v.right;
     *h = v.bottom;
 }
-TRoomSizeHook s_roomSize = ViewArea;
+
+SpriteRoomHooks g_SpriteRoomHooks;
+
+namespace {
 
 template <int N>
 using A = BuiltinReader<N>;
@@ -56,7 +57,7 @@ bool RefuseKind(const CSprite* s, const char* builtin)
 void RoomArea(float* w, float* h)
 {
     int rw = 0, rh = 0;
-    s_roomSize(&rw, &rh);
+    g_SpriteRoomHooks.roomSize(&rw, &rh);
     *w = static_cast<float>(rw);
     *h = static_cast<float>(rh);
 }
@@ -187,5 +188,3 @@ const BuiltinRegistration kEntries[] = {
 }  // namespace
 
 void Sprite_RegisterDrawFunctions() { Function_AddTable(kEntries); }
-
-void Sprite_SetRoomSizeHook(TRoomSizeHook hook) { s_roomSize = hook != nullptr ? hook : ViewArea; }

@@ -13,7 +13,7 @@ namespace {
 
 void InstallHooks()
 {
-    ParticleType_SetDeleteAllHook(Effect_ForgetTypes);
+    Hooks_Set(g_ParticleTypeHooks, &ParticleTypeHooks::deleteAll, Effect_ForgetTypes, "particles");
     Hooks_Fill(Run_FramePhases(), "particles", "frame phase: particles").updateParticles = ParticleSystem_UpdateAll;
 }
 

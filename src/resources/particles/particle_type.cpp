@@ -6,9 +6,9 @@
 
 #include "resources/particles/particle_records.h"
 
+ParticleTypeHooks g_ParticleTypeHooks;
+
 namespace {
-void NoEffects() {}
-void (*s_deleteAllHook)() = NoEffects;
 
 int32_t ChannelByte(int32_t v) { return std::clamp(v, 0, 255); }
 
@@ -66,12 +66,10 @@ void ParticleType_Clear(int32_t type)
     *t = cleared;
 }
 
-void ParticleType_SetDeleteAllHook(void (*hook)()) { s_deleteAllHook = hook != nullptr ? hook : NoEffects; }
-
 void ParticleType_DeleteAll()
 {
     ParticleType_Table().Clear();
-    s_deleteAllHook();
+    g_ParticleTypeHooks.deleteAll();
 }
 
 void ParticleType_Shape(int32_t type, int32_t shape)

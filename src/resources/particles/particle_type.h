@@ -10,8 +10,14 @@ bool ParticleType_Exists(int32_t type);
 void ParticleType_Clear(int32_t type);
 /// Frees every type; the effects make their types again on next use.
 void ParticleType_DeleteAll();
-/// Called by ParticleType_DeleteAll (the effects forget their types).
-void ParticleType_SetDeleteAllHook(void (*hook)());
+/// What ParticleType_DeleteAll tells the effects, which install it; the null
+/// row (no effects) tells nobody.
+struct ParticleTypeHooks {
+    static constexpr const char* kName = "particle types";
+    /// The effects forget their types.
+    void (*deleteAll)() = [] {};
+};
+extern ParticleTypeHooks g_ParticleTypeHooks;
 
 void ParticleType_Shape(int32_t type, int32_t shape);
 void ParticleType_Sprite(int32_t type, int32_t sprite, bool animate, bool stretch, bool random);

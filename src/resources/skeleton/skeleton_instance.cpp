@@ -7,6 +7,7 @@
 
 #include "base/game_timing.h"
 #include "core/console.h"
+#include "resources/skeleton/skeleton_hooks.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ int32_t SkeletonBoxEdge(float v)
     const double r = std::trunc(static_cast<double>(v + 0.5f));
     return r == r ? static_cast<int32_t>(std::clamp(r, -2147483648.0, 2147483647.0)) : 0;
 }
-void (*s_poseEvent)(CInstance*) = nullptr;
 
 }  // namespace
 
 int SkeletonFrameRate() { return Game_StepsPerSecond(); }
-
-void SkeletonInstance_SetPoseEventHook(void (*fire)(CInstance* instance)) { s_poseEvent = fire; }
 
 CSkeletonInstance::CSkeletonInstance(SkeletonKitData* data) { Bind(data); }
 
@@ -281,8 +279,8 @@ void CSkeletonInstance::SetFrame(int32_t frame, float x, float y, float xscale, 
     } else if (instance == nullptr) {
         return;
     }
-    if (instance != nullptr && s_poseEvent != nullptr)
-        s_poseEvent(instance);
+    if (instance != nullptr)
+        g_SkeletonHooks.poseEvent(instance);
     kit.UpdateWorldTransform(m_skeleton);
     if (m_bounds != nullptr)
         kit.UpdateBounds(m_bounds, m_skeleton, true);

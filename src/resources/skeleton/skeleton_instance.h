@@ -21,8 +21,6 @@ struct SkeletonPose {
 
 /// Frames per second that frame numbers count in: the game's steps per second.
 int SkeletonFrameRate();
-/// Fires an instance's "other" event 58 while it is posed (set by the world).
-void SkeletonInstance_SetPoseEventHook(void (*fire)(CInstance* instance));
 
 class CSkeletonInstance {
 public:

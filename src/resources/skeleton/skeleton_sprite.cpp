@@ -8,22 +8,12 @@
 #include "graphics/draw_state.h"
 
 #include "resources/skeleton/skeleton_draw.h"
+#include "resources/skeleton/skeleton_hooks.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_kit.h"
 #include "resources/skeleton/skeleton_text.h"
 
-namespace {
-
-SkeletonDrawnInstance NoDrawnInstance() { return {}; }
-
-SkeletonDrawnInstance (*s_drawnInstance)() = NoDrawnInstance;
-
-}  // namespace
-
-void SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnInstance (*drawn)())
-{
-    s_drawnInstance = drawn != nullptr ? drawn : NoDrawnInstance;
-}
+SkeletonHooks g_SkeletonHooks;
 
 CSkeletonSprite::~CSkeletonSprite() { Free(); }
 
@@ -154,7 +144,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float se
 void CSkeletonSprite::DrawFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle,
                                 uint32_t colour, float alpha) const
 {
-    const SkeletonDrawnInstance drawn = s_drawnInstance();
+    const SkeletonDrawnInstance drawn = g_SkeletonHooks.drawnInstance();
     if (drawn.instance == nullptr || drawn.state == nullptr) {
         Draw(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha, nullptr);
         return;

@@ -13,16 +13,7 @@ struct SkeletonKitBounds;
 /// Frame count of a skeleton sprite: its animations run on without end.
 constexpr int32_t kSkeletonFrameCount = 0x7FFFFFFF;
 
-class CInstance;
 class CSkeletonInstance;
-
-/// The instance whose draw is running and its skeleton state (null when
-/// none); the world sets the hook, without it no instance is being drawn.
-struct SkeletonDrawnInstance {
-    CInstance* instance = nullptr;
-    CSkeletonInstance* state = nullptr;
-};
-void SkeletonSprite_SetDrawnInstanceHook(SkeletonDrawnInstance (*drawn)());
 
 class CSkeletonSprite {
 public:

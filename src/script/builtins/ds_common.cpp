@@ -8,6 +8,7 @@
 #include "core/ds/ds_registry.h"
 #include "core/ds/ds_report.h"
 #include "core/ds/ds_values.h"
+#include "core/hook_table.h"
 #include "script/builtin_args.h"
 #include "script/builtins/ds_builtins.h"
 #include "script/error_report.h"
@@ -225,8 +226,9 @@ void ReportThroughErrorReport(const char* message, bool fatal) { Error_Report(me
 
 void InitDataStructuresFunctions()
 {
-    Ds_SetErrorHook(ReportThroughErrorReport);
-    Ds_SetRealReaderHook([](const RValue* values, int i) { return ValueRules(values, i + 1).R(i); });
+    Hooks_Set(g_DsHooks, &DsHooks::error, ReportThroughErrorReport, "script");
+    Hooks_Set(g_DsHooks, &DsHooks::readReal, [](const RValue* values, int i) { return ValueRules(values, i + 1).R(i); },
+              "script");
     Function_AddTable(kDsFunctions);
 }
 

@@ -24,10 +24,15 @@ struct FileHttpBuiltins {
 };
 void File_SetHttpBuiltins(const FileHttpBuiltins& builtins);
 
+/// The null row's parameter list: empty (the command line is not known).
+const std::vector<std::string>& File_NoParameters();
 /// The command-line arguments behind parameter_count/parameter_string; the
 /// start-up code installs its token list.
-typedef const std::vector<std::string>& (*TParameterListHook)();
-void File_SetParameterListHook(TParameterListHook hook);
+struct FileParameterHooks {
+    static constexpr const char* kName = "parameter list";
+    const std::vector<std::string>& (*parameters)() = File_NoParameters;
+};
+extern FileParameterHooks g_FileParameterHooks;
 
 // Binary files (file_binary.cpp)
 BUILTIN(F_FileBinOpen);

@@ -9,14 +9,6 @@
 
 namespace {
 
-// Before the command line is known the game has no parameters.
-const std::vector<std::string>& NoParameters()
-{
-    static const std::vector<std::string> none;
-    return none;
-}
-TParameterListHook s_parameters = NoParameters;
-
 // Folder part before the last "\" or "/" (empty without one); `sep` gets
 // the separator that ended it.
 std::string FolderPart(const std::string& name, char* sep)
@@ -44,7 +36,14 @@ std::string NameFolder(const char* name, char* sep)
 
 }  // namespace
 
-void File_SetParameterListHook(TParameterListHook hook) { s_parameters = hook != nullptr ? hook : NoParameters; }
+// Before the command line is known the game has no parameters.
+const std::vector<std::string>& File_NoParameters()
+{
+    static const std::vector<std::string> none;
+    return none;
+}
+
+FileParameterHooks g_FileParameterHooks;
 
 BUILTIN(F_FilenameName)
 {
@@ -134,7 +133,7 @@ BUILTIN(F_ExecuteShell)
 
 BUILTIN(F_ParameterCount)
 {
-    result->val = static_cast<double>(s_parameters().size());
+    result->val = static_cast<double>(g_FileParameterHooks.parameters().size());
 }
 
 BUILTIN(F_ParameterString)
@@ -142,8 +141,8 @@ BUILTIN(F_ParameterString)
     BuiltinReader<1> a(argc, args);
     int n = a.OptI(0, -1);
     std::string text;
-    if (n >= 0 && static_cast<size_t>(n) < s_parameters().size())
-        text = s_parameters()[n];
+    if (n >= 0 && static_cast<size_t>(n) < g_FileParameterHooks.parameters().size())
+        text = g_FileParameterHooks.parameters()[n];
     FileFn_SetString(result, text);
 }
 

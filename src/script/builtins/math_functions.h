@@ -21,10 +21,15 @@ int64_t Random_IntBelow(int64_t m);
 /// start plus its raw start value.
 uint32_t Random_SeedFromClock(uint64_t ticks);
 
-/// Replaces the source of randomize() (the clock's time since start plus its
-/// raw start value), e.g. for repeatable tests; null restores the clock.
-typedef uint64_t (*TRandomizeClockHook)();
-void Math_SetRandomizeClockHook(TRandomizeClockHook hook);
+/// The clock's microseconds since start plus its raw start value.
+uint64_t Random_ClockTicks();
+/// The source of randomize(). Nothing installs another: the null row reads
+/// the clock (tests make it repeatable).
+struct RandomizeHooks {
+    static constexpr const char* kName = "randomize clock";
+    uint64_t (*clockTicks)() = Random_ClockTicks;
+};
+extern RandomizeHooks g_RandomizeHooks;
 
 // ---- Type tests ----------------------------------------------------------------
 BUILTIN(F_IsBool);

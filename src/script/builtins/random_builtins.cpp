@@ -10,14 +10,6 @@
 
 namespace {
 
-// Microseconds since the clock started plus the clock's raw start value.
-uint64_t DefaultClockTicks()
-{
-    return static_cast<uint64_t>(Timing_Time()) + static_cast<uint64_t>(Timing_StartValue());
-}
-
-TRandomizeClockHook s_clockHook = DefaultClockTicks;
-
 // A 63-bit draw (two words, low first, bit 63 cleared) reduced modulo
 // `magnitude`; a magnitude of 0 stands for 2^64 and keeps the whole draw.
 uint64_t DrawBelow(uint64_t magnitude)
@@ -51,7 +43,12 @@ uint32_t Random_SeedFromClock(uint64_t ticks)
     return (hi + lo) ^ static_cast<uint32_t>((ticks >> 16) & 0xFFFF) ^ (lo << 16);
 }
 
-void Math_SetRandomizeClockHook(TRandomizeClockHook hook) { s_clockHook = hook != nullptr ? hook : DefaultClockTicks; }
+uint64_t Random_ClockTicks()
+{
+    return static_cast<uint64_t>(Timing_Time()) + static_cast<uint64_t>(Timing_StartValue());
+}
+
+RandomizeHooks g_RandomizeHooks;
 
 BUILTIN(F_Random)
 {
@@ -111,7 +108,7 @@ BUILTIN(F_RandomGetSeed)
 
 BUILTIN(F_Randomize)
 {
-    uint64_t ticks = s_clockHook();
+    uint64_t ticks = g_RandomizeHooks.clockTicks();
     uint32_t seed = Random_SeedFromClock(ticks);
     Random_SetSeed(static_cast<int32_t>(seed));
     result->val = seed;

@@ -72,8 +72,7 @@ void Resource_InstallAssetLookup()
 {
     // asset_get_index's order: sprites, legacy sounds, objects, new-audio
     // sounds, backgrounds, paths, fonts, timelines, scripts, rooms, shaders.
-    Hooks_Claim("constant assets", "world");
-    ConstantAssetHooks& h = g_ConstantAssetHooks;
+    ConstantAssetHooks h;
     h.find[0] = Sprite_Find;
     h.find[1] = FindLegacySound;
     h.find[2] = Object_Find;
@@ -85,6 +84,7 @@ void Resource_InstallAssetLookup()
     h.find[8] = Script_Find;
     h.find[9] = Room_Find;
     h.find[10] = Shader_Find;
+    Hooks_Install(g_ConstantAssetHooks, h, "world");
 }
 
 BUILTIN(F_SpriteName) { Resource_SetName(result, Sprite_GetName(Args<1>(argc, args).I(0))); }

@@ -63,11 +63,11 @@ void InstallHooks()
     GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
     Hooks_Install(IO_MouseMapping(), RoomDraw_MouseMapping(), "room drawing");
     Hooks_Install(IO_VirtualButtonDrawHooks(), RoomDraw_VirtualButtonDrawHooks(), "room drawing");
-    Draw_SetRoomToPortHook(RoomToPort);
-    PathDrawHooks paths;
-    paths.exists = Path_Exists;
-    paths.draw = Path_Draw;
-    Draw_InstallPathHooks(paths, "room drawing");
+    DrawRoomHooks drawing;
+    drawing.pathExists = Path_Exists;
+    drawing.drawPath = Path_Draw;
+    drawing.roomToPort = RoomToPort;
+    Hooks_Install(Draw_RoomHooks(), drawing, "room drawing");
 }
 
 bool StepResetDrawing()

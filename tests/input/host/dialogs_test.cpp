@@ -1,6 +1,7 @@
 // Dialogs through a scripted provider: the modal forms, the queue that shows
 // one asynchronous dialog at a time, the "Dialog" event maps of every kind,
 // and what happens without a desktop.
+#include "core/hook_table.h"
 #include "input/host/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -70,18 +71,16 @@ protected:
         g_answers.clear();
         g_shown.clear();
         g_events.clear();
-        saved = g_AsyncHooks.dispatch;
-        g_AsyncHooks.dispatch = Record;
+        Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, Record, "world", "asynchronous events: dispatch");
         Dialogs_SetProvider(Scripted);
     }
     void TearDown() override
     {
         Async_FreeAll();
         InputQuery_Reset();
-        g_AsyncHooks.dispatch = saved;
+        Hooks_ResetField(g_AsyncHooks, &AsyncHooks::dispatch);
         Dialogs_SetProvider(nullptr);
     }
-    void (*saved)(int32_t) = nullptr;
 };
 
 TEST_F(Dialogs, TwoMessagesShowOneAtATimeAndFireInOrder)

@@ -3,6 +3,7 @@
 // game destroys them.
 #include <gtest/gtest.h>
 
+#include "core/hook_table.h"
 #include "resources/particles/effect.h"
 #include "resources/particles/particle_records.h"
 #include "resources/particles/particle_system.h"
@@ -21,7 +22,7 @@ protected:
         s_env.roomWidth = 400;
         s_env.roomHeight = 300;
         Effect_SetEnvironmentSource(TestEnvironment);
-        ParticleType_SetDeleteAllHook(Effect_ForgetTypes);
+        Hooks_Set(g_ParticleTypeHooks, &ParticleTypeHooks::deleteAll, Effect_ForgetTypes, "particles");
         Particle_Init();
     }
     void TearDown() override

@@ -7,12 +7,14 @@
 #include "core/ds/ds_engine.h"
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 
 #include "graphics/graphics_fixture.h"
 #include "graphics/texture_table.h"
 #include "resources/skeleton/skeleton_bones.h"
 #include "resources/skeleton/skeleton_draw.h"
+#include "resources/skeleton/skeleton_hooks.h"
 #include "resources/skeleton/skeleton_instance.h"
 #include "resources/skeleton/skeleton_sprite.h"
 #include "resources/sprite.h"
@@ -28,7 +30,7 @@ protected:
         state.reset();
         EXPECT_EQ(kit.live, 0);
         SkeletonKit_Set(nullptr);
-        SkeletonInstance_SetPoseEventHook(nullptr);
+        Hooks_Reset(g_SkeletonHooks);
     }
     CSkeletonInstance& Make()
     {
@@ -121,7 +123,7 @@ TEST_F(SkeletonInstanceTest, SetTimeConvertsSecondsToFrames)
 
 TEST_F(SkeletonInstanceTest, PoseEventFiresOnlyWithAnInstance)
 {
-    SkeletonInstance_SetPoseEventHook(SkelRecordPose);
+    Hooks_Set(g_SkeletonHooks, &SkeletonHooks::poseEvent, SkelRecordPose, "world");
     s_skelPosed.clear();
     CSkeletonInstance& s = Make();
     auto* who = reinterpret_cast<CInstance*>(&s);
@@ -470,8 +472,10 @@ TEST_F(SkeletonInstanceTest, SpriteDrawingPosesTheDrawnInstance)
     CSkeletonSprite sprite;
     ASSERT_TRUE(sprite.LoadFromFile("hero.json"));
     CSkeletonInstance& own = Make();
-    SkeletonInstance_SetPoseEventHook(SkelRecordPose);
-    SkeletonSprite_SetDrawnInstanceHook(SkelDrawnForTest);
+    SkeletonHooks hooks;
+    hooks.poseEvent = SkelRecordPose;
+    hooks.drawnInstance = SkelDrawnForTest;
+    Hooks_Install(g_SkeletonHooks, hooks, "world");
     s_skelPosed.clear();
     s_skelDrawnState = &own;
     sprite.DrawFrame(7, 10, 20, 1, 1, 0, 0xFFFFFF, 1);
@@ -495,7 +499,6 @@ TEST_F(SkeletonInstanceTest, SpriteDrawingPosesTheDrawnInstance)
     EXPECT_EQ(own.LastFrame(), -8);
     sprite.DrawCollision("still", 3, 0, 0, 1, 1, 0);
     EXPECT_EQ(kit.live, live);
-    SkeletonSprite_SetDrawnInstanceHook(nullptr);
 }
 
 TEST_F(SkeletonInstanceTest, FileLoadSplitsThePathIntoFolderAndName)
