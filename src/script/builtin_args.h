@@ -48,6 +48,9 @@ double Args_LooseReal(const RValue& v);
 int32_t Args_RoundToInt32(double d);
 /// Truncated toward zero, saturating at the int32 range; NaN 0.
 int32_t Args_TruncToInt32(double d);
+/// Truncated toward zero; NaN and values outside the int32 range give
+/// INT32_MIN, the processor's "integer indefinite" value.
+int32_t Args_CastToInt32(double d);
 
 /// True for a double whose exponent bits are all ones (infinity or NaN).
 bool Args_IsNonFinite(double d);
@@ -109,6 +112,17 @@ public:
     const RValue* V(int i) const { return m_args + i; }
     /// The value itself, for built-ins that store or convert it in place.
     RValue* Value(int i) const { return m_args + i; }
+    /// Values first .. first + count - 1 as one array, for a built-in that
+    /// hands them on as they are.
+    RValue* Values(int first, int) const { return m_args + first; }
+    /// The kind of the value, without its data-structure marks.
+    uint32_t Kind(int i) const { return RValue_Kind(m_args[i]); }
+    /// True for the kinds that hold a number (real, bool, int32, int64).
+    bool IsNumber(int i) const
+    {
+        const uint32_t k = Kind(i);
+        return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+    }
 
     // Loose rules: numbers only, anything else and a missing argument 0.
     double LooseReal(int i) const { return Passed(i) ? Args_LooseReal(m_args[i]) : 0.0; }
@@ -117,8 +131,24 @@ public:
     int32_t LooseRounded(int i) const { return Args_RoundToInt32(LooseReal(i)); }
     /// Truncated toward zero, saturating.
     int32_t LooseTruncated(int i) const { return Args_TruncToInt32(LooseReal(i)); }
+    /// Truncated toward zero as the processor converts: NaN and values
+    /// outside the int32 range give INT32_MIN.
+    int32_t LooseCastInt(int i) const { return Args_CastToInt32(LooseReal(i)); }
     /// At least 0.5.
     bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
+    /// A pointer or int64 payload as it is, another number truncated
+    /// (saturating); anything else and a missing argument -1.
+    intptr_t LooseP(int i) const
+    {
+        if (!Passed(i))
+            return -1;
+        const RValue& v = m_args[i];
+        switch (RValue_Kind(v)) {
+        case VALUE_PTR: return reinterpret_cast<intptr_t>(v.ptr);
+        case VALUE_INT64: return static_cast<intptr_t>(v.v64);
+        default: return IsNumber(i) ? LooseTruncated(i) : -1;
+        }
+    }
 
     // Optional arguments: the default when the call passed fewer.
     int Count() const { return m_argc; }
@@ -127,6 +157,13 @@ public:
     int32_t OptI(int i, int32_t fallback) const { return Passed(i) ? I(i) : fallback; }
     bool OptB(int i, bool fallback) const { return Passed(i) ? B(i) : fallback; }
     const char* OptS(int i, const char* fallback) const { return Passed(i) ? S(i) : fallback; }
+
+    /// The checks of a family whose built-ins take an exact signature: one
+    /// argument per letter of `kinds` ('n' a number kind, 's' a string with
+    /// its text). A wrong count reports "Illegal argument count", a wrong
+    /// kind "Illegal argument type" (through Error_Report, not fatal); false
+    /// then.
+    bool Exactly(const char* kinds) const;
 
 protected:
     ArgReader(int argc, RValue* args) : m_argc(argc), m_args(args) {}
@@ -149,20 +186,11 @@ public:
 template <int N>
 struct BuiltinArgPad {
     RValue pad[N];
-};
 
-/// The one argument reader of the built-ins: each method is a named
-/// conversion rule over argument i of a built-in that reads N of them. When
-/// a call passed fewer than N, the missing ones read as undefined, so the
-/// checked rules report a type error instead of reading past the caller's
-/// values. The padded copies hold no references of their own.
-template <int N>
-class BuiltinReader : private BuiltinArgPad<N>, public ArgReader {
-public:
-    BuiltinReader(int argc, RValue* args) : ArgReader(argc, Padded(argc, args, this->pad)) {}
-
-private:
-    static RValue* Padded(int argc, RValue* args, RValue* pad)
+    /// The caller's values when the call passed N or more, else the copies
+    /// with undefined past the call's. The copies hold no references of
+    /// their own.
+    RValue* Padded(int argc, RValue* args)
     {
         if (argc >= N)
             return args;
@@ -170,4 +198,29 @@ private:
             pad[i] = i < argc ? args[i] : RValue_Undefined();
         return pad;
     }
+};
+
+/// A reader of every argument as the call passed it has nothing to pad.
+template <>
+struct BuiltinArgPad<0> {
+    RValue* Padded(int, RValue* args) { return args; }
+};
+
+/// The one argument reader of the built-ins: each method is a named
+/// conversion rule over argument i of a built-in that reads N of them. When
+/// a call passed fewer than N, the missing ones read as undefined, so the
+/// checked rules report a type error instead of reading past the caller's
+/// values.
+template <int N>
+class BuiltinReader : private BuiltinArgPad<N>, public ArgReader {
+public:
+    BuiltinReader(int argc, RValue* args) : ArgReader(argc, this->Padded(argc, args)) {}
+};
+
+/// The reader of a built-in with a variable count: its first N arguments as
+/// BuiltinReader<N> reads them, and every further argument the call passed.
+template <int N>
+class VariadicReader : private BuiltinArgPad<N>, public ArgReader {
+public:
+    VariadicReader(int argc, RValue* args) : ArgReader(argc, this->Padded(argc, args)) {}
 };

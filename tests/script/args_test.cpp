@@ -10,6 +10,7 @@
 
 #include "core/error_hook.h"
 #include "script/builtin_args.h"
+#include "script/error_report.h"
 
 namespace {
 
@@ -264,6 +265,74 @@ TEST_F(Args, LooseRulesReadOnlyNumbers)
     EXPECT_EQ(a.LooseReal(4), 0);  // a text is not a number here
     EXPECT_EQ(a.LooseReal(9), 0);  // past the given arguments
     EXPECT_FALSE(BuiltinReader<1>(1, args + 3).LooseFlag(0));
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// The loose conversions of a handle and of a plain cast, over every kind.
+TEST_F(Args, LooseHandleAndCast)
+{
+    int object = 0;
+    TestString text("12");
+    struct Case {
+        RValue value;
+        intptr_t handle;  // LooseP
+        int32_t cast;     // LooseCastInt
+    } cases[] = {
+        {RValue_Ptr(&object), reinterpret_cast<intptr_t>(&object), 0},
+        {RValue_Int64(int64_t(1) << 40), intptr_t(1) << 40, INT32_MIN},
+        {RValue_Int32(-7), -7, -7},
+        {RValue_Real(3.7), 3, 3},
+        {RValue_Real(-3.7), -3, -3},
+        {RValue_Real(3e9), INT32_MAX, INT32_MIN},
+        {RValue_Real(kNaN), 0, INT32_MIN},
+        {RValue_Bool(true), 1, 1},
+        {text.Value(), -1, 0},
+        {RValue_Undefined(), -1, 0},
+    };
+    for (const Case& c : cases) {
+        RValue args[1] = {c.value};
+        BuiltinReader<1> a(1, args);
+        EXPECT_EQ(a.LooseP(0), c.handle) << c.value.kind;
+        EXPECT_EQ(a.LooseCastInt(0), c.cast) << c.value.kind;
+    }
+    EXPECT_EQ(BuiltinReader<1>(0, nullptr).LooseP(0), -1);  // not passed
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// A family with exact signatures: the count first, then each kind in order,
+// with the family's two messages (not fatal).
+TEST_F(Args, ExactSignatures)
+{
+    ErrorState saved = g_ErrorState;
+    g_ErrorState.headless = true;
+    TestString text("host");
+    RValue noRecord = text.Value();
+    noRecord.pRefString = nullptr;
+    struct Case {
+        const char* kinds;
+        std::vector<RValue> args;
+        const char* report;  // null: accepted
+    } cases[] = {
+        {"nsn", {RValue_Real(1), text.Value(), RValue_Int32(2)}, nullptr},
+        {"nn", {RValue_Int64(1), RValue_Bool(false)}, nullptr},
+        {"", {}, nullptr},
+        {"ns", {RValue_Real(1)}, "Illegal argument count"},
+        {"n", {RValue_Real(1), RValue_Real(2)}, "Illegal argument count"},
+        {"ns", {RValue_Real(1), RValue_Real(2)}, "Illegal argument type"},
+        {"n", {text.Value()}, "Illegal argument type"},
+        {"s", {noRecord}, "Illegal argument type"},
+        {"n", {RValue_Undefined()}, "Illegal argument type"},
+    };
+    for (Case& c : cases) {
+        g_ErrorState.lastError.clear();
+        VariadicReader<0> a(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(a.Exactly(c.kinds), c.report == nullptr) << c.kinds;
+        if (c.report == nullptr)
+            EXPECT_EQ(g_ErrorState.lastError, "") << c.kinds;
+        else
+            EXPECT_NE(g_ErrorState.lastError.find(c.report), std::string::npos) << c.kinds << g_ErrorState.lastError;
+    }
+    g_ErrorState = saved;
     EXPECT_TRUE(s_errors.empty());
 }
 
