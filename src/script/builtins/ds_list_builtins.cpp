@@ -25,7 +25,7 @@ BUILTIN(F_DsListRead)
 
 BUILTIN(F_DsListAdd)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_List* list = g_DsLists.Get(DsArg_Id(a, 0));
     if (list == nullptr || argc < 2) {
         Ds_ReportMissing();

@@ -13,7 +13,7 @@ BUILTIN(F_DsStackRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsStacks,
 
 BUILTIN(F_DsStackPush)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_Stack* stack = g_DsStacks.Get(DsArg_Id(a, 0));
     if (stack == nullptr || argc < 2) {
         Ds_ReportMissing();
@@ -51,7 +51,7 @@ BUILTIN(F_DsQueueRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsQueues,
 
 BUILTIN(F_DsQueueEnqueue)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0));
     if (queue == nullptr)
         return;
