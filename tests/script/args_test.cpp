@@ -1,9 +1,10 @@
 // The typed argument getters: accepted kinds, conversions, and the exact
-// error texts with their fallback values.
+// error texts with their fallback values; the indices a reader takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -256,7 +257,7 @@ TEST_F(Args, LooseRulesReadOnlyNumbers)
 {
     TestString text("12");
     RValue args[5] = {RValue_Real(3.5), RValue_Int32(7), RValue_Bool(true), RValue_Undefined(), text.Value()};
-    BuiltinReader<1> a(5, args);
+    BuiltinReader<10> a(5, args);
     EXPECT_EQ(a.LooseRounded(0), 4);
     EXPECT_EQ(a.LooseTruncated(0), 3);
     EXPECT_EQ(a.LooseRounded(1), 7);
@@ -373,7 +374,7 @@ TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
 // A call that passes fewer than N arguments: the missing ones read as
 // undefined through every checked rule (reported at their own position), never
 // as the values past the caller's; a call that passes N or more is read in
-// place, also past N for built-ins with a variable count.
+// place, and past N only by the reader of a variable count.
 TEST_F(Args, ReaderPadsAShortCallWithUndefined)
 {
     RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
@@ -390,8 +391,54 @@ TEST_F(Args, ReaderPadsAShortCallWithUndefined)
     EXPECT_EQ(caller[1].val, 6.0);  // the caller's values stay as they were
 
     s_errors.clear();
-    BuiltinReader<1> b(4, caller);
+    VariadicReader<1> b(4, caller);
     EXPECT_EQ(b.Value(3), &caller[3]);
     EXPECT_EQ(b.I(3), 8);
+    EXPECT_EQ(b.Values(1, 3), &caller[1]);
+    VariadicReader<3> c(1, caller);
+    EXPECT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.Kind(2), static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(VariadicReader<0>(2, caller).Values(0, 2), caller);
     EXPECT_TRUE(s_errors.empty());
+}
+
+namespace {
+
+// An index the compiler cannot see, so only the run-time check meets it.
+int Hidden(int i)
+{
+    volatile int v = i;
+    return v;
+}
+
+}  // namespace
+
+// Every rule takes only an index below the values the reader holds: N for a
+// built-in, also when the call passed more; the passed count past N for a
+// variable count; the count for ValueRules. A larger index stops a build
+// with assertions on (an index the compiler can see fails the build itself,
+// the reader_index_compile_check test).
+TEST_F(Args, AnIndexPastTheReaderStops)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+    } cases[] = {
+        {"one past N, a short call", [&] { BuiltinReader<1>(1, caller).V(Hidden(1)); }},
+        {"past N, passed by the call", [&] { BuiltinReader<1>(4, caller).R(Hidden(1)); }},
+        {"an optional argument past N", [&] { BuiltinReader<2>(1, caller).OptR(Hidden(2), 0.0); }},
+        {"a loose rule past N", [&] { BuiltinReader<2>(4, caller).LooseReal(Hidden(3)); }},
+        {"a run of values past N", [&] { BuiltinReader<2>(4, caller).Values(1, Hidden(2)); }},
+        {"past a variable count", [&] { VariadicReader<1>(3, caller).Kind(Hidden(3)); }},
+        {"past the values", [&] { ValueRules(caller, 2).I(Hidden(2)); }},
+        {"a negative index", [&] { BuiltinReader<2>(4, caller).S(Hidden(-1)); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(c.read(), "argument index past the reader's N") << c.what;
+#endif
 }

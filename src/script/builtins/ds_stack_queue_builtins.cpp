@@ -9,7 +9,7 @@ BUILTIN(F_DsStackCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsStacks,
 BUILTIN(F_DsStackSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsStacks, result, a); }
 BUILTIN(F_DsStackEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsStacks, result, a); }
 BUILTIN(F_DsStackWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsStacks, result, DsArg_Id(a, 0)); }
-BUILTIN(F_DsStackRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsStacks, a, DsArg_LegacyFlag(a)); }
+BUILTIN(F_DsStackRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsStacks, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsStackPush)
 {
@@ -47,7 +47,7 @@ BUILTIN(F_DsQueueCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsQueues,
 BUILTIN(F_DsQueueSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsQueues, result, a); }
 BUILTIN(F_DsQueueEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsQueues, result, a); }
 BUILTIN(F_DsQueueWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsQueues, result, DsArg_Id(a, 0)); }
-BUILTIN(F_DsQueueRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsQueues, a, DsArg_LegacyFlag(a)); }
+BUILTIN(F_DsQueueRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsQueues, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsQueueEnqueue)
 {
