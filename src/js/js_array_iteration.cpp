@@ -13,6 +13,7 @@
 #include "js/js_exception.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 
 namespace {
@@ -80,9 +81,9 @@ struct Sorter {
 
     int Function(const RValue& x, const RValue& y)
     {
-        RValue args[2] = {x, y};
+        RValue pair[2] = {x, y};
         RValue r = RValue_Undefined();
-        int status = JS_CallFunction(nullptr, &r, comparefn, 2, args);
+        int status = JS_CallFunction(nullptr, &r, comparefn, 2, pair);
         int answer = kSortFailed;
         if (status == JS_PENDING || JS_ExceptionUnwinding()) {
             answer = kSortPending;
@@ -149,12 +150,14 @@ void Sort(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (store == nullptr)
         return;
     Sorter sorter{store, nullptr};
+    BuiltinReader<1> in(argc, args);
     if (argc > 0) {
-        if (!JS_IsCallable(args[0])) {
+        const RValue& comparefn = *in.V(0);
+        if (!JS_IsCallable(comparefn)) {
             JS_ThrowTypeError("Could not call comparison function from Array.prototype.sort");
             return;
         }
-        sorter.comparefn = args[0].pObj;
+        sorter.comparefn = comparefn.pObj;
     }
     int outcome = sorter.Quicksort(0, static_cast<int64_t>(store->slotCount) - 1);
     if (outcome == kSortPending)
@@ -186,9 +189,10 @@ void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     QVObjectBase* store = StoreOfThis(self);
     if (store == nullptr)
         return;
+    BuiltinReader<2> in(argc, args);
     double answer = -1;
-    double start = argc >= 2 ? StartArg(args[1]) : 0;
-    const RValue& s = JS_Arg(argc, args, 0);
+    double start = in.Passed(1) ? StartArg(*in.V(1)) : 0;
+    const RValue& s = *in.V(0);
     if (start >= 0 && start < store->slotCount) {
         for (int32_t i = static_cast<int32_t>(start); i < store->slotCount; ++i) {
             if (JS_StrictEquals(s, store->slots[i])) {
@@ -207,8 +211,9 @@ void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
         return;
     double answer = -1;
     double count = store->slotCount;
-    double n = argc >= 2 ? std::min(StartArg(args[1]), count - 1) : count - 1;
-    const RValue& s = JS_Arg(argc, args, 0);
+    BuiltinReader<2> in(argc, args);
+    double n = in.Passed(1) ? std::min(StartArg(*in.V(1)), count - 1) : count - 1;
+    const RValue& s = *in.V(0);
     if (n >= 0) {
         for (int32_t i = static_cast<int32_t>(n); i >= 0; --i) {
             if (JS_StrictEquals(s, store->slots[i])) {
@@ -239,9 +244,9 @@ bool CallBack(QVObjectBase* thisArg, QVObjectBase* callback, RValue* r, int argc
     return true;
 }
 
-bool CallableArg(int argc, RValue* args, const char* method)
+bool CallableArg(const ArgReader& in, const char* method)
 {
-    if (argc > 0 && JS_IsCallable(args[0]))
+    if (in.Passed(0) && JS_IsCallable(*in.V(0)))
         return true;
     std::string message = std::string("Could not call comparison function from Array.prototype.") + method;
     JS_ThrowTypeError(message.c_str());
@@ -252,10 +257,12 @@ template <Walk W>
 void WalkMethod(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     const char* method = kWalkNames[static_cast<int>(W)];
+    BuiltinReader<2> in(argc, args);
     QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr || !CallableArg(argc, args, method))
+    if (store == nullptr || !CallableArg(in, method))
         return;
-    QVObjectBase* thisArg = argc > 1 && JS_IsObject(args[1]) ? args[1].pObj : nullptr;
+    QVObjectBase* callback = in.V(0)->pObj;
+    QVObjectBase* thisArg = in.Passed(1) && JS_IsObject(*in.V(1)) ? in.V(1)->pObj : nullptr;
     QVObjectBase* a = nullptr;
     if (W == Walk::Map || W == Walk::Filter) {
         a = JS_NewArrayObject(0);
@@ -274,7 +281,7 @@ void WalkMethod(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
         }
         RValue callArgs[3] = {ElementCopy(store, i), RValue_Real(i), self_};
         RValue r = RValue_Undefined();
-        bool ok = CallBack(thisArg, args[0].pObj, &r, 3, callArgs, method);
+        bool ok = CallBack(thisArg, callback, &r, 3, callArgs, method);
         bool truth = ok && JS_ToBoolean(r);
         if (ok && W == Walk::Map)
             JS_ArrayStoreElement(target, i, r);
@@ -303,15 +310,17 @@ template <bool Right>
 void Reduce(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     const char* method = Right ? "reduceRight" : "reduce";
+    BuiltinReader<2> in(argc, args);
     QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr || !CallableArg(argc, args, method))
+    if (store == nullptr || !CallableArg(in, method))
         return;
+    QVObjectBase* callback = in.V(0)->pObj;
     int64_t count = store->slotCount;
     int64_t i = Right ? count - 1 : 0;
     int64_t step = Right ? -1 : 1;
     RValue acc = RValue_Undefined();
-    if (argc >= 2) {
-        JS_CopyValue(&acc, args[1]);
+    if (in.Passed(1)) {
+        JS_CopyValue(&acc, *in.V(1));
     } else if (count > 0) {
         acc = ElementCopy(store, i);
         i += step;
@@ -322,7 +331,7 @@ void Reduce(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             continue;
         RValue callArgs[4] = {acc, ElementCopy(store, i), RValue_Real(static_cast<double>(i)), self_};
         RValue r = RValue_Undefined();
-        bool ok = CallBack(nullptr, args[0].pObj, &r, 4, callArgs, method);
+        bool ok = CallBack(nullptr, callback, &r, 4, callArgs, method);
         JS_Release(&callArgs[1]);
         JS_Release(&acc);
         acc = r;

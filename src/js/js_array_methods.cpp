@@ -131,7 +131,7 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     std::string sep = ",";
     if (argc > 0) {
-        int status = JS_ToText(args[0], &sep);
+        int status = JS_ToText(*BuiltinReader<1>(argc, args).V(0), &sep);
         if (status == JS_FAILED)
             JS_ThrowTypeError("Array.join : toString on seperator caused exception");
         if (status != JS_DONE)
@@ -229,8 +229,9 @@ void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr)
         return;
     double n = LengthOf(o);
+    VariadicReader<0> in(argc, args);
     for (int i = 0; i < argc; ++i)
-        PutAt(o, static_cast<int64_t>(n) + i, args[i]);
+        PutAt(o, static_cast<int64_t>(n) + i, *in.V(i));
     PutLength(o, n + argc);
     JS_SetResult(result, RValue_Real(n + argc));
 }
@@ -298,9 +299,10 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         // The new slots hold undefined (nothing to release): move the old
         // elements over them, then fill the front with the arguments.
         std::memmove(&store->slots[argc], &store->slots[0], sizeof(RValue) * static_cast<size_t>(count));
+        VariadicReader<0> in(argc, args);
         for (int i = 0; i < argc; ++i) {
-            JS_CopyValue(&store->slots[i], args[i]);
-            store->slots[i].flags = args[i].flags & ~RVALUE_FLAG_OWNED;
+            JS_CopyValue(&store->slots[i], *in.V(i));
+            store->slots[i].flags = in.V(i)->flags & ~RVALUE_FLAG_OWNED;
         }
     }
     JS_SetResult(result, RValue_Real(store->slotCount));
@@ -351,7 +353,7 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr || !WalkableLength(o, &length))
         return;
     int64_t len = length;
-    BuiltinReader<2> in(argc, args);
+    VariadicReader<2> in(argc, args);
     int64_t s = in.Passed(0) ? RelativeArg(in, 0, length) : 0;
     int64_t dc = in.Passed(1) ? std::min<int64_t>(std::max<int64_t>(in.I(1), 0), len - s) : 0;
     int64_t m = std::max(argc - 2, 0);
@@ -368,7 +370,7 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             MoveAt(o, k + dc - 1, k + m - 1);
     }
     for (int64_t i = 0; i < m; ++i)
-        PutAt(o, s + i, args[2 + i]);
+        PutAt(o, s + i, *in.V(static_cast<int>(2 + i)));
     PutLength(o, static_cast<double>(len - dc + m));
     JS_SetResult(result, JS_ObjectValue(a));
 }
@@ -379,8 +381,9 @@ void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (a == nullptr)
         return;
     QVObjectBase* target = JS_ElementStore(a);
+    VariadicReader<0> in(argc, args);
     for (int i = -1; i < argc; ++i) {
-        RValue item = i < 0 ? JS_ObjectValue(JS_SelfObject(self)) : args[i];
+        RValue item = i < 0 ? JS_ObjectValue(JS_SelfObject(self)) : *in.V(i);
         QVObjectBase* source = JS_IsObject(item) && JS_HasClass(item.pObj, "Array") ? JS_ElementStore(item.pObj) : nullptr;
         if (source != nullptr) {
             // Index by the current count: nothing here runs script code, but
@@ -417,7 +420,9 @@ void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void IsArray(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    JS_SetResult(result, RValue_Bool(argc > 0 && JS_IsObject(args[0]) && JS_HasClass(args[0].pObj, "Array")));
+    BuiltinReader<1> in(argc, args);
+    const RValue& v = *in.V(0);
+    JS_SetResult(result, RValue_Bool(argc > 0 && JS_IsObject(v) && JS_HasClass(v.pObj, "Array")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "js/js_forin.h"
 #include "js/js_object.h"
 #include "js/js_object_atoms.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
@@ -79,8 +80,9 @@ void F_JS_NewCVLArray(RValue* result, CInstance*, CInstance*, int argc, RValue* 
     result->kind = VALUE_ARRAY;
     result->flags = 0;
     result->pRefArray = RefArray_Create(result);
+    VariadicReader<0> a(argc, args);
     for (int i = argc - 1; i >= 0; --i)
-        RValue_ArraySet(result, &args[i], i);
+        RValue_ArraySet(result, a.Value(i), i);
 }
 
 void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
@@ -91,40 +93,45 @@ void F_JS_NewArray(RValue* result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_JS_NewObject(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
+    VariadicReader<0> a(argc, args);
     QVObjectBase* o = JS_NewObject();
     *result = JS_ObjectValue(o);
     // An odd argument count: the last name has no value and is skipped.
     for (int i = 0; i + 1 < argc; i += 2) {
-        if (RValue_Kind(args[i]) != VALUE_STRING)
+        if (a.Kind(i) != VALUE_STRING)
             continue;
-        const char* name = RValue_GetString(&args[i]);
+        const char* name = RValue_GetString(a.V(i));
         if (name == nullptr || JS_IsInternalName(name))
             continue;  // literal names cannot forge internal properties
         RValue* value = o->AddNamed(&JS_Atom(name)->key);
-        JS_CopyValue(value, args[i + 1]);
+        JS_CopyValue(value, *a.V(i + 1));
         value->flags = JS_ATTR_DEFAULT;
     }
 }
 
 void F_JS_NewProperty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RValue setter = argc > 0 ? args[0] : RValue_Unset();
-    RValue getter = argc > 1 ? args[1] : RValue_Unset();
+    BuiltinReader<2> a(argc, args);
+    RValue setter = a.Passed(0) ? *a.V(0) : RValue_Unset();
+    RValue getter = a.Passed(1) ? *a.V(1) : RValue_Unset();
     *result = JS_ObjectValue(JS_NewAccessorPairOf(getter, setter));
 }
 
 void F_JS_Delete(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc > 0) {
-        JS_Release(&args[0]);
-        args[0] = RValue_Undefined();
+        RValue* target = a.Value(0);
+        JS_Release(target);
+        *target = RValue_Undefined();
     }
     *result = RValue_Undefined();
 }
 
 void F_TestFailed(RValue*, CInstance*, CInstance*, int argc, RValue* args)
 {
-    const char* text = argc > 0 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetString(&args[0]) : nullptr;
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.Kind(0) == VALUE_STRING ? a.S(0) : nullptr;
     VM_BuiltinError("%s", text != nullptr ? text : "");
 }
 

@@ -14,6 +14,7 @@
 #include "js/js_exception.h"
 #include "js/js_library.h"
 #include "js/js_string.h"
+#include "script/builtin_args.h"
 #include "script/code.h"
 #include "script/object_base.h"
 #include "script/script.h"
@@ -241,14 +242,15 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int argc, RValue* ar
         JS_ThrowTypeError("Trying to construct something that isn't a function");
         return;
     }
-    if (!JS_IsObject(args[0])) {
-        if (RValue_Kind(args[0]) == VALUE_UNSET)
+    VariadicReader<1> a(argc, args);
+    if (!JS_IsObject(*a.V(0))) {
+        if (a.Kind(0) == VALUE_UNSET)
             JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         else
             JS_ThrowTypeError("Trying to construct something which isn't an object");
         return;
     }
-    QVObjectBase* constructor = args[0].pObj;
+    QVObjectBase* constructor = a.V(0)->pObj;
     void* construct = PointerOf(constructor, INTERNAL_CONSTRUCT);
     if (construct == nullptr) {
         JS_ThrowTypeError("Trying to construct something that isn't a function");
@@ -256,15 +258,16 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int argc, RValue* ar
     }
     if (!VM_NestedRunEnter())
         return;
-    reinterpret_cast<JSNative>(construct)(result, JS_AsInstance(constructor), other, argc - 1, args + 1);
+    reinterpret_cast<JSNative>(construct)(result, JS_AsInstance(constructor), other, argc - 1, a.Values(1, argc - 1));
     VM_NestedRunLeave();
 }
 
 void F_JS_ScriptRef(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1 || !JS_IsNumber(args[0]))
+    BuiltinReader<1> a(argc, args);
+    if (argc < 1 || !JS_IsNumber(*a.V(0)))
         return;
-    double id = JS_NumberOf(args[0]);
+    double id = JS_NumberOf(*a.V(0));
     if (!(id >= 100000 && id < 100000 + 2147483647.0))
         return;
     CScript* script = Script_Get(static_cast<int32_t>(id) - 100000);

@@ -9,6 +9,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 
 namespace {
@@ -180,8 +181,9 @@ int JS_Function_HasInstanceHook(QVObjectBase* function, const RValue* value) { r
 
 void F_JS_Instanceof(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RValue rhs = argc > 0 ? args[0] : RValue_Unset();
-    RValue lhs = argc > 1 ? args[1] : RValue_Unset();
+    BuiltinReader<2> a(argc, args);
+    RValue rhs = a.Passed(0) ? *a.V(0) : RValue_Unset();
+    RValue lhs = a.Passed(1) ? *a.V(1) : RValue_Unset();
     if (RValue_Kind(lhs) == VALUE_UNSET) {
         JS_ThrowReferenceError("lhs of instanceof does not exist");
         return;

@@ -15,6 +15,7 @@
 #include "js/js_exception.h"
 #include "js/js_number_text.h"
 #include "js/js_wrappers.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -414,5 +415,6 @@ const char* JS_TypeofText(const RValue& v)
 
 void F_JS_Typeof(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RValue_SetString(result, JS_TypeofText(argc > 0 ? args[0] : RValue_Unset()));
+    BuiltinReader<1> a(argc, args);
+    RValue_SetString(result, JS_TypeofText(a.Passed(0) ? *a.V(0) : RValue_Unset()));
 }

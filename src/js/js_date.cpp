@@ -11,6 +11,7 @@
 #include "js/js_exception.h"
 #include "js/js_globals.h"
 #include "js/js_library.h"
+#include "script/builtin_args.h"
 #include "js/js_object.h"
 #include "script/builtin_args.h"
 
@@ -86,11 +87,11 @@ double YearRule(double y) { return !std::isnan(y) && y >= 0 && y <= 99 ? 1900 + 
 
 // Date.UTC and the constructor's field form: year, month, then date (1),
 // hours, minutes, seconds and milliseconds (0 each) as far as given.
-bool TimeFromFields(int argc, const RValue* args, double* out)
+bool TimeFromFields(const BuiltinReader<7>& a, double* out)
 {
     double f[7] = {0, 0, 1, 0, 0, 0, 0};
-    for (int i = 0; i < argc && i < 7; ++i)
-        if (!NumberArg(args[i], &f[i]))
+    for (int i = 0; i < a.Count() && i < 7; ++i)
+        if (!NumberArg(*a.V(i), &f[i]))
             return false;
     *out = JS_TimeClip(JS_MakeDate(JS_MakeDay(YearRule(f[0]), f[1], f[2]), JS_MakeTime(f[3], f[4], f[5], f[6])));
     return true;
@@ -113,14 +114,15 @@ bool ConstructTime(int argc, RValue* args, double* time)
         *time = Now();
         return true;
     }
+    BuiltinReader<7> a(argc, args);
     if (argc == 1) {
-        if (RValue_Kind(args[0]) == VALUE_STRING) {
-            *time = JS_DateParse(RValue_GetString(&args[0]));
+        if (a.Kind(0) == VALUE_STRING) {
+            *time = JS_DateParse(RValue_GetString(a.V(0)));
             return true;
         }
-        return NumberArg(args[0], time);
+        return NumberArg(*a.V(0), time);
     }
-    return TimeFromFields(argc, args, time);
+    return TimeFromFields(a, time);
 }
 
 void Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
@@ -147,7 +149,7 @@ void NowMethod(RValue* result, CInstance*, CInstance*, int, RValue*) { JS_SetRes
 void Utc(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     double time = 0;
-    if (TimeFromFields(argc, args, &time))
+    if (TimeFromFields(BuiltinReader<7>(argc, args), &time))
         JS_SetResult(result, RValue_Real(time));
 }
 

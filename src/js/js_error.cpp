@@ -53,9 +53,10 @@ void Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     const char* message = "";
     if (argc > 0) {
-        const char* text = BuiltinReader<1>(argc, args).S(0);  // reports a non-string argument
+        BuiltinReader<1> a(argc, args);
+        const char* text = a.S(0);  // reports a non-string argument
         message = text != nullptr ? text : "";
-        if (RValue_Kind(args[0]) != VALUE_STRING)
+        if (a.Kind(0) != VALUE_STRING)
             return;
     }
     JS_Release(result);

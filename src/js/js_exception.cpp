@@ -168,10 +168,11 @@ void F_JS_TryHook(RValue* result, CInstance*, CInstance*, int argc, RValue* args
     VMExec* ctx = g_VMState.exec;
     if (ctx == nullptr || ctx->framePointer == nullptr)
         return;
+    BuiltinReader<2> a(argc, args);
     int32_t pcs[2] = {-1, -1};
     for (int i = 0; i < 2 && i < argc; ++i) {
-        double d = JS_NumberOf(args[i]);
-        if (!JS_IsNumber(args[i]) || d != d) {
+        double d = JS_NumberOf(*a.V(i));
+        if (!JS_IsNumber(*a.V(i)) || d != d) {
             pcs[i] = -1;
             continue;
         }
@@ -203,7 +204,7 @@ void F_JS_TryUnhook(RValue* result, CInstance*, CInstance*, int, RValue*)
 void F_JS_Throw(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     *result = RValue_Undefined();
-    JS_ThrowValue(argc > 0 ? args[0] : RValue_Undefined());
+    JS_ThrowValue(*BuiltinReader<1>(argc, args).V(0));
 }
 
 void F_JS_FinishCatch(RValue* result, CInstance*, CInstance*, int, RValue*)

@@ -10,6 +10,7 @@
 #include "js/js_exception.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 
@@ -149,7 +150,7 @@ int32_t ForIn_LiveCount() { return static_cast<int32_t>(s_iterators.size()); }
 
 void F_JS_ForInIterator(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    RValue v = argc > 0 ? args[0] : RValue_Undefined();
+    RValue v = *BuiltinReader<1>(argc, args).V(0);
     uint32_t kind = RValue_Kind(v);
     if (kind == VALUE_UNDEFINED || kind == VALUE_NULL) {
         *result = RValue_Undefined();
@@ -175,11 +176,12 @@ void F_JS_ForInIterator(RValue* result, CInstance*, CInstance*, int argc, RValue
 
 void F_JS_ForInIteratorGetNext(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_ITERATOR) {
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) != VALUE_ITERATOR) {
         VM_BuiltinError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
-    auto found = s_iterators.find(args[0].v64);
+    auto found = s_iterators.find(a.V(0)->v64);
     std::string name;
     if (found != s_iterators.end() && found->second->Next(&name))
         RValue_SetString(result, name.c_str());
@@ -189,12 +191,13 @@ void F_JS_ForInIteratorGetNext(RValue* result, CInstance*, CInstance*, int argc,
 
 void F_JS_ForInIteratorDelete(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     *result = RValue_Undefined();
-    if (argc < 1 || RValue_Kind(args[0]) == VALUE_UNDEFINED)
+    if (a.Kind(0) == VALUE_UNDEFINED)
         return;
-    if (RValue_Kind(args[0]) != VALUE_ITERATOR) {
+    if (a.Kind(0) != VALUE_ITERATOR) {
         VM_BuiltinError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
-    s_iterators.erase(args[0].v64);
+    s_iterators.erase(a.V(0)->v64);
 }

@@ -12,6 +12,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' |
 double NumberArgument(int argc, RValue* args)
 {
     RValue n = RValue_Real(kNaN);
-    JS_ToNumber(&n, argc > 0 ? args[0] : RValue_Undefined());
+    JS_ToNumber(&n, *BuiltinReader<1>(argc, args).V(0));
     return RValue_Kind(n) == VALUE_REAL ? n.val : kNaN;
 }
 
 // The text of argument 0; false when the conversion failed or threw.
-bool TextArgument(RValue* args, RValue* text, const char* failure)
+bool TextArgument(const ArgReader& a, RValue* text, const char* failure)
 {
-    int status = JS_ToString(text, args[0]);
+    int status = JS_ToString(text, *a.V(0));
     if (status == JS_FAILED)
         JS_ThrowTypeError(failure);
     return status == JS_DONE;
@@ -124,15 +125,15 @@ namespace {
 // parseInt and parseFloat: NaN without arguments, else the text of argument
 // 0 parsed; parse answers false when the call must end (an exception).
 template <typename Parse>
-void ParseArgument(RValue* result, int argc, RValue* args, const char* failure, Parse parse)
+void ParseArgument(RValue* result, const ArgReader& a, const char* failure, Parse parse)
 {
-    if (argc < 1) {
+    if (a.Count() < 1) {
         *result = RValue_Real(kNaN);
         return;
     }
     RValue text = RValue_Unset();
     double value = kNaN;
-    if (TextArgument(args, &text, failure)) {
+    if (TextArgument(a, &text, failure)) {
         const char* t = RValue_GetString(&text);
         if (parse(t != nullptr ? t : "", &value))
             *result = RValue_Real(value);
@@ -144,18 +145,20 @@ void ParseArgument(RValue* result, int argc, RValue* args, const char* failure, 
 
 void JS_Global_parseInt(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    ParseArgument(result, argc, args, "parseInt expects a string as the first argument", [&](const char* text, double* value) {
+    BuiltinReader<2> a(argc, args);
+    ParseArgument(result, a, "parseInt expects a string as the first argument", [&](const char* text, double* value) {
         RValue radix = RValue_Real(0);
-        if (argc > 1 && JS_ToInt32(&radix, args[1]) != JS_DONE)
+        if (a.Passed(1) && JS_ToInt32(&radix, *a.V(1)) != JS_DONE)
             return false;
-        *value = JS_ParseIntText(text, JS_DoubleToInt32(radix.val), argc > 1);
+        *value = JS_ParseIntText(text, JS_DoubleToInt32(radix.val), a.Passed(1));
         return true;
     });
 }
 
 void JS_Global_parseFloat(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    ParseArgument(result, argc, args, "parseFloat expects a string as the first argument", [](const char* text, double* value) {
+    BuiltinReader<1> a(argc, args);
+    ParseArgument(result, a, "parseFloat expects a string as the first argument", [](const char* text, double* value) {
         *value = JS_ParseFloatText(text);
         return true;
     });

@@ -12,6 +12,7 @@
 #include "js/js_forin.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 void Parse(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     std::string text;
-    int status = JS_ToText(JS_Arg(argc, args, 0), &text);
+    int status = JS_ToText(*BuiltinReader<1>(argc, args).V(0), &text);
     if (status == JS_FAILED)
         JS_ThrowTypeError("Could not convert JSON.parse argument to string before parsing");
     if (status != JS_DONE)
@@ -78,11 +79,12 @@ void Parse(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 
 void Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc == 0 || !JS_IsObject(args[0])) {
+    BuiltinReader<1> a(argc, args);
+    if (argc == 0 || !JS_IsObject(*a.V(0))) {
         JS_SetResult(result, RValue_Undefined());
         return;
     }
-    QVObjectBase* o = args[0].pObj;
+    QVObjectBase* o = a.V(0)->pObj;
     json_object* json = json_object_new_object();
     ForInIterator names;
     names.Init(o, 1);

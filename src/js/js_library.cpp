@@ -5,6 +5,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_text_buffer.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 
 void JS_SetResult(RValue* result, const RValue& value)
@@ -82,10 +83,10 @@ void JS_AddMethod(QVObjectBase* object, const char* name, JSNative native, int32
     JS_SetMember(object, name, JS_ObjectValue(JS_NewBuiltinFunction(native, length, false)), flags);
 }
 
-bool JS_ArgNumber(int argc, const RValue* args, int i, double* out)
+bool JS_ArgNumber(const ArgReader& args, int i, double* out)
 {
     RValue n = RValue_Unset();
-    int status = JS_ToNumber(&n, JS_Arg(argc, args, i));
+    int status = JS_ToNumber(&n, *args.V(i));
     if (status == JS_FAILED)
         JS_ThrowTypeError("NoMessage");
     if (status != JS_DONE)

@@ -1,5 +1,5 @@
-// Small pieces the standard objects' methods share: arguments beyond the
-// count, results, receivers and text conversions of the methods.
+// Small pieces the standard objects' methods share: number arguments,
+// results, receivers and text conversions of the methods.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +8,13 @@
 #include "core/rvalue.h"
 #include "js/js_object.h"
 
+class ArgReader;
 class CInstance;
 class TextBuffer;
 
 /// Longest text a method builds (bytes); longer results raise RangeError
 /// "Invalid string length" instead of using up the machine's memory.
 constexpr size_t JS_STRING_LENGTH_MAX = size_t(1) << 28;
-
-/// Argument i, or undefined beyond the count.
-inline const RValue& JS_Arg(int argc, const RValue* args, int i)
-{
-    static const RValue kUndefined = RValue_Undefined();
-    return i < argc ? args[i] : kUndefined;
-}
 
 /// Replaces the native's result.
 void JS_SetResult(RValue* result, const RValue& value);
@@ -49,7 +43,7 @@ void JS_AddMethod(QVObjectBase* object, const char* name, JSNative native, int32
                   int32_t flags = JS_ATTR_BUILTIN);
 /// The number value of argument i through JS_ToNumber; TypeError "NoMessage"
 /// on a failed conversion. False when an exception is now pending.
-bool JS_ArgNumber(int argc, const RValue* args, int i, double* out);
+bool JS_ArgNumber(const ArgReader& args, int i, double* out);
 /// A constructor function: the native call, "[[Construct]]", the prototype
 /// in slot 0 (flags 6), the prototype's "constructor" (with the flags) and
 /// the global member (flags 0).

@@ -7,6 +7,7 @@
 #include "core/crt_random.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ template <UnaryFn F>
 void Unary(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     double v = kNaN;
-    if (argc > 0 && !JS_ArgNumber(argc, args, 0, &v))
+    if (argc > 0 && !JS_ArgNumber(BuiltinReader<1>(argc, args), 0, &v))
         return;
     JS_SetResult(result, RValue_Real(argc > 0 ? F(v) : kNaN));
 }
@@ -41,7 +42,8 @@ double Tan(double v) { return std::tan(v); }
 void Atan2(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     double y = kNaN, x = kNaN;
-    if (argc >= 2 && (!JS_ArgNumber(argc, args, 0, &y) || !JS_ArgNumber(argc, args, 1, &x)))
+    BuiltinReader<2> a(argc, args);
+    if (argc >= 2 && (!JS_ArgNumber(a, 0, &y) || !JS_ArgNumber(a, 1, &x)))
         return;
     JS_SetResult(result, RValue_Real(argc >= 2 ? std::atan2(y, x) : kNaN));
 }
@@ -51,9 +53,10 @@ template <bool Max>
 void Extreme(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     double best = Max ? -HUGE_VAL : HUGE_VAL;
+    VariadicReader<0> a(argc, args);
     for (int i = 0; i < argc; ++i) {
         double v = 0;
-        if (!JS_ArgNumber(argc, args, i, &v))
+        if (!JS_ArgNumber(a, i, &v))
             return;
         if (std::isnan(v) || (Max ? v > best : v < best))
             best = v;
@@ -64,7 +67,8 @@ void Extreme(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 void Pow(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     double x = kNaN, y = kNaN;
-    if (argc >= 2 && (!JS_ArgNumber(argc, args, 1, &y) || !JS_ArgNumber(argc, args, 0, &x)))
+    BuiltinReader<2> a(argc, args);
+    if (argc >= 2 && (!JS_ArgNumber(a, 1, &y) || !JS_ArgNumber(a, 0, &x)))
         return;
     JS_SetResult(result, RValue_Real(argc >= 2 ? JS_MathPow(x, y) : kNaN));
 }

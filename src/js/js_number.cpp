@@ -13,6 +13,7 @@
 #include "js/js_object.h"
 #include "js/js_object_builtins.h"
 #include "js/js_wrappers.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -58,10 +59,11 @@ void ToString(RValue* result, CInstance* self, CInstance*, int argc, RValue* arg
 {
     if (!ThisIsNumber(self, "Cannot use Number.prototype.toString on an object which is not of type Number."))
         return;
+    BuiltinReader<1> a(argc, args);
     double x = ThisNumber(self);
     double radix = 10;
-    if (argc == 1 && RValue_Kind(args[0]) != VALUE_UNDEFINED)
-        radix = JS_ToInteger(args[0]);
+    if (argc == 1 && a.Kind(0) != VALUE_UNDEFINED)
+        radix = JS_ToInteger(*a.V(0));
     if (radix == 10) {
         SetNumberText(result, x);
         return;
@@ -99,8 +101,9 @@ bool DigitsArg(const RValue& arg, double low, const char* message, int* out)
 
 void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     int digits = 0;
-    if (argc > 0 && !DigitsArg(args[0], 0, "Number.prototype.toFixed fraction digits should be >= 1 and <= 20", &digits))
+    if (argc > 0 && !DigitsArg(*a.V(0), 0, "Number.prototype.toFixed fraction digits should be >= 1 and <= 20", &digits))
         return;
     double x = ThisNumber(self);
     if (std::isnan(x))
@@ -113,9 +116,10 @@ void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
 
 void ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     int digits = 5;
-    if (argc > 0 && RValue_Kind(args[0]) != VALUE_UNDEFINED &&
-        !DigitsArg(args[0], 0, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
+    if (argc > 0 && a.Kind(0) != VALUE_UNDEFINED &&
+        !DigitsArg(*a.V(0), 0, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
         return;
     double x = ThisNumber(self);
     JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatExponential(x, digits));
@@ -123,8 +127,9 @@ void ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue
 
 void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     double x = ThisNumber(self);
-    if (argc == 0 || RValue_Kind(args[0]) == VALUE_UNDEFINED) {
+    if (argc == 0 || a.Kind(0) == VALUE_UNDEFINED) {
         if (std::isnan(x))
             JS_SetResultText(result, "NaN");
         else
@@ -132,7 +137,7 @@ void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
         return;
     }
     int precision = 0;
-    if (!DigitsArg(args[0], 1, "Number.prototype.toPrecision fraction digits should be > 1 and <= 20", &precision))
+    if (!DigitsArg(*a.V(0), 1, "Number.prototype.toPrecision fraction digits should be > 1 and <= 20", &precision))
         return;
     JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatPrecision(x, precision));
 }

@@ -15,15 +15,10 @@
 #include "js/js_forin.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 
 namespace {
-
-const RValue& Arg(int argc, RValue* args, int i)
-{
-    static const RValue kUndefined = RValue_Undefined();
-    return i < argc ? args[i] : kUndefined;
-}
 
 // The name an argument stands for; false when the conversion failed (thrown).
 bool NameOf(const RValue& v, std::string* name)
@@ -38,9 +33,9 @@ bool NameOf(const RValue& v, std::string* name)
     return status == JS_DONE;
 }
 
-QVObjectBase* ObjectArgument(int argc, RValue* args, int i)
+QVObjectBase* ObjectArgument(const ArgReader& a, int i)
 {
-    const RValue& v = Arg(argc, args, i);
+    const RValue& v = *a.V(i);
     if (!JS_IsObject(v)) {
         JS_ThrowTypeError("NoMessage");
         return nullptr;
@@ -68,7 +63,7 @@ QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder)
 
 // The function and the this object of call and apply; null (thrown) when
 // this is not callable.
-QVObjectBase* CallTarget(CInstance* self, int argc, RValue* args, const char* method, QVObjectBase** f, RValue* holder)
+QVObjectBase* CallTarget(CInstance* self, const ArgReader& a, const char* method, QVObjectBase** f, RValue* holder)
 {
     *f = JS_SelfObject(self);
     *holder = RValue_Unset();
@@ -77,7 +72,7 @@ QVObjectBase* CallTarget(CInstance* self, int argc, RValue* args, const char* me
         JS_ThrowTypeError(text.c_str());
         return nullptr;
     }
-    return ThisFor(Arg(argc, args, 0), holder);
+    return ThisFor(*a.V(0), holder);
 }
 
 std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
@@ -109,16 +104,17 @@ void NamesArray(RValue* result, QVObjectBase* o, int32_t mask)
 
 void GetPrototypeOf(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0);
     if (o != nullptr)
         *result = JS_ObjectValue(JS_PrototypeOf(o));
 }
 
 void GetOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    BuiltinReader<2> a(argc, args);
+    QVObjectBase* o = ObjectArgument(a, 0);
     std::string name;
-    if (o == nullptr || !NameOf(Arg(argc, args, 1), &name))
+    if (o == nullptr || !NameOf(*a.V(1), &name))
         return;
     RValue own = RValue_Unset();
     JS_GetOwnProperty(o, &own, name.c_str());
@@ -128,13 +124,13 @@ void GetOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, int argc, 
 
 void GetOwnPropertyNames(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (QVObjectBase* o = ObjectArgument(argc, args, 0))
+    if (QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0))
         NamesArray(result, o, 0);
 }
 
 void Keys(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (QVObjectBase* o = ObjectArgument(argc, args, 0))
+    if (QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0))
         NamesArray(result, o, JS_ENUMERABLE);
 }
 
@@ -179,26 +175,28 @@ bool DefineProperties(QVObjectBase* o, const RValue& properties)
 
 void Create(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    const RValue& p = Arg(argc, args, 0);
+    BuiltinReader<2> a(argc, args);
+    const RValue& p = *a.V(0);
     if (!JS_IsObject(p) && RValue_Kind(p) != VALUE_NULL) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
     QVObjectBase* o = JS_NewObject();
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(JS_IsObject(p) ? p.pObj : nullptr));
-    if (argc >= 2 && !DefineProperties(o, args[1]))
+    if (a.Passed(1) && !DefineProperties(o, *a.V(1)))
         return;
     *result = JS_ObjectValue(o);
 }
 
 void DefineProperty(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    BuiltinReader<3> a(argc, args);
+    QVObjectBase* o = ObjectArgument(a, 0);
     std::string name;
-    if (o == nullptr || !NameOf(Arg(argc, args, 1), &name))
+    if (o == nullptr || !NameOf(*a.V(1), &name))
         return;
     RValue desc = RValue_Unset();
-    if (JS_ToPropertyDescriptor(&desc, Arg(argc, args, 2)) != JS_DONE) {
+    if (JS_ToPropertyDescriptor(&desc, *a.V(2)) != JS_DONE) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
@@ -209,19 +207,21 @@ void DefineProperty(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
             JS_ThrowTypeError("NoMessage");
         return;
     }
-    JS_CopyValue(result, args[0]);
+    JS_CopyValue(result, *a.V(0));
 }
 
 void DefinePropertiesNative(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
-    if (o != nullptr && DefineProperties(o, Arg(argc, args, 1)))
-        JS_CopyValue(result, args[0]);
+    BuiltinReader<2> a(argc, args);
+    QVObjectBase* o = ObjectArgument(a, 0);
+    if (o != nullptr && DefineProperties(o, *a.V(1)))
+        JS_CopyValue(result, *a.V(0));
 }
 
 void Restrict(RValue* result, int argc, RValue* args, int32_t clear)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    BuiltinReader<1> a(argc, args);
+    QVObjectBase* o = ObjectArgument(a, 0);
     if (o == nullptr)
         return;
     for (const std::string& name : Names(o, 0)) {
@@ -238,7 +238,7 @@ void Restrict(RValue* result, int argc, RValue* args, int32_t clear)
     JS_SetInternal(o, "[[Extensible]]", RValue_Real(0));
     if (RValue* ext = JS_InternalOwn(o, "[[Extensible]]"))
         *ext = RValue_Real(0);
-    JS_CopyValue(result, args[0]);
+    JS_CopyValue(result, *a.V(0));
 }
 
 void Seal(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { Restrict(result, argc, args, JS_CONFIGURABLE); }
@@ -249,16 +249,17 @@ void Freeze(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 
 void PreventExtensions(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    BuiltinReader<1> a(argc, args);
+    QVObjectBase* o = ObjectArgument(a, 0);
     if (o == nullptr)
         return;
     *o->InternalSlot(INTERNAL_EXTENSIBLE) = RValue_Real(0);
-    JS_CopyValue(result, args[0]);
+    JS_CopyValue(result, *a.V(0));
 }
 
 void Examine(RValue* result, int argc, RValue* args, bool frozen)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0);
     if (o == nullptr)
         return;
     *result = RValue_Bool(false);
@@ -278,7 +279,7 @@ void IsFrozen(RValue* result, CInstance*, CInstance*, int argc, RValue* args) { 
 
 void IsExtensible(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ObjectArgument(argc, args, 0);
+    QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0);
     if (o == nullptr)
         return;
     RValue* ext = JS_InternalOwn(o, "[[Extensible]]");
@@ -391,7 +392,8 @@ void JS_FromPropertyDescriptor(RValue* out, const RValue& property)
 
 void JS_Object_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    const RValue& v = Arg(argc, args, 0);
+    BuiltinReader<1> a(argc, args);
+    const RValue& v = *a.V(0);
     uint32_t k = v.kind;
     if (argc > 0 && k != VALUE_UNDEFINED && k != VALUE_NULL) {
         RValue out = RValue_Unset();
@@ -413,19 +415,21 @@ void JS_Object_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 
 void JS_Object_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc > 0) {
-        uint32_t k = RValue_Kind(args[0]);
+        const RValue& v = *a.V(0);
+        uint32_t k = RValue_Kind(v);
         if (k == VALUE_REAL || k == VALUE_STRING || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL) {
             RValue out = RValue_Unset();
-            if (F_JS_ToObject(&out, args[0]) != JS_DONE) {
+            if (F_JS_ToObject(&out, v) != JS_DONE) {
                 JS_ThrowTypeError("Could not convert argument to new Object");
                 return;
             }
             *result = out;
             return;
         }
-        if (JS_IsObject(args[0])) {
-            JS_CopyValue(result, args[0]);
+        if (JS_IsObject(v)) {
+            JS_CopyValue(result, v);
             return;
         }
     }
@@ -460,7 +464,7 @@ void JS_Object_prototype_valueOf(RValue* result, CInstance* self, CInstance*, in
 void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     std::string name;
-    if (!NameOf(Arg(argc, args, 0), &name))
+    if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
     RValue own = RValue_Unset();
     JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
@@ -470,8 +474,9 @@ void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstan
 
 void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     *result = RValue_Real(0);
-    const RValue& v = Arg(argc, args, 0);
+    const RValue& v = *a.V(0);
     if (v.kind != VALUE_OBJECT || v.pObj == nullptr)
         return;
     QVObjectBase* o = JS_PrototypeOf(v.pObj);
@@ -487,7 +492,7 @@ void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstanc
 void JS_Object_prototype_propertyIsEnumerable(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     std::string name;
-    if (!NameOf(Arg(argc, args, 0), &name))
+    if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
     RValue own = RValue_Unset();
     JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
@@ -507,12 +512,13 @@ void JS_Function_prototype_toString(RValue* result, CInstance* self, CInstance*,
 
 void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    BuiltinReader<2> a(argc, args);
     QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, argc, args, "apply", &f, &holder);
+    QVObjectBase* thisObject = CallTarget(self, a, "apply", &f, &holder);
     if (thisObject == nullptr)
         return;
-    const RValue& list = Arg(argc, args, 1);
+    const RValue& list = *a.V(1);
     std::vector<RValue> values;
     uint32_t k = RValue_Kind(list);
     if (JS_IsObject(list)) {
@@ -547,12 +553,13 @@ void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, in
 
 void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
+    VariadicReader<1> a(argc, args);
     QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, argc, args, "call", &f, &holder);
+    QVObjectBase* thisObject = CallTarget(self, a, "call", &f, &holder);
     if (thisObject == nullptr)
         return;
-    JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? args + 1 : nullptr);
+    JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? a.Values(1, argc - 1) : nullptr);
     JS_Release(&holder);
 }
 
@@ -561,12 +568,14 @@ void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue
     if (argc == 1) {
         // one argument is the length: a number as it is, anything else
         // converted to one (the string 3 makes three holes, the string x none)
+        BuiltinReader<1> reader(argc, args);
+        const RValue& v = *reader.V(0);
         double n = 0;
-        if (JS_IsNumber(args[0])) {
-            n = JS_NumberOf(args[0]);
+        if (JS_IsNumber(v)) {
+            n = JS_NumberOf(v);
         } else {
             RValue length = RValue_Unset();
-            int status = JS_ToUint32(&length, args[0]);
+            int status = JS_ToUint32(&length, v);
             if (status == JS_FAILED)
                 JS_ThrowTypeError("NoMessage");
             if (status != JS_DONE)
@@ -592,7 +601,7 @@ void JS_String_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
         return;
     }
     RValue s = RValue_Unset();
-    int status = JS_ToString(&s, args[0]);
+    int status = JS_ToString(&s, *BuiltinReader<1>(argc, args).V(0));
     if (status == JS_DONE) {
         *result = s;
         return;
@@ -604,13 +613,13 @@ void JS_String_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
 
 void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    *result = RValue_Bool(argc > 0 && JS_ToBoolean(args[0]));
+    *result = RValue_Bool(argc > 0 && JS_ToBoolean(*BuiltinReader<1>(argc, args).V(0)));
 }
 
 void JS_Number_Call(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     RValue n = RValue_Real(0);
-    int status = argc > 0 ? JS_ToNumber(&n, args[0]) : JS_DONE;
+    int status = argc > 0 ? JS_ToNumber(&n, *BuiltinReader<1>(argc, args).V(0)) : JS_DONE;
     if (status == JS_FAILED)
         JS_ThrowTypeError("Could not convert to a number");
     if (status == JS_DONE)

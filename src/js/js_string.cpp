@@ -19,6 +19,7 @@
 #include "js/js_text_buffer.h"
 #include "js/js_utf16.h"
 #include "js/js_wrappers.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 
 namespace {
@@ -180,7 +181,7 @@ void CharAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     ThisString s;
     if (!s.Load(self))
         return;
-    char16_t unit = s.UnitAt(JS_ToInteger(JS_Arg(argc, args, 0)));
+    char16_t unit = s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)));
     RValue text = RValue_Unset();
     JS_UnitsToValue(&text, &unit, 1);
     JS_SetResult(result, text);
@@ -190,7 +191,7 @@ void CharCodeAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
 {
     ThisString s;
     if (s.Load(self))
-        JS_SetResult(result, RValue_Real(s.UnitAt(JS_ToInteger(JS_Arg(argc, args, 0)))));
+        JS_SetResult(result, RValue_Real(s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)))));
 }
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -200,9 +201,10 @@ void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     TextBuffer out;
     out.Append(TextOf(s.Text()), LengthOf(s.Text()));
+    VariadicReader<0> a(argc, args);
     for (int i = 0; i < argc; ++i) {
         RValue part = RValue_Unset();
-        int status = JS_ToString(&part, args[i]);
+        int status = JS_ToString(&part, *a.V(i));
         if (status == JS_FAILED)
             JS_ThrowTypeError("NoMessage");
         bool ok = status == JS_DONE && JS_TextLengthOk(out.Length() + LengthOf(part));
@@ -220,11 +222,12 @@ void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     ThisString s;
     if (!s.Load(self))
         return;
-    std::unique_ptr<C_UTF16String> t = ArgUnits(JS_Arg(argc, args, 0));
+    BuiltinReader<2> a(argc, args);
+    std::unique_ptr<C_UTF16String> t = ArgUnits(*a.V(0));
     if (t == nullptr)
         return;
     const C_UTF16String& units = s.Units();
-    double p = argc >= 2 ? JS_ToInteger(args[1]) : 0;
+    double p = a.Passed(1) ? JS_ToInteger(*a.V(1)) : 0;
     size_t start = static_cast<size_t>(std::min(std::max(p, 0.0), static_cast<double>(units.Length())));
     JS_SetResult(result, RValue_Real(static_cast<double>(units.IndexOf(*t, start))));
 }
@@ -234,12 +237,13 @@ void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
     ThisString s;
     if (!s.Load(self))
         return;
-    std::unique_ptr<C_UTF16String> t = ArgUnits(JS_Arg(argc, args, 0));
+    BuiltinReader<2> a(argc, args);
+    std::unique_ptr<C_UTF16String> t = ArgUnits(*a.V(0));
     if (t == nullptr)
         return;
     const C_UTF16String& units = s.Units();
     double n = static_cast<double>(units.Length());
-    double p = std::min(argc >= 2 ? JS_ToInteger(args[1]) : n, n);
+    double p = std::min(a.Passed(1) ? JS_ToInteger(*a.V(1)) : n, n);
     // a negative position finds nothing (it is not raised to 0)
     double answer = p < 0 ? -1.0 : static_cast<double>(units.LastIndexOf(*t, static_cast<int64_t>(p)));
     JS_SetResult(result, RValue_Real(answer));
@@ -250,7 +254,7 @@ void LocaleCompare(RValue* result, CInstance* self, CInstance*, int argc, RValue
     std::string s, that;
     if (!JS_ThisText(self, &s))
         return;
-    int status = JS_ToText(JS_Arg(argc, args, 0), &that);
+    int status = JS_ToText(*BuiltinReader<1>(argc, args).V(0), &that);
     if (status == JS_FAILED)
         JS_ThrowTypeError("NoMessage");
     if (status != JS_DONE)
@@ -267,8 +271,9 @@ void Cut(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     const C_UTF16String& units = text.Units();
     double n = static_cast<double>(units.Length());
-    double s = JS_ToInteger(JS_Arg(argc, args, 0));
-    const RValue& endArg = JS_Arg(argc, args, 1);
+    BuiltinReader<2> a(argc, args);
+    double s = JS_ToInteger(*a.V(0));
+    const RValue& endArg = *a.V(1);
     double e = RValue_Kind(endArg) == VALUE_UNDEFINED ? n : JS_ToInteger(endArg);
     if (Substring) {
         s = std::min(std::max(s, 0.0), n);
@@ -328,9 +333,10 @@ void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
 void FromCharCode(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     std::u16string units;
+    VariadicReader<0> a(argc, args);
     for (int i = 0; i < argc; ++i) {
         double d = 0;
-        if (!JS_ArgNumber(argc, args, i, &d))
+        if (!JS_ArgNumber(a, i, &d))
             return;
         units += std::isfinite(d) ? static_cast<char16_t>(JS_DoubleToUint32(d) & 0xFFFF) : u'\0';
     }
@@ -344,14 +350,15 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     std::string s, sep;
     if (!JS_ThisText(self, &s))
         return;
+    BuiltinReader<2> in(argc, args);
     uint32_t limit = 0xFFFFFFFFu;
-    if (argc >= 2) {
+    if (in.Passed(1)) {
         RValue l = RValue_Unset();
-        if (JS_ToUint32(&l, args[1]) != JS_DONE)
+        if (JS_ToUint32(&l, *in.V(1)) != JS_DONE)
             return;
         limit = static_cast<uint32_t>(JS_NumberOf(l));
     }
-    int status = JS_ToText(JS_Arg(argc, args, 0), &sep);
+    int status = JS_ToText(*in.V(0), &sep);
     if (status == JS_FAILED)
         JS_ThrowTypeError("NoMessage");
     if (status != JS_DONE)
@@ -437,7 +444,8 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     std::string s, search, rep;
     if (!JS_ThisText(self, &s))
         return;
-    int status = JS_ToText(JS_Arg(argc, args, 0), &search);
+    BuiltinReader<2> a(argc, args);
+    int status = JS_ToText(*a.V(0), &search);
     if (status == JS_FAILED)
         JS_ThrowTypeError("NoMessage");
     if (status != JS_DONE)
@@ -447,7 +455,7 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         JS_SetResultText(result, s);
         return;
     }
-    const RValue& replaceValue = JS_Arg(argc, args, 1);
+    const RValue& replaceValue = *a.V(1);
     TextBuffer out;
     out.Append(s.data(), at);
     if (JS_IsCallable(replaceValue)) {

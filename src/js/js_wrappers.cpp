@@ -10,6 +10,7 @@
 #include "js/js_exception.h"
 #include "js/js_object.h"
 #include "js/js_utf16.h"
+#include "script/builtin_args.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 
@@ -142,7 +143,7 @@ void JS_Number_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
 {
     // a conversion that fails without raising keeps the value it left
     RValue n = RValue_Real(0.0);
-    if (argc > 0 && JS_ToNumber(&n, args[0]) == JS_PENDING)
+    if (argc > 0 && JS_ToNumber(&n, *BuiltinReader<1>(argc, args).V(0)) == JS_PENDING)
         return;
     *result = JS_ObjectValue(JS_NewWrapper("Number", n));
 }
@@ -152,7 +153,7 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
     RValue s = RValue_String("");
     if (argc > 0) {
         JS_Release(&s);
-        int status = JS_ToString(&s, args[0]);
+        int status = JS_ToString(&s, *BuiltinReader<1>(argc, args).V(0));
         if (status == JS_FAILED)
             JS_ThrowTypeError("Could not convert argument to a string in new String");
         if (status != JS_DONE)
@@ -164,5 +165,5 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
 
 void JS_Boolean_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    *result = JS_ObjectValue(JS_NewWrapper("Boolean", RValue_Bool(argc > 0 && JS_ToBoolean(args[0]))));
+    *result = JS_ObjectValue(JS_NewWrapper("Boolean", RValue_Bool(argc > 0 && JS_ToBoolean(*BuiltinReader<1>(argc, args).V(0)))));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error_hook.h"
+#include "script/error_report.h"
 #include "script/vm_ops_common.h"
 
 // A value as a number in the standard language: reals, texts read as
@@ -34,15 +35,6 @@ ArgsHooks g_ArgsHooks;
 namespace {
 
 bool IsRealKind(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_BOOL; }
-
-// Truncation toward zero into int32; the out-of-range answer is the
-// processor's "integer indefinite" value (INT32_MIN), as an x86 conversion gives.
-int32_t TruncInt32(double d)
-{
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(d);
-}
 
 int64_t TruncInt64(double d)
 {
@@ -83,6 +75,14 @@ double Args_LooseReal(const RValue& v)
 int32_t Args_RoundToInt32(double d) { return Args_TruncToInt32(std::nearbyint(d)); }
 
 int32_t Args_TruncToInt32(double d) { return VM_TruncToInt32(d); }
+
+// The out-of-range answer is the one an x86 conversion gives.
+int32_t Args_CastToInt32(double d)
+{
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(d);
+}
 
 bool Args_IsNonFinite(double d)
 {
@@ -156,6 +156,23 @@ double Args_ParseNumberText(const char* text)
     return std::strtod(s, nullptr);
 }
 
+bool ArgReader::Exactly(const char* kinds) const
+{
+    const int want = static_cast<int>(std::strlen(kinds));
+    if (m_argc != want) {
+        Error_Report("Illegal argument count", false);
+        return false;
+    }
+    for (int i = 0; i < want; ++i) {
+        const bool ok = kinds[i] == 's' ? RValue_GetString(V(i)) != nullptr : IsNumber(i);
+        if (!ok) {
+            Error_Report("Illegal argument type", false);
+            return false;
+        }
+    }
+    return true;
+}
+
 int Args_ToNumber(RValue* out, const RValue* value) { return g_ArgsHooks.toNumber(out, value); }
 
 namespace builtin_rules {
@@ -180,9 +197,9 @@ int32_t QVGetInt32(const RValue* args, int index)
     const RValue& v = args[index];
     uint32_t kind = RValue_Kind(v);
     if (IsRealKind(kind))
-        return Args_IsNonFinite(v.val) ? 0 : TruncInt32(v.val);
+        return Args_IsNonFinite(v.val) ? 0 : Args_CastToInt32(v.val);
     if (IsStringOrObject(kind))
-        return TruncInt32(ConvertedNumber(v));
+        return Args_CastToInt32(ConvertedNumber(v));
     if (kind == VALUE_INT32)
         return v.v32;
     if (kind == VALUE_INT64)
@@ -271,7 +288,7 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index)
     const RValue& v = args[index];
     switch (RValue_Kind(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return TruncInt32(v.val);
+    case VALUE_BOOL: return Args_CastToInt32(v.val);
     case VALUE_PTR: return reinterpret_cast<intptr_t>(v.ptr);
     case VALUE_INT32: return v.v32;
     case VALUE_INT64: return static_cast<intptr_t>(v.v64);

@@ -4,6 +4,7 @@
 // 1-based position) and the rule's fallback value is returned.
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -48,6 +49,9 @@ double Args_LooseReal(const RValue& v);
 int32_t Args_RoundToInt32(double d);
 /// Truncated toward zero, saturating at the int32 range; NaN 0.
 int32_t Args_TruncToInt32(double d);
+/// Truncated toward zero; NaN and values outside the int32 range give
+/// INT32_MIN, the processor's "integer indefinite" value.
+int32_t Args_CastToInt32(double d);
 
 /// True for a double whose exponent bits are all ones (infinity or NaN).
 bool Args_IsNonFinite(double d);
@@ -72,9 +76,18 @@ int Args_ToNumber(RValue* out, const RValue* value);
 /// "0x" hexadecimal integer; an empty or blank text is 0; anything else NaN.
 double Args_ParseNumberText(const char* text);
 
+#if defined(__GNUC__) && !defined(__clang__)
+/// Never defined: a reader index the compiler can prove past the reader's
+/// values calls it, so the build fails there instead of reading past them.
+[[gnu::error("built-in argument index past the reader's N")]] void Args_IndexPastReader();
+#endif
+
 /// The conversion rules over a built-in's arguments. Helpers that read
 /// arguments for several built-ins take this; a built-in makes a
-/// BuiltinReader<N>, which pads a short call.
+/// BuiltinReader<N>, which pads a short call. Every rule takes only an index
+/// below the values the reader holds (N for a built-in); a larger one is a
+/// fault of the built-in, which an assertion stops in a build with
+/// assertions on.
 class ArgReader {
 public:
     ArgReader(const ArgReader&) = delete;
@@ -83,27 +96,27 @@ public:
     // Checked rules: a kind the rule does not take is reported (naming the
     // built-in and the position) and gives the rule's fallback.
     /// int32 truncated toward zero (QVGetInt32).
-    int32_t I(int i) const { return builtin_rules::QVGetInt32(m_args, i); }
+    int32_t I(int i) const { return builtin_rules::QVGetInt32(m_args, At(i)); }
     /// int64 truncated toward zero (QVGetInt64).
-    int64_t I64(int i) const { return builtin_rules::QVGetInt64(m_args, i); }
+    int64_t I64(int i) const { return builtin_rules::QVGetInt64(m_args, At(i)); }
     /// Single precision (QVGetFloat: strings are not taken).
-    float F(int i) const { return builtin_rules::QVGetFloat(m_args, i); }
+    float F(int i) const { return builtin_rules::QVGetFloat(m_args, At(i)); }
     /// The low 32 bits of the 64-bit truncation (QVGetUint32).
-    uint32_t U32(int i) const { return builtin_rules::QVGetUint32(m_args, i); }
+    uint32_t U32(int i) const { return builtin_rules::QVGetUint32(m_args, At(i)); }
     /// The number, strings converted (QVGetReal).
-    double R(int i) const { return builtin_rules::QVGetReal(m_args, i); }
+    double R(int i) const { return builtin_rules::QVGetReal(m_args, At(i)); }
     /// Real above 0.5, integers above 0 (QVGetBool).
-    bool B(int i) const { return builtin_rules::QVGetBool(m_args, i); }
+    bool B(int i) const { return builtin_rules::QVGetBool(m_args, At(i)); }
     /// The text, or null (QVGetString).
-    const char* S(int i) const { return builtin_rules::QVGetString(m_args, i); }
+    const char* S(int i) const { return builtin_rules::QVGetString(m_args, At(i)); }
     /// The real (strings converted) in single precision.
     float RSingle(int i) const { return static_cast<float>(R(i)); }
     /// The real (strings converted) above 0.
     bool RPositive(int i) const { return R(i) > 0; }
     /// A pointer-sized id: pointers and int64 as they are (QVGetPtrOrInt).
-    intptr_t P(int i) const { return builtin_rules::QVGetPtrOrInt(m_args, i); }
+    intptr_t P(int i) const { return builtin_rules::QVGetPtrOrInt(m_args, At(i)); }
     /// The pointer of a pointer value, else an error and null (QVGetPtr).
-    void* Ptr(int i) const { return builtin_rules::QVGetPtr(m_args, i); }
+    void* Ptr(int i) const { return builtin_rules::QVGetPtr(m_args, At(i)); }
     /// The real rounded to nearest with ties to even; outside the int32
     /// range 0.
     int32_t IRounded(int i) const
@@ -112,34 +125,83 @@ public:
         return d >= -2147483648.0 && d <= 2147483647.0 ? static_cast<int32_t>(d) : 0;
     }
     /// The value itself, for built-ins that look at its kind.
-    const RValue* V(int i) const { return m_args + i; }
+    const RValue* V(int i) const { return m_args + At(i); }
     /// The value itself, for built-ins that store or convert it in place.
-    RValue* Value(int i) const { return m_args + i; }
+    RValue* Value(int i) const { return m_args + At(i); }
+    /// Values first .. first + count - 1 as one array, for a built-in that
+    /// hands them on as they are.
+    RValue* Values(int first, int count) const { return m_args + Span(first, count); }
+    /// The kind of the value, without its data-structure marks.
+    uint32_t Kind(int i) const { return RValue_Kind(m_args[At(i)]); }
+    /// True for the kinds that hold a number (real, bool, int32, int64).
+    bool IsNumber(int i) const
+    {
+        const uint32_t k = Kind(i);
+        return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+    }
 
     // Loose rules: numbers only, anything else and a missing argument 0.
-    double LooseReal(int i) const { return Passed(i) ? Args_LooseReal(m_args[i]) : 0.0; }
+    double LooseReal(int i) const { return Args_LooseReal(m_args[At(i)]); }
     float LooseFloat(int i) const { return static_cast<float>(LooseReal(i)); }
     /// Nearest integer, ties to even, saturating.
     int32_t LooseRounded(int i) const { return Args_RoundToInt32(LooseReal(i)); }
     /// Truncated toward zero, saturating.
     int32_t LooseTruncated(int i) const { return Args_TruncToInt32(LooseReal(i)); }
+    /// Truncated toward zero as the processor converts: NaN and values
+    /// outside the int32 range give INT32_MIN.
+    int32_t LooseCastInt(int i) const { return Args_CastToInt32(LooseReal(i)); }
     /// At least 0.5.
     bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
+    /// A pointer or int64 payload as it is, another number truncated
+    /// (saturating); anything else and a missing argument -1.
+    intptr_t LooseP(int i) const
+    {
+        const RValue& v = m_args[At(i)];
+        switch (RValue_Kind(v)) {
+        case VALUE_PTR: return reinterpret_cast<intptr_t>(v.ptr);
+        case VALUE_INT64: return static_cast<intptr_t>(v.v64);
+        default: return IsNumber(i) ? LooseTruncated(i) : -1;
+        }
+    }
 
     // Optional arguments: the default when the call passed fewer.
     int Count() const { return m_argc; }
     bool Passed(int i) const { return i < m_argc; }
-    double OptR(int i, double fallback) const { return Passed(i) ? R(i) : fallback; }
-    int32_t OptI(int i, int32_t fallback) const { return Passed(i) ? I(i) : fallback; }
-    bool OptB(int i, bool fallback) const { return Passed(i) ? B(i) : fallback; }
-    const char* OptS(int i, const char* fallback) const { return Passed(i) ? S(i) : fallback; }
+    double OptR(int i, double fallback) const { return Passed(At(i)) ? R(i) : fallback; }
+    int32_t OptI(int i, int32_t fallback) const { return Passed(At(i)) ? I(i) : fallback; }
+    bool OptB(int i, bool fallback) const { return Passed(At(i)) ? B(i) : fallback; }
+    const char* OptS(int i, const char* fallback) const { return Passed(At(i)) ? S(i) : fallback; }
+
+    /// The checks of a family whose built-ins take an exact signature: one
+    /// argument per letter of `kinds` ('n' a number kind, 's' a string with
+    /// its text). A wrong count reports "Illegal argument count", a wrong
+    /// kind "Illegal argument type" (through Error_Report, not fatal); false
+    /// then.
+    bool Exactly(const char* kinds) const;
 
 protected:
-    ArgReader(int argc, RValue* args) : m_argc(argc), m_args(args) {}
+    ArgReader(int argc, RValue* args, [[maybe_unused]] int limit) : m_argc(argc), m_args(args)
+    {
+#ifndef NDEBUG
+        m_limit = limit;
+#endif
+    }
 
 private:
+    /// The index of a value the reader holds.
+    int At(int i) const { return Span(i, 1); }
+    /// The first of `count` values from `first` on, all held by the reader.
+    int Span(int first, [[maybe_unused]] int count) const
+    {
+        assert(first >= 0 && count >= 0 && first + count <= m_limit && "argument index past the reader's N");
+        return first;
+    }
+
     int m_argc;
     RValue* m_args;
+#ifndef NDEBUG
+    int m_limit;  // only the assertion reads it: a release build keeps no extra word
+#endif
 };
 
 /// The rules over values that are not the running built-in's arguments
@@ -147,7 +209,7 @@ private:
 /// Only reads: the values are never changed through it.
 class ValueRules : public ArgReader {
 public:
-    ValueRules(const RValue* values, int count) : ArgReader(count, const_cast<RValue*>(values)) {}
+    ValueRules(const RValue* values, int count) : ArgReader(count, const_cast<RValue*>(values), count) {}
 };
 
 /// Room for the padded copies of a short call; a base of the reader so it
@@ -155,20 +217,11 @@ public:
 template <int N>
 struct BuiltinArgPad {
     RValue pad[N];
-};
 
-/// The one argument reader of the built-ins: each method is a named
-/// conversion rule over argument i of a built-in that reads N of them. When
-/// a call passed fewer than N, the missing ones read as undefined, so the
-/// checked rules report a type error instead of reading past the caller's
-/// values. The padded copies hold no references of their own.
-template <int N>
-class BuiltinReader : private BuiltinArgPad<N>, public ArgReader {
-public:
-    BuiltinReader(int argc, RValue* args) : ArgReader(argc, Padded(argc, args, this->pad)) {}
-
-private:
-    static RValue* Padded(int argc, RValue* args, RValue* pad)
+    /// The caller's values when the call passed N or more, else the copies
+    /// with undefined past the call's. The copies hold no references of
+    /// their own.
+    RValue* Padded(int argc, RValue* args)
     {
         if (argc >= N)
             return args;
@@ -176,4 +229,80 @@ private:
             pad[i] = i < argc ? args[i] : RValue_Undefined();
         return pad;
     }
+};
+
+/// A reader of every argument as the call passed it has nothing to pad.
+template <>
+struct BuiltinArgPad<0> {
+    RValue* Padded(int, RValue* args) { return args; }
+};
+
+/// The one argument reader of the built-ins: each method is a named
+/// conversion rule over argument i (below N) of a built-in that reads N of
+/// them. When a call passed fewer than N, the missing ones read as
+/// undefined, so the checked rules report a type error instead of reading
+/// past the caller's values.
+template <int N>
+class BuiltinReader : private BuiltinArgPad<N>, public ArgReader {
+public:
+    BuiltinReader(int argc, RValue* args) : ArgReader(argc, this->Padded(argc, args), N) {}
+
+    // The rules again, so that an index the compiler can see at or past N
+    // fails the build where it is written.
+#define KINET_READER_RULE(Rule)                                  \
+    template <typename... More>                                  \
+    [[gnu::always_inline]] auto Rule(int i, More... more) const \
+    {                                                            \
+        return ArgReader::Rule(Index(i, 1), more...);            \
+    }
+    KINET_READER_RULE(I)
+    KINET_READER_RULE(I64)
+    KINET_READER_RULE(F)
+    KINET_READER_RULE(U32)
+    KINET_READER_RULE(R)
+    KINET_READER_RULE(B)
+    KINET_READER_RULE(S)
+    KINET_READER_RULE(RSingle)
+    KINET_READER_RULE(RPositive)
+    KINET_READER_RULE(P)
+    KINET_READER_RULE(Ptr)
+    KINET_READER_RULE(IRounded)
+    KINET_READER_RULE(V)
+    KINET_READER_RULE(Value)
+    KINET_READER_RULE(Kind)
+    KINET_READER_RULE(IsNumber)
+    KINET_READER_RULE(LooseReal)
+    KINET_READER_RULE(LooseFloat)
+    KINET_READER_RULE(LooseRounded)
+    KINET_READER_RULE(LooseTruncated)
+    KINET_READER_RULE(LooseCastInt)
+    KINET_READER_RULE(LooseFlag)
+    KINET_READER_RULE(LooseP)
+    KINET_READER_RULE(OptR)
+    KINET_READER_RULE(OptI)
+    KINET_READER_RULE(OptB)
+    KINET_READER_RULE(OptS)
+#undef KINET_READER_RULE
+    [[gnu::always_inline]] RValue* Values(int first, int count) const
+    {
+        return ArgReader::Values(Index(first, count), count);
+    }
+
+private:
+    [[gnu::always_inline]] static int Index(int first, int count)
+    {
+#if defined(__GNUC__) && !defined(__clang__)
+        if (__builtin_constant_p(first < 0 || first + count > N) && (first < 0 || first + count > N))
+            Args_IndexPastReader();
+#endif
+        return first;
+    }
+};
+
+/// The reader of a built-in with a variable count: its first N arguments as
+/// BuiltinReader<N> reads them, and every further argument the call passed.
+template <int N>
+class VariadicReader : private BuiltinArgPad<N>, public ArgReader {
+public:
+    VariadicReader(int argc, RValue* args) : ArgReader(argc, this->Padded(argc, args), argc > N ? argc : N) {}
 };

@@ -1,9 +1,10 @@
 // The typed argument getters: accepted kinds, conversions, and the exact
-// error texts with their fallback values.
+// error texts with their fallback values; the indices a reader takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/hook_table.h"
 #include "core/vm_state.h"
 #include "script/builtin_args.h"
+#include "script/error_report.h"
 
 namespace {
 
@@ -257,7 +259,7 @@ TEST_F(Args, LooseRulesReadOnlyNumbers)
 {
     TestString text("12");
     RValue args[5] = {RValue_Real(3.5), RValue_Int32(7), RValue_Bool(true), RValue_Undefined(), text.Value()};
-    BuiltinReader<1> a(5, args);
+    BuiltinReader<10> a(5, args);
     EXPECT_EQ(a.LooseRounded(0), 4);
     EXPECT_EQ(a.LooseTruncated(0), 3);
     EXPECT_EQ(a.LooseRounded(1), 7);
@@ -266,6 +268,74 @@ TEST_F(Args, LooseRulesReadOnlyNumbers)
     EXPECT_EQ(a.LooseReal(4), 0);  // a text is not a number here
     EXPECT_EQ(a.LooseReal(9), 0);  // past the given arguments
     EXPECT_FALSE(BuiltinReader<1>(1, args + 3).LooseFlag(0));
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// The loose conversions of a handle and of a plain cast, over every kind.
+TEST_F(Args, LooseHandleAndCast)
+{
+    int object = 0;
+    TestString text("12");
+    struct Case {
+        RValue value;
+        intptr_t handle;  // LooseP
+        int32_t cast;     // LooseCastInt
+    } cases[] = {
+        {RValue_Ptr(&object), reinterpret_cast<intptr_t>(&object), 0},
+        {RValue_Int64(int64_t(1) << 40), intptr_t(1) << 40, INT32_MIN},
+        {RValue_Int32(-7), -7, -7},
+        {RValue_Real(3.7), 3, 3},
+        {RValue_Real(-3.7), -3, -3},
+        {RValue_Real(3e9), INT32_MAX, INT32_MIN},
+        {RValue_Real(kNaN), 0, INT32_MIN},
+        {RValue_Bool(true), 1, 1},
+        {text.Value(), -1, 0},
+        {RValue_Undefined(), -1, 0},
+    };
+    for (const Case& c : cases) {
+        RValue args[1] = {c.value};
+        BuiltinReader<1> a(1, args);
+        EXPECT_EQ(a.LooseP(0), c.handle) << c.value.kind;
+        EXPECT_EQ(a.LooseCastInt(0), c.cast) << c.value.kind;
+    }
+    EXPECT_EQ(BuiltinReader<1>(0, nullptr).LooseP(0), -1);  // not passed
+    EXPECT_TRUE(s_errors.empty());
+}
+
+// A family with exact signatures: the count first, then each kind in order,
+// with the family's two messages (not fatal).
+TEST_F(Args, ExactSignatures)
+{
+    ErrorState saved = g_ErrorState;
+    g_ErrorState.headless = true;
+    TestString text("host");
+    RValue noRecord = text.Value();
+    noRecord.pRefString = nullptr;
+    struct Case {
+        const char* kinds;
+        std::vector<RValue> args;
+        const char* report;  // null: accepted
+    } cases[] = {
+        {"nsn", {RValue_Real(1), text.Value(), RValue_Int32(2)}, nullptr},
+        {"nn", {RValue_Int64(1), RValue_Bool(false)}, nullptr},
+        {"", {}, nullptr},
+        {"ns", {RValue_Real(1)}, "Illegal argument count"},
+        {"n", {RValue_Real(1), RValue_Real(2)}, "Illegal argument count"},
+        {"ns", {RValue_Real(1), RValue_Real(2)}, "Illegal argument type"},
+        {"n", {text.Value()}, "Illegal argument type"},
+        {"s", {noRecord}, "Illegal argument type"},
+        {"n", {RValue_Undefined()}, "Illegal argument type"},
+    };
+    for (Case& c : cases) {
+        g_ErrorState.lastError.clear();
+        VariadicReader<0> a(static_cast<int>(c.args.size()), c.args.data());
+        EXPECT_EQ(a.Exactly(c.kinds), c.report == nullptr) << c.kinds;
+        if (c.report == nullptr)
+            EXPECT_EQ(g_ErrorState.lastError, "") << c.kinds;
+        else
+            EXPECT_NE(g_ErrorState.lastError.find(c.report), std::string::npos) << c.kinds << g_ErrorState.lastError;
+    }
+    g_ErrorState = saved;
     EXPECT_TRUE(s_errors.empty());
 }
 
@@ -306,7 +376,7 @@ TEST_F(Args, RoundedIntIsZeroOutsideTheRange)
 // A call that passes fewer than N arguments: the missing ones read as
 // undefined through every checked rule (reported at their own position), never
 // as the values past the caller's; a call that passes N or more is read in
-// place, also past N for built-ins with a variable count.
+// place, and past N only by the reader of a variable count.
 TEST_F(Args, ReaderPadsAShortCallWithUndefined)
 {
     RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
@@ -323,8 +393,54 @@ TEST_F(Args, ReaderPadsAShortCallWithUndefined)
     EXPECT_EQ(caller[1].val, 6.0);  // the caller's values stay as they were
 
     s_errors.clear();
-    BuiltinReader<1> b(4, caller);
+    VariadicReader<1> b(4, caller);
     EXPECT_EQ(b.Value(3), &caller[3]);
     EXPECT_EQ(b.I(3), 8);
+    EXPECT_EQ(b.Values(1, 3), &caller[1]);
+    VariadicReader<3> c(1, caller);
+    EXPECT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.Kind(2), static_cast<uint32_t>(VALUE_UNDEFINED));
+    EXPECT_EQ(VariadicReader<0>(2, caller).Values(0, 2), caller);
     EXPECT_TRUE(s_errors.empty());
+}
+
+namespace {
+
+// An index the compiler cannot see, so only the run-time check meets it.
+int Hidden(int i)
+{
+    volatile int v = i;
+    return v;
+}
+
+}  // namespace
+
+// Every rule takes only an index below the values the reader holds: N for a
+// built-in, also when the call passed more; the passed count past N for a
+// variable count; the count for ValueRules. A larger index stops a build
+// with assertions on (an index the compiler can see fails the build itself,
+// the reader_index_compile_check test).
+TEST_F(Args, AnIndexPastTheReaderStops)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are off in this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RValue caller[4] = {RValue_Real(5), RValue_Real(6), RValue_Real(7), RValue_Real(8)};
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+    } cases[] = {
+        {"one past N, a short call", [&] { BuiltinReader<1>(1, caller).V(Hidden(1)); }},
+        {"past N, passed by the call", [&] { BuiltinReader<1>(4, caller).R(Hidden(1)); }},
+        {"an optional argument past N", [&] { BuiltinReader<2>(1, caller).OptR(Hidden(2), 0.0); }},
+        {"a loose rule past N", [&] { BuiltinReader<2>(4, caller).LooseReal(Hidden(3)); }},
+        {"a run of values past N", [&] { BuiltinReader<2>(4, caller).Values(1, Hidden(2)); }},
+        {"past a variable count", [&] { VariadicReader<1>(3, caller).Kind(Hidden(3)); }},
+        {"past the values", [&] { ValueRules(caller, 2).I(Hidden(2)); }},
+        {"a negative index", [&] { BuiltinReader<2>(4, caller).S(Hidden(-1)); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_DEATH(c.read(), "argument index past the reader's N") << c.what;
+#endif
 }

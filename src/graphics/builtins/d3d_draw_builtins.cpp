@@ -1,14 +1,13 @@
 // The 3D settings, primitive, shape, projection and transform built-ins:
-// thin wrappers that read their arguments as reals.
+// thin wrappers that read their arguments with the loose rules (numbers
+// only, anything else and a missing argument 0).
 #include "graphics/builtins/d3d_builtins_impl.h"
 
-#include "graphics/d3d/d3d_args.h"
 #include "graphics/d3d/light_state.h"
 #include "graphics/d3d/primitive3d.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_state.h"
-
-#define D3D_ARGS D3DArgs a(argc, args)
+#include "script/builtin_args.h"
 
 BUILTIN(F_D3DStart)
 {
@@ -20,67 +19,75 @@ BUILTIN(F_D3DEnd)
     GR_3D_SetEnabled(false);
     result->val = 1.0;
 }
-BUILTIN(F_D3DSetPerspective) { GR_State_SetPerspective(D3DArgs(argc, args).flag(0)); }
-BUILTIN(F_D3DSetHidden) { GR_State_SetHiddenSurface(D3DArgs(argc, args).flag(0)); }
-BUILTIN(F_D3DSetDepth) { GR_3D_SetDepth(D3DArgs(argc, args).f(0)); }
-BUILTIN(F_D3DSetLighting) { GR_Light_SetLighting(D3DArgs(argc, args).flag(0)); }
-BUILTIN(F_D3DSetShading) { GR_State_SetShading(D3DArgs(argc, args).flag(0)); }
+BUILTIN(F_D3DSetPerspective) { GR_State_SetPerspective(BuiltinReader<1>(argc, args).LooseFlag(0)); }
+BUILTIN(F_D3DSetHidden) { GR_State_SetHiddenSurface(BuiltinReader<1>(argc, args).LooseFlag(0)); }
+BUILTIN(F_D3DSetDepth) { GR_3D_SetDepth(BuiltinReader<1>(argc, args).LooseFloat(0)); }
+BUILTIN(F_D3DSetLighting) { GR_Light_SetLighting(BuiltinReader<1>(argc, args).LooseFlag(0)); }
+BUILTIN(F_D3DSetShading) { GR_State_SetShading(BuiltinReader<1>(argc, args).LooseFlag(0)); }
 BUILTIN(F_D3DSetFog)
 {
-    D3D_ARGS;
+    BuiltinReader<4> a(argc, args);
     // Start and end are kept as 16-bit values: 70000 becomes 4464.
-    const auto to16 = [&a](int i) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a.trunc(i)))); };
-    GR_State_SetFog(a.flag(0), a.round(1), to16(2), to16(3));
+    const auto to16 = [&a](int i) {
+        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a.LooseTruncated(i))));
+    };
+    GR_State_SetFog(a.LooseFlag(0), a.LooseRounded(1), to16(2), to16(3));
 }
-BUILTIN(F_D3DSetCulling) { GR_State_SetCulling(D3DArgs(argc, args).flag(0)); }
-BUILTIN(F_D3DSetZwriteenable) { GR_State_SetZWrite(D3DArgs(argc, args).flag(0)); }
+BUILTIN(F_D3DSetCulling) { GR_State_SetCulling(BuiltinReader<1>(argc, args).LooseFlag(0)); }
+BUILTIN(F_D3DSetZwriteenable) { GR_State_SetZWrite(BuiltinReader<1>(argc, args).LooseFlag(0)); }
 
-BUILTIN(F_D3DPrimitiveBegin) { GR_3D_PrimitiveBegin(D3DArgs(argc, args).round(0), -1); }
+BUILTIN(F_D3DPrimitiveBegin) { GR_3D_PrimitiveBegin(BuiltinReader<1>(argc, args).LooseRounded(0), -1); }
 BUILTIN(F_D3DPrimitiveBeginTexture)
 {
-    D3D_ARGS;
-    GR_3D_PrimitiveBegin(a.round(0), a.texture(1));
+    BuiltinReader<2> a(argc, args);
+    GR_3D_PrimitiveBegin(a.LooseRounded(0), a.LooseP(1));
 }
 BUILTIN(F_D3DPrimitiveEnd) { GR_3D_PrimitiveEnd(); }
 BUILTIN(F_D3DVertex)
 {
-    D3D_ARGS;
-    GR_3D_Vertex(a.f(0), a.f(1), a.f(2));
+    BuiltinReader<3> a(argc, args);
+    GR_3D_Vertex(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2));
 }
 BUILTIN(F_D3DVertexColour)
 {
-    D3D_ARGS;
-    GR_3D_VertexColour(a.f(0), a.f(1), a.f(2), a.round(3), a.r(4));
+    BuiltinReader<5> a(argc, args);
+    GR_3D_VertexColour(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseReal(4));
 }
 BUILTIN(F_D3DVertexTexture)
 {
-    D3D_ARGS;
-    GR_3D_VertexTexture(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4));
+    BuiltinReader<5> a(argc, args);
+    GR_3D_VertexTexture(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 BUILTIN(F_D3DVertexTextureColour)
 {
-    D3D_ARGS;
-    GR_3D_VertexTextureColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.round(5), a.r(6));
+    BuiltinReader<7> a(argc, args);
+    GR_3D_VertexTextureColour(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                              a.LooseRounded(5), a.LooseReal(6));
 }
 BUILTIN(F_D3DVertexNormal)
 {
-    D3D_ARGS;
-    GR_3D_VertexNormal(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5));
+    BuiltinReader<6> a(argc, args);
+    GR_3D_VertexNormal(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                       a.LooseFloat(5));
 }
 BUILTIN(F_D3DVertexNormalColour)
 {
-    D3D_ARGS;
-    GR_3D_VertexNormalColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.round(6), a.r(7));
+    BuiltinReader<8> a(argc, args);
+    GR_3D_VertexNormalColour(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                             a.LooseFloat(5), a.LooseRounded(6), a.LooseReal(7));
 }
 BUILTIN(F_D3DVertexNormalTexture)
 {
-    D3D_ARGS;
-    GR_3D_VertexNormalTexture(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7));
+    BuiltinReader<8> a(argc, args);
+    GR_3D_VertexNormalTexture(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                              a.LooseFloat(5), a.LooseFloat(6), a.LooseFloat(7));
 }
 BUILTIN(F_D3DVertexNormalTextureColour)
 {
-    D3D_ARGS;
-    GR_3D_VertexNormalTextureColour(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.round(8), a.r(9));
+    BuiltinReader<10> a(argc, args);
+    GR_3D_VertexNormalTextureColour(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                                    a.LooseFloat(5), a.LooseFloat(6), a.LooseFloat(7), a.LooseRounded(8),
+                                    a.LooseReal(9));
 }
 
 namespace {
@@ -91,15 +98,17 @@ using RoundShape = void (*)(float, float, float, float, float, float, intptr_t, 
 /// Block, wall and floor: the box, texture and repeats.
 void DrawBoxShape(BoxShape draw, int argc, RValue* args)
 {
-    D3D_ARGS;
-    draw(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8));
+    BuiltinReader<9> a(argc, args);
+    draw(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5),
+         a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8));
 }
 
 /// Cylinder and cone: the box, texture, repeats, closed flag and steps.
 void DrawRoundShape(RoundShape draw, int argc, RValue* args)
 {
-    D3D_ARGS;
-    draw(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.flag(9), a.round(10));
+    BuiltinReader<11> a(argc, args);
+    draw(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5),
+         a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseFlag(9), a.LooseRounded(10));
 }
 
 }  // namespace
@@ -109,48 +118,51 @@ BUILTIN(F_D3DDrawCylinder) { DrawRoundShape(GR_3D_DrawCylinder, argc, args); }
 BUILTIN(F_D3DDrawCone) { DrawRoundShape(GR_3D_DrawCone, argc, args); }
 BUILTIN(F_D3DDrawEllipsoid)
 {
-    D3D_ARGS;
-    GR_3D_DrawEllipsoid(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.texture(6), a.f(7), a.f(8), a.round(9));
+    BuiltinReader<10> a(argc, args);
+    GR_3D_DrawEllipsoid(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                        a.LooseFloat(5), a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseRounded(9));
 }
 BUILTIN(F_D3DDrawWall) { DrawBoxShape(GR_3D_DrawWall, argc, args); }
 BUILTIN(F_D3DDrawFloor) { DrawBoxShape(GR_3D_DrawFloor, argc, args); }
 
 BUILTIN(F_D3DSetProjection)
 {
-    D3D_ARGS;
-    GR_3D_SetProjectionLookAt(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.f(8));
+    BuiltinReader<9> a(argc, args);
+    GR_3D_SetProjectionLookAt(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                              a.LooseFloat(5), a.LooseFloat(6), a.LooseFloat(7), a.LooseFloat(8));
 }
 BUILTIN(F_D3DSetProjectionExt)
 {
-    D3D_ARGS;
-    GR_3D_SetProjectionExt(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4), a.f(5), a.f(6), a.f(7), a.f(8), a.f(9), a.f(10), a.f(11),
-                           a.f(12));
+    BuiltinReader<13> a(argc, args);
+    GR_3D_SetProjectionExt(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                           a.LooseFloat(5), a.LooseFloat(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseFloat(9),
+                           a.LooseFloat(10), a.LooseFloat(11), a.LooseFloat(12));
 }
 BUILTIN(F_D3DSetProjectionOrtho)
 {
-    D3D_ARGS;
-    GR_3D_SetProjectionOrtho(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4));
+    BuiltinReader<5> a(argc, args);
+    GR_3D_SetProjectionOrtho(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 BUILTIN(F_D3DSetProjectionPerspective)
 {
-    D3D_ARGS;
-    GR_3D_SetProjectionPerspective(a.f(0), a.f(1), a.f(2), a.f(3), a.f(4));
+    BuiltinReader<5> a(argc, args);
+    GR_3D_SetProjectionPerspective(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 
 BUILTIN(F_D3DTransformSetIdentity) { GR_3D_TransformSetIdentity(); }
-#define D3D_XYZ(name, call)                \
-    BUILTIN(name)                          \
-    {                                      \
-        D3D_ARGS;                          \
-        call(a.f(0), a.f(1), a.f(2));      \
+#define D3D_XYZ(name, call)                                      \
+    BUILTIN(name)                                                \
+    {                                                            \
+        BuiltinReader<3> a(argc, args);                          \
+        call(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2)); \
     }
 #define D3D_ANGLE(name, call) \
-    BUILTIN(name) { call(D3DArgs(argc, args).f(0)); }
-#define D3D_AXIS(name, call)                   \
-    BUILTIN(name)                              \
-    {                                          \
-        D3D_ARGS;                              \
-        call(a.f(0), a.f(1), a.f(2), a.f(3));  \
+    BUILTIN(name) { call(BuiltinReader<1>(argc, args).LooseFloat(0)); }
+#define D3D_AXIS(name, call)                                                     \
+    BUILTIN(name)                                                                \
+    {                                                                            \
+        BuiltinReader<4> a(argc, args);                                          \
+        call(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3)); \
     }
 D3D_XYZ(F_D3DTransformSetTranslation, GR_3D_TransformSetTranslation)
 D3D_XYZ(F_D3DTransformSetScaling, GR_3D_TransformSetScaling)

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "graphics/builtins/d3d_builtins_impl.h"
-#include "graphics/d3d/d3d_args.h"
 #include "graphics/d3d/frustum.h"
 #include "graphics/d3d/light_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/transforms.h"
+#include "script/builtin_args.h"
 #include "script/error_report.h"
 
 namespace {
@@ -40,23 +40,24 @@ bool ReadMatrix(const RValue& array, Matrix* out)
     if (Array_GetElementPtr(&array, 15) == nullptr)
         return Fail("Illegal matrix");
     for (int i = 0; i < 16; ++i)
-        out->m[i / 4][i % 4] = static_cast<float>(D3D_ArgReal(*Array_GetElementPtr(&array, i)));
+        out->m[i / 4][i % 4] = static_cast<float>(Args_LooseReal(*Array_GetElementPtr(&array, i)));
     return true;
 }
 
-/// The matrix type 0..2 of a real argument truncated; else the fatal report.
-bool MatrixType(const RValue& v, int* type)
+/// The matrix type 0..2 of the first argument truncated; else the fatal report.
+bool MatrixType(const ArgReader& a, int* type)
 {
-    *type = D3D_SaturateInt(D3D_ArgReal(v));
+    *type = a.LooseTruncated(0);
     return (*type >= 0 && *type <= 2) || Fail("Illegal matrix type");
 }
 
 bool CheckCount(int argc, int expected, const char* message) { return argc == expected || Fail(message); }
 
-bool CheckReals(int argc, const RValue* args)
+/// The first `count` arguments are numbers; else the fatal type report.
+bool CheckReals(const ArgReader& a, int count)
 {
-    for (int i = 0; i < argc; ++i)
-        if (!D3D_IsNumber(args[i]))
+    for (int i = 0; i < count; ++i)
+        if (!a.IsNumber(i))
             return Fail("Illegal argument type");
     return true;
 }
@@ -65,18 +66,19 @@ bool CheckReals(int argc, const RValue* args)
 
 BUILTIN(F_D3DTransformVertex)
 {
-    if (!CheckCount(argc, 3, "Illegal argument count or type") || !CheckReals(argc, args))
+    BuiltinReader<3> a(argc, args);
+    if (!CheckCount(argc, 3, "Illegal argument count or type") || !CheckReals(a, 3))
         return;
-    D3DArgs a(argc, args);
-    float v[3] = {a.f(0), a.f(1), a.f(2)};
+    float v[3] = {a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2)};
     GR_3D_TransformVertex(&v[0], &v[1], &v[2]);
     ReturnReals(result, v, 3);
 }
 
 BUILTIN(F_MatrixGet)
 {
+    BuiltinReader<1> a(argc, args);
     int type = 0;
-    if (!CheckCount(argc, 1, "Illegal argument count") || !CheckReals(1, args) || !MatrixType(args[0], &type))
+    if (!CheckCount(argc, 1, "Illegal argument count") || !CheckReals(a, 1) || !MatrixType(a, &type))
         return;
     Matrix m;
     Render_GetMatrix(type, &m);
@@ -85,15 +87,16 @@ BUILTIN(F_MatrixGet)
 
 BUILTIN(F_MatrixSet)
 {
+    BuiltinReader<2> a(argc, args);
     if (!CheckCount(argc, 2, "Illegal argument count"))
         return;
-    if (!D3D_IsNumber(args[0]) || !IsArray(args[1])) {
+    if (!a.IsNumber(0) || !IsArray(*a.V(1))) {
         Fail("Illegal argument type");
         return;
     }
     int type = 0;
     Matrix m;
-    if (!MatrixType(args[0], &type) || !ReadMatrix(args[1], &m))
+    if (!MatrixType(a, &type) || !ReadMatrix(*a.V(1), &m))
         return;
     Render_SetMatrix(type, m);
     GR_InvalidateViewBounds();
@@ -101,25 +104,27 @@ BUILTIN(F_MatrixSet)
 
 BUILTIN(F_MatrixBuild)
 {
-    if (!CheckCount(argc, 9, "Illegal argument count or type") || !CheckReals(argc, args))
+    BuiltinReader<9> a(argc, args);
+    if (!CheckCount(argc, 9, "Illegal argument count or type") || !CheckReals(a, 9))
         return;
-    D3DArgs a(argc, args);
     Matrix m;
-    Matrix_Build(&m, a.f(0), a.f(1), a.f(2), -a.f(3) * kDegToRad, -a.f(4) * kDegToRad, -a.f(5) * kDegToRad, a.f(6), a.f(7),
-                 a.f(8));
+    Matrix_Build(&m, a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), -a.LooseFloat(3) * kDegToRad,
+                 -a.LooseFloat(4) * kDegToRad, -a.LooseFloat(5) * kDegToRad, a.LooseFloat(6), a.LooseFloat(7),
+                 a.LooseFloat(8));
     ReturnMatrix(result, m);
 }
 
 BUILTIN(F_MatrixMultiply)
 {
+    BuiltinReader<2> a(argc, args);
     if (!CheckCount(argc, 2, "Illegal argument count"))
         return;
-    if (!IsArray(args[0]) || !IsArray(args[1])) {
+    if (!IsArray(*a.V(0)) || !IsArray(*a.V(1))) {
         Fail("Illegal argument type");
         return;
     }
     Matrix first, second, product;
-    if (!ReadMatrix(args[0], &first) || !ReadMatrix(args[1], &second))
+    if (!ReadMatrix(*a.V(0), &first) || !ReadMatrix(*a.V(1), &second))
         return;
     Matrix_Multiply(&product, &first, &second);
     ReturnMatrix(result, product);
@@ -138,35 +143,38 @@ BUILTIN(F_FrustumBuild)
 
 BUILTIN(F_FrustumTestSphere)
 {
-    if (!CheckCount(argc, 4, "Illegal argument count") || !CheckReals(1, args))
+    BuiltinReader<4> a(argc, args);
+    if (!CheckCount(argc, 4, "Illegal argument count") || !CheckReals(a, 1))
         return;
-    D3DArgs a(argc, args);
-    result->val = Frustum_TestSphere(a.f(0), a.f(1), a.f(2), a.f(3)) ? 1.0 : 0.0;
+    result->val = Frustum_TestSphere(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3)) ? 1.0 : 0.0;
 }
 
 BUILTIN(F_D3DLightDefineAmbient)
 {
-    if (argc >= 1 && D3D_IsNumber(args[0]))
-        GR_Light_DefineAmbient(static_cast<uint32_t>(D3D_SaturateInt(D3D_ArgReal(args[0]))));
+    BuiltinReader<1> a(argc, args);
+    if (a.IsNumber(0))
+        GR_Light_DefineAmbient(static_cast<uint32_t>(a.LooseTruncated(0)));
 }
 
 BUILTIN(F_D3DLightDefineDirection)
 {
-    D3DArgs a(argc, args);
+    BuiltinReader<5> a(argc, args);
     result->val = -1.0;
-    GR_Light_DefineDirection(a.trunc(0), a.f(1), a.f(2), a.f(3), static_cast<uint32_t>(a.trunc(4)));
+    GR_Light_DefineDirection(a.LooseTruncated(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3),
+                             static_cast<uint32_t>(a.LooseTruncated(4)));
 }
 
 BUILTIN(F_D3DLightDefinePoint)
 {
-    D3DArgs a(argc, args);
+    BuiltinReader<6> a(argc, args);
     result->val = -1.0;
-    GR_Light_DefinePoint(a.trunc(0), a.f(1), a.f(2), a.f(3), a.f(4), static_cast<uint32_t>(a.trunc(5)));
+    GR_Light_DefinePoint(a.LooseTruncated(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
+                         static_cast<uint32_t>(a.LooseTruncated(5)));
 }
 
 BUILTIN(F_D3DLightEnable)
 {
-    D3DArgs a(argc, args);
+    BuiltinReader<2> a(argc, args);
     result->val = -1.0;
-    GR_Light_Enable(a.trunc(0), a.flag(1));
+    GR_Light_Enable(a.LooseTruncated(0), a.LooseFlag(1));
 }

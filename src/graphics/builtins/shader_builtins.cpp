@@ -68,7 +68,7 @@ BUILTIN(F_ShaderGetSamplerIndex) { FindInShader<Shader_FindSampler>(result, argc
 template <bool (*Set)(int, int, const double[4])>
 void SetVector(int argc, RValue* args)
 {
-    BuiltinReader<1> a(argc, args);
+    BuiltinReader<5> a(argc, args);
     PrepareUpload();
     // Up to four values: more would run past one register.
     const int count = std::min(argc - 1, 4);

@@ -4,7 +4,6 @@
 #include "graphics/vertex/vertex_format.h"
 #include "graphics/vertex_kinds.h"
 #include "script/builtin_args.h"
-#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
@@ -51,15 +50,16 @@ BUILTIN(F_VertexFormatAddTexcoord) { (void)args; result->val = -1.0; Add("vertex
 
 BUILTIN(F_VertexFormatAddCustom)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = -1.0;
     const char* name = "vertex_format_add_custom";
     if (argc != 2)
         return Report(name, "(): Illegal argument count");
-    if (RValue_Kind(args[0]) != VALUE_REAL || RValue_Kind(args[1]) != VALUE_REAL)
+    if (a.Kind(0) != VALUE_REAL || a.Kind(1) != VALUE_REAL)
         return Report(name, "(): incorrect formats.");
     // Huge and NaN values convert to INT32_MIN and are refused below.
-    const int type = BuiltinVar_TruncInt(args[0].val);
-    const int usage = BuiltinVar_TruncInt(args[1].val);
+    const int type = a.LooseCastInt(0);
+    const int usage = a.LooseCastInt(1);
     if (type < VET_FLOAT1 || type > VET_UBYTE4)
         return Report(name, "(): illegal types");
     if (usage < 1 || usage > 14)
@@ -84,10 +84,11 @@ BUILTIN(F_VertexFormatEnd)
 
 BUILTIN(F_VertexFormatDelete)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1.0;
-    if (argc != 1 || RValue_Kind(args[0]) != VALUE_REAL)
+    if (argc != 1 || a.Kind(0) != VALUE_REAL)
         return Error_Report("vertex_format_delete(): Illegal argument", true);
-    const int handle = BuiltinVar_TruncInt(args[0].val);
+    const int handle = a.LooseCastInt(0);
     if (VertexFormat* f = VertexFormat_Get(handle); f != nullptr && f->handle == handle)
         VertexFormat_Free(f);
 }

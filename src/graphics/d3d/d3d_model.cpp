@@ -8,9 +8,9 @@
 
 #include "core/file_sandbox.h"
 #include "core/memory_manager.h"
-#include "graphics/d3d/d3d_args.h"
 #include "graphics/d3d/primitive3d.h"
 #include "graphics/draw_state.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ParseRecord(const std::string& line, D3DModelRecord* r)
     const long type = std::strtol(p, &end, 10);
     if (end == p)
         return;
-    r->type = D3D_SaturateInt(static_cast<double>(type));
+    r->type = Args_TruncToInt32(static_cast<double>(type));
     p = end;
     for (int slot = 1; slot <= 10; ++slot) {
         const float f = std::strtof(p, &end);
@@ -51,7 +51,7 @@ void ParseRecord(const std::string& line, D3DModelRecord* r)
             break;
         p = end;
         if (D3DModel_IsIntegerSlot(r->type, slot))
-            r->slots[slot - 1].i = D3D_SaturateInt(f);
+            r->slots[slot - 1].i = Args_TruncToInt32(f);
         else
             r->slots[slot - 1].f = f;
     }
@@ -215,7 +215,7 @@ void CD3DModel::Replay(intptr_t t, bool* usedDrawColour) const
             f[k] = r.slots[k].f;
         const auto in = [&r](int slot) { return r.slots[slot - 1].i; };
         switch (r.type) {
-        case 0: GR_3D_PrimitiveBegin(D3D_SaturateInt(std::nearbyint(f[0])), t); break;
+        case 0: GR_3D_PrimitiveBegin(Args_TruncToInt32(std::nearbyint(f[0])), t); break;
         case 1: GR_3D_PrimitiveEnd(); break;
         case 2: GR_3D_Vertex(f[0], f[1], f[2]); break;
         case 3: GR_3D_VertexColour(f[0], f[1], f[2], in(4), f[4]); break;
@@ -325,7 +325,7 @@ void GR_Model_Add(int id, int type, std::initializer_list<double> values)
         if (slot > 10)
             break;
         if (D3DModel_IsIntegerSlot(type, slot))
-            r.slots[slot - 1].i = D3D_SaturateInt(std::nearbyint(v));
+            r.slots[slot - 1].i = Args_TruncToInt32(std::nearbyint(v));
         else
             r.slots[slot - 1].f = static_cast<float>(v);
         ++slot;

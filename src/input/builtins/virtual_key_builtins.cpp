@@ -5,25 +5,25 @@
 
 #include "core/rvalue.h"
 #include "input/virtual_buttons.h"
+#include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
 namespace {
 
-bool IsReal(const RValue& v) { return RValue_Kind(v) == VALUE_REAL; }
-
 // The slot a handle argument names, or null after reporting why not.
-VirtualButton* HandleSlot(int argc, const RValue* args)
+VirtualButton* HandleSlot(int argc, RValue* args)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc != 1) {
         Error_Report("Illegal argument count", false);
         return nullptr;
     }
-    if (!IsReal(args[0])) {
+    if (a.Kind(0) != VALUE_REAL) {
         Error_Report("Illegal argument", false);
         return nullptr;
     }
-    double handle = args[0].val;
+    double handle = a.LooseReal(0);
     VirtualButton* b = handle >= 1 && handle < VIRTUAL_BUTTON_COUNT + 1
                            ? IO_GetVirtualButton(static_cast<int32_t>(handle) - 1)
                            : nullptr;
@@ -34,24 +34,25 @@ VirtualButton* HandleSlot(int argc, const RValue* args)
 
 BUILTIN(F_VirtualKeyAdd)
 {
+    BuiltinReader<5> a(argc, args);
     *result = RValue_Real(0);
     if (argc != 5) {
         Error_Report("Illegal argument count", false);
         return;
     }
     for (int i = 0; i < 5; ++i)
-        if (!IsReal(args[i])) {
+        if (a.Kind(i) != VALUE_REAL) {
             Error_Report("Illegal argument type", false);
             return;
         }
     VirtualButton* b = IO_GetVirtualButton(IO_AllocVirtualButton());
     if (b == nullptr)
         return;
-    b->x = static_cast<int32_t>(args[0].val);
-    b->y = static_cast<int32_t>(args[1].val);
-    b->w = static_cast<int32_t>(args[2].val);
-    b->h = static_cast<int32_t>(args[3].val);
-    b->key = static_cast<int32_t>(args[4].val);
+    b->x = a.LooseCastInt(0);
+    b->y = a.LooseCastInt(1);
+    b->w = a.LooseCastInt(2);
+    b->h = a.LooseCastInt(3);
+    b->key = a.LooseCastInt(4);
     b->right = b->x + b->w;
     b->bottom = b->y + b->h;
     b->u = b->v = b->button = 0;

@@ -23,7 +23,7 @@ void Define(RValue* result, const char* dll, const char* name, int32_t count, co
 // external_define(dll, name, calltype, restype, argnumber, types...)
 BUILTIN(F_ExternalDefine)
 {
-    BuiltinReader<5> a(argc, args);
+    VariadicReader<5> a(argc, args);
     if (argc <= 4 || argc != a.I(4) + 5) {
         Error_Report("Wrong number of arguments to external_define()", false);
         return;
@@ -51,9 +51,9 @@ BUILTIN(F_ExternalDefine)
 template <int N>
 BUILTIN(F_ExternalDefineN)
 {
-    BuiltinReader<2> a(argc, args);
+    constexpr int restypeAt = N <= 4 ? 2 + N : 2;
+    BuiltinReader<restypeAt + 1> a(argc, args);
     int32_t kinds[DLL_MAX_ARGUMENTS] = {};
-    int32_t restypeAt = N <= 4 ? 2 + N : 2;
     if (argc <= restypeAt)
         return;
     if constexpr (N <= 4)
@@ -73,21 +73,21 @@ void Call(RValue* result, int32_t id, int argc, RValue* args)
 // external_call(id, arguments...): the id rounded, at most 16 arguments.
 BUILTIN(F_ExternalCall)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     if (argc < 1)
         return;
     int32_t count = argc - 1 > DLL_MAX_ARGUMENTS ? DLL_MAX_ARGUMENTS : argc - 1;
-    Call(result, static_cast<int32_t>(std::lround(a.R(0))), count, args + 1);
+    Call(result, static_cast<int32_t>(std::lround(a.R(0))), count, a.Values(1, count));
 }
 
 // external_callN(id, N arguments): the id truncated.
 template <int N>
 BUILTIN(F_ExternalCallN)
 {
-    BuiltinReader<1> a(argc, args);
+    BuiltinReader<N + 1> a(argc, args);
     if (argc < N + 1)
         return;
-    Call(result, a.I(0), N, args + 1);
+    Call(result, a.I(0), N, a.Values(1, N));
 }
 
 BUILTIN(F_ExternalFree)

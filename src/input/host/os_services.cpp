@@ -24,9 +24,10 @@ BUILTIN(F_SetProgramPriority)
 
 BUILTIN(F_SetApplicationTitle)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING)
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) != VALUE_STRING)
         return;
-    const char* text = RValue_GetString(&args[0]);
+    const char* text = a.S(0);
     Host_Platform().setWindowTitle(text != nullptr ? text : "");
 }
 
@@ -44,9 +45,10 @@ BUILTIN(F_ClipboardGetText)
 // An empty text empties the clipboard.
 BUILTIN(F_ClipboardSetText)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING)
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) != VALUE_STRING)
         return;
-    const char* text = RValue_GetString(&args[0]);
+    const char* text = a.S(0);
     if (text != nullptr)
         Host_Platform().clipboardSetText(text);
 }

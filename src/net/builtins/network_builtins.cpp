@@ -12,52 +12,11 @@
 #include "net/qv_server.h"
 #include "net/qv_socket.h"
 #include "net/socket_layer.h"
+#include "script/builtin_args.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
 
 namespace {
-
-// Every number kind a script can pass counts as a number.
-bool IsNumber(const RValue& v)
-{
-    uint32_t k = RValue_Kind(v);
-    return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
-}
-
-double Number(const RValue& v)
-{
-    switch (RValue_Kind(v)) {
-    case VALUE_INT32:
-        return v.v32;
-    case VALUE_INT64:
-        return static_cast<double>(v.v64);
-    default:
-        return v.val;
-    }
-}
-
-int32_t Int(const RValue& v) { return static_cast<int32_t>(Number(v)); }
-
-// Checks the count and the kinds ('n' number, 's' string) of the arguments.
-bool Check(int argc, const RValue* args, const char* kinds)
-{
-    int want = 0;
-    while (kinds[want] != 0)
-        ++want;
-    if (argc != want) {
-        Error_Report("Illegal argument count", false);
-        return false;
-    }
-    for (int i = 0; i < want; ++i) {
-        bool ok = kinds[i] == 's' ? RValue_Kind(args[i]) == VALUE_STRING && RValue_GetString(&args[i]) != nullptr
-                                  : IsNumber(args[i]);
-        if (!ok) {
-            Error_Report("Illegal argument type", false);
-            return false;
-        }
-    }
-    return true;
-}
 
 bool Startup()
 {
@@ -100,25 +59,27 @@ qvSocket* SocketAt(int32_t index)
 
 BUILTIN(F_NETWORK_Create_Socket)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "n"))
-        result->val = NewSocket(Int(args[0]), "Cannot allocate any more sockets");
+    if (a.Exactly("n"))
+        result->val = NewSocket(a.LooseCastInt(0), "Cannot allocate any more sockets");
 }
 
 BUILTIN(F_NETWORK_Create_Socket_Ext)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = -1;
-    if (!Check(argc, args, "nn"))
+    if (!a.Exactly("nn"))
         return;
-    int32_t slot = NewSocket(Int(args[0]), "Cannot allocate any more sockets");
+    int32_t slot = NewSocket(a.LooseCastInt(0), "Cannot allocate any more sockets");
     if (slot < 0)
         return;
     qvSocket* socket = Network_Entry(slot)->socket;
-    if (socket->Create() != 0 || socket->Bind(Int(args[1])) != 0) {
+    if (socket->Create() != 0 || socket->Bind(a.LooseCastInt(1)) != 0) {
         Network_Destroy(slot);
         return;
     }
-    socket->peerPort = Int(args[1]);
+    socket->peerPort = a.LooseCastInt(1);
     result->val = slot;
 }
 
@@ -126,10 +87,11 @@ namespace {
 
 void CreateServer(RValue* result, int argc, RValue* args, bool raw)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    if (!Check(argc, args, "nnn"))
+    if (!a.Exactly("nnn"))
         return;
-    int32_t type = Int(args[0]), port = Int(args[1]), maximum = Int(args[2]);
+    int32_t type = a.LooseCastInt(0), port = a.LooseCastInt(1), maximum = a.LooseCastInt(2);
     if (maximum > NET_MAX_CLIENTS) {
         std::string text = "Maximum number of clients for server must be less than " + std::to_string(NET_MAX_CLIENTS) +
                            " on this platform";
@@ -169,17 +131,19 @@ namespace {
 
 void Connect(RValue* result, int argc, RValue* args, bool handshake)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = 0;
-    if (!Check(argc, args, "nsn"))
+    if (!a.Exactly("nsn"))
         return;
     Startup();
-    qvSocket* socket = SocketAt(Int(args[0]));
+    qvSocket* socket = SocketAt(a.LooseCastInt(0));
     if (socket == nullptr) {
         Error_Report("Illegal socket index", false);
         return;
     }
-    const char* address = RValue_GetString(&args[1]);
-    result->val = handshake ? socket->ConnectHandshake(address, Int(args[2])) : socket->Connect(address, Int(args[2]));
+    const char* address = a.S(1);
+    const int32_t port = a.LooseCastInt(2);
+    result->val = handshake ? socket->ConnectHandshake(address, port) : socket->Connect(address, port);
 }
 
 }  // namespace
@@ -190,99 +154,112 @@ BUILTIN(F_NETWORK_Connect_Raw) { Connect(result, argc, args, false); }
 
 BUILTIN(F_NETWORK_Send_Packet)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "nnn"))
-        result->val = Network_SendTcp(Int(args[0]), Int(args[1]), Int(args[2]), true);
+    if (a.Exactly("nnn"))
+        result->val = Network_SendTcp(a.LooseCastInt(0), a.LooseCastInt(1), a.LooseCastInt(2), true);
 }
 
 BUILTIN(F_NETWORK_Send_Raw)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "nnn"))
-        result->val = Network_SendTcp(Int(args[0]), Int(args[1]), Int(args[2]), false);
+    if (a.Exactly("nnn"))
+        result->val = Network_SendTcp(a.LooseCastInt(0), a.LooseCastInt(1), a.LooseCastInt(2), false);
 }
 
 BUILTIN(F_NETWORK_Send_Broadcast)
 {
+    BuiltinReader<4> a(argc, args);
     result->val = -1;
-    if (!Check(argc, args, "nnnn"))
+    if (!a.Exactly("nnnn"))
         return;
-    if (Buffer_Get(Int(args[2])) == nullptr) {
+    if (Buffer_Get(a.LooseCastInt(2)) == nullptr) {
         Error_Report("Illegal Buffer ID", false);
         return;
     }
-    result->val = Network_SendBroadcast(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]));
+    result->val = Network_SendBroadcast(a.LooseCastInt(0), a.LooseCastInt(1), a.LooseCastInt(2), a.LooseCastInt(3));
 }
 
 BUILTIN(F_NETWORK_Send_UDP)
 {
+    BuiltinReader<5> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "nsnnn"))
-        result->val = Network_SendUdp(Int(args[0]), RValue_GetString(&args[1]), Int(args[2]), Int(args[3]), Int(args[4]), true);
+    if (a.Exactly("nsnnn"))
+        result->val = Network_SendUdp(a.LooseCastInt(0), a.S(1), a.LooseCastInt(2), a.LooseCastInt(3), a.LooseCastInt(4),
+                                      true);
 }
 
 BUILTIN(F_NETWORK_Send_UDP_Raw)
 {
+    BuiltinReader<5> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "nsnnn"))
-        result->val = Network_SendUdpBuffer(Int(args[0]), RValue_GetString(&args[1]), Int(args[2]), Int(args[3]), Int(args[4]));
+    if (a.Exactly("nsnnn"))
+        result->val = Network_SendUdpBuffer(a.LooseCastInt(0), a.S(1), a.LooseCastInt(2), a.LooseCastInt(3),
+                                            a.LooseCastInt(4));
 }
 
 BUILTIN(F_NETWORK_Resolve)
 {
+    BuiltinReader<1> a(argc, args);
     std::string text;
-    if (Check(argc, args, "s"))
-        Network_ResolveToText(RValue_GetString(&args[0]), &text);
+    if (a.Exactly("s"))
+        Network_ResolveToText(a.S(0), &text);
     RValue_Clear(result);
     *result = RValue_String(text.c_str());
 }
 
 BUILTIN(F_NETWORK_Receive_Packet)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = 0;
-    if (Check(argc, args, "nnn") && Buffer_Get(Int(args[1])) == nullptr)
+    if (a.Exactly("nnn") && Buffer_Get(a.LooseCastInt(1)) == nullptr)
         Error_Report("Illegal Buffer ID", false);
 }
 
 BUILTIN(F_NETWORK_Destroy)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
-    if (Check(argc, args, "n"))
-        Network_Destroy(Int(args[0]));
+    if (a.Exactly("n"))
+        Network_Destroy(a.LooseCastInt(0));
 }
 
 BUILTIN(F_NETWORK_Set_Timeout)
 {
+    BuiltinReader<3> a(argc, args);
     result->val = 0;
-    if (!Check(argc, args, "nnn"))
+    if (!a.Exactly("nnn"))
         return;
-    qvSocket* socket = Network_SendingSocket(Int(args[0]));
+    qvSocket* socket = Network_SendingSocket(a.LooseCastInt(0));
     if (socket != nullptr)
-        socket->SetTimeouts(Int(args[1]), Int(args[2]));
+        socket->SetTimeouts(a.LooseCastInt(1), a.LooseCastInt(2));
 }
 
 BUILTIN(F_NETWORK_Set_Config)
 {
+    BuiltinReader<2> a(argc, args);
     result->val = 0;
     if (argc != 2) {
         Error_Report("Illegal argument count", false);
         return;
     }
-    if (RValue_Kind(args[0]) != VALUE_REAL || !IsNumber(args[1])) {
+    if (a.Kind(0) != VALUE_REAL || !a.IsNumber(1)) {
         Error_Report("Illegal argument type", false);
         return;
     }
-    switch (Int(args[0])) {
+    const int32_t option = a.LooseCastInt(0);
+    switch (option) {
     case 0:
-        Network_Config().connectTimeoutMs = Int(args[1]);
+        Network_Config().connectTimeoutMs = a.LooseCastInt(1);
         break;
     case 1:
-        Network_Config().nonBlockingConnect = Number(args[1]) > 0.5;
+        Network_Config().nonBlockingConnect = a.LooseReal(1) > 0.5;
         break;
     case 2:
     case 3:
-        if (qvSocket* socket = SocketAt(Int(args[1])))
-            socket->reliable = Int(args[0]) == 2;
+        if (qvSocket* socket = SocketAt(a.LooseCastInt(1)))
+            socket->reliable = option == 2;
         break;
     default:
         Error_Report("network_set_config : unknown parameter", false);

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "base/game_timing.h"
+#include "script/builtin_args.h"
 #include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/function_registry.h"
@@ -11,17 +12,19 @@ namespace {
 
 BUILTIN(F_GameSetSpeed)
 {
+    BuiltinReader<2> a(argc, args);
     BuiltinVar_SetReal(result, -1);
     if (argc != 2) {
         Error_Show("game_set_speed() - wrong number of arguments", false);
         return;
     }
-    if (args[0].kind != VALUE_REAL || args[1].kind != VALUE_REAL) {
+    // Exactly reals: a real marked as a data structure is refused too.
+    if (a.V(0)->kind != VALUE_REAL || a.V(1)->kind != VALUE_REAL) {
         Error_Show("game_set_speed() - argument type invalid", false);
         return;
     }
-    double value = args[0].val;
-    int32_t type = static_cast<int32_t>(args[1].val);
+    double value = a.LooseReal(0);
+    int32_t type = a.LooseCastInt(1);
     if (value < 0) {
         Error_Show("game_set_speed() - game time can't run backwards", false);
         return;
@@ -36,11 +39,12 @@ BUILTIN(F_GameSetSpeed)
 
 BUILTIN(F_GameGetSpeed)
 {
+    BuiltinReader<1> a(argc, args);
     if (argc != 1) {
         Error_Show("game_get_speed() - wrong number of arguments", false);
         return BuiltinVar_SetReal(result, -1);
     }
-    if (args[0].kind != VALUE_REAL) {
+    if (a.V(0)->kind != VALUE_REAL) {
         Error_Show("game_get_speed() - argument type invalid", false);
         return BuiltinVar_SetReal(result, -1);
     }
@@ -48,7 +52,7 @@ BUILTIN(F_GameGetSpeed)
     if (!(timing.GetTargetFps() > 0))
         return BuiltinVar_SetReal(result, 0);
     double fps = timing.GetFps();
-    BuiltinVar_SetReal(result, args[0].val != 0 ? 1000000.0 / fps : fps);
+    BuiltinVar_SetReal(result, a.LooseReal(0) != 0 ? 1000000.0 / fps : fps);
 }
 
 const BuiltinRegistration kSpeedFunctions[] = {

@@ -36,34 +36,32 @@ void ReadElement(RValue* result, RValue* array, int32_t index)
 }
 
 // Checks shared by array_set and its pre form; true when the write may go ahead.
-bool CheckSet(int argc, const RValue* args, int expected, const char* notArray, const char* badCount)
+bool CheckSet(const ArgReader& a, int expected, const char* notArray, const char* badCount)
 {
-    if (argc < 1 || !IsArray(args[0])) {
+    if (a.Count() < 1 || !IsArray(*a.V(0))) {
         VM_BuiltinError("%s", notArray);
         return false;
     }
-    if (argc != expected || args[0].pRefArray == nullptr) {
+    if (a.Count() != expected || a.V(0)->pRefArray == nullptr) {
         VM_BuiltinError("%s", badCount);
         return false;
     }
     return true;
 }
 
-bool Set1D(int argc, RValue* args)
+bool Set1D(const BuiltinReader<3>& a)
 {
-    BuiltinReader<2> a(argc, args);
-    if (!CheckSet(argc, args, 3, "array_set :: argument 0 is not an array", "array_set :: takes 3 arguments"))
+    if (!CheckSet(a, 3, "array_set :: argument 0 is not an array", "array_set :: takes 3 arguments"))
         return false;
-    RValue_ArraySet(&args[0], &args[2], a.I(1));
+    RValue_ArraySet(a.Value(0), a.Value(2), a.I(1));
     return true;
 }
 
-bool Set2D(int argc, RValue* args)
+bool Set2D(const BuiltinReader<4>& a)
 {
-    BuiltinReader<3> a(argc, args);
-    if (!CheckSet(argc, args, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
+    if (!CheckSet(a, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
         return false;
-    RValue_ArraySet(&args[0], &args[3], CombinedIndex(a.I(1), a.I(2)));
+    RValue_ArraySet(a.Value(0), a.Value(3), CombinedIndex(a.I(1), a.I(2)));
     return true;
 }
 
@@ -96,21 +94,21 @@ BUILTIN(F_ArrayLength2D)
 
 BUILTIN(F_ArrayHeight2D)
 {
-    if (argc == 1 && HasRecord(args[0]))
-        result->val = args[0].pRefArray->rowCount;
+    BuiltinReader<1> a(argc, args);
+    if (argc == 1 && HasRecord(*a.V(0)))
+        result->val = a.V(0)->pRefArray->rowCount;
 }
 
 BUILTIN(F_ArrayGet)
 {
     BuiltinReader<2> a(argc, args);
-    RValue* v = a.Value(0);
-    if (!HasRecord(v[0])) {
+    if (!HasRecord(*a.V(0))) {
         *result = RValue_Undefined();
         return;
     }
     int32_t index = a.I(1);
     RValue element = RValue_Real(0.0);
-    if (!RValue_ArrayGet(&element, &v[0], index)) {
+    if (!RValue_ArrayGet(&element, a.Value(0), index)) {
         VM_BuiltinError("array_get :: Index [%d,%d] out of range [%d,%d]", g_ArrayError.row, g_ArrayError.column,
                         g_ArrayError.rowCount, g_ArrayError.rowLength);
         return;
@@ -121,50 +119,53 @@ BUILTIN(F_ArrayGet)
 BUILTIN(F_ArrayGet2D)
 {
     BuiltinReader<3> a(argc, args);
-    if (argc != 3 || !IsArray(args[0]))
+    if (argc != 3 || !IsArray(*a.V(0)))
         return;
-    ReadElement(result, &args[0], CombinedIndex(a.I(1), a.I(2)));
+    ReadElement(result, a.Value(0), CombinedIndex(a.I(1), a.I(2)));
 }
 
 BUILTIN(F_ArraySet)
 {
-    Set1D(argc, args);
+    BuiltinReader<3> a(argc, args);
+    Set1D(a);
 }
 
 BUILTIN(F_ArraySetPre)
 {
-    if (Set1D(argc, args))
-        CopyInto(result, &args[2]);
+    BuiltinReader<3> a(argc, args);
+    if (Set1D(a))
+        CopyInto(result, a.V(2));
 }
 
 BUILTIN(F_ArraySetPost)
 {
     BuiltinReader<3> a(argc, args);
-    RValue* v = a.Value(0);
     int32_t index = a.I(1);
     // A non-array argument is reported by the read itself.
-    ReadElement(result, &v[0], index);
-    if (HasRecord(v[0]))
-        RValue_ArraySet(&v[0], &v[2], index);
+    ReadElement(result, a.Value(0), index);
+    if (HasRecord(*a.V(0)))
+        RValue_ArraySet(a.Value(0), a.Value(2), index);
 }
 
 BUILTIN(F_ArraySet2D)
 {
-    Set2D(argc, args);
+    BuiltinReader<4> a(argc, args);
+    Set2D(a);
 }
 
 BUILTIN(F_ArraySet2DPre)
 {
-    if (Set2D(argc, args))
-        CopyInto(result, &args[3]);
+    BuiltinReader<4> a(argc, args);
+    if (Set2D(a))
+        CopyInto(result, a.V(3));
 }
 
 BUILTIN(F_ArraySet2DPost)
 {
-    BuiltinReader<3> a(argc, args);
-    if (!CheckSet(argc, args, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
+    BuiltinReader<4> a(argc, args);
+    if (!CheckSet(a, 4, "array_set_2d :: argument 0 is not an array", "array_set_2d :: takes 4 arguments"))
         return;
     int32_t index = CombinedIndex(a.I(1), a.I(2));
-    ReadElement(result, &args[0], index);
-    RValue_ArraySet(&args[0], &args[3], index);
+    ReadElement(result, a.Value(0), index);
+    RValue_ArraySet(a.Value(0), a.Value(3), index);
 }

@@ -16,12 +16,13 @@ BUILTIN(F_ShowDebugMessage)
     (void)result;
     if (argc < 1)
         return;
-    if (RValue_Kind(args[0]) == VALUE_STRING) {
-        const char* text = RValue_GetString(&args[0]);
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) == VALUE_STRING) {
+        const char* text = a.S(0);
         OutputConsole->Output("%s\n", text != nullptr ? text : "");
         return;
     }
-    char* text = RValue_TextForm(&args[0]);
+    char* text = RValue_TextForm(a.V(0));
     OutputConsole->Output("%s\n", text != nullptr ? text : "");
     VM_Free(text);
 }

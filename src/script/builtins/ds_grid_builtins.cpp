@@ -16,7 +16,7 @@ BUILTIN(F_DsGridCreate)
 BUILTIN(F_DsGridDestroy) { BuiltinReader<1> a(argc, args); Ds_DestroyIn(g_DsGrids, DsArg_Id(a, 0), true); }
 BUILTIN(F_DsGridCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsGrids, a, false); }
 BUILTIN(F_DsGridWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsGrids, result, DsArg_Id(a, 0)); }
-BUILTIN(F_DsGridRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsGrids, a, DsArg_LegacyFlag(a)); }
+BUILTIN(F_DsGridRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsGrids, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsGridResize)
 {
@@ -150,7 +150,7 @@ BUILTIN(F_DsGridSetUnchecked)
         Ds_Store(cell, a.Value(3));
 }
 
-BUILTIN(F_DsGridGetUnchecked) { BuiltinReader<1> a(argc, args); DsResult_Copy(result, UncheckedCell(a), false); }
+BUILTIN(F_DsGridGetUnchecked) { BuiltinReader<3> a(argc, args); DsResult_Copy(result, UncheckedCell(a), false); }
 
 static void CellOp(const ArgReader& a, int32_t op)
 {

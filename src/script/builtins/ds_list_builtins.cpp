@@ -14,7 +14,7 @@ BUILTIN(F_DsListWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsLists,
 
 BUILTIN(F_DsListRead)
 {
-    BuiltinReader<2> a(argc, args);
+    BuiltinReader<3> a(argc, args);
     // the text is fetched first; no text means nothing to read
     const char* text = a.S(1);
     bool legacy = DsArg_LegacyFlag(a);
@@ -25,7 +25,7 @@ BUILTIN(F_DsListRead)
 
 BUILTIN(F_DsListAdd)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_List* list = g_DsLists.Get(DsArg_Id(a, 0));
     if (list == nullptr || argc < 2) {
         Ds_ReportMissing();

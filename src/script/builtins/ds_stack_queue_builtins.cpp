@@ -9,11 +9,11 @@ BUILTIN(F_DsStackCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsStacks,
 BUILTIN(F_DsStackSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsStacks, result, a); }
 BUILTIN(F_DsStackEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsStacks, result, a); }
 BUILTIN(F_DsStackWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsStacks, result, DsArg_Id(a, 0)); }
-BUILTIN(F_DsStackRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsStacks, a, DsArg_LegacyFlag(a)); }
+BUILTIN(F_DsStackRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsStacks, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsStackPush)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_Stack* stack = g_DsStacks.Get(DsArg_Id(a, 0));
     if (stack == nullptr || argc < 2) {
         Ds_ReportMissing();
@@ -47,11 +47,11 @@ BUILTIN(F_DsQueueCopy) { BuiltinReader<2> a(argc, args); DsKind_Copy(g_DsQueues,
 BUILTIN(F_DsQueueSize) { BuiltinReader<1> a(argc, args); DsKind_Size(g_DsQueues, result, a); }
 BUILTIN(F_DsQueueEmpty) { BuiltinReader<1> a(argc, args); DsKind_Empty(g_DsQueues, result, a); }
 BUILTIN(F_DsQueueWrite) { BuiltinReader<1> a(argc, args); DsKind_Write(g_DsQueues, result, DsArg_Id(a, 0)); }
-BUILTIN(F_DsQueueRead) { BuiltinReader<2> a(argc, args); DsKind_Read(g_DsQueues, a, DsArg_LegacyFlag(a)); }
+BUILTIN(F_DsQueueRead) { BuiltinReader<3> a(argc, args); DsKind_Read(g_DsQueues, a, DsArg_LegacyFlag(a)); }
 
 BUILTIN(F_DsQueueEnqueue)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     CDS_Queue* queue = DsQueue_Lookup(DsArg_Id(a, 0));
     if (queue == nullptr)
         return;

@@ -60,12 +60,13 @@ static BUILTIN(F_HttpRequestStub) { NotAvailable("http_request"); result->val = 
 
 BUILTIN(F_LoadCsv)
 {
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING) {
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) != VALUE_STRING) {
         FileFn_Report("load_csv - parameter should be a filename");
         result->val = -1;
         return;
     }
-    result->val = LoadCsv(RValue_GetString(&args[0]));
+    result->val = LoadCsv(a.S(0));
 }
 
 // ---- Registration ------------------------------------------------------------------

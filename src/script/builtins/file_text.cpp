@@ -118,15 +118,16 @@ BUILTIN(F_FileTextOpenAppend) { BuiltinReader<1> a(argc, args); OpenForWriting(r
 
 BUILTIN(F_FileTextOpenFromString)
 {
+    BuiltinReader<1> a(argc, args);
     result->val = -1;
     int slot = FreeSlot();
     if (slot < 0)
         return;
-    if (argc < 1 || RValue_Kind(args[0]) != VALUE_STRING) {
+    if (a.Kind(0) != VALUE_STRING) {
         DebugConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
-    const char* text = RValue_GetString(&args[0]);
+    const char* text = a.S(0);
     size_t length = text != nullptr ? std::strlen(text) : 0;
     Occupy(result, slot, LoadSave_fopenMemory(text, length), "FileFromString", TEXT_READ);
 }

@@ -56,7 +56,8 @@ BUILTIN(F_IniOpen)
 
 BUILTIN(F_IniOpenFromString)
 {
-    const char* text = argc > 0 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetString(&args[0]) : nullptr;
+    BuiltinReader<1> a(argc, args);
+    const char* text = a.Kind(0) == VALUE_STRING ? a.S(0) : nullptr;
     Ini_CloseCurrent(true);
     s_ini = std::make_unique<IniFile>();
     s_ini->OpenFromString(text);
@@ -82,8 +83,7 @@ BUILTIN(F_IniReadString)
         FileFn_SetString(result, key->value);
         return;
     }
-    RValue def = argc > 2 ? args[2] : RValue_Undefined();
-    char* text = RValue_TextForm(&def);
+    char* text = RValue_TextForm(a.V(2));
     FileFn_SetString(result, text != nullptr ? text : "");
     VM_Free(text);
 }

@@ -42,12 +42,11 @@ double Float1(int argc, RValue* args)
 
 // Index of the argument with the smallest (or largest) real value; the first
 // one wins a tie.
-int PickExtreme(int argc, RValue* args, bool largest)
+int PickExtreme(const ArgReader& a, int count, bool largest)
 {
-    BuiltinReader<1> a(argc, args);
     int best = 0;
     double bestValue = a.R(0);
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < count; ++i) {
         double v = a.R(i);
         if (largest ? v > bestValue : v < bestValue) {
             best = i;
@@ -57,11 +56,11 @@ int PickExtreme(int argc, RValue* args, bool largest)
     return best;
 }
 
-void CopyExtreme(RValue* result, int argc, RValue* args, bool largest)
+void CopyExtreme(RValue* result, const ArgReader& a, int count, bool largest)
 {
-    if (argc <= 0)
+    if (count <= 0)
         return;
-    RValue_Copy(result, &args[PickExtreme(argc, args, largest)]);
+    RValue_Copy(result, a.V(PickExtreme(a, count, largest)));
 }
 
 // The arcsin/arccos domain check: a float outside -1..1 is reported.
@@ -235,24 +234,15 @@ BUILTIN(F_DArcTan2)
 
 // ---- Statistics and selection -----------------------------------------------------
 
-BUILTIN(F_Min) { CopyExtreme(result, argc, args, false); }
-BUILTIN(F_Max) { CopyExtreme(result, argc, args, true); }
+BUILTIN(F_Min) { CopyExtreme(result, VariadicReader<1>(argc, args), argc, false); }
+BUILTIN(F_Max) { CopyExtreme(result, VariadicReader<1>(argc, args), argc, true); }
 
-BUILTIN(F_Min3)
-{
-    BuiltinReader<3> a(argc, args);
-    CopyExtreme(result, std::max(argc, 3), a.Value(0), false);
-}
-
-BUILTIN(F_Max3)
-{
-    BuiltinReader<3> a(argc, args);
-    CopyExtreme(result, std::max(argc, 3), a.Value(0), true);
-}
+BUILTIN(F_Min3) { CopyExtreme(result, VariadicReader<3>(argc, args), std::max(argc, 3), false); }
+BUILTIN(F_Max3) { CopyExtreme(result, VariadicReader<3>(argc, args), std::max(argc, 3), true); }
 
 BUILTIN(F_Mean)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     if (argc <= 0)
         return;
     double sum = 0.0;
@@ -263,7 +253,7 @@ BUILTIN(F_Mean)
 
 BUILTIN(F_Median)
 {
-    BuiltinReader<1> a(argc, args);
+    VariadicReader<1> a(argc, args);
     if (argc <= 0)
         return;
     std::vector<double> values(static_cast<size_t>(argc));

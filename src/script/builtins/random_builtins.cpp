@@ -122,5 +122,5 @@ BUILTIN(F_Choose)
     int k = static_cast<int>(std::floor(static_cast<float>(Random_Int(argc))));
     if (k >= argc)
         k = argc - 1;
-    RValue_Copy(result, &args[k]);
+    RValue_Copy(result, VariadicReader<1>(argc, args).V(k));
 }

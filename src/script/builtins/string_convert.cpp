@@ -45,10 +45,9 @@ BUILTIN(F_Ptr)
 BUILTIN(F_StringFormat)
 {
     BuiltinReader<3> a(argc, args);
-    RValue* v = a.Value(0);
-    if (RValue_Kind(v[0]) == VALUE_STRING) {
+    if (a.Kind(0) == VALUE_STRING) {
         RValue_Clear(result);
-        RValue_Copy(result, &v[0]);
+        RValue_Copy(result, a.V(0));
         return;
     }
     double x = a.R(0);

@@ -60,7 +60,8 @@ BUILTIN(F_Set)
     int32_t id = NameId(args, argc, Global ? SCOPE_GLOBAL : SCOPE_SELF);
     if (id < 0 || argc < Dims + 2 || !ElementIndex(argc, args, Dims, &index))
         return;
-    RValue* value = &args[Dims + 1];
+    BuiltinReader<Dims + 2> a(argc, args);
+    RValue* value = a.Value(Dims + 1);
     if (Global)
         Variable_SetGlobal(id, index, value);
     else if (Instance_IfInstance(self) != nullptr)

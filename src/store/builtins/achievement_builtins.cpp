@@ -23,7 +23,8 @@ BUILTIN(F_AchievementAvailable)
 // A name and a value; a logged-in platform would send them here.
 bool CheckPost(int argc, RValue* args)
 {
-    return Platform_CheckCount(argc, 2) && Platform_CheckType(Platform_IsString(args[0]) && Platform_IsReal(args[1])) &&
+    BuiltinReader<2> a(argc, args);
+    return Platform_CheckCount(argc, 2) && Platform_CheckType(Platform_IsString(*a.V(0)) && Platform_IsReal(*a.V(1))) &&
            AchievementCache_IsLoggedIn();
 }
 

@@ -29,8 +29,8 @@ BUILTIN(F_IapActivate)
     BuiltinReader<1> a(argc, args);
     if (argc == 0)
         return;
-    if (RValue_Kind(args[0]) == VALUE_STRING)
-        IAP_SetProductsFromMaps(RValue_GetString(&args[0]));
+    if (a.Kind(0) == VALUE_STRING)
+        IAP_SetProductsFromMaps(a.S(0));
     else
         IAP_SetProductsFromList(a.I(0));
     IAP_Dispatch(IAPRequest{IAP_REQ_ACTIVATE, {}, {}, 0});
@@ -42,9 +42,9 @@ BUILTIN(F_IapAcquire)
 {
     BuiltinReader<2> a(argc, args);
     const char* payload = a.S(1);
-    int32_t product = IAP_FindProduct(&args[0]);
+    int32_t product = IAP_FindProduct(a.V(0));
     if (product < 0) {
-        ReportUnknownProduct(args[0]);
+        ReportUnknownProduct(*a.V(0));
         *result = RValue_Real(-1);
         return;
     }
@@ -57,9 +57,10 @@ BUILTIN(F_IapAcquire)
 
 BUILTIN(F_IapConsume)
 {
-    int32_t product = IAP_FindProduct(&args[0]);
+    BuiltinReader<1> a(argc, args);
+    int32_t product = IAP_FindProduct(a.V(0));
     if (product < 0) {
-        ReportUnknownProduct(args[0]);
+        ReportUnknownProduct(*a.V(0));
         return;
     }
     IAP_Dispatch(IAPRequest{IAP_REQ_CONSUME, IAP_Product(product)->id, {}, 0});
@@ -67,11 +68,12 @@ BUILTIN(F_IapConsume)
 
 BUILTIN(F_IapIsPurchased)
 {
-    if (argc == 0 || RValue_Kind(args[0]) != VALUE_STRING) {
+    BuiltinReader<1> a(argc, args);
+    if (a.Kind(0) != VALUE_STRING) {
         *result = RValue_Real(0);
         return;
     }
-    *result = RValue_Real(IAP_FindPurchaseByProduct(RValue_GetString(&args[0])) >= 0 ? 1 : 0);
+    *result = RValue_Real(IAP_FindPurchaseByProduct(a.S(0)) >= 0 ? 1 : 0);
 }
 
 BUILTIN(F_IapEnumerateProducts)
@@ -92,7 +94,7 @@ BUILTIN(F_IapRestoreAll) { IAP_Dispatch(IAPRequest{IAP_REQ_RESTORE, {}, {}, 0});
 BUILTIN(F_IapProductDetails)
 {
     BuiltinReader<2> a(argc, args);
-    int32_t index = IAP_FindProduct(&args[0]);
+    int32_t index = IAP_FindProduct(a.V(0));
     if (index < 0) {
         *result = RValue_Real(0);
         return;
@@ -107,7 +109,7 @@ BUILTIN(F_IapProductDetails)
 BUILTIN(F_IapPurchaseDetails)
 {
     BuiltinReader<2> a(argc, args);
-    const IAPPurchase* purchase = IAP_Purchase(IAP_FindPurchase(&args[0]));
+    const IAPPurchase* purchase = IAP_Purchase(IAP_FindPurchase(a.V(0)));
     if (purchase == nullptr) {
         *result = RValue_Real(0);
         return;

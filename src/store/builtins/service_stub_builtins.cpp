@@ -17,10 +17,11 @@ BUILTIN(F_ServiceMinusOne) { *result = RValue_Real(-1); }
 BUILTIN(F_ServiceEmptyText) { *result = RValue_String(""); }
 
 // Slots 0..4; compared unsigned so a negative slot is refused too.
-bool CheckSlot(int argc, RValue* args, int index)
+template <int Index>
+bool CheckSlot(int argc, RValue* args)
 {
-    BuiltinReader<1> a(argc, args);
-    if (argc > index && static_cast<uint32_t>(a.I(index)) <= 4)
+    BuiltinReader<Index + 1> a(argc, args);
+    if (argc > Index && static_cast<uint32_t>(a.I(Index)) <= 4)
         return true;
     Error_Report("Illegal advertising slot number", false);
     return false;
@@ -28,21 +29,22 @@ bool CheckSlot(int argc, RValue* args, int index)
 
 BUILTIN(F_QuovaEnableAds)
 {
+    BuiltinReader<5> a(argc, args);
     if (!Platform_CheckCount(argc, 5))
         return;
     bool reals = true;
     for (int i = 0; i < 5; ++i)
-        reals = reals && Platform_IsReal(args[i]);
+        reals = reals && Platform_IsReal(*a.V(i));
     Platform_CheckType(reals);
 }
 
 BUILTIN(F_AdsDisable)
 {
     if (argc > 0)
-        CheckSlot(argc, args, 0);
+        CheckSlot<0>(argc, args);
 }
-BUILTIN(F_AdsMove) { CheckSlot(argc, args, 2); }
-BUILTIN(F_AdsDisplaySize) { CheckSlot(argc, args, 0); }
+BUILTIN(F_AdsMove) { CheckSlot<2>(argc, args); }
+BUILTIN(F_AdsDisplaySize) { CheckSlot<0>(argc, args); }
 
 BUILTIN(F_FacebookStatus) { *result = RValue_String("IDLE"); }
 
@@ -50,9 +52,10 @@ BUILTIN(F_FacebookStatus) { *result = RValue_String("IDLE"); }
 // is ignored.
 BUILTIN(F_AnalyticsEventExt)
 {
+    VariadicReader<1> a(argc, args);
     int pairs = argc > 0 ? (argc - 1) / 2 : 0;
     for (int i = 0; i < pairs; ++i)
-        if (!Platform_IsString(args[1 + 2 * i]) || !Platform_IsReal(args[2 + 2 * i])) {
+        if (!Platform_IsString(*a.V(1 + 2 * i)) || !Platform_IsReal(*a.V(2 + 2 * i))) {
             Error_Show("malformed analytics parameter must be string, number pair", false);
             return;
         }
@@ -64,68 +67,74 @@ void TileLine(bool ok, const char* usage)
     DebugConsole->Output("%s", ok ? "Windows Phone functionality not supported on this platform\n" : usage);
 }
 
+/// The one argument of a tile built-in, of the kind it takes.
+bool OneArgument(int argc, RValue* args, uint32_t kind)
+{
+    return argc == 1 && BuiltinReader<1>(argc, args).Kind(0) == kind;
+}
+
 BUILTIN(F_WinphoneTileTitle)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_title( title )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_title( title )\n");
 }
 BUILTIN(F_WinphoneTileCount)
 {
-    TileLine(argc == 1 && Platform_IsReal(args[0]), "incorrect arguments to winphone_tile_count( count )\n");
+    TileLine(OneArgument(argc, args, VALUE_REAL), "incorrect arguments to winphone_tile_count( count )\n");
 }
 BUILTIN(F_WinphoneTileBackTitle)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_title( title )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_back_title( title )\n");
 }
 BUILTIN(F_WinphoneTileBackContent)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_content( content )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_back_content( content )\n");
 }
 BUILTIN(F_WinphoneTileBackContentWide)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_content_wide( content )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_back_content_wide( content )\n");
 }
 BUILTIN(F_WinphoneTileFrontImage)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_front_image( filename )\n");
 }
 BUILTIN(F_WinphoneTileFrontImageSmall)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image_small( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_front_image_small( filename )\n");
 }
 BUILTIN(F_WinphoneTileFrontImageWide)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_front_image_wide( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_front_image_wide( filename )\n");
 }
 BUILTIN(F_WinphoneTileBackImage)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_image( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_back_image( filename )\n");
 }
 BUILTIN(F_WinphoneTileBackImageWide)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_back_image_wide( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_back_image_wide( filename )\n");
 }
 BUILTIN(F_WinphoneTileBackgroundColour)
 {
-    TileLine(argc == 1 && Platform_IsReal(args[0]), "incorrect arguments to winphone_tile_background_color( color )\n");
+    TileLine(OneArgument(argc, args, VALUE_REAL), "incorrect arguments to winphone_tile_background_color( color )\n");
 }
 BUILTIN(F_WinphoneTileIconImage)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_icon_image( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_icon_image( filename )\n");
 }
 BUILTIN(F_WinphoneTileSmallIconImage)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_small_icon_image( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_small_icon_image( filename )\n");
 }
 BUILTIN(F_WinphoneTileSmallBackgroundImage)
 {
-    TileLine(argc == 1 && Platform_IsString(args[0]), "incorrect arguments to winphone_tile_small_background_image( filename )\n");
+    TileLine(OneArgument(argc, args, VALUE_STRING), "incorrect arguments to winphone_tile_small_background_image( filename )\n");
 }
 
 BUILTIN(F_WinphoneTileWideContent) { TileLine(true, ""); }
 
 BUILTIN(F_WinphoneTileCycleImages)
 {
-    if (argc >= 1 && argc <= 9 && Platform_IsString(args[0])) {
+    if (argc >= 1 && argc <= 9 && BuiltinReader<1>(argc, args).Kind(0) == VALUE_STRING) {
         TileLine(true, "");
         return;
     }

@@ -379,10 +379,10 @@ STEAM_ROUTINE(F_SteamUgcSetItemVisibility, IdleReal(-1))
 
 STEAM_ROUTINE(F_SteamUgcSetItemTags, IdleReal(-1))
 {
-    BuiltinReader<1> a(argc, args);
+    BuiltinReader<2> a(argc, args);
     // The strings of the array's first row, in order; other elements are skipped.
     std::vector<const char*> tags;
-    const RValue* array = &args[1];
+    const RValue* array = a.V(1);
     if (RValue_Kind(*array) == VALUE_ARRAY && array->pRefArray != nullptr && array->pRefArray->rowCount > 0) {
         const RefArrayRow& row = array->pRefArray->rows[0];
         for (int32_t i = 0; i < row.length; ++i)

@@ -51,7 +51,7 @@ int32_t OpenAddress(const char* text)
 void UrlOpen(RValue* result, int argc, RValue* args, int expected)
 {
     BuiltinReader<1> a(argc, args);
-    if (!Platform_CheckCount(argc, expected) || !Platform_CheckType(Platform_IsString(args[0])))
+    if (!Platform_CheckCount(argc, expected) || !Platform_CheckType(Platform_IsString(*a.V(0))))
         return;
     *result = RValue_Real(OpenAddress(a.S(0)));
 }
@@ -88,15 +88,16 @@ BUILTIN(F_QvwPlayerRun)
 BUILTIN(F_QvwPlayerRestarted) { *result = RValue_Real(Run_Globals().firstRun ? 0 : 1); }
 BUILTIN(F_QvwPlayerLaunchArgs) { *result = RValue_String(CommandLine_Options().launchText.c_str()); }
 
-bool CheckCloudArgs(int argc, RValue* args)
+bool CheckCloudArgs(const ArgReader& a)
 {
-    return Platform_CheckCount(argc, 2) && Platform_CheckType(Platform_IsString(args[0]) || Platform_IsString(args[1]));
+    return Platform_CheckCount(a.Count(), 2) &&
+           Platform_CheckType(Platform_IsString(*a.V(0)) || Platform_IsString(*a.V(1)));
 }
 
 BUILTIN(F_CloudStringSave)
 {
-    BuiltinReader<1> a(argc, args);
-    if (!CheckCloudArgs(argc, args))
+    BuiltinReader<2> a(argc, args);
+    if (!CheckCloudArgs(a))
         return;
     a.S(0);
     *result = RValue_Real(Async_PeekNextId());
@@ -105,8 +106,8 @@ BUILTIN(F_CloudStringSave)
 // The file is read (save copy first) as the upload would need it.
 BUILTIN(F_CloudFileSave)
 {
-    BuiltinReader<1> a(argc, args);
-    if (!CheckCloudArgs(argc, args))
+    BuiltinReader<2> a(argc, args);
+    if (!CheckCloudArgs(a))
         return;
     const char* name = a.S(0);
     int32_t size = 0;

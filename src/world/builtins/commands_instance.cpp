@@ -47,7 +47,7 @@ BUILTIN(F_InstanceCreateLayer)
     BuiltinReader<4> a(argc, args);
     float x = a.F(0), y = a.F(1);
     int32_t object = a.I(3);
-    if (argc > 2 && RValue_Kind(args[2]) == VALUE_STRING)
+    if (a.Kind(2) == VALUE_STRING)
         SetId(result, Command_CreateInstanceLayerName(object, x, y, a.S(2)));
     else
         SetId(result, Command_CreateInstanceLayer(object, x, y, a.I(2)));

@@ -170,7 +170,8 @@ BUILTIN(F_ScriptGetText)
 
 BUILTIN(F_ScriptExecute)
 {
-    int32_t index = Args<1>(argc, args).I(0);
+    VariadicReader<1> a(argc, args);
+    int32_t index = a.I(0);
     if (!Script_Exists(index)) {
         Error_Report("Trying to execute non-existing script.", false);
         return;
@@ -181,7 +182,7 @@ BUILTIN(F_ScriptExecute)
     RValue local[kScriptArgs];
     for (int32_t i = 0; i < count; ++i) {
         local[i] = RValue_Undefined();
-        RValue_Copy(&local[i], &args[i + 1]);
+        RValue_Copy(&local[i], a.V(i + 1));
     }
     RValue value = RValue_Real(0.0);
     Script_Perform(index, self, other, count, &value, local);

@@ -39,11 +39,7 @@ const CSkeletonSprite* SkeletonSpriteOf(int32_t index)
 }
 
 // A name argument; a real argument (an unset name) reads as none.
-template <int N>
-const char* SkeletonName(const Args<N>& a, RValue* args, int i)
-{
-    return args[i].kind == VALUE_REAL ? nullptr : a.S(i);
-}
+const char* SkeletonName(const ArgReader& a, int i) { return a.V(i)->kind == VALUE_REAL ? nullptr : a.S(i); }
 
 BUILTIN(F_SkeletonAnimationSet)
 {
@@ -92,7 +88,7 @@ BUILTIN(F_SkeletonAnimationSetExt)
     Args<2> a(argc, args);
     CSkeletonInstance* s = SkeletonOf(self);
     if (s != nullptr)
-        s->SetAnimationTrack(args[0].kind == VALUE_REAL ? nullptr : a.S(0), a.I(1));
+        s->SetAnimationTrack(SkeletonName(a, 0), a.I(1));
     result->val = s != nullptr ? 1 : -1;
 }
 
@@ -104,7 +100,7 @@ BUILTIN(F_SkeletonAttachmentSet)
     if (s == nullptr)
         return;
     const char* attachment = nullptr;
-    if (args[1].kind != VALUE_REAL)
+    if (a.V(1)->kind != VALUE_REAL)
         attachment = a.S(1);
     else if (Sprite_Get(a.I(1)) != nullptr)
         attachment = Sprite_GetName(a.I(1));
@@ -180,7 +176,7 @@ BUILTIN(F_DrawSkeleton)
     Args<11> a(argc, args);
     result->val = -1;
     if (const CSkeletonSprite* sprite = SkeletonSpriteOf(a.I(0)))
-        sprite->Draw(SkeletonName(a, args, 1), SkeletonName(a, args, 2), a.I(3), a.F(4), a.F(5), a.F(6), a.F(7),
+        sprite->Draw(SkeletonName(a, 1), SkeletonName(a, 2), a.I(3), a.F(4), a.F(5), a.F(6), a.F(7),
                      a.F(8), static_cast<uint32_t>(a.I(9)), a.F(10), SkeletonOf(self));
 }
 
@@ -189,7 +185,7 @@ BUILTIN(F_DrawSkeletonTime)
     Args<11> a(argc, args);
     result->val = -1;
     if (const CSkeletonSprite* sprite = SkeletonSpriteOf(a.I(0)))
-        sprite->DrawTime(SkeletonName(a, args, 1), SkeletonName(a, args, 2), a.F(3), a.F(4), a.F(5), a.F(6),
+        sprite->DrawTime(SkeletonName(a, 1), SkeletonName(a, 2), a.F(3), a.F(4), a.F(5), a.F(6),
                          a.F(7), a.F(8), static_cast<uint32_t>(a.I(9)), a.F(10));
 }
 
@@ -200,7 +196,7 @@ BUILTIN(F_DrawSkeletonCollision)
     (void)a.I(8);
     result->val = -1;
     if (const CSkeletonSprite* sprite = SkeletonSpriteOf(a.I(0)))
-        sprite->DrawCollision(SkeletonName(a, args, 1), a.I(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7));
+        sprite->DrawCollision(SkeletonName(a, 1), a.I(2), a.F(3), a.F(4), a.F(5), a.F(6), a.F(7));
 }
 
 // Appends names to a ds_list after the sprite and list checks.

@@ -13,253 +13,254 @@ namespace {
 
 // The particle built-ins read numbers loosely: ids and counts rounded,
 // reals in single precision, flags from 0.5; other kinds are 0.
-using Particles = BuiltinReader<1>;
+template <int N>
+using Particles = BuiltinReader<N>;
 
 void SetReal(RValue* result, double v) { *result = RValue_Real(v); }
 
 BUILTIN(F_PartTypeCreate) { SetReal(result, ParticleType_Create()); }
 BUILTIN(F_PartTypeDestroy)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleType_Destroy(a.LooseRounded(0));
 }
 BUILTIN(F_PartTypeExists)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     SetReal(result, ParticleType_Exists(a.LooseRounded(0)) ? 1 : 0);
 }
 BUILTIN(F_PartTypeClear)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleType_Clear(a.LooseRounded(0));
 }
 BUILTIN(F_PartTypeShape)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleType_Shape(a.LooseRounded(0), a.LooseRounded(1));
 }
 BUILTIN(F_PartTypeSprite)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     ParticleType_Sprite(a.LooseRounded(0), a.LooseRounded(1), a.LooseFlag(2), a.LooseFlag(3), a.LooseFlag(4));
 }
 BUILTIN(F_PartTypeSize)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     ParticleType_Size(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 BUILTIN(F_PartTypeScale)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Scale(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
 }
 BUILTIN(F_PartTypeLife)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Life(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
 }
 BUILTIN(F_PartTypeStep)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Step(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
 }
 BUILTIN(F_PartTypeDeath)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Death(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
 }
 BUILTIN(F_PartTypeSpeed)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     ParticleType_Speed(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 BUILTIN(F_PartTypeDirection)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     ParticleType_Direction(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4));
 }
 BUILTIN(F_PartTypeOrientation)
 {
-    Particles a(argc, args);
+    Particles<6> a(argc, args);
     ParticleType_Orientation(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFlag(5));
 }
 BUILTIN(F_PartTypeGravity)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Gravity(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
 }
 BUILTIN(F_PartTypeColorMix)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_ColourMix(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
 }
 BUILTIN(F_PartTypeColorRgb)
 {
-    Particles a(argc, args);
+    Particles<7> a(argc, args);
     ParticleType_ColourRGB(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5), a.LooseRounded(6));
 }
 BUILTIN(F_PartTypeColorHsv)
 {
-    Particles a(argc, args);
+    Particles<7> a(argc, args);
     ParticleType_ColourHSV(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5), a.LooseRounded(6));
 }
 BUILTIN(F_PartTypeColor1)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleType_Colour1(a.LooseRounded(0), a.LooseRounded(1));
 }
 BUILTIN(F_PartTypeColor2)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Colour2(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2));
 }
 BUILTIN(F_PartTypeColor3)
 {
-    Particles a(argc, args);
+    Particles<4> a(argc, args);
     ParticleType_Colour3(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
 }
 BUILTIN(F_PartTypeAlpha1)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleType_Alpha1(a.LooseRounded(0), a.LooseFloat(1));
 }
 BUILTIN(F_PartTypeAlpha2)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleType_Alpha2(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
 }
 BUILTIN(F_PartTypeAlpha3)
 {
-    Particles a(argc, args);
+    Particles<4> a(argc, args);
     ParticleType_Alpha3(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3));
 }
 BUILTIN(F_PartTypeBlend)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleType_Blend(a.LooseRounded(0), a.LooseFlag(1));
 }
 
 BUILTIN(F_PartSystemCreate) { SetReal(result, ParticleSystem_Create()); }
 BUILTIN(F_PartSystemDestroy)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleSystem_Destroy(a.LooseRounded(0));
 }
 BUILTIN(F_PartSystemExists)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     SetReal(result, ParticleSystem_Exists(a.LooseRounded(0)) ? 1 : 0);
 }
 BUILTIN(F_PartSystemClear)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleSystem_Clear(a.LooseRounded(0));
 }
 BUILTIN(F_PartSystemDrawOrder)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleSystem_DrawOrder(a.LooseRounded(0), a.LooseFlag(1));
 }
 BUILTIN(F_PartSystemDepth)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleSystem_Depth(a.LooseRounded(0), a.LooseFloat(1));
 }
 BUILTIN(F_PartSystemPosition)
 {
-    Particles a(argc, args);
+    Particles<3> a(argc, args);
     ParticleSystem_Position(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2));
 }
 BUILTIN(F_PartSystemAutomaticUpdate)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleSystem_AutomaticUpdate(a.LooseRounded(0), a.LooseFlag(1));
 }
 BUILTIN(F_PartSystemAutomaticDraw)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleSystem_AutomaticDraw(a.LooseRounded(0), a.LooseFlag(1));
 }
 BUILTIN(F_PartSystemUpdate)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleSystem_Update(a.LooseRounded(0));
 }
 BUILTIN(F_PartSystemDrawit)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleSystem_Draw(a.LooseRounded(0));
 }
 
 BUILTIN(F_PartParticlesCreate)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     ParticleSystem_CreateParticles(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
 }
 BUILTIN(F_PartParticlesCreateColor)
 {
-    Particles a(argc, args);
+    Particles<6> a(argc, args);
     ParticleSystem_CreateParticlesColour(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4), a.LooseRounded(5));
 }
 BUILTIN(F_PartParticlesClear)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleSystem_ClearParticles(a.LooseRounded(0));
 }
 BUILTIN(F_PartParticlesCount)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     SetReal(result, ParticleSystem_Count(a.LooseRounded(0)));
 }
 BUILTIN(F_PartEmitterCreate)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     SetReal(result, ParticleEmitter_Create(a.LooseRounded(0)));
 }
 BUILTIN(F_PartEmitterDestroy)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleEmitter_Destroy(a.LooseRounded(0), a.LooseRounded(1));
 }
 BUILTIN(F_PartEmitterDestroyAll)
 {
-    Particles a(argc, args);
+    Particles<1> a(argc, args);
     ParticleEmitter_DestroyAll(a.LooseRounded(0));
 }
 BUILTIN(F_PartEmitterExists)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     SetReal(result, ParticleEmitter_Exists(a.LooseRounded(0), a.LooseRounded(1)) ? 1 : 0);
 }
 BUILTIN(F_PartEmitterClear)
 {
-    Particles a(argc, args);
+    Particles<2> a(argc, args);
     ParticleEmitter_Clear(a.LooseRounded(0), a.LooseRounded(1));
 }
 BUILTIN(F_PartEmitterRegion)
 {
-    Particles a(argc, args);
+    Particles<8> a(argc, args);
     ParticleEmitter_Region(a.LooseRounded(0), a.LooseRounded(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5), a.LooseRounded(6), a.LooseRounded(7));
 }
 BUILTIN(F_PartEmitterBurst)
 {
-    Particles a(argc, args);
+    Particles<4> a(argc, args);
     ParticleEmitter_Burst(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
 }
 BUILTIN(F_PartEmitterStream)
 {
-    Particles a(argc, args);
+    Particles<4> a(argc, args);
     ParticleEmitter_Stream(a.LooseRounded(0), a.LooseRounded(1), a.LooseRounded(2), a.LooseRounded(3));
 }
 
 BUILTIN(F_EffectCreateBelow)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     Effect_Create(true, a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
 }
 BUILTIN(F_EffectCreateAbove)
 {
-    Particles a(argc, args);
+    Particles<5> a(argc, args);
     Effect_Create(false, a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseRounded(3), a.LooseRounded(4));
 }
 BUILTIN(F_EffectClear) { Effect_Clear(); }
