@@ -1,8 +1,10 @@
 #include "platform/sdl2/dialog_window_sdl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/console.h"
@@ -232,9 +234,15 @@ bool DialogWindowSDL_RunModal(IDialogView& view)
             view.Cancel();
             break;
         }
+        // Polled, not waited for: SDL's wait wakes itself by sending an event
+        // to a window over a second connection, which can reach the server
+        // after a dialog window closed on the first and end the program with
+        // an X error.
         SDL_Event e;
-        if (Sdl_Api().WaitEventTimeout(&e, 100) == 0)
+        if (Sdl_Api().PollEvent(&e) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
+        }
         if (EventWindow(e) == w.id) {
             Apply(w, e);
         } else if (EndsTheGame(e)) {
