@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "asm/asm.h"
+#include "core/hook_table.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/error_report.h"
@@ -66,7 +67,7 @@ struct Setup {
     Setup()
     {
         g_ErrorState.headless = true;
-        Error_SetFatalExitHandler(RecordExit);
+        Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, RecordExit, "script");
         Variable_Init();
         self.EnsureSlots(8);
     }

@@ -3,6 +3,7 @@
 
 #include "base/command_line.h"
 #include "base/run_log.h"
+#include "core/hook_table.h"
 #include "run/modules.h"
 #include "run/package.h"
 #include "run/startup.h"
@@ -20,7 +21,7 @@ inline void FuzzGame_Install()
     CommandLine_Options().headless = true;
     Log_Configure(true, nullptr, nullptr);
     Startup_RunStep(StartupStep::Console_Configure);
-    Error_SetFatalExitHandler([](int) {});
+    Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, [](int) {}, "script");
     ready = true;
 }
 

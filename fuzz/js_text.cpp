@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "js/js_call.h"
 #include "js/js_collector.h"
 #include "js/js_convert.h"
@@ -52,7 +53,7 @@ void Drop(RValue v) { JS_Release(&v); }
 
 void Start()
 {
-    Error_SetBuiltinHandler(Quiet);
+    Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, Quiet, "script");
     g_VMJSMode = true;
     GlobalObject_Create(0);
     JS_InstallHooks();
@@ -71,7 +72,7 @@ void Stop()
     VM_CollectGarbage(nullptr);
     GlobalObject_Destroy();
     g_VMJSMode = false;
-    Error_SetBuiltinHandler(nullptr);
+    Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
 }
 
 }  // namespace

@@ -1,19 +1,14 @@
-// Default and installable sink for runtime errors raised by core code.
+// The sink for runtime errors raised by core code and its null row.
 #include "core/error_hook.h"
 
 #include <cstdio>
 #include <string>
 
-static void DefaultHandler(const char* message)
+BuiltinErrorHooks g_BuiltinErrorHooks;
+
+void Error_PrintBuiltinError(const char* message)
 {
     std::fprintf(stderr, "ERROR!!! :: %s\n", message);
-}
-
-static TBuiltinErrorHandler s_handler = DefaultHandler;
-
-void Error_SetBuiltinHandler(TBuiltinErrorHandler handler)
-{
-    s_handler = handler != nullptr ? handler : DefaultHandler;
 }
 
 void VM_BuiltinError(const char* format, ...)
@@ -28,5 +23,5 @@ void VM_BuiltinError(const char* format, ...)
     if (n > 0)
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
-    s_handler(text.c_str());
+    g_BuiltinErrorHooks.report(text.c_str());
 }

@@ -4,11 +4,15 @@
 
 #include <cstdarg>
 
-/// Receives the formatted message of a built-in or interpreter error.
-typedef void (*TBuiltinErrorHandler)(const char* message);
-
-/// Installs the handler; null restores the default (print to stderr).
-void Error_SetBuiltinHandler(TBuiltinErrorHandler handler);
+/// The null row's report: the message on standard error.
+void Error_PrintBuiltinError(const char* message);
+/// Receives the formatted message of a built-in or interpreter error; the
+/// script engine installs its handler.
+struct BuiltinErrorHooks {
+    static constexpr const char* kName = "built-in errors";
+    void (*report)(const char* message) = Error_PrintBuiltinError;
+};
+extern BuiltinErrorHooks g_BuiltinErrorHooks;
 
 /// Reports a runtime error raised while a built-in or the interpreter runs.
 /// Returns when the installed handler returns (e.g. while errors are trapped).

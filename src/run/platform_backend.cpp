@@ -3,9 +3,11 @@
 // testing for "-headless" themselves.
 #include "run/platform_backend.h"
 
+#include "core/hook_table.h"
 #include "core/message_box.h"
 #include "graphics/display.h"
 #include "graphics/render_device.h"
+#include "input/host/dialogs.h"
 #include "input/host/host_platform.h"
 #include "input/input_backend.h"
 #include "net/http/http_transport.h"
@@ -156,9 +158,14 @@ void Platform_Select(bool headless)
     Host_SetPlatform(&kSdlHost);
     // Without a desktop no dialog can be shown: each answers as the
     // dialogs' callers give for that, and an error is only logged.
-    Dialogs_SetProvider(headless ? nullptr : DesktopDialogs_Show);
-    Dialogs_SetModelessOpener(headless ? nullptr : DesktopDialogs_Open);
-    Error_SetDialog(headless ? nullptr : ErrorDialogSDL_Run);
+    if (headless) {
+        Hooks_Reset(g_DialogHooks);
+        Hooks_Reset(g_ErrorDialogHooks);
+    } else {
+        Hooks_Install(g_DialogHooks, {.show = DesktopDialogs_Show, .openModeless = DesktopDialogs_Open},
+                      "platform back end");
+        Hooks_Set(g_ErrorDialogHooks, &ErrorDialogHooks::show, ErrorDialogSDL_Run, "platform back end");
+    }
 }
 
 const PlatformBackend& Platform_Current() { return *s_current; }

@@ -9,23 +9,20 @@
 
 #include "core/console.h"
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
 
 ErrorState g_ErrorState;
 
-static void DefaultExit(int code) { std::exit(code); }
-static TFatalExitHandler s_exit = DefaultExit;
-
+FatalExitHooks g_FatalExitHooks;
+ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
-static TErrorDialog s_dialog = nullptr;
 
-void Error_SetDialog(TErrorDialog dialog) { s_dialog = dialog; }
+void Error_ExitProcess(int code) { std::exit(code); }
 
 void Error_OutputToConsole(const char* line) { OutputConsole->Output("%s", line); }
 ErrorEventHooks& Error_EventHooks() { return s_hooks; }
-
-void Error_SetFatalExitHandler(TFatalExitHandler handler) { s_exit = handler != nullptr ? handler : DefaultExit; }
 
 void Error_ResetState() { g_ErrorState = ErrorState{}; }
 
@@ -73,7 +70,7 @@ void VM_Error(VMExec* ctx, const char* format, ...)
         StopRun(ctx);
         return;
     }
-    s_exit(-1);
+    g_FatalExitHooks.endProcess(-1);
     // The exit handler returned (tests): the run is abandoned.
     StopRun(ctx);
 }
@@ -90,11 +87,14 @@ static void BuiltinHandler(const char* message)
         StopRun(g_VMState.exec);
         return;
     }
-    s_exit(1);
+    g_FatalExitHooks.endProcess(1);
     StopRun(g_VMState.exec);
 }
 
-void Error_InstallBuiltinHandler() { Error_SetBuiltinHandler(BuiltinHandler); }
+void Error_InstallBuiltinHandler()
+{
+    Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, BuiltinHandler, "script");
+}
 
 // ---- Line tables -------------------------------------------------------------
 
@@ -336,11 +336,11 @@ void Error_Show(const char* text, bool fatal)
         text = "";
     if (g_ErrorState.abortOnAllErrors)
         fatal = true;
-    if (!g_ErrorState.headless && g_ErrorState.displayErrors && s_dialog != nullptr) {
+    if (!g_ErrorState.headless && g_ErrorState.displayErrors) {
         std::string dialog = Error_FormatDialogText(text);
         if (fatal)
-            s_dialog(dialog.c_str(), false);
-        else if (s_dialog(dialog.c_str(), true))
+            g_ErrorDialogHooks.show(dialog.c_str(), false);
+        else if (g_ErrorDialogHooks.show(dialog.c_str(), true))
             fatal = true;
     }
     // Keys held or typed before the error do not act after it.

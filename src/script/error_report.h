@@ -43,11 +43,16 @@ struct ErrorState {
 extern ErrorState g_ErrorState;
 
 // ---- Hooks installed by higher layers -------------------------------------------------
-/// Where a fatal interpreter error ends the process. The default calls
-/// std::exit(code); tests install one that records the code and returns, in
-/// which case the run is abandoned as if errors were trapped.
-typedef void (*TFatalExitHandler)(int code);
-void Error_SetFatalExitHandler(TFatalExitHandler handler);
+/// The null row's process ending: std::exit(code).
+void Error_ExitProcess(int code);
+/// Where a fatal interpreter error ends the process. Nothing installs
+/// another: the null row ends it; tests install one that records the code
+/// and returns, in which case the run is abandoned as if errors were trapped.
+struct FatalExitHooks {
+    static constexpr const char* kName = "fatal exit";
+    void (*endProcess)(int code) = Error_ExitProcess;
+};
+extern FatalExitHooks g_FatalExitHooks;
 
 /// Event type of a report made while a room's creation code runs; its object
 /// index is then the room's index.
@@ -86,11 +91,14 @@ struct ErrorEventHooks {
 /// The table the reports read.
 ErrorEventHooks& Error_EventHooks();
 
-/// The error dialog of windowed runs (the platform back end installs it;
-/// null: none, as in headless runs): shows the report and returns true when
-/// the player chose Abort.
-typedef bool (*TErrorDialog)(const char* text, bool allowIgnore);
-void Error_SetDialog(TErrorDialog dialog);
+/// The error dialog of windowed runs, installed by the platform back end:
+/// shows the report and returns true when the player chose Abort. The null
+/// row (headless runs) shows nothing and never aborts.
+struct ErrorDialogHooks {
+    static constexpr const char* kName = "error dialog";
+    bool (*show)(const char* text, bool allowIgnore) = [](const char*, bool) { return false; };
+};
+extern ErrorDialogHooks g_ErrorDialogHooks;
 
 // ---- Line tables --------------------------------------------------------------
 /// Last line entry {pc, source position} at or before pc; null when none.

@@ -127,6 +127,8 @@ void InstallHooks()
     // Seams of the interpreter's own that only tests replace.
     Hooks_LeaveUnset(g_VMMessageHooks, &VMMessageHooks::pump, "the interpreter paces the window's message pump itself");
     Hooks_LeaveUnset(g_RandomizeHooks, &RandomizeHooks::clockTicks, "randomize reads the clock, as the null row does");
+    Hooks_LeaveUnset(g_FatalExitHooks, &FatalExitHooks::endProcess,
+                     "a fatal error ends the process, as the null row does");
 }
 
 const ModuleStep kSteps[] = {

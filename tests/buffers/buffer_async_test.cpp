@@ -40,7 +40,7 @@ protected:
         AsyncSaveLoad_ResetGroup();
         InitBufferFunctions();
         FatalErrors().clear();
-        Error_SetBuiltinHandler(CaptureFatal);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CaptureFatal, "script");
         m_saved = g_ErrorState;
         g_ErrorState.headless = true;
         Hooks_Set(g_AsyncSaveLoadHooks, &AsyncSaveLoadHooks::submit, Keep, "buffers");
@@ -56,7 +56,7 @@ protected:
         Hooks_Reset(g_AsyncSaveLoadHooks);
         AsyncSaveLoad_ResetGroup();
         g_ErrorState = m_saved;
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         Buffer_FreeAll();
         Function_Clear();
         FileTree::TearDown();

@@ -250,14 +250,14 @@ protected:
         Function_Clear();
         Buffer_FreeAll();
         InitBufferFunctions();
-        Error_SetBuiltinHandler(CaptureFatal);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CaptureFatal, "script");
         m_saved = g_ErrorState;
         g_ErrorState.headless = true;
     }
     void TearDown() override
     {
         g_ErrorState = m_saved;
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         Buffer_FreeAll();
         Function_Clear();
         FileTree::TearDown();

@@ -12,6 +12,7 @@
 #include "core/ds/ds_list.h"
 #include "core/ds/ds_map.h"
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "ds_test_support.h"
 
 namespace {
@@ -25,11 +26,11 @@ protected:
     {
         DsTest::SetUp();
         g_builtinErrors.clear();
-        Error_SetBuiltinHandler(OnBuiltinError);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, OnBuiltinError, "script");
     }
     void TearDown() override
     {
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         DsTest::TearDown();
     }
 };

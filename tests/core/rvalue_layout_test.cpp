@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 
 TEST(RValueLayout, IsSixteenBytesWithPayloadFirst)
@@ -25,8 +26,8 @@ TEST(RValueLayout, KindIgnoresDataStructureMarks)
 static std::string s_lastError;
 TEST(ErrorHook, InstalledHandlerReceivesFormattedText)
 {
-    Error_SetBuiltinHandler([](const char* m) { s_lastError = m; });
+    Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, [](const char* m) { s_lastError = m; }, "script");
     VM_BuiltinError("%s argument %d incorrect type", "abs", 1);
-    Error_SetBuiltinHandler(nullptr);
+    Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
     EXPECT_EQ(s_lastError, "abs argument 1 incorrect type");
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/memory_manager.h"
 #include "core/rvalue.h"
 
@@ -184,11 +185,11 @@ TEST(ValueArray, NegativeWriteWritesNothing)
 TEST(ValueArray, IndexingNonArrayIsAnError)
 {
     s_errors.clear();
-    Error_SetBuiltinHandler([](const char* m) { s_errors.push_back(m); });
+    Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, [](const char* m) { s_errors.push_back(m); }, "script");
     RValue number = RValue_Real(4);
     RValue out = RValue_Undefined();
     EXPECT_TRUE(RValue_ArrayGet(&out, &number, 3));
-    Error_SetBuiltinHandler(nullptr);
+    Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
     ASSERT_EQ(s_errors.size(), 1u);
     EXPECT_EQ(s_errors[0], "trying to index a variable which is not an array");
     EXPECT_EQ(out.val, 4.0);

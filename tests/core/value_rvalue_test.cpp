@@ -21,12 +21,12 @@ struct ErrorTrap {
     ErrorTrap()
     {
         s_errors.clear();
-        Error_SetBuiltinHandler(CollectError);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CollectError, "script");
         g_VMState.builtinName = "real";
     }
     ~ErrorTrap()
     {
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         g_VMState.builtinName = "";
     }
 };

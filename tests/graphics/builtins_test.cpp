@@ -93,9 +93,10 @@ TEST_F(BuiltinsTest, MissingArgumentIsReported)
 {
     static std::vector<std::string> reports;
     reports.clear();
-    Error_SetBuiltinHandler([](const char* message) { reports.push_back(message); });
+    Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report,
+              [](const char* message) { reports.push_back(message); }, "script");
     Call("display_mouse_set", {5});
-    Error_SetBuiltinHandler(nullptr);
+    Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("argument 2"), std::string::npos) << reports[0];
 }

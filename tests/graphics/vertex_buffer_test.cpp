@@ -8,6 +8,7 @@
 
 #include "command_output.h"
 #include "core/buffer_registry.h"
+#include "core/hook_table.h"
 #include "core/ibuffer.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "graphics_fixture.h"
@@ -23,7 +24,7 @@ protected:
     {
         static bool registered = false;
         Error_InstallBuiltinHandler();
-        Error_SetFatalExitHandler([](int) {});
+        Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, [](int) {}, "script");
         if (!registered) {
             VertexFormat_RegisterFunctions();
             VertexBuffer_RegisterFunctions();

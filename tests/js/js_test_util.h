@@ -15,6 +15,7 @@
 
 #include "command_output.h"
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "js/js_collector.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         Errors().clear();
-        Error_SetBuiltinHandler(CollectError);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CollectError, "script");
         g_VMJSMode = true;
         // as in a compiled package, "prototype" is the first instance name
         // (a function object's slot 0)
@@ -70,7 +71,7 @@ protected:
         GlobalObject_Destroy();
         Variable_ResetNames();
         g_VMJSMode = false;
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
     }
 };
 

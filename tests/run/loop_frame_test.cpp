@@ -258,7 +258,7 @@ protected:
         savedError = g_ErrorState;
         g_ErrorState.headless = true;
         g_ErrorState.stop = false;
-        Error_SetFatalExitHandler([](int code) { g_fatalCode = code; });
+        Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, [](int code) { g_fatalCode = code; }, "script");
         Room_Init();
         for (int i = 0; i < 3; ++i)
             Room_Add();
@@ -271,7 +271,7 @@ protected:
         Room_FreeAll();
         Run_SetCurrentRoom(nullptr, -1);
         g_PendingRoomCode = PENDING_NONE;
-        Error_SetFatalExitHandler(nullptr);
+        Hooks_Reset(g_FatalExitHooks);
         g_ErrorState = savedError;
     }
     ErrorState savedError;

@@ -49,12 +49,12 @@ protected:
     void SetUp() override
     {
         s_errors.clear();
-        Error_SetBuiltinHandler(Capture);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, Capture, "script");
         g_VMState.builtinName = "test_fn";
     }
     void TearDown() override
     {
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         g_VMState.builtinName = "";
     }
 };

@@ -56,14 +56,14 @@ protected:
         Reports().clear();
         Hooks_Set(g_DsHooks, &DsHooks::error, OnError, "script");
         Hooks_Set(g_DsHooks, &DsHooks::line, OnLine, "script");
-        Error_SetBuiltinHandler(OnBuiltinError);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, OnBuiltinError, "script");
     }
     void TearDown() override
     {
         Ds_DestroyAll();
         Hooks_ResetField(g_DsHooks, &DsHooks::error);
         Hooks_ResetField(g_DsHooks, &DsHooks::line);
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
     }
 
     /// Runs the steps in order; every failure names the step.

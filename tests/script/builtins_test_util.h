@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "core/rvalue.h"
 #include "core/vm_state.h"
 #include "script/builtins/math_functions.h"
@@ -104,7 +105,7 @@ protected:
         Function_Clear();
         Function_Math_Init();
         FatalErrors().clear();
-        Error_SetBuiltinHandler(CaptureFatal);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CaptureFatal, "script");
         g_ErrorState.lastError.clear();
         m_savedErrorState = g_ErrorState;
         g_ErrorState.headless = true;  // reports are logged, never shown
@@ -113,7 +114,7 @@ protected:
     void TearDown() override
     {
         g_ErrorState = m_savedErrorState;
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         Function_Clear();
     }
     ErrorState m_savedErrorState;

@@ -212,10 +212,12 @@ TEST_F(ErrorReportTest, NonFatalWithIgnoreContinues)
 {
     static bool allowIgnoreSeen = false;
     ErrorEventHooks hooks{};
-    Error_SetDialog([](const char*, bool allowIgnore) {
-        allowIgnoreSeen = allowIgnore;
-        return false;  // Ignore
-    });
+    Hooks_Set(g_ErrorDialogHooks, &ErrorDialogHooks::show,
+              [](const char*, bool allowIgnore) {
+                  allowIgnoreSeen = allowIgnore;
+                  return false;  // Ignore
+              },
+              "platform back end");
     hooks.output = [](const char*) {};
     Hooks_Install(Error_EventHooks(), hooks, "world");
     g_ErrorState.headless = false;
@@ -225,7 +227,7 @@ TEST_F(ErrorReportTest, NonFatalWithIgnoreContinues)
     g_ErrorState.abortOnAllErrors = true;
     Error_Show("now fatal", false);
     EXPECT_TRUE(g_ErrorState.stop);
-    Error_SetDialog(nullptr);
+    Hooks_Reset(g_ErrorDialogHooks);
 }
 
 TEST_F(ErrorReportTest, DialogTextLineBreaks)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_hook.h"
+#include "core/hook_table.h"
 #include "script/variable_list.h"
 #include "variables_support.h"
 
@@ -24,12 +25,12 @@ struct AccessTest : testing::Test {
         world.objectNames = {{0, "obj_parent"}, {1, "obj_child"}, {2, "obj_other"}};
         world.parents = {{1, 0}};
         world.Install();
-        Error_SetBuiltinHandler(CaptureError);
+        Hooks_Set(g_BuiltinErrorHooks, &BuiltinErrorHooks::report, CaptureError, "script");
         s_error.clear();
     }
     void TearDown() override
     {
-        Error_SetBuiltinHandler(nullptr);
+        Hooks_ResetField(g_BuiltinErrorHooks, &BuiltinErrorHooks::report);
         Variable_BuiltIn_Clear();
         GlobalObject_Destroy();
     }

@@ -179,11 +179,11 @@ struct Runner {
         g_ErrorState = ErrorState{};
         g_ErrorState.headless = true;
         g_ErrorState.displayErrors = false;
-        Error_SetFatalExitHandler(NoExit);
+        Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, NoExit, "script");
     }
     ~Runner()
     {
-        Error_SetFatalExitHandler(nullptr);
+        Hooks_Reset(g_FatalExitHooks);
         if (RValue_NeedsFree(result))
             RValue_Free(&result);
     }

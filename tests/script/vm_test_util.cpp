@@ -27,7 +27,7 @@ void ResetErrors()
     s_errors = Captured{};
     Error_ResetState();
     g_ErrorState.headless = true;
-    Error_SetFatalExitHandler(RecordExit);
+    Hooks_Set(g_FatalExitHooks, &FatalExitHooks::endProcess, RecordExit, "script");
     ErrorEventHooks hooks{};
     hooks.output = RecordOutput;
     Hooks_Install(Error_EventHooks(), hooks, "world");

@@ -9,17 +9,16 @@
 #include "core/message_box.h"
 #include "base/async_queue.h"
 
-namespace {
+DialogHooks g_DialogHooks;
 
-TDialogProvider s_provider = nullptr;
-TModelessDialogOpener s_opener = nullptr;
+namespace {
 
 // A game that asks with no way to answer gets its defaults; the player is
 // told once why nothing appeared.
 DialogAnswer Ask(const DialogRequest& r)
 {
     MessageBox_LeaveFullscreen();
-    DialogAnswer a = s_provider != nullptr ? s_provider(r) : DialogAnswer{};
+    DialogAnswer a = g_DialogHooks.show(r);
     static bool s_said = false;
     if (!a.shown && !s_said) {
         std::fprintf(stderr, "No dialog can be shown here (no display): the game gets each dialog's default answer.\n");
@@ -151,9 +150,6 @@ int32_t Queue(DialogRequest r)
 
 }  // namespace
 
-void Dialogs_SetProvider(TDialogProvider provider) { s_provider = provider; }
-void Dialogs_SetModelessOpener(TModelessDialogOpener opener) { s_opener = opener; }
-
 DialogModalHooks& Dialog_ModalHooks()
 {
     static DialogModalHooks hooks;
@@ -254,7 +250,7 @@ void InputQuery_ShowNext()
         return;
     r->showing = true;
     MessageBox_LeaveFullscreen();
-    bool opened = s_opener != nullptr && s_opener(r->request, r->id);
+    bool opened = g_DialogHooks.openModeless(r->request, r->id);
     Wipe(&r->request.password);
     if (!opened) {
         r->answer = Show(r->request);

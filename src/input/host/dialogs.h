@@ -37,16 +37,21 @@ struct DialogRequest {
     std::string caption, prompt, text, password, filter, folder;
 };
 
-/// Shows one dialog and waits for its answer (file dialogs answer the
-/// chosen path as `text`).
-typedef DialogAnswer (*TDialogProvider)(const DialogRequest& request);
-void Dialogs_SetProvider(TDialogProvider provider);
-
-/// Opens a modeless dialog for the asynchronous request `id` and returns at
-/// once; its answer comes later through InputQuery_Answer. False when it
-/// cannot be opened (the request is then shown through the provider).
-typedef bool (*TModelessDialogOpener)(const DialogRequest& request, int32_t id);
-void Dialogs_SetModelessOpener(TModelessDialogOpener opener);
+/// The desktop's dialogs, installed by the platform back end. The null row
+/// (no desktop) shows none: each answers as a dialog that could not be shown.
+struct DialogHooks {
+    static constexpr const char* kName = "dialogs";
+    /// Shows one dialog and waits for its answer (file dialogs answer the
+    /// chosen path as `text`).
+    DialogAnswer (*show)(const DialogRequest& request) = [](const DialogRequest&) { return DialogAnswer{}; };
+    /// Opens a modeless dialog for the asynchronous request `id` and returns
+    /// at once; its answer comes later through InputQuery_Answer. False when
+    /// it cannot be opened (the request is then shown through `show`).
+    bool (*openModeless)(const DialogRequest& request, int32_t id) = [](const DialogRequest&, int32_t) {
+        return false;
+    };
+};
+extern DialogHooks g_DialogHooks;
 
 /// Called before and after each modal dialog of the game (the debugger
 /// keeps its link served while the frame is blocked); null when unset.

@@ -72,14 +72,14 @@ protected:
         g_shown.clear();
         g_events.clear();
         Hooks_Set(g_AsyncHooks, &AsyncHooks::dispatch, Record, "world", "asynchronous events: dispatch");
-        Dialogs_SetProvider(Scripted);
+        Hooks_Set(g_DialogHooks, &DialogHooks::show, Scripted, "platform back end");
     }
     void TearDown() override
     {
         Async_FreeAll();
         InputQuery_Reset();
         Hooks_ResetField(g_AsyncHooks, &AsyncHooks::dispatch);
-        Dialogs_SetProvider(nullptr);
+        Hooks_Reset(g_DialogHooks);
     }
 };
 
@@ -153,7 +153,7 @@ TEST_F(Dialogs, ModalFormsAndTheirDefaults)
     EXPECT_EQ(Dialog_Question("Game", "sure?"), 0);
 
     // Without a desktop: the input answers its default, the question Yes.
-    Dialogs_SetProvider(nullptr);
+    Hooks_ResetField(g_DialogHooks, &DialogHooks::show);
     EXPECT_TRUE(Dialog_InputQuery("Game", "prompt", "30", &out));
     EXPECT_EQ(out, "30");
     EXPECT_EQ(Dialog_Question("Game", "sure?"), 1);
@@ -177,10 +177,12 @@ std::vector<std::pair<int32_t, DialogRequest>> g_opened;
 TEST_F(Dialogs, ModelessDialogsAnswerLaterInTurn)
 {
     g_opened.clear();
-    Dialogs_SetModelessOpener([](const DialogRequest& r, int32_t id) {
-        g_opened.emplace_back(id, r);
-        return true;
-    });
+    Hooks_Set(g_DialogHooks, &DialogHooks::openModeless,
+              [](const DialogRequest& r, int32_t id) {
+                  g_opened.emplace_back(id, r);
+                  return true;
+              },
+              "platform back end");
     int32_t login = InputQuery_GetLogin("ann", "pw");
     int32_t text = InputQuery_GetString("Game", "Score?", "");
     ASSERT_EQ(g_opened.size(), 1u);
@@ -206,7 +208,6 @@ TEST_F(Dialogs, ModelessDialogsAnswerLaterInTurn)
     EXPECT_EQ(g_events[1]["result"], "12abc");
     EXPECT_EQ(g_events[1]["value"], "12");
     InputQuery_Answer(999, Answer(true, "nobody"));
-    Dialogs_SetModelessOpener(nullptr);
 }
 
 }  // namespace
