@@ -4,6 +4,7 @@
 
 #include "net/builtins/network_builtins.h"
 #include "net/net_table.h"
+#include "net/reliable_udp.h"
 #include "net/socket_layer.h"
 #include "base/async_queue.h"
 #include "base/command_line.h"
@@ -24,6 +25,7 @@ void FireNetworkEvent(int32_t map)
 void InstallHooks()
 {
     Hooks_Set(g_NetworkEventHooks, &NetworkEventHooks::fire, FireNetworkEvent, "network");
+    Hooks_LeaveUnset(g_RelyHooks, &RelyHooks::now, "the resend timers read the system clock, as the null row does");
     Hooks_Fill(Run_FramePhases(), "network", "frame phase: network").networkTick = Network_Tick;
 }
 

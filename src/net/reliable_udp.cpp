@@ -15,6 +15,8 @@
 #include "net/packet_header.h"
 #include "net/qv_socket.h"
 
+RelyHooks g_RelyHooks;
+
 namespace {
 
 constexpr int32_t kHeader = 12;
@@ -43,7 +45,6 @@ struct Peer {
 uint32_t s_sequence = 1;
 std::list<Resend> s_resends;  // oldest send first
 std::list<Peer> s_peers;      // creation order
-int64_t (*s_clock)() = Timing_Time;
 int64_t s_sent = 0;
 
 int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const IBuffer& packet)
@@ -77,7 +78,7 @@ int32_t SendKept(uint32_t kind, int32_t socketIndex, const char* address, int32_
     std::unique_ptr<IBuffer> packet = MakePacket(kind, sequence, bytes, length);
     int32_t r = SendRaw(socketIndex, address, port, *packet);
     if (keep)
-        s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, s_clock(), 1});
+        s_resends.push_back(Resend{sequence, std::move(packet), address, port, socketIndex, g_RelyHooks.now(), 1});
     return r;
 }
 
@@ -93,7 +94,7 @@ void FlushAcks(Peer& p)
         Net_WriteWord(list.data() + i * 4, p.ring[at]);
     SendKept(RELY_KIND_ACK, p.socket, p.address.c_str(), p.port, list.data(), static_cast<int32_t>(list.size()), false);
     p.acked = p.next;
-    p.lastAck = s_clock();
+    p.lastAck = g_RelyHooks.now();
 }
 
 Peer& FindPeer(int32_t socket, const char* address, int32_t port)
@@ -110,7 +111,7 @@ Peer& FindPeer(int32_t socket, const char* address, int32_t port)
     p.address = address;
     p.port = port;
     p.socket = socket;
-    p.lastAck = s_clock();
+    p.lastAck = g_RelyHooks.now();
     return p;
 }
 
@@ -177,7 +178,7 @@ int32_t Rely_Unwrap(int32_t socketIndex, const uint8_t* datagram, int32_t length
 
 void Rely_Tick()
 {
-    int64_t now = s_clock();
+    int64_t now = g_RelyHooks.now();
     for (Peer& p : s_peers)
         if (now - p.lastAck > RELY_ACK_TIME)
             FlushAcks(p);
@@ -208,7 +209,6 @@ void Rely_Reset()
     s_sent = 0;
 }
 
-void Rely_SetClock(int64_t (*now)()) { s_clock = now != nullptr ? now : Timing_Time; }
 
 int32_t Rely_PeerCount() { return static_cast<int32_t>(s_peers.size()); }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/clock.h"
+
 /// Resend and acknowledgement times (microseconds), sends per packet, and
 /// the most peers remembered at once (the oldest is forgotten first).
 constexpr int64_t RELY_RESEND_TIME = 3000000;
@@ -29,8 +31,13 @@ void Rely_ForgetSocket(int32_t socketIndex);
 /// Forgets everything and restarts the sequence numbers at 1.
 void Rely_Reset();
 
-/// The clock used by the timers (tests may replace it; null restores it).
-void Rely_SetClock(int64_t (*now)());
+/// The clock the timers read (microseconds). Only tests install another;
+/// the null row is the system clock.
+struct RelyHooks {
+    static constexpr const char* kName = "reliable UDP clock";
+    int64_t (*now)() = Timing_Time;
+};
+extern RelyHooks g_RelyHooks;
 int32_t Rely_PeerCount();
 int32_t Rely_PendingCount();
 /// Datagrams sent by this layer since the last reset (first sends, resends

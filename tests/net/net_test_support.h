@@ -186,7 +186,7 @@ protected:
     void TearDown() override
     {
         Network_CloseAll();
-        Rely_SetClock(nullptr);
+        Hooks_Reset(g_RelyHooks);
         Hooks_ResetField(g_NetworkEventHooks, &NetworkEventHooks::fire);
         Network_Config() = NetworkConfig{};
         Buffer_FreeAll();

@@ -18,7 +18,7 @@ protected:
     {
         NetTest::SetUp();
         s_now = 1000000;
-        Rely_SetClock(FakeNow);
+        Hooks_Set(g_RelyHooks, &RelyHooks::now, FakeNow, "network");
         port = FreePort(SOCK_DGRAM);
         socket = Call("network_create_socket_ext", {Num(1), Num(port)});
         ASSERT_GE(socket, 0);
