@@ -8,6 +8,7 @@
 #include "store/builtins/win8_push_builtins.h"
 #include "store/achievement_cache.h"
 #include "store/builtins/platform_phases.h"
+#include "store/builtins/script_callbacks.h"
 #include "store/steam/steam_layer.h"
 
 namespace {
@@ -17,6 +18,8 @@ void InstallHooks()
     Hooks_Fill(Run_FramePhases(), "store", "frame phase: platform").platformTick = Platform_Tick;
     Hooks_Fill(Run_FramePhases(), "store", "frame phase: store").steamTick = Steam_Tick;
     Hooks_Set(g_AsyncHooks, &AsyncHooks::services, Platform_AsyncPhase, "store", "asynchronous services");
+    Hooks_LeaveUnset(g_ScriptCallbackHooks, &ScriptCallbackHooks::run,
+                     "queued calls run their script with no instance, as the null row does");
 }
 
 const ModuleStep kSteps[] = {

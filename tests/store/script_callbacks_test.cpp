@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "script/builtins_test_util.h"
 #include "store/builtins/script_callbacks.h"
 
@@ -51,11 +52,11 @@ protected:
         BuiltinTest::SetUp();
         s_ran.clear();
         ScriptCallbacks_Reset();
-        ScriptCallbacks_SetRunner(RecordCall);
+        Hooks_Set(g_ScriptCallbackHooks, &ScriptCallbackHooks::run, RecordCall, "store");
     }
     void TearDown() override
     {
-        ScriptCallbacks_SetRunner(nullptr);
+        Hooks_Reset(g_ScriptCallbackHooks);
         ScriptCallbacks_Reset();
         BuiltinTest::TearDown();
     }

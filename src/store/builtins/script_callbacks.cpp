@@ -9,6 +9,8 @@
 #include "script/error_report.h"
 #include "script/script.h"
 
+ScriptCallbackHooks g_ScriptCallbackHooks;
+
 namespace {
 
 struct QueuedCall {
@@ -18,16 +20,6 @@ struct QueuedCall {
 
 Mutex s_callbackLock("comscvlcallbacks");
 std::deque<QueuedCall> s_calls;
-
-bool RunScriptNoInstance(int32_t script, int32_t argc, RValue* args)
-{
-    RValue result = RValue_Real(0.0);
-    bool ok = Script_Perform(script, nullptr, nullptr, argc, &result, args);
-    RValue_Clear(&result);
-    return ok;
-}
-
-TScriptCallbackRunner s_runner = RunScriptNoInstance;
 
 std::deque<QueuedCall> TakeCalls()
 {
@@ -39,6 +31,14 @@ std::deque<QueuedCall> TakeCalls()
 }
 
 }  // namespace
+
+bool ScriptCallbacks_RunNoInstance(int32_t script, int32_t argc, RValue* args)
+{
+    RValue result = RValue_Real(0.0);
+    bool ok = Script_Perform(script, nullptr, nullptr, argc, &result, args);
+    RValue_Clear(&result);
+    return ok;
+}
 
 void ScriptCallbacks_Push(int32_t script, const std::vector<ScriptCallbackArg>& args)
 {
@@ -60,14 +60,12 @@ void ScriptCallbacks_Process()
             else
                 args.push_back(RValue_Real(std::get<double>(a)));
         }
-        bool ok = s_runner(call.script, static_cast<int32_t>(args.size()), args.data());
+        bool ok = g_ScriptCallbackHooks.run(call.script, static_cast<int32_t>(args.size()), args.data());
         for (RValue& v : args)
             RValue_Clear(&v);
         if (!ok)
             Error_Report(g_ErrorState.lastCompileError.c_str(), false);
     }
 }
-
-void ScriptCallbacks_SetRunner(TScriptCallbackRunner runner) { s_runner = runner != nullptr ? runner : RunScriptNoInstance; }
 
 void ScriptCallbacks_Reset() { TakeCalls(); }

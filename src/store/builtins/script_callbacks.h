@@ -20,9 +20,15 @@ void ScriptCallbacks_Push(int32_t script, const std::vector<ScriptCallbackArg>& 
 /// a script runs, never waits on the drain: their calls run next frame.
 void ScriptCallbacks_Process();
 
+/// Runs the script with no instances; false when an error is left pending.
+bool ScriptCallbacks_RunNoInstance(int32_t script, int32_t argc, RValue* args);
 /// Runs one call: (script, argc, args consumed) -> false when an error is
-/// left pending. The default runs the script with no instances.
-typedef bool (*TScriptCallbackRunner)(int32_t script, int32_t argc, RValue* args);
-void ScriptCallbacks_SetRunner(TScriptCallbackRunner runner);
+/// left pending. Only tests install another; the null row runs the script
+/// with no instances.
+struct ScriptCallbackHooks {
+    static constexpr const char* kName = "script callbacks";
+    bool (*run)(int32_t script, int32_t argc, RValue* args) = ScriptCallbacks_RunNoInstance;
+};
+extern ScriptCallbackHooks g_ScriptCallbackHooks;
 /// Drops every queued call (new run, tests).
 void ScriptCallbacks_Reset();
