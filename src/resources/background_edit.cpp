@@ -37,11 +37,8 @@ void FreeDownload(void* record) { delete static_cast<DownloadRecord*>(record); }
 
 bool StartDownload(const char* url, int32_t index, bool transparent, bool smooth, bool preload)
 {
-    TImageDownloadStart start = Sprite_GetDownloader();
-    if (start == nullptr)
-        return false;
     auto* record = new DownloadRecord{index, transparent, smooth, preload};
-    if (!start(url, DownloadDone, FreeDownload, record)) {
+    if (!g_ImageDownloadHooks.start(url, DownloadDone, FreeDownload, record)) {
         delete record;
         return false;
     }

@@ -12,9 +12,9 @@
 #include "resources/sprite_registry.h"
 #include "base/async_queue.h"
 
-namespace {
+ImageDownloadHooks g_ImageDownloadHooks;
 
-TImageDownloadStart s_start = nullptr;
+namespace {
 
 struct DownloadRecord {
     int32_t index;
@@ -45,16 +45,13 @@ int32_t Image_LoadedEventMap(const char* url, int32_t index, int32_t httpStatus,
                                    loaded ? 0.0 : -1.0, none);
 }
 
-void Sprite_SetDownloader(TImageDownloadStart start) { s_start = start; }
-TImageDownloadStart Sprite_GetDownloader() { return s_start; }
-
 bool Sprite_StartDownload(const char* url, int32_t index, int32_t frames, bool precise, bool transparent, bool smooth,
                           bool preload, int32_t xorigin, int32_t yorigin)
 {
-    if (s_start == nullptr || url == nullptr)
+    if (url == nullptr)
         return false;
     auto* record = new DownloadRecord{index, frames, xorigin, yorigin, precise, transparent, smooth, preload};
-    if (!s_start(url, Sprite_AddAsyncCallback, Sprite_FreeDownloadRequest, record)) {
+    if (!g_ImageDownloadHooks.start(url, Sprite_AddAsyncCallback, Sprite_FreeDownloadRequest, record)) {
         delete record;
         return false;
     }

@@ -1,6 +1,7 @@
 // Connects the built-in effects to the run: speed, frame rate and room size.
 #include "run/particle_host.h"
 
+#include "core/hook_table.h"
 #include "resources/particles/effect.h"
 #include "base/game_timing.h"
 #include "run/main_loop.h"
@@ -22,7 +23,7 @@ EffectEnvironment CurrentEnvironment()
     return env;
 }
 
-void InstallHooks() { Effect_SetEnvironmentSource(CurrentEnvironment); }
+void InstallHooks() { Hooks_Set(g_EffectHooks, &EffectHooks::environment, CurrentEnvironment, "particle host"); }
 
 }  // namespace
 

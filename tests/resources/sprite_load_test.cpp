@@ -11,6 +11,7 @@
 #include "core/ds/ds_map.h"
 #include "core/ds/ds_registry.h"
 #include "core/file_test_support.h"
+#include "core/hook_table.h"
 #include "graphics/images/image_write.h"
 #include "resources/sprite.h"
 #include "resources/sprite_download.h"
@@ -51,7 +52,7 @@ protected:
     void TearDown() override
     {
         Sprite_Init();
-        Sprite_SetDownloader(nullptr);
+        Hooks_Reset(g_ImageDownloadHooks);
         FileTree::TearDown();
     }
 };
@@ -131,7 +132,7 @@ double MapReal(int32_t map, const char* key)
 TEST_F(SpriteLoad, UrlStatusIsZeroOnlyWhenTheImageLoaded)
 {
     EXPECT_EQ(Sprite_Add("http://127.0.0.1/a.png", 1, false, false, false, false, 0, 0), -1);  // no client
-    Sprite_SetDownloader(StartFake);
+    Hooks_Set(g_ImageDownloadHooks, &ImageDownloadHooks::start, StartFake, "http");
     struct Reply {
         int status;
         std::string body;

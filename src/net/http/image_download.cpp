@@ -1,6 +1,7 @@
 // Images named by an http or https address, fetched by the HTTP client.
 #include "net/http/image_download.h"
 
+#include "core/hook_table.h"
 #include "resources/sprite_download.h"
 #include "base/async_queue.h"
 #include "net/http/http_fetch.h"
@@ -45,4 +46,4 @@ bool Start(const char* url, TImageDownloadComplete complete, TImageDownloadClean
 
 }  // namespace
 
-void ImageDownload_Install() { Sprite_SetDownloader(Start); }
+void ImageDownload_Install() { Hooks_Set(g_ImageDownloadHooks, &ImageDownloadHooks::start, Start, "http"); }

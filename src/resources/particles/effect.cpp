@@ -8,6 +8,8 @@
 #include "resources/particles/particle_system.h"
 #include "resources/particles/particle_type.h"
 
+EffectHooks g_EffectHooks;
+
 namespace {
 
 constexpr int32_t kEffectTypeCount = 35;
@@ -15,7 +17,6 @@ constexpr int32_t kEffectTypeCount = 35;
 int32_t s_below = -1, s_above = -1;
 bool s_typesCreated = false;
 int32_t s_types[kEffectTypeCount];
-EffectEnvironment (*s_source)() = nullptr;
 
 // First type of each kind in the table (explosion has two per size).
 enum : int32_t {
@@ -167,9 +168,7 @@ void Weather(const Scene& s, bool snow)
 
 }  // namespace
 
-void Effect_SetEnvironmentSource(EffectEnvironment (*source)()) { s_source = source; }
-
-EffectEnvironment Effect_Environment() { return s_source != nullptr ? s_source() : EffectEnvironment(); }
+EffectEnvironment Effect_Environment() { return g_EffectHooks.environment(); }
 
 float Effect_SpeedFactor()
 {

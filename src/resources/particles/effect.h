@@ -11,8 +11,14 @@ struct EffectEnvironment {
     float roomWidth = 0;
     float roomHeight = 0;
 };
-void Effect_SetEnvironmentSource(EffectEnvironment (*source)());
-/// What the effects read now (the defaults without a source).
+/// Where the effects read it, installed by the run; the null row answers
+/// the defaults.
+struct EffectHooks {
+    static constexpr const char* kName = "effect environment";
+    EffectEnvironment (*environment)() = [] { return EffectEnvironment(); };
+};
+extern EffectHooks g_EffectHooks;
+/// What the effects read now.
 EffectEnvironment Effect_Environment();
 
 /// Makes the systems and types when missing, then the effect of the kind

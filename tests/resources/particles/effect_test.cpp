@@ -21,14 +21,14 @@ protected:
         s_env = EffectEnvironment();
         s_env.roomWidth = 400;
         s_env.roomHeight = 300;
-        Effect_SetEnvironmentSource(TestEnvironment);
+        Hooks_Set(g_EffectHooks, &EffectHooks::environment, TestEnvironment, "particle host");
         Hooks_Set(g_ParticleTypeHooks, &ParticleTypeHooks::deleteAll, Effect_ForgetTypes, "particles");
         Particle_Init();
     }
     void TearDown() override
     {
         Particle_Init();
-        Effect_SetEnvironmentSource(nullptr);
+        Hooks_Reset(g_EffectHooks);
     }
     const std::vector<CParticle>& Above() { return ParticleSystem_Get(Effect_SystemAbove())->particles; }
 };
