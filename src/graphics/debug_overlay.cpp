@@ -46,9 +46,7 @@ bool s_packageMarked = false;
 OverlayHooks s_hooks;
 
 OverlayState s_overlay;
-uint64_t (*s_clock)() = nullptr;
-
-uint64_t Now() { return s_clock != nullptr ? s_clock() : static_cast<uint64_t>(Timing_Time()); }
+uint64_t Now() { return s_hooks.clock(); }
 
 // Engine 0xAABBGGRR to device 0xAARRGGBB.
 uint32_t DeviceColour(uint32_t c) { return GR_ToDeviceColour(c, c >> 24); }
@@ -265,6 +263,7 @@ void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t
     PutVertex(v + 3, x + width, y + height, 0.0f, colour);
 }
 
+uint64_t DebugOverlay_SystemClock() { return static_cast<uint64_t>(Timing_Time()); }
 OverlayHooks& DebugOverlay_Hooks() { return s_hooks; }
 void DebugOverlay_SetPackageMarked(bool marked) { s_packageMarked = marked; }
 int32_t DebugOverlay_GestureProgress() { return s_overlay.gestureProgress; }
@@ -378,4 +377,3 @@ void DebugOverlay_LogFps()
     DebugConsole->Output("%s", rule);
 }
 
-void DebugOverlay_SetClock(uint64_t (*clock)()) { s_clock = clock; }

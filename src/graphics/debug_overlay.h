@@ -63,10 +63,14 @@ void DebugOverlay_EndDraw();
 /// A filled untextured rectangle; colour in device order (0xAARRGGBB).
 void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
 
+/// The system clock in microseconds.
+uint64_t DebugOverlay_SystemClock();
+
 /// What the overlay needs from the layers above it.
 /// The window's pointer (claimed as "overlay") and the audio host's views
 /// (claimed as "overlay: audio views"); the null row has no pointer (the
-/// overlay keeps its last position) and draws no audio view.
+/// overlay keeps its last position), draws no audio view and times frames
+/// by the system clock.
 struct OverlayHooks {
     static constexpr const char* kName = "overlay";
     /// The pointer of device 0 in overlay coordinates; true when its left
@@ -75,6 +79,8 @@ struct OverlayHooks {
     /// The per-source and sync-group audio views.
     void (*drawAudioSources)() = [] {};
     void (*drawAudioSync)() = [] {};
+    /// Microsecond clock of the timing; only tests install another.
+    uint64_t (*clock)() = DebugOverlay_SystemClock;
 };
 OverlayHooks& DebugOverlay_Hooks();
 /// Some object record of the package carries the marker bit on its sprite
@@ -106,7 +112,3 @@ const OverlayMarker* DebugOverlay_Markers(int* count);
 
 /// Writes the minimum, maximum and average frame rate to DebugConsole.
 void DebugOverlay_LogFps();
-
-/// Microsecond clock of the timing (tests install a stub; null restores
-/// the system clock).
-void DebugOverlay_SetClock(uint64_t (*clock)());

@@ -98,7 +98,9 @@ void InstallHooks()
     Hooks_Set(g_OptionsHooks, &OptionsHooks::windowColour, GR_Window_SetColour, "graphics");
     Hooks_Set(Run_TickHooks(), &TickHooks::beginFrame, BeginFrame, "graphics", "tick: frames");
     Hooks_Set(Run_TickHooks(), &TickHooks::endFrame, EndFrame, "graphics", "tick: frames");
-    DebugOutput_SetOverlaySwitch(DebugOverlay_Show);
+    Hooks_Set(g_DebugOutputHooks, &DebugOutputHooks::overlaySwitch, DebugOverlay_Show, "graphics");
+    Hooks_LeaveUnset(DebugOverlay_Hooks(), &OverlayHooks::clock,
+                     "the overlay times frames by the system clock, as the null row does");
 }
 
 const ModuleStep kSteps[] = {

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         RecordingFixture::SetUp();
-        DebugOverlay_SetClock(OverlayStubClock);
+        Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::clock, OverlayStubClock, "window");
         DebugOverlay_SetFlags(0);
         DebugOverlay_Init();
         GR_Display().presentDuration = 0;
@@ -70,7 +70,7 @@ protected:
         Matrix_Identity(&identity);
         Render_SetMatrix(MATRIX_WORLD, identity);
         DebugFont_Free();
-        DebugOverlay_SetClock(nullptr);
+        Hooks_ResetField(DebugOverlay_Hooks(), &OverlayHooks::clock);
         DebugOverlay_SetFlags(0);
         DebugOverlay_Init();
         RecordingFixture::TearDown();

@@ -135,10 +135,12 @@ TEST_F(FrameStep, OverlayMarkersBracketThePhaseGroups)
         {"step", {"Total", "Garbage Collector", "IO&Quova", "Update"}},
     };
     // Every clock read is a later microsecond.
-    DebugOverlay_SetClock([] {
-        static uint64_t tick = 0;
-        return ++tick;
-    });
+    Hooks_Set(DebugOverlay_Hooks(), &OverlayHooks::clock,
+              [] {
+                  static uint64_t tick = 0;
+                  return ++tick;
+              },
+              "window");
     for (const Case& c : cases) {
         g_changeIn = c.changeIn;
         g_PendingRoomCode = PENDING_NONE;
@@ -158,7 +160,7 @@ TEST_F(FrameStep, OverlayMarkersBracketThePhaseGroups)
         }
         DebugOverlay_EndFrame();
     }
-    DebugOverlay_SetClock(nullptr);
+    Hooks_ResetField(DebugOverlay_Hooks(), &OverlayHooks::clock);
 }
 
 TEST_F(FrameStep, StopsAfterThePhaseThatLeftARoomChangePending)

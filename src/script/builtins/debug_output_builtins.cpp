@@ -8,6 +8,8 @@
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 
+DebugOutputHooks g_DebugOutputHooks;
+
 namespace {
 
 // show_debug_message(value): the value's text and a line break on the output console.
@@ -27,14 +29,12 @@ BUILTIN(F_ShowDebugMessage)
     VM_Free(text);
 }
 
-void (*s_overlaySwitch)(bool) = nullptr;
-
 // show_debug_overlay(on): the frame-rate line of the renderer's overlay.
 BUILTIN(F_ShowDebugOverlay)
 {
     BuiltinReader<1> a(argc, args);
-    if (argc >= 1 && s_overlaySwitch != nullptr)
-        s_overlaySwitch(a.B(0));
+    if (argc >= 1)
+        g_DebugOutputHooks.overlaySwitch(a.B(0));
 }
 
 // An event record with the text in the "-memlog" allocation log, when it is on.
@@ -57,5 +57,4 @@ const BuiltinRegistration kDebugFunctions[] = {
 }  // namespace
 
 void DebugOutput_RegisterMessageFunction() { Function_AddTable(kDebugMessage); }
-void DebugOutput_SetOverlaySwitch(void (*overlaySwitch)(bool)) { s_overlaySwitch = overlaySwitch; }
 void DebugOutput_RegisterFunctions() { Function_AddTable(kDebugFunctions); }
