@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "gl_bench.h"
 #include "graphics/batch.h"
 #include "graphics/shaders/shader_table.h"
+#include "graphics/shader_program.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
 
@@ -158,7 +160,7 @@ void SpriteQuads(benchmark::State& state, int mode)
     IRenderDevice* device = Device();
     if (device == nullptr)
         return state.SkipWithError("no OpenGL context");
-    Shader_SetTranslator(Hlsl_TranslateAll);
+    Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     Shdr s = MakeShaders(2);
     std::string error;
     if (!Shader_LoadChunk(s.image.data() + s.payload, s.length, s.image.data(), s.image.size(), &error))
@@ -203,7 +205,7 @@ void BM_Load100ShaderPairs(benchmark::State& state)
     IRenderDevice* device = Device();
     if (device == nullptr)
         return state.SkipWithError("no OpenGL context");
-    Shader_SetTranslator(Hlsl_TranslateAll);
+    Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     Shdr s = MakeShaders(100);
     std::string error;
     for (auto _ : state) {

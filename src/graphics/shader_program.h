@@ -61,10 +61,13 @@ struct ShaderSources {
 /// load), filling `out` with one result per pair, in order.
 using ShaderTranslateFn = void (*)(const std::vector<ShaderSources>& sources, std::vector<ShaderTranslation>* out);
 
-/// The translator shaders are compiled with; null until the platform layer
-/// installs one (shaders then fail to compile).
-void Shader_SetTranslator(ShaderTranslateFn translate);
-ShaderTranslateFn Shader_GetTranslator();
+/// The translator shaders are compiled with, installed by the platform
+/// layer; the null row translates nothing (shaders then fail to compile).
+struct ShaderHooks {
+    static constexpr const char* kName = "shader translator";
+    ShaderTranslateFn translateAll = [](const std::vector<ShaderSources>&, std::vector<ShaderTranslation>*) {};
+};
+extern ShaderHooks g_ShaderHooks;
 
 /// Names of the constant blocks of the two stages and of the vertex stage's
 /// position fix-up, as the translated programs declare them.

@@ -11,6 +11,7 @@
 #include "graphics/display.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
+#include "graphics/shader_program.h"
 #include "graphics/texture_table.h"
 #include "graphics/window_state.h"
 #include "input/input_backend.h"
@@ -210,7 +211,7 @@ void InstallHooks()
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::closing, windowOnly);
     Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
-    Shader_SetTranslator(TranslatorProcess_TranslateAll);
+    Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, TranslatorProcess_TranslateAll, "window");
     Hooks_Set(g_MessagePumpHooks, &MessagePumpHooks::pump, Pump, "window");
     OverlayPointer_Install();
 }

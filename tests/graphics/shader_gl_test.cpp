@@ -3,7 +3,9 @@
 // cv_Matrices places geometry where the fixed-function stand-in does.
 #include <cstring>
 
+#include "core/hook_table.h"
 #include "gl_fixture.h"
+#include "graphics/shader_program.h"
 #include "graphics/texture_table.h"
 #include "graphics/shaders/shader_table.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
@@ -20,7 +22,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        Shader_SetTranslator(Hlsl_TranslateAll);
+        Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     }
     void TearDown() override
     {

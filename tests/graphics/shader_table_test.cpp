@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/hook_table.h"
+#include "graphics/shader_program.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics_fixture.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
@@ -21,7 +23,7 @@ protected:
     void SetUp() override
     {
         RecordingFixture::SetUp();
-        Shader_SetTranslator(Hlsl_TranslateAll);
+        Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     }
     void TearDown() override
     {

@@ -1,7 +1,9 @@
 // Script vertex buffers on the OpenGL device: a frozen buffer draws the same
 // pixels as the same buffer submitted through the batch, with the stand-in
 // and with a game shader reading a custom element.
+#include "core/hook_table.h"
 #include "gl_fixture.h"
+#include "graphics/shader_program.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/vertex/vertex_buffer.h"
 #include "platform/hlsl/glslang/hlsl_translate.h"
@@ -75,7 +77,7 @@ TEST_F(VertexGLTest, FrozenAndUnfrozenSubmitsDrawTheSamePixels)
 
 TEST_F(VertexGLTest, GameShaderReadsCustomElementsByUsage)
 {
-    Shader_SetTranslator(Hlsl_TranslateAll);
+    Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     const char* vertex = R"(
 struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
 uniform float4x4 cv_Matrices[5];

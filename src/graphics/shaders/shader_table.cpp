@@ -159,8 +159,7 @@ void CompileAll()
     if (entries.empty())
         return;
     std::vector<ShaderTranslation> translations;
-    if (ShaderTranslateFn translate = Shader_GetTranslator(); translate != nullptr)
-        translate(sources, &translations);
+    g_ShaderHooks.translateAll(sources, &translations);
     // Without a translator (or an answer) the compile fails with no message.
     translations.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/hook_table.h"
 #include "graphics/batch.h"
 #include "graphics/gl_fixture.h"
 #include "graphics/python_image.h"
 #include "graphics/shader_hlsl.h"
+#include "graphics/shader_program.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/shdr_builder.h"
 #include "graphics/texture_pages.h"
@@ -246,7 +248,7 @@ TEST_F(LayerPixels, LayerShaderDrawsItsLayerAndIsResetAfter)
 {
     if (s_device == nullptr)
         GTEST_SKIP();
-    Shader_SetTranslator(Hlsl_TranslateAll);
+    Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, Hlsl_TranslateAll, "window");
     ShdrImage shaders = BuildShdr({Spec("invert", 2, shader_hlsl::kPassVertex, shader_hlsl::kInvert)});
     std::string error;
     ASSERT_TRUE(Shader_LoadChunk(shaders.Body(), shaders.length, shaders.bytes.data(), shaders.bytes.size(), &error));
