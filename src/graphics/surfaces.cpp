@@ -20,6 +20,8 @@
 #include "graphics/transforms.h"
 #include "script/error_report.h"
 
+SurfaceGuiHooks g_SurfaceGuiHooks;
+
 namespace {
 
 std::map<int32_t, Surface> s_surfaces;
@@ -27,7 +29,6 @@ int32_t s_nextId = 0;
 int32_t s_slots[4] = {-1, -1, -1, -1};
 AppSurfaceState s_app;
 bool s_guiDrawing = false;
-void (*s_guiProjection)() = nullptr;
 
 // One level: viewport (4), view projection (4), angle bits, script-ortho
 // flag, the four slot ids.
@@ -62,8 +63,8 @@ void PopLevel(bool restore)
         return;
     std::memcpy(s_slots, &w[10], sizeof s_slots);
     GR_GetProjectionState().scriptOrthographic = w[9] != 0;
-    if (s_guiDrawing && s_guiProjection != nullptr) {
-        s_guiProjection();
+    if (s_guiDrawing && g_SurfaceGuiHooks.guiProjection != nullptr) {
+        g_SurfaceGuiHooks.guiProjection();
     } else {
         float angle;
         std::memcpy(&angle, &w[8], 4);
@@ -418,9 +419,5 @@ void GR_Surface_InstallBufferHooks()
     Hooks_Install(g_BufferSurfaceHooks, hooks, "graphics");
 }
 
-void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)())
-{
-    s_guiDrawing = on;
-    s_guiProjection = guiProjection;
-}
+void GR_Surface_SetGuiDrawing(bool on) { s_guiDrawing = on; }
 

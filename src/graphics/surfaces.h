@@ -74,6 +74,14 @@ bool GR_Surface_WritePixels(int32_t id, const uint32_t* pixels);
 /// Lets the buffer built-ins read and write surfaces.
 void GR_Surface_InstallBufferHooks();
 
+/// The GUI pass's projection, installed by room drawing. Null in the null
+/// row: a reset then restores the saved view, as outside the GUI pass (the
+/// one call site tests it).
+struct SurfaceGuiHooks {
+    static constexpr const char* kName = "surface GUI projection";
+    void (*guiProjection)() = nullptr;
+};
+extern SurfaceGuiHooks g_SurfaceGuiHooks;
 /// While true (the GUI events run), a reset restores the GUI projection
 /// through the hook instead of the saved view.
-void GR_Surface_SetGuiDrawing(bool on, void (*guiProjection)());
+void GR_Surface_SetGuiDrawing(bool on);

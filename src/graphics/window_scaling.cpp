@@ -11,7 +11,6 @@ namespace {
 ViewRegion s_regions[VIEW_REGION_COUNT];
 PortScale s_portScale;
 WindowRoomHooks s_room;
-TDeviceWindowPosition s_devicePosition = nullptr;
 
 constexpr float kPi = 3.1415927f;
 
@@ -31,8 +30,7 @@ void AreaSize(float* w, float* h)
 void WindowPosition(int device, int* x, int* y)
 {
     *x = *y = 0;
-    if (s_devicePosition != nullptr)
-        s_devicePosition(device, x, y);
+    s_room.devicePosition(device, x, y);
 }
 
 }  // namespace
@@ -172,8 +170,6 @@ void GR_Window_MapRoomToPort(int i, float x, float y, int* px, int* py)
     *px = Round(r->portX + r->portW / 2 + std::cos(a) * du + std::sin(a) * dv);
     *py = Round(r->portY + r->portH / 2 - std::sin(a) * du + std::cos(a) * dv);
 }
-
-void GR_Window_SetDevicePositionSource(TDeviceWindowPosition source) { s_devicePosition = source; }
 
 void GR_Window_GetDeviceMouse(int device, int* x, int* y)
 {

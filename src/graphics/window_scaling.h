@@ -29,14 +29,18 @@ struct PortScale {
 };
 PortScale& GR_PortScale();
 
-/// What the mappings read of the current room, installed by the world.
-/// The null row has no room.
+/// What the mappings read of the current room and the mouse devices,
+/// installed by the world. The null row has no room and no device position
+/// (each stays 0, 0).
 struct WindowRoomHooks {
     static constexpr const char* kName = "window room";
     /// False without a current room; else its size.
     bool (*roomSize)(int* width, int* height) = [](int*, int*) { return false; };
     /// Whether room view i is visible and draws to the application surface.
     bool (*viewOnAppSurface)(int i) = [](int) { return false; };
+    /// Mouse device positions in the window (device 0 backs mouse_x and
+    /// mouse_y); called with both set to 0.
+    void (*devicePosition)(int device, int* x, int* y) = [](int, int*, int*) {};
 };
 /// The table the mappings read.
 WindowRoomHooks& GR_Window_RoomHooks();
@@ -52,8 +56,6 @@ void GR_Window_ToRoom(int wx, int wy, int* rx, int* ry);
 /// when the region cannot be used).
 void GR_Window_MapRoomToPort(int i, float x, float y, int* px, int* py);
 /// Mouse device positions in the room (device 0 backs mouse_x and mouse_y).
-typedef void (*TDeviceWindowPosition)(int device, int* x, int* y);
-void GR_Window_SetDevicePositionSource(TDeviceWindowPosition source);
 void GR_Window_GetDeviceMouse(int device, int* x, int* y);
 int GR_Window_GetMouseX();
 int GR_Window_GetMouseY();

@@ -172,10 +172,11 @@ TEST_F(WindowScaling, UnusableRegionsGiveDefinedValues)
     EXPECT_FALSE(GR_Window_ViewMouse(5, 10, 10, &x, &y));  // out of use
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
-    GR_Window_SetDevicePositionSource([](int, int* px, int* py) { *px = 10; *py = 10; });
+    Hooks_Set(GR_Window_RoomHooks(), &WindowRoomHooks::devicePosition, [](int, int* px, int* py) { *px = *py = 10; },
+              "room drawing");
     EXPECT_EQ(GR_Window_ViewMouseX(3), 0);
     EXPECT_EQ(GR_Window_ViewMouseY(40), 0);
-    GR_Window_SetDevicePositionSource(nullptr);
+    Hooks_ResetField(GR_Window_RoomHooks(), &WindowRoomHooks::devicePosition);
     // Every candidate unusable: the window point itself.
     GR_Window_ToRoom(12, 34, &x, &y);
     EXPECT_EQ(x, 12);

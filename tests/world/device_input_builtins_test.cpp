@@ -30,13 +30,12 @@ protected:
         Hooks_Install(IO_MouseMapping(), RoomDraw_MouseMapping(), "room drawing");
         savedDisplay = GR_Display();
         savedApp = GR_AppSurface();
-        GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
+        Hooks_Set(GR_Window_RoomHooks(), &WindowRoomHooks::devicePosition, IO_DeviceWindowPosition, "room drawing");
     }
     void TearDown() override
     {
         GR_Window_ResetViewRegions();
         Hooks_Reset(GR_Window_RoomHooks());
-        GR_Window_SetDevicePositionSource(nullptr);
         GR_Display() = savedDisplay;
         GR_AppSurface() = savedApp;
         Hooks_Reset(IO_MouseMapping());
@@ -54,6 +53,7 @@ protected:
             return true;
         };
         room.viewOnAppSurface = [](int i) { return i == 0; };
+        room.devicePosition = IO_DeviceWindowPosition;
         Hooks_Install(GR_Window_RoomHooks(), room, "room drawing");
         GR_Window_SetViewRegion(0, 0, 0, 640, 480, 200, 100, 320, 240, 0);
     }

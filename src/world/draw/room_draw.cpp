@@ -510,13 +510,13 @@ void Room_Draw()
     GR_3D_SetDepth(0);
     // 15. The GUI pass.
     s_gui.drawing = true;
-    GR_Surface_SetGuiDrawing(true, View_SetSurfaceProjection);
+    GR_Surface_SetGuiDrawing(true);
     View_SetSurfaceProjection();
     ViewRect gui = GR_GetViewRect();
     Room_RunDrawEvent(gui, EVENT_DRAW, DRAW_GUI_BEGIN);
     Room_RunDrawEvent(gui, EVENT_DRAW, DRAW_GUI);
     Room_RunDrawEvent(gui, EVENT_DRAW, DRAW_GUI_END);
-    GR_Surface_SetGuiDrawing(false, nullptr);
+    GR_Surface_SetGuiDrawing(false);
     s_gui.drawing = false;
     // 16. The cursor sprite.
     Room_DrawCursor();

@@ -59,8 +59,9 @@ void InstallHooks()
     WindowRoomHooks room;
     room.roomSize = RoomSize;
     room.viewOnAppSurface = ViewOnAppSurface;
+    room.devicePosition = IO_DeviceWindowPosition;
     Hooks_Install(GR_Window_RoomHooks(), room, "room drawing");
-    GR_Window_SetDevicePositionSource(IO_DeviceWindowPosition);
+    Hooks_Set(g_SurfaceGuiHooks, &SurfaceGuiHooks::guiProjection, View_SetSurfaceProjection, "room drawing");
     Hooks_Install(IO_MouseMapping(), RoomDraw_MouseMapping(), "room drawing");
     Hooks_Install(IO_VirtualButtonDrawHooks(), RoomDraw_VirtualButtonDrawHooks(), "room drawing");
     DrawRoomHooks drawing;
