@@ -84,14 +84,22 @@ const char* const kFunctionPointerGlobals[] = {
 
 // Each line of `text` that makes a seam outside a hook table, as
 // "file:line: text": a function-pointer global (plain or through a hook
-// typedef) or a setter of a hook or of a hook table. The store client
+// typedef), a setter of a hook table, or a setter of a function pointer:
+// one named for what it installs (X_SetYHook, X_SetYHandler, X_SetYClock,
+// ...), declared or called, or one declared with a function-pointer
+// parameter (a typedef named for a hook, or a raw pointer). The store client
 // library's own functions (SteamAPI_*) are its names, not seams.
 std::vector<std::string> RawSeams(const std::string& file, const std::string& text)
 {
     static const std::regex pointerGlobal(R"(^(extern\s+)?[\w:<>,\s\*&]*\(\s*\*\s*(g_\w+)\s*\)\s*\()");
     static const std::regex typedHook(R"(^\s*(extern\s+|static\s+)?T\w*Hook\s+[gs]_\w+\s*[=;{])");
     static const std::regex hookStatic(R"(^\s*(static\s+)?[\w:<>,\s\*&]*\(\s*\*\s*s_\w*[Hh]ook\w*\s*\)\s*\()");
-    static const std::regex hookSetter(R"(\b(?!SteamAPI_)[A-Z]\w*_Set\w*Hooks?\s*\()");
+    // What a function pointer's setter or typedef is named for.
+    static const std::string role =
+        "(Hooks?|Handler|Provider|Opener|Runner|Source|Downloader|Switch|Clock|Translator|Dialog)";
+    static const std::string setter = R"(\b(?!SteamAPI_)[A-Z]\w*_Set\w*)";
+    static const std::regex pointerSetter(setter + role + R"(\s*\()");
+    static const std::regex pointerParameter(setter + R"(\(\s*(T\w*)" + role + R"(\s|[^;{)]*\(\s*\*\s*\w*\s*\)\s*\())");
     static const std::regex tableSetter(R"(\b[A-Z]\w*_Set\w*\(\s*const\s+\w+Hooks\s*&)");
     std::vector<std::string> found;
     std::istringstream in(text);
@@ -101,12 +109,13 @@ std::vector<std::string> RawSeams(const std::string& file, const std::string& te
         // Only lines that could hold one are matched (the scan reads the whole tree).
         size_t start = line.find_first_not_of(" \t");
         bool candidate = line.find("(*") != std::string::npos || line.find("Hook") != std::string::npos ||
-                         line.find("hook") != std::string::npos;
+                         line.find("hook") != std::string::npos || line.find("_Set") != std::string::npos;
         if (!candidate || start == std::string::npos || line.compare(start, 2, "//") == 0)
             continue;
         std::smatch m;
         bool seam = std::regex_search(line, typedHook) || std::regex_search(line, hookStatic) ||
-                    std::regex_search(line, hookSetter) || std::regex_search(line, tableSetter);
+                    std::regex_search(line, pointerSetter) || std::regex_search(line, pointerParameter) ||
+                    std::regex_search(line, tableSetter);
         if (std::regex_search(line, m, pointerGlobal)) {
             bool allowed = false;
             for (const char* name : kFunctionPointerGlobals)
@@ -136,6 +145,15 @@ TEST(HookSeams, RawSeamsAreFoundAndTableFieldsAreNot)
         {"setter of several", "void Foo_SetBarHooks(const BarHooks& hooks);", true},
         {"setter called", "    Foo_SetBarHook(Bar);", true},
         {"setter of a table", "void Foo_SetMapping(const MappingHooks& hooks);", true},
+        {"setter of a handler", "void Foo_SetBarHandler(TBarHandler handler);", true},
+        {"setter of a clock called", "    Foo_SetClock(FakeNow);", true},
+        {"setter of a source called", "    Foo_SetPositionSource(nullptr);", true},
+        {"setter of a typed pointer", "void Foo_SetBar(TBarProvider provider);", true},
+        {"setter of a raw pointer", "void Foo_SetBar(int64_t (*now)());", true},
+        {"setter of a raw pointer, later", "void Foo_SetBar(int32_t id, void (*done)(int32_t));", true},
+        {"setter of a value", "    Window_SetCaption(title);", false},
+        {"setter of a platform row", "void Store_SetPlatform(const StorePlatform* platform);", false},
+        {"setter of a value read through a pointer", "    Foo_SetBar((*table)[i]);", false},
         {"library function", "    api.SteamAPI_ISteamClient_SetWarningMessageHook(client, Warn);", false},
         {"allowed state", "extern const char* (*g_VMDisasmVariableName)(int32_t scope, int32_t id);", false},
         {"table field", "    void (*windowColour)(int32_t colour) = [](int32_t) {};", false},
