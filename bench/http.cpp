@@ -16,6 +16,7 @@
 
 #include "core/ds/ds_registry.h"
 #include "base/async_queue.h"
+#include "core/hook_table.h"
 #include "net/http/http_client.h"
 
 namespace {
@@ -71,8 +72,8 @@ void BM_HttpHundredGets(benchmark::State& state)
         state.SkipWithError("the loopback server did not start");
         return;
     }
-    g_AsyncPollHook = HTTP_Poll;
-    g_AsyncStopHook = HTTP_StopAll;
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::poll, HTTP_Poll, "http");
+    Hooks_Set(g_AsyncHooks, &AsyncHooks::stop, HTTP_StopAll, "http");
     const std::string url = "http://127.0.0.1:" + server.port + "/big" + std::to_string(kBodyBytes);
     for (auto _ : state) {
         s_done = 0;

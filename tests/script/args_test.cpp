@@ -404,6 +404,7 @@ TEST_F(Args, ReaderPadsAShortCallWithUndefined)
     EXPECT_TRUE(s_errors.empty());
 }
 
+#ifndef NDEBUG
 namespace {
 
 // An index the compiler cannot see, so only the run-time check meets it.
@@ -414,6 +415,7 @@ int Hidden(int i)
 }
 
 }  // namespace
+#endif
 
 // Every rule takes only an index below the values the reader holds: N for a
 // built-in, also when the call passed more; the passed count past N for a

@@ -60,7 +60,7 @@ void FileListDialog::Enter(const std::string& folder)
 {
     m_folder = Entry_AbsolutePath(Join(m_folder, folder));
     if (m_folder.empty())
-        m_folder = "/";
+        m_folder.push_back('/');
     m_form.listHeading = m_folder;
     Fill();
 }
