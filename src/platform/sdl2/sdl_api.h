@@ -83,7 +83,6 @@
     X(ShowWindow) \
     X(StartTextInput) \
     X(UpdateWindowSurface) \
-    X(WaitEventTimeout) \
     X(WarpMouseGlobal) \
     X(WasInit) \
     X(free)
