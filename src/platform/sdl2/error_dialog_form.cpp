@@ -15,9 +15,9 @@ constexpr uint32_t kBackground = 0xFFEDEDED;
 }  // namespace
 
 ErrorDialogForm::ErrorDialogForm(std::string report, bool allowIgnore)
-    : m_report(std::move(report)), m_allowIgnore(allowIgnore)
+    : m_allowIgnore(allowIgnore)
 {
-    m_area.SetText(m_report);
+    m_area.SetText(std::move(report));
     for (const char* label : {"Abort", "Ignore", "Copy", "Clear"})
         if (allowIgnore || std::string(label) != "Ignore")
             m_buttons.push_back({label, {}});
@@ -65,10 +65,9 @@ void ErrorDialogForm::Press(const std::string& label)
     } else if (label == "Copy") {
         // Nothing to copy once the report was cleared.
         if (!m_cleared && clipboard.set)
-            clipboard.set(m_report);
+            clipboard.set(m_area.Text());
     } else if (label == "Clear") {
         m_cleared = true;
-        m_report.clear();
         m_area.SetText(" ");
     }
 }

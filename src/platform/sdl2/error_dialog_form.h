@@ -44,7 +44,6 @@ private:
     void Press(const std::string& label);
 
     std::string m_title = "Code Error";
-    std::string m_report;
     bool m_allowIgnore;
     bool m_cleared = false;
     bool m_dragInArea = false;
