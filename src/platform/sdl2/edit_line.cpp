@@ -4,6 +4,19 @@
 
 #include "platform/sdl2/dialog_canvas.h"
 
+namespace {
+
+/// The start of the character at byte `at`, or the text's end past it.
+size_t CharacterStart(const std::string& text, size_t at)
+{
+    at = std::min(at, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+}  // namespace
+
 CEditLine::CEditLine(std::string text, size_t limit) : m_limit(limit)
 {
     SetText(std::move(text));
@@ -42,9 +55,7 @@ void CEditLine::Move(EditMove move, bool extend)
 
 void CEditLine::MoveTo(size_t at, bool extend)
 {
-    at = std::min(at, m_text.size());
-    while (at > 0 && at < m_text.size() && (static_cast<unsigned char>(m_text[at]) & 0xC0) == 0x80)
-        --at;
+    at = CharacterStart(m_text, at);
     m_caret = at;
     if (!extend)
         m_anchor = at;
@@ -78,13 +89,9 @@ void CEditLine::Insert(const std::string& utf8)
     std::string line = utf8.substr(0, utf8.find_first_of("\r\n"));
     EraseSelection();
     size_t room = m_limit > m_text.size() ? m_limit - m_text.size() : 0;
-    if (line.size() > room) {
-        // Cut at a character start so no half character goes in.
-        size_t keep = room;
-        while (keep > 0 && (static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80)
-            --keep;
-        line.resize(keep);
-    }
+    // Cut at a character start so no half character goes in.
+    if (line.size() > room)
+        line.resize(CharacterStart(line, room));
     m_text.insert(m_caret, line);
     m_caret = m_anchor = m_caret + line.size();
 }
