@@ -13,10 +13,43 @@
 
 namespace {
 
+/// A box of up to 8 buttons: Enter presses the first, Escape the last;
+/// `error` shows the error icon.
+int Ask(const char* text, const char* caption, const char* const* names, int count, bool error)
+{
+    if (count <= 0 || count > 8 || !Sdl_Load())
+        return -1;
+    SDL_MessageBoxButtonData data[8] = {};
+    for (int i = 0; i < count; ++i) {
+        data[i].buttonid = i;
+        data[i].text = names[i];
+        if (i == 0)
+            data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == count - 1)
+            data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = (error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
+                SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = Sdl_Api().GL_GetCurrentWindow();
+    box.title = caption != nullptr ? caption : "";
+    box.message = text != nullptr ? text : "";
+    box.numbuttons = count;
+    box.buttons = data;
+    int pressed = -1;
+    // On X11 SDL shows the box from a forked process and waits for it: a
+    // stop signal ends that process, or the run could not stop until
+    // someone answered the box.
+    Signals_EndForkedOnStop(true);
+    int failed = Sdl_Api().ShowMessageBox(&box, &pressed);
+    Signals_EndForkedOnStop(false);
+    return failed != 0 ? -1 : pressed;
+}
+
 void OutOfMemoryBox(const char* text, const char* caption)
 {
     const char* const ok[] = {"OK"};
-    MessageBoxSDL_Ask(text, caption, {ok, 1, 0, 0, true});
+    Ask(text, caption, ok, 1, true);
 }
 
 }  // namespace
@@ -41,36 +74,5 @@ void MessageBoxSDL_Install()
 
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count)
 {
-    return MessageBoxSDL_Ask(text, caption, {buttons, count, 0, count - 1, false});
-}
-
-int MessageBoxSDL_Ask(const char* text, const char* caption, const MessageBoxSDLButtons& buttons)
-{
-    if (buttons.count <= 0 || buttons.count > 8 || !Sdl_Load())
-        return -1;
-    SDL_MessageBoxButtonData data[8] = {};
-    for (int i = 0; i < buttons.count; ++i) {
-        data[i].buttonid = i;
-        data[i].text = buttons.names[i];
-        if (i == buttons.enter)
-            data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (i == buttons.escape)
-            data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    }
-    SDL_MessageBoxData box = {};
-    box.flags = (buttons.error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION) |
-                SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = Sdl_Api().GL_GetCurrentWindow();
-    box.title = caption != nullptr ? caption : "";
-    box.message = text != nullptr ? text : "";
-    box.numbuttons = buttons.count;
-    box.buttons = data;
-    int pressed = -1;
-    // On X11 SDL shows the box from a forked process and waits for it: a
-    // stop signal ends that process, or the run could not stop until
-    // someone answered the box.
-    Signals_EndForkedOnStop(true);
-    int failed = Sdl_Api().ShowMessageBox(&box, &pressed);
-    Signals_EndForkedOnStop(false);
-    return failed != 0 ? -1 : pressed;
+    return Ask(text, caption, buttons, count, false);
 }

@@ -1,5 +1,5 @@
 // SDL2 implementation of the core message-box hook, and the boxes with
-// buttons of our choosing (questions, the error dialog).
+// buttons of our choosing (questions).
 #pragma once
 
 /// Installs the SDL box as ShowMessageBox's hook and as the memory
@@ -11,13 +11,3 @@ int MessageBoxSDL_Show(const char* text, const char* caption);
 /// answers Escape); returns the index of the button pressed, or -1 when no
 /// box can be shown.
 int MessageBoxSDL_Choose(const char* text, const char* caption, const char* const* buttons, int count);
-
-/// A box of up to 8 buttons: `enter` and `escape` are the indices of the
-/// buttons those keys press; `error` shows the error icon.
-struct MessageBoxSDLButtons {
-    const char* const* names;
-    int count;
-    int enter, escape;
-    bool error;
-};
-int MessageBoxSDL_Ask(const char* text, const char* caption, const MessageBoxSDLButtons& buttons);
