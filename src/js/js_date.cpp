@@ -11,7 +11,6 @@
 #include "js/js_exception.h"
 #include "js/js_globals.h"
 #include "js/js_library.h"
-#include "script/builtin_args.h"
 #include "js/js_object.h"
 #include "script/builtin_args.h"
 

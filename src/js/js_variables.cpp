@@ -18,9 +18,6 @@
 
 namespace {
 
-// The null row: the interpreter's own forms.
-const VMJSVariableHooks s_interpreterForms{};
-
 // Object values, and strings, booleans and (in JavaScript mode) numbers
 // through their wrapper objects. Undefined, null and, outside JavaScript
 // mode, numbers (which name instances there) keep the interpreter's forms.
@@ -86,7 +83,7 @@ void Finish(RValue* out, RValue* got, int32_t index)
 VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
 {
     if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
-        return s_interpreterForms.load(a, ctx, out);
+        return VM_JSScopeLoad(a, ctx, out);
     if (a->scope == SCOPE_MEMBER && a->index == ARRAY_NO_INDEX && RValue_Kind(a->object) == VALUE_STRING) {
         if (TextMethod(JS_MemberAtom(a->id), out)) {
             JS_Release(&a->object);
@@ -96,7 +93,7 @@ VariableStatus Load(VariableAccess* a, VMExec* ctx, RValue* out)
     RValue holder;
     QVObjectBase* object = nullptr;
     if (!TargetObject(a->object, &holder, &object))
-        return s_interpreterForms.load(a, ctx, out);
+        return VM_JSScopeLoad(a, ctx, out);
     RValue got = RValue_Unset();
     if (a->scope == SCOPE_MEMBER)
         JS_GetAtom(object, &got, JS_MemberAtom(a->id));
@@ -120,11 +117,11 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
 {
     *status = VARIABLE_OK;
     if (a->scope != SCOPE_MEMBER && a->scope != SCOPE_COMPUTED_MEMBER)
-        return s_interpreterForms.store(a, value, kind, sp, ctx, status);
+        return VM_JSScopeStore(a, value, kind, sp, ctx, status);
     RValue holder;
     QVObjectBase* object = nullptr;
     if (!TargetObject(a->object, &holder, &object))
-        return s_interpreterForms.store(a, value, kind, sp, ctx, status);
+        return VM_JSScopeStore(a, value, kind, sp, ctx, status);
     bool isDelete = kind == VARIABLE_DELETE;
     RValue name = RValue_Unset();
     const char* text = nullptr;
@@ -188,7 +185,7 @@ bool WriteMemberOf(RValue* object, int32_t id, VMExec*, const RValue& value)
 
 void JS_InstallVariableHooks()
 {
-    VMJSVariableHooks hooks = s_interpreterForms;
+    VMJSVariableHooks hooks;  // the null row: the interpreter's own forms
     hooks.load = Load;
     hooks.store = Store;
     hooks.readMember = ReadMemberOf;

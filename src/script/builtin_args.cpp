@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error_hook.h"
+#include "script/builtin_variables.h"
 #include "script/error_report.h"
 #include "script/vm_ops_common.h"
 
@@ -76,13 +77,7 @@ int32_t Args_RoundToInt32(double d) { return Args_TruncToInt32(std::nearbyint(d)
 
 int32_t Args_TruncToInt32(double d) { return VM_TruncToInt32(d); }
 
-// The out-of-range answer is the one an x86 conversion gives.
-int32_t Args_CastToInt32(double d)
-{
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(d);
-}
+int32_t ArgReader::LooseCastInt(int i) const { return BuiltinVar_TruncInt(LooseReal(i)); }
 
 bool Args_IsNonFinite(double d)
 {
@@ -197,9 +192,9 @@ int32_t QVGetInt32(const RValue* args, int index)
     const RValue& v = args[index];
     uint32_t kind = RValue_Kind(v);
     if (IsRealKind(kind))
-        return Args_IsNonFinite(v.val) ? 0 : Args_CastToInt32(v.val);
+        return Args_IsNonFinite(v.val) ? 0 : BuiltinVar_TruncInt(v.val);
     if (IsStringOrObject(kind))
-        return Args_CastToInt32(ConvertedNumber(v));
+        return BuiltinVar_TruncInt(ConvertedNumber(v));
     if (kind == VALUE_INT32)
         return v.v32;
     if (kind == VALUE_INT64)
@@ -288,7 +283,7 @@ intptr_t QVGetPtrOrInt(const RValue* args, int index)
     const RValue& v = args[index];
     switch (RValue_Kind(v)) {
     case VALUE_REAL:
-    case VALUE_BOOL: return Args_CastToInt32(v.val);
+    case VALUE_BOOL: return BuiltinVar_TruncInt(v.val);
     case VALUE_PTR: return reinterpret_cast<intptr_t>(v.ptr);
     case VALUE_INT32: return v.v32;
     case VALUE_INT64: return static_cast<intptr_t>(v.v64);

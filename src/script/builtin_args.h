@@ -49,9 +49,6 @@ double Args_LooseReal(const RValue& v);
 int32_t Args_RoundToInt32(double d);
 /// Truncated toward zero, saturating at the int32 range; NaN 0.
 int32_t Args_TruncToInt32(double d);
-/// Truncated toward zero; NaN and values outside the int32 range give
-/// INT32_MIN, the processor's "integer indefinite" value.
-int32_t Args_CastToInt32(double d);
 
 /// True for a double whose exponent bits are all ones (infinity or NaN).
 bool Args_IsNonFinite(double d);
@@ -149,7 +146,7 @@ public:
     int32_t LooseTruncated(int i) const { return Args_TruncToInt32(LooseReal(i)); }
     /// Truncated toward zero as the processor converts: NaN and values
     /// outside the int32 range give INT32_MIN.
-    int32_t LooseCastInt(int i) const { return Args_CastToInt32(LooseReal(i)); }
+    int32_t LooseCastInt(int i) const;
     /// At least 0.5.
     bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
     /// A pointer or int64 payload as it is, another number truncated
