@@ -300,7 +300,7 @@ void Network_Tick()
             continue;
         // Judged after the read, like a server's clients.
         s->TrackStall(Timing_Time());
-        const bool stalled = s->stalledMicros > static_cast<int64_t>(Network_Config().packetStallMs) * 1000;
+        const bool stalled = s->PacketStall() > 0;
         if (stalled)
             DebugConsole->Output("Server %s:%d stopped sending its packet, connection dropped\n", s->peerText, s->peerPort);
         if (stalled || read == NetReadResult::Closed) {

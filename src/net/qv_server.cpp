@@ -185,7 +185,6 @@ void qvServer::DropStalledClient()
     const int64_t refusals = Network_MemoryRefusals();
     const bool memoryWanted = refusals != m_refusalsSeen;
     m_refusalsSeen = refusals;
-    const int64_t limit = static_cast<int64_t>(config.packetStallMs) * 1000;
     const int64_t now = Timing_Time();
     qvSocket* stalled = nullptr;
     qvSocket* slow = nullptr;
@@ -193,8 +192,9 @@ void qvServer::DropStalledClient()
     for (size_t i = 1; i < clients.size(); ++i) {
         qvSocket* client = clients[i];
         client->TrackStall(now);
-        if (client->stalledMicros - limit > most) {
-            most = client->stalledMicros - limit;
+        const int64_t stall = client->PacketStall();
+        if (stall > most) {
+            most = stall;
             stalled = client;
         }
         if (memoryWanted && client->TooSlow(config.pressureFloor) && GivesWayBefore(client, slow))

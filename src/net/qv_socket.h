@@ -155,6 +155,9 @@ public:
     /// could take a byte counts (for the stall clock, only while nothing
     /// waits at the socket either): bytes the server put off are not a stall.
     void TrackStall(int64_t now);
+    /// Microseconds the packet in progress has stalled past the stall time
+    /// (NetworkConfig::packetStallMs) as of the last TrackStall; 0 within it.
+    int64_t PacketStall() const;
     /// Whether it holds receive memory for a packet that has delivered fewer
     /// than `floor` bytes over its last second of readable time, and the
     /// server could read it now.

@@ -143,6 +143,11 @@ void qvSocket::TrackStall(int64_t now)
     stallCheckedAt = now;
 }
 
+int64_t qvSocket::PacketStall() const
+{
+    return std::max<int64_t>(stalledMicros - static_cast<int64_t>(Network_Config().packetStallMs) * 1000, 0);
+}
+
 bool qvSocket::TooSlow(int32_t floor) const
 {
     return readable && receiveHeld > 0 && expected > 0 && received < expected && progress.Full() &&
