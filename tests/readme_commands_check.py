@@ -353,12 +353,13 @@ def run_faults(readme, build):
             with open(os.path.join(base, name), "w", encoding="utf-8") as f:
                 f.write(text)
         faults += run_steps(commands, build, base)
+        groups = chains(examples)
         folders = []
-        for i, _ in enumerate(chains(examples)):
+        for i, _ in enumerate(groups):
             folders.append(os.path.join(scratch, f"options{i}"))
             shutil.copytree(base, folders[-1], symlinks=True)
         with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
-            for found in pool.map(lambda job: run_steps(job[0], build, job[1]), zip(chains(examples), folders)):
+            for found in pool.map(lambda job: run_steps(job[0], build, job[1]), zip(groups, folders)):
                 faults += found
     return [text for _, text in sorted(faults)]
 

@@ -27,6 +27,7 @@
 #include "platform/sdl2/text_dialogs_sdl.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
+#include "run/x11_screenshot.h"
 
 using namespace script_lines;
 
@@ -162,46 +163,25 @@ long PixelAt(const std::string& display, unsigned long window, int x, int y)
     return colour;
 }
 
-// Writes the whole screen as a PNG file, through libX11 loaded here.
+// Writes the whole screen as a PNG file.
 bool SaveScreen(const std::string& display, const std::string& path)
 {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (x11 == nullptr)
+    Screenshot shot;
+    if (!TakeScreenshot(display, &shot))
         return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    auto get = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-        dlsym(x11, "XGetImage"));
-    bool saved = false;
-    Display* d = open != nullptr ? open(display.c_str()) : nullptr;
-    if (d != nullptr && close != nullptr && get != nullptr) {
-        int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
-        XImage* image = get(d, DefaultRootWindow(d), 0, 0, width, height, AllPlanes, ZPixmap);
-        if (image != nullptr && image->bits_per_pixel == 32) {
-            std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const auto* p = reinterpret_cast<const uint8_t*>(image->data + y * image->bytes_per_line + x * 4);
-                    uint8_t* q = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                    q[0] = p[2];
-                    q[1] = p[1];
-                    q[2] = p[0];
-                    q[3] = 255;
-                }
-            std::vector<uint8_t> png;
-            if (Image_EncodePNG(rgba.data(), width, height, &png)) {
-                std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                            static_cast<std::streamsize>(png.size()));
-                saved = true;
-            }
-        }
-        if (image != nullptr)
-            image->f.destroy_image(image);
+    std::vector<uint8_t> rgba(shot.pixels.size() * 4);
+    for (size_t i = 0; i < shot.pixels.size(); ++i) {
+        const uint32_t p = shot.pixels[i];
+        rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba[i * 4 + 3] = 255;
     }
-    if (d != nullptr)
-        close(d);
-    dlclose(x11);
-    return saved;
+    std::vector<uint8_t> png;
+    if (!Image_EncodePNG(rgba.data(), shot.width, shot.height, &png))
+        return false;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return true;
 }
 
 // Our dialogs' background and button colours.
