@@ -20,6 +20,14 @@ const char* TextOf(const RValue& v)
     return t != nullptr ? t : "";
 }
 
+// Byte for byte over the records' lengths (a text may hold NUL bytes).
+bool SameText(const RValue& a, const RValue& b)
+{
+    size_t la = RValue_GetString(&a) != nullptr ? static_cast<size_t>(a.pRefString->length) : 0;
+    size_t lb = RValue_GetString(&b) != nullptr ? static_cast<size_t>(b.pRefString->length) : 0;
+    return la == lb && std::memcmp(TextOf(a), TextOf(b), la) == 0;
+}
+
 bool SameKindEquals(const RValue& a, const RValue& b)
 {
     if (JS_IsNumber(a) && JS_IsNumber(b))
@@ -29,7 +37,7 @@ bool SameKindEquals(const RValue& a, const RValue& b)
         return false;
     switch (ka) {
     case VALUE_UNDEFINED: case VALUE_NULL: return true;
-    case VALUE_STRING: return std::strcmp(TextOf(a), TextOf(b)) == 0;
+    case VALUE_STRING: return SameText(a, b);
     case VALUE_OBJECT: return a.pObj == b.pObj;
     case VALUE_BOOL: return a.val == b.val;
     default: return false;

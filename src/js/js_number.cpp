@@ -1,6 +1,7 @@
 // Number and Boolean: statics, prototypes and the number formatting methods.
 #include "js/js_number.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,12 +118,17 @@ void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
 void ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<1> a(argc, args);
-    int digits = 5;
+    int digits = 0;
     if (argc > 0 && a.Kind(0) != VALUE_UNDEFINED &&
         !DigitsArg(*a.V(0), 0, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
         return;
+    if (argc == 0 || a.Kind(0) == VALUE_UNDEFINED)
+        digits = -1;
     double x = ThisNumber(self);
-    JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatExponential(x, digits));
+    if (std::isnan(x) || std::isinf(x))
+        SetNumberText(result, x);
+    else
+        JS_SetResultText(result, JS_FormatExponential(x, digits));
 }
 
 void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -216,7 +222,46 @@ std::string JS_NumberToRadixText(double x, int radix)
 }
 
 std::string JS_FormatFixed(double x, int digits) { return Printf("%.*f", digits, x); }
-std::string JS_FormatExponential(double x, int digits) { return Printf("%.*e", digits, x); }
+std::string JS_FormatExponential(double x, int digits)
+{
+    if (x == 0)  // negative zero too: no sign
+        return (digits > 0 ? "0." + std::string(static_cast<size_t>(digits), '0') : std::string("0")) + "e+0";
+    // As few digits as tell the number apart, or every digit of the binary
+    // value (767 significant at most) to be rounded by hand below: a tie
+    // goes to the larger digits.
+    char scientific[800];
+    std::to_chars_result r = digits < 0
+        ? std::to_chars(scientific, scientific + sizeof scientific, std::fabs(x), std::chars_format::scientific)
+        : std::to_chars(scientific, scientific + sizeof scientific, std::fabs(x), std::chars_format::scientific, 780);
+    std::string digitText;
+    const char* p = scientific;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digitText += *p;
+    int exponent = 0;
+    if (p < r.ptr)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    if (digits >= 0 && digitText.size() > static_cast<size_t>(digits) + 1) {
+        bool up = digitText[static_cast<size_t>(digits) + 1] >= '5';
+        digitText.resize(static_cast<size_t>(digits) + 1);
+        for (size_t i = digitText.size(); up && i-- > 0;) {
+            up = digitText[i] == '9';
+            digitText[i] = up ? '0' : static_cast<char>(digitText[i] + 1);
+        }
+        if (up) {  // 9.99 became 10.0
+            digitText.insert(digitText.begin(), '1');
+            digitText.pop_back();
+            ++exponent;
+        }
+    }
+    std::string text = x < 0 ? "-" : "";
+    text += digitText[0];
+    if (digitText.size() > 1)
+        text += "." + digitText.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    text += std::to_string(exponent < 0 ? -exponent : exponent);
+    return text;
+}
 
 std::string JS_FormatPrecision(double x, int precision)
 {

@@ -36,6 +36,11 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
         "Number('12')", "Number()", "new Number(5).valueOf()", "Boolean('')", "new Boolean(0).valueOf()",
         "Number.MAX_VALUE", "Number.MIN_VALUE", "Number.NEGATIVE_INFINITY", "(1e21).toFixed(2)",
         "(3).toFixed(0)", "(123).toPrecision(5)", "(123.456).toFixed(1)",
+        "(1).toExponential(0)", "(1).toExponential()", "(100).toExponential()", "(123.456).toExponential()",
+        "(123.456).toExponential(2)", "(0.00015).toExponential(1)", "(-2.5).toExponential(0)", "(2.5).toExponential(0)",
+        "(1.25).toExponential(1)", "(9.99).toExponential(1)", "(-0).toExponential(2)", "(5e-324).toExponential()",
+        "(5e-324).toExponential(20)", "(1.7976931348623157e308).toExponential(3)", "(1e21).toExponential(undefined)",
+        "Infinity.toExponential(2)", "(-Infinity).toExponential()", "NaN.toExponential(2)",
     });
 }
 
@@ -48,7 +53,7 @@ TEST_F(MathNumber, DeviationsFromTheLanguage)
         {"Math.round(-Infinity)", "-2147483648"}, {"Math.round(2147483647.4)", "2147483647"},
         {"Math.round(-2147483648.6)", "-2147483648"}, {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
         {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
-        {"(2.5).toFixed(0)", "\"2\""}, {"(1).toExponential(0)", "\"1e+00\""}, {"(1).toExponential()", "\"1.00000e+00\""},
+        {"(2.5).toFixed(0)", "\"2\""},
         {"(100).toPrecision(1)", "\"1e+02\""}, {"(0.5).toPrecision(3)", "\"0.5\""}, {"(-12).toPrecision(4)", "\"-12.0\""},
         {"(-1e21).toFixed(2)", "\"-1000000000000000000000.00\""}, {"(10).toString(37)",
          "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
@@ -107,8 +112,8 @@ std::string HexFloat(double v)
     return text;
 }
 
-// toFixed, toExponential and toPrecision give glibc's text, which Python's
-// % formatting also gives.
+// toFixed and toPrecision give glibc's text, which Python's % formatting
+// also gives.
 TEST_F(MathNumber, FormattingMatchesPythonPercentFormatting)
 {
     const double kValues[] = {2.5, 0.125, 1.005, -1.5, 123456.789, 1e-7, 5e-324, 1e20, -0.0, 0.5, 99.95, 1.7976931348623157e308};
@@ -116,7 +121,7 @@ TEST_F(MathNumber, FormattingMatchesPythonPercentFormatting)
     std::string script = "for v in [";
     for (double v : kValues)
         script += "float.fromhex('" + HexFloat(v) + "'),";
-    script += "]:\n  for d in (1, 2, 7, 20):\n    print('%.*f|%.*e|%.*g' % (d, v, d, v, d, v))\n";
+    script += "]:\n  for d in (1, 2, 7, 20):\n    print('%.*f|%.*g' % (d, v, d, v))\n";
     std::istringstream in(PythonOutput(script));
     for (double v : kValues) {
         for (int d : kDigits) {
@@ -129,7 +134,7 @@ TEST_F(MathNumber, FormattingMatchesPythonPercentFormatting)
             if (g != pythonG) {
                 EXPECT_TRUE(pythonG.size() < static_cast<size_t>(d) && pythonG.find('.') == std::string::npos) << v;
             }
-            EXPECT_EQ(JS_FormatFixed(v, d) + "|" + JS_FormatExponential(v, d), line.substr(0, line.rfind('|'))) << v << " " << d;
+            EXPECT_EQ(JS_FormatFixed(v, d), line.substr(0, line.rfind('|'))) << v << " " << d;
         }
     }
 }
