@@ -107,9 +107,8 @@ void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     if (argc > 0 && !DigitsArg(*a.V(0), 0, "Number.prototype.toFixed fraction digits should be >= 1 and <= 20", &digits))
         return;
     double x = ThisNumber(self);
-    if (std::isnan(x))
-        JS_SetResultText(result, "NaN");
-    else if (x >= 1e21)
+    // NaN and the infinities read as their names (not the C library's)
+    if (std::isnan(x) || std::isinf(x) || x >= 1e21)
         SetNumberText(result, x);
     else
         JS_SetResultText(result, JS_FormatFixed(x, digits));
@@ -118,12 +117,10 @@ void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
 void ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<1> a(argc, args);
-    int digits = 0;
+    int digits = -1;  // without a count: as many as the number needs
     if (argc > 0 && a.Kind(0) != VALUE_UNDEFINED &&
         !DigitsArg(*a.V(0), 0, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
         return;
-    if (argc == 0 || a.Kind(0) == VALUE_UNDEFINED)
-        digits = -1;
     double x = ThisNumber(self);
     if (std::isnan(x) || std::isinf(x))
         SetNumberText(result, x);
@@ -136,16 +133,16 @@ void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
     BuiltinReader<1> a(argc, args);
     double x = ThisNumber(self);
     if (argc == 0 || a.Kind(0) == VALUE_UNDEFINED) {
-        if (std::isnan(x))
-            JS_SetResultText(result, "NaN");
-        else
-            SetNumberText(result, x);
+        SetNumberText(result, x);
         return;
     }
     int precision = 0;
     if (!DigitsArg(*a.V(0), 1, "Number.prototype.toPrecision fraction digits should be > 1 and <= 20", &precision))
         return;
-    JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatPrecision(x, precision));
+    if (std::isnan(x) || std::isinf(x))
+        SetNumberText(result, x);
+    else
+        JS_SetResultText(result, JS_FormatPrecision(x, precision));
 }
 
 // ---- Boolean ---------------------------------------------------------------------------------------

@@ -40,7 +40,8 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
         "(123.456).toExponential(2)", "(0.00015).toExponential(1)", "(-2.5).toExponential(0)", "(2.5).toExponential(0)",
         "(1.25).toExponential(1)", "(9.99).toExponential(1)", "(-0).toExponential(2)", "(5e-324).toExponential()",
         "(5e-324).toExponential(20)", "(1.7976931348623157e308).toExponential(3)", "(1e21).toExponential(undefined)",
-        "Infinity.toExponential(2)", "(-Infinity).toExponential()", "NaN.toExponential(2)",
+        "Infinity.toExponential(2)", "(-Infinity).toExponential()", "NaN.toExponential(2)", "(-Infinity).toFixed(2)",
+        "Infinity.toFixed(1)", "Infinity.toPrecision(2)", "(-Infinity).toPrecision(3)", "NaN.toPrecision(2)", "NaN.toFixed(2)",
     });
 }
 

@@ -18,6 +18,10 @@ struct Value {
 
 Value Text(const std::string& text) { return {"\"" + text + "\"", "    str \"" + text + "\"\n"}; }
 Value Number(const std::string& n) { return {"(" + n + ")", "    num " + n + "\n"}; }
+Value Quotient(const std::string& a, const std::string& b)
+{
+    return {"(" + a + " / " + b + ")", "    num " + a + "\n    num " + b + "\n    div.v.v js\n"};
+}
 const Value kUndefined{"undefined", "    push.v builtin.undefined\n"};
 const Value kTrue{"true", "    num 1\n    num 1\n    set.v.v js_seq\n    conv.b.v\n"};
 const Value kStringConstructor{"String", "    push.v global.String\n"};
@@ -172,7 +176,8 @@ TEST(JsStringProgram, MethodsOfPrimitiveReceiversKeepTheReceiver)
 
 // Results the language gives where the methods once answered otherwise:
 // charCodeAt outside the text, an undefined split limit, a text holding the
-// unit 0 and toExponential's shortest digits and unpadded exponent.
+// unit 0, toExponential's shortest digits and unpadded exponent, and the
+// infinities' names from the number formatting methods.
 TEST(JsStringProgram, MethodResultsFollowTheLanguage)
 {
     const Value withNul = Call(kStringConstructor, "fromCharCode", {Number("104"), Number("0"), Number("105")});
@@ -199,6 +204,9 @@ TEST(JsStringProgram, MethodResultsFollowTheLanguage)
         Call(Number("1e21"), "toExponential", {Number("1")}),
         Call(Number("9.99"), "toExponential", {Number("1")}),
         Call(Number("5e-324"), "toExponential", {}),
+        Call(Quotient("-1", "0"), "toExponential", {Number("2")}),
+        Call(Quotient("-1", "0"), "toFixed", {Number("2")}),
+        Call(Quotient("1", "0"), "toPrecision", {Number("2")}),
     };
     std::string js, code;
     for (const Value& row : kRows) {
@@ -209,7 +217,8 @@ TEST(JsStringProgram, MethodResultsFollowTheLanguage)
     jsprog::ExpectNode(r, js,
                        "NaN\nNaN\n0\na,b\n2\n1\n"
                        "3\n0\n105\n2\ni\n4\n"
-                       "1e+2\n1.23456e+2\n1.23e+2\n3e+0\n-3e+0\n1.5e-4\n0e+0\n1.0e+21\n1.0e+1\n5e-324\n");
+                       "1e+2\n1.23456e+2\n1.23e+2\n3e+0\n-3e+0\n1.5e-4\n0e+0\n1.0e+21\n1.0e+1\n5e-324\n"
+                       "-Infinity\n-Infinity\nInfinity\n");
 }
 
 }  // namespace
