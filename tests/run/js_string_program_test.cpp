@@ -22,6 +22,12 @@ Value Quotient(const std::string& a, const std::string& b)
 {
     return {"(" + a + " / " + b + ")", "    num " + a + "\n    num " + b + "\n    div.v.v js\n"};
 }
+// a < b or a > b as the compiler emits them
+Value Compare(const Value& a, const char* op, const Value& b)
+{
+    return {"(" + a.js + " " + op + " " + b.js + ")",
+            a.code + b.code + "    set.v.v " + (std::string(op) == "<" ? "js_lt" : "js_gt") + "\n    conv.b.v\n"};
+}
 const Value kUndefined{"undefined", "    push.v builtin.undefined\n"};
 const Value kTrue{"true", "    num 1\n    num 1\n    set.v.v js_seq\n    conv.b.v\n"};
 const Value kStringConstructor{"String", "    push.v global.String\n"};
@@ -176,11 +182,16 @@ TEST(JsStringProgram, MethodsOfPrimitiveReceiversKeepTheReceiver)
 
 // Results the language gives where the methods once answered otherwise:
 // charCodeAt outside the text, an undefined split limit, a text holding the
-// unit 0, toExponential's shortest digits and unpadded exponent, and the
-// infinities' names from the number formatting methods.
+// unit 0, toExponential's shortest digits and unpadded exponent, the
+// infinities' names from the number formatting methods, toFixed and
+// toPrecision rounding the exact value with a tie going up, NaN and the
+// infinities named before the digit count is checked, and texts holding
+// the unit 0 ordered over their whole length.
 TEST(JsStringProgram, MethodResultsFollowTheLanguage)
 {
     const Value withNul = Call(kStringConstructor, "fromCharCode", {Number("104"), Number("0"), Number("105")});
+    const Value abNulB = Call(kStringConstructor, "fromCharCode", {Number("97"), Number("0"), Number("98")});
+    const Value abNulC = Call(kStringConstructor, "fromCharCode", {Number("97"), Number("0"), Number("99")});
     const Value kRows[] = {
         Call(Text("ab"), "charCodeAt", {Number("5")}),
         Call(Text("ab"), "charCodeAt", {Number("-1")}),
@@ -207,6 +218,21 @@ TEST(JsStringProgram, MethodResultsFollowTheLanguage)
         Call(Quotient("-1", "0"), "toExponential", {Number("2")}),
         Call(Quotient("-1", "0"), "toFixed", {Number("2")}),
         Call(Quotient("1", "0"), "toPrecision", {Number("2")}),
+        Call(Number("0.5"), "toPrecision", {Number("3")}),
+        Call(Number("100"), "toPrecision", {Number("1")}),
+        Call(Number("-12"), "toPrecision", {Number("4")}),
+        Call(Number("0.000001234"), "toPrecision", {Number("2")}),
+        Call(Number("2.5"), "toFixed", {Number("0")}),
+        Call(Number("-1e21"), "toFixed", {Number("2")}),
+        Call(Number("-0"), "toFixed", {Number("2")}),
+        Call(Number("0.125"), "toFixed", {Number("2")}),
+        Call(Quotient("0", "0"), "toExponential", {Number("25")}),
+        Call(Quotient("-1", "0"), "toPrecision", {Number("0")}),
+        Compare(abNulB, "<", abNulC),
+        Compare(abNulC, ">", abNulB),
+        Compare(Text("a"), "<", Call(kStringConstructor, "fromCharCode", {Number("97"), Number("0")})),
+        Compare(abNulB, ">", Text("a")),
+        Call(Number("1"), "toPrecision", {Number("21")}),
     };
     std::string js, code;
     for (const Value& row : kRows) {
@@ -218,7 +244,9 @@ TEST(JsStringProgram, MethodResultsFollowTheLanguage)
                        "NaN\nNaN\n0\na,b\n2\n1\n"
                        "3\n0\n105\n2\ni\n4\n"
                        "1e+2\n1.23456e+2\n1.23e+2\n3e+0\n-3e+0\n1.5e-4\n0e+0\n1.0e+21\n1.0e+1\n5e-324\n"
-                       "-Infinity\n-Infinity\nInfinity\n");
+                       "-Infinity\n-Infinity\nInfinity\n"
+                       "0.500\n1e+2\n-12.00\n0.0000012\n3\n-1e+21\n0.00\n0.13\nNaN\n-Infinity\n"
+                       "true\ntrue\ntrue\ntrue\n1.00000000000000000000\n");
 }
 
 }  // namespace
