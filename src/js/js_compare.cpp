@@ -20,6 +20,19 @@ const char* TextOf(const RValue& v)
     return t != nullptr ? t : "";
 }
 
+// The record's length in bytes (a text may hold NUL bytes).
+size_t LengthOf(const RValue& v)
+{
+    return RValue_GetString(&v) != nullptr ? static_cast<size_t>(v.pRefString->length) : 0;
+}
+
+// Byte for byte over the records' lengths.
+bool SameText(const RValue& a, const RValue& b)
+{
+    size_t la = LengthOf(a);
+    return la == LengthOf(b) && std::memcmp(TextOf(a), TextOf(b), la) == 0;
+}
+
 bool SameKindEquals(const RValue& a, const RValue& b)
 {
     if (JS_IsNumber(a) && JS_IsNumber(b))
@@ -29,7 +42,7 @@ bool SameKindEquals(const RValue& a, const RValue& b)
         return false;
     switch (ka) {
     case VALUE_UNDEFINED: case VALUE_NULL: return true;
-    case VALUE_STRING: return std::strcmp(TextOf(a), TextOf(b)) == 0;
+    case VALUE_STRING: return SameText(a, b);
     case VALUE_OBJECT: return a.pObj == b.pObj;
     case VALUE_BOOL: return a.val == b.val;
     default: return false;
@@ -96,20 +109,23 @@ int EqualsAfter(RValue* out, const RValue& x, const RValue& y, bool convertLeft,
     return status;
 }
 
-// Code-point order of two UTF-8 texts (the prefix rules first).
-bool TextLess(const char* x, const char* y)
+// Code-point order of two UTF-8 texts over the records' lengths, NUL bytes
+// included (the prefix rules first).
+bool TextLess(const RValue& vx, const RValue& vy)
 {
-    size_t lx = std::strlen(x), ly = std::strlen(y);
-    if (std::strncmp(x, y, ly) == 0 && lx >= ly)
+    const char *x = TextOf(vx), *y = TextOf(vy);
+    size_t lx = LengthOf(vx), ly = LengthOf(vy);
+    if (lx >= ly && std::memcmp(x, y, ly) == 0)
         return false;
-    if (std::strncmp(x, y, lx) == 0 && ly >= lx)
+    if (ly >= lx && std::memcmp(x, y, lx) == 0)
         return true;
-    while (*x != '\0' && *y != '\0') {
+    const char *xEnd = x + lx, *yEnd = y + ly;
+    while (x < xEnd && y < yEnd) {
         uint32_t a = UTF8_DecodeFull(&x), b = UTF8_DecodeFull(&y);
         if (a != b)
             return a < b;
     }
-    return *y != '\0';
+    return y < yEnd;
 }
 
 }  // namespace
@@ -145,7 +161,7 @@ int JS_LessThan(RValue* out, const RValue& x, const RValue& y, bool leftFirst)
         return status;
     }
     if (RValue_Kind(px) == VALUE_STRING && RValue_Kind(py) == VALUE_STRING) {
-        out->val = TextLess(TextOf(px), TextOf(py)) ? 1.0 : 0.0;
+        out->val = TextLess(px, py) ? 1.0 : 0.0;
     } else {
         RValue nx = RValue_Real(0.0), ny = RValue_Real(0.0);
         JS_ToNumber(&nx, px);

@@ -22,12 +22,6 @@ namespace {
 constexpr double kTwo32 = 4294967296.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const char* TextOf(const RValue& v)
-{
-    const char* t = RValue_GetString(&v);
-    return t != nullptr ? t : "";
-}
-
 // Skips white space; returns the position of the first other character.
 const char* SkipWhiteSpace(const char* p)
 {
@@ -139,7 +133,7 @@ bool JS_ToBoolean(const RValue& v)
     case VALUE_REAL: return !(v.val == 0 || std::isnan(v.val));
     case VALUE_INT32: return v.v32 != 0;
     case VALUE_INT64: return v.v64 != 0;
-    case VALUE_STRING: return TextOf(v)[0] != '\0';
+    case VALUE_STRING: return RValue_GetString(&v) != nullptr && v.pRefString->length > 0;  // NUL bytes count
     case VALUE_OBJECT: return true;
     case VALUE_BOOL: return v.val != 0.0;
     case VALUE_UNDEFINED: case VALUE_NULL: return false;

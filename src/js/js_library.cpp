@@ -15,9 +15,14 @@ void JS_SetResult(RValue* result, const RValue& value)
     JS_Release(&old);
 }
 
+RValue JS_TextValue(const std::string& text)
+{
+    return RValue_StringRecord(RefString_Concat(text.data(), static_cast<int32_t>(text.size()), nullptr, 0));
+}
+
 void JS_SetResultText(RValue* result, const std::string& text)
 {
-    JS_SetResult(result, RValue_String(text.c_str()));
+    JS_SetResult(result, JS_TextValue(text));
 }
 
 void JS_SetResultFromBuffer(RValue* result, TextBuffer* text)
@@ -33,7 +38,10 @@ int JS_ToText(const RValue& value, std::string* out)
     int status = JS_ToString(&s, value);
     if (status == JS_DONE) {
         const char* text = RValue_GetString(&s);
-        out->assign(text != nullptr ? text : "");
+        if (text != nullptr)
+            out->assign(text, static_cast<size_t>(s.pRefString->length));  // NUL bytes inside too
+        else
+            out->clear();
     }
     JS_Release(&s);
     return status;

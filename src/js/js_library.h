@@ -18,6 +18,8 @@ constexpr size_t JS_STRING_LENGTH_MAX = size_t(1) << 28;
 
 /// Replaces the native's result.
 void JS_SetResult(RValue* result, const RValue& value);
+/// A new string value of the bytes (NUL bytes inside included).
+RValue JS_TextValue(const std::string& text);
 /// Replaces the native's result with a new string of the bytes.
 void JS_SetResultText(RValue* result, const std::string& text);
 /// The buffer's text as the result (the buffer is empty afterwards).

@@ -1,8 +1,8 @@
 // Number and Boolean: statics, prototypes and the number formatting methods.
 #include "js/js_number.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -18,15 +18,6 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string Printf(const char* format, int digits, double x)
-{
-    int n = std::snprintf(nullptr, 0, format, digits, x);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::snprintf(text.data(), text.size() + 1, format, digits, x);
-    return text;
-}
 
 // this's primitive value as a real (the formatting methods do not test the
 // class); NaN when this has none.
@@ -87,42 +78,43 @@ void ValueOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
         JS_SetResult(result, RValue_Real(ThisNumber(self)));
 }
 
-// Digits argument of toFixed and toExponential: 0 to 20, else RangeError.
-bool DigitsArg(const RValue& arg, double low, const char* message, int* out)
+// A digit count of the formatting methods: low to 20 (21 for toPrecision),
+// else RangeError.
+bool DigitsInRange(double digits, double low, double high, const char* message)
 {
-    double d = JS_ToInteger(arg);
-    if (!(d >= low && d <= 20)) {
-        JS_ThrowRangeError(message);
-        return false;
-    }
-    *out = static_cast<int>(d);
-    return true;
+    if (digits >= low && digits <= high)
+        return true;
+    JS_ThrowRangeError(message);
+    return false;
 }
 
 void ToFixed(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<1> a(argc, args);
-    int digits = 0;
-    if (argc > 0 && !DigitsArg(*a.V(0), 0, "Number.prototype.toFixed fraction digits should be >= 1 and <= 20", &digits))
+    double digits = argc > 0 ? JS_ToInteger(*a.V(0)) : 0;
+    if (!DigitsInRange(digits, 0, 20, "Number.prototype.toFixed fraction digits should be >= 1 and <= 20"))
         return;
     double x = ThisNumber(self);
-    if (std::isnan(x))
-        JS_SetResultText(result, "NaN");
-    else if (x >= 1e21)
+    // NaN, the infinities and magnitudes from 1e21 read as ToString gives them
+    if (std::isnan(x) || !(std::fabs(x) < 1e21))
         SetNumberText(result, x);
     else
-        JS_SetResultText(result, JS_FormatFixed(x, digits));
+        JS_SetResultText(result, JS_FormatFixed(x, static_cast<int>(digits)));
 }
 
+// toExponential and toPrecision name NaN and the infinities before they
+// check the digit count.
 void ToExponential(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<1> a(argc, args);
-    int digits = 5;
-    if (argc > 0 && a.Kind(0) != VALUE_UNDEFINED &&
-        !DigitsArg(*a.V(0), 0, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
-        return;
+    bool counted = argc > 0 && a.Kind(0) != VALUE_UNDEFINED;
+    double digits = counted ? JS_ToInteger(*a.V(0)) : -1;  // without a count: as many as the number needs
     double x = ThisNumber(self);
-    JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatExponential(x, digits));
+    if (std::isnan(x) || std::isinf(x))
+        SetNumberText(result, x);
+    else if (!counted ||
+             DigitsInRange(digits, 0, 20, "Number.prototype.toExponential fraction digits should be >= 1 and <= 20"))
+        JS_SetResultText(result, JS_FormatExponential(x, static_cast<int>(digits)));
 }
 
 void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -130,16 +122,14 @@ void ToPrecision(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
     BuiltinReader<1> a(argc, args);
     double x = ThisNumber(self);
     if (argc == 0 || a.Kind(0) == VALUE_UNDEFINED) {
-        if (std::isnan(x))
-            JS_SetResultText(result, "NaN");
-        else
-            SetNumberText(result, x);
+        SetNumberText(result, x);
         return;
     }
-    int precision = 0;
-    if (!DigitsArg(*a.V(0), 1, "Number.prototype.toPrecision fraction digits should be > 1 and <= 20", &precision))
-        return;
-    JS_SetResultText(result, std::isnan(x) ? std::string("NaN") : JS_FormatPrecision(x, precision));
+    double precision = JS_ToInteger(*a.V(0));
+    if (std::isnan(x) || std::isinf(x))
+        SetNumberText(result, x);
+    else if (DigitsInRange(precision, 1, 21, "Number.prototype.toPrecision fraction digits should be > 1 and <= 20"))
+        JS_SetResultText(result, JS_FormatPrecision(x, static_cast<int>(precision)));
 }
 
 // ---- Boolean ---------------------------------------------------------------------------------------
@@ -215,15 +205,126 @@ std::string JS_NumberToRadixText(double x, int radix)
     return text;
 }
 
-std::string JS_FormatFixed(double x, int digits) { return Printf("%.*f", digits, x); }
-std::string JS_FormatExponential(double x, int digits) { return Printf("%.*e", digits, x); }
+namespace {
+
+// The digits of a "d.ddde+x" text and the power of ten of the first.
+std::string SplitScientific(const char* p, const char* end, int* exponent)
+{
+    std::string digits;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    *exponent = 0;
+    if (p < end)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, *exponent);
+    return digits;
+}
+
+// Every digit of the exact binary value of a positive finite number (767
+// significant at most), and the power of ten of the first.
+std::string ExactDigits(double magnitude, int* exponent)
+{
+    char scientific[800];
+    std::to_chars_result r =
+        std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 780);
+    return SplitScientific(scientific, r.ptr, exponent);
+}
+
+// The integer of the first `count` digits, rounded by the digits after
+// them with a tie going up (the language picks the larger of two nearest):
+// one digit longer when the rounding carries, "0" or "1" when no digit is
+// kept.
+std::string RoundedLead(const std::string& digits, int count)
+{
+    if (count <= 0)
+        return count == 0 && digits[0] >= '5' ? "1" : "0";
+    size_t n = static_cast<size_t>(count);
+    std::string lead = digits.substr(0, n);
+    lead.resize(n, '0');
+    bool up = n < digits.size() && digits[n] >= '5';
+    for (size_t i = lead.size(); up && i-- > 0;) {
+        up = lead[i] == '9';
+        lead[i] = up ? '0' : static_cast<char>(lead[i] + 1);
+    }
+    if (up)
+        lead.insert(lead.begin(), '1');
+    return lead;
+}
+
+// `count` significant digits of a finite number's magnitude (zero: zeros)
+// and the power of ten of the first.
+std::string SignificantDigits(double x, int count, int* exponent)
+{
+    *exponent = 0;
+    if (x == 0)
+        return std::string(static_cast<size_t>(count), '0');
+    std::string lead = RoundedLead(ExactDigits(std::fabs(x), exponent), count);
+    if (lead.size() > static_cast<size_t>(count)) {  // 9.99 became 10.0
+        lead.pop_back();
+        ++*exponent;
+    }
+    return lead;
+}
+
+// "-" for a negative number (not for negative zero).
+std::string SignOf(double x) { return x < 0 ? "-" : ""; }
+
+std::string ExponentialText(double x, const std::string& digits, int exponent)
+{
+    std::string text = SignOf(x) + digits[0];
+    if (digits.size() > 1)
+        text += "." + digits.substr(1);
+    text += exponent < 0 ? "e-" : "e+";
+    text += std::to_string(exponent < 0 ? -exponent : exponent);
+    return text;
+}
+
+}  // namespace
+
+std::string JS_FormatFixed(double x, int digits)
+{
+    // The integer nearest to |x| x 10^digits, its last `digits` digits after the point.
+    std::string n = "0";
+    if (x != 0) {
+        int exponent = 0;
+        std::string exact = ExactDigits(std::fabs(x), &exponent);
+        n = RoundedLead(exact, exponent + 1 + digits);
+    }
+    size_t f = static_cast<size_t>(digits);
+    if (f > 0) {
+        if (n.size() <= f)
+            n.insert(0, f + 1 - n.size(), '0');
+        n.insert(n.size() - f, ".");
+    }
+    return SignOf(x) + n;
+}
+
+std::string JS_FormatExponential(double x, int digits)
+{
+    int exponent = 0;
+    std::string significant;
+    if (digits >= 0 || x == 0) {
+        significant = SignificantDigits(x, digits + 1 > 0 ? digits + 1 : 1, &exponent);
+    } else {  // as few digits as tell the number apart
+        char shortest[64];
+        std::to_chars_result r =
+            std::to_chars(shortest, shortest + sizeof shortest, std::fabs(x), std::chars_format::scientific);
+        significant = SplitScientific(shortest, r.ptr, &exponent);
+    }
+    return ExponentialText(x, significant, exponent);
+}
 
 std::string JS_FormatPrecision(double x, int precision)
 {
-    std::string text = Printf("%.*g", precision, x);
-    if (static_cast<size_t>(precision) > text.size() && text.find('.') == std::string::npos)
-        text = Printf("%.*f", precision - static_cast<int>(text.size()), x);
-    return text;
+    int e = 0;
+    std::string m = SignificantDigits(x, precision, &e);
+    if (e < -6 || e >= precision)
+        return ExponentialText(x, m, e);
+    if (e == precision - 1)
+        return SignOf(x) + m;
+    if (e >= 0)
+        return SignOf(x) + m.substr(0, static_cast<size_t>(e) + 1) + "." + m.substr(static_cast<size_t>(e) + 1);
+    return SignOf(x) + "0." + std::string(static_cast<size_t>(-(e + 1)), '0') + m;
 }
 
 void JS_InitBoolean(QVObjectBase* global)

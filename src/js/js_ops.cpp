@@ -148,15 +148,11 @@ uint8_t* Add(uint32_t word, uint8_t* sp)
         if (!Converted(JS_ToString(&t.left, p.left), "Could not convert left-hand-side of add operator to a string") ||
             !Converted(JS_ToString(&t.right, p.right), "Could not convert right-hand-side of add operator to a string"))
             return sp;
-        const char* a = RValue_GetString(&t.left);
-        const char* b = RValue_GetString(&t.right);
-        a = a != nullptr ? a : "";
-        b = b != nullptr ? b : "";
-        RValue s = RValue_Unset();
-        s.kind = VALUE_STRING;
-        s.flags = 0;
-        s.pRefString = RefString_Concat(a, static_cast<int32_t>(std::strlen(a)), b, static_cast<int32_t>(std::strlen(b)));
-        return PushValue(sp, s);
+        // by the records' lengths: a text made from units may hold NUL bytes
+        const RefString* a = RValue_GetString(&t.left) != nullptr ? t.left.pRefString : nullptr;
+        const RefString* b = RValue_GetString(&t.right) != nullptr ? t.right.pRefString : nullptr;
+        return PushValue(sp, RValue_StringRecord(RefString_Concat(a != nullptr ? a->text : "", a != nullptr ? a->length : 0,
+                                                                  b != nullptr ? b->text : "", b != nullptr ? b->length : 0)));
     }
     if (!TwoNumbers(p, &l, &r, "Could not convert left-hand-side of add operator to a number",
                     "Could not convert right-hand-side of add operator to a number"))

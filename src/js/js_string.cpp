@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <utf8proc.h>
@@ -34,13 +35,13 @@ void AppendCodePoint(TextBuffer* out, uint32_t c)
 const char* TextOf(const RValue& s) { return s.pRefString != nullptr && s.pRefString->text != nullptr ? s.pRefString->text : ""; }
 size_t LengthOf(const RValue& s) { return s.pRefString != nullptr ? static_cast<size_t>(s.pRefString->length) : 0; }
 
-// Decodes up to the terminator; a sequence cut short or a bad byte reads as
-// U+FFFD and never takes the bytes after it.
+// Decodes the text's bytes (a NUL byte is the code point 0); a sequence cut
+// short or a bad byte reads as U+FFFD and never takes the bytes after it.
 template <typename F>
 void ForEachCodePoint(const char* p, size_t size, F&& visit)
 {
     const char* end = p + size;
-    while (p < end && *p != '\0')
+    while (p < end)
         visit(UTF8_DecodeFull(&p));
 }
 template <typename F>
@@ -81,8 +82,7 @@ void ToStringMethod(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     RValue text = RValue_Unset();
     if (self == nullptr && JS_TakeTextThis(&text)) {
-        JS_SetResult(result, text);
-        JS_Release(&text);
+        JS_SetResult(result, text);  // the result takes the copy's reference
         return;
     }
     QVObjectBase* o = JS_SelfObject(self);
@@ -137,15 +137,17 @@ public:
     }
     /// S itself (a string value).
     const RValue& Text() const { return m_text; }
-    /// The unit at the position, 0 outside the text; without the units at
-    /// hand the text is decoded only up to it.
-    char16_t UnitAt(double position)
+    /// The unit at the position; false outside the text. Without the units
+    /// at hand the text is decoded only up to it.
+    bool UnitAt(double position, char16_t* unit)
     {
-        if (m_units != nullptr)
-            return m_units->At(position);
+        if (m_units != nullptr) {
+            *unit = m_units->At(position);
+            return position >= 0 && position < static_cast<double>(m_units->Length());
+        }
         const RefString* r = m_text.pRefString;
-        return position >= 0 && r != nullptr && position < static_cast<double>(r->length) * 2
-                   ? JS_CodeUnitAt(r->text, static_cast<size_t>(position)) : 0;
+        return position >= 0 && r != nullptr && position < static_cast<double>(r->length) * 2 &&
+               JS_CodeUnitAt(r->text, static_cast<size_t>(r->length), static_cast<size_t>(position), unit);
     }
 
 private:
@@ -181,17 +183,21 @@ void CharAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     ThisString s;
     if (!s.Load(self))
         return;
-    char16_t unit = s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)));
+    char16_t unit = 0;
+    bool inside = s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)), &unit);
     RValue text = RValue_Unset();
-    JS_UnitsToValue(&text, &unit, 1);
+    JS_UnitsToValue(&text, &unit, inside ? 1 : 0);
     JS_SetResult(result, text);
 }
 
+// NaN outside the text.
 void CharCodeAt(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     ThisString s;
+    char16_t unit = 0;
     if (s.Load(self))
-        JS_SetResult(result, RValue_Real(s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)))));
+        JS_SetResult(result, RValue_Real(s.UnitAt(JS_ToInteger(*BuiltinReader<1>(argc, args).V(0)), &unit)
+                                              ? static_cast<double>(unit) : std::numeric_limits<double>::quiet_NaN()));
 }
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -320,7 +326,7 @@ void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
     const char* begin = s.c_str();
     const char* p = begin;
     const char* end = begin + s.size();
-    while (p < end && *p != '\0') {
+    while (p < end) {
         const char* at = p;
         if (!TrimmedAway(UTF8_DecodeFull(&p))) {
             first = std::min(first, static_cast<size_t>(at - begin));
@@ -352,7 +358,7 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     BuiltinReader<2> in(argc, args);
     uint32_t limit = 0xFFFFFFFFu;
-    if (in.Passed(1)) {
+    if (in.Passed(1) && in.Kind(1) != VALUE_UNDEFINED) {
         RValue l = RValue_Unset();
         if (JS_ToUint32(&l, *in.V(1)) != JS_DONE)
             return;
@@ -369,7 +375,7 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     RValue array = JS_ObjectValue(a);
     QVObjectBase* store = JS_ElementStore(a);
     auto append = [&](size_t from, size_t to) {
-        RValue piece = RValue_String(s.substr(from, to - from).c_str());
+        RValue piece = JS_TextValue(s.substr(from, to - from));
         bool ok = JS_ArrayStoreElement(store, store->slotCount, piece);
         JS_Release(&piece);
         if (!ok)
@@ -380,7 +386,8 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         JS_SetResult(result, array);
         return;
     }
-    if (argc == 0 || s.empty()) {
+    // no separator: the whole text
+    if (argc == 0 || in.Kind(0) == VALUE_UNDEFINED || s.empty()) {
         if (append(0, s.size()))
             JS_SetResult(result, array);
         return;
@@ -459,7 +466,7 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     TextBuffer out;
     out.Append(s.data(), at);
     if (JS_IsCallable(replaceValue)) {
-        RValue callArgs[3] = {RValue_String(search.c_str()), RValue_Real(static_cast<double>(at)), RValue_String(s.c_str())};
+        RValue callArgs[3] = {JS_TextValue(search), RValue_Real(static_cast<double>(at)), JS_TextValue(s)};
         RValue r = RValue_Undefined();
         status = JS_CallFunction(JS_SelfObject(self), &r, replaceValue.pObj, 3, callArgs);
         for (RValue& v : callArgs)

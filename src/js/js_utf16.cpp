@@ -11,13 +11,14 @@
 
 namespace {
 
-// Visits the code points of a terminated UTF-8 text up to `bytes` or its
-// NUL; the decoder stops a cut sequence at the terminator (U+FFFD).
+// Visits the code points of a terminated UTF-8 text of `bytes` bytes; a NUL
+// byte inside is the code point 0. The decoder stops a cut sequence at the
+// next byte that cannot continue it (a NUL or the terminator: U+FFFD).
 template <typename F>
 void VisitCodePoints(const char* text, size_t bytes, F&& visit)
 {
     const char* end = text + bytes;
-    for (const char* p = text; p < end && *p != '\0';) {
+    for (const char* p = text; p < end;) {
         auto c = static_cast<unsigned char>(*p);
         if (c < 0x80) {
             visit(c);  // the common case, without the decoder's call
@@ -153,8 +154,6 @@ size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out)
     char* p = out;
     for (size_t i = 0; i < count; ++i) {
         uint32_t u = units[i];
-        if (u == 0)
-            break;
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
             u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00u);
         p += JS_EncodeCodePoint(u, p);
@@ -179,15 +178,18 @@ void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count)
     out->kind = VALUE_STRING;
 }
 
-char16_t JS_CodeUnitAt(const char* text, size_t index)
+bool JS_CodeUnitAt(const char* text, size_t bytes, size_t index, char16_t* unit)
 {
     size_t at = 0;
-    for (const char* p = text; p != nullptr && *p != '\0';) {
+    const char* end = text != nullptr ? text + bytes : nullptr;
+    for (const char* p = text; p < end;) {
         uint32_t c = UTF8_DecodeFull(&p);
         size_t width = c > 0xFFFF ? 2 : 1;
-        if (index < at + width)
-            return c <= 0xFFFF ? static_cast<char16_t>(c) : index == at ? HighSurrogate(c) : LowSurrogate(c);
+        if (index < at + width) {
+            *unit = c <= 0xFFFF ? static_cast<char16_t>(c) : index == at ? HighSurrogate(c) : LowSurrogate(c);
+            return true;
+        }
         at += width;
     }
-    return 0;
+    return false;
 }

@@ -16,7 +16,7 @@ public:
     /// Units of the UTF-8 text up to its terminator.
     explicit C_UTF16String(const char* text);
     /// Units of a UTF-8 text whose terminator is at `bytes` (a NUL byte
-    /// before it ends the text early).
+    /// before it is the unit 0, as a string value made from units holds it).
     C_UTF16String(const char* text, size_t bytes);
     ~C_UTF16String() override;
     C_UTF16String(const C_UTF16String&) = delete;
@@ -49,11 +49,12 @@ size_t JS_EncodeCodePoint(uint32_t c, char* out);
 /// UTF-8 text of `count` UTF-16 units, written to `out` (at least count x 3
 /// bytes; no terminator): a high surrogate directly followed by a low one is
 /// one code point, every other unit (a lone surrogate too) stands for
-/// itself, and a unit 0 ends the text. Returns the bytes written.
+/// itself, and a unit 0 is a NUL byte. Returns the bytes written.
 size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out);
-/// The same as a new string value in `out` (its old contents are not released).
+/// The same as a new string value in `out` (its old contents are not
+/// released); its record's length counts the NUL bytes inside.
 void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count);
 
-/// The UTF-16 unit at position i of a UTF-8 text, decoded only up to it; 0
-/// past the end.
-char16_t JS_CodeUnitAt(const char* text, size_t index);
+/// The UTF-16 unit at position `index` of a UTF-8 text of `bytes` bytes,
+/// decoded only up to it; false past the end.
+bool JS_CodeUnitAt(const char* text, size_t bytes, size_t index, char16_t* unit);

@@ -49,12 +49,14 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
         *out = RValue_Undefined();
         return;
     }
-    char16_t unit;
+    char16_t unit = 0;
     if (units != nullptr) {
         unit = units->At(i);
     } else {
         RValue* primitive = object->Internal(INTERNAL_PRIMITIVE_VALUE);
-        unit = JS_CodeUnitAt(primitive != nullptr ? RValue_GetString(primitive) : nullptr, static_cast<size_t>(i));
+        const char* text = primitive != nullptr ? RValue_GetString(primitive) : nullptr;
+        if (text != nullptr)
+            JS_CodeUnitAt(text, static_cast<size_t>(primitive->pRefString->length), static_cast<size_t>(i), &unit);
     }
     JS_UnitsToValue(out, &unit, 1);
     out->flags = JS_ENUMERABLE;

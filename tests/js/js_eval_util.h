@@ -32,7 +32,9 @@ inline std::string Show(const RValue& v, int depth)
     case VALUE_UNDEFINED: return "undefined";
     case VALUE_NULL: return "null";
     case VALUE_BOOL: return v.val != 0 ? "true" : "false";
-    case VALUE_STRING: return jstest::Json(RValue_GetString(&v) != nullptr ? RValue_GetString(&v) : "");
+    case VALUE_STRING:
+        return jstest::Json(RValue_GetString(&v) != nullptr ? std::string(v.pRefString->text, static_cast<size_t>(v.pRefString->length))
+                                                            : std::string());
     case VALUE_OBJECT: break;
     default: {
         double d = JS_NumberOf(v);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "command_output.h"
 #include "core/crt_random.h"
@@ -36,6 +38,12 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
         "Number('12')", "Number()", "new Number(5).valueOf()", "Boolean('')", "new Boolean(0).valueOf()",
         "Number.MAX_VALUE", "Number.MIN_VALUE", "Number.NEGATIVE_INFINITY", "(1e21).toFixed(2)",
         "(3).toFixed(0)", "(123).toPrecision(5)", "(123.456).toFixed(1)",
+        "(1).toExponential(0)", "(1).toExponential()", "(100).toExponential()", "(123.456).toExponential()",
+        "(123.456).toExponential(2)", "(0.00015).toExponential(1)", "(-2.5).toExponential(0)", "(2.5).toExponential(0)",
+        "(1.25).toExponential(1)", "(9.99).toExponential(1)", "(-0).toExponential(2)", "(5e-324).toExponential()",
+        "(5e-324).toExponential(20)", "(1.7976931348623157e308).toExponential(3)", "(1e21).toExponential(undefined)",
+        "Infinity.toExponential(2)", "(-Infinity).toExponential()", "NaN.toExponential(2)", "(-Infinity).toFixed(2)",
+        "Infinity.toFixed(1)", "Infinity.toPrecision(2)", "(-Infinity).toPrecision(3)", "NaN.toPrecision(2)", "NaN.toFixed(2)",
     });
 }
 
@@ -48,12 +56,14 @@ TEST_F(MathNumber, DeviationsFromTheLanguage)
         {"Math.round(-Infinity)", "-2147483648"}, {"Math.round(2147483647.4)", "2147483647"},
         {"Math.round(-2147483648.6)", "-2147483648"}, {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
         {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
-        {"(2.5).toFixed(0)", "\"2\""}, {"(1).toExponential(0)", "\"1e+00\""}, {"(1).toExponential()", "\"1.00000e+00\""},
-        {"(100).toPrecision(1)", "\"1e+02\""}, {"(0.5).toPrecision(3)", "\"0.5\""}, {"(-12).toPrecision(4)", "\"-12.0\""},
-        {"(-1e21).toFixed(2)", "\"-1000000000000000000000.00\""}, {"(10).toString(37)",
-         "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
+        {"(10).toString(37)", "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
+        // counts the language allows up to 21 (toPrecision) or 20 only
         {"(3).toFixed(21)", "throw:RangeError:Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
+        {"NaN.toFixed(21)", "throw:RangeError:Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
         {"(1).toPrecision(0)", "throw:RangeError:Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
+        {"(1).toPrecision(22)", "throw:RangeError:Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
+        {"(1).toExponential(21)",
+         "throw:RangeError:Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
         {"(1).toExponential(-1)",
          "throw:RangeError:Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
         {"Number.prototype.valueOf.call(new Boolean(1))", "throw:TypeError:NoMessage"},
@@ -107,31 +117,30 @@ std::string HexFloat(double v)
     return text;
 }
 
-// toFixed, toExponential and toPrecision give glibc's text, which Python's
-// % formatting also gives.
-TEST_F(MathNumber, FormattingMatchesPythonPercentFormatting)
+// toFixed, toPrecision and toExponential round the exact binary value with
+// a tie going up; NaN and the infinities read as their names before the
+// digit count of toPrecision and toExponential is checked.
+TEST_F(MathNumber, FormattingMatchesNode)
 {
-    const double kValues[] = {2.5, 0.125, 1.005, -1.5, 123456.789, 1e-7, 5e-324, 1e20, -0.0, 0.5, 99.95, 1.7976931348623157e308};
-    const int kDigits[] = {1, 2, 7, 20};
-    std::string script = "for v in [";
-    for (double v : kValues)
-        script += "float.fromhex('" + HexFloat(v) + "'),";
-    script += "]:\n  for d in (1, 2, 7, 20):\n    print('%.*f|%.*e|%.*g' % (d, v, d, v, d, v))\n";
-    std::istringstream in(PythonOutput(script));
-    for (double v : kValues) {
-        for (int d : kDigits) {
-            std::string line;
-            ASSERT_TRUE(std::getline(in, line)) << v;
-            std::string g = JS_FormatPrecision(v, d);
-            // toPrecision pads a %g text without a point that is shorter
-            // than the precision; otherwise it is the %g text itself.
-            std::string pythonG = line.substr(line.rfind('|') + 1);
-            if (g != pythonG) {
-                EXPECT_TRUE(pythonG.size() < static_cast<size_t>(d) && pythonG.find('.') == std::string::npos) << v;
-            }
-            EXPECT_EQ(JS_FormatFixed(v, d) + "|" + JS_FormatExponential(v, d), line.substr(0, line.rfind('|'))) << v << " " << d;
-        }
+    const char* const kValues[] = {
+        "0", "-0", "1.005", "1.45", "-1.45", "0.000001234", "0.000001", "0.0000001", "123.456", "-123.456", "1e21",
+        "-1e21", "999.999", "-12", "2.5", "-2.5", "0.5", "0.125", "100", "99.95", "9.995", "-0.0001", "123456.789",
+        "1e20", "123456789012345680000", "1e-7", "5e-324", "1.7976931348623157e308", "0.1", "NaN", "Infinity",
+        "-Infinity",
+    };
+    std::vector<std::string> lines;
+    for (const char* v : kValues) {
+        for (int d : {0, 1, 2, 3, 7, 20})
+            lines.push_back(std::string("(") + v + ").toFixed(" + std::to_string(d) + ")");
+        for (int d : {1, 2, 3, 4, 7, 17, 21})
+            lines.push_back(std::string("(") + v + ").toPrecision(" + std::to_string(d) + ")");
+        for (int d : {0, 1, 3, 20})
+            lines.push_back(std::string("(") + v + ").toExponential(" + std::to_string(d) + ")");
     }
+    for (const char* line : {"NaN.toExponential(25)", "Infinity.toExponential(-1)", "(-Infinity).toPrecision(0)",
+                             "NaN.toPrecision(25)", "(1.5).toFixed()", "(1.5).toFixed(undefined)", "(2.5).toFixed('0')"})
+        lines.push_back(line);
+    ExpectNode(lines);
 }
 
 // Bit-exact against Python's math (glibc's libm on both sides).

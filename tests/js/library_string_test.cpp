@@ -10,18 +10,22 @@ TEST_F(Strings, MethodsMatchNode)
 {
     ExpectNode({
         "'abc'.charAt(1)", "'abc'.charAt(-1)", "'héllo'.charAt(1)", "'a😀b'.charAt(3)", "'a😀b'.length",
-        "'abc'.charCodeAt(0)", "'é'.charCodeAt(0)", "'abcabc'.indexOf('c')", "'abcabc'.indexOf('c',3)",
+        "'abc'.charCodeAt(0)", "'é'.charCodeAt(0)", "'abc'.charCodeAt(5)", "'abc'.charCodeAt(-1)", "'abc'.charAt(5)", "'abcabc'.indexOf('c')", "'abcabc'.indexOf('c',3)",
         "'abcabc'.indexOf('c',-5)", "'abcabc'.indexOf('',10)", "'abcabc'.indexOf('x')", "'😀a'.indexOf('a')",
         "'abcabc'.lastIndexOf('bc')", "'abcabc'.lastIndexOf('bc',3)", "'aaa'.lastIndexOf('ab')",
         "'hello'.slice(1,-1)", "'hello'.slice(-3)", "'hello'.slice(3,1)",
         "'héllo'.slice(1,3)", "'hello'.substring(3,1)", "'hello'.substring(-2,2)", "'hello'.substring(2)",
-        "'a-b-c'.split('-')", "'a-b-c'.split('-',2)", "''.split('')", "''.split('-')", "'a-b'.split()",
+        "'a-b-c'.split('-')", "'a-b-c'.split('-',2)", "'a,b'.split(',',undefined)", "'xundefinedy'.split(undefined)",
+        "''.split(undefined)", "'a,b'.split(undefined,0)", "''.split('')", "''.split('-')", "'a-b'.split()",
         "'ab'.split('')", "'a--b'.split('-')", "'-a-'.split('-')", "'abc'.split('abc')", "'a-b-c'.split('-',0)",
         "'x-y'.replace('-','$&$&')", "'x-y'.replace('-','$$')", "'x-y'.replace('-','$1')", "'x-y'.replace('-','[$`|$\\']')",
         "'x-y'.replace('-','z$')", "'x-y'.replace('q','z')", "'aXbX'.replace('X','_')", "'x-y'.replace('-',isOdd)",
         "'  \\t hi \\n '.trim()", "'\\u00a0x\\u2028'.trim()", "'ABC def'.toLowerCase()", "'àéî ωμέγα жё'.toUpperCase()",
         "'ÀÉÎ ΩΜΈΓΑ ЖЁ'.toLowerCase()", "'ab'.concat('cd',1,null)", "String.fromCharCode(72,105)",
-        "String.fromCharCode(0x20ac)", "String.fromCharCode(0xd83d,0xde00)", "String.fromCharCode(65.9,65601)",
+        "String.fromCharCode(0x20ac)", "String.fromCharCode(65,0,66)", "String.fromCharCode(65,0,66).length",
+        "String.fromCharCode(65,0,66).charCodeAt(1)", "String.fromCharCode(65,0,66).slice(1)", "String.fromCharCode(0,66).indexOf('B')",
+        "String.fromCharCode(NaN).length", "String.fromCharCode(65,0).concat('B').length", "String.fromCharCode(0).split('')",
+        "String.fromCharCode(0,65).toLowerCase()", "String.fromCharCode(65,0,66).charAt(1).length", "String.fromCharCode(0xd83d,0xde00)", "String.fromCharCode(65.9,65601)",
         "String()", "String(12.5)", "new String('ab').length", "'abc'.localeCompare('abd')",
         "Object.keys(new String('ab'))", "new String('a😀').hasOwnProperty('2')", "Object.keys(new String(''))",
         "new String('ab').hasOwnProperty('1')", "new String('ab').hasOwnProperty('01')",
@@ -97,10 +101,8 @@ TEST_F(Strings, LongTextsIndexLikeShortOnes)
 TEST_F(Strings, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"'abc'.charCodeAt(5)", "0"},                 // not NaN
         {"'abcabc'.lastIndexOf('a',-1)", "-1"},       // a negative position is not raised to 0
         {"'é'.split('')", "[\"\xc3\",\"\xa9\"]"},      // bytes
-        {"String.fromCharCode(65,0,66)", "\"A\""},    // unit 0 ends the text
         {"'\\vx\\v'.trim()", "\"\\u000bx\\u000b\""},  // vertical tab stays
         {"'\\ufeffx'.trim()", "\"\xef\xbb\xbfx\""}, // the byte-order mark stays
         {"'abcabc'.lastIndexOf('a',NaN)", "0"},      // NaN is position 0

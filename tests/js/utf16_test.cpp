@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ std::string TextOfUnits(const std::u16string& units, size_t start, size_t count)
 {
     RValue out = RValue_Unset();
     JS_UnitsToValue(&out, units.data() + start, count);
-    std::string text = RValue_GetString(&out);
+    std::string text(out.pRefString->text, static_cast<size_t>(out.pRefString->length));
     JS_Release(&out);
     return text;
 }
@@ -46,25 +48,39 @@ TEST(UTF16Copy, UnitsOfWellFormedCutAndBadTexts)
     for (const auto& row : kRows) {
         C_UTF16String s(row.text);
         EXPECT_EQ(UnitsOfCopy(s), row.units) << row.text;
-        for (size_t i = 0; i < row.units.size(); ++i)
-            EXPECT_EQ(JS_CodeUnitAt(row.text, i), row.units[i]) << row.text << " at " << i;
-        EXPECT_EQ(JS_CodeUnitAt(row.text, row.units.size()), 0) << row.text;
-        EXPECT_EQ(JS_CodeUnitAt(row.text, row.units.size() + 5), 0) << row.text;
+        size_t bytes = std::strlen(row.text);
+        for (size_t i = 0; i < row.units.size(); ++i) {
+            char16_t unit = 0;
+            EXPECT_TRUE(JS_CodeUnitAt(row.text, bytes, i, &unit)) << row.text << " at " << i;
+            EXPECT_EQ(unit, row.units[i]) << row.text << " at " << i;
+        }
+        char16_t unit = 0;
+        EXPECT_FALSE(JS_CodeUnitAt(row.text, bytes, row.units.size(), &unit)) << row.text;
+        EXPECT_FALSE(JS_CodeUnitAt(row.text, bytes, row.units.size() + 5, &unit)) << row.text;
     }
+    // A NUL byte inside the byte count is the unit 0.
+    const char withNul[] = "A\0\xC3\xA9";
+    EXPECT_EQ(UnitsOfCopy(C_UTF16String(withNul, 4)), std::u16string(u"A\0\u00e9", 3));
+    EXPECT_EQ(C_UTF16String::CountUnits(withNul, 4), 3u);
+    char16_t unit = 1;
+    EXPECT_TRUE(JS_CodeUnitAt(withNul, 4, 1, &unit));
+    EXPECT_EQ(unit, 0);
+    EXPECT_TRUE(JS_CodeUnitAt(withNul, 4, 2, &unit));
+    EXPECT_EQ(unit, 0xE9);
     // The byte count bounds the text: a sequence cut there does not take the
     // bytes after it.
     std::string cut = "x\xE2\x82\xAC";
     EXPECT_EQ(UnitsOfCopy(C_UTF16String(cut.substr(0, 3).c_str(), 3)), u"x\uFFFD");
     EXPECT_EQ(UnitsOfCopy(C_UTF16String(cut.c_str(), 1)), u"x");
-    EXPECT_EQ(JS_CodeUnitAt(nullptr, 0), 0);
+    EXPECT_FALSE(JS_CodeUnitAt(nullptr, 0, 0, &unit));
 }
 
 // Units back to UTF-8: shortest forms, a pair only when a low surrogate
 // follows a high one inside the range, a lone surrogate in its three-byte
-// form, and a unit 0 ends the text.
+// form, and a unit 0 as a NUL byte that the record's length counts.
 TEST(UTF16Copy, UnitsToTextPairsOnlyWholePairsInsideTheRange)
 {
-    const struct { std::u16string units; size_t start, count; const char* text; } kRows[] = {
+    const struct { std::u16string units; size_t start, count; std::string text; } kRows[] = {
         {u"\u007F", 0, 1, "\x7F"},
         {u"\u07FF", 0, 1, "\xDF\xBF"},
         {u"\uFFFF", 0, 1, "\xEF\xBF\xBF"},
@@ -73,7 +89,7 @@ TEST(UTF16Copy, UnitsToTextPairsOnlyWholePairsInsideTheRange)
         {u"\xD83D\xDE00", 1, 1, "\xED\xB8\x80"},
         {u"\xD83D" "A", 0, 2, "\xED\xA0\xBD" "A"},
         {u"\xDE00\xD83D", 0, 2, "\xED\xB8\x80\xED\xA0\xBD"}, // low before high: two lone units
-        {u"A\0B", 0, 3, "A"},
+        {std::u16string(u"A\0B", 3), 0, 3, std::string("A\0B", 3)},
         {u"", 0, 0, ""},
     };
     for (const auto& row : kRows)
@@ -140,7 +156,7 @@ protected:
         if (RValue_Kind(r) == VALUE_STRING)
             shown = RValue_GetString(&r);
         else if (RValue_Kind(r) == VALUE_REAL)
-            shown = std::to_string(static_cast<long long>(r.val));
+            shown = std::isnan(r.val) ? "NaN" : std::to_string(static_cast<long long>(r.val));
         JS_Release(&f);
         JS_Release(&r);
         return shown;
@@ -164,7 +180,7 @@ TEST_F(StringCopies, MethodsReadTheTextTheConversionGives)
     JS_SetMember(s, "toString", JS_ObjectValue(JS_NewBuiltinFunction(AnswerXyz, 0, false)), JS_ATTR_DEFAULT);
     EXPECT_EQ(CallMethod(s, "charAt", {RValue_Real(1)}), "y");
     EXPECT_EQ(CallMethod(s, "charCodeAt", {RValue_Real(2)}), std::to_string('z'));
-    EXPECT_EQ(CallMethod(s, "charCodeAt", {RValue_Real(3)}), "0");
+    EXPECT_EQ(CallMethod(s, "charCodeAt", {RValue_Real(3)}), "NaN");
     EXPECT_EQ(CallMethod(s, "indexOf", {RValue_String("z")}), "2");
     EXPECT_EQ(CallMethod(s, "lastIndexOf", {RValue_String("x")}), "0");
     EXPECT_EQ(CallMethod(s, "substring", {RValue_Real(1)}), "yz");
