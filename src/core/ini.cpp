@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/console.h"
 #include "core/file_sandbox.h"
@@ -122,15 +124,34 @@ bool KeyReadsBackDifferently(const char* key)
     return std::strchr("[#; \t", key[0]) != nullptr || std::strchr("#; \t", last) != nullptr;
 }
 
-// A value the text form cannot carry: a line break, both kinds of quote (it
-// is written between one kind), or a blank or tab at its end, which the
-// reader drops even inside quotes. Leading blanks survive the quotes.
-bool ValueReadsBackDifferently(const char* value)
+// A value the text form cannot carry: a line break (it would end the line
+// and start other keys or sections) or both kinds of quote (it is written
+// between one kind). Blanks and tabs at its end are stored as given: the
+// file keeps them inside the quotes and the reader drops them, as it does
+// for every file.
+bool ValueSplitsTheText(const char* value)
 {
-    if (HasLineBreak(value) || (std::strchr(value, '"') != nullptr && std::strchr(value, '\'') != nullptr))
-        return true;
-    size_t length = std::strlen(value);
-    return length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t');
+    return HasLineBreak(value) || (std::strchr(value, '"') != nullptr && std::strchr(value, '\'') != nullptr);
+}
+
+// Visits the entries reads reach, in list order: lookups take the first
+// section of a name in the list and the first key of a name in its section,
+// so a later one of the same name is shadowed. The text form leaves shadowed
+// entries out: written, they would come first after the next parse and win
+// over the entry that reads gave.
+template <typename OnSection, typename OnKey>
+void VisitReached(const std::list<IniSection>& sections, OnSection onSection, OnKey onKey)
+{
+    std::unordered_set<std::string_view> sectionNames;
+    for (const IniSection& s : sections) {
+        if (!sectionNames.insert(s.name).second)
+            continue;
+        onSection(s);
+        std::unordered_set<std::string_view> keyNames;
+        for (const IniKey& k : s.keys)
+            if (keyNames.insert(k.name).second)
+                onKey(k);
+    }
 }
 
 }  // namespace
@@ -239,7 +260,7 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
     // The text form has no escapes: refuse what would read back differently
     // or split into other keys and sections.
     if (HasLineBreak(section) || std::strchr(section, ']') != nullptr || KeyReadsBackDifferently(key) ||
-        ValueReadsBackDifferently(value))
+        ValueSplitsTheText(value))
         return false;
     m_dirty = true;
     IniKey* k = FindKey(section, key);
@@ -288,11 +309,9 @@ bool IniFile::DeleteSection(const char* section)
 size_t IniFile::TextLength() const
 {
     size_t n = 0;
-    for (const IniSection& s : m_sections) {
-        n += s.name.size() + 4;
-        for (const IniKey& k : s.keys)
-            n += k.name.size() + k.value.size() + 5;
-    }
+    VisitReached(
+        m_sections, [&n](const IniSection& s) { n += s.name.size() + 4; },
+        [&n](const IniKey& k) { n += k.name.size() + k.value.size() + 5; });
     return n;
 }
 
@@ -300,14 +319,13 @@ std::string IniFile::ToText()
 {
     std::string text;
     text.reserve(TextLength());
-    for (const IniSection& s : m_sections) {
-        text += "[" + s.name + "]\r\n";
-        for (const IniKey& k : s.keys) {
+    VisitReached(
+        m_sections, [&text](const IniSection& s) { text += "[" + s.name + "]\r\n"; },
+        [&text](const IniKey& k) {
             // A value holding double quotes is written between single quotes.
             char quote = k.value.find('"') != std::string::npos ? '\'' : '"';
             text += k.name + "=" + quote + k.value + quote + "\r\n";
-        }
-    }
+        });
     if (m_dirty && m_hasName) {
         m_writeFailed = !LoadSave_WriteSaveFile(m_name.c_str(), text.data(), static_cast<int32_t>(text.size()));
         if (m_writeFailed)

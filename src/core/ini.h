@@ -37,22 +37,25 @@ public:
 
     /// Stores a value, creating section and key as needed. Section
     /// "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at
-    /// once. False for null names and for names or values that could not be
-    /// read back as written (line breaks; a key holding "=", starting with
-    /// "[", "#", ";", a blank or a tab, or ending with "#", ";", a blank or a
-    /// tab; a section holding "]"; a value holding both quote characters or
-    /// ending with a blank or a tab).
+    /// once. False for null names and for names or values the text form
+    /// cannot carry (line breaks; a key holding "=", starting with "[", "#",
+    /// ";", a blank or a tab, or ending with "#", ";", a blank or a tab; a
+    /// section holding "]"; a value holding both quote characters). A value
+    /// ending in blanks is stored as given; the file holds it in quotes, and
+    /// its reader drops the blanks at the end.
     bool WriteString(const char* section, const char* key, const char* value);
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
 
-    /// The text form. When changed and named, also writes it to the save
-    /// area; the changed flag is cleared only when that write succeeded.
+    /// The text form: the sections and keys reads reach, in list order (a
+    /// later section or key of a name already listed is left out). When
+    /// changed and named, also writes it to the save area; the changed flag
+    /// is cleared only when that write succeeded.
     std::string ToText();
     /// Length of the text form.
     size_t TextLength() const;
 
-    /// Sections newest first, as the text form lists them.
+    /// Sections newest first, shadowed ones included.
     const std::list<IniSection>& Sections() const { return m_sections; }
     bool IsDirty() const { return m_dirty; }
     bool HasName() const { return m_hasName; }

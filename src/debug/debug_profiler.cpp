@@ -86,21 +86,24 @@ std::string Profiler_ReportText()
     }
     std::string out;
     float frames = static_cast<float>(p.frameCount);
+    // A run that ended before its first frame has no per-frame figures: 0,
+    // not the quotient of nothing by nothing.
+    auto perFrame = [frames](float total) { return frames > 0.0f ? total / frames : 0.0f; };
     PrintLine(out, "%s (%s)\n", Folders_PackagePath().c_str(), kOSNames[kOSTypeLinux]);
     PrintLine(out, "%-30s %d", "Frame Count:", p.frameCount);
     PrintLine(out, "%-30s %d", "Frame total ms:", static_cast<int>(static_cast<float>(p.totalFrameTime) / 1000.0f));
     PrintLine(out, "%-30s %.2f", "Average frame time(ms):",
-              static_cast<double>(static_cast<float>(p.totalFrameTime) / 1000.0f / frames));
+              static_cast<double>(perFrame(static_cast<float>(p.totalFrameTime) / 1000.0f)));
     PrintLine(out, "%-30s %.2f", "Average step time(ms):",
-              static_cast<double>(static_cast<float>(p.totalStepTime) / 1000.0f / frames));
+              static_cast<double>(perFrame(static_cast<float>(p.totalStepTime) / 1000.0f)));
     PrintLine(out, "%s", "");
     PrintLine(out, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     char phase[64];
     for (const ProfileRow& row : p.FoldedRows()) {
         float total = static_cast<float>(row.total), calls = static_cast<float>(row.calls);
         PrintLine(out, "%-50s %-12.3f %-12.3f %.3f", RowName(row.key, phase, sizeof phase),
-                  static_cast<double>(total / frames * 0.001f), static_cast<double>(total / calls * 0.001f),
-                  static_cast<double>(calls / frames));
+                  static_cast<double>(perFrame(total) * 0.001f), static_cast<double>(total / calls * 0.001f),
+                  static_cast<double>(perFrame(calls)));
     }
     return out;
 }

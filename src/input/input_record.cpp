@@ -1,8 +1,11 @@
 // Record and playback of the frame-side input, one fixed-size record a frame.
 #include "input/input_record.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "core/console.h"
 
@@ -113,6 +116,22 @@ bool Plausible(const InputState& s)
     return true;
 }
 
+// A file that cannot be opened leaves the mode on with nothing read or
+// written; the first failure for its name says so on stderr, so a run does
+// not go on without a word (a restart opens it again).
+void ReportUnopened(const char* path, bool playback, int error)
+{
+    static std::string s_reported;
+    const std::string key = (playback ? "p:" : "r:") + std::string(path);
+    if (key == s_reported)
+        return;
+    s_reported = key;
+    if (playback)
+        std::fprintf(stderr, "Cannot read the -playback file %s (%s): no input is played back.\n", path, std::strerror(error));
+    else
+        std::fprintf(stderr, "Cannot write the -record file %s (%s): the input is not recorded.\n", path, std::strerror(error));
+}
+
 void StopPlayback(const char* why)
 {
     DebugConsole->Output("Input playback stopped: %s\n", why);
@@ -194,8 +213,10 @@ bool IO_OpenRecordFile(const char* path, bool playback)
     if (path == nullptr || *path == '\0')
         return false;
     s_file = std::fopen(path, playback ? "rb" : "w+b");
-    if (s_file == nullptr)
+    if (s_file == nullptr) {
+        ReportUnopened(path, playback, errno);
         return false;
+    }
     std::setvbuf(s_file, nullptr, _IONBF, 0);
     return true;
 }

@@ -20,7 +20,8 @@ void InputFrame_Write(const InputState& state, uint8_t* out);
 bool InputFrame_Read(const uint8_t* in, InputState* state, size_t length = INPUT_FRAME_SIZE);
 
 /// Opens the file: playback reads it and turns recording off; recording
-/// creates or truncates it. False when it cannot be opened.
+/// creates or truncates it. False when it cannot be opened, which the first
+/// time for a name is said on stderr (the mode stays on, with no file).
 bool IO_OpenRecordFile(const char* path, bool playback);
 void IO_CloseRecordFile();
 bool IO_IsPlayingBack();

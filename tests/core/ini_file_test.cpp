@@ -49,6 +49,24 @@ TEST(IniParse, FollowsTheLineRules)
     }
 }
 
+// Reads take the later of two sections or keys of a name; the text form
+// holds only those, so parsing it again reads the same values.
+TEST(IniText, LeavesOutShadowedSectionsAndKeys)
+{
+    IniFile ini;
+    ini.OpenFromString("[s]\nk=1\nonly=a\n[t]\nj=first\nj=second\n[s]\nk=dup\n");
+    const std::string text = ini.ToText();
+    EXPECT_EQ(text, "[s]\r\nk=\"dup\"\r\n[t]\r\nj=\"second\"\r\n");
+    EXPECT_EQ(ini.TextLength(), text.size());
+    IniFile back;
+    back.OpenFromString(text.c_str());
+    EXPECT_STREQ(back.ReadString("s", "k", ""), "dup");
+    EXPECT_STREQ(back.ReadString("t", "j", ""), "second");
+    // Deleting the winner lets the shadowed entry be read, and written.
+    EXPECT_TRUE(ini.DeleteSection("s"));
+    EXPECT_EQ(ini.ToText(), "[t]\r\nj=\"second\"\r\n[s]\r\nonly=\"a\"\r\nk=\"1\"\r\n");
+}
+
 TEST(IniParse, NumbersAndDefaults)
 {
     IniFile ini;
@@ -83,6 +101,7 @@ struct ValueCase {
     const char* key;
     const char* value;
     bool stored;
+    const char* fromFile = nullptr;  // what the written file reads back, when not the value
 };
 
 TEST(IniText, ValuesReadBackAsWrittenOrAreRefused)
@@ -93,9 +112,9 @@ TEST(IniText, ValuesReadBackAsWrittenOrAreRefused)
         {"comment characters", "s", "k", "a;b#c", true},
         {"both quote kinds", "s", "k", "it's \"x\"", false},
         {"leading blanks and tab", "s", "k", " \t padded", true},
-        {"blanks around", "s", "k", " padded ", false},
-        {"trailing tab", "s", "k", "padded\t", false},
-        {"only blanks", "s", "k", "  ", false},
+        {"blanks around", "s", "k", " padded ", true, " padded"},
+        {"trailing tab", "s", "k", "padded\t", true, "padded"},
+        {"only blanks", "s", "k", "  ", true, ""},
         {"line feed", "s", "k", "a\nevil=1", false},
         {"carriage return", "s", "k", "a\r[x]", false},
         {"key with equals", "s", "a=b", "v", false},
@@ -120,8 +139,13 @@ TEST(IniText, ValuesReadBackAsWrittenOrAreRefused)
         IniFile back;
         back.OpenFromString(ini.ToText().c_str());
         if (c.stored) {
-            EXPECT_STREQ(back.ReadString(c.section, c.key, "<none>"), c.value);
-            EXPECT_EQ(back.ToText(), ini.ToText());
+            // The run reads the value as given; the file's reader drops
+            // blanks at its end.
+            EXPECT_STREQ(ini.ReadString(c.section, c.key, "<none>"), c.value);
+            EXPECT_STREQ(back.ReadString(c.section, c.key, "<none>"), c.fromFile != nullptr ? c.fromFile : c.value);
+            if (c.fromFile == nullptr) {
+                EXPECT_EQ(back.ToText(), ini.ToText());
+            }
         } else {
             EXPECT_EQ(ini.ToText(), "");
             EXPECT_FALSE(ini.IsDirty());

@@ -113,4 +113,24 @@ TEST_F(ProfilerProgram, ReportFoldsCallPathsAndCountsEveryCall)
     }
 }
 
+// A headless run ends after the room's creation code, before any frame: its
+// report gives 0 for every per-frame figure, never a NaN or an infinity.
+TEST_F(ProfilerProgram, ARunWithoutFramesReportsZeroPerFrame)
+{
+    WriteGame("header project=NoFrames version=15 major=2 order=rm_a\n"
+              "code RoomCode\n    push.i 1\n    conv.i.v\n    call.i abs 1\n    popz.v\n    exit.i\nend\n"
+              "room rm_a code=RoomCode\n");
+    const std::string report = dir + "/noframes.txt";
+    ASSERT_EQ(RunHeadless("", "-profiledump '" + report + "' 0"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    const std::string text = ReadWholeFile(report);
+    for (const char* line : {"Frame Count:                   0\n", "Average frame time(ms):        0.00\n",
+                             "Average step time(ms):         0.00\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    std::string parsed = Parse(report);
+    EXPECT_EQ(parsed.find("error"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("frames 0\n"), std::string::npos) << parsed;
+}
+
 }  // namespace

@@ -308,8 +308,8 @@ TEST(ErrorDialog, KeysAndButtons)
 }
 
 // 399 x 307 dialog units in the dialog font, made smaller to fit the room
-// given; the report's 92-character lines wrap within the text area, and a
-// long report scrolls.
+// given; the report's 92-character rules are cut at the text area's edge
+// rather than wrapped, and a long report scrolls.
 TEST(ErrorDialog, FitsTheRoomAndWrapsAndScrolls)
 {
     if (!DialogFont_Load())
@@ -332,9 +332,9 @@ TEST(ErrorDialog, FitsTheRoomAndWrapsAndScrolls)
     EXPECT_LE(area.x + area.w, form.Width());
     EXPECT_LE(area.y + area.h, clear.y);
 
-    // The number signs wrap to two lines: 83 with the empty last one.
+    // The rule takes one line: 82 with the empty last one.
     const CTextArea& text = form.Area();
-    EXPECT_EQ(text.LineCount(), 83u);
+    EXPECT_EQ(text.LineCount(), 82u);
 
     EXPECT_EQ(text.Top(), 0);
     form.Key(DialogKey::PageDown, false);
@@ -349,6 +349,13 @@ TEST(ErrorDialog, FitsTheRoomAndWrapsAndScrolls)
         form.Key(DialogKey::PageDown, false);
     EXPECT_EQ(text.Top(), static_cast<int>(text.LineCount()) - text.Rows());
     EXPECT_EQ(text.Caret(), report.size());
+
+    // Copying all still gives the whole rule.
+    std::string board;
+    form.clipboard.set = [&board](const std::string& t) { board = t; };
+    form.Key(DialogKey::SelectAll, false);
+    form.Key(DialogKey::Copy, false);
+    EXPECT_EQ(board, report);
 }
 
 }  // namespace

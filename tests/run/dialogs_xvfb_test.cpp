@@ -581,6 +581,49 @@ TEST_F(DialogsOnXvfb, ErrorDialogFitsTheScreenAndTakesTheKeyboard)
     EXPECT_EQ(out, "after ignore\n");
 }
 
+// The report's rule of 92 number signs stays on its own line at the
+// dialog's size: it reaches the text area's right edge, and the line under
+// it (the report's first line, a few words) leaves the rest of the width
+// blank, where a wrapped rule would go on.
+TEST_F(DialogsOnXvfb, ErrorDialogKeepsTheRuleOnOneLine)
+{
+    if (!DialogFont_Load())
+        GTEST_SKIP() << "the dialog font is not installed";
+    WriteGame(RoomCodeGame("Errs", Do("show_error", {"\"ruled problem\"", "0"}) + Do("game_end")));
+    Start();
+    std::string window = Appears("Code Error");
+    ASSERT_NE(window, "") << Left();
+    FocusSettlesOn(window);
+    Shot("Code Error");
+    std::string geometry = Xdotool("getwindowgeometry " + window);
+    int x = -1, y = -1;
+    size_t at = geometry.find("Position: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y), 2) << geometry;
+    Screenshot shot;
+    ASSERT_TRUE(TakeScreenshot(Display(), &shot));
+    Key("Escape");
+    EXPECT_EQ(Finish(), 0) << Left();
+
+    ErrorDialogForm layout("", true);
+    layout.Layout(1024, 768);
+    const DialogRect area = layout.Area().Box();
+    // The text starts 5 pixels in and 3 down; the scroll bar takes the
+    // right 14 and 5 more are kept clear.
+    const int left = x + area.x + 5, right = x + area.x + area.w - 14 - 10, top = y + area.y + 3;
+    const int line = DialogFont_LineHeight();
+    auto inked = [&](int row, int from, int to) {
+        int n = 0;
+        for (int py = top + row * line; py < top + (row + 1) * line; ++py)
+            for (int px = from; px < to; ++px)
+                n += (shot.At(px, py) & 0xFF) < 0x80;
+        return n;
+    };
+    // Rows: an empty line, the underscores, the rule, the report's header.
+    EXPECT_GT(inked(2, right - 40, right), 0) << "the rule does not reach the right edge";
+    EXPECT_EQ(inked(3, left + 200, right), 0) << "the rule wraps onto the next line";
+}
+
 // Copy puts the report on the clipboard; after Clear the text is gone and
 // Copy puts nothing there; Ctrl+A and Ctrl+C copy the selected report.
 TEST_F(DialogsOnXvfb, ErrorDialogCopyAndClear)

@@ -1,6 +1,7 @@
 #include "platform/sdl2/text_area.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -9,6 +10,36 @@ constexpr int kMinThumb = 20;
 constexpr int kWheelLines = 3;
 constexpr uint32_t kWhite = 0xFFFFFFFF, kInk = 0xFF000000, kBorder = 0xFF8A8A8A, kSelected = 0xFF2F6FD0;
 constexpr uint32_t kTrack = 0xFFE4E4E4, kThumb = 0xFFA8A8A8;
+
+// A rule: a line of one punctuation character repeated, as the error
+// report's lines of number signs and dashes.
+bool IsRulePiece(const std::string& text, const DialogSpan& piece, char c)
+{
+    if (piece.end <= piece.start || static_cast<unsigned char>(c) >= 0x80 || !std::ispunct(static_cast<unsigned char>(c)))
+        return false;
+    for (size_t i = piece.start; i < piece.end; ++i)
+        if (text[i] != c)
+            return false;
+    return true;
+}
+
+// A rule wider than the box is not wrapped onto further lines: it shows as
+// many of its characters as fit, and the rest stay in the text (copied with
+// it) like the blank a wrapped line ends at.
+std::vector<DialogSpan> CutRules(const std::string& text, const std::vector<DialogSpan>& lines)
+{
+    std::vector<DialogSpan> out;
+    size_t continues = std::string::npos;  // where the next piece of a cut rule would start
+    for (const DialogSpan& line : lines) {
+        if (line.start == continues && IsRulePiece(text, line, text[out.back().start])) {
+            continues = line.end;
+            continue;
+        }
+        out.push_back(line);
+        continues = IsRulePiece(text, line, text[line.start]) ? line.end : std::string::npos;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -25,7 +56,7 @@ void CTextArea::Place(const DialogRect& box)
 {
     m_box = box;
     m_line = std::max(1, DialogFont_LineHeight());
-    m_lines = DialogFont_Lines(m_text, std::max(1, TextBox().w));
+    m_lines = CutRules(m_text, DialogFont_Lines(m_text, std::max(1, TextBox().w)));
     ScrollTo(m_top);
 }
 

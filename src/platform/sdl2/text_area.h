@@ -1,4 +1,5 @@
-// A read-only text of many lines in a box: long lines wrap, the lines
+// A read-only text of many lines in a box: long lines wrap (a rule, one
+// punctuation character repeated, is cut at the box's edge instead), the lines
 // scroll (wheel, scroll bar, arrows and PageUp/PageDown move the caret and
 // the view follows it), and a selection is made with Shift and the moves, a
 // drag or Ctrl+A. Offsets are bytes of the text.

@@ -29,7 +29,7 @@ void Write(IniFile* ini, const char* section, const char* key, const char* value
         char text[512];
         std::snprintf(text, sizeof text, "INI key \"%.100s\" in section \"%.100s\" cannot be written as it would not "
                       "read back (line breaks, \"=\" or a leading \"[\" in the key, blanks or comment characters at "
-                      "its ends, \"]\" in the section, or both kinds of quote or a blank or tab at the end of the value)",
+                      "its ends, \"]\" in the section, or both kinds of quote in the value)",
                       key != nullptr ? key : "", section != nullptr ? section : "");
         FileFn_Report(text);
     }
