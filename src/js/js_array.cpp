@@ -74,14 +74,15 @@ bool ArrayIndexKey(const RValue& key, int64_t* index)
     return true;
 }
 
-// Element `index` of an array (undefined past its length, unset for a hole).
-void ReadElement(QVObjectBase* array, int64_t index, RValue* out)
+// Element `index` of an array, or `absent` past its length (a hole stays
+// unset).
+void ReadElement(QVObjectBase* array, int64_t index, RValue* out, const RValue& absent)
 {
     QVObjectBase* store = JS_ElementStore(array);
     if (store != nullptr && index < store->slotCount)
         JS_CopyValue(out, store->slots[index]);
     else
-        *out = RValue_Undefined();
+        *out = absent;
 }
 
 // Calls `use` with the property name a key value stands for (the
@@ -109,7 +110,9 @@ bool WithKeyName(const RValue& key, Use use)
 
 int64_t JS_NumericNameIndex(const char* name)
 {
-    if (name == nullptr)
+    // Only the canonical text of an index names it: "01" and "" are
+    // ordinary names.
+    if (name == nullptr || name[0] == '\0' || (name[0] == '0' && name[1] != '\0'))
         return -1;
     int64_t index = 0;
     for (const char* c = name; *c != '\0'; ++c) {
@@ -150,10 +153,8 @@ QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values)
     if (a == nullptr)
         return nullptr;
     QVObjectBase* store = JS_ElementStore(a);
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
         JS_ArrayStoreElement(store, i, values[i]);
-        store->slots[i].flags = JS_ATTR_DEFAULT;
-    }
     return a;
 }
 
@@ -166,7 +167,7 @@ bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& valu
     RValue* slot = &store->slots[index];
     RValue old = *slot;
     JS_CopyValue(slot, value);
-    slot->flags = JS_ATTR_BUILTIN;
+    slot->flags = JS_ATTR_DEFAULT;  // enumerable like any element the language stores
     JS_Release(&old);
     return true;
 }
@@ -196,7 +197,7 @@ bool JS_GetMember(const RValue& object, const RValue& key, RValue* out)
     QVObjectBase* o = object.pObj;
     int64_t index;
     if (JS_IsNumber(key) && ArrayIndexKey(key, &index) && JS_HasClass(o, "Array")) {
-        ReadElement(o, index, out);
+        ReadElement(o, index, out, RValue_Undefined());
         return true;
     }
     return WithKeyName(key, [&](const char* name) {
@@ -234,8 +235,9 @@ void JS_ArrayGetOwnProperty(QVObjectBase* array, RValue* out, const char* name)
     *out = RValue_Unset();
     int64_t index = JS_NumericNameIndex(name);
     if (index >= 0) {
+        // past the length there is no own element: the prototypes answer
         if (JS_HasClass(array, "Array"))
-            ReadElement(array, index, out);
+            ReadElement(array, index, out, RValue_Unset());
         return;
     }
     if (std::strcmp(name, "length") == 0) {

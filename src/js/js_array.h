@@ -21,7 +21,7 @@ QVObjectBase* JS_NewArrayObject(int32_t length);
 QVObjectBase* JS_NewArrayOf(int32_t count, const RValue* values);
 /// The element store of an Array or Arguments object, or null.
 QVObjectBase* JS_ElementStore(QVObjectBase* object);
-/// Writes one element (flags 6), growing the store; false for a negative or
+/// Writes one element (flags 7), growing the store; false for a negative or
 /// too big index (the caller reports it).
 bool JS_ArrayStoreElement(QVObjectBase* store, int64_t index, const RValue& value);
 /// Sets the length: shorter drops elements, longer adds holes. False (and a
@@ -43,6 +43,7 @@ void JS_ArgumentsGetOwnProperty(QVObjectBase* arguments, RValue* out, const char
 int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, const RValue* desc, bool throwFlag);
 void JS_CreateArgumentsObject(RValue* out, QVObjectBase* callee, int32_t argc, const RValue* args, bool omitCallee);
 
-/// The index of a numeric property name (all ASCII digits; "" is 0), or -1;
-/// digits above the largest array index (4294967294) are an ordinary name.
+/// The index of a property name that is the decimal text of an array index
+/// (ASCII digits without a leading zero), or -1; "", "01" and digits above
+/// the largest array index (4294967294) are ordinary names.
 int64_t JS_NumericNameIndex(const char* name);

@@ -35,20 +35,25 @@ struct IndexName {
     explicit IndexName(int64_t i) { std::snprintf(text, sizeof text, "%" PRId64, i); }
 };
 
-uint32_t LengthOf(QVObjectBase* o)
+// "length" by ToUint32 (missing, undefined and null are 0); false when an
+// exception is now pending.
+bool LengthOf(QVObjectBase* o, uint32_t* n)
 {
     RValue length = RValue_Unset();
     JS_Get(o, &length, "length");
-    uint32_t n = ValueRules(&length, 1).U32(0);
+    if (RValue_Kind(length) == VALUE_UNSET)
+        length = RValue_Undefined();
+    bool ok = JS_ArgUint32(ValueRules(&length, 1), 0, n);
     JS_Release(&length);
-    return n;
+    return ok;
 }
 
 // Methods that walk every index refuse lengths no array can have, so an
 // object claiming four billion elements cannot hold the game in a loop.
 bool WalkableLength(QVObjectBase* o, uint32_t* length)
 {
-    *length = LengthOf(o);
+    if (!LengthOf(o, length))
+        return false;
     if (*length <= static_cast<uint32_t>(JS_ARRAY_LENGTH_MAX))
         return true;
     JS_ThrowRangeError("Invalid array length");
@@ -130,8 +135,9 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr || !WalkableLength(o, &length))
         return;
     std::string sep = ",";
-    if (argc > 0) {
-        int status = JS_ToText(*BuiltinReader<1>(argc, args).V(0), &sep);
+    BuiltinReader<1> in(argc, args);
+    if (RValue_Kind(*in.V(0)) != VALUE_UNDEFINED) {  // no separator or undefined: ","
+        int status = JS_ToText(*in.V(0), &sep);
         if (status == JS_FAILED)
             JS_ThrowTypeError("Array.join : toString on seperator caused exception");
         if (status != JS_DONE)
@@ -209,9 +215,9 @@ void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
 void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = ThisObject(self);
-    if (o == nullptr)
+    uint32_t length = 0;
+    if (o == nullptr || !LengthOf(o, &length))
         return;
-    uint32_t length = LengthOf(o);
     if (length == 0) {
         JS_SetResult(result, RValue_Undefined());
         return;
@@ -226,9 +232,10 @@ void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     QVObjectBase* o = ThisObject(self);
-    if (o == nullptr)
+    uint32_t length = 0;
+    if (o == nullptr || !LengthOf(o, &length))
         return;
-    double n = LengthOf(o);
+    double n = length;
     VariadicReader<0> in(argc, args);
     for (int i = 0; i < argc; ++i)
         PutAt(o, static_cast<int64_t>(n) + i, *in.V(i));
@@ -302,17 +309,22 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         VariadicReader<0> in(argc, args);
         for (int i = 0; i < argc; ++i) {
             JS_CopyValue(&store->slots[i], *in.V(i));
-            store->slots[i].flags = in.V(i)->flags & ~RVALUE_FLAG_OWNED;
+            store->slots[i].flags = JS_ATTR_DEFAULT;
         }
     }
     JS_SetResult(result, RValue_Real(store->slotCount));
 }
 
-// A position argument: negative counts from the end; clamped to 0 .. length.
-int64_t RelativeArg(const ArgReader& args, int i, uint32_t length)
+// A position argument by ToInteger: negative counts from the end; clamped
+// to 0 .. length. False when an exception is now pending.
+bool RelativeArg(const ArgReader& args, int i, uint32_t length, int64_t* out)
 {
-    int64_t v = args.I(i);
-    return v < 0 ? std::max<int64_t>(length + v, 0) : std::min<int64_t>(v, length);
+    double v = 0;
+    if (!JS_ArgInteger(args, i, &v))
+        return false;
+    double n = length;
+    *out = static_cast<int64_t>(v < 0 ? std::max(n + v, 0.0) : std::min(v, n));
+    return true;
 }
 
 // Elements from .. from + count - 1 of o into 0 .. count - 1 of a new array
@@ -340,8 +352,12 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr || !WalkableLength(o, &length))
         return;
     BuiltinReader<2> in(argc, args);
-    int64_t s = in.Passed(0) ? RelativeArg(in, 0, length) : 0;
-    int64_t e = in.Passed(1) ? RelativeArg(in, 1, length) : length;
+    int64_t s = 0, e = length;
+    if (!RelativeArg(in, 0, length, &s))
+        return;
+    // an end left out or undefined is the length
+    if (RValue_Kind(*in.V(1)) != VALUE_UNDEFINED && !RelativeArg(in, 1, length, &e))
+        return;
     if (QVObjectBase* a = CopyRange(o, s, std::max<int64_t>(e - s, 0)))
         JS_SetResult(result, JS_ObjectValue(a));
 }
@@ -354,8 +370,11 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     int64_t len = length;
     VariadicReader<2> in(argc, args);
-    int64_t s = in.Passed(0) ? RelativeArg(in, 0, length) : 0;
-    int64_t dc = in.Passed(1) ? std::min<int64_t>(std::max<int64_t>(in.I(1), 0), len - s) : 0;
+    int64_t s = 0;
+    double count = 0;  // splice(start) deletes nothing
+    if (!RelativeArg(in, 0, length, &s) || (in.Passed(1) && !JS_ArgInteger(in, 1, &count)))
+        return;
+    int64_t dc = static_cast<int64_t>(std::min(std::max(count, 0.0), static_cast<double>(len - s)));
     int64_t m = std::max(argc - 2, 0);
     QVObjectBase* a = CopyRange(o, s, dc);
     if (a == nullptr)
@@ -377,13 +396,14 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* a = JS_NewArrayObject(0);
+    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* a = o != nullptr ? JS_NewArrayObject(0) : nullptr;
     if (a == nullptr)
         return;
     QVObjectBase* target = JS_ElementStore(a);
     VariadicReader<0> in(argc, args);
     for (int i = -1; i < argc; ++i) {
-        RValue item = i < 0 ? JS_ObjectValue(JS_SelfObject(self)) : *in.V(i);
+        RValue item = i < 0 ? JS_ObjectValue(o) : *in.V(i);
         QVObjectBase* source = JS_IsObject(item) && JS_HasClass(item.pObj, "Array") ? JS_ElementStore(item.pObj) : nullptr;
         if (source != nullptr) {
             // Index by the current count: nothing here runs script code, but
@@ -402,18 +422,11 @@ void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             }
             continue;
         }
-        RValue text = RValue_Unset();
-        int status = JS_ToString(&text, item);
-        if (status == JS_DONE && !JS_ArrayStoreElement(target, target->slotCount, text)) {
-            JS_Release(&text);
+        // anything else is one element: the value itself
+        if (!JS_ArrayStoreElement(target, target->slotCount, item)) {
             JS_ThrowRangeError("Invalid array length");
             return;
         }
-        JS_Release(&text);
-        if (status == JS_FAILED)
-            JS_ThrowTypeError("Array.concat : toString on element caused exception");
-        if (status != JS_DONE)
-            return;
     }
     JS_SetResult(result, JS_ObjectValue(a));
 }

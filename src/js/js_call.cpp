@@ -13,6 +13,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_library.h"
+#include "js/js_native_names.h"
 #include "js/js_string.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
@@ -145,7 +146,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
     } else if (void* native = PointerOf(callee, INTERNAL_CALL_CPP)) {
-        reinterpret_cast<JSNative>(native)(result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
+        JS_RunNative(reinterpret_cast<JSNative>(native), result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
     }
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
@@ -154,7 +155,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
 void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)
 {
     JS_SetTextThis(text);
-    method(result, nullptr, other, argc, args);
+    JS_RunNative(method, result, nullptr, other, argc, args);
     JS_SetTextThis(RValue_Unset());
 }
 
@@ -258,7 +259,8 @@ void F_JS_New(RValue* result, CInstance*, CInstance* other, int argc, RValue* ar
     }
     if (!VM_NestedRunEnter())
         return;
-    reinterpret_cast<JSNative>(construct)(result, JS_AsInstance(constructor), other, argc - 1, a.Values(1, argc - 1));
+    JS_RunNative(reinterpret_cast<JSNative>(construct), result, JS_AsInstance(constructor), other, argc - 1,
+                 a.Values(1, argc - 1));
     VM_NestedRunLeave();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "js/js_call.h"
 #include "js/js_convert.h"
@@ -158,8 +159,9 @@ void ParseMethod(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         JS_SetResult(result, RValue_Real(JS_DateParse("")));
         return;
     }
-    const char* text = BuiltinReader<1>(argc, args).S(0);
-    JS_SetResult(result, RValue_Real(JS_DateParse(text != nullptr ? text : "")));
+    std::string text;  // the argument's text: Date.parse(undefined) parses "undefined"
+    if (JS_ArgText(BuiltinReader<1>(argc, args), 0, &text))
+        JS_SetResult(result, RValue_Real(JS_DateParse(text.c_str())));
 }
 
 void ToIsoString(RValue* result, CInstance* self, CInstance*, int, RValue*)
@@ -248,16 +250,16 @@ double JS_DateParse(const char* text)
     static const char kSeparators[] = {'\0', '-', '-', 'T', ':', ':', '.'};
     static const int kDigits[] = {4, 2, 2, 2, 2, 2, 3};
     const char* p = text;
+    // a text that does not even start with a year is no date
+    if (!ReadDigits(&p, kDigits[0], &f[0]))
+        return kNaN;
     bool reading = true;
-    for (int i = 0; i < 7 && reading; ++i) {
-        if (i > 0) {
-            if (*p != kSeparators[i]) {
-                reading = false;
-                break;
-            }
+    for (int i = 1; i < 7 && reading; ++i) {
+        reading = *p == kSeparators[i];
+        if (reading) {
             ++p;
+            reading = ReadDigits(&p, kDigits[i], &f[i]);
         }
-        reading = ReadDigits(&p, kDigits[i], &f[i]);
     }
     if (reading && (*p == '+' || *p == '-')) {
         zoneSign = *p == '-' ? -1 : 1;

@@ -17,7 +17,7 @@ double JS_MakeDate(double day, double time);
 double JS_TimeClip(double time);
 /// Year of a time; closed-form, so any finite time answers at once.
 double JS_YearFromTime(double t);
-/// Date.parse of a text.
+/// Date.parse of a text: NaN unless it starts with a four-digit year.
 double JS_DateParse(const char* text);
 /// "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ"; false for NaN and years outside
 /// 0 to 9999.

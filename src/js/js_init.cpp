@@ -18,6 +18,7 @@
 #include "js/js_json.h"
 #include "js/js_library.h"
 #include "js/js_math.h"
+#include "js/js_native_names.h"
 #include "js/js_number.h"
 #include "js/js_object.h"
 #include "js/js_object_atoms.h"
@@ -192,6 +193,7 @@ void JS_Init()
     JS_InitDate(global);
     JS_InitRegExp(global);
     JS_InitJSON(global);
+    JS_NameNatives(global);
 }
 
 QVObjectBase* JS_BuiltinsObject() { return s_cv; }

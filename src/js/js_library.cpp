@@ -1,6 +1,8 @@
 // Argument, receiver, result and text helpers the standard objects' methods share.
 #include "js/js_library.h"
 
+#include <cmath>
+
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
@@ -101,6 +103,64 @@ bool JS_ArgNumber(const ArgReader& args, int i, double* out)
         return false;
     *out = n.val;
     return true;
+}
+
+namespace {
+
+// The kinds a value of the language can have. Anything else (a pointer or
+// an array of the runtime's own built-ins) keeps the checked reader's rule,
+// which reports it under the running method's name.
+bool LanguageKind(uint32_t kind)
+{
+    switch (kind) {
+    case VALUE_REAL: case VALUE_STRING: case VALUE_UNDEFINED: case VALUE_OBJECT:
+    case VALUE_INT32: case VALUE_INT64: case VALUE_NULL: case VALUE_BOOL: return true;
+    default: return false;
+    }
+}
+
+// ToNumber of argument i; a kind the language does not have gets `rule`
+// (one of the reader's checked rules) instead.
+template <typename Rule>
+bool ArgNumberOr(const ArgReader& args, int i, double* out, Rule rule)
+{
+    if (LanguageKind(args.Kind(i)))
+        return JS_ArgNumber(args, i, out);
+    *out = rule();
+    return !JS_ExceptionUnwinding();
+}
+
+}  // namespace
+
+bool JS_ArgInteger(const ArgReader& args, int i, double* out)
+{
+    double d = 0;
+    if (!ArgNumberOr(args, i, &d, [&] { return static_cast<double>(args.I64(i)); }))
+        return false;
+    *out = std::isnan(d) ? 0.0 : std::trunc(d);
+    return true;
+}
+
+bool JS_ArgUint32(const ArgReader& args, int i, uint32_t* out)
+{
+    double d = 0;
+    if (!ArgNumberOr(args, i, &d, [&] { return static_cast<double>(args.U32(i)); }))
+        return false;
+    *out = JS_DoubleToUint32(d);
+    return true;
+}
+
+bool JS_ArgText(const ArgReader& args, int i, std::string* out)
+{
+    if (!LanguageKind(args.Kind(i))) {
+        const char* text = args.S(i);
+        out->assign(text != nullptr ? text : "");
+        return !JS_ExceptionUnwinding();
+    }
+    int status = JS_ToText(*args.V(i), out);
+    if (status == JS_FAILED)
+        JS_ThrowTypeError("NoMessage");
+    return status == JS_DONE;
 }
 
 QVObjectBase* JS_MakeConstructor(QVObjectBase* global, const char* name, JSNative call, JSNative construct,

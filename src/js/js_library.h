@@ -46,6 +46,15 @@ void JS_AddMethod(QVObjectBase* object, const char* name, JSNative native, int32
 /// The number value of argument i through JS_ToNumber; TypeError "NoMessage"
 /// on a failed conversion. False when an exception is now pending.
 bool JS_ArgNumber(const ArgReader& args, int i, double* out);
+/// The language's conversions of argument i as the standard methods read
+/// positions, lengths and texts: ToInteger (NaN 0, infinities kept),
+/// ToUint32 and ToString, so undefined, null, texts and objects convert as
+/// they do in expressions. A kind the language does not have (a pointer from
+/// a built-in) goes through the reader's checked rule and its message. False
+/// when an exception is now pending.
+bool JS_ArgInteger(const ArgReader& args, int i, double* out);
+bool JS_ArgUint32(const ArgReader& args, int i, uint32_t* out);
+bool JS_ArgText(const ArgReader& args, int i, std::string* out);
 /// A constructor function: the native call, "[[Construct]]", the prototype
 /// in slot 0 (flags 6), the prototype's "constructor" (with the flags) and
 /// the global member (flags 0).

@@ -15,6 +15,7 @@
 #include "js/js_compare.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
+#include "js/js_native_names.h"
 #include "js/js_object.h"
 #include "js/js_string.h"
 #include "script/code.h"
@@ -410,7 +411,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         if (textThis)
             JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
         else
-            fn(&result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
+            JS_RunNative(fn, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
         VM_NestedRunLeave();
         g_VMState.exec = ctx;
         JS_Release(&callee);

@@ -22,7 +22,7 @@ namespace {
 
 // A String object's own properties: its named entries, then its indices.
 // Only canonical non-negative decimal names are indices; an index at or past
-// the length is present and undefined.
+// the length is not an own property.
 void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
 {
     JS_GetOwnPropertyDefault(object, out, name);
@@ -45,10 +45,8 @@ void StringGetOwnProperty(QVObjectBase* object, RValue* out, const char* name)
         return;
     const C_UTF16String* units = JS_StringUnits(object);
     int32_t length = JS_StringIndexCount(object);
-    if (i >= static_cast<double>(length)) {
-        *out = RValue_Undefined();
-        return;
-    }
+    if (i >= static_cast<double>(length))
+        return;  // past the text there is no own index
     char16_t unit = 0;
     if (units != nullptr) {
         unit = units->At(i);

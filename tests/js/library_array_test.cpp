@@ -28,6 +28,12 @@ TEST_F(Arrays, GenericMethodsMatchNode)
         // arrays of a length hold holes; join keeps the separators of holes
         "new Array(3)", "Array(2)", "new Array(3).join()", "Array(2).join('-')", "[1,,3].join()", "[1,,3].join('-')",
         "new Array(3).map(twice)", "Array.prototype.constructor",
+        // positions and lengths convert as the language does
+        "[1,2].join(undefined)", "[1,2].concat(3)", "[1,2].concat({}).length", "[1].concat(undefined,null)",
+        "[1,2,3].slice(undefined)", "[1,2,3].slice(1,undefined)", "[1,2,3].slice(null)", "[1,2,3].slice(1,null)",
+        "[1,2,3].slice(Infinity)", "[1,2,3].slice('1','2')", "[1,2,3].slice(-Infinity,1e10)", "[1,2,3].splice(null,1)",
+        "[1,2,3].splice(0,Infinity)", "Array.prototype.join.call({})", "Array.prototype.slice.call({length:null})",
+        "[1,2].hasOwnProperty(5)", "[1,2].hasOwnProperty(1)",
     });
 }
 
@@ -35,9 +41,6 @@ TEST_F(Arrays, GenericMethodsMatchNode)
 TEST_F(Arrays, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"[1,2].join(undefined)", "\"1undefined2\""},
-        {"[1,2].concat(3)", "[1,2,\"3\"]"},          // non-arrays are added as text
-        {"[1,2].concat({})", "[1,2,\"[object Object]\"]"},
         {"[1,,3].concat([4])", "[1,3,4]"},           // holes are dropped
         {"Array('3')", "[<hole>,<hole>,<hole>]"},    // one argument is a length, converted to a number
         {"Array('x')", "[]"},

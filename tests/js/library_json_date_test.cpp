@@ -85,6 +85,7 @@ TEST_F(JsonDate, DatesMatchNode)
         "Date.UTC(2000,0,1,0,0,0,0.9)", "Date.UTC(1e6,0)", "Date.UTC(2e6,0)", "Date.UTC(1970,0,1,NaN)",
         "Date.parse('2000-01-01T00:00:00.500+01:00')", "Date.parse('2012-02-29T12:00:00.000-05:30')",
         "Date.parse('1970-01-01T00:00:00Z')", "Date.parse('2024-07-04T10:20:30.456Z')",
+        "Date.parse('hello')", "Date.parse()", "Date.parse(undefined)", "Date.parse(null)",
     });
 }
 
@@ -92,7 +93,6 @@ TEST_F(JsonDate, DatesMatchNode)
 TEST_F(JsonDate, DateDeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"Date.parse('hello')", "0"},                                 // a word is 1970-01-01
         {"Date.parse('2001-13-01')", "1009843200000"},                // month 13 rolls into 2002
         {"Date.parse('2012-02-29')", "1330473600000"},
         {"Date.parse('2012')", "1325376000000"},

@@ -29,6 +29,7 @@ TEST_F(Strings, MethodsMatchNode)
         "String()", "String(12.5)", "new String('ab').length", "'abc'.localeCompare('abd')",
         "Object.keys(new String('ab'))", "new String('a😀').hasOwnProperty('2')", "Object.keys(new String(''))",
         "new String('ab').hasOwnProperty('1')", "new String('ab').hasOwnProperty('01')",
+        "new String('ab').hasOwnProperty('5')",
         "new String('ab').hasOwnProperty('-1')", "Object.getOwnPropertyNames(new String('ab'))",
         "Object.getOwnPropertyDescriptor(new String('ab'),'1').value",
         "Object.getOwnPropertyDescriptor(new String('ab'),'1').writable",
@@ -115,7 +116,6 @@ TEST_F(Strings, DeviationsFromTheLanguage)
         {"'x'.toLocaleUpperCase()", "throw:ReferenceError:unimplemented function"},
         {"'x'.toLocaleLowerCase()", "throw:ReferenceError:unimplemented function"},
         {"String.prototype.toString()", "throw:TypeError:NoMessage"},
-        {"new String('ab').hasOwnProperty('5')", "true"},      // an index past the length is present
         {"String(opaque)", "throw:TypeError:NoMessage"},
         {"new String(opaque)", "throw:TypeError:Could not convert argument to a string in new String"},
         {"String.fromCharCode(0xd83d,65)", "\"\xed\xa0\xbd" "A\""},

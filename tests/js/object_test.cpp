@@ -162,10 +162,12 @@ TEST_F(Objects, ArrayStoresGrowAndRefuseHugeLengths)
     EXPECT_EQ(store->slotCount, 6);
     EXPECT_EQ(store->SlotCapacity(), 6);
     EXPECT_EQ(RValue_Kind(store->slots[2]), VALUE_UNDEFINED);
-    EXPECT_EQ(store->slots[5].flags, 6);
+    EXPECT_EQ(store->slots[5].flags, JS_ATTR_DEFAULT);  // enumerable
     EXPECT_EQ(GetText(a, "length"), "6");
     EXPECT_EQ(GetText(a, "5"), "9");
-    EXPECT_EQ(GetText(a, ""), "undefined");  // the empty name is element 0
+    EXPECT_EQ(GetText(a, "05"), "<unset>");  // not an index: an absent name
+    EXPECT_EQ(GetText(a, ""), "<unset>");
+    EXPECT_EQ(GetText(a, "6"), "<unset>");  // past the length: no element
     // Keys: an index is an element, a fractional key a name.
     EXPECT_TRUE(JS_PutMember(JS_ObjectValue(a), RValue_Real(2.5), RValue_Real(1)));
     EXPECT_EQ(store->slotCount, 6);

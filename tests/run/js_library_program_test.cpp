@@ -67,7 +67,7 @@ c0:
     add.v.v js
     show
     ; new String('ab'): Object.keys gives its indices; an index past the
-    ; length is an own property
+    ; length is no own property
     str ab
     push.v global.String
     js @@new@@ 2
@@ -116,7 +116,7 @@ TEST(JsLibraryProgram, RandomIsSeededAtPreparationAndLibraryErrorsAreCaught)
     EXPECT_EQ(r.output,
               "0.48017822809533983\n0.5265053254799036\n0.06991790520950956\n"
               "1,2,3\nTypeError: Could not call comparison function from Array.prototype.sort\n"
-              "0,1\ntrue\nReferenceError: unimplemented function\ndone\n")
+              "0,1\nfalse\nReferenceError: unimplemented function\ndone\n")
         << r.all;
 }
 
