@@ -149,17 +149,6 @@ public:
     int32_t LooseCastInt(int i) const;
     /// At least 0.5.
     bool LooseFlag(int i) const { return LooseReal(i) >= 0.5; }
-    /// A pointer or int64 payload as it is, another number truncated
-    /// (saturating); anything else and a missing argument -1.
-    intptr_t LooseP(int i) const
-    {
-        const RValue& v = m_args[At(i)];
-        switch (RValue_Kind(v)) {
-        case VALUE_PTR: return reinterpret_cast<intptr_t>(v.ptr);
-        case VALUE_INT64: return static_cast<intptr_t>(v.v64);
-        default: return IsNumber(i) ? LooseTruncated(i) : -1;
-        }
-    }
 
     // Optional arguments: the default when the call passed fewer.
     int Count() const { return m_argc; }
@@ -274,7 +263,6 @@ public:
     KINET_READER_RULE(LooseTruncated)
     KINET_READER_RULE(LooseCastInt)
     KINET_READER_RULE(LooseFlag)
-    KINET_READER_RULE(LooseP)
     KINET_READER_RULE(OptR)
     KINET_READER_RULE(OptI)
     KINET_READER_RULE(OptB)

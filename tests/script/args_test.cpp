@@ -271,34 +271,31 @@ TEST_F(Args, LooseRulesReadOnlyNumbers)
     EXPECT_TRUE(s_errors.empty());
 }
 
-// The loose conversions of a handle and of a plain cast, over every kind.
-TEST_F(Args, LooseHandleAndCast)
+// The loose plain cast, over every kind.
+TEST_F(Args, LooseCast)
 {
     int object = 0;
     TestString text("12");
     struct Case {
         RValue value;
-        intptr_t handle;  // LooseP
-        int32_t cast;     // LooseCastInt
+        int32_t cast;
     } cases[] = {
-        {RValue_Ptr(&object), reinterpret_cast<intptr_t>(&object), 0},
-        {RValue_Int64(int64_t(1) << 40), intptr_t(1) << 40, INT32_MIN},
-        {RValue_Int32(-7), -7, -7},
-        {RValue_Real(3.7), 3, 3},
-        {RValue_Real(-3.7), -3, -3},
-        {RValue_Real(3e9), INT32_MAX, INT32_MIN},
-        {RValue_Real(kNaN), 0, INT32_MIN},
-        {RValue_Bool(true), 1, 1},
-        {text.Value(), -1, 0},
-        {RValue_Undefined(), -1, 0},
+        {RValue_Ptr(&object), 0},
+        {RValue_Int64(int64_t(1) << 40), INT32_MIN},
+        {RValue_Int32(-7), -7},
+        {RValue_Real(3.7), 3},
+        {RValue_Real(-3.7), -3},
+        {RValue_Real(3e9), INT32_MIN},
+        {RValue_Real(kNaN), INT32_MIN},
+        {RValue_Bool(true), 1},
+        {text.Value(), 0},
+        {RValue_Undefined(), 0},
     };
     for (const Case& c : cases) {
         RValue args[1] = {c.value};
         BuiltinReader<1> a(1, args);
-        EXPECT_EQ(a.LooseP(0), c.handle) << c.value.kind;
         EXPECT_EQ(a.LooseCastInt(0), c.cast) << c.value.kind;
     }
-    EXPECT_EQ(BuiltinReader<1>(0, nullptr).LooseP(0), -1);  // not passed
     EXPECT_TRUE(s_errors.empty());
 }
 

@@ -1,6 +1,7 @@
 // The 3D settings, primitive, shape, projection and transform built-ins:
 // thin wrappers that read their arguments with the loose rules (numbers
-// only, anything else and a missing argument 0).
+// only, anything else and a missing argument 0), except textures, which take
+// a number or a pointer and report any other kind.
 #include "graphics/builtins/d3d_builtins_impl.h"
 
 #include "graphics/d3d/light_state.h"
@@ -40,7 +41,7 @@ BUILTIN(F_D3DPrimitiveBegin) { GR_3D_PrimitiveBegin(BuiltinReader<1>(argc, args)
 BUILTIN(F_D3DPrimitiveBeginTexture)
 {
     BuiltinReader<2> a(argc, args);
-    GR_3D_PrimitiveBegin(a.LooseRounded(0), a.LooseP(1));
+    GR_3D_PrimitiveBegin(a.LooseRounded(0), a.P(1));
 }
 BUILTIN(F_D3DPrimitiveEnd) { GR_3D_PrimitiveEnd(); }
 BUILTIN(F_D3DVertex)
@@ -100,7 +101,7 @@ void DrawBoxShape(BoxShape draw, int argc, RValue* args)
 {
     BuiltinReader<9> a(argc, args);
     draw(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5),
-         a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8));
+         a.P(6), a.LooseFloat(7), a.LooseFloat(8));
 }
 
 /// Cylinder and cone: the box, texture, repeats, closed flag and steps.
@@ -108,7 +109,7 @@ void DrawRoundShape(RoundShape draw, int argc, RValue* args)
 {
     BuiltinReader<11> a(argc, args);
     draw(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4), a.LooseFloat(5),
-         a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseFlag(9), a.LooseRounded(10));
+         a.P(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseFlag(9), a.LooseRounded(10));
 }
 
 }  // namespace
@@ -120,7 +121,7 @@ BUILTIN(F_D3DDrawEllipsoid)
 {
     BuiltinReader<10> a(argc, args);
     GR_3D_DrawEllipsoid(a.LooseFloat(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseFloat(4),
-                        a.LooseFloat(5), a.LooseP(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseRounded(9));
+                        a.LooseFloat(5), a.P(6), a.LooseFloat(7), a.LooseFloat(8), a.LooseRounded(9));
 }
 BUILTIN(F_D3DDrawWall) { DrawBoxShape(GR_3D_DrawWall, argc, args); }
 BUILTIN(F_D3DDrawFloor) { DrawBoxShape(GR_3D_DrawFloor, argc, args); }

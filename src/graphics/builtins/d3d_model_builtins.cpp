@@ -83,7 +83,7 @@ BUILTIN(F_D3DModelSave)
 BUILTIN(F_D3DModelDraw)
 {
     BuiltinReader<5> a(argc, args);
-    GR_Model_Draw(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.LooseP(4));
+    GR_Model_Draw(a.LooseRounded(0), a.LooseFloat(1), a.LooseFloat(2), a.LooseFloat(3), a.P(4));
 }
 
 BUILTIN(F_D3DModelPrimitiveBegin)

@@ -1,5 +1,5 @@
 // Engine-side fetches over the HTTP client: the completion hands the bytes to
-// the caller's callback and fires no script event.
+// the caller's callback and fires the event the callback names.
 #include "net/http/http_fetch.h"
 
 #include "net/http/http_client.h"
@@ -13,13 +13,15 @@ struct Fetch {
     bool delivered = false;
 };
 
-int32_t Deliver(HTTP_REQ_CONTEXT* request, void* userData, int32_t*)
+// The caller's event fires from this request's own completion, so it comes
+// in the same asynchronous phase as whatever the callback changed.
+int32_t Deliver(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut)
 {
     auto* r = static_cast<HTTP_REQ_CONTEXT_CURL*>(request);
     auto* f = static_cast<Fetch*>(userData);
     f->delivered = true;
-    f->done(f->user, r->id, r->name != nullptr ? r->name : "", r->transferOk, r->httpStatus, r->data.data(), r->data.size());
-    return 0;  // no script event
+    return f->done(f->user, r->id, r->name != nullptr ? r->name : "", r->transferOk, r->httpStatus, r->data.data(),
+                   r->data.size(), mapOut);
 }
 
 void Release(HTTP_REQ_CONTEXT* request)

@@ -3,7 +3,6 @@
 
 #include "core/hook_table.h"
 #include "resources/sprite_download.h"
-#include "base/async_queue.h"
 #include "net/http/http_fetch.h"
 
 namespace {
@@ -15,16 +14,16 @@ struct PendingImage {
 };
 
 // A transfer that did not deliver the whole answer hands no body over, so
-// the sprite reports the load as failed.
-void Done(void* user, int32_t, const char* url, bool ok, int32_t httpStatus, const uint8_t* bytes, size_t length)
+// the sprite reports the load as failed. The image-loaded event fires with
+// this completion, in the phase that installs the image.
+int32_t Done(void* user, int32_t, const char* url, bool ok, int32_t httpStatus, const uint8_t* bytes, size_t length,
+             int32_t* mapOut)
 {
     auto* p = static_cast<PendingImage*>(user);
-    int32_t map = -1;
-    int32_t sub = p->complete(p->record, url, httpStatus, ok ? bytes : nullptr, ok ? static_cast<int32_t>(length) : 0, &map);
-    if (sub >= 60 && map >= 0)
-        Async_PostEvent(map, sub);
+    int32_t sub = p->complete(p->record, url, httpStatus, ok ? bytes : nullptr, ok ? static_cast<int32_t>(length) : 0, mapOut);
     p->cleanup(p->record);
     delete p;
+    return sub;
 }
 
 void Dropped(void* user)

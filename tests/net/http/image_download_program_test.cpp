@@ -1,11 +1,13 @@
 // sprite_add and background_add of http URLs in a running game against a
 // loopback Python server, beside loads from the game folder and the save
-// folder: the image-loaded event's map, the frames that arrive, and the
-// answers for a missing file (404) and a body that is no image.
+// folder: the image-loaded event's map, the frames that arrive, the frame
+// the image and its event arrive in, and the answers for a missing file
+// (404) and a body that is no image.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "graphics/images/image_write.h"
 #include "net/http/loopback_server.h"
@@ -115,5 +117,100 @@ TEST_F(ImageDownloadProgram, SpritesAndBackgroundsFromUrlsAndFolders)
     EXPECT_NE(debug.find("Failed to decode data in Sprite_Add"), std::string::npos) << debug;
     EXPECT_EQ(ReadWholeFile(dir + "/stdout.txt").find("Failed to decode data"), std::string::npos);
 }
+
+// Shows `tag` and each value after it, blank-separated; each value is the
+// lines that leave it on the stack.
+std::string ShowLine(const std::string& tag, const std::vector<std::string>& values)
+{
+    std::string lines = "    push.s \"" + tag + "\"\n    conv.s.v\n";
+    for (const std::string& v : values)
+        lines += "    push.s \" \"\n    conv.s.v\n    add.v.v\n" + v + "    call.i string 1\n    add.v.v\n";
+    return lines + Show();
+}
+
+std::string AsyncValue(const std::string& key)
+{
+    return "    push.s \"" + key + "\"\n    conv.s.v\n    push.v builtin.async_load\n    call.i ds_map_find_value 2\n";
+}
+
+// One download per game, watched frame by frame: each draw event draws the
+// resource into a cleared surface and shows "draw <frame> <pixel>"; the
+// image-loaded event shows "event <frame> <status> <http_status> <size>",
+// the size being the sprite's frame count or the background's width then.
+// The game ends two frames after the event.
+struct WatchedDownload {
+    const char* name;
+    const char* path;
+    bool sprite;
+    bool loads;
+};
+
+class ImageDownloadFrames : public ImageDownloadProgram, public ::testing::WithParamInterface<WatchedDownload> {};
+
+TEST_P(ImageDownloadFrames, ImageArrivesInTheFrameOfItsEvent)
+{
+    const WatchedDownload& c = GetParam();
+    std::string add = c.sprite ? Call("sprite_add", {Url(c.path), "3", "0", "0", "0", "0"})
+                               : Call("background_add", {Url(c.path), "0", "0"});
+    std::string draw = c.sprite ? Do("draw_sprite", {"global.res", "0", "0", "0"})
+                                : Do("draw_background", {"global.res", "0", "0"});
+    std::string size = c.sprite ? "sprite_get_number" : "background_get_width";
+    std::string source =
+        // draw_background draws a background in a package of major version 1
+        "header project=Frames version=15 major=1 order=rm_a\n"
+        "code F_Create\n    push.i 0\n    pop.v.i global.frame\n    push.i -1\n    pop.v.i global.fired\n" + add +
+        "    pop.v.v global.res\n" + Call("surface_create", {"16", "16"}) + "    pop.v.v global.surf\n    exit.i\nend\n"
+        "code F_Begin\n    push.v global.frame\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.frame\n"
+        "    push.v global.frame\n    push.i 1200\n    conv.i.v\n    set.v.v gt\n    bf going\n" + Do("game_end") +
+        "going:\n    exit.i\nend\n"
+        "code F_Draw\n" + Do("surface_set_target", {"global.surf"}) + Do("draw_clear_alpha", {"0", "0"}) + draw +
+        Do("surface_reset_target") +
+        ShowLine("draw", {"    push.v global.frame\n", Call("surface_getpixel", {"global.surf", "1", "1"})}) +
+        "    push.v global.fired\n    push.i 0\n    conv.i.v\n    set.v.v lt\n    bt keep\n"
+        "    push.v global.frame\n    push.v global.fired\n    push.i 1\n    conv.i.v\n    add.v.v\n    set.v.v gt\n"
+        "    bf keep\n" + Do("game_end") + "keep:\n    exit.i\nend\n"
+        "code F_Loaded\n" +
+        ShowLine("event", {"    push.v global.frame\n", AsyncValue("status"), AsyncValue("http_status"),
+                           AsyncValue("id") + "    call.i " + size + " 1\n"}) +
+        "    push.v global.frame\n    pop.v.v global.fired\n    exit.i\nend\n"
+        "object obj_f\nevent obj_f create 0 F_Create\nevent obj_f step 1 F_Begin\nevent obj_f draw 0 F_Draw\n"
+        "event obj_f other 60 F_Loaded\nroom rm_a speed=60\ninstance rm_a obj_f 0 0\n";
+    WriteGame(source);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+    std::istringstream lines(out);
+    int eventFrame = -1, drawnBefore = 0, drawnWith = -1;
+    std::string event;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        int frame = 0;
+        words >> tag >> frame;
+        if (tag == "event") {
+            EXPECT_EQ(eventFrame, -1) << "a second event\n" << out;
+            eventFrame = frame;
+            std::getline(words, event);
+        } else if (tag == "draw") {
+            long pixel = 0;
+            words >> pixel;
+            if (eventFrame < 0)
+                drawnBefore += pixel != 0;
+            else if (frame == eventFrame)
+                drawnWith = pixel != 0;
+        }
+    }
+    ASSERT_GE(eventFrame, 1) << out;
+    // Nothing draws before the event; a loaded image draws in its frame.
+    EXPECT_EQ(drawnBefore, 0) << out;
+    EXPECT_EQ(drawnWith, c.loads ? 1 : 0) << out;
+    std::string loaded = c.sprite ? " 3" : " 96";
+    EXPECT_EQ(event, c.loads ? " 0 200" + loaded : " -1 404 0") << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, ImageDownloadFrames,
+                         ::testing::Values(WatchedDownload{"Sprite", "/three.png", true, true},
+                                           WatchedDownload{"Background", "/three.png", false, true},
+                                           WatchedDownload{"MissingSprite", "/missing.png", true, false},
+                                           WatchedDownload{"MissingBackground", "/missing.png", false, false}),
+                         [](const ::testing::TestParamInfo<WatchedDownload>& info) { return info.param.name; });
 
 }  // namespace
