@@ -19,12 +19,13 @@ namespace {
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 // Whether an operation draws without the view-culling test. The test knows
-// only the z = 0 view bounds, so 3D mode (whose projection shows other
-// depths) and script orthographic projections skip it; draw_sprite and
-// draw_sprite_general also skip it while a surface is the target.
+// only the z = 0 bounds of the view as set up, so 3D mode (whose projection
+// shows other depths), script orthographic projections and any view or
+// projection a script changed skip it; draw_sprite and draw_sprite_general
+// also skip it while a surface is the target.
 bool CullSkipped(bool surfaceSkips)
 {
-    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic ||
+    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic || !GR_ViewMatricesKept() ||
            (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
 }
 
