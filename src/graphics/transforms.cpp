@@ -213,20 +213,27 @@ const ViewRect& GR_GetViewBounds()
     s_boundsStale = false;
     // Drawing at z = 0 goes through the world matrix's plane part: x' = a x
     // + c y + e, y' = b x + d y + f. Its inverse takes the view rectangle's
-    // corners back to drawing coordinates; a world matrix that leaves no
-    // such inverse (flattened or projective) bounds nothing.
+    // corners back to drawing coordinates (a flattened plane, which shows
+    // nothing of any area, is used as it is); a projective world matrix
+    // bounds nothing.
     const Matrix& w = s_matrices[MATRIX_WORLD];
-    const double a = w.m[0][0], b = w.m[0][1], c = w.m[1][0], d = w.m[1][1], e = w.m[3][0], f = w.m[3][1];
+    double a = w.m[0][0], b = w.m[0][1], c = w.m[1][0], d = w.m[1][1], e = w.m[3][0], f = w.m[3][1];
     const double det = a * d - b * c;
-    if (det == 0.0 || !std::isfinite(det) || !std::isfinite(e) || !std::isfinite(f) || w.m[0][3] != 0.0f || w.m[1][3] != 0.0f || w.m[3][3] != 1.0f) {
+    if (!std::isfinite(det) || !std::isfinite(e) || !std::isfinite(f) || w.m[0][3] != 0.0f || w.m[1][3] != 0.0f ||
+        w.m[3][3] != 1.0f) {
         s_viewBounds = ViewRect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
         return s_viewBounds;
+    }
+    if (det != 0.0) {
+        const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+        const double ie = -(e * ia + f * ic), jf = -(e * ib + f * id);
+        a = ia, b = ib, c = ic, d = id, e = ie, f = jf;
     }
     const double xs[4] = {double(s_viewRect.left), double(s_viewRect.right), double(s_viewRect.right), double(s_viewRect.left)};
     const double ys[4] = {double(s_viewRect.top), double(s_viewRect.top), double(s_viewRect.bottom), double(s_viewRect.bottom)};
     double lo[2] = {0, 0}, hi[2] = {0, 0};
     for (int i = 0; i < 4; ++i) {
-        const double p[2] = {(d * (xs[i] - e) - c * (ys[i] - f)) / det, (a * (ys[i] - f) - b * (xs[i] - e)) / det};
+        const double p[2] = {a * xs[i] + c * ys[i] + e, b * xs[i] + d * ys[i] + f};
         for (int k = 0; k < 2; ++k) {
             lo[k] = i == 0 ? p[k] : std::min(lo[k], p[k]);
             hi[k] = i == 0 ? p[k] : std::max(hi[k], p[k]);

@@ -160,8 +160,13 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
     if (frameCount <= 0 || kind != SPRITE_BITMAP)
         return;
     frame = WrapFrame(frame);
-    if (!CullSkipped(true) && Culled(x, y, cullRadius * std::fabs(xs), cullRadius * std::fabs(ys)))
-        return;
+    if (!CullSkipped(true)) {
+        // The part hangs from (x, y), not from the origin: turned about it,
+        // it reaches at most the scaled frame's diagonal.
+        float reach = std::hypot(width * xs, height * ys);
+        if (Culled(x, y, std::max(cullRadius * std::fabs(xs), reach), std::max(cullRadius * std::fabs(ys), reach)))
+            return;
+    }
     bool drawn = false;
     float a = angle * kDegToRad;
     if (TexturePageEntry* e = Entry(frame))

@@ -4,7 +4,9 @@
 // surface (the application surface too) is the target. The test knows only
 // the view bounds at z = 0 as the room view set them up (through the world
 // matrix), so a camera a script moved by any other way skips it too: what
-// the projection shows is drawn. Otherwise a sprite outside the view bounds
+// the projection shows is drawn, and draw_sprite_general's part (hung from
+// its position, not the origin) is drawn wherever it reaches into the view.
+// Otherwise a sprite outside the view bounds
 // is not drawn, which only the draw's own side effects show (a sprite whose
 // texture page is missing logs a line for each draw that is not culled).
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ enum class View {
     ViewMatrix,        // matrix_set(matrix_view, ...)
     ProjectionMatrix,  // matrix_set(matrix_projection, ...)
     TiltedWorld,       // d3d_transform_set_rotation_x: the room view's camera
+    ViewEdge,          // the room view's camera; sprites with a centred origin
 };
 
 // One configuration; the three operations draw the same white 16 x 16 sprite
@@ -96,6 +99,7 @@ std::string MoveCamera(View view, int w, int h)
     case View::TiltedWorld:
         return Do("d3d_transform_set_rotation_x", {"60"});
     case View::Perspective3D:
+    case View::ViewEdge:
         break;
     }
     return "";
@@ -108,10 +112,11 @@ std::string CullGame(const CullCase& c)
 {
     const bool onSurface = c.target == Target::Surface;
     const int w = onSurface ? 64 : 640, h = onSurface ? 64 : 480;
+    const std::string origin = c.view == View::ViewEdge ? "8" : "0";
     std::string create = "    push.i 0\n    pop.v.i self.frames\n" + Call("surface_create", {"16", "16"}) +
                          "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) + Do("draw_clear", {kWhite}) +
                          Do("surface_reset_target") +
-                         Call("sprite_create_from_surface", {"self.src", "0", "0", "16", "16", "0", "0", "0", "0"}) +
+                         Call("sprite_create_from_surface", {"self.src", "0", "0", "16", "16", "0", "0", origin, origin}) +
                          "    pop.v.v self.spr\n" + Call("surface_create", {"64", "64"}) + "    pop.v.v self.surf\n" +
                          Do("application_surface_enable", {c.target == Target::AppSurface ? "1" : "0"});
     if (c.view == View::Perspective3D)
@@ -130,6 +135,16 @@ std::string CullGame(const CullCase& c)
             y[op] = (onSurface ? 8 : 100) + 20 * op;
             px[op] = w / 2 + (x[op] + 4 - w / 2) / 2;
             py[op] = h / 2 - (y[op] + 8 - h / 2) / 2;
+        }
+    } else if (c.view == View::ViewEdge) {
+        // Each sprite reaches 3 pixels into the view across its left edge.
+        // draw_sprite_general places the part's top left at (x, y), not the
+        // origin: 13 pixels left of the edge, beyond the origin's radius.
+        for (int op = 0; op < 3; ++op) {
+            x[op] = op == 2 ? -13 : -5;
+            y[op] = 12 + 20 * op;
+            px[op] = 1;
+            py[op] = op == 2 ? y[op] + 8 : y[op];
         }
     } else if (c.view == View::TiltedWorld) {
         // Turned 60 degrees about the x axis the sprites show at half their
@@ -206,6 +221,8 @@ const CullCase kCullCases[] = {
     // A world matrix turned out of the drawing plane: the bounds follow it.
     {"ScreenTiltedWorld", Target::Screen, View::TiltedWorld, {true, true, true}},
     {"SurfaceTiltedWorld", Target::Surface, View::TiltedWorld, {true, true, true}},
+    // Whatever reaches into the view is drawn.
+    {"ScreenViewEdge", Target::Screen, View::ViewEdge, {true, true, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCull, ::testing::ValuesIn(kCullCases),
