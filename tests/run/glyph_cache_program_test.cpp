@@ -42,14 +42,9 @@ std::string GlyphGame(const GlyphCase& c)
     if (c.rectangleFirst)
         draw += Do("draw_rectangle", {"600", "400", "610", "410", "0"});
     draw += Do("draw_set_font", {"self.tt"}) + c.draw;
-    std::string gui = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
-                      "    push.v self.frames\n    push.i 1\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
-                      ShowCall("draw_getpixel", {"20", "50"}) + ShowCall("draw_getpixel", {"48", "50"}) +
-                      ShowCall("draw_getpixel", {"30", "36"}) + Do("game_end") + "later:\n";
-    return "header project=GlyphCache window=640x480 version=15 major=1\ncode Create\n" + create +
-           "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + gui +
-           "    exit.i\nend\nobject obj_writer\nevent obj_writer create 0 Create\nevent obj_writer draw 0 Draw\n"
-           "event obj_writer draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_writer 0 0\n";
+    std::string gui = OnCall(1, ShowCall("draw_getpixel", {"20", "50"}) + ShowCall("draw_getpixel", {"48", "50"}) +
+                                    ShowCall("draw_getpixel", {"30", "36"}) + Do("game_end"));
+    return DrawEventGame("GlyphCache", 1, create, draw, gui);
 }
 
 class GlyphCache : public ProgramTest, public ::testing::WithParamInterface<GlyphCase> {};

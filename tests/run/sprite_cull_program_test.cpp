@@ -6,9 +6,9 @@
 // matrix), so a camera a script moved by any other way skips it too: what
 // the projection shows is drawn, and draw_sprite_general's part (hung from
 // its position, not the origin) is drawn wherever it reaches into the view.
-// Otherwise a sprite outside the view bounds
-// is not drawn, which only the draw's own side effects show (a sprite whose
-// texture page is missing logs a line for each draw that is not culled).
+// Otherwise a sprite outside the view bounds is not drawn, which only the
+// draw's own side effects show (a sprite whose texture page is missing logs
+// a line for each draw that is not culled).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,19 +170,12 @@ std::string CullGame(const CullCase& c)
     if (onSurface)
         draw += Do("surface_reset_target");
 
-    std::string gui = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
-                      "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
-                      Do("d3d_end");
+    std::string gui = Do("d3d_end");
     for (int op = 0; op < 3; ++op) {
         const std::string sx = std::to_string(px[op]), sy = std::to_string(py[op]);
         gui += onSurface ? ShowCall("surface_getpixel", {"self.surf", sx, sy}) : ShowCall("draw_getpixel", {sx, sy});
     }
-    gui += Do("game_end") + "later:\n";
-
-    return "header project=SpriteCull window=640x480 version=15 major=1\ncode Create\n" + create +
-           "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + gui +
-           "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
-           "event obj_painter draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_painter 0 0\n";
+    return DrawEventGame("SpriteCull", 1, create, draw, OnCall(2, gui + Do("game_end")));
 }
 
 class SpriteCull : public ProgramTest, public ::testing::WithParamInterface<CullCase> {};
@@ -254,11 +247,7 @@ TEST_P(SpriteCullLog, OnlyWhatCannotBeSeenIsCulled)
         draw += DrawOp(op, c.x, c.onSurface ? 20 : 100);
     if (c.onSurface)
         draw += Do("surface_reset_target");
-    const std::string source =
-        "header project=SpriteCullLog window=640x480 version=15 major=2\ncode Create\n" + create +
-        "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + Do("game_end") +
-        "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
-        "event obj_painter draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_painter 0 0\n";
+    const std::string source = DrawEventGame("SpriteCullLog", 2, create, draw, Do("game_end"));
     const std::string notAnImage = "no image here";
     WriteSpriteGame(source, std::vector<uint8_t>(notAnImage.begin(), notAnImage.end()), SpriteSpec_Square(16));
     ASSERT_EQ(RunHeadless("", "-debugoutput dbg.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
