@@ -2,6 +2,8 @@
 // and pixel read-back.
 #include "graphics/transforms.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +24,17 @@ ViewRect s_viewRect = {0, 0, 640, 480};
 ViewRect s_viewBounds = {0, 0, 640, 480};
 bool s_boundsStale = true;
 float s_viewProjection[5] = {0, 0, 640, 480, 0};  // x, y, w, h, angle last set
+// The view and projection the view rectangle was set up with; culling by the
+// rectangle holds only while both are in force.
+Matrix s_keptView, s_keptProjection;
+bool s_viewMatricesKept = true;
 
 struct Init {
     Init()
     {
         for (Matrix& m : s_matrices)
             Matrix_Identity(&m);
+        s_keptView = s_keptProjection = s_matrices[MATRIX_VIEW];
     }
 } s_init;
 
@@ -48,6 +55,9 @@ void StoreMatrix(int index, const Matrix& m, bool shift)
         if (s_viewport[3] != 0)
             p.m[3][1] = static_cast<float>(p.m[3][1] + 1.0 / s_viewport[3]);
     }
+    if (index != MATRIX_WORLD)
+        s_viewMatricesKept = std::memcmp(&s_matrices[MATRIX_VIEW], &s_keptView, sizeof(Matrix)) == 0 &&
+                             std::memcmp(&s_matrices[MATRIX_PROJECTION], &s_keptProjection, sizeof(Matrix)) == 0;
     Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_WORLD], &s_matrices[MATRIX_VIEW]);
     Matrix_Multiply(&s_matrices[MATRIX_WVP], &s_matrices[MATRIX_WORLD_VIEW], &s_matrices[MATRIX_PROJECTION]);
     Render_Device().SetTransform(index, s_matrices[index]);
@@ -146,6 +156,19 @@ void GR_SetViewProjection(float x, float y, float w, float h, float angle)
         Matrix_Ortho(&proj, w, GR_State_Get3D() ? h : -h, 1.0f, 32000.0f);
     }
     Render_SetMatrix(MATRIX_PROJECTION, proj);
+    GR_KeepViewMatrices();
+}
+
+void GR_KeepViewMatrices()
+{
+    s_keptView = s_matrices[MATRIX_VIEW];
+    s_keptProjection = s_matrices[MATRIX_PROJECTION];
+    s_viewMatricesKept = true;
+}
+
+bool GR_ViewMatricesKept()
+{
+    return s_viewMatricesKept;
 }
 
 void GR_SetViewRect(float x, float y, float w, float h, float angle)
@@ -187,19 +210,38 @@ const ViewRect& GR_GetViewBounds()
 {
     if (!s_boundsStale)
         return s_viewBounds;
-    Matrix m = s_matrices[MATRIX_WORLD];
-    Matrix_Invert(&m);
+    s_boundsStale = false;
+    // Drawing at z = 0 goes through the world matrix's plane part: x' = a x
+    // + c y + e, y' = b x + d y + f. Its inverse takes the view rectangle's
+    // corners back to drawing coordinates (a flattened plane, which shows
+    // nothing of any area, is used as it is); a projective world matrix
+    // bounds nothing.
+    const Matrix& w = s_matrices[MATRIX_WORLD];
+    double a = w.m[0][0], b = w.m[0][1], c = w.m[1][0], d = w.m[1][1], e = w.m[3][0], f = w.m[3][1];
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || !std::isfinite(e) || !std::isfinite(f) || w.m[0][3] != 0.0f || w.m[1][3] != 0.0f ||
+        w.m[3][3] != 1.0f) {
+        s_viewBounds = ViewRect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+        return s_viewBounds;
+    }
+    if (det != 0.0) {
+        const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+        const double ie = -(e * ia + f * ic), jf = -(e * ib + f * id);
+        a = ia, b = ib, c = ic, d = id, e = ie, f = jf;
+    }
     const double xs[4] = {double(s_viewRect.left), double(s_viewRect.right), double(s_viewRect.right), double(s_viewRect.left)};
     const double ys[4] = {double(s_viewRect.top), double(s_viewRect.top), double(s_viewRect.bottom), double(s_viewRect.bottom)};
+    double lo[2] = {0, 0}, hi[2] = {0, 0};
     for (int i = 0; i < 4; ++i) {
-        int px = static_cast<int>(xs[i] * m.m[0][0] + ys[i] * m.m[1][0] + m.m[3][0]);
-        int py = static_cast<int>(xs[i] * m.m[0][1] + ys[i] * m.m[1][1] + m.m[3][1]);
-        if (i == 0 || px < s_viewBounds.left) s_viewBounds.left = px;
-        if (i == 0 || px > s_viewBounds.right) s_viewBounds.right = px;
-        if (i == 0 || py < s_viewBounds.top) s_viewBounds.top = py;
-        if (i == 0 || py > s_viewBounds.bottom) s_viewBounds.bottom = py;
+        const double p[2] = {a * xs[i] + c * ys[i] + e, b * xs[i] + d * ys[i] + f};
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = i == 0 ? p[k] : std::min(lo[k], p[k]);
+            hi[k] = i == 0 ? p[k] : std::max(hi[k], p[k]);
+        }
     }
-    s_boundsStale = false;
+    // Rounded outwards and kept inside int.
+    auto fit = [](double v) { return static_cast<int>(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); };
+    s_viewBounds = ViewRect{fit(std::floor(lo[0])), fit(std::floor(lo[1])), fit(std::ceil(hi[0])), fit(std::ceil(hi[1]))};
     return s_viewBounds;
 }
 

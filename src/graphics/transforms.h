@@ -39,6 +39,13 @@ void GR_SetViewRect(float x, float y, float w, float h, float angle);
 const ViewRect& GR_GetViewRect();
 /// Sets the visible region (the view rectangle used for culling) as given.
 void GR_SetVisibleRegion(const ViewRect& region);
+/// Records the current view and projection as the ones the view rectangle
+/// describes (GR_SetViewProjection does this itself).
+void GR_KeepViewMatrices();
+/// False once the view or projection differs from the recorded ones (a
+/// camera moved by script): the view rectangle then says nothing about what
+/// the screen shows.
+bool GR_ViewMatricesKept();
 void GR_InvalidateViewBounds();
 /// The view rectangle as seen through the inverse world matrix.
 const ViewRect& GR_GetViewBounds();

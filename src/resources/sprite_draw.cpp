@@ -19,12 +19,13 @@ namespace {
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 // Whether an operation draws without the view-culling test. The test knows
-// only the z = 0 view bounds, so 3D mode (whose projection shows other
-// depths) and script orthographic projections skip it; draw_sprite and
-// draw_sprite_general also skip it while a surface is the target.
+// only the z = 0 bounds of the view as set up, so 3D mode (whose projection
+// shows other depths), script orthographic projections and any view or
+// projection a script changed skip it; draw_sprite and draw_sprite_general
+// also skip it while a surface is the target.
 bool CullSkipped(bool surfaceSkips)
 {
-    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic ||
+    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic || !GR_ViewMatricesKept() ||
            (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
 }
 
@@ -159,8 +160,13 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
     if (frameCount <= 0 || kind != SPRITE_BITMAP)
         return;
     frame = WrapFrame(frame);
-    if (!CullSkipped(true) && Culled(x, y, cullRadius * std::fabs(xs), cullRadius * std::fabs(ys)))
-        return;
+    if (!CullSkipped(true)) {
+        // The part hangs from (x, y), not from the origin: turned about it,
+        // it reaches at most the scaled frame's diagonal.
+        float reach = std::hypot(width * xs, height * ys);
+        if (Culled(x, y, std::max(cullRadius * std::fabs(xs), reach), std::max(cullRadius * std::fabs(ys), reach)))
+            return;
+    }
     bool drawn = false;
     float a = angle * kDegToRad;
     if (TexturePageEntry* e = Entry(frame))

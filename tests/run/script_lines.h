@@ -45,4 +45,25 @@ inline std::string RoomCodeGame(const std::string& project, const std::string& b
            "    exit.i\nend\nroom rm_a code=RoomCode\n";
 }
 
+/// A 640 x 480 game with one instance, in a room of colour 0, whose object
+/// runs `create` in its create event, `draw` in its draw event and `gui` in
+/// its draw GUI end event.
+inline std::string DrawEventGame(const std::string& project, int major, const std::string& create,
+                                 const std::string& draw, const std::string& gui)
+{
+    return "header project=" + project + " window=640x480 version=15 major=" + std::to_string(major) +
+           "\ncode Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + gui +
+           "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
+           "event obj_painter draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_painter 0 0\n";
+}
+
+/// Counts the calls in self.frames (which the create code sets to 0) and
+/// runs `body` in call n only.
+inline std::string OnCall(int n, const std::string& body)
+{
+    return "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
+           "    push.v self.frames\n    push.i " + std::to_string(n) + "\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
+           body + "later:\n";
+}
+
 }  // namespace script_lines

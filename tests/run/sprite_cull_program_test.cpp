@@ -1,17 +1,23 @@
 // View culling of draw_sprite, draw_sprite_ext and draw_sprite_general in a
 // running game: each skips the test in 3D mode and under a script
 // orthographic projection, draw_sprite and draw_sprite_general also while a
-// surface (the application surface too) is the target; otherwise a sprite
-// outside the view bounds is not drawn. The bounds are the z = 0 view, so a
-// camera moved with d3d_set_projection (which leaves them where they were)
-// shows what culling hides.
+// surface (the application surface too) is the target. The test knows only
+// the view bounds at z = 0 as the room view set them up (through the world
+// matrix), so a camera a script moved by any other way skips it too: what
+// the projection shows is drawn, and draw_sprite_general's part (hung from
+// its position, not the origin) is drawn wherever it reaches into the view.
+// Otherwise a sprite outside the view bounds is not drawn, which only the
+// draw's own side effects show (a sprite whose texture page is missing logs
+// a line for each draw that is not culled).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "run/program_test_util.h"
+#include "run/sprite_game_util.h"
 #include "run/script_lines.h"
 
 using namespace script_lines;
@@ -19,7 +25,17 @@ using namespace script_lines;
 namespace {
 
 enum class Target { Screen, AppSurface, Surface };
-enum class View { Perspective3D, MovedCamera, ScriptOrtho };
+enum class View {
+    Perspective3D,
+    LookAt,            // d3d_set_projection
+    ProjectionExt,     // d3d_set_projection_ext
+    ScriptOrtho,       // d3d_set_projection_ortho
+    Perspective2D,     // d3d_set_projection_perspective
+    ViewMatrix,        // matrix_set(matrix_view, ...)
+    ProjectionMatrix,  // matrix_set(matrix_projection, ...)
+    TiltedWorld,       // d3d_transform_set_rotation_x: the room view's camera
+    ViewEdge,          // the room view's camera; sprites with a centred origin
+};
 
 // One configuration; the three operations draw the same white 16 x 16 sprite
 // (origin at its top left) one below the other.
@@ -46,6 +62,49 @@ std::string DrawOp(int op, int x, int y)
               {"self.spr", "0", "0", "0", "16", "16", sx, sy, "1", "1", "0", kWhite, kWhite, kWhite, kWhite, "1"});
 }
 
+std::string Num(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// The script lines that move the camera of a w x h target so that it shows
+// world x - 200 at target x (upside down for the 2D perspective projection),
+// or tilt the world.
+std::string MoveCamera(View view, int w, int h)
+{
+    const std::string cx = std::to_string(w / 2 - 200), cy = std::to_string(h / 2);
+    switch (view) {
+    case View::LookAt:
+        return Do("d3d_set_projection", {cx, cy, "-16000", cx, cy, "0", "0", "1", "0"});
+    case View::ProjectionExt:
+        // From the other side, looking down -z with y down: 90 degrees high
+        // shows h at distance h / 2.
+        return Do("d3d_set_projection_ext", {cx, cy, std::to_string(h / 2), cx, cy, "0", "0", "-1", "0", "90",
+                                             Num(double(w) / h), "1", "32000"});
+    case View::ScriptOrtho:
+        return Do("d3d_set_projection_ortho", {"-200", "0", std::to_string(w), std::to_string(h), "0"});
+    case View::Perspective2D:
+        return Do("d3d_set_projection_perspective", {"-200", "0", std::to_string(w), std::to_string(h), "0"});
+    case View::ViewMatrix:
+        // The room view's own camera (a translation) moved 200 to the left.
+        return Call("matrix_build", {std::to_string(200 - w / 2), Num(-h / 2.0), "16000", "0", "0", "0", "1", "1", "1"}) +
+               "    pop.v.v self.m\n" + Do("matrix_set", {"0", "self.m"});
+    case View::ProjectionMatrix:
+        // The room view's own orthographic projection shifted 200 to the right.
+        return Call("matrix_build", {Num(400.0 / w), "0", Num(-1.0 / 31999), "0", "0", "0", Num(2.0 / w), Num(-2.0 / h),
+                                     Num(1.0 / 31999)}) +
+               "    pop.v.v self.m\n" + Do("matrix_set", {"1", "self.m"});
+    case View::TiltedWorld:
+        return Do("d3d_transform_set_rotation_x", {"60"});
+    case View::Perspective3D:
+    case View::ViewEdge:
+        break;
+    }
+    return "";
+}
+
 // A 640 x 480 game whose painter draws the case in its draw event (into a
 // 64 x 64 surface for Target::Surface) and, in the GUI pass of the second
 // frame, shows the pixel under each sprite and ends the game.
@@ -53,10 +112,11 @@ std::string CullGame(const CullCase& c)
 {
     const bool onSurface = c.target == Target::Surface;
     const int w = onSurface ? 64 : 640, h = onSurface ? 64 : 480;
+    const std::string origin = c.view == View::ViewEdge ? "8" : "0";
     std::string create = "    push.i 0\n    pop.v.i self.frames\n" + Call("surface_create", {"16", "16"}) +
                          "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) + Do("draw_clear", {kWhite}) +
                          Do("surface_reset_target") +
-                         Call("sprite_create_from_surface", {"self.src", "0", "0", "16", "16", "0", "0", "0", "0"}) +
+                         Call("sprite_create_from_surface", {"self.src", "0", "0", "16", "16", "0", "0", origin, origin}) +
                          "    pop.v.v self.spr\n" + Call("surface_create", {"64", "64"}) + "    pop.v.v self.surf\n" +
                          Do("application_surface_enable", {c.target == Target::AppSurface ? "1" : "0"});
     if (c.view == View::Perspective3D)
@@ -76,39 +136,46 @@ std::string CullGame(const CullCase& c)
             px[op] = w / 2 + (x[op] + 4 - w / 2) / 2;
             py[op] = h / 2 - (y[op] + 8 - h / 2) / 2;
         }
-    } else {
-        // Both cameras show world x - 200 at target x.
-        if (c.view == View::MovedCamera) {
-            const std::string cx = std::to_string(w / 2 - 200), cy = std::to_string(h / 2);
-            draw += Do("d3d_set_projection", {cx, cy, "-16000", cx, cy, "0", "0", "1", "0"});
-        } else {
-            draw += Do("d3d_set_projection_ortho", {"-200", "0", std::to_string(w), std::to_string(h), "0"});
+    } else if (c.view == View::ViewEdge) {
+        // Each sprite reaches 3 pixels into the view across its left edge.
+        // draw_sprite_general places the part's top left at (x, y), not the
+        // origin: 13 pixels left of the edge, beyond the origin's radius.
+        for (int op = 0; op < 3; ++op) {
+            x[op] = op == 2 ? -13 : -5;
+            y[op] = 12 + 20 * op;
+            px[op] = 1;
+            py[op] = op == 2 ? y[op] + 8 : y[op];
         }
+    } else if (c.view == View::TiltedWorld) {
+        // Turned 60 degrees about the x axis the sprites show at half their
+        // height and half their distance from the top: below the view
+        // bounds, on screen.
+        for (int op = 0; op < 3; ++op) {
+            x[op] = onSurface ? 4 + 20 * op : 100;
+            y[op] = onSurface ? 90 : 600 + 40 * op;
+            px[op] = x[op] + 8;
+            py[op] = y[op] / 2 + 4;
+        }
+    } else {
         for (int op = 0; op < 3; ++op) {
             x[op] = -196;
             y[op] = 8 + 20 * op;
             px[op] = 8;
-            py[op] = y[op] + 4;
+            py[op] = c.view == View::Perspective2D ? h - y[op] - 4 : y[op] + 4;
         }
     }
+    draw += MoveCamera(c.view, w, h);
     for (int op = 0; op < 3; ++op)
         draw += DrawOp(op, x[op], y[op]);
     if (onSurface)
         draw += Do("surface_reset_target");
 
-    std::string gui = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n"
-                      "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf later\n" +
-                      Do("d3d_end");
+    std::string gui = Do("d3d_end");
     for (int op = 0; op < 3; ++op) {
         const std::string sx = std::to_string(px[op]), sy = std::to_string(py[op]);
         gui += onSurface ? ShowCall("surface_getpixel", {"self.surf", sx, sy}) : ShowCall("draw_getpixel", {sx, sy});
     }
-    gui += Do("game_end") + "later:\n";
-
-    return "header project=SpriteCull window=640x480 version=15 major=1\ncode Create\n" + create +
-           "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + gui +
-           "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
-           "event obj_painter draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_painter 0 0\n";
+    return DrawEventGame("SpriteCull", 1, create, draw, OnCall(2, gui + Do("game_end")));
 }
 
 class SpriteCull : public ProgramTest, public ::testing::WithParamInterface<CullCase> {};
@@ -129,15 +196,87 @@ const CullCase kCullCases[] = {
     // not describe.
     {"SurfaceIn3D", Target::Surface, View::Perspective3D, {true, true, true}},
     {"ScreenIn3D", Target::Screen, View::Perspective3D, {true, true, true}},
-    // A surface target skips the test for draw_sprite and
-    // draw_sprite_general only; the application surface is a surface.
-    {"SurfaceMovedCamera", Target::Surface, View::MovedCamera, {true, false, true}},
-    {"AppSurfaceMovedCamera", Target::AppSurface, View::MovedCamera, {true, false, true}},
-    {"ScreenMovedCamera", Target::Screen, View::MovedCamera, {false, false, false}},
+    // Every way of moving the camera by script shows what lies outside the
+    // room view's bounds.
+    {"ScreenLookAt", Target::Screen, View::LookAt, {true, true, true}},
+    {"SurfaceLookAt", Target::Surface, View::LookAt, {true, true, true}},
+    {"AppSurfaceLookAt", Target::AppSurface, View::LookAt, {true, true, true}},
+    {"ScreenProjectionExt", Target::Screen, View::ProjectionExt, {true, true, true}},
+    {"SurfaceProjectionExt", Target::Surface, View::ProjectionExt, {true, true, true}},
     {"ScreenScriptOrtho", Target::Screen, View::ScriptOrtho, {true, true, true}},
+    {"SurfaceScriptOrtho", Target::Surface, View::ScriptOrtho, {true, true, true}},
+    {"ScreenPerspective2D", Target::Screen, View::Perspective2D, {true, true, true}},
+    {"SurfacePerspective2D", Target::Surface, View::Perspective2D, {true, true, true}},
+    {"ScreenViewMatrix", Target::Screen, View::ViewMatrix, {true, true, true}},
+    {"SurfaceViewMatrix", Target::Surface, View::ViewMatrix, {true, true, true}},
+    {"ScreenProjectionMatrix", Target::Screen, View::ProjectionMatrix, {true, true, true}},
+    {"SurfaceProjectionMatrix", Target::Surface, View::ProjectionMatrix, {true, true, true}},
+    // A world matrix turned out of the drawing plane: the bounds follow it.
+    {"ScreenTiltedWorld", Target::Screen, View::TiltedWorld, {true, true, true}},
+    {"SurfaceTiltedWorld", Target::Surface, View::TiltedWorld, {true, true, true}},
+    // Whatever reaches into the view is drawn.
+    {"ScreenViewEdge", Target::Screen, View::ViewEdge, {true, true, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCull, ::testing::ValuesIn(kCullCases),
                          [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
+
+// Where culling still holds: the three operations draw a package sprite
+// whose texture page cannot be read, so each draw that is not culled logs
+// one "Error attempting to draw sprite" line.
+struct LogCase {
+    const char* name;
+    bool onSurface;      // into a 64 x 64 surface, else the 640 x 480 screen
+    std::string before;  // lines run before the draws
+    int x;               // where the sprites are drawn (y 100)
+    int logged;          // draws that were not culled
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class SpriteCullLog : public SpritePackageTest, public ::testing::WithParamInterface<LogCase> {};
+
+TEST_P(SpriteCullLog, OnlyWhatCannotBeSeenIsCulled)
+{
+    const LogCase& c = GetParam();
+    std::string create = "    push.i 0\n    pop.v.i self.spr\n" + Call("surface_create", {"64", "64"}) +
+                         "    pop.v.v self.surf\n" + Do("application_surface_enable", {"0"});
+    std::string draw = c.onSurface ? Do("surface_set_target", {"self.surf"}) : "";
+    draw += c.before;
+    for (int op = 0; op < 3; ++op)
+        draw += DrawOp(op, c.x, c.onSurface ? 20 : 100);
+    if (c.onSurface)
+        draw += Do("surface_reset_target");
+    const std::string source = DrawEventGame("SpriteCullLog", 2, create, draw, Do("game_end"));
+    const std::string notAnImage = "no image here";
+    WriteSpriteGame(source, std::vector<uint8_t>(notAnImage.begin(), notAnImage.end()), SpriteSpec_Square(16));
+    ASSERT_EQ(RunHeadless("", "-debugoutput dbg.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    const std::string log = ReadWholeFile(dir + "/dbg.txt");
+    int logged = 0;
+    for (size_t at = log.find("Error attempting to draw sprite spr_box\n"); at != std::string::npos;
+         at = log.find("Error attempting to draw sprite spr_box\n", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, c.logged) << log << out << ReadWholeFile(dir + "/stderr.txt");
+}
+
+const std::string kPutBack = Call("matrix_get", {"0"}) + "    pop.v.v self.kept\n" + MoveCamera(View::LookAt, 640, 480) +
+                             Do("matrix_set", {"0", "self.kept"});
+
+const LogCase kLogCases[] = {
+    {"InsideView", false, "", 100, 3},
+    {"OutsideView", false, "", -300, 0},
+    // The room view's camera moved out of the way and put back: culled again.
+    {"OutsideViewCameraPutBack", false, kPutBack, -300, 0},
+    // A world matrix moving the sprites into view.
+    {"OutsideViewWorldMovedIn", false, Do("d3d_transform_set_translation", {"400", "0", "0"}), -300, 3},
+    {"OutsideViewWorldMovedOut", false, Do("d3d_transform_set_translation", {"-400", "0", "0"}), 100, 0},
+    {"OutsideViewCameraMoved", false, MoveCamera(View::LookAt, 640, 480), -300, 3},
+    // draw_sprite and draw_sprite_general draw into a surface unculled.
+    {"OutsideSurface", true, "", -300, 2},
+    {"InsideSurface", true, "", 20, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteCullLog, ::testing::ValuesIn(kLogCases),
+                         [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

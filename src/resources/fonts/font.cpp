@@ -45,11 +45,8 @@ FontGlyph* CFontCV::FindGlyph(uint32_t c)
             int mid = lo + (hi - lo) / 2;
             FontGlyph& g = glyphs[mid];
             if (g.character == c) {
-                if (cache != nullptr) {
-                    if (g.x == -1 && g.y == -1)
-                        cache->Claim(glyphs, mid);
-                    cache->Touch(mid);
-                }
+                if (cache != nullptr && g.x == -1 && g.y == -1)
+                    cache->Claim(glyphs, mid);
                 return &g;
             }
             if (c < g.character)
@@ -61,6 +58,12 @@ FontGlyph* CFontCV::FindGlyph(uint32_t c)
             return nullptr;
         c = kFontReplacementChar;
     }
+}
+
+void CFontCV::GlyphQueued(const FontGlyph& g)
+{
+    if (cache != nullptr && !glyphs.empty() && &g >= glyphs.data() && &g < glyphs.data() + glyphs.size())
+        cache->Touch(static_cast<int>(&g - glyphs.data()));
 }
 
 int CFontCV::TextureId() const

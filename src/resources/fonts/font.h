@@ -39,6 +39,10 @@ public:
     /// Binary search, then the replacement glyph; null when neither exists.
     /// A TrueType glyph found here is rendered into the cache first.
     FontGlyph* FindGlyph(uint32_t c);
+    /// Marks a glyph's cache cell as sampled by the open batch; called once
+    /// its quad is in the batch (writing the quad may have drawn the batch
+    /// that was open when the glyph was found).
+    void GlyphQueued(const FontGlyph& g);
     /// The texture glyphs are drawn from: the page entry's texture, else
     /// the own texture; -1 when neither exists.
     int TextureId() const;

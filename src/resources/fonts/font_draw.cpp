@@ -70,14 +70,17 @@ uint8_t AlphaByte(float alpha, bool round)
     return a > 255.0f ? 255 : a < 0.0f || std::isnan(a) ? 0 : static_cast<uint8_t>(a);
 }
 
-// Calls draw(glyph) for every character of the line that has a glyph.
+// Calls draw(glyph) for every character of the line that has a glyph; once
+// the glyph's quad is in the batch its cache cell is marked as used by it.
 template <typename F>
 void ForEachGlyph(CFontCV& font, const uint32_t* text, int n, F draw)
 {
     for (int i = 0; i < n; ++i)
         if (text[i] != 0)
-            if (const FontGlyph* g = font.FindGlyph(text[i]))
+            if (const FontGlyph* g = font.FindGlyph(text[i])) {
                 draw(*g);
+                font.GlyphQueued(*g);
+            }
 }
 
 // One-colour line; angle in degrees.

@@ -401,6 +401,7 @@ void View_SetSurfaceProjection()
     Matrix_Ortho(&proj, static_cast<float>(d.backWidth), -static_cast<float>(d.backHeight), 1.0f, 32000.0f);
     Render_SetMatrix(MATRIX_PROJECTION, proj);
     View_UpdateVisibleRegion();
+    GR_KeepViewMatrices();
 }
 
 void Room_Draw()
