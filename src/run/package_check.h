@@ -15,7 +15,7 @@ inline constexpr const char* PACKAGE_TOO_LARGE = "the file is larger than a pack
 /// there is one, e.g. "chunk CODE: entry 3 lies outside the file".
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message);
 
-/// The first part of that check, made before the rest of a file is read:
+/// The first part of that check, which looks at the file's head alone:
 /// `head` holds the file's first `headSize` bytes (at most 8 are looked at)
 /// and `fileSize` is the size of the whole file. False, with the fault in
 /// `message`, for a file larger than a package can be, an empty file, one
