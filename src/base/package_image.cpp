@@ -1,7 +1,6 @@
 // The running game's package image and the reading of a package file.
 #include "base/package_image.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -11,7 +10,17 @@
 #include "core/process_dir.h"
 
 namespace {
+
 LoadedPackage s_package;
+
+// Reads `size` bytes at `offset`; false when the file ends first or fails.
+bool ReadAt(FILE* f, uint64_t offset, uint8_t* to, size_t size)
+{
+    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return false;
+    return std::fread(to, 1, size, f) == size;
+}
+
 }  // namespace
 
 LoadedPackage& Game_Package() { return s_package; }
@@ -65,7 +74,18 @@ bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
     return ok;
 }
 
-PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageHeadCheck& check)
+PackageFileRead Package_MemoryReader(const uint8_t* bytes, uint64_t size)
+{
+    return [bytes, size](uint64_t offset, uint8_t* to, size_t count) {
+        if (offset > size || count > size - offset)
+            return false;
+        if (count > 0)
+            std::memcpy(to, bytes + offset, count);
+        return true;
+    };
+}
+
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageFileCheck& check)
 {
     struct stat st;
     if (!File_Exists(path.c_str()) || stat(path.c_str(), &st) != 0)
@@ -77,7 +97,7 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const 
             return PackageRead::Unreadable;
         if (bytes.size() > PACKAGE_IMAGE_MAX)
             return PackageRead::TooLarge;
-        if (check && !check(bytes.data(), std::min<size_t>(bytes.size(), 8), bytes.size()))
+        if (check && !check(bytes.size(), Package_MemoryReader(bytes.data(), bytes.size())))
             return PackageRead::Refused;
         *out = PackageImage::Copy(bytes.data(), bytes.size());
         return PackageRead::Read;
@@ -88,26 +108,27 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const 
     if (f == nullptr)
         return PackageRead::Unreadable;
     size_t size = static_cast<size_t>(st.st_size);
-    // The head is judged before anything else is allocated or read, so a
-    // file whose header already refuses it costs only these bytes.
-    uint8_t head[8];
-    size_t headSize = std::min(size, sizeof head);
-    if (std::fread(head, 1, headSize, f) != headSize) {
-        std::fclose(f);
-        return PackageRead::Unreadable;
+    // The check reads what it needs before anything else is allocated or
+    // read, so a file it refuses costs only those bytes.
+    bool failed = false;
+    PackageFileRead read = [&](uint64_t offset, uint8_t* to, size_t count) {
+        if (offset > size || count > size - offset)
+            return false;
+        bool ok = ReadAt(f, offset, to, count);
+        failed = failed || !ok;
+        return ok;
+    };
+    PackageRead result = PackageRead::Read;
+    if (check && !check(size, read))
+        result = failed ? PackageRead::Unreadable : PackageRead::Refused;
+    PackageImage image;
+    if (result == PackageRead::Read) {
+        image = PackageImage(size);
+        if (!ReadAt(f, 0, image.data(), size))
+            result = PackageRead::Unreadable;
     }
-    if (check && !check(head, headSize, size)) {
-        std::fclose(f);
-        return PackageRead::Refused;
-    }
-    PackageImage image(size);
-    if (headSize > 0)
-        std::memcpy(image.data(), head, headSize);
-    size_t rest = size - headSize;
-    bool ok = (rest == 0 || std::fread(image.data() + headSize, 1, rest, f) == rest) && !std::ferror(f);
     std::fclose(f);
-    if (!ok)
-        return PackageRead::Unreadable;
-    *out = std::move(image);
-    return PackageRead::Read;
+    if (result == PackageRead::Read)
+        *out = std::move(image);
+    return result;
 }

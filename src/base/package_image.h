@@ -49,7 +49,7 @@ struct LoadedPackage {
     std::string path;
     std::string iniPath;
     bool hasIni = false;
-    std::vector<uint8_t> debugImage;
+    PackageImage debugImage;        // stays in place: tables point into it
     // Debug-symbol tables (offsets of the payloads in debugImage, 0 = none).
     uint32_t debugLines = 0;
     uint32_t debugSources = 0;
@@ -72,12 +72,18 @@ LoadedPackage& Game_Package();
 /// Reads a whole plain file; false when it is missing or unreadable.
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
 
-/// Judges a package file by its first bytes (`head`, the first `headSize`
-/// of them, at most 8) and its size before the rest is read; false refuses it.
-using PackageHeadCheck = std::function<bool(const uint8_t* head, size_t headSize, uint64_t fileSize)>;
+/// Reads `size` bytes of a package file at `offset` into `out`; false when
+/// the file does not give them all.
+using PackageFileRead = std::function<bool(uint64_t offset, uint8_t* out, size_t size)>;
+/// Reads of a package image in memory, as of its file.
+PackageFileRead Package_MemoryReader(const uint8_t* bytes, uint64_t size);
+/// Judges a package file by its size and the parts of it that it reads
+/// through `read`, before the whole file is read; false refuses it.
+using PackageFileCheck = std::function<bool(uint64_t fileSize, const PackageFileRead& read)>;
 
 enum class PackageRead { Read, Unreadable, TooLarge, Refused };
 /// Reads a whole package file into one tracked block. A file above
 /// PACKAGE_IMAGE_MAX is not read (TooLarge), nor one that `check` refuses
-/// by its head (Refused); `out` is set only on Read.
-PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageHeadCheck& check = nullptr);
+/// (Refused); a file that fails while `check` reads it is Unreadable. `out`
+/// is set only on Read.
+PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageFileCheck& check = nullptr);

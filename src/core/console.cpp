@@ -8,9 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/hook_table.h"
 #include "core/memory_manager.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -89,6 +91,19 @@ void AppendToFile(bool debug, const char* text)
         ReportUnwritable(debug, name, error);
 }
 
+// A text longer than the buffer keeps what fits, cut at a character start.
+// A text that ends its line keeps its line break, so the next line is not
+// joined to the cut one.
+void CutToBuffer(std::string_view whole, char (&buffer)[CONSOLE_BUFFER_SIZE])
+{
+    bool line = !whole.empty() && whole.back() == '\n';
+    size_t keep = UTF8_CharacterStart(whole, CONSOLE_BUFFER_SIZE - (line ? 2 : 1));
+    std::memcpy(buffer, whole.data(), keep);
+    if (line)
+        buffer[keep++] = '\n';
+    buffer[keep] = '\0';
+}
+
 void MemoryManagerToDebugConsole(const char* text)
 {
     DebugConsole->Output("%s", text);
@@ -115,8 +130,17 @@ void TConsole::Output(const char* format, ...)
         va_end(echo);
     }
     char buffer[CONSOLE_BUFFER_SIZE];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    if (length >= static_cast<int>(sizeof buffer)) {
+        std::string whole(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        whole.resize(static_cast<size_t>(length));
+        CutToBuffer(whole, buffer);
+    }
+    va_end(again);
     g_ConsoleHooks.debugLog(buffer);
     AppendToFile(m_debug, buffer);
     std::fflush(stdout);

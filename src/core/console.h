@@ -38,7 +38,8 @@ void Console_SetDebugEcho(bool on);
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);
 
-/// Where every piece of text (cut to 4,095 bytes) also goes: the debugger
+/// Where every piece of text (cut to 4,095 bytes as the log files are: at
+/// a character start, keeping its closing line break) also goes: the debugger
 /// installs it and keeps what arrives while its server listens. The null row
 /// keeps nothing.
 struct ConsoleHooks {

@@ -166,6 +166,17 @@ const char* UTF8_Find(const char* text, const char* pattern)
     return nullptr;
 }
 
+size_t UTF8_CharacterStart(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return text.size();
+    auto continuation = [&text](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    size_t start = at;
+    while (start > 0 && at - start < 3 && continuation(start))
+        --start;
+    return continuation(start) && start > 0 ? at : start;
+}
+
 uint16_t* String_Widen(const char* text)
 {
     size_t length = text != nullptr ? std::strlen(text) : 0;

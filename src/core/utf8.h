@@ -3,6 +3,7 @@
 // Every returned C string is a memory-manager block the caller frees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ int UTF8_CompareNoCase(const char* a, const char* b);
 int UTF8_CompareN(const char* a, const char* b, int n);
 /// First character position of `text` where `pattern` starts; null when none.
 const char* UTF8_Find(const char* text, const char* pattern);
+/// Where a cut of `text` at byte `at` keeps whole characters: `at` moved
+/// back to the start of the character it falls in (the text's size for any
+/// `at` past its end). More than three continuation bytes in a row are no
+/// character, and leave `at` as it is.
+size_t UTF8_CharacterStart(std::string_view text, size_t at);
 
 /// New 16-bit text: each byte becomes one unit of the same value.
 uint16_t* String_Widen(const char* text);

@@ -42,7 +42,7 @@ static void ReadOptionsIni(const std::string& packagePath)
     Options_ReadDefaults(lookup, CommandLine_Options());
 }
 
-void DebugSymbols_Load(std::vector<uint8_t> image)
+void DebugSymbols_Load(PackageImage image)
 {
     Game_Package().debugImage = std::move(image);
     ByteView v{Game_Package().debugImage.data(), Game_Package().debugImage.size()};
@@ -73,10 +73,12 @@ static void ReadDebugSymbols(const std::string& packagePath)
     size_t slash = packagePath.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return;
-    std::vector<uint8_t> image;
-    if (!Package_ReadFile(packagePath.substr(0, dot) + ".qvdebug", &image))
+    // A file that does not hold together is ignored without a message; its
+    // chunk headers are judged before it is read whole.
+    PackageImage image;
+    auto check = [](uint64_t fileSize, const PackageFileRead& read) { return DebugSymbols_CheckFile(fileSize, read); };
+    if (Package_ReadImage(packagePath.substr(0, dot) + ".qvdebug", &image, check) != PackageRead::Read)
         return;
-    // A file that does not hold together is ignored without a message.
     if (DebugSymbols_Check(image.data(), image.size()))
         DebugSymbols_Load(std::move(image));
 }
@@ -124,10 +126,11 @@ LoadStatus KinetLoadGame(std::string* message)
     ReadDebugSymbols(path);
     Log_Debug("Reading File %s\n", path.c_str());
     PackageImage image;
-    // A header that refuses the file is found before its payload is read.
+    // A header or chunk header that refuses the file is found before the
+    // file is read whole.
     std::string fault;
-    PackageRead read = Package_ReadImage(path, &image, [&fault](const uint8_t* head, size_t headSize, uint64_t fileSize) {
-        return Package_CheckHead(head, headSize, fileSize, &fault);
+    PackageRead read = Package_ReadImage(path, &image, [&fault](uint64_t fileSize, const PackageFileRead& readAt) {
+        return Package_CheckFile(fileSize, readAt, &fault);
     });
     if (read != PackageRead::Read) {
         Log_Debug("FAILED to load File %s\n", path.c_str());

@@ -44,4 +44,4 @@ bool PrepareResources(std::string* message);
 void FreeGameData();
 
 /// Debug-symbol reader: remembers the DBGI, SCPT and INST tables.
-void DebugSymbols_Load(std::vector<uint8_t> image);
+void DebugSymbols_Load(PackageImage image);

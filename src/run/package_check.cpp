@@ -30,6 +30,79 @@ struct Range {
     uint64_t end;
 };
 
+// No package has nearly so many chunks: the writer puts a few dozen in one.
+// The bound keeps a file of empty chunks from costing time by its size.
+constexpr uint32_t kMostChunks = 4096;
+
+std::string AtOffset(const char* what, uint64_t pos, const char* fault)
+{
+    return std::string(what) + " at offset " + std::to_string(pos) + " " + fault;
+}
+
+// Every chunk header after the FORM header in turn, each read through
+// `read`; every chunk with a payload goes to `visit`, which may stop the walk
+// by returning false (its fault in `message`). Nothing is kept of empty
+// chunks, so the walk costs memory by the chunks that hold something.
+template <typename Visit>
+bool WalkChunkHeaders(uint64_t size, const PackageFileRead& read, Visit visit, std::string* message)
+{
+    uint32_t count = 0;
+    for (uint64_t pos = 8; pos < size;) {
+        uint8_t header[8];
+        if (size - pos < sizeof header) {
+            *message = AtOffset("chunk header", pos, "is cut off by the end of the file");
+            return false;
+        }
+        if (!read(pos, header, sizeof header)) {
+            *message = AtOffset("chunk header", pos, "cannot be read");
+            return false;
+        }
+        // A zero byte is no tag's character: what follows is not chunks
+        // (zeros after a package, or a file of nothing but its header).
+        if (std::memchr(header, 0, 4) != nullptr) {
+            *message = AtOffset("chunk header", pos, "has a zero byte in its tag, so no chunk begins there");
+            return false;
+        }
+        if (++count > kMostChunks) {
+            *message = "it has more than " + std::to_string(kMostChunks) + " chunks, more than any package holds";
+            return false;
+        }
+        Chunk c{};
+        for (int i = 0; i < 4; ++i)
+            c.tag[i] = (header[i] >= 32 && header[i] < 127) ? static_cast<char>(header[i]) : '?';
+        c.length = ByteView{header, sizeof header}.U32(4);
+        c.payload = static_cast<uint32_t>(pos + 8);
+        if (c.length > size - c.payload) {
+            *message = std::string("chunk ") + c.tag + ": length " + std::to_string(c.length) + " runs past the end of the file";
+            return false;
+        }
+        if (c.length != 0 && !visit(c))
+            return false;
+        pos = c.payload + static_cast<uint64_t>(c.length);
+    }
+    return true;
+}
+
+// The file's first bytes (at most 8) through `read` into `head`.
+bool ReadHead(uint64_t size, const PackageFileRead& read, uint8_t (&head)[8], size_t* headSize)
+{
+    *headSize = static_cast<size_t>(std::min<uint64_t>(size, sizeof head));
+    return read(0, head, *headSize);
+}
+
+// The FORM header against the file's size, then the chunk headers.
+template <typename Visit>
+bool CheckLayout(uint64_t size, const PackageFileRead& read, Visit visit, std::string* message)
+{
+    uint8_t head[8] = {};
+    size_t headSize = 0;
+    if (size <= PACKAGE_IMAGE_MAX && !ReadHead(size, read, head, &headSize)) {
+        *message = "the file cannot be read";
+        return false;
+    }
+    return Package_CheckHead(head, headSize, size, message) && WalkChunkHeaders(size, read, visit, message);
+}
+
 class Checker {
 public:
     Checker(const uint8_t* data, uint64_t size) : m_view{data, size} {}
@@ -40,7 +113,8 @@ private:
     ByteView m_view;
     std::vector<Chunk> m_chunks;
     std::vector<Range> m_code;       // bytecode ranges, merged
-    std::vector<bool> m_visited;     // references already walked
+    std::vector<uint64_t> m_codeSlot;  // first word slot of each merged range
+    std::vector<bool> m_visited;     // references already walked, by word slot
     std::string m_error;
     uint8_t m_version = 0;
     bool m_haveHeader = false;
@@ -56,7 +130,7 @@ private:
     bool CheckFunctions(const Chunk& c);
     bool CheckChain(const Chunk& c, const char* name, uint32_t first, uint32_t count, bool variable);
     bool CheckRow(const Chunk& c, const ChunkRow& row);
-    bool InCode(uint64_t ref) const;
+    bool CodeSlot(uint64_t ref, uint64_t* slot) const;
 };
 
 bool Checker::Fail(const Chunk& c, const char* format, ...)
@@ -85,36 +159,20 @@ PackageChunk Checker::View(const Chunk& c) const
 bool Checker::Run(std::string* message)
 {
     const ByteView& v = m_view;
-    if (!Package_CheckHead(v.data, v.size, v.size, message))
-        return false;
-    for (uint64_t pos = 8; pos < v.size;) {
-        Chunk c{};
-        if (!v.Has(pos, 8)) {
-            m_error = "chunk header at offset " + std::to_string(pos) + " is cut off by the end of the file";
-            *message = m_error;
-            return false;
-        }
-        for (int i = 0; i < 4; ++i) {
-            char ch = static_cast<char>(v.data[pos + i]);
-            c.tag[i] = (ch >= 32 && ch < 127) ? ch : '?';
-        }
-        c.length = v.U32(pos + 4);
-        c.payload = static_cast<uint32_t>(pos + 8);
-        if (!v.Has(c.payload, c.length)) {
-            Fail(c, "length %u runs past the end of the file", c.length);
-            *message = m_error;
-            return false;
-        }
+    PackageFileRead read = Package_MemoryReader(v.data, v.size);
+    auto keep = [this](const Chunk& c) {
         m_chunks.push_back(c);
-        pos += 8ull + c.length;
-    }
+        return true;
+    };
+    if (!CheckLayout(v.size, read, keep, message))
+        return false;
     auto is = [](const Chunk& c, const char* tag) { return std::equal(c.tag, c.tag + 4, tag); };
     for (size_t i = 0; i < m_chunks.size(); ++i) {
         const ChunkRow* row = Modules_FindChunk(m_chunks[i].tag);
-        if (row == nullptr || !row->once || m_chunks[i].length == 0)
+        if (row == nullptr || !row->once)
             continue;
         for (size_t j = 0; j < i; ++j)
-            if (is(m_chunks[j], m_chunks[i].tag) && m_chunks[j].length != 0) {
+            if (is(m_chunks[j], m_chunks[i].tag)) {
                 Fail(m_chunks[i], "appears more than once");
                 *message = m_error;
                 return false;
@@ -124,8 +182,6 @@ bool Checker::Run(std::string* message)
     // ranges are needed before any reference chain can be checked.
     bool ok = true;
     for (const Chunk& c : m_chunks) {
-        if (c.length == 0)
-            continue;
         bool header = is(c, "GEN8") || is(c, "GEN7") || is(c, "GENL");
         const ChunkRow* row = Modules_FindChunk(c.tag);
         bool layout = row != nullptr && row->afterHeader;
@@ -138,11 +194,8 @@ bool Checker::Run(std::string* message)
         if (!ok)
             break;
     }
-    m_visited.assign(ok ? v.size : 0, false);
     for (size_t i = 0; ok && i < m_chunks.size(); ++i) {
         const Chunk& c = m_chunks[i];
-        if (c.length == 0)
-            continue;
         if (is(c, "VARI"))
             ok = CheckVariables(c);
         else if (is(c, "FUNC"))
@@ -235,6 +288,13 @@ bool Checker::CheckCode(const Chunk& c)
             merged.push_back(r);
     }
     m_code.swap(merged);
+    // A reference is an instruction's first word: one slot per word of code.
+    uint64_t slots = 0;
+    for (const Range& r : m_code) {
+        m_codeSlot.push_back(slots);
+        slots += (r.end - r.begin + 3) / 4;
+    }
+    m_visited.assign(slots, false);
     // Renumbered words and patched operands must never land in an entry record.
     for (size_t i = 0; i < records.size(); ++i) {
         auto it = std::upper_bound(m_code.begin(), m_code.end(), records[i].begin,
@@ -249,13 +309,16 @@ bool Checker::CheckCode(const Chunk& c)
     return true;
 }
 
-bool Checker::InCode(uint64_t ref) const
+bool Checker::CodeSlot(uint64_t ref, uint64_t* slot) const
 {
     auto it = std::upper_bound(m_code.begin(), m_code.end(), ref, [](uint64_t x, const Range& r) { return x < r.begin; });
     if (it == m_code.begin())
         return false;
     --it;
-    return ref >= it->begin && ref + 8 <= it->end && (ref - it->begin) % 4 == 0;
+    if (ref < it->begin || ref + 8 > it->end || (ref - it->begin) % 4 != 0)
+        return false;
+    *slot = m_codeSlot[static_cast<size_t>(it - m_code.begin())] + (ref - it->begin) / 4;
+    return true;
 }
 
 bool Checker::CheckChain(const Chunk& c, const char* name, uint32_t first, uint32_t count, bool variable)
@@ -268,14 +331,15 @@ bool Checker::CheckChain(const Chunk& c, const char* name, uint32_t first, uint3
     uint32_t bad = 0;
     const char* why = nullptr;
     bool walked = Code_WalkChain(m_view, first, count, variable, newLayout, [&](uint32_t ref) {
-        if (!InCode(ref)) {
+        uint64_t slot = 0;
+        if (!CodeSlot(ref, &slot)) {
             why = "outside the bytecode";
-        } else if (m_visited[ref]) {
+        } else if (m_visited[slot]) {
             why = "already used by another reference";
         } else if (Code_InstructionSize(m_view.U32(ref)) != 8) {
             why = "not an instruction with a 4-byte operand";
         } else {
-            m_visited[ref] = true;
+            m_visited[slot] = true;
             return true;
         }
         bad = ref;
@@ -408,35 +472,51 @@ bool Package_CheckHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize
     return true;
 }
 
+bool Package_CheckFile(uint64_t fileSize, const PackageFileRead& read, std::string* message)
+{
+    return CheckLayout(fileSize, read, [](const Chunk&) { return true; }, message);
+}
+
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message)
 {
     Checker checker(image, size);
     return checker.Run(message);
 }
 
+// The FORM length of a debug-symbol file must be its size less 8; the
+// marker itself is not looked at.
+static bool DebugSymbols_HeadOk(uint64_t size, const PackageFileRead& read)
+{
+    uint8_t head[8] = {};
+    size_t headSize = 0;
+    return size >= 8 && size <= 0xFFFFFFF0ull && ReadHead(size, read, head, &headSize) &&
+           ByteView{head, headSize}.U32(4) == size - 8;
+}
+
+bool DebugSymbols_CheckFile(uint64_t fileSize, const PackageFileRead& read)
+{
+    std::string unused;
+    return DebugSymbols_HeadOk(fileSize, read) && WalkChunkHeaders(fileSize, read, [](const Chunk&) { return true; }, &unused);
+}
+
 bool DebugSymbols_Check(const uint8_t* image, uint64_t size)
 {
     ByteView v{image, size};
-    if (size < 8 || size > 0xFFFFFFF0ull || v.U32(4) != size - 8)
-        return false;
-    for (uint64_t pos = 8; pos < size;) {
-        if (!v.Has(pos, 8))
+    PackageFileRead read = Package_MemoryReader(v.data, v.size);
+    // Each table's count and entry offsets lie in the file.
+    auto tableOk = [&v](const Chunk& c) {
+        if (c.length < 4)
+            return true;
+        uint64_t count = v.U32(c.payload);
+        if (4 + 4 * count > c.length)
             return false;
-        uint32_t length = v.U32(pos + 4);
-        uint64_t p = pos + 8;
-        if (!v.Has(p, length))
-            return false;
-        if (length >= 4) {
-            uint64_t count = v.U32(p);
-            if (4 + 4 * count > length)
+        for (uint64_t i = 0; i < count; ++i) {
+            uint32_t off = v.U32(c.payload + 4 + 4 * i);
+            if (off != 0 && !v.Has(off, 4))
                 return false;
-            for (uint64_t i = 0; i < count; ++i) {
-                uint32_t off = v.U32(p + 4 + 4 * i);
-                if (off != 0 && !v.Has(off, 4))
-                    return false;
-            }
         }
-        pos = p + length;
-    }
-    return true;
+        return true;
+    };
+    std::string unused;
+    return DebugSymbols_HeadOk(size, read) && WalkChunkHeaders(size, read, tableOk, &unused);
 }

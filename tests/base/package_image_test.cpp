@@ -1,6 +1,7 @@
 // Reading a package file into one block of the tracked allocator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -78,25 +79,36 @@ TEST_F(PackageImageFiles, RefusesWhatItCannotHold)
     }
 }
 
-// The head check is given the file's first bytes (all of a shorter file)
-// and its size; when it refuses, `out` keeps what it held, and when it
-// accepts, the whole file is read, head included.
-TEST_F(PackageImageFiles, HeadCheckJudgesTheFileBeforeTheRestIsRead)
+// The check is given the file's size and reads any part of it (a read past
+// the end is refused); when it refuses, `out` keeps what it held, and when
+// it accepts, the whole file is read.
+TEST_F(PackageImageFiles, CheckJudgesTheFileBeforeItIsReadWhole)
 {
     for (size_t size : {size_t{0}, size_t{5}, size_t{70000}}) {
         std::string bytes = WriteGame(size);
         for (bool accept : {false, true}) {
-            std::string seen;
+            std::string head, tail;
+            bool pastEnd = true;
             uint64_t seenSize = 12345;
-            PackageHeadCheck check = [&](const uint8_t* head, size_t headSize, uint64_t fileSize) {
-                seen.assign(reinterpret_cast<const char*>(head), headSize);
+            PackageFileCheck check = [&](uint64_t fileSize, const PackageFileRead& read) {
                 seenSize = fileSize;
+                size_t headSize = std::min<size_t>(fileSize, 8);
+                head.assign(headSize, '?');
+                EXPECT_TRUE(read(0, reinterpret_cast<uint8_t*>(head.data()), headSize));
+                if (fileSize >= 3) {
+                    tail.assign(3, '?');
+                    EXPECT_TRUE(read(fileSize - 3, reinterpret_cast<uint8_t*>(tail.data()), 3));
+                }
+                uint8_t byte = 0;
+                pastEnd = read(fileSize, &byte, 1) || read(fileSize - std::min<uint64_t>(fileSize, 1), &byte, 2);
                 return accept;
             };
             PackageImage image = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
             EXPECT_EQ(Package_ReadImage(dir + "/game.win", &image, check), accept ? PackageRead::Read : PackageRead::Refused)
                 << size;
-            EXPECT_EQ(seen, bytes.substr(0, 8)) << size;
+            EXPECT_EQ(head, bytes.substr(0, 8)) << size;
+            EXPECT_EQ(tail, size >= 3 ? bytes.substr(size - 3) : "") << size;
+            EXPECT_FALSE(pastEnd) << size;
             EXPECT_EQ(seenSize, size);
             EXPECT_EQ(std::string(image.begin(), image.end()), accept ? bytes : "keep") << size;
         }

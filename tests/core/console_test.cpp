@@ -111,6 +111,46 @@ TEST_F(ConsoleTest, LongTextIsCutForFileAndDebuggerOnly)
     EXPECT_EQ(s_debugLog[0], cut);
 }
 
+// A cut text keeps whole characters, and one that ends its line keeps the
+// line break in the 4,095 bytes, so the next text starts a line of its own
+// in both files and in the debugger.
+TEST_F(ConsoleTest, CutTextKeepsWholeCharactersAndItsLineBreak)
+{
+    auto repeat = [](const std::string& unit, size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += unit;
+        return text;
+    };
+    struct Case {
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {std::string(10000, 'x') + "\n", std::string(4094, 'x') + "\n"},
+        {"x" + repeat("\xC3\xA9", 3000) + "\n", "x" + repeat("\xC3\xA9", 2046) + "\n"},
+        {repeat("\xC3\xA9", 3000), repeat("\xC3\xA9", 2047)},
+        {"xy" + repeat("\xE2\x82\xAC", 2000), "xy" + repeat("\xE2\x82\xAC", 1364)},
+        {std::string(4094, 'x') + "\n", std::string(4094, 'x') + "\n"},
+        {std::string(4095, 'x') + "\n", std::string(4094, 'x') + "\n"},
+    };
+    Console_SetHeadless(true);
+    Console_SetOutputFile(outFile.c_str());
+    Console_SetDebugOutputFile(dbgFile.c_str());
+    Hooks_Set(g_ConsoleHooks, &ConsoleHooks::debugLog, [](const char* t) { s_debugLog.emplace_back(t); }, "debug");
+    for (const Case& c : cases) {
+        std::filesystem::remove(outFile);
+        std::filesystem::remove(dbgFile);
+        s_debugLog.clear();
+        for (tagIConsole* console : {OutputConsole, DebugConsole}) {
+            console->Output("%s", c.text.c_str());
+            console->Output("next\n");
+        }
+        EXPECT_EQ(Slurp(outFile), c.kept + "next\n") << c.text.size();
+        EXPECT_EQ(Slurp(dbgFile), c.kept + "next\n") << c.text.size();
+        EXPECT_EQ(s_debugLog, (std::vector<std::string>{c.kept, "next\n", c.kept, "next\n"})) << c.text.size();
+    }
+}
+
 TEST_F(ConsoleTest, NullFormatAndUnwritableFileAreQuiet)
 {
     Hooks_Set(g_ConsoleHooks, &ConsoleHooks::debugLog, [](const char* t) { s_debugLog.emplace_back(t); }, "debug");

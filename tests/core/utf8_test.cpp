@@ -222,3 +222,25 @@ TEST(Utf8, DecodeFullKeepsSupplementaryPlanes)
 }
 
 }  // namespace
+
+// A cut moves back to the start of the character it falls in, never more
+// than three bytes; past the end it is the text's size.
+TEST(Utf8, CharacterStartOfACut)
+{
+    struct Case {
+        std::string text;
+        size_t at;
+        size_t start;
+    } cases[] = {
+        {"abc", 1, 1},
+        {"abc", 9, 3},
+        {"a\xC3\xA9", 2, 1},
+        {"a\xE2\x82\xAC", 3, 1},
+        {"\xF0\x9F\x98\x80z", 3, 0},
+        {"\xF0\x9F\x98\x80z", 4, 4},
+        {"\x80\x80", 1, 0},
+        {"a\x80\x80\x80\x80", 4, 4},  // no character: the cut stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UTF8_CharacterStart(c.text, c.at), c.start) << c.text << " at " << c.at;
+}

@@ -516,6 +516,14 @@ def connect_when_listening(port, timeout=15.0):
     raise CheckFailed('the debugger server never listened')
 
 
+def connected_and_entered(port, folder):
+    """A debugger connected to the waiting game, which it resumes into its first room."""
+    dbg = connect_when_listening(port).confirmed()
+    dbg.send(4)
+    check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+    return dbg
+
+
 def scenario_session(kinet, folder, port):
     game, udp = launch(kinet, folder)
     try:
@@ -920,9 +928,7 @@ def running_globals(dbg):
 def scenario_js_members(kinet, folder, port):
     game, udp = launch(kinet, folder)
     try:
-        dbg = connect_when_listening(port).confirmed()
-        dbg.send(4)
-        check(wait_for_output(folder, 'entered'), 'resume enters the first room')
+        dbg = connected_and_entered(port, folder)
         objects = [v[1] for v in running_globals(dbg).values() if isinstance(v, tuple)]
         check(len(objects) == 1 and objects[0] != 0, 'one object handle in the globals: %r' % objects)
         outer = objects[0]
@@ -1030,6 +1036,19 @@ def fuzz(port, dbg, game, seconds=4.0):
     after = rss_kb(game.pid)
     check(after < before + 64 * 1024, 'memory bounded: %d kB -> %d kB' % (before, after))
     return dbg
+
+
+def scenario_cut_line(kinet, folder, port):
+    game, udp = launch(kinet, folder)
+    try:
+        dbg = connected_and_entered(port, folder)
+        log = status(dbg.ask(1, struct.pack('<Ii', 0, 0)))['log']
+        check(('x' + '\u00e9' * 2046 + '\nnext\n') in log, 'cut line with its break, then the next: %r' % log[-120:])
+        check('\ufffd' not in log, 'no half character in the log')
+    finally:
+        game.kill()
+        game.wait()
+        udp.close()
 
 
 def scenario_no_debug(kinet, folder, port):

@@ -339,6 +339,19 @@ after:
 )" + kFrameCounterEnd + "object obj_w\nevent obj_w other 10 W_Throw\n";
 }
 
+// A game whose create event prints a line of "x" and 5,000 "\xC3\xA9"
+// (10,001 bytes), then "next", then runs as the games above.
+std::string CutLineGame(int port)
+{
+    std::string acutes;
+    for (int i = 0; i < 5000; ++i)
+        acutes += "\xC3\xA9";
+    return "header project=DebugCutLine version=15 major=2 order=rm_a debug_off=0 port=" + std::to_string(port) +
+           "\n\ncode D_Create\n    push.s \"x" + acutes + "\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+           "    push.s \"next\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n" +
+           kCreateEndStepStart + kFrameCounterEnd;
+}
+
 class DebuggerLinkTest : public ProgramTest {
 protected:
     // Runs one scenario of the client; its last line tells what failed.
@@ -371,6 +384,10 @@ TEST_F(DebuggerLinkTest, ObjectMembersOfAJavaScriptGame) { RunScenario("js_membe
 // ("Unable to evaluate"), and the game goes on in the try body: the watch's
 // exception does not reach the game's catch.
 TEST_F(DebuggerLinkTest, ThrowingWatchLeavesTheGamesTryAlone) { RunScenario("js_watch_throw", JsWatchThrowGame); }
+
+// A line longer than the log takes reaches the debugger cut at a character
+// start with its line break, so the next line stays whole.
+TEST_F(DebuggerLinkTest, CutLineKeepsItsLineBreak) { RunScenario("cut_line", CutLineGame); }
 
 TEST_F(DebuggerLinkTest, NothingListensWithoutDebug) { RunScenario("no_debug"); }
 

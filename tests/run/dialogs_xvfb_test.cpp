@@ -488,6 +488,20 @@ TEST_F(DialogsOnXvfb, TypingReplacesTheSelectedDefault)
     EXPECT_EQ(out, "Ada\nBo\nCy\nkinta\n") << Left();
 }
 
+// A default longer than the dialog holds comes cut at a character start:
+// accepted unchanged, the game gets whole characters.
+TEST_F(DialogsOnXvfb, AcceptedLongDefaultHoldsWholeCharacters)
+{
+    std::string body = Call("get_string", {"\"Name?\"", "\"" + std::string(8192, 'x') + "\xC3\xA9\""}) +
+                       "    call.i string_byte_length 1\n" + Show() + Do("game_end");
+    WriteGame(RoomCodeGame("Dlg", body));
+    Start();
+    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
+    Key("Return");
+    ASSERT_EQ(Finish(), 0) << Left();
+    EXPECT_EQ(out, "8192\n") << Left();
+}
+
 // Ctrl+V pastes what the clipboard holds, Ctrl+X and Ctrl+C put the
 // selection there (the game reads it after the dialog).
 TEST_F(DialogsOnXvfb, PasteCutAndCopyGoThroughTheClipboard)

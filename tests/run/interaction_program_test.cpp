@@ -31,6 +31,25 @@ TEST_F(Interaction, HeadlessDialogsAnswerTheirDefaults)
     EXPECT_EQ(err.find(said, first + 1), std::string::npos) << err;
 }
 
+// A default longer than the dialog's 8,193 bytes is cut at a character
+// start: accepted unchanged (here, headless, as the default answer), the
+// game gets whole characters only.
+TEST_F(Interaction, LongDialogDefaultIsCutAtACharacterStart)
+{
+    const std::string x8191(8191, 'x');
+    const std::string defaults[] = {
+        x8191 + "x\xC3\xA9",     // the cut falls inside a 2-byte character
+        x8191 + "\xC3\xA9y",     // a 2-byte character that fits whole
+        x8191 + "\xE2\x82\xAC",  // the cut falls inside a 3-byte character
+    };
+    std::string body;
+    for (const std::string& text : defaults)
+        body += Call("get_string", {"\"p\"", "\"" + text + "\""}) + "    call.i string_byte_length 1\n" + Show();
+    WriteGame(RoomCodeGame("Talk", body));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "8192\n8193\n8191\n");
+}
+
 TEST_F(Interaction, HighScoreBuiltinsUseTheTable)
 {
     std::string body = Do("highscore_clear") + Do("highscore_add", {"\"ann\"", "50"}) + Do("highscore_add", {"\"bo\"", "70"}) +

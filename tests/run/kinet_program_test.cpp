@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,27 @@ protected:
         std::string cmd = "cd '" + dir + "' && XDG_DATA_HOME='" + dir + "/save' '" + Program() + "' " + args + " >'" + dir +
                           "/stdout.txt' 2>'" + dir + "/stderr.txt'";
         int status = std::system(cmd.c_str());
+        stdoutText = Read(dir + "/stdout.txt");
+        stderrText = Read(dir + "/stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The same run as Run, with no log files from earlier runs, the
+    // program started directly so that its own peak resident size comes
+    // back in `peakKb`.
+    int RunMeasured(const std::string& args, long* peakKb)
+    {
+        std::string cmd = "cd '" + dir + "' && rm -f out.txt dbg.txt && XDG_DATA_HOME='" + dir + "/save' exec timeout -s KILL 120 '" + Program() +
+                          "' " + args + " >'" + dir + "/stdout.txt' 2>'" + dir + "/stderr.txt'";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage{};
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+            return -1;
+        *peakKb = usage.ru_maxrss;
         stdoutText = Read(dir + "/stdout.txt");
         stderrText = Read(dir + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -382,6 +404,87 @@ TEST_F(KinetProgram, FormLengthPastTheEndIsRefusedBeforeTheFileIsRead)
         EXPECT_NE(dbg.find("FAILED to load File " + path + "\n"), std::string::npos) << dbg;
         EXPECT_EQ(dbg.find("Loaded File"), std::string::npos) << dbg;
     }
+}
+
+// Files whose chunks are empty, or are not chunks at all, are judged from
+// their chunk headers before the file is read whole: a sparse file of the
+// largest size a package can be (its FORM length its own size, then zeros),
+// a sound package followed by zeros to 256 MiB, and one followed by more
+// empty chunks than any package has are each refused with one line, never
+// read (no "Loaded File"), and the run stays within a few MB of the sound
+// package's own. A few empty chunks, known or not, are skipped and the game
+// runs.
+TEST_F(KinetProgram, PackagesOfEmptyChunksCostOnlyTheirChunkHeaders)
+{
+    std::vector<uint8_t> hello = pkgbuild::Seed_HelloPackage(15).Build();
+    std::string at = std::to_string(hello.size());
+    pkgbuild::PackageBuilder fewEmpty = pkgbuild::Seed_HelloPackage(15);
+    fewEmpty.AddRawChunk("ZZZZ", {});
+    fewEmpty.AddRawChunk("EXTN", {});
+    fewEmpty.AddRawChunk("\x01" "ab\xff", {});
+    pkgbuild::PackageBuilder manyEmpty = pkgbuild::Seed_HelloPackage(15);
+    for (int i = 0; i < 5000; ++i)
+        manyEmpty.AddRawChunk("ZZZZ", {});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        off_t size;  // sparse zeros up to this size, FORM length to match; 0: as built
+        std::string fault;  // empty: the game runs
+    } cases[] = {
+        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, off_t{0x7FFFFFFF},
+         "chunk header at offset 8 has a zero byte in its tag, so no chunk begins there"},
+        {"package then zeros", hello, off_t{256} << 20,
+         "chunk header at offset " + at + " has a zero byte in its tag, so no chunk begins there"},
+        {"package then 5000 empty chunks", manyEmpty.Build(), 0, "it has more than 4096 chunks, more than any package holds"},
+        {"package with three empty chunks", fewEmpty.Build(), 0, ""},
+    };
+    // What the sound package's own run takes, sanitiser included.
+    Write("game.win", hello);
+    long baseKb = 0;
+    ASSERT_EQ(RunMeasured("-headless -game game.win -output out.txt -debugoutput dbg.txt", &baseKb), 0) << stderrText;
+    for (Case& c : cases) {
+        std::string path = dir + "/game.win";
+        if (c.size != 0)
+            TestPutU32(c.bytes, 4, static_cast<uint32_t>(c.size - 8));
+        Write("game.win", c.bytes);
+        if (c.size != 0) {
+            ASSERT_EQ(truncate(path.c_str(), c.size), 0) << c.name;
+        }
+        long peakKb = 0;
+        int code = RunMeasured("-headless -game game.win -output out.txt -debugoutput dbg.txt", &peakKb);
+        std::string dbg = Read(dir + "/dbg.txt");
+        if (c.fault.empty()) {
+            EXPECT_EQ(code, 0) << c.name << ": " << stderrText;
+            EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n") << c.name;
+        } else {
+            EXPECT_EQ(code, 1) << c.name;
+            EXPECT_EQ(stderrText, "The game package " + path + " is damaged: " + c.fault + "\n") << c.name;
+            EXPECT_NE(dbg.find("FAILED to load File " + path + "\n"), std::string::npos) << c.name;
+            EXPECT_EQ(dbg.find("Loaded File"), std::string::npos) << c.name;
+        }
+        // Far less than the file: at most a few MB above the sound run.
+        EXPECT_LT(peakKb, baseKb + 16 * 1024) << c.name;
+    }
+}
+
+// A debug-symbol file beside the package that is zeros after its FORM
+// header (a sparse file of 256 MiB) is judged by its first chunk header and
+// ignored unread: the game runs, within a few MB of its run without it.
+TEST_F(KinetProgram, DebugSymbolFileOfZerosIsIgnoredUnread)
+{
+    Write("game.win", pkgbuild::Seed_HelloPackage(15).Build());
+    long baseKb = 0;
+    ASSERT_EQ(RunMeasured("-headless -game game.win -output out.txt", &baseKb), 0) << stderrText;
+    off_t size = off_t{256} << 20;
+    std::vector<uint8_t> head = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+    TestPutU32(head, 4, static_cast<uint32_t>(size - 8));
+    std::string path = Write("game.qvdebug", head);
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    long peakKb = 0;
+    EXPECT_EQ(RunMeasured("-headless -game game.win -output out.txt", &peakKb), 0) << stderrText;
+    EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n");
+    EXPECT_EQ(stderrText, "");
+    EXPECT_LT(peakKb, baseKb + 16 * 1024);
 }
 
 // The bundled sample cut at every chunk boundary, and inside every chunk

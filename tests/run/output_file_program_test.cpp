@@ -90,4 +90,34 @@ TEST_F(OutputFileProgram, AnUnwritableLogFileIsReportedOnceAndTheGameGoesOn)
     }
 }
 
+// A text longer than the log files take is cut at a character start and
+// keeps its line break, so the next line stays whole: the game's line in
+// the -output file, an object's 10,000-byte name in the engine's line of
+// the -debugoutput file.
+TEST_F(OutputFileProgram, ACutLineKeepsItsLineBreak)
+{
+    auto acutes = [](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += "\xC3\xA9";
+        return text;
+    };
+    WriteGame("header project=CutLine version=15 major=2 order=rm_a\n"
+              "code RoomCode\n"
+              "    push.s \"x" + acutes(5000) + "\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+              "    push.s \"next\"\n    conv.s.v\n    call.i show_debug_message 1\n    popz.v\n"
+              "    exit.i\nend\n"
+              "object o" + acutes(5000) + "\n"
+              "room rm_a code=RoomCode\n");
+    ASSERT_EQ(RunHeadless("", "-debugoutput dbg.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    // 4,094 bytes would end inside a character: 4,093 and the line break.
+    EXPECT_EQ(out, "x" + acutes(2046) + "\nnext\n");
+    std::string dbg = ReadWholeFile(dir + "/dbg.txt");
+    std::string cut = "\tObjects 0: o" + acutes(2040) + "\n";
+    size_t at = dbg.find(cut);
+    ASSERT_NE(at, std::string::npos) << dbg.substr(0, 200);
+    EXPECT_NE(dbg.find("\nRoom_Prepare() \n", at + cut.size() - 1), std::string::npos);
+    EXPECT_EQ(dbg.find("\xC3\xA9", at + cut.size()), std::string::npos);
+}
+
 }  // namespace

@@ -240,6 +240,58 @@ TEST(PackageCheck, DuplicateAndBadLanguageChunks)
     EXPECT_NE(message.find("chunk LANG"), std::string::npos) << message;
 }
 
+// The check made before a file is read whole reads nothing but the FORM
+// header and the chunk headers up to its verdict, whatever the file's size:
+// a file of the largest package size that is zeros after its header, a
+// package followed by zeros, one followed by more empty chunks than any
+// package has, and a sound package, whose every chunk header is read.
+TEST(PackageFileCheck, ReadsOnlyTheChunkHeadersUpToItsVerdict)
+{
+    std::vector<uint8_t> good = Good();
+    size_t goodChunks = 0;
+    for (size_t pos = 8; pos < good.size(); pos += 8 + TestU32(good, pos + 4))
+        ++goodChunks;
+    std::vector<uint8_t> empties = good;
+    for (int i = 0; i < 5000; ++i)
+        empties.insert(empties.end(), {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> prefix;  // the file's first bytes, zeros after them
+        uint64_t size;
+        const char* fault;  // null: accepted
+        uint64_t headers;   // chunk headers read
+    } cases[] = {
+        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, 0x7FFFFFFF, "chunk header at offset 8 has a zero byte in its tag", 1},
+        {"package then zeros", good, uint64_t{256} << 20, "has a zero byte in its tag", goodChunks + 1},
+        {"package then 5000 empty chunks", empties, empties.size(), "it has more than 4096 chunks", 4097},
+        {"package", good, good.size(), nullptr, goodChunks},
+    };
+    for (Case& c : cases) {
+        TestPutU32(c.prefix, 4, static_cast<uint32_t>(c.size - 8));
+        uint64_t bytesRead = 0;
+        PackageFileRead read = [&](uint64_t offset, uint8_t* to, size_t size) {
+            if (offset > c.size || size > c.size - offset)
+                return false;
+            bytesRead += size;
+            for (size_t i = 0; i < size; ++i)
+                to[i] = offset + i < c.prefix.size() ? c.prefix[offset + i] : 0;
+            return true;
+        };
+        std::string message;
+        EXPECT_EQ(Package_CheckFile(c.size, read, &message), c.fault == nullptr) << c.name << ": " << message;
+        if (c.fault != nullptr) {
+            EXPECT_NE(message.find(c.fault), std::string::npos) << c.name << ": " << message;
+        }
+        EXPECT_EQ(bytesRead, 8 + 8 * c.headers) << c.name;
+        // The same image in memory meets the same verdict.
+        if (c.size == c.prefix.size()) {
+            std::string inMemory;
+            EXPECT_EQ(Package_Check(c.prefix.data(), c.prefix.size(), &inMemory), c.fault == nullptr) << c.name;
+            EXPECT_EQ(inMemory, message) << c.name;
+        }
+    }
+}
+
 TEST(PackageCheck, DebugSymbolFile)
 {
     std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'D', 'B', 'G', 'I', 8, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include "core/ds/ds_engine.h"
 #include "core/message_box.h"
+#include "core/utf8.h"
 #include "base/async_queue.h"
 
 DialogHooks g_DialogHooks;
@@ -72,11 +73,12 @@ DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT()
     Wipe(&request.password);
 }
 
-// Texts are cut to the dialog's buffer, NUL included.
+// Texts are cut to the dialog's buffer, NUL included, at a character start
+// so that no half character reaches the dialog or the game.
 std::string Fit(std::string text)
 {
     if (text.size() > DIALOG_TEXT_BUFFER - 1)
-        text.resize(DIALOG_TEXT_BUFFER - 1);
+        text.resize(UTF8_CharacterStart(text, DIALOG_TEXT_BUFFER - 1));
     return text;
 }
 

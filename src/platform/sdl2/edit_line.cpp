@@ -2,20 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "platform/sdl2/dialog_canvas.h"
-
-namespace {
-
-/// The start of the character at byte `at`, or the text's end past it.
-size_t CharacterStart(const std::string& text, size_t at)
-{
-    at = std::min(at, text.size());
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
-
-}  // namespace
 
 CEditLine::CEditLine(std::string text, size_t limit) : m_limit(limit)
 {
@@ -55,7 +43,7 @@ void CEditLine::Move(EditMove move, bool extend)
 
 void CEditLine::MoveTo(size_t at, bool extend)
 {
-    at = CharacterStart(m_text, at);
+    at = UTF8_CharacterStart(m_text, at);
     m_caret = at;
     if (!extend)
         m_anchor = at;
@@ -91,7 +79,7 @@ void CEditLine::Insert(const std::string& utf8)
     size_t room = m_limit > m_text.size() ? m_limit - m_text.size() : 0;
     // Cut at a character start so no half character goes in.
     if (line.size() > room)
-        line.resize(CharacterStart(line, room));
+        line.resize(UTF8_CharacterStart(line, room));
     m_text.insert(m_caret, line);
     m_caret = m_anchor = m_caret + line.size();
 }
