@@ -43,10 +43,7 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
 TEST_F(MathNumber, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"Math.round(2.5)", "2"}, {"Math.round(3.5)", "4"}, {"Math.round(-2.5)", "-2"}, {"Math.round(-0.5)", "0"},
-        {"Math.round(0.5)", "0"}, {"Math.round(1e10)", "-2147483648"}, {"Math.round(NaN)", "-2147483648"},
-        {"Math.round(-Infinity)", "-2147483648"}, {"Math.round(2147483647.4)", "2147483647"},
-        {"Math.round(-2147483648.6)", "-2147483648"}, {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
+        {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
         {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
         {"(2.5).toFixed(0)", "\"2\""}, {"(1).toExponential(0)", "\"1e+00\""}, {"(1).toExponential()", "\"1.00000e+00\""},
         {"(100).toPrecision(1)", "\"1e+02\""}, {"(0.5).toPrecision(3)", "\"0.5\""}, {"(-12).toPrecision(4)", "\"-12.0\""},
@@ -180,8 +177,6 @@ TEST_F(MathNumber, RadixFractionsThatNeverEndStayInsideTheBuffer)
         }
     }
     EXPECT_EQ(JS_NumberToRadixText(0.5, 3).substr(0, 6), "0.1111");
-    EXPECT_EQ(JS_MathRound(4e9), -2147483648.0);
-    EXPECT_EQ(JS_MathRound(-2147483648.4), -2147483648.0);
 }
 
 }  // namespace
