@@ -151,6 +151,58 @@ instance rm obj_a 0 0
     EXPECT_EQ(r.output, "90\nnumber\n7\n") << r.all;
 }
 
+// An accessor property a game defines on the global object runs for its
+// bare name too: the getter gives the value, the setter gets the global
+// object as this. Scripts: 0 G (getter), 1 S (setter, this.q = 2 * value).
+TEST(JsGlobalScopeProgram, GlobalAccessorPropertiesRunForBareNames)
+{
+    jsprog::Run r = jsprog::BuildAndRun(R"(
+header project=JsGlobalAccessors version=15 major=1 order=rm js=1
+script G cvl_G
+script S cvl_S
+code cvl_G entry=4
+    exit.i
+    num 42
+    ret.v
+end
+code cvl_S entry=4
+    exit.i
+    push.v builtin.argument0
+    num 2
+    mul.v.v js
+    this
+    pop.v.v member.q
+    exit.i
+end
+code RoomCode
+    ; Object.defineProperty(global, "gp", {get: G, set: S})
+    fn 0
+    str get
+    fn 1
+    str set
+    js @@NewObject@@ 4
+    str gp
+    glob
+    method global.Object defineProperty 3
+    popz.v
+    push.v chain.gp
+    show
+    push.v chain.gp
+    js @@typeof@@ 1
+    show
+    num 5
+    pop.v.v chain.gp
+    glob
+    push.v member.q
+    show
+    exit.i
+end
+room rm code=RoomCode
+)");
+    EXPECT_EQ(r.status, 0) << r.all;
+    EXPECT_EQ(r.output, "42\nnumber\n10\n") << r.all;
+}
+
 // Built-in functions called as function values give their results: members
 // of "cv", a bare name, Function.prototype.call, with numbers, texts, an
 // array and a map (values with references of their own).
