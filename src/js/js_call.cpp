@@ -17,6 +17,7 @@
 #include "js/js_string.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
+#include "script/function_registry.h"
 #include "script/object_base.h"
 #include "script/script.h"
 #include "script/vm_call_locals.h"
@@ -145,11 +146,28 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
-    } else if (void* native = PointerOf(callee, INTERNAL_CALL_CPP)) {
-        JS_RunNative(reinterpret_cast<JSNative>(native), result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
+    } else if (PointerOf(callee, INTERNAL_CALL_CPP) != nullptr) {
+        JS_CallNative(*callee->Internal(INTERNAL_CALL_CPP), result, JS_AsInstance(self), JS_AsInstance(self), argc, args);
     }
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    auto fn = reinterpret_cast<JSNative>(native.ptr);
+    if ((native.flags & FUNCTION_VALUE_REGISTRY) == 0) {
+        JS_RunNative(fn, result, self, other, argc, args);
+        return;
+    }
+    const BuiltinFunctionEntry* entry = Function_EntryOf(fn);
+    JS_Release(result);
+    *result = RValue_Real(0.0);
+    const char* savedName = g_VMState.builtinName;
+    if (entry != nullptr)
+        g_VMState.builtinName = entry->name;
+    fn(result, self, other, argc, args);
+    g_VMState.builtinName = savedName;
 }
 
 void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)

@@ -34,6 +34,10 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
 /// its receiver as text (JS_IsTextMethod) runs on it without a wrapper
 /// object, anything else gets a new String object.
 int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
+/// Calls the native of a function object's "[[Call_Cpp]]" value (a non-null
+/// pointer); a registry built-in runs as the registry's calls run it.
+void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInstance* other, int32_t argc,
+                   RValue* args);
 /// Runs such a String method on the text (the caller keeps it alive).
 void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc,
                       RValue* args);

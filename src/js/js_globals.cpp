@@ -1,8 +1,6 @@
 // The global isNaN, isFinite, parseInt and parseFloat, and the missing-function stand-in.
 #include "js/js_globals.h"
 
-#include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +10,99 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
+#include "core/utf8.h"
 #include "script/builtin_args.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+// The white space parseInt and parseFloat skip: white space and line
+// terminators (TAB, VT, FF, space, NBSP, BOM, the space separators, LF, CR,
+// LS, PS).
+bool IsStrWhiteSpace(uint32_t c)
+{
+    switch (c) {
+    case 9: case 10: case 11: case 12: case 13: case 32: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+const char* SkipStrWhiteSpace(const char* p)
+{
+    while (*p != '\0') {
+        const char* next = p;
+        if (!IsStrWhiteSpace(UTF8_DecodeFull(&next)))
+            break;
+        p = next;
+    }
+    return p;
+}
+
+// Digits of a power-of-two radix, rounded to the nearest double (ties to
+// even), however many there are.
+double PowerOfTwoDigits(const char* p, const char* end, int32_t radix)
+{
+    int bitsPerDigit = 0;
+    while ((1 << bitsPerDigit) < radix)
+        ++bitsPerDigit;
+    while (p < end && *p == '0')
+        ++p;
+    int64_t number = 0;
+    int exponent = 0;
+    for (; p < end; ++p) {
+        number = number * radix + JS_DigitValue(*p);
+        int overflow = static_cast<int>(number >> 53);
+        if (overflow == 0)
+            continue;
+        // More than 53 bits: drop the low ones and round on them and on
+        // every digit after.
+        int dropped = 1;
+        while (overflow > 1) {
+            ++dropped;
+            overflow >>= 1;
+        }
+        const int64_t droppedBits = number & ((int64_t{1} << dropped) - 1);
+        number >>= dropped;
+        exponent = dropped;
+        bool zeroTail = true;
+        for (++p; p < end; ++p) {
+            zeroTail = zeroTail && *p == '0';
+            exponent += bitsPerDigit;
+        }
+        const int64_t middle = int64_t{1} << (dropped - 1);
+        if (droppedBits > middle || (droppedBits == middle && ((number & 1) != 0 || !zeroTail)))
+            ++number;
+        if ((number & (int64_t{1} << 53)) != 0) {
+            ++exponent;
+            number >>= 1;
+        }
+        break;
+    }
+    return std::ldexp(static_cast<double>(number), exponent);
+}
+
+// Digits of any other radix: 32-bit parts while the part's multiplier stays
+// within 32 bits, each folded into the double.
+double OtherRadixDigits(const char* p, const char* end, int32_t radix)
+{
+    constexpr uint32_t kMaximumMultiplier = 0xFFFFFFFFu / 36;
+    double value = 0;
+    while (p < end) {
+        uint32_t part = 0, multiplier = 1;
+        while (p < end) {
+            uint32_t m = multiplier * static_cast<uint32_t>(radix);
+            if (m > kMaximumMultiplier)
+                break;
+            part = part * static_cast<uint32_t>(radix) + static_cast<uint32_t>(JS_DigitValue(*p));
+            multiplier = m;
+            ++p;
+        }
+        value = value * multiplier + part;
+    }
+    return value;
+}
 
 double NumberArgument(int argc, RValue* args)
 {
@@ -38,47 +122,51 @@ bool TextArgument(const ArgReader& a, RValue* text, const char* failure)
 
 }  // namespace
 
-double JS_ParseIntText(const char* p, int32_t r, bool radixGiven)
+double JS_ParseIntText(const char* p, int32_t r, bool)
 {
-    (void)radixGiven;
-    while (IsBlank(*p))
-        ++p;
+    p = SkipStrWhiteSpace(p);
     double sign = 1;
     if (*p == '-' || *p == '+') {
         if (*p == '-')
             sign = -1;
         ++p;
     }
-    bool hexPrefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    bool stripPrefix = true;
     if (r != 0) {
         if (r < 2 || r > 36)
             return kNaN;
-        if (r == 16 && hexPrefix)
-            p += 2;
+        stripPrefix = r == 16;
     } else {
         r = 10;
-        if (hexPrefix) {
-            r = 16;
-            p += 2;
-        }
     }
-    if (JS_DigitValue(*p) >= r)
+    if (stripPrefix && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        r = 16;
+    }
+    const char* digits = p;
+    while (JS_DigitValue(*p) < r)
+        ++p;
+    if (p == digits)
         return kNaN;
-    // The value wraps in 32 bits, as the accumulator is a 32-bit integer.
-    uint32_t value = 0;
-    for (; JS_DigitValue(*p) < r; ++p)
-        value = value * static_cast<uint32_t>(r) + static_cast<uint32_t>(JS_DigitValue(*p));
-    return sign * static_cast<double>(static_cast<int32_t>(value));
+    double value;
+    if (r == 10)
+        value = std::strtod(std::string(digits, p).c_str(), nullptr);  // correctly rounded
+    else if ((r & (r - 1)) == 0)
+        value = PowerOfTwoDigits(digits, p, r);
+    else
+        value = OtherRadixDigits(digits, p, r);
+    return sign * value;
 }
 
 double JS_ParseFloatText(const char* p)
 {
-    while (IsBlank(*p))
-        ++p;
-    // The longest prefix of sign, digits, fraction and exponent.
+    p = SkipStrWhiteSpace(p);
+    // The longest prefix of sign, digits, fraction and exponent, or Infinity.
     const char* s = p;
     if (*s == '+' || *s == '-')
         ++s;
+    if (std::strncmp(s, "Infinity", 8) == 0)
+        return *p == '-' ? -HUGE_VAL : HUGE_VAL;
     const char* digitsStart = s;
     while (*s >= '0' && *s <= '9')
         ++s;
@@ -99,15 +187,8 @@ double JS_ParseFloatText(const char* p)
             s = e;
         }
     }
-    std::string text(p, s);
-    errno = 0;
-    char* end = nullptr;
-    double d = std::strtod(text.c_str(), &end);
-    if (end == text.c_str())
-        return kNaN;
-    if (errno == ERANGE && std::isinf(d))
-        return kNaN;
-    return d;
+    // strtod rounds correctly; beyond the largest double it gives infinity
+    return std::strtod(std::string(p, s).c_str(), nullptr);
 }
 
 void JS_Global_isNaN(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

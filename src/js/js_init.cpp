@@ -98,6 +98,7 @@ void InitGlobals(QVObjectBase* global)
         if (e == nullptr || e->function == nullptr || e->name[0] == '\0')
             continue;
         QVObjectBase* f = JS_NewBuiltinFunction(e->function, e->argCount, false);
+        f->Internal(INTERNAL_CALL_CPP)->flags = FUNCTION_VALUE_REGISTRY;
         JS_SetMember(cv, e->name, JS_ObjectValue(f), JS_ENUMERABLE);
     }
     for (int32_t i = 0; i < Constant_Count(); ++i) {

@@ -84,11 +84,14 @@ bool IsOddInteger(double y) { return std::trunc(y) == y && std::fabs(std::fmod(y
 
 double JS_MathRound(double v)
 {
-    double r = std::nearbyint(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        return -2147483648.0;
-    // Through the 32-bit integer, so -0.5 gives +0.
-    return static_cast<double>(static_cast<int32_t>(r));
+    // The nearest integer, halves upward; NaN, infinities and zeros stay, and
+    // what rounds to zero from below is -0.
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    if (v < 0 && v >= -0.5)
+        return -0.0;
+    double r = std::floor(v);
+    return v - r >= 0.5 ? r + 1 : r;
 }
 
 double JS_MathPow(double x, double y)

@@ -411,7 +411,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         if (textThis)
             JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
         else
-            JS_RunNative(fn, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
+            JS_CallNative(*native, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
         VM_NestedRunLeave();
         g_VMState.exec = ctx;
         JS_Release(&callee);

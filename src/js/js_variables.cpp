@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "js/js_array.h"
+#include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_object.h"
@@ -190,5 +191,7 @@ void JS_InstallVariableHooks()
     hooks.store = Store;
     hooks.readMember = ReadMemberOf;
     hooks.writeMember = WriteMemberOf;
+    hooks.callGetter = JS_CallGetter;
+    hooks.callSetter = JS_CallSetter;
     Hooks_Install(g_VMJSVariableHooks, hooks, "javascript");
 }

@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
 BuiltinFunctionEntry* s_entries = nullptr;
 int32_t s_count = 0;
 int32_t s_capacity = 0;
+// Implementation -> first index, rebuilt after the table changed.
+std::unordered_map<TBuiltinFunction, int32_t> s_byFunction;
+bool s_byFunctionStale = true;
 
 }  // namespace
 
@@ -39,6 +43,7 @@ int32_t Function_Add(const char* name, TBuiltinFunction function, int32_t argCou
     e.argCount = argCount;
     e.flag = flag;
     e.last = -1;
+    s_byFunctionStale = true;
     return ++s_count;
 }
 
@@ -68,6 +73,18 @@ const BuiltinFunctionEntry* Function_GetEntryRecord(int32_t index)
     return index >= 0 && index < s_count ? &s_entries[index] : nullptr;
 }
 
+const BuiltinFunctionEntry* Function_EntryOf(TBuiltinFunction function)
+{
+    if (s_byFunctionStale) {
+        s_byFunction.clear();
+        for (int32_t i = s_count - 1; i >= 0; --i)
+            s_byFunction[s_entries[i].function] = i;
+        s_byFunctionStale = false;
+    }
+    auto it = s_byFunction.find(function);
+    return it != s_byFunction.end() ? &s_entries[it->second] : nullptr;
+}
+
 void Function_Replace(const char* name, TBuiltinFunction function)
 {
     if (name == nullptr)
@@ -75,6 +92,7 @@ void Function_Replace(const char* name, TBuiltinFunction function)
     for (int32_t i = 0; i < s_count; ++i) {
         if (std::strcmp(s_entries[i].name, name) == 0) {
             s_entries[i].function = function;
+            s_byFunctionStale = true;
             return;
         }
     }
@@ -129,6 +147,8 @@ void Function_Clear()
     s_entries = nullptr;
     s_count = 0;
     s_capacity = 0;
+    s_byFunction.clear();
+    s_byFunctionStale = true;
 }
 
 int32_t Function_GetCount() { return s_count; }

@@ -82,6 +82,14 @@ int32_t Function_GetCapacity();
 
 /// Entry of a registry index, or null outside the table.
 const BuiltinFunctionEntry* Function_GetEntryRecord(int32_t index);
+/// The first entry whose implementation is `function`, or null.
+const BuiltinFunctionEntry* Function_EntryOf(TBuiltinFunction function);
+
+/// Flags of the pointer value of a function object's "[[Call_Cpp]]" when it
+/// holds a registry built-in, which a call through the object runs as the
+/// registry's calls do (result starting as the real 0, its name in messages).
+constexpr int32_t FUNCTION_VALUE_REGISTRY = 16;
+static_assert((FUNCTION_VALUE_REGISTRY & (RVALUE_FLAG_OWNED | 7)) == 0, "a bit of its own");
 
 // ---- Lookups owned by higher layers -------------------------------------------
 

@@ -72,6 +72,11 @@ struct VMJSVariableHooks {
     /// for the generic handler at once, without a call.
     bool (*readMember)(RValue* object, int32_t id, VMExec* ctx, RValue* out) = nullptr;
     bool (*writeMember)(RValue* object, int32_t id, VMExec* ctx, const RValue& value) = nullptr;
+    /// The getter of an accessor pair found along the scope chain on `self`
+    /// (its result into *out, unset on entry), or its setter called with
+    /// `value`. Null in the null row: without the runtime there are no pairs.
+    void (*callGetter)(QVObjectBase* self, RValue* out, const RValue& pair) = nullptr;
+    void (*callSetter)(QVObjectBase* self, const RValue& value, const RValue& pair) = nullptr;
 };
 
 extern VMJSVariableHooks g_VMJSVariableHooks;

@@ -10,6 +10,7 @@
 #include "core/ibuffer.h"
 #include "script/builtin_variables.h"
 #include "script/function_registry.h"
+#include "script/js_seam.h"
 #include "script/object_base.h"
 #include "script/variable_list.h"
 #include "script/variable_names.h"
@@ -156,7 +157,7 @@ static bool BuiltinFunctionObject(const char* name, RValue* out)
         RValue_Free(out);
     RValue_NewObject(out);
     if (RValue_Kind(*out) == VALUE_OBJECT && out->pObj != nullptr)
-        out->pObj->SetPtrMember("[[Call_Cpp]]", reinterpret_cast<void*>(fn), 0);
+        out->pObj->SetPtrMember("[[Call_Cpp]]", reinterpret_cast<void*>(fn), FUNCTION_VALUE_REGISTRY);
     return true;
 }
 
@@ -204,6 +205,21 @@ static bool IsAccessorPair(const RValue* v)
     return RValue_Kind(*v) == VALUE_OBJECT && v->pObj != nullptr && v->pObj->objectKind == OBJECT_KIND_ACCESSOR;
 }
 
+// A value found along the chain that is an accessor pair (a built-in
+// variable offered by the runtime, a property defined with a getter) reads
+// as its getter's result; `holder` is the object that has it.
+static bool ChainFound(QVObjectBase* holder, RValue* out)
+{
+    if (IsAccessorPair(out) && g_VMJSVariableHooks.callGetter != nullptr) [[unlikely]] {
+        RValue pair = *out;  // an object value: nothing to release
+        *out = RValue_Unset();
+        g_VMJSVariableHooks.callGetter(holder, out, pair);
+        if (RValue_Kind(*out) == VALUE_UNSET)
+            *out = RValue_Undefined();
+    }
+    return true;
+}
+
 bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
 {
     if (RValue_NeedsFree(*out))
@@ -218,14 +234,14 @@ bool ScopeChain_Get(int32_t id, int32_t arrayIndex, RValue* out)
                 result = RValue_ArrayGet(out, slot, arrayIndex);
         }
         if (RValue_Kind(*out) != VALUE_UNSET)
-            return true;
+            return ChainFound(o, out);
         if (o->HasNamedTable()) {
             if (name == nullptr)
                 name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
             if (RValue* named = o->FindNamed(name)) {
                 RValue_Copy(out, named);
                 if (RValue_Kind(*out) != VALUE_UNSET)
-                    return true;
+                    return ChainFound(o, out);
             }
         }
     }
@@ -240,7 +256,9 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
 {
     const char* name = Variable_GetNameInScope(nullptr, SCOPE_CHAIN, id);
     RValue* target = nullptr;
+    QVObjectBase* holder = nullptr;
     for (QVObjectBase* o = g_ScopeChainHead; o != nullptr && target == nullptr; o = o->OuterScope()) {
+        holder = o;
         RValue* slot = o->FindSlot(id - VARIABLE_ID_BASE);
         if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) {
             target = slot;
@@ -259,9 +277,14 @@ void ScopeChain_Set(int32_t id, int32_t arrayIndex, RValue* value)
             return;
         }
     }
-    // accessor pairs are called by the JavaScript runtime; a plain store here
-    if (IsAccessorPair(target))
+    // a store to an accessor pair calls its setter (none: the store is dropped)
+    if (IsAccessorPair(target)) {
+        if (g_VMJSVariableHooks.callSetter != nullptr) {
+            RValue pair = *target;  // the setter may replace the property
+            g_VMJSVariableHooks.callSetter(holder, *value, pair);
+        }
         return;
+    }
     StoreKeepingFlags(target, value, arrayIndex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "js/js_convert.h"
 #include "js/js_call.h"
@@ -68,7 +69,7 @@ TEST(Conversions, ToInt32AndToUint32MatchTheOracle)
 }
 
 struct ParseIntCase {
-    const char* text;
+    std::string text;
     int radix;  // 0 with hasRadix false: no radix argument
     bool hasRadix;
 };
@@ -78,6 +79,20 @@ const ParseIntCase kParseInt[] = {
     {"123abc", 0, false}, {"-12.9", 0, false}, {"0x", 0, false}, {"ff", 16, true}, {"FF", 16, true},
     {"11", 2, true}, {"777", 8, true}, {"zz", 36, true}, {"12", 0, true}, {"2147483647", 0, false},
     {"+42", 0, false}, {"- 1", 0, false}, {"0x10", 10, true}, {"\t\n\f\r 9", 0, false}, {"09", 0, false},
+    // every white space and line terminator is skipped; other format characters are not
+    {"\v12", 0, false}, {"\xc2\xa0" "12", 0, false}, {"\xef\xbb\xbf" "7", 0, false}, {"\xe2\x80\xa8\xe2\x80\xa9" "5", 0, false},
+    {"\xe3\x80\x80" "9", 0, false}, {"\xe2\x80\x8a\xe1\x9a\x80" "6", 0, false}, {"\xe1\xa0\x8e" "3", 0, false},
+    {"\xe2\x80\x8b" "1", 0, false}, {"\xc2\x85" "1", 0, false},
+    // values past 32 bits, rounded as the language rounds them per radix
+    {"4294967297", 0, false}, {"2147483648", 0, false}, {"-4294967297", 0, false}, {"9007199254740993", 0, false},
+    {"123456789012345678901234567890", 0, false}, {"1" + std::string(400, '0'), 0, false},
+    {"0x1fffffffffffff1", 0, false}, {"1fffffffffffff8", 16, true}, {"1fffffffffffff81", 16, true},
+    {"20000000000001800", 16, true}, {"1111111111111111111111111111111111111111111111111111111111111111", 2, true},
+    {"777777777777777777777777", 8, true}, {"vvvvvvvvvvvvvvvv", 32, true}, {"zzzzzzzzzzzzzzz", 36, true},
+    {"2222222222222222222222222222222222222222", 3, true}, {"123456789abcdef123456789", 17, true},
+    // signs, prefixes and radix 0
+    {"-0", 0, false}, {"0x", 16, true}, {"-0x10", 16, true}, {"0x10", 0, true}, {"+0x1A", 0, false}, {"0b11", 0, false},
+    {"1e3", 0, false}, {"", 10, true}, {"-", 0, false}, {"0x10", 17, true},
 };
 
 TEST(Conversions, ParseIntAndParseFloatMatchTheOracle)
@@ -90,10 +105,13 @@ TEST(Conversions, ParseIntAndParseFloatMatchTheOracle)
     std::vector<std::string> expected = jstest::Oracle("parse_int", lines);
     ASSERT_EQ(expected.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(Bits(JS_ParseIntText(kParseInt[i].text, kParseInt[i].radix, kParseInt[i].hasRadix)), expected[i]) << lines[i];
+        EXPECT_EQ(Bits(JS_ParseIntText(kParseInt[i].text.c_str(), kParseInt[i].radix, kParseInt[i].hasRadix)), expected[i]) << lines[i];
 
     const char* const kFloats[] = {"  3.5e2xyz", "-.5", ".e1", "1e-400", "0x10", "  +7", "abc", "", "1.5.5",
-                                   "-0", "1e", "5.e3", "\t42", "1e308", "0.000001234", "-1.7976931348623157e308"};
+                                   "-0", "1e", "5.e3", "\t42", "1e308", "0.000001234", "-1.7976931348623157e308",
+                                   "Infinity", "-Infinity", "+Infinityx", "infinity", "Infinit", "1e999", "-1e999",
+                                   "\v1.5", "\xc2\xa0" "2.5", "\xef\xbb\xbf" "3", "\xe2\x80\x8b" "4", "\xe3\x80\x80-8",
+                                   ".5e-3", "0x1p3", "1e+", "2.5E+2x", "9007199254740993", "4.9e-324", "2e-324"};
     lines.clear();
     for (const char* t : kFloats)
         lines.push_back(jstest::Json(t));
@@ -117,14 +135,6 @@ TEST(Conversions, DeviationsFromTheOracleFollowTheRuntimeRules)
         {"ToNumber of 0o17", JS_TextToNumber("0o17"), NAN},
         // Hexadecimal digits accumulate as value x 16 + digit in a double.
         {"ToNumber of 0x72e9c82b1478c281d", JS_TextToNumber("0x72e9c82b1478c281d"), 1.3248591163599959e+20},
-        // parseInt accumulates in 32 bits and skips only TAB, LF, FF, CR and space.
-        {"parseInt 4294967297", JS_ParseIntText("4294967297", 0, false), 1},
-        {"parseInt 2147483648", JS_ParseIntText("2147483648", 0, false), -2147483648.0},
-        {"parseInt VT 12", JS_ParseIntText("\v12", 0, false), NAN},
-        // parseFloat: Infinity is no number; an overflow is NaN; NBSP is not skipped.
-        {"parseFloat Infinity", JS_ParseFloatText("Infinity"), NAN},
-        {"parseFloat 1e999", JS_ParseFloatText("1e999"), NAN},
-        {"parseFloat NBSP 12", JS_ParseFloatText("\xc2\xa0" "12"), NAN},
     };
     for (const Row& r : kRows)
         EXPECT_EQ(Bits(r.got), Bits(r.expected)) << r.what;

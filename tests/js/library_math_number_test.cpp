@@ -51,10 +51,7 @@ TEST_F(MathNumber, ConstantsPowAndRadixTextMatchNode)
 TEST_F(MathNumber, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"Math.round(2.5)", "2"}, {"Math.round(3.5)", "4"}, {"Math.round(-2.5)", "-2"}, {"Math.round(-0.5)", "0"},
-        {"Math.round(0.5)", "0"}, {"Math.round(1e10)", "-2147483648"}, {"Math.round(NaN)", "-2147483648"},
-        {"Math.round(-Infinity)", "-2147483648"}, {"Math.round(2147483647.4)", "2147483647"},
-        {"Math.round(-2147483648.6)", "-2147483648"}, {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
+        {"Math.max(-0,0)", "-0"}, {"Math.min(0,-0)", "0"},
         {"Math.abs()", "NaN"}, {"Math.pow(2)", "NaN"},
         {"(10).toString(37)", "throw:RangeError:Number.prototype.toString radix must be between 2 and 36 inclusive."},
         // counts the language allows up to 21 (toPrecision) or 20 only
@@ -189,8 +186,6 @@ TEST_F(MathNumber, RadixFractionsThatNeverEndStayInsideTheBuffer)
         }
     }
     EXPECT_EQ(JS_NumberToRadixText(0.5, 3).substr(0, 6), "0.1111");
-    EXPECT_EQ(JS_MathRound(4e9), -2147483648.0);
-    EXPECT_EQ(JS_MathRound(-2147483648.4), -2147483648.0);
 }
 
 }  // namespace
