@@ -45,7 +45,7 @@ int64_t Network_ReceiveHeldTotal();
 /// for receive memory, the one of those with the fewest bytes still to come
 /// (neither read nor waiting at its socket) takes what it needs from the
 /// packets in progress of `clients` (servers' clients) with the most still
-/// to come, never from one with fewer than it has. Those are logged, their
+/// to come, never from one with fewer still to come than it has. Those are logged, their
 /// memory is given back and their connections are shut; the caller drops
 /// them from their servers. Nothing is taken when they would not free
 /// enough: the packet then waits.
@@ -144,7 +144,7 @@ public:
     /// Bytes taken since the last TrackStall.
     int32_t stepBytes = 0;
     /// Microseconds the framed packet in progress has gone without a byte
-    /// while the server would have read one (as of the last TrackStall).
+    /// taken or waiting at the socket (as of the last TrackStall).
     int64_t stalledMicros = 0;
     int64_t stallCheckedAt = 0;
 

@@ -154,8 +154,16 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 
 class BackPressureProgram : public ProgramTest {
 protected:
-    // Runs the game in the background while the test plays its peers.
-    void StartGame() { m_game = std::thread([this] { m_exit = RunHeadless("", "-debugoutput debug.txt"); }); }
+    // Runs ServerGame on a free port, which it returns, in the background
+    // while the test plays its peers.
+    int StartServer(int packets, int seconds, int clientPort = 0, int linger = 0)
+    {
+        const int port = net_test::FreePort();
+        WriteGame(ServerGame(port, packets, seconds, clientPort, linger));
+        // Its frames run late on a busy machine: the run's own limit is wider.
+        m_game = std::thread([this, seconds] { m_exit = RunHeadless("", "-debugoutput debug.txt", 2 * seconds + 30); });
+        return port;
+    }
     int FinishGame()
     {
         m_game.join();
@@ -253,9 +261,7 @@ class SlowUploads : public BackPressureProgram, public ::testing::WithParamInter
 TEST_P(SlowUploads, CompletePacketGetsThrough)
 {
     const SlowCase& c = GetParam();
-    const int port = net_test::FreePort();
-    WriteGame(ServerGame(port, 1, 25));
-    StartGame();
+    const int port = StartServer(1, 25);
     std::atomic<size_t> sent{0}, sentMore{0};
     std::vector<std::unique_ptr<TcpPeer>> slow;
     TcpPeer client;
@@ -337,9 +343,7 @@ class UploadPaces : public BackPressureProgram, public ::testing::WithParamInter
 TEST_P(UploadPaces, NobodyIsDroppedAndWholePacketsArriveWhileTheyGoOn)
 {
     const PaceCase& c = GetParam();
-    const int port = net_test::FreePort();
-    WriteGame(ServerGame(port, 2, 20, 0, 2));
-    StartGame();
+    const int port = StartServer(2, 20, 0, 2);
     std::vector<std::unique_ptr<TcpPeer>> joined;
     std::atomic<size_t> started{0};
     const std::atomic<bool> never{false};
@@ -393,9 +397,7 @@ TEST_F(BackPressureProgram, SixteenUploadsOfTheLongestPacketLeaveRoomForEveryone
     constexpr size_t kUploads = 16, kSmallClients = 4;
     constexpr int kSmallPackets = 10;
     constexpr int32_t kSmall = 64 * 1024, kWhole = 2000000;
-    const int port = net_test::FreePort();
-    WriteGame(ServerGame(port, kUploads + kSmallClients * kSmallPackets + 1, 60));
-    StartGame();
+    const int port = StartServer(kUploads + kSmallClients * kSmallPackets + 1, 60);
     std::vector<std::unique_ptr<TcpPeer>> joined;
     std::atomic<size_t> started{0}, done{0};
     std::atomic<bool> release{false};
@@ -479,9 +481,7 @@ void Fill(PeerThreads* peers, std::vector<std::unique_ptr<TcpPeer>>* joined, int
 // its last kilobyte comes, two seconds later.
 TEST_F(BackPressureProgram, AHostileFillPastTheBoundGivesWayToAPacketThatCanComplete)
 {
-    const int port = net_test::FreePort();
-    WriteGame(ServerGame(port, 2, 25, 0, 1));
-    StartGame();
+    const int port = StartServer(2, 25, 0, 1);
     std::vector<std::unique_ptr<TcpPeer>> joined;
     std::atomic<size_t> started{0};
     const std::atomic<bool> never{false};
@@ -530,7 +530,6 @@ TEST_F(BackPressureProgram, AHostileFillPastTheBoundGivesWayToAPacketThatCanComp
 // every packet arrives whole.
 TEST_F(BackPressureProgram, WaitingForMemoryIsNotAStall)
 {
-    const int port = net_test::FreePort();
     TcpPeer served;
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -541,8 +540,7 @@ TEST_F(BackPressureProgram, WaitingForMemoryIsNotAStall)
     ASSERT_EQ(listen(listener, 1), 0);
     getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
     constexpr size_t kHolders = 20;
-    WriteGame(ServerGame(port, kHolders + 2, 60, ntohs(a.sin_port)));
-    StartGame();
+    const int port = StartServer(kHolders + 2, 60, ntohs(a.sin_port));
     pollfd ready{listener, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 30000), 1);
     served.Adopt(accept(listener, nullptr, nullptr));

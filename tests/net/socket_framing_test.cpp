@@ -303,13 +303,17 @@ TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
     PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
 import threading
 packet = frame(b'p' * payload)
-def send():
-    s = socket.create_connection(('127.0.0.1', port)); s.settimeout(25)
+def send(s):
     s.sendall(packet)
     time.sleep(1)
     s.close()
 print('ready')
-threads = [threading.Thread(target=send) for _ in range(12)]
+# All connected first: the server accepts one connection a step, and steps
+# that read twelve packets at once are long enough to overflow the listen
+# backlog, which would hold the last connections back for seconds.
+socks = [socket.create_connection(('127.0.0.1', port)) for _ in range(12)]
+for s in socks: s.settimeout(25)
+threads = [threading.Thread(target=send, args=(s,)) for s in socks]
 for t in threads: t.start()
 for t in threads: t.join()
 )");
