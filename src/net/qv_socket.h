@@ -5,13 +5,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
+#include <utility>
 #include <vector>
 
 #include "net/socket_layer.h"
 
 class qvServer;
 class qvSocket;
+
+/// Allocates like std::allocator but leaves bytes it makes uncleared: a
+/// receive buffer's bytes are each written by a read before they are used,
+/// so growing one to 16 MB need not clear it first.
+template <class T>
+struct NetUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using NetBytes = std::vector<uint8_t, NetUnclearedAllocator<uint8_t>>;
 
 /// Socket types (`network_socket_*`).
 constexpr int32_t NET_SOCKET_TCP = 0;
@@ -129,7 +149,7 @@ public:
     int32_t handshakeStep = 0;
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
-    std::vector<uint8_t> receive;
+    NetBytes receive;
     std::vector<uint8_t> sendFrame;
     int32_t tableIndex = -1;
     char peerText[16] = {};

@@ -165,6 +165,6 @@ void qvSocket::ReleaseReceive(bool keepSmall)
         return;
     s_receiveHeldTotal -= receiveHeld;
     receiveHeld = 0;
-    std::vector<uint8_t> small(keepSmall ? kReceiveBase : 0);
+    NetBytes small(keepSmall ? kReceiveBase : 0);
     receive.swap(small);
 }

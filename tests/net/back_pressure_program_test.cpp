@@ -452,54 +452,51 @@ TEST_F(BackPressureProgram, SixteenUploadsOfTheLongestPacketLeaveRoomForEveryone
     EXPECT_EQ(late, then) << out;
 }
 
-// Runs a hostile fill: `count` peers that each send the header and 8 MB and
-// 64 KB of a 16 MB packet (so each holds that packet's whole length) and
-// then `pace` (none when null) until `release`, then the rest.
-void Fill(PeerThreads* peers, std::vector<std::unique_ptr<TcpPeer>>* joined, int port, size_t count, const Pace* pace,
+// Runs a fill: `count` peers that each send the header and 8 MB and 64 KB
+// of a 16 MB packet (so each holds that packet's whole length), then at
+// `pace` until `release`, then the rest.
+void Fill(PeerThreads* peers, std::vector<std::unique_ptr<TcpPeer>>* joined, int port, size_t count, Pace pace,
           std::atomic<size_t>* started, const std::atomic<bool>* release)
 {
     for (size_t i = 0; i < count; ++i) {
         TcpPeer* peer = Join(joined, port);
         ASSERT_NE(peer, nullptr);
-        peers->threads.emplace_back([=] {
-            if (pace != nullptr) {
-                Upload(*peers, peer, 8 * kMegabyte + 64 * 1024, *pace, started, release);
-            } else if (peer->SendHeader(kAnnounced) && peer->SendFiller(8 * kMegabyte + 64 * 1024)) {
-                ++*started;
-            }
-        });
+        peers->threads.emplace_back([=] { Upload(*peers, peer, 8 * kMegabyte + 64 * 1024, pace, started, release); });
     }
 }
 
-// A hostile fill past the bound: an honest upload sends all but 1 KB of
-// its 16 MB packet, nineteen peers send 8 MB and 64 KB of theirs and stop,
-// which with it holds all of the bound, and two more send as much and
-// wait. A client's whole 2,000,000-byte packet sent at full speed then
-// needs memory: it comes from the packets with the most still to come,
-// each closed with a logged line, and the packet arrives at once; the
-// upload nearer completion keeps its memory, and its packet arrives when
-// its last kilobyte comes, two seconds later.
+// A hostile fill past the bound: an honest upload sends all but 16 KB of
+// its 16 MB packet, nineteen peers send 8 MB and 64 KB of theirs, which
+// with it holds all of the bound, and two more send as much and wait; all
+// then send a byte now and then. A client's whole 2,000,000-byte packet
+// sent at full speed then needs memory: it comes from the packets with the
+// most still to come, each closed with a logged line, and the packet
+// arrives at once; the upload nearer completion keeps its memory, and its
+// packet arrives when it sends the rest, two seconds later.
 TEST_F(BackPressureProgram, AHostileFillPastTheBoundGivesWayToAPacketThatCanComplete)
 {
     const int port = StartServer(2, 25, 0, 1);
+    constexpr Pace kTrickle{1, 1000ms};
     std::vector<std::unique_ptr<TcpPeer>> joined;
     std::atomic<size_t> started{0};
+    std::atomic<bool> release{false};
     const std::atomic<bool> never{false};
     {
         PeerThreads peers;
         TcpPeer* near = Join(&joined, port);
         ASSERT_NE(near, nullptr);
-        ASSERT_TRUE(near->SendHeader(kAnnounced) && near->SendFiller(kAnnounced - 1024));
-        Fill(&peers, &joined, port, 19, nullptr, &started, &never);
-        ASSERT_TRUE(WaitFor([&] { return started == 19; }, 30000ms));
+        peers.threads.emplace_back([&, near] { Upload(peers, near, kAnnounced - 16 * 1024, kTrickle, &started, &release); });
+        ASSERT_TRUE(WaitFor([&] { return started == 1; }, 30000ms));
+        Fill(&peers, &joined, port, 19, kTrickle, &started, &never);
+        ASSERT_TRUE(WaitFor([&] { return started == 20; }, 60000ms));
         std::this_thread::sleep_for(500ms);
-        Fill(&peers, &joined, port, 2, nullptr, &started, &never);
+        Fill(&peers, &joined, port, 2, kTrickle, &started, &never);
         std::this_thread::sleep_for(1s);
         TcpPeer* client = Join(&joined, port);
         ASSERT_NE(client, nullptr);
         peers.threads.emplace_back([client] { client->SendHeader(2000000) && client->SendFiller(2000000); });
         std::this_thread::sleep_for(2s);
-        ASSERT_TRUE(near->SendFiller(1024));
+        release = true;
         EXPECT_EQ(FinishGame(), 0);
     }
     const Shown shown(out);
@@ -551,7 +548,7 @@ TEST_F(BackPressureProgram, WaitingForMemoryIsNotAStall)
     std::atomic<bool> release{false};
     {
         PeerThreads peers;
-        Fill(&peers, &joined, port, kHolders, &kEightKilobytes, &started, &release);
+        Fill(&peers, &joined, port, kHolders, kEightKilobytes, &started, &release);
         ASSERT_TRUE(WaitFor([&] { return started == kHolders; }, 30000ms));
         std::this_thread::sleep_for(1s);
         TcpPeer* waiter = Join(&joined, port);
