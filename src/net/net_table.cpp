@@ -89,6 +89,25 @@ void AddAddress(int32_t map, int32_t index)
     DsMap_AddReal(map, "port", holder != nullptr ? holder->peerPort : 0);
 }
 
+// Drops the servers' clients whose memory went to a waiting packet.
+void ReclaimReceiveMemory()
+{
+    std::vector<qvSocket*> clients;
+    for (const NetSocketEntry& e : s_table)
+        if (e.inUse && e.accepted && e.socket != nullptr)
+            clients.push_back(e.socket);
+    for (qvSocket* client : Network_ReclaimReceiveMemory(clients)) {
+        // The event of an earlier drop may have destroyed it or its server
+        // (buried sockets stay allocated until the end of the step).
+        for (const NetSocketEntry& e : s_table) {
+            if (e.inUse && e.server != nullptr && e.server->HasClient(client)) {
+                e.server->Disconnect(client);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void Network_ClearTable()
@@ -310,9 +329,9 @@ void Network_Tick()
             s->state = eNetState_Closed;
         }
     }
-    // Every server has been read: the room goes to the packet closest to
-    // completion of those that waited for memory this step.
-    Network_GrantReceiveRoom();
+    // Every socket has been read: a packet that waited for memory may take
+    // it from servers' clients with more of their packets still to come.
+    ReclaimReceiveMemory();
     Rely_Tick();
     FreeBuried();
 }

@@ -47,7 +47,6 @@ int32_t qvServer::Start(int32_t serverType, int32_t port, int32_t maximum)
     }
     listener->peerPort = port;
     listener->tableIndex = tableIndex;
-    m_refusalsSeen = Network_MemoryRefusals();
     clients.assign(1, listener);
     return 0;
 }
@@ -156,38 +155,11 @@ void qvServer::DropSilentClients()
     }
 }
 
-namespace {
-
-// Whether `a` gives way before `b` while memory is wanted: the holder of the
-// completion room first (the waiting packets need it most), then the one that
-// delivered least over its last second, then the one holding more.
-bool GivesWayBefore(const qvSocket* a, const qvSocket* b)
-{
-    if (b == nullptr)
-        return true;
-    if (a->HoldsRoom() != b->HoldsRoom())
-        return a->HoldsRoom();
-    if (a->progress.LastSecond() != b->progress.LastSecond())
-        return a->progress.LastSecond() < b->progress.LastSecond();
-    return a->receiveHeld > b->receiveHeld;
-}
-
-}  // namespace
-
 void qvServer::DropStalledClient()
 {
-    // A packet stalled past the stall time goes first, the furthest past it.
-    // Otherwise, while some packet waits for receive memory, a client that
-    // holds some and delivers below the floor gives it back. One at a time:
-    // the memory it gave back lets the others that waited for it go on
-    // before they are judged.
-    const NetworkConfig& config = Network_Config();
-    const int64_t refusals = Network_MemoryRefusals();
-    const bool memoryWanted = refusals != m_refusalsSeen;
-    m_refusalsSeen = refusals;
+    // The packet furthest past the stall time goes, one a step.
     const int64_t now = Timing_Time();
     qvSocket* stalled = nullptr;
-    qvSocket* slow = nullptr;
     int64_t most = 0;
     for (size_t i = 1; i < clients.size(); ++i) {
         qvSocket* client = clients[i];
@@ -197,17 +169,11 @@ void qvServer::DropStalledClient()
             most = stall;
             stalled = client;
         }
-        if (memoryWanted && client->TooSlow(config.pressureFloor) && GivesWayBefore(client, slow))
-            slow = client;
     }
     if (stalled != nullptr) {
         DebugConsole->Output("Client(%d) stopped sending its packet: %s, connection dropped\n", stalled->tableIndex,
                              stalled->peerText);
         Disconnect(stalled);
-    } else if (slow != nullptr) {
-        DebugConsole->Output("Client(%d) sent its packet too slowly while others wait for memory: %s, connection dropped\n",
-                             slow->tableIndex, slow->peerText);
-        Disconnect(slow);
     }
 }
 

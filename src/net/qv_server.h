@@ -31,6 +31,9 @@ public:
     /// Takes a client out of the set; true when it was there.
     bool RemoveClient(qvSocket* socket);
     bool HasClient(const qvSocket* socket) const;
+    /// Logs the client's going, takes it out and frees its table entry,
+    /// posting the disconnect event when it had connected.
+    void Disconnect(qvSocket* client);
     void SetId(int32_t index);
     void Close();
 
@@ -46,16 +49,10 @@ public:
 
 private:
     void AcceptOne();
-    void Disconnect(qvSocket* client);
     void DropSilentClients();
     // Reads every client (and accepts every connection) poll finds ready.
     void ReadReadyTcp();
-    // Brings the clients' stall clocks and progress windows up to now and
-    // drops the one whose packet in progress is furthest past the stall time,
-    // else, while a packet waits for receive memory, the one holding memory
-    // that gives way first among those below the progress floor.
+    // Brings the clients' stall clocks up to now and drops the one whose
+    // packet in progress is furthest past the stall time.
     void DropStalledClient();
-
-    // Network_MemoryRefusals() at the last DropStalledClient.
-    int64_t m_refusalsSeen = 0;
 };

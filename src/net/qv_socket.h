@@ -5,13 +5,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
+#include <utility>
 #include <vector>
 
-#include "net/progress_window.h"
 #include "net/socket_layer.h"
 
 class qvServer;
+class qvSocket;
+
+/// Allocates like std::allocator but leaves bytes it makes uncleared: a
+/// receive buffer's bytes are each written by a read before they are used,
+/// so growing one to 16 MB need not clear it first.
+template <class T>
+struct NetUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using NetBytes = std::vector<uint8_t, NetUnclearedAllocator<uint8_t>>;
 
 /// Socket types (`network_socket_*`).
 constexpr int32_t NET_SOCKET_TCP = 0;
@@ -32,22 +52,24 @@ struct NetworkConfig {
     bool nonBlockingConnect = false;
     /// How long a packet in progress may take no byte (NET_PACKET_STALL_MS).
     int32_t packetStallMs = NET_PACKET_STALL_MS;
-    /// Bytes per second a server's client holding receive memory must
-    /// deliver while other packets wait for it (NET_PRESSURE_FLOOR); 0: any.
-    int32_t pressureFloor = NET_PRESSURE_FLOOR;
+    /// Receive memory all sockets may hold above their first 4 KB
+    /// (NET_MAX_PENDING_TOTAL).
+    int64_t receiveBound = NET_MAX_PENDING_TOTAL;
 };
 NetworkConfig& Network_Config();
 
 /// Receive-buffer bytes all sockets hold above their first 4 KB (at most
-/// NET_MAX_PENDING_TOTAL).
+/// NetworkConfig::receiveBound).
 int64_t Network_ReceiveHeldTotal();
-/// How many times a packet's read was put off for want of receive memory
-/// (all sockets, counting up for the whole run).
-int64_t Network_MemoryRefusals();
-/// Once per network step: when no packet holds the completion room, grants
-/// it to the packet of a server's client that asked for it this step with
-/// the fewest bytes still to come (neither read nor waiting at its socket).
-void Network_GrantReceiveRoom();
+/// Once per network step, after every socket was read: when a packet waited
+/// for receive memory, the one of those with the fewest bytes still to come
+/// (neither read nor waiting at its socket) takes what it needs from the
+/// packets in progress of `clients` (servers' clients) with the most still
+/// to come, never from one with fewer still to come than it has. Those are logged, their
+/// memory is given back and their connections are shut; the caller drops
+/// them from their servers. Nothing is taken when they would not free
+/// enough: the packet then waits.
+std::vector<qvSocket*> Network_ReclaimReceiveMemory(const std::vector<qvSocket*>& clients);
 
 /// What one TCP read pass found.
 enum class NetReadResult { Nothing, Data, Closed };
@@ -127,7 +149,7 @@ public:
     int32_t handshakeStep = 0;
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
-    std::vector<uint8_t> receive;
+    NetBytes receive;
     std::vector<uint8_t> sendFrame;
     int32_t tableIndex = -1;
     char peerText[16] = {};
@@ -141,57 +163,39 @@ public:
     int64_t receiveHeld = 0;
     /// Bytes taken since the last TrackStall.
     int32_t stepBytes = 0;
-    /// What the packet in progress took over its last second of readable time.
-    NetProgressWindow progress;
-    /// Whether the server could read it at the last TrackStall.
-    bool readable = false;
     /// Microseconds the framed packet in progress has gone without a byte
-    /// while the server would have read one (as of the last TrackStall).
+    /// taken or waiting at the socket (as of the last TrackStall).
     int64_t stalledMicros = 0;
     int64_t stallCheckedAt = 0;
 
-    /// Brings the stall clock and the progress window up to `now`; called
-    /// once per step after the step's reads. Only time in which its buffer
-    /// could take a byte counts (for the stall clock, only while nothing
-    /// waits at the socket either): bytes the server put off are not a stall.
+    /// Brings the stall clock up to `now`; called once per step after the
+    /// step's reads. Only time in which nothing waits at the socket counts:
+    /// bytes the server put off are not a stall.
     void TrackStall(int64_t now);
     /// Microseconds the packet in progress has stalled past the stall time
     /// (NetworkConfig::packetStallMs) as of the last TrackStall; 0 within it.
     int64_t PacketStall() const;
-    /// Whether it holds receive memory for a packet that has delivered fewer
-    /// than `floor` bytes over its last second of readable time, and the
-    /// server could read it now.
-    bool TooSlow(int32_t floor) const;
-    /// Whether its packet holds the completion room (Network_GrantReceiveRoom).
-    bool HoldsRoom() const;
+    /// Bytes of the framed packet in progress neither read nor waiting at
+    /// the socket; 0 when there is none.
+    int64_t BytesToCome() const;
 
 private:
+    friend std::vector<qvSocket*> Network_ReclaimReceiveMemory(const std::vector<qvSocket*>& clients);
     // Reads up to a header into the receive buffer and sets the expected
     // length; the recv result (> 0 read, 0 closed, -1 nothing, -2 error).
     int32_t ReadHeader();
-    // What the receive buffer grows to next and what that reserves against
-    // the total, up to which cap.
-    struct ReceiveGrowth {
-        size_t size;
-        int64_t reserve;
-        int64_t cap;
-    };
-    ReceiveGrowth NextGrowth(int32_t limit) const;
-    // The packet's whole length, reserved from the completion room.
-    ReceiveGrowth WholeGrowth(int32_t limit) const;
-    bool Fits(const ReceiveGrowth& growth) const;
-    // The growth the buffer may take now: its whole length when it holds the
-    // completion room or its remaining bytes all wait at the socket, else the
-    // next step within the caps; false when none fits.
-    bool AdmitGrowth(int32_t limit, ReceiveGrowth* growth) const;
-    // Offers a packet refused memory for the completion room.
-    void AskForRoom();
-    // Free space at the end of the receive buffer, which is grown (doubling,
-    // up to `limit` bytes) when full; 0 when the total for all connections
-    // leaves no room now.
+    // What the receive buffer grows to next (doubling, up to `limit`
+    // bytes), and whether the total for all connections has room for it.
+    size_t NextSize(int32_t limit) const;
+    bool Fits(size_t size) const;
+    // Grows the buffer to `size` and reserves it against the total.
+    void Grow(size_t size);
+    // Offers a framed packet refused memory to Network_ReclaimReceiveMemory.
+    void WaitForMemory();
+    // Free space at the end of the receive buffer, which is grown (up to
+    // `limit` bytes) when full and bytes wait at the socket; 0 when there
+    // are none or the total for all connections leaves no room now.
     int32_t ReceiveRoom(int32_t limit);
-    // Whether the packet in progress could take a byte now.
-    bool CanTakeMore() const;
     // Gives the grown receive buffer back once its packet is delivered.
     void ReleaseReceive(bool keepSmall);
     bool FinishBlockingConnect();

@@ -112,9 +112,8 @@ int32_t qvSocket::ReadHeader()
         return n;
     }
     // The buffer grows as the packet's bytes arrive, not to what the header
-    // announces; its pace is measured from here.
+    // announces.
     expected = AnnouncedLength(receive.data());
-    progress = NetProgressWindow{};
     return n;
 }
 
@@ -142,12 +141,10 @@ NetReadResult qvSocket::ReceiveTcp(qvServer* server)
         int32_t n = -1;
         if (expected > 0 && received < expected) {
             int32_t room = std::min({ReceiveRoom(expected), expected - received, budget});
-            if (room <= 0) {
-                // No receive memory free now: the rest stays with the kernel.
-                if (server != nullptr)
-                    AskForRoom();
+            // Nothing more has come, or no receive memory is free now: the
+            // rest stays with the kernel.
+            if (room <= 0)
                 break;
-            }
             n = RecvSome(handle, receive.data() + received, room);
         } else if (expected < 0) {
             int32_t room = ReceiveRoom(NET_MAX_PACKET);

@@ -13,39 +13,21 @@ struct tagIConsole;
 /// drops the connection instead of being allocated.
 constexpr int32_t NET_MAX_PACKET = 16 * 1024 * 1024;
 /// Receive memory: a connection's buffer grows only as a packet's bytes
-/// arrive, and what it reserves against the total follows: up to
-/// NET_RECEIVE_GROWTH it doubles with the bytes that came; a longer packet
-/// then reserves its whole length (at most NET_MAX_PACKET, the most one
-/// connection holds), so packets that outgrow that step finish instead of
-/// all waiting on each other. All connections together hold at most
-/// NET_MAX_PENDING_TOTAL above their first 4 KB. Of that, packets in
-/// progress leave NET_COMPLETION_ROOM to packets that complete through it,
-/// each reserving its whole length there: one whose remaining bytes all
-/// wait at its socket (read whole at once), and one waiting packet at a
-/// time that the room is granted to (the one of a server's client with the
-/// fewest bytes still to come). Whole-length reservations leave
-/// NET_RECEIVE_GROWTH_ROOM more to the packets still growing. A connection
-/// that would pass its cap is read again once others have given memory back;
-/// the time it waits is the server's, never counted against it.
-constexpr int64_t NET_MAX_PENDING_TOTAL = 64 * 1024 * 1024;
-constexpr int32_t NET_RECEIVE_GROWTH = 1024 * 1024;
-constexpr int64_t NET_COMPLETION_ROOM = NET_MAX_PACKET;
-constexpr int64_t NET_RECEIVE_GROWTH_ROOM = 16 * 1024 * 1024;
+/// arrive, doubling from its first 4 KB up to the packet's length (at most
+/// NET_MAX_PACKET), and all connections together hold at most
+/// NET_MAX_PENDING_TOTAL above their first 4 KB: sixteen packets of the
+/// longest length in progress at once (256 MB) and 64 MB besides, enough
+/// for a 64 KB packet on every other connection the socket table can hold.
+/// Honest use stays below it, so nobody waits for memory, whatever their
+/// pace. A packet that would pass it waits with its bytes at its socket;
+/// when it has no more bytes still to come than the packets in progress of
+/// servers' clients with the most, those give it their memory, each closed
+/// with a logged line, the one with the most still to come first.
+constexpr int64_t NET_MAX_PENDING_TOTAL = 320LL * 1024 * 1024;
 /// A connection whose packet in progress takes no byte for this long while
 /// the server would have read one is dropped (the longest-stalled first), so
 /// peers that announce packets and never send them cannot keep receive memory.
 constexpr int32_t NET_PACKET_STALL_MS = 30000;
-/// While another packet waits for receive memory, a server's client that
-/// holds some and whose packet took fewer bytes than this over its last
-/// second of readable time is dropped (the holder of the completion room
-/// first, then the slowest), so uploads that trickle cannot keep a complete
-/// packet out. 16 KB per second (128 kbit/s): a sender actively uploading
-/// on any working link delivers more. A connection the server holds back is
-/// not judged.
-constexpr int32_t NET_PRESSURE_FLOOR = 16 * 1024;
-/// The readable time that progress is measured over, from the packet's
-/// header on; a packet is judged only once it has had that much.
-constexpr int32_t NET_PROGRESS_WINDOW_MS = 1000;
 /// Bytes one socket may read in one frame, so a flooding peer cannot hold
 /// the frame; what is left waits for the next frame.
 constexpr int32_t NET_READ_BUDGET = 4 * 1024 * 1024;

@@ -291,9 +291,8 @@ time.sleep(3)
 }
 
 // Twelve peers each send a whole packet of nearly 16 MB at once: the packets
-// in progress never hold more than the total cap, the peers that wait for
-// memory are read later, every packet arrives whole, and all the memory is
-// given back.
+// in progress never hold more than the total cap, every packet arrives
+// whole, and all the memory is given back.
 TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
 {
     int port = FreePort();
@@ -304,13 +303,17 @@ TEST_F(FramingTest, PacketsInProgressStayWithinTheTotalCap)
     PythonPeer peer("port = " + std::to_string(port) + "\npayload = " + std::to_string(payload) + R"(
 import threading
 packet = frame(b'p' * payload)
-def send():
-    s = socket.create_connection(('127.0.0.1', port)); s.settimeout(25)
+def send(s):
     s.sendall(packet)
     time.sleep(1)
     s.close()
 print('ready')
-threads = [threading.Thread(target=send) for _ in range(12)]
+# All connected first: the server accepts one connection a step, and steps
+# that read twelve packets at once are long enough to overflow the listen
+# backlog, which would hold the last connections back for seconds.
+socks = [socket.create_connection(('127.0.0.1', port)) for _ in range(12)]
+for s in socks: s.settimeout(25)
+threads = [threading.Thread(target=send, args=(s,)) for s in socks]
 for t in threads: t.start()
 for t in threads: t.join()
 )");
@@ -462,16 +465,16 @@ long Count(NetworkEventType type)
     return std::count_if(Events().begin(), Events().end(), [type](const NetEvent& e) { return Is(e, type); });
 }
 
-// Three uploads hold 16 MB packets in progress (or the completion room, or
-// wait), sending a byte every 0.1 s; a server client and the game's own
-// client socket send 3 MB of theirs and wait for memory for longer than the
-// stall time. Neither is taken for stalled: once the three finish,
-// all five packets arrive whole. (The progress floor while memory is wanted
-// is off: this is about the clock.)
+// Two uploads hold 16 MB packets in progress, 9 MB of each sent, and send a
+// byte every 0.1 s; a server client and the game's own client socket send
+// 3 MB of theirs and wait for memory (the bound lowered to 34 MB) for longer
+// than the stall time, with more still to come than the uploads, so they
+// take nothing from them. Neither is taken for stalled: once the two finish,
+// all four packets arrive whole.
 TEST_F(FramingTest, WaitingForMemoryIsNotAStall)
 {
     Network_Config().packetStallMs = 1500;
-    Network_Config().pressureFloor = 0;
+    Network_Config().receiveBound = 34 * 1024 * 1024;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -484,18 +487,18 @@ def hold(s):
     n = 0
     while not release.wait(0.1):
         s.sendall(b'h'); n += 1
-    s.sendall(rest[:announced - 3 * MB // 2 - n])
+    s.sendall(rest[:announced - 9 * MB - n])
 def wait(s):
     s.sendall(struct.pack('<III', 0xDEADC0DE, 12, announced) + rest[:3 * MB])
     release.wait()
     s.sendall(rest[:announced - 3 * MB])
-holders = [upload(3 * MB // 2, b'h') for _ in range(3)]
+holders = [upload(9 * MB, b'h') for _ in range(2)]
 threads = [threading.Thread(target=hold, args=(s,)) for s in holders]
 for t in threads: t.start()
 time.sleep(1)
 waiting = [socket.create_connection(('127.0.0.1', port)), own]
 threads += [threading.Thread(target=wait, args=(s,)) for s in waiting]
-for t in threads[3:]: t.start()
+for t in threads[2:]: t.start()
 time.sleep(4)
 release.set()
 for t in threads: t.join()
@@ -507,7 +510,7 @@ until_closed(holders + waiting)
     int64_t most = 0;
     auto whole = [&] {
         most = std::max(most, Network_ReceiveHeldTotal());
-        return Count(eNetEvent_Data) == 5;
+        return Count(eNetEvent_Data) == 4;
     };
     EXPECT_TRUE(PumpUntil(whole, 25000)) << Events().size() << " events";
     EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
@@ -516,18 +519,17 @@ until_closed(holders + waiting)
             EXPECT_EQ(e["size"], NET_MAX_PACKET - 12);
         }
     }
-    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
+    EXPECT_LE(most, Network_Config().receiveBound);
+    EXPECT_GT(most, 32 * 1024 * 1024);
     Network_CloseAll();
     peer.Finish();
 }
 
-// Twenty uploads that stopped part way through their 16 MB packets hold all
-// the memory packets in progress may take: a client's complete 100 KB
-// packet, all waiting at its socket, is still read at once from the room
-// kept for that, and nobody is dropped (the progress floor is off here).
-TEST_F(FramingTest, CompletePacketIsReadFromTheRoomKeptForIt)
+// Twenty uploads that stopped part way through their 16 MB packets hold
+// memory, far below the bound: a client's complete 100 KB packet arrives at
+// once, and nobody is dropped.
+TEST_F(FramingTest, CompletePacketArrivesAtOnceBesideStoppedUploads)
 {
-    Network_Config().pressureFloor = 0;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(32)}), 0);
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
@@ -549,32 +551,35 @@ until_closed([honest])
         },
         15000));
     EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
-    EXPECT_GT(most, NET_MAX_PENDING_TOTAL - NET_COMPLETION_ROOM - 2 * 1024 * 1024);
     EXPECT_EQ(Count(eNetEvent_Disconnect), 0);
     Network_CloseAll();
     peer.Finish();
 }
 
-// While nobody waits for memory, uploads that stopped part way keep their
-// connection. Once others need the memory they hold (a third upload, then a
-// client's packet of nearly 16 MB, too long to wait whole at its socket),
-// they are dropped for delivering below the progress floor, and the packet
-// arrives.
-TEST_F(FramingTest, StalledUploadsGiveWayToAWaitingPacket)
+// With the bound lowered to 12 MB and nearly all of it held by three
+// uploads (15 MB, 14 MB and 0.5 MB of their packets still to come), nobody
+// is dropped while nobody waits. A client's complete 3 MB packet then
+// needs more than is left: only the upload with the most still to come
+// gives way, and the packet arrives; the upload nearer completion than it
+// finishes its packet, and the other stays.
+TEST_F(FramingTest, AWaitingPacketTakesTheMemoryOfTheUploadWithTheMostStillToCome)
 {
-    Network_Config().packetStallMs = 60000;
+    Network_Config().receiveBound = 12 * 1024 * 1024;
     int port = FreePort();
     ASSERT_GE(Call("network_create_server_raw", {Num(0), Num(port), Num(8)}), 0);
-    const int32_t payload = NET_MAX_PACKET - 12 - 16;
     PythonPeer peer("port = " + std::to_string(port) + kUploads + R"(
 print('ready')
-socks = [upload(2 * MB), upload(2 * MB)]
-time.sleep(3)
+far = upload(MB + 1000)
+mid = upload(2 * MB + 1000)
+near = socket.create_connection(('127.0.0.1', port))
+near.sendall(struct.pack('<III', 0xDEADC0DE, 12, 4 * MB - 12) + b'n' * (3 * MB + MB // 2))
+time.sleep(2)
 print('waited')
-socks.append(upload(2 * MB))
 honest = socket.create_connection(('127.0.0.1', port))
-honest.sendall(frame(b'q' * (16 * MB - 28)))
-until_closed(socks + [honest])
+honest.sendall(frame(b'q' * (3 * MB - 12)))
+time.sleep(1)
+near.sendall(b'n' * (MB // 2 - 12))
+until_closed([far, mid, near, honest])
 )");
     ASSERT_EQ(peer.Ready(), "ready");
     ASSERT_TRUE(PumpUntil([&] { return peer.HasOutput(); }, 10000));
@@ -582,25 +587,27 @@ until_closed(socks + [honest])
     int64_t most = 0;
     auto arrived = [&] {
         most = std::max(most, Network_ReceiveHeldTotal());
-        return std::any_of(Events().begin(), Events().end(), [](const NetEvent& e) { return Is(e, eNetEvent_Data); });
+        return Count(eNetEvent_Data) == 2;
     };
-    EXPECT_TRUE(PumpUntil(arrived, 20000));
-    EXPECT_GE(Count(eNetEvent_Disconnect), 1);
-    EXPECT_LE(most, NET_MAX_PENDING_TOTAL);
-    // The client is the fourth connection; only uploads were dropped.
-    std::vector<double> connected;
+    EXPECT_TRUE(PumpUntil(arrived, 15000)) << Events().size() << " events";
+    PumpUntil([] { return false; }, 300);
+    EXPECT_LE(most, Network_Config().receiveBound);
+    // Connected in order: far, mid, near, honest.
+    std::vector<double> connected, dropped;
+    std::vector<std::pair<double, double>> data;
     for (const NetEvent& e : Events()) {
         if (Is(e, eNetEvent_Connect))
             connected.push_back(e["socket"]);
-        if (Is(e, eNetEvent_Data)) {
-            ASSERT_EQ(connected.size(), 4u);
-            EXPECT_EQ(e["id"], connected.back());
-            EXPECT_EQ(e["size"], payload);
-        }
-        if (Is(e, eNetEvent_Disconnect) && connected.size() == 4) {
-            EXPECT_NE(e["socket"], connected.back());
-        }
+        if (Is(e, eNetEvent_Disconnect))
+            dropped.push_back(e["socket"]);
+        if (Is(e, eNetEvent_Data))
+            data.emplace_back(e["id"], e["size"]);
     }
+    ASSERT_EQ(connected.size(), 4u);
+    EXPECT_EQ(dropped, std::vector<double>{connected[0]});
+    const std::vector<std::pair<double, double>> expected = {{connected[3], 3 * 1024 * 1024 - 12},
+                                                             {connected[2], 4 * 1024 * 1024 - 12}};
+    EXPECT_EQ(data, expected);
     Network_CloseAll();
     peer.Finish();
 }

@@ -4,6 +4,7 @@
 // while, so a game that never reads cannot hang the test.
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -73,11 +74,15 @@ public:
         return Send(header, sizeof header);
     }
 
-    /// `count` bytes of filler.
+    /// `count` bytes of filler, sent from one shared block so that many
+    /// peers sending long packets hold no copies of their own.
     bool SendFiller(int32_t count)
     {
-        std::vector<uint8_t> bytes(static_cast<size_t>(count), 'p');
-        return Send(bytes.data(), bytes.size());
+        static const std::vector<uint8_t> block(1 << 20, 'p');
+        for (; count > 0; count -= static_cast<int32_t>(block.size()))
+            if (!Send(block.data(), std::min(block.size(), static_cast<size_t>(count))))
+                return false;
+        return true;
     }
 
     bool Send(const void* bytes, size_t length)
@@ -91,6 +96,13 @@ public:
             length -= static_cast<size_t>(n);
         }
         return true;
+    }
+
+    /// How long a blocked send waits before it gives up (30 s unless set).
+    void SetSendTimeout(int seconds)
+    {
+        timeval t{seconds, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
     }
 
     void Close()
