@@ -9,6 +9,7 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
+#include "graphics/shown_area.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/textured_quad.h"
@@ -356,7 +357,10 @@ bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x,
     float sw = e->frameWidth * xs, sh = e->frameHeight * ys;
     if (!(sw > 0.0f) || !(sh > 0.0f))
         return false;
-    const ViewRect& view = GR_GetViewRect();
+    // The view's area, or what a camera moved by script shows.
+    const ViewRect view = GR_GetShownArea(GR_GetViewRect(), sw, sh);
+    if (view.right < view.left || view.bottom < view.top)
+        return true;
     double ex = sw, ey = sh;
     if (across) {
         x = view.left + std::fmod(x - view.left, sw) - sw;

@@ -245,9 +245,9 @@ const ViewRect& GR_GetViewBounds()
     return s_viewBounds;
 }
 
-bool Matrix_Invert(Matrix* matrix)
+bool Matrix_InvertExact(const Matrix& matrix, double out[16])
 {
-    const float* m = &matrix->m[0][0];
+    const float* m = &matrix.m[0][0];
     double inv[16];
     inv[0] = double(m[5]) * m[10] * m[15] - double(m[5]) * m[11] * m[14] - double(m[9]) * m[6] * m[15] + double(m[9]) * m[7] * m[14] + double(m[13]) * m[6] * m[11] - double(m[13]) * m[7] * m[10];
     inv[4] = -double(m[4]) * m[10] * m[15] + double(m[4]) * m[11] * m[14] + double(m[8]) * m[6] * m[15] - double(m[8]) * m[7] * m[14] - double(m[12]) * m[6] * m[11] + double(m[12]) * m[7] * m[10];
@@ -268,9 +268,19 @@ bool Matrix_Invert(Matrix* matrix)
     double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     if (det == 0.0)
         return false;
+    for (int i = 0; i < 16; ++i)
+        out[i] = inv[i] / det;
+    return true;
+}
+
+bool Matrix_Invert(Matrix* matrix)
+{
+    double inv[16];
+    if (!Matrix_InvertExact(*matrix, inv))
+        return false;
     float* out = &matrix->m[0][0];
     for (int i = 0; i < 16; ++i)
-        out[i] = static_cast<float>(inv[i] / det);
+        out[i] = static_cast<float>(inv[i]);
     return true;
 }
 

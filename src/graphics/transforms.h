@@ -51,6 +51,8 @@ void GR_InvalidateViewBounds();
 const ViewRect& GR_GetViewBounds();
 /// General inverse in place; false (matrix unchanged) when singular.
 bool Matrix_Invert(Matrix* m);
+/// The same inverse kept in double precision (row-major); false when singular.
+bool Matrix_InvertExact(const Matrix& m, double out[16]);
 
 int Render_GetFogSupport();
 void Render_SetAmbient(uint32_t colourABGR);

@@ -7,7 +7,7 @@
 #include "core/console.h"
 #include "base/profiler.h"
 #include "graphics/draw_state.h"
-#include "graphics/mode3d.h"
+#include "graphics/shown_area.h"
 #include "graphics/surfaces.h"
 #include "graphics/texture_draw.h"
 #include "graphics/transforms.h"
@@ -19,14 +19,13 @@ namespace {
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 // Whether an operation draws without the view-culling test. The test knows
-// only the z = 0 bounds of the view as set up, so 3D mode (whose projection
-// shows other depths), script orthographic projections and any view or
-// projection a script changed skip it; draw_sprite and draw_sprite_general
-// also skip it while a surface is the target.
+// only the z = 0 bounds of the view as set up, so it is skipped whenever they
+// do not describe what the screen shows (3D mode, a script orthographic
+// projection, any view or projection a script changed); draw_sprite and
+// draw_sprite_general also skip it while a surface is the target.
 bool CullSkipped(bool surfaceSkips)
 {
-    return GR_3D_IsEnabled() || GR_GetProjectionState().scriptOrthographic || !GR_ViewMatricesKept() ||
-           (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
+    return !GR_ViewBoundsHold() || (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
 }
 
 // Where tiling along one axis starts and how many tiles it takes: tiled, the

@@ -8,12 +8,15 @@
 // its position, not the origin) is drawn wherever it reaches into the view.
 // Otherwise a sprite outside the view bounds is not drawn, which only the
 // draw's own side effects show (a sprite whose texture page is missing logs
-// a line for each draw that is not culled).
+// a line for each draw that is not culled). The other draws the view limits
+// (tiled images, room backgrounds and tiles, layer backgrounds, sprites and
+// tilemaps) cover what a camera moved by script shows, within bounds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run/program_test_util.h"
@@ -35,6 +38,8 @@ enum class View {
     ProjectionMatrix,  // matrix_set(matrix_projection, ...)
     TiltedWorld,       // d3d_transform_set_rotation_x: the room view's camera
     ViewEdge,          // the room view's camera; sprites with a centred origin
+    RoomCamera,        // the room view's own camera
+    Horizon,           // d3d_set_projection_ext looking towards the horizon
 };
 
 // One configuration; the three operations draw the same white 16 x 16 sprite
@@ -98,8 +103,15 @@ std::string MoveCamera(View view, int w, int h)
                "    pop.v.v self.m\n" + Do("matrix_set", {"1", "self.m"});
     case View::TiltedWorld:
         return Do("d3d_transform_set_rotation_x", {"60"});
+    case View::Horizon:
+        // The screen's centre shows (120, -300) from 27 degrees above the
+        // plane, less than half the 60 degree field: the plane shows up to
+        // the far clipping plane, tens of thousands of pixels away.
+        return Do("d3d_set_projection_ext", {"120", "-100", "-100", "120", "-300", "0", "0", "0", "-1", "60",
+                                             Num(4.0 / 3), "1", "32000"});
     case View::Perspective3D:
     case View::ViewEdge:
+    case View::RoomCamera:
         break;
     }
     return "";
@@ -220,6 +232,92 @@ const CullCase kCullCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCull, ::testing::ValuesIn(kCullCases),
                          [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
+
+// The other draws limited to what the view shows, with package images: a
+// 16 x 16 sprite and a background of the same image that is also a tile set
+// of 8 x 8 tiles. The painter's draw begin event moves the camera, then
+// draws its own item (the room draws the others after it) so that it
+// covers the point a probed pixel shows: (8, 104) with the room view's own
+// camera; (-192, 104) at pixel (8, 104) for a camera moved by 200 pixels;
+// (120, -300) at the screen's centre under a camera looking to the horizon,
+// where repeats over all that the projection shows would be too many to
+// draw.
+enum class Item {
+    SpriteTiled,      // draw_sprite_tiled
+    BackgroundTiled,  // draw_background_tiled
+    RoomBackground,   // a room background tiled both ways
+    RoomTile,         // tile_add in a room without layers
+    LayerBackground,  // a background layer tiled both ways
+    LayerSprite,      // layer_sprite_create
+    Tilemap,          // layer_tilemap_create
+    TilemapDraw,      // tilemap_draw of a tilemap on a hidden layer
+};
+
+const char* const kItemNames[] = {"SpriteTiled", "BackgroundTiled", "RoomBackground", "RoomTile",
+                                  "LayerBackground", "LayerSprite", "Tilemap", "TilemapDraw"};
+
+// Each item with the room view's own camera and under each way of moving it.
+struct ItemCase {
+    Item item;
+    View view;
+};
+
+class ViewLimitedDraw : public SpritePackageTest, public ::testing::WithParamInterface<std::tuple<Item, View>> {};
+
+TEST_P(ViewLimitedDraw, DrawsWhatTheCameraShows)
+{
+    const ItemCase c{std::get<0>(GetParam()), std::get<1>(GetParam())};
+    const bool horizon = c.view == View::Horizon;
+    const int px = horizon ? 120 : c.view == View::RoomCamera ? 8 : -192, py = horizon ? -300 : 104;
+    const std::string sx = std::to_string(px - 4), sy = std::to_string(py - 4), tx = std::to_string(px - 8);
+    std::string create = "    push.i 0\n    pop.v.i self.frames\n", begin = MoveCamera(c.view, 640, 480), extra;
+    const std::string layer = Call("layer_create", {"0"}) + "    pop.v.v self.layer\n";
+    std::string tilemap = layer + Call("layer_tilemap_create", {"self.layer", tx, sy, "0", "4", "1"}) +
+                          "    pop.v.v self.map\n";
+    for (int i = 0; i < 4; ++i)
+        tilemap += Do("tilemap_set", {"self.map", "1", std::to_string(i), "0"});
+    switch (c.item) {
+    case Item::SpriteTiled: begin += Do("draw_sprite_tiled", {"0", "0", sx, sy}); break;
+    case Item::BackgroundTiled: begin += Do("draw_background_tiled", {"0", sx, sy}); break;
+    case Item::RoomBackground: extra = "roombackground rm_start bg_box htiled=1 vtiled=1\n"; break;
+    case Item::RoomTile: create += Do("tile_add", {"0", "0", "0", "16", "16", sx, sy, "0"}); break;
+    case Item::LayerBackground:
+        create += layer + Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
+                  Do("layer_background_htiled", {"self.back", "1"}) + Do("layer_background_vtiled", {"self.back", "1"});
+        break;
+    case Item::LayerSprite: create += layer + Do("layer_sprite_create", {"self.layer", sx, sy, "0"}); break;
+    case Item::Tilemap: create += tilemap; break;
+    case Item::TilemapDraw:
+        create += tilemap + Do("layer_set_visible", {"self.layer", "0"});
+        begin += Do("tilemap_draw", {"self.map", tx, sy});
+        break;
+    }
+    const std::string gui = ShowCall("draw_getpixel", {horizon ? "320" : "8", horizon ? "240" : "104"}) + Do("game_end");
+    // Rooms of major-2 packages draw by layers: the room's own backgrounds
+    // and tiles need a major-1 package.
+    const bool oldRoom = c.item == Item::RoomBackground || c.item == Item::RoomTile;
+    WriteSpriteGame(DrawEventGame("ViewLimited", oldRoom ? 1 : 2, create, "", OnCall(2, gui)) + "code Begin\n" + begin +
+                        "    exit.i\nend\nevent obj_painter draw 72 Begin\nbackground bg_box tile=8\n" + extra,
+                    SpriteSpec_Square(16));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "3368601\n") << ReadWholeFile(dir + "/stderr.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ViewLimitedDraw,
+    ::testing::Combine(::testing::Values(Item::SpriteTiled, Item::BackgroundTiled, Item::RoomBackground, Item::RoomTile,
+                                         Item::LayerBackground, Item::LayerSprite, Item::Tilemap, Item::TilemapDraw),
+                       ::testing::Values(View::RoomCamera, View::LookAt, View::ProjectionExt, View::ViewMatrix,
+                                         View::Horizon)),
+    [](const ::testing::TestParamInfo<std::tuple<Item, View>>& info) {
+        const View v = std::get<1>(info.param);
+        return std::string(kItemNames[static_cast<int>(std::get<0>(info.param))]) +
+               (v == View::RoomCamera      ? "RoomCamera"
+                : v == View::LookAt        ? "LookAt"
+                : v == View::ProjectionExt ? "ProjectionExt"
+                : v == View::ViewMatrix    ? "ViewMatrix"
+                                           : "Horizon");
+    });
 
 // Where culling still holds: the three operations draw a package sprite
 // whose texture page cannot be read, so each draw that is not culled logs

@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"code_twice", "code c\nexit.i\nend\ncode c\nexit.i\nend\n", "line 4: code 'c' is defined twice"},
                       BadSource{"assembler_error_line", "# x\ncode c\n  exit.i\n  frobnicate\nend\n", "line 4"},
                       BadSource{"bad_chunk_hex", "chunk ABCD 0g\n", "line 1: bad hex byte '0g'"},
+                      BadSource{"background_tile_not_a_number", "background b tile=x\n",
+                                "line 1: 'tile' needs a number, got 'x'"},
                       BadSource{"room_background_unknown_room", "background b\nroombackground r b\n",
                                 "line 2: roombackground names unknown room 'r'"},
                       BadSource{"room_background_unknown_background", "room r\nroombackground r b\n",

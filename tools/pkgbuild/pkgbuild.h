@@ -66,6 +66,9 @@ struct RoomBackground {
 struct BackgroundDef {
     std::string name;
     uint32_t pageEntry = 0;
+    /// Above 0 (major-2 packages): a tile set of tiles this many pixels
+    /// square, two to a row, four in all, without borders or frames.
+    int32_t tileSize = 0;
 };
 
 /// A tile of an asset layer (the 48-byte room tile record).

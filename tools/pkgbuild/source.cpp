@@ -238,6 +238,22 @@ struct Parser {
         return true;
     }
 
+    // background NAME [tile=0]: a background (a tile set of tile-pixel
+    // tiles when tile is above 0).
+    bool BackgroundLine(const std::vector<std::string>& words)
+    {
+        std::map<std::string, std::string> o;
+        if (words.size() < 2 || words[1].find('=') != std::string::npos)
+            return Fail("background needs a name");
+        long long tile = 0;
+        if (!Options(words, 2, &o) || !Number(o, "tile", &tile))
+            return false;
+        pkgbuild::BackgroundDef b{words[1]};
+        b.tileSize = static_cast<int32_t>(tile);
+        pkg.backgrounds.push_back(b);
+        return true;
+    }
+
     // roombackground ROOM BACKGROUND [visible=1] [foreground=0] [x=0] [y=0]
     //     [htiled=0] [vtiled=0] [stretch=0]: the room's next background.
     bool RoomBackgroundLine(const std::vector<std::string>& words)
@@ -680,11 +696,7 @@ struct Parser {
             else if (d == "moment") ok = MomentLine(words);
             else if (d == "instance") ok = InstanceLine(words);
             else if (d == "view") ok = ViewLine(words);
-            else if (d == "background") {
-                if (words.size() != 2)
-                    return Fail("background needs a name");
-                pkg.backgrounds.push_back({words[1]});
-            }
+            else if (d == "background") ok = BackgroundLine(words);
             else if (d == "roombackground") ok = RoomBackgroundLine(words);
             else if (d == "event") ok = EventDirective(words);
             else if (d == "chunk") ok = Chunk(words);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/mode3d.h"
+#include "graphics/shown_area.h"
 #include "resources/background.h"
 #include "resources/particles/particle_draw.h"
 #include "world/active_walk.h"
@@ -17,18 +18,27 @@ namespace {
 
 void DrawBackgrounds(CRoom* room, const ViewRect& region, bool foreground)
 {
-    float w = static_cast<float>(region.right - region.left), h = static_cast<float>(region.bottom - region.top);
     for (const RoomBackground& b : room->backgrounds) {
         if (!b.visible || b.foreground != foreground)
             continue;
-        if (const CBackground* bg = Background_Get(b.index))
-            bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, static_cast<float>(region.left),
-                          static_cast<float>(region.top), w, h, b.blend, b.alpha);
+        const CBackground* bg = Background_Get(b.index);
+        if (bg == nullptr)
+            continue;
+        const ViewRect area =
+            GR_GetShownArea(region, std::fabs(b.xscale) * bg->GetWidth(), std::fabs(b.yscale) * bg->GetHeight());
+        if (area.right < area.left || area.bottom < area.top)
+            continue;
+        bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, static_cast<float>(area.left),
+                      static_cast<float>(area.top), static_cast<float>(area.right - area.left),
+                      static_cast<float>(area.bottom - area.top), b.blend, b.alpha);
     }
 }
 
-bool TileMeets(const RoomTile& t, const ViewRect& region)
+// Whether the tile meets what the view shows (`region`, or what a camera
+// moved by script shows).
+bool TileMeets(const RoomTile& t, const ViewRect& view)
 {
+    const ViewRect region = GR_GetShownArea(view);
     float x1 = t.x, x2 = t.x + t.width * t.xscale, y1 = t.y, y2 = t.y + t.height * t.yscale;
     if (x2 < x1)
         std::swap(x1, x2);

@@ -11,6 +11,7 @@
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/shown_area.h"
 #include "graphics/shaders/shader_table.h"
 #include "graphics/texture_pages.h"
 #include "graphics/textured_quad.h"
@@ -32,12 +33,20 @@
 
 namespace {
 
-void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CLayerBackgroundElement* e)
+void DrawBackgroundElement(const ViewRect& view, const CLayer* layer, const CLayerBackgroundElement* e)
 {
     const LayerBackgroundData* d = e->data;
     if (d == nullptr || !d->visible || d->foreground)
         return;
-    if (CSprite* s = Sprite_Get(d->sprite)) {
+    CSprite* s = Sprite_Get(d->sprite);
+    // The view's area, or what a camera moved by script shows (repeats are
+    // kept to a bounded part of it).
+    const ViewRect region = s != nullptr
+                                ? GR_GetShownArea(view, std::fabs(d->xscale) * s->width, std::fabs(d->yscale) * s->height)
+                                : GR_GetShownArea(view);
+    if (region.right < region.left || region.bottom < region.top)
+        return;
+    if (s != nullptr) {
         s->DrawTiled(static_cast<int>(d->imageIndex), layer->xoffset, layer->yoffset, d->xscale, d->yscale, d->htiled,
                      d->vtiled, region.left, region.top, region.right - region.left, region.bottom - region.top, d->blend,
                      d->alpha);
@@ -62,8 +71,11 @@ void DrawBackgroundElement(const ViewRect& region, const CLayer* layer, const CL
         v[i] = VertexPosColour{xs[i], ys[i], z, c};
 }
 
-bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& region)
+// Whether the tile at (x, y) meets what the view shows (`region`, or what a
+// camera moved by script shows).
+bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& view)
 {
+    const ViewRect region = GR_GetShownArea(view);
     float x1 = x, x2 = x + t.width * t.xscale, y1 = y, y2 = y + t.height * t.yscale;
     if (x2 < x1)
         std::swap(x1, x2);
@@ -226,7 +238,7 @@ int32_t VisibleTo(float regionEdge, float origin, float tile, int32_t size)
 
 }  // namespace
 
-void Tilemap_Draw(const ViewRect& region, const CLayer* layer, const CLayerTilemapElement* tilemap, float x, float y,
+void Tilemap_Draw(const ViewRect& view, const CLayer* layer, const CLayerTilemapElement* tilemap, float x, float y,
                   float depth)
 {
     const CBackground* set = Tilemap_GetTileset(tilemap);
@@ -254,6 +266,7 @@ void Tilemap_Draw(const ViewRect& region, const CLayer* layer, const CLayerTilem
             }
         return;
     }
+    const ViewRect region = GR_GetShownAreaAt(view, z);
     int32_t c0 = VisibleFrom(region.left, ox, tw), c1 = VisibleTo(region.right, ox, tw, width);
     int32_t r0 = VisibleFrom(region.top, oy, th), r1 = VisibleTo(region.bottom, oy, th, height);
     if (c0 >= c1 || r0 >= r1)
