@@ -71,11 +71,9 @@ void DrawBackgroundElement(const ViewRect& view, const CLayer* layer, const CLay
         v[i] = VertexPosColour{xs[i], ys[i], z, c};
 }
 
-// Whether the tile at (x, y) meets what the view shows (`region`, or what a
-// camera moved by script shows).
-bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& view)
+// Whether the tile at (x, y) meets `region`, the part of the plane shown.
+bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& region)
 {
-    const ViewRect region = GR_GetShownArea(view);
     float x1 = x, x2 = x + t.width * t.xscale, y1 = y, y2 = y + t.height * t.yscale;
     if (x2 < x1)
         std::swap(x1, x2);
@@ -84,8 +82,10 @@ bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& view)
     return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
 }
 
-void DrawOldTiles(const ViewRect& region, const CLayer* layer, const CLayerOldTileElement* e)
+void DrawOldTiles(const ViewRect& view, const CLayer* layer, const CLayerOldTileElement* e)
 {
+    // one area for the whole element: its tiles share the layer's depth
+    const ViewRect region = GR_GetShownArea(view);
     for (const TileNode* n = e->nodes.first; n != nullptr; n = n->next)
         for (int32_t i = 0; i < n->used && i < TileNode::kSlots; ++i) {
             const RoomTile& t = n->tiles[i];
