@@ -163,11 +163,7 @@ void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInsta
     const BuiltinFunctionEntry* entry = Function_EntryOf(fn);
     JS_Release(result);
     *result = RValue_Real(0.0);
-    const char* savedName = g_VMState.builtinName;
-    if (entry != nullptr)
-        g_VMState.builtinName = entry->name;
-    fn(result, self, other, argc, args);
-    g_VMState.builtinName = savedName;
+    JS_RunNamed(entry != nullptr ? entry->name : g_VMState.builtinName, fn, result, self, other, argc, args);
 }
 
 void JS_RunTextMethod(JSNative method, const RValue& text, RValue* result, CInstance* other, int32_t argc, RValue* args)

@@ -110,10 +110,16 @@ const char* JS_NativeName(JSNative native)
     return slot != nullptr && slot->native != nullptr ? slot->name : "";
 }
 
-void JS_RunNative(JSNative native, RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
+void JS_RunNamed(const char* name, JSNative native, RValue* result, CInstance* self, CInstance* other, int argc,
+                 RValue* args)
 {
     const char* caller = g_VMState.builtinName;
-    g_VMState.builtinName = JS_NativeName(native);
+    g_VMState.builtinName = name;
     native(result, self, other, argc, args);
     g_VMState.builtinName = caller;
+}
+
+void JS_RunNative(JSNative native, RValue* result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    JS_RunNamed(JS_NativeName(native), native, result, self, other, argc, args);
 }

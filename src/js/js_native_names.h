@@ -16,6 +16,9 @@ class QVObjectBase;
 void JS_NameNatives(QVObjectBase* global);
 /// The recorded name of the native, or "".
 const char* JS_NativeName(JSNative native);
-/// Calls the native with its name as the running built-in's, and gives the
+/// Calls the native with `name` as the running built-in's, and gives the
 /// caller's name back afterwards.
+void JS_RunNamed(const char* name, JSNative native, RValue* result, CInstance* self, CInstance* other, int argc,
+                 RValue* args);
+/// JS_RunNamed under the native's recorded name.
 void JS_RunNative(JSNative native, RValue* result, CInstance* self, CInstance* other, int argc, RValue* args);
