@@ -26,7 +26,8 @@ public:
     /// The background becomes width x height pixels (their own alpha with
     /// keepAlpha, else opaque; then remove background and smooth edges).
     /// Sides above the largest texture side are cut to it and the image is
-    /// then solid blue, as a visible sign of the refused size.
+    /// then solid blue, as a visible sign of the refused size (the pixels
+    /// are not read then and may be null).
     void CreateFromBitmap(const uint32_t* argb, int width, int height, bool transparent, bool smooth, bool preload,
                           bool keepAlpha);
     void CreateColour(int width, int height, uint32_t colour, bool preload);

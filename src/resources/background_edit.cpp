@@ -76,16 +76,19 @@ void CBackground::CreateFromBitmap(const uint32_t* argb, int w, int h, bool tran
     transparent = transparent_;
     smooth = smooth_;
     preload = preload_;
-    if (argb == nullptr || w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0)
         return;
-    bitmap = std::make_unique<CBitmap32>();
     if (w > kTextureMaxSide || h > kTextureMaxSide) {
         DebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
                              kTextureMaxSide);
         w = w > kTextureMaxSide ? kTextureMaxSide : w;
         h = h > kTextureMaxSide ? kTextureMaxSide : h;
+        bitmap = std::make_unique<CBitmap32>();
         bitmap->InitSolid(w, h, 0xFF0000u);
     } else {
+        if (argb == nullptr)
+            return;
+        bitmap = std::make_unique<CBitmap32>();
         bitmap->InitFromPixels(argb, w, h, transparent_, smooth_, keepAlpha);
     }
     width = w;

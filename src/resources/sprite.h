@@ -120,8 +120,8 @@ public:
     void SetBBoxMode(uint32_t mode);
     void SetPrecise(bool precise);
     void BuildPreciseMasks();
-    /// sprite_collision_mask: kinds 0 precise (alpha above tolerance),
-    /// 1 rectangle, 2 ellipse, 3 diamond.
+    /// sprite_collision_mask: kinds 0 precise (pixel AND 0xFF000000 above
+    /// tolerance), 1 rectangle, 2 ellipse, 3 diamond.
     void SetCollisionMask(bool separate, int bboxMode, const BitmapRect& r, int kind, uint32_t tolerance);
     void UnpackMasks();
     void FreeMasks();

@@ -110,7 +110,9 @@ void CSprite::UnpackMasks()
 namespace {
 
 // One frame's mask by kind over the sprite's box (shape kinds) or by alpha:
-// a pixel is solid when its alpha byte is above the tolerance (0..255).
+// a pixel is solid when its alpha bits, left in place at the top of the
+// word, are above the tolerance, so every tolerance from 0 to 0xFFFFFF
+// makes every pixel with any alpha solid.
 void BuildMask(const CollisionMask* orMask, CollisionMask* out, const CBitmap32* bitmap, int kind, uint32_t tolerance,
                int w, int h, const BitmapRect& box)
 {
@@ -118,7 +120,7 @@ void BuildMask(const CollisionMask* orMask, CollisionMask* out, const CBitmap32*
     if (kind == 0) {
         if (bitmap != nullptr && bitmap->IsValid() && bitmap->GetWidth() == w && bitmap->GetHeight() == h)
             for (size_t k = 0; k < out->bytes.size(); ++k)
-                out->bytes[k] = (bitmap->GetData()[k] >> 24) > tolerance ? 1 : 0;
+                out->bytes[k] = (bitmap->GetData()[k] & 0xFF000000u) > tolerance ? 1 : 0;
     } else {
         int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
         double rx = cx - box.left + 0.5, ry = cy - box.top + 0.5;

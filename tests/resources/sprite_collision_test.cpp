@@ -172,13 +172,17 @@ TEST(SpriteCollision, ShapeMasksAndTolerance)
     s.SetCollisionMask(true, 2, {0, 0, 3, 3}, 2, 0);
     EXPECT_EQ(s.MaskFor(0)->bytes[1 * 4 + 3], 0);
     EXPECT_EQ(s.MaskFor(0)->bytes[2 * 4 + 2], 1);
-    // Alpha tolerance is an alpha value: 200 keeps only alpha above 200.
+    // The tolerance is compared with the alpha bits in place: any value
+    // below 0x01000000 admits every alpha above 0; 0xC8000000 keeps only
+    // alpha above 200.
     s.SetCollisionMask(true, 0, {}, 0, 200);
-    EXPECT_EQ(s.MaskFor(0)->bytes[0], 0);  // alpha 1
-    EXPECT_EQ(s.MaskFor(0)->bytes[1], 0);  // alpha 200
+    EXPECT_EQ(s.MaskFor(0)->bytes[0], 1);  // alpha 1
+    EXPECT_EQ(s.MaskFor(0)->bytes[1], 1);  // alpha 200
     EXPECT_EQ(s.MaskFor(0)->bytes[2], 1);  // alpha 255
-    s.SetCollisionMask(true, 0, {}, 0, 0);
-    EXPECT_EQ(s.MaskFor(0)->bytes[0], 1);
+    s.SetCollisionMask(true, 0, {}, 0, 0xC8000000u);
+    EXPECT_EQ(s.MaskFor(0)->bytes[0], 0);
+    EXPECT_EQ(s.MaskFor(0)->bytes[1], 0);
+    EXPECT_EQ(s.MaskFor(0)->bytes[2], 1);
 }
 
 TEST(SpriteCollision, RectangleLineAndEllipseTests)

@@ -74,7 +74,8 @@ BUILTIN(F_BackgroundCreateFromSurface)
     int32_t index = Background_AddNew();
     result->val = index;
     CapturedImage image;
-    if (!Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image))
+    // A size no texture holds reads nothing; the background reports it.
+    if (!Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image, nullptr) && !image.tooLarge)
         return;
     bool transparent = a.B(5);
     Background_Get(index)->CreateFromBitmap(image.pixels, image.width, image.height, transparent, a.B(6),

@@ -2,8 +2,11 @@
 // walk of the prefetch_multi built-ins.
 #include "world/builtins/resource_capture.h"
 
+#include <algorithm>
+
 #include "core/console.h"
 #include "graphics/surfaces.h"
+#include "graphics/texture_table.h"
 #include "graphics/transforms.h"
 
 bool Resource_GrabScreen(int x, int y, int width, int height, CapturedImage* out)
@@ -14,26 +17,24 @@ bool Resource_GrabScreen(int x, int y, int width, int height, CapturedImage* out
     return out->pixels != nullptr;
 }
 
-bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, CapturedImage* out)
+bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, CapturedImage* out, const char* what)
 {
-    if (!GR_Surface_Exists(surface))
+    if (!GR_Surface_Exists(surface) || width < 1 || height < 1)
         return false;
-    // Only what lies on the surface is read, so a script's sizes cannot ask
-    // for more memory than the surface holds.
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
-    int sw = GR_Surface_GetWidth(surface), sh = GR_Surface_GetHeight(surface);
-    if (width > sw - x)
-        width = sw - x;
-    if (height > sh - y)
-        height = sh - y;
-    if (width < 1 || height < 1)
+    // A rectangle that starts past the surface's edge reads nothing.
+    if (std::max(x, 0) >= GR_Surface_GetWidth(surface) || std::max(y, 0) >= GR_Surface_GetHeight(surface))
         return false;
-    out->pixels = GR_Surface_ReadPixels(surface, x, y, width, height);
     out->width = width;
     out->height = height;
+    // The size asked for is kept (what lies off the surface reads as zero);
+    // only a side no texture can hold is refused, before anything is read.
+    if (width > kTextureMaxSide || height > kTextureMaxSide) {
+        out->tooLarge = true;
+        if (what != nullptr)
+            DebugConsole->Output("%s: width or height exceeds maximum texture size of %d\n", what, kTextureMaxSide);
+        return false;
+    }
+    out->pixels = GR_Surface_ReadPixels(surface, x, y, width, height);
     return out->pixels != nullptr;
 }
 

@@ -8,10 +8,12 @@
 #include "core/rvalue.h"
 
 /// A captured rectangle: width x height 0xAARRGGBB words (malloc'd), or
-/// null pixels when nothing was captured.
+/// null pixels when nothing was captured; tooLarge when the size asked for
+/// (kept in width and height) has a side past the largest texture side.
 struct CapturedImage {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
+    bool tooLarge = false;
     CapturedImage() = default;
     CapturedImage(const CapturedImage&) = delete;
     CapturedImage& operator=(const CapturedImage&) = delete;
@@ -20,9 +22,12 @@ struct CapturedImage {
 
 /// The rectangle of the screen, cut to the view; false when none of it is.
 bool Resource_GrabScreen(int x, int y, int width, int height, CapturedImage* out);
-/// The rectangle of a surface, cut to the surface; false for a missing
-/// surface or a rectangle outside it.
-bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, CapturedImage* out);
+/// The rectangle of a surface at the size asked for: pixels off the surface
+/// are 0, a negative x or y reads from 0. False for a missing surface, an
+/// empty size, a rectangle that starts past the surface's edge, or a side
+/// past the largest texture side (tooLarge, nothing read; reported on the
+/// debug console under the built-in's name `what` unless it is null).
+bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, CapturedImage* out, const char* what);
 
 /// The elements of a one-row array argument for the prefetch_multi
 /// built-ins: calls each(index) for every real element; logs `what`'s

@@ -103,13 +103,14 @@ BUILTIN(F_SpriteCreateFromSurface)
     CapturedImage image;
     if (argc == 11) {
         Args<11> a(argc, args);
-        bool captured = Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image);
+        bool captured = Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image,
+                                             "sprite_create_from_surface");
         CreateFrom(result, image, captured, {a.I(5) > 0, a.I(6) > 0, a.I(7) > 0, a.I(8) > 0, true, a.I(9), a.I(10)});
         return;
     }
     Args<9> a(argc, args);
     bool remove = a.I(5) > 0;
-    bool captured = Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image);
+    bool captured = Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image, "sprite_create_from_surface");
     CreateFrom(result, image, captured, {true, remove, a.I(6) > 0, false, !remove, a.I(7), a.I(8)});
 }
 
@@ -126,7 +127,9 @@ BUILTIN(F_SpriteAddFromSurface)
     Args<8> a(argc, args);
     AddFrom(
         a.I(0),
-        [&](CapturedImage* image) { return Resource_GrabSurface(a.I(1), a.I(2), a.I(3), a.I(4), a.I(5), image); },
+        [&](CapturedImage* image) {
+            return Resource_GrabSurface(a.I(1), a.I(2), a.I(3), a.I(4), a.I(5), image, "sprite_add_from_surface");
+        },
         a.I(6) > 0, a.I(7) > 0, "sprite_add_from_surface: not supported with vector sprites");
 }
 
