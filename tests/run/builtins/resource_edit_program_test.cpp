@@ -84,6 +84,14 @@ std::vector<uint8_t> Wave()
 
 class ResourceEditProgram : public ProgramTest {
 protected:
+    // A headless game whose room creation code runs `body`, with one object
+    // (obj_t, index 0) and no sprites of its own.
+    void WriteRoomCodeGame(const std::string& body)
+    {
+        WriteFiles();
+        WriteGame("header project=Edit window=64x48 version=15 major=2 order=rm_a\ncode RoomCode\n" + body +
+                  "    exit.i\nend\nobject obj_t\nroom rm_a width=64 height=48 speed=60 code=RoomCode\n");
+    }
     // A game whose first draw event runs `body` and ends the game.
     void WriteDrawGame(const std::string& body)
     {
@@ -91,6 +99,11 @@ protected:
                   "code E_Draw\n" + body + "    call.i game_end 0\n    popz.v\n    exit.i\nend\n"
                   "object obj_e\nevent obj_e draw 0 E_Draw\n"
                   "room rm_a width=64 height=48 speed=60\ninstance rm_a obj_e 0 0\n");
+        WriteFiles();
+    }
+    // strip.png and beep.wav beside the package.
+    void WriteFiles()
+    {
         std::vector<uint8_t> png;
         ASSERT_TRUE(Image_EncodePNG(StripRGBA().data(), 8, 4, &png));
         std::ofstream(dir + "/strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
@@ -151,9 +164,9 @@ TEST_F(ResourceEditProgram, SpritesFromFilesSurfacesAndTheScreen)
         ShowV("sprite_get_width", {"2"}) + ShowV("sprite_get_xoffset", {"2"}) +
         ShowV("sprite_get_preload", {"2"}) +                                           // 6, 1, 0
         DoV("sprite_save", {"2", "0", "\"surface.png\""}) +
-        // A rectangle reaching past the surface is cut to it.
-        ShowV("sprite_create_from_surface", {"self.s", "4", "4", "100000", "100000", "0", "0", "0", "0"}) +  // 3
-        ShowV("sprite_get_width", {"3"}) +                                             // 2
+        // A rectangle reaching past the surface keeps the size asked for.
+        ShowV("sprite_create_from_surface", {"self.s", "4", "4", "5", "5", "0", "0", "0", "0"}) +  // 3
+        ShowV("sprite_get_width", {"3"}) +                                             // 5
         // A missing surface still gives a new, empty sprite.
         ShowV("sprite_create_from_surface", {"999", "0", "0", "4", "4", "0", "0", "0", "0"}) +  // 4
         ShowV("sprite_get_number", {"4"}) +                                            // 0
@@ -173,7 +186,7 @@ TEST_F(ResourceEditProgram, SpritesFromFilesSurfacesAndTheScreen)
         ShowV("sprite_get_number", {"6"}) + ShowV("sprite_get_width", {"6"});         // 1, 2
     WriteDrawGame(body);
     ASSERT_EQ(RunWindowed(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    std::vector<std::string> expected = {"0", "2", "4", "1", "4", "2", "6", "1", "0", "3", "2",
+    std::vector<std::string> expected = {"0", "2", "4", "1", "4", "2", "6", "1", "0", "3", "5",
                                          "4", "0", "2", "6", "5", "4", "1", "6", "0", "1", "2"};
     EXPECT_EQ(Lines(), expected) << out;
     EXPECT_NE(out.find("Cannot merge to or from non-existing sprite"), std::string::npos) << out;
@@ -189,6 +202,133 @@ TEST_F(ResourceEditProgram, SpritesFromFilesSurfacesAndTheScreen)
                         "expect('alpha', (a[:, :, 3] == np.minimum(src[:, :, 3], bright)).all())\n"
                         "c = px('screen.png')\n"
                         "expect('screen', c.shape == (3, 4, 4) and (c == [0, 255, 0, 255]).all())\n"),
+              "");
+}
+
+// sprite_collision_mask with precise kind 0 compares each pixel's alpha
+// bits, left in place at the top of the word, with the tolerance: every
+// tolerance from 0 to 255 makes every pixel of alpha 1 or more solid; only a
+// tolerance that reaches into the alpha bits (0xC8000000, passed as the
+// 32-bit integer -939524096) keeps alpha above 200 alone.
+TEST_F(ResourceEditProgram, PreciseMaskToleranceComparesTheAlphaBitsInPlace)
+{
+    // alphas.png: 4 x 1 white pixels of alpha 0, 1 (1/255), 64 (0.25), 255.
+    const uint8_t alphas[] = {0, 1, 64, 255};
+    std::vector<uint8_t> rgba;
+    for (uint8_t a : alphas)
+        rgba.insert(rgba.end(), {255, 255, 255, a});
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(rgba.data(), 4, 1, &png));
+    std::ofstream(dir + "/alphas.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    // The sprite keeps the file's alpha (remove-background off); an
+    // instance of obj_t wears it at (0, 0).
+    std::string body = Keep("sprite_add", {"\"alphas.png\"", "1", "0", "0", "0", "0"}, "spr") +
+                       DoV("object_set_sprite", {"0", "self.spr"}) + ShowV("instance_create", {"0", "0", "0"});
+    const std::vector<std::string> tolerances = {"0", "1", "200", "255", "-939524096"};
+    for (const std::string& tolerance : tolerances) {
+        body += DoV("sprite_collision_mask", {"self.spr", "0", "1", "0", "0", "0", "0", "0", tolerance});
+        for (int x = 0; x < 4; ++x)
+            body += ShowV("collision_point", {std::to_string(x), "0", "0", "1", "0"});
+    }
+    WriteRoomCodeGame(body);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1 + 4 * tolerances.size()) << out;
+    const std::string id = lines[0], none = "-4";
+    // Rows: tolerance; columns: pixels of alpha 0, 1, 64, 255.
+    const std::vector<std::vector<std::string>> solid = {{none, id, id, id},
+                                                         {none, id, id, id},
+                                                         {none, id, id, id},
+                                                         {none, id, id, id},
+                                                         {none, none, none, id}};
+    for (size_t t = 0; t < tolerances.size(); ++t)
+        for (size_t x = 0; x < 4; ++x)
+            EXPECT_EQ(lines[1 + t * 4 + x], solid[t][x]) << "tolerance " << tolerances[t] << ", alpha " << int(alphas[x]);
+}
+
+// Captures of a surface keep the size asked for: what lies off the surface
+// is zero (transparent black), what lies on it comes from the matching
+// place. A negative x or y reads from 0. A side past the largest texture
+// side is refused with a report before anything is read: the sprite has no
+// frame, the background takes its own clamped, solid image and message.
+TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
+{
+    const std::string red = "255", blue = "16711680", green = "65280", white = "16777215";
+    // The 10 x 10 surface s: columns 0-4 red, 5-9 blue, rows 8-9 white;
+    // copied from cleared surfaces, so no edge depends on rasterising.
+    auto cleared = [&](const std::string& var, const char* w, const char* h, const std::string& colour) {
+        return Keep("surface_create", {w, h}, var) + DoV("surface_set_target", {"self." + var}) +
+               DoV("draw_clear_alpha", {colour, "1"}) + DoV("surface_reset_target", {});
+    };
+    // The sprite drawn at (0, 0) on a 12 x 12 green surface, read back at
+    // the given points.
+    auto drawn = [&](const std::string& sprite, const std::vector<std::pair<int, int>>& points) {
+        std::string lines = DoV("surface_set_target", {"self.t"}) + DoV("draw_clear_alpha", {green, "1"}) +
+                            DoV("draw_sprite", {sprite, "0", "0", "0"}) + DoV("surface_reset_target", {});
+        for (auto [x, y] : points)
+            lines += ShowV("surface_getpixel", {"self.t", std::to_string(x), std::to_string(y)});
+        return lines;
+    };
+    auto size = [](const std::string& sprite) {
+        return ShowV("sprite_get_number", {sprite}) + ShowV("sprite_get_width", {sprite}) +
+               ShowV("sprite_get_height", {sprite});
+    };
+    std::string body =
+        cleared("s", "10", "10", red) + cleared("u", "5", "10", blue) + cleared("w", "10", "2", white) +
+        cleared("t", "12", "12", green) + DoV("surface_copy", {"self.s", "5", "0", "self.u"}) +
+        DoV("surface_copy", {"self.s", "0", "8", "self.w"}) +
+        ShowV("surface_getpixel", {"self.s", "4", "0"}) + ShowV("surface_getpixel", {"self.s", "5", "7"}) +
+        ShowV("surface_getpixel", {"self.s", "9", "8"}) +
+        // 6 x 10 at (5, 0): columns 0-4 from the surface's 5-9, column 5 zero.
+        Keep("sprite_create_from_surface", {"self.s", "5", "0", "6", "10", "0", "0", "0", "0"}, "a") + size("self.a") +
+        drawn("self.a", {{0, 0}, {4, 7}, {4, 8}, {5, 0}}) + DoV("sprite_save", {"self.a", "0", "\"a.png\""}) +
+        // 4 x 8 at (3, 4): rows 0-3 from 4-7, rows 4-5 white, rows 6-7 zero.
+        Keep("sprite_create_from_surface", {"self.s", "3", "4", "4", "8", "0", "0", "0", "0"}, "b") + size("self.b") +
+        drawn("self.b", {{1, 0}, {2, 3}, {3, 5}, {0, 6}}) + DoV("sprite_save", {"self.b", "0", "\"b.png\""}) +
+        // (-2, -3): read from (0, 0) at the size asked for.
+        Keep("sprite_create_from_surface", {"self.s", "-2", "-3", "6", "10", "0", "0", "0", "0"}, "c") +
+        size("self.c") + drawn("self.c", {{4, 0}, {5, 0}, {0, 8}}) +
+        // A frame added to a sprite without frames gives it the size asked for.
+        Keep("sprite_create_from_surface", {"999", "0", "0", "4", "4", "0", "0", "0", "0"}, "d") +
+        DoV("sprite_add_from_surface", {"self.d", "self.s", "5", "0", "6", "10", "0", "0"}) + size("self.d") +
+        Keep("background_create_from_surface", {"self.s", "5", "0", "6", "10", "0", "0"}, "g") +
+        ShowV("background_get_width", {"self.g"}) + ShowV("background_get_height", {"self.g"}) +
+        // Sides past the largest texture side.
+        Keep("sprite_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0", "0", "0"}, "e") +
+        size("self.e") +
+        DoV("sprite_add_from_surface", {"self.a", "self.s", "0", "0", "10", "2147483647", "0", "0"}) +
+        ShowV("sprite_get_number", {"self.a"}) +
+        Keep("background_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0"}, "h") +
+        ShowV("background_get_width", {"self.h"}) + ShowV("background_get_height", {"self.h"}) +
+        // A rectangle that starts past the surface's edge captures nothing.
+        Keep("sprite_create_from_surface", {"self.s", "10", "0", "4", "4", "0", "0", "0", "0"}, "f") +
+        ShowV("sprite_get_number", {"self.f"});
+    WriteRoomCodeGame(body);
+    ASSERT_EQ(RunHeadless("", "-debugoutput debug.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> expected = {red, blue, white,
+                                         "1", "6", "10", blue, blue, white, green,
+                                         "1", "4", "8", red, blue, white, green,
+                                         "1", "6", "10", red, blue, white,
+                                         "1", "6", "10",
+                                         "6", "10",
+                                         "0", "1", "1",  // no frame: the new sprite's 1 x 1
+                                         "1",
+                                         "8192", "10",
+                                         "0"};
+    EXPECT_EQ(Lines(), expected) << out;
+    for (const char* m : {"sprite_create_from_surface: width or height exceeds maximum texture size of 8192",
+                          "sprite_add_from_surface: width or height exceeds maximum texture size of 8192",
+                          "Error creating background: image width or height exceeds maximum texture size of 8192"})
+        EXPECT_NE(ReadWholeFile(dir + "/debug.txt").find(m), std::string::npos) << m;
+    EXPECT_EQ(CheckPngs("a = px('a.png')\n"
+                        "expect('a size', a.shape == (10, 6, 4))\n"
+                        "expect('a inside', (a[:8, :5] == [0, 0, 255, 255]).all() and (a[8:, :5] == 255).all())\n"
+                        "expect('a outside', (a[:, 5] == 0).all())\n"
+                        "b = px('b.png')\n"
+                        "expect('b size', b.shape == (8, 4, 4))\n"
+                        "expect('b inside', (b[:4, :2] == [255, 0, 0, 255]).all() and "
+                        "(b[:4, 2:] == [0, 0, 255, 255]).all() and (b[4:6] == 255).all())\n"
+                        "expect('b outside', (b[6:] == 0).all())\n"),
               "");
 }
 
