@@ -244,15 +244,6 @@ const CullCase kCullCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCull, ::testing::ValuesIn(kCullCases),
                          [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
 
-// The other draws limited to what the view shows, with package images: a
-// 16 x 16 sprite and a background of the same image that is also a tile set
-// of 8 x 8 tiles. The painter's draw begin event moves the camera, then
-// draws its own item (the room draws the others after it) so that it
-// covers the point a probed pixel shows: (8, 104) with the room view's own
-// camera; (-192, 104) at pixel (8, 104) for a camera moved by 200 pixels;
-// (120, -300) at the screen's centre under a camera looking to the horizon,
-// where repeats over all that the projection shows would be too many to
-// draw.
 enum class Item {
     SpriteTiled,      // draw_sprite_tiled
     BackgroundTiled,  // draw_background_tiled
@@ -315,13 +306,13 @@ protected:
 
 // The other draws limited to what the view shows, with package images: a
 // 16 x 16 sprite and a background of the same image that is also a tile set
-// of 8 x 8 tiles. The painter's draw begin event moves the camera, then
-// draws its own item (the room draws the others after it) so that it
-// covers the point a probed pixel shows: (8, 104) with the room view's own
-// camera; (-192, 104) at pixel (8, 104) for a camera moved by 200 pixels;
-// (120, -300) at the screen's centre under a camera looking to the horizon,
-// where repeats over all that the projection shows would be too many to
-// draw.
+// of 8 x 8 tiles, on a 160 x 120 screen. The painter's draw begin event
+// moves the camera, then draws its own item (the room draws the others
+// after it) so that it covers the point a probed pixel shows: (8, 104) with
+// the room view's own camera; (-192, 104) at pixel (8, 104) for a camera
+// moved by 200 pixels; (120, -300) at the screen's centre under a camera
+// looking to the horizon, where repeats over all that the projection shows
+// would be too many to draw.
 class ViewLimitedDraw : public ItemDrawTest, public ::testing::WithParamInterface<std::tuple<Item, View>> {};
 
 TEST_P(ViewLimitedDraw, DrawsWhatTheCameraShows)
@@ -330,8 +321,8 @@ TEST_P(ViewLimitedDraw, DrawsWhatTheCameraShows)
     const View view = std::get<1>(GetParam());
     const bool horizon = view == View::Horizon;
     const int px = horizon ? 120 : view == View::RoomCamera ? 8 : -192, py = horizon ? -300 : 104;
-    const std::string gui = ShowCall("draw_getpixel", {horizon ? "320" : "8", horizon ? "240" : "104"}) + Do("game_end");
-    WriteItemGame(item, MoveCamera(view, 640, 480), px, py, gui, 640, 480);
+    const std::string gui = ShowCall("draw_getpixel", {horizon ? "80" : "8", horizon ? "60" : "104"}) + Do("game_end");
+    WriteItemGame(item, MoveCamera(view, 160, 120), px, py, gui, 160, 120);
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "3368601\n") << ReadWholeFile(dir + "/stderr.txt");
 }
