@@ -3,19 +3,27 @@
 // SDL_VIDEODRIVER=offscreen where there is no display). Three measures:
 // the whole phase; the phase with draw events that draw nothing (event
 // dispatch and frame upkeep); the same rectangles drawn without any event
-// (drawing alone).
+// (drawing alone). And the tiles of a room without layers: 20,000 tiles at
+// 20 depths, all outside the view, with the room view's own camera and with
+// a camera a script moved (both should cost about the same: what is shown
+// is found once per depth).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench_code.h"
 #include "gl_bench.h"
 #include "graphics/builtins/draw_builtins.h"
+#include "graphics/batch.h"
 #include "graphics/display.h"
 #include "graphics/draw_state.h"
 #include "graphics/render_device.h"
+#include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
+#include "graphics/transforms.h"
+#include "resources/background.h"
 #include "script/code.h"
 #include "script/function_registry.h"
 #include "world/draw/room_draw.h"
@@ -150,6 +158,71 @@ void BM_DrawShapesOnly(benchmark::State& state)
     Report(state);
 }
 BENCHMARK(BM_DrawShapesOnly)->Unit(benchmark::kMillisecond);
+
+constexpr int kTiles = 20000, kTileDepths = 20;
+
+// A room without layers whose tiles lie right of a 640 x 480 view.
+struct TileScene {
+    IRenderDevice* device = nullptr;
+    TexturePageEntry page{};
+    CRoom room;
+
+    TileScene()
+    {
+        device = Bench_Device(640, 480);
+        if (device == nullptr)
+            return;
+        TextureTable_Install();
+        std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
+        const int texture = TextureTable_CreateFromPixels(16, 16, texels.data());
+        page = TexturePageEntry{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(texture)};
+        Background_Init();
+        CBackground* b = Background_Get(Background_AddNew());
+        b->pageEntry = &page;
+        b->width = b->height = 16;
+        // deepest first, as the room keeps them
+        for (int i = 0; i < kTiles; ++i) {
+            RoomTile t;
+            t.background = 0;
+            t.width = t.height = 16;
+            t.x = 1000.0f + static_cast<float>(i % 200) * 16;
+            t.y = static_cast<float>(i / 200) * 16;
+            t.depth = static_cast<float>(1000 - i / (kTiles / kTileDepths));
+            room.tiles.push_back(t);
+        }
+    }
+    ~TileScene()
+    {
+        Background_Free();
+        TextureTable_FreeAll();
+    }
+};
+
+// Arg 1: a script has moved the camera (the view matrix shifted by 200
+// pixels); 0: the room view's own camera.
+void BM_RoomTilesOffView(benchmark::State& state)
+{
+    TileScene scene;
+    if (scene.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetViewProjection(0, 0, 640, 480, 0);
+    if (state.range(0) != 0) {
+        Matrix view;
+        Render_GetMatrix(MATRIX_VIEW, &view);
+        view.m[3][0] += 200;
+        Render_SetMatrix(MATRIX_VIEW, view);
+    }
+    const ViewRect region{0, 0, 640, 480};
+    for (auto _ : state) {
+        Room_DrawContent(&scene.room, region);
+        ResetBatchesForFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kTiles);
+}
+BENCHMARK(BM_RoomTilesOffView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

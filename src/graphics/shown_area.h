@@ -15,8 +15,9 @@ bool GR_ViewBoundsHold();
 /// meets the plane (everything when the matrices leave no such volume; an
 /// empty box, right < left, when the plane is out of sight). For a draw
 /// that repeats an image `stepX` x `stepY` apart (0: not repeated) the box
-/// is kept to a window about the point at the screen's centre, a few view
-/// sizes and at most about a thousand repeats across.
+/// leaves out where one repeat shows smaller than a pixel, always holds
+/// `viewArea`, and is kept about the screen's centre to at most about a
+/// thousand by a thousand repeats (a plane shown without bound).
 ViewRect GR_GetShownArea(const ViewRect& viewArea, double stepX = 0, double stepY = 0);
 /// The same, unrepeated, for a draw at depth `z` rather than the current one.
 ViewRect GR_GetShownAreaAt(const ViewRect& viewArea, float z);

@@ -161,8 +161,11 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
     frame = WrapFrame(frame);
     if (!CullSkipped(true)) {
         // The part hangs from (x, y), not from the origin: turned about it,
-        // it reaches at most the scaled frame's diagonal.
-        float reach = std::hypot(width * xs, height * ys);
+        // it reaches at most the scaled frame's diagonal, and further by what
+        // the part starts left of or above the frame (the clipped quad moves
+        // on by that much).
+        const float across = width + std::max(0.0f, -left), down = height + std::max(0.0f, -top);
+        float reach = std::hypot(across * xs, down * ys);
         if (Culled(x, y, std::max(cullRadius * std::fabs(xs), reach), std::max(cullRadius * std::fabs(ys), reach)))
             return;
     }

@@ -45,16 +45,19 @@ inline std::string RoomCodeGame(const std::string& project, const std::string& b
            "    exit.i\nend\nroom rm_a code=RoomCode\n";
 }
 
-/// A 640 x 480 game with one instance, in a room of colour 0, whose object
-/// runs `create` in its create event, `draw` in its draw event and `gui` in
-/// its draw GUI end event.
+/// A game with one instance, in a room of colour 0 the size of its
+/// `width` x `height` window (640 x 480 unless given), whose object runs
+/// `create` in its create event, `draw` in its draw event and `gui` in its
+/// draw GUI end event.
 inline std::string DrawEventGame(const std::string& project, int major, const std::string& create,
-                                 const std::string& draw, const std::string& gui)
+                                 const std::string& draw, const std::string& gui, int width = 640, int height = 480)
 {
-    return "header project=" + project + " window=640x480 version=15 major=" + std::to_string(major) +
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return "header project=" + project + " window=" + w + "x" + h + " version=15 major=" + std::to_string(major) +
            "\ncode Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GuiEnd\n" + gui +
            "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\nevent obj_painter draw 0 Draw\n"
-           "event obj_painter draw 75 GuiEnd\nroom rm_start colour=0\ninstance rm_start obj_painter 0 0\n";
+           "event obj_painter draw 75 GuiEnd\nroom rm_start width=" + w + " height=" + h +
+           " colour=0\ninstance rm_start obj_painter 0 0\n";
 }
 
 /// Counts the calls in self.frames (which the create code sets to 0) and

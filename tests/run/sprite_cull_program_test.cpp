@@ -17,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "run/program_test_util.h"
@@ -40,6 +41,8 @@ enum class View {
     ViewEdge,          // the room view's camera; sprites with a centred origin
     RoomCamera,        // the room view's own camera
     Horizon,           // d3d_set_projection_ext looking towards the horizon
+    ZoomOut,           // d3d_set_projection_ortho of ten times the target's size
+    TopDown,           // d3d_set_projection_ext straight down from 2000 away
 };
 
 // One configuration; the three operations draw the same white 16 x 16 sprite
@@ -76,11 +79,17 @@ std::string Num(double v)
 
 // The script lines that move the camera of a w x h target so that it shows
 // world x - 200 at target x (upside down for the 2D perspective projection),
-// or tilt the world.
+// or tilt the world; the last three show much more than the target's size
+// of the drawing plane (outside 3D mode everything is drawn at depth 0).
 std::string MoveCamera(View view, int w, int h)
 {
     const std::string cx = std::to_string(w / 2 - 200), cy = std::to_string(h / 2);
+    const std::string aspect = Num(double(w) / h);
     switch (view) {
+    case View::ZoomOut:
+        return Do("d3d_set_projection_ortho", {"0", "0", std::to_string(10 * w), std::to_string(10 * h), "0"});
+    case View::TopDown:
+        return Do("d3d_set_projection_ext", {"0", "0", "-2000", "0", "0", "0", "0", "-1", "0", "60", aspect, "1", "32000"});
     case View::LookAt:
         return Do("d3d_set_projection", {cx, cy, "-16000", cx, cy, "0", "0", "1", "0"});
     case View::ProjectionExt:
@@ -106,9 +115,11 @@ std::string MoveCamera(View view, int w, int h)
     case View::Horizon:
         // The screen's centre shows (120, -300) from 27 degrees above the
         // plane, less than half the 60 degree field: the plane shows up to
-        // the far clipping plane, tens of thousands of pixels away.
-        return Do("d3d_set_projection_ext", {"120", "-100", "-100", "120", "-300", "0", "0", "0", "-1", "60",
-                                             Num(4.0 / 3), "1", "32000"});
+        // the far clipping plane, tens of thousands of pixels away. The
+        // horizon lies 8 rows below the top of a 120-row target, what lies
+        // 3,000 pixels away 4 rows under it.
+        return Do("d3d_set_projection_ext",
+                  {"120", "-100", "-100", "120", "-300", "0", "0", "0", "-1", "60", aspect, "1", "32000"});
     case View::Perspective3D:
     case View::ViewEdge:
     case View::RoomCamera:
@@ -233,15 +244,6 @@ const CullCase kCullCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteCull, ::testing::ValuesIn(kCullCases),
                          [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
 
-// The other draws limited to what the view shows, with package images: a
-// 16 x 16 sprite and a background of the same image that is also a tile set
-// of 8 x 8 tiles. The painter's draw begin event moves the camera, then
-// draws its own item (the room draws the others after it) so that it
-// covers the point a probed pixel shows: (8, 104) with the room view's own
-// camera; (-192, 104) at pixel (8, 104) for a camera moved by 200 pixels;
-// (120, -300) at the screen's centre under a camera looking to the horizon,
-// where repeats over all that the projection shows would be too many to
-// draw.
 enum class Item {
     SpriteTiled,      // draw_sprite_tiled
     BackgroundTiled,  // draw_background_tiled
@@ -251,57 +253,81 @@ enum class Item {
     LayerSprite,      // layer_sprite_create
     Tilemap,          // layer_tilemap_create
     TilemapDraw,      // tilemap_draw of a tilemap on a hidden layer
+    SpriteTiledExt,   // draw_sprite_tiled_ext at twice the size
 };
 
-const char* const kItemNames[] = {"SpriteTiled", "BackgroundTiled", "RoomBackground", "RoomTile",
-                                  "LayerBackground", "LayerSprite", "Tilemap", "TilemapDraw"};
+const char* const kItemNames[] = {"SpriteTiled",     "BackgroundTiled", "RoomBackground",
+                                  "RoomTile",        "LayerBackground", "LayerSprite",
+                                  "Tilemap",         "TilemapDraw",     "SpriteTiledExt"};
 
-// Each item with the room view's own camera and under each way of moving it.
-struct ItemCase {
-    Item item;
-    View view;
+class ItemDrawTest : public SpritePackageTest {
+protected:
+    // A w x h game that draws `item` placed at (px, py) after the painter's
+    // draw begin event has run `camera`, and runs `gui` in its second GUI
+    // pass.
+    void WriteItemGame(Item item, const std::string& camera, int px, int py, const std::string& gui, int w, int h)
+    {
+        const std::string sx = std::to_string(px - 4), sy = std::to_string(py - 4), tx = std::to_string(px - 8);
+        std::string create = "    push.i 0\n    pop.v.i self.frames\n", begin = camera, extra;
+        const std::string layer = Call("layer_create", {"0"}) + "    pop.v.v self.layer\n";
+        std::string tilemap = layer + Call("layer_tilemap_create", {"self.layer", tx, sy, "0", "4", "1"}) +
+                              "    pop.v.v self.map\n";
+        for (int i = 0; i < 4; ++i)
+            tilemap += Do("tilemap_set", {"self.map", "1", std::to_string(i), "0"});
+        switch (item) {
+        case Item::SpriteTiled: begin += Do("draw_sprite_tiled", {"0", "0", sx, sy}); break;
+        case Item::SpriteTiledExt:
+            begin += Do("draw_sprite_tiled_ext", {"0", "0", sx, sy, "2", "2", kWhite, "1"});
+            break;
+        case Item::BackgroundTiled: begin += Do("draw_background_tiled", {"0", sx, sy}); break;
+        case Item::RoomBackground: extra = "roombackground rm_start bg_box htiled=1 vtiled=1\n"; break;
+        case Item::RoomTile: create += Do("tile_add", {"0", "0", "0", "16", "16", sx, sy, "0"}); break;
+        case Item::LayerBackground:
+            create += layer + Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
+                      Do("layer_background_htiled", {"self.back", "1"}) +
+                      Do("layer_background_vtiled", {"self.back", "1"});
+            break;
+        case Item::LayerSprite: create += layer + Do("layer_sprite_create", {"self.layer", sx, sy, "0"}); break;
+        case Item::Tilemap: create += tilemap; break;
+        case Item::TilemapDraw:
+            create += tilemap + Do("layer_set_visible", {"self.layer", "0"});
+            begin += Do("tilemap_draw", {"self.map", tx, sy});
+            break;
+        }
+        // Rooms of major-2 packages draw by layers: the room's own
+        // backgrounds and tiles need a major-1 package.
+        const bool oldRoom = item == Item::RoomBackground || item == Item::RoomTile;
+        WriteSpriteGame(DrawEventGame("ViewLimited", oldRoom ? 1 : 2, create, "", OnCall(2, gui), w, h) +
+                            "code Begin\n" + begin +
+                            "    exit.i\nend\nevent obj_painter draw 72 Begin\nbackground bg_box tile=8\n" + extra,
+                        SpriteSpec_Square(16));
+    }
 };
 
-class ViewLimitedDraw : public SpritePackageTest, public ::testing::WithParamInterface<std::tuple<Item, View>> {};
+// The other draws limited to what the view shows, with package images: a
+// 16 x 16 sprite and a background of the same image that is also a tile set
+// of 8 x 8 tiles, on a 160 x 120 screen. The painter's draw begin event
+// moves the camera, then draws its own item (the room draws the others
+// after it) so that it covers the point a probed pixel shows: (8, 104) with
+// the room view's own camera; (-192, 104) at pixel (8, 104) for a camera
+// moved by 200 pixels; (120, -300) at the screen's centre under a camera
+// looking to the horizon, where repeats over all that the projection shows
+// would be too many to draw.
+class ViewLimitedDraw : public ItemDrawTest, public ::testing::WithParamInterface<std::tuple<Item, View>> {};
 
 TEST_P(ViewLimitedDraw, DrawsWhatTheCameraShows)
 {
-    const ItemCase c{std::get<0>(GetParam()), std::get<1>(GetParam())};
-    const bool horizon = c.view == View::Horizon;
-    const int px = horizon ? 120 : c.view == View::RoomCamera ? 8 : -192, py = horizon ? -300 : 104;
-    const std::string sx = std::to_string(px - 4), sy = std::to_string(py - 4), tx = std::to_string(px - 8);
-    std::string create = "    push.i 0\n    pop.v.i self.frames\n", begin = MoveCamera(c.view, 640, 480), extra;
-    const std::string layer = Call("layer_create", {"0"}) + "    pop.v.v self.layer\n";
-    std::string tilemap = layer + Call("layer_tilemap_create", {"self.layer", tx, sy, "0", "4", "1"}) +
-                          "    pop.v.v self.map\n";
-    for (int i = 0; i < 4; ++i)
-        tilemap += Do("tilemap_set", {"self.map", "1", std::to_string(i), "0"});
-    switch (c.item) {
-    case Item::SpriteTiled: begin += Do("draw_sprite_tiled", {"0", "0", sx, sy}); break;
-    case Item::BackgroundTiled: begin += Do("draw_background_tiled", {"0", sx, sy}); break;
-    case Item::RoomBackground: extra = "roombackground rm_start bg_box htiled=1 vtiled=1\n"; break;
-    case Item::RoomTile: create += Do("tile_add", {"0", "0", "0", "16", "16", sx, sy, "0"}); break;
-    case Item::LayerBackground:
-        create += layer + Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
-                  Do("layer_background_htiled", {"self.back", "1"}) + Do("layer_background_vtiled", {"self.back", "1"});
-        break;
-    case Item::LayerSprite: create += layer + Do("layer_sprite_create", {"self.layer", sx, sy, "0"}); break;
-    case Item::Tilemap: create += tilemap; break;
-    case Item::TilemapDraw:
-        create += tilemap + Do("layer_set_visible", {"self.layer", "0"});
-        begin += Do("tilemap_draw", {"self.map", tx, sy});
-        break;
-    }
-    const std::string gui = ShowCall("draw_getpixel", {horizon ? "320" : "8", horizon ? "240" : "104"}) + Do("game_end");
-    // Rooms of major-2 packages draw by layers: the room's own backgrounds
-    // and tiles need a major-1 package.
-    const bool oldRoom = c.item == Item::RoomBackground || c.item == Item::RoomTile;
-    WriteSpriteGame(DrawEventGame("ViewLimited", oldRoom ? 1 : 2, create, "", OnCall(2, gui)) + "code Begin\n" + begin +
-                        "    exit.i\nend\nevent obj_painter draw 72 Begin\nbackground bg_box tile=8\n" + extra,
-                    SpriteSpec_Square(16));
+    const Item item = std::get<0>(GetParam());
+    const View view = std::get<1>(GetParam());
+    const bool horizon = view == View::Horizon;
+    const int px = horizon ? 120 : view == View::RoomCamera ? 8 : -192, py = horizon ? -300 : 104;
+    const std::string gui = ShowCall("draw_getpixel", {horizon ? "80" : "8", horizon ? "60" : "104"}) + Do("game_end");
+    WriteItemGame(item, MoveCamera(view, 160, 120), px, py, gui, 160, 120);
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "3368601\n") << ReadWholeFile(dir + "/stderr.txt");
 }
+
+std::string ItemName(Item item) { return kItemNames[static_cast<int>(item)]; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewLimitedDraw,
@@ -311,13 +337,62 @@ INSTANTIATE_TEST_SUITE_P(
                                          View::Horizon)),
     [](const ::testing::TestParamInfo<std::tuple<Item, View>>& info) {
         const View v = std::get<1>(info.param);
-        return std::string(kItemNames[static_cast<int>(std::get<0>(info.param))]) +
-               (v == View::RoomCamera      ? "RoomCamera"
-                : v == View::LookAt        ? "LookAt"
-                : v == View::ProjectionExt ? "ProjectionExt"
-                : v == View::ViewMatrix    ? "ViewMatrix"
-                                           : "Horizon");
+        return ItemName(std::get<0>(info.param)) + (v == View::RoomCamera      ? "RoomCamera"
+                                                    : v == View::LookAt        ? "LookAt"
+                                                    : v == View::ProjectionExt ? "ProjectionExt"
+                                                    : v == View::ViewMatrix    ? "ViewMatrix"
+                                                                               : "Horizon");
     });
+
+// Repeated images cover all the screen shows of their plane when a camera
+// shows far more of it than the room's size, on a 160 x 120 screen: ten
+// times zoomed out, seen from far above, and seen towards the horizon down
+// to where one repeat would be smaller than a pixel. The probed pixels lie
+// where a window of a few room sizes about the screen's centre left black
+// strips (at the sides), corners (from above) and a band under the horizon.
+class RepeatsCoverScreen : public ItemDrawTest, public ::testing::WithParamInterface<std::tuple<Item, View>> {};
+
+TEST_P(RepeatsCoverScreen, EveryProbedPixelIsDrawn)
+{
+    const Item item = std::get<0>(GetParam());
+    const View view = std::get<1>(GetParam());
+    const std::vector<std::pair<int, int>> probes = view == View::ZoomOut   ? std::vector<std::pair<int, int>>{{1, 60}, {158, 60}}
+                                                    : view == View::TopDown ? std::vector<std::pair<int, int>>{{1, 1}, {158, 118}}
+                                                                            : std::vector<std::pair<int, int>>{{20, 18}, {80, 18}};
+    std::string gui, want;
+    for (const auto& [x, y] : probes) {
+        gui += ShowCall("draw_getpixel", {std::to_string(x), std::to_string(y)});
+        want += "3368601\n";
+    }
+    WriteItemGame(item, MoveCamera(view, 160, 120), 0, 0, gui + Do("game_end"), 160, 120);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, want) << ReadWholeFile(dir + "/stderr.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatsCoverScreen,
+    ::testing::Combine(::testing::Values(Item::SpriteTiled, Item::SpriteTiledExt, Item::BackgroundTiled,
+                                         Item::RoomBackground, Item::LayerBackground),
+                       ::testing::Values(View::ZoomOut, View::TopDown, View::Horizon)),
+    [](const ::testing::TestParamInfo<std::tuple<Item, View>>& info) {
+        const View v = std::get<1>(info.param);
+        return ItemName(std::get<0>(info.param)) + (v == View::ZoomOut ? "ZoomOut" : v == View::TopDown ? "TopDown" : "Horizon");
+    });
+
+// draw_sprite_general of a part that starts left of and above the frame:
+// clipping moves the quad right and down by that much, into the view, so it
+// is not culled. The 32 x 32 frame's diagonal from (-60, 200) does not
+// reach the view; the clipped quad covers (-20, 240) to (12, 272).
+TEST_F(SpritePackageTest, GeneralPartStartingOutsideTheFrameIsNotCulled)
+{
+    const std::string draw = Do("draw_sprite_general", {"0", "0", "-40", "-40", "100", "100", "-60", "200", "1", "1", "0",
+                                                        kWhite, kWhite, kWhite, kWhite, "1"});
+    const std::string gui = ShowCall("draw_getpixel", {"5", "250"}) + ShowCall("draw_getpixel", {"14", "250"}) + Do("game_end");
+    WriteSpriteGame(DrawEventGame("GeneralPart", 2, Do("application_surface_enable", {"0"}), draw, gui),
+                    SpriteSpec_Square(32));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "3368601\n0\n") << ReadWholeFile(dir + "/stderr.txt");
+}
 
 // Where culling still holds: the three operations draw a package sprite
 // whose texture page cannot be read, so each draw that is not culled logs

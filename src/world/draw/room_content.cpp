@@ -34,11 +34,34 @@ void DrawBackgrounds(CRoom* room, const ViewRect& region, bool foreground)
     }
 }
 
-// Whether the tile meets what the view shows (`region`, or what a camera
-// moved by script shows).
-bool TileMeets(const RoomTile& t, const ViewRect& view)
+// What the view shows of the tiles' plane: `view`, or what a camera moved
+// by script shows at the drawing depth. Found again only when the depth
+// changes or an instance has drawn since (its draw event may move the
+// camera), not for every tile.
+class TileRegion {
+public:
+    explicit TileRegion(const ViewRect& view) : view_(view) {}
+    const ViewRect& Current()
+    {
+        const float depth = GR_3D_GetDepth();
+        if (!known_ || depth != depth_) {
+            area_ = GR_GetShownArea(view_);
+            depth_ = depth;
+            known_ = true;
+        }
+        return area_;
+    }
+    void Forget() { known_ = false; }
+
+private:
+    ViewRect view_, area_{};
+    float depth_ = 0;
+    bool known_ = false;
+};
+
+// Whether the tile meets `region`, the part of the plane shown.
+bool TileMeets(const RoomTile& t, const ViewRect& region)
 {
-    const ViewRect region = GR_GetShownArea(view);
     float x1 = t.x, x2 = t.x + t.width * t.xscale, y1 = t.y, y2 = t.y + t.height * t.yscale;
     if (x2 < x1)
         std::swap(x1, x2);
@@ -47,10 +70,10 @@ bool TileMeets(const RoomTile& t, const ViewRect& view)
     return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
 }
 
-void DrawTile(const RoomTile& t, const ViewRect& region)
+void DrawTile(const RoomTile& t, TileRegion* region)
 {
     const CBackground* bg = Background_Get(t.background);
-    if (bg == nullptr || !TileMeets(t, region))
+    if (bg == nullptr || !TileMeets(t, region->Current()))
         return;
     bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
                  static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
@@ -77,6 +100,7 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
     GR_3D_SetDepth(12000);
     DrawBackgrounds(room, region, false);
     size_t tile = 0;
+    TileRegion tileRegion(region);
     const auto& tiles = room->tiles;
     ActiveReverseWalk walk(room->active, WORK_VISIBLE);
     CInstance* at = walk.Tail();
@@ -98,10 +122,11 @@ void Room_DrawContent(CRoom* room, const ViewRect& region)
             CInstance* previous = walk.Before(at);
             GR_3D_SetDepth(std::min(at->depth, 11000.0f));
             Room_DrawInstance(at);
+            tileRegion.Forget();
             at = previous;
         } else {
             GR_3D_SetDepth(std::min(tiles[tile].depth, 11000.0f));
-            DrawTile(tiles[tile], region);
+            DrawTile(tiles[tile], &tileRegion);
             ++tile;
         }
     }
