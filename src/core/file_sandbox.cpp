@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,10 +170,56 @@ static std::string RestAfter(const std::string& full, const std::string& dir)
     return full.substr(n);
 }
 
+// The entry of folder `dir` whose name equals `name` but for ASCII case (the
+// first in byte order when several do); empty when there is none.
+static std::string EntryIgnoringCase(const std::string& dir, const std::string& name)
+{
+    std::string found;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return found;
+    while (const struct dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
+            found = e->d_name;
+    }
+    closedir(d);
+    return found;
+}
+
+// Names of files the game reaches ignore case, as they do on the system games
+// are made for: each component of `rest` (below `folder`, which ends with
+// "/") that is not there as written takes the name of an entry that differs
+// only in case. A game thus finds its files, and replaces them, whatever case
+// it writes their names in; a new name keeps the case it was given.
+static std::string MatchCase(const std::string& folder, const std::string& rest)
+{
+    std::string dir = folder, out;
+    bool walking = true;
+    for (size_t i = 0; i < rest.size();) {
+        size_t j = rest.find('/', i);
+        if (j == std::string::npos)
+            j = rest.size();
+        std::string part = rest.substr(i, j - i);
+        struct stat st;
+        if (walking && !part.empty() && lstat((dir + part).c_str(), &st) != 0) {
+            std::string found = EntryIgnoringCase(dir, part);
+            walking = !found.empty();
+            if (walking)
+                part = found;
+        }
+        dir += part + "/";
+        out += part;
+        if (j < rest.size())
+            out += '/';
+        i = j + 1;
+    }
+    return out;
+}
+
 // A rebased result is resolved again: links inside the folder must not lead out.
 static std::string Confine(const std::string& folder, const std::string& rest)
 {
-    std::string result = Path_Resolve((folder + rest).c_str());
+    std::string result = Path_Resolve((folder + MatchCase(folder, rest)).c_str());
     std::string bare = folder.substr(0, folder.size() - 1);
     if (result == bare || Path_HasPrefix(result, folder))
         return result;

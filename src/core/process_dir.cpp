@@ -405,7 +405,8 @@ static void FindOne(std::vector<std::string>& names, const char* mask, int attri
         const char* entry = e->d_name;
         if (std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0)
             continue;
-        if (fnmatch(pattern.c_str(), entry, 0) != 0)
+        // Masks match names whatever their case, as the file names do.
+        if (fnmatch(pattern.c_str(), entry, FNM_CASEFOLD) != 0)
             continue;
         struct stat st;
         if (fstatat(dirfd(dir), entry, &st, 0) != 0 && fstatat(dirfd(dir), entry, &st, AT_SYMLINK_NOFOLLOW) != 0)

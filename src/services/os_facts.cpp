@@ -23,7 +23,7 @@ bool Put(RValue* out, double value)
     return true;
 }
 
-bool GV_OsType(CInstance*, int32_t, RValue* out) { return Put(out, OS_TYPE_LINUX); }
+bool GV_OsType(CInstance*, int32_t, RValue* out) { return Put(out, OS_TYPE_GAME); }
 bool GV_OsDevice(CInstance*, int32_t, RValue* out) { return Put(out, -1); }
 bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return Put(out, Machine_OSVersion()); }
 bool GV_OsBrowser(CInstance*, int32_t, RValue* out) { return Put(out, -1); }

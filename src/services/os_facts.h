@@ -3,8 +3,9 @@
 // os_version, os_browser, browser_width and browser_height.
 #pragma once
 
-/// This build's OS type: os_linux.
-constexpr double OS_TYPE_LINUX = 6;
+/// The OS type games see: os_windows, the system the packages are built for,
+/// so a game takes the branches written for it.
+constexpr double OS_TYPE_GAME = 0;
 
 /// Adds the constants (after the built-in constants).
 void Quova_InitConstants();

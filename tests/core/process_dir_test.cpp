@@ -167,7 +167,7 @@ TEST_F(ProcessDir, FindAllFiltersByMaskAndAttributes)
         {"read-only only", "*", 1, {"r.txt"}},
         {"hidden only", "*", 2, {".hidden"}},
         {"question mark", "?.dat", 0, {"b.dat"}},
-        {"case-sensitive", "*.TXT", 0, {}},
+        {"any case", "*.TXT", 0, {"a.txt", "r.txt"}},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.label);

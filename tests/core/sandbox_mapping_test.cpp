@@ -1,5 +1,6 @@
 // Name mapping of the file sandbox in a temporary tree: relative names, "..",
-// absolute names, allow-lists, links that lead out, and a missing save folder.
+// absolute names, names in another case, allow-lists, links that lead out,
+// and a missing save folder.
 #include "core/file_sandbox.h"
 
 #include <cstdarg>
@@ -49,6 +50,11 @@ const MapCase kCases[] = {
     {"absolute in save", "{save}x.sav", "", "{save}x.sav"},
     {"link out of game folder", "link/secret.txt", "", ""},
     {"sibling with shared prefix", "{root}/gamex/a.txt", "", ""},
+    // names ignore case: an entry that differs only in case is the one meant
+    {"case differs", "DATA.Txt", "{game}data.txt", "{save}DATA.Txt"},
+    {"folder case differs", "SUB\\A.txt", "{game}sub/A.txt", "{save}SUB/A.txt"},
+    {"save file case differs", "saved.INI", "{game}saved.INI", "{save}Saved.ini"},
+    {"link case differs", "LINK/secret.txt", "", "{save}LINK/secret.txt"},
 };
 
 class SandboxMapping : public FileTree {};
@@ -56,6 +62,7 @@ class SandboxMapping : public FileTree {};
 TEST_F(SandboxMapping, MapsNamesOntoGameAndSaveFolders)
 {
     Write(game + "data.txt", "d");
+    Write(save + "Saved.ini", "i");
     Write(outside + "secret.txt", "s");
     ASSERT_EQ(symlink(outside.c_str(), (game + "link").c_str()), 0);
     ASSERT_TRUE(Directory_Create((root + "/gamex").c_str()));
