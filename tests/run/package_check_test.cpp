@@ -95,7 +95,18 @@ const BadCase kCases[] = {
     {"string_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "STRG") + 4, static_cast<uint32_t>(im.size() - 1)); }, "chunk STRG: entry 0 lies outside"},
     {"header_room_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 128, 1000000); }, "chunk GEN8: payload"},
     {"header_text_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 40, static_cast<uint32_t>(im.size() + 100)); }, "chunk GEN8: text offset at +40"},
-    {"header_missing", [](auto& im) { std::memcpy(im.data() + TestChunk(im, "GEN8") - 8, "XXXX", 4); }, "before the game header"},
+    {"header_missing", [](auto& im) { std::memcpy(im.data() + TestChunk(im, "GEN8") - 8, "DAFL", 4); }, "it has no game header chunk"},
+    {"header_last",
+     [](auto& im) {
+         // The header moves to the end of the file, as the older form GENL.
+         uint32_t at = TestChunk(im, "GEN8");
+         std::vector<uint8_t> header(im.begin() + at - 8, im.begin() + at + TestU32(im, at - 4));
+         std::memcpy(header.data(), "GENL", 4);
+         std::memcpy(im.data() + at - 8, "DAFL", 4);
+         im.insert(im.end(), header.begin(), header.end());
+         FixFormLength(im);
+     },
+     "chunk OPTN: comes before the game header"},
     {"variable_chain_outside_code", [](auto& im) { TestPutU32(im, VariEntry(im) + 16, 8); }, "chunk VARI: reference of 'counter'"},
     {"variable_chain_cycle", [](auto& im) {
          uint32_t first = TestU32(im, VariEntry(im) + 16);
