@@ -43,9 +43,10 @@ std::atomic<bool> s_debugEcho{true};
 struct LogFile {
     std::mutex lock;
     std::string name;
-    int fd = -1;          // open from the first piece written to the end of the process
-    bool pipe = false;    // a FIFO or socket, whose reader may leave
-    bool warned = false;  // the file could not be written and stderr said so
+    int fd = -1;           // kept open between pieces for a file other than a regular one
+    bool regular = false;  // the open file is a regular one
+    bool pipe = false;     // a FIFO or socket, whose reader may leave
+    bool warned = false;   // the file could not be written and stderr said so
 };
 struct LogFiles {
     LogFile output;
@@ -57,10 +58,12 @@ LogFiles& Files()
     return *files;
 }
 
-// Opens the file for appending, kept open for the run: a FIFO then gets
-// every line from one writer (opening and closing it per piece ended its
-// reader's stream after the first). A FIFO without a reader is not opened
-// (ENXIO) rather than filled with lines nobody reads.
+// Opens the file for appending. A regular file is opened anew for each
+// piece of text (a log that is removed or moved during the run is made
+// again); any other stays open for the run: a FIFO then gets every line from
+// one writer (opening and closing it per piece ended its reader's stream
+// after the first). A FIFO without a reader is not opened (ENXIO) rather
+// than filled with lines nobody reads.
 bool OpenLogFile(LogFile& file)
 {
     int fd = open(file.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -75,6 +78,7 @@ bool OpenLogFile(LogFile& file)
         return false;
     }
     file.fd = fd;
+    file.regular = S_ISREG(st.st_mode);
     file.pipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
     return true;
 }
@@ -128,11 +132,16 @@ void AppendToFile(bool debug, const char* text)
         if (file.name.empty())
             return;
         bool written = (file.fd >= 0 || OpenLogFile(file)) && WriteAll(file, text, std::strlen(text));
-        if (!written) {
+        if (!written)
             error = errno;
-            if (file.fd >= 0)
-                close(file.fd);
+        if (file.fd >= 0 && (!written || file.regular)) {
+            if (close(file.fd) != 0 && written) {
+                written = false;
+                error = errno;
+            }
             file.fd = -1;
+        }
+        if (!written) {
             if (!file.warned) {
                 file.warned = true;
                 failed = file.name;
@@ -228,6 +237,7 @@ static void SetLogFile(bool debug, const char* fileName)
         close(file.fd);
     file.name = name;
     file.fd = -1;
+    file.regular = false;
     file.pipe = false;
     file.warned = false;
 }
