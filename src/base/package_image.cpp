@@ -1,6 +1,7 @@
 // The running game's package image and the reading of a package file.
 #include "base/package_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -8,10 +9,15 @@
 
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
+#include "core/stop_request.h"
 
 namespace {
 
 LoadedPackage s_package;
+
+// A package is read in pieces of this size, so that a stop asked for while a
+// large one is read ends the read between two pieces.
+constexpr size_t kReadPiece = size_t{8} << 20;
 
 // Reads `size` bytes at `offset`; false when the file ends first or fails.
 bool ReadAt(FILE* f, uint64_t offset, uint8_t* to, size_t size)
@@ -65,9 +71,9 @@ bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out)
     std::vector<uint8_t> data;
     uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    while (!StopRequest_Pending() && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         data.insert(data.end(), buffer, buffer + n);
-    bool ok = !std::ferror(f);
+    bool ok = !std::ferror(f) && !StopRequest_Pending();
     std::fclose(f);
     if (ok)
         *out = std::move(data);
@@ -94,7 +100,7 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const 
         // A pipe or device has no size up front: read it as a stream.
         std::vector<uint8_t> bytes;
         if (!Package_ReadFile(path, &bytes))
-            return PackageRead::Unreadable;
+            return StopRequest_Pending() ? PackageRead::Stopped : PackageRead::Unreadable;
         if (bytes.size() > PACKAGE_IMAGE_MAX)
             return PackageRead::TooLarge;
         if (check && !check(bytes.size(), Package_MemoryReader(bytes.data(), bytes.size())))
@@ -124,8 +130,12 @@ PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const 
     PackageImage image;
     if (result == PackageRead::Read) {
         image = PackageImage(size);
-        if (!ReadAt(f, 0, image.data(), size))
-            result = PackageRead::Unreadable;
+        for (size_t done = 0; result == PackageRead::Read && done < size; done += kReadPiece) {
+            if (StopRequest_Pending())
+                result = PackageRead::Stopped;
+            else if (!ReadAt(f, done, image.data() + done, std::min(kReadPiece, size - done)))
+                result = PackageRead::Unreadable;
+        }
     }
     std::fclose(f);
     if (result == PackageRead::Read)

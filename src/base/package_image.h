@@ -69,7 +69,8 @@ struct LoadedPackage {
 
 LoadedPackage& Game_Package();
 
-/// Reads a whole plain file; false when it is missing or unreadable.
+/// Reads a whole plain file; false when it is missing or unreadable, or a
+/// stop was requested while it was read.
 bool Package_ReadFile(const std::string& path, std::vector<uint8_t>* out);
 
 /// Reads `size` bytes of a package file at `offset` into `out`; false when
@@ -81,9 +82,10 @@ PackageFileRead Package_MemoryReader(const uint8_t* bytes, uint64_t size);
 /// through `read`, before the whole file is read; false refuses it.
 using PackageFileCheck = std::function<bool(uint64_t fileSize, const PackageFileRead& read)>;
 
-enum class PackageRead { Read, Unreadable, TooLarge, Refused };
+enum class PackageRead { Read, Unreadable, TooLarge, Refused, Stopped };
 /// Reads a whole package file into one tracked block. A file above
 /// PACKAGE_IMAGE_MAX is not read (TooLarge), nor one that `check` refuses
-/// (Refused); a file that fails while `check` reads it is Unreadable. `out`
-/// is set only on Read.
+/// (Refused); a file that fails while `check` reads it is Unreadable. The
+/// file is read in pieces; a stop request (SIGINT, SIGTERM) ends the read
+/// between two of them (Stopped). `out` is set only on Read.
 PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageFileCheck& check = nullptr);

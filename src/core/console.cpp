@@ -3,12 +3,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/hook_table.h"
 #include "core/memory_manager.h"
@@ -32,14 +37,18 @@ std::atomic<bool> s_headless{false};
 std::atomic<bool> s_debugEcho{true};
 
 // File names are set by the command-line parser but read from any thread
-// that prints, so they sit behind a small lock. Never destroyed, like the
+// that prints, so each file sits behind a small lock, held while a piece is
+// written so that pieces stay whole and in order. Never destroyed, like the
 // consoles.
 struct LogFile {
+    std::mutex lock;
     std::string name;
-    bool warned = false;  // the file could not be written and stderr said so
+    int fd = -1;           // kept open between pieces for a file other than a regular one
+    bool regular = false;  // the open file is a regular one
+    bool pipe = false;     // a FIFO or socket, whose reader may leave
+    bool warned = false;   // the file could not be written and stderr said so
 };
 struct LogFiles {
-    std::mutex lock;
     LogFile output;
     LogFile debugOutput;
 };
@@ -49,46 +58,99 @@ LogFiles& Files()
     return *files;
 }
 
-// A file that cannot be written is skipped for this piece of text; the
-// first failure for its name says so on stderr, so lines are not lost
-// without a word.
-void ReportUnwritable(bool debug, const std::string& name, int error)
+// Opens the file for appending. A regular file is opened anew for each
+// piece of text (a log that is removed or moved during the run is made
+// again); any other stays open for the run: a FIFO then gets every line from
+// one writer (opening and closing it per piece ended its reader's stream
+// after the first). A FIFO without a reader is not opened (ENXIO) rather
+// than filled with lines nobody reads.
+bool OpenLogFile(LogFile& file)
 {
-    {
-        LogFiles& files = Files();
-        std::lock_guard<std::mutex> guard(files.lock);
-        LogFile& file = debug ? files.debugOutput : files.output;
-        if (file.warned || file.name != name)
-            return;
-        file.warned = true;
+    int fd = open(file.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return false;
     }
-    std::fprintf(stderr, "Cannot write the %s file %s (%s): its lines are not kept.\n", debug ? "-debugoutput" : "-output",
-                 name.c_str(), std::strerror(error));
+    file.fd = fd;
+    file.regular = S_ISREG(st.st_mode);
+    file.pipe = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    return true;
 }
 
+// Writes the whole text straight to the file, so a crash or a fatal error
+// that ends the process at once loses no piece already given. A pipe whose
+// reader left fails with EPIPE instead of ending the run by SIGPIPE.
+bool WriteAll(const LogFile& file, const char* text, size_t size)
+{
+    sigset_t pipeSignal, previous;
+    if (file.pipe) {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    }
+    bool ok = true;
+    while (size > 0) {
+        ssize_t n = write(file.fd, text, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        text += n;
+        size -= static_cast<size_t>(n);
+    }
+    if (file.pipe) {
+        int error = errno;
+        if (!ok && error == EPIPE) {
+            struct timespec none = {};
+            sigtimedwait(&pipeSignal, nullptr, &none);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = error;
+    }
+    return ok;
+}
+
+// A file that cannot be written is skipped for this piece of text and
+// opened anew for the next; the first failure for its name says so on
+// stderr, so lines are not lost without a word.
 void AppendToFile(bool debug, const char* text)
 {
-    std::string name;
+    LogFiles& files = Files();
+    LogFile& file = debug ? files.debugOutput : files.output;
+    std::string failed;
+    int error = 0;
     {
-        LogFiles& files = Files();
-        std::lock_guard<std::mutex> guard(files.lock);
-        name = debug ? files.debugOutput.name : files.output.name;
+        std::lock_guard<std::mutex> guard(file.lock);
+        if (file.name.empty())
+            return;
+        bool written = (file.fd >= 0 || OpenLogFile(file)) && WriteAll(file, text, std::strlen(text));
+        if (!written)
+            error = errno;
+        if (file.fd >= 0 && (!written || file.regular)) {
+            if (close(file.fd) != 0 && written) {
+                written = false;
+                error = errno;
+            }
+            file.fd = -1;
+        }
+        if (!written) {
+            if (!file.warned) {
+                file.warned = true;
+                failed = file.name;
+            }
+        }
     }
-    if (name.empty())
-        return;
-    FILE* f = std::fopen(name.c_str(), "a+");
-    if (f == nullptr) {
-        ReportUnwritable(debug, name, errno);
-        return;
-    }
-    bool written = std::fputs(text, f) >= 0;
-    int error = errno;
-    if (std::fclose(f) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written)
-        ReportUnwritable(debug, name, error);
+    if (!failed.empty())
+        std::fprintf(stderr, "Cannot write the %s file %s (%s): its lines are not kept.\n", debug ? "-debugoutput" : "-output",
+                     failed.c_str(), std::strerror(error));
 }
 
 // A text longer than the buffer keeps what fits, cut at a character start.
@@ -161,15 +223,23 @@ void Console_SetDebugEcho(bool on)
     s_debugEcho = on;
 }
 
-// A new name may be writable where the old one was not: it is reported anew.
+// A new name may be writable where the old one was not: it is reported
+// anew, and opened at its first piece of text.
 static void SetLogFile(bool debug, const char* fileName)
 {
     LogFiles& files = Files();
-    std::lock_guard<std::mutex> guard(files.lock);
     LogFile& file = debug ? files.debugOutput : files.output;
+    std::lock_guard<std::mutex> guard(file.lock);
     std::string name = fileName != nullptr ? fileName : "";
-    if (name != file.name)
-        file = LogFile{name, false};
+    if (name == file.name)
+        return;
+    if (file.fd >= 0)
+        close(file.fd);
+    file.name = name;
+    file.fd = -1;
+    file.regular = false;
+    file.pipe = false;
+    file.warned = false;
 }
 
 void Console_SetOutputFile(const char* fileName)

@@ -33,8 +33,11 @@ bool Console_IsHeadless();
 /// Whether DebugConsole text is echoed on standard output too (on until
 /// turned off; the program keeps engine traces to its log file).
 void Console_SetDebugEcho(bool on);
-/// Log files of "-output" and "-debugoutput"; null or "" turns one off. The
-/// first piece of text a file cannot take is reported on stderr, once per name.
+/// Log files of "-output" and "-debugoutput"; null or "" turns one off. Each
+/// piece of text is appended at once: a regular file is opened for each
+/// piece, any other (a FIFO, a terminal, a device) at its first piece and
+/// kept open to the end of the process. The first piece of text a file
+/// cannot take is reported on stderr, once per name.
 void Console_SetOutputFile(const char* fileName);
 void Console_SetDebugOutputFile(const char* fileName);
 
@@ -50,5 +53,7 @@ extern ConsoleHooks g_ConsoleHooks;
 
 /// Routes the memory manager's messages to DebugConsole.
 void Console_Init();
-/// Nothing to release: the log files are opened and closed per piece of text.
+/// Nothing to release: a log file other than a regular one stays open across
+/// restarts to the end of the process, so that a FIFO's reader gets the
+/// whole run as one stream.
 void Console_Shutdown();

@@ -1,10 +1,8 @@
 // The two passes over the package: the early header pass (header, code and
 // string tables, variables, built-in registration) and the full pass that
 // hands each chunk to the reader of its row; then the fixed preparation order.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "core/alloc_log.h"
 #include "run/code_refs.h"
@@ -13,7 +11,6 @@
 #include "base/game_header.h"
 #include "base/game_options.h"
 #include "run/language.h"
-#include "run/modules.h"
 #include "run/package.h"
 #include "run/package_chunks.h"
 #include "base/run_log.h"
@@ -48,24 +45,6 @@ void WalkChunks(const ByteView& v, Visit visit)
         visit(c);
         pos += 8ull + c.length;
     }
-}
-
-// A chunk tag as text for a message: printable characters as they are,
-// others as \xNN.
-std::string TagText(const char* tag)
-{
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        unsigned char ch = static_cast<unsigned char>(tag[i]);
-        if (ch >= 0x20 && ch < 0x7F) {
-            text += static_cast<char>(ch);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
-            text += escaped;
-        }
-    }
-    return text;
 }
 
 bool ReportLoadError(const std::string& error, std::string* message)
@@ -135,7 +114,6 @@ static bool ProcessChunks(std::string* message)
     GlobalObject_Create(counts.globals > counts.instances ? counts.globals : counts.instances);
     bool result = true;
     std::string failure;
-    std::vector<std::string> unknown;  // tags no reader knows, when the first failure was one
     // A reader that fails names the first damaged chunk; the walk goes on.
     std::string readerError;
     auto readerOk = [&](const ChunkRef& c, bool ok) {
@@ -156,17 +134,13 @@ static bool ProcessChunks(std::string* message)
         PackageChunk chunk{image, pkg.image.size(), c.payload, c.length, &Game_Header()};
         if (TChunkReader reader = PackageChunks_Reader(c.tag)) {
             readerOk(c, reader(chunk, &readerError));
-        } else if (Modules_FindChunk(c.tag) != nullptr) {
-            // A row that reads nothing, or a module's chunk whose reader is
-            // not installed in this run.
-        } else {
+        } else if (!PackageChunks_Known(c.tag)) {
+            // The package check refuses such a package before this pass.
             int32_t asInt;
             std::memcpy(&asInt, c.tag, 4);
             Log_Debug("unknown Chunk %s:%d\n", c.tag, asInt);
-            std::string name = "\"" + TagText(c.tag) + "\"";
-            if ((result || !unknown.empty()) && std::find(unknown.begin(), unknown.end(), name) == unknown.end())
-                unknown.push_back(name);
-            result = false;
+            readerError = "this program does not know this chunk";
+            readerOk(c, false);
         }
     });
     if (const PackageChunk& functions = PackageChunks_Functions(); functions.image != nullptr) {
@@ -182,13 +156,6 @@ static bool ProcessChunks(std::string* message)
     }
     if (Game_Header().jsMode)
         Startup_RunStep(StartupStep::JS_InitResourceObject);
-    if (!unknown.empty()) {
-        failure = "The game package " + pkg.path + " has " + (unknown.size() == 1 ? "a chunk" : "chunks") +
-                  " this program does not know: ";
-        for (size_t i = 0; i < unknown.size(); ++i)
-            failure += (i == 0 ? "" : ", ") + unknown[i];
-        failure += ".";
-    }
     if (!result)
         *message = failure;
     return result;

@@ -83,23 +83,18 @@ static void ReadDebugSymbols(const std::string& packagePath)
         DebugSymbols_Load(std::move(image));
 }
 
-static std::string DamagedMessage(const std::string& path, const std::string& fault)
-{
-    return "The game package " + path + " is damaged: " + fault;
-}
-
 bool Package_Adopt(const std::vector<uint8_t>& image, const std::string& path, std::string* message)
 {
     FreeGameData();
     Game_Package().path = path;
     if (image.size() > PACKAGE_IMAGE_MAX) {
-        *message = DamagedMessage(path, PACKAGE_TOO_LARGE);
+        *message = Package_RefusalLine(path, PACKAGE_TOO_LARGE);
         return false;
     }
     Game_Package().image = PackageImage::Copy(image.data(), image.size());
     std::string fault;
     if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
-        *message = DamagedMessage(path, fault);
+        *message = Package_RefusalLine(path, fault);
         return false;
     }
     return true;
@@ -132,10 +127,15 @@ LoadStatus KinetLoadGame(std::string* message)
     PackageRead read = Package_ReadImage(path, &image, [&fault](uint64_t fileSize, const PackageFileRead& readAt) {
         return Package_CheckFile(fileSize, readAt, &fault);
     });
+    if (read == PackageRead::Stopped) {
+        Log_Debug("Stopped while loading\n");
+        *message = "The run was stopped while the game package " + path + " was read.";
+        return LoadStatus::Unreadable;
+    }
     if (read != PackageRead::Read) {
         Log_Debug("FAILED to load File %s\n", path.c_str());
         if (read == PackageRead::TooLarge || read == PackageRead::Refused) {
-            *message = DamagedMessage(path, read == PackageRead::TooLarge ? PACKAGE_TOO_LARGE : fault);
+            *message = Package_RefusalLine(path, read == PackageRead::TooLarge ? PACKAGE_TOO_LARGE : fault);
             return LoadStatus::Invalid;
         }
         struct stat st;
@@ -150,7 +150,7 @@ LoadStatus KinetLoadGame(std::string* message)
         Log_Debug("IFF wad found\n");
     Game_Package().image = std::move(image);
     if (!Package_Check(Game_Package().image.data(), Game_Package().image.size(), &fault)) {
-        *message = DamagedMessage(path, fault);
+        *message = Package_RefusalLine(path, fault);
         return LoadStatus::Invalid;
     }
     if (s_firstPath.empty())

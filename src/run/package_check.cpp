@@ -16,11 +16,13 @@
 #include "base/package_image.h"
 #include "base/game_options.h"
 #include "run/modules.h"
+#include "run/package_chunks.h"
 
 namespace {
 
 struct Chunk {
-    char tag[5];
+    char tag[5];   // printable form for messages ('?' for other bytes)
+    char name[5];  // the tag's bytes as the file has them
     uint32_t payload;
     uint32_t length;
 };
@@ -34,6 +36,15 @@ struct Range {
 // The bound keeps a file of empty chunks from costing time by its size.
 constexpr uint32_t kMostChunks = 4096;
 
+// The start of the fault of a package with unknown chunks: it is not called
+// damaged, since a newer tool may write chunks this program does not know.
+constexpr const char* kUnknownChunks = "has ";
+
+bool IsHeader(const Chunk& c)
+{
+    return std::memcmp(c.tag, "GEN8", 4) == 0 || std::memcmp(c.tag, "GEN7", 4) == 0 || std::memcmp(c.tag, "GENL", 4) == 0;
+}
+
 std::string AtOffset(const char* what, uint64_t pos, const char* fault)
 {
     return std::string(what) + " at offset " + std::to_string(pos) + " " + fault;
@@ -42,7 +53,9 @@ std::string AtOffset(const char* what, uint64_t pos, const char* fault)
 // Every chunk header after the FORM header in turn, each read through
 // `read`; every chunk with a payload goes to `visit`, which may stop the walk
 // by returning false (its fault in `message`). Nothing is kept of empty
-// chunks, so the walk costs memory by the chunks that hold something.
+// chunks (zero bytes after the last chunk are such chunks), so the walk costs
+// memory by the chunks that hold something and time by at most kMostChunks
+// headers.
 template <typename Visit>
 bool WalkChunkHeaders(uint64_t size, const PackageFileRead& read, Visit visit, std::string* message)
 {
@@ -57,17 +70,12 @@ bool WalkChunkHeaders(uint64_t size, const PackageFileRead& read, Visit visit, s
             *message = AtOffset("chunk header", pos, "cannot be read");
             return false;
         }
-        // A zero byte is no tag's character: what follows is not chunks
-        // (zeros after a package, or a file of nothing but its header).
-        if (std::memchr(header, 0, 4) != nullptr) {
-            *message = AtOffset("chunk header", pos, "has a zero byte in its tag, so no chunk begins there");
-            return false;
-        }
         if (++count > kMostChunks) {
             *message = "it has more than " + std::to_string(kMostChunks) + " chunks, more than any package holds";
             return false;
         }
         Chunk c{};
+        std::memcpy(c.name, header, 4);
         for (int i = 0; i < 4; ++i)
             c.tag[i] = (header[i] >= 32 && header[i] < 127) ? static_cast<char>(header[i]) : '?';
         c.length = ByteView{header, sizeof header}.U32(4);
@@ -83,6 +91,24 @@ bool WalkChunkHeaders(uint64_t size, const PackageFileRead& read, Visit visit, s
     return true;
 }
 
+// A chunk tag as text for a message: printable characters as they are,
+// others as \xNN.
+std::string TagText(const char* tag)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        unsigned char ch = static_cast<unsigned char>(tag[i]);
+        if (ch >= 0x20 && ch < 0x7F) {
+            text += static_cast<char>(ch);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
 // The file's first bytes (at most 8) through `read` into `head`.
 bool ReadHead(uint64_t size, const PackageFileRead& read, uint8_t (&head)[8], size_t* headSize)
 {
@@ -90,7 +116,9 @@ bool ReadHead(uint64_t size, const PackageFileRead& read, uint8_t (&head)[8], si
     return read(0, head, *headSize);
 }
 
-// The FORM header against the file's size, then the chunk headers.
+// The FORM header against the file's size, then the chunk headers. The
+// walk sees every tag before any payload is read: a package with chunks this
+// program does not know, or without a game header, is refused there.
 template <typename Visit>
 bool CheckLayout(uint64_t size, const PackageFileRead& read, Visit visit, std::string* message)
 {
@@ -100,7 +128,33 @@ bool CheckLayout(uint64_t size, const PackageFileRead& read, Visit visit, std::s
         *message = "the file cannot be read";
         return false;
     }
-    return Package_CheckHead(head, headSize, size, message) && WalkChunkHeaders(size, read, visit, message);
+    if (!Package_CheckHead(head, headSize, size, message))
+        return false;
+    std::vector<std::string> unknown;  // each unknown tag once, in file order
+    bool haveHeader = false;
+    auto check = [&](const Chunk& c) {
+        haveHeader = haveHeader || IsHeader(c);
+        if (!PackageChunks_Known(c.name)) {
+            std::string name = "\"" + TagText(c.name) + "\"";
+            if (std::find(unknown.begin(), unknown.end(), name) == unknown.end())
+                unknown.push_back(name);
+        }
+        return visit(c);
+    };
+    if (!WalkChunkHeaders(size, read, check, message))
+        return false;
+    if (!unknown.empty()) {
+        *message = std::string(kUnknownChunks) + (unknown.size() == 1 ? "a chunk" : "chunks") + " this program does not know: ";
+        for (size_t i = 0; i < unknown.size(); ++i)
+            *message += (i == 0 ? "" : ", ") + unknown[i];
+        *message += ".";
+        return false;
+    }
+    if (!haveHeader) {
+        *message = "it has no game header chunk (GEN8, GEN7 or GENL), so it holds no game";
+        return false;
+    }
+    return true;
 }
 
 class Checker {
@@ -182,7 +236,7 @@ bool Checker::Run(std::string* message)
     // ranges are needed before any reference chain can be checked.
     bool ok = true;
     for (const Chunk& c : m_chunks) {
-        bool header = is(c, "GEN8") || is(c, "GEN7") || is(c, "GENL");
+        bool header = IsHeader(c);
         const ChunkRow* row = Modules_FindChunk(c.tag);
         bool layout = row != nullptr && row->afterHeader;
         if (header)
@@ -470,6 +524,12 @@ bool Package_CheckHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize
         return false;
     }
     return true;
+}
+
+std::string Package_RefusalLine(const std::string& path, const std::string& fault)
+{
+    bool unknown = fault.rfind(kUnknownChunks, 0) == 0;
+    return "The game package " + path + (unknown ? " " : " is damaged: ") + fault;
 }
 
 bool Package_CheckFile(uint64_t fileSize, const PackageFileRead& read, std::string* message)

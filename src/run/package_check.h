@@ -15,6 +15,12 @@ inline constexpr const char* PACKAGE_TOO_LARGE = "the file is larger than a pack
 /// there is one, e.g. "chunk CODE: entry 3 lies outside the file".
 bool Package_Check(const uint8_t* image, uint64_t size, std::string* message);
 
+/// The one line that refuses the package at `path` for a fault of these
+/// checks: "The game package <path> is damaged: <fault>", or for chunks
+/// this program does not know "The game package <path> has a chunk this
+/// program does not know: "ZZZZ"."
+std::string Package_RefusalLine(const std::string& path, const std::string& fault);
+
 /// The first part of that check, which looks at the file's head alone:
 /// `head` holds the file's first `headSize` bytes (at most 8 are looked at)
 /// and `fileSize` is the size of the whole file. False, with the fault in
@@ -26,9 +32,10 @@ bool Package_CheckHead(const uint8_t* head, uint64_t headSize, uint64_t fileSize
 /// The part of the check made before a package file is read whole, from
 /// its size and the bytes read through `read`: the head as above, then
 /// every chunk header in turn (no payload is read). Refuses a chunk header
-/// cut off by the end of the file, a tag with a zero byte, a length past
-/// the end of the file and more chunks than any package has, so that a file
-/// made of empty chunks costs only the headers read up to its fault.
+/// cut off by the end of the file, a length past the end of the file, more
+/// chunks than any package has (so that a file made of empty chunks costs
+/// only the headers read up to its fault), a chunk with a payload whose tag
+/// this program does not know, and a package without a game header chunk.
 bool Package_CheckFile(uint64_t fileSize, const PackageFileRead& read, std::string* message);
 
 /// The same check for a debug-symbol file (FORM container with DBGI, SCPT

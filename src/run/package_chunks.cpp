@@ -15,6 +15,7 @@
 #include "base/package_image.h"
 #include "run/code_refs.h"
 #include "run/language.h"
+#include "run/modules.h"
 #include "run/package.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
@@ -157,6 +158,11 @@ TChunkReader PackageChunks_Reader(const char* tag)
         if (std::strcmp(row.tag, tag) == 0)
             return row.read;
     return nullptr;
+}
+
+bool PackageChunks_Known(const char* tag)
+{
+    return PackageChunks_Reader(tag) != nullptr || Modules_FindChunk(tag) != nullptr;
 }
 
 const PackageChunk& PackageChunks_Functions() { return s_functions; }

@@ -11,6 +11,7 @@
 
 #include "base/package_image.h"
 #include "core/memory_manager.h"
+#include "core/stop_request.h"
 
 namespace {
 
@@ -113,6 +114,38 @@ TEST_F(PackageImageFiles, CheckJudgesTheFileBeforeItIsReadWhole)
             EXPECT_EQ(std::string(image.begin(), image.end()), accept ? bytes : "keep") << size;
         }
     }
+}
+
+// A file is read in pieces: one of several pieces reads back whole (bytes
+// marked on both sides of the piece boundaries and at the end of a sparse
+// file), and a stop request ends the read between pieces, leaving `out` as
+// it was.
+TEST_F(PackageImageFiles, ReadsInPiecesAndStopsBetweenThem)
+{
+    const std::string path = dir + "/game.win";
+    const off_t size = (off_t{8} << 20) * 2 + 5;
+    std::ofstream(path, std::ios::binary) << "FORM";
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+    const off_t marks[] = {(off_t{8} << 20) - 1, off_t{8} << 20, (off_t{16} << 20) - 1, off_t{16} << 20, size - 1};
+    for (off_t at : marks) {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(at);
+        f.put(static_cast<char>(at % 251 + 1));
+    }
+    PackageImage image;
+    ASSERT_EQ(Package_ReadImage(path, &image), PackageRead::Read);
+    ASSERT_EQ(image.size(), static_cast<size_t>(size));
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "FORM");
+    for (off_t at : marks)
+        EXPECT_EQ(image.data()[at], static_cast<uint8_t>(at % 251 + 1)) << at;
+    EXPECT_EQ(image.data()[size - 2], 0);
+
+    StopRequest_Set();
+    PackageImage kept = PackageImage::Copy(reinterpret_cast<const uint8_t*>("keep"), 4);
+    PackageRead read = Package_ReadImage(path, &kept);
+    StopRequest_Clear();
+    EXPECT_EQ(read, PackageRead::Stopped);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
 }
 
 }  // namespace

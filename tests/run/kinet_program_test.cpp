@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -406,18 +408,20 @@ TEST_F(KinetProgram, FormLengthPastTheEndIsRefusedBeforeTheFileIsRead)
     }
 }
 
-// Files whose chunks are empty, or are not chunks at all, are judged from
-// their chunk headers before the file is read whole: a sparse file of the
-// largest size a package can be (its FORM length its own size, then zeros),
-// a sound package followed by zeros to 256 MiB, and one followed by more
-// empty chunks than any package has are each refused with one line, never
-// read (no "Loaded File"), and the run stays within a few MB of the sound
-// package's own. A few empty chunks, known or not, are skipped and the game
-// runs.
-TEST_F(KinetProgram, PackagesOfEmptyChunksCostOnlyTheirChunkHeaders)
+// Packages are judged from their chunk headers before the file is read
+// whole: a sparse file of the largest size a package can be (its FORM length
+// its own size, then zeros), a sound package followed by zeros to 256 MiB,
+// and one followed by more empty chunks than any package has are refused as
+// more chunks than a package holds; a sound package followed by one chunk of
+// a tag this program does not know up to the largest size is refused for that
+// chunk; a file of nothing but its FORM header holds no game header. Each is
+// refused with one line, never read (no "Loaded File"), and the run stays
+// within a few MB of the sound package's own. A few empty chunks, known or
+// not, and zero bytes after the last chunk that the FORM length counts (empty
+// chunks too) are skipped and the game runs.
+TEST_F(KinetProgram, PackagesAreJudgedByTheirChunkHeadersBeforeTheyAreRead)
 {
     std::vector<uint8_t> hello = pkgbuild::Seed_HelloPackage(15).Build();
-    std::string at = std::to_string(hello.size());
     pkgbuild::PackageBuilder fewEmpty = pkgbuild::Seed_HelloPackage(15);
     fewEmpty.AddRawChunk("ZZZZ", {});
     fewEmpty.AddRawChunk("EXTN", {});
@@ -425,18 +429,28 @@ TEST_F(KinetProgram, PackagesOfEmptyChunksCostOnlyTheirChunkHeaders)
     pkgbuild::PackageBuilder manyEmpty = pkgbuild::Seed_HelloPackage(15);
     for (int i = 0; i < 5000; ++i)
         manyEmpty.AddRawChunk("ZZZZ", {});
+    std::vector<uint8_t> padded = hello;
+    padded.resize(hello.size() + 16, 0);
+    // The unknown chunk's header; its payload is the sparse rest of the file.
+    std::vector<uint8_t> unknownToTheEnd = hello;
+    unknownToTheEnd.insert(unknownToTheEnd.end(), {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0});
+    TestPutU32(unknownToTheEnd, hello.size() + 4, static_cast<uint32_t>(0x7FFFFFFF - unknownToTheEnd.size()));
+    const std::string tooMany = "is damaged: it has more than 4096 chunks, more than any package holds";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        off_t size;  // sparse zeros up to this size, FORM length to match; 0: as built
-        std::string fault;  // empty: the game runs
+        off_t size;  // sparse zeros up to this size; 0: as built. The FORM length matches.
+        std::string line;  // after "The game package <path> "; empty: the game runs
     } cases[] = {
-        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, off_t{0x7FFFFFFF},
-         "chunk header at offset 8 has a zero byte in its tag, so no chunk begins there"},
-        {"package then zeros", hello, off_t{256} << 20,
-         "chunk header at offset " + at + " has a zero byte in its tag, so no chunk begins there"},
-        {"package then 5000 empty chunks", manyEmpty.Build(), 0, "it has more than 4096 chunks, more than any package holds"},
+        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, off_t{0x7FFFFFFF}, tooMany},
+        {"package then zeros", hello, off_t{256} << 20, tooMany},
+        {"package then 5000 empty chunks", manyEmpty.Build(), 0, tooMany},
+        {"package then an unknown chunk to the largest size", unknownToTheEnd, off_t{0x7FFFFFFF},
+         "has a chunk this program does not know: \"ZZZZ\"."},
+        {"FORM header alone", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, 0,
+         "is damaged: it has no game header chunk (GEN8, GEN7 or GENL), so it holds no game"},
         {"package with three empty chunks", fewEmpty.Build(), 0, ""},
+        {"package then 16 zero bytes", padded, 0, ""},
     };
     // What the sound package's own run takes, sanitiser included.
     Write("game.win", hello);
@@ -444,8 +458,7 @@ TEST_F(KinetProgram, PackagesOfEmptyChunksCostOnlyTheirChunkHeaders)
     ASSERT_EQ(RunMeasured("-headless -game game.win -output out.txt -debugoutput dbg.txt", &baseKb), 0) << stderrText;
     for (Case& c : cases) {
         std::string path = dir + "/game.win";
-        if (c.size != 0)
-            TestPutU32(c.bytes, 4, static_cast<uint32_t>(c.size - 8));
+        TestPutU32(c.bytes, 4, static_cast<uint32_t>((c.size != 0 ? static_cast<uint64_t>(c.size) : c.bytes.size()) - 8));
         Write("game.win", c.bytes);
         if (c.size != 0) {
             ASSERT_EQ(truncate(path.c_str(), c.size), 0) << c.name;
@@ -453,18 +466,63 @@ TEST_F(KinetProgram, PackagesOfEmptyChunksCostOnlyTheirChunkHeaders)
         long peakKb = 0;
         int code = RunMeasured("-headless -game game.win -output out.txt -debugoutput dbg.txt", &peakKb);
         std::string dbg = Read(dir + "/dbg.txt");
-        if (c.fault.empty()) {
+        if (c.line.empty()) {
             EXPECT_EQ(code, 0) << c.name << ": " << stderrText;
             EXPECT_EQ(Read(dir + "/out.txt"), "hello from the seed\n") << c.name;
         } else {
             EXPECT_EQ(code, 1) << c.name;
-            EXPECT_EQ(stderrText, "The game package " + path + " is damaged: " + c.fault + "\n") << c.name;
+            EXPECT_EQ(stderrText, "The game package " + path + " " + c.line + "\n") << c.name;
             EXPECT_NE(dbg.find("FAILED to load File " + path + "\n"), std::string::npos) << c.name;
             EXPECT_EQ(dbg.find("Loaded File"), std::string::npos) << c.name;
         }
         // Far less than the file: at most a few MB above the sound run.
         EXPECT_LT(peakKb, baseKb + 16 * 1024) << c.name;
     }
+}
+
+// A stop signal while a large package is read ends the read between two of
+// its pieces: a sound package followed by a chunk of an ignored tag up to
+// the largest size (a sparse file), signalled once the debug log says the
+// file is being read, ends by that signal without the file read whole (no
+// "Loaded File", far less memory than the file) and without a failure line.
+TEST_F(KinetProgram, StopSignalEndsTheReadOfALargePackage)
+{
+    std::vector<uint8_t> bytes = pkgbuild::Seed_HelloPackage(15).Build();
+    size_t at = bytes.size();
+    bytes.insert(bytes.end(), {'D', 'A', 'F', 'L', 0, 0, 0, 0});
+    TestPutU32(bytes, at + 4, static_cast<uint32_t>(0x7FFFFFFF - bytes.size()));
+    TestPutU32(bytes, 4, 0x7FFFFFFF - 8);
+    std::string path = Write("game.win", bytes);
+    ASSERT_EQ(truncate(path.c_str(), 0x7FFFFFFF), 0);
+    std::string program = Program();
+    std::string saves = "XDG_DATA_HOME=" + dir + "/save";
+    int out = open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_TRUE(out >= 0 && err >= 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        putenv(saves.data());
+        execl(program.c_str(), "kinet", "-headless", "-game", "game.win", "-debugoutput", "dbg.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    ASSERT_GT(pid, 0);
+    // Waits for the line, at most a minute (the run is killed after that).
+    for (int i = 0; i < 60000 && Read(dir + "/dbg.txt").find("Reading File " + path + "\n") == std::string::npos; ++i)
+        usleep(1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    struct rusage usage{};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    std::string dbg = Read(dir + "/dbg.txt");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_NE(dbg.find("Reading File " + path + "\n"), std::string::npos) << dbg;
+    EXPECT_EQ(dbg.find("Loaded File"), std::string::npos) << dbg;
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "KB";
+    EXPECT_EQ(Read(dir + "/stderr.txt"), "");
 }
 
 // A debug-symbol file beside the package that is zeros after its FORM

@@ -120,16 +120,22 @@ TEST_F(LoadPass, FunctionsResolveAfterTheScriptsWhateverTheChunkOrder)
     EXPECT_EQ(Room_GetTemplate(0)->creationCode, 0);
 }
 
-TEST_F(LoadPass, UnknownChunkFailsTheLoadButLaterChunksAreRead)
+// The package check sees every tag before any reader runs: a package with
+// a chunk no reader knows is refused with every such tag named once, and no
+// chunk of it is read.
+TEST_F(LoadPass, UnknownChunksAreRefusedBeforeAnyChunkIsRead)
 {
     pkgbuild::PackageBuilder p = pkgbuild::Seed_HelloPackage(15);
     p.AddRawChunk("ZZZZ", {1, 2, 3, 4});
     p.AddRawChunk("EXTN", {0, 0, 0, 0});
+    p.AddRawChunk("\x01" "ab\xff", {5});
+    p.AddRawChunk("ZZZZ", {6});
     p.AddRawChunk("HELP", {9});
     std::string message;
     EXPECT_FALSE(Load(p.Build(), &message));
-    EXPECT_EQ(g_extnCalls, 1);
-    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(g_extnCalls, 0);
+    EXPECT_EQ(Room_Count(), 0);
+    EXPECT_EQ(message, "The game package /games/test.win has chunks this program does not know: \"ZZZZ\", \"\\x01ab\\xFF\".");
 }
 
 TEST_F(LoadPass, EmptyChunkIsSkipped)

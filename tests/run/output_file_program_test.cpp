@@ -4,9 +4,17 @@
 // file permissions.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "program_test_util.h"
 
@@ -118,6 +126,106 @@ TEST_F(OutputFileProgram, ACutLineKeepsItsLineBreak)
     ASSERT_NE(at, std::string::npos) << dbg.substr(0, 200);
     EXPECT_NE(dbg.find("\nRoom_Prepare() \n", at + cut.size() - 1), std::string::npos);
     EXPECT_EQ(dbg.find("\xC3\xA9", at + cut.size()), std::string::npos);
+}
+
+// The room's creation code prints 0 to 3999, then "last": 4,001 lines.
+const char kManyLines[] = R"(header project=ManyLines version=15 major=2 order=rm_a
+code RoomCode
+    push.i 0
+    conv.i.v
+    pop.v.v global.i
+loop:
+    push.v global.i
+    call.i show_debug_message 1
+    popz.v
+    push.v global.i
+    push.i 1
+    conv.i.v
+    add.v.v
+    pop.v.v global.i
+    push.v global.i
+    push.i 4000
+    conv.i.v
+    set.v.v lt
+    bt loop
+    push.s "last"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+end
+room rm_a code=RoomCode
+)";
+
+// Reads a FIFO as a reader that stops at the first end of its stream does
+// (the FIFO is opened before the writer, without waiting for it), until the
+// writers are gone or a minute has passed.
+std::string ReadFifoToItsEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (int waits = 0; waits < 600;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 0) {
+            ++waits;
+            continue;
+        }
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EAGAIN)
+            break;
+    }
+    return text;
+}
+
+// "-output" and "-debugoutput" naming a FIFO: with a reader, every line of
+// the run arrives in one stream, the same lines a regular file gets (which
+// is appended to, as before); without a reader, the run says once that the
+// file cannot be written, and goes on.
+TEST_F(OutputFileProgram, AFifoGetsEveryLineOrTheRunSaysItCannot)
+{
+    WriteGame(kManyLines);
+    auto run = [this](const std::string& option, const std::string& file) {
+        std::string cmd = "cd '" + dir + "' && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' timeout 60 '" +
+                          KinetProgramPath() + "' -headless -game game.win " + option + " " + file + " >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const std::string option : {"-output", "-debugoutput"}) {
+        SCOPED_TRACE(option);
+        // A regular file keeps what it held and gets the run appended.
+        std::ofstream(dir + "/log.txt") << "earlier\n";
+        ASSERT_EQ(run(option, "log.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+        std::string file = ReadWholeFile(dir + "/log.txt");
+        ASSERT_EQ(file.rfind("earlier\n", 0), 0u);
+        file.erase(0, 8);
+        if (option == "-output") {
+            EXPECT_EQ(Count(file, "\n"), 4001u);
+            EXPECT_EQ(file.substr(file.size() - 5), "last\n");
+        }
+
+        const std::string fifo = dir + "/log.fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        int code = -1;
+        std::thread game([&] { code = run(option, "log.fifo"); });
+        std::string got = ReadFifoToItsEnd(fd);
+        game.join();
+        close(fd);
+        EXPECT_EQ(code, 0) << ReadWholeFile(dir + "/stderr.txt");
+        EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt"), "");
+        EXPECT_EQ(Count(got, "\n"), Count(file, "\n"));
+        EXPECT_EQ(got.substr(got.size() - std::min<size_t>(got.size(), 40)), file.substr(file.size() - 40));
+
+        // No reader: the lines cannot be kept, and the run says so.
+        EXPECT_EQ(run(option, "log.fifo"), 0);
+        EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt"),
+                  "Cannot write the " + option + " file log.fifo (No such device or address): its lines are not kept.\n");
+        std::remove(fifo.c_str());
+        std::remove((dir + "/log.txt").c_str());
+    }
 }
 
 }  // namespace

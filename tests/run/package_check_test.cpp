@@ -95,7 +95,18 @@ const BadCase kCases[] = {
     {"string_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "STRG") + 4, static_cast<uint32_t>(im.size() - 1)); }, "chunk STRG: entry 0 lies outside"},
     {"header_room_count_huge", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 128, 1000000); }, "chunk GEN8: payload"},
     {"header_text_outside", [](auto& im) { TestPutU32(im, TestChunk(im, "GEN8") + 40, static_cast<uint32_t>(im.size() + 100)); }, "chunk GEN8: text offset at +40"},
-    {"header_missing", [](auto& im) { std::memcpy(im.data() + TestChunk(im, "GEN8") - 8, "XXXX", 4); }, "before the game header"},
+    {"header_missing", [](auto& im) { std::memcpy(im.data() + TestChunk(im, "GEN8") - 8, "DAFL", 4); }, "it has no game header chunk"},
+    {"header_last",
+     [](auto& im) {
+         // The header moves to the end of the file, as the older form GENL.
+         uint32_t at = TestChunk(im, "GEN8");
+         std::vector<uint8_t> header(im.begin() + at - 8, im.begin() + at + TestU32(im, at - 4));
+         std::memcpy(header.data(), "GENL", 4);
+         std::memcpy(im.data() + at - 8, "DAFL", 4);
+         im.insert(im.end(), header.begin(), header.end());
+         FixFormLength(im);
+     },
+     "chunk OPTN: comes before the game header"},
     {"variable_chain_outside_code", [](auto& im) { TestPutU32(im, VariEntry(im) + 16, 8); }, "chunk VARI: reference of 'counter'"},
     {"variable_chain_cycle", [](auto& im) {
          uint32_t first = TestU32(im, VariEntry(im) + 16);
@@ -196,6 +207,8 @@ TEST(PackageCheck, FilesThatAreNotWholePackagesAreRefused)
         {"marker_only", {'F', 'O', 'R', 'M', 0}, "ends inside its FORM header"},
         {"cut_short", cut, "92 follow the header: the file is cut short"},
         {"longer", longer, "the file is longer than its package"},
+        {"form_header_alone", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, "it has no game header chunk"},
+        {"empty_header_chunk_alone", {'F', 'O', 'R', 'M', 8, 0, 0, 0, 'G', 'E', 'N', '8', 0, 0, 0, 0}, "it has no game header chunk"},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -243,8 +256,10 @@ TEST(PackageCheck, DuplicateAndBadLanguageChunks)
 // The check made before a file is read whole reads nothing but the FORM
 // header and the chunk headers up to its verdict, whatever the file's size:
 // a file of the largest package size that is zeros after its header, a
-// package followed by zeros, one followed by more empty chunks than any
-// package has, and a sound package, whose every chunk header is read.
+// package followed by zeros and one followed by more empty chunks than any
+// package has (zeros are empty chunks: the chunk count bounds them), a
+// package followed by a large chunk of an unknown tag, and sound packages,
+// one with zero bytes after its last chunk, whose every chunk header is read.
 TEST(PackageFileCheck, ReadsOnlyTheChunkHeadersUpToItsVerdict)
 {
     std::vector<uint8_t> good = Good();
@@ -254,6 +269,11 @@ TEST(PackageFileCheck, ReadsOnlyTheChunkHeadersUpToItsVerdict)
     std::vector<uint8_t> empties = good;
     for (int i = 0; i < 5000; ++i)
         empties.insert(empties.end(), {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0});
+    std::vector<uint8_t> unknown = good;
+    unknown.insert(unknown.end(), {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0});
+    TestPutU32(unknown, good.size() + 4, static_cast<uint32_t>((uint64_t{256} << 20) - unknown.size()));
+    std::vector<uint8_t> padded = good;
+    padded.resize(good.size() + 16, 0);
     struct Case {
         const char* name;
         std::vector<uint8_t> prefix;  // the file's first bytes, zeros after them
@@ -261,10 +281,13 @@ TEST(PackageFileCheck, ReadsOnlyTheChunkHeadersUpToItsVerdict)
         const char* fault;  // null: accepted
         uint64_t headers;   // chunk headers read
     } cases[] = {
-        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, 0x7FFFFFFF, "chunk header at offset 8 has a zero byte in its tag", 1},
-        {"package then zeros", good, uint64_t{256} << 20, "has a zero byte in its tag", goodChunks + 1},
+        {"header then zeros", {'F', 'O', 'R', 'M', 0, 0, 0, 0}, 0x7FFFFFFF, "it has more than 4096 chunks", 4097},
+        {"package then zeros", good, uint64_t{256} << 20, "it has more than 4096 chunks", 4097},
         {"package then 5000 empty chunks", empties, empties.size(), "it has more than 4096 chunks", 4097},
+        {"package then an unknown chunk", unknown, uint64_t{256} << 20, "has a chunk this program does not know: \"ZZZZ\".",
+         goodChunks + 1},
         {"package", good, good.size(), nullptr, goodChunks},
+        {"package then 16 zero bytes", padded, padded.size(), nullptr, goodChunks + 2},
     };
     for (Case& c : cases) {
         TestPutU32(c.prefix, 4, static_cast<uint32_t>(c.size - 8));
