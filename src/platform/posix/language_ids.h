@@ -1,6 +1,6 @@
 // The language codes games are given: each language has one primary
 // language id, and each id one code, taken from a fixed table. Languages
-// that share an id share its code (Norwegian Bokmål and Nynorsk give "no",
+// that share an id share its code (both written forms of Norwegian give "no",
 // Serbian and Bosnian "hr", both Sorbian languages "dsb").
 #pragma once
 
