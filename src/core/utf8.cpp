@@ -177,6 +177,22 @@ size_t UTF8_CharacterStart(std::string_view text, size_t at)
     return continuation(start) && start > 0 ? at : start;
 }
 
+size_t UTF8_PrefixOfUnits(const std::string& text, size_t units)
+{
+    const char* start = text.c_str();
+    const char* end = start + text.size();
+    const char* at = start;
+    size_t used = 0;
+    while (at < end) {
+        const char* next = at;
+        used += UTF8_DecodeFull(&next) > 0xFFFF ? 2 : 1;
+        if (used > units)
+            break;
+        at = next;
+    }
+    return static_cast<size_t>(at - start);
+}
+
 uint16_t* String_Widen(const char* text)
 {
     size_t length = text != nullptr ? std::strlen(text) : 0;

@@ -36,6 +36,9 @@ const char* UTF8_Find(const char* text, const char* pattern);
 /// `at` past its end). More than three continuation bytes in a row are no
 /// character, and leave `at` as it is.
 size_t UTF8_CharacterStart(std::string_view text, size_t at);
+/// Bytes of the longest start of `text` made of whole characters that takes
+/// at most `units` UTF-16 units (a character past U+FFFF takes two).
+size_t UTF8_PrefixOfUnits(const std::string& text, size_t units);
 
 /// New 16-bit text: each byte becomes one unit of the same value.
 uint16_t* String_Widen(const char* text);

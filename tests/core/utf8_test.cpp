@@ -244,3 +244,25 @@ TEST(Utf8, CharacterStartOfACut)
     for (const Case& c : cases)
         EXPECT_EQ(UTF8_CharacterStart(c.text, c.at), c.start) << c.text << " at " << c.at;
 }
+
+// A start of at most so many UTF-16 units keeps whole characters: a
+// character past U+FFFF takes two units and is never split.
+TEST(Utf8, PrefixOfUnits)
+{
+    struct Case {
+        std::string text;
+        size_t units;
+        size_t bytes;
+    } cases[] = {
+        {"abc", 2, 2},
+        {"abc", 9, 3},
+        {"", 4, 0},
+        {"a\xC3\xA9\xE2\x82\xAC", 2, 3},
+        {"a\xC3\xA9\xE2\x82\xAC", 3, 6},
+        {"a\xF0\x9F\x98\x80z", 2, 1},
+        {"a\xF0\x9F\x98\x80z", 3, 5},
+        {"\xFF\xFFz", 2, 2},  // a stray byte is one unit
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UTF8_PrefixOfUnits(c.text, c.units), c.bytes) << c.text << " in " << c.units;
+}

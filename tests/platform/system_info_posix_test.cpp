@@ -36,8 +36,21 @@ TEST(SystemInfo, LanguageAndRegionFromTheLocale)
         {"", "", "--", ""},
         {"pt_BR.UTF-8", "en_US.UTF-8", "pt", "BR"},
         {"", "fil_PH", "fil", "PH"},
-        {"", "sr_RS@latin", "sr", "RS"},
+        {"", "sr_RS@latin", "hr", "RS"},
         {"", "de", "de", ""},
+        // Languages named otherwise in the table, or sharing an id there.
+        {"", "nb_NO.UTF-8", "no", "NO"},
+        {"", "nn_NO", "no", "NO"},
+        {"", "km_KH", "kh", "KH"},
+        {"", "bs_BA", "hr", "BA"},
+        {"", "hsb_DE", "dsb", "DE"},
+        {"", "dsb_DE", "dsb", "DE"},
+        {"", "se_NO", "smn", "NO"},
+        {"", "ca_ES@valencia", "ca", "ES"},
+        // Languages the table lacks.
+        {"", "eo", "--", ""},
+        {"", "fa_IR", "--", "IR"},
+        {"", "DE_de", "--", "de"},
     };
     std::string saved[3];
     const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -488,18 +488,52 @@ TEST_F(DialogsOnXvfb, TypingReplacesTheSelectedDefault)
     EXPECT_EQ(out, "Ada\nBo\nCy\nkinta\n") << Left();
 }
 
-// A default longer than the dialog holds comes cut at a character start:
-// accepted unchanged, the game gets whole characters.
-TEST_F(DialogsOnXvfb, AcceptedLongDefaultHoldsWholeCharacters)
+// The text input's edit is read as at most 4,097 UTF-16 units, cut at a
+// character start (a pair of units is never split), for the modal and the
+// asynchronous forms alike; a default longer than the dialog's buffer comes
+// cut at a character start too. Each default is accepted unchanged.
+TEST_F(DialogsOnXvfb, TextInputReadsAtMost4097Units)
 {
-    std::string body = Call("get_string", {"\"Name?\"", "\"" + std::string(8192, 'x') + "\xC3\xA9\""}) +
-                       "    call.i string_byte_length 1\n" + Show() + Do("game_end");
-    WriteGame(RoomCodeGame("Dlg", body));
+    // get_X(prompt, string_repeat(text, n) + tail), its result left on the stack.
+    auto ask = [](const std::string& fn, const std::string& text, int n, const std::string& tail) {
+        return Call("string_repeat", {"\"" + text + "\"", std::to_string(n)}) + Push("\"" + tail + "\"") +
+               "    add.v.v\n" + Push("\"Long?\"") + "    call.i " + fn + " 2\n";
+    };
+    auto entry = [](const std::string& key) {
+        return "    push.s \"" + key + "\"\n    conv.s.v\n    push.v builtin.async_load\n    call.i ds_map_find_value 2\n";
+    };
+    const std::string euro = "\xE2\x82\xAC", pair = "\xF0\x9F\x98\x80";
+    std::string game =
+        "header project=Long version=15 major=2 speed=60 order=rm_a\n"
+        "code D_Create\n    push.i 0\n    pop.v.i global.events\n" +
+        ask("get_string", "a", 9000, "") + "    call.i string_length 1\n" + Show() +
+        ask("get_string", euro, 4097, "") + "    call.i string_byte_length 1\n" + Show() +
+        ask("get_integer", "0", 4097, "7") + Show() +
+        ask("get_string_async", "a", 4096, pair) + "    popz.v\n" +
+        ask("get_integer_async", "0", 4097, "7") + "    popz.v\n" +
+        "    exit.i\nend\n"
+        "code D_Dialog\n" + entry("result") + "    call.i string_length 1\n" + Show() + entry("value") + Show() +
+        "    push.v global.events\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.events\n"
+        "    push.v global.events\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf more\n"
+        "    call.i game_end 0\n    popz.v\nmore:\n    exit.i\nend\n"
+        "object obj_d\nevent obj_d create 0 D_Create\nevent obj_d other 63 D_Dialog\n"
+        "room rm_a speed=60\ninstance rm_a obj_d 0 0\n";
+    WriteGame(game);
     Start();
-    ASSERT_NE(Dialog("Dlg", kDialogWidth), "") << Left();
-    Key("Return");
+    for (int modal = 0; modal < 3; ++modal) {
+        ASSERT_NE(Dialog("Long", kDialogWidth), "") << Left();
+        Key("Return");
+    }
+    // The asynchronous ones: keys go to them once the game's window is up.
+    ASSERT_NE(Appears("Long", 640), "") << Left();
+    for (int queued = 0; queued < 2; ++queued) {
+        ASSERT_NE(Dialog("Long", kDialogWidth), "") << Left();
+        Key("Return");
+    }
     ASSERT_EQ(Finish(), 0) << Left();
-    EXPECT_EQ(out, "8192\n") << Left();
+    // 4,097 of 9,000; 2,731 whole characters of 3 bytes in the 8,194-byte
+    // buffer; the 7 past the limit is not read; 4,096 and not half a pair.
+    EXPECT_EQ(out, "4097\n8193\n0\n4096\n0\n4097\n0\n") << Left();
 }
 
 // Ctrl+V pastes what the clipboard holds, Ctrl+X and Ctrl+C put the

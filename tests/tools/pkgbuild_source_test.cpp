@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PackageSourceErrors,
     ::testing::Values(BadSource{"unknown_directive", "header project=x\nsprite spr\n", "line 2: unknown directive 'sprite'"},
                       BadSource{"unterminated_quote", "string \"abc\n", "line 1: unterminated quote"},
-                      BadSource{"code_without_end", "code c\n  exit.i\n", "line 1: code 'c' has no 'end'"},
+                      BadSource{"code_without_end", "code c\n  exit.i\n", "line 1: code block c (line 1) is not closed by 'end'"},
+                      // The next block's line names the block left open, not an instruction.
+                      BadSource{"code_closed_by_next_block", "code a\n  exit.i\ncode b\n  exit.i\nend\n",
+                                "line 3: code block a (line 1) is not closed by 'end'"},
+                      BadSource{"code_closed_by_object", "# x\ncode a\n  exit.i\n\nobject o\n",
+                                "line 5: code block a (line 2) is not closed by 'end'"},
                       BadSource{"unknown_room_code", "room r code=nothing\n", "room 'r' names unknown code 'nothing'"},
                       BadSource{"unknown_parent", "object o parent=p\n", "object 'o' names unknown parent 'p'"},
                       BadSource{"unknown_order_room", "header order=a\n", "room order names unknown room 'a'"},

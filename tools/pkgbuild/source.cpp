@@ -49,6 +49,22 @@ bool Source_SplitWords(const std::string& line, std::vector<std::string>* words)
 
 namespace {
 
+// The directives a source line may start with. No instruction is named like
+// one, so a code block reaching one was not closed by "end".
+constexpr const char* kDirectives[] = {
+    "header", "option", "constant", "string", "code", "shader", "script", "object", "room", "path", "timeline",
+    "moment", "instance", "view", "background", "roombackground", "event", "chunk", "extension", "extfile",
+    "extfunction",
+};
+
+bool IsDirective(const std::string& word)
+{
+    for (const char* d : kDirectives)
+        if (word == d)
+            return true;
+    return false;
+}
+
 bool NoAssembler(const std::vector<std::string>&, int firstLine, PackageBuilder&, CodeBody&, std::string* error)
 {
     *error = "line " + std::to_string(firstLine) + ": no bytecode assembler is linked into this build";
@@ -642,14 +658,24 @@ struct Parser {
                 int first = line + 1;
                 std::vector<std::string> codeLines;
                 size_t j = i + 1;
+                std::string unclosed = "code block " + body.name + " (line " + std::to_string(line) +
+                                       ") is not closed by 'end'";
                 for (; j < lines.size(); ++j) {
                     std::vector<std::string> w;
-                    if (Source_SplitWords(lines[j], &w) && w.size() == 1 && w[0] == "end")
+                    if (!Source_SplitWords(lines[j], &w) || w.empty()) {
+                        codeLines.push_back(lines[j]);
+                        continue;
+                    }
+                    if (w.size() == 1 && w[0] == "end")
                         break;
+                    if (IsDirective(w[0])) {
+                        line = static_cast<int>(j) + 1;
+                        return Fail(unclosed);
+                    }
                     codeLines.push_back(lines[j]);
                 }
                 if (j == lines.size())
-                    return Fail("code '" + body.name + "' has no 'end'");
+                    return Fail(unclosed);
                 if (pkg.FindCode(body.name) >= 0)
                     return Fail("code '" + body.name + "' is defined twice");
                 if (!Source_Assembler()(codeLines, first, pkg, body, error))

@@ -82,6 +82,12 @@ std::string Fit(std::string text)
     return text;
 }
 
+// The text input's edit is read as at most this many UTF-16 units, cut at a
+// character start.
+constexpr size_t kEditUnits = 4097;
+
+std::string EditText(const std::string& text) { return Fit(text.substr(0, UTF8_PrefixOfUnits(text, kEditUnits))); }
+
 int32_t DIALOG_REQ_CONTEXT::Complete(HTTP_REQ_CONTEXT* base, void*, int32_t* mapOut)
 {
     auto* r = static_cast<DIALOG_REQ_CONTEXT*>(base);
@@ -126,18 +132,19 @@ DIALOG_REQ_CONTEXT* Oldest()
     return at;
 }
 
-// An answer as the request keeps it: nothing from a dialog not shown, texts
-// cut to the dialog's buffer.
-DialogAnswer Settle(DialogAnswer a)
+// An answer as the request of `kind` keeps it: nothing from a dialog not
+// shown, the text input's text as its edit is read, texts cut to the
+// dialog's buffer.
+DialogAnswer Settle(int32_t kind, DialogAnswer a)
 {
     if (!a.shown)
         a = DialogAnswer{};
-    a.text = Fit(a.text);
+    a.text = kind == DIALOG_INPUT ? EditText(a.text) : Fit(a.text);
     a.password = Fit(a.password);
     return a;
 }
 
-DialogAnswer Show(const DialogRequest& r) { return Settle(Ask(r)); }
+DialogAnswer Show(const DialogRequest& r) { return Settle(r.kind, Ask(r)); }
 
 int32_t Queue(DialogRequest r)
 {
@@ -174,7 +181,7 @@ bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defa
     }
     if (!a.ok)
         return false;
-    *out = Fit(a.text);
+    *out = EditText(a.text);
     return true;
 }
 
@@ -264,7 +271,7 @@ void InputQuery_Answer(int32_t id, const DialogAnswer& answer)
 {
     for (DIALOG_REQ_CONTEXT* at = s_queue; at != nullptr; at = at->nextInQueue)
         if (at->id == id && at->showing && at->status != ASYNC_DONE) {
-            at->answer = Settle(answer);
+            at->answer = Settle(at->kind, answer);
             at->status = ASYNC_DONE;
             return;
         }

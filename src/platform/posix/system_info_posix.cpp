@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/posix/language_ids.h"
+
 namespace {
 
 std::string Locale()
@@ -47,16 +49,7 @@ double SystemInfo_OSVersion()
     return static_cast<double>(major) * 65536.0 + static_cast<double>(minor);
 }
 
-std::string SystemInfo_Language()
-{
-    std::string lang = LanguagePart(Locale());
-    if (lang.empty() || lang == "C" || lang == "POSIX")
-        return "--";
-    for (char c : lang)
-        if (!std::islower(static_cast<unsigned char>(c)))
-            return "--";
-    return lang;
-}
+std::string SystemInfo_Language() { return LanguageIds_Code(LanguagePart(Locale())); }
 
 std::string SystemInfo_Region()
 {

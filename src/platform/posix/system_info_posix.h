@@ -9,7 +9,8 @@
 /// -1 when it cannot be read.
 double SystemInfo_OSVersion();
 /// The language code of the user's locale (LC_ALL, LC_MESSAGES, LANG in that
-/// order): "da_DK.UTF-8" gives "da"; "--" for none, "C" or "POSIX".
+/// order) from the table of primary languages: "da_DK.UTF-8" gives "da",
+/// "nb_NO" "no"; "--" for none, "C", "POSIX" or a language the table lacks.
 std::string SystemInfo_Language();
 /// The region of the same locale: "da_DK.UTF-8" gives "DK"; "" when none.
 std::string SystemInfo_Region();

@@ -161,12 +161,36 @@ TEST_F(Dialogs, ModalFormsAndTheirDefaults)
     EXPECT_FALSE(Dialog_FileName(false, "Text|*.txt", "a.txt", "", "", &path));
 }
 
-TEST_F(Dialogs, LongTextsAreCutToTheBuffer)
+// The text input's edit is read as at most 4,097 UTF-16 units at a
+// character start, then cut to the buffer; the login keeps the whole buffer.
+TEST_F(Dialogs, LongTextsAreCutToTheEditAndTheBuffer)
 {
+    std::string euros;
+    for (int i = 0; i < 4097; ++i)
+        euros += "\xE2\x82\xAC";
+    const struct {
+        std::string typed;
+        size_t bytes;
+    } cases[] = {
+        {std::string(20000, 'x'), 4097},
+        {std::string(4096, 'x') + "\xF0\x9F\x98\x80", 4096},  // no half pair
+        {euros, 8193},  // 2,731 whole characters fill the buffer
+    };
+    for (const auto& c : cases) {
+        g_answers = {Answer(true, c.typed)};
+        std::string out;
+        ASSERT_TRUE(Dialog_InputQuery("Game", "prompt", "", &out));
+        EXPECT_EQ(out.size(), c.bytes);
+    }
     g_answers = {Answer(true, std::string(20000, 'x'))};
-    std::string out;
-    ASSERT_TRUE(Dialog_InputQuery("Game", "prompt", "", &out));
-    EXPECT_EQ(out.size(), DIALOG_TEXT_BUFFER - 1);
+    InputQuery_GetString("Game", "prompt", "");
+    g_answers = {Answer(true, std::string(20000, 'u'), "p")};
+    InputQuery_GetLogin("", "");
+    HandleAsyncQueue();
+    HandleAsyncQueue();
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0]["result"].size(), 4097u);
+    EXPECT_EQ(g_events[1]["username"].size(), DIALOG_TEXT_BUFFER - 1);
 }
 
 // Modeless dialogs answer later: the game runs frames meanwhile, the next
