@@ -284,8 +284,9 @@ private:
         return 0;
     }
 
-    // Moves the median of the first, middle and last elements to lo.
-    int MedianToFront(int64_t lo, int64_t hi)
+    // The index of the median of the first, middle and last elements, or a
+    // stopping outcome (negative).
+    int64_t MedianOfThree(int64_t lo, int64_t hi)
     {
         int64_t mid = lo + (hi - lo) / 2;
         int ab = Compare(lo, mid);
@@ -294,16 +295,13 @@ private:
         int bc = Compare(mid, hi);
         if (Stops(bc))
             return bc;
-        int64_t median = mid;
-        if ((ab < 0) != (bc < 0)) {
-            // mid is the smallest or the largest: the median is lo or hi
-            int ac = Compare(lo, hi);
-            if (Stops(ac))
-                return ac;
-            median = (ab < 0) == (ac < 0) ? hi : lo;
-        }
-        Swap(lo, median);
-        return 0;
+        if ((ab < 0) == (bc < 0))
+            return mid;
+        // mid is the smallest or the largest: the median is lo or hi
+        int ac = Compare(lo, hi);
+        if (Stops(ac))
+            return ac;
+        return (ab < 0) == (ac < 0) ? hi : lo;
     }
 
     int Introsort(int64_t lo, int64_t hi, int depth)
@@ -316,11 +314,14 @@ private:
                 return InsertionSort(lo, hi);
             if (depth-- == 0)
                 return HeapSort(lo, hi);
-            if (int c = MedianToFront(lo, hi); Stops(c))
-                return c;
-            // [lo, lt) below the pivot, [lt, i) equal to it, (gt, hi] above
-            Pivot pivot = Take(lo);
-            int64_t lt = lo, i = lo + 1, gt = hi;
+            int64_t median = MedianOfThree(lo, hi);
+            if (median < 0)
+                return static_cast<int>(median);
+            // [lo, lt) below the pivot, [lt, i) equal to it, (gt, hi] above.
+            // The pivot stays where it is until the walk meets it: a range
+            // the comparator calls all equal is left as it was.
+            Pivot pivot = Take(median);
+            int64_t lt = lo, i = lo, gt = hi;
             int c = 0;
             while (i <= gt) {
                 c = CompareTo(i, pivot);
