@@ -72,6 +72,9 @@ public:
             if (int c = KeyTexts(defined); Stops(c))
                 return c;
         }
+        bool done = false;
+        if (int c = InOrderOrReversed(defined, &done); Stops(c) || done)
+            return c;
         int depth = 0;
         for (int64_t n = defined; n > 1; n >>= 1)
             depth += 2;
@@ -233,6 +236,26 @@ private:
         int c = CompareTo(i, p);
         JS_Release(&p.value);
         return c;
+    }
+
+    // Values already in order cost one comparison each, and values in
+    // strictly descending order are reversed; done tells whether either was
+    // found. Other orders stop the walk at their first pair out of order.
+    int InOrderOrReversed(int64_t n, bool* done)
+    {
+        bool ascending = true, descending = true;
+        for (int64_t i = 1; i < n && (ascending || descending); ++i) {
+            int c = Compare(i - 1, i);
+            if (Stops(c))
+                return c;
+            ascending = ascending && c <= 0;
+            descending = descending && c > 0;
+        }
+        if (descending)
+            for (int64_t lo = 0, hi = n - 1; lo < hi; ++lo, --hi)
+                Swap(lo, hi);
+        *done = ascending || descending;
+        return 0;
     }
 
     int InsertionSort(int64_t lo, int64_t hi)

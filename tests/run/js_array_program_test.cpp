@@ -279,10 +279,12 @@ std::string FirstAndLast(const std::string& v, const std::string& k)
            "    num " + k + "\n    method global." + v + " lastIndexOf 1\n    add.v.v js\n    str \" \"\n    add.v.v js\n";
 }
 
-// Runs of equal keys sort in one pass over them: 20,000 equal values,
-// 100,000 values of 10 keys, 100,000 holes and a comparator that calls
-// every pair equal all sort (a run of equal keys used to cost n^2/2
-// comparisons, minutes for these).
+// Runs of equal keys sort in one pass over them: 20,000 equal values (also
+// behind one larger value), 100,000 values of 10 keys, 100,000 holes and a
+// comparator that calls every pair equal all sort (a run of equal keys used
+// to cost n^2/2 comparisons, minutes for these). A comparator that answers
+// 1 once and then always -1 (so every partition is lopsided) still ends,
+// and the array holds the same values afterwards.
 TEST(JsArrayProgram, EqualKeysHolesAndAnAlwaysEqualComparatorSort)
 {
     const char* const js =
@@ -292,7 +294,12 @@ TEST(JsArrayProgram, EqualKeysHolesAndAnAlwaysEqualComparatorSort)
         "var s = ''; for (var k = 0; k < 10; k++) s += t.indexOf(k) + '-' + t.lastIndexOf(k) + ' '; console.log(s);\n"
         "var h = new Array(100000); h.sort(); console.log(h.length + ' ' + (0 in h) + ' ' + (99999 in h));\n"
         "var c = []; for (i = 0; i < 100000; i++) c[i] = i; c.sort(function () { return 0; });\n"
-        "console.log(c[0] + ' ' + c[1] + ' ' + c[50000] + ' ' + c[99999] + ' ' + c.length);\n";
+        "console.log(c[0] + ' ' + c[1] + ' ' + c[50000] + ' ' + c[99999] + ' ' + c.length);\n"
+        "var y = []; for (i = 0; i < 20000; i++) y[i] = i == 0 ? 1 : 0; y.sort();\n"
+        "console.log(y.indexOf(0) + '-' + y.lastIndexOf(0) + ' ' + y.indexOf(1) + ' ');\n"
+        "var calls = 0, w = []; for (i = 0; i < 2000; i++) w[i] = i % 100;\n"
+        "w.sort(function () { return ++calls == 1 ? 1 : -1; }); w.sort();\n"
+        "console.log(w.length + ' ' + w.indexOf(0) + '-' + w.lastIndexOf(0) + ' ' + w.indexOf(99) + '-' + w.lastIndexOf(99) + ' ');\n";
     std::string code = "    js @@NewArray@@ 0\n" + Keep("z") +
                        Loop("z", 20000, "    num 0\n    push.v global.i\n    push.v global.z\n    pop.v.v -10.#100000\n") +
                        "    method global.z sort 0\n    popz.v\n"
@@ -316,15 +323,31 @@ TEST(JsArrayProgram, EqualKeysHolesAndAnAlwaysEqualComparatorSort)
     for (const char* i : {"1", "50000", "99999"})
         code += "    str \" \"\n    add.v.v js\n" + At("c", i) + "    add.v.v js\n";
     code += "    str \" \"\n    add.v.v js\n    push.v global.c\n    push.v member.length\n    add.v.v js\n    show\n";
+    code += "    js @@NewArray@@ 0\n" + Keep("y") +
+            Loop("y", 20000, "    num 0\n    push.v global.i\n    push.v global.y\n    pop.v.v -10.#100000\n") +
+            "    num 1\n    num 0\n    push.v global.y\n    pop.v.v -10.#100000\n"
+            "    method global.y sort 0\n    popz.v\n    str \"\"\n" + FirstAndLast("y", "0") +
+            "    num 1\n    method global.y indexOf 1\n    add.v.v js\n    str \" \"\n    add.v.v js\n    show\n";
+    code += "    num 0\n    pop.v.v global.calls\n    js @@NewArray@@ 0\n" + Keep("w") +
+            Loop("w", 2000, "    push.v global.i\n    num 100\n    mod.v.v\n"
+                            "    push.v global.i\n    push.v global.w\n    pop.v.v -10.#100000\n") +
+            "    fn 1\n    method global.w sort 1\n    popz.v\n    method global.w sort 0\n    popz.v\n"
+            "    push.v global.w\n    push.v member.length\n    text\n    str \" \"\n    add.v.v js\n" +
+            FirstAndLast("w", "0") + FirstAndLast("w", "99") + "    show\n";
     jsprog::Run r = jsprog::BuildAndRun("header project=JsArraySortShapes version=15 major=1 order=rm js=1\n"
                                         "script Same cvl_Same\n"
+                                        "script Lopsided cvl_Lopsided\n"
                                         "code cvl_Same args=2 entry=4\n    exit.i\n    num 0\n    ret.v\nend\n"
+                                        // ++calls == 1 ? 1 : -1
+                                        "code cvl_Lopsided args=2 entry=4\n    exit.i\n    push.v global.calls\n    num 1\n"
+                                        "    add.v.v js\n    pop.v.v global.calls\n    push.v global.calls\n    num 1\n"
+                                        "    set.v.v js_eq\n    bf minus\n    num 1\n    ret.v\nminus:\n    num -1\n    ret.v\nend\n"
                                         "code RoomCode\n" + code + "    exit.i\nend\nroom rm code=RoomCode\n");
     jsprog::ExpectNode(r, js,
                        "20000 0-19999 \n"
                        "0-9999 10000-19999 20000-29999 30000-39999 40000-49999 50000-59999 60000-69999 "
                        "70000-79999 80000-89999 90000-99999 \n"
-                       "100000 false false\n0 1 50000 99999 100000\n");
+                       "100000 false false\n0 1 50000 99999 100000\n0-19998 19999 \n2000 0-19 1980-1999 \n");
 }
 
 // An array refuses a length above its bound before it changes anything:
