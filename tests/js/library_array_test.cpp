@@ -42,6 +42,37 @@ TEST_F(Arrays, GenericMethodsMatchNode)
     });
 }
 
+// Every method through "length" and on the store, with each argument
+// position given each odd value, answers as node does. Left out, as their
+// own rules: sort with a comparator that is not a function (the TypeError's
+// text), splice with a start alone (deletes nothing, as ECMAScript 5 reads a
+// missing deleteCount) and toLocaleString with arguments (it takes none).
+TEST_F(Arrays, OddArgumentsMatchNode)
+{
+    const std::vector<std::string> odd = {"undefined", "null", "true", "-0", "NaN", "Infinity", "-Infinity", "-1", "1.5",
+                                          "4294967296", "'3'", "'x'", "'\xc3\xa9'", "{}", "[]", "2", "0"};
+    const char* const methods[] = {"join", "push", "pop", "shift", "unshift", "reverse", "slice", "splice",
+                                   "concat", "indexOf", "lastIndexOf", "sort", "toString", "toLocaleString"};
+    std::vector<std::string> lines;
+    for (const std::string m : methods) {
+        const std::string call = "[3,1,'b',2]." + m + "(";
+        if (m != "splice")
+            lines.push_back(call + ")");
+        for (const std::string& a : odd) {
+            if (m == "toLocaleString" || (m == "sort" && a != "undefined"))
+                continue;
+            if (m != "splice")
+                lines.push_back(call + a + ")");
+            for (const std::string& b : odd)
+                lines.push_back(call + a + "," + b + ")");
+        }
+    }
+    for (const std::string& a : odd)
+        for (const char* form : {"new Array(", "Array(", "Array.isArray("})
+            lines.push_back(form + a + ")");
+    ExpectNode(lines);
+}
+
 // The Part's own answers where they differ from the language.
 TEST_F(Arrays, DeviationsFromTheLanguage)
 {
