@@ -135,51 +135,6 @@ BENCHMARK(BM_CollectPause1MLive1MGarbage)->Unit(benchmark::kMillisecond)->Iterat
 void BM_CollectPerFrame100kLive(benchmark::State& state) { CollectLive(state, 100000); }
 BENCHMARK(BM_CollectPerFrame100kLive)->Unit(benchmark::kMillisecond);
 
-// A script over assembled text, its code object kept alive by the caller.
-struct BenchScript {
-    AsmProgram program;
-    VMBuffer buffer;
-    CCode* code = nullptr;
-    CScript* script = nullptr;
-    int32_t index = -1;
-
-    bool Assemble(const char* name, const char* text, int32_t locals, std::string* error)
-    {
-        AsmResolver resolver;
-        resolver.functionIndex = [](const std::string& f) {
-            int32_t i = -1;
-            Function_Find(f.c_str(), &i);
-            return i;
-        };
-        if (!Asm_Assemble(text, &program, error, &resolver))
-            return false;
-        buffer.data = program.code.data();
-        buffer.size = static_cast<int32_t>(program.code.size());
-        buffer.localsCount = locals;
-        code = new CCode(name, &buffer, 0);
-        script = new CScript(name);
-        script->code = code;
-        index = Script_Add(script);
-        return true;
-    }
-    // Runs the script with the global object as self.
-    void Run() const
-    {
-        RValue result = RValue_Unset();
-        VM_Execute(code, JS_AsInstance(g_GlobalObject), JS_AsInstance(g_GlobalObject), &result, nullptr, 0, nullptr, 0,
-                   nullptr);
-        JS_Release(&result);
-    }
-    // The function value of the script, as @@script_ref@@ makes it.
-    RValue Function() const
-    {
-        RValue id = RValue_Real(100000 + index);
-        RValue f = RValue_Unset();
-        F_JS_ScriptRef(&f, nullptr, nullptr, 1, &id);
-        return f;
-    }
-};
-
 // Code that runs `body` `times` times, counting in local #100002 after the
 // `setup` lines.
 std::string CountedLoop(const std::string& setup, int times, const std::string& body)
@@ -192,24 +147,6 @@ std::string CountedLoop(const std::string& setup, int times, const std::string& 
 
 // The function of the node row: returns its local, never reads `arguments`.
 constexpr const char* kCalleeText = "push.d 1\npop.v.d local.#100001\npush.v local.#100001\nret.v\n";
-
-void StartCallBench()
-{
-    JSBench_Start();
-    if (!Function_Find("@@script_ref@@", nullptr))
-        JS_RegisterBuiltins();
-}
-
-// The scripts' code objects go with the bench; the collector takes the rest.
-void EndCallBench(std::initializer_list<BenchScript*> scripts)
-{
-    for (BenchScript* s : scripts)
-        s->script->code = nullptr;
-    Script_DeleteAll();
-    for (BenchScript* s : scripts)
-        delete s->code;
-    VM_CollectGarbage(nullptr);
-}
 
 // 1M calls of a script function that returns its local, made from native
 // code: the locals object of each call is freed when it returns.

@@ -1,7 +1,8 @@
-// sort, indexOf, lastIndexOf and the callback methods: they work on the
-// element store in place. A comparator or callback may push to the array or
+// indexOf, lastIndexOf and the callback methods: they work on the element
+// store in place. A comparator or callback may push to the array or
 // shrink it, which reallocates or frees the store's slots: every loop reads
 // the slots again after each call and never indexes past the current count.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,10 +18,6 @@
 #include "script/object_base.h"
 
 namespace {
-
-// Sort outcomes besides a comparison result.
-constexpr int kSortPending = -4;  // an exception is pending
-constexpr int kSortFailed = -5;   // a conversion or call could not complete
 
 QVObjectBase* StoreOfThis(CInstance* self)
 {
@@ -39,149 +36,16 @@ RValue ElementCopy(QVObjectBase* store, int64_t i)
     return v;
 }
 
-void Swap(QVObjectBase* store, int64_t a, int64_t b)
+// fromIndex of indexOf and lastIndexOf by ToInteger (NaN 0), a negative
+// one counting from the end: the first index searched, which may lie
+// outside 0 .. count - 1. False when an exception is now pending.
+bool StartArg(const ArgReader& in, double count, double absent, double* start)
 {
-    if (a == b || a >= store->slotCount || b >= store->slotCount)
-        return;
-    RValue t = store->slots[a];
-    store->slots[a] = store->slots[b];
-    store->slots[b] = t;
-}
-
-struct Sorter {
-    QVObjectBase* store;
-    QVObjectBase* comparefn;  // null: the default comparator
-
-    int Default(const RValue& x, const RValue& y)
-    {
-        if (RValue_Kind(x) == VALUE_UNDEFINED)
-            return 1;
-        if (RValue_Kind(y) == VALUE_UNDEFINED)
-            return -1;
-        if (RValue_Kind(x) == VALUE_STRING && RValue_Kind(y) == VALUE_STRING) {
-            const char* a = RValue_GetString(&x);
-            const char* b = RValue_GetString(&y);
-            int c = std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "");
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
-        }
-        RValue a = RValue_Unset(), b = RValue_Unset();
-        int status = JS_ToString(&a, x);
-        if (status == JS_DONE)
-            status = JS_ToString(&b, y);
-        int answer = status == JS_PENDING || JS_ExceptionUnwinding() ? kSortPending : status == JS_FAILED ? kSortFailed
-                                                                                                            : 0;
-        if (answer == 0) {
-            int c = std::strcmp(RValue_GetString(&a), RValue_GetString(&b));
-            answer = c < 0 ? -1 : c > 0 ? 1 : 0;
-        }
-        JS_Release(&a);
-        JS_Release(&b);
-        return answer;
-    }
-
-    int Function(const RValue& x, const RValue& y)
-    {
-        RValue pair[2] = {x, y};
-        RValue r = RValue_Undefined();
-        int status = JS_CallFunction(nullptr, &r, comparefn, 2, pair);
-        int answer = kSortFailed;
-        if (status == JS_PENDING || JS_ExceptionUnwinding()) {
-            answer = kSortPending;
-        } else if (status == JS_DONE) {
-            // Primitive answers only: an object answer counts as equal
-            // rather than running more script code mid-sort.
-            RValue n = RValue_Real(0);
-            if (JS_IsPrimitive(r))
-                JS_ToNumber(&n, r);
-            double d = std::trunc(n.val);
-            answer = d < 0 ? -1 : d > 0 ? 1 : 0;
-        }
-        JS_Release(&r);
-        return answer;
-    }
-
-    // Compares elements i and lo through copies: the comparator may change
-    // the array, so the slots are not held across the call.
-    int Compare(int64_t i, int64_t lo)
-    {
-        RValue x = ElementCopy(store, i), y = ElementCopy(store, lo);
-        int c = comparefn != nullptr ? Function(x, y) : Default(x, y);
-        JS_Release(&x);
-        JS_Release(&y);
-        return c;
-    }
-
-    int Quicksort(int64_t lo, int64_t hi)
-    {
-        while (true) {
-            hi = std::min<int64_t>(hi, store->slotCount - 1);
-            if (lo >= hi)
-                return 0;
-            Swap(store, lo, (lo + hi) / 2);
-            int64_t last = lo;
-            for (int64_t i = lo + 1; i <= hi && i < store->slotCount; ++i) {
-                int c = Compare(i, lo);
-                if (c == kSortPending || c == kSortFailed)
-                    return c;
-                if (c < 0)
-                    Swap(store, ++last, i);
-            }
-            Swap(store, lo, last);
-            // Recurse into the smaller side, loop over the larger: the depth
-            // stays logarithmic whatever the comparator answers.
-            if (last - lo < hi - last) {
-                int r = Quicksort(lo, last - 1);
-                if (r != 0)
-                    return r;
-                lo = last + 1;
-            } else {
-                int r = Quicksort(last + 1, hi);
-                if (r != 0)
-                    return r;
-                hi = last - 1;
-            }
-        }
-    }
-};
-
-void Sort(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
-{
-    QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr)
-        return;
-    Sorter sorter{store, nullptr};
-    BuiltinReader<1> in(argc, args);
-    if (argc > 0) {
-        const RValue& comparefn = *in.V(0);
-        if (!JS_IsCallable(comparefn)) {
-            JS_ThrowTypeError("Could not call comparison function from Array.prototype.sort");
-            return;
-        }
-        sorter.comparefn = comparefn.pObj;
-    }
-    int outcome = sorter.Quicksort(0, static_cast<int64_t>(store->slotCount) - 1);
-    if (outcome == kSortPending)
-        return;
-    if (outcome == kSortFailed) {
-        JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
-        return;
-    }
-    JS_SetResult(result, JS_ObjectValue(JS_SelfObject(self)));
-}
-
-// fromIndex of indexOf and lastIndexOf: a number as it is, anything else
-// through ToNumber; truncated toward zero.
-double StartArg(const RValue& v)
-{
-    double d = 0;
-    if (JS_IsNumber(v)) {
-        d = JS_NumberOf(v);
-    } else {
-        RValue n = RValue_Real(0);
-        JS_ToNumber(&n, v);
-        d = n.val;
-    }
-    return std::trunc(d);
+    double n = absent;
+    if (in.Passed(1) && !JS_ArgInteger(in, 1, &n))
+        return false;
+    *start = n < 0 ? count + n : n;
+    return true;
 }
 
 void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -190,15 +54,18 @@ void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     if (store == nullptr)
         return;
     BuiltinReader<2> in(argc, args);
+    double start = 0;
+    if (!StartArg(in, store->slotCount, 0, &start))
+        return;
     double answer = -1;
-    double start = in.Passed(1) ? StartArg(*in.V(1)) : 0;
     const RValue& s = *in.V(0);
-    if (start >= 0 && start < store->slotCount) {
-        for (int32_t i = static_cast<int32_t>(start); i < store->slotCount; ++i) {
-            if (JS_StrictEquals(s, store->slots[i])) {
-                answer = i;
-                break;
-            }
+    // the conversion of fromIndex may have changed the array: the loop
+    // reads the count again
+    double from = std::clamp(start, 0.0, static_cast<double>(store->slotCount));
+    for (int64_t i = static_cast<int64_t>(from); i < store->slotCount; ++i) {
+        if (JS_StrictEquals(s, store->slots[i])) {
+            answer = static_cast<double>(i);
+            break;
         }
     }
     JS_SetResult(result, RValue_Real(answer));
@@ -209,17 +76,17 @@ void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
     QVObjectBase* store = StoreOfThis(self);
     if (store == nullptr)
         return;
-    double answer = -1;
     double count = store->slotCount;
     BuiltinReader<2> in(argc, args);
-    double n = in.Passed(1) ? std::min(StartArg(*in.V(1)), count - 1) : count - 1;
+    double start = 0;
+    if (!StartArg(in, count, count - 1, &start))
+        return;
+    double answer = -1;
     const RValue& s = *in.V(0);
-    if (n >= 0) {
-        for (int32_t i = static_cast<int32_t>(n); i >= 0; --i) {
-            if (JS_StrictEquals(s, store->slots[i])) {
-                answer = i;
-                break;
-            }
+    for (int64_t i = static_cast<int64_t>(std::clamp(start, -1.0, count - 1)); i >= 0; --i) {
+        if (i < store->slotCount && JS_StrictEquals(s, store->slots[i])) {
+            answer = static_cast<double>(i);
+            break;
         }
     }
     JS_SetResult(result, RValue_Real(answer));
@@ -350,7 +217,7 @@ void Reduce(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 void JS_AddArrayStoreMethods(QVObjectBase* p)
 {
     const struct { const char* name; JSNative native; } kMethods[] = {
-        {"sort", Sort}, {"indexOf", IndexOf}, {"lastIndexOf", LastIndexOf},
+        {"sort", JS_Array_prototype_sort}, {"indexOf", IndexOf}, {"lastIndexOf", LastIndexOf},
         {"every", WalkMethod<Walk::Every>}, {"some", WalkMethod<Walk::Some>},
         {"forEach", WalkMethod<Walk::ForEach>}, {"map", WalkMethod<Walk::Map>},
         {"filter", WalkMethod<Walk::Filter>}, {"reduce", Reduce<false>}, {"reduceRight", Reduce<true>},

@@ -60,6 +60,17 @@ bool WalkableLength(QVObjectBase* o, uint32_t* length)
     return false;
 }
 
+// An array refuses a length above the bound before anything is moved or
+// stored, so a refused call leaves it as it was. False (and a RangeError)
+// when the new length does not fit.
+bool LengthFits(QVObjectBase* o, double length)
+{
+    if (length <= JS_ARRAY_LENGTH_MAX || JS_ElementStore(o) == nullptr || !JS_HasClass(o, "Array"))
+        return true;
+    JS_ThrowRangeError("Invalid array length");
+    return false;
+}
+
 void GetAt(QVObjectBase* o, int64_t i, RValue* out) { JS_Get(o, out, IndexName(i).text); }
 bool HasAt(QVObjectBase* o, int64_t i) { return JS_HasProperty(o, IndexName(i).text); }
 void PutAt(QVObjectBase* o, int64_t i, const RValue& v) { JS_Put(o, v, IndexName(i).text, false); }
@@ -236,6 +247,8 @@ void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     if (o == nullptr || !LengthOf(o, &length))
         return;
     double n = length;
+    if (!LengthFits(o, n + argc))
+        return;
     VariadicReader<0> in(argc, args);
     for (int i = 0; i < argc; ++i)
         PutAt(o, static_cast<int64_t>(n) + i, *in.V(i));
@@ -376,6 +389,8 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     int64_t dc = static_cast<int64_t>(std::min(std::max(count, 0.0), static_cast<double>(len - s)));
     int64_t m = std::max(argc - 2, 0);
+    if (!LengthFits(o, static_cast<double>(len - dc + m)))
+        return;
     QVObjectBase* a = CopyRange(o, s, dc);
     if (a == nullptr)
         return;

@@ -565,23 +565,11 @@ void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int
 
 void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc == 1) {
-        // one argument is the length: a number as it is, anything else
-        // converted to one (the string 3 makes three holes, the string x none)
-        BuiltinReader<1> reader(argc, args);
-        const RValue& v = *reader.V(0);
-        double n = 0;
-        if (JS_IsNumber(v)) {
-            n = JS_NumberOf(v);
-        } else {
-            RValue length = RValue_Unset();
-            int status = JS_ToUint32(&length, v);
-            if (status == JS_FAILED)
-                JS_ThrowTypeError("NoMessage");
-            if (status != JS_DONE)
-                return;
-            n = length.val;
-        }
+    // One number argument is the length; any other single argument is the
+    // only element, as with several arguments.
+    BuiltinReader<1> reader(argc, args);
+    if (argc == 1 && JS_IsNumber(*reader.V(0))) {
+        double n = JS_NumberOf(*reader.V(0));
         if (!(n >= 0) || n != std::floor(n) || n > JS_ARRAY_LENGTH_MAX) {
             JS_ThrowRangeError("Invalid array length");
             return;

@@ -34,7 +34,43 @@ TEST_F(Arrays, GenericMethodsMatchNode)
         "[1,2,3].slice(Infinity)", "[1,2,3].slice('1','2')", "[1,2,3].slice(-Infinity,1e10)", "[1,2,3].splice(null,1)",
         "[1,2,3].splice(0,Infinity)", "Array.prototype.join.call({})", "Array.prototype.slice.call({length:null})",
         "[1,2].hasOwnProperty(5)", "[1,2].hasOwnProperty(1)",
+        // one argument that is not a number is an element; a negative start
+        // counts from the end; holes sort after undefined; an undefined
+        // compare function is the default order
+        "Array('3')", "Array('x')", "[1,2,3].indexOf(1,-3)", "[1,2,3].lastIndexOf(3,-1)", "[1,2,3].indexOf(3,-1)",
+        "['b',,'a'].sort()", "['b',,undefined,'a'].sort()", "[1,2].sort(undefined)", "[3,,undefined,1].sort(desc)",
     });
+}
+
+// Every method through "length" and on the store, with each argument
+// position given each odd value, answers as node does. Left out, as their
+// own rules: sort with a comparator that is not a function (the TypeError's
+// text), splice with a start alone (deletes nothing, as ECMAScript 5 reads a
+// missing deleteCount) and toLocaleString with arguments (it takes none).
+TEST_F(Arrays, OddArgumentsMatchNode)
+{
+    const std::vector<std::string> odd = {"undefined", "null", "true", "-0", "NaN", "Infinity", "-Infinity", "-1", "1.5",
+                                          "4294967296", "'3'", "'x'", "'\xc3\xa9'", "{}", "[]", "2", "0"};
+    const char* const methods[] = {"join", "push", "pop", "shift", "unshift", "reverse", "slice", "splice",
+                                   "concat", "indexOf", "lastIndexOf", "sort", "toString", "toLocaleString"};
+    std::vector<std::string> lines;
+    for (const std::string m : methods) {
+        const std::string call = "[3,1,'b',2]." + m + "(";
+        if (m != "splice")
+            lines.push_back(call + ")");
+        for (const std::string& a : odd) {
+            if (m == "toLocaleString" || (m == "sort" && a != "undefined"))
+                continue;
+            if (m != "splice")
+                lines.push_back(call + a + ")");
+            for (const std::string& b : odd)
+                lines.push_back(call + a + "," + b + ")");
+        }
+    }
+    for (const std::string& a : odd)
+        for (const char* form : {"new Array(", "Array(", "Array.isArray("})
+            lines.push_back(form + a + ")");
+    ExpectNode(lines);
 }
 
 // The Part's own answers where they differ from the language.
@@ -42,16 +78,9 @@ TEST_F(Arrays, DeviationsFromTheLanguage)
 {
     ExpectRows({
         {"[1,,3].concat([4])", "[1,3,4]"},           // holes are dropped
-        {"Array('3')", "[<hole>,<hole>,<hole>]"},    // one argument is a length, converted to a number
-        {"Array('x')", "[]"},
-        {"[1,2,3].indexOf(1,-3)", "-1"},             // no counting from the end
-        {"[1,2,3].lastIndexOf(3,-1)", "-1"},
-        {"['b',,'a'].sort()", "[<hole>,\"a\",\"b\"]"},  // a hole sorts as the text "[[unknown]]"
-        {"[1,2,3].indexOf(3,-1)", "-1"},
         {"['😀','\\uffff'].sort()", "[\"\xef\xbf\xbf\",\"\xf0\x9f\x98\x80\"]"},  // UTF-8 byte order
-        {"[1,2,3].sort(half)", "[2,1,3]"},             // 0.5 counts as equal; the pivot moves first
+        {"[1,2,3].sort(half)", "[1,2,3]"},             // 0.5 counts as equal
         {"[1,2].sort('x')", "throw:TypeError:Could not call comparison function from Array.prototype.sort"},
-        {"[1,2].sort(undefined)", "throw:TypeError:Could not call comparison function from Array.prototype.sort"},
         {"[1,2].map(1)", "throw:TypeError:Could not call comparison function from Array.prototype.map"},
         {"[1,2].reduceRight()", "throw:TypeError:Could not call comparison function from Array.prototype.reduceRight"},
         {"[].reduce(add)", "undefined"},            // no unset value reaches scripts

@@ -318,7 +318,8 @@ room rm code=RoomCode
 }
 
 // new Array(n) and Array(n) make n holes: joined they leave the separators,
-// "in" does not find them and map never calls its callback for them.
+// "in" does not find them and map never calls its callback for them; one
+// argument that is not a number is the only element.
 // Script 0 Count counts its calls.
 const char* const kArrayHolesJs = R"(
 var calls = 0;
@@ -330,6 +331,7 @@ console.log(calls);
 console.log(m.length);
 console.log("" + (0 in m));
 console.log(Array(2).join("-"));
+console.log(Array("3").length);
 )";
 
 TEST(JsLanguageProgram, ArraysOfALengthHoldHoles)
@@ -394,8 +396,7 @@ code cvl_Count entry=4
 end
 room rm code=RoomCode
 )");
-    // Array("3") has length 3 here; node makes ["3"]
-    ExpectNode(r, kArrayHolesJs, ",,\nfalse\n0\n3\nfalse\n-\n", "3\n");
+    ExpectNode(r, kArrayHolesJs, ",,\nfalse\n0\n3\nfalse\n-\n1\n");
 }
 
 // Object.defineProperty turns a data property into an accessor and back, and
