@@ -27,8 +27,10 @@ bool NameOf(const RValue& v, std::string* name)
     int status = JS_ToString(&text, v);
     if (status == JS_FAILED)
         JS_ThrowTypeError("Could not convert property name to a string");
-    if (status == JS_DONE)
-        *name = RValue_GetString(&text) != nullptr ? RValue_GetString(&text) : "";
+    if (status == JS_DONE) {
+        std::string escaped;
+        *name = JS_PropertyName(text, &escaped);
+    }
     JS_Release(&text);
     return status == JS_DONE;
 }
@@ -94,7 +96,7 @@ void NamesArray(RValue* result, QVObjectBase* o, int32_t mask)
         return;
     QVObjectBase* store = JS_ElementStore(array);
     for (size_t i = 0; i < names.size(); ++i) {
-        RValue s = RValue_String(names[i].c_str());
+        RValue s = JS_PropertyNameText(names[i].c_str());
         JS_ArrayStoreElement(store, static_cast<int64_t>(i), s);
         store->slots[i].flags = JS_ATTR_DEFAULT;
         JS_Release(&s);
