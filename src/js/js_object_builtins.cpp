@@ -136,9 +136,14 @@ void Keys(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         NamesArray(result, o, JS_ENUMERABLE);
 }
 
-bool DefineProperties(QVObjectBase* o, const RValue& properties)
+// The properties argument goes through ToObject: undefined and null are
+// refused, a number or boolean has no names, a text's names are its units.
+bool DefineProperties(QVObjectBase* o, const RValue& argument)
 {
-    if (!JS_IsObject(properties)) {
+    RValue properties = RValue_Unset();
+    if (RValue_Kind(argument) == VALUE_UNDEFINED || RValue_Kind(argument) == VALUE_NULL ||
+        F_JS_ToObject(&properties, argument) != JS_DONE || !JS_IsObject(properties)) {
+        JS_Release(&properties);
         JS_ThrowTypeError("NoMessage");
         return false;
     }
@@ -172,6 +177,7 @@ bool DefineProperties(QVObjectBase* o, const RValue& properties)
         }
         JS_Release(&entry.second);
     }
+    JS_Release(&properties);
     return ok;
 }
 
@@ -185,7 +191,7 @@ void Create(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     }
     QVObjectBase* o = JS_NewObject();
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(JS_IsObject(p) ? p.pObj : nullptr));
-    if (a.Passed(1) && !DefineProperties(o, *a.V(1)))
+    if (a.Passed(1) && a.Kind(1) != VALUE_UNDEFINED && !DefineProperties(o, *a.V(1)))
         return;
     *result = JS_ObjectValue(o);
 }

@@ -309,7 +309,7 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
         element(o, k),
         element(o, Text("a")),
         Member(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "length"),
-        Member(element(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), Number("0")), "length"),
+        Member(Call(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "join", {Text("|")}), "length"),
         Value{"(k in o)", k.code + o.code + "    set.v.v js_in\n    conv.b.v\n"},
         Member(Member(Call(jsonObject, "parse", {Call(jsonObject, "stringify", {o})}), "k2"), "length"),
         Value{"(" + Call(Call(jsonObject, "stringify", {o}), "indexOf", {escapedZero}).js + " > 0)",
@@ -336,7 +336,7 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
                        "ReferenceError: x\nobject\nobject\n[object Object]\n[]\n"
                        "5\nh|é|l|l|o\n4\n55357\n56832\n3\na,b,\n"
                        "4\n4\n0\n5\n"
-                       "1\n2\n2\n3\ntrue\n3\ntrue\n3\nNaN\nNaN\n");
+                       "1\n2\n3\n8\ntrue\n3\ntrue\n3\nNaN\nNaN\n");
 }
 
 }  // namespace
