@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "js/js_convert.h"
 #include "js/js_exception.h"
@@ -91,17 +92,13 @@ void ReadElement(QVObjectBase* array, int64_t index, RValue* out, const RValue& 
 template <typename Use>
 bool WithKeyName(const RValue& key, Use use)
 {
-    if (RValue_Kind(key) == VALUE_STRING) {
-        // the caller holds the key throughout
-        const char* text = RValue_GetString(&key);
-        return use(text != nullptr ? text : "");
-    }
+    std::string escaped;
+    if (RValue_Kind(key) == VALUE_STRING)
+        return use(JS_PropertyName(key, &escaped));  // the caller holds the key throughout
     RValue name = RValue_Unset();
     bool done = JS_ToString(&name, key) == JS_DONE;
-    if (done) {
-        const char* text = RValue_GetString(&name);
-        done = use(text != nullptr ? text : "");
-    }
+    if (done)
+        done = use(JS_PropertyName(name, &escaped));
     JS_Release(&name);
     return done;
 }

@@ -177,6 +177,43 @@ double JS_TextToNumber(const char* text)
     return *p == '\0' ? value : kNaN;
 }
 
+const char* JS_PropertyName(const RValue& text, std::string* buffer)
+{
+    const char* s = RValue_GetString(&text);
+    if (s == nullptr)
+        return "";
+    size_t length = static_cast<size_t>(text.pRefString->length);
+    if (std::strlen(s) == length && std::memchr(s, 0xC0, length) == nullptr)
+        return s;
+    buffer->clear();
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0 || c == 0xC0) {
+            buffer->push_back(static_cast<char>(0xC0));
+            buffer->push_back(static_cast<char>(c == 0 ? 0x80 : 0xC0));
+        } else {
+            buffer->push_back(static_cast<char>(c));
+        }
+    }
+    return buffer->c_str();
+}
+
+RValue JS_PropertyNameText(const char* name)
+{
+    if (std::strchr(name, 0xC0) == nullptr)
+        return RValue_String(name);
+    std::string text;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) == 0xC0 && (static_cast<unsigned char>(p[1]) == 0x80 || static_cast<unsigned char>(p[1]) == 0xC0)) {
+            text.push_back(static_cast<unsigned char>(p[1]) == 0x80 ? '\0' : static_cast<char>(0xC0));
+            ++p;
+        } else {
+            text.push_back(*p);
+        }
+    }
+    return RValue_StringRecord(RefString_Concat(text.data(), static_cast<int32_t>(text.size()), nullptr, 0));
+}
+
 int JS_ToNumber(RValue* out, const RValue& v)
 {
     switch (RValue_Kind(v)) {
@@ -184,7 +221,13 @@ int JS_ToNumber(RValue* out, const RValue& v)
     case VALUE_INT32: case VALUE_INT64: *out = RValue_Real(JS_NumberOf(v)); return JS_DONE;
     case VALUE_NULL: *out = RValue_Real(0.0); return JS_DONE;
     case VALUE_UNDEFINED: *out = RValue_Real(kNaN); return JS_DONE;
-    case VALUE_STRING: *out = RValue_Real(JS_TextToNumber(RValue_GetString(&v))); return JS_DONE;
+    case VALUE_STRING: {
+        // the unit 0 is neither a digit nor white space: a text holding one is NaN
+        const char* text = RValue_GetString(&v);
+        bool nul = text != nullptr && std::strlen(text) < static_cast<size_t>(v.pRefString->length);
+        *out = RValue_Real(nul ? kNaN : JS_TextToNumber(text));
+        return JS_DONE;
+    }
     case VALUE_OBJECT: {
         RValue primitive = RValue_Unset();
         int status = F_JS_ToPrimitive(&primitive, v, VALUE_REAL);

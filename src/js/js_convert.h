@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/rvalue.h"
 #include "js/js_object.h"
@@ -22,6 +23,13 @@ int32_t JS_DoubleToInt32(double d);
 uint32_t JS_DoubleToUint32(double d);
 /// out becomes a string (owned).
 int JS_ToString(RValue* out, const RValue& value);
+/// The property name a string value stands for. A name is a C text, so the
+/// unit 0 cannot be in it as it is: the byte 0xC0 (never part of UTF-8)
+/// escapes a NUL as C0 80 and itself as C0 C0, and each text names its own
+/// property. The text itself when nothing needs escaping, else `buffer`'s.
+const char* JS_PropertyName(const RValue& text, std::string* buffer);
+/// The text a property name stands for (the escapes undone), a new string.
+RValue JS_PropertyNameText(const char* name);
 /// Hint: VALUE_REAL (number), VALUE_STRING (text), anything else none.
 int F_JS_ToPrimitive(RValue* out, const RValue& value, uint32_t hint);
 int JS_Object_DefaultValue(QVObjectBase* object, RValue* out, uint32_t hint);

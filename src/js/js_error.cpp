@@ -34,33 +34,39 @@ void SetText(QVObjectBase* o, const char* name, const char* text)
     JS_Release(&s);
 }
 
-void CreateError(int kind, const char* message, RValue* out)
+void CreateError(int kind, const RValue& message, RValue* out)
 {
     QVObjectBase* o = JS_NewObject();
     *out = JS_ObjectValue(o);
     QVObjectBase* prototype = s_prototypes[kind] != nullptr ? s_prototypes[kind] : g_JSObjectPrototype;
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(prototype));
     JS_SetInternalString(o, "[[Class]]", "Error");
-    SetText(o, "message", message);
+    JS_SetMember(o, "message", message, 0);
     SetText(o, "name", kKinds[kind]);
     JS_AttachConstructorHolder(o);
 }
 
-// The constructors: calling and constructing behave alike. The message must
-// be a string when given.
+// The constructors: calling and constructing behave alike. The message is
+// the text of the argument (of any kind); a missing or undefined one gives
+// the empty text.
 template <int Kind>
 void Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    const char* message = "";
-    if (argc > 0) {
-        BuiltinReader<1> a(argc, args);
-        const char* text = a.S(0);  // reports a non-string argument
-        message = text != nullptr ? text : "";
-        if (a.Kind(0) != VALUE_STRING)
+    BuiltinReader<1> a(argc, args);
+    RValue message = RValue_String("");
+    if (argc > 0 && a.Kind(0) != VALUE_UNDEFINED && a.Kind(0) != VALUE_UNSET) {
+        JS_Release(&message);
+        int status = JS_ToString(&message, *a.V(0));
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        if (status != JS_DONE) {
+            JS_Release(&message);
             return;
+        }
     }
     JS_Release(result);
     CreateError(Kind, message, result);
+    JS_Release(&message);
 }
 
 const JSNative kConstructors[kKindCount] = {Construct<0>, Construct<1>, Construct<2>, Construct<3>,
@@ -72,7 +78,9 @@ QVObjectBase* JS_ErrorPrototype(const char* kind) { return s_prototypes[KindInde
 
 void JS_CreateErrorWithText(const char* kind, const char* message, RValue* out)
 {
-    CreateError(KindIndex(kind), message != nullptr ? message : "", out);
+    RValue text = RValue_String(message != nullptr ? message : "");
+    CreateError(KindIndex(kind), text, out);
+    JS_Release(&text);
 }
 
 void JS_InitError(QVObjectBase* global)

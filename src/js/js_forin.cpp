@@ -184,7 +184,7 @@ void F_JS_ForInIteratorGetNext(RValue* result, CInstance*, CInstance*, int argc,
     auto found = s_iterators.find(a.V(0)->v64);
     std::string name;
     if (found != s_iterators.end() && found->second->Next(&name))
-        RValue_SetString(result, name.c_str());
+        *result = JS_PropertyNameText(name.c_str());
     else
         *result = RValue_Undefined();
 }

@@ -29,7 +29,10 @@ QVObjectBase* ObjectOf(json_object* json)
         case json_type_boolean: v = RValue_Real(json_object_get_boolean(member) ? 1 : 0); break;
         case json_type_double:
         case json_type_int: v = RValue_Real(json_object_get_double(member)); break;
-        case json_type_string: v = RValue_String(json_object_get_string(member)); break;
+        case json_type_string:
+            // the whole text: an escaped \u0000 inside stays
+            v = JS_TextValue(std::string(json_object_get_string(member), static_cast<size_t>(json_object_get_string_len(member))));
+            break;
         case json_type_object: v = JS_ObjectValue(ObjectOf(member)); break;
         case json_type_array: v = RValue_Real(0); break;
         default: continue;
@@ -92,7 +95,11 @@ void Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     while (names.Next(&name)) {
         RValue v = RValue_Unset();
         JS_GetProperty(o, &v, name.c_str());
-        json_object_object_add(json, name.c_str(), RValue_ToJson(&v));
+        // a text is written whole, the unit 0 inside escaped
+        json_object* member = RValue_Kind(v) == VALUE_STRING && v.pRefString != nullptr
+                                  ? json_object_new_string_len(v.pRefString->text, static_cast<int>(v.pRefString->length))
+                                  : RValue_ToJson(&v);
+        json_object_object_add(json, name.c_str(), member);
         JS_Release(&v);
     }
     std::string text = Json_ToText(json);

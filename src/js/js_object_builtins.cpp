@@ -27,8 +27,10 @@ bool NameOf(const RValue& v, std::string* name)
     int status = JS_ToString(&text, v);
     if (status == JS_FAILED)
         JS_ThrowTypeError("Could not convert property name to a string");
-    if (status == JS_DONE)
-        *name = RValue_GetString(&text) != nullptr ? RValue_GetString(&text) : "";
+    if (status == JS_DONE) {
+        std::string escaped;
+        *name = JS_PropertyName(text, &escaped);
+    }
     JS_Release(&text);
     return status == JS_DONE;
 }
@@ -94,7 +96,7 @@ void NamesArray(RValue* result, QVObjectBase* o, int32_t mask)
         return;
     QVObjectBase* store = JS_ElementStore(array);
     for (size_t i = 0; i < names.size(); ++i) {
-        RValue s = RValue_String(names[i].c_str());
+        RValue s = JS_PropertyNameText(names[i].c_str());
         JS_ArrayStoreElement(store, static_cast<int64_t>(i), s);
         store->slots[i].flags = JS_ATTR_DEFAULT;
         JS_Release(&s);
@@ -134,9 +136,14 @@ void Keys(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         NamesArray(result, o, JS_ENUMERABLE);
 }
 
-bool DefineProperties(QVObjectBase* o, const RValue& properties)
+// The properties argument goes through ToObject: undefined and null are
+// refused, a number or boolean has no names, a text's names are its units.
+bool DefineProperties(QVObjectBase* o, const RValue& argument)
 {
-    if (!JS_IsObject(properties)) {
+    RValue properties = RValue_Unset();
+    if (RValue_Kind(argument) == VALUE_UNDEFINED || RValue_Kind(argument) == VALUE_NULL ||
+        F_JS_ToObject(&properties, argument) != JS_DONE || !JS_IsObject(properties)) {
+        JS_Release(&properties);
         JS_ThrowTypeError("NoMessage");
         return false;
     }
@@ -170,6 +177,7 @@ bool DefineProperties(QVObjectBase* o, const RValue& properties)
         }
         JS_Release(&entry.second);
     }
+    JS_Release(&properties);
     return ok;
 }
 
@@ -183,7 +191,7 @@ void Create(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     }
     QVObjectBase* o = JS_NewObject();
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(JS_IsObject(p) ? p.pObj : nullptr));
-    if (a.Passed(1) && !DefineProperties(o, *a.V(1)))
+    if (a.Passed(1) && a.Kind(1) != VALUE_UNDEFINED && !DefineProperties(o, *a.V(1)))
         return;
     *result = JS_ObjectValue(o);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -309,8 +310,8 @@ uint8_t* Compare(uint32_t word, uint8_t* sp)
             JS_Release(&name);
             return sp;
         }
-        const char* text = RValue_GetString(&name);
-        bool found = JS_HasProperty(o.right.pObj, text != nullptr ? text : "");
+        std::string escaped;
+        bool found = JS_HasProperty(o.right.pObj, JS_PropertyName(name, &escaped));
         JS_Release(&name);
         return PushBoolItem(sp, found);
     }

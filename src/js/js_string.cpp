@@ -249,10 +249,17 @@ void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* 
         return;
     const C_UTF16String& units = s.Units();
     double n = static_cast<double>(units.Length());
-    double p = std::min(a.Passed(1) ? JS_ToInteger(*a.V(1)) : n, n);
-    // a negative position finds nothing (it is not raised to 0)
-    double answer = p < 0 ? -1.0 : static_cast<double>(units.LastIndexOf(*t, static_cast<int64_t>(p)));
-    JS_SetResult(result, RValue_Real(answer));
+    // a missing position, or one whose number is NaN, searches from the end
+    double p = n;
+    if (a.Passed(1)) {
+        double d = 0;
+        if (!JS_ArgNumber(a, 1, &d))
+            return;
+        if (!std::isnan(d))
+            p = std::trunc(d);
+    }
+    p = std::min(std::max(p, 0.0), n);
+    JS_SetResult(result, RValue_Real(static_cast<double>(units.LastIndexOf(*t, static_cast<int64_t>(p)))));
 }
 
 void LocaleCompare(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -351,10 +358,12 @@ void FromCharCode(RValue* result, CInstance*, CInstance*, int argc, RValue* args
     JS_SetResult(result, text);
 }
 
+// Pieces are cut at UTF-16 units, as the language counts: an empty
+// separator gives one piece per unit, so a pair's halves come apart.
 void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s, sep;
-    if (!JS_ThisText(self, &s))
+    ThisString text;
+    if (!text.Load(self))
         return;
     BuiltinReader<2> in(argc, args);
     uint32_t limit = 0xFFFFFFFFu;
@@ -364,38 +373,41 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             return;
         limit = static_cast<uint32_t>(JS_NumberOf(l));
     }
-    int status = JS_ToText(*in.V(0), &sep);
-    if (status == JS_FAILED)
-        JS_ThrowTypeError("NoMessage");
-    if (status != JS_DONE)
+    bool noSeparator = argc == 0 || in.Kind(0) == VALUE_UNDEFINED;
+    std::unique_ptr<C_UTF16String> sep = noSeparator ? std::make_unique<C_UTF16String>("") : ArgUnits(*in.V(0));
+    if (sep == nullptr)
         return;
+    const C_UTF16String& s = text.Units();
+    size_t n = s.Length(), m = sep->Length();
     QVObjectBase* a = JS_NewArrayObject(0);
     if (a == nullptr)
         return;
     RValue array = JS_ObjectValue(a);
     QVObjectBase* store = JS_ElementStore(a);
     auto append = [&](size_t from, size_t to) {
-        RValue piece = JS_TextValue(s.substr(from, to - from));
+        RValue piece = RValue_Unset();
+        s.ToUTF8(&piece, from, to - from);
         bool ok = JS_ArrayStoreElement(store, store->slotCount, piece);
         JS_Release(&piece);
         if (!ok)
             JS_ThrowRangeError("Invalid array length");
         return ok;
     };
-    if (limit == 0 || (s.empty() && sep.empty())) {
+    if (limit == 0 || (n == 0 && m == 0 && !noSeparator)) {
         JS_SetResult(result, array);
         return;
     }
     // no separator: the whole text
-    if (argc == 0 || in.Kind(0) == VALUE_UNDEFINED || s.empty()) {
-        if (append(0, s.size()))
+    if (noSeparator || n == 0) {
+        if (append(0, n))
             JS_SetResult(result, array);
         return;
     }
+    const char16_t* units = s.Data();
     size_t p = 0, q = 0;
-    while (q != s.size()) {
-        if (s.compare(q, sep.size(), sep) == 0 && q + sep.size() <= s.size()) {
-            size_t e = q + sep.size();
+    while (q != n) {
+        if (q + m <= n && std::memcmp(units + q, sep->Data(), m * sizeof(char16_t)) == 0) {
+            size_t e = q + m;
             if (e == p) {
                 ++q;
                 continue;
@@ -411,7 +423,7 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             ++q;
         }
     }
-    if (append(p, s.size()))
+    if (append(p, n))
         JS_SetResult(result, array);
 }
 

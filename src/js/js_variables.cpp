@@ -2,6 +2,7 @@
 #include "js/js_variables.h"
 
 #include <cmath>
+#include <string>
 
 #include "js/js_array.h"
 #include "js/js_call.h"
@@ -63,12 +64,6 @@ bool KeyName(const RValue& key, RValue* name)
     return JS_ToString(name, key) == JS_DONE;
 }
 
-const char* Text(const RValue& v)
-{
-    const char* t = RValue_GetString(&v);
-    return t != nullptr ? t : "";
-}
-
 void Finish(RValue* out, RValue* got, int32_t index)
 {
     if (RValue_Kind(*got) == VALUE_UNSET)
@@ -125,6 +120,7 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
         return VM_JSScopeStore(a, value, kind, sp, ctx, status);
     bool isDelete = kind == VARIABLE_DELETE;
     RValue name = RValue_Unset();
+    std::string escaped;
     const char* text = nullptr;
     if (a->scope == SCOPE_MEMBER) {
         a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
@@ -132,7 +128,7 @@ uint8_t* Store(VariableAccess* a, RValue* value, VariableStore kind, uint8_t* sp
     } else if (!isDelete && a->index == ARRAY_NO_INDEX) {
         JS_PutMember(JS_ObjectValue(object), a->key, *value);  // a refused index throws RangeError
     } else if (KeyName(a->key, &name)) {
-        text = Text(name);
+        text = JS_PropertyName(name, &escaped);
     }
     if (text != nullptr && !JS_ExceptionUnwinding()) {
         if (isDelete) {

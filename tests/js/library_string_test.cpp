@@ -17,7 +17,9 @@ TEST_F(Strings, MethodsMatchNode)
         "'héllo'.slice(1,3)", "'hello'.substring(3,1)", "'hello'.substring(-2,2)", "'hello'.substring(2)",
         "'a-b-c'.split('-')", "'a-b-c'.split('-',2)", "'a,b'.split(',',undefined)", "'xundefinedy'.split(undefined)",
         "''.split(undefined)", "'a,b'.split(undefined,0)", "''.split('')", "''.split('-')", "'a-b'.split()",
-        "'ab'.split('')", "'a--b'.split('-')", "'-a-'.split('-')", "'abc'.split('abc')", "'a-b-c'.split('-',0)",
+        "'ab'.split('')", "'é'.split('')", "'a😀b'.split('').length", "'😀'.split('\\ud83d').length",
+        "'abcabc'.lastIndexOf('a',-1)", "'abcabc'.lastIndexOf('a',NaN)", "'abcabc'.lastIndexOf('b',undefined)",
+        "'a--b'.split('-')", "'-a-'.split('-')", "'abc'.split('abc')", "'a-b-c'.split('-',0)",
         "'x-y'.replace('-','$&$&')", "'x-y'.replace('-','$$')", "'x-y'.replace('-','$1')", "'x-y'.replace('-','[$`|$\\']')",
         "'x-y'.replace('-','z$')", "'x-y'.replace('q','z')", "'aXbX'.replace('X','_')", "'x-y'.replace('-',isOdd)",
         "'  \\t hi \\n '.trim()", "'\\u00a0x\\u2028'.trim()", "'ABC def'.toLowerCase()", "'àéî ωμέγα жё'.toUpperCase()",
@@ -102,11 +104,8 @@ TEST_F(Strings, LongTextsIndexLikeShortOnes)
 TEST_F(Strings, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"'abcabc'.lastIndexOf('a',-1)", "-1"},       // a negative position is not raised to 0
-        {"'é'.split('')", "[\"\xc3\",\"\xa9\"]"},      // bytes
         {"'\\vx\\v'.trim()", "\"\\u000bx\\u000b\""},  // vertical tab stays
         {"'\\ufeffx'.trim()", "\"\xef\xbb\xbfx\""}, // the byte-order mark stays
-        {"'abcabc'.lastIndexOf('a',NaN)", "0"},      // NaN is position 0
         {"'straße'.toUpperCase()", "\"STRA\xe1\xba\x9e" "E\""},  // simple mappings only
         {"'ΣΑΣ'.toLowerCase()", "\"\xcf\x83\xce\xb1\xcf\x83\""},
         {"'a'.localeCompare('B')", "1"},              // bytes, not the locale
@@ -121,16 +120,15 @@ TEST_F(Strings, DeviationsFromTheLanguage)
         {"String.fromCharCode(0xd83d,65)", "\"\xed\xa0\xbd" "A\""},
         {"'\\u007f\\u07ff\\uffff'.toUpperCase()", "\"\x7f\xdf\xbf\xef\xbf\xbf\""},
         {"new String('ab')['[[PrimitiveValue_UTF16]]']", "undefined"},  // internal names reach nothing
-        {"'😀'.split('\\ud83d').length", "1"},  // split compares UTF-8 bytes: a half is not found in a pair
         {"decodeURI('x')", "throw:ReferenceError:unimplemented function"},
         {"encodeURIComponent('x')", "throw:ReferenceError:unimplemented function"},
     });
 }
 
-TEST_F(Strings, SplitByTheEmptyTextCutsBytesAndTrimKeepsTheByteOrderMark)
+TEST_F(Strings, SplitByTheEmptyTextCutsUnitsAndTrimKeepsTheByteOrderMark)
 {
-    EXPECT_EQ(Eval("'é'.split('').length"), "2");
-    EXPECT_EQ(Eval("'é'.split('')[0].length"), "1");
+    EXPECT_EQ(Eval("'é'.split('').length"), "1");
+    EXPECT_EQ(Eval("'😀'.split('')[0].charCodeAt(0)"), "55357");
     EXPECT_EQ(Eval("'\\ufeffx'.trim().length"), "2");
 }
 

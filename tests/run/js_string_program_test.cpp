@@ -249,4 +249,94 @@ TEST(JsStringProgram, MethodResultsFollowTheLanguage)
                        "true\ntrue\ntrue\ntrue\n1.00000000000000000000\n");
 }
 
+// Error kinds take a message of any kind (its text; undefined gives the
+// empty text) even inside try; split cuts at UTF-16 units; a NaN position
+// of lastIndexOf searches from the end and a negative one from 0; a text
+// holding the unit 0 is a whole property name, a whole JSON string value
+// and no number.
+TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
+{
+    auto construct = [](const std::string& kind, const Value& arg) {
+        return Value{"new " + kind + "(" + arg.js + ")", arg.code + "    push.v global." + kind + "\n    js @@new@@ 2\n"};
+    };
+    auto call = [](const std::string& kind, const Value& arg) {
+        return Value{kind + "(" + arg.js + ")", arg.code + "    push.v global." + kind + "\n    push.v global." + kind + "\n    call.v 1\n"};
+    };
+    auto typeOf = [](const Value& v) { return Value{"typeof " + v.js, v.code + "    js @@typeof@@ 1\n"}; };
+    auto element = [](const Value& o, const Value& key) {
+        return Value{o.js + "[" + key.js + "]", key.code + o.code + "    push.v -10.#100000\n"};
+    };
+    const Value kNull{"null", "    push.v builtin.null\n"};
+    const Value object{"{}", "    js @@NewObject@@ 0\n"};
+    const Value array{"[]", "    js @@NewArray@@ 0\n"};
+    const Value nulText = Call(kStringConstructor, "fromCharCode", {Number("97"), Number("0"), Number("98")});
+    const Value k{"k", "    push.v global.k\n"}, o{"o", "    push.v global.o\n"};
+    const Value jsonObject{"JSON", "    push.v global.JSON\n"};
+    // String.fromCharCode of the codes (texts with quotes and backslashes)
+    auto Codes = [](const std::vector<int>& codes) {
+        std::vector<Value> args;
+        for (int c : codes)
+            args.push_back(Number(std::to_string(c)));
+        return Call(kStringConstructor, "fromCharCode", args);
+    };
+    const Value escapedZero = Codes({92, 117, 48, 48, 48, 48});
+    const Value kRows[] = {
+        construct("Error", Number("404")),
+        Member(call("Error", kUndefined), "message"),
+        Member(construct("RangeError", kNull), "message"),
+        call("TypeError", Number("1.5")),
+        Member(construct("Error", kTrue), "message"),
+        construct("SyntaxError", Number("7")),
+        call("URIError", kNull),
+        construct("EvalError", kUndefined),
+        call("ReferenceError", Text("x")),
+        typeOf(construct("Error", object)),
+        typeOf(call("Error", array)),
+        Member(call("Error", object), "message"),
+        Value{"(\"[\" + Error([]).message + \"]\")", "    str [\n" + Member(call("Error", array), "message").code +
+                                                      "    add.v.v js\n    str ]\n    add.v.v js\n"},
+        Member(Call(Text("héllo"), "split", {Text("")}), "length"),
+        Call(Call(Text("héllo"), "split", {Text("")}), "join", {Text("|")}),
+        Member(Call(Text("a😀b"), "split", {Text("")}), "length"),
+        Call(element(Call(Text("a😀b"), "split", {Text("")}), Number("1")), "charCodeAt", {Number("0")}),
+        Call(element(Call(Text("a😀b"), "split", {Text("")}), Number("2")), "charCodeAt", {Number("0")}),
+        Member(Call(Text("😀😀"), "split", {Call(kStringConstructor, "fromCharCode", {Number("56832")})}), "length"),
+        Call(Text("aébé"), "split", {Text("é"), Number("5")}),
+        Call(Text("abcabc"), "lastIndexOf", {Text("b"), kUndefined}),
+        Call(Text("abcabc"), "lastIndexOf", {Text("b"), Text("x")}),
+        Call(Text("abcabc"), "lastIndexOf", {Text("a"), Number("-1")}),
+        Call(Text("abcabc"), "lastIndexOf", {Text("c"), Number("1e9")}),
+        element(o, k),
+        element(o, Text("a")),
+        Member(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "length"),
+        Member(Call(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "join", {Text("|")}), "length"),
+        Value{"(k in o)", k.code + o.code + "    set.v.v js_in\n    conv.b.v\n"},
+        Member(Member(Call(jsonObject, "parse", {Call(jsonObject, "stringify", {o})}), "k2"), "length"),
+        Value{"(" + Call(Call(jsonObject, "stringify", {o}), "indexOf", {escapedZero}).js + " > 0)",
+              Call(Call(jsonObject, "stringify", {o}), "indexOf", {escapedZero}).code + Number("0").code +
+                  "    set.v.v js_gt\n    conv.b.v\n"},
+        Member(Member(Call(jsonObject, "parse", {Codes({123, 34, 107, 34, 58, 34, 97, 92, 117, 48, 48, 48, 48, 98, 34, 125})}),
+                      "k"),
+               "length"),
+        call("Number", Call(kStringConstructor, "fromCharCode", {Number("0")})),
+        call("Number", k),
+    };
+    // o[k] = 1; o["a"] = 2; o.k2 = k
+    std::string js = "var k = String.fromCharCode(97, 0, 98), o = {};\no[k] = 1;\no[\"a\"] = 2;\no.k2 = k;\n";
+    std::string code = nulText.code + "    pop.v.v global.k\n" + object.code + "    pop.v.v global.o\n" +
+                       "    num 1\n" + k.code + o.code + "    pop.v.v -10.#100000\n" + "    num 2\n    str a\n" + o.code +
+                       "    pop.v.v -10.#100000\n" + k.code + o.code + "    pop.v.v member.k2\n";
+    for (const Value& row : kRows) {
+        js += "try { console.log(\"\" + " + row.js + "); } catch (e) { console.log(\"caught \" + e.name); }\n";
+        code += row.code + "    text\n    show\n";
+    }
+    jsprog::Run r = jsprog::BuildAndRun(Program("JsErrorsSplitNul", code));
+    jsprog::ExpectNode(r, js,
+                       "Error: 404\n\nnull\nTypeError: 1.5\ntrue\nSyntaxError: 7\nURIError: null\nEvalError\n"
+                       "ReferenceError: x\nobject\nobject\n[object Object]\n[]\n"
+                       "5\nh|é|l|l|o\n4\n55357\n56832\n3\na,b,\n"
+                       "4\n4\n0\n5\n"
+                       "1\n2\n3\n8\ntrue\n3\ntrue\n3\nNaN\nNaN\n");
+}
+
 }  // namespace
