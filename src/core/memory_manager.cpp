@@ -14,7 +14,7 @@
 
 #include "core/alloc_log.h"
 #include "core/console.h"
-#include "core/process_dir.h"
+#include "core/process_end.h"
 
 namespace {
 
@@ -554,6 +554,5 @@ void MemoryManager_OutOfMemory(long long size)
         g_MemoryManagerHooks.fatalBox("Out of Memory!", "Fatal Memory Error");
     std::fflush(stdout);
     std::fprintf(stderr, "Out of Memory allocating %lld bytes\n", size);
-    TempDirectory_RemoveNow();
-    std::_Exit(-1);
+    Process_EndNow(-1);
 }

@@ -350,7 +350,7 @@ void TempDirectory_Init()
         s_tempDirectory = buf.data();
         if (s_tempDirectory.size() < sizeof s_tempToRemove)
             std::memcpy(s_tempToRemove, s_tempDirectory.c_str(), s_tempDirectory.size() + 1);
-        // A fatal error ends the process through exit(): the folder goes too.
+        // An end through exit() skips the shutdown steps: the folder goes too.
         static bool registered = false;
         if (!registered && std::atexit(TempDirectory_RemoveNow) == 0)
             registered = true;

@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/error_hook.h"
 #include "core/hook_table.h"
+#include "core/process_end.h"
 #include "script/code.h"
 #include "script/startup_registry.h"
 
@@ -19,7 +20,7 @@ FatalExitHooks g_FatalExitHooks;
 ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
 
-void Error_ExitProcess(int code) { std::exit(code); }
+void Error_ExitProcess(int code) { Process_EndNow(code); }
 
 void Error_OutputToConsole(const char* line) { OutputConsole->Output("%s", line); }
 ErrorEventHooks& Error_EventHooks() { return s_hooks; }

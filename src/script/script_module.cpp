@@ -4,7 +4,6 @@
 #include "script/script_module.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -109,10 +108,6 @@ void SelectFastGridAccessors() { DsGrid_SelectAccessors(false); }
 void InstallHooks()
 {
     Console_Init();
-    // A run that ends through exit() (a fatal error) skips the shutdown
-    // steps: its containers are destroyed on the way out all the same.
-    static const bool containersFreedAtExit = std::atexit(Ds_DestroyAll) == 0;
-    (void)containersFreedAtExit;
     Script_InstallLookup();
     Hooks_LeaveUnset(g_ScriptFunctionHooks, &ScriptFunctionHooks::precompiled,
                      "every run here executes bytecode: none is precompiled");

@@ -1,6 +1,7 @@
 // The "-memlog" allocation log of a running game: room switches as events,
 // the script call stack of allocations made while code runs, the chunk
-// whose reading made an allocation and the reading of the package itself.
+// whose reading made an allocation, the reading of the package itself, and
+// a run that ends at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,11 +41,12 @@ std::vector<LogRecord> ReadLog(const std::string& bytes)
 
 class AllocLogProgram : public ProgramTest {
 protected:
-    void Run(const std::string& source)
+    void Run(const std::string& source, int exitCode = 0)
     {
         WriteGame(source);
-        ASSERT_EQ(RunHeadless("", "-memlog mem.log"), 0) << ReadWholeFile(dir + "/stderr.txt");
+        ASSERT_EQ(RunHeadless("", "-memlog mem.log"), exitCode) << ReadWholeFile(dir + "/stderr.txt");
         records = ReadLog(ReadWholeFile(dir + "/mem.log"));
+        names.clear();
         for (const LogRecord& r : records)
             if (r.tag == "NAME")
                 names.push_back(r.payload);
@@ -85,6 +87,26 @@ TEST_F(AllocLogProgram, RoomSwitchesAndScriptCallStacksAreLogged)
     }
     EXPECT_TRUE(switched);
     EXPECT_TRUE(stack);
+}
+
+// A run that ends at once, by a fatal error or by running out of memory,
+// still writes out the records it had buffered.
+TEST_F(AllocLogProgram, ARunEndedByAFatalErrorKeepsItsBufferedRecords)
+{
+    const char* ends[] = {"    push.v self.never_set\n    popz.v\n",
+                          "    push.d 2000000000\n    conv.d.v\n    push.s \"ab\"\n    conv.s.v\n"
+                          "    call.i string_repeat 2\n    popz.v\n"};
+    for (const char* end : ends) {
+        Run(std::string("header project=MemLogFatal version=15 major=2 order=rm_a\n"
+                        "code RoomCode\n    push.d 3\n    conv.d.v\n    push.s \"abc\"\n    conv.s.v\n"
+                        "    call.i string_repeat 2\n    popz.v\n") +
+                end + "    exit.i\nend\nroom rm_a code=RoomCode\n",
+            255);
+        bool logged = false;
+        for (const LogRecord& r : records)
+            logged = logged || (r.tag == "ALLC" && Allocation(r).first == "string_repeat" && r.Int32(8) == 10);
+        EXPECT_TRUE(logged) << end;
+    }
 }
 
 // A JavaScript-mode game makes its runtime's objects while the header chunk

@@ -736,6 +736,30 @@ TEST_F(DialogsOnXvfb, FatalErrorDialogHasNoIgnore)
     EXPECT_NE(Finish(), -1) << Left();
 }
 
+// A fatal script error in a game that drew with a sprite, a background and
+// a font from files and a surface: Abort on its dialog ends the process
+// with the report's code (-1), and nothing crashes or hangs on the way out.
+TEST_F(DialogsOnXvfb, AbortAfterDrawingWithResourcesEndsTheProcess)
+{
+    WriteSolidPng("ship.png", 16, 0xFF2080FFu);
+    ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir + "/'").c_str()), 0);
+    std::string create = Call("sprite_add", {"\"ship.png\"", "1", "0", "0", "0", "0"}) + "    pop.v.v self.spr\n" +
+                         Call("background_add", {"\"ship.png\"", "0", "0"}) + "    pop.v.v self.bg\n" +
+                         Call("font_add", {"\"DejaVuSans.ttf\"", "12", "0", "0", "32", "128"}) +
+                         "    pop.v.v self.fnt\n" + Call("surface_create", {"32", "32"}) + "    pop.v.v self.surf\n" +
+                         "    push.i 0\n    pop.v.i self.frames\n";
+    std::string draw = Do("draw_sprite", {"self.spr", "0", "10", "10"}) +
+                       Do("draw_background", {"self.bg", "40", "10"}) + Do("draw_set_font", {"self.fnt"}) +
+                       Do("draw_text", {"70", "10", "\"text\""}) + Do("draw_surface", {"self.surf", "100", "10"});
+    WriteGame(DrawEventGame("Errs", 2, create, draw, OnCall(3, "    push.v self.never_set\n    popz.v\n")));
+    Start();
+    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    Key("Return");  // Abort
+    EXPECT_EQ(Finish(), 255) << Left();
+    EXPECT_NE(out.find("ERROR!!! ::"), std::string::npos) << Left();
+    EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt").find("Fatal signal"), std::string::npos) << Left();
+}
+
 // A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL
 // shows the box from a forked process and waits for it, which the signal
 // ends; the text then goes to standard error.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "graphics/images/image_write.h"
 #include "kinet_program_util.h"
 #include "pkgbuild.h"
 #include "source.h"
@@ -65,6 +67,16 @@ protected:
         std::vector<uint8_t> bytes = package.Build();
         std::ofstream(dir + "/game.win", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    /// Writes `dir`/`name`: a `size` x `size` PNG all of one colour (RGBA
+    /// bytes as they lie in memory).
+    void WriteSolidPng(const std::string& name, int size, uint32_t rgba)
+    {
+        std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size), rgba);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(Image_EncodePNG(pixels.data(), size, size, &png));
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     /// Runs `dir`/game.win headless with `env` (assignments) before the
     /// program and `args` after its own, for at most `seconds`; returns its

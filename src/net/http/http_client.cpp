@@ -109,8 +109,7 @@ bool HTTP_LibraryInit()
     // The transport's set-up brings in the TLS library, which registers its
     // exit-time cleanup then (or earlier). Exit handlers run in the reverse
     // order of their registration, so the workers, halted by this one, are
-    // out of the libraries before they are torn down on every exit through
-    // exit(): a fatal error's as well as the end of main.
+    // out of the libraries before they are torn down at the end of main.
     static const bool haltedAtExit = std::atexit(HaltWorkers) == 0;
     (void)haltedAtExit;
     return true;

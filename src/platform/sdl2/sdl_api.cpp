@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/process_end.h"
 #include "core/shared_library.h"
 
 namespace {
@@ -43,7 +43,7 @@ const SdlApi& Sdl_Api()
 {
     if (!Sdl_Load()) {
         std::fprintf(stderr, "Unable to load %s: no window, input or controller without it\n", kSdlLibrary);
-        std::exit(1);
+        Process_EndNow(1);
     }
     return s_api;
 }

@@ -1,0 +1,11 @@
+// Ending the process in the middle of a run (a fatal script error, running
+// out of memory): what the run wrote reaches its files, nothing else is torn
+// down.
+#pragma once
+
+/// Writes out what is still buffered (the standard streams and every other
+/// open C stream, the allocation log), removes the temporary folder and ends
+/// the process with `code`. Static destructors and exit handlers do not run:
+/// mid-run they would free textures, sounds and buffers through a device,
+/// and under threads, that are already gone or still using them.
+[[noreturn]] void Process_EndNow(int code);
