@@ -17,8 +17,9 @@ TEST_F(TextureSide, TheDevicesLimitDecidesAndNoneReportedMeans8192)
         bool fits;
     };
     const Case cases[] = {
-        {0, 8192, 8192, true},    {0, 8193, 1, false},      {0, 1, 9000, false},     {16384, 9000, 10, true},
-        {16384, 16384, 16384, true}, {16384, 16385, 1, false}, {16384, 0, 10, false},  {16384, 10, -1, false},
+        {0, 8192, 8192, true},       {0, 8193, 1, false},      {0, 1, 9000, false},
+        {16384, 9000, 10, true},     {16384, 16384, 16384, true}, {16384, 16385, 1, false},
+        {16384, 0, 10, false},       {16384, 10, -1, false},
     };
     for (const Case& c : cases) {
         device.maxSide = c.deviceSide;
