@@ -172,6 +172,8 @@ public:
     void Clear(uint32_t argb, float depth, uint32_t stencil, int flags) override { Made().Clear(argb, depth, stencil, flags); }
     bool ReadPixels(int x, int y, int w, int h, uint32_t* out) override { return Made().ReadPixels(x, y, w, h, out); }
     int RenderTargetSlots() const override { return const_cast<CDeferredRenderDevice*>(this)->Made().RenderTargetSlots(); }
+    // Only the real device knows its limit, so asking makes it.
+    int MaxTextureSide() override { return Made().MaxTextureSide(); }
     bool SetRenderTarget(int slot, DeviceTexture* t) override
     {
         // Slot 0 without a target is the back buffer, where drawing already goes.

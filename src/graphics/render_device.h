@@ -87,6 +87,9 @@ public:
     /// three more). Clears reach every slot with a target; drawing without a
     /// shader writes slot 0 only.
     virtual int RenderTargetSlots() const { return 1; }
+    /// Largest texture side the device allows, for textures and render
+    /// targets alike; 0 when it reports none.
+    virtual int MaxTextureSide() { return 0; }
     /// Presents wait for 0 or `interval` vertical blanks.
     virtual void SetPresentInterval(int interval) { (void)interval; }
 

@@ -34,9 +34,31 @@ int Store(const TextureSlot& slot)
     return static_cast<int>(s_textures.size()) - 1;
 }
 
-bool SideUsable(int w, int h) { return w > 0 && h > 0 && w <= kTextureMaxSide && h <= kTextureMaxSide; }
-
 }  // namespace
+
+int TextureTable_MaxSide()
+{
+    int side = Render_Device().MaxTextureSide();
+    return side > 0 ? side : kTextureFallbackSide;
+}
+
+bool TextureTable_SidesFit(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (width <= kTextureFallbackSide && height <= kTextureFallbackSide)
+        return true;
+    int64_t side = TextureTable_MaxSide();
+    return width <= side && height <= side;
+}
+
+int TextureTable_FitSide(int side)
+{
+    if (side <= kTextureFallbackSide)
+        return side;
+    int most = TextureTable_MaxSide();
+    return side < most ? side : most;
+}
 
 bool TextureTable_Exists(int id)
 {
@@ -52,7 +74,7 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
         DebugConsole->Output("Texture page image cannot be decoded\n");
         return -1;
     }
-    if (!SideUsable(w, h)) {
+    if (!TextureTable_SidesFit(w, h)) {
         DebugConsole->Output("Texture page image has an unusable size\n");
         return -1;
     }
@@ -71,7 +93,7 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
 
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
 {
-    if (!SideUsable(width, height))
+    if (!TextureTable_SidesFit(width, height))
         return -1;
     TextureSlot slot;
     slot.width = width;

@@ -12,7 +12,7 @@ struct DeviceTexture;
 /// Without a device the entry only records the image size.
 int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int unused, uint32_t flags);
 /// Table index of a new width x height texture from 0xAARRGGBB pixels (null
-/// pixels: transparent); -1 when a side is not in 1..kTextureMaxSide.
+/// pixels: transparent); -1 when the sides do not fit (TextureTable_SidesFit).
 /// Without a device the entry only records the size.
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels);
 /// Rewrites a rectangle of an entry's device texture from `pixels` (row
@@ -21,15 +21,25 @@ void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t
 /// Frees a run-time or page texture; nothing for an id that is not live.
 /// The id may be given to a later texture.
 void TextureTable_Free(int id);
-/// Largest texture side (what the packed size word of a texture holds).
-constexpr int kTextureMaxSide = 8192;
+/// Largest texture side when the device reports none.
+constexpr int kTextureFallbackSide = 8192;
+/// Largest texture side: the device's own limit, else kTextureFallbackSide.
+/// Asking makes a deferred device.
+int TextureTable_MaxSide();
+/// True when both sides are in 1..TextureTable_MaxSide(). Sides up to
+/// kTextureFallbackSide (which GL devices of the last decade all allow) are
+/// taken without asking, so a game that never draws still makes no device.
+bool TextureTable_SidesFit(int64_t width, int64_t height);
+/// `side` cut to the largest texture side (asked only when above
+/// kTextureFallbackSide).
+int TextureTable_FitSide(int side);
 bool TextureTable_Exists(int id);
 /// The entry's device texture; null without one.
 DeviceTexture* TextureTable_Device(int id);
 /// Width and height of an entry; false when there is none.
 bool TextureTable_Size(int id, int* width, int* height);
-/// An empty texture of width x height (a render target); -1 for a size
-/// outside 1..16384. Freed entries are reused.
+/// An empty texture of width x height (a render target); -1 when the sides
+/// do not fit. Freed entries are reused.
 int TextureTable_Create(int width, int height);
 /// Frees an entry and its device texture; the id stops existing.
 void TextureTable_Free(int id);

@@ -78,11 +78,12 @@ void CBackground::CreateFromBitmap(const uint32_t* argb, int w, int h, bool tran
     preload = preload_;
     if (w <= 0 || h <= 0)
         return;
-    if (w > kTextureMaxSide || h > kTextureMaxSide) {
+    if (!TextureTable_SidesFit(w, h)) {
+        int side = TextureTable_MaxSide();
         DebugConsole->Output("Error creating background: image width or height exceeds maximum texture size of %d\n",
-                             kTextureMaxSide);
-        w = w > kTextureMaxSide ? kTextureMaxSide : w;
-        h = h > kTextureMaxSide ? kTextureMaxSide : h;
+                             side);
+        w = TextureTable_FitSide(w);
+        h = TextureTable_FitSide(h);
         bitmap = std::make_unique<CBitmap32>();
         bitmap->InitSolid(w, h, 0xFF0000u);
     } else {
@@ -101,7 +102,7 @@ void CBackground::CreateColour(int w, int h, uint32_t colour, bool preload_)
     Clear();
     preload = preload_;
     bitmap = std::make_unique<CBitmap32>();
-    bitmap->InitSolid(w > kTextureMaxSide ? kTextureMaxSide : w, h > kTextureMaxSide ? kTextureMaxSide : h, colour);
+    bitmap->InitSolid(TextureTable_FitSide(w), TextureTable_FitSide(h), colour);
     width = bitmap->GetWidth();
     height = bitmap->GetHeight();
     CreateTexture();
@@ -112,8 +113,7 @@ void CBackground::CreateGradient(int w, int h, uint32_t colour1, uint32_t colour
     Clear();
     preload = preload_;
     bitmap = std::make_unique<CBitmap32>();
-    bitmap->InitGradient(w > kTextureMaxSide ? kTextureMaxSide : w, h > kTextureMaxSide ? kTextureMaxSide : h, colour1,
-                         colour2, kind);
+    bitmap->InitGradient(TextureTable_FitSide(w), TextureTable_FitSide(h), colour1, colour2, kind);
     width = bitmap->GetWidth();
     height = bitmap->GetHeight();
     CreateTexture();

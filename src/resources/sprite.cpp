@@ -81,7 +81,7 @@ bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t a
     xOrigin = f[12];
     yOrigin = f[13];
     int32_t frames = f[14];
-    if (width <= 0 || height <= 0 || width > kTextureMaxSide || height > kTextureMaxSide)
+    if (!TextureTable_SidesFit(width, height))
         return false;
     uint64_t p = at + 60;
     if (frames == -1) {

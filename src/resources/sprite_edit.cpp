@@ -44,7 +44,7 @@ bool CSprite::TakeOwnFrames()
 bool CSprite::CreateFromBitmap(const uint32_t* argb, int w, int h, bool precise_, bool transparent_, bool smooth_,
                                bool preload_, int xorigin, int yorigin, bool keepAlpha)
 {
-    if (argb == nullptr || w <= 0 || h <= 0 || w > kTextureMaxSide || h > kTextureMaxSide)
+    if (argb == nullptr || !TextureTable_SidesFit(w, h))
         return false;
     Clear();
     auto b = std::make_unique<CBitmap32>();
@@ -66,7 +66,7 @@ bool CSprite::CreateFromBitmap(const uint32_t* argb, int w, int h, bool precise_
 
 bool CSprite::AddFrame(const uint32_t* argb, int w, int h, bool transparent_, bool smooth_, bool keepAlpha)
 {
-    if (argb == nullptr || w <= 0 || h <= 0 || w > kTextureMaxSide || h > kTextureMaxSide)
+    if (argb == nullptr || !TextureTable_SidesFit(w, h))
         return false;
     // The frames already there need pixels of their own to live beside the
     // new one; a package sprite's are read back from its pages first.

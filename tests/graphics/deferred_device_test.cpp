@@ -107,6 +107,7 @@ TEST(DeferredDevice, OnlyDrawingClearingReadingBackAndDeviceResourcesMakeTheDevi
         {"back-buffer read", [](IRenderDevice& d) { uint32_t p; d.ReadPixels(0, 0, 1, 1, &p); }, true},
         {"texture as target", [](IRenderDevice& d) { d.SetRenderTarget(0, d.CreateTexture(2, 2, nullptr)); }, true},
         {"target slots", [](IRenderDevice& d) { d.RenderTargetSlots(); }, true},
+        {"largest texture side", [](IRenderDevice& d) { d.MaxTextureSide(); }, true},
         {"vertex layout", [](IRenderDevice& d) { d.CreateVertexLayout(nullptr, 0, 16); }, true},
         {"vertex buffer", [&](IRenderDevice& d) { d.CreateVertexBuffer(vertices, sizeof vertices); }, true},
     };

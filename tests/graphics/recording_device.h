@@ -22,6 +22,7 @@ class RecordingDevice : public IRenderDevice {
 public:
     int width = 640, height = 480;
     int fog = 1;
+    int maxSide = 0;  // largest texture side reported; 0: none
     bool needsReset = false;
     int resets = 0;
     std::vector<RecordedDraw> draws;
@@ -77,6 +78,7 @@ public:
         *h = v != 0 ? static_cast<int>(v & 0xFFFF) : 128;
     }
     int FogSupport() const override { return fog; }
+    int MaxTextureSide() override { return maxSide; }
     std::vector<std::vector<int>> textureOps;  // {kind, x, y, w, h[, sx, sy]}
     bool ReadTexture(DeviceTexture*, int x, int y, int w, int h, uint32_t* out) override
     {

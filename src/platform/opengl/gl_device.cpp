@@ -96,6 +96,7 @@ public:
     DeviceTexture* target = nullptr;  // render target of slot 0; null: the back buffer
     DeviceTexture* extra[4] = {};     // targets of slots 1 to 3, attached beside slot 0's
     int slots = 1;
+    int maxSide = 0;  // largest texture side; 0: none reported
     GLuint vbo = 0;
     GLuint vaos[3] = {};
     GLuint samplers[8] = {};
@@ -130,6 +131,12 @@ public:
         glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
         glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments);
         slots = std::max(1, std::min({static_cast<int>(drawBuffers), static_cast<int>(attachments), 4}));
+        // A surface is a texture with a depth buffer of its size, so the
+        // smaller of the two limits bounds every texture.
+        GLint textureSide = 0, bufferSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSide);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &bufferSide);
+        maxSide = std::max(0, std::min(static_cast<int>(textureSide), static_cast<int>(bufferSide)));
         glGenBuffers(1, &vbo);
         glGenVertexArrays(3, vaos);
         const int formats[3] = {VF_POS_COLOUR, VF_POS_COLOUR_UV, VF_POS_NORMAL_COLOUR_UV};
@@ -270,6 +277,7 @@ public:
     void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, CurrentFrame()); }
 
     int RenderTargetSlots() const override { return slots; }
+    int MaxTextureSide() override { return maxSide; }
 
     // Attaches the targets of slots 1 to 3 to the framebuffer slot 0 draws
     // into. Drawing writes slot 0 only; clears open the others (ClearTargets).

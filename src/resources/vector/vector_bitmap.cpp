@@ -13,7 +13,7 @@ namespace {
 
 uint32_t RgbaToArgb(const uint8_t* p) { return (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 
-bool SizeOk(int64_t width, int64_t height) { return width > 0 && height > 0 && width <= kTextureMaxSide && height <= kTextureMaxSide; }
+bool SizeOk(int64_t width, int64_t height) { return TextureTable_SidesFit(width, height); }
 
 // Inflates a zlib stream into exactly `out->size()` bytes at most; the bytes
 // not reached keep their value. False on a stream error.

@@ -285,7 +285,7 @@ void ReadTimeline(VectorReader& r, VectorData* out)
     }
     if (maskCount == 0 || !r.Ok())
         return;
-    if (maskWidth <= 0 || maskHeight <= 0 || maskWidth > kTextureMaxSide || maskHeight > kTextureMaxSide ||
+    if (!TextureTable_SidesFit(maskWidth, maskHeight) ||
         !r.Fits(maskCount, 4)) {
         r.Fail();
         return;

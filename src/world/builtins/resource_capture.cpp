@@ -28,10 +28,11 @@ bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, 
     out->height = height;
     // The size asked for is kept (what lies off the surface reads as zero);
     // only a side no texture can hold is refused, before anything is read.
-    if (width > kTextureMaxSide || height > kTextureMaxSide) {
+    if (!TextureTable_SidesFit(width, height)) {
         out->tooLarge = true;
         if (what != nullptr)
-            DebugConsole->Output("%s: width or height exceeds maximum texture size of %d\n", what, kTextureMaxSide);
+            DebugConsole->Output("%s: width or height exceeds maximum texture size of %d\n", what,
+                                 TextureTable_MaxSide());
         return false;
     }
     out->pixels = GR_Surface_ReadPixels(surface, x, y, width, height);

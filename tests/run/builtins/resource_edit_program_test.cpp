@@ -127,6 +127,15 @@ protected:
         }
         return lines;
     }
+    // The largest texture side the run's device reported, as the size
+    // message in debug.txt gives it; "" without the message.
+    std::string LargestSide() const
+    {
+        const std::string key = "exceeds maximum texture size of ";
+        std::string debug = ReadWholeFile(dir + "/debug.txt");
+        size_t at = debug.find(key);
+        return at == std::string::npos ? "" : debug.substr(at + key.size(), debug.find('\n', at) - at - key.size());
+    }
     // Runs the Python checks (PIL) over the save folder; "" when all pass.
     std::string CheckPngs(const std::string& checks)
     {
@@ -294,17 +303,18 @@ TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
         Keep("background_create_from_surface", {"self.s", "5", "0", "6", "10", "0", "0"}, "g") +
         ShowV("background_get_width", {"self.g"}) + ShowV("background_get_height", {"self.g"}) +
         // Sides past the largest texture side.
-        Keep("sprite_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0", "0", "0"}, "e") +
+        Keep("sprite_create_from_surface", {"self.s", "0", "0", "100000", "10", "0", "0", "0", "0"}, "e") +
         size("self.e") +
         DoV("sprite_add_from_surface", {"self.a", "self.s", "0", "0", "10", "2147483647", "0", "0"}) +
         ShowV("sprite_get_number", {"self.a"}) +
-        Keep("background_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0"}, "h") +
+        Keep("background_create_from_surface", {"self.s", "0", "0", "100000", "10", "0", "0"}, "h") +
         ShowV("background_get_width", {"self.h"}) + ShowV("background_get_height", {"self.h"}) +
         // A rectangle that starts past the surface's edge captures nothing.
         Keep("sprite_create_from_surface", {"self.s", "10", "0", "4", "4", "0", "0", "0", "0"}, "f") +
         ShowV("sprite_get_number", {"self.f"});
     WriteRoomCodeGame(body);
     ASSERT_EQ(RunHeadless("", "-debugoutput debug.txt"), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::string most = LargestSide();
     std::vector<std::string> expected = {red, blue, white,
                                          "1", "6", "10", blue, blue, white, green,
                                          "1", "4", "8", red, blue, white, green,
@@ -313,13 +323,13 @@ TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
                                          "6", "10",
                                          "0", "1", "1",  // no frame: the new sprite's 1 x 1
                                          "1",
-                                         "8192", "10",
+                                         most, "10",
                                          "0"};
     EXPECT_EQ(Lines(), expected) << out;
-    for (const char* m : {"sprite_create_from_surface: width or height exceeds maximum texture size of 8192",
-                          "sprite_add_from_surface: width or height exceeds maximum texture size of 8192",
-                          "Error creating background: image width or height exceeds maximum texture size of 8192"})
-        EXPECT_NE(ReadWholeFile(dir + "/debug.txt").find(m), std::string::npos) << m;
+    for (const char* m : {"sprite_create_from_surface: width or height exceeds maximum texture size of ",
+                          "sprite_add_from_surface: width or height exceeds maximum texture size of ",
+                          "Error creating background: image width or height exceeds maximum texture size of "})
+        EXPECT_NE(ReadWholeFile(dir + "/debug.txt").find(m + most + "\n"), std::string::npos) << m;
     EXPECT_EQ(CheckPngs("a = px('a.png')\n"
                         "expect('a size', a.shape == (10, 6, 4))\n"
                         "expect('a inside', (a[:8, :5] == [0, 0, 255, 255]).all() and (a[8:, :5] == 255).all())\n"
@@ -329,6 +339,52 @@ TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
                         "expect('b inside', (b[:4, :2] == [255, 0, 0, 255]).all() and "
                         "(b[:4, 2:] == [0, 0, 255, 255]).all() and (b[4:6] == 255).all())\n"
                         "expect('b outside', (b[6:] == 0).all())\n"),
+              "");
+}
+
+// Textures take any side up to the device's largest (16384 on common GL
+// devices), not only up to the 8192 used when a device reports none.
+TEST_F(ResourceEditProgram, TexturesUpToTheDevicesLargestSide)
+{
+    const std::string red = "255", green = "65280";
+    std::vector<uint8_t> wide(9000 * 10 * 4);
+    for (size_t i = 0; i < wide.size(); i += 4)
+        wide[i] = 255, wide[i + 3] = 255;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(wide.data(), 9000, 10, &png));
+    std::ofstream(dir + "/wide.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::string body =
+        // Past every device's side: the Part's failure results.
+        ShowV("background_create_colour", {"100000", "10", green}) + ShowV("background_get_width", {"0"}) +
+        ShowV("surface_create", {"100000", "10"}) +
+        // 9000 wide.
+        Keep("surface_create", {"9000", "10"}, "s") + ShowV("surface_get_width", {"self.s"}) +
+        ShowV("surface_get_height", {"self.s"}) + DoV("surface_set_target", {"self.s"}) +
+        DoV("draw_clear_alpha", {red, "1"}) + DoV("surface_reset_target", {}) +
+        ShowV("surface_getpixel", {"self.s", "8999", "9"}) +
+        Keep("sprite_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0", "0", "0"}, "a") +
+        ShowV("sprite_get_width", {"self.a"}) + DoV("sprite_save", {"self.a", "0", "\"a.png\""}) +
+        Keep("background_create_from_surface", {"self.s", "0", "0", "9000", "10", "0", "0"}, "b") +
+        ShowV("background_get_width", {"self.b"}) +
+        Keep("sprite_add", {"\"wide.png\"", "1", "0", "0", "0", "0"}, "c") + ShowV("sprite_get_width", {"self.c"}) +
+        Keep("background_add", {"\"wide.png\"", "0", "0"}, "d") + ShowV("background_get_width", {"self.d"}) +
+        DoV("background_save", {"self.d", "\"d.png\""}) +
+        Keep("background_create_colour", {"9000", "10", green}, "e") + ShowV("background_get_width", {"self.e"});
+    WriteRoomCodeGame(body);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 2u) << out;
+    // The colour background past every side is cut to the device's largest.
+    std::string most = lines[1];
+    if (ReadWholeFile(dir + "/stderr.txt").find("No OpenGL context could be made") != std::string::npos)
+        GTEST_SKIP() << "no GL device: the largest side stays 8192";
+    EXPECT_GE(std::stoi(most), 9000) << "the device's largest side";
+    std::vector<std::string> expected = {"0", most, "-1", "9000", "10", red, "9000", "9000", "9000", "9000", "9000"};
+    EXPECT_EQ(lines, expected) << out;
+    EXPECT_EQ(CheckPngs("a = px('a.png')\n"
+                        "expect('a', a.shape == (10, 9000, 4) and (a == [255, 0, 0, 255]).all())\n"
+                        "d = px('d.png')\n"
+                        "expect('d', d.shape == (10, 9000, 4) and (d == [255, 0, 0, 255]).all())\n"),
               "");
 }
 
