@@ -1,6 +1,7 @@
 // Object and Function constructors and prototypes, Array, and Number/String/Boolean called plainly.
 #include "js/js_object_builtins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -88,9 +89,8 @@ std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
     return names;
 }
 
-void NamesArray(RValue* result, QVObjectBase* o, int32_t mask)
+void NamesArray(RValue* result, const std::vector<std::string>& names)
 {
-    std::vector<std::string> names = Names(o, mask);
     QVObjectBase* array = JS_NewArrayObject(static_cast<int32_t>(names.size()));
     if (array == nullptr)
         return;
@@ -126,14 +126,24 @@ void GetOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, int argc, 
 
 void GetOwnPropertyNames(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0))
-        NamesArray(result, o, 0);
+    QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0);
+    if (o == nullptr)
+        return;
+    std::vector<std::string> names = Names(o, 0);
+    // an array's length is an own property held outside its names: it
+    // follows the elements
+    if (JS_HasClass(o, "Array")) {
+        auto named = std::find_if(names.begin(), names.end(),
+                                  [](const std::string& name) { return JS_NumericNameIndex(name.c_str()) < 0; });
+        names.insert(named, "length");
+    }
+    NamesArray(result, names);
 }
 
 void Keys(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (QVObjectBase* o = ObjectArgument(BuiltinReader<1>(argc, args), 0))
-        NamesArray(result, o, JS_ENUMERABLE);
+        NamesArray(result, Names(o, JS_ENUMERABLE));
 }
 
 // The properties argument goes through ToObject: undefined and null are
@@ -238,7 +248,8 @@ void Restrict(RValue* result, int argc, RValue* args, int32_t clear)
         if (RValue_Kind(desc) == VALUE_UNSET)
             continue;
         desc.flags &= ~clear;
-        int status = JS_DefineOwnPropertyDefault(o, name.c_str(), &desc, true);
+        // through the object's own define: an array's elements stay elements
+        int status = JS_DefineOwnProperty(o, name.c_str(), desc, true);
         JS_Release(&desc);
         if (status == 2)
             return;

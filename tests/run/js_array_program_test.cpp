@@ -391,4 +391,51 @@ TEST(JsArrayProgram, ARefusedGrowthLeavesTheArrayAsItWas)
     EXPECT_EQ(r.output, expected) << r.all;
 }
 
+// Object.seal and Object.freeze of an array keep its elements elements (each
+// listed once) and Object.getOwnPropertyNames of an array lists "length"
+// after the elements, before other names.
+TEST(JsArrayProgram, SealedArraysKeepTheirElementsAndOwnNamesIncludeLength)
+{
+    // v = [1, 2]
+    auto pair = [](const std::string& v) { return std::string("    num 2\n    num 1\n    js @@NewArray@@ 2\n") + Keep(v); };
+    // Object.keys(v).join() after the call, then v.join() and v.length
+    auto restricted = [&](const std::string& statics, const std::string& v) {
+        return pair(v) + "    push.v global." + v + "\n    method global.Object " + statics + " 1\n    popz.v\n" +
+               "    push.v global." + v + "\n    method global.Object keys 1\n" + Keep("x") + "    method global.x join 0\n" +
+               "    str \" \"\n    add.v.v js\n    method global." + v + " join 0\n    add.v.v js\n    str \" \"\n    add.v.v js\n" +
+               "    push.v global." + v + "\n    push.v member.length\n    add.v.v js\n";
+    };
+    const struct {
+        std::string js, code;
+    } rows[] = {
+        {"var s = [1, 2]; Object.seal(s); console.log(Object.keys(s).join() + ' ' + s.join() + ' ' + s.length);",
+         restricted("seal", "s")},
+        {"var f = [1, 2]; Object.freeze(f); console.log(Object.keys(f).join() + ' ' + f.join() + ' ' + f.length);",
+         restricted("freeze", "f")},
+        {"console.log(Object.isExtensible(s) + ' ' + Object.isExtensible(f));",
+         "    push.v global.s\n    method global.Object isExtensible 1\n    text\n    str \" \"\n    add.v.v js\n"
+         "    push.v global.f\n    method global.Object isExtensible 1\n    add.v.v js\n"},
+        {"var p = [1, 2]; console.log(Object.getOwnPropertyNames(p).join());",
+         pair("p") + "    push.v global.p\n    method global.Object getOwnPropertyNames 1\n" + Keep("x") +
+             "    method global.x join 0\n"},
+        {"p.x = 3; console.log(Object.getOwnPropertyNames(p).join() + ' ' + Object.keys(p).join());",
+         "    num 3\n    push.v global.p\n    pop.v.v member.x\n"
+         "    push.v global.p\n    method global.Object getOwnPropertyNames 1\n" + Keep("x") +
+             "    method global.x join 0\n    str \" \"\n    add.v.v js\n"
+             "    push.v global.p\n    method global.Object keys 1\n" + Keep("x") + "    method global.x join 0\n    add.v.v js\n"},
+        {"console.log(Object.getOwnPropertyNames([]).join());",
+         "    js @@NewArray@@ 0\n    method global.Object getOwnPropertyNames 1\n" + Keep("x") + "    method global.x join 0\n"},
+    };
+    std::string js, code;
+    for (const auto& row : rows) {
+        js += row.js + "\n";
+        code += row.code + "    show\n";
+    }
+    // "prototype" is named first, as the compiler does: member slot 0
+    jsprog::Run r = jsprog::BuildAndRun("header project=JsArraySeal version=15 major=1 order=rm js=1\ncode RoomCode\n"
+                                        "    push.v global.String\n    push.v member.prototype\n    popz.v\n" +
+                                        code + "    exit.i\nend\nroom rm code=RoomCode\n");
+    jsprog::ExpectNode(r, js, "0,1 1,2 2\n0,1 1,2 2\nfalse false\n0,1,length\n0,1,length,x 0,1,x\nlength\n");
+}
+
 }  // namespace

@@ -227,22 +227,7 @@ const std::vector<std::pair<std::string, std::string>> kKeptDesigns = {
     {"Math.log(\"3\")", "the C library's last digit (ES5.1 leaves the approximation to the implementation)"},
     {"Math.pow((2), (1.5))", "the C library's last digit (ES5.1 leaves the approximation to the implementation)"},
     {"Date.parse(", "a text outside the ISO form: ES5.1 leaves Date.parse to the implementation"},
-    // pending: Array rows of the Array methods' own change
-    {"[(1.5), \"x\", (-1), (3), \"3\"].indexOf(", "pending: Array indexOf start (ToInteger, negative from the end)"},
-    {"[(1.5), \"x\", (-1), (3), \"3\"].lastIndexOf(", "pending: Array lastIndexOf start (ToInteger, negative from the end)"},
-    {"[(3), (1), (2)].sort(", "pending: Array sort with an undefined compare function"},
-    {"Array(", "pending: the Array constructor with one argument that is not a number"},
-    {"new Array(", "pending: the Array constructor with one argument that is not a number"},
-    // pending: faults this table found outside the rows of this change
-    {"Object.seal([", "pending: seal and freeze of an array list its elements twice in Object.keys"},
-    {"Object.freeze([", "pending: seal and freeze of an array list its elements twice in Object.keys"},
-    {"Object.getOwnPropertyNames([", "pending: an array's own names leave out \"length\""},
-    {"true.toString(", "pending: after a method of a number throws and is caught, toString of later values fails"},
 };
-
-// Error rows: see the pending entry of true.toString (the printing of an
-// error object calls its toString after such a caught throw).
-const char* const kErrorKinds[] = {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError"};
 
 const char* const kObjectStatics[] = {"getPrototypeOf", "getOwnPropertyDescriptor", "getOwnPropertyNames", "seal",
                                       "freeze", "preventExtensions", "isSealed", "isFrozen", "isExtensible", "keys"};
@@ -256,10 +241,6 @@ std::string KeptDesign(const std::string& name)
         if (name.compare(0, call.size(), call) == 0 && name.compare(call.size(), 2, "({") != 0 && name.compare(call.size(), 1, "[") != 0)
             return "ES5 TypeErrors of the Object statics on primitives";
     }
-    for (const char* kind : kErrorKinds)
-        for (const std::string& call : {std::string(kind) + "(", "new " + std::string(kind) + "("})
-            if (name.compare(0, call.size(), call) == 0)
-                return "pending: after a method of a number throws and is caught, toString of later values fails";
     // ES5.1: splice(start) deletes nothing (its deleteCount is ToInteger of
     // undefined); node deletes to the end as ES2015 does
     std::string splice = "].splice(";
@@ -300,7 +281,9 @@ void Program(const std::vector<Row>& rows, std::string* source, std::string* js)
              << "    str \"" << n << "|throws \"\n    push.v global.e\n    push.v member.name\n    add.v.v js\n    show\nd" << n
              << ":\n";
     }
-    *source = "header project=JsLibraryTable version=15 major=1 order=rm js=1\ncode RoomCode\n" + code.str() +
+    // "prototype" is named first, as the compiler does: member slot 0
+    *source = "header project=JsLibraryTable version=15 major=1 order=rm js=1\ncode RoomCode\n"
+              "    push.v global.String\n    push.v member.prototype\n    popz.v\n" + code.str() +
               "    exit.i\nend\nroom rm code=RoomCode\n";
     *js = text.str();
 }
