@@ -406,7 +406,7 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     const char16_t* units = s.Data();
     size_t p = 0, q = 0;
     while (q != n) {
-        if (q + m <= n && std::memcmp(units + q, sep->Data(), m * sizeof(char16_t)) == 0) {
+        if (q + m <= n && (m == 0 || std::memcmp(units + q, sep->Data(), m * sizeof(char16_t)) == 0)) {
             size_t e = q + m;
             if (e == p) {
                 ++q;
