@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "graphics/transforms.h"
 #include "world/room.h"
 #include "world/room_table.h"
 
@@ -22,6 +23,16 @@ void KeepOnly(CRoom* room, Keep keep)
 bool Room_TileContains(const RoomTile& t, float x, float y)
 {
     return t.x <= x && x < t.x + t.width * t.xscale && t.y <= y && y < t.y + t.height * t.yscale;
+}
+
+bool Room_TileMeets(const RoomTile& t, float x, float y, const ViewRect& region)
+{
+    float x1 = x, x2 = x + t.width * t.xscale, y1 = y, y2 = y + t.height * t.yscale;
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
 }
 
 int32_t Room_AddTile(CRoom* room, const RoomTile& tile)

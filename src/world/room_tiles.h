@@ -6,6 +6,7 @@
 
 class CRoom;
 struct RoomTile;
+struct ViewRect;
 
 /// Appends a copy with the next tile id; the new index.
 int32_t Room_AddTile(CRoom* room, const RoomTile& tile);
@@ -25,3 +26,6 @@ void Room_SetTileLayerDepth(CRoom* room, float depth, float newDepth);
 void Room_SortTiles(CRoom* room);
 /// Whether a tile covers the point (x <= px < x + width * xscale, same for y).
 bool Room_TileContains(const RoomTile& tile, float x, float y);
+/// Whether the tile, placed at (x, y), meets `region` (edges included; a
+/// negative scale flips it about its position).
+bool Room_TileMeets(const RoomTile& tile, float x, float y, const ViewRect& region);

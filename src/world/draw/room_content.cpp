@@ -12,6 +12,7 @@
 #include "world/instance.h"
 #include "world/instance_work.h"
 #include "world/room.h"
+#include "world/room_tiles.h"
 #include "world/room_state.h"
 
 namespace {
@@ -59,21 +60,10 @@ private:
     bool known_ = false;
 };
 
-// Whether the tile meets `region`, the part of the plane shown.
-bool TileMeets(const RoomTile& t, const ViewRect& region)
-{
-    float x1 = t.x, x2 = t.x + t.width * t.xscale, y1 = t.y, y2 = t.y + t.height * t.yscale;
-    if (x2 < x1)
-        std::swap(x1, x2);
-    if (y2 < y1)
-        std::swap(y1, y2);
-    return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
-}
-
 void DrawTile(const RoomTile& t, TileRegion* region)
 {
     const CBackground* bg = Background_Get(t.background);
-    if (bg == nullptr || !TileMeets(t, region->Current()))
+    if (bg == nullptr || !Room_TileMeets(t, t.x, t.y, region->Current()))
         return;
     bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
                  static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);

@@ -30,6 +30,7 @@
 #include "world/layers/layer_dummy.h"
 #include "world/layers/layer_walk.h"
 #include "world/layers/tilemap.h"
+#include "world/room_tiles.h"
 
 namespace {
 
@@ -71,17 +72,6 @@ void DrawBackgroundElement(const ViewRect& view, const CLayer* layer, const CLay
         v[i] = VertexPosColour{xs[i], ys[i], z, c};
 }
 
-// Whether the tile at (x, y) meets `region`, the part of the plane shown.
-bool TileMeets(const RoomTile& t, float x, float y, const ViewRect& region)
-{
-    float x1 = x, x2 = x + t.width * t.xscale, y1 = y, y2 = y + t.height * t.yscale;
-    if (x2 < x1)
-        std::swap(x1, x2);
-    if (y2 < y1)
-        std::swap(y1, y2);
-    return x2 >= region.left && y2 >= region.top && x1 <= region.right && y1 <= region.bottom;
-}
-
 void DrawOldTiles(const ViewRect& view, const CLayer* layer, const CLayerOldTileElement* e)
 {
     // one area for the whole element: its tiles share the layer's depth
@@ -91,7 +81,7 @@ void DrawOldTiles(const ViewRect& view, const CLayer* layer, const CLayerOldTile
             const RoomTile& t = n->tiles[i];
             const CBackground* bg = t.visible ? Background_Get(t.background) : nullptr;
             float x = t.x + layer->xoffset, y = t.y + layer->yoffset;
-            if (bg == nullptr || !TileMeets(t, x, y, region))
+            if (bg == nullptr || !Room_TileMeets(t, x, y, region))
                 continue;
             bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
                          static_cast<float>(t.height), x, y, t.xscale, t.yscale, t.blend, t.alpha);
