@@ -403,25 +403,24 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
             JS_SetResult(result, array);
         return;
     }
-    const char16_t* units = s.Data();
     size_t p = 0, q = 0;
-    while (q != n) {
-        if (q + m <= n && (m == 0 || std::memcmp(units + q, sep->Data(), m * sizeof(char16_t)) == 0)) {
-            size_t e = q + m;
-            if (e == p) {
-                ++q;
-                continue;
-            }
-            if (!append(p, q))
-                return;
-            if (static_cast<uint32_t>(store->slotCount) >= limit) {
-                JS_SetResult(result, array);
-                return;
-            }
-            p = q = e;
-        } else {
+    while (q < n) {
+        const int64_t found = s.IndexOf(*sep, q);
+        if (found < 0 || static_cast<size_t>(found) >= n)
+            break;
+        q = static_cast<size_t>(found);
+        const size_t e = q + m;
+        if (e == p) {  // an empty match where the last piece ended
             ++q;
+            continue;
         }
+        if (!append(p, q))
+            return;
+        if (static_cast<uint32_t>(store->slotCount) >= limit) {
+            JS_SetResult(result, array);
+            return;
+        }
+        p = q = e;
     }
     if (append(p, n))
         JS_SetResult(result, array);
