@@ -56,8 +56,10 @@ uint16_t IdOf(const std::string& language)
 std::string LanguageIds_Code(const std::string& language)
 {
     uint16_t id = IdOf(language);
+    if (id == 0)
+        return "--";
     for (const Primary& p : kPrimaries)
-        if (id != 0 && p.id == id)
+        if (p.id == id)
             return p.code;
     return "--";
 }

@@ -13,8 +13,6 @@ namespace {
 
 uint32_t RgbaToArgb(const uint8_t* p) { return (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 
-bool SizeOk(int64_t width, int64_t height) { return TextureTable_SidesFit(width, height); }
-
 // Inflates a zlib stream into exactly `out->size()` bytes at most; the bytes
 // not reached keep their value. False on a stream error.
 bool InflateInto(const uint8_t* data, uint32_t length, std::vector<uint8_t>* out, size_t* produced)
@@ -86,14 +84,14 @@ bool VectorBitmap_Decode(int32_t kind, int32_t width, int32_t height, const uint
     if (kind >= 0 && kind <= 4) {
         DecodedImage image;
         if (!DecodeImage(kind, a, lengthA, b, lengthB, tables, tablesLength, &image) ||
-            !SizeOk(image.width, image.height))
+            !TextureTable_SidesFit(image.width, image.height))
             return false;
         item->width = image.width;
         item->height = image.height;
         item->pixels = std::move(image.pixels);
         return true;
     }
-    if (kind < 5 || kind > 9 || !SizeOk(width, height) || a == nullptr)
+    if (kind < 5 || kind > 9 || !TextureTable_SidesFit(width, height) || a == nullptr)
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (kind == 5 || kind == 8) {

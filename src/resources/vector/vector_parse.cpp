@@ -285,8 +285,7 @@ void ReadTimeline(VectorReader& r, VectorData* out)
     }
     if (maskCount == 0 || !r.Ok())
         return;
-    if (!TextureTable_SidesFit(maskWidth, maskHeight) ||
-        !r.Fits(maskCount, 4)) {
+    if (!TextureTable_SidesFit(maskWidth, maskHeight) || !r.Fits(maskCount, 4)) {
         r.Fail();
         return;
     }
