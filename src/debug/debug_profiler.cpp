@@ -7,6 +7,7 @@
 
 #include "base/command_line.h"
 #include "base/folders.h"
+#include "base/machine_facts.h"
 #include "base/profiler.h"
 #include "base/run_globals.h"
 #include "core/console.h"
@@ -16,11 +17,16 @@
 
 namespace {
 
-// Names by the platform's OS type; this build reports type 6.
+// Names by the platform's OS type.
 const char* const kOSNames[] = {"Win32", "MacOSX", "PSP", "iOS", "Android", "Symbian", "Linux",
                                 "WindowsPhone", "Tizen", "Windows8Native", "WiiU", "3DS", "PSVita", "BB10",
                                 "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP"};
-constexpr int32_t kOSTypeLinux = 6;
+
+const char* OSName(int32_t type)
+{
+    constexpr int32_t count = static_cast<int32_t>(sizeof kOSNames / sizeof kOSNames[0]);
+    return type >= 0 && type < count ? kOSNames[type] : "?";
+}
 
 std::vector<std::string> s_codeNames;  // by code index, built on the first report
 
@@ -89,7 +95,7 @@ std::string Profiler_ReportText()
     // A run that ended before its first frame has no per-frame figures: 0,
     // not the quotient of nothing by nothing.
     auto perFrame = [frames](float total) { return frames > 0.0f ? total / frames : 0.0f; };
-    PrintLine(out, "%s (%s)\n", Folders_PackagePath().c_str(), kOSNames[kOSTypeLinux]);
+    PrintLine(out, "%s (%s)\n", Folders_PackagePath().c_str(), OSName(Platform_GetOSType()));
     PrintLine(out, "%-30s %d", "Frame Count:", p.frameCount);
     PrintLine(out, "%-30s %d", "Frame total ms:", static_cast<int>(static_cast<float>(p.totalFrameTime) / 1000.0f));
     PrintLine(out, "%-30s %.2f", "Average frame time(ms):",

@@ -8,6 +8,7 @@
 #include "debug/debug_session.h"
 #include "net/packet_header.h"
 #include "base/game_header.h"
+#include "base/machine_facts.h"
 #include "script/builtin_variables.h"
 #include "script/code.h"
 #include "script/function_registry.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// The operating-system type the debugger is told (os_linux).
-constexpr uint32_t kOsTypeLinux = 6;
 // Event types sent per object: 0 to 10 (the twelfth array is not sent).
 constexpr int32_t kEventTypesSent = 11;
 constexpr int32_t kCollisionType = 4;
@@ -236,7 +235,7 @@ void Debug_SendGameStructure(DebugWriter& out)
     out.U32(2);
     Tag(out, "VER_");
     out.U32(4);
-    out.U32(kOsTypeLinux);
+    out.U32(static_cast<uint32_t>(Platform_GetOSType()));
     WriteCode(out);
     WriteObjects(out);
     WriteScripts(out);

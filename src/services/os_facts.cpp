@@ -23,9 +23,9 @@ bool Put(RValue* out, double value)
     return true;
 }
 
-bool GV_OsType(CInstance*, int32_t, RValue* out) { return Put(out, OS_TYPE_GAME); }
+bool GV_OsType(CInstance*, int32_t, RValue* out) { return Put(out, Platform_GetOSType()); }
 bool GV_OsDevice(CInstance*, int32_t, RValue* out) { return Put(out, -1); }
-bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return Put(out, Machine_OSVersion()); }
+bool GV_OsVersion(CInstance*, int32_t, RValue* out) { return Put(out, Platform_GetOSVersion()); }
 bool GV_OsBrowser(CInstance*, int32_t, RValue* out) { return Put(out, -1); }
 bool GV_BrowserWidth(CInstance*, int32_t, RValue* out) { return Put(out, GR_Display().backWidth); }
 bool GV_BrowserHeight(CInstance*, int32_t, RValue* out) { return Put(out, GR_Display().backHeight); }

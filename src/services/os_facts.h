@@ -3,10 +3,6 @@
 // os_version, os_browser, browser_width and browser_height.
 #pragma once
 
-/// The OS type games see: os_windows, the system the packages are built for,
-/// so a game takes the branches written for it.
-constexpr double OS_TYPE_GAME = 0;
-
 /// Adds the constants (after the built-in constants).
 void Quova_InitConstants();
 /// Adds the six variables (after the game-wide variables).

@@ -364,7 +364,7 @@ def tag(r, name):
 def game_structure(r):
     """The parts of command 2's packet this client checks."""
     tag(r, 'VER_')
-    check(r.take('II') == (4, 6), 'version block')
+    check(r.take('II') == (4, 0), 'version block: the OS type games see, os_windows')
     tag(r, 'CODE')
     code = {}
     for _ in range(r.u32()):

@@ -94,7 +94,7 @@ TEST_F(ProfilerProgram, ReportFoldsCallPathsAndCountsEveryCall)
         }
         std::string parsed = Parse(where);
         EXPECT_EQ(parsed.find("error"), std::string::npos) << parsed;
-        EXPECT_NE(parsed.find("header Linux\nframes 5\n"), std::string::npos) << parsed;
+        EXPECT_NE(parsed.find("header Win32\nframes 5\n"), std::string::npos) << parsed;
         // abs: 2 per script call x 10 + 5 direct, folded into one row.
         for (const char* row : {"row abs 25\n", "row ScrWork 10\n", "row PStep 5\n", "row game_end 1\n",
                                 "row [DoAStep] 5\n"})

@@ -1,24 +1,13 @@
-// Machine facts: the kernel version word and the locale's language and
-// region for a table of locale settings.
+// Machine facts: the locale's language and region for a table of locale
+// settings.
 #include "platform/posix/system_info_posix.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/utsname.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-TEST(SystemInfo, VersionIsMajorTimes65536PlusMinor)
-{
-    struct utsname u;
-    ASSERT_EQ(uname(&u), 0);
-    int major = 0, minor = 0;
-    ASSERT_GE(std::sscanf(u.release, "%d.%d", &major, &minor), 1);
-    EXPECT_EQ(SystemInfo_OSVersion(), major * 65536.0 + minor);
-}
 
 struct LocaleCase {
     const char* lcAll;

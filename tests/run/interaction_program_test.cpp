@@ -65,14 +65,16 @@ TEST_F(Interaction, HighScoreBuiltinsUseTheTable)
 
 namespace {
 
-// os_type answers os_windows (0), the system the game was built for.
+// os_type answers os_windows (0), the system the game was built for, and
+// os_version Windows 10.0 (10 x 65536), whatever the kernel's version.
 TEST_F(Interaction, PlatformIdentityVariables)
 {
     std::string body = "    push.v builtin.os_type\n" + Show() + "    push.v builtin.os_device\n" + Show() +
-                       "    push.v builtin.os_browser\n" + Show() + "    push.v builtin.browser_width\n" + Show();
+                       "    push.v builtin.os_browser\n" + Show() + "    push.v builtin.browser_width\n" + Show() +
+                       "    push.v builtin.os_version\n" + Show();
     WriteGame(RoomCodeGame("Facts", body));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
-    EXPECT_EQ(out, "0\n-1\n-1\n640\n");
+    EXPECT_EQ(out, "0\n-1\n-1\n640\n655360\n");
 }
 
 }  // namespace

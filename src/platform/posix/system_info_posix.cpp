@@ -1,9 +1,8 @@
-// Kernel version, locale language and region, network state and machine id.
+// Locale language and region, network state and machine id.
 #include "platform/posix/system_info_posix.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -35,19 +34,6 @@ std::string LanguagePart(const std::string& locale)
 }
 
 }  // namespace
-
-double SystemInfo_OSVersion()
-{
-    struct utsname u;
-    if (uname(&u) != 0)
-        return -1;
-    char* end = nullptr;
-    long major = std::strtol(u.release, &end, 10);
-    if (end == u.release)
-        return -1;
-    long minor = *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
-    return static_cast<double>(major) * 65536.0 + static_cast<double>(minor);
-}
 
 std::string SystemInfo_Language() { return LanguageIds_Code(LanguagePart(Locale())); }
 

@@ -1,13 +1,10 @@
 // Facts about the machine that the platform-service built-ins and variables
-// report: the kernel version, the locale's language and region, whether a
-// network interface is up, and the machine's id.
+// report: the locale's language and region, whether a network interface is
+// up, and the machine's id.
 #pragma once
 
 #include <string>
 
-/// major x 65536 + minor of the running kernel ("6.1.0-18" gives 393217);
-/// -1 when it cannot be read.
-double SystemInfo_OSVersion();
 /// The language code of the user's locale (LC_ALL, LC_MESSAGES, LANG in that
 /// order) from the table of primary languages: "da_DK.UTF-8" gives "da",
 /// "nb_NO" "no"; "--" for none, "C", "POSIX" or a language the table lacks.
