@@ -86,6 +86,6 @@ enum class PackageRead { Read, Unreadable, TooLarge, Refused, Stopped };
 /// Reads a whole package file into one tracked block. A file above
 /// PACKAGE_IMAGE_MAX is not read (TooLarge), nor one that `check` refuses
 /// (Refused); a file that fails while `check` reads it is Unreadable. The
-/// file is read in pieces; a stop request (SIGINT, SIGTERM) ends the read
-/// between two of them (Stopped). `out` is set only on Read.
+/// file is read in pieces; a stop request (SIGINT, SIGTERM, SIGHUP) ends the
+/// read between two of them (Stopped). `out` is set only on Read.
 PackageRead Package_ReadImage(const std::string& path, PackageImage* out, const PackageFileCheck& check = nullptr);

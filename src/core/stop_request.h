@@ -1,7 +1,7 @@
-// A request from outside the game to end the run (SIGINT, SIGTERM). It is set
-// from a signal handler, so it is a lock-free flag and nothing more; the
-// interpreter's periodic branch check ends running code when it sees it, and
-// the main loop then ends the run as for a closed window.
+// A request from outside the game to end the run (SIGINT, SIGTERM, SIGHUP).
+// It is set from a signal handler, so it is a lock-free flag and nothing
+// more; the interpreter's periodic branch check ends running code when it
+// sees it, and the main loop then ends the run as for a closed window.
 #pragma once
 
 /// Sets the request. Async-signal-safe.

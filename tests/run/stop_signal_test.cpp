@@ -1,6 +1,7 @@
-// Stopping a game from outside: SIGTERM or SIGINT ends a game stuck in a
-// script loop, running its room end and game end events and removing its
-// temporary folder; a second signal ends a game whose end events hang, and
+// Stopping a game from outside: SIGTERM, SIGINT or SIGHUP ends a game stuck
+// in a script loop, running its room end and game end events and removing
+// its temporary folder (a SIGHUP ignored at the start stays ignored); a
+// second signal ends a game whose end events hang, and
 // one that comes while shaders translate ends the load at once, before any
 // game code. A crash signal is told apart from a refused package on stderr.
 #include <gtest/gtest.h>
@@ -108,13 +109,16 @@ protected:
         }
         ProgramTest::TearDown();
     }
-    void Start(const std::string& source)
+    // `ignoreHangup`: started as nohup starts a program, SIGHUP ignored.
+    void Start(const std::string& source, bool ignoreHangup = false)
     {
         WriteGame(source);
         unlink((dir + "/out.txt").c_str());  // a previous run's output must not be taken for this one's
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            if (ignoreHangup)
+                signal(SIGHUP, SIG_IGN);
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
@@ -154,9 +158,10 @@ protected:
     pid_t pid = -1;
 };
 
+// SIGHUP (a closed terminal, a dropped remote login) is taken as SIGTERM.
 TEST_F(StopSignal, FirstSignalEndsAScriptLoopWithRoomEndAndGameEnd)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         Start(LoopGame(false));
         ASSERT_TRUE(WaitForOutput("looping\n")) << ReadWholeFile(dir + "/out.txt");
         kill(pid, sig);
@@ -166,6 +171,21 @@ TEST_F(StopSignal, FirstSignalEndsAScriptLoopWithRoomEndAndGameEnd)
         EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n") << sig;
         EXPECT_TRUE(TempFolderEmpty()) << sig;
     }
+}
+
+// A game started to outlive its terminal (nohup leaves SIGHUP ignored) goes
+// on after a SIGHUP; SIGTERM still stops it.
+TEST_F(StopSignal, AHangupStaysIgnoredWhenItWasAtTheStart)
+{
+    Start(LoopGame(false), true);
+    ASSERT_TRUE(WaitForOutput("looping\n")) << ReadWholeFile(dir + "/out.txt");
+    kill(pid, SIGHUP);
+    int status = 0;
+    EXPECT_FALSE(WaitForEnd(&status, 1)) << "ended by the ignored SIGHUP: " << status;
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitForEnd(&status)) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadWholeFile(dir + "/out.txt"), "looping\nroom end\ngame end\n");
 }
 
 TEST_F(StopSignal, SecondSignalEndsAGameWhoseEndEventHangs)

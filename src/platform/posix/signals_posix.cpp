@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 void (*s_stop)() = nullptr;
 volatile sig_atomic_t s_stopSignal = 0;
 
@@ -56,6 +58,7 @@ const char* SignalName(int sig)
     case SIGABRT: return "SIGABRT";
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return "unknown signal";
     }
 }
@@ -135,11 +138,18 @@ void Signals_InstallStopHandlers(void (*stop)())
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
-    // Either signal blocks the other while its handler runs.
-    sigaddset(&sa.sa_mask, SIGINT);
-    sigaddset(&sa.sa_mask, SIGTERM);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal or a dropped remote login (SIGHUP) asks the same as
+    // SIGTERM, unless the program was started to outlive its terminal (nohup
+    // leaves SIGHUP ignored). Each of them blocks the others while its
+    // handler runs.
+    for (int sig : kStopSignals)
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig : kStopSignals) {
+        struct sigaction old;
+        if (sig == SIGHUP && sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaction(sig, &sa, nullptr);
+    }
 }
 
 void Signals_EndForkedOnStop(bool on)

@@ -1,5 +1,5 @@
 // Signal handling of the runtime: crash reports in headless mode and an
-// orderly stop on SIGINT/SIGTERM.
+// orderly stop on SIGINT, SIGTERM and SIGHUP.
 #pragma once
 
 /// Fatal signals print "Exception detected during the unit tests!" on
@@ -9,7 +9,7 @@ void Signals_InstallHeadlessCrashHandlers();
 /// Fatal signals remove the temporary folder, then take their default action
 /// (the handlers of windowed runs).
 void Signals_InstallCrashCleanUp();
-/// The first SIGINT or SIGTERM calls `stop` (which must be async-signal-safe);
+/// The first SIGINT, SIGTERM or SIGHUP calls `stop` (which must be async-signal-safe);
 /// a second one removes the temporary folder and ends the process at once,
 /// killed by that signal.
 void Signals_InstallStopHandlers(void (*stop)());
