@@ -2,7 +2,10 @@
 #include "audio/audio_device.h"
 
 namespace {
-std::unique_ptr<IAudioDevice> s_device;
+// Never destroyed at exit: an exit() in the middle of a run would close the
+// device after its library's own teardown. Audio_SetDevice(nullptr) closes
+// it at the end of a run.
+std::unique_ptr<IAudioDevice>& s_device = *new std::unique_ptr<IAudioDevice>();
 }
 
 int32_t SampleFormat_Channels(SampleFormat f) { return f == SampleFormat::Stereo8 || f == SampleFormat::Stereo16 ? 2 : 1; }

@@ -26,7 +26,10 @@ struct Recorder {
 };
 
 std::vector<std::string> s_devices;
-std::vector<std::unique_ptr<Recorder>> s_recorders;
+// Never destroyed at exit: a recorder closes its capture device, which an
+// exit() in the middle of a run would do after the device's library's own
+// teardown.
+std::vector<std::unique_ptr<Recorder>>& s_recorders = *new std::vector<std::unique_ptr<Recorder>>();
 
 // True when a device of that index has a name; otherwise logs `outside` for
 // an index outside the list or `unnamed` for one without a name.

@@ -20,7 +20,9 @@ struct TextureSlot {
     int width = 0, height = 0;
     bool valid = false;
 };
-std::vector<TextureSlot> s_textures;
+// Never destroyed at exit: sprites, backgrounds and fonts that outlive the
+// run free their textures through it. TextureTable_FreeAll empties it.
+std::vector<TextureSlot>& s_textures = *new std::vector<TextureSlot>();
 uint32_t s_generation = 0;
 
 int Store(const TextureSlot& slot)

@@ -19,7 +19,10 @@ struct Slot {
     std::string name;
     bool named = false;
 };
-std::vector<Slot> s_slots;
+// Never destroyed at exit: a background's destructor frees its texture
+// through the texture table and the device, which may be gone by then.
+// Background_Free empties it.
+std::vector<Slot>& s_slots = *new std::vector<Slot>();
 
 constexpr double kPi32 = 3.1415927410125732;
 

@@ -16,7 +16,10 @@ struct Slot {
     std::unique_ptr<CSprite> sprite;
     std::unique_ptr<std::string> name;  // stable address: sprites point at it
 };
-std::vector<Slot> s_slots;
+// Never destroyed at exit: a sprite's destructor frees textures through the
+// texture table and the device, which may be gone by then. Sprite_Free
+// empties it.
+std::vector<Slot>& s_slots = *new std::vector<Slot>();
 std::unordered_map<std::string, int32_t> s_names;
 
 void Bind(int32_t index)

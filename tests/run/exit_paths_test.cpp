@@ -2,13 +2,15 @@
 // a fatal script error, running out of memory); a normal end frees the data
 // structures and CSV grids the game left (LeakSanitizer checks that in the
 // ASan build). Whatever resources a game made, each way out ends the process
-// with the report's exit code, headless and in a window, without a crash on
-// the way out.
+// with the report's exit code (or the code a library gave exit()), headless
+// and in a window, without a crash on the way out.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "program_test_util.h"
+#include "resource_kinds.h"
 #include "script_lines.h"
 
 namespace {
@@ -65,42 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                                255, "Out of Memory allocating 4000000001 bytes\n"}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
-using script_lines::Call;
+using resource_kinds::Made;
 using script_lines::Do;
-
-// Resources a game makes, each kind on its own (with what it is made from).
-// Each id is shown: a kind that could not be made (-1) fails the test.
-struct Made {
-    const char* name;
-    std::string code;
-};
-
-std::string Keep(const std::string& var, const std::string& fn, const std::vector<std::string>& args = {})
-{
-    return Call(fn, args) + "    pop.v.v self." + var + "\n    push.v self." + var + "\n" + script_lines::Show();
-}
-
-const std::string kSprite = Keep("spr", "sprite_add", {"\"ship.png\"", "1", "0", "0", "0", "0"});
-const std::string kSurface = Keep("surf", "surface_create", {"8", "8"});
-const std::string kBuffer = Keep("buf", "buffer_create", {"64", "0", "1"});
-const std::vector<Made> kMade = {
-    {"sprite_from_file", kSprite},
-    {"background_from_file", Keep("bg", "background_add", {"\"ship.png\"", "0", "0"})},
-    {"sprite_from_surface",
-     kSurface + Keep("s2", "sprite_create_from_surface", {"self.surf", "0", "0", "8", "8", "0", "0", "0", "0"})},
-    {"background_from_surface",
-     kSurface + Keep("b2", "background_create_from_surface", {"self.surf", "0", "0", "8", "8", "0", "0"})},
-    {"font_from_file", Keep("fnt", "font_add", {"\"DejaVuSans.ttf\"", "12", "0", "0", "32", "128"})},
-    {"font_from_sprite", kSprite + Keep("fnt2", "font_add_sprite", {"self.spr", "32", "0", "0"})},
-    {"surface", kSurface},
-    {"buffer", kBuffer},
-    {"vertex_buffer", Keep("vb", "vertex_create_buffer")},
-    // A sound made from the buffer (16-bit mono), playing in a loop.
-    {"playing_sound", kBuffer + Do("buffer_fill", {"self.buf", "0", "1", "7", "64"}) +
-                          Keep("snd", "audio_create_buffer_sound", {"self.buf", "4", "8000", "0", "64", "0"}) +
-                          Do("audio_play_sound", {"self.snd", "0", "1"})},
-    {"socket", Keep("sock", "network_create_socket", {"0"})},
-};
 
 struct WayOut {
     const char* name;
@@ -108,6 +76,7 @@ struct WayOut {
     int exitCode;
     const char* report;  // text of the report in the output file, or on stderr for `onStderr`
     bool onStderr = false;
+    bool library = false;  // the code calls the fixture library's exit_with
 };
 
 const std::vector<WayOut> kWaysOut = {
@@ -116,6 +85,9 @@ const std::vector<WayOut> kWaysOut = {
     {"out_of_memory", Do("string_repeat", {"\"ab\"", "2000000000"}), 255, "Out of Memory allocating 4000000001 bytes",
      true},
     {"game_end", Do("game_end"), 0, ""},
+    // A library ending the process through exit(): its exit handlers and
+    // static teardown run in the middle of the run.
+    {"library_exit", Do("exit_with", {"3"}), 3, "", false, true},
 };
 
 struct ResourceExitCase {
@@ -127,26 +99,18 @@ struct ResourceExitCase {
 
 void PrintTo(const ResourceExitCase& c, std::ostream* os) { *os << c.name; }
 
-std::string Every(const std::vector<Made>& made)
-{
-    std::string code;
-    for (const Made& m : made)
-        code += m.code;
-    return code;
-}
-
 // Each kind alone meets a fatal script error in a headless run; a game with
 // every kind meets every way out, headless and on the off-screen video
 // driver (a window's start costs a second).
 std::vector<ResourceExitCase> ResourceExitCases()
 {
     std::vector<ResourceExitCase> cases;
-    for (const Made& m : kMade)
+    for (const Made& m : resource_kinds::All())
         cases.push_back({std::string(m.name) + "_script_error_headless", m.code, kWaysOut[0], false});
     for (bool windowed : {false, true}) {
         for (const WayOut& w : kWaysOut)
             cases.push_back({std::string("every_kind_") + w.name + (windowed ? "_offscreen" : "_headless"),
-                             Every(kMade), w, windowed});
+                             resource_kinds::Every(), w, windowed});
     }
     return cases;
 }
@@ -158,10 +122,19 @@ TEST_P(ResourceExit, EndsWithTheReportsCodeAndNoCrash)
     const ResourceExitCase& c = GetParam();
     WriteSolidPng("ship.png", 16, 0xFF2080FFu);
     ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir + "/'").c_str()), 0);
+    std::string extension;
+    if (c.way.library) {
+        std::string fixture = TestBinaryDir() + "/tests/ext_fixture.so";
+        if (access(fixture.c_str(), R_OK) != 0)
+            GTEST_SKIP() << "fixture library not built";
+        ASSERT_EQ(std::system(("cp '" + fixture + "' '" + dir + "/'").c_str()), 0);
+        extension = "extension ext_exit\nextfile ext_fixture.so kind=1\nextfunction exit_with id=0 args=r\n";
+    }
     // Option flag 4: the audio engine that plays buffer sounds.
-    WriteGame("header project=ResourceExit version=15 major=2 order=rm_a\noption flags=4\ncode RoomCode\n" + c.made + script_lines::ShowCall("string", {"\"made\""}) + c.way.code +
-              "    exit.i\nend\nroom rm_a code=RoomCode\n");
-    int code = c.windowed ? RunWindowed() : RunHeadless();
+    WriteGame("header project=ResourceExit version=15 major=2 order=rm_a\noption flags=4\n" + extension + "code RoomCode\n" +
+              c.made + script_lines::ShowCall("string", {"\"made\""}) + c.way.code + "    exit.i\nend\nroom rm_a code=RoomCode\n");
+    // An exit() in the middle of a run leaves everything made: no leak check.
+    int code = c.windowed ? RunWindowed() : RunHeadless(c.way.library ? "ASAN_OPTIONS=detect_leaks=0" : "");
     std::string said = ReadWholeFile(dir + "/stdout.txt"), errors = ReadWholeFile(dir + "/stderr.txt");
     std::string left = out + "\n--- stdout:\n" + said + "\n--- stderr:\n" + errors;
     EXPECT_EQ(code, c.way.exitCode) << left;

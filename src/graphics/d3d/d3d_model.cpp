@@ -14,7 +14,9 @@
 
 namespace {
 
-std::vector<std::unique_ptr<CD3DModel>> s_models;
+// Never destroyed at exit: a model's cached vertex buffers are freed through
+// the device, which may be gone by then. GR_Model_FreeAll empties it.
+std::vector<std::unique_ptr<CD3DModel>>& s_models = *new std::vector<std::unique_ptr<CD3DModel>>();
 
 /// The next line: CR, LF and NUL bytes skipped first, then everything up to
 /// the next one or the end. False at the end of the data.

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::vector<std::unique_ptr<ShaderEntry>> s_table;
+// Never destroyed at exit: a shader's destructor frees its program through
+// the device, which may be gone by then. Shader_FreeAll empties it.
+std::vector<std::unique_ptr<ShaderEntry>>& s_table = *new std::vector<std::unique_ptr<ShaderEntry>>();
 const ShaderEntry* s_reporting = nullptr;
 
 void DefaultFatalReporter(const char* name, bool fragment, const char* text)

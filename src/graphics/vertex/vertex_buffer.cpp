@@ -13,7 +13,9 @@
 
 namespace {
 
-std::vector<std::unique_ptr<VertexBuffer>> s_buffers;
+// Never destroyed at exit: a buffer's destructor frees its device copy,
+// and the device may be gone by then. VertexBuffer_FreeAll empties it.
+std::vector<std::unique_ptr<VertexBuffer>>& s_buffers = *new std::vector<std::unique_ptr<VertexBuffer>>();
 
 // The size a buffer asks for is only its capacity: memory is committed as
 // vertices are written, growing by half each time up to that capacity.
