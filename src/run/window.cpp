@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/process_end.h"
 #include "graphics/display.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
@@ -76,6 +77,15 @@ void OnClosing()
     GR_Shutdown();
 }
 
+// The display went (its server ended, or the connection was killed): nothing
+// drawn can be released any more and no game code can run on. What the game
+// left open in files is written, and the process ends with code 1.
+void OnDisplayLost()
+{
+    Startup_RunStep(StartupStep::File_CloseAll);
+    Process_EndNow(1);
+}
+
 // Without a window only input events arrive (synthetic keys among them).
 void Pump()
 {
@@ -96,6 +106,7 @@ bool Graphics_CreateWindow()
     hooks.toggleFullscreen = OnToggleFullscreen;
     hooks.altF4 = OnAltF4;
     hooks.closing = OnClosing;
+    hooks.displayLost = OnDisplayLost;
     Hooks_Install(Window_Hooks(), hooks, "window");
     const GameHeader& h = Game_Header();
     const std::string& title = !h.displayName.empty() ? h.displayName : h.projectName;

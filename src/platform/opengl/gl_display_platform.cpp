@@ -72,12 +72,6 @@ void ClientSize(int* w, int* h)
         Window_GetClientSize(w, h);
 }
 
-void ShowWindow()
-{
-    if (s_window != nullptr && (Sdl_Api().GetWindowFlags(s_window) & SDL_WINDOW_HIDDEN) != 0)
-        Sdl_Api().ShowWindow(s_window);
-}
-
 void GetCursor(int* x, int* y)
 {
     Sdl_Api().GetGlobalMouseState(x, y);
@@ -124,7 +118,7 @@ void GLDevice_InstallDisplayPlatform()
     p.getClientSize = ClientSize;
     p.setClientSize = Window_SetClientSize;
     p.setFullscreen = Window_SetFullscreen;
-    p.showWindow = ShowWindow;
+    p.showWindow = Window_Show;
     p.getCursor = GetCursor;
     p.setCursor = SetCursor;
     p.messageBox = MessageBox;

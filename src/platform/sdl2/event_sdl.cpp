@@ -5,6 +5,7 @@
 #include "platform/sdl2/dialog_window_sdl.h"
 #include "platform/sdl2/keymap_sdl.h"
 #include "platform/sdl2/window_sdl.h"
+#include "platform/sdl2/x11_watch_sdl.h"
 
 namespace {
 
@@ -78,6 +79,14 @@ void Decode(const char* text)
     }
 }
 
+// A close: whatever draws into the window is released, then the window goes.
+bool Close()
+{
+    s_hooks.closing();
+    Window_Destroy();
+    return false;
+}
+
 }  // namespace
 
 WindowHooks& Window_Hooks()
@@ -147,9 +156,7 @@ bool Window_HandleEvent(const void* event)
             s_hooks.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            s_hooks.closing();
-            Window_Destroy();
-            return false;
+            return Close();
         default:
             break;
         }
@@ -164,8 +171,12 @@ bool Window_PumpEvents()
 {
     SDL_Event e;
     bool running = true;
+    X11Watch_ReadPending();
     while (Sdl_Api().PollEvent(&e) != 0)
         if (!Window_HandleEvent(&e))
             running = false;
+    // A window another client destroyed ends the run as a close does.
+    if (X11Watch_WindowGone())
+        running = Close();
     return running;
 }

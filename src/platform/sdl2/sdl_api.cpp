@@ -58,3 +58,5 @@ uint32_t Sdl_WasInit(uint32_t flags)
         return 0;
     return Sdl_Api().WasInit(flags);
 }
+
+const char* Sdl_LibraryFile() { return kSdlLibrary; }

@@ -6,11 +6,13 @@
 #include <SDL2/SDL.h>
 
 #define KINET_SDL_FUNCTIONS(X) \
+    X(AddEventWatch) \
     X(CaptureMouse) \
     X(ConvertPixels) \
     X(CreateSystemCursor) \
     X(CreateWindow) \
     X(DestroyWindow) \
+    X(EventState) \
     X(GL_CreateContext) \
     X(GL_DeleteContext) \
     X(GL_GetCurrentWindow) \
@@ -104,3 +106,6 @@ const SdlApi& Sdl_Api();
 /// SDL_WasInit without loading SDL for the question: while SDL is not in the
 /// process, nothing of it has been started.
 uint32_t Sdl_WasInit(uint32_t flags);
+/// The file SDL is loaded from (for the few functions taken apart from the
+/// table, whose declarations bring in a window system's headers).
+const char* Sdl_LibraryFile();

@@ -9,11 +9,13 @@
 
 #include "core/console.h"
 #include "platform/posix/stderr_capture.h"
+#include "platform/sdl2/x11_watch_sdl.h"
 
 namespace {
 
 SDL_Window* s_window = nullptr;
 bool s_fullscreen = false;
+bool s_shown = false;  // shown once already
 std::string s_error;
 
 // Without a display SDL falls back to video drivers that show nothing; a
@@ -75,6 +77,8 @@ bool Window_Create(int width, int height, uint32_t flags, const char* title)
         s_error = Sdl_Api().GetError();
         return false;
     }
+    X11Watch_Start(s_window, [] { Window_Hooks().displayLost(); });
+    s_shown = false;
     s_fullscreen = false;
     if (flags & 1)
         Window_SetFullscreen(true);
@@ -96,8 +100,9 @@ void Window_Destroy()
 {
     // A display mode taken for full screen belongs to the window; leaving
     // full screen first gives the desktop its own mode back.
-    if (s_window != nullptr && s_fullscreen)
+    if (s_window != nullptr && s_fullscreen && !X11Watch_WindowGone())
         Sdl_Api().SetWindowFullscreen(s_window, 0);
+    X11Watch_Stop();
     if (s_window != nullptr)
         Sdl_Api().DestroyWindow(s_window);
     s_window = nullptr;
@@ -106,13 +111,20 @@ void Window_Destroy()
 
 void Window_Show()
 {
-    if (s_window != nullptr)
+    // On X11 SDL waits until a window it shows is mapped, and one that
+    // another client destroyed never is: the window is shown only once it is
+    // known to be there, and one hidden after its first showing (unmapped by
+    // another client) is not shown again.
+    if (s_window == nullptr || s_shown || !X11Watch_WindowThere())
+        return;
+    s_shown = true;
+    if ((Sdl_Api().GetWindowFlags(s_window) & SDL_WINDOW_HIDDEN) != 0)
         Sdl_Api().ShowWindow(s_window);
 }
 
 void Window_BringToFront()
 {
-    if (s_window == nullptr)
+    if (s_window == nullptr || !X11Watch_WindowThere())
         return;
     Sdl_Api().ShowWindow(s_window);
     Sdl_Api().RaiseWindow(s_window);

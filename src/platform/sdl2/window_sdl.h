@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/process_end.h"
+
 /// Where window events go; the run layer's window steps install them, and
 /// the null row drops every event. Modifier flags: bit 0 shift, bit 1 alt,
 /// bit 2 control.
@@ -31,6 +33,11 @@ struct WindowHooks {
     void (*closing)() = [] {};
     /// A joystick or controller was attached or removed.
     void (*deviceChange)() = [] {};
+    /// The display is gone (its server ended, or the connection was
+    /// killed): called from inside the display call that found out, with
+    /// nothing drawn any more releasable. It ends the process, as the null
+    /// row does with code 1.
+    void (*displayLost)() = [] { Process_EndNow(1); };
 };
 /// The table the window's events go to (for its owner's install).
 WindowHooks& Window_Hooks();
@@ -45,6 +52,8 @@ const char* Window_LastError();
 /// The SDL_Window*, null when there is none.
 void* Window_GetHandle();
 void Window_Destroy();
+/// Shows the window the first time it is called for it (once its first frame
+/// is drawn); later calls do nothing.
 void Window_Show();
 void Window_BringToFront();
 void Window_GetClientSize(int* width, int* height);
@@ -62,8 +71,9 @@ void Window_SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeig
 /// Whether Alt+Enter may switch full screen (a game option).
 void Window_AllowFullscreenSwitch(bool allow);
 
-/// Handles every pending event; false once the window was closed (or the
-/// process asked to quit), after which the main loop ends.
+/// Handles every pending event; false once the window was closed (by the
+/// user, or destroyed by another client) or the process asked to quit, after
+/// which the main loop ends.
 bool Window_PumpEvents();
 /// Handles one event (the pump's step; also used by tests).
 bool Window_HandleEvent(const void* sdlEvent);

@@ -1,0 +1,214 @@
+// The ways a game in a real window on Xvfb ends from outside, with every
+// kind of resource alive and a text file left open, the sprite drawn every
+// frame or never: a display that goes (the client killed as xkill does, the
+// server ending) ends the process with code 1 and nothing else; a window
+// another client destroys ends the run as a close does (game end event,
+// code 0); SIGHUP is taken as SIGTERM (game end event, then killed by that
+// signal). Every way writes the open file and removes the temporary folder,
+// without a crash on the way out.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/xvfb_server.h"
+#include "run/program_test_util.h"
+#include "run/resource_kinds.h"
+#include "run/script_lines.h"
+
+namespace {
+
+using script_lines::Do;
+using script_lines::OnCall;
+
+enum class Action { KillClient, EndServer, DestroyWindow, Hangup, Terminate };
+
+struct Way {
+    const char* name;
+    Action action;
+    int exitCode;  // the code it exits with, or -1 when killed by `signal`
+    int signal;
+    bool gameEnd;  // the game end event runs
+};
+
+const Way kWays[] = {
+    {"window_killed", Action::KillClient, 1, 0, false},
+    {"server_ended", Action::EndServer, 1, 0, false},
+    {"window_destroyed", Action::DestroyWindow, 0, 0, true},
+    {"hangup", Action::Hangup, -1, SIGHUP, true},
+    {"terminate", Action::Terminate, -1, SIGTERM, true},
+};
+
+struct DisplayExitCase {
+    Way way;
+    bool drawn;  // the sprite and both fonts are drawn every frame
+};
+
+void PrintTo(const DisplayExitCase& c, std::ostream* os) { *os << c.way.name << (c.drawn ? "_drawn" : "_never_drawn"); }
+
+// Its create event makes every kind of resource and opens "left.txt" with a
+// line in it, never closed; its draw event draws them (or not) and says
+// "drawing" in its second call; its game end event says "game end".
+std::string Game(bool drawn)
+{
+    std::string draw = drawn ? Do("draw_sprite", {"self.spr", "0", "0", "0"}) + Do("draw_background", {"self.bg", "20", "0"}) +
+                                   Do("draw_surface", {"self.surf", "40", "0"}) + Do("draw_set_font", {"self.fnt"}) +
+                                   Do("draw_text", {"60", "0", "\"ab\""}) + Do("draw_set_font", {"self.fnt2"}) +
+                                   Do("draw_text", {"60", "20", "\"ab\""})
+                             : "";
+    draw += OnCall(2, script_lines::ShowCall("string", {"\"drawing\""}));
+    std::string create = "    push.i 0\n    conv.i.v\n    pop.v.v self.frames\n" + resource_kinds::Every() +
+                         script_lines::Call("file_text_open_write", {"\"left.txt\""}) + "    pop.v.v self.file\n" +
+                         Do("file_text_write_string", {"self.file", "\"unclosed\""});
+    // Option flag 4: the audio engine that plays buffer sounds.
+    return "header project=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n"
+           "code Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GameEnd\n" +
+           script_lines::ShowCall("string", {"\"game end\""}) +
+           "    exit.i\nend\nobject obj\nevent obj create 0 Create\nevent obj draw 0 Draw\nevent obj other 3 GameEnd\n"
+           "room rm_a width=160 height=120 speed=30\ninstance rm_a obj 0 0\n";
+}
+
+class DisplayExit : public ProgramTest, public ::testing::WithParamInterface<DisplayExitCase> {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!server.Start())
+            GTEST_SKIP() << "Xvfb is not available";
+        ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing (scripts/setup.sh installs it)";
+    }
+    void TearDown() override
+    {
+        if (game > 0) {
+            kill(game, SIGKILL);
+            waitpid(game, nullptr, 0);
+        }
+        ProgramTest::TearDown();
+    }
+    std::string Display() const { return ":" + std::to_string(server.display); }
+    void Start()
+    {
+        game = fork();
+        if (game == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            setenv("DISPLAY", Display().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            execl(KinetProgramPath().c_str(), "kinet", "-game", "game.win", "-output", "out.txt", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // Waits for `text` in the output while the game runs (a sanitized build
+    // on a busy machine can take many seconds to start).
+    bool Said(const std::string& text, int seconds = 90)
+    {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (ReadWholeFile(dir + "/out.txt").find(text) != std::string::npos)
+                return true;
+            if (waitpid(game, &status, WNOHANG) == game) {
+                game = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string Xdotool(const std::string& args) const
+    {
+        std::string text;
+        if (FILE* p = popen(("DISPLAY=" + Display() + " xdotool " + args + " 2>/dev/null").c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p) != nullptr)
+                text += buffer;
+            pclose(p);
+        }
+        return text;
+    }
+    // Waits for the game to end by itself (at most 30 s); false when it did not.
+    bool Ended()
+    {
+        for (int i = 0; i < 600 && game > 0; ++i) {
+            if (waitpid(game, &status, WNOHANG) == game)
+                game = -1;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return game < 0;
+    }
+
+    Xvfb server;
+    pid_t game = -1;
+    int status = 0;
+};
+
+TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
+{
+    const Way& way = GetParam().way;
+    WriteSolidPng("ship.png", 16, 0xFF2080FFu);
+    ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir + "/'").c_str()), 0);
+    WriteGame(Game(GetParam().drawn));
+    Start();
+    ASSERT_GT(game, 0);
+    auto left = [this] {
+        return ReadWholeFile(dir + "/out.txt") + "\n--- stdout:\n" + ReadWholeFile(dir + "/stdout.txt") + "\n--- stderr:\n" +
+               ReadWholeFile(dir + "/stderr.txt");
+    };
+    ASSERT_TRUE(Said("drawing\n")) << left();
+    std::string window = Xdotool("search --name DisplayExit");
+    ASSERT_FALSE(window.empty()) << "the game's window was not found";
+    window = window.substr(0, window.find('\n'));
+    switch (way.action) {
+    case Action::KillClient: Xdotool("windowkill " + window); break;
+    case Action::EndServer: server.Stop(); break;
+    case Action::DestroyWindow: Xdotool("windowclose " + window); break;
+    case Action::Hangup: kill(game, SIGHUP); break;
+    case Action::Terminate: kill(game, SIGTERM); break;
+    }
+    ASSERT_TRUE(Ended()) << "still running 30 s later\n" << left();
+    if (way.exitCode >= 0)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == way.exitCode) << "status " << status << "\n" << left();
+    else
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == way.signal) << "status " << status << "\n" << left();
+    std::string said = ReadWholeFile(dir + "/out.txt"), errors = ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(said.find("\n-1\n"), std::string::npos) << "a resource could not be made\n" << left();
+    EXPECT_EQ(said.find("game end\n") != std::string::npos, way.gameEnd) << left();
+    // A lost display is said once, in our words; nothing else is reported.
+    const bool lost = way.action == Action::KillClient || way.action == Action::EndServer;
+    EXPECT_EQ(errors.find("The connection to the display") != std::string::npos, lost) << left();
+    for (const char* crash : {"free()", "double free", "corrupted", "munmap_chunk", "X Error", "XIO", "Fatal signal"})
+        EXPECT_EQ(errors.find(crash), std::string::npos) << crash << "\n" << left();
+    EXPECT_EQ(ReadWholeFile(dir + "/save/DisplayExit/left.txt"), "unclosed") << left();
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+}
+
+std::vector<DisplayExitCase> Cases()
+{
+    std::vector<DisplayExitCase> cases;
+    for (const Way& way : kWays)
+        for (bool drawn : {true, false})
+            cases.push_back({way, drawn});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DisplayExit, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<DisplayExitCase>& info) {
+                             return std::string(info.param.way.name) + (info.param.drawn ? "_drawn" : "_never_drawn");
+                         });
+
+}  // namespace
