@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/alloc_log.h"
 #include "core/process_dir.h"
@@ -13,4 +14,15 @@ void Process_EndNow(int code)
     std::fflush(nullptr);
     TempDirectory_RemoveNow();
     std::_Exit(code);
+}
+
+void Process_WriteOutWithoutWaiting()
+{
+    TempDirectory_RemoveNow();
+    for (FILE* stream : {stdout, stderr}) {
+        if (ftrylockfile(stream) != 0)
+            continue;
+        fflush_unlocked(stream);
+        funlockfile(stream);
+    }
 }

@@ -1,6 +1,6 @@
 // Ending the process in the middle of a run (a fatal script error, running
-// out of memory): what the run wrote reaches its files, nothing else is torn
-// down.
+// out of memory, a lost display, a way out that takes too long): what the
+// run wrote reaches its files, nothing else is torn down.
 #pragma once
 
 /// Writes out what is still buffered (the standard streams and every other
@@ -9,3 +9,7 @@
 /// mid-run they would free textures, sounds and buffers through a device,
 /// and under threads, that are already gone or still using them.
 [[noreturn]] void Process_EndNow(int code);
+/// Removes the temporary folder and writes out the standard streams, leaving
+/// a stream that another thread holds (one blocked on a full pipe, say) as
+/// it is: for an end that must not wait on a thread that is stuck.
+void Process_WriteOutWithoutWaiting();

@@ -13,6 +13,7 @@
 #include "base/folders.h"
 #include "core/process_dir.h"
 #include "base/package_image.h"
+#include "run/exit_deadline.h"
 #include "run/modules.h"
 #include "run/platform_backend.h"
 #include "base/run_log.h"
@@ -80,6 +81,7 @@ int Kinet_Main(int argc, char** argv)
         if (g_ErrorState.stop)
             exitCode = 1;
         Startup_RunStep(StartupStep::EndGame);
+        ExitDeadline_Arm(exitCode);
         Startup_EndRun();
         Startup_Shutdown();
         Startup_PrepareRestart();
@@ -88,6 +90,7 @@ int Kinet_Main(int argc, char** argv)
         run.firstRun = false;
         if (!run.restart || stopped)
             break;
+        ExitDeadline_Disarm();
         exitCode = 0;
     }
     Signals_RaiseStopSignal();

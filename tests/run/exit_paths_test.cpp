@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_test_util.h"
+#include "run/exit_deadline.h"
 #include "resource_kinds.h"
 #include "script_lines.h"
 
@@ -149,5 +150,53 @@ TEST_P(ResourceExit, EndsWithTheReportsCodeAndNoCrash)
 
 INSTANTIATE_TEST_SUITE_P(Table, ResourceExit, ::testing::ValuesIn(ResourceExitCases()),
                          [](const ::testing::TestParamInfo<ResourceExitCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Whatever waits on the way out once the game's end ran (here a library
+// whose own teardown never returns), the process ends within the bound,
+// shortened to two seconds here: with the game's exit code, the output
+// kept and the temporary folder removed. A restart lifts the bound, so a
+// second game that runs longer than it is not cut short.
+struct DeadlineCase {
+    const char* name;
+    const char* env;
+    const char* args;
+    const char* out;
+    bool boundReached;
+};
+
+void PrintTo(const DeadlineCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitDeadline : public ProgramTest, public ::testing::WithParamInterface<DeadlineCase> {};
+
+TEST_P(ExitDeadline, TheWayOutIsBounded)
+{
+    const DeadlineCase& c = GetParam();
+    std::string fixture = TestBinaryDir() + "/tests/ext_fixture.so";
+    if (access(fixture.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "fixture library not built";
+    ASSERT_EQ(std::system(("cp '" + fixture + "' '" + dir + "/'").c_str()), 0);
+    WriteGame("extension ext_one\nextfile ext_fixture.so kind=1\nextfunction add_two id=0 ext=shape_111 args=r,r\n" +
+              script_lines::RoomCodeGame("Deadline", script_lines::ShowCall("string", {"\"room\""}) +
+                                                         Do("sleep", {"1500"})));
+    int code = RunHeadless(std::string(kExitDeadlineTestVariable) + "=2 " + c.env, c.args, 30);
+    std::string errors = ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(out, c.out) << errors;
+    EXPECT_EQ(errors.find("The program did not end within 2 seconds of the game's end: it ends now.\n") != std::string::npos,
+              c.boundReached)
+        << errors;
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitDeadline,
+                         ::testing::Values(DeadlineCase{"library_hangs_at_unload", "EXT_FIXTURE_HANG_AT_UNLOAD=1", "",
+                                                        "room\n", true},
+                                           DeadlineCase{"restart_runs_past_the_bound", "", "-exit game.win",
+                                                        "room\nroom\n", false}),
+                         [](const ::testing::TestParamInfo<DeadlineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -168,10 +168,17 @@ void Signals_EndForkedOnStop(bool on)
 
 void Signals_RaiseStopSignal()
 {
+    if (s_stopSignal == 0)
+        return;
+    std::fflush(nullptr);
+    Signals_EndByStopSignal();
+}
+
+void Signals_EndByStopSignal()
+{
     int sig = s_stopSignal;
     if (sig == 0)
         return;
-    std::fflush(nullptr);
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -22,3 +22,6 @@ void Signals_EndForkedOnStop(bool on);
 /// default action), so the parent sees how it ended. Returns when no stop
 /// signal came.
 void Signals_RaiseStopSignal();
+/// The same end without writing anything out first (for an end that must not
+/// wait on a stream another thread holds).
+void Signals_EndByStopSignal();
