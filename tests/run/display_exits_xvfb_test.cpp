@@ -6,7 +6,6 @@
 // code 0); SIGHUP is taken as SIGTERM (game end event, then killed by that
 // signal). Every way writes the open file and removes the temporary folder,
 // without a crash on the way out.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,20 +97,11 @@ protected:
     {
         game = fork();
         if (game == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
             setenv("DISPLAY", Display().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
-            setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
-            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            execl(KinetProgramPath().c_str(), "kinet", "-game", "game.win", "-output", "out.txt", static_cast<char*>(nullptr));
-            _exit(127);
+            ExecKinetIn(dir, {"-game", "game.win", "-output", "out.txt"});
         }
     }
     // Waits for `text` in the output while the game runs (a sanitized build

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "graphics/images/image_write.h"
@@ -38,6 +40,28 @@ inline std::string WithoutErrorReports(const std::string& out)
         line.clear();
     }
     return kept;
+}
+
+/// In a forked child: runs the kinet program in `dir` with `args` after its
+/// name, its standard output and error going to stdout.txt and stderr.txt
+/// there and its temporary, save and cache folders inside `dir`. The
+/// environment of the child is kept otherwise. Does not return.
+[[noreturn]] inline void ExecKinetIn(const std::string& dir, std::vector<const char*> args)
+{
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::string program = KinetProgramPath();
+    args.insert(args.begin(), "kinet");
+    args.push_back(nullptr);
+    execv(program.c_str(), const_cast<char* const*>(args.data()));
+    _exit(127);
 }
 
 /// A scratch folder `dir` for one test, with `dir`/tmp for the run's TMPDIR;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,17 +118,7 @@ protected:
         if (pid == 0) {
             if (ignoreHangup)
                 signal(SIGHUP, SIG_IGN);
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
-            setenv("XDG_DATA_HOME", (dir + "/save").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
-            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            execl(KinetProgramPath().c_str(), "kinet", "-headless", "-game", "game.win", "-output", "out.txt", (char*)nullptr);
-            _exit(127);
+            ExecKinetIn(dir, {"-headless", "-game", "game.win", "-output", "out.txt"});
         }
     }
     // Waits until the output holds `text`; false after `seconds`.
