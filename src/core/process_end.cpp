@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <unistd.h>
 
 #include "core/alloc_log.h"
 #include "core/process_dir.h"
@@ -16,8 +18,17 @@ void Process_EndNow(int code)
     std::_Exit(code);
 }
 
-void Process_WriteOutWithoutWaiting()
+namespace {
+// Taken when the program is loaded, before anything can fork.
+const pid_t s_programPid = getpid();
+}  // namespace
+
+void Process_WriteOutWithoutWaiting(const char* line)
 {
+    if (line != nullptr) {
+        ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+        (void)written;
+    }
     TempDirectory_RemoveNow();
     for (FILE* stream : {stdout, stderr}) {
         if (ftrylockfile(stream) != 0)
@@ -26,3 +37,5 @@ void Process_WriteOutWithoutWaiting()
         funlockfile(stream);
     }
 }
+
+bool Process_IsForkedChild() { return getpid() != s_programPid; }

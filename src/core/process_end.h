@@ -9,7 +9,12 @@
 /// mid-run they would free textures, sounds and buffers through a device,
 /// and under threads, that are already gone or still using them.
 [[noreturn]] void Process_EndNow(int code);
-/// Removes the temporary folder and writes out the standard streams, leaving
+/// Writes `line` (may be null) straight to the standard error descriptor,
+/// removes the temporary folder and writes out the standard streams, leaving
 /// a stream that another thread holds (one blocked on a full pipe, say) as
 /// it is: for an end that must not wait on a thread that is stuck.
-void Process_WriteOutWithoutWaiting();
+void Process_WriteOutWithoutWaiting(const char* line);
+/// Whether the calling process is one forked from the program (a helper of
+/// a window system's library, say) rather than the program itself: such a
+/// process ends on its own, never through the program's end.
+bool Process_IsForkedChild();

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 #include "core/process_end.h"
 #include "platform/posix/signals_posix.h"
@@ -41,13 +40,9 @@ void WaitThenEnd(unsigned arming, int seconds)
         return;
     int code = s_watch.exitCode;
     guard.unlock();
-    // Straight to the descriptor: the stream's lock may be the one held.
     char text[96];
-    int length = std::snprintf(text, sizeof text, "The program did not end within %d seconds of the game's end: it ends now.\n",
-                               seconds);
-    ssize_t written = write(STDERR_FILENO, text, static_cast<size_t>(length));
-    (void)written;
-    Process_WriteOutWithoutWaiting();
+    std::snprintf(text, sizeof text, "The program did not end within %d seconds of the game's end: it ends now.\n", seconds);
+    Process_WriteOutWithoutWaiting(text);
     Signals_EndByStopSignal();
     std::_Exit(code);
 }

@@ -220,6 +220,7 @@ void InstallHooks()
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::toggleFullscreen, windowOnly);
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::altF4, windowOnly);
     Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::closing, windowOnly);
+    Hooks_LeaveUnset(Window_Hooks(), &WindowHooks::displayLost, windowOnly);
     Hooks_Fill(Run_FramePhases(), "window", "frame phase: freeze").frozen = FrozenNow;
     GLDevice_InstallDisplayPlatform();
     Hooks_Set(g_ShaderHooks, &ShaderHooks::translateAll, TranslatorProcess_TranslateAll, "window");

@@ -6,10 +6,10 @@
 #include "platform/sdl2/sdl_api.h"
 
 #include <SDL2/SDL_syswm.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/process_end.h"
 #include "core/shared_library.h"
@@ -44,9 +44,6 @@ bool LoadXlib(Xlib* x)
 
 Xlib s_x;
 void (*s_displayLost)() = [] { Process_EndNow(1); };
-// The process that installed the handlers: a process forked from it (SDL's
-// message boxes) ends on its own without the game's end.
-pid_t s_owner = 0;
 // The watched main window, and the main windows made before it: errors that
 // name one of those after it went are expected.
 std::atomic<unsigned long> s_window{0};
@@ -65,8 +62,10 @@ bool NamesAnEarlierWindow(unsigned long id)
 
 [[noreturn]] void EndForLostDisplay()
 {
-    if (getpid() != s_owner)
-        _exit(1);
+    // A process forked from the game (SDL shows its message boxes from one)
+    // ends on its own: the game's files and folders are not its to write.
+    if (Process_IsForkedChild())
+        std::_Exit(1);
     s_displayLost();
     Process_EndNow(1);
 }
@@ -121,7 +120,6 @@ void X11Watch_Start(SDL_Window* window, void (*displayLost)())
     static const bool loaded = LoadXlib(&s_x);
     if (!loaded)
         return;
-    s_owner = getpid();
     s_displayLost = displayLost;
     s_gone = false;
     s_window = info.info.x11.window;
