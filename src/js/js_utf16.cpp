@@ -229,9 +229,12 @@ RefString* JS_ConcatTexts(const char* a, int32_t lengthA, const char* b, int32_t
     char pair[4];
     if (!JS_SurrogateSeam(a, static_cast<size_t>(lengthA), b, static_cast<size_t>(lengthB), pair))
         return RefString_Concat(a, lengthA, b, lengthB);
-    RefString* joined = RefString_Concat(a, lengthA - 3, pair, 4);
+    // One block of the final size: left, then right without its first two
+    // bytes; the pair's four bytes take the places of the high half and of
+    // the last byte of the low one.
+    RefString* joined = RefString_Concat(a, lengthA, b + 2, lengthB - 2);
     if (joined != nullptr)
-        RefString_Append(joined, b + 3, lengthB - 3);
+        std::memcpy(joined->text + lengthA - 3, pair, 4);
     return joined;
 }
 
