@@ -19,6 +19,7 @@
 #include "js/js_native_names.h"
 #include "js/js_object.h"
 #include "js/js_string.h"
+#include "js/js_utf16.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/object_base.h"
@@ -150,10 +151,11 @@ uint8_t* Add(uint32_t word, uint8_t* sp)
         if (!Converted(JS_ToString(&t.left, p.left), "Could not convert left-hand-side of add operator to a string") ||
             !Converted(JS_ToString(&t.right, p.right), "Could not convert right-hand-side of add operator to a string"))
             return sp;
-        // by the records' lengths: a text made from units may hold NUL bytes
+        // by the records' lengths: a text made from units may hold NUL bytes;
+        // two surrogate halves that meet here are their pair's character
         const RefString* a = RValue_GetString(&t.left) != nullptr ? t.left.pRefString : nullptr;
         const RefString* b = RValue_GetString(&t.right) != nullptr ? t.right.pRefString : nullptr;
-        return PushValue(sp, RValue_StringRecord(RefString_Concat(a != nullptr ? a->text : "", a != nullptr ? a->length : 0,
+        return PushValue(sp, RValue_StringRecord(JS_ConcatTexts(a != nullptr ? a->text : "", a != nullptr ? a->length : 0,
                                                                   b != nullptr ? b->text : "", b != nullptr ? b->length : 0)));
     }
     if (!TwoNumbers(p, &l, &r, "Could not convert left-hand-side of add operator to a number",
