@@ -14,6 +14,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
+#include "js/js_library.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
 #include "script/builtin_args.h"
@@ -516,19 +517,6 @@ bool JS_ThisWasObject(CInstance* self)
 
 uint32_t JS_AbsentThisKind() { return s_givenThis.kind == VALUE_NULL ? VALUE_NULL : VALUE_UNDEFINED; }
 
-namespace {
-
-// this as an object (ToObject); TypeError when call or apply gave none.
-QVObjectBase* ThisOrThrow(CInstance* self)
-{
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr)
-        JS_ThrowTypeError("NoMessage");
-    return o;
-}
-
-}  // namespace
-
 void JS_Object_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = JS_SelfObject(self);
@@ -539,7 +527,7 @@ void JS_Object_prototype_toString(RValue* result, CInstance* self, CInstance*, i
 
 void JS_Object_prototype_toLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisOrThrow(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     RValue f = RValue_Unset();
@@ -559,7 +547,7 @@ void JS_Object_prototype_toLocaleString(RValue* result, CInstance* self, CInstan
 
 void JS_Object_prototype_valueOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    if (QVObjectBase* o = ThisOrThrow(self))
+    if (QVObjectBase* o = JS_ThisObject(self))
         *result = JS_ObjectValue(o);
 }
 
@@ -568,7 +556,7 @@ void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstan
     std::string name;
     if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
-    QVObjectBase* o = ThisOrThrow(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     RValue own = RValue_Unset();
@@ -584,7 +572,7 @@ void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstanc
     const RValue& v = *a.V(0);
     if (v.kind != VALUE_OBJECT || v.pObj == nullptr)
         return;
-    QVObjectBase* receiver = ThisOrThrow(self);
+    QVObjectBase* receiver = JS_ThisObject(self);
     if (receiver == nullptr)
         return;
     QVObjectBase* o = JS_PrototypeOf(v.pObj);
@@ -602,7 +590,7 @@ void JS_Object_prototype_propertyIsEnumerable(RValue* result, CInstance* self, C
     std::string name;
     if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
-    QVObjectBase* o = ThisOrThrow(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     RValue own = RValue_Unset();
