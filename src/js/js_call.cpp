@@ -245,9 +245,13 @@ void JS_ScriptFunctionConstruct(RValue* result, CInstance* calleeInstance, CInst
     else
         JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(nullptr));
     if (callee != nullptr && HasPointer(callee, INTERNAL_CALL_SCRIPT)) {
-        RValue scratch = RValue_Undefined();
-        JS_CallFunction(object, &scratch, callee, argc, args);
-        JS_Release(&scratch);
+        // an object the code returns is the result; a primitive is dropped
+        RValue returned = RValue_Undefined();
+        JS_CallFunction(object, &returned, callee, argc, args);
+        if (JS_IsObject(returned) && !JS_ExceptionUnwinding())
+            *result = returned;
+        else
+            JS_Release(&returned);
     }
 }
 
