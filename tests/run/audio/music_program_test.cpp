@@ -8,10 +8,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../program_test_util.h"
 #include "../script_lines.h"
@@ -25,12 +21,6 @@ constexpr int kRate = 44100;
 
 // Counts the game's steps in self.frames.
 const char* const kCountStep = "    push.v self.frames\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.frames\n";
-
-// self.s = fn(args...).
-std::string KeepS(const std::string& fn, const std::vector<std::string>& args)
-{
-    return Call(fn, args) + "    pop.v.v self.s\n";
-}
 
 // `body` at step `n` of the count.
 std::string AtStep(int n, const std::string& body)
@@ -73,18 +63,9 @@ protected:
         const std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
                                 "/save' exec timeout -s KILL 120 '" + KinetProgramPath() +
                                 "' -headless -game game.win -output out.txt -debugoutput debug.txt >stdout.txt 2>stderr.txt";
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage{};
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-            return -1;
-        *peakKb = usage.ru_maxrss;
+        int code = RunForPeakSize(cmd, peakKb);
         out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 };
 
@@ -104,7 +85,7 @@ TEST_F(MusicProgram, LongMusicPlaysInLittleMemory)
     long peak[2] = {0, 0};
     for (int play = 0; play < 2; ++play) {
         SCOPED_TRACE(play ? "played" : "only loaded");
-        std::string create = KeepS("sound_add", {"\"long.mp3\"", "1", "0"});
+        std::string create = Store("self.s", "sound_add", {"\"long.mp3\"", "1", "0"});
         if (play)
             create += Do("sound_play", {"self.s"});
         create += ShowCall("sound_isplaying", {"self.s"});
@@ -126,7 +107,7 @@ TEST_F(MusicProgram, DamagedMusicEndsWithAMessage)
     std::string bytes = ReadWholeFile(dir + "/whole.mp3");
     std::fill(bytes.begin() + static_cast<ptrdiff_t>(bytes.size() / 2), bytes.end(), '\0');
     std::ofstream(dir + "/damaged.mp3", std::ios::binary) << bytes;
-    WriteMusicGame(KeepS("sound_add", {"\"damaged.mp3\"", "1", "0"}) + Do("sound_play", {"self.s"}),
+    WriteMusicGame(Store("self.s", "sound_add", {"\"damaged.mp3\"", "1", "0"}) + Do("sound_play", {"self.s"}),
                    AtStep(120, ShowCall("sound_isplaying", {"self.s"})) +
                        AtStep(300, ShowCall("sound_isplaying", {"self.s"}) + Do("game_end")));
     long peak = 0;
@@ -145,7 +126,7 @@ TEST_F(MusicProgram, MusicPlaysToItsEndLoopsAndStopsAndIsHeardWhole)
     if (!WriteTone("tone.mp3", 6.0))
         GTEST_SKIP() << "lame is not installed";
     const std::string isPlaying = ShowCall("sound_isplaying", {"self.s"});
-    WriteMusicGame(KeepS("sound_add", {"\"tone.mp3\"", "1", "0"}) + Do("sound_play", {"self.s"}) + isPlaying,
+    WriteMusicGame(Store("self.s", "sound_add", {"\"tone.mp3\"", "1", "0"}) + Do("sound_play", {"self.s"}) + isPlaying,
                    AtStep(240, isPlaying) + AtStep(480, isPlaying + Do("sound_loop", {"self.s"}) + isPlaying) +
                        AtStep(960, isPlaying + Do("sound_stop", {"self.s"}) + isPlaying) + AtStep(990, Do("game_end")),
                    " window=64x48");
