@@ -125,10 +125,13 @@ TEST_F(MusicProgram, MusicPlaysToItsEndLoopsAndStopsAndIsHeardWhole)
 {
     if (!WriteTone("tone.mp3", 6.0))
         GTEST_SKIP() << "lame is not installed";
+    // The music starts once the first frames, which make the drawing
+    // device, are behind.
     const std::string isPlaying = ShowCall("sound_isplaying", {"self.s"});
-    WriteMusicGame(Store("self.s", "sound_add", {"\"tone.mp3\"", "1", "0"}) + Do("sound_play", {"self.s"}) + isPlaying,
-                   AtStep(240, isPlaying) + AtStep(480, isPlaying + Do("sound_loop", {"self.s"}) + isPlaying) +
-                       AtStep(960, isPlaying + Do("sound_stop", {"self.s"}) + isPlaying) + AtStep(990, Do("game_end")),
+    WriteMusicGame(Store("self.s", "sound_add", {"\"tone.mp3\"", "1", "0"}),
+                   AtStep(30, Do("sound_play", {"self.s"}) + isPlaying) + AtStep(270, isPlaying) +
+                       AtStep(510, isPlaying + Do("sound_loop", {"self.s"}) + isPlaying) +
+                       AtStep(990, isPlaying + Do("sound_stop", {"self.s"}) + isPlaying) + AtStep(1020, Do("game_end")),
                    " window=64x48");
     std::ofstream(dir + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = mono\nfrequency = 44100\n"
                                            "sample-type = int16\n[wave]\nfile = " << dir << "/out.wav\n";
