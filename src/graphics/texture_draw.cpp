@@ -28,9 +28,7 @@ bool LookUp(int id, Texel* t)
     if (!TextureTable_Size(id, &t->width, &t->height))
         return false;
     t->device = TextureTable_Device(id);
-    t->w = t->width > 0 ? 1.0f / static_cast<float>(t->width) : 1.0f;
-    t->h = t->height > 0 ? 1.0f / static_cast<float>(t->height) : 1.0f;
-    return true;
+    return TextureTable_TexelSize(id, &t->w, &t->h);
 }
 
 bool LookUpEntry(const TexturePageEntry* e, Texel* t) { return e != nullptr && LookUp(e->texturePage, t); }

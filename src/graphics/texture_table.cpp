@@ -17,7 +17,8 @@ namespace {
 
 struct TextureSlot {
     DeviceTexture* device = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;        // the image's size, as asked
+    int texWidth = 0, texHeight = 0;  // the sides the texture was made at
     bool valid = false;
 };
 std::vector<TextureSlot> s_textures;
@@ -78,10 +79,7 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
         DebugConsole->Output("Texture page image has an unusable size\n");
         return -1;
     }
-    TextureSlot slot;
-    slot.width = w;
-    slot.height = h;
-    slot.valid = true;
+    TextureSlot slot{nullptr, w, h, w, h, true};
     DecodedImage decoded;
     if (!Image_DecodePNG(image, maxBytes, &decoded)) {
         DebugConsole->Output("Texture page image cannot be decoded\n");
@@ -93,13 +91,21 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
 
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
 {
-    if (!TextureTable_SidesFit(width, height))
+    if (width <= 0 || height <= 0)
         return -1;
-    TextureSlot slot;
-    slot.width = width;
-    slot.height = height;
-    slot.valid = true;
-    slot.device = Render_Device().CreateTexture(width, height, pixels);
+    // A side past the device's largest is cut to it: the texture holds the
+    // image's top-left part, and drawing steps through it by the texture's
+    // own texel size, so the image keeps its size.
+    TextureSlot slot{nullptr, width, height, TextureTable_FitSide(width), TextureTable_FitSide(height), true};
+    std::vector<uint32_t> part;
+    if (pixels != nullptr && slot.texWidth < width) {
+        part.resize(static_cast<size_t>(slot.texWidth) * slot.texHeight);
+        for (int row = 0; row < slot.texHeight; ++row)
+            std::memcpy(&part[static_cast<size_t>(row) * slot.texWidth], pixels + static_cast<size_t>(row) * width,
+                        static_cast<size_t>(slot.texWidth) * 4);
+        pixels = part.data();
+    }
+    slot.device = Render_Device().CreateTexture(slot.texWidth, slot.texHeight, pixels);
     return Store(slot);
 }
 
@@ -109,7 +115,7 @@ void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t
         return;
     const TextureSlot& t = s_textures[id];
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-    int x1 = x + w > t.width ? t.width : x + w, y1 = y + h > t.height ? t.height : y + h;
+    int x1 = x + w > t.texWidth ? t.texWidth : x + w, y1 = y + h > t.texHeight ? t.texHeight : y + h;
     if (x1 <= x0 || y1 <= y0)
         return;
     std::vector<uint32_t> part(static_cast<size_t>(x1 - x0) * (y1 - y0));
@@ -142,8 +148,36 @@ bool TextureTable_Size(int id, int* width, int* height)
     return true;
 }
 
-int TextureTable_Create(int width, int height) { return TextureTable_CreateFromPixels(width, height, nullptr); }
+bool TextureTable_TextureSize(int id, int* width, int* height)
+{
+    if (!TextureTable_Exists(id))
+        return false;
+    *width = s_textures[id].texWidth;
+    *height = s_textures[id].texHeight;
+    return true;
+}
 
+bool TextureTable_TexelSize(int id, float* u, float* v)
+{
+    int w = 0, h = 0;
+    if (!TextureTable_TextureSize(id, &w, &h))
+        return false;
+    *u = 1.0f / static_cast<float>(w);
+    *v = 1.0f / static_cast<float>(h);
+    return true;
+}
+
+int TextureTable_Create(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return -1;
+    // A render target is made at its exact size; one no device texture can
+    // hold keeps its entry without one, and so cannot be drawn into.
+    TextureSlot slot{nullptr, width, height, width, height, true};
+    if (TextureTable_SidesFit(width, height))
+        slot.device = Render_Device().CreateTexture(width, height, nullptr);
+    return Store(slot);
+}
 
 void TextureTable_FreeAll()
 {

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_dirs.h"
 
@@ -13,6 +16,25 @@
 inline std::string KinetProgramPath()
 {
     return TestBinaryDir() + "/kinet";
+}
+
+/// Runs `command` with /bin/sh and waits for it; its exit code (-1 when it
+/// did not exit), with the peak resident size of the shell's process in
+/// `peakKb`. A command that ends by `exec`ing the program measures the
+/// program itself.
+inline int RunForPeakSize(const std::string& command, long* peakKb)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    *peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /// Whole contents of a file; empty when it cannot be read.
