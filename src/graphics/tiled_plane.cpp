@@ -30,9 +30,12 @@ namespace {
 // Largest side a block shows on screen, in pixels.
 constexpr double kBlockPixels = 128;
 // Repeats that show at least this large get their own quads where the cell
-// image reproduces them exactly; else those down to a pixel do.
+// image reproduces them exactly; else (a game shader or corner ids read
+// what each quad carries, or the image differs from the quad in ways a
+// pixel may show) those from 4 pixels do, still at most one quad in 16
+// pixels.
 constexpr double kOwnQuadPixels = 16;
-constexpr double kOwnQuadPixelsInexact = 1;
+constexpr double kOwnQuadPixelsInexact = 4;
 // Bounds of the work of one draw, for projections that defeat the split
 // (matrices that leave no proper view volume).
 constexpr size_t kMostBlocks = 1 << 16;

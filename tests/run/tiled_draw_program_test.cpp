@@ -36,14 +36,21 @@ enum class Item {
     SurfaceTiledExt,     // draw_surface_tiled_ext at twice the size
     RoomBackground,      // a room background tiled both ways
     LayerBackground,     // a background layer tiled both ways
+    SurfaceMirrored,     // draw_surface_tiled_ext at minus twice the size
 };
 
 const char* const kItemNames[] = {"SpriteTiled",    "SpriteTiledExt", "BackgroundTiled",
                                   "BackgroundTiledExt", "MadeBackground", "SurfaceTiled",
-                                  "SurfaceTiledExt", "RoomBackground", "LayerBackground"};
+                                  "SurfaceTiledExt", "RoomBackground", "LayerBackground", "SurfaceMirrored"};
 
 bool DrawnByRoom(Item item) { return item == Item::RoomBackground || item == Item::LayerBackground; }
-int Scale(Item item) { return item == Item::SpriteTiledExt || item == Item::BackgroundTiledExt || item == Item::SurfaceTiledExt ? 2 : 1; }
+int Scale(Item item)
+{
+    return item == Item::SpriteTiledExt || item == Item::BackgroundTiledExt || item == Item::SurfaceTiledExt ||
+                   item == Item::SurfaceMirrored
+               ? 2
+               : 1;
+}
 // Layers need a major-2 package, where the background built-ins draw sprites.
 int Major(Item item) { return item == Item::LayerBackground || item == Item::SpriteTiled || item == Item::SpriteTiledExt ? 2 : 1; }
 
@@ -58,13 +65,15 @@ std::string ItemDraw(Item item, const std::string& x, const std::string& y)
     case Item::MadeBackground: return Do("draw_background_tiled", {"self.made", x, y});
     case Item::SurfaceTiled: return Do("draw_surface_tiled", {"self.src", x, y});
     case Item::SurfaceTiledExt: return Do("draw_surface_tiled_ext", {"self.src", x, y, "2", "2", kWhite, "1"});
+    case Item::SurfaceMirrored: return Do("draw_surface_tiled_ext", {"self.src", x, y, "-2", "-2", kWhite, "1"});
     case Item::RoomBackground:
     case Item::LayerBackground: break;
     }
     return "";
 }
 
-// One quad of the image at (x, y), as the tiled draw places each repeat.
+// One quad of the image at (x, y), as the tiled draw places each repeat (a
+// mirrored one reaching left and up from there, into the cell before).
 std::string OneRepeat(Item item, const std::string& x, const std::string& y)
 {
     switch (item) {
@@ -77,6 +86,7 @@ std::string OneRepeat(Item item, const std::string& x, const std::string& y)
     case Item::MadeBackground: return Do("draw_background", {"self.made", x, y});
     case Item::SurfaceTiled: return Do("draw_surface", {"self.src", x, y});
     case Item::SurfaceTiledExt: return Do("draw_surface_ext", {"self.src", x, y, "2", "2", "0", kWhite, "1"});
+    case Item::SurfaceMirrored: return Do("draw_surface_ext", {"self.src", x, y, "-2", "-2", "0", kWhite, "1"});
     }
     return "";
 }
@@ -149,7 +159,7 @@ struct FramesGame {
                         "    exit.i\nend\ncode Gui\n" + gui +
                         "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\n"
                         "event obj_painter draw 72 Begin\nevent obj_painter draw 73 End\nevent obj_painter draw 75 Gui\n"
-                        "room rm_start width=" + w + " height=" + h + " colour=0\ninstance rm_start obj_painter 0 0\n"
+                        "room rm_start width=" + w + " height=" + h + " colour=0 speed=1000\ninstance rm_start obj_painter 0 0\n"
                         "background bg_box\n";
         if (item == Item::RoomBackground)
             s += "roombackground rm_start bg_box htiled=1 vtiled=1 x=3 y=5\n";
@@ -414,6 +424,7 @@ const PatternCase kPatternCases[] = {
     {"SurfaceTiledExt", Item::SurfaceTiledExt, false},
     {"RoomBackground", Item::RoomBackground, false},
     {"LayerBackground", Item::LayerBackground, false},
+    {"SurfaceMirrored", Item::SurfaceMirrored, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiledTexels, ::testing::ValuesIn(kPatternCases),
