@@ -175,7 +175,8 @@ public:
             // The largest repeat of the block, across and down.
             const double cell = std::min(s.across / ni, s.down / nj) * s.spread;
             const bool hasCell = t_.cell != nullptr || t_.makeCell != nullptr;
-            const bool own = (cell >= own_ || !hasCell) && ni * nj <= kMostQuadsPerBlock;
+            const bool few = ni <= kMostQuadsPerBlock && nj <= kMostQuadsPerBlock && ni * nj <= kMostQuadsPerBlock;
+            const bool own = (cell >= own_ || !hasCell) && few;
             if (own || hasCell)
                 out->push_back(Block{a0, a1, b0, b1, own});
         }
