@@ -362,10 +362,12 @@ void TiledPlane_Draw(const TiledPlane& t)
         !CellRange(p.top, p.bottom, t.y, t.stepY, t.quadTop, t.quadBottom, t.down, &j0, &j1))
         return;
     // The cell image stands in for the repeats' own quads exactly unless a
-    // game shader or corner ids read what each quad carries, or its margins
-    // would change the target.
+    // game shader or corner ids read what each quad carries, its margins
+    // would change the target, or filtering blends texels across a repeat's
+    // edge (its own quad blends them with the page's texels round it).
+    const bool nearest = RenderStateCache::GetSamplerState(0, 0) != 0 && RenderStateCache::GetSamplerState(0, 1) != 0;
     const bool exact = (t.cell != nullptr || t.makeCell != nullptr) && t.cellExact && Shader_Current() == nullptr &&
-                       !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget());
+                       !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget()) && nearest;
     std::vector<Block> blocks;
     Splitter(t, p, exact ? kOwnQuadPixels : kOwnQuadPixelsInexact).Run(i0, i1, j0, j1, &blocks);
     const Lattice l{t};
