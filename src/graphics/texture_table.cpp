@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
 #include "graphics/texture_pages.h"
+#include "graphics/tile_images.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t
     int x1 = x + w > t.texWidth ? t.texWidth : x + w, y1 = y + h > t.texHeight ? t.texHeight : y + h;
     if (x1 <= x0 || y1 <= y0)
         return;
+    TileImages_Forget(t.device);
     std::vector<uint32_t> part(static_cast<size_t>(x1 - x0) * (y1 - y0));
     for (int row = y0; row < y1; ++row)
         std::memcpy(&part[static_cast<size_t>(row - y0) * (x1 - x0)], pixels + static_cast<size_t>(row - y) * w + (x0 - x),
@@ -134,8 +136,10 @@ void TextureTable_Free(int id)
     if (t.device != nullptr)
         FlushBatch();
     Render_ForgetRenderTarget(t.device);
-    if (t.device != nullptr)
+    if (t.device != nullptr) {
+        TileImages_Forget(t.device);
         Render_Device().FreeTexture(t.device);
+    }
     t = TextureSlot();
 }
 
@@ -182,6 +186,7 @@ int TextureTable_Create(int width, int height)
 void TextureTable_FreeAll()
 {
     FlushBatch();
+    TileImages_Clear();
     IRenderDevice& device = Render_Device();
     for (TextureSlot& t : s_textures) {
         Render_ForgetRenderTarget(t.device);
