@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/path_walk.h"
+
 /// One allow-list of paths picked by the user or granted by the system.
 /// Entries only grow while the game runs; the newest is consulted first.
 struct PathWhitelist {
@@ -30,10 +32,6 @@ const std::string& LoadSave_WorkingDirectory();
 /// Start-up hook called while the package loads; nothing to do.
 void LoadSave_Init();
 
-/// Absolute form of a name: "\" read as "/", relative names taken from the
-/// current directory, "." and ".." folded and symbolic links of the existing
-/// part resolved, so that prefix tests see where the file really is.
-std::string Path_Resolve(const char* name);
 /// True when `path` lies in folder `dir` (whole path components only).
 bool Path_HasPrefix(const std::string& path, const std::string& dir);
 
