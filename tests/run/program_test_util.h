@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "graphics/images/image_write.h"
@@ -84,10 +86,25 @@ protected:
     /// keeps what the game printed to its output file in `out`.
     int RunHeadless(const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
-        std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-                          " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() +
-                          "' -headless -game game.win -output out.txt " + args + " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
+        int status = std::system(HeadlessCommand(env, args, seconds).c_str());
+        out = ReadWholeFile(dir + "/out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// RunHeadless, keeping the program's peak resident size in `peakKb`.
+    int RunHeadlessMeasured(long* peakKb, const std::string& env = "", const std::string& args = "", int seconds = 60)
+    {
+        const std::string cmd = HeadlessCommand(env, args, seconds);
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage{};
+        // the usage of the shell counts that of the children it waited for
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+            return -1;
+        *peakKb = usage.ru_maxrss;
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -103,6 +120,13 @@ protected:
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// The shell command of a headless run of `dir`/game.win.
+    std::string HeadlessCommand(const std::string& env, const std::string& args, int seconds) const
+    {
+        return "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
+               " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " +
+               args + " >stdout.txt 2>stderr.txt";
     }
     /// Whether the run left nothing in its temporary folder's parent.
     bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }
