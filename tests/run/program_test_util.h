@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "graphics/images/image_write.h"
@@ -93,20 +91,9 @@ protected:
     /// RunHeadless, keeping the program's peak resident size in `peakKb`.
     int RunHeadlessMeasured(long* peakKb, const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
-        const std::string cmd = HeadlessCommand(env, args, seconds);
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage{};
-        // the usage of the shell counts that of the children it waited for
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-            return -1;
-        *peakKb = usage.ru_maxrss;
+        int status = RunShellMeasured(HeadlessCommand(env, args, seconds), peakKb);
         out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     /// The same run with a window on the off-screen video driver (and the
     /// null audio driver), for games that need a device; `options` go to

@@ -18,7 +18,7 @@ bool HTTP_TakeBody(HTTP_REQ_CONTEXT_CURL* r, const uint8_t* bytes, size_t count)
             return false;
         }
     } else {
-        if (static_cast<int64_t>(r->data.size() + count) > HTTP_Limits().memoryBodyBytes) {
+        if (static_cast<int64_t>(r->data.size() + count) > r->memoryBodyBytes) {
             r->bodyError = "the answer is longer than a text or buffer can hold";
             return false;
         }

@@ -119,7 +119,8 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* request) { s_transport->runTransfer
 
 HTTP_REQ_CONTEXT_CURL::HTTP_REQ_CONTEXT_CURL(const char* url, HttpKind kind_, TAsyncCompletion completion,
                                              TAsyncCleanup cleanup, void* userData)
-    : HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, false), kind(kind_)
+    : HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, false), kind(kind_),
+      memoryBodyBytes(HTTP_Limits().memoryBodyBytes)
 {
     s_live.push_back(this);
 }

@@ -63,6 +63,8 @@ struct HTTP_REQ_CONTEXT_CURL : HTTP_REQ_CONTEXT {
     /// as it arrives instead of into `data`; HTTP_PutFileInPlace puts it in
     /// place once the transfer has ended whole.
     std::string bodyPath;
+    /// Longest answer kept in memory (the limit when the request was made).
+    int64_t memoryBodyBytes = HTTP_MAX_MEMORY_BODY;
 
     // Written by the worker, read by the main thread while it runs.
     std::atomic<int32_t> stage{ASYNC_CREATED};

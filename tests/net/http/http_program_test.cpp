@@ -293,6 +293,23 @@ TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
     EXPECT_NE(std::system(("test -e '" + dir + "/save/HttpGame/dl/cut.txt'").c_str()), 0);
 }
 
+// A download the disk cannot take (here a file size limit stands for a full
+// disk) fails, and the old file of its name stays as it was, alone.
+TEST_F(HttpProgram, ADownloadTheDiskCannotTakeFailsAndKeepsTheOldFile)
+{
+    const std::string folder = dir + "/save/HttpGame/dl";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::ofstream(folder + "/big.bin") << "old";
+    WriteGame(Game(Do("http_get_file", {Url("/stream" + std::to_string(16 << 20)), "\"dl/big.bin\""}), 1));
+    // at most a few megabytes a file; the signal that passing it sends is ignored
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY= sh -c 'trap \"\" XFSZ; ulimit -f 4096; exec \"$0\" \"$@\"'"), 0) << out;
+    EXPECT_EQ(Check({{0, "m['status'] == -1"}}), "") << out;
+    EXPECT_EQ(ReadWholeFile(folder + "/big.bin"), "old");
+    std::vector<std::string> names;
+    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
+    EXPECT_EQ(names, std::vector<std::string>{"big.bin"});
+}
+
 // GET requests (http_get, and http_request with the method "GET") name no
 // accept types; POST and the other methods accept "*/*". Each request goes
 // with the method it names, a GET with a body included.

@@ -17,7 +17,24 @@ using namespace script_lines;
 
 namespace {
 
-class JsonZipProgram : public ProgramTest {};
+class JsonZipProgram : public ProgramTest {
+protected:
+    // Makes `dir`/NAME with Python's zipfile: small.txt, then big.bin of
+    // `bytes` zeros (a few kilobytes once packed).
+    void PackZeros(const std::string& name, long bytes)
+    {
+        RunPythonOracle("import zipfile, sys\n"
+                        "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+                        "z.writestr(\"small.txt\", \"ok\")\n"
+                        "with z.open(\"big.bin\", \"w\") as f:\n"
+                        "    left = int(sys.argv[2])\n"
+                        "    while left > 0:\n"
+                        "        f.write(bytes(min(left, 1 << 20)))\n"
+                        "        left -= 1 << 20\n"
+                        "z.close()",
+                        "'" + dir + "/" + name + "' " + std::to_string(bytes));
+    }
+};
 
 TEST_F(JsonZipProgram, EncodedTextParsesInPythonAndMatchesTheTextForms)
 {
@@ -64,20 +81,8 @@ TEST_F(JsonZipProgram, ArchivesUnpackIntoTheSaveFolderWithoutEscaping)
 TEST_F(JsonZipProgram, LargeEntriesUnpackWholeWithSmallMemory)
 {
     constexpr long kBytes = 48L << 20;
-    auto pack = [&](const std::string& name, long bytes) {
-        RunPythonOracle("import zipfile, sys\n"
-                        "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
-                        "z.writestr(\"small.txt\", \"ok\")\n"
-                        "with z.open(\"big.bin\", \"w\") as f:\n"
-                        "    left = int(sys.argv[2])\n"
-                        "    while left > 0:\n"
-                        "        f.write(bytes(min(left, 1 << 20)))\n"
-                        "        left -= 1 << 20\n"
-                        "z.close()",
-                        "'" + dir + "/" + name + "' " + std::to_string(bytes));
-    };
-    pack("small.zip", 1000);
-    pack("large.zip", kBytes);
+    PackZeros("small.zip", 1000);
+    PackZeros("large.zip", kBytes);
     long baseKb = 0, peakKb = 0;
     WriteGame(RoomCodeGame("ZipGame", ShowCall("zip_unzip", {"\"small.zip\"", "\"unpacked\""})));
     ASSERT_EQ(RunHeadlessMeasured(&baseKb), 0) << out;
@@ -141,6 +146,27 @@ TEST_F(JsonZipProgram, DamagedEntriesAreNamedAndNotCounted)
     File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"crc.txt", "good.txt"}));
+}
+
+// An entry the disk cannot take (here a file size limit stands for a full
+// disk) is named in one line and left out of the count, and the file of its
+// name from before stays as it was.
+TEST_F(JsonZipProgram, EntriesTheDiskCannotTakeAreNamedAndKeepTheOldFile)
+{
+    PackZeros("pack.zip", 16L << 20);
+    const std::string folder = dir + "/save/ZipGame/unpacked";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::ofstream(folder + "/big.bin") << "old";
+    WriteGame(RoomCodeGame("ZipGame", ShowCall("zip_unzip", {"\"pack.zip\"", "\"unpacked\""})));
+    // at most a few megabytes a file; the signal that passing it sends is ignored
+    ASSERT_EQ(RunHeadless("sh -c 'trap \"\" XFSZ; ulimit -f 4096; exec \"$0\" \"$@\"'"), 0) << out;
+    EXPECT_EQ(out, "zip_unzip: entry 'big.bin' could not be written (is the disk full?); not written\n1\n");
+    EXPECT_EQ(ReadWholeFile(folder + "/big.bin"), "old");
+    EXPECT_EQ(ReadWholeFile(folder + "/small.txt"), "ok");
+    std::vector<std::string> names;
+    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "small.txt"}));
 }
 
 }  // namespace
