@@ -44,7 +44,9 @@ void PathWhitelist_Clear(PathWhitelist& list);
 
 /// Read-side mapping onto the game folder; empty when the name is refused.
 std::string LoadSave_BundlePath(const char* name);
-/// Write-side mapping onto the save folder; empty when the name is refused.
+/// Write-side mapping onto the save folder; empty when the name is refused,
+/// or when the file system cannot hold it (a component longer than its
+/// longest name, or a path past the system's limit).
 std::string LoadSave_SavePath(const char* name);
 
 /// Whole file as a new memory-manager block (at least 1 byte, no terminator

@@ -132,8 +132,8 @@ size_t OnHeader(char* text, size_t size, size_t count, void* user)
         long long length = std::atoll(value.c_str());
         if (length >= 0) {
             r->progressLength.store(length);
-            if (r->bodyPath.empty() && length < kMaxReserve)
-                r->data.reserve(static_cast<size_t>(length + 1));
+            if (r->bodyPath.empty())
+                r->data.reserve(static_cast<size_t>(length < kMaxReserve ? length + 1 : kMaxReserve));
         }
     }
     r->responseHeaders.emplace_back(std::move(key), std::move(value));
