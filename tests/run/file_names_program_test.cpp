@@ -70,14 +70,7 @@ TEST_F(FileNames, NamesWithAComponentTooLongFailAtTheOpen)
     WriteGame(RoomCodeGame("Names", body));
     ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
     EXPECT_EQ(out, "fits\n" + std::string("-1\n-1\n-1\n-1\n") + "-1\n-1\n-1\n-1\n" + "-1\n-1\n-1\n-1\n");
-    std::vector<std::string> names;
-    if (DIR* d = opendir((dir + "/save/Names").c_str())) {
-        while (const struct dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    EXPECT_EQ(names, std::vector<std::string>{fits});
+    EXPECT_EQ(FolderEntries(dir + "/save/Names"), std::vector<std::string>{fits});
 }
 
 // A name of 1,100 nested folders is past the system's path limit: its open

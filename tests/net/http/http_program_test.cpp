@@ -5,11 +5,9 @@
 // waits for a free worker.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "core/process_dir.h"
 #include "core/stream_python_oracle.h"
 #include "net/net_test_support.h"
 #include "net/http/loopback_server.h"
@@ -247,10 +245,7 @@ TEST_F(HttpProgram, DownloadsReplaceTheOldFileOnlyWhenWhole)
     EXPECT_EQ(ReadWholeFile(folder + "/slow.txt"), std::string(500, 'a') + std::string(500, 'b') + std::string(500, 'c') +
                                                        std::string(500, 'd'));
     EXPECT_EQ(ReadWholeFile(folder + "/cut.txt"), "old cut");
-    std::vector<std::string> names;
-    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"cut.txt", "slow.txt"}));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"cut.txt", "slow.txt"}));
 }
 
 // Ending the game while transfers run aborts and joins their workers before
@@ -305,9 +300,7 @@ TEST_F(HttpProgram, ADownloadTheDiskCannotTakeFailsAndKeepsTheOldFile)
     ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY= sh -c 'trap \"\" XFSZ; ulimit -f 4096; exec \"$0\" \"$@\"'"), 0) << out;
     EXPECT_EQ(Check({{0, "m['status'] == -1"}}), "") << out;
     EXPECT_EQ(ReadWholeFile(folder + "/big.bin"), "old");
-    std::vector<std::string> names;
-    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
-    EXPECT_EQ(names, std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"big.bin"});
 }
 
 // GET requests (http_get, and http_request with the method "GET") name no

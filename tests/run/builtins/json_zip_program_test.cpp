@@ -4,11 +4,9 @@
 // ones inflated straight into their files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "core/process_dir.h"
 #include "core/stream_python_oracle.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -142,10 +140,7 @@ TEST_F(JsonZipProgram, DamagedEntriesAreNamedAndNotCounted)
     EXPECT_EQ(shown[2], "1");
     EXPECT_EQ(ReadWholeFile(folder + "/good.txt"), "good");
     EXPECT_EQ(ReadWholeFile(folder + "/crc.txt"), "old");
-    std::vector<std::string> names;
-    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"crc.txt", "good.txt"}));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"crc.txt", "good.txt"}));
 }
 
 // An entry the disk cannot take (here a file size limit stands for a full
@@ -163,10 +158,7 @@ TEST_F(JsonZipProgram, EntriesTheDiskCannotTakeAreNamedAndKeepTheOldFile)
     EXPECT_EQ(out, "zip_unzip: entry 'big.bin' could not be written (is the disk full?); not written\n1\n");
     EXPECT_EQ(ReadWholeFile(folder + "/big.bin"), "old");
     EXPECT_EQ(ReadWholeFile(folder + "/small.txt"), "ok");
-    std::vector<std::string> names;
-    File_FindAll(names, (folder + "/*").c_str(), nullptr, 0);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "small.txt"}));
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"big.bin", "small.txt"}));
 }
 
 }  // namespace
