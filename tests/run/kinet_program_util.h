@@ -18,11 +18,20 @@ inline std::string KinetProgramPath()
     return TestBinaryDir() + "/kinet";
 }
 
-/// Runs `command` with /bin/sh and waits for it; its exit code (-1 when it
-/// did not exit), with the peak resident size of the shell's process in
-/// `peakKb`. A command that ends by `exec`ing the program measures the
-/// program itself.
-inline int RunForPeakSize(const std::string& command, long* peakKb)
+/// Whole contents of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/// Runs `command` with /bin/sh (a run of the program started with "exec" is
+/// the shell itself) and returns its wait status, -1 when it could not be
+/// started; `peakKb` gets the peak resident size of the shell and of the
+/// children it waited for.
+inline int RunShellMeasured(const std::string& command, long* peakKb)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -34,14 +43,5 @@ inline int RunForPeakSize(const std::string& command, long* peakKb)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return -1;
     *peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-/// Whole contents of a file; empty when it cannot be read.
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return status;
 }
