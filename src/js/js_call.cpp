@@ -136,10 +136,19 @@ QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_
     return f;
 }
 
+bool JS_IsLibraryNative(QVObjectBase* callee)
+{
+    RValue* native = callee != nullptr ? callee->Internal(INTERNAL_CALL_CPP) : nullptr;
+    return native != nullptr && RValue_Kind(*native) == VALUE_PTR && native->ptr != nullptr &&
+           (native->flags & FUNCTION_VALUE_REGISTRY) == 0;
+}
+
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
 {
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+    if (self == nullptr && !JS_IsLibraryNative(callee))
+        self = g_GlobalObject;
     if (!VM_NestedRunEnter())
         return JS_FAILED;
     RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
@@ -151,6 +160,27 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     }
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+JSCallback::JSCallback(QVObjectBase* function, const RValue& thisArg)
+    : function_(function), primitive_(RValue_Unset()), receiver_(nullptr)
+{
+    uint32_t kind = RValue_Kind(thisArg);
+    if (JS_IsObject(thisArg))
+        receiver_ = thisArg.pObj;
+    else if (kind != VALUE_UNDEFINED && kind != VALUE_NULL && kind != VALUE_UNSET)
+        primitive_ = thisArg;  // the caller's argument, alive for the method's run
+}
+
+int JSCallback::Call(RValue* result, int32_t argc, RValue* args) const
+{
+    if (RValue_Kind(primitive_) == VALUE_UNSET)
+        return JS_CallFunction(receiver_, result, function_, argc, args);
+    RValue boxed = RValue_Unset();
+    F_JS_ToObject(&boxed, primitive_);
+    int status = JS_CallFunction(JS_IsObject(boxed) ? boxed.pObj : nullptr, result, function_, argc, args);
+    JS_Release(&boxed);
+    return status;
 }
 
 void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)

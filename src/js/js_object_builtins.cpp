@@ -53,29 +53,33 @@ void SetBoolean(QVObjectBase* o, const char* name, bool b)
     JS_DefineOwnProperty(o, name, v, false);
 }
 
-// The this object of call and apply.
-QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder)
+// The this object of call and apply: undefined and null give the current
+// scope head, or no receiver to a library native (its own ToObject refuses
+// them, so Array.prototype.push.call(null) writes nothing anywhere).
+QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder, QVObjectBase* f)
 {
     *holder = RValue_Unset();
     if (JS_IsObject(thisArg))
         return thisArg.pObj;
     if (JS_IsPrimitive(thisArg) && F_JS_ToObject(holder, thisArg) == JS_DONE)
         return holder->pObj;
-    return g_ScopeChainHead;
+    return JS_IsLibraryNative(f) ? nullptr : g_ScopeChainHead;
 }
 
-// The function and the this object of call and apply; null (thrown) when
+// The function and the this object of call and apply; false (thrown) when
 // this is not callable.
-QVObjectBase* CallTarget(CInstance* self, const ArgReader& a, const char* method, QVObjectBase** f, RValue* holder)
+bool CallTarget(CInstance* self, const ArgReader& a, const char* method, QVObjectBase** f, RValue* holder,
+                QVObjectBase** thisObject)
 {
     *f = JS_SelfObject(self);
     *holder = RValue_Unset();
     if (!JS_IsCallableObject(*f)) {
         std::string text = std::string("Using Function.prototype.") + method + " on a non-callable object";
         JS_ThrowTypeError(text.c_str());
-        return nullptr;
+        return false;
     }
-    return ThisFor(*a.V(0), holder);
+    *thisObject = ThisFor(*a.V(0), holder, *f);
+    return true;
 }
 
 std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
@@ -534,8 +538,8 @@ void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, in
     BuiltinReader<2> a(argc, args);
     QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, a, "apply", &f, &holder);
-    if (thisObject == nullptr)
+    QVObjectBase* thisObject = nullptr;
+    if (!CallTarget(self, a, "apply", &f, &holder, &thisObject))
         return;
     const RValue& list = *a.V(1);
     std::vector<RValue> values;
@@ -575,8 +579,8 @@ void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int
     VariadicReader<1> a(argc, args);
     QVObjectBase* f = nullptr;
     RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, a, "call", &f, &holder);
-    if (thisObject == nullptr)
+    QVObjectBase* thisObject = nullptr;
+    if (!CallTarget(self, a, "call", &f, &holder, &thisObject))
         return;
     JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? a.Values(1, argc - 1) : nullptr);
     JS_Release(&holder);
