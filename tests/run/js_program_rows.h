@@ -115,6 +115,12 @@ public:
         js_ += "var " + name + " = " + value.js + ";\n";
         code_ += value.code + "    pop.v.v global." + name + "\n";
     }
+    /// A statement as JavaScript text and as assembler lines.
+    void Statement(const std::string& js, const std::string& code)
+    {
+        js_ += js + "\n";
+        code_ += code;
+    }
     /// value; (its result dropped)
     void Do(const Expr& value)
     {
