@@ -135,7 +135,7 @@ void WalkMethod(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
         callArgs[1] = RValue_Real(static_cast<double>(i));
         RValue r = RValue_Undefined();
         bool ok = CallBack(callback, &r, 3, callArgs, method);
-        bool truth = ok && JS_ToBoolean(r);
+        bool truth = ok && W != Walk::ForEach && W != Walk::Map && JS_ToBoolean(r);
         if (ok && W == Walk::Map)
             JS_ArrayStoreElement(target, i, r);
         if (ok && W == Walk::Filter && truth)

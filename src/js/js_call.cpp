@@ -147,12 +147,13 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
 {
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
-    if (self == nullptr && !JS_IsLibraryNative(callee))
+    RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
+    bool script = scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR;
+    if (self == nullptr && (script || !JS_IsLibraryNative(callee)))
         self = g_GlobalObject;
     if (!VM_NestedRunEnter())
         return JS_FAILED;
-    RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
-    if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
+    if (script) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
     } else if (PointerOf(callee, INTERNAL_CALL_CPP) != nullptr) {
