@@ -39,7 +39,9 @@ bool StartArg(const ArgReader& in, double length, double absent, double* start)
 bool Search(const ArrayLike& o, const RValue& s, double from, int64_t step, double* answer)
 {
     *answer = -1;
-    for (int64_t i = static_cast<int64_t>(from); i >= 0 && i < static_cast<int64_t>(o.length); i += step) {
+    // from may be infinite: only -1 .. length matter
+    const int64_t first = static_cast<int64_t>(std::clamp(from, -1.0, static_cast<double>(o.length)));
+    for (int64_t i = first; i >= 0 && i < static_cast<int64_t>(o.length); i += step) {
         RValue e = RValue_Unset();
         bool present = o.Get(i, &e);
         bool found = present && JS_StrictEquals(s, e);
