@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -71,35 +72,32 @@ struct Scratch {
 
 constexpr size_t kKeptElements = size_t(1) << 20;
 
-std::vector<Scratch*>& FreeScratch()
+std::vector<std::unique_ptr<Scratch>>& FreeScratch()
 {
-    static std::vector<Scratch*> kept;
+    static std::vector<std::unique_ptr<Scratch>> kept;
     return kept;
 }
 
-Scratch* TakeScratch()
+std::unique_ptr<Scratch> TakeScratch()
 {
-    std::vector<Scratch*>& kept = FreeScratch();
+    std::vector<std::unique_ptr<Scratch>>& kept = FreeScratch();
     if (kept.empty())
-        return new Scratch;
-    Scratch* s = kept.back();
+        return std::make_unique<Scratch>();
+    std::unique_ptr<Scratch> s = std::move(kept.back());
     kept.pop_back();
     return s;
 }
 
-void GiveScratch(Scratch* s)
+void GiveScratch(std::unique_ptr<Scratch> s)
 {
     s->values.clear();
-    s->order.clear();
     s->temp.clear();
+    s->order.clear();
     s->orderTemp.clear();
     s->keys.clear();
     s->texts.clear();
-    if (s->values.capacity() > kKeptElements || s->order.capacity() > kKeptElements || FreeScratch().size() >= 4) {
-        delete s;
-        return;
-    }
-    FreeScratch().push_back(s);
+    if (s->values.capacity() <= kKeptElements && s->order.capacity() <= kKeptElements && FreeScratch().size() < 4)
+        FreeScratch().push_back(std::move(s));
 }
 
 class Sorter {
@@ -117,7 +115,7 @@ public:
             JS_Release(&v);
         for (RValue& t : texts_)
             JS_Release(&t);
-        GiveScratch(scratch_);
+        GiveScratch(std::move(scratch_));
     }
 
     Sorter(const Sorter&) = delete;
@@ -152,7 +150,7 @@ private:
     QVObjectBase* store_;  // an Array's element store, else null
     JSCallback comparator_;
     bool byFunction_;
-    Scratch* scratch_;
+    std::unique_ptr<Scratch> scratch_;
     std::vector<RValue>& values_;
     std::vector<uint32_t>& order_;
     std::vector<TextKey>& keys_;
