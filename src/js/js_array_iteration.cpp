@@ -88,7 +88,7 @@ const char* const kWalkNames[] = {"every", "some", "forEach", "map", "filter"};
 
 // Calls the callback; false when the method must end (an exception is
 // pending, or the TypeError for a call that could not complete was raised).
-bool CallBack(const JSCallback& callback, RValue* r, int argc, RValue* args, const char* method)
+bool CallBack(JSCallback& callback, RValue* r, int argc, RValue* args, const char* method)
 {
     int status = callback.Call(r, argc, args);
     if (status == JS_PENDING || JS_ExceptionUnwinding())

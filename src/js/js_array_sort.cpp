@@ -60,7 +60,8 @@ int StatusOutcome(int status) { return status == JS_FAILED ? kSortFailed : kSort
 // The vectors of one sort. They are kept for the next sort (a comparator may
 // sort again, so each running sort takes its own): a sort of a size seen
 // before allocates nothing and touches no fresh pages. Those grown past
-// kKeptElements are freed when their sort ends.
+// kKeptElements, and any beyond kKeptSets, are freed when their sort ends
+// (at most a few megabytes stay held).
 struct Scratch {
     std::vector<RValue> values;    // counted copies of the elements sorted
     std::vector<RValue> temp;      // the merge sort's, sorting values
@@ -70,7 +71,8 @@ struct Scratch {
     std::vector<RValue> texts;     // the converted texts keys point into
 };
 
-constexpr size_t kKeptElements = size_t(1) << 20;
+constexpr size_t kKeptElements = size_t(1) << 17;
+constexpr size_t kKeptSets = 2;
 
 std::vector<std::unique_ptr<Scratch>>& FreeScratch()
 {
@@ -96,7 +98,9 @@ void GiveScratch(std::unique_ptr<Scratch> s)
     s->orderTemp.clear();
     s->keys.clear();
     s->texts.clear();
-    if (s->values.capacity() <= kKeptElements && s->order.capacity() <= kKeptElements && FreeScratch().size() < 4)
+    size_t largest = std::max({s->values.capacity(), s->temp.capacity(), s->order.capacity(), s->orderTemp.capacity(),
+                               s->keys.capacity(), s->texts.capacity()});
+    if (largest <= kKeptElements && FreeScratch().size() < kKeptSets)
         FreeScratch().push_back(std::move(s));
 }
 

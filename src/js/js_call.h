@@ -42,18 +42,28 @@ bool JS_IsLibraryNative(QVObjectBase* callee);
 /// comparator, replace's function) with the this value of its calls:
 /// undefined, null and a missing thisArg give no receiver; an object is
 /// itself; any other primitive is boxed afresh for each call, as the
-/// language boxes it on entering the function.
+/// language boxes it on entering the function. A script function whose
+/// calls free their locals (js_call_scope.h) is found once and runs every
+/// call on one locals object, cleared in between.
 class JSCallback {
 public:
     JSCallback(QVObjectBase* function, const RValue& thisArg);
+    ~JSCallback();
+    JSCallback(const JSCallback&) = delete;
+    JSCallback& operator=(const JSCallback&) = delete;
     /// JS_DONE, JS_PENDING (an exception is pending) or JS_FAILED (the call
     /// could not run: the nested-run limit).
-    int Call(RValue* result, int32_t argc, RValue* args) const;
+    int Call(RValue* result, int32_t argc, RValue* args);
 
 private:
     QVObjectBase* function_;
     RValue primitive_;         // a primitive this value, boxed at each call
     QVObjectBase* receiver_;   // an object this value, or none
+    CCode* code_ = nullptr;    // the script's code when its calls free their locals
+    QVObjectBase* scope_ = nullptr;
+    QVObjectBase* locals_ = nullptr;  // taken at the first call, given back at the end
+
+    int RunCode(QVObjectBase* self, RValue* result, int32_t argc, RValue* args);
 };
 /// The same with a string value as the receiver: a String method that takes
 /// its receiver as text (JS_IsTextMethod) runs on it without a wrapper
