@@ -217,4 +217,30 @@ TEST(JsArrayGenericProgram, CallbacksGetTheirThisArgBoxedOrTheGlobalObject)
     jsprog::ExpectNode(p.Run("JsArrayCallbackThis"), p.Js(), expected);
 }
 
+// A script callback's locals start unset at every call, as a fresh call's
+// do, though the calls of one method share their locals object.
+TEST(JsArrayGenericProgram, CallbackLocalsStartUnsetAtEveryCall)
+{
+    // var seen; var r = typeof seen + ":" + x; seen = x; return r;
+    const Function fresh{"fresh", 1, "function fresh(x) { var seen; var r = typeof seen + \":\" + x; seen = x; return r; }",
+                         "    push.v local.#100001\n    js @@typeof@@ 1\n    str \":\"\n    add.v.v js\n"
+                         "    push.v builtin.argument0\n    add.v.v js\n    pop.v.v local.#100002\n"
+                         "    push.v builtin.argument0\n    pop.v.v local.#100001\n    push.v local.#100002\n    ret.v\n", 3};
+    // var seen; if (typeof seen != "undefined") stale++; seen = a; return a - b;
+    const Function freshOrder{"freshOrder", 2,
+                              "function freshOrder(a, b) { var seen; if (typeof seen != \"undefined\") stale++; seen = a; "
+                              "return a - b; }",
+                              "    push.v local.#100001\n    js @@typeof@@ 1\n    str undefined\n    set.v.v js_eq\n    bt fine\n"
+                              "    push.v global.stale\n    num 1\n    add.v.v js\n    pop.v.v global.stale\nfine:\n"
+                              "    push.v builtin.argument0\n    pop.v.v local.#100001\n"
+                              "    push.v builtin.argument0\n    push.v builtin.argument1\n    sub.v.v js\n    ret.v\n", 2};
+    jsrows::Program p({fresh, freshOrder});
+    p.Print(Method(ArrayOf({Text("a"), Text("b"), Text("c")}), "map", {p.Fn("fresh")}));
+    p.Let("stale", Num("0"));
+    p.Print(Method(ArrayOf({Num("3"), Num("1"), Num("2"), Num("5"), Num("4")}), "sort", {p.Fn("freshOrder")}));
+    p.Print(Method(ArrayOf({Num("3"), Num("1"), Num("2")}), "reduce", {p.Fn("freshOrder")}));
+    p.Print(Var("stale"));
+    jsprog::ExpectNode(p.Run("JsArrayFreshLocals"), p.Js(), "undefined:a,undefined:b,undefined:c\n1,2,3,4,5\n0\n0\n");
+}
+
 }  // namespace

@@ -85,12 +85,15 @@ inline Expr ObjectOf(const std::vector<std::pair<std::string, Expr>>& members)
 inline Expr ArrayMethod(const std::string& name) { return Member(Member(Var("Array"), "prototype"), name); }
 
 /// A function: its JavaScript declaration and its code block's lines
-/// (after the entry's exit.i), with the number of parameters.
+/// (after the entry's exit.i), with the number of parameters and of local
+/// slots (the Arguments object's slot 0 and its variables; 0: the
+/// package's count).
 struct Function {
     std::string name;
     int args;
     std::string js;
     std::string code;
+    int locals = 0;
 };
 
 class Program {
@@ -156,7 +159,8 @@ public:
         source += "code RoomCode\n    push.v global.Array\n    push.v member.prototype\n    popz.v\n" + code_ +
                   "    exit.i\nend\n";
         for (const Function& f : functions_)
-            source += "code fn_" + f.name + " args=" + std::to_string(f.args) + " entry=4\n    exit.i\n" + f.code + "end\n";
+            source += "code fn_" + f.name + (f.locals > 0 ? " locals=" + std::to_string(f.locals) : "") +
+                      " args=" + std::to_string(f.args) + " entry=4\n    exit.i\n" + f.code + "end\n";
         return jsprog::BuildAndRun(source + "room rm code=RoomCode\n");
     }
 
