@@ -29,13 +29,13 @@ QVObjectBase* JS_NewCallLocalsOnStack(QVObjectBase* callee, CCode* code, int32_t
 
 /// Calls the function object with the receiver; JS_PENDING when an exception
 /// is now pending, else JS_DONE. The result is owned by the caller. No
-/// receiver (null) is the language's undefined this: a script function runs
-/// with the global object, as sloppy code does, and a native gets none (its
-/// own ToObject refuses it).
+/// receiver (null) is the language's undefined this: a script function (or
+/// a game built-in) runs with the global object, as sloppy code does, and a
+/// library native gets none (its own ToObject refuses it).
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
 /// True for a function whose native is the library's own (not a script
 /// function, not a game built-in): it takes undefined and null this values
-/// as no receiver. A game built-in gets the current scope instead.
+/// as no receiver, where the others are given an object in their place.
 bool JS_IsLibraryNative(QVObjectBase* callee);
 
 /// A function a library method calls back (forEach's callback, sort's
