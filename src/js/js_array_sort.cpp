@@ -9,7 +9,9 @@
 // default order converts primitives to their texts once, not at every
 // comparison.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -23,6 +25,7 @@
 #include "js/js_exception.h"
 #include "js/js_library.h"
 #include "js/js_merge_sort.h"
+#include "js/js_number_text.h"
 #include "js/js_object.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
@@ -55,6 +58,20 @@ int CompareTexts(const TextKey& a, const TextKey& b)
     return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
 }
 
+// The language's text of a number (what JS_ToString gives), into buffer;
+// its length. Whole numbers below 2^53 are their digits.
+size_t NumberText(double d, char* buffer, size_t size)
+{
+    if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+        return static_cast<size_t>(std::to_chars(buffer, buffer + size, static_cast<int64_t>(d)).ptr - buffer);
+    const char* end = JS_NumberToText(buffer, d, 0, size);
+    if (end == nullptr) {
+        std::memcpy(buffer, "NaN", 3);
+        return 3;
+    }
+    return static_cast<size_t>(end - buffer);
+}
+
 int StatusOutcome(int status) { return status == JS_FAILED ? kSortFailed : kSortPending; }
 
 // The vectors of one sort. They are kept for the next sort (a comparator may
@@ -69,6 +86,8 @@ struct Scratch {
     std::vector<uint32_t> orderTemp;
     std::vector<TextKey> keys;     // the default order's text of each value
     std::vector<RValue> texts;     // the converted texts keys point into
+    std::vector<char> arena;       // the numbers' texts keys point into
+    std::vector<size_t> offsets;   // where each number's text starts in arena
 };
 
 constexpr size_t kKeptElements = size_t(1) << 17;
@@ -98,8 +117,11 @@ void GiveScratch(std::unique_ptr<Scratch> s)
     s->orderTemp.clear();
     s->keys.clear();
     s->texts.clear();
+    s->arena.clear();
+    s->offsets.clear();
     size_t largest = std::max({s->values.capacity(), s->temp.capacity(), s->order.capacity(), s->orderTemp.capacity(),
-                               s->keys.capacity(), s->texts.capacity()});
+                               s->keys.capacity(), s->texts.capacity(), s->offsets.capacity(),
+                               s->arena.capacity() / 8});
     if (largest <= kKeptElements && FreeScratch().size() < kKeptSets)
         FreeScratch().push_back(std::move(s));
 }
@@ -209,16 +231,20 @@ private:
     }
 
     // The default order of primitives is the order of their texts, and
-    // converting them runs no script code: each is converted once. With an
-    // object among them every comparison converts (its toString may answer
-    // differently each time). False with the outcome set when a conversion
-    // failed.
+    // converting them runs no script code: each is converted once, a
+    // number into the arena (no string made for it). With an object among
+    // them every comparison converts (its toString may answer differently
+    // each time). False with the outcome set when a conversion failed.
     bool KeyTexts()
     {
         for (const RValue& v : values_)
             if (!JS_IsPrimitive(v))
                 return true;
-        keys_.resize(values_.size());
+        const size_t n = values_.size();
+        keys_.resize(n);
+        std::vector<char>& arena = scratch_->arena;
+        std::vector<size_t>& offsets = scratch_->offsets;
+        offsets.assign(n, SIZE_MAX);
         // a number met again (all equal, a few keys) takes the text made
         // for it last time
         struct Made {
@@ -227,33 +253,42 @@ private:
         };
         Made made[256];
         std::memset(made, 0xFF, sizeof made);
-        for (size_t i = 0; i < values_.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             const RValue& v = values_[i];
-            if (RValue_Kind(v) == VALUE_STRING) {
+            uint32_t kind = RValue_Kind(v);
+            if (kind == VALUE_STRING) {
                 keys_[i] = KeyOf(v);
-                continue;
-            }
-            uint64_t bits = 0;
-            Made* slot = nullptr;
-            if (RValue_Kind(v) == VALUE_REAL) {
-                std::memcpy(&bits, &v.val, sizeof bits);
-                slot = &made[(bits ^ (bits >> 29) ^ (bits >> 47)) & 255];
-                if (slot->bits == bits && slot->index < i) {
-                    keys_[i] = keys_[slot->index];
+            } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) {
+                double d = JS_NumberOf(v);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                Made& slot = made[(bits ^ (bits >> 29) ^ (bits >> 47)) & 255];
+                if (slot.bits == bits && slot.index < i) {
+                    offsets[i] = offsets[slot.index];
+                    keys_[i].length = keys_[slot.index].length;
                     continue;
                 }
+                char text[64];
+                size_t length = NumberText(d, text, sizeof text);
+                offsets[i] = arena.size();
+                keys_[i].length = length;
+                arena.insert(arena.end(), text, text + length);
+                slot = {bits, i};
+            } else {
+                RValue text = RValue_Unset();
+                if (int status = JS_ToString(&text, v); status != JS_DONE) {
+                    JS_Release(&text);
+                    outcome_ = StatusOutcome(status);
+                    return false;
+                }
+                texts_.push_back(text);
+                keys_[i] = KeyOf(text);
             }
-            RValue text = RValue_Unset();
-            if (int status = JS_ToString(&text, v); status != JS_DONE) {
-                JS_Release(&text);
-                outcome_ = StatusOutcome(status);
-                return false;
-            }
-            texts_.push_back(text);
-            keys_[i] = KeyOf(text);
-            if (slot != nullptr)
-                *slot = {bits, i};
         }
+        // the arena has stopped moving: the numbers' keys point into it
+        for (size_t i = 0; i < n; ++i)
+            if (offsets[i] != SIZE_MAX)
+                keys_[i].text = arena.data() + offsets[i];
         keyed_ = true;
         return true;
     }

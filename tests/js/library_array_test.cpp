@@ -44,6 +44,9 @@ TEST_F(Arrays, GenericMethodsMatchNode)
         // sort are generic
         "[0.5,0.2,0.9].sort(desc)", "[1,2,3].sort(half)", "[].reduce(add)", "Array(3).reduceRight(add)",
         "Array.prototype.unshift.call({length:1},5)", "Array.prototype.sort.call({length:1})",
+        // the default order compares numbers by their texts, every form of them
+        "[1e21,-0,0,NaN,-Infinity,Infinity,1.5,-1.5,1e-7,123456789012,9007199254740993,-5,10,9,100,2,1e21].sort()",
+        "[0.1,1e-7,-1e-7,5e-324,1.7976931348623157e308,-2,-10,true,null,'10',3].sort()",
     });
 }
 
