@@ -63,17 +63,6 @@ struct GivenThis {
 };
 GivenThis s_givenThis;
 
-// A native of the library (not a script function, not one of the engine's
-// built-ins offered through "cv").
-bool IsLibraryNative(QVObjectBase* f)
-{
-    RValue* script = f->Internal(INTERNAL_CALL_SCRIPT);
-    if (script != nullptr && RValue_Kind(*script) == VALUE_PTR)
-        return false;
-    RValue* native = f->Internal(INTERNAL_CALL_CPP);
-    return native != nullptr && (native->flags & FUNCTION_VALUE_REGISTRY) == 0;
-}
-
 // The function, this and its record for one call or apply.
 struct CallTarget {
     QVObjectBase* f = nullptr;
@@ -91,7 +80,7 @@ struct CallTarget {
             return false;
         }
         uint32_t kind = RValue_Kind(thisArg);
-        bool native = IsLibraryNative(f);
+        bool native = JS_IsLibraryNative(f);
         if (JS_IsObject(thisArg)) {
             thisObject = thisArg.pObj;
         } else if (JS_IsPrimitive(thisArg) && F_JS_ToObject(&holder, thisArg) == JS_DONE) {

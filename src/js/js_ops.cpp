@@ -380,8 +380,9 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         thisObject = JS_ObjectValue(thisValue.pObj);
     } else if (F_JS_ToObject(&thisObject, thisValue) != JS_DONE) {
         if (tk == VALUE_UNDEFINED || tk == VALUE_NULL || tk == VALUE_UNSET) {
-            // no receiver: the global scope serves as this
-            thisObject = JS_ObjectValue(g_GlobalObject);
+            // no receiver: the global scope serves as this, except to a
+            // library native, whose own ToObject refuses undefined and null
+            thisObject = JS_ObjectValue(fn != nullptr && JS_IsLibraryNative(f) ? nullptr : g_GlobalObject);
         } else {
             VM_Error(ctx, "could not convert rvalue of kind=%d to object", static_cast<int>(tk));
             return sp;
