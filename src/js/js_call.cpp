@@ -1,8 +1,8 @@
 // Calls of function objects from native code: conversions (valueOf,
-// toString), getters and setters, constructors. Every call counts against the
-// interpreter's nested-run limit, so a getter that reads itself or a valueOf
-// that converts its own object ends with "Stack overflow..." instead of
-// exhausting the native stack.
+// toString), getters and setters, constructors. Every call asks the
+// interpreter first (VM_NestedRunEnter), so a getter that reads itself or a
+// valueOf that converts its own object ends its whole run with
+// "Stack overflow..." instead of exhausting the native stack.
 #include "js/js_call.h"
 
 #include <vector>
@@ -141,7 +141,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
     if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
         if (scriptValue->ptr != nullptr)
@@ -184,7 +184,7 @@ int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int3
         return status;
     }
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     JS_RunTextMethod(method, text, result, nullptr, argc, args);
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
