@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,22 +40,37 @@ TaskTimes ReadTask(pid_t pid, const std::string& tid)
     return t;
 }
 
-// The nice value of the busiest thread of the process.
+// Thread id -> its times, for every thread of the process.
+std::map<std::string, TaskTimes> ReadTasks(pid_t pid)
+{
+    std::map<std::string, TaskTimes> tasks;
+    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (dir == nullptr)
+        return tasks;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.')
+            tasks[e->d_name] = ReadTask(pid, e->d_name);
+    }
+    closedir(dir);
+    return tasks;
+}
+
+// The nice value of the thread of the process that is busiest over a
+// third of a second.
 long BusiestThreadNice(pid_t pid)
 {
-    TaskTimes busiest;
-    DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    if (tasks == nullptr)
-        return -100;
-    while (dirent* e = readdir(tasks)) {
-        if (e->d_name[0] == '.')
-            continue;
-        TaskTimes t = ReadTask(pid, e->d_name);
-        if (t.ticks > busiest.ticks)
-            busiest = t;
+    std::map<std::string, TaskTimes> before = ReadTasks(pid);
+    usleep(300000);
+    long most = -1, nice = -100;
+    for (const auto& [tid, t] : ReadTasks(pid)) {
+        auto was = before.find(tid);
+        long gained = t.ticks - (was != before.end() ? was->second.ticks : 0);
+        if (t.ticks >= 0 && gained > most) {
+            most = gained;
+            nice = t.nice;
+        }
     }
-    closedir(tasks);
-    return busiest.ticks >= 0 ? busiest.nice : -100;
+    return nice;
 }
 
 class GameThread : public ProgramTest {};
@@ -79,7 +95,6 @@ TEST_F(GameThread, ProgramPriorityReachesTheThreadRunningTheGame)
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 30000 && ReadWholeFile(dir + "/out.txt") != "7\n"; ++i)
         usleep(1000);
-    usleep(300000);  // the step spins for a while
     long nice = BusiestThreadNice(pid);
     kill(pid, SIGKILL);
     int status = 0;

@@ -6,10 +6,6 @@
 // goes on with its next event.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -137,22 +133,17 @@ protected:
     int Run(int stackKb = 0, long* peakKb = nullptr, int seconds = 120)
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && " +
-                          (stackKb > 0 ? "ulimit -s " + std::to_string(stackKb) + " && " : std::string()) + "TMPDIR='" +
+                          (stackKb > 0 ? "ulimit -s " + std::to_string(stackKb) + " && " : std::string()) +
+                          // the sanitizer's quarantine would hold what the runs free
+                          (peakKb != nullptr ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" " : "") + "TMPDIR='" +
                           dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' exec timeout -s KILL " + std::to_string(seconds) +
                           " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage{};
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-            return -1;
+        long peak = 0;
+        int code = RunShellMeasured(cmd, &peak);
         if (peakKb != nullptr)
-            *peakKb = usage.ru_maxrss;
+            *peakKb = peak;
         out = ReadWholeFile(dir + "/out.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     int Count(const std::string& text) const
@@ -166,17 +157,19 @@ protected:
 
 class ExhaustingRecursion : public StackExhaustion, public ::testing::WithParamInterface<Recursion> {};
 
-// Each of three steps starts a recursion without end. The step is abandoned
-// at the exhaustion with one report (the code after the recursion, and a
-// catch around it, never run), its end step runs, and the game ends at the
-// third. A smaller stack limit keeps the runs short: how deep they go does
-// not matter here.
+// Two instances start a recursion without end in each of two steps. Each
+// step event is abandoned at the exhaustion with one report (the code after
+// the recursion, and a catch around it, never run), the other instance's
+// step and the end steps run, and the first end step of the second step
+// ends the game. A
+// smaller stack limit keeps the runs short: how deep they go does not matter
+// here.
 TEST_P(ExhaustingRecursion, EndsItsEventWithOneReportAndTheGameGoesOn)
 {
     const Recursion& r = GetParam();
-    WriteGame(StepGame(r.js, r.scripts, Num(0) + "    pop.v.v global.steps\n", Start(1000000000) + r.start, 3));
-    ASSERT_EQ(Run(1024), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000) << out.substr(0, 2000);
-    EXPECT_EQ(Count("Stack overflow..."), 3) << out.substr(0, 2000);
+    WriteGame(StepGame(r.js, r.scripts, Num(0) + "    pop.v.v global.steps\n", Start(1000000000) + r.start, 4, 2));
+    ASSERT_EQ(Run(512), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000) << out.substr(0, 2000);
+    EXPECT_EQ(Count("Stack overflow..."), 4) << out.substr(0, 2000);
     EXPECT_EQ(Count("not abandoned"), 0) << out.substr(0, 2000);
     EXPECT_EQ(Count("caught"), 0) << out.substr(0, 2000);
     // each end step shows how deep the recursion went: hundreds of levels
