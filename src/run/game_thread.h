@@ -2,5 +2,7 @@
 // program's first thread waits for it.
 #pragma once
 
-/// Runs Kinet_Main on the game thread and returns its exit code.
+/// Runs Kinet_Main on the game thread, which ends the process with its exit
+/// code; returns that code only when Kinet_Main had to run on the calling
+/// thread.
 int Run_GameThreadMain(int argc, char** argv);

@@ -1,11 +1,11 @@
-// Work run on a thread with a large stack: its result comes back, it has the
-// stack asked for, signals sent to the process reach it, and the waiting
-// thread's signal mask is as it was afterwards.
+// Work run on a thread with a large stack: it has the stack asked for,
+// signals sent to the process reach it, and its result ends the process.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,47 +18,52 @@ namespace {
 
 constexpr size_t kAsked = size_t{64} << 20;
 
-std::atomic<pthread_t> s_handledOn{};
+pthread_t s_first{};
+std::atomic<bool> s_handledHere{false};
 std::atomic<bool> s_handled{false};
-size_t s_room = 0;
-pthread_t s_worker{};
 
 void OnSignal(int)
 {
-    s_handledOn = pthread_self();
+    s_handledHere = !pthread_equal(pthread_self(), s_first);
     s_handled = true;
 }
 
-int Body(int argc, char** argv)
+// 40 + argc when it runs on another thread with the stack asked for and
+// gets the signal it sends to the process; a code naming what failed else.
+int Body(int argc, char**)
 {
-    s_room = NativeStack_Room();
-    s_worker = pthread_self();
+    if (pthread_equal(pthread_self(), s_first))
+        return 1;
+    size_t room = NativeStack_Room();
+    if (room > kAsked || room < kAsked - (size_t{1} << 20))
+        return 2;
     kill(getpid(), SIGUSR1);
     for (int i = 0; i < 2000 && !s_handled; ++i)
         usleep(1000);
-    return argc + (argv != nullptr ? 40 : 0);
+    if (!s_handledHere)
+        return 3;
+    return 40 + argc;
 }
 
-TEST(LargeStack, RunsTheBodyOnAThreadWithTheStackAskedForAndSignalsReachIt)
+TEST(LargeStack, TheBodyRunsOnAThreadWithTheStackAskedForGetsTheSignalsAndEndsTheProcess)
 {
-    struct sigaction sa{}, old{};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
-    sigset_t before, after;
-    pthread_sigmask(SIG_SETMASK, nullptr, &before);
-    char name[] = "kinet";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(LargeStack_Run(Body, 2, argv, kAsked), 42);
-    pthread_sigmask(SIG_SETMASK, nullptr, &after);
-    sigaction(SIGUSR1, &old, nullptr);
-    EXPECT_FALSE(pthread_equal(s_worker, pthread_self()));
-    EXPECT_LE(s_room, kAsked);
-    EXPECT_GT(s_room, kAsked - (size_t{1} << 20));
-    ASSERT_TRUE(s_handled.load());
-    EXPECT_TRUE(pthread_equal(s_handledOn.load(), s_worker));
-    EXPECT_EQ(sigismember(&after, SIGUSR1), sigismember(&before, SIGUSR1));
-    EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&before, SIGTERM));
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct sigaction sa{};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGUSR1, &sa, nullptr);
+        s_first = pthread_self();
+        char name[] = "kinet";
+        char* argv[] = {name, nullptr};
+        LargeStack_Run(Body, 2, argv, kAsked);
+        _exit(99);  // the body's thread ends the process
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 42);
 }
 
 TEST(LargeStack, SizeIsTheStackLimitScaledUpToTheMost)

@@ -6,27 +6,23 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct Work {
     int (*body)(int, char**);
     int argc;
     char** argv;
-    int result;
 };
 
-void* RunWork(void* arg)
+// The process ends on the thread that did the work, as it did on the first
+// thread before: exit handlers and destructors run with that thread's own
+// thread-local data and the data of the libraries it used still held.
+[[noreturn]] void* RunWork(void* arg)
 {
     auto* work = static_cast<Work*>(arg);
-    // The work may give the thread an alternate signal stack of its own (the
-    // crash handlers do); the one the thread started with goes back before
-    // it ends, for whoever made it (the sanitizer runtime) to free.
-    stack_t original{};
-    bool kept = sigaltstack(nullptr, &original) == 0;
-    work->result = work->body(work->argc, work->argv);
-    if (kept)
-        sigaltstack(&original, nullptr);
-    return nullptr;
+    std::exit(work->body(work->argc, work->argv));
 }
 
 bool Start(pthread_t* thread, Work* work, size_t bytes)
@@ -51,16 +47,15 @@ size_t LargeStack_Scaled(size_t times, size_t most)
 
 int LargeStack_Run(int (*body)(int, char**), int argc, char** argv, size_t bytes)
 {
-    Work work{body, argc, argv, 0};
+    Work work{body, argc, argv};
     pthread_t thread;
     // The new thread starts with this thread's signal mask; a smaller stack
     // is tried when the address space or the system limits refuse the size.
     if (!Start(&thread, &work, bytes) && !Start(&thread, &work, bytes / 4))
         return body(argc, argv);
-    sigset_t all, kept;
+    sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &kept);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     pthread_join(thread, nullptr);
-    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-    return work.result;
+    return 0;  // not reached: the work ends the process
 }
