@@ -139,11 +139,11 @@ protected:
                           dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' exec timeout -s KILL " + std::to_string(seconds) +
                           " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt >stdout.txt 2>stderr.txt";
         long peak = 0;
-        int status = RunShellMeasured(cmd, &peak);
+        int code = RunShellMeasured(cmd, &peak);
         if (peakKb != nullptr)
             *peakKb = peak;
         out = ReadWholeFile(dir + "/out.txt");
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 
     int Count(const std::string& text) const
