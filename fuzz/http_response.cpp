@@ -2,7 +2,7 @@
 // one GET with the input's bytes and closes, and the real client (libcurl
 // through the platform's transfer back end) reads them: status lines,
 // header lines with their Content-Length, bodies. The request must end
-// within its time limit, and each header kept comes from one line (a bare
+// once the server has hung up, and each header kept comes from one line (a bare
 // CR inside a line stays in the value, as the server sent it). Inputs naming a Location are skipped, so the client is never sent
 // away from the loopback server.
 #include <arpa/inet.h>
@@ -84,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int listener = [] {
         Http_SetTransport(HttpCurl_Transport());
         HTTP_Limits().connectSeconds = 2;
-        HTTP_Limits().stallSeconds = 2;
-        HTTP_Limits().totalSeconds = 3;
         return Listen(&port);
     }();
     std::string reply(reinterpret_cast<const char*>(data), size);
@@ -102,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.join();
-    // A request that outlives its total time limit is a hang.
+    // A request still running seconds after the server hung up is a hang.
     if (r->status != ASYNC_DONE)
         __builtin_trap();
     for (const auto& [name, value] : r->responseHeaders)

@@ -29,7 +29,8 @@ compares its table of command-line options with the options kinet parses.
 - The options table has one row for each option kinet parses (the option
   tests of src/base/command_line.cpp and the allocation log's option of
   src/core/alloc_log.cpp) and no other, and each row's example uses its
-  option.
+  option; the list `kinet --help` prints (kHelp in command_line.cpp) names
+  each of them.
 
 Usage: readme_commands_check.py <checkout> <build folder> [--no-run]
 --no-run checks everything but what needs a run (the planted-fault test
@@ -51,6 +52,8 @@ NOT_RUN = {
     "ctest --test-dir build-asan -R kinet_world_tests":
         "runs a whole test program, minutes under the sanitizers; the suite runs it anyway",
     "KINET_TARGETS=kinet scripts/setup.sh": "a build; the suite's own build is made the same way",
+    'KINET_TARGETS="kinet kinet-shaderc kinet_world_tests" KINET_SANITIZE=ON KINET_BUILD_DIR=build-asan scripts/setup.sh':
+        "a build of one test program; the suite's own build is made the same way",
     "KINET_SANITIZE=ON KINET_BUILD_DIR=build-asan scripts/setup.sh": "a build; the suite's own build is made the same way",
     "KINET_BENCH=ON scripts/setup.sh": "a build of the benchmarks, minutes long",
 }
@@ -62,6 +65,9 @@ OPTION_SOURCES = [
     ("src/core/alloc_log.cpp", re.compile(r'find\("(-[A-Za-z]+) "\)')),
 ]
 LAUNCH_PREFIX = "cvplayer:"
+# The list `kinet --help` prints: the string pieces of kHelp in the parser's source.
+HELP_SOURCE = "src/base/command_line.cpp"
+HELP_TEXT = re.compile(r'kHelp\s*=\s*((?:\s*"(?:[^"\\]|\\.)*")+)\s*;')
 
 FENCE = re.compile(r"^```(\S*)\s*$")
 FILE_BLOCK = re.compile(r"^#\s*([\w.-]+):")
@@ -216,6 +222,15 @@ def parsed_options(root):
     return found
 
 
+def help_listed(root):
+    """The text of `kinet --help`, from its source; None when it is not found."""
+    text = open(os.path.join(root, HELP_SOURCE), encoding="utf-8").read()
+    found = HELP_TEXT.search(text)
+    if found is None:
+        return None
+    return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', found.group(1)))
+
+
 def static_faults(root, readme):
     faults = list(readme.faults)
     shown = {command for _, command, _, _ in readme.commands} | {command for _, _, command, _ in readme.options}
@@ -247,6 +262,13 @@ def static_faults(root, readme):
         faults.append(f"{name}: an option kinet parses with no row in the README's options table")
     for name in sorted(set(rows) - parsed):
         faults.append(f"README.md:{rows[name]}: a row for {name}, which kinet does not parse")
+    listed = help_listed(root)
+    if listed is None:
+        faults.append(f"{HELP_SOURCE}: no kHelp text, the list `kinet --help` prints")
+    else:
+        for name in sorted(parsed):
+            if not re.search(r"(?<![\w-])" + re.escape(name) + (r"" if name == LAUNCH_PREFIX else r"(?![\w-])"), listed):
+                faults.append(f"{name}: an option kinet parses that `kinet --help` does not list")
     return faults
 
 

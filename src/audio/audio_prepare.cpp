@@ -6,7 +6,6 @@
 #include "audio/audio_host.h"
 #include "audio/audio_sound.h"
 #include "audio/audio_voice.h"
-#include "audio/mp3_decoder.h"
 #include "audio/ogg_decoder.h"
 #include "audio/wave_image.h"
 
@@ -56,22 +55,6 @@ uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* n
         return 0;
     }
     return BufferFromPcm(pcm, channels, rate, "DecompressOgg: alBufferData");
-}
-
-uint32_t Audio_BufferFromMp3(const uint8_t* data, size_t length, std::string* error)
-{
-    if (Audio_Device() == nullptr) {
-        *error = "no audio device";
-        return 0;
-    }
-    std::vector<uint8_t> pcm;
-    int32_t channels = 0, rate = 0;
-    if (!Mp3_DecodeAll(data, length, &pcm, &channels, &rate, error))
-        return 0;
-    uint32_t b = BufferFromPcm(pcm, channels, rate, "Mp3: alBufferData");
-    if (b == 0)
-        *error = "the device refused the buffer";
-    return b;
 }
 
 uint32_t DecompressOgg(CAudioSound* sound)

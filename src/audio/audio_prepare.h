@@ -3,9 +3,7 @@
 // workers; streamed sounds find their file at the first play.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 struct CAudioSound;
 
@@ -19,7 +17,5 @@ uint32_t DecompressOgg(CAudioSound* sound);
 /// A device buffer holding a whole Ogg Vorbis stream decoded, or 0 (the
 /// decoder's error logged with `name`).
 uint32_t Audio_BufferFromOgg(const uint8_t* data, uint32_t length, const char* name);
-/// A device buffer holding a whole MP3 stream decoded, or 0 with `error` set.
-uint32_t Audio_BufferFromMp3(const uint8_t* data, size_t length, std::string* error);
 /// A device buffer holding a WAVE image's samples, or 0.
 uint32_t Audio_BufferFromWave(const uint8_t* image, uint32_t length);

@@ -144,12 +144,12 @@ int32_t Legacy_Restore(CLegacySound* s)
         s->slot = AllocSlot(s->kind);
     } else if (s->kind >= 0 && s->kind <= 2) {
         bool fromFile = s->sampleData == nullptr;
-        if (fromFile && s->fileData.empty())
+        if (fromFile && (s->fileData == nullptr || s->fileData->empty()))
             return -1;
         s->slot = AllocSlot(s->kind);
         if (fromFile)
             s_slots[s->slot].sound =
-                LoadHardware(s->fileData.data(), static_cast<uint32_t>(s->fileData.size()), s->fileName);
+                LoadHardware(s->fileData->data(), static_cast<uint32_t>(s->fileData->size()), s->fileName);
         else if (s_slots[s->slot].kind == 0 || s_slots[s->slot].kind == 2)
             s_slots[s->slot].sound = LoadHardware(s->sampleData, s->sampleLength, s->fileName);
     } else if (s->kind == 3) {
@@ -169,7 +169,7 @@ bool LoadFromFile(CLegacySound* s, const char* path, int32_t kind, bool preload)
     uint8_t* data = path != nullptr ? LoadSave_ReadExistingFile(path, &size) : nullptr;
     if (data == nullptr)
         return false;
-    s->fileData.assign(data, data + (size > 0 ? size : 0));
+    s->fileData = std::make_shared<const std::vector<uint8_t>>(data, data + (size > 0 ? size : 0));
     MemoryManager_Free(data);
     std::string name = path;
     size_t slash = name.find_last_of("/\\");
@@ -245,7 +245,7 @@ void Sound_Play(CLegacySound* s, bool loop)
     if (Audio_Host().noAudio)
         return;
     if (Music_IsMusicFile(s->fileName)) {
-        Music_Play(s->fileName, s->fileData.empty() ? nullptr : &s->fileData, loop);
+        Music_Play(s->fileName, s->fileData != nullptr && !s->fileData->empty() ? s->fileData : nullptr, loop);
         return;
     }
     HardwareSound* h = SlotSound(Legacy_GetSlot(s));

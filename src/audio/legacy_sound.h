@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ struct CLegacySound {
     const uint8_t* sampleData = nullptr;
     uint32_t sampleLength = 0;
     int32_t sampleIndex = -1;
-    /// The whole sound file of a sound loaded at run time (WAVE or Ogg).
-    std::vector<uint8_t> fileData;
+    /// The whole sound file of a sound loaded at run time (WAVE, Ogg or MP3),
+    /// shared with the music channel while it plays.
+    std::shared_ptr<const std::vector<uint8_t>> fileData;
 };
 
 bool Sound_Init(const uint8_t* payload, uint64_t length, const uint8_t* image, uint64_t imageSize, std::string* error);

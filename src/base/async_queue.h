@@ -59,8 +59,8 @@ struct HTTP_REQ_CONTEXT {
     int32_t spare = 0;
     uint8_t* buffer = nullptr;
     int32_t bufferSize = 0;
-    volatile int32_t received = 0;
-    volatile int32_t contentLength = -1;
+    volatile int64_t received = 0;  ///< a download into a file may pass 2 GiB
+    volatile int64_t contentLength = -1;
 };
 
 /// The ds_map scripts see as async_load during an async event; -1 otherwise.

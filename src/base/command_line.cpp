@@ -151,6 +151,54 @@ void ParseCommandLine(const char* text)
     }
 }
 
+// What `kinet --help` lists: every option the parser above reads.
+static const char* const kHelp =
+    "usage: kinet [-game FILE] [options]\n"
+    "Runs a game package: FILE, else the data.win beside the program.\n"
+    "\n"
+    "  -game FILE               the package to run\n"
+    "  -headless                no window and nothing on standard output; the run ends\n"
+    "                           once a room's creation code has run on its first visit\n"
+    "  -output FILE             appends what the game prints to FILE\n"
+    "  -debugoutput FILE        appends the engine's trace lines to FILE\n"
+    "  -exit FILE               when this game ends, runs the package FILE\n"
+    "  -debug                   debug mode (given before -game)\n"
+    "  -trace                   logs each script call among the trace lines\n"
+    "  -noerrors                logs errors without showing the error dialog\n"
+    "  -oldexec                 runs none of the game's code\n"
+    "  -noaudio                 audio off\n"
+    "  -ext                     external calls load no library\n"
+    "  -steam                   no external-call built-ins\n"
+    "  -inawindow               starts in a window even when the game asks for full screen\n"
+    "  -record FILE             records each frame's input into FILE\n"
+    "  -playback FILE           plays the input recorded in FILE back\n"
+    "  -profiledump FILE SECONDS  writes the profiler's report to FILE\n"
+    "  -memlog FILE             writes the binary allocation log to FILE\n"
+    "  -networkdebug            logs each network packet among the trace lines\n"
+    "  -audiodebug              draws the per-source audio view over the game\n"
+    "  -intel                   uses the graphics driver workarounds whatever the adapter\n"
+    "  -vanillaGFX              never chooses those workarounds from the adapter's name\n"
+    "  -manualvsync             the main loop never sleeps between frames\n"
+    "  -nodirectinput           no joysticks\n"
+    "  -sleepmargin MS          milliseconds of each frame wait spun rather than slept\n"
+    "  -software, -compresstextures, -multivb, -novb   accepted; do nothing here\n"
+    "  -dir FOLDER              accepted and kept\n"
+    "  cvplayer:TEXT            a launch address for qvw_player_launch_args\n"
+    "  --help                   prints this list\n"
+    "  --version                prints the program's version\n";
+
+const char* CommandLine_InfoText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string tok = argv[i];
+        if (tok == "--help")
+            return kHelp;
+        if (tok == "--version")
+            return "kinet " KINET_VERSION "\n";
+    }
+    return nullptr;
+}
+
 std::string CommandLine_FromArgv(int argc, char** argv)
 {
     std::string line;

@@ -67,6 +67,10 @@ size_t TokenizeCommandLine(size_t pos, const char* text, std::string* token);
 /// A null text only resets the defaults.
 void ParseCommandLine(const char* text);
 
+/// The text a "--help" or "--version" argument asks for (the first of them
+/// wins), else null: the program prints it and ends without running a game.
+const char* CommandLine_InfoText(int argc, char** argv);
+
 /// Joins argv into one command-line text, quoting tokens that need it, so
 /// the same tokenizer serves the first pass and restart command lines.
 std::string CommandLine_FromArgv(int argc, char** argv);

@@ -2,7 +2,6 @@
 // allow-lists, and whole-file operations on mapped paths.
 #include "core/file_sandbox.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/console.h"
+#include "core/file_replace.h"
 #include "core/memory_manager.h"
 #include "core/process_dir.h"
 
@@ -31,69 +31,14 @@ void LoadSave_Log(const char* format, ...)
     char line[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (length >= static_cast<int>(sizeof line))
+        line[sizeof line - 2] = '\n';  // a line cut short (a very long name) still ends its line
     DebugConsole->Output("%s", line);
 }
 
-// ---- Path resolution ----------------------------------------------------------
-
-// Splits on "/" and folds "." and ".." lexically; the result is absolute.
-static std::string FoldComponents(const std::string& absolute)
-{
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= absolute.size()) {
-        size_t j = absolute.find('/', i);
-        if (j == std::string::npos)
-            j = absolute.size();
-        std::string part = absolute.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts)
-        out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
-std::string Path_Resolve(const char* name)
-{
-    if (name == nullptr)
-        return std::string();
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    if (path.empty() || path[0] != '/')
-        path = File_GetCurrentDirectory() + "/" + path;
-    path = FoldComponents(path);
-
-    // Resolve links in the longest prefix that exists; the missing rest cannot
-    // hold links, so the joined result is where the file would really be.
-    std::string head = path;
-    std::string tail;
-    for (;;) {
-        char* real = realpath(head.c_str(), nullptr);
-        if (real != nullptr) {
-            std::string out(real);
-            std::free(real);
-            if (!tail.empty())
-                out = (out == "/" ? "" : out) + tail;
-            return FoldComponents(out);
-        }
-        size_t cut = head.find_last_of('/');
-        if (cut == std::string::npos || head == "/")
-            return path;
-        tail = head.substr(cut) + tail;
-        head = cut == 0 ? "/" : head.substr(0, cut);
-    }
-}
+// ---- Folders -------------------------------------------------------------------
 
 bool Path_HasPrefix(const std::string& path, const std::string& dir)
 {
@@ -170,14 +115,18 @@ static std::string RestAfter(const std::string& full, const std::string& dir)
     return full.substr(n);
 }
 
-// The entry of folder `dir` whose name equals `name` but for ASCII case (the
+// The entry of folder `at` whose name equals `name` but for ASCII case (the
 // first in byte order when several do); empty when there is none.
-static std::string EntryIgnoringCase(const std::string& dir, const std::string& name)
+static std::string EntryIgnoringCase(int at, const std::string& name)
 {
     std::string found;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr)
+    int fd = openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+    if (d == nullptr) {
+        if (fd >= 0)
+            close(fd);
         return found;
+    }
     while (const struct dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
             found = e->d_name;
@@ -190,24 +139,31 @@ static std::string EntryIgnoringCase(const std::string& dir, const std::string& 
 // are made for: each component of `rest` (below `folder`, which ends with
 // "/") that is not there as written takes the name of an entry that differs
 // only in case. A game thus finds its files, and replaces them, whatever case
-// it writes their names in; a new name keeps the case it was given.
+// it writes their names in; a new name keeps the case it was given. Each
+// component is looked up in the folder before it.
 static std::string MatchCase(const std::string& folder, const std::string& rest)
 {
-    std::string dir = folder, out;
-    bool walking = true;
+    PathFd at(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    bool walking = at.Get() >= 0;
+    std::string out;
     for (size_t i = 0; i < rest.size();) {
         size_t j = rest.find('/', i);
         if (j == std::string::npos)
             j = rest.size();
         std::string part = rest.substr(i, j - i);
         struct stat st;
-        if (walking && !part.empty() && lstat((dir + part).c_str(), &st) != 0) {
-            std::string found = EntryIgnoringCase(dir, part);
-            walking = !found.empty();
-            if (walking)
-                part = found;
+        if (walking && !part.empty()) {
+            if (fstatat(at.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                std::string found = EntryIgnoringCase(at.Get(), part);
+                walking = !found.empty();
+                if (walking)
+                    part = found;
+            }
+            if (walking && j < rest.size()) {
+                at.Reset(openat(at.Get(), part.c_str(), O_PATH | O_CLOEXEC));
+                walking = at.Get() >= 0;
+            }
         }
-        dir += part + "/";
         out += part;
         if (j < rest.size())
             out += '/';
@@ -271,15 +227,21 @@ std::string LoadSave_SavePath(const char* name)
             mapped = !result.empty();
         }
     }
-    if (mapped) {
-        if (listed)
-            LoadSave_Log("Warning! Save location - redirected to: '%s'\n", result.c_str());
-        return result;
+    if (!mapped && listed)
+        result = full;
+    if (!mapped && !listed) {
+        LoadSave_Log("Error! not allowing save with filename '%s'\n", full.c_str());
+        return std::string();
     }
-    if (listed)
-        return full;
-    LoadSave_Log("Error! not allowing save with filename '%s'\n", full.c_str());
-    return std::string();
+    // A name the file system cannot hold is refused here, before any folder
+    // is made for it, so that every open for writing fails at once.
+    if (!Path_FitsFileSystem(result)) {
+        LoadSave_Log("Error! the file system cannot hold the name '%s'\n", result.c_str());
+        return std::string();
+    }
+    if (mapped && listed)
+        LoadSave_Log("Warning! Save location - redirected to: '%s'\n", result.c_str());
+    return result;
 }
 
 std::string LoadSave_ResolveExisting(const char* name, bool* foundOut)
@@ -408,43 +370,18 @@ bool File_CreateFolderFor(const char* path)
     return Directory_Create(folder.c_str());
 }
 
-static bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool File_WriteWhole(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || (data == nullptr && size > 0))
         return false;
-    // A unique sibling name; the rename then swaps the whole file in at once.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    ReplaceFile file;
+    if (!FileReplace_Begin(&file, path))
         return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
-    ok = (fsync(fd) == 0) && ok;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temp.c_str());
-    return false;
+    if (!FileReplace_Write(&file, data, size)) {
+        FileReplace_Discard(&file);
+        return false;
+    }
+    return FileReplace_Commit(&file);
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int32_t size)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/path_walk.h"
+
 /// One allow-list of paths picked by the user or granted by the system.
 /// Entries only grow while the game runs; the newest is consulted first.
 struct PathWhitelist {
@@ -30,10 +32,6 @@ const std::string& LoadSave_WorkingDirectory();
 /// Start-up hook called while the package loads; nothing to do.
 void LoadSave_Init();
 
-/// Absolute form of a name: "\" read as "/", relative names taken from the
-/// current directory, "." and ".." folded and symbolic links of the existing
-/// part resolved, so that prefix tests see where the file really is.
-std::string Path_Resolve(const char* name);
 /// True when `path` lies in folder `dir` (whole path components only).
 bool Path_HasPrefix(const std::string& path, const std::string& dir);
 
@@ -46,7 +44,9 @@ void PathWhitelist_Clear(PathWhitelist& list);
 
 /// Read-side mapping onto the game folder; empty when the name is refused.
 std::string LoadSave_BundlePath(const char* name);
-/// Write-side mapping onto the save folder; empty when the name is refused.
+/// Write-side mapping onto the save folder; empty when the name is refused,
+/// or when the file system cannot hold it (a component longer than its
+/// longest name, or a path past the system's limit).
 std::string LoadSave_SavePath(const char* name);
 
 /// Whole file as a new memory-manager block (at least 1 byte, no terminator

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/clock.h"
+#include "core/file_replace.h"
 
 extern char** environ;
 
@@ -179,21 +180,31 @@ bool Directory_CreateOne(const char* name)
     return name != nullptr && mkdir(name, 0777) == 0;
 }
 
+// Each folder is looked up, and made when missing, relative to the one
+// before it, so the cost grows with the number of folders, not its square.
 bool Directory_Create(const char* name)
 {
     if (name == nullptr || name[0] == '\0')
         return false;
-    std::string path(name);
-    if (path.size() >= 2 && (path.back() == '\\' || path.back() == '/'))
-        path.pop_back();
-    if (Directory_Exists(path.c_str()))
-        return true;
-    std::string parent = Filename_Dir(path.c_str());
-    if (parent == path)
-        return true;
-    if (!parent.empty() && !Directory_Create(parent.c_str()))
+    int at = open(name[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const char* part = name; at >= 0 && *part != '\0';) {
+        const char* end = std::strchr(part, '/');
+        if (end == nullptr)
+            end = part + std::strlen(part);
+        std::string folder(part, end);
+        part = *end == '/' ? end + 1 : end;
+        if (folder.empty() || folder == ".")
+            continue;
+        int next = openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && (mkdirat(at, folder.c_str(), 0777) == 0 || errno == EEXIST))
+            next = openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(at);
+        at = next;
+    }
+    if (at < 0)
         return false;
-    return Directory_CreateOne(path.c_str()) || Directory_Exists(path.c_str());
+    close(at);
+    return true;
 }
 
 // Empties the directory open as `dirFd` (which it closes), depth first. It
@@ -363,6 +374,7 @@ void TempDirectory_Shutdown() { TempDirectory_RemoveNow(); }
 
 void TempDirectory_RemoveNow()
 {
+    FileReplace_RemovePartialsNow();
     if (s_tempToRemove[0] == '\0')
         return;
     Directory_Destroy(s_tempToRemove);

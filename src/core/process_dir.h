@@ -51,7 +51,9 @@ void TempDirectory_Init();
 /// Deletes the temporary folder and its content.
 void TempDirectory_Shutdown();
 /// The same, async-signal-safe, for every way the process ends (exit,
-/// out of memory, signals); does nothing once the folder is gone.
+/// out of memory, signals), together with the files still being written
+/// beside their targets (core/file_replace.h); does nothing once they are
+/// gone.
 void TempDirectory_RemoveNow();
 
 /// Directory search: adds to `names` the entries matching `mask1`, then

@@ -9,15 +9,26 @@
 /// without a script orthographic projection, and with the view and
 /// projection the room view set up still in force.
 bool GR_ViewBoundsHold();
+
+/// How the plane of one drawing depth reaches the screen: the clip
+/// coordinates (x, y, z, w) of its point (u, v) are u * a + v * b + c.
+struct ShownPlane {
+    double a[4], b[4], c[4];
+    /// The box of the plane the view volume meets (right < left: none;
+    /// everything, far beyond any drawing coordinate, when the matrices
+    /// leave no such volume).
+    double left, top, right, bottom;
+    /// The viewport's size in pixels.
+    int viewWidth, viewHeight;
+};
+/// The plane at depth `z` under the current world, view and projection.
+ShownPlane GR_GetShownPlane(float z);
+
 /// The part of the drawing plane at the current depth that may be seen, in
 /// drawing coordinates: `viewArea` (the room view's area as the caller
 /// knows it) while GR_ViewBoundsHold, else the box where the view volume
 /// meets the plane (everything when the matrices leave no such volume; an
-/// empty box, right < left, when the plane is out of sight). For a draw
-/// that repeats an image `stepX` x `stepY` apart (0: not repeated) the box
-/// leaves out where one repeat shows smaller than a pixel, always holds
-/// `viewArea`, and is kept about the screen's centre to at most about a
-/// thousand by a thousand repeats (a plane shown without bound).
-ViewRect GR_GetShownArea(const ViewRect& viewArea, double stepX = 0, double stepY = 0);
-/// The same, unrepeated, for a draw at depth `z` rather than the current one.
+/// empty box, right < left, when the plane is out of sight).
+ViewRect GR_GetShownArea(const ViewRect& viewArea);
+/// The same for a draw at depth `z` rather than the current one.
 ViewRect GR_GetShownAreaAt(const ViewRect& viewArea, float z);

@@ -2,6 +2,7 @@
 #include "graphics/splash.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/file_sandbox.h"
@@ -12,6 +13,7 @@
 #include "graphics/images/image_decode.h"
 #include "graphics/render_device.h"
 #include "graphics/render_state.h"
+#include "graphics/texture_table.h"
 #include "graphics/transforms.h"
 
 namespace {
@@ -43,7 +45,14 @@ bool LoadPicture()
     MemoryManager_Free(bytes);
     if (!decoded || image.width <= 0 || image.height <= 0)
         return false;
-    s_splash.texture = Render_Device().CreateTexture(image.width, image.height, image.pixels.data());
+    // A picture past the device's largest side is shown scaled down to it.
+    int tw = TextureTable_FitSide(image.width), th = TextureTable_FitSide(image.height);
+    if (tw != image.width || th != image.height) {
+        std::vector<uint32_t> fitted(static_cast<size_t>(tw) * th);
+        Image_ResampleNearest(tw, th, fitted.data(), image.width, image.height, image.pixels.data());
+        image.pixels.swap(fitted);
+    }
+    s_splash.texture = Render_Device().CreateTexture(tw, th, image.pixels.data());
     s_splash.width = image.width;
     s_splash.height = image.height;
     return s_splash.texture != nullptr;

@@ -352,8 +352,8 @@ void GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, floa
                  Device(c2, alpha), Device(c3, alpha), Device(c4, alpha));
 }
 
-void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
-                          float top, float width, float height, int32_t colour, float alpha)
+void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float,
+                          float, float, float, int32_t colour, float alpha)
 {
     const Surface* s = GR_Surface_Get(id);
     DeviceTexture* t;
@@ -361,7 +361,7 @@ void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float ysca
     if (s == nullptr || !Texture(id, &t, &w, &h))
         return;
     TexQuad_DrawTiled(t, w, h, 0, 0, static_cast<float>(s->width), static_cast<float>(s->height), x, y, xscale, yscale,
-                      htiled, vtiled, left, top, width, height, Device(colour, alpha));
+                      htiled, vtiled, Device(colour, alpha));
 }
 
 uint32_t* GR_Surface_ReadPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)

@@ -62,6 +62,7 @@ bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float h
                          float yscale, int32_t colour, float alpha);
 void GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
                             float yscale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha);
+/// Repeats cover what the view shows of the drawing plane (the area is not used).
 void GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                           float top, float width, float height, int32_t colour, float alpha);
 

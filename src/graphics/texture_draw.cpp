@@ -9,10 +9,11 @@
 #include "graphics/draw_state.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
-#include "graphics/shown_area.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/textured_quad.h"
+#include "graphics/tile_images.h"
+#include "graphics/tiled_plane.h"
 #include "graphics/transforms.h"
 
 namespace {
@@ -28,9 +29,7 @@ bool LookUp(int id, Texel* t)
     if (!TextureTable_Size(id, &t->width, &t->height))
         return false;
     t->device = TextureTable_Device(id);
-    t->w = t->width > 0 ? 1.0f / static_cast<float>(t->width) : 1.0f;
-    t->h = t->height > 0 ? 1.0f / static_cast<float>(t->height) : 1.0f;
-    return true;
+    return TextureTable_TexelSize(id, &t->w, &t->h);
 }
 
 bool LookUpEntry(const TexturePageEntry* e, Texel* t) { return e != nullptr && LookUp(e->texturePage, t); }
@@ -217,51 +216,35 @@ bool GR_Texture_DrawGeneral(int id, float left, float top, float width, float he
 }
 
 bool GR_Texture_DrawTiled(int id, float xo, float yo, float x, float y, float xs, float ys, bool across, bool down,
-                          float areaLeft, float areaTop, float areaWidth, float areaHeight, int colour, float alpha)
+                          float, float, float, float, int colour, float alpha)
 {
     Texel t;
     if (!LookUp(id, &t))
         return false;
-    float swf = std::trunc(t.width * xs), shf = std::trunc(t.height * ys);
-    if (!(swf >= 1.0f) || !(shf >= 1.0f))
+    // Repeats step by whole pixels; each quad keeps its own scaled size.
+    const float sw = std::trunc(t.width * xs), sh = std::trunc(t.height * ys);
+    if (!(sw >= 1.0f) || !(sh >= 1.0f))
         return false;
-    double sw = swf, sh = shf;
-    double right = static_cast<double>(areaLeft) + areaWidth, bottom = static_cast<double>(areaTop) + areaHeight;
-    // Tiny tiles over a huge area would never end: the tile count is bounded.
-    double cols = across ? std::ceil((right - areaLeft) / sw) + 2 : 1;
-    double rows = down ? std::ceil((bottom - areaTop) / sh) + 2 : 1;
-    if (!(cols * rows <= static_cast<double>(kTextureMaxTiles)))
-        return false;
-    uint32_t colour32 = (RoundedAlphaByte(alpha) << 24) | (GR_ToDeviceColour(static_cast<uint32_t>(colour), 0) & 0xFFFFFFu);
-    float dl = -xo * xs, dr = t.width * xs + dl, dt = -yo * ys, db = t.height * ys + dt;
-    auto first = [](double pos, double step, double start, bool tile) {
-        double c = std::round(pos);
-        if (!tile)
-            return c;
-        c = std::fmod(c, step);
-        if (c > 0)
-            c -= step;
-        while (c + step < start)
-            c += step;
-        return c;
-    };
-    for (double c = first(x, sw, areaLeft, across); c < right; c += sw) {
-        for (double r = first(y, sh, areaTop, down); r < bottom; r += sh) {
-            auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLEFAN, t.device, VF_POS_COLOUR_UV, 4));
-            if (v == nullptr)
-                return false;
-            float cx = static_cast<float>(c), ry = static_cast<float>(r), z = GR_3D_GetDepth();
-            float u1 = t.w * t.width, v1 = t.h * t.height;
-            v[0] = {cx + dl, ry + dt, z, colour32, 0.0f, 0.0f};
-            v[1] = {cx + dr, ry + dt, z, colour32, u1, 0.0f};
-            v[2] = {cx + dr, ry + db, z, colour32, u1, v1};
-            v[3] = {cx + dl, ry + db, z, colour32, 0.0f, v1};
-            if (!down)
-                break;
-        }
-        if (!across)
-            break;
-    }
+    const float w = t.width * xs, h = t.height * ys;
+    TiledPlane p;
+    p.x = std::round(x) + static_cast<double>(-xo * xs);
+    p.y = std::round(y) + static_cast<double>(-yo * ys);
+    p.stepX = sw;
+    p.stepY = sh;
+    p.across = across;
+    p.down = down;
+    p.quadRight = w;
+    p.quadBottom = h;
+    p.texture = t.device;
+    p.uRight = t.w * t.width;
+    p.vBottom = t.h * t.height;
+    p.colour = (RoundedAlphaByte(alpha) << 24) | (GR_ToDeviceColour(static_cast<uint32_t>(colour), 0) & 0xFFFFFFu);
+    p.cell = t.device;
+    p.cellTexelsX = t.width;
+    p.cellTexelsY = t.height;
+    // A fractional scaled size overlaps the next repeat by less than a pixel.
+    p.cellExact = w == sw && h == sh;
+    TiledPlane_Draw(p);
     return true;
 }
 
@@ -354,51 +337,38 @@ bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x,
         return false;
     if (!across && !down)
         return GR_Texture_DrawEntryExt(e, xo, yo, x, y, xs, ys, 0.0f, colour, alpha);
-    float sw = e->frameWidth * xs, sh = e->frameHeight * ys;
+    const float sw = e->frameWidth * xs, sh = e->frameHeight * ys;
     if (!(sw > 0.0f) || !(sh > 0.0f))
         return false;
-    // The view's area, or what a camera moved by script shows.
-    const ViewRect view = GR_GetShownArea(GR_GetViewRect(), sw, sh);
-    if (view.right < view.left || view.bottom < view.top)
-        return true;
-    double ex = sw, ey = sh;
-    if (across) {
-        x = view.left + std::fmod(x - view.left, sw) - sw;
-        ex = (std::trunc((view.right - view.left + sw - 1) / sw) + 2) * sw;
-    }
-    if (down) {
-        y = view.top + std::fmod(y - view.top, sh) - sh;
-        ey = (std::trunc((view.bottom - view.top + sh - 1) / sh) + 2) * sh;
-    }
-    double colsD = std::trunc(ex / sw), rowsD = std::trunc(ey / sh);
-    if (!(rowsD >= 1.0) || !(colsD >= 1.0))
-        return true;
-    if (colsD * rowsD > static_cast<double>(kTextureMaxTiles))
-        return false;
-    int cols = static_cast<int>(colsD), rows = static_cast<int>(rowsD);
-    QuadCorners q;
-    EntryUV(&q, e, t);
-    TexQuad_Fill(&q, ToARGB(colour, alpha));
-    constexpr int kTiledOrder[6] = {3, 0, 1, 1, 2, 3};
-    // Rows go out in groups that fit one batch, and a row wider than a batch
-    // in pieces of whole tiles.
-    int perBatch = GetMaxBatchVertices() / 6;
-    if (perBatch < 1)
-        return false;
-    float ty = y + e->targetY * ys;
-    for (int i = 0; i < rows; ++i, ty += sh) {
-        float lx = x + e->targetX * xs;
-        for (int j = 0; j < cols;) {
-            int n = cols - j < perBatch ? cols - j : perBatch;
-            auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.device, VF_POS_COLOUR_UV, n * 6));
-            if (v == nullptr)
-                return false;
-            for (int k = 0; k < n; ++k, ++j, lx += sw) {
-                Box(&q, Placement{lx, ty, 0.0f, 1.0f}, 0.0f, 0.0f, e->targetWidth * xs, e->targetHeight * ys);
-                Write(v + k * 6, q, kTiledOrder);
-                GR_MarkCornerIds(v + k * 6);
-            }
-        }
-    }
+    // Every repeat the view shows, on the lattice through (x, y); the
+    // origin has no effect.
+    TiledPlane p;
+    p.x = x;
+    p.y = y;
+    p.stepX = sw;
+    p.stepY = sh;
+    p.across = across;
+    p.down = down;
+    p.quadLeft = e->targetX * xs;
+    p.quadTop = e->targetY * ys;
+    p.quadRight = p.quadLeft + e->targetWidth * xs;
+    p.quadBottom = p.quadTop + e->targetHeight * ys;
+    p.texture = t.device;
+    p.uLeft = e->sourceX * t.w;
+    p.vTop = e->sourceY * t.h;
+    p.uRight = (e->sourceX + e->sourceWidth) * t.w;
+    p.vBottom = (e->sourceY + e->sourceHeight) * t.h;
+    p.colour = ToARGB(colour, alpha);
+    static constexpr int kTiledOrder[6] = {3, 0, 1, 1, 2, 3};
+    p.order = kTiledOrder;
+    p.marked = true;
+    const TileImage image = TileImages_Describe(*e);
+    p.makeCell = TileImages_Get;
+    p.cellSource = e;
+    p.cellTexelsX = image.width;
+    p.cellTexelsY = image.height;
+    p.cellExact = image.exact;
+    p.cellMargins = image.margins;
+    TiledPlane_Draw(p);
     return true;
 }

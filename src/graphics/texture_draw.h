@@ -39,10 +39,8 @@ bool GR_Texture_DrawEntryPart(TexturePageEntry* e, float left, float top, float 
 bool GR_Texture_DrawEntryGeneral(TexturePageEntry* e, float left, float top, float width, float height, float x,
                                  float y, float xs, float ys, float angle, int c1, int c2, int c3, int c4,
                                  float alpha);
-/// Tiles cover the current view rectangle; the area arguments are not used.
+/// The tiled draws cover every repeat the view shows of the drawing plane
+/// (the area arguments are not used).
 bool GR_Texture_DrawEntryTiled(TexturePageEntry* e, float xo, float yo, float x, float y, float xs, float ys,
                                bool across, bool down, float areaLeft, float areaTop, float areaWidth,
                                float areaHeight, int colour, float alpha);
-
-/// Most tiles one tiled draw emits; larger counts are refused.
-constexpr int64_t kTextureMaxTiles = 1 << 20;

@@ -6,6 +6,14 @@
 
 struct DeviceTexture;
 
+/// Largest frame side a page entry describes: its sizes are 16-bit, which
+/// also keeps a frame's pixel count within 32-bit index arithmetic.
+constexpr int kPageEntryMaxSide = 32767;
+inline bool PageEntry_SidesFit(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kPageEntryMaxSide && height <= kPageEntryMaxSide;
+}
+
 /// One texture-page entry, 22 bytes in the package, read in place.
 #pragma pack(push, 1)
 struct TexturePageEntry {

@@ -12,12 +12,14 @@
 #include "graphics/render_device.h"
 #include "graphics/render_targets.h"
 #include "graphics/texture_pages.h"
+#include "graphics/tile_images.h"
 
 namespace {
 
 struct TextureSlot {
     DeviceTexture* device = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;        // the image's size, as asked
+    int texWidth = 0, texHeight = 0;  // the sides the texture was made at
     bool valid = false;
 };
 // Never destroyed at exit: sprites, backgrounds and fonts that outlive the
@@ -80,10 +82,7 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
         DebugConsole->Output("Texture page image has an unusable size\n");
         return -1;
     }
-    TextureSlot slot;
-    slot.width = w;
-    slot.height = h;
-    slot.valid = true;
+    TextureSlot slot{nullptr, w, h, w, h, true};
     DecodedImage decoded;
     if (!Image_DecodePNG(image, maxBytes, &decoded)) {
         DebugConsole->Output("Texture page image cannot be decoded\n");
@@ -95,13 +94,21 @@ int TextureTable_CreateFromPage(const uint8_t* image, uint32_t maxBytes, int, ui
 
 int TextureTable_CreateFromPixels(int width, int height, const uint32_t* pixels)
 {
-    if (!TextureTable_SidesFit(width, height))
+    if (width <= 0 || height <= 0)
         return -1;
-    TextureSlot slot;
-    slot.width = width;
-    slot.height = height;
-    slot.valid = true;
-    slot.device = Render_Device().CreateTexture(width, height, pixels);
+    // A side past the device's largest is cut to it: the texture holds the
+    // image's top-left part, and drawing steps through it by the texture's
+    // own texel size, so the image keeps its size.
+    TextureSlot slot{nullptr, width, height, TextureTable_FitSide(width), TextureTable_FitSide(height), true};
+    std::vector<uint32_t> part;
+    if (pixels != nullptr && slot.texWidth < width) {
+        part.resize(static_cast<size_t>(slot.texWidth) * slot.texHeight);
+        for (int row = 0; row < slot.texHeight; ++row)
+            std::memcpy(&part[static_cast<size_t>(row) * slot.texWidth], pixels + static_cast<size_t>(row) * width,
+                        static_cast<size_t>(slot.texWidth) * 4);
+        pixels = part.data();
+    }
+    slot.device = Render_Device().CreateTexture(slot.texWidth, slot.texHeight, pixels);
     return Store(slot);
 }
 
@@ -111,9 +118,10 @@ void TextureTable_WritePixels(int id, int x, int y, int w, int h, const uint32_t
         return;
     const TextureSlot& t = s_textures[id];
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-    int x1 = x + w > t.width ? t.width : x + w, y1 = y + h > t.height ? t.height : y + h;
+    int x1 = x + w > t.texWidth ? t.texWidth : x + w, y1 = y + h > t.texHeight ? t.texHeight : y + h;
     if (x1 <= x0 || y1 <= y0)
         return;
+    TileImages_Forget(t.device);
     std::vector<uint32_t> part(static_cast<size_t>(x1 - x0) * (y1 - y0));
     for (int row = y0; row < y1; ++row)
         std::memcpy(&part[static_cast<size_t>(row - y0) * (x1 - x0)], pixels + static_cast<size_t>(row - y) * w + (x0 - x),
@@ -130,8 +138,10 @@ void TextureTable_Free(int id)
     if (t.device != nullptr)
         FlushBatch();
     Render_ForgetRenderTarget(t.device);
-    if (t.device != nullptr)
+    if (t.device != nullptr) {
+        TileImages_Forget(t.device);
         Render_Device().FreeTexture(t.device);
+    }
     t = TextureSlot();
 }
 
@@ -144,12 +154,41 @@ bool TextureTable_Size(int id, int* width, int* height)
     return true;
 }
 
-int TextureTable_Create(int width, int height) { return TextureTable_CreateFromPixels(width, height, nullptr); }
+bool TextureTable_TextureSize(int id, int* width, int* height)
+{
+    if (!TextureTable_Exists(id))
+        return false;
+    *width = s_textures[id].texWidth;
+    *height = s_textures[id].texHeight;
+    return true;
+}
 
+bool TextureTable_TexelSize(int id, float* u, float* v)
+{
+    int w = 0, h = 0;
+    if (!TextureTable_TextureSize(id, &w, &h))
+        return false;
+    *u = 1.0f / static_cast<float>(w);
+    *v = 1.0f / static_cast<float>(h);
+    return true;
+}
+
+int TextureTable_Create(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return -1;
+    // A render target is made at its exact size; one no device texture can
+    // hold keeps its entry without one, and so cannot be drawn into.
+    TextureSlot slot{nullptr, width, height, width, height, true};
+    if (TextureTable_SidesFit(width, height))
+        slot.device = Render_Device().CreateTexture(width, height, nullptr);
+    return Store(slot);
+}
 
 void TextureTable_FreeAll()
 {
     FlushBatch();
+    TileImages_Clear();
     IRenderDevice& device = Render_Device();
     for (TextureSlot& t : s_textures) {
         Render_ForgetRenderTarget(t.device);

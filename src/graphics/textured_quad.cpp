@@ -6,6 +6,7 @@
 #include "graphics/batch.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
+#include "graphics/tiled_plane.h"
 
 VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width,
                                 float height, float x, float y, float xscale, float yscale, float angle, uint32_t c1,
@@ -37,41 +38,48 @@ VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, floa
     return v;
 }
 
-bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,
-                      float areaWidth, float areaHeight, TileGrid* g)
-{
-    double tw = std::fabs(w), th = std::fabs(h);
-    if (tw <= 0 || th <= 0 || !std::isfinite(tw) || !std::isfinite(th))
-        return false;
-    // First copy at or left of (above) the area's edge, on the grid through (x, y).
-    double x0 = x, y0 = y, x1 = x + tw, y1 = y + th;
-    if (htiled) {
-        x0 = x - std::ceil((x - static_cast<double>(areaLeft)) / tw) * tw;
-        x1 = static_cast<double>(areaLeft) + areaWidth;
-    }
-    if (vtiled) {
-        y0 = y - std::ceil((y - static_cast<double>(areaTop)) / th) * th;
-        y1 = static_cast<double>(areaTop) + areaHeight;
-    }
-    double across = std::ceil((x1 - x0) / tw), down = std::ceil((y1 - y0) / th);
-    if (!(across > 0 && down > 0 && across * down <= TEXQUAD_MAX_TILES))
-        return false;
-    *g = TileGrid{x0, y0, tw, th, w < 0 ? static_cast<float>(tw) : 0.0f, h < 0 ? static_cast<float>(th) : 0.0f,
-                  static_cast<int>(across), static_cast<int>(down)};
-    return true;
-}
-
 void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height,
-                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
-                       float areaTop, float areaWidth, float areaHeight, uint32_t colour)
+                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, uint32_t colour)
 {
-    TileGrid g;
-    if (!TexQuad_TileGrid(static_cast<double>(width) * xscale, static_cast<double>(height) * yscale, x, y, htiled, vtiled,
-                          areaLeft, areaTop, areaWidth, areaHeight, &g))
+    const double w = static_cast<double>(width) * xscale, h = static_cast<double>(height) * yscale;
+    if (texW <= 0 || texH <= 0 || !(w != 0) || !(h != 0))
         return;
-    for (int j = 0; j < g.down; ++j)
-        for (int i = 0; i < g.across; ++i)
-            TexQuad_Draw(texture, texW, texH, left, top, width, height, static_cast<float>(g.x0 + i * g.stepX) + g.offsetX,
-                         static_cast<float>(g.y0 + j * g.stepY) + g.offsetY, xscale, yscale, 0.0f, colour, colour, colour,
-                         colour);
+    // Each repeat fills its cell, mirrored inside it for a negative scale.
+    TiledPlane p;
+    p.x = x;
+    p.y = y;
+    p.stepX = p.quadRight = std::fabs(w);
+    p.stepY = p.quadBottom = std::fabs(h);
+    p.across = htiled;
+    p.down = vtiled;
+    const float u0 = left / texW, v0 = top / texH, u1 = (left + width) / texW, v1 = (top + height) / texH;
+    p.uLeft = w < 0 ? u1 : u0;
+    p.uRight = w < 0 ? u0 : u1;
+    p.vTop = h < 0 ? v1 : v0;
+    p.vBottom = h < 0 ? v0 : v1;
+    p.texture = texture;
+    p.colour = colour;
+    p.mirrorX = w < 0;
+    p.mirrorY = h < 0;
+    p.cellExact = !p.mirrorX && !p.mirrorY;
+    // The part repeats as it is when it is the whole texture; else from a
+    // copy made for this draw.
+    const bool whole = left == 0 && top == 0 && width == texW && height == texH;
+    const int cw = static_cast<int>(width), ch = static_cast<int>(height);
+    const bool copied = !whole && left == std::floor(left) && top == std::floor(top) && width == cw && height == ch &&
+                        left >= 0 && top >= 0 && left + cw <= texW && top + ch <= texH && cw > 0 && ch > 0;
+    IRenderDevice& device = Render_Device();
+    p.cell = whole ? texture : copied ? device.CreateTexture(cw, ch, nullptr) : nullptr;
+    if (copied && p.cell != nullptr &&
+        !device.CopyTexture(p.cell, 0, 0, texture, static_cast<int>(left), static_cast<int>(top), cw, ch)) {
+        device.FreeTexture(p.cell);
+        p.cell = nullptr;
+    }
+    p.cellTexelsX = whole ? texW : cw;
+    p.cellTexelsY = whole ? texH : ch;
+    TiledPlane_Draw(p);
+    if (copied && p.cell != nullptr) {
+        FlushBatch();
+        device.FreeTexture(p.cell);
+    }
 }

@@ -72,21 +72,8 @@ inline void TexQuad_Write(VertexPosColourUV* out, const QuadCorners& q, float z,
 /// bottom-left. The six vertices written (null when nothing was drawn).
 VertexPosColourUV* TexQuad_Draw(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height, float x,
                   float y, float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4);
-/// The part repeated from (x, y) across and/or down so that it covers the
-/// area; at most TEXQUAD_MAX_TILES copies per call.
+/// The part repeated from (x, y) across and/or down over every cell the
+/// view shows of the drawing plane, each copy filling its cell (mirrored
+/// inside it for a negative scale).
 void TexQuad_DrawTiled(DeviceTexture* texture, int texW, int texH, float left, float top, float width, float height,
-                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float areaLeft,
-                       float areaTop, float areaWidth, float areaHeight, uint32_t colour);
-constexpr int TEXQUAD_MAX_TILES = 1 << 16;
-
-/// Where the copies of an image of (signed) size w x h go when it is
-/// repeated from (x, y) over an area: the first copy's corner, the step and
-/// the counts across and down (negative sizes mirror each copy inside its
-/// own cell). False when nothing is drawn or the copies would be too many.
-struct TileGrid {
-    double x0, y0, stepX, stepY;
-    float offsetX, offsetY;
-    int across, down;
-};
-bool TexQuad_TileGrid(double w, double h, float x, float y, bool htiled, bool vtiled, float areaLeft, float areaTop,
-                      float areaWidth, float areaHeight, TileGrid* grid);
+                       float x, float y, float xscale, float yscale, bool htiled, bool vtiled, uint32_t colour);

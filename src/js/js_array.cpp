@@ -284,15 +284,14 @@ int JS_ArgumentsDefineOwnProperty(QVObjectBase* arguments, const char* name, con
 {
     int64_t index = JS_NumericNameIndex(name);
     QVObjectBase* store = JS_ElementStore(arguments);
-    if (index >= 0 && store != nullptr) {
-        // Writes stay inside the store's slots; the count does not change.
-        if (index < store->SlotCapacity() && index < store->slotCount) {
-            RValue old = store->slots[index];
-            RValue value = JS_DescriptorValue(*desc, &old);
-            JS_CopyValue(&store->slots[index], value);
-            store->slots[index].flags = value.flags;
-            JS_Release(&old);
-        }
+    if (index >= 0 && store != nullptr && index < store->slotCount) {
+        // An element inside the store is written there; the count does not
+        // change (an index past it is an ordinary property, below).
+        RValue old = store->slots[index];
+        RValue value = JS_DescriptorValue(*desc, &old);
+        JS_CopyValue(&store->slots[index], value);
+        store->slots[index].flags = value.flags;
+        JS_Release(&old);
         return 1;
     }
     return JS_DefineOwnPropertyDefault(arguments, name, desc, throwFlag);

@@ -1,12 +1,14 @@
-// indexOf, lastIndexOf and the callback methods: they work on the element
-// store in place. A comparator or callback may push to the array or
-// shrink it, which reallocates or frees the store's slots: every loop reads
-// the slots again after each call and never indexes past the current count.
+// indexOf, lastIndexOf and the callback methods, generic as the language
+// has them: they work on any object with a "length" (js_array_like.h), an
+// Array on its element store in place. A callback may push to the array or
+// shrink it, which reallocates or frees the store's slots: every element is
+// read again after each call, and one past the current count is absent.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string>
 
 #include "js/js_array.h"
+#include "js/js_array_like.h"
 #include "js/js_array_methods.h"
 #include "js/js_call.h"
 #include "js/js_compare.h"
@@ -19,76 +21,64 @@
 
 namespace {
 
-QVObjectBase* StoreOfThis(CInstance* self)
-{
-    QVObjectBase* store = JS_ElementStore(JS_SelfObject(self));
-    if (store == nullptr)
-        JS_ThrowTypeError("NoMessage");
-    return store;
-}
-
-// A counted copy of element i (unset past the current count).
-RValue ElementCopy(QVObjectBase* store, int64_t i)
-{
-    RValue v = RValue_Unset();
-    if (i >= 0 && i < store->slotCount)
-        JS_CopyValue(&v, store->slots[i]);
-    return v;
-}
-
 // fromIndex of indexOf and lastIndexOf by ToInteger (NaN 0), a negative
 // one counting from the end: the first index searched, which may lie
-// outside 0 .. count - 1. False when an exception is now pending.
-bool StartArg(const ArgReader& in, double count, double absent, double* start)
+// outside 0 .. length - 1. False when an exception is now pending.
+bool StartArg(const ArgReader& in, double length, double absent, double* start)
 {
     double n = absent;
     if (in.Passed(1) && !JS_ArgInteger(in, 1, &n))
         return false;
-    *start = n < 0 ? count + n : n;
+    *start = n < 0 ? length + n : n;
+    return true;
+}
+
+// Searches from `from` by `step` while the index stays in 0 .. length - 1;
+// the first index whose present element is strictly equal to s, or -1.
+// False when reading an element threw.
+bool Search(const ArrayLike& o, const RValue& s, double from, int64_t step, double* answer)
+{
+    *answer = -1;
+    // from may be infinite: only -1 .. length matter
+    const int64_t first = static_cast<int64_t>(std::clamp(from, -1.0, static_cast<double>(o.length)));
+    for (int64_t i = first; i >= 0 && i < static_cast<int64_t>(o.length); i += step) {
+        RValue e = RValue_Unset();
+        bool present = o.Get(i, &e);
+        bool found = present && JS_StrictEquals(s, e);
+        JS_Release(&e);
+        if (JS_ExceptionUnwinding())
+            return false;
+        if (found) {
+            *answer = static_cast<double>(i);
+            break;
+        }
+    }
     return true;
 }
 
 void IndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr)
+    ArrayLike o;
+    if (!o.Open(self))
         return;
     BuiltinReader<2> in(argc, args);
-    double start = 0;
-    if (!StartArg(in, store->slotCount, 0, &start))
+    double start = 0, answer = -1;
+    // an empty receiver answers before fromIndex is converted
+    if (o.length > 0 && (!StartArg(in, o.length, 0, &start) || !Search(o, *in.V(0), std::max(start, 0.0), 1, &answer)))
         return;
-    double answer = -1;
-    const RValue& s = *in.V(0);
-    // the conversion of fromIndex may have changed the array: the loop
-    // reads the count again
-    double from = std::clamp(start, 0.0, static_cast<double>(store->slotCount));
-    for (int64_t i = static_cast<int64_t>(from); i < store->slotCount; ++i) {
-        if (JS_StrictEquals(s, store->slots[i])) {
-            answer = static_cast<double>(i);
-            break;
-        }
-    }
     JS_SetResult(result, RValue_Real(answer));
 }
 
 void LastIndexOf(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr)
+    ArrayLike o;
+    if (!o.Open(self))
         return;
-    double count = store->slotCount;
     BuiltinReader<2> in(argc, args);
-    double start = 0;
-    if (!StartArg(in, count, count - 1, &start))
+    double length = o.length, start = 0, answer = -1;
+    if (o.length > 0 && (!StartArg(in, length, length - 1, &start) ||
+                         !Search(o, *in.V(0), std::min(start, length - 1), -1, &answer)))
         return;
-    double answer = -1;
-    const RValue& s = *in.V(0);
-    for (int64_t i = static_cast<int64_t>(std::clamp(start, -1.0, count - 1)); i >= 0; --i) {
-        if (i < store->slotCount && JS_StrictEquals(s, store->slots[i])) {
-            answer = static_cast<double>(i);
-            break;
-        }
-    }
     JS_SetResult(result, RValue_Real(answer));
 }
 
@@ -98,9 +88,9 @@ const char* const kWalkNames[] = {"every", "some", "forEach", "map", "filter"};
 
 // Calls the callback; false when the method must end (an exception is
 // pending, or the TypeError for a call that could not complete was raised).
-bool CallBack(QVObjectBase* thisArg, QVObjectBase* callback, RValue* r, int argc, RValue* args, const char* method)
+bool CallBack(JSCallback& callback, RValue* r, int argc, RValue* args, const char* method)
 {
-    int status = JS_CallFunction(thisArg, r, callback, argc, args);
+    int status = callback.Call(r, argc, args);
     if (status == JS_PENDING || JS_ExceptionUnwinding())
         return false;
     if (status != JS_DONE) {
@@ -125,31 +115,29 @@ void WalkMethod(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
 {
     const char* method = kWalkNames[static_cast<int>(W)];
     BuiltinReader<2> in(argc, args);
-    QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr || !CallableArg(in, method))
+    ArrayLike o;
+    if (!o.Open(self) || !CallableArg(in, method))
         return;
-    QVObjectBase* callback = in.V(0)->pObj;
-    QVObjectBase* thisArg = in.Passed(1) && JS_IsObject(*in.V(1)) ? in.V(1)->pObj : nullptr;
+    JSCallback callback(in.V(0)->pObj, in.Passed(1) ? *in.V(1) : RValue_Undefined());
+    // map's array has the receiver's length, its absent elements holes
     QVObjectBase* a = nullptr;
     if (W == Walk::Map || W == Walk::Filter) {
-        a = JS_NewArrayObject(0);
+        a = JS_NewArrayObject(W == Walk::Map ? static_cast<int32_t>(o.length) : 0);
         if (a == nullptr)
             return;
     }
-    RValue keep = a != nullptr ? JS_ObjectValue(a) : RValue_Undefined();
     QVObjectBase* target = a != nullptr ? JS_ElementStore(a) : nullptr;
-    RValue self_ = JS_ObjectValue(JS_SelfObject(self));
-    int32_t count = store->slotCount;
-    for (int32_t i = 0; i < count && i < store->slotCount; ++i) {
-        if (RValue_Kind(store->slots[i]) == VALUE_UNSET) {
-            if (W == Walk::Map)
-                JS_ArrayStoreElement(target, i, RValue_Unset());
+    RValue callArgs[3] = {RValue_Unset(), RValue_Undefined(), JS_ObjectValue(o.object)};
+    for (int64_t i = 0; i < static_cast<int64_t>(o.length); ++i) {
+        if (!o.Get(i, &callArgs[0])) {
+            if (JS_ExceptionUnwinding())
+                return;
             continue;
         }
-        RValue callArgs[3] = {ElementCopy(store, i), RValue_Real(i), self_};
+        callArgs[1] = RValue_Real(static_cast<double>(i));
         RValue r = RValue_Undefined();
-        bool ok = CallBack(thisArg, callback, &r, 3, callArgs, method);
-        bool truth = ok && JS_ToBoolean(r);
+        bool ok = CallBack(callback, &r, 3, callArgs, method);
+        bool truth = ok && W != Walk::ForEach && W != Walk::Map && JS_ToBoolean(r);
         if (ok && W == Walk::Map)
             JS_ArrayStoreElement(target, i, r);
         if (ok && W == Walk::Filter && truth)
@@ -170,46 +158,62 @@ void WalkMethod(RValue* result, CInstance* self, CInstance*, int argc, RValue* a
     if (W == Walk::Every || W == Walk::Some)
         JS_SetResult(result, RValue_Bool(W == Walk::Every));
     else if (W != Walk::ForEach)
-        JS_SetResult(result, keep);
+        JS_SetResult(result, JS_ObjectValue(a));
 }
 
+// reduce and reduceRight: without an initial value the first present
+// element is the start, and a receiver with none refuses (TypeError). A
+// hole is no element; an undefined element is one.
 template <bool Right>
 void Reduce(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     const char* method = Right ? "reduceRight" : "reduce";
     BuiltinReader<2> in(argc, args);
-    QVObjectBase* store = StoreOfThis(self);
-    if (store == nullptr || !CallableArg(in, method))
+    ArrayLike o;
+    if (!o.Open(self) || !CallableArg(in, method))
         return;
-    QVObjectBase* callback = in.V(0)->pObj;
-    int64_t count = store->slotCount;
-    int64_t i = Right ? count - 1 : 0;
+    JSCallback callback(in.V(0)->pObj, RValue_Undefined());
+    int64_t length = o.length;
     int64_t step = Right ? -1 : 1;
-    RValue acc = RValue_Undefined();
+    int64_t i = Right ? length - 1 : 0;
+    RValue acc = RValue_Unset();
     if (in.Passed(1)) {
         JS_CopyValue(&acc, *in.V(1));
-    } else if (count > 0) {
-        acc = ElementCopy(store, i);
+    } else {
+        for (; i >= 0 && i < length; i += step) {
+            if (o.Get(i, &acc))
+                break;
+            if (JS_ExceptionUnwinding())
+                return;
+        }
+        if (RValue_Kind(acc) == VALUE_UNSET) {
+            JS_ThrowTypeError("Reduce of empty array with no initial value");
+            return;
+        }
         i += step;
     }
-    RValue self_ = JS_ObjectValue(JS_SelfObject(self));
-    for (; i >= 0 && i < count; i += step) {
-        if (i >= store->slotCount || RValue_Kind(store->slots[i]) == VALUE_UNSET)
+    RValue callArgs[4] = {RValue_Unset(), RValue_Unset(), RValue_Undefined(), JS_ObjectValue(o.object)};
+    for (; i >= 0 && i < length; i += step) {
+        if (!o.Get(i, &callArgs[1])) {
+            if (JS_ExceptionUnwinding())
+                break;
             continue;
-        RValue callArgs[4] = {acc, ElementCopy(store, i), RValue_Real(static_cast<double>(i)), self_};
+        }
+        callArgs[0] = acc;
+        callArgs[2] = RValue_Real(static_cast<double>(i));
         RValue r = RValue_Undefined();
-        bool ok = CallBack(nullptr, callback, &r, 4, callArgs, method);
+        bool ok = CallBack(callback, &r, 4, callArgs, method);
         JS_Release(&callArgs[1]);
         JS_Release(&acc);
         acc = r;
-        if (!ok) {
-            JS_Release(&acc);
-            return;
-        }
+        if (!ok)
+            break;
     }
-    // An empty array without an initial value gives undefined: the store's
-    // unset value never reaches scripts.
-    JS_SetResult(result, RValue_Kind(acc) == VALUE_UNSET ? RValue_Undefined() : acc);
+    if (JS_ExceptionUnwinding()) {
+        JS_Release(&acc);
+        return;
+    }
+    JS_SetResult(result, acc);
 }
 
 }  // namespace

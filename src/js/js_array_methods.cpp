@@ -2,13 +2,12 @@
 #include "js/js_array_methods.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "js/js_array.h"
+#include "js/js_array_like.h"
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
@@ -30,36 +29,6 @@ QVObjectBase* ThisObject(CInstance* self)
     return o;
 }
 
-struct IndexName {
-    char text[24];
-    explicit IndexName(int64_t i) { std::snprintf(text, sizeof text, "%" PRId64, i); }
-};
-
-// "length" by ToUint32 (missing, undefined and null are 0); false when an
-// exception is now pending.
-bool LengthOf(QVObjectBase* o, uint32_t* n)
-{
-    RValue length = RValue_Unset();
-    JS_Get(o, &length, "length");
-    if (RValue_Kind(length) == VALUE_UNSET)
-        length = RValue_Undefined();
-    bool ok = JS_ArgUint32(ValueRules(&length, 1), 0, n);
-    JS_Release(&length);
-    return ok;
-}
-
-// Methods that walk every index refuse lengths no array can have, so an
-// object claiming four billion elements cannot hold the game in a loop.
-bool WalkableLength(QVObjectBase* o, uint32_t* length)
-{
-    if (!LengthOf(o, length))
-        return false;
-    if (*length <= static_cast<uint32_t>(JS_ARRAY_LENGTH_MAX))
-        return true;
-    JS_ThrowRangeError("Invalid array length");
-    return false;
-}
-
 // An array refuses a length above the bound before anything is moved or
 // stored, so a refused call leaves it as it was. False (and a RangeError)
 // when the new length does not fit.
@@ -71,26 +40,16 @@ bool LengthFits(QVObjectBase* o, double length)
     return false;
 }
 
-void GetAt(QVObjectBase* o, int64_t i, RValue* out) { JS_Get(o, out, IndexName(i).text); }
-bool HasAt(QVObjectBase* o, int64_t i) { return JS_HasProperty(o, IndexName(i).text); }
-void PutAt(QVObjectBase* o, int64_t i, const RValue& v) { JS_Put(o, v, IndexName(i).text, false); }
-void DeleteAt(QVObjectBase* o, int64_t i)
-{
-    RValue answer = RValue_Unset();
-    JS_DeleteDefault(o, &answer, IndexName(i).text, true);
-}
-void PutLength(QVObjectBase* o, double n) { JS_Put(o, RValue_Real(n), "length", false); }
-
 // Copies element `from` of o to `to`, or deletes `to` when `from` is absent.
 void MoveAt(QVObjectBase* o, int64_t from, int64_t to)
 {
-    if (HasAt(o, from)) {
+    if (JS_HasIndex(o, from)) {
         RValue v = RValue_Unset();
-        GetAt(o, from, &v);
-        PutAt(o, to, v);
+        JS_GetIndex(o, from, &v);
+        JS_PutIndex(o, to, v);
         JS_Release(&v);
     } else {
-        DeleteAt(o, to);
+        JS_DeleteIndex(o, to);
     }
 }
 
@@ -129,7 +88,7 @@ bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, Text
         if (!JS_TextLengthOk(out->Length()))
             return false;
         RValue e = RValue_Unset();
-        GetAt(o, k, &e);
+        JS_GetIndex(o, k, &e);
         uint32_t kind = RValue_Kind(e);
         bool ok = kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL || element(e, out);
         JS_Release(&e);
@@ -143,7 +102,7 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     std::string sep = ",";
     BuiltinReader<1> in(argc, args);
@@ -174,7 +133,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     JoinGuard guard(o);
     TextBuffer out;
@@ -227,16 +186,16 @@ void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !LengthOf(o, &length))
+    if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
     if (length == 0) {
         JS_SetResult(result, RValue_Undefined());
         return;
     }
     RValue last = RValue_Unset();
-    GetAt(o, length - 1, &last);
-    DeleteAt(o, length - 1);
-    PutLength(o, length - 1.0);
+    JS_GetIndex(o, length - 1, &last);
+    JS_DeleteIndex(o, length - 1);
+    JS_PutLength(o, length - 1.0);
     JS_SetResult(result, RValue_Kind(last) == VALUE_UNSET ? RValue_Undefined() : last);
 }
 
@@ -244,15 +203,15 @@ void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !LengthOf(o, &length))
+    if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
     double n = length;
     if (!LengthFits(o, n + argc))
         return;
     VariadicReader<0> in(argc, args);
     for (int i = 0; i < argc; ++i)
-        PutAt(o, static_cast<int64_t>(n) + i, *in.V(i));
-    PutLength(o, n + argc);
+        JS_PutIndex(o, static_cast<int64_t>(n) + i, *in.V(i));
+    JS_PutLength(o, n + argc);
     JS_SetResult(result, RValue_Real(n + argc));
 }
 
@@ -260,24 +219,24 @@ void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     for (uint32_t lower = 0; lower < length / 2; ++lower) {
         uint32_t upper = length - 1 - lower;
-        bool hasLower = HasAt(o, lower), hasUpper = HasAt(o, upper);
+        bool hasLower = JS_HasIndex(o, lower), hasUpper = JS_HasIndex(o, upper);
         RValue a = RValue_Unset(), b = RValue_Unset();
         if (hasLower)
-            GetAt(o, lower, &a);
+            JS_GetIndex(o, lower, &a);
         if (hasUpper)
-            GetAt(o, upper, &b);
+            JS_GetIndex(o, upper, &b);
         if (hasUpper)
-            PutAt(o, lower, b);
+            JS_PutIndex(o, lower, b);
         else if (hasLower)
-            DeleteAt(o, lower);
+            JS_DeleteIndex(o, lower);
         if (hasLower)
-            PutAt(o, upper, a);
+            JS_PutIndex(o, upper, a);
         else if (hasUpper)
-            DeleteAt(o, upper);
+            JS_DeleteIndex(o, upper);
         JS_Release(&a);
         JS_Release(&b);
     }
@@ -288,44 +247,55 @@ void Shift(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     if (length == 0) {
-        PutLength(o, 0);
+        JS_PutLength(o, 0);
         JS_SetResult(result, RValue_Undefined());
         return;
     }
     RValue first = RValue_Unset();
-    GetAt(o, 0, &first);
+    JS_GetIndex(o, 0, &first);
     for (uint32_t k = 1; k < length; ++k)
         MoveAt(o, k, k - 1);
-    DeleteAt(o, length - 1);
-    PutLength(o, length - 1.0);
+    JS_DeleteIndex(o, length - 1);
+    JS_PutLength(o, length - 1.0);
     JS_SetResult(result, RValue_Kind(first) == VALUE_UNSET ? RValue_Undefined() : first);
 }
 
 void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = JS_SelfObject(self);
-    QVObjectBase* store = JS_ElementStore(o);
-    if (store == nullptr) {
-        JS_ThrowTypeError("NoMessage");
+    QVObjectBase* o = ThisObject(self);
+    if (o == nullptr)
+        return;
+    VariadicReader<0> in(argc, args);
+    if (QVObjectBase* store = JS_ArrayStoreOf(o)) {
+        int32_t count = store->slotCount;
+        if (argc > 0) {
+            if (!JS_ArraySetLength(o, static_cast<double>(count) + argc))
+                return;
+            // The new slots hold undefined (nothing to release): move the old
+            // elements over them, then fill the front with the arguments.
+            std::memmove(&store->slots[argc], &store->slots[0], sizeof(RValue) * static_cast<size_t>(count));
+            for (int i = 0; i < argc; ++i) {
+                JS_CopyValue(&store->slots[i], *in.V(i));
+                store->slots[i].flags = JS_ATTR_DEFAULT;
+            }
+        }
+        JS_SetResult(result, RValue_Real(store->slotCount));
         return;
     }
-    int32_t count = store->slotCount;
-    if (argc > 0) {
-        if (!JS_ArraySetLength(o, static_cast<double>(count) + argc))
-            return;
-        // The new slots hold undefined (nothing to release): move the old
-        // elements over them, then fill the front with the arguments.
-        std::memmove(&store->slots[argc], &store->slots[0], sizeof(RValue) * static_cast<size_t>(count));
-        VariadicReader<0> in(argc, args);
-        for (int i = 0; i < argc; ++i) {
-            JS_CopyValue(&store->slots[i], *in.V(i));
-            store->slots[i].flags = JS_ATTR_DEFAULT;
-        }
-    }
-    JS_SetResult(result, RValue_Real(store->slotCount));
+    // any other object through its names, from the last element down
+    uint32_t length = 0;
+    if (!JS_WalkableLength(o, &length))
+        return;
+    for (int64_t k = length; k > 0; --k)
+        MoveAt(o, k - 1, k - 1 + argc);
+    for (int i = 0; i < argc; ++i)
+        JS_PutIndex(o, i, *in.V(i));
+    double n = static_cast<double>(length) + argc;
+    JS_PutLength(o, n);
+    JS_SetResult(result, RValue_Real(n));
 }
 
 // A position argument by ToInteger: negative counts from the end; clamped
@@ -346,13 +316,11 @@ QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
 {
     QVObjectBase* a = JS_NewArrayObject(0);
     for (int64_t i = 0; a != nullptr && i < count; ++i) {
-        if (!HasAt(o, from + i))
+        if (!JS_HasIndex(o, from + i))
             continue;
         RValue v = RValue_Unset();
-        GetAt(o, from + i, &v);
-        RValue desc = v;
-        desc.flags = JS_ATTR_DEFAULT;
-        JS_DefineOwnProperty(a, IndexName(i).text, desc, false);
+        JS_GetIndex(o, from + i, &v);
+        JS_ArrayStoreElement(JS_ElementStore(a), i, v);
         JS_Release(&v);
     }
     return a;
@@ -362,7 +330,7 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     BuiltinReader<2> in(argc, args);
     int64_t s = 0, e = length;
@@ -379,7 +347,7 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     QVObjectBase* o = ThisObject(self);
     uint32_t length = 0;
-    if (o == nullptr || !WalkableLength(o, &length))
+    if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     int64_t len = length;
     VariadicReader<2> in(argc, args);
@@ -398,14 +366,14 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         for (int64_t k = s; k < len - dc; ++k)
             MoveAt(o, k + dc, k + m);
         for (int64_t k = len; k > len - dc + m; --k)
-            DeleteAt(o, k - 1);
+            JS_DeleteIndex(o, k - 1);
     } else if (m > dc) {
         for (int64_t k = len - dc; k > s; --k)
             MoveAt(o, k + dc - 1, k + m - 1);
     }
     for (int64_t i = 0; i < m; ++i)
-        PutAt(o, s + i, *in.V(static_cast<int>(2 + i)));
-    PutLength(o, static_cast<double>(len - dc + m));
+        JS_PutIndex(o, s + i, *in.V(static_cast<int>(2 + i)));
+    JS_PutLength(o, static_cast<double>(len - dc + m));
     JS_SetResult(result, JS_ObjectValue(a));
 }
 

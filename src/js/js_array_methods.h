@@ -1,8 +1,8 @@
 // Array.prototype: the generic methods that work through "length" and the
 // decimal member names (join, push, pop, shift, reverse, slice, splice,
-// concat, toString, toLocaleString), unshift on the element store, and the
-// store methods of js_array_iteration.cpp (searching, callbacks) and
-// js_array_sort.cpp.
+// concat, toString, toLocaleString, unshift), and those of
+// js_array_iteration.cpp (searching, callbacks) and js_array_sort.cpp, which
+// are generic too and work on an Array's element store directly.
 #pragma once
 
 #include "core/rvalue.h"

@@ -1,36 +1,41 @@
-// Array.prototype.sort on the element store, in place. Holes and undefined
-// go to the end first; the rest is sorted by an introsort: a three-way
-// partition gathers the elements equal to the pivot in one pass (so runs of
-// equal keys cost one comparison each), and a depth limit falls back to
-// heap sort, so no comparator can make the sort quadratic. The default
-// order converts primitives to their texts once, not at every comparison.
-// A comparator may change the array while it runs: elements are compared
-// through copies and every index is checked against the current count.
+// Array.prototype.sort, generic: any object with a "length" sorts, an Array
+// on its element store. The present elements other than undefined are
+// copied out, sorted there by a stable natural merge sort (js_merge_sort.h)
+// and written back, then the undefined ones, then the holes. A comparator
+// that changes the array meanwhile changes nothing the sort works on, and
+// the write-back gives the array every element it had (growing it again
+// if the comparator shortened it). A comparator that throws, or whose
+// answer cannot be converted, leaves the elements where they were. The
+// default order converts primitives to their texts once, not at every
+// comparison.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <numeric>
 #include <vector>
 
 #include "js/js_array.h"
+#include "js/js_array_like.h"
 #include "js/js_array_methods.h"
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_library.h"
+#include "js/js_merge_sort.h"
+#include "js/js_number_text.h"
 #include "js/js_object.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
 
 namespace {
 
-// Sort outcomes besides a comparison result.
+// Sort outcomes.
+constexpr int kSortDone = 0;
 constexpr int kSortPending = -4;  // an exception is pending
 constexpr int kSortFailed = -5;   // a conversion or call could not complete
-
-bool Stops(int c) { return c == kSortPending || c == kSortFailed; }
-
-// Ranges this short are sorted by insertion.
-constexpr int64_t kInsertionRange = 12;
 
 // A text by its bytes, the units 0 included.
 struct TextKey {
@@ -53,115 +58,258 @@ int CompareTexts(const TextKey& a, const TextKey& b)
     return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
 }
 
+// The language's text of a number (what JS_ToString gives), into buffer;
+// its length. Whole numbers below 2^53 are their digits.
+size_t NumberText(double d, char* buffer, size_t size)
+{
+    if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+        return static_cast<size_t>(std::to_chars(buffer, buffer + size, static_cast<int64_t>(d)).ptr - buffer);
+    const char* end = JS_NumberToText(buffer, d, 0, size);
+    if (end == nullptr) {
+        std::memcpy(buffer, "NaN", 3);
+        return 3;
+    }
+    return static_cast<size_t>(end - buffer);
+}
+
+int StatusOutcome(int status) { return status == JS_FAILED ? kSortFailed : kSortPending; }
+
+// The vectors of one sort. They are kept for the next sort (a comparator may
+// sort again, so each running sort takes its own): a sort of a size seen
+// before allocates nothing and touches no fresh pages. Those grown past
+// kKeptElements, and any beyond kKeptSets, are freed when their sort ends
+// (at most a few megabytes stay held).
+struct Scratch {
+    std::vector<RValue> values;    // counted copies of the elements sorted
+    std::vector<RValue> temp;      // the merge sort's, sorting values
+    std::vector<uint32_t> order;   // indices into values, sorted by their texts
+    std::vector<uint32_t> orderTemp;
+    std::vector<TextKey> keys;     // the default order's text of each value
+    std::vector<RValue> texts;     // the converted texts keys point into
+    std::vector<char> arena;       // the numbers' texts keys point into
+    std::vector<size_t> offsets;   // where each number's text starts in arena
+};
+
+constexpr size_t kKeptElements = size_t(1) << 17;
+constexpr size_t kKeptSets = 2;
+
+std::vector<std::unique_ptr<Scratch>>& FreeScratch()
+{
+    static std::vector<std::unique_ptr<Scratch>> kept;
+    return kept;
+}
+
+std::unique_ptr<Scratch> TakeScratch()
+{
+    std::vector<std::unique_ptr<Scratch>>& kept = FreeScratch();
+    if (kept.empty())
+        return std::make_unique<Scratch>();
+    std::unique_ptr<Scratch> s = std::move(kept.back());
+    kept.pop_back();
+    return s;
+}
+
+void GiveScratch(std::unique_ptr<Scratch> s)
+{
+    s->values.clear();
+    s->temp.clear();
+    s->order.clear();
+    s->orderTemp.clear();
+    s->keys.clear();
+    s->texts.clear();
+    s->arena.clear();
+    s->offsets.clear();
+    size_t largest = std::max({s->values.capacity(), s->temp.capacity(), s->order.capacity(), s->orderTemp.capacity(),
+                               s->keys.capacity(), s->texts.capacity(), s->offsets.capacity(),
+                               s->arena.capacity() / 8});
+    if (largest <= kKeptElements && FreeScratch().size() < kKeptSets)
+        FreeScratch().push_back(std::move(s));
+}
+
 class Sorter {
 public:
-    Sorter(QVObjectBase* store, QVObjectBase* comparefn) : store_(store), comparefn_(comparefn) {}
+    Sorter(QVObjectBase* object, QVObjectBase* comparefn)
+        : object_(object), store_(JS_ArrayStoreOf(object)), comparator_(comparefn, RValue_Undefined()),
+          byFunction_(comparefn != nullptr), scratch_(TakeScratch()), values_(scratch_->values),
+          order_(scratch_->order), keys_(scratch_->keys), texts_(scratch_->texts)
+    {
+    }
 
     ~Sorter()
     {
+        for (RValue& v : values_)
+            JS_Release(&v);
         for (RValue& t : texts_)
             JS_Release(&t);
+        GiveScratch(std::move(scratch_));
     }
+
+    Sorter(const Sorter&) = delete;
+    Sorter& operator=(const Sorter&) = delete;
 
     int Run()
     {
-        int64_t defined = GatherAbsentAtEnd();
-        if (defined < 2)
-            return 0;
-        if (comparefn_ == nullptr) {
-            if (int c = KeyTexts(defined); Stops(c))
-                return c;
+        if (!Collect())
+            return kSortPending;
+        if (values_.size() > 1) {
+            if (!byFunction_ && !KeyTexts())
+                return outcome_;
+            if (keyed_) {
+                // the texts are compared through indices: the values stay put
+                order_.resize(values_.size());
+                std::iota(order_.begin(), order_.end(), 0u);
+                auto compare = [this](uint32_t x, uint32_t y) { return CompareTexts(keys_[x], keys_[y]); };
+                MergeSort<uint32_t, decltype(compare)>(&order_, &scratch_->orderTemp, compare).Run();
+            } else {
+                // the values themselves move: the merges read them in order
+                auto compare = [this](const RValue& x, const RValue& y) { return Compare(x, y); };
+                MergeSort<RValue, decltype(compare)>(&values_, &scratch_->temp, compare).Run();
+            }
+            if (outcome_ != kSortDone)
+                return outcome_;
         }
-        bool done = false;
-        if (int c = InOrderOrReversed(defined, &done); Stops(c) || done)
-            return c;
-        int depth = 0;
-        for (int64_t n = defined; n > 1; n >>= 1)
-            depth += 2;
-        return Introsort(0, defined - 1, depth);
+        return WriteBack();
     }
 
 private:
-    struct Pivot {
-        TextKey key;
-        RValue value;
-    };
+    QVObjectBase* object_;
+    QVObjectBase* store_;  // an Array's element store, else null
+    JSCallback comparator_;
+    bool byFunction_;
+    std::unique_ptr<Scratch> scratch_;
+    std::vector<RValue>& values_;
+    std::vector<uint32_t>& order_;
+    std::vector<TextKey>& keys_;
+    std::vector<RValue>& texts_;
+    int64_t length_ = 0;
+    int64_t undefinedCount_ = 0;
+    bool keyed_ = false;  // keys_ holds the text of every value
+    int outcome_ = kSortDone;
 
-    QVObjectBase* store_;
-    QVObjectBase* comparefn_;  // null: the default order
-    bool keyed_ = false;       // keys_ holds the text of every slot being sorted
-    std::vector<TextKey> keys_;
-    std::vector<RValue> texts_;  // the converted texts keys_ points into
-
-    int64_t Count() const { return store_->slotCount; }
-
-    void Swap(int64_t a, int64_t b)
+    // Copies the present elements that are not undefined and counts the
+    // undefined ones; false when the length was refused or a read threw.
+    bool Collect()
     {
-        if (a == b || a >= Count() || b >= Count())
-            return;
-        std::swap(store_->slots[a], store_->slots[b]);
-        if (keyed_)
-            std::swap(keys_[a], keys_[b]);
+        if (store_ != nullptr) {
+            length_ = store_->slotCount;
+            values_.reserve(static_cast<size_t>(length_));
+            for (int64_t k = 0; k < length_; ++k) {
+                const RValue& v = store_->slots[k];
+                uint32_t kind = RValue_Kind(v);
+                if (kind == VALUE_UNDEFINED)
+                    ++undefinedCount_;
+                else if (kind != VALUE_UNSET)
+                    Keep(v);
+            }
+            return true;
+        }
+        uint32_t length = 0;
+        if (!JS_WalkableLength(object_, &length))
+            return false;
+        length_ = length;
+        ArrayLike o{object_, nullptr, length};
+        for (int64_t k = 0; k < length_; ++k) {
+            RValue v = RValue_Unset();
+            if (o.Get(k, &v)) {
+                if (RValue_Kind(v) == VALUE_UNDEFINED)
+                    ++undefinedCount_;
+                else
+                    Keep(v);
+            }
+            JS_Release(&v);
+            if (JS_ExceptionUnwinding())
+                return false;
+        }
+        return true;
     }
 
-    // Moves every other value before the undefined ones and those before the
-    // holes, keeping their order; the number of other values. Nothing here
-    // runs script code.
-    int64_t GatherAbsentAtEnd()
+    void Keep(const RValue& v)
     {
-        int64_t n = Count(), defined = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            uint32_t kind = RValue_Kind(store_->slots[i]);
-            if (kind != VALUE_UNDEFINED && kind != VALUE_UNSET)
-                Swap(defined++, i);
-        }
-        int64_t undefinedEnd = defined;
-        for (int64_t i = defined; i < n; ++i)
-            if (RValue_Kind(store_->slots[i]) == VALUE_UNDEFINED)
-                Swap(undefinedEnd++, i);
-        return defined;
+        RValue copy = RValue_Unset();
+        JS_CopyValue(&copy, v);
+        values_.push_back(copy);
     }
 
     // The default order of primitives is the order of their texts, and
-    // converting them runs no script code: convert each once. With an object
-    // among them nothing is keyed.
-    int KeyTexts(int64_t n)
+    // converting them runs no script code: each is converted once, a
+    // number into the arena (no string made for it). With an object among
+    // them every comparison converts (its toString may answer differently
+    // each time). False with the outcome set when a conversion failed.
+    bool KeyTexts()
     {
-        for (int64_t i = 0; i < n; ++i)
-            if (!JS_IsPrimitive(store_->slots[i]))
-                return 0;
-        keys_.resize(static_cast<size_t>(n));
-        for (int64_t i = 0; i < n; ++i) {
-            const RValue& v = store_->slots[i];
-            if (RValue_Kind(v) != VALUE_STRING) {
+        for (const RValue& v : values_)
+            if (!JS_IsPrimitive(v))
+                return true;
+        const size_t n = values_.size();
+        keys_.resize(n);
+        std::vector<char>& arena = scratch_->arena;
+        std::vector<size_t>& offsets = scratch_->offsets;
+        offsets.assign(n, SIZE_MAX);
+        // a number met again (all equal, a few keys) takes the text made
+        // for it last time
+        struct Made {
+            uint64_t bits;
+            size_t index;
+        };
+        Made made[256];
+        std::memset(made, 0xFF, sizeof made);
+        for (size_t i = 0; i < n; ++i) {
+            const RValue& v = values_[i];
+            uint32_t kind = RValue_Kind(v);
+            if (kind == VALUE_STRING) {
+                keys_[i] = KeyOf(v);
+            } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) {
+                double d = JS_NumberOf(v);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                Made& slot = made[(bits ^ (bits >> 29) ^ (bits >> 47)) & 255];
+                if (slot.bits == bits && slot.index < i) {
+                    offsets[i] = offsets[slot.index];
+                    keys_[i].length = keys_[slot.index].length;
+                    continue;
+                }
+                char text[64];
+                size_t length = NumberText(d, text, sizeof text);
+                offsets[i] = arena.size();
+                keys_[i].length = length;
+                arena.insert(arena.end(), text, text + length);
+                slot = {bits, i};
+            } else {
                 RValue text = RValue_Unset();
                 if (int status = JS_ToString(&text, v); status != JS_DONE) {
                     JS_Release(&text);
-                    return status == JS_FAILED ? kSortFailed : kSortPending;
+                    outcome_ = StatusOutcome(status);
+                    return false;
                 }
                 texts_.push_back(text);
                 keys_[i] = KeyOf(text);
-            } else {
-                keys_[i] = KeyOf(v);
             }
         }
+        // the arena has stopped moving: the numbers' keys point into it
+        for (size_t i = 0; i < n; ++i)
+            if (offsets[i] != SIZE_MAX)
+                keys_[i].text = arena.data() + offsets[i];
         keyed_ = true;
-        return 0;
+        return true;
     }
 
-    // A counted copy of element i (unset past the current count).
-    RValue Copy(int64_t i) const
+    // Below, at or above zero. Once the sort must stop every answer is 0
+    // and nothing more runs: the merge sort finishes cheaply and its order
+    // is not used.
+    int Compare(const RValue& x, const RValue& y)
     {
-        RValue v = RValue_Unset();
-        if (i < Count())
-            JS_CopyValue(&v, store_->slots[i]);
-        return v;
+        if (outcome_ != kSortDone)
+            return 0;
+        int c = byFunction_ ? CallComparator(x, y) : Default(x, y);
+        if (c == kSortPending || c == kSortFailed) {
+            outcome_ = c;
+            return 0;
+        }
+        return c;
     }
 
     int Default(const RValue& x, const RValue& y)
     {
-        if (RValue_Kind(x) == VALUE_STRING && RValue_Kind(y) == VALUE_STRING)
-            return CompareTexts(KeyOf(x), KeyOf(y));
         RValue a = RValue_Unset(), b = RValue_Unset();
         int status = JS_ToString(&a, x);
         if (status == JS_DONE)
@@ -174,204 +322,57 @@ private:
         return answer;
     }
 
-    int Function(const RValue& x, const RValue& y)
+    // The comparator's answer by ToNumber (an object's valueOf included):
+    // its sign, NaN counting as equal.
+    int CallComparator(const RValue& x, const RValue& y)
     {
         RValue pair[2] = {x, y};
         RValue r = RValue_Undefined();
-        int status = JS_CallFunction(nullptr, &r, comparefn_, 2, pair);
-        int answer = kSortFailed;
-        if (status == JS_PENDING || JS_ExceptionUnwinding()) {
-            answer = kSortPending;
-        } else if (status == JS_DONE) {
-            // Primitive answers only: an object answer counts as equal
-            // rather than running more script code mid-sort.
-            RValue n = RValue_Real(0);
-            if (JS_IsPrimitive(r))
-                JS_ToNumber(&n, r);
-            double d = std::trunc(n.val);
-            answer = d < 0 ? -1 : d > 0 ? 1 : 0;
+        int status = comparator_.Call(&r, 2, pair);
+        if (status == JS_DONE && JS_ExceptionUnwinding())
+            status = JS_PENDING;
+        double d = 0;
+        if (status == JS_DONE) {
+            if (RValue_Kind(r) == VALUE_REAL) {
+                d = r.val;
+            } else {
+                RValue n = RValue_Real(0);
+                status = JS_ToNumber(&n, r);
+                d = n.val;
+            }
         }
         JS_Release(&r);
-        return answer;
+        if (status != JS_DONE)
+            return StatusOutcome(status);
+        return d < 0 ? -1 : d > 0 ? 1 : 0;
     }
 
-    // The language's order: holes last, then undefined, then the comparator
-    // (which sees neither). Holes and undefined appear here only when a
-    // comparator changed the array.
-    int Order(const RValue& x, const RValue& y)
+    // The sorted values, then undefined, then holes, over the length the
+    // array had.
+    int WriteBack()
     {
-        uint32_t kx = RValue_Kind(x), ky = RValue_Kind(y);
-        if (kx == VALUE_UNSET || ky == VALUE_UNSET)
-            return kx == ky ? 0 : kx == VALUE_UNSET ? 1 : -1;
-        if (kx == VALUE_UNDEFINED || ky == VALUE_UNDEFINED)
-            return kx == ky ? 0 : kx == VALUE_UNDEFINED ? 1 : -1;
-        return comparefn_ != nullptr ? Function(x, y) : Default(x, y);
-    }
-
-    int CompareTo(int64_t i, const Pivot& p)
-    {
-        if (keyed_)
-            return CompareTexts(keys_[i], p.key);
-        if (i >= Count())
-            return 0;
-        RValue x = Copy(i);
-        int c = Order(x, p.value);
-        JS_Release(&x);
-        return c;
-    }
-
-    Pivot Take(int64_t i) const
-    {
-        Pivot p{{"", 0}, RValue_Unset()};
-        if (keyed_)
-            p.key = keys_[i];
-        else
-            p.value = Copy(i);
-        return p;
-    }
-
-    int Compare(int64_t i, int64_t j)
-    {
-        Pivot p = Take(j);
-        int c = CompareTo(i, p);
-        JS_Release(&p.value);
-        return c;
-    }
-
-    // Values already in order cost one comparison each, and values in
-    // strictly descending order are reversed; done tells whether either was
-    // found. Other orders stop the walk at their first pair out of order.
-    int InOrderOrReversed(int64_t n, bool* done)
-    {
-        bool ascending = true, descending = true;
-        for (int64_t i = 1; i < n && (ascending || descending); ++i) {
-            int c = Compare(i - 1, i);
-            if (Stops(c))
-                return c;
-            ascending = ascending && c <= 0;
-            descending = descending && c > 0;
-        }
-        if (descending)
-            for (int64_t lo = 0, hi = n - 1; lo < hi; ++lo, --hi)
-                Swap(lo, hi);
-        *done = ascending || descending;
-        return 0;
-    }
-
-    int InsertionSort(int64_t lo, int64_t hi)
-    {
-        for (int64_t i = lo + 1; i <= hi; ++i) {
-            for (int64_t j = i; j > lo; --j) {
-                int c = Compare(j, j - 1);
-                if (Stops(c))
-                    return c;
-                if (c >= 0)
-                    break;
-                Swap(j, j - 1);
+        const int64_t sorted = static_cast<int64_t>(values_.size());
+        auto valueAt = [&](int64_t k) {
+            return k < sorted ? values_[keyed_ ? order_[k] : k] : RValue_Undefined();
+        };
+        if (store_ != nullptr) {
+            if (store_->slotCount < length_)
+                JS_ArraySetLength(object_, static_cast<double>(length_));
+            for (int64_t k = 0; k < length_; ++k) {
+                RValue old = store_->slots[k];
+                store_->slots[k] = k < sorted + undefinedCount_ ? valueAt(k) : RValue_Unset();
+                JS_Release(&old);
             }
+            values_.clear();  // their references went to the store
+            return kSortDone;
         }
-        return 0;
-    }
-
-    int SiftDown(int64_t base, int64_t root, int64_t n)
-    {
-        for (int64_t child; (child = 2 * root + 1) < n; root = child) {
-            if (child + 1 < n) {
-                int c = Compare(base + child, base + child + 1);
-                if (Stops(c))
-                    return c;
-                if (c < 0)
-                    ++child;
-            }
-            int c = Compare(base + root, base + child);
-            if (Stops(c))
-                return c;
-            if (c >= 0)
-                return 0;
-            Swap(base + root, base + child);
+        for (int64_t k = 0; k < length_ && !JS_ExceptionUnwinding(); ++k) {
+            if (k < sorted + undefinedCount_)
+                JS_PutIndex(object_, k, valueAt(k));
+            else
+                JS_DeleteIndex(object_, k);
         }
-        return 0;
-    }
-
-    int HeapSort(int64_t lo, int64_t hi)
-    {
-        int64_t n = hi - lo + 1;
-        for (int64_t root = n / 2 - 1; root >= 0; --root)
-            if (int c = SiftDown(lo, root, n); Stops(c))
-                return c;
-        for (int64_t end = n - 1; end > 0; --end) {
-            Swap(lo, lo + end);
-            if (int c = SiftDown(lo, 0, end); Stops(c))
-                return c;
-        }
-        return 0;
-    }
-
-    // The index of the median of the first, middle and last elements, or a
-    // stopping outcome (negative).
-    int64_t MedianOfThree(int64_t lo, int64_t hi)
-    {
-        int64_t mid = lo + (hi - lo) / 2;
-        int ab = Compare(lo, mid);
-        if (Stops(ab))
-            return ab;
-        int bc = Compare(mid, hi);
-        if (Stops(bc))
-            return bc;
-        if ((ab < 0) == (bc < 0))
-            return mid;
-        // mid is the smallest or the largest: the median is lo or hi
-        int ac = Compare(lo, hi);
-        if (Stops(ac))
-            return ac;
-        return (ab < 0) == (ac < 0) ? hi : lo;
-    }
-
-    int Introsort(int64_t lo, int64_t hi, int depth)
-    {
-        while (true) {
-            hi = std::min(hi, Count() - 1);
-            if (hi - lo < 1)
-                return 0;
-            if (hi - lo < kInsertionRange)
-                return InsertionSort(lo, hi);
-            if (depth-- == 0)
-                return HeapSort(lo, hi);
-            int64_t median = MedianOfThree(lo, hi);
-            if (median < 0)
-                return static_cast<int>(median);
-            // [lo, lt) below the pivot, [lt, i) equal to it, (gt, hi] above.
-            // The pivot stays where it is until the walk meets it: a range
-            // the comparator calls all equal is left as it was.
-            Pivot pivot = Take(median);
-            int64_t lt = lo, i = lo, gt = hi;
-            int c = 0;
-            while (i <= gt) {
-                c = CompareTo(i, pivot);
-                if (Stops(c))
-                    break;
-                if (c < 0)
-                    Swap(lt++, i++);
-                else if (c > 0)
-                    Swap(i, gt--);
-                else
-                    ++i;
-            }
-            JS_Release(&pivot.value);
-            if (Stops(c))
-                return c;
-            // Recurse into the smaller side, loop over the larger: the stack
-            // stays logarithmic.
-            if (lt - lo < hi - gt) {
-                if (int r = Introsort(lo, lt - 1, depth); r != 0)
-                    return r;
-                lo = gt + 1;
-            } else {
-                if (int r = Introsort(gt + 1, hi, depth); r != 0)
-                    return r;
-                hi = lt - 1;
-            }
-        }
+        return JS_ExceptionUnwinding() ? kSortPending : kSortDone;
     }
 };
 
@@ -379,8 +380,8 @@ private:
 
 void JS_Array_prototype_sort(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* store = JS_ElementStore(JS_SelfObject(self));
-    if (store == nullptr) {
+    QVObjectBase* o = JS_SelfObject(self);
+    if (o == nullptr) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
@@ -395,12 +396,12 @@ void JS_Array_prototype_sort(RValue* result, CInstance* self, CInstance*, int ar
         }
         function = comparefn.pObj;
     }
-    int outcome = Sorter(store, function).Run();
+    int outcome = Sorter(o, function).Run();
     if (outcome == kSortPending)
         return;
     if (outcome == kSortFailed) {
         JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
         return;
     }
-    JS_SetResult(result, JS_ObjectValue(JS_SelfObject(self)));
+    JS_SetResult(result, JS_ObjectValue(o));
 }

@@ -1,8 +1,8 @@
 // Calls of function objects from native code: conversions (valueOf,
-// toString), getters and setters, constructors. Every call counts against the
-// interpreter's nested-run limit, so a getter that reads itself or a valueOf
-// that converts its own object ends with "Stack overflow..." instead of
-// exhausting the native stack.
+// toString), getters and setters, constructors. Every call asks the
+// interpreter first (VM_NestedRunEnter), so a getter that reads itself or a
+// valueOf that converts its own object ends its whole run with
+// "Stack overflow..." instead of exhausting the native stack.
 #include "js/js_call.h"
 
 #include <vector>
@@ -136,14 +136,24 @@ QVObjectBase* JS_NewBuiltinVariableFunction(TBuiltinVarAccessor accessor, int32_
     return f;
 }
 
+bool JS_IsLibraryNative(QVObjectBase* callee)
+{
+    RValue* native = callee != nullptr ? callee->Internal(INTERNAL_CALL_CPP) : nullptr;
+    return native != nullptr && RValue_Kind(*native) == VALUE_PTR && native->ptr != nullptr &&
+           (native->flags & FUNCTION_VALUE_REGISTRY) == 0;
+}
+
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args)
 {
     if (callee == nullptr || argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
-    if (!VM_NestedRunEnter())
-        return JS_FAILED;
     RValue* scriptValue = callee->Internal(INTERNAL_CALL_SCRIPT);
-    if (scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR) {
+    bool script = scriptValue != nullptr && RValue_Kind(*scriptValue) == VALUE_PTR;
+    if (self == nullptr && (script || !JS_IsLibraryNative(callee)))
+        self = g_GlobalObject;
+    if (!VM_NestedRunEnter())
+        return JS_PENDING;
+    if (script) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
     } else if (PointerOf(callee, INTERNAL_CALL_CPP) != nullptr) {
@@ -151,6 +161,71 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     }
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+JSCallback::JSCallback(QVObjectBase* function, const RValue& thisArg)
+    : function_(function), primitive_(RValue_Unset()), receiver_(nullptr)
+{
+    uint32_t kind = RValue_Kind(thisArg);
+    if (JS_IsObject(thisArg))
+        receiver_ = thisArg.pObj;
+    else if (kind != VALUE_UNDEFINED && kind != VALUE_NULL && kind != VALUE_UNSET)
+        primitive_ = thisArg;  // the caller's argument, alive for the method's run
+    auto* script = function != nullptr ? static_cast<CScript*>(PointerOf(function, INTERNAL_CALL_SCRIPT)) : nullptr;
+    CCode* code = script != nullptr ? script->GetCode() : nullptr;
+    if (code != nullptr && code->bytecode != nullptr && JS_CallObjectsFreeable(code)) {
+        code_ = code;
+        RValue* scope = function->Internal(INTERNAL_SCOPE);
+        scope_ = scope != nullptr && JS_IsObject(*scope) ? scope->pObj : nullptr;
+    }
+}
+
+JSCallback::~JSCallback()
+{
+    if (locals_ != nullptr)
+        VM_ReturnCallLocals(locals_);
+}
+
+int JSCallback::RunCode(QVObjectBase* self, RValue* result, int32_t argc, RValue* args)
+{
+    if (argc < 0 || argc > kArgsMax)
+        return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+    if (!VM_NestedRunEnter())
+        return JS_PENDING;
+    if (locals_ == nullptr) {
+        locals_ = VM_TakeCallLocals(VM_CallLocalsSlots(code_));
+        locals_->SetOuterScope(scope_);
+    }
+    RValue arguments = RValue_Unset();  // such code never sees its Arguments object
+    // borrowed (flags 0): the run leaves the object to this callback
+    VM_Execute(code_, JS_AsInstance(self), JS_AsInstance(self), result, locals_, argc, args, 0, &arguments);
+    VM_NestedRunLeave();
+    // The next call starts from unset locals, as a fresh object would. An
+    // object that took more than its slots goes back (and is freed).
+    if (locals_->OverflowCount() != 0 || locals_->HasNamedTable() || locals_->HasInternals()) {
+        VM_ReturnCallLocals(locals_);
+        locals_ = nullptr;
+    } else {
+        for (int32_t i = 0; i < locals_->slotCount; ++i) {
+            JS_Release(&locals_->slots[i]);
+            locals_->slots[i] = RValue_Unset();
+        }
+    }
+    return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
+}
+
+int JSCallback::Call(RValue* result, int32_t argc, RValue* args)
+{
+    RValue boxed = RValue_Unset();
+    QVObjectBase* self = receiver_;
+    if (RValue_Kind(primitive_) != VALUE_UNSET) {
+        F_JS_ToObject(&boxed, primitive_);
+        self = JS_IsObject(boxed) ? boxed.pObj : nullptr;
+    }
+    int status = code_ != nullptr ? RunCode(self != nullptr ? self : g_GlobalObject, result, argc, args)
+                                  : JS_CallFunction(self, result, function_, argc, args);
+    JS_Release(&boxed);
+    return status;
 }
 
 void JS_CallNative(const RValue& native, RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
@@ -184,7 +259,7 @@ int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int3
         return status;
     }
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     JS_RunTextMethod(method, text, result, nullptr, argc, args);
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
@@ -245,9 +320,13 @@ void JS_ScriptFunctionConstruct(RValue* result, CInstance* calleeInstance, CInst
     else
         JS_SetInternal(object, "[[Prototype]]", JS_ObjectValue(nullptr));
     if (callee != nullptr && HasPointer(callee, INTERNAL_CALL_SCRIPT)) {
-        RValue scratch = RValue_Undefined();
-        JS_CallFunction(object, &scratch, callee, argc, args);
-        JS_Release(&scratch);
+        // an object the code returns is the result; a primitive is dropped
+        RValue returned = RValue_Undefined();
+        JS_CallFunction(object, &returned, callee, argc, args);
+        if (JS_IsObject(returned) && !JS_ExceptionUnwinding())
+            *result = returned;
+        else
+            JS_Release(&returned);
     }
 }
 

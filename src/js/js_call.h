@@ -28,8 +28,43 @@ QVObjectBase* JS_NewCallLocalsOnStack(QVObjectBase* callee, CCode* code, int32_t
                                       RValue* arguments);
 
 /// Calls the function object with the receiver; JS_PENDING when an exception
-/// is now pending, else JS_DONE. The result is owned by the caller.
+/// is now pending, else JS_DONE. The result is owned by the caller. No
+/// receiver (null) is the language's undefined this: a script function (or
+/// a game built-in) runs with the global object, as sloppy code does, and a
+/// library native gets none (its own ToObject refuses it).
 int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, int32_t argc, RValue* args);
+/// True for a function whose native is the library's own (not a script
+/// function, not a game built-in): it takes undefined and null this values
+/// as no receiver, where the others are given an object in their place.
+bool JS_IsLibraryNative(QVObjectBase* callee);
+
+/// A function a library method calls back (forEach's callback, sort's
+/// comparator, replace's function) with the this value of its calls:
+/// undefined, null and a missing thisArg give no receiver; an object is
+/// itself; any other primitive is boxed afresh for each call, as the
+/// language boxes it on entering the function. A script function whose
+/// calls free their locals (js_call_scope.h) is found once and runs every
+/// call on one locals object, cleared in between.
+class JSCallback {
+public:
+    JSCallback(QVObjectBase* function, const RValue& thisArg);
+    ~JSCallback();
+    JSCallback(const JSCallback&) = delete;
+    JSCallback& operator=(const JSCallback&) = delete;
+    /// JS_DONE, JS_PENDING (an exception is pending) or JS_FAILED (the call
+    /// could not run: the nested-run limit).
+    int Call(RValue* result, int32_t argc, RValue* args);
+
+private:
+    QVObjectBase* function_;
+    RValue primitive_;         // a primitive this value, boxed at each call
+    QVObjectBase* receiver_;   // an object this value, or none
+    CCode* code_ = nullptr;    // the script's code when its calls free their locals
+    QVObjectBase* scope_ = nullptr;
+    QVObjectBase* locals_ = nullptr;  // taken at the first call, given back at the end
+
+    int RunCode(QVObjectBase* self, RValue* result, int32_t argc, RValue* args);
+};
 /// The same with a string value as the receiver: a String method that takes
 /// its receiver as text (JS_IsTextMethod) runs on it without a wrapper
 /// object, anything else gets a new String object.

@@ -198,14 +198,18 @@ const char* JS_PropertyName(const RValue& text, std::string* buffer)
     return buffer->c_str();
 }
 
-RValue JS_PropertyNameText(const char* name)
+RValue JS_PropertyNameText(const char* name) { return JS_PropertyNameText(name, std::strlen(name)); }
+
+RValue JS_PropertyNameText(const char* name, size_t length)
 {
-    if (std::strchr(name, 0xC0) == nullptr)
-        return RValue_String(name);
+    const char* end = name + length;
+    if (std::memchr(name, 0xC0, length) == nullptr)
+        return RValue_StringRecord(RefString_Concat(name, static_cast<int32_t>(length), nullptr, 0));
     std::string text;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (static_cast<unsigned char>(*p) == 0xC0 && (static_cast<unsigned char>(p[1]) == 0x80 || static_cast<unsigned char>(p[1]) == 0xC0)) {
-            text.push_back(static_cast<unsigned char>(p[1]) == 0x80 ? '\0' : static_cast<char>(0xC0));
+    for (const char* p = name; p < end; ++p) {
+        auto next = p + 1 < end ? static_cast<unsigned char>(p[1]) : 0u;
+        if (static_cast<unsigned char>(*p) == 0xC0 && (next == 0x80 || next == 0xC0)) {
+            text.push_back(next == 0x80 ? '\0' : static_cast<char>(0xC0));
             ++p;
         } else {
             text.push_back(*p);

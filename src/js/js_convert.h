@@ -30,6 +30,8 @@ int JS_ToString(RValue* out, const RValue& value);
 const char* JS_PropertyName(const RValue& text, std::string* buffer);
 /// The text a property name stands for (the escapes undone), a new string.
 RValue JS_PropertyNameText(const char* name);
+/// The same for a name of `length` bytes.
+RValue JS_PropertyNameText(const char* name, size_t length);
 /// Hint: VALUE_REAL (number), VALUE_STRING (text), anything else none.
 int F_JS_ToPrimitive(RValue* out, const RValue& value, uint32_t hint);
 int JS_Object_DefaultValue(QVObjectBase* object, RValue* out, uint32_t hint);

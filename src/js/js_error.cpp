@@ -7,7 +7,9 @@
 #include "js/js_call.h"
 #include "js/js_convert.h"
 #include "js/js_exception.h"
+#include "js/js_library.h"
 #include "js/js_object.h"
+#include "js/js_object_builtins.h"
 #include "js/js_wrappers.h"
 #include "script/builtin_args.h"
 #include "script/object_base.h"
@@ -112,28 +114,35 @@ void JS_ResetError()
 
 void JS_Error_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr || !JS_HasClass(o, "Error")) {
+    // any object: its "name" (undefined stands for "Error") and "message"
+    // (undefined stands for the empty text)
+    if (!JS_ThisWasObject(self)) {
         JS_ThrowTypeError("NoMessage");
         return;
     }
+    QVObjectBase* o = JS_SelfObject(self);
     std::string parts[2];
     const char* names[2] = {"name", "message"};
+    const char* absent[2] = {"Error", ""};
     for (int i = 0; i < 2; ++i) {
-        RValue v = RValue_Unset(), text = RValue_Unset();
+        RValue v = RValue_Unset();
         JS_Get(o, &v, names[i]);
-        if (RValue_Kind(v) == VALUE_UNSET)
-            v = RValue_Undefined();
-        int status = JS_ToString(&text, v);
-        JS_Release(&v);
-        if (status != JS_DONE) {
-            JS_Release(&text);
+        if (JS_ExceptionUnwinding()) {
+            JS_Release(&v);
             return;
         }
-        parts[i] = RValue_GetString(&text) != nullptr ? RValue_GetString(&text) : "";
-        JS_Release(&text);
+        uint32_t kind = RValue_Kind(v);
+        if (kind == VALUE_UNSET || kind == VALUE_UNDEFINED) {
+            parts[i] = absent[i];
+            continue;
+        }
+        int status = JS_ToText(v, &parts[i]);
+        JS_Release(&v);
+        if (status == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
+        if (status != JS_DONE)
+            return;
     }
     std::string out = parts[0].empty() ? parts[1] : parts[1].empty() ? parts[0] : parts[0] + ": " + parts[1];
-    JS_Release(result);
-    *result = RValue_String(out.c_str());
+    JS_SetResultText(result, out);
 }

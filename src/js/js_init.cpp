@@ -48,18 +48,11 @@ QVObjectBase* MakeConstructor(QVObjectBase* global, const char* name, JSNative c
     return JS_MakeConstructor(global, name, call, construct, prototype, length, JS_ATTR_BUILTIN);
 }
 
-QVObjectBase* NewPrototype(const char* className, QVObjectBase* parent)
-{
-    QVObjectBase* p = JS_NewObject();
-    JS_SetInternal(p, "[[Prototype]]", JS_ObjectValue(parent));
-    JS_SetInternalString(p, "[[Class]]", className);
-    return p;
-}
-
 void InitFunction()
 {
+    // a function itself: called, it returns undefined
     QVObjectBase* p = QVObjectBase_Alloc(0, VALUE_UNSET, false);
-    JS_SetInternalString(p, "[[Class]]", "[[Function]]");
+    JS_SetInternalString(p, "[[Class]]", "Function");
     JS_SetInternal(p, "[[Extensible]]", RValue_Real(1.0));
     JS_SetInternalPtr(p, "[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault));
     JS_SetInternalPtr(p, "[[Delete]]", reinterpret_cast<void*>(&JS_DeleteDefault));
@@ -146,16 +139,20 @@ void InitObject(QVObjectBase* global)
 
 void InitArray(QVObjectBase* global)
 {
-    QVObjectBase* p = NewPrototype("[[Array]]", g_JSObjectPrototype);
+    // an array itself, empty (made while there is no Array.prototype: its
+    // prototype is Object.prototype)
+    QVObjectBase* p = JS_NewArrayObject(0);
     g_JSArrayPrototype = p;
     JS_AddArrayMethods(p, MakeConstructor(global, "Array", JS_Array_Construct, JS_Array_Construct, p, 0));
 }
 
 void InitString(QVObjectBase* global)
 {
-    g_JSStringPrototype = NewPrototype("[[String]]", g_JSObjectPrototype);
-    JS_SetInternalString(g_JSStringPrototype, "[[PrimitiveValue]]", "");
-    JS_SetMember(g_JSStringPrototype, "length", RValue_Real(0), 0);
+    // a String object itself, of the empty text (made while there is no
+    // String.prototype: its prototype is Object.prototype)
+    RValue empty = RValue_String("");
+    g_JSStringPrototype = JS_NewWrapper("String", empty);
+    JS_Release(&empty);
     QVObjectBase* f = JS_MakeConstructor(global, "String", JS_String_Call, JS_String_Construct, g_JSStringPrototype, 1, 0);
     JS_AddStringMethods(g_JSStringPrototype, f);
 }

@@ -8,8 +8,10 @@
 
 #include "core/json/json_convert.h"
 #include "core/json/json_text.h"
+#include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
+#include "js/js_json_text.h"
 #include "js/js_library.h"
 #include "js/js_object.h"
 #include "script/builtin_args.h"
@@ -30,14 +32,14 @@ QVObjectBase* ObjectOf(json_object* json)
         case json_type_double:
         case json_type_int: v = RValue_Real(json_object_get_double(member)); break;
         case json_type_string:
-            // the whole text: an escaped \u0000 inside stays
-            v = JS_TextValue(std::string(json_object_get_string(member), static_cast<size_t>(json_object_get_string_len(member))));
+            // the text read in the form of a property name (JsonTokenerText)
+            v = JS_PropertyNameText(json_object_get_string(member), static_cast<size_t>(json_object_get_string_len(member)));
             break;
         case json_type_object: v = JS_ObjectValue(ObjectOf(member)); break;
         case json_type_array: v = RValue_Real(0); break;
         default: continue;
         }
-        JS_SetMember(o, name, v, JS_ATTR_DEFAULT);
+        JS_SetMember(o, name, v, JS_ATTR_DEFAULT);  // the name is already a property name
         JS_Release(&v);
     }
     return o;
@@ -58,19 +60,21 @@ void Parse(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
     }
-    json_object* tree = json_tokener_parse_ex(tokener, text.c_str(), static_cast<int>(text.size()));
+    const JsonTokenerText read(text);
+    const std::string& json = read.Text();
+    json_object* tree = json_tokener_parse_ex(tokener, json.c_str(), static_cast<int>(json.size()));
     json_tokener_error error = json_tokener_get_error(tokener);
     size_t end = json_tokener_get_parse_end(tokener);
     json_tokener_free(tokener);
     size_t rest = end;
-    while (rest < text.size() && IsJsonSpace(text[rest]))
+    while (rest < json.size() && IsJsonSpace(json[rest]))
         ++rest;
     // Nesting past the tokener's depth limit and a top level that is not an
     // object are plain parse errors.
-    if (error != json_tokener_error_depth && rest < text.size()) {
+    if (error != json_tokener_error_depth && rest < json.size()) {
         char message[96];
         std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %zu of input",
-                      end);
+                      read.OriginalOffset(end));
         JS_ThrowSyntaxError(message);
     } else if (error != json_tokener_success || tree == nullptr || !json_object_is_type(tree, json_type_object)) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
@@ -88,7 +92,8 @@ void Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         return;
     }
     QVObjectBase* o = a.V(0)->pObj;
-    json_object* json = json_object_new_object();
+    // the runtime's object text, each name written as the text it stands for
+    std::string text = "{";
     ForInIterator names;
     names.Init(o, 1);
     std::string name;
@@ -99,11 +104,17 @@ void Stringify(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
         json_object* member = RValue_Kind(v) == VALUE_STRING && v.pRefString != nullptr
                                   ? json_object_new_string_len(v.pRefString->text, static_cast<int>(v.pRefString->length))
                                   : RValue_ToJson(&v);
-        json_object_object_add(json, name.c_str(), member);
         JS_Release(&v);
+        RValue key = JS_PropertyNameText(name.c_str(), name.size());
+        text += text.size() > 1 ? ", " : " ";
+        if (key.pRefString != nullptr)
+            Json_WriteString(key.pRefString->text, static_cast<size_t>(key.pRefString->length), &text);
+        JS_Release(&key);
+        text += ": ";
+        Json_WriteText(member, &text);
+        json_object_put(member);
     }
-    std::string text = Json_ToText(json);
-    json_object_put(json);
+    text += " }";
     if (JS_TextLengthOk(text.size()))
         JS_SetResultText(result, text);
 }

@@ -64,6 +64,14 @@ bool JS_TakeTextThis(RValue* out)
     return true;
 }
 
+QVObjectBase* JS_ThisObject(CInstance* self)
+{
+    QVObjectBase* o = JS_SelfObject(self);
+    if (o == nullptr)
+        JS_ThrowTypeError("NoMessage");
+    return o;
+}
+
 bool JS_ThisText(CInstance* self, std::string* out)
 {
     RValue text = RValue_Unset();

@@ -26,6 +26,9 @@ void JS_SetResultText(RValue* result, const std::string& text);
 void JS_SetResultFromBuffer(RValue* result, TextBuffer* text);
 /// The text of the value (JS_ToString); JSStatus.
 int JS_ToText(const RValue& value, std::string* out);
+/// The receiver as an object; TypeError "NoMessage" when there is none
+/// (call and apply give a library method none for undefined and null).
+QVObjectBase* JS_ThisObject(CInstance* self);
 /// The text of the receiver taken as an object value, or of the text a
 /// method was called on without a wrapper (JS_TakeTextThis); TypeError
 /// "NoMessage" when there is none. False when an exception is now pending.

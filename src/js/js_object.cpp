@@ -336,7 +336,7 @@ int DefineOver(QVObjectBase* object, const Name& n, RValue* current, const RValu
             return 1;
         bool configurable = (current->flags & JS_CONFIGURABLE) != 0;
         if (!configurable && (((value.flags & JS_CONFIGURABLE) != 0) ||
-                              ((value.flags & JS_ENUMERABLE) != 0 && (current->flags & JS_ENUMERABLE) == 0))) {
+                              ((value.flags ^ current->flags) & JS_ENUMERABLE) != 0)) {
             Reject(throwFlag, &result);
             return result;
         }
@@ -561,6 +561,20 @@ void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* nam
 
 void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name) { GetOwnOf(object, out, NameOf(name)); }
 
+void JS_GetOwnPropertyEntry(QVObjectBase* object, RValue* out, const char* name)
+{
+    *out = RValue_Unset();
+    if (object == nullptr || JS_IsInternalName(name))
+        return;
+    Name n = NameOf(name);
+    // the own lookup would run a getter: an accessor is taken from its entry
+    RValue* entry = OwnEntry(object, n);
+    if (entry != nullptr && JS_IsAccessorPair(*entry))
+        JS_CopyValue(out, *entry);
+    else
+        GetOwnOf(object, out, n);
+}
+
 void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name) { GetPropertyOf(object, out, NameOf(name)); }
 
 bool JS_HasProperty(QVObjectBase* object, const char* name)
@@ -605,12 +619,61 @@ int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& d
     return DefineOf(object, NameOf(name), desc, throwFlag);
 }
 
+namespace {
+
+// The attributes a descriptor gives `value`: a partial descriptor's missing
+// ones are the current property's. Writable carries over only between two
+// data properties; a property changing kind starts without it.
+int32_t DescriptorFlags(const RValue& desc, const RValue* current, const RValue& value)
+{
+    if ((desc.flags & JS_DESC_PARTIAL) == 0)
+        return desc.flags;
+    int32_t kept = 0;
+    if (current != nullptr) {
+        kept = current->flags & (JS_ENUMERABLE | JS_CONFIGURABLE);
+        if (!JS_IsAccessorPair(*current) && !JS_IsAccessorPair(value))
+            kept |= current->flags & JS_WRITABLE;
+    }
+    int32_t given = (desc.flags >> JS_DESC_GIVEN_SHIFT) & JS_ATTR_DEFAULT;
+    return (desc.flags & given) | (kept & ~given);
+}
+
+// An accessor descriptor over an accessor property: the functions it does
+// not give are the property's.
+RValue MergedPair(const RValue& desc, const RValue& current)
+{
+    RValue parts[2];
+    bool changed = false;
+    for (int32_t i = 0; i < 2; ++i) {
+        const RValue* given = desc.pObj->FindSlot(i);
+        const RValue* held = current.pObj->FindSlot(i);
+        bool keep = (given == nullptr || RValue_Kind(*given) == VALUE_UNSET) && held != nullptr;
+        parts[i] = keep ? *held : given != nullptr ? *given : RValue_Unset();
+        changed |= keep && RValue_Kind(*held) != VALUE_UNSET;
+    }
+    if (!changed)
+        return desc;
+    QVObjectBase* pair = QVObjectBase_Alloc(2, VALUE_UNSET, true);
+    pair->objectKind = OBJECT_KIND_ACCESSOR;
+    for (int32_t i = 0; i < 2; ++i)
+        *pair->GetSlotDirect(i) = parts[i];  // function objects: no references to take
+    return JS_ObjectValue(pair);
+}
+
+}  // namespace
+
 RValue JS_DescriptorValue(const RValue& desc, const RValue* current)
 {
-    if (RValue_Kind(desc) != VALUE_UNSET)
-        return desc;
-    RValue value = current != nullptr && RValue_Kind(*current) != VALUE_UNSET ? *current : RValue_Undefined();
-    value.flags = desc.flags;
+    if (current != nullptr && RValue_Kind(*current) == VALUE_UNSET)
+        current = nullptr;
+    RValue value;
+    if (RValue_Kind(desc) == VALUE_UNSET)
+        value = current != nullptr ? *current : RValue_Undefined();
+    else if (current != nullptr && JS_IsAccessorPair(desc) && JS_IsAccessorPair(*current))
+        value = MergedPair(desc, *current);
+    else
+        value = desc;
+    value.flags = DescriptorFlags(desc, current, value);
     return value;
 }
 

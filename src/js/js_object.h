@@ -21,6 +21,13 @@ constexpr int32_t JS_CONFIGURABLE = 2;
 constexpr int32_t JS_WRITABLE = 4;
 constexpr int32_t JS_ATTR_DEFAULT = 7;     ///< assignment and literals
 constexpr int32_t JS_ATTR_BUILTIN = 6;     ///< methods, "length", "constructor"
+/// A descriptor made from a script's descriptor object names only some
+/// attributes: JS_DESC_PARTIAL marks it, and each attribute it names has its
+/// bit shifted by JS_DESC_GIVEN_SHIFT set too. The others keep what the
+/// property has (false for a new one). A descriptor without the mark gives
+/// every attribute.
+constexpr int32_t JS_DESC_PARTIAL = 0x100;
+constexpr int32_t JS_DESC_GIVEN_SHIFT = 9;
 
 /// Longest prototype chain any walk follows (a longer one counts as ended).
 constexpr int32_t JS_PROTOTYPE_DEPTH_MAX = 100000;
@@ -99,6 +106,9 @@ void JS_CreateObject(RValue* result, CInstance* self, CInstance* other, int argc
 // ---- Property operations (out values own what they hold) ----------------------------------------
 void JS_GetOwnProperty(QVObjectBase* object, RValue* out, const char* name);
 void JS_GetOwnPropertyDefault(QVObjectBase* object, RValue* out, const char* name);
+/// The own property as its descriptor sees it: an accessor property as its
+/// pair (neither function runs), any other as JS_GetOwnProperty gives it.
+void JS_GetOwnPropertyEntry(QVObjectBase* object, RValue* out, const char* name);
 void JS_GetProperty(QVObjectBase* object, RValue* out, const char* name);
 bool JS_HasProperty(QVObjectBase* object, const char* name);
 void JS_Get(QVObjectBase* object, RValue* out, const char* name);
@@ -118,7 +128,9 @@ void JS_StoreMemberAtom(QVObjectBase* object, const RValue& value, const JSAtom*
 int JS_DefineOwnProperty(QVObjectBase* object, const char* name, const RValue& desc, bool throwFlag);
 int JS_DefineOwnPropertyDefault(QVObjectBase* object, const char* name, const RValue* desc, bool throwFlag);
 /// The value a descriptor gives a property now holding `current` (null
-/// when absent), with the descriptor's flags.
+/// when absent), with the descriptor's flags: attributes a partial
+/// descriptor does not name, and the getter or setter an accessor
+/// descriptor does not give, are the current property's.
 RValue JS_DescriptorValue(const RValue& desc, const RValue* current);
 void JS_DeleteDefault(QVObjectBase* object, RValue* out, const char* name, bool throwFlag);
 /// The object's "[[Delete]]" hook (the interpreter's delete); out a boolean.

@@ -14,6 +14,7 @@
 #include "js/js_convert.h"
 #include "js/js_exception.h"
 #include "js/js_forin.h"
+#include "js/js_library.h"
 #include "js/js_object.h"
 #include "js/js_wrappers.h"
 #include "script/builtin_args.h"
@@ -53,30 +54,57 @@ void SetBoolean(QVObjectBase* o, const char* name, bool b)
     JS_DefineOwnProperty(o, name, v, false);
 }
 
-// The this object of call and apply.
-QVObjectBase* ThisFor(const RValue& thisArg, RValue* holder)
-{
-    *holder = RValue_Unset();
-    if (JS_IsObject(thisArg))
-        return thisArg.pObj;
-    if (JS_IsPrimitive(thisArg) && F_JS_ToObject(holder, thisArg) == JS_DONE)
-        return holder->pObj;
-    return g_ScopeChainHead;
-}
+// What call and apply gave a library method as this when it was not an
+// object: undefined and null reach the method as no object at all, a
+// primitive as the object ToObject made of it for the call.
+struct GivenThis {
+    QVObjectBase* wrapper = nullptr;  // the primitive's object, or null
+    uint32_t kind = VALUE_OBJECT;     // the value's kind
+};
+GivenThis s_givenThis;
 
-// The function and the this object of call and apply; null (thrown) when
-// this is not callable.
-QVObjectBase* CallTarget(CInstance* self, const ArgReader& a, const char* method, QVObjectBase** f, RValue* holder)
-{
-    *f = JS_SelfObject(self);
-    *holder = RValue_Unset();
-    if (!JS_IsCallableObject(*f)) {
-        std::string text = std::string("Using Function.prototype.") + method + " on a non-callable object";
-        JS_ThrowTypeError(text.c_str());
-        return nullptr;
+// The function, this and its record for one call or apply.
+struct CallTarget {
+    QVObjectBase* f = nullptr;
+    QVObjectBase* thisObject = nullptr;
+    RValue holder = RValue_Unset();  // the object made of a primitive this
+    GivenThis given;
+
+    // False (thrown) when the function is not callable.
+    bool Init(CInstance* self, const RValue& thisArg, const char* method)
+    {
+        f = JS_SelfObject(self);
+        if (!JS_IsCallableObject(f)) {
+            std::string text = std::string("Using Function.prototype.") + method + " on a non-callable object";
+            JS_ThrowTypeError(text.c_str());
+            return false;
+        }
+        uint32_t kind = RValue_Kind(thisArg);
+        bool native = JS_IsLibraryNative(f);
+        if (JS_IsObject(thisArg)) {
+            thisObject = thisArg.pObj;
+        } else if (JS_IsPrimitive(thisArg) && F_JS_ToObject(&holder, thisArg) == JS_DONE) {
+            thisObject = holder.pObj;
+            given = {native ? thisObject : nullptr, native ? kind : VALUE_OBJECT};
+        } else if (native && (kind == VALUE_UNDEFINED || kind == VALUE_NULL || kind == VALUE_UNSET)) {
+            given.kind = kind == VALUE_NULL ? VALUE_NULL : VALUE_UNDEFINED;  // no object: the method decides
+        } else {
+            thisObject = g_ScopeChainHead;  // a script function's undefined this is the global scope
+        }
+        return true;
     }
-    return ThisFor(*a.V(0), holder);
-}
+
+    int Run(RValue* result, int32_t argc, RValue* args)
+    {
+        GivenThis outer = s_givenThis;
+        s_givenThis = given;
+        int status = JS_CallFunction(thisObject, result, f, argc, args);
+        s_givenThis = outer;
+        return status;
+    }
+
+    ~CallTarget() { JS_Release(&holder); }
+};
 
 std::vector<std::string> Names(QVObjectBase* o, int32_t mask)
 {
@@ -119,7 +147,7 @@ void GetOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, int argc, 
     if (o == nullptr || !NameOf(*a.V(1), &name))
         return;
     RValue own = RValue_Unset();
-    JS_GetOwnProperty(o, &own, name.c_str());
+    JS_GetOwnPropertyEntry(o, &own, name.c_str());
     JS_FromPropertyDescriptor(result, own);
     JS_Release(&own);
 }
@@ -173,7 +201,8 @@ bool DefineProperties(QVObjectBase* o, const RValue& argument)
         int status = JS_ToPropertyDescriptor(&desc, value);
         JS_Release(&value);
         if (status != JS_DONE) {
-            JS_ThrowTypeError("NoMessage");
+            if (status == JS_FAILED)
+                JS_ThrowTypeError("NoMessage");
             ok = false;
             break;
         }
@@ -214,8 +243,10 @@ void DefineProperty(RValue* result, CInstance*, CInstance*, int argc, RValue* ar
     if (o == nullptr || !NameOf(*a.V(1), &name))
         return;
     RValue desc = RValue_Unset();
-    if (JS_ToPropertyDescriptor(&desc, *a.V(2)) != JS_DONE) {
-        JS_ThrowTypeError("NoMessage");
+    int described = JS_ToPropertyDescriptor(&desc, *a.V(2));
+    if (described != JS_DONE) {
+        if (described == JS_FAILED)
+            JS_ThrowTypeError("NoMessage");
         return;
     }
     int status = JS_DefineOwnProperty(o, name.c_str(), desc, true);
@@ -244,7 +275,7 @@ void Restrict(RValue* result, int argc, RValue* args, int32_t clear)
         return;
     for (const std::string& name : Names(o, 0)) {
         RValue desc = RValue_Unset();
-        JS_GetOwnProperty(o, &desc, name.c_str());
+        JS_GetOwnPropertyEntry(o, &desc, name.c_str());
         if (RValue_Kind(desc) == VALUE_UNSET)
             continue;
         desc.flags &= ~clear;
@@ -336,46 +367,59 @@ int JS_ToPropertyDescriptor(RValue* out, const RValue& source)
         return JS_FAILED;
     QVObjectBase* s = source.pObj;
     *out = RValue_Unset();  // no value and no accessor: attributes only
-    int32_t flags = 0;
+    // each field is read as a member (inherited ones and getters too)
     RValue v = RValue_Unset();
-    JS_GetProperty(s, &v, "value");
+    JS_Get(s, &v, "value");
     bool hasValue = RValue_Kind(v) != VALUE_UNSET;
     if (hasValue) {
         *out = v;
         v = RValue_Unset();
     }
-    bool hasWritable = false;
+    int32_t flags = JS_DESC_PARTIAL;
     const char* attributes[3] = {"enumerable", "configurable", "writable"};
-    for (int i = 0; i < 3; ++i) {
-        JS_GetProperty(s, &v, attributes[i]);
+    for (int i = 0; i < 3 && !JS_ExceptionUnwinding(); ++i) {
+        JS_Get(s, &v, attributes[i]);
         if (RValue_Kind(v) != VALUE_UNSET) {
-            if (i == 2)
-                hasWritable = true;
+            flags |= (1 << i) << JS_DESC_GIVEN_SHIFT;
             if (JS_ToBoolean(v))
                 flags |= 1 << i;
         }
         JS_Release(&v);
     }
+    bool hasWritable = (flags & (JS_WRITABLE << JS_DESC_GIVEN_SHIFT)) != 0;
     RValue parts[2] = {RValue_Unset(), RValue_Unset()};
     const char* accessors[2] = {"get", "set"};
     bool anyAccessor = false;
-    for (int i = 0; i < 2; ++i) {
-        JS_GetProperty(s, &parts[i], accessors[i]);
+    int status = JS_DONE;
+    for (int i = 0; i < 2 && status == JS_DONE; ++i) {
+        if (JS_ExceptionUnwinding()) {
+            status = JS_PENDING;
+            break;
+        }
+        JS_Get(s, &parts[i], accessors[i]);
         if (RValue_Kind(parts[i]) == VALUE_UNSET)
             continue;
-        if ((!JS_IsCallable(parts[i]) && RValue_Kind(parts[i]) != VALUE_UNDEFINED) || hasValue || hasWritable) {
-            JS_Release(&parts[0]);
-            JS_Release(&parts[1]);
-            JS_Release(out);
-            return JS_FAILED;
-        }
+        if ((!JS_IsCallable(parts[i]) && RValue_Kind(parts[i]) != VALUE_UNDEFINED) || hasValue || hasWritable)
+            status = JS_FAILED;
         anyAccessor = true;
     }
-    if (anyAccessor) {
+    if (JS_ExceptionUnwinding())
+        status = JS_PENDING;
+    if (status == JS_DONE && anyAccessor) {
         JS_Release(out);
-        *out = JS_ObjectValue(JS_NewAccessorPairOf(parts[0], parts[1]));
-        JS_Release(&parts[0]);
-        JS_Release(&parts[1]);
+        QVObjectBase* pair = JS_NewAccessorPairOf(parts[0], parts[1]);
+        // a getter or setter given as undefined is given: it replaces the
+        // property's, where a missing one keeps it
+        for (int i = 0; i < 2; ++i)
+            if (RValue_Kind(parts[i]) == VALUE_UNDEFINED)
+                *pair->GetSlotDirect(i) = RValue_Undefined();
+        *out = JS_ObjectValue(pair);
+    }
+    JS_Release(&parts[0]);
+    JS_Release(&parts[1]);
+    if (status != JS_DONE) {
+        JS_Release(out);
+        return status;
     }
     out->flags = flags;
     return JS_DONE;
@@ -455,17 +499,32 @@ void JS_Object_Construct(RValue* result, CInstance*, CInstance*, int argc, RValu
     *result = JS_ObjectValue(JS_NewObject());
 }
 
+bool JS_ThisWasObject(CInstance* self)
+{
+    return self != nullptr && (s_givenThis.wrapper == nullptr || JS_SelfObject(self) != s_givenThis.wrapper);
+}
+
+uint32_t JS_AbsentThisKind() { return s_givenThis.kind == VALUE_NULL ? VALUE_NULL : VALUE_UNDEFINED; }
+
 void JS_Object_prototype_toString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    std::string text = std::string("[object ") + JS_ClassOf(JS_SelfObject(self)) + "]";
+    QVObjectBase* o = JS_SelfObject(self);
+    const char* className = o != nullptr ? JS_ClassOf(o) : JS_AbsentThisKind() == VALUE_NULL ? "Null" : "Undefined";
+    std::string text = std::string("[object ") + className + "]";
     *result = RValue_String(text.c_str());
 }
 
 void JS_Object_prototype_toLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = JS_SelfObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
+    if (o == nullptr)
+        return;
     RValue f = RValue_Unset();
-    JS_GetProperty(o, &f, "toString");
+    JS_Get(o, &f, "toString");
+    if (JS_ExceptionUnwinding()) {
+        JS_Release(&f);
+        return;
+    }
     if (!JS_IsCallable(f)) {
         JS_Release(&f);
         JS_ThrowTypeError("NoMessage");
@@ -477,7 +536,8 @@ void JS_Object_prototype_toLocaleString(RValue* result, CInstance* self, CInstan
 
 void JS_Object_prototype_valueOf(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    *result = JS_ObjectValue(JS_SelfObject(self));
+    if (QVObjectBase* o = JS_ThisObject(self))
+        *result = JS_ObjectValue(o);
 }
 
 void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
@@ -485,8 +545,11 @@ void JS_Object_prototype_hasOwnProperty(RValue* result, CInstance* self, CInstan
     std::string name;
     if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
+    QVObjectBase* o = JS_ThisObject(self);
+    if (o == nullptr)
+        return;
     RValue own = RValue_Unset();
-    JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
+    JS_GetOwnPropertyEntry(o, &own, name.c_str());
     *result = RValue_Bool(RValue_Kind(own) != VALUE_UNSET);
     JS_Release(&own);
 }
@@ -498,9 +561,12 @@ void JS_Object_prototype_isPrototypeOf(RValue* result, CInstance* self, CInstanc
     const RValue& v = *a.V(0);
     if (v.kind != VALUE_OBJECT || v.pObj == nullptr)
         return;
+    QVObjectBase* receiver = JS_ThisObject(self);
+    if (receiver == nullptr)
+        return;
     QVObjectBase* o = JS_PrototypeOf(v.pObj);
     for (int32_t depth = 0; o != nullptr && depth < JS_PROTOTYPE_DEPTH_MAX; ++depth) {
-        if (o == JS_SelfObject(self)) {
+        if (o == receiver) {
             *result = RValue_Real(1);
             return;
         }
@@ -513,10 +579,12 @@ void JS_Object_prototype_propertyIsEnumerable(RValue* result, CInstance* self, C
     std::string name;
     if (!NameOf(*BuiltinReader<1>(argc, args).V(0), &name))
         return;
+    QVObjectBase* o = JS_ThisObject(self);
+    if (o == nullptr)
+        return;
     RValue own = RValue_Unset();
-    JS_GetOwnProperty(JS_SelfObject(self), &own, name.c_str());
-    uint32_t k = RValue_Kind(own);
-    *result = RValue_Real(k != VALUE_UNSET && k != VALUE_UNDEFINED && (own.flags & JS_ENUMERABLE) != 0 ? 1 : 0);
+    JS_GetOwnPropertyEntry(o, &own, name.c_str());
+    *result = RValue_Real(RValue_Kind(own) != VALUE_UNSET && (own.flags & JS_ENUMERABLE) != 0 ? 1 : 0);
     JS_Release(&own);
 }
 
@@ -532,10 +600,8 @@ void JS_Function_prototype_toString(RValue* result, CInstance* self, CInstance*,
 void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     BuiltinReader<2> a(argc, args);
-    QVObjectBase* f = nullptr;
-    RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, a, "apply", &f, &holder);
-    if (thisObject == nullptr)
+    CallTarget target;
+    if (!target.Init(self, *a.V(0), "apply"))
         return;
     const RValue& list = *a.V(1);
     std::vector<RValue> values;
@@ -548,7 +614,6 @@ void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, in
         if (!(n >= 0))
             n = 0;
         if (n > JS_ARRAY_LENGTH_MAX) {
-            JS_Release(&holder);
             JS_ThrowRangeError("Invalid array length");
             return;
         }
@@ -559,27 +624,21 @@ void JS_Function_prototype_apply(RValue* result, CInstance* self, CInstance*, in
                 values[i] = RValue_Undefined();
         }
     } else if (k != VALUE_UNDEFINED && k != VALUE_NULL && k != VALUE_UNSET) {
-        JS_Release(&holder);
         JS_ThrowTypeError("Second argument to Function.prototype.apply is not an object");
         return;
     }
     if (!JS_ExceptionUnwinding())
-        JS_CallFunction(thisObject, result, f, static_cast<int32_t>(values.size()), values.data());
+        target.Run(result, static_cast<int32_t>(values.size()), values.data());
     for (RValue& v : values)
         JS_Release(&v);
-    JS_Release(&holder);
 }
 
 void JS_Function_prototype_call(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
     VariadicReader<1> a(argc, args);
-    QVObjectBase* f = nullptr;
-    RValue holder;
-    QVObjectBase* thisObject = CallTarget(self, a, "call", &f, &holder);
-    if (thisObject == nullptr)
-        return;
-    JS_CallFunction(thisObject, result, f, argc > 1 ? argc - 1 : 0, argc > 1 ? a.Values(1, argc - 1) : nullptr);
-    JS_Release(&holder);
+    CallTarget target;
+    if (target.Init(self, *a.V(0), "call"))
+        target.Run(result, argc > 1 ? argc - 1 : 0, argc > 1 ? a.Values(1, argc - 1) : nullptr);
 }
 
 void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int argc, RValue* args)

@@ -28,6 +28,15 @@ BUILTIN(JS_Number_Call);
 /// getPrototypeOf, defineProperty, keys and the other statics of Object.
 void JS_Object_AddStatics(QVObjectBase* object);
 
-/// Property descriptors: JS_DONE or JS_FAILED.
+/// Whether a library method's this was an object. Function.prototype.call
+/// and apply give a library method no object for an undefined or null this
+/// and, for a primitive, the object ToObject makes of it: a method that
+/// takes this without ToObject asks here.
+bool JS_ThisWasObject(CInstance* self);
+/// The this a method got as no object: VALUE_UNDEFINED or VALUE_NULL.
+uint32_t JS_AbsentThisKind();
+
+/// Property descriptors: JS_DONE, JS_FAILED, or JS_PENDING when reading the
+/// descriptor object threw.
 int JS_ToPropertyDescriptor(RValue* out, const RValue& source);
 void JS_FromPropertyDescriptor(RValue* out, const RValue& property);

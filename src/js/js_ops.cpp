@@ -19,6 +19,7 @@
 #include "js/js_native_names.h"
 #include "js/js_object.h"
 #include "js/js_string.h"
+#include "js/js_utf16.h"
 #include "script/code.h"
 #include "script/error_report.h"
 #include "script/object_base.h"
@@ -150,10 +151,11 @@ uint8_t* Add(uint32_t word, uint8_t* sp)
         if (!Converted(JS_ToString(&t.left, p.left), "Could not convert left-hand-side of add operator to a string") ||
             !Converted(JS_ToString(&t.right, p.right), "Could not convert right-hand-side of add operator to a string"))
             return sp;
-        // by the records' lengths: a text made from units may hold NUL bytes
+        // by the records' lengths: a text made from units may hold NUL bytes;
+        // two surrogate halves that meet here are their pair's character
         const RefString* a = RValue_GetString(&t.left) != nullptr ? t.left.pRefString : nullptr;
         const RefString* b = RValue_GetString(&t.right) != nullptr ? t.right.pRefString : nullptr;
-        return PushValue(sp, RValue_StringRecord(RefString_Concat(a != nullptr ? a->text : "", a != nullptr ? a->length : 0,
+        return PushValue(sp, RValue_StringRecord(JS_ConcatTexts(a != nullptr ? a->text : "", a != nullptr ? a->length : 0,
                                                                   b != nullptr ? b->text : "", b != nullptr ? b->length : 0)));
     }
     if (!TwoNumbers(p, &l, &r, "Could not convert left-hand-side of add operator to a number",
@@ -378,8 +380,9 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         thisObject = JS_ObjectValue(thisValue.pObj);
     } else if (F_JS_ToObject(&thisObject, thisValue) != JS_DONE) {
         if (tk == VALUE_UNDEFINED || tk == VALUE_NULL || tk == VALUE_UNSET) {
-            // no receiver: the global scope serves as this
-            thisObject = JS_ObjectValue(g_GlobalObject);
+            // no receiver: the global scope serves as this, except to a
+            // library native, whose own ToObject refuses undefined and null
+            thisObject = JS_ObjectValue(fn != nullptr && JS_IsLibraryNative(f) ? nullptr : g_GlobalObject);
         } else {
             VM_Error(ctx, "could not convert rvalue of kind=%d to object", static_cast<int>(tk));
             return sp;
@@ -407,22 +410,25 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)
             std::memcpy(static_cast<void*>(aligned.data()), args, 16 * static_cast<size_t>(argc));
-        if (!VM_NestedRunEnter())
-            return sp;
-        if (textThis)
-            JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
-        else
-            JS_CallNative(*native, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
-        VM_NestedRunLeave();
-        g_VMState.exec = ctx;
+        const bool entered = VM_NestedRunEnter();
+        if (entered) {
+            if (textThis)
+                JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
+            else
+                JS_CallNative(*native, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
+            VM_NestedRunLeave();
+            g_VMState.exec = ctx;
+        }
         JS_Release(&callee);
         JS_Release(&thisValue);
-        if (JS_ExceptionUnwinding()) {
+        // An exception (or a call refused for want of stack) drops the
+        // argument slots: what they hold goes now either way.
+        for (RValue& a : aligned)
+            JS_Release(&a);
+        if (!entered || JS_ExceptionUnwinding()) {
             JS_Release(&result);
             return args;
         }
-        for (RValue& a : aligned)
-            JS_Release(&a);
         return PushValue(args + 16 * argc, result);
     }
     JS_Release(&callee);

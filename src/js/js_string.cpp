@@ -426,60 +426,82 @@ void Split(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         JS_SetResult(result, array);
 }
 
+// The text of `count` units from `from`.
+std::string UnitsText(const C_UTF16String& units, size_t from, size_t count)
+{
+    std::string text(JS_UnitsUTF8Length(units.Data() + from, count), '\0');
+    JS_UnitsToUTF8(units.Data() + from, count, text.data());
+    return text;
+}
+
+// The receiver's text cut at a match: before it, the match, after it.
+struct Match {
+    std::string before, matched, after;
+};
+
 // The replacement text with its "$" escapes expanded into out (when `out`
-// is null, only counted). Returns the expanded length.
-size_t ExpandReplacement(const std::string& rep, const std::string& s, size_t at, size_t length, TextBuffer* out)
+// is null, only counted): "$$" one "$", "$&" the match, "$`" the text before
+// it, "$'" the text after it; any other "$" stays with the character after
+// it. The runs between escapes go in whole, so no character is cut where
+// the buffer joins texts. Returns the expanded length.
+size_t ExpandReplacement(const std::string& rep, const Match& m, TextBuffer* out)
 {
     size_t size = 0;
-    auto add = [&](const std::string& text, size_t from, size_t count) {
-        count = std::min(count, text.size() - from);
+    auto add = [&](const char* text, size_t count) {
         size += count;
         if (out != nullptr)
-            out->Append(text.data() + from, count);
+            out->Append(text, count);
     };
-    for (size_t i = 0; i < rep.size(); ++i) {
-        if (rep[i] != '$' || i + 1 == rep.size()) {
-            add(rep, i, 1);
+    size_t run = 0;  // start of the text copied as it is
+    for (size_t i = 0; i + 1 < rep.size(); ++i) {
+        if (rep[i] != '$')
             continue;
-        }
         char c = rep[++i];
-        if (c == '$')
-            add(rep, i, 1);
-        else if (c == '&')
-            add(s, at, length);
-        else if (c == '`')
-            add(s, 0, at);
-        else if (c == '\'')
-            add(s, at + length, std::string::npos);
-        else
-            add(rep, i - 1, 2);
+        const std::string* piece = c == '&' ? &m.matched : c == '`' ? &m.before : c == '\'' ? &m.after : nullptr;
+        if (c == '$') {
+            add(rep.data() + run, i - run);  // up to the first "$"
+            run = i + 1;
+        } else if (piece != nullptr) {
+            add(rep.data() + run, i - 1 - run);
+            add(piece->data(), piece->size());
+            run = i + 1;
+        }
     }
+    add(rep.data() + run, rep.size() - run);
     return size;
 }
 
+// The first occurrence of the search text, found and reported in UTF-16
+// units as the language counts them (a callback gets the unit offset).
 void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    std::string s, search, rep;
-    if (!JS_ThisText(self, &s))
+    ThisString s;
+    if (!s.Load(self))
         return;
     BuiltinReader<2> a(argc, args);
-    int status = JS_ToText(*a.V(0), &search);
-    if (status == JS_FAILED)
-        JS_ThrowTypeError("NoMessage");
-    if (status != JS_DONE)
+    std::unique_ptr<C_UTF16String> search = ArgUnits(*a.V(0));
+    if (search == nullptr)
         return;
-    size_t at = s.find(search);
-    if (at == std::string::npos) {
-        JS_SetResultText(result, s);
+    const C_UTF16String& units = s.Units();
+    const int64_t found = units.IndexOf(*search, 0);
+    if (found < 0) {
+        RValue same = RValue_Unset();
+        JS_CopyValue(&same, s.Text());
+        JS_SetResult(result, same);
         return;
     }
+    const size_t at = static_cast<size_t>(found), length = search->Length();
+    const Match m{UnitsText(units, 0, at), UnitsText(units, at, length),
+                  UnitsText(units, at + length, units.Length() - at - length)};
     const RValue& replaceValue = *a.V(1);
+    std::string rep;
     TextBuffer out;
-    out.Append(s.data(), at);
+    out.Append(m.before.data(), m.before.size());
     if (JS_IsCallable(replaceValue)) {
-        RValue callArgs[3] = {JS_TextValue(search), RValue_Real(static_cast<double>(at)), JS_TextValue(s)};
+        RValue callArgs[3] = {JS_TextValue(m.matched), RValue_Real(static_cast<double>(at)), RValue_Unset()};
+        JS_CopyValue(&callArgs[2], s.Text());
         RValue r = RValue_Undefined();
-        status = JS_CallFunction(JS_SelfObject(self), &r, replaceValue.pObj, 3, callArgs);
+        int status = JS_CallFunction(JS_SelfObject(self), &r, replaceValue.pObj, 3, callArgs);
         for (RValue& v : callArgs)
             JS_Release(&v);
         if (status == JS_DONE && !JS_ExceptionUnwinding()) {
@@ -492,17 +514,17 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
             return;
         out.Append(rep.data(), rep.size());
     } else {
-        status = JS_ToText(replaceValue, &rep);
+        int status = JS_ToText(replaceValue, &rep);
         if (status == JS_FAILED)
             JS_ThrowTypeError("NoMessage");
         if (status != JS_DONE)
             return;
         // The whole length is known before anything is built.
-        if (!JS_TextLengthOk(s.size() - search.size() + ExpandReplacement(rep, s, at, search.size(), nullptr)))
+        if (!JS_TextLengthOk(m.before.size() + m.after.size() + ExpandReplacement(rep, m, nullptr)))
             return;
-        ExpandReplacement(rep, s, at, search.size(), &out);
+        ExpandReplacement(rep, m, &out);
     }
-    out.Append(s.data() + at + search.size(), s.size() - at - search.size());
+    out.Append(m.after.data(), m.after.size());
     if (JS_TextLengthOk(out.Length()))
         JS_SetResultFromBuffer(result, &out);
 }

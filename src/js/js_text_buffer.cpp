@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/memory_manager.h"
+#include "js/js_utf16.h"
 
 char* TextBuffer::Grow(size_t n)
 {
@@ -38,6 +39,15 @@ void TextBuffer::Append(const char* text)
 void TextBuffer::Append(const char* text, size_t n)
 {
     char* free = Grow(n + 1);
+    char pair[4];
+    if (JS_SurrogateSeam(m_chars, m_used, text, n, pair)) {
+        // the pair takes one byte more than the high half it replaces
+        std::memcpy(free - 3, pair, 4);
+        ++free;
+        ++m_used;
+        text += 3;
+        n -= 3;
+    }
     if (n > 0)
         std::memcpy(free, text, n);
     m_used += n;

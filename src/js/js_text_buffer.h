@@ -20,7 +20,9 @@ public:
     char* Grow(size_t n);
     /// Appends the text up to its terminator; null appends nothing.
     void Append(const char* text);
-    /// Appends `n` bytes (no NUL among them).
+    /// Appends `n` bytes. A high surrogate at the end of the buffer and a
+    /// low one at the start of the text become their pair's character
+    /// (JS_SurrogateSeam), so a text is appended in whole characters.
     void Append(const char* text, size_t n);
     void AppendChar(char c) { Append(&c, 1); }
     /// Frees the block and zeroes the fields.

@@ -29,6 +29,12 @@ void VisitCodePoints(const char* text, size_t bytes, F&& visit)
     }
 }
 
+// A high surrogate at i directly followed, inside the count, by a low one.
+bool PairAt(const char16_t* units, size_t i, size_t count)
+{
+    return units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+}
+
 char16_t HighSurrogate(uint32_t c) { return static_cast<char16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)); }
 char16_t LowSurrogate(uint32_t c) { return static_cast<char16_t>(0xDC00 | (c & 0x3FF)); }
 
@@ -154,11 +160,26 @@ size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out)
     char* p = out;
     for (size_t i = 0; i < count; ++i) {
         uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        if (PairAt(units, i, count))
             u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00u);
         p += JS_EncodeCodePoint(u, p);
     }
     return static_cast<size_t>(p - out);
+}
+
+size_t JS_UnitsUTF8Length(const char16_t* units, size_t count)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char16_t u = units[i];
+        if (PairAt(units, i, count)) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
+    }
+    return bytes;
 }
 
 void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count)
@@ -176,6 +197,45 @@ void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count)
     out->pRefString = RefString_Concat(buffer, static_cast<int32_t>(n), nullptr, 0);
     out->flags = 0;
     out->kind = VALUE_STRING;
+}
+
+namespace {
+
+// The unit of a three-byte surrogate form (ED A0-BF xx) whose second byte
+// has the given high nibble (0xA0 high halves, 0xB0 low halves); 0 otherwise.
+uint32_t SurrogateAt(const char* p, unsigned char nibble)
+{
+    auto b = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    if (b(0) != 0xED || (b(1) & 0xF0) != nibble || (b(2) & 0xC0) != 0x80)
+        return 0;
+    return 0xD000u | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+}
+
+}  // namespace
+
+bool JS_SurrogateSeam(const char* left, size_t leftLength, const char* right, size_t rightLength, char pair[4])
+{
+    if (leftLength < 3 || rightLength < 3)
+        return false;
+    uint32_t high = SurrogateAt(left + leftLength - 3, 0xA0), low = SurrogateAt(right, 0xB0);
+    if (high == 0 || low == 0)
+        return false;
+    JS_EncodeCodePoint(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00), pair);
+    return true;
+}
+
+RefString* JS_ConcatTexts(const char* a, int32_t lengthA, const char* b, int32_t lengthB)
+{
+    char pair[4];
+    if (!JS_SurrogateSeam(a, static_cast<size_t>(lengthA), b, static_cast<size_t>(lengthB), pair))
+        return RefString_Concat(a, lengthA, b, lengthB);
+    // One block of the final size: left, then right without its first two
+    // bytes; the pair's four bytes take the places of the high half and of
+    // the last byte of the low one.
+    RefString* joined = RefString_Concat(a, lengthA, b + 2, lengthB - 2);
+    if (joined != nullptr)
+        std::memcpy(joined->text + lengthA - 3, pair, 4);
+    return joined;
 }
 
 bool JS_CodeUnitAt(const char* text, size_t bytes, size_t index, char16_t* unit)

@@ -51,9 +51,21 @@ size_t JS_EncodeCodePoint(uint32_t c, char* out);
 /// one code point, every other unit (a lone surrogate too) stands for
 /// itself, and a unit 0 is a NUL byte. Returns the bytes written.
 size_t JS_UnitsToUTF8(const char16_t* units, size_t count, char* out);
+/// The bytes JS_UnitsToUTF8 writes for the units.
+size_t JS_UnitsUTF8Length(const char16_t* units, size_t count);
 /// The same as a new string value in `out` (its old contents are not
 /// released); its record's length counts the NUL bytes inside.
 void JS_UnitsToValue(RValue* out, const char16_t* units, size_t count);
+
+/// Joins keep one encoding per string: a high surrogate at the end of
+/// `left` (its three-byte form) followed by a low one at the start of
+/// `right` is the one four-byte character of the pair. True when the texts
+/// meet so, with that character in `pair`: the join writes it in place of
+/// the last three bytes of left and the first three of right.
+bool JS_SurrogateSeam(const char* left, size_t leftLength, const char* right, size_t rightLength, char pair[4]);
+/// A new record (refCount 1) of the first text followed by the second,
+/// joined at a surrogate seam as above.
+RefString* JS_ConcatTexts(const char* a, int32_t lengthA, const char* b, int32_t lengthB);
 
 /// The UTF-16 unit at position `index` of a UTF-8 text of `bytes` bytes,
 /// decoded only up to it; false past the end.

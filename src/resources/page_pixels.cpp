@@ -14,8 +14,10 @@ bool PageEntry_ReadPixels(const TexturePageEntry* entry, std::vector<uint32_t>* 
         return false;
     TexturePageEntry e;  // package entries may sit unaligned
     std::memcpy(&e, entry, sizeof e);
+    // Only what the device texture holds is read (a texture may be cut to
+    // the device's largest side).
     int pw = 0, ph = 0;
-    if (!TextureTable_Size(e.texturePage, &pw, &ph))
+    if (!TextureTable_TextureSize(e.texturePage, &pw, &ph))
         return false;
     DeviceTexture* t = TextureTable_Device(e.texturePage);
     int sw = e.sourceWidth, sh = e.sourceHeight, fw = e.frameWidth, fh = e.frameHeight;

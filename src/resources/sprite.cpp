@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/byte_view.h"
+#include "core/console.h"
 #include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "resources/page_pixels.h"
@@ -27,6 +28,15 @@ int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_
             best = r;
     }
     return best;
+}
+
+bool Sprite_FrameSidesFit(int64_t width, int64_t height)
+{
+    if (PageEntry_SidesFit(width, height))
+        return true;
+    DebugConsole->Output("Sprite frames of %lld x %lld pixels are larger than %d a side\n", static_cast<long long>(width),
+                         static_cast<long long>(height), kPageEntryMaxSide);
+    return false;
 }
 
 CSprite::CSprite() { Clear(); }
@@ -81,7 +91,7 @@ bool CSprite::LoadFromChunk(const uint8_t* image, uint64_t imageSize, uint64_t a
     xOrigin = f[12];
     yOrigin = f[13];
     int32_t frames = f[14];
-    if (!TextureTable_SidesFit(width, height))
+    if (!PageEntry_SidesFit(width, height))
         return false;
     uint64_t p = at + 60;
     if (frames == -1) {
@@ -313,6 +323,8 @@ bool CSprite::LoadFromImage(const uint32_t* argb, int w, int h, int frames, bool
         frames = 1;
     if (frames > w)
         frames = w;
+    if (!Sprite_FrameSidesFit(w / frames, h))
+        return false;
     frameCount = frames;
     width = w / frames;
     height = h;

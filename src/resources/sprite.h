@@ -182,6 +182,9 @@ private:
 /// Culling radius of a frame size and origin: the largest distance from the
 /// origin to a corner, rounded up.
 int32_t Sprite_CullRadius(int32_t width, int32_t height, int32_t xorigin, int32_t yorigin);
+/// True when frames of width x height fit the page entries that describe
+/// them (PageEntry_SidesFit); else false with a report on the debug console.
+bool Sprite_FrameSidesFit(int64_t width, int64_t height);
 
 /// Bounding box in room pixels (inclusive) of an instance at (x, y) showing
 /// the sprite's box with the given scales and angle (degrees,

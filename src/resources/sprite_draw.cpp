@@ -17,6 +17,9 @@
 namespace {
 
 constexpr float kDegToRad = 3.1415927f / 180.0f;
+// Vector frames are drawn one by one: a tiled vector draw takes at most this
+// many of them.
+constexpr double kMostVectorTiles = 1 << 20;
 
 // Whether an operation draws without the view-culling test. The test knows
 // only the z = 0 bounds of the view as set up, so it is skipped whenever they
@@ -200,7 +203,7 @@ void CSprite::DrawVectorTiled(int frame, float x, float y, float xs, float ys, b
     double sx = FirstTile(x, areaLeft, areaWidth, ox, tw, across, &cols);
     double sy = FirstTile(y, areaTop, areaHeight, oy, th, down, &rows);
     // Tiny tiles over a huge area would never end: the tile count is bounded.
-    if (!(cols >= 0 && rows >= 0 && cols * rows <= static_cast<double>(kTextureMaxTiles)))
+    if (!(cols >= 0 && rows >= 0 && cols * rows <= kMostVectorTiles))
         return;
     for (int i = 0; i < static_cast<int>(rows); ++i)
         for (int j = 0; j < static_cast<int>(cols); ++j)

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "graphics/images/image_write.h"
-#include "graphics/texture_table.h"
 #include "resources/sprite.h"
 #include "resources/sprite_registry.h"
 #include "script/error_report.h"
@@ -44,7 +43,7 @@ bool CSprite::TakeOwnFrames()
 bool CSprite::CreateFromBitmap(const uint32_t* argb, int w, int h, bool precise_, bool transparent_, bool smooth_,
                                bool preload_, int xorigin, int yorigin, bool keepAlpha)
 {
-    if (argb == nullptr || !TextureTable_SidesFit(w, h))
+    if (argb == nullptr || !Sprite_FrameSidesFit(w, h))
         return false;
     Clear();
     auto b = std::make_unique<CBitmap32>();
@@ -66,7 +65,8 @@ bool CSprite::CreateFromBitmap(const uint32_t* argb, int w, int h, bool precise_
 
 bool CSprite::AddFrame(const uint32_t* argb, int w, int h, bool transparent_, bool smooth_, bool keepAlpha)
 {
-    if (argb == nullptr || !TextureTable_SidesFit(w, h))
+    // The frame is fitted to the sprite's size; a sprite without frames takes its size.
+    if (argb == nullptr || w <= 0 || h <= 0 || (frameCount <= 0 && !Sprite_FrameSidesFit(w, h)))
         return false;
     // The frames already there need pixels of their own to live beside the
     // new one; a package sprite's are read back from its pages first.

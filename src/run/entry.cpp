@@ -3,7 +3,7 @@
 // through the same tokenizer.
 #include "run/entry.h"
 
-
+#include <cstdio>
 
 #include "platform/posix/entry_flatten.h"
 #include "platform/posix/entry_paths.h"
@@ -30,6 +30,10 @@ void Run_ShowFailure(const char* text)
 
 int Kinet_Main(int argc, char** argv)
 {
+    if (const char* info = CommandLine_InfoText(argc, argv)) {
+        std::fputs(info, stdout);
+        return 0;
+    }
     if (!Modules_Install())
         return 1;
     Startup_CommandLineText() = CommandLine_FromArgv(argc, argv);

@@ -198,8 +198,9 @@ int32_t MPGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells,
         Error_Report("mp_grid_create() - the cell width and height must be 1 or more", false);
         return -1;
     }
-    if (hcells < 1 || vcells < 1 || static_cast<int64_t>(hcells) * vcells > MP_GRID_MAX_CELLS) {
-        Error_Report("mp_grid_create() - the grid must have between 1 and 16777216 cells", false);
+    // Grids are bounded by their memory as the containers are.
+    if (hcells < 1 || vcells < 1 || !CDS_Grid::SizeOk(hcells, vcells)) {
+        Error_Report("mp_grid_create() - the grid must have between 1 and 67108864 cells", false);
         return -1;
     }
     auto grid = std::make_unique<CGrid>(left, top, hcells, vcells, cellWidth, cellHeight);

@@ -29,11 +29,8 @@ private:
     void BuildPath(CPath* path, int32_t sx, int32_t sy, int32_t gx, int32_t gy, int32_t goal, int32_t start, bool diagonal);
 };
 
-/// Grids larger than this many cells are refused.
-constexpr int64_t MP_GRID_MAX_CELLS = 16 * 1024 * 1024;
-
 /// A new grid, or -1 (with a non-fatal error) for a cell size or count below 1
-/// or more cells than MP_GRID_MAX_CELLS.
+/// or more cells than a ds_grid may hold (CDS_Grid::SizeOk).
 int32_t MPGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight);
 CGrid* MPGrid_Get(int32_t index);
 void MPGrid_Destroy(int32_t index);

@@ -186,9 +186,27 @@ int Crossings(const std::vector<uint8_t>& pcm, int channels)
     return n;
 }
 
-// MP3 files encoded with lame decode to their rate, channels, length and
-// tone; a cut file keeps what it holds; bytes that are no MPEG audio and
-// streams over the size cap are refused.
+// Reads a whole stream a buffer at a time; false with `error` when it
+// cannot be opened.
+bool DecodeAll(Mp3Stream& stream, const std::vector<uint8_t>& bytes, size_t length, std::vector<uint8_t>* pcm,
+               std::string* error)
+{
+    pcm->clear();
+    if (!stream.OpenMemory(bytes.data(), length, error))
+        return false;
+    std::vector<uint8_t> piece(10000);
+    for (;;) {
+        size_t n = stream.Read(piece.data(), piece.size(), error);
+        EXPECT_EQ(n % stream.FrameBytes(), 0u) << "whole sample frames";
+        if (n == 0)
+            return true;
+        pcm->insert(pcm->end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(n));
+    }
+}
+
+// MP3 files encoded with lame decode, a piece at a time, to their rate,
+// channels, length and tone; a cut file keeps what it holds; a rewind plays
+// the same samples again; bytes that are no MPEG audio are refused.
 TEST(Mp3Decode, StreamsDecodeAndBadInputIsRefused)
 {
     std::string folder = AudioTest_Folder("mp3_decode");
@@ -203,37 +221,63 @@ TEST(Mp3Decode, StreamsDecodeAndBadInputIsRefused)
         if (mp3.empty())
             GTEST_SKIP() << "lame is not installed";
         std::vector<uint8_t> bytes = AudioTest_ReadFile(mp3), pcm;
-        int32_t channels = 0, rate = 0;
+        Mp3Stream stream;
         std::string error;
-        ASSERT_TRUE(Mp3_DecodeAll(bytes.data(), bytes.size(), &pcm, &channels, &rate, &error)) << error;
-        EXPECT_EQ(rate, c.rate);
-        EXPECT_EQ(channels, c.channels);
+        ASSERT_TRUE(DecodeAll(stream, bytes, bytes.size(), &pcm, &error)) << error;
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(stream.Rate(), c.rate);
+        EXPECT_EQ(stream.Channels(), c.channels);
         // The encoder adds up to two frames of delay and padding.
-        double frames = static_cast<double>(pcm.size()) / (2.0 * channels);
+        double frames = static_cast<double>(pcm.size()) / (2.0 * c.channels);
         EXPECT_GE(frames, c.rate * c.seconds);
         EXPECT_LE(frames, c.rate * c.seconds + 3 * 1152);
-        EXPECT_NEAR(Crossings(pcm, channels), 2 * 441 * c.seconds, 12);
+        EXPECT_NEAR(Crossings(pcm, c.channels), 2 * 441 * c.seconds, 12);
+
+        // Played again from its start: the same samples.
+        ASSERT_TRUE(stream.Rewind(&error)) << error;
+        std::vector<uint8_t> again(pcm.size() + 4096);
+        size_t got = 0, n = 0;
+        while ((n = stream.Read(again.data() + got, again.size() - got, &error)) > 0)
+            got += n;
+        again.resize(got);
+        EXPECT_TRUE(again == pcm);
 
         // The first half of the file decodes to about half the sound.
         std::vector<uint8_t> half;
-        ASSERT_TRUE(Mp3_DecodeAll(bytes.data(), bytes.size() / 2, &half, &channels, &rate, &error)) << error;
+        ASSERT_TRUE(DecodeAll(stream, bytes, bytes.size() / 2, &half, &error)) << error;
         EXPECT_GT(half.size(), pcm.size() / 3);
         EXPECT_LT(half.size(), pcm.size() * 2 / 3);
-
-        EXPECT_FALSE(Mp3_DecodeAll(bytes.data(), bytes.size(), &pcm, &channels, &rate, &error, 1000));
-        EXPECT_TRUE(pcm.empty());
-        EXPECT_EQ(error, "MP3 stream too long");
     }
     const std::string text = "MThd this is a MIDI file, not an MPEG stream";
     const std::vector<uint8_t> bad[] = {{}, std::vector<uint8_t>(4096, 0), std::vector<uint8_t>(text.begin(), text.end())};
     for (const auto& b : bad) {
+        Mp3Stream stream;
         std::vector<uint8_t> pcm;
-        int32_t channels = 0, rate = 0;
         std::string error;
-        EXPECT_FALSE(Mp3_DecodeAll(b.data(), b.size(), &pcm, &channels, &rate, &error)) << b.size();
+        EXPECT_FALSE(DecodeAll(stream, b, b.size(), &pcm, &error)) << b.size();
         EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(pcm.empty());
+        EXPECT_FALSE(stream.IsOpen());
     }
+}
+
+// A stream damaged part way (a long run of bytes that hold no frame) plays
+// what came before and then ends with the decoder's message.
+TEST(Mp3Decode, DamageEndsTheStreamWithAMessage)
+{
+    std::string folder = AudioTest_Folder("mp3_damage");
+    std::string mp3 = AudioTest_Mp3(folder, "tone", 44100, 2, 2.0, 441);
+    if (mp3.empty())
+        GTEST_SKIP() << "lame is not installed";
+    std::vector<uint8_t> bytes = AudioTest_ReadFile(mp3), whole, damaged;
+    Mp3Stream stream;
+    std::string error;
+    ASSERT_TRUE(DecodeAll(stream, bytes, bytes.size(), &whole, &error)) << error;
+    std::vector<uint8_t> broken = bytes;
+    std::fill(broken.begin() + static_cast<ptrdiff_t>(broken.size() / 2), broken.end(), 0);
+    ASSERT_TRUE(DecodeAll(stream, broken, broken.size(), &damaged, &error)) << error;
+    EXPECT_NE(error, "") << "the damage is reported";
+    EXPECT_GT(damaged.size(), whole.size() / 3);
+    EXPECT_LT(damaged.size(), whole.size() * 2 / 3);
 }
 
 // Music sounds play on the music channel: an MP3 file added at run time

@@ -1,8 +1,9 @@
 // Name mapping of the file sandbox in a temporary tree: relative names, "..",
 // absolute names, names in another case, allow-lists, links that lead out,
-// and a missing save folder.
+// a missing save folder, and names the file system cannot hold.
 #include "core/file_sandbox.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
@@ -207,6 +208,68 @@ TEST_F(SandboxMapping, SaveCopyComesFirst)
     EXPECT_EQ(LoadSave_ResolveExisting("only.txt", &found), game + "only.txt");
     EXPECT_EQ(LoadSave_ResolveExisting("none.txt", &found), "");
     EXPECT_FALSE(found);
+}
+
+// Links in the part of a name that exists are followed wherever they lead
+// (relative, absolute, through other links, with ".." in their targets); the
+// rest is joined on as written from the first part that does not resolve (a
+// missing entry, a dangling link, a loop, a component below a file).
+TEST_F(SandboxMapping, ResolvingFollowsLinksOfTheExistingPart)
+{
+    Write(game + "data.txt", "d");
+    ASSERT_TRUE(Directory_Create((outside + "a").c_str()));
+    ASSERT_TRUE(Directory_Create((game + "d1/d2").c_str()));
+    const std::pair<const char*, std::string> links[] = {
+        {"up", "../outside"}, {"abs", outside}, {"chain", "up"}, {"dangle", "nowhere/deeper"},
+        {"loop", "loop"}, {"lf", "data.txt"}, {"top", "../../../../../../../../.."}, {"dots", "d1/d2/../.."},
+        {"nested", "../game/up/a"},
+    };
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), (game + name).c_str()), 0) << name;
+    const std::string o = outside.substr(0, outside.size() - 1), g = game.substr(0, game.size() - 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {"sub/x.txt", g + "/sub/x.txt"},
+        {"up/a/b", o + "/a/b"},
+        {"abs/q", o + "/q"},
+        {"chain/z", o + "/z"},
+        {"nested/q", o + "/a/q"},
+        {"dots/sub", g + "/sub"},
+        {"lf", g + "/data.txt"},
+        {"top/etc", "/etc"},
+        {"dangle/f", g + "/dangle/f"},
+        {"loop/f", g + "/loop/f"},
+        {"data.txt/f", g + "/data.txt/f"},
+        {"lf/x", g + "/data.txt/x"},
+        {"up/../x", g + "/x"},  // ".." folds before links are followed
+        {"..", root},
+        {"/", "/"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Path_Resolve(name.c_str()), expected) << name;
+}
+
+// A name the file system cannot hold is refused by the save mapping, with
+// its reason logged: a component over the file system's longest name
+// (wherever it stands), or a whole path past the system's limit.
+TEST_F(SandboxMapping, NamesTheFileSystemCannotHoldAreRefused)
+{
+    std::string deep;
+    while (save.size() + deep.size() < PATH_MAX)
+        deep += "abc/";
+    const std::string fits(255, 'f'), tooLong(256, 'l');
+    const std::pair<std::string, bool> cases[] = {
+        {fits, true}, {"sub/" + fits + "/" + fits, true}, {tooLong, false}, {tooLong + "/x", false},
+        {"sub/" + tooLong + "/x", false}, {deep + "f", false}, {deep.substr(0, 4000 - save.size()) + "f", true},
+    };
+    for (const auto& [name, ok] : cases) {
+        SCOPED_TRACE(name.substr(0, 40));
+        CaptureConsole capture;
+        EXPECT_EQ(LoadSave_SavePath(name.c_str()), ok ? save + name : "");
+        EXPECT_EQ(capture.text.rfind("Error! the file system cannot hold the name '", 0), ok ? std::string::npos : 0u)
+            << capture.text;
+    }
+    EXPECT_FALSE(LoadSave_WriteSaveFile((deep + "f").c_str(), "x", 1));
+    EXPECT_FALSE(Exists(save + "abc"));
 }
 
 }  // namespace

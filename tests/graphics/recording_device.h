@@ -68,7 +68,19 @@ public:
         std::memset(out, 0x5A, static_cast<size_t>(w) * h * 4);
         return true;
     }
-    DeviceTexture* CreateTexture(int, int, const uint32_t*) override { return nullptr; }
+    // Textures asked for: their sides and the pixels given (none for null).
+    struct MadeTexture {
+        int width, height;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<MadeTexture> made;
+    DeviceTexture* CreateTexture(int w, int h, const uint32_t* pixels) override
+    {
+        made.push_back({w, h, {}});
+        if (pixels != nullptr)
+            made.back().pixels.assign(pixels, pixels + static_cast<size_t>(w) * h);
+        return nullptr;
+    }
     void FreeTexture(DeviceTexture*) override {}
     void GetTextureSize(DeviceTexture* t, int* w, int* h) const override
     {

@@ -157,6 +157,7 @@ TEST_F(Compare, ErrorToStringMatchesTheOracle)
 
 // An error object's own "name" and "message" are not writable here (flags
 // 0): assigning a new name leaves the text as it was, where node would use it.
+// The method itself reads any object; without one it throws.
 TEST_F(Compare, ErrorNameIsNotWritable)
 {
     RValue e = RValue_Unset();
@@ -166,11 +167,16 @@ TEST_F(Compare, ErrorNameIsNotWritable)
     RValue text = RValue_Unset();
     JS_Error_prototype_toString(&text, JS_AsInstance(e.pObj), nullptr, 0, nullptr);
     EXPECT_STREQ(RValue_GetString(&text), "Error: m");
+    // any object has a text: a plain one that of its missing name and message
     RValue plain = JS_ObjectValue(JS_NewObject());
+    RValue generic = RValue_Unset();
+    JS_Error_prototype_toString(&generic, JS_AsInstance(plain.pObj), nullptr, 0, nullptr);
+    EXPECT_STREQ(RValue_GetString(&generic), "Error");
     RValue none = RValue_Unset();
-    JS_Error_prototype_toString(&none, JS_AsInstance(plain.pObj), nullptr, 0, nullptr);
+    JS_Error_prototype_toString(&none, nullptr, nullptr, 0, nullptr);
     ASSERT_FALSE(jstest::Errors().empty());
     EXPECT_NE(jstest::Errors().back().find("NoMessage"), std::string::npos);
+    JS_Release(&generic);
     JS_Release(&text);
     JS_Release(&empty);
     JS_Release(&e);

@@ -39,6 +39,14 @@ TEST_F(Arrays, GenericMethodsMatchNode)
         // compare function is the default order
         "Array('3')", "Array('x')", "[1,2,3].indexOf(1,-3)", "[1,2,3].lastIndexOf(3,-1)", "[1,2,3].indexOf(3,-1)",
         "['b',,'a'].sort()", "['b',,undefined,'a'].sort()", "[1,2].sort(undefined)", "[3,,undefined,1].sort(desc)",
+        // a comparator's answer counts by its sign, fractions included;
+        // reduce without an initial value needs an element; unshift and
+        // sort are generic
+        "[0.5,0.2,0.9].sort(desc)", "[1,2,3].sort(half)", "[].reduce(add)", "Array(3).reduceRight(add)",
+        "Array.prototype.unshift.call({length:1},5)", "Array.prototype.sort.call({length:1})",
+        // the default order compares numbers by their texts, every form of them
+        "[1e21,-0,0,NaN,-Infinity,Infinity,1.5,-1.5,1e-7,123456789012,9007199254740993,-5,10,9,100,2,1e21].sort()",
+        "[0.1,1e-7,-1e-7,5e-324,1.7976931348623157e308,-2,-10,true,null,'10',3].sort()",
     });
 }
 
@@ -79,14 +87,10 @@ TEST_F(Arrays, DeviationsFromTheLanguage)
     ExpectRows({
         {"[1,,3].concat([4])", "[1,3,4]"},           // holes are dropped
         {"['😀','\\uffff'].sort()", "[\"\xef\xbf\xbf\",\"\xf0\x9f\x98\x80\"]"},  // UTF-8 byte order
-        {"[1,2,3].sort(half)", "[1,2,3]"},             // 0.5 counts as equal
         {"[1,2].sort('x')", "throw:TypeError:Could not call comparison function from Array.prototype.sort"},
         {"[1,2].map(1)", "throw:TypeError:Could not call comparison function from Array.prototype.map"},
         {"[1,2].reduceRight()", "throw:TypeError:Could not call comparison function from Array.prototype.reduceRight"},
-        {"[].reduce(add)", "undefined"},            // no unset value reaches scripts
         {"[1,,3].map(twice)", "[2,<hole>,6]"},
-        {"Array.prototype.unshift.call({length:1},5)", "throw:TypeError:NoMessage"},
-        {"Array.prototype.sort.call({length:1})", "throw:TypeError:NoMessage"},
         {"Array.prototype.join.call({length:2,0:'a',1:'b'},'+')", "\"a+b\""},
         {"Array.prototype.join.call({length:4294967295})", "throw:RangeError:Invalid array length"},
     });
@@ -127,7 +131,8 @@ TEST_F(Arrays, CallbacksThatResizeTheArrayNeverReachFreedSlots)
         JS_SetMember(g_GlobalObject, "victim", v, 6);
         return Eval(line);
     };
-    EXPECT_EQ(victim("victim.sort(emptying).length"), "0");
+    // the sort writes back every element it took, as node's does
+    EXPECT_EQ(victim("victim.sort(emptying).length"), "20");
     EXPECT_NE(victim("victim.sort(pushing).length"), "20");
     for (const char* method : {"every", "some", "forEach", "map", "filter", "reduce", "reduceRight"}) {
         std::string shown = victim((std::string("victim.") + method + "(emptying)").c_str());

@@ -33,6 +33,10 @@ TEST_F(JsonDate, ParseBuildsPlainObjectsWithTheRuntimeRules)
         {"JSON.parse('\"s\"')", "throw:SyntaxError:JSON.parse - error parsing input data"},
         {"JSON.parse('null')", "throw:SyntaxError:JSON.parse - error parsing input data"},
         {"JSON.parse()", "throw:SyntaxError:JSON.parse - unexpected non-whitespace character at pos 0 of input"},
+        // stop offsets count the text as given, whatever it holds before them
+        {"JSON.parse('{\"a\\\\u0000\":1 x}')", "throw:SyntaxError:JSON.parse - unexpected non-whitespace character at pos 13 of input"},
+        {"JSON.parse('{\"\\\\ud83d\\\\ude00\\\\ud83d\":1 x}')",
+         "throw:SyntaxError:JSON.parse - unexpected non-whitespace character at pos 24 of input"},
         {"JSON.stringify({})", "\"{ }\""},
         {"JSON.stringify({a:1})", "\"{ \\\"a\\\": 1.000000 }\""},
         {"JSON.stringify({b:'x'})", "\"{ \\\"b\\\": \\\"x\\\" }\""},

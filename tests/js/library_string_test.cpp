@@ -36,6 +36,7 @@ TEST_F(Strings, MethodsMatchNode)
         "Object.getOwnPropertyDescriptor(new String('ab'),'1').value",
         "Object.getOwnPropertyDescriptor(new String('ab'),'1').writable",
         "Object.getOwnPropertyDescriptor(new String('ab'),'1').enumerable",
+        "String.prototype.toString()", "String.prototype.length",
     });
 }
 
@@ -114,7 +115,6 @@ TEST_F(Strings, DeviationsFromTheLanguage)
         {"'x'.search('x')", "throw:ReferenceError:unimplemented function"},
         {"'x'.toLocaleUpperCase()", "throw:ReferenceError:unimplemented function"},
         {"'x'.toLocaleLowerCase()", "throw:ReferenceError:unimplemented function"},
-        {"String.prototype.toString()", "throw:TypeError:NoMessage"},
         {"String(opaque)", "throw:TypeError:NoMessage"},
         {"new String(opaque)", "throw:TypeError:Could not convert argument to a string in new String"},
         {"String.fromCharCode(0xd83d,65)", "\"\xed\xa0\xbd" "A\""},

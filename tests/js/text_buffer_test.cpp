@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "js/js_object.h"
 #include "js/js_text_buffer.h"
@@ -62,6 +63,33 @@ TEST(TextBuffers, MoveHandsTheBlockToTheString)
     JS_Release(&empty);
     b.Append("again");
     EXPECT_STREQ(b.Text(), "again");
+}
+
+// A high surrogate at the end of the buffer and a low one at the start of
+// the text appended are written as their pair's four-byte character; lone
+// halves and halves in the other order stay as they are.
+TEST(TextBuffers, HalvesThatMeetBecomeTheirPair)
+{
+    const std::string high = "\xED\xA0\xBD", low = "\xED\xB8\x80", pair = "\xF0\x9F\x98\x80";
+    const struct {
+        std::vector<std::string> pieces;
+        std::string text;
+    } kCases[] = {
+        {{high, low}, pair},
+        {{"a" + high, low + "b"}, "a" + pair + "b"},
+        {{high, low, high, low}, pair + pair},
+        {{low, high}, low + high},
+        {{high, "x" + low}, high + "x" + low},
+        {{high, "\xED\xB8"}, high + "\xED\xB8"},  // a cut low half is no half
+        {{pair, low}, pair + low},
+    };
+    for (const auto& c : kCases) {
+        TextBuffer b;
+        for (const std::string& piece : c.pieces)
+            b.Append(piece.data(), piece.size());
+        EXPECT_EQ(std::string(b.Text(), b.Length()), c.text) << c.text.size();
+        EXPECT_EQ(b.Length(), std::char_traits<char>::length(b.Text()));
+    }
 }
 
 }  // namespace

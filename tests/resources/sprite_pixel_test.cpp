@@ -223,18 +223,43 @@ TEST_F(SpritePixels, DrawFormsMatchReferences)
     ExpectCases(cases, index);
 }
 
-TEST_F(SpritePixels, HugeTilingIsRefused)
+// Repeats far smaller than a pixel (billions of them on the screen) are
+// drawn, at the cost of the pixels rather than of the repeats: each pixel
+// shows the texel of the frame under its centre, blended over black, or
+// nothing where that falls in the trimmed frame's margins.
+TEST_F(SpritePixels, TinyRepeatsShowTheFramesTexels)
 {
     RValue result = RValue_Undefined();
     int32_t fn = -1;
     ASSERT_TRUE(Function_Find("draw_sprite_tiled_ext", &fn));
-    // A scale this small would need billions of tiles: refused, not looped.
     RValue args[8] = {RValue_Real(index), RValue_Real(0), RValue_Real(0), RValue_Real(0), RValue_Real(0.00011),
                       RValue_Real(0.00011), RValue_Real(0xFFFFFF), RValue_Real(1)};
     Function_GetEntryRecord(fn)->function(&result, nullptr, nullptr, 8, args);
-    std::vector<uint32_t> got = Pixels();
-    for (uint32_t p : got)
-        ASSERT_EQ(p & 0xFFFFFFu, 0u);
+    auto isStoredTexel = [](uint32_t p) {
+        for (int y = 5; y < 12; ++y)
+            for (int x = 3; x < 13; ++x) {
+                const uint32_t t = PagePixel(x, y), a = t >> 24;
+                bool same = true;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int want = static_cast<int>(((t >> shift) & 255) * a / 255), got = (p >> shift) & 255;
+                    same = same && std::abs(got - want) <= 2;
+                }
+                if (same)
+                    return true;
+            }
+        return false;
+    };
+    int drawn = 0, strange = 0;
+    for (uint32_t p : Pixels()) {
+        if ((p & 0xFFFFFFu) == 0)
+            continue;
+        ++drawn;
+        strange += !isStoredTexel(p);
+    }
+    EXPECT_EQ(strange, 0);
+    // 70 of the frame's 192 texels are stored.
+    EXPECT_GT(drawn, kWidth * kHeight / 5);
+    EXPECT_LT(drawn, kWidth * kHeight * 3 / 5);
 }
 
 TEST_F(SpritePixels, TextureValuesAreLookedUpNotDereferenced)

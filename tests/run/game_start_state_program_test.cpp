@@ -15,11 +15,7 @@ namespace {
 using script_lines::Call;
 using script_lines::Do;
 using script_lines::ShowCall;
-
-std::string Store(const std::string& var, const std::string& fn, const std::vector<std::string>& args)
-{
-    return Call(fn, args) + "    pop.v.v " + var + "\n";
-}
+using script_lines::Store;
 
 // Shows the cursor, the alpha test switch and whether a 2 x 1 surface (red,
 // blue) stretched to 64 x 4 is still pure red a little left of its middle,

@@ -168,7 +168,8 @@ room rm code=RoomCode
     EXPECT_EQ(r.output, "object seven\nobject seven\na object seven\nplain:\n") << r.all;
 }
 
-// Scripts: 0 Maker (a constructor returning another object), 1 Outer (makes
+// Scripts: 0 Maker (a constructor returning another object, which new
+// gives instead of the one it made), 1 Outer (makes
 // a closure over its local), 2 Inner (reads it), 3 Args3 (three declared
 // parameters), 4 GetP and 5 SetP (accessor functions).
 const char* const kObjects = R"(
@@ -235,7 +236,7 @@ code cvl_SetP entry=4
     exit.i
 end
 code RoomCode
-    ; new on a constructor that returns another object
+    ; new on a constructor that returns another object gives that object
     fn 0
     pop.v.v global.Maker
     push.v global.Maker
@@ -310,7 +311,7 @@ TEST(JsProgram, FunctionsAccessorsArgumentsAndGlobals)
 {
     jsprog::Run r = jsprog::BuildAndRun(kObjects);
     EXPECT_EQ(r.status, 0) << r.all;
-    EXPECT_EQ(r.output, "1\nundefined\n1\n5\n1\nundefined\n42\n8\n0\n0\nfunction\n") << r.all;
+    EXPECT_EQ(r.output, "undefined\nnumber\n0\n5\n1\nundefined\n42\n8\n0\n0\nfunction\n") << r.all;
 }
 
 // for-in over an object whose prototype has names of its own: a name the

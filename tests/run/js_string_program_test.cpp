@@ -51,12 +51,79 @@ Value Member(const Value& object, const std::string& name)
     return {"(" + object.js + ")." + name, object.code + "    push.v member." + name + "\n"};
 }
 
-// "prototype" is named first, as the compiler does: member slot 0.
-std::string Program(const std::string& project, const std::string& code)
+Value Global(const std::string& name) { return {name, "    push.v global." + name + "\n"}; }
+Value Add(const Value& a, const Value& b) { return {"(" + a.js + " + " + b.js + ")", a.code + b.code + "    add.v.v js\n"}; }
+// a op b for the compiler's comparison forms ("===", "==", "<")
+Value Relation(const Value& a, const std::string& op, const Value& b)
 {
-    return "header project=" + project + " version=15 major=1 order=rm js=1\ncode RoomCode\n"
+    const char* form = op == "===" ? "js_seq" : op == "==" ? "js_eq" : op == "<" ? "js_lt" : "js_gt";
+    return {"(" + a.js + " " + op + " " + b.js + ")", a.code + b.code + "    set.v.v " + form + "\n    conv.b.v\n"};
+}
+Value Element(const Value& o, const Value& key)
+{
+    return {o.js + "[" + key.js + "]", key.code + o.code + "    push.v -10.#100000\n"};
+}
+// String.fromCharCode of the codes
+Value Codes(const std::vector<int>& codes)
+{
+    std::vector<Value> args;
+    for (int c : codes)
+        args.push_back(Number(std::to_string(c)));
+    return Call(kStringConstructor, "fromCharCode", args);
+}
+// An ASCII text holding quotes and backslashes (a JSON text): a quoted
+// literal for node, its codes for the game.
+Value Ascii(const std::string& text)
+{
+    Value v = Codes(std::vector<int>(text.begin(), text.end()));
+    v.js = "\"";
+    for (char c : text)
+        v.js += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    v.js += "\"";
+    return v;
+}
+// name = value;
+Value Assign(const std::string& name, const Value& value)
+{
+    return {"var " + name + " = " + value.js + ";\n", value.code + "    pop.v.v global." + name + "\n"};
+}
+// o[key] = value;
+Value Store(const Value& o, const Value& key, const Value& value)
+{
+    return {o.js + "[" + key.js + "] = " + value.js + ";\n", value.code + key.code + o.code + "    pop.v.v -10.#100000\n"};
+}
+const Value kObject{"{}", "    js @@NewObject@@ 0\n"};
+const Value kJson = Global("JSON");
+
+// "prototype" is named first, as the compiler does: member slot 0. The
+// scripts (their directives and code) come before the room's code.
+std::string Program(const std::string& project, const std::string& code, const std::string& scripts = std::string())
+{
+    return "header project=" + project + " version=15 major=1 order=rm js=1\n" + scripts + "code RoomCode\n"
            "    push.v global.String\n    push.v member.prototype\n    popz.v\n" + code +
            "    exit.i\nend\nroom rm code=RoomCode\n";
+}
+
+// The statements, then each row printed on a line of its own (a row that
+// throws prints "caught" and the error's name).
+jsprog::Run RunRows(const std::string& project, const std::vector<Value>& statements, const std::vector<Value>& rows,
+                    std::string* js, const std::string& scripts = std::string(), const std::string& functions = std::string())
+{
+    std::string code;
+    *js = functions;
+    for (const Value& s : statements) {
+        *js += s.js;
+        code += s.code;
+    }
+    int index = 0;
+    for (const Value& row : rows) {
+        std::string caught = "c" + std::to_string(index), done = "d" + std::to_string(index++);
+        *js += "try { console.log(\"\" + " + row.js + "); } catch (e) { console.log(\"caught \" + e.name); }\n";
+        code += "    try " + caught + " -1\n" + row.code + "    text\n    show\n    endtry\n    b " + done + "\n" + caught +
+                ":\n    catch\n    pop.v.v global.e\n    str \"caught \"\n    push.v global.e\n    push.v member.name\n"
+                "    add.v.v js\n    show\n" + done + ":\n";
+    }
+    return jsprog::BuildAndRun(Program(project, code, scripts));
 }
 
 // One method of a primitive receiver held in the global s, called three
@@ -263,22 +330,11 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
         return Value{kind + "(" + arg.js + ")", arg.code + "    push.v global." + kind + "\n    push.v global." + kind + "\n    call.v 1\n"};
     };
     auto typeOf = [](const Value& v) { return Value{"typeof " + v.js, v.code + "    js @@typeof@@ 1\n"}; };
-    auto element = [](const Value& o, const Value& key) {
-        return Value{o.js + "[" + key.js + "]", key.code + o.code + "    push.v -10.#100000\n"};
-    };
     const Value kNull{"null", "    push.v builtin.null\n"};
     const Value object{"{}", "    js @@NewObject@@ 0\n"};
     const Value array{"[]", "    js @@NewArray@@ 0\n"};
     const Value nulText = Call(kStringConstructor, "fromCharCode", {Number("97"), Number("0"), Number("98")});
     const Value k{"k", "    push.v global.k\n"}, o{"o", "    push.v global.o\n"};
-    const Value jsonObject{"JSON", "    push.v global.JSON\n"};
-    // String.fromCharCode of the codes (texts with quotes and backslashes)
-    auto Codes = [](const std::vector<int>& codes) {
-        std::vector<Value> args;
-        for (int c : codes)
-            args.push_back(Number(std::to_string(c)));
-        return Call(kStringConstructor, "fromCharCode", args);
-    };
     const Value escapedZero = Codes({92, 117, 48, 48, 48, 48});
     const Value kRows[] = {
         construct("Error", Number("404")),
@@ -298,24 +354,24 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
         Member(Call(Text("héllo"), "split", {Text("")}), "length"),
         Call(Call(Text("héllo"), "split", {Text("")}), "join", {Text("|")}),
         Member(Call(Text("a😀b"), "split", {Text("")}), "length"),
-        Call(element(Call(Text("a😀b"), "split", {Text("")}), Number("1")), "charCodeAt", {Number("0")}),
-        Call(element(Call(Text("a😀b"), "split", {Text("")}), Number("2")), "charCodeAt", {Number("0")}),
+        Call(Element(Call(Text("a😀b"), "split", {Text("")}), Number("1")), "charCodeAt", {Number("0")}),
+        Call(Element(Call(Text("a😀b"), "split", {Text("")}), Number("2")), "charCodeAt", {Number("0")}),
         Member(Call(Text("😀😀"), "split", {Call(kStringConstructor, "fromCharCode", {Number("56832")})}), "length"),
         Call(Text("aébé"), "split", {Text("é"), Number("5")}),
         Call(Text("abcabc"), "lastIndexOf", {Text("b"), kUndefined}),
         Call(Text("abcabc"), "lastIndexOf", {Text("b"), Text("x")}),
         Call(Text("abcabc"), "lastIndexOf", {Text("a"), Number("-1")}),
         Call(Text("abcabc"), "lastIndexOf", {Text("c"), Number("1e9")}),
-        element(o, k),
-        element(o, Text("a")),
+        Element(o, k),
+        Element(o, Text("a")),
         Member(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "length"),
         Member(Call(Call(Value{"Object", "    push.v global.Object\n"}, "keys", {o}), "join", {Text("|")}), "length"),
         Value{"(k in o)", k.code + o.code + "    set.v.v js_in\n    conv.b.v\n"},
-        Member(Member(Call(jsonObject, "parse", {Call(jsonObject, "stringify", {o})}), "k2"), "length"),
-        Value{"(" + Call(Call(jsonObject, "stringify", {o}), "indexOf", {escapedZero}).js + " > 0)",
-              Call(Call(jsonObject, "stringify", {o}), "indexOf", {escapedZero}).code + Number("0").code +
+        Member(Member(Call(kJson, "parse", {Call(kJson, "stringify", {o})}), "k2"), "length"),
+        Value{"(" + Call(Call(kJson, "stringify", {o}), "indexOf", {escapedZero}).js + " > 0)",
+              Call(Call(kJson, "stringify", {o}), "indexOf", {escapedZero}).code + Number("0").code +
                   "    set.v.v js_gt\n    conv.b.v\n"},
-        Member(Member(Call(jsonObject, "parse", {Codes({123, 34, 107, 34, 58, 34, 97, 92, 117, 48, 48, 48, 48, 98, 34, 125})}),
+        Member(Member(Call(kJson, "parse", {Codes({123, 34, 107, 34, 58, 34, 97, 92, 117, 48, 48, 48, 48, 98, 34, 125})}),
                       "k"),
                "length"),
         call("Number", Call(kStringConstructor, "fromCharCode", {Number("0")})),
@@ -337,6 +393,158 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
                        "5\nh|é|l|l|o\n4\n55357\n56832\n3\na,b,\n"
                        "4\n4\n0\n5\n"
                        "1\n2\n3\n8\ntrue\n3\ntrue\n3\nNaN\nNaN\n");
+}
+
+// replace's callbacks: shown(m, i, s) gives "<" + m + i + s.length + ">",
+// high() gives the global h.
+const char kReplaceScripts[] = R"(script Shown cvl_Shown
+script High cvl_High
+code cvl_Shown args=3 entry=4
+    exit.i
+    str <
+    push.v builtin.argument0
+    add.v.v js
+    push.v builtin.argument1
+    add.v.v js
+    push.v builtin.argument2
+    push.v member.length
+    add.v.v js
+    str >
+    add.v.v js
+    ret.v
+end
+code cvl_High entry=4
+    exit.i
+    push.v global.h
+    ret.v
+end
+)";
+const char kReplaceFunctions[] = "function shown(m, i, s) { return \"<\" + m + i + s.length + \">\"; }\n"
+                                 "function high() { return h; }\n";
+const Value kShown{"shown", "    fn 0\n"};
+const Value kHigh{"high", "    fn 1\n"};
+
+// A surrogate pair's halves put next to each other by any operation are
+// the pair: the same bytes as the character itself, so comparisons,
+// searches, property names and JSON find it. Lone halves stay halves.
+TEST(JsStringProgram, SurrogateHalvesThatMeetAreTheirPair)
+{
+    const Value h = Global("h"), l = Global("l"), e = Global("e"), o = Global("o");
+    const Value pair = Add(h, l);
+    const Value empty = Text("");
+    auto jsonText = [](const Value& member) {
+        return Call(kJson, "stringify", {Value{"{k: " + member.js + "}", member.code + "    str k\n    js @@NewObject@@ 2\n"}});
+    };
+    auto parsedK = [](const std::string& json) { return Member(Call(kJson, "parse", {Ascii(json)}), "k"); };
+    const Value xey = Add(Add(Text("x"), e), Text("y"));
+    const Value rebuilt = Call(Call(xey, "split", {empty}), "join", {empty});
+    const Value kRows[] = {
+        Relation(pair, "===", Codes({0xD83D, 0xDE00})),
+        Relation(pair, "===", e),
+        Member(pair, "length"),
+        Relation(rebuilt, "===", Text("x😀y")),
+        rebuilt,
+        Relation(Call(Value{"[h, l]", l.code + h.code + "    js @@NewArray@@ 2\n"}, "join", {empty}), "===", e),
+        Relation(Call(Value{"[h, \"\"]", empty.code + h.code + "    js @@NewArray@@ 2\n"}, "join", {l}), "===", e),
+        Relation(Call(h, "concat", {l}), "===", e),
+        Relation(Call(Add(Add(h, Text("-")), l), "replace", {Text("-"), empty}), "===", e),
+        Relation(Call(Add(Text("-"), l), "replace", {Text("-"), h}), "===", e),
+        Relation(Call(Add(Text("-"), l), "replace", {Text("-"), kHigh}), "===", e),
+        Relation(Call(Add(Add(h, Text("-")), l), "replace", {Text("-"), Text("$'")}), "===", Add(e, l)),
+        Relation(Add(Call(e, "slice", {Number("0"), Number("1")}), Call(e, "slice", {Number("1")})), "===", e),
+        Relation(Add(Call(e, "substring", {Number("0"), Number("1")}), Call(e, "charAt", {Number("1")})), "===", e),
+        Element(o, e),
+        Relation(Element(Call(Global("Object"), "keys", {o}), Number("0")), "===", e),
+        Relation(pair, "==", e),
+        Relation(pair, "<", Add(e, Text("x"))),
+        Relation(pair, "<", e),
+        Call(Add(Add(Text("ab"), pair), Text("cd")), "indexOf", {e}),
+        Call(Add(Add(Text("ab"), pair), Text("cd")), "lastIndexOf", {e}),
+        Call(Add(Add(Text("ab"), pair), Text("cd")), "indexOf", {Text("cd")}),
+        Call(Add(Text("ab"), pair), "replace", {e, Text("!")}),
+        Relation(jsonText(pair), "===", jsonText(e)),
+        Relation(Add(parsedK("{\"k\":\"\\ud83d\"}"), parsedK("{\"k\":\"\\ude00\"}")), "===", e),
+        Call(parsedK("{\"k\":\"\\ud83d\"}"), "charCodeAt", {Number("0")}),
+        Relation(Member(Call(kJson, "parse", {Add(Add(Ascii("{\"k\":\""), h), Ascii("\\ude00\"}"))}), "k"), "===", e),
+        Relation(Member(Call(kJson, "parse", {Add(Add(Ascii("{\"k\":\"\\ud83d"), l), Ascii("\"}"))}), "k"), "===", e),
+        Call(Add(Text("x"), h), "charCodeAt", {Number("1")}),
+        Member(Add(Add(l, h), Text("x")), "length"),
+        Relation(Add(l, h), "===", e),
+    };
+    const std::vector<Value> statements = {Assign("h", Codes({0xD83D})), Assign("l", Codes({0xDE00})), Assign("e", Text("😀")),
+                                           Assign("o", kObject), Store(o, pair, Number("1"))};
+    std::string js;
+    jsprog::Run r = RunRows("JsSurrogateJoins", statements, std::vector<Value>(std::begin(kRows), std::end(kRows)), &js,
+                            kReplaceScripts, kReplaceFunctions);
+    jsprog::ExpectNode(r, js,
+                       "true\ntrue\n2\ntrue\nx😀y\n"
+                       "true\ntrue\ntrue\ntrue\ntrue\ntrue\ntrue\ntrue\ntrue\n"
+                       "1\ntrue\ntrue\ntrue\nfalse\n"
+                       "2\n2\n4\nab!\ntrue\ntrue\n55357\ntrue\ntrue\n55357\n3\nfalse\n");
+}
+
+// A callback of replace gets the match's offset in UTF-16 units, and the
+// search itself counts units: a half of a pair is found inside it.
+TEST(JsStringProgram, ReplaceReportsAndSearchesUnits)
+{
+    const Value l = Global("l");
+    const Value kRows[] = {
+        Call(Text("éX"), "replace", {Text("X"), kShown}),
+        Call(Text("€€X"), "replace", {Text("X"), kShown}),
+        Call(Text("😀X"), "replace", {Text("X"), kShown}),
+        Call(Text("a😀bé😀X"), "replace", {Text("😀"), kShown}),
+        Call(Text("é-ü"), "replace", {Text("-"), Text("[$`|$&|$']")}),
+        Member(Call(Text("😀"), "replace", {l, Text("z")}), "length"),
+        Call(Call(Text("😀"), "replace", {l, Text("z")}), "charCodeAt", {Number("0")}),
+        Call(Call(Text("😀"), "replace", {l, Text("z")}), "charCodeAt", {Number("1")}),
+        Member(Call(Text("😀😀"), "replace", {l, kShown}), "length"),
+        Call(Call(Text("😀😀"), "replace", {l, kShown}), "charCodeAt", {Number("2")}),
+        Call(Call(Text("😀😀"), "replace", {l, kShown}), "slice", {Number("3")}),
+        Call(Text("ab"), "replace", {Text(""), kShown}),
+    };
+    std::string js;
+    jsprog::Run r = RunRows("JsReplaceUnits", {Assign("h", Codes({0xD83D})), Assign("l", Codes({0xDE00}))},
+                            std::vector<Value>(std::begin(kRows), std::end(kRows)), &js, kReplaceScripts, kReplaceFunctions);
+    jsprog::ExpectNode(r, js,
+                       "é<X12>\n€€<X23>\n😀<X23>\na<😀18>bé😀X\né[é|-|ü]ü\n"
+                       "2\n55357\n122\n8\n56832\n14>😀\n<02>ab\n");
+}
+
+// Property names holding the unit 0 or U+00C0 are written by
+// JSON.stringify as the texts they are (the unit 0 escaped), and JSON.parse
+// reads such names, and lone surrogate escapes, back as the same texts.
+TEST(JsStringProgram, JsonWritesAndReadsNamesAsTheirTexts)
+{
+    const Value k = Global("k"), a = Global("a"), one = Global("one"), two = Global("two");
+    const Value escapedZero = Ascii("\\u0000");
+    auto parsed = [](const std::string& json) { return Call(kJson, "parse", {Ascii(json)}); };
+    auto keys = [](const Value& o) { return Call(Global("Object"), "keys", {o}); };
+    const Value kRows[] = {
+        Member(Call(Call(kJson, "stringify", {one}), "split", {escapedZero}), "length"),
+        Relation(Call(Call(kJson, "stringify", {one}), "indexOf", {Ascii("a\\u0000b")}), ">", Number("0")),
+        Call(Call(kJson, "stringify", {one}), "indexOf", {k}),
+        Relation(Call(Call(kJson, "stringify", {two}), "indexOf", {Ascii("\"")}), "<",
+                 Call(Call(kJson, "stringify", {two}), "indexOf", {a})),
+        Relation(Element(keys(Call(kJson, "parse", {Call(kJson, "stringify", {one})})), Number("0")), "===", k),
+        Relation(Element(keys(Call(kJson, "parse", {Call(kJson, "stringify", {two})})), Number("0")), "===", a),
+        Member(keys(parsed("{\"a\\u0000b\": 1, \"a\": 2}")), "length"),
+        Element(parsed("{\"a\\u0000b\": 1, \"a\": 2}"), k),
+        Element(parsed("{\"a\\u0000b\": 1, \"a\": 2}"), Text("a")),
+        Relation(Element(keys(parsed("{\"a\\u0000b\": 1}")), Number("0")), "===", k),
+        Element(parsed("{\"\\u00c0\": 3}"), a),
+        Element(parsed("{\"\\ud83d\": 4}"), Codes({0xD83D})),
+        Element(parsed("{\"\\ud83d\\ude00\": 5}"), Text("😀")),
+        Relation(Member(parsed("{\"v\": \"a\\u0000b\"}"), "v"), "===", k),
+        Member(parsed("{\"v\": \"\\\\u0000\"}"), "v"),
+        parsed("{\"a\\u0000\": 1 x}"),
+    };
+    const std::vector<Value> statements = {Assign("k", Codes({97, 0, 98})), Assign("a", Codes({0xC0})), Assign("one", kObject),
+                                           Assign("two", kObject), Store(one, k, Number("1")), Store(two, a, Number("2"))};
+    std::string js;
+    jsprog::Run r = RunRows("JsJsonNames", statements, std::vector<Value>(std::begin(kRows), std::end(kRows)), &js);
+    jsprog::ExpectNode(r, js,
+                       "2\ntrue\n-1\ntrue\ntrue\ntrue\n"
+                       "2\n1\n2\ntrue\n3\n4\n5\ntrue\n\\u0000\ncaught SyntaxError\n");
 }
 
 }  // namespace

@@ -68,19 +68,10 @@ protected:
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt dbg.txt && XDG_DATA_HOME='" + dir + "/save' exec timeout -s KILL 120 '" + Program() +
                           "' " + args + " >'" + dir + "/stdout.txt' 2>'" + dir + "/stderr.txt'";
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        struct rusage usage{};
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-            return -1;
-        *peakKb = usage.ru_maxrss;
+        int code = RunShellMeasured(cmd, peakKb);
         stdoutText = Read(dir + "/stdout.txt");
         stderrText = Read(dir + "/stderr.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
     std::string dir;
     std::string stdoutText;

@@ -13,11 +13,7 @@ namespace {
 
 using script_lines::Do;
 using script_lines::ShowCall;
-
-std::string Store(const std::string& var, const std::string& fn, const std::vector<std::string>& args)
-{
-    return script_lines::Call(fn, args) + "    pop.v.v " + var + "\n";
-}
+using script_lines::Store;
 
 class PathDrawGame : public ProgramTest {};
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -64,6 +67,20 @@ inline std::string WithoutErrorReports(const std::string& out)
     _exit(127);
 }
 
+/// The names in `folder`, hidden ones included ("." and ".." not), sorted.
+inline std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const struct dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 /// A scratch folder `dir` for one test, with `dir`/tmp for the run's TMPDIR;
 /// skipped when the program is not built.
 class ProgramTest : public ::testing::Test {
@@ -108,12 +125,16 @@ protected:
     /// keeps what the game printed to its output file in `out`.
     int RunHeadless(const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
-        std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-                          " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() +
-                          "' -headless -game game.win -output out.txt " + args + " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
+        int status = std::system(HeadlessCommand(env, args, seconds).c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// RunHeadless, keeping the program's peak resident size in `peakKb`.
+    int RunHeadlessMeasured(long* peakKb, const std::string& env = "", const std::string& args = "", int seconds = 60)
+    {
+        int code = RunShellMeasured(HeadlessCommand(env, args, seconds), peakKb);
+        out = ReadWholeFile(dir + "/out.txt");
+        return code;
     }
     /// The same run with a window on the off-screen video driver (and the
     /// null audio driver), for games that need a device; `options` go to
@@ -127,6 +148,13 @@ protected:
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// The shell command of a headless run of `dir`/game.win.
+    std::string HeadlessCommand(const std::string& env, const std::string& args, int seconds) const
+    {
+        return "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
+               " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " +
+               args + " >stdout.txt 2>stderr.txt";
     }
     /// Whether the run left nothing in its temporary folder's parent.
     bool TempFolderEmpty() const { return std::system(("test -z \"$(ls -A '" + dir + "/tmp')\"").c_str()) == 0; }

@@ -35,6 +35,12 @@ inline std::string Show() { return "    call.i show_debug_message 1\n    popz.v\
 /// show_debug_message(fn(args...)).
 inline std::string ShowCall(const std::string& fn, const std::vector<std::string>& args = {}) { return Call(fn, args) + Show(); }
 
+/// var = fn(args...), var being a self. or global. variable.
+inline std::string Store(const std::string& var, const std::string& fn, const std::vector<std::string>& args = {})
+{
+    return Call(fn, args) + "    pop.v.v " + var + "\n";
+}
+
 /// fn(args...) with its result dropped.
 inline std::string Do(const std::string& fn, const std::vector<std::string>& args = {}) { return Call(fn, args) + "    popz.v\n"; }
 

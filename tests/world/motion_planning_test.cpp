@@ -141,13 +141,15 @@ TEST_F(Grids, BadSizesAreRefusedWithAnError)
 {
     struct Case {
         int32_t h, v, cw, ch;
-    } cases[] = {{3, 3, 0, 8}, {3, 3, 8, -1}, {-2, 3, 8, 8}, {3, 0, 8, 8}, {100000, 100000, 8, 8}, {INT32_MAX, 2, 1, 1}};
+    } cases[] = {{3, 3, 0, 8}, {3, 3, 8, -1}, {-2, 3, 8, 8}, {3, 0, 8, 8}, {100000, 100000, 8, 8}, {8193, 8192, 1, 1},
+                   {INT32_MAX, 2, 1, 1}};
     for (const Case& c : cases) {
         worldtest::FatalErrors().clear();
         EXPECT_EQ(MPGrid_Create(0, 0, c.h, c.v, c.cw, c.ch), -1);
         EXPECT_FALSE(worldtest::FatalErrors().empty()) << c.h << " " << c.cw;
     }
-    EXPECT_EQ(MPGrid_Create(0, 0, 4096, 4096, 1, 1), 0);  // the largest grid allowed
+    // Bounded as the containers are (2^26 cells), not below.
+    EXPECT_EQ(MPGrid_Create(0, 0, 4097, 4096, 1, 1), 0);
 }
 
 TEST_F(Grids, AddInstanceBlocksTheCellsUnderItsBox)

@@ -1,9 +1,11 @@
 // Assembler: text lines to instruction words, labels resolved at the end.
 #include "asm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "asm_internal.h"
@@ -438,6 +440,7 @@ bool Asm_Assemble(const std::string& text, AsmProgram* out, std::string* error, 
 {
     out->code.clear();
     out->strings.clear();
+    out->lineStarts.clear();
     std::map<std::string, int32_t> strings;
     Encoder enc;
     enc.resolver = resolver;
@@ -479,6 +482,7 @@ bool Asm_Assemble(const std::string& text, AsmProgram* out, std::string* error, 
             continue;
         enc.position = out->code.size();
         enc.line = lineNo;
+        out->lineStarts.emplace_back(enc.position, lineNo);
         if (!enc.Line(tokens, at, &out->code, &message))
             return fail(lineNo, message);
         if (end == text.size())
@@ -500,4 +504,11 @@ bool Asm_Assemble(const std::string& text, AsmProgram* out, std::string* error, 
         std::memcpy(out->code.data() + f.wordPos, &word, 4);
     }
     return true;
+}
+
+int Asm_LineAt(const AsmProgram& program, size_t at)
+{
+    auto next = std::upper_bound(program.lineStarts.begin(), program.lineStarts.end(), at,
+                                 [](size_t offset, const std::pair<size_t, int>& start) { return offset < start.first; });
+    return next == program.lineStarts.begin() ? 0 : std::prev(next)->second;
 }

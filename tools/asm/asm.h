@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AsmResolver {
@@ -35,7 +36,12 @@ struct AsmResolver {
 struct AsmProgram {
     std::vector<uint8_t> code;
     std::vector<std::string> strings;  ///< string constants, in first-use order
+    /// (byte offset, text line from 1) of each line that emits code, in order.
+    std::vector<std::pair<size_t, int>> lineStarts;
 };
+
+/// Text line of the instruction at byte offset `at` (0 when none is known).
+int Asm_LineAt(const AsmProgram& program, size_t at);
 
 /// Assembles text; false with "line N: message" in error.
 bool Asm_Assemble(const std::string& text, AsmProgram* out, std::string* error, const AsmResolver* resolver = nullptr);

@@ -76,7 +76,9 @@ bool Assemble(const std::vector<std::string>& lines, int firstLine, PackageBuild
             uint32_t operand = Load(code, pc + 4);
             if (opcode == 0xD9 && static_cast<int32_t>(operand) >= FUNCTION_MARK &&
                 static_cast<size_t>(operand - FUNCTION_MARK) < functions.size()) {
-                body.functions.push_back({static_cast<uint32_t>(pc), functions[operand - FUNCTION_MARK], 0});
+                int line = Asm_LineAt(program, pc);
+                body.functions.push_back({static_cast<uint32_t>(pc), functions[operand - FUNCTION_MARK], 0,
+                                          line > 0 ? firstLine + line - 1 : 0, static_cast<int32_t>(word & 0xFFFF)});
                 Store(code, pc + 4, 0);
             } else if (type == 5 && (operand & 0x0FFFFFFFu) >= VARIABLE_MARK &&
                        (operand & 0x0FFFFFFFu) - VARIABLE_MARK < variables.size()) {

@@ -1,13 +1,22 @@
 // kpkg: builds a game package from a readable source file.
-//   kpkg SOURCE -o OUTPUT     package from source
+//   kpkg SOURCE -o OUTPUT     package from source; every call is checked
+//                            against the program's built-ins and the
+//                            package's own functions first
 //   kpkg --seeds FOLDER [OGG] the built-in seed packages, one file each (OGG:
 //                            an Ogg Vorbis file for the compressed sounds)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "call_check.h"
+#include "run/modules.h"
+#include "base/run_log.h"
+#include "run/builtins/family_order.h"
+#include "script/function_registry.h"
 #include "seeds.h"
 #include "source.h"
 
@@ -23,6 +32,49 @@ static bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes)
     std::ifstream in(path, std::ios::binary);
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return static_cast<bool>(in) || in.eof();
+}
+
+// The program's built-in table, by name (the first entry of a name wins, as
+// in the program's own lookup).
+static pkgbuild::BuiltinLookup ProgramBuiltins()
+{
+    auto table = std::make_shared<std::map<std::string, int32_t>>();
+    // Each family's registrar alone, with the engine's trace lines kept off
+    // the terminal: no start-up step and no log lines.
+    Log_Configure(true, nullptr, nullptr);
+    size_t groups = 0;
+    const BuiltinGroup* list = BuiltinFamilies_List(&groups);
+    for (size_t g = 0; g < groups; ++g)
+        list[g].registrar();
+    for (int32_t i = 0; i < Function_GetCount(); ++i) {
+        const char* name = nullptr;
+        int32_t count = 0;
+        Function_GetEntry(i, &name, nullptr, &count, nullptr);
+        if (name != nullptr)
+            table->emplace(name, count);
+    }
+    return [table](const std::string& name, int32_t* count) {
+        auto it = table->find(name);
+        if (it == table->end())
+            return false;
+        *count = it->second;
+        return true;
+    };
+}
+
+// Prints the call findings up to the first unknown name; false when there is one.
+static bool CheckCalls(const char* source, const pkgbuild::PackageBuilder& package)
+{
+    if (!Modules_Install()) {
+        std::fprintf(stderr, "kpkg: the program's built-in table could not be read\n");
+        return false;
+    }
+    for (const pkgbuild::CallFinding& f : pkgbuild::Source_CheckCalls(package, ProgramBuiltins())) {
+        std::fprintf(stderr, "kpkg: %s: line %d: %s\n", source, f.line, f.text.c_str());
+        if (f.error)
+            return false;
+    }
+    return true;
 }
 
 static int Usage()
@@ -56,6 +108,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kpkg: %s\n", error.c_str());
         return 1;
     }
+    if (!CheckCalls(argv[1], package))
+        return 1;
     if (!WriteFile(argv[3], package.Build())) {
         std::fprintf(stderr, "kpkg: cannot write %s\n", argv[3]);
         return 1;

@@ -16,6 +16,8 @@ struct NameUse {
     uint32_t offset = 0;
     std::string name;
     int32_t scope = -1;     // variables: -5 global, -1 instance, -7 local, -6 built-in
+    int line = 0;           // calls: the source line (0 unknown)
+    int32_t arguments = 0;  // calls: the number of arguments passed
 };
 
 struct CodeBody {

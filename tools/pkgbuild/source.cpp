@@ -96,6 +96,7 @@ struct Parser {
         int line;
         std::string object;
         int32_t type, sub;
+        std::string other;  // a collision's other object by name
         std::string code;
     };
     std::vector<EventLine> events;
@@ -465,7 +466,8 @@ struct Parser {
     }
 
     // event OBJECT TYPE SUB CODE: TYPE a number or a name (create, destroy,
-    // alarm, step, collision, keyboard, mouse, other, draw, keypress, keyrelease).
+    // alarm, step, collision, keyboard, mouse, other, draw, keypress, keyrelease);
+    // SUB a number, or for a collision the other object's name.
     bool EventDirective(const std::vector<std::string>& words)
     {
         static const char* const kTypes[] = {"create", "destroy", "alarm", "step", "collision", "keyboard",
@@ -478,9 +480,13 @@ struct Parser {
                 type = t;
         if (type < 0 && (!Int(words[2], &type) || type < 0 || type > 11))
             return Fail("unknown event type '" + words[2] + "'");
-        if (!Int(words[3], &sub) || sub < 0)
+        // A collision's sub-type may name the other object instead of its index.
+        std::string other;
+        if (type == 4 && !Int(words[3], &sub))
+            other = words[3];
+        else if (!Int(words[3], &sub) || sub < 0)
             return Fail("event sub-type needs a number, got '" + words[3] + "'");
-        events.push_back({line, words[1], static_cast<int32_t>(type), static_cast<int32_t>(sub), words[4]});
+        events.push_back({line, words[1], static_cast<int32_t>(type), static_cast<int32_t>(sub), other, words[4]});
         return true;
     }
 
@@ -600,10 +606,13 @@ struct Parser {
             int32_t object = ObjectIndex(e.object);
             if (object < 0)
                 return Fail("event names unknown object '" + e.object + "'");
+            int32_t sub = e.sub;
+            if (!e.other.empty() && (sub = ObjectIndex(e.other)) < 0)
+                return Fail("collision event names unknown object '" + e.other + "'");
             int32_t code = pkg.FindCode(e.code);
             if (code < 0)
                 return Fail("event names unknown code '" + e.code + "'");
-            pkg.objects[static_cast<size_t>(object)].events.push_back({e.type, e.sub, code});
+            pkg.objects[static_cast<size_t>(object)].events.push_back({e.type, sub, code});
         }
         line = 0;
         for (const std::string& room : order) {

@@ -18,7 +18,9 @@
 //            [solid=0] [persistent=0]
 //            [physics_circle=R] (physics on: a circle of radius R about the origin)
 //   event    obj_player step 0 cvl_Object_obj_player_Step_0
-//                                     (type by name or number, then sub-type)
+//                                     (type by name or number, then sub-type;
+//                                      a collision's sub-type may be the other
+//                                      object's name)
 //   room     rm_start [code=cvl_Room_rm_start_Create] [caption="..."]
 //            [width=640] [height=480] [speed=30] [persistent=0]
 //            [physics=1 gravity_x=0 gravity_y=10 scale=0.1]

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include "core/console.h"
+#include "core/file_replace.h"
 #include "core/file_sandbox.h"
 #include "core/shared_library.h"
 
@@ -62,26 +64,50 @@ const ZipApi* Zip()
     return s_api;
 }
 
-// Reads one entry whole; false when it is damaged or not as long as it says.
-bool ReadEntry(const ZipApi& z, zip_t* archive, zip_uint64_t index, zip_uint64_t size, std::vector<uint8_t>* data)
+// Piece of an entry inflated at a time: no entry is held whole.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+// Why an entry was not written, for its line in the log; empty when it was.
+std::string WriteEntry(const ZipApi& z, zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& target)
 {
     zip_file_t* file = z.fopen_index(archive, index, 0);
     if (file == nullptr)
-        return false;
-    data->resize(static_cast<size_t>(size) + 1);
+        return "could not be read";
+    ReplaceFile out;
+    if (!File_CreateFolderFor(target.c_str()) || !FileReplace_Begin(&out, target)) {
+        z.fclose(file);
+        return "could not be written";
+    }
+    std::vector<uint8_t> piece(kPieceBytes);
     zip_uint64_t got = 0;
+    std::string failure;
     for (;;) {
-        zip_int64_t n = z.fread(file, data->data() + got, data->size() - got);
-        if (n <= 0) {
-            z.fclose(file);
-            return n == 0 && got == size;
+        zip_int64_t n = z.fread(file, piece.data(), piece.size());
+        if (n == 0) {
+            if (got != size)
+                failure = "is shorter than it says";
+            break;
+        }
+        if (n < 0) {
+            // the library checks the data against the entry's CRC at its end
+            failure = "is damaged (its data fails its check)";
+            break;
         }
         got += static_cast<zip_uint64_t>(n);
         if (got > size) {
-            z.fclose(file);
-            return false;
+            failure = "holds more data than it says";
+            break;
+        }
+        if (!FileReplace_Write(&out, piece.data(), static_cast<size_t>(n))) {
+            failure = "could not be written (is the disk full?)";
+            break;
         }
     }
+    z.fclose(file);
+    if (failure.empty() && !FileReplace_Commit(&out))
+        failure = "could not be written (is the disk full?)";
+    FileReplace_Discard(&out);
+    return failure;
 }
 
 }  // namespace
@@ -96,34 +122,30 @@ int32_t Command_Unzip(const std::string& archivePath, const std::string& folder)
         return 0;
     }
     zip_int64_t count = z->get_num_entries(archive, 0);
-    int64_t total = 0;
-    std::vector<uint8_t> data;
+    int32_t kept = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         z->stat_init(&st);
         if (z->stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            !(st.valid & ZIP_STAT_NAME))
+            !(st.valid & ZIP_STAT_NAME)) {
+            OutputConsole->Output("zip_unzip: entry %lld could not be read; not written\n", static_cast<long long>(i));
             continue;
-        if (st.size == 0)
+        }
+        if (st.size == 0) {
+            ++kept;  // folders and empty files: nothing to write
             continue;
+        }
         if (!Unzip_IsSafeEntryName(st.name)) {
-            LoadSave_Log("zip_unzip: entry '%s' would leave the target folder; skipped\n", st.name);
+            OutputConsole->Output("zip_unzip: entry '%s' would leave the target folder; not written\n", st.name);
             continue;
         }
-        if (st.size > static_cast<zip_uint64_t>(UNZIP_MAX_ENTRY_BYTES) ||
-            total + static_cast<int64_t>(st.size) > UNZIP_MAX_TOTAL_BYTES) {
-            LoadSave_Log("zip_unzip: entry '%s' is too large; skipped\n", st.name);
-            continue;
-        }
-        if (!ReadEntry(*z, archive, static_cast<zip_uint64_t>(i), st.size, &data)) {
-            LoadSave_Log("zip_unzip: entry '%s' could not be read\n", st.name);
-            continue;
-        }
-        total += static_cast<int64_t>(st.size);
-        std::string target = folder + "/" + st.name;
-        if (!LoadSave_WriteSaveFile(target.c_str(), data.data(), static_cast<int32_t>(st.size)))
-            LoadSave_Log("zip_unzip: could not write '%s'\n", target.c_str());
+        std::string target = LoadSave_SavePath((folder + "/" + st.name).c_str());
+        std::string failure = target.empty() ? "could not be written" : WriteEntry(*z, archive, static_cast<zip_uint64_t>(i), st.size, target);
+        if (failure.empty())
+            ++kept;
+        else
+            OutputConsole->Output("zip_unzip: entry '%s' %s; not written\n", st.name, failure.c_str());
     }
     z->close(archive);
-    return static_cast<int32_t>(count);
+    return kept;
 }

@@ -1,14 +1,11 @@
 // Extraction of zip archives into the save area. Archives are outside input:
-// entry names that would leave the target folder are refused, and entry and
-// archive sizes are capped.
+// entry names that would leave the target folder are refused, and each entry
+// is inflated straight into its file, piece by piece, so that an entry of
+// any size takes no more memory than a piece.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-/// Largest entry written, and largest total of an archive, in bytes.
-constexpr int64_t UNZIP_MAX_ENTRY_BYTES = int64_t{256} << 20;
-constexpr int64_t UNZIP_MAX_TOTAL_BYTES = int64_t{1} << 30;
 
 /// True for an entry name that stays inside the folder it is unpacked to:
 /// not empty, not absolute (no leading "/" or "\", no drive letter), no ".."
@@ -17,6 +14,9 @@ bool Unzip_IsSafeEntryName(const char* name);
 
 /// Writes every entry of the archive at `archivePath` to `folder`/name
 /// through the save-folder mapping; entries of size 0 (folders, empty files)
-/// and refused entries are skipped. Returns the number of entries in the
-/// archive, 0 when it cannot be opened ("Unable to open %s for decompression").
+/// are not written. An entry that is refused, damaged (its data fails its
+/// check, or is longer or shorter than it says) or cannot be written gets
+/// one log line naming it, and its old file, if any, stays as it was.
+/// Returns the number of entries in the archive less those not written, 0
+/// when it cannot be opened ("Unable to open %s for decompression").
 int32_t Command_Unzip(const std::string& archivePath, const std::string& folder);

@@ -22,14 +22,22 @@ BUILTIN(F_TextureExists)
     result->val = TextureArg(a, 0) >= 0 ? 1.0 : 0.0;
 }
 
-// Share of the texture the image covers: textures here are made at the
-// image's own size, so a live texture answers 1, as does anything else.
-BUILTIN(F_TextureGetSize)
+// Share of the texture the image covers: 1 for a texture made at the
+// image's own size, more for one cut to the device's largest side; 1 for
+// anything that is no texture.
+template <bool Width>
+void UsedShare(int argc, RValue* args, RValue* result)
 {
     BuiltinReader<1> a(argc, args);
-    TextureArg(a, 0);
     result->val = 1.0;
+    int id = TextureArg(a, 0);
+    int w = 0, h = 0, tw = 0, th = 0;
+    if (id >= 0 && TextureTable_Size(id, &w, &h) && TextureTable_TextureSize(id, &tw, &th))
+        result->val = Width ? static_cast<double>(w) / tw : static_cast<double>(h) / th;
 }
+
+BUILTIN(F_TextureGetWidth) { UsedShare<true>(argc, args, result); }
+BUILTIN(F_TextureGetHeight) { UsedShare<false>(argc, args, result); }
 
 BUILTIN(F_TextureSetInterpolation) { BuiltinReader<1> a(argc, args); GR_State_SetInterpolation(a.B(0)); }
 BUILTIN(F_TextureSetInterpolationExt)
@@ -60,8 +68,8 @@ const BuiltinRegistration kEntries[] = {
     {"texture_set_blending", F_TextureSetBlending, 1, 1},
     {"texture_set_repeat", F_TextureSetRepeat, 1, 1},
     {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2, 1},
-    {"texture_get_width", F_TextureGetSize, 1, 1},
-    {"texture_get_height", F_TextureGetSize, 1, 1},
+    {"texture_get_width", F_TextureGetWidth, 1, 1},
+    {"texture_get_height", F_TextureGetHeight, 1, 1},
     {"texture_preload", F_TexturePreload, 1, 1},
     {"texture_set_priority", F_TextureSetPriority, 2, 1},
 };

@@ -16,10 +16,13 @@ struct DecodedImage {
     std::vector<uint32_t> pixels;
 };
 
-/// Largest side and pixel count a decoder accepts; larger claims are refused
-/// before any pixel memory is taken.
-constexpr int kImageMaxSide = 16384;
-constexpr uint64_t kImageMaxPixels = 64ull * 1024 * 1024;
+/// Largest pixel count a decoder accepts (1 GiB of decoded pixels): a bound
+/// on memory, not on either side, which textures clamp as they are made.
+/// Larger claims are refused before any pixel memory is taken.
+constexpr uint64_t kImageMaxPixels = 256ull * 1024 * 1024;
+/// True when a width x height image may be decoded: both sides positive and
+/// at most kImageMaxPixels pixels.
+bool Image_SizeFits(int64_t width, int64_t height);
 
 /// PNG of any colour type: palette, grey and transparent-index forms become
 /// RGBA, 16-bit samples are reduced to 8, missing alpha is opaque.

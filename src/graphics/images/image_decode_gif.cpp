@@ -47,7 +47,7 @@ int TransparentIndex(const SavedImage& image)
 // Whether the logical screen is one the file's bytes could fill.
 bool ScreenFits(const GifFileType* gif, size_t size)
 {
-    return gif->SWidth > 0 && gif->SHeight > 0 && gif->SWidth <= kImageMaxSide && gif->SHeight <= kImageMaxSide &&
+    return gif->SWidth > 0 && gif->SHeight > 0 && Image_SizeFits(gif->SWidth, gif->SHeight) &&
            static_cast<int64_t>(gif->SWidth) * gif->SHeight <= static_cast<int64_t>(size) * kMaxPixelsPerByte;
 }
 

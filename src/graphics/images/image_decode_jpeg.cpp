@@ -56,9 +56,7 @@ bool Decode(jpeg_decompress_struct* cinfo, JpegError* err, const uint8_t* data, 
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > kImageMaxSide ||
-        cinfo->image_height > kImageMaxSide ||
-        static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height > kImageMaxPixels)
+    if (!Image_SizeFits(cinfo->image_width, cinfo->image_height))
         return false;
     jpeg_start_decompress(cinfo);
     int w = static_cast<int>(cinfo->output_width);

@@ -54,12 +54,6 @@ bool HasSignature(const uint8_t* data, size_t size)
     return true;
 }
 
-bool SizeUsable(png_uint_32 w, png_uint_32 h)
-{
-    return w > 0 && h > 0 && w <= static_cast<png_uint_32>(kImageMaxSide) &&
-           h <= static_cast<png_uint_32>(kImageMaxSide) && static_cast<uint64_t>(w) * h <= kImageMaxPixels;
-}
-
 // Everything that can longjmp runs in here, with no C++ objects whose
 // destructors would be skipped.
 bool ReadInto(PngReader& r, DecodedImage* out, std::vector<png_bytep>* rows)
@@ -71,7 +65,7 @@ bool ReadInto(PngReader& r, DecodedImage* out, std::vector<png_bytep>* rows)
     png_read_info(r.png, r.info);
     png_uint_32 w = png_get_image_width(r.png, r.info);
     png_uint_32 h = png_get_image_height(r.png, r.info);
-    if (!SizeUsable(w, h))
+    if (!Image_SizeFits(w, h))
         return false;
     int type = png_get_color_type(r.png, r.info);
     png_set_strip_16(r.png);
@@ -140,7 +134,7 @@ bool Image_ReadPNGSize(const uint8_t* data, size_t size, int* width, int* height
         return false;
     PngReader reader(data, size);
     png_uint_32 w = 0, h = 0;
-    if (!reader.Ready() || !ReadHeader(reader, &w, &h) || !SizeUsable(w, h)) {
+    if (!reader.Ready() || !ReadHeader(reader, &w, &h) || !Image_SizeFits(w, h)) {
         DebugConsole->Output("ReadPNG :: a PNG error occured\n");
         return false;
     }

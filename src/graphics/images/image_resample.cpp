@@ -1,5 +1,5 @@
-// Kind detection and decoding by signature, and the fixed-point halving and nearest-
-// neighbour resampling of 32-bit pixels.
+// Kind detection, the decoders' size bound and decoding by signature, and the
+// fixed-point halving and nearest-neighbour resampling of 32-bit pixels.
 #include <cstring>
 
 #include "graphics/images/image_decode.h"
@@ -15,6 +15,12 @@ ImageKind Image_Sniff(const uint8_t* data, size_t size)
     if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0)
         return ImageKind::GIF;
     return ImageKind::Unknown;
+}
+
+bool Image_SizeFits(int64_t width, int64_t height)
+{
+    constexpr auto most = static_cast<int64_t>(kImageMaxPixels);
+    return width > 0 && height > 0 && width <= most && height <= most && width * height <= most;
 }
 
 bool Image_Decode(const uint8_t* data, size_t size, DecodedImage* out)

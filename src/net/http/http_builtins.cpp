@@ -14,7 +14,6 @@
 #include "core/ds/ds_registry.h"
 #include "core/file_sandbox.h"
 #include "core/value_text.h"
-#include "core/buffer_registry.h"
 #include "net/http/http_client.h"
 #include "base/async_queue.h"
 #include "script/builtin_args.h"
@@ -69,13 +68,14 @@ int32_t BufferAnswer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut)
     return ASYNC_EVENT_HTTP;
 }
 
-// Only a whole answer replaces the file, so a broken download never leaves a
-// truncated file behind.
+// The answer was written to a file beside the target as it arrived; only a
+// whole answer replaces the target, so a broken download leaves the old file
+// as it was and no truncated one.
 int32_t FileAnswer(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapOut)
 {
     auto* r = static_cast<HTTP_REQ_CONTEXT_CURL*>(request);
     const auto* path = static_cast<const std::string*>(userData);
-    bool written = r->transferOk && File_WriteWhole(*path, r->data.data(), r->data.size());
+    bool written = HTTP_PutFileInPlace(r);
     *mapOut = DsMap_CreateWithEntries(6, "id", static_cast<double>(r->id), nullptr, "url", 0.0, Url(r), "result", 0.0,
                                       path->c_str(), "http_status", static_cast<double>(r->httpStatus), nullptr,
                                       "response_headers", static_cast<double>(r->resultMap), nullptr, "status",
@@ -167,7 +167,7 @@ BUILTIN(F_HttpGetFile)
     }
     File_CreateFolderFor(mapped.c_str());
     auto* path = new std::string(mapped);
-    HTTP_REQ_CONTEXT_CURL* r = HTTP_Get(url, FileAnswer, FreePath, path);
+    HTTP_REQ_CONTEXT_CURL* r = HTTP_GetFile(url, mapped, FileAnswer, FreePath, path);
     if (r == nullptr)
         delete path;
     SetId(result, r);

@@ -77,7 +77,7 @@ void Reap(HTTP_REQ_CONTEXT_CURL* r)
     r->worker.join();
     FillHeaderMap(r);
     r->httpStatus = r->responseCode;
-    r->received = static_cast<int32_t>(r->data.size());
+    r->received = r->bodyBytes;
     r->contentLength = r->progressLength.load();
     if (!r->errorText.empty())
         DebugConsole->Output("HttpError:%s\n", r->errorText.c_str());
@@ -119,7 +119,8 @@ void HTTP_RunTransfer(HTTP_REQ_CONTEXT_CURL* request) { s_transport->runTransfer
 
 HTTP_REQ_CONTEXT_CURL::HTTP_REQ_CONTEXT_CURL(const char* url, HttpKind kind_, TAsyncCompletion completion,
                                              TAsyncCleanup cleanup, void* userData)
-    : HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, false), kind(kind_)
+    : HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, false), kind(kind_),
+      memoryBodyBytes(HTTP_Limits().memoryBodyBytes)
 {
     s_live.push_back(this);
 }
@@ -129,6 +130,7 @@ HTTP_REQ_CONTEXT_CURL::~HTTP_REQ_CONTEXT_CURL()
     // only the poll and the stop delete records, after joining their thread
     if (worker.joinable())
         worker.join();
+    FileReplace_Discard(&bodyFile);  // a download that never reached its completion
     s_live.erase(std::remove(s_live.begin(), s_live.end(), this), s_live.end());
     s_parked.erase(std::remove(s_parked.begin(), s_parked.end(), this), s_parked.end());
 }
@@ -175,6 +177,17 @@ HTTP_REQ_CONTEXT_CURL* HTTP_Get(const char* url, TAsyncCompletion completion, TA
     HTTP_REQ_CONTEXT_CURL* r = Create(url, HttpKind::Get, completion, cleanup, userData);
     if (r != nullptr)
         Start(r);
+    return r;
+}
+
+HTTP_REQ_CONTEXT_CURL* HTTP_GetFile(const char* url, const std::string& path, TAsyncCompletion completion,
+                                    TAsyncCleanup cleanup, void* userData)
+{
+    HTTP_REQ_CONTEXT_CURL* r = Create(url, HttpKind::Get, completion, cleanup, userData);
+    if (r != nullptr) {
+        r->bodyPath = path;
+        Start(r);
+    }
     return r;
 }
 

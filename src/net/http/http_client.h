@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -12,25 +13,27 @@
 #include <vector>
 
 #include "base/async_queue.h"
+#include "core/file_replace.h"
 
 /// Most worker threads running at once.
 constexpr int32_t HTTP_MAX_WORKERS = 8;
-/// Largest body a transfer keeps; a longer one ends the transfer as failed.
-constexpr int32_t HTTP_MAX_BODY = 128 * 1024 * 1024;
-/// Receive space reserved at the start of a transfer.
+/// Longest answer kept in memory: the longest text a script value holds
+/// (and more than a buffer holds). An answer written to a file has no bound.
+constexpr int64_t HTTP_MAX_MEMORY_BODY = INT32_MAX - 1;
+/// Receive space reserved at the start of a transfer kept in memory.
 constexpr int32_t HTTP_INITIAL_BUFFER = 131072;
 
-/// Time limits of every transfer: a server that does not accept within the
-/// connect limit, that sends less than one byte a second for the stall
-/// limit (an answer that never comes included), or whose whole transfer
-/// passes the total limit (a trickle of bytes) fails the request and frees
-/// its worker, so requests waiting for a worker wait a bounded time.
+/// The bounds of every transfer. A request ends when the server ends its
+/// answer or the connection fails, however long that takes (a slow line, a
+/// server that holds a request open until it has news); only connecting is
+/// bounded: a server that does not accept within `connectSeconds` fails
+/// the request. An answer kept in memory longer than `memoryBodyBytes`
+/// fails and hands over no part of itself.
 struct HttpLimits {
     long connectSeconds = 10;
-    long stallSeconds = 20;
-    long totalSeconds = 60;
+    int64_t memoryBodyBytes = HTTP_MAX_MEMORY_BODY;
 };
-/// The limits new transfers take (tests shorten them).
+/// The limits new transfers take (tests change them).
 HttpLimits& HTTP_Limits();
 
 /// Request states besides the pending list's created (1), receiving (3) and
@@ -56,15 +59,24 @@ struct HTTP_REQ_CONTEXT_CURL : HTTP_REQ_CONTEXT {
     std::string headerText;  ///< request header lines, each ended by CR LF
     bool hasBody = false;
     std::vector<uint8_t> body;
+    /// When set, the answer's body goes to a temporary file beside this path
+    /// as it arrives instead of into `data`; HTTP_PutFileInPlace puts it in
+    /// place once the transfer has ended whole.
+    std::string bodyPath;
+    /// Longest answer kept in memory (the limit when the request was made).
+    int64_t memoryBodyBytes = HTTP_MAX_MEMORY_BODY;
 
     // Written by the worker, read by the main thread while it runs.
     std::atomic<int32_t> stage{ASYNC_CREATED};
-    std::atomic<int32_t> progressReceived{0};
-    std::atomic<int32_t> progressLength{-1};
+    std::atomic<int64_t> progressReceived{0};
+    std::atomic<int64_t> progressLength{-1};
     std::atomic<bool> finished{false};
 
     // Written by the worker, read by the main thread after the join.
     std::vector<uint8_t> data;
+    ReplaceFile bodyFile;
+    int64_t bodyBytes = 0;  ///< body bytes received, in `data` or the file
+    std::string bodyError;  ///< why the body could not be kept, when it could not
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     int32_t responseCode = 0;
     bool transferOk = false;
@@ -75,6 +87,10 @@ struct HTTP_REQ_CONTEXT_CURL : HTTP_REQ_CONTEXT {
 
 /// Starts a GET; null when the client cannot start (nothing is created).
 HTTP_REQ_CONTEXT_CURL* HTTP_Get(const char* url, TAsyncCompletion completion, TAsyncCleanup cleanup, void* userData);
+/// Starts a GET whose answer goes to a temporary file beside `path` (its
+/// folder must exist) as it arrives; see HTTP_PutFileInPlace.
+HTTP_REQ_CONTEXT_CURL* HTTP_GetFile(const char* url, const std::string& path, TAsyncCompletion completion,
+                                    TAsyncCleanup cleanup, void* userData);
 /// Starts a POST whose body is `body` (form-encoded content type).
 HTTP_REQ_CONTEXT_CURL* HTTP_Post(const char* url, const std::string& body, TAsyncCompletion completion,
                                  TAsyncCleanup cleanup, void* userData);
@@ -82,6 +98,17 @@ HTTP_REQ_CONTEXT_CURL* HTTP_Post(const char* url, const std::string& body, TAsyn
 HTTP_REQ_CONTEXT_CURL* HTTP_Request(const char* url, const char* method, const std::string& headerText,
                                     const uint8_t* body, size_t bodyLength, TAsyncCompletion completion,
                                     TAsyncCleanup cleanup, void* userData);
+
+/// Worker: keeps a piece of the answer's body, in memory or in the file.
+/// False (with `bodyError` set) when it cannot: the transfer then fails.
+bool HTTP_TakeBody(HTTP_REQ_CONTEXT_CURL* request, const uint8_t* bytes, size_t count);
+/// Worker, once the transfer has ended: a whole answer's file is flushed to
+/// the disk (an empty one made), any other is removed; an answer that could
+/// not be kept leaves no body in memory either.
+void HTTP_EndBody(HTTP_REQ_CONTEXT_CURL* request);
+/// Main thread, in the completion: renames a whole answer's file onto the
+/// body path; true when the file there now holds the answer.
+bool HTTP_PutFileInPlace(HTTP_REQ_CONTEXT_CURL* request);
 
 /// Main thread, at the start of every async phase: publishes progress, reaps
 /// ended workers (their records become done) and starts parked requests.

@@ -1,8 +1,9 @@
 // One transfer on a worker thread: the request is sent through a libcurl easy
 // handle with certificate checks on and the environment's proxy settings, the
-// answer's headers are kept in order and its body grows with the data up to
-// a fixed cap, whatever length the server announces. Each transfer runs on a
-// multi handle of its own, which a stop wakes out of its wait.
+// answer's headers are kept in order and its body is handed on piece by piece
+// as it arrives, whatever length the server announces. Only connecting has a
+// time limit. Each transfer runs on a multi handle of its own, which a stop
+// wakes out of its wait.
 #include "platform/curl/http_curl.h"
 
 #include <curl/curl.h>
@@ -66,9 +67,6 @@ bool LoadCurl()
 // Space reserved once a length is announced; the rest grows with the data.
 constexpr int32_t kMaxReserve = 8 * 1024 * 1024;
 
-// Below this many bytes a second for the stall time a transfer has stalled.
-constexpr long kStallBytesPerSecond = 1;
-
 // Longest wait for the sockets between two looks at the abort flag; a wake
 // or the library's own timers end it sooner.
 constexpr int kWaitMilliseconds = 1000;
@@ -99,7 +97,6 @@ void WakeAll()
 struct Transfer {
     HTTP_REQ_CONTEXT_CURL* request;
     int32_t lastStatus = 0;  // status code of the response being read
-    bool tooLarge = false;
 };
 
 bool IsRedirectOrInterim(int32_t code) { return code < 200 || code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
@@ -133,9 +130,10 @@ size_t OnHeader(char* text, size_t size, size_t count, void* user)
     std::string value = line.substr(colon + 2);
     if (strcasecmp(key.c_str(), "Content-Length") == 0 && !IsRedirectOrInterim(t->lastStatus)) {
         long long length = std::atoll(value.c_str());
-        if (length >= 0 && length <= HTTP_MAX_BODY) {
-            r->progressLength.store(static_cast<int32_t>(length));
-            r->data.reserve(static_cast<size_t>(length < kMaxReserve ? length + 1 : kMaxReserve));
+        if (length >= 0) {
+            r->progressLength.store(length);
+            if (r->bodyPath.empty())
+                r->data.reserve(static_cast<size_t>(length < kMaxReserve ? length + 1 : kMaxReserve));
         }
     }
     r->responseHeaders.emplace_back(std::move(key), std::move(value));
@@ -147,13 +145,9 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     HTTP_REQ_CONTEXT_CURL* r = t->request;
     const size_t n = size * count;
-    if (r->data.size() + n > static_cast<size_t>(HTTP_MAX_BODY)) {
-        t->tooLarge = true;
+    if (!HTTP_TakeBody(r, reinterpret_cast<const uint8_t*>(bytes), n))
         return 0;  // ends the transfer as failed
-    }
     r->stage.store(ASYNC_IN_PROGRESS);
-    r->data.insert(r->data.end(), bytes, bytes + n);
-    r->progressReceived.store(static_cast<int32_t>(r->data.size()));
     return n;
 }
 
@@ -231,7 +225,8 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     }
     Transfer t{r};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    r->data.reserve(HTTP_INITIAL_BUFFER);
+    if (r->bodyPath.empty())
+        r->data.reserve(HTTP_INITIAL_BUFFER);
     const HttpLimits limits = HTTP_Limits();
     const std::string url = HTTP_TransferUrl(r->name);
     s_curl.easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -243,9 +238,9 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     s_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-    s_curl.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    s_curl.easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+    // no limit on the whole transfer nor on a quiet spell; keep-alive probes
+    // tell a peer that has vanished from one that is only slow
+    s_curl.easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
     s_curl.easy_setopt(curl, CURLOPT_USERAGENT, "Corvane HTTP");
     s_curl.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     s_curl.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -302,18 +297,12 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     r->responseCode = static_cast<int32_t>(code);
     r->transferOk = rc == CURLE_OK;
-    if (!r->transferOk) {
-        if (t.tooLarge) {
-            // An answer over the cap is no answer: the game gets no part of it.
-            r->errorText = "the answer is larger than the receive limit";
-            decltype(r->data)().swap(r->data);
-        } else {
-            r->errorText = std::string(s_curl.easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
-        }
-    }
+    if (!r->transferOk)
+        r->errorText = std::string(s_curl.easy_strerror(rc)) + (errorBuffer[0] != '\0' ? std::string(": ") + errorBuffer : "");
+    HTTP_EndBody(r);
     s_curl.slist_free_all(headers);
     s_curl.easy_cleanup(curl);
-    r->progressReceived.store(static_cast<int32_t>(r->data.size()));
+    r->progressReceived.store(r->bodyBytes);
     r->finished.store(true);
 }
 

@@ -721,7 +721,7 @@ public:
 
     DeviceTexture* CreateTexture(int w, int h, const uint32_t* pixels) override
     {
-        if (w <= 0 || h <= 0)
+        if (w <= 0 || h <= 0 || (maxSide > 0 && (w > maxSide || h > maxSide)))
             return nullptr;
         auto* t = new DeviceTexture{0, w, h};
         glGenTextures(1, &t->name);

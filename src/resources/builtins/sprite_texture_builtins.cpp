@@ -70,11 +70,9 @@ void SetReals(RValue* result, const float (&v)[N])
 // written, for an entry whose page or sizes are missing.
 bool EntryUVs(const TexturePageEntry* e, float (&uv)[8])
 {
-    int w = 0, h = 0;
-    if (e == nullptr || !TextureTable_Size(e->texturePage, &w, &h) || w <= 0 || h <= 0 || e->frameWidth <= 0 ||
-        e->frameHeight <= 0)
+    float tw = 0, th = 0;
+    if (e == nullptr || !TextureTable_TexelSize(e->texturePage, &tw, &th) || e->frameWidth <= 0 || e->frameHeight <= 0)
         return false;
-    float tw = 1.0f / w, th = 1.0f / h;
     uv[0] = e->sourceX * tw;
     uv[1] = e->sourceY * th;
     uv[2] = (e->sourceX + e->targetWidth) * tw;

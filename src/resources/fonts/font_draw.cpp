@@ -29,12 +29,9 @@ struct LineTexture {
 bool ResolveTexture(const CFontCV& font, LineTexture* out)
 {
     int id = font.TextureId();
-    int w = 0, h = 0;
     out->device = TextureTable_Device(id);
-    if (out->device == nullptr || !TextureTable_Size(id, &w, &h) || w <= 0 || h <= 0)
+    if (out->device == nullptr || !TextureTable_TexelSize(id, &out->tw, &out->th))
         return false;
-    out->tw = 1.0f / static_cast<float>(w);
-    out->th = 1.0f / static_cast<float>(h);
     if (font.pageEntry != nullptr) {
         TexturePageEntry e;
         std::memcpy(&e, font.pageEntry, sizeof e);

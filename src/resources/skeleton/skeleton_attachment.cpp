@@ -11,14 +11,12 @@ bool CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
                                                    float y, float xscale, float yscale, float rotation)
 {
     const TexturePageEntry* entry = sprite != nullptr ? sprite->Entry(frame) : nullptr;
-    int pageWidth = 0, pageHeight = 0;
-    if (entry == nullptr || !TextureTable_Size(entry->texturePage, &pageWidth, &pageHeight) || pageWidth <= 0 ||
-        pageHeight <= 0) {
+    float texelW = 0, texelH = 0;
+    if (entry == nullptr || !TextureTable_TexelSize(entry->texturePage, &texelW, &texelH)) {
         OutputConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n",
                               sprite != nullptr && sprite->name != nullptr ? sprite->name : "");
         return false;
     }
-    const float texelW = 1.0f / static_cast<float>(pageWidth), texelH = 1.0f / static_cast<float>(pageHeight);
     RegionSource source;
     source.name = name != nullptr ? name : "";
     source.page = sprite->name != nullptr ? sprite->name : "";

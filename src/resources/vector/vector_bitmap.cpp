@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "graphics/images/image_decode.h"
-#include "graphics/texture_table.h"
 #include "resources/vector/vector_data.h"
 
 namespace {
@@ -83,15 +82,14 @@ bool VectorBitmap_Decode(int32_t kind, int32_t width, int32_t height, const uint
     item->textureId = -1;
     if (kind >= 0 && kind <= 4) {
         DecodedImage image;
-        if (!DecodeImage(kind, a, lengthA, b, lengthB, tables, tablesLength, &image) ||
-            !TextureTable_SidesFit(image.width, image.height))
+        if (!DecodeImage(kind, a, lengthA, b, lengthB, tables, tablesLength, &image))
             return false;
         item->width = image.width;
         item->height = image.height;
         item->pixels = std::move(image.pixels);
         return true;
     }
-    if (kind < 5 || kind > 9 || !TextureTable_SidesFit(width, height) || a == nullptr)
+    if (kind < 5 || kind > 9 || !Image_SizeFits(width, height) || a == nullptr)
         return false;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (kind == 5 || kind == 8) {

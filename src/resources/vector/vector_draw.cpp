@@ -211,10 +211,10 @@ bool FillPaint(const VectorFill& fill, const std::vector<VectorItem>& items, con
         return false;
     const VectorItem& bitmap = items[fill.bitmapIndex];
     p->texture = bitmap.textureId >= 0 ? TextureTable_Device(bitmap.textureId) : nullptr;
-    int w = 0, h = 0;
-    if (p->texture == nullptr || !TextureTable_Size(bitmap.textureId, &w, &h) || w <= 0 || h <= 0)
+    float tw = 0, th = 0;
+    if (p->texture == nullptr || !TextureTable_TexelSize(bitmap.textureId, &tw, &th))
         return false;
-    p->uv = Mul(fill.transform, Affine(1.0f / w, 1.0f / h, 0, 0));
+    p->uv = Mul(fill.transform, Affine(tw, th, 0, 0));
     uint32_t address = fill.bitmapFillType == 0 || fill.bitmapFillType == 2 ? 0 : 1;
     RenderStateCache::SetSamplerState(0, 2, address);
     RenderStateCache::SetSamplerState(0, 3, address);

@@ -3,7 +3,7 @@
 // the reader run past its end or reserve more than the block could fill.
 #include <cstring>
 
-#include "graphics/texture_table.h"
+#include "graphics/images/image_decode.h"
 #include "resources/vector/vector_data.h"
 #include "script/vm_ops_common.h"
 
@@ -285,7 +285,7 @@ void ReadTimeline(VectorReader& r, VectorData* out)
     }
     if (maskCount == 0 || !r.Ok())
         return;
-    if (!TextureTable_SidesFit(maskWidth, maskHeight) || !r.Fits(maskCount, 4)) {
+    if (!Image_SizeFits(maskWidth, maskHeight) || !r.Fits(maskCount, 4)) {
         r.Fail();
         return;
     }

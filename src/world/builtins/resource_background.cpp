@@ -74,7 +74,8 @@ BUILTIN(F_BackgroundCreateFromSurface)
     int32_t index = Background_AddNew();
     result->val = index;
     CapturedImage image;
-    // A size no texture holds reads nothing; the background reports it.
+    // A size no image holds reads nothing; the background reports a side
+    // past the largest texture side itself.
     if (!Resource_GrabSurface(a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), &image, nullptr) && !image.tooLarge)
         return;
     bool transparent = a.B(5);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/console.h"
+#include "graphics/images/image_decode.h"
 #include "graphics/surfaces.h"
-#include "graphics/texture_table.h"
 #include "graphics/transforms.h"
 
 bool Resource_GrabScreen(int x, int y, int width, int height, CapturedImage* out)
@@ -27,12 +27,12 @@ bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, 
     out->width = width;
     out->height = height;
     // The size asked for is kept (what lies off the surface reads as zero);
-    // only a side no texture can hold is refused, before anything is read.
-    if (!TextureTable_SidesFit(width, height)) {
+    // only a size past what an image may hold in memory is refused, before
+    // anything is read.
+    if (!Image_SizeFits(width, height)) {
         out->tooLarge = true;
         if (what != nullptr)
-            DebugConsole->Output("%s: width or height exceeds maximum texture size of %d\n", what,
-                                 TextureTable_MaxSide());
+            DebugConsole->Output("%s: an image of %d x %d pixels is too large\n", what, width, height);
         return false;
     }
     out->pixels = GR_Surface_ReadPixels(surface, x, y, width, height);

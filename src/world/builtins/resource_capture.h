@@ -9,7 +9,8 @@
 
 /// A captured rectangle: width x height 0xAARRGGBB words (malloc'd), or
 /// null pixels when nothing was captured; tooLarge when the size asked for
-/// (kept in width and height) has a side past the largest texture side.
+/// (kept in width and height) is past what an image may hold
+/// (Image_SizeFits).
 struct CapturedImage {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
@@ -24,8 +25,8 @@ struct CapturedImage {
 bool Resource_GrabScreen(int x, int y, int width, int height, CapturedImage* out);
 /// The rectangle of a surface at the size asked for: pixels off the surface
 /// are 0, a negative x or y reads from 0. False for a missing surface, an
-/// empty size, a rectangle that starts past the surface's edge, or a side
-/// past the largest texture side (tooLarge, nothing read; reported on the
+/// empty size, a rectangle that starts past the surface's edge, or a size
+/// past what an image may hold (tooLarge, nothing read; reported on the
 /// debug console under the built-in's name `what` unless it is null).
 bool Resource_GrabSurface(int32_t surface, int x, int y, int width, int height, CapturedImage* out, const char* what);
 

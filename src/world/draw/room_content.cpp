@@ -25,8 +25,7 @@ void DrawBackgrounds(CRoom* room, const ViewRect& region, bool foreground)
         const CBackground* bg = Background_Get(b.index);
         if (bg == nullptr)
             continue;
-        const ViewRect area =
-            GR_GetShownArea(region, std::fabs(b.xscale) * bg->GetWidth(), std::fabs(b.yscale) * bg->GetHeight());
+        const ViewRect area = GR_GetShownArea(region);
         if (area.right < area.left || area.bottom < area.top)
             continue;
         bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, static_cast<float>(area.left),

@@ -40,11 +40,8 @@ void DrawBackgroundElement(const ViewRect& view, const CLayer* layer, const CLay
     if (d == nullptr || !d->visible || d->foreground)
         return;
     CSprite* s = Sprite_Get(d->sprite);
-    // The view's area, or what a camera moved by script shows (repeats are
-    // kept to a bounded part of it).
-    const ViewRect region = s != nullptr
-                                ? GR_GetShownArea(view, std::fabs(d->xscale) * s->width, std::fabs(d->yscale) * s->height)
-                                : GR_GetShownArea(view);
+    // The view's area, or what a camera moved by script shows.
+    const ViewRect region = GR_GetShownArea(view);
     if (region.right < region.left || region.bottom < region.top)
         return;
     if (s != nullptr) {

@@ -1,7 +1,7 @@
 // zip_unzip's archive layer on archives made by Python's zipfile: ordinary
 // entries land below the target folder, folder entries and empty files are
-// skipped, and entries that would leave the folder or are too large are
-// refused without stopping the rest.
+// skipped, and entries that would leave the folder are refused, and not
+// counted, without stopping the rest.
 #include <gtest/gtest.h>
 
 #include "core/archive/unzip.h"
@@ -38,7 +38,7 @@ TEST_F(Unzip, EntriesLandBelowTheFolderAndHostileOnesAreRefused)
            "z.close()\n");
     ASSERT_TRUE(Exists(game + "pack.zip"));
     int32_t count = Command_Unzip(game + "pack.zip", save + "out");
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 4);
     EXPECT_EQ(Read(save + "out/top.txt"), "top");
     EXPECT_EQ(Read(save + "out/dir/inner.txt").size(), 500u);
     EXPECT_FALSE(Exists(save + "out/empty.txt"));
@@ -50,23 +50,12 @@ TEST_F(Unzip, EntriesLandBelowTheFolderAndHostileOnesAreRefused)
     EXPECT_FALSE(Exists(save + "out/abs.txt"));
 }
 
-TEST_F(Unzip, OversizedEntriesAreSkippedAndDamagedArchivesGiveZero)
+TEST_F(Unzip, DamagedOrMissingArchivesGiveZero)
 {
-    // 257 MiB of zeros compress to a few hundred kilobytes.
-    Python("import zipfile\n"
-           "z = zipfile.ZipFile(\"" + game + "bomb.zip\", \"w\", zipfile.ZIP_DEFLATED)\n"
-           "z.writestr(\"small.txt\", \"ok\")\n"
-           "with z.open(\"huge.bin\", \"w\", force_zip64=True) as f:\n"
-           "    block = bytes(1 << 20)\n"
-           "    for _ in range(257):\n"
-           "        f.write(block)\n"
-           "z.close()\n");
-    EXPECT_EQ(Command_Unzip(game + "bomb.zip", save + "b"), 2);
-    EXPECT_EQ(Read(save + "b/small.txt"), "ok");
-    EXPECT_FALSE(Exists(save + "b/huge.bin"));
     Write(game + "junk.zip", "PK\x03\x04 not really an archive");
     EXPECT_EQ(Command_Unzip(game + "junk.zip", save + "j"), 0);
     EXPECT_EQ(Command_Unzip(game + "missing.zip", save + "j"), 0);
+    EXPECT_FALSE(Exists(save + "j"));
 }
 
 }  // namespace

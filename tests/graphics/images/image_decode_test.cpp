@@ -67,7 +67,7 @@ TEST(ImageDecode, MatchesPIL)
     for (const char* p : {"png_", "jpeg_", "gif_"})
         for (const std::string& n : Names(p))
             names.push_back(n);
-    ASSERT_EQ(names.size(), 16u);
+    ASSERT_EQ(names.size(), 19u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::vector<uint8_t> bytes = ReadAll(FixtureDir() + "/" + name + ".img");

@@ -67,6 +67,13 @@ gif = pattern(12, 9).convert('RGB').quantize(8)
 keep('gif_transparent', gif, 'GIF', transparency=5)
 keep('gif_plain', gif, 'GIF')
 
+# Wider than any device texture of 16384: decoders are bounded by memory,
+# not by a side.
+wide = pattern(16385, 2)
+keep('png_wide', wide, 'PNG')
+keep('jpeg_wide', wide.convert('RGB'), 'JPEG', quality=90)
+keep('gif_wide', wide.convert('RGB').quantize(8), 'GIF')
+
 # Hostile and broken inputs: none of these may give an image.
 jpeg = encode(pattern(24, 16).convert('RGB'), 'JPEG', quality=90)
 gifdata = encode(gif, 'GIF', transparency=5)

@@ -1,12 +1,14 @@
 // A game that ends while its transfers run, by a fatal error, by game_end or
 // by SIGTERM, ends cleanly and at once: the TLS handshakes the server hangs
-// up on and an answer trickling for a minute are stopped before the process
-// tears the transfer libraries down. Each way is run several times, since
-// the crash it guards against depends on where the workers are.
+// up on and answers trickling for a minute are stopped before the process
+// tears the transfer libraries down, and the download among them leaves no
+// file behind. Each way is run several times, since the crash it guards
+// against depends on where the workers are.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "command_output.h"
 #include "net/http/loopback_server.h"
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -35,12 +37,13 @@ protected:
         StartServer("hangup_server.py", {dir + "/port", dir + "/seen"});
     }
 
-    // One request trickled for a minute and three TLS handshakes; the create
-    // event waits until the server has hung up on one, then does `tail`.
+    // Two requests trickled for a minute (one a download) and three TLS
+    // handshakes; the create event waits until the server has hung up on
+    // one, then does `tail`.
     std::string Game() const
     {
         const std::string tls = "\"https://127.0.0.1:" + port + "/x\"";
-        std::string create = Do("http_get", {Url("/trickle")});
+        std::string create = Do("http_get", {Url("/trickle")}) + Do("http_get_file", {Url("/trickle"), "\"dl/part.bin\""});
         for (int i = 0; i < 3; ++i)
             create += Do("http_get", {tls});
         create += "wait:\n" + Call("file_exists", {"\"" + dir + "/seen\""}) + "    conv.v.b\n    bf wait\n" +
@@ -91,6 +94,8 @@ TEST_P(HttpExit, EndsCleanlyAndAtOnceWhileTransfersRun)
             EXPECT_NE(out.find(GetParam().printed), std::string::npos) << "run " << run << "\n" << out;
         }
         EXPECT_TRUE(TempFolderEmpty()) << "run " << run;
+        // the cut download left neither its file nor a part of it
+        EXPECT_EQ(CommandOutput("find '" + dir + "/save' -type f"), "") << "run " << run;
         if (HasFailure())
             break;
     }

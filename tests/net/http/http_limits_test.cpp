@@ -1,15 +1,19 @@
-// The HTTP client's own limits against a loopback server, with the real
-// transfer back end and shortened limits: trickled answers end at the total
-// time limit and free their workers for the requests waiting behind them;
-// addresses with the plain scheme on port 443 are made over TLS.
+// The HTTP client's own bounds against a loopback server, with the real
+// transfer back end: only connecting has a time limit, so a slow answer runs
+// to its end while a server that never accepts fails at the connect limit;
+// an answer kept in memory past the memory bound hands over nothing, while
+// the same answer downloaded into a file is not bound by it; addresses with
+// the plain scheme on port 443 are made over TLS.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "net/http/http_client.h"
 #include "net/http/http_transport.h"
 #include "net/http/loopback_server.h"
+#include "net/net_test_support.h"
 #include "platform/curl/http_curl.h"
 
 namespace {
@@ -36,46 +40,78 @@ protected:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + server.port + path; }
 
+    // Polls until every request is done or 30 s pass.
+    static bool AllDone(const std::vector<HTTP_REQ_CONTEXT_CURL*>& requests)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            HTTP_Poll();
+            bool done = true;
+            for (HTTP_REQ_CONTEXT_CURL* r : requests)
+                done = done && r->status == ASYNC_DONE;
+            if (done || std::chrono::steady_clock::now() > end)
+                return done;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     LoopbackServer server;
     HttpLimits saved;
 };
 
-// Eight answers trickling two bytes a second hold every worker; a ninth
-// request waits behind them only until the total limit ends them.
-TEST_F(HttpLimitsTest, TrickledAnswersEndAtTheTotalLimitAndFreeTheirWorkers)
+// With a one-second connect limit, an answer dripping for three seconds
+// arrives whole, while a server whose queue of connections to accept is
+// full (its kernel drops every further connect) fails the request.
+TEST_F(HttpLimitsTest, OnlyConnectingIsBounded)
 {
-    HTTP_Limits().totalSeconds = 3;
-    std::vector<HTTP_REQ_CONTEXT_CURL*> requests;
-    for (int i = 0; i < 8; ++i)
-        requests.push_back(HTTP_Get(Url("/trickle").c_str(), NoEvent, nullptr, nullptr));
-    HTTP_REQ_CONTEXT_CURL* last = HTTP_Get(Url("/text").c_str(), NoEvent, nullptr, nullptr);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->status, HTTP_STATE_PARKED_GET);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (last->status != ASYNC_DONE && std::chrono::steady_clock::now() < end) {
-        HTTP_Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(last->status, ASYNC_DONE) << "the ninth request is still waiting";
-    EXPECT_TRUE(last->transferOk);
-    EXPECT_EQ(std::string(last->data.begin(), last->data.end()), "hello there");
-    // The ninth took the first worker freed; the others end at their own
-    // limit, a moment apart.
-    auto allDone = [&] {
-        for (HTTP_REQ_CONTEXT_CURL* r : requests)
-            if (r->status != ASYNC_DONE)
-                return false;
-        return true;
-    };
-    while (!allDone() && std::chrono::steady_clock::now() < end) {
-        HTTP_Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (HTTP_REQ_CONTEXT_CURL* r : requests) {
-        ASSERT_EQ(r->status, ASYNC_DONE);
-        EXPECT_FALSE(r->transferOk);
-        EXPECT_LT(r->data.size(), 100000u);
-    }
+    net_test::PythonPeer full(R"(
+l = socket.socket()
+l.bind(('127.0.0.1', 0)); l.listen(0)
+held = []
+for _ in range(4):
+    c = socket.socket(); c.setblocking(False)
+    try: c.connect(l.getsockname())
+    except BlockingIOError: pass
+    held.append(c)
+time.sleep(0.5)
+print(l.getsockname()[1])
+time.sleep(3)
+)");
+    const std::string fullPort = full.Ready();
+    ASSERT_FALSE(fullPort.empty());
+    HTTP_Limits().connectSeconds = 1;
+    auto start = std::chrono::steady_clock::now();
+    HTTP_REQ_CONTEXT_CURL* slow = HTTP_Get(Url("/drip3").c_str(), NoEvent, nullptr, nullptr);
+    HTTP_REQ_CONTEXT_CURL* unanswered =
+        HTTP_Get(("http://127.0.0.1:" + fullPort + "/x").c_str(), NoEvent, nullptr, nullptr);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_NE(unanswered, nullptr);
+    ASSERT_TRUE(AllDone({slow, unanswered}));
+    EXPECT_TRUE(slow->transferOk) << slow->errorText;
+    EXPECT_EQ(std::string(slow->data.begin(), slow->data.end()), "dddddd");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(unanswered->transferOk);
+    EXPECT_EQ(unanswered->responseCode, 0);
+}
+
+TEST_F(HttpLimitsTest, TheMemoryBoundHoldsOnlyForAnswersKeptInMemory)
+{
+    HTTP_Limits().memoryBodyBytes = 100000;
+    const std::string path = dir + "/got.bin";
+    std::ofstream(path) << "old";
+    HTTP_REQ_CONTEXT_CURL* kept = HTTP_Get(Url("/big200000").c_str(), NoEvent, nullptr, nullptr);
+    HTTP_REQ_CONTEXT_CURL* small = HTTP_Get(Url("/big100000").c_str(), NoEvent, nullptr, nullptr);
+    HTTP_REQ_CONTEXT_CURL* file = HTTP_GetFile(Url("/big200000").c_str(), path, NoEvent, nullptr, nullptr);
+    ASSERT_TRUE(AllDone({kept, small, file}));
+    EXPECT_FALSE(kept->transferOk);
+    EXPECT_TRUE(kept->data.empty());
+    EXPECT_TRUE(small->transferOk);
+    EXPECT_EQ(small->data.size(), 100000u);
+    ASSERT_TRUE(file->transferOk) << file->errorText;
+    EXPECT_TRUE(file->data.empty());
+    EXPECT_EQ(ReadWholeFile(path), "old");  // until the completion puts the answer in place
+    EXPECT_TRUE(HTTP_PutFileInPlace(file));
+    EXPECT_EQ(ReadWholeFile(path), std::string(200000, 'x'));
 }
 
 TEST(HttpTransferUrl, PlainSchemeOnPort443BecomesTls)

@@ -5,6 +5,7 @@
 // waits for a free worker.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "core/stream_python_oracle.h"
@@ -28,9 +29,9 @@ protected:
     }
 
     // A game whose create event runs `create` and whose HTTP event prints
-    // each map as JSON (and the header map of final events), ending the game
-    // after `finals` final events.
-    std::string Game(const std::string& create, int finals) const
+    // each map as JSON (and the header map of final events), runs `progress`
+    // at progress events and ends the game after `finals` final events.
+    std::string Game(const std::string& create, int finals, const std::string& progress = "") const
     {
         return "header project=HttpGame version=15 major=2 speed=60 order=rm_a\n"
                "code H_Create\n    push.i 0\n    pop.v.i global.done\n" +
@@ -47,8 +48,11 @@ protected:
                "    push.v global.done\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v global.done\n"
                "    push.v global.done\n    push.i " +
                std::to_string(finals) +
-               "\n    conv.i.v\n    set.v.v eq\n    bf progress\n    call.i game_end 0\n    popz.v\n"
-               "progress:\n    exit.i\nend\n"
+               "\n    conv.i.v\n    set.v.v eq\n    bf done\n    call.i game_end 0\n    popz.v\n"
+               "done:\n    exit.i\n"
+               "progress:\n" +
+               progress +
+               "    exit.i\nend\n"
                "object obj_h\nevent obj_h create 0 H_Create\nevent obj_h other 62 H_Http\n"
                "room rm_a speed=60\ninstance rm_a obj_h 0 0\n";
     }
@@ -182,31 +186,66 @@ TEST_F(HttpProgram, TheNinthConcurrentRequestWaitsForAFreeWorker)
     EXPECT_LE(most, 8) << log;
 }
 
-// Eight requests to a server that never answers (for two minutes) end by
-// the stall time-out and free their workers for a ninth; without the
-// time-out the run outlasts its own time limit.
-TEST_F(HttpProgram, StalledAnswersFailAndFreeTheirWorkers)
+// A request ends when the server ends it: a server that holds a request open
+// longer than any quiet spell a transfer used to be allowed (long polling)
+// is waited for, as is one whose answer trickles in.
+TEST_F(HttpProgram, RequestsHeldOpenByTheServerAreWaitedFor)
 {
-    std::string create;
-    for (int i = 0; i < 8; ++i)
-        create += Do("http_get", {Url("/stall")});
-    create += Do("http_get", {Url("/text")});
-    WriteGame(Game(create, 9));
+    WriteGame(Game(Do("http_get", {Url("/longpoll21")}) + Do("http_get", {Url("/drip3")}), 2));
     ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
-    std::vector<std::pair<int, std::string>> checks;
-    for (int i = 0; i < 8; ++i)
-        checks.push_back({i, "m['status'] == -1 and m['http_status'] == 0 and m['result'] == ''"});
-    checks.push_back({8, "m['status'] == 0 and m['result'] == 'hello there'"});
-    EXPECT_EQ(Check(checks), "") << out;
+    EXPECT_EQ(Check({
+                  {0, "m['status'] == 0 and m['http_status'] == 200 and m['result'] == 'news'"},
+                  {1, "m['status'] == 0 and m['result'] == 'dddddd'"},
+              }),
+              "")
+        << out;
 }
 
-// An answer over the 128 MB cap fails and hands the game no part of its body.
-TEST_F(HttpProgram, AnAnswerOverTheCapHandsTheGameNoBody)
+// http_get_file writes the answer to a file beside its target as it arrives,
+// so a download takes as little memory as a small one, whatever its length
+// (here many times every receive buffer), and the file holds every byte in
+// order.
+TEST_F(HttpProgram, DownloadsGoToTheirFileWithSmallMemory)
 {
-    WriteGame(Game(Do("http_get", {Url("/big" + std::to_string(129 * 1024 * 1024))}), 1));
-    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0)
-        << out.substr(0, 2000) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
-    EXPECT_EQ(Check({{0, "m['status'] == -1 and m['result'] == ''"}}), "") << out.substr(0, 2000);
+    constexpr long kBytes = 32L << 20;
+    long baseKb = 0, peakKb = 0;
+    WriteGame(Game(Do("http_get_file", {Url("/stream1000"), "\"dl/big.bin\""}), 1));
+    ASSERT_EQ(RunHeadlessMeasured(&baseKb, "http_proxy= HTTP_PROXY="), 0) << out;
+    WriteGame(Game(Do("http_get_file", {Url("/stream" + std::to_string(kBytes)), "\"dl/big.bin\""}), 1));
+    ASSERT_EQ(RunHeadlessMeasured(&peakKb, "http_proxy= HTTP_PROXY="), 0) << out;
+    EXPECT_EQ(Check({{0, "m['status'] == 0 and m['result'].endswith('dl/big.bin')"}}), "") << out;
+    std::string bytes = ReadWholeFile(dir + "/save/HttpGame/dl/big.bin");
+    ASSERT_EQ(static_cast<long>(bytes.size()), kBytes);
+    long wrong = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        wrong += static_cast<uint8_t>(bytes[i]) != i % 251;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LT(peakKb, baseKb + kBytes / 1024 / 3) << "KB; a run with a small download peaks at " << baseKb;
+}
+
+// A download replaces the file of its name only once it has arrived whole:
+// while it arrives, and after it broke off, the old file is there as it was,
+// and no other file is left beside it.
+TEST_F(HttpProgram, DownloadsReplaceTheOldFileOnlyWhenWhole)
+{
+    const std::string folder = dir + "/save/HttpGame/dl";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::ofstream(folder + "/slow.txt") << "old slow";
+    std::ofstream(folder + "/cut.txt") << "old cut";
+    // at each progress event the game reads what slow.txt holds
+    std::string readBack = Call("file_text_open_read", {"\"dl/slow.txt\""}) + "    pop.v.v global.f\n" +
+                           Call("file_text_read_string", {"global.f"}) + Show() + Do("file_text_close", {"global.f"});
+    WriteGame(Game(Do("http_get_file", {Url("/slow"), "\"dl/slow.txt\""}) +
+                       Do("http_get_file", {Url("/partial"), "\"dl/cut.txt\""}),
+                   2, readBack));
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY="), 0) << out;
+    EXPECT_EQ(Check({{0, "m['status'] == 0"}, {1, "m['status'] == -1"}}), "") << out;
+    EXPECT_NE(out.find("old slow\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("aaaa"), std::string::npos) << "the new file showed before it was whole:\n" << out;
+    EXPECT_EQ(ReadWholeFile(folder + "/slow.txt"), std::string(500, 'a') + std::string(500, 'b') + std::string(500, 'c') +
+                                                       std::string(500, 'd'));
+    EXPECT_EQ(ReadWholeFile(folder + "/cut.txt"), "old cut");
+    EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"cut.txt", "slow.txt"}));
 }
 
 // Ending the game while transfers run aborts and joins their workers before
@@ -247,6 +286,21 @@ TEST_F(HttpProgram, FilesAndBuffersReceiveWholeAnswers)
         << out;
     EXPECT_EQ(ReadWholeFile(dir + "/save/HttpGame/dl/got.txt"), "hello there");
     EXPECT_NE(std::system(("test -e '" + dir + "/save/HttpGame/dl/cut.txt'").c_str()), 0);
+}
+
+// A download the disk cannot take (here a file size limit stands for a full
+// disk) fails, and the old file of its name stays as it was, alone.
+TEST_F(HttpProgram, ADownloadTheDiskCannotTakeFailsAndKeepsTheOldFile)
+{
+    const std::string folder = dir + "/save/HttpGame/dl";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::ofstream(folder + "/big.bin") << "old";
+    WriteGame(Game(Do("http_get_file", {Url("/stream" + std::to_string(16 << 20)), "\"dl/big.bin\""}), 1));
+    // at most a few megabytes a file; the signal that passing it sends is ignored
+    ASSERT_EQ(RunHeadless("http_proxy= HTTP_PROXY= sh -c 'trap \"\" XFSZ; ulimit -f 4096; exec \"$0\" \"$@\"'"), 0) << out;
+    EXPECT_EQ(Check({{0, "m['status'] == -1"}}), "") << out;
+    EXPECT_EQ(ReadWholeFile(folder + "/big.bin"), "old");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"big.bin"});
 }
 
 // GET requests (http_get, and http_request with the method "GET") name no

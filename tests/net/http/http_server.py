@@ -101,6 +101,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/big"):
             size = int(p[4:] or "102400")
             self.answer(200, b"x" * size)
+        elif p.startswith("/stream"):
+            # a long answer sent a megabyte at a time: byte i is i % 251
+            size = int(p[7:])
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            block = bytes(i % 251 for i in range(251 * 4178))  # about 1 MiB, whole periods
+            sent = 0
+            try:
+                while sent < size:
+                    n = min(len(block), size - sent)
+                    self.wfile.write(block[:n])
+                    sent += n
+            except OSError:
+                pass  # the client gave up
+        elif p.startswith("/longpoll"):
+            # holds the request open, saying nothing, before it answers
+            time.sleep(float(p[9:]))
+            self.answer(200, b"news")
+        elif p.startswith("/drip"):
+            # one byte every half second for the given seconds
+            count = int(float(p[5:]) * 2)
+            self.send_response(200)
+            self.send_header("Content-Length", str(count))
+            self.end_headers()
+            for _ in range(count):
+                self.wfile.write(b"d")
+                self.wfile.flush()
+                time.sleep(0.5)
         elif p == "/echo":
             self.answer(200, body, headers=[("X-Method", self.command),
                                             ("X-Type", self.headers.get("Content-Type", "-")),

@@ -6,6 +6,7 @@
 // pixels they must hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -257,9 +258,11 @@ TEST_F(ResourceEditProgram, PreciseMaskToleranceComparesTheAlphaBitsInPlace)
 
 // Captures of a surface keep the size asked for: what lies off the surface
 // is zero (transparent black), what lies on it comes from the matching
-// place. A negative x or y reads from 0. A side past the largest texture
-// side is refused with a report before anything is read: the sprite has no
-// frame, the background takes its own clamped, solid image and message.
+// place. A negative x or y reads from 0. A sprite frame past the 32767
+// pixels a side its page entry holds is refused with a report, as is a
+// capture past what an image may hold, before anything is read: the sprite
+// has no frame. A background past the largest texture side takes its own
+// clamped, solid image and message.
 TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
 {
     const std::string red = "255", blue = "16711680", green = "65280", white = "16777215";
@@ -302,7 +305,8 @@ TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
         DoV("sprite_add_from_surface", {"self.d", "self.s", "5", "0", "6", "10", "0", "0"}) + size("self.d") +
         Keep("background_create_from_surface", {"self.s", "5", "0", "6", "10", "0", "0"}, "g") +
         ShowV("background_get_width", {"self.g"}) + ShowV("background_get_height", {"self.g"}) +
-        // Sides past the largest texture side.
+        // Sides past what a frame or an image holds, past the largest
+        // texture side.
         Keep("sprite_create_from_surface", {"self.s", "0", "0", "100000", "10", "0", "0", "0", "0"}, "e") +
         size("self.e") +
         DoV("sprite_add_from_surface", {"self.a", "self.s", "0", "0", "10", "2147483647", "0", "0"}) +
@@ -326,10 +330,12 @@ TEST_F(ResourceEditProgram, SurfaceCapturesKeepTheSizeAskedFor)
                                          most, "10",
                                          "0"};
     EXPECT_EQ(Lines(), expected) << out;
-    for (const char* m : {"sprite_create_from_surface: width or height exceeds maximum texture size of ",
-                          "sprite_add_from_surface: width or height exceeds maximum texture size of ",
-                          "Error creating background: image width or height exceeds maximum texture size of "})
-        EXPECT_NE(ReadWholeFile(dir + "/debug.txt").find(m + most + "\n"), std::string::npos) << m;
+    const std::string reports[] = {
+        "Sprite frames of 100000 x 10 pixels are larger than 32767 a side\n",
+        "sprite_add_from_surface: an image of 10 x 2147483647 pixels is too large\n",
+        "Error creating background: image width or height exceeds maximum texture size of " + most + "\n"};
+    for (const std::string& m : reports)
+        EXPECT_NE(ReadWholeFile(dir + "/debug.txt").find(m), std::string::npos) << m;
     EXPECT_EQ(CheckPngs("a = px('a.png')\n"
                         "expect('a size', a.shape == (10, 6, 4))\n"
                         "expect('a inside', (a[:8, :5] == [0, 0, 255, 255]).all() and (a[8:, :5] == 255).all())\n"
@@ -354,7 +360,8 @@ TEST_F(ResourceEditProgram, TexturesUpToTheDevicesLargestSide)
     ASSERT_TRUE(Image_EncodePNG(wide.data(), 9000, 10, &png));
     std::ofstream(dir + "/wide.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     std::string body =
-        // Past every device's side: the Part's failure results.
+        // Past every device's side: a colour background cut to the largest
+        // side, a surface that exists at its size without a device texture.
         ShowV("background_create_colour", {"100000", "10", green}) + ShowV("background_get_width", {"0"}) +
         ShowV("surface_create", {"100000", "10"}) +
         // 9000 wide.
@@ -379,13 +386,81 @@ TEST_F(ResourceEditProgram, TexturesUpToTheDevicesLargestSide)
     if (ReadWholeFile(dir + "/stderr.txt").find("No OpenGL context could be made") != std::string::npos)
         GTEST_SKIP() << "no GL device: the largest side stays 8192";
     EXPECT_GE(std::stoi(most), 9000) << "the device's largest side";
-    std::vector<std::string> expected = {"0", most, "-1", "9000", "10", red, "9000", "9000", "9000", "9000", "9000"};
+    std::vector<std::string> expected = {"0", most, "0", "9000", "10", red, "9000", "9000", "9000", "9000", "9000"};
     EXPECT_EQ(lines, expected) << out;
     EXPECT_EQ(CheckPngs("a = px('a.png')\n"
                         "expect('a', a.shape == (10, 9000, 4) and (a == [255, 0, 0, 255]).all())\n"
                         "d = px('d.png')\n"
                         "expect('d', d.shape == (10, 9000, 4) and (d == [255, 0, 0, 255]).all())\n"),
               "");
+}
+
+// An image wider than the device's largest texture side is a sprite of its
+// own size: its texture is cut to the largest side and drawing steps through
+// it by that texture's texels, so the sprite is drawn at its full width with
+// its pixels where they belong up to the cut. A surface past the largest
+// side exists at its size and cannot be drawn into unless the device holds
+// it.
+TEST_F(ResourceEditProgram, ImagesWiderThanTheDeviceKeepTheirSize)
+{
+    const std::string red = "255", green = "65280", blue = "16711680", black = "0";
+    // 16385 x 2: red up to column 16369, green up to 16383, blue in 16384.
+    const int width = 16385;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * 2 * 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[x < 16370 ? 0 : x < 16384 ? 1 : 2] = 255;
+            p[3] = 255;
+        }
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(Image_EncodePNG(rgba.data(), width, 2, &png));
+    std::ofstream(dir + "/wide.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::string body =
+        // The device's largest side, as a colour background past it takes.
+        Keep("background_create_colour", {"100000", "10", green}, "m") + ShowV("background_get_width", {"self.m"}) +
+        Keep("sprite_add", {"\"wide.png\"", "1", "0", "0", "0", "0"}, "c") + ShowV("sprite_get_width", {"self.c"}) +
+        ShowV("sprite_get_height", {"self.c"}) +
+        // The share of its texture the image covers, times 16384.
+        Keep("sprite_get_texture", {"self.c", "0"}, "t") + CallV("texture_get_width", {"self.t"}) +
+        "    push.d 16384\n    conv.d.v\n    mul.v.v\n" + Show() +
+        // Drawn 16360 pixels to the left on a black 40 x 2 surface.
+        Keep("surface_create", {"40", "2"}, "d") + DoV("surface_set_target", {"self.d"}) +
+        DoV("draw_clear_alpha", {black, "1"}) + DoV("draw_sprite", {"self.c", "0", "-16360", "0"}) +
+        DoV("surface_reset_target", {});
+    for (const char* x : {"5", "9", "10", "23", "25", "39"})
+        for (const char* y : {"0", "1"})
+            body += ShowV("surface_getpixel", {"self.d", x, y});
+    body += ShowV("surface_getpixel", {"self.d", "24", "0"}) +
+            // A surface past the largest side.
+            Keep("surface_create", {"20000", "10"}, "e") + ShowV("surface_exists", {"self.e"}) +
+            ShowV("surface_get_width", {"self.e"}) + ShowV("surface_get_height", {"self.e"}) +
+            ShowV("surface_set_target", {"self.e"}) + ShowV("surface_reset_target", {});
+    WriteRoomCodeGame(body);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    if (ReadWholeFile(dir + "/stderr.txt").find("No OpenGL context could be made") != std::string::npos)
+        GTEST_SKIP() << "no GL device";
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 22u) << out;
+    const int most = std::stoi(lines[0]);
+    EXPECT_EQ(lines[1], "16385");
+    EXPECT_EQ(lines[2], "2");
+    EXPECT_EQ(lines[3], std::to_string(16384LL * width / std::min(most, width)));
+    lines.erase(lines.begin() + 3);
+    // Columns 16365 and 16369 red, 16370 and 16383 green, then the sprite's
+    // end: nothing past its 16385 columns.
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 15),
+              (std::vector<std::string>{red, red, red, red, green, green, green, green, black, black, black, black}));
+    // Column 16384: the image's own blue where the device holds it, else
+    // sampled from the cut texture; drawn either way.
+    if (most >= width)
+        EXPECT_EQ(lines[15], blue);
+    else
+        EXPECT_NE(lines[15], black);
+    const std::string fits = most >= 20000 ? "1" : "0";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 16, lines.end()),
+              (std::vector<std::string>{"1", "20000", "10", fits, fits}))
+        << "surface_create answers a surface";
 }
 
 TEST_F(ResourceEditProgram, BackgroundsMadeAtRunTime)

@@ -1,0 +1,170 @@
+// Tiled draws on the OpenGL device at 640 x 480 (run with
+// SDL_VIDEODRIVER=offscreen where there is no display), each one draw of
+// an image repeated over everything the camera shows, waited for until the
+// device has drawn it. The yardstick is a 32-pixel repeat without a camera
+// (the room view's own projection); the other cases show the plane far
+// zoomed out, from far above or towards the horizon, with repeats from one
+// pixel up (goal: each at most 3 times the yardstick, or under 5 ms).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "gl_bench.h"
+#include "graphics/batch.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/surfaces.h"
+#include "graphics/texture_pages.h"
+#include "graphics/texture_table.h"
+#include "graphics/transforms.h"
+#include "resources/background.h"
+#include "resources/sprite.h"
+#include "world/draw/room_draw.h"
+#include "world/room.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480, kPage = 256;
+
+enum Camera { kNone, kZoomOut2, kZoomOut10, kZoomOut20, kZoomOut50, kTopDown, kHorizon, kTilted };
+enum Kind { kSprite, kRoomBackground, kSurface, kIntoSurface };
+
+struct Setup {
+    IRenderDevice* device = nullptr;
+    std::vector<TexturePageEntry> entries;
+    std::vector<CSprite*> sprites;  // by repeat size 1, 4, 8, 32
+    CRoom room;
+
+    Setup()
+    {
+        device = Bench_Device(kWidth, kHeight);
+        if (device == nullptr)
+            return;
+        TextureTable_Install();
+        std::vector<uint32_t> page(kPage * kPage);
+        for (int i = 0; i < kPage * kPage; ++i)
+            page[i] = 0xFF000000u | (static_cast<uint32_t>(i) * 2654435761u >> 8);
+        const int texture = TextureTable_CreateFromPixels(kPage, kPage, page.data());
+        const int16_t sides[4] = {1, 4, 8, 32};
+        entries.resize(4);
+        for (int k = 0; k < 4; ++k) {
+            const int16_t s = sides[k], at = static_cast<int16_t>(40 * k + 2);
+            entries[k] = TexturePageEntry{at, at, s, s, 0, 0, s, s, s, s, static_cast<int16_t>(texture)};
+            auto* sprite = new CSprite();
+            sprite->entries = {&entries[k]};
+            sprite->frameCount = 1;
+            sprite->width = sprite->height = s;
+            sprite->ComputeBoundingBox();
+            sprites.push_back(sprite);
+        }
+        // A room without layers whose one background is the 4-pixel image.
+        Background_Init();
+        CBackground* b = Background_Get(Background_AddNew());
+        b->pageEntry = &entries[1];
+        b->width = b->height = 4;
+        room.backgrounds[0].visible = true;
+        room.backgrounds[0].index = 0;
+        // The device's first draws make its programs.
+        for (CSprite* sprite : sprites)
+            sprite->DrawTiled(0, 0, 0, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(device);
+    }
+};
+
+Setup& Scene()
+{
+    static Setup* s = new Setup();
+    return *s;
+}
+
+int SpriteIndex(int side) { return side == 1 ? 0 : side == 4 ? 1 : side == 8 ? 2 : 3; }
+
+void SetCamera(Camera c, int width, int height)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height), aspect = w / h;
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewProjection(0, 0, w, h, 0);
+    switch (c) {
+    case kNone: break;
+    case kZoomOut2: GR_3D_SetProjectionOrtho(0, 0, 2 * w, 2 * h, 0); break;
+    case kZoomOut10: GR_3D_SetProjectionOrtho(0, 0, 10 * w, 10 * h, 0); break;
+    // 3200 x 2400 on the 640 x 480 screen (20 x 15.3 on a 333 x 217 target).
+    case kZoomOut20: GR_3D_SetProjectionOrtho(0, 0, 3200, 2400, 0); break;
+    case kZoomOut50: GR_3D_SetProjectionOrtho(0, 0, 50 * w, 50 * h, 0); break;
+    case kTopDown: GR_3D_SetProjectionExt(0, 0, -8000, 0, 0, 0, 0, -1, 0, 60, aspect, 1, 32000); break;
+    // The plane from 27 degrees above it, up to the far clipping plane.
+    case kHorizon: GR_3D_SetProjectionExt(120, -100, -100, 120, -300, 0, 0, 0, -1, 60, aspect, 1, 32000); break;
+    // From higher up, more of the plane near the eye.
+    case kTilted: GR_3D_SetProjectionExt(320, 600, -400, 320, -200, 0, 0, 0, -1, 60, aspect, 1, 32000); break;
+    }
+}
+
+// Args: camera, repeat size, kind.
+void BM_TiledDraw(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const Camera camera = static_cast<Camera>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const Kind kind = static_cast<Kind>(state.range(2));
+    CSprite* sprite = s.sprites[SpriteIndex(side)];
+    int32_t surface = -1, target = -1;
+    if (kind == kSurface) {
+        surface = GR_Surface_Create(side, side, -1);
+        GR_Surface_SetTarget(0, surface);
+        sprite->Draw(0, 0, 0);
+        GR_Surface_ResetTarget();
+    }
+    if (kind == kIntoSurface)
+        target = GR_Surface_Create(333, 217, -1);
+    for (auto _ : state) {
+        if (target >= 0)
+            GR_Surface_SetTarget(0, target);
+        SetCamera(camera, target >= 0 ? 333 : kWidth, target >= 0 ? 217 : kHeight);
+        switch (kind) {
+        case kSprite:
+        case kIntoSurface: sprite->DrawTiled(0, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1); break;
+        case kRoomBackground: Room_DrawContent(&s.room, ViewRect{0, 0, kWidth, kHeight}); break;
+        case kSurface: GR_Surface_DrawTiled(surface, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1); break;
+        }
+        FlushBatch();
+        if (target >= 0)
+            GR_Surface_ResetTarget();
+        Bench_Sync(s.device);
+    }
+    if (surface >= 0)
+        GR_Surface_Free(surface, false);
+    if (target >= 0)
+        GR_Surface_Free(target, false);
+}
+
+void Cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"camera", "repeat", "kind"});
+    b->Args({kNone, 32, kSprite});         // the yardstick
+    b->Args({kNone, 1, kSprite});          // 307,200 repeats without a camera
+    b->Args({kZoomOut20, 1, kSprite});     // 3200 x 2400 of 1-pixel repeats
+    b->Args({kZoomOut2, 1, kSprite});
+    b->Args({kZoomOut10, 4, kSprite});
+    b->Args({kZoomOut10, 8, kSprite});
+    b->Args({kZoomOut50, 8, kSprite});
+    b->Args({kZoomOut50, 4, kRoomBackground});
+    b->Args({kZoomOut20, 1, kIntoSurface});  // a 333 x 217 target
+    b->Args({kTopDown, 1, kSprite});
+    b->Args({kHorizon, 1, kSprite});
+    b->Args({kHorizon, 8, kSprite});
+    b->Args({kHorizon, 32, kSprite});
+    b->Args({kTilted, 32, kSprite});
+    b->Args({kNone, 1, kSurface});
+    b->Args({kZoomOut20, 1, kSurface});
+    b->Args({kHorizon, 1, kSurface});
+}
+BENCHMARK(BM_TiledDraw)->Apply(Cases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

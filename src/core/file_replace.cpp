@@ -1,0 +1,157 @@
+// Replace-by-rename writes through the target folder's descriptor, so the
+// temporary name's length never counts against the system's path limit,
+// and a fixed table of the files being written for the exit paths.
+#include "core/file_replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files being written, for the ends of the process: a slot is claimed (1),
+// filled, then published (2); removal reads only published slots, so a
+// signal handler never sees half a path. Downloads and unpacking write a
+// few files at a time; one that finds no free slot is simply not listed.
+constexpr int kPartialSlots = 32;
+struct PartialSlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+PartialSlot s_partials[kPartialSlots];
+
+int Partial_Add(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kPartialSlots; ++i) {
+        int expected = 0;
+        if (s_partials[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(s_partials[i].path, path.c_str(), path.size() + 1);
+            s_partials[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Partial_Remove(int slot)
+{
+    if (slot >= 0 && slot < kPartialSlots)
+        s_partials[slot].state.store(0);
+}
+
+// A name no other writer uses at the same time (the pid tells processes
+// apart, the counter the files of one process).
+std::string TempName()
+{
+    static std::atomic<unsigned> counter{0};
+    return ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+void CloseFolder(ReplaceFile* file)
+{
+    Partial_Remove(file->slot);
+    file->slot = -1;
+    if (file->folder >= 0)
+        close(file->folder);
+    file->folder = -1;
+    file->temp.clear();
+    file->name.clear();
+}
+
+}  // namespace
+
+bool FileReplace_Begin(ReplaceFile* file, const std::string& path)
+{
+    FileReplace_Discard(file);
+    size_t cut = path.find_last_of('/');
+    std::string folder = cut == std::string::npos ? "." : (cut == 0 ? "/" : path.substr(0, cut));
+    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (name.empty())
+        return false;
+    int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = TempName();
+        int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file->folder = dir;
+            file->fd = fd;
+            file->temp = temp;
+            file->name = name;
+            file->slot = Partial_Add(folder + "/" + temp);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    close(dir);
+    return false;
+}
+
+bool FileReplace_Write(ReplaceFile* file, const void* data, size_t size)
+{
+    if (file->fd < 0)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = write(file->fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool FileReplace_Finish(ReplaceFile* file)
+{
+    if (file->fd < 0)
+        return FileReplace_Active(*file);
+    bool ok = fsync(file->fd) == 0;
+    ok = close(file->fd) == 0 && ok;
+    file->fd = -1;
+    if (!ok)
+        FileReplace_Discard(file);
+    return ok;
+}
+
+bool FileReplace_Commit(ReplaceFile* file)
+{
+    if (!FileReplace_Finish(file))
+        return false;
+    if (renameat(file->folder, file->temp.c_str(), file->folder, file->name.c_str()) != 0) {
+        FileReplace_Discard(file);
+        return false;
+    }
+    CloseFolder(file);
+    return true;
+}
+
+void FileReplace_Discard(ReplaceFile* file)
+{
+    if (file->fd >= 0)
+        close(file->fd);
+    file->fd = -1;
+    if (file->folder >= 0)
+        unlinkat(file->folder, file->temp.c_str(), 0);
+    CloseFolder(file);
+}
+
+void FileReplace_RemovePartialsNow()
+{
+    for (PartialSlot& slot : s_partials) {
+        if (slot.state.load() != 2)
+            continue;
+        unlink(slot.path);
+        slot.state.store(0);
+    }
+}

@@ -1,0 +1,396 @@
+// Repeats over what the view shows of the plane. The cells the view's box
+// can reach are split in halves (a k-d tree over cell indices) until each
+// block shows at most kBlockPixels across on screen, skipping blocks the
+// view volume does not meet; a projection that shows far repeats small
+// thus ends in few large blocks there and small ones near the eye. A block
+// whose repeats show large draws each repeat's own quad; one of small
+// repeats is drawn as one shape whose texture coordinates count cells, on
+// the texture of one cell with repeat addressing, so a pixel samples the
+// same texel the repeat's own quad gives it. Where a block meets smaller
+// neighbours its edges take their corners too (no T-junctions, so no pixel
+// falls between two blocks).
+#include "graphics/tiled_plane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "graphics/batch.h"
+#include "graphics/current_shader.h"
+#include "graphics/mode3d.h"
+#include "graphics/render_device.h"
+#include "graphics/render_state.h"
+#include "graphics/shown_area.h"
+#include "graphics/texture_draw.h"
+#include "graphics/textured_quad.h"
+
+namespace {
+
+// Largest side a block shows on screen, in pixels.
+constexpr double kBlockPixels = 128;
+// Repeats that show at least this large get their own quads where the cell
+// image reproduces them exactly; else (a game shader or corner ids read
+// what each quad carries, or the image differs from the quad in ways a
+// pixel may show) those from 4 pixels do, still at most one quad in 16
+// pixels.
+constexpr double kOwnQuadPixels = 16;
+constexpr double kOwnQuadPixelsInexact = 4;
+// Bounds of the work of one draw, for projections that defeat the split
+// (matrices that leave no proper view volume).
+constexpr size_t kMostBlocks = 1 << 16;
+constexpr int64_t kMostQuadsPerBlock = 1 << 12;
+// Cells further out than this are never reached by a float position.
+constexpr double kMostCells = 4e15;
+
+// Half-open ranges of cell indices.
+struct Block {
+    int64_t i0, i1, j0, j1;
+    bool own;  // drawn as the repeats' own quads
+};
+
+struct Lattice {
+    const TiledPlane& t;
+    // Position of a cell corner; the one function both kinds of block use,
+    // so that a corner they share is the same float on both sides.
+    float X(double i) const { return static_cast<float>(t.x + i * t.stepX); }
+    float Y(double j) const { return static_cast<float>(t.y + j * t.stepY); }
+};
+
+// What a block of the plane (u0, v0)-(u1, v1) shows on screen: whether the
+// view volume may meet it, its longest edge across and down in pixels
+// (infinite where it reaches behind the eye) and how much larger its
+// nearest part shows than its farthest.
+struct Shown {
+    bool visible;
+    double across, down, spread;
+};
+
+Shown Measure(const ShownPlane& p, double u0, double v0, double u1, double v1)
+{
+    const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    double clip[4][4];
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k)
+            clip[c][k] = us[c] * p.a[k] + vs[c] * p.b[k] + p.c[k];
+    // Outside when every corner lies beyond the same side of the volume.
+    for (int k = 0; k < 3; ++k) {
+        bool above = true, below = true;
+        for (int c = 0; c < 4; ++c) {
+            above = above && clip[c][k] > clip[c][3];
+            below = below && clip[c][k] < -clip[c][3];
+        }
+        if (above || below)
+            return Shown{false, 0, 0, 1};
+    }
+    double sx[4], sy[4], wLo = INFINITY, wHi = 0;
+    bool behind = false, anyFront = false;
+    for (int c = 0; c < 4; ++c) {
+        const double w = clip[c][3];
+        anyFront = anyFront || w > 0;
+        behind = behind || !(w > 0);
+        wLo = std::min(wLo, w);
+        wHi = std::max(wHi, w);
+        sx[c] = clip[c][0] / w * p.viewWidth / 2;
+        sy[c] = clip[c][1] / w * p.viewHeight / 2;
+    }
+    if (!anyFront)
+        return Shown{false, 0, 0, 1};
+    if (behind)
+        return Shown{true, INFINITY, INFINITY, INFINITY};
+    auto edge = [&](int a, int b) { return std::hypot(sx[a] - sx[b], sy[a] - sy[b]); };
+    Shown s{true, std::max(edge(0, 1), edge(3, 2)), std::max(edge(0, 3), edge(1, 2)), wHi / wLo};
+    if (!std::isfinite(s.across) || !std::isfinite(s.down) || !std::isfinite(s.spread))
+        s.across = s.down = s.spread = INFINITY;
+    return s;
+}
+
+// The cells of one axis whose quads can reach the box [lo, hi].
+bool CellRange(double lo, double hi, double origin, double step, double quadLo, double quadHi, bool tiled,
+               int64_t* first, int64_t* end)
+{
+    if (!tiled) {
+        *first = 0;
+        *end = 1;
+        return true;
+    }
+    double a = std::floor((lo - origin - quadHi) / step), b = std::floor((hi - origin - quadLo) / step) + 1;
+    a = std::clamp(a, -kMostCells, kMostCells);
+    b = std::clamp(b, -kMostCells, kMostCells);
+    if (!(a < b))
+        return false;
+    *first = static_cast<int64_t>(a);
+    *end = static_cast<int64_t>(b);
+    return true;
+}
+
+int64_t PowerOfTwoAtLeast(int64_t n)
+{
+    int64_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+// Splits the cells into blocks; `ownPixels` is the size from which repeats
+// draw their own quads.
+class Splitter {
+public:
+    Splitter(const TiledPlane& t, const ShownPlane& p, double ownPixels) : t_(t), p_(p), own_(ownPixels) {}
+
+    void Run(int64_t i0, int64_t i1, int64_t j0, int64_t j1, std::vector<Block>* out)
+    {
+        struct Node {
+            int64_t bi, bj, si, sj;  // a power-of-two box
+        };
+        std::vector<Node> stack{{i0, j0, PowerOfTwoAtLeast(i1 - i0), PowerOfTwoAtLeast(j1 - j0)}};
+        while (!stack.empty()) {
+            const Node n = stack.back();
+            stack.pop_back();
+            const int64_t a0 = std::max(n.bi, i0), a1 = std::min(n.bi + n.si, i1);
+            const int64_t b0 = std::max(n.bj, j0), b1 = std::min(n.bj + n.sj, j1);
+            if (a0 >= a1 || b0 >= b1)
+                continue;
+            // The block's extent with whatever its quads reach past their cells.
+            const Shown s = Measure(p_, t_.x + a0 * t_.stepX + std::min(0.0, t_.quadLeft),
+                                    t_.y + b0 * t_.stepY + std::min(0.0, t_.quadTop),
+                                    t_.x + a1 * t_.stepX + std::max(0.0, t_.quadRight - t_.stepX),
+                                    t_.y + b1 * t_.stepY + std::max(0.0, t_.quadBottom - t_.stepY));
+            if (!s.visible)
+                continue;
+            const int64_t ni = a1 - a0, nj = b1 - b0;
+            const bool budget = out->size() + stack.size() < kMostBlocks;
+            const bool splitI = ni > 1 && s.across > kBlockPixels, splitJ = nj > 1 && s.down > kBlockPixels;
+            if (budget && (splitI || splitJ)) {
+                // Halve the side that shows longer (the other when it cannot).
+                if (splitI && (!splitJ || s.across >= s.down)) {
+                    stack.push_back({n.bi, n.bj, n.si / 2, n.sj});
+                    stack.push_back({n.bi + n.si / 2, n.bj, n.si / 2, n.sj});
+                } else {
+                    stack.push_back({n.bi, n.bj, n.si, n.sj / 2});
+                    stack.push_back({n.bi, n.bj + n.sj / 2, n.si, n.sj / 2});
+                }
+                continue;
+            }
+            // The largest repeat of the block, across and down.
+            const double cell = std::min(s.across / ni, s.down / nj) * s.spread;
+            const bool hasCell = t_.cell != nullptr || t_.makeCell != nullptr;
+            const bool few = ni <= kMostQuadsPerBlock && nj <= kMostQuadsPerBlock && ni * nj <= kMostQuadsPerBlock;
+            const bool own = (cell >= own_ || !hasCell) && few;
+            if (own || hasCell)
+                out->push_back(Block{a0, a1, b0, b1, own});
+        }
+    }
+
+private:
+    const TiledPlane& t_;
+    const ShownPlane& p_;
+    double own_;
+};
+
+// Whether a texel of alpha 0 (colour 0) leaves the target as it was: where
+// a trimmed frame's cell image holds its margins, the repeats' own quads
+// draw nothing at all.
+bool ClearTexelsKeepTarget()
+{
+    auto rs = [](int index) { return RenderStateCache::GetRenderState(index); };
+    if (rs(RS_ALPHABLENDENABLE) == 0 || rs(RS_STENCILENABLE) != 0 || (rs(RS_ZENABLE) != 0 && rs(RS_ZWRITEENABLE) != 0))
+        return false;
+    const uint32_t src = RenderState_MapBlend(rs(RS_SRCBLEND)), dst = RenderState_MapBlend(rs(RS_DESTBLEND));
+    // Fog may tint the texel's colour, but not its alpha.
+    const bool zeroSource = rs(RS_FOGENABLE) == 0 || src == BLEND_ZERO || src == BLEND_SRCALPHA || src == BLEND_SRCALPHASAT;
+    const bool keep = dst == BLEND_ONE || dst == BLEND_INVSRCALPHA || (dst == BLEND_INVSRCCOLOR && rs(RS_FOGENABLE) == 0);
+    return zeroSource && keep;
+}
+
+constexpr int kStandardOrder[6] = {0, 1, 2, 2, 3, 0};
+
+void DrawOwnQuads(const Lattice& l, const Block& b, float z)
+{
+    const TiledPlane& t = l.t;
+    const int* order = t.order != nullptr ? t.order : kStandardOrder;
+    const int perBatch = std::max(1, GetMaxBatchVertices() / 6);
+    const bool fromLeft = t.quadLeft == 0, toRight = t.quadRight == t.stepX;
+    const bool fromTop = t.quadTop == 0, toBottom = t.quadBottom == t.stepY;
+    const float us[4] = {t.uLeft, t.uRight, t.uRight, t.uLeft}, vs[4] = {t.vTop, t.vTop, t.vBottom, t.vBottom};
+    const int64_t cols = b.i1 - b.i0;
+    int64_t left = cols * (b.j1 - b.j0), k = 0;
+    while (left > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(left, perBatch));
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, t.texture, VF_POS_COLOUR_UV, n * 6));
+        if (v == nullptr)
+            return;
+        for (int q = 0; q < n; ++q, ++k) {
+            const double i = static_cast<double>(b.i0 + k % cols), j = static_cast<double>(b.j0 + k / cols);
+            const double cx = t.x + i * t.stepX, cy = t.y + j * t.stepY;
+            const float x0 = fromLeft ? l.X(i) : static_cast<float>(cx + t.quadLeft);
+            const float x1 = toRight ? l.X(i + 1) : static_cast<float>(cx + t.quadRight);
+            const float y0 = fromTop ? l.Y(j) : static_cast<float>(cy + t.quadTop);
+            const float y1 = toBottom ? l.Y(j + 1) : static_cast<float>(cy + t.quadBottom);
+            const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+            for (int s = 0; s < 6; ++s) {
+                const int c = order[s];
+                v[q * 6 + s] = VertexPosColourUV{xs[c], ys[c], z, t.colour, us[c], vs[c]};
+            }
+            if (t.marked)
+                GR_MarkCornerIds(v + q * 6);
+        }
+        left -= n;
+    }
+}
+
+// The blocks' edges on each line of the lattice, for the corners a block
+// takes from its neighbours.
+struct Edges {
+    struct Span {
+        int64_t a, b;
+        bool own;
+    };
+    std::unordered_map<int64_t, std::vector<Span>> columns, rows;  // lines i = const, j = const
+
+    explicit Edges(const std::vector<Block>& blocks)
+    {
+        for (const Block& b : blocks) {
+            columns[b.i0].push_back({b.j0, b.j1, b.own});
+            columns[b.i1].push_back({b.j0, b.j1, b.own});
+            rows[b.j0].push_back({b.i0, b.i1, b.own});
+            rows[b.j1].push_back({b.i0, b.i1, b.own});
+        }
+    }
+
+    // The corners on line `at` strictly between a and b, ascending.
+    static void Between(const std::unordered_map<int64_t, std::vector<Span>>& lines, int64_t at, int64_t a, int64_t b,
+                        std::vector<int64_t>* out)
+    {
+        out->clear();
+        auto found = lines.find(at);
+        if (found == lines.end())
+            return;
+        for (const Span& s : found->second) {
+            if (s.b <= a || s.a >= b)
+                continue;
+            if (s.own) {
+                // A block of own quads has a corner at every cell.
+                for (int64_t k = std::max(s.a, a + 1); k <= std::min(s.b, b - 1); ++k)
+                    out->push_back(k);
+                continue;
+            }
+            if (s.a > a)
+                out->push_back(s.a);
+            if (s.b < b)
+                out->push_back(s.b);
+        }
+        std::sort(out->begin(), out->end());
+        out->erase(std::unique(out->begin(), out->end()), out->end());
+    }
+};
+
+// A block of small repeats: its outline through every corner its
+// neighbours put on its edges, as a fan about its centre (two triangles
+// when it has only its own corners).
+void DrawCellBlock(const Lattice& l, const Edges& edges, const Block& b, float z, DeviceTexture* cell,
+                   std::vector<double>* ring)
+{
+    const TiledPlane& t = l.t;
+    std::vector<int64_t> on;
+    ring->clear();
+    auto add = [&](double i, double j) {
+        ring->push_back(i);
+        ring->push_back(j);
+    };
+    add(b.i0, b.j0);
+    Edges::Between(edges.rows, b.j0, b.i0, b.i1, &on);
+    for (int64_t i : on)
+        add(i, b.j0);
+    add(b.i1, b.j0);
+    Edges::Between(edges.columns, b.i1, b.j0, b.j1, &on);
+    for (int64_t j : on)
+        add(b.i1, j);
+    add(b.i1, b.j1);
+    Edges::Between(edges.rows, b.j1, b.i0, b.i1, &on);
+    for (auto it = on.rbegin(); it != on.rend(); ++it)
+        add(*it, b.j1);
+    add(b.i0, b.j1);
+    Edges::Between(edges.columns, b.i0, b.j0, b.j1, &on);
+    for (auto it = on.rbegin(); it != on.rend(); ++it)
+        add(b.i0, *it);
+
+    // Texture coordinates count cells from the block's corner, so they
+    // stay small where precision matters.
+    auto vertex = [&](double i, double j) {
+        const double u = t.mirrorX ? b.i0 - i : i - b.i0, v = t.mirrorY ? b.j0 - j : j - b.j0;
+        return VertexPosColourUV{l.X(i), l.Y(j), z, t.colour, static_cast<float>(u), static_cast<float>(v)};
+    };
+    const int points = static_cast<int>(ring->size() / 2);
+    const double* r = ring->data();
+    if (points == 4) {
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, cell, VF_POS_COLOUR_UV, 6));
+        if (v != nullptr)
+            for (int s = 0; s < 6; ++s)
+                v[s] = vertex(r[kStandardOrder[s] * 2], r[kStandardOrder[s] * 2 + 1]);
+        return;
+    }
+    const VertexPosColourUV centre = vertex((b.i0 + b.i1) / 2.0, (b.j0 + b.j1) / 2.0);
+    const int perBatch = std::max(1, GetMaxBatchVertices() / 3);
+    for (int k = 0; k < points;) {
+        const int n = std::min(points - k, perBatch);
+        auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, cell, VF_POS_COLOUR_UV, n * 3));
+        if (v == nullptr)
+            return;
+        for (int q = 0; q < n; ++q, ++k) {
+            const int next = (k + 1) % points;
+            v[q * 3] = centre;
+            v[q * 3 + 1] = vertex(r[k * 2], r[k * 2 + 1]);
+            v[q * 3 + 2] = vertex(r[next * 2], r[next * 2 + 1]);
+        }
+    }
+}
+
+}  // namespace
+
+void TiledPlane_Draw(const TiledPlane& t)
+{
+    if (!(t.stepX > 0) || !(t.stepY > 0) || !std::isfinite(t.stepX) || !std::isfinite(t.stepY) || !std::isfinite(t.x) ||
+        !std::isfinite(t.y))
+        return;
+    const float z = GR_3D_GetDepth();
+    const ShownPlane p = GR_GetShownPlane(z);
+    if (p.right < p.left || p.bottom < p.top)
+        return;
+    int64_t i0, i1, j0, j1;
+    if (!CellRange(p.left, p.right, t.x, t.stepX, t.quadLeft, t.quadRight, t.across, &i0, &i1) ||
+        !CellRange(p.top, p.bottom, t.y, t.stepY, t.quadTop, t.quadBottom, t.down, &j0, &j1))
+        return;
+    // The cell image stands in for the repeats' own quads exactly unless a
+    // game shader or corner ids read what each quad carries, its margins
+    // would change the target, or filtering blends texels across a repeat's
+    // edge (its own quad blends them with the page's texels round it).
+    const bool nearest = RenderStateCache::GetSamplerState(0, 0) != 0 && RenderStateCache::GetSamplerState(0, 1) != 0;
+    const bool exact = (t.cell != nullptr || t.makeCell != nullptr) && t.cellExact && Shader_Current() == nullptr &&
+                       !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget()) && nearest;
+    std::vector<Block> blocks;
+    Splitter(t, p, exact ? kOwnQuadPixels : kOwnQuadPixelsInexact).Run(i0, i1, j0, j1, &blocks);
+    const Lattice l{t};
+    bool cells = false;
+    for (const Block& b : blocks) {
+        if (b.own)
+            DrawOwnQuads(l, b, z);
+        cells = cells || !b.own;
+    }
+    if (!cells)
+        return;
+    DeviceTexture* cell = t.cell != nullptr ? t.cell : t.makeCell != nullptr ? t.makeCell(t.cellSource) : nullptr;
+    if (cell == nullptr)
+        return;
+    // Repeat addressing on the base stage for the cell image only.
+    const uint32_t wrapU = RenderStateCache::GetSamplerState(0, 2), wrapV = RenderStateCache::GetSamplerState(0, 3);
+    RenderStateCache::SetSamplerState(0, 2, 0);
+    RenderStateCache::SetSamplerState(0, 3, 0);
+    const Edges edges(blocks);
+    std::vector<double> ring;
+    for (const Block& b : blocks)
+        if (!b.own)
+            DrawCellBlock(l, edges, b, z, cell, &ring);
+    RenderStateCache::SetSamplerState(0, 2, wrapU);
+    RenderStateCache::SetSamplerState(0, 3, wrapV);
+}

@@ -1,0 +1,433 @@
+// Tiled draws in a running game, read back from saved screens: under a camera
+// a script set, every pixel that shows the drawing plane shows the repeated
+// image, whatever the zoom, the tilt and the repeat size (a green rectangle
+// of +-200,000 on the same plane, drawn in the frame before, shows which
+// pixels those are); and a pattern of distinct texels comes out exactly as
+// one quad per repeat draws it, at 1:1 and zoomed in and out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/images/image_decode.h"
+#include "graphics/images/image_write.h"
+#include "run/program_test_util.h"
+#include "run/script_lines.h"
+#include "run/sprite_game_util.h"
+
+using namespace script_lines;
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+const char* const kWhite = "16777215";
+const char* const kProject = "TiledDraw";
+
+enum class Item {
+    SpriteTiled,         // draw_sprite_tiled of a package sprite
+    SpriteTiledExt,      // draw_sprite_tiled_ext at twice the size
+    BackgroundTiled,     // draw_background_tiled of a package background
+    BackgroundTiledExt,  // draw_background_tiled_ext at twice the size
+    MadeBackground,      // draw_background_tiled of a background made from a surface
+    SurfaceTiled,        // draw_surface_tiled
+    SurfaceTiledExt,     // draw_surface_tiled_ext at twice the size
+    RoomBackground,      // a room background tiled both ways
+    LayerBackground,     // a background layer tiled both ways
+    SurfaceMirrored,     // draw_surface_tiled_ext at minus twice the size
+};
+
+const char* const kItemNames[] = {"SpriteTiled",    "SpriteTiledExt", "BackgroundTiled",
+                                  "BackgroundTiledExt", "MadeBackground", "SurfaceTiled",
+                                  "SurfaceTiledExt", "RoomBackground", "LayerBackground", "SurfaceMirrored"};
+
+bool DrawnByRoom(Item item) { return item == Item::RoomBackground || item == Item::LayerBackground; }
+int Scale(Item item)
+{
+    return item == Item::SpriteTiledExt || item == Item::BackgroundTiledExt || item == Item::SurfaceTiledExt ||
+                   item == Item::SurfaceMirrored
+               ? 2
+               : 1;
+}
+// Layers need a major-2 package, where the background built-ins draw sprites.
+int Major(Item item) { return item == Item::LayerBackground || item == Item::SpriteTiled || item == Item::SpriteTiledExt ? 2 : 1; }
+
+// The item's draw call at (x, y) (nothing for what the room draws itself).
+std::string ItemDraw(Item item, const std::string& x, const std::string& y)
+{
+    switch (item) {
+    case Item::SpriteTiled: return Do("draw_sprite_tiled", {"0", "0", x, y});
+    case Item::SpriteTiledExt: return Do("draw_sprite_tiled_ext", {"0", "0", x, y, "2", "2", kWhite, "1"});
+    case Item::BackgroundTiled: return Do("draw_background_tiled", {"0", x, y});
+    case Item::BackgroundTiledExt: return Do("draw_background_tiled_ext", {"0", x, y, "2", "2", kWhite, "1"});
+    case Item::MadeBackground: return Do("draw_background_tiled", {"self.made", x, y});
+    case Item::SurfaceTiled: return Do("draw_surface_tiled", {"self.src", x, y});
+    case Item::SurfaceTiledExt: return Do("draw_surface_tiled_ext", {"self.src", x, y, "2", "2", kWhite, "1"});
+    case Item::SurfaceMirrored: return Do("draw_surface_tiled_ext", {"self.src", x, y, "-2", "-2", kWhite, "1"});
+    case Item::RoomBackground:
+    case Item::LayerBackground: break;
+    }
+    return "";
+}
+
+// One quad of the image at (x, y), as the tiled draw places each repeat (a
+// mirrored one reaching left and up from there, into the cell before).
+std::string OneRepeat(Item item, const std::string& x, const std::string& y)
+{
+    switch (item) {
+    case Item::SpriteTiled:
+    case Item::LayerBackground: return Do("draw_sprite", {"0", "0", x, y});
+    case Item::SpriteTiledExt: return Do("draw_sprite_ext", {"0", "0", x, y, "2", "2", "0", kWhite, "1"});
+    case Item::BackgroundTiled:
+    case Item::RoomBackground: return Do("draw_background", {"0", x, y});
+    case Item::BackgroundTiledExt: return Do("draw_background_ext", {"0", x, y, "2", "2", "0", kWhite, "1"});
+    case Item::MadeBackground: return Do("draw_background", {"self.made", x, y});
+    case Item::SurfaceTiled: return Do("draw_surface", {"self.src", x, y});
+    case Item::SurfaceTiledExt: return Do("draw_surface_ext", {"self.src", x, y, "2", "2", "0", kWhite, "1"});
+    case Item::SurfaceMirrored: return Do("draw_surface_ext", {"self.src", x, y, "-2", "-2", "0", kWhite, "1"});
+    }
+    return "";
+}
+
+std::string Num(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+// Code that runs `body` only while self.f equals n.
+std::string When(int n, const std::string& body)
+{
+    static int label = 0;
+    const std::string skip = "skip" + std::to_string(++label);
+    return "    push.v self.f\n    push.i " + std::to_string(n) + "\n    conv.i.v\n    set.v.v eq\n    bf " + skip + "\n" +
+           body + skip + ":\n";
+}
+
+// A camera of the test: the lines that set it, whether it draws into a
+// 333 x 217 surface (self.target) instead of the screen, and what its
+// reference frame draws over the room's own drawing.
+struct Camera {
+    std::string name, lines;
+    bool onSurface = false;
+    std::string reference;
+};
+
+// Frames of a game that shows, for each camera in turn, the reference
+// (frame 1 + 2c) and the item (frame 2 + 2c), saving each as a PNG. `image`
+// (lines of the first frame's draw begin event) makes self.src and
+// self.made for the items that draw them.
+struct FramesGame {
+    Item item;
+    std::vector<Camera> cameras;
+    std::string image;
+
+    std::string Source() const
+    {
+        std::string create = "    push.i 0\n    pop.v.i self.f\n" + Call("surface_create", {"333", "217"}) +
+                             "    pop.v.v self.target\n";
+        if (item == Item::LayerBackground)
+            create += Call("layer_create", {"0"}) + "    pop.v.v self.layer\n" +
+                      Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
+                      Do("layer_background_htiled", {"self.back", "1"}) + Do("layer_background_vtiled", {"self.back", "1"}) +
+                      Do("layer_x", {"self.layer", "3"}) + Do("layer_y", {"self.layer", "5"});
+        std::string begin = When(0, image), end, gui;
+        for (size_t c = 0; c < cameras.size(); ++c) {
+            const Camera& cam = cameras[c];
+            const int ref = 1 + 2 * static_cast<int>(c), shown = ref + 1;
+            const std::string into = cam.onSurface ? Do("surface_set_target", {"self.target"}) + Do("draw_clear", {"0"}) : "";
+            const std::string back = cam.onSurface ? Do("surface_reset_target") : "";
+            begin += When(ref, into + cam.lines + (cam.onSurface ? cam.reference : "") + back);
+            begin += When(shown, into + cam.lines + ItemDraw(item, "3", "5") + back);
+            if (!cam.onSurface)
+                end += When(ref, cam.reference);
+            auto save = [&](const std::string& file) {
+                return cam.onSurface ? Do("surface_save", {"self.target", "\"" + file + "\""})
+                                     : Do("screen_save", {"\"" + file + "\""});
+            };
+            gui += When(ref, save("r" + std::to_string(c) + ".png")) + When(shown, save("i" + std::to_string(c) + ".png"));
+        }
+        gui += "    push.v self.f\n    push.i 1\n    conv.i.v\n    add.v.v\n    pop.v.v self.f\n" +
+               When(static_cast<int>(2 * cameras.size() + 1), Do("game_end"));
+        const std::string w = std::to_string(kWidth), h = std::to_string(kHeight);
+        std::string s = "header project=" + std::string(kProject) + " window=" + w + "x" + h +
+                        " version=15 major=" + std::to_string(Major(item)) + "\ncode Create\n" + create +
+                        "    exit.i\nend\ncode Begin\n" + begin + "    exit.i\nend\ncode End\n" + end +
+                        "    exit.i\nend\ncode Gui\n" + gui +
+                        "    exit.i\nend\nobject obj_painter\nevent obj_painter create 0 Create\n"
+                        "event obj_painter draw 72 Begin\nevent obj_painter draw 73 End\nevent obj_painter draw 75 Gui\n"
+                        "room rm_start width=" + w + " height=" + h + " colour=0 speed=1000\ninstance rm_start obj_painter 0 0\n"
+                        "background bg_box\n";
+        if (item == Item::RoomBackground)
+            s += "roombackground rm_start bg_box htiled=1 vtiled=1 x=3 y=5\n";
+        return s;
+    }
+};
+
+class TiledDrawTest : public SpritePackageTest {
+protected:
+    // The reference and the item frame of camera k as 0xRRGGBB words.
+    struct Shots {
+        std::vector<uint32_t> ref, got;
+        int width = 0, height = 0;
+        uint32_t Ref(int x, int y) const { return ref[y * width + x]; }
+    };
+    ::testing::AssertionResult Load(size_t k, Shots* s)
+    {
+        int w = 0, h = 0;
+        if (!Saved("r" + std::to_string(k) + ".png", &s->ref, &s->width, &s->height) ||
+            !Saved("i" + std::to_string(k) + ".png", &s->got, &w, &h) || w != s->width || h != s->height)
+            return ::testing::AssertionFailure() << "frame " << k << " was not saved";
+        return ::testing::AssertionSuccess();
+    }
+    // Pixels whose item colour is not `want`(x, y) (skipped where it gives
+    // -1), with the first few places in `first`.
+    template <typename Want>
+    static int Wrong(const Shots& s, Want want, std::string* first)
+    {
+        int wrong = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const int64_t w = want(x, y);
+                if (w >= 0 && s.got[y * s.width + x] != static_cast<uint32_t>(w) && ++wrong <= 3)
+                    *first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+        return wrong;
+    }
+
+    // The page PNG: `texels` (0xAABBGGRR words, side x side) at its top
+    // left, the rest `around`.
+    static std::vector<uint8_t> Page(const std::vector<uint32_t>& texels, int side, uint32_t around)
+    {
+        std::vector<uint32_t> page(32 * 32, around);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                page[y * 32 + x] = texels[y * side + x];
+        std::vector<uint8_t> png;
+        Image_EncodePNG(page.data(), 32, 32, &png);
+        return png;
+    }
+
+private:
+    bool Saved(const std::string& file, std::vector<uint32_t>* rgb, int* width, int* height)
+    {
+        const std::string bytes = ReadWholeFile(dir + "/save/" + kProject + "/" + file);
+        DecodedImage image;
+        if (!Image_DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &image))
+            return false;
+        *width = image.width;
+        *height = image.height;
+        for (uint32_t p : image.pixels)
+            rgb->push_back(p & 0xFFFFFFu);
+        return true;
+    }
+};
+
+// ---- Coverage -------------------------------------------------------------------
+
+// The image, one colour (0x336699 as the game writes colours) in repeats of
+// `side` pixels; the cameras zoom out by what `repeat` (side times the
+// item's scale) needs for millions of repeats on the 160 x 120 screen.
+std::vector<Camera> CoverCameras(int repeat)
+{
+    auto ortho = [](double w, double h) { return Do("d3d_set_projection_ortho", {"0", "0", Num(w), Num(h), "0"}); };
+    const double r = repeat;
+    return {
+        // About 8 million repeats on the screen.
+        {"ZoomOut20", ortho(20 * kWidth * r, 20 * kHeight * r), false, ""},
+        // About 2 million.
+        {"ZoomOut10", ortho(10 * kWidth * r, 10 * kHeight * r), false, ""},
+        // Straight down from 8,000 away: the screen shows 12,000 x 9,000.
+        {"TopDown", Do("d3d_set_projection_ext", {"0", "0", "-8000", "0", "0", "0", "0", "-1", "0", "60",
+                                                  Num(double(kWidth) / kHeight), "1", "32000"}), false, ""},
+        // Towards the horizon, the plane shown up to the far clipping plane
+        // 32,000 away: repeats shrink to far below a pixel.
+        {"Horizon", Do("d3d_set_projection_ext", {"120", "-100", "-100", "120", "-300", "0", "0", "0", "-1", "60",
+                                                  Num(double(kWidth) / kHeight), "1", "32000"}), false, ""},
+        // A gentler tilt, repeats from large to small.
+        {"Tilted", Do("d3d_set_projection_ext", {"83.3", "411.7", "-297.1", "81.9", "-203.3", "0", "0", "0", "-1", "60",
+                                                 Num(double(kWidth) / kHeight), "1", "32000"}), false, ""},
+        // Into a 333 x 217 surface, 20 times zoomed out.
+        {"SurfaceTarget", ortho(20 * 333 * r, 20 * 217 * r), true, ""},
+    };
+}
+
+struct CoverCase {
+    Item item;
+    int side;
+};
+
+class TiledCover : public TiledDrawTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// Pixels where the reference shows the plane (green) must show the image's
+// colour, and the others stay black. Pixels on the reference's own edge
+// (next to a pixel of the other kind) are left out: whether the far
+// clipping plane takes them depends on how each shape is clipped.
+TEST_P(TiledCover, EveryPixelShowingThePlaneShowsTheImage)
+{
+    const CoverCase& c = GetParam();
+    const std::string colour = "3368601";  // drawn as 0x996633
+    FramesGame game;
+    game.item = c.item;
+    const std::string green =
+        Do("draw_set_colour", {"65280"}) + Do("draw_rectangle", {"-200000", "-200000", "200000", "200000", "0"});
+    for (Camera& cam : CoverCameras(c.side * Scale(c.item)))
+        if (!cam.onSurface || !DrawnByRoom(c.item)) {
+            cam.reference = green;
+            game.cameras.push_back(cam);
+        }
+    const std::string side = std::to_string(c.side);
+    game.image = Call("surface_create", {side, side}) + "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) +
+                 Do("draw_clear", {colour}) + Do("surface_reset_target");
+    if (c.item == Item::MadeBackground)
+        game.image += Call("background_create_from_surface", {"self.src", "0", "0", side, side, "0", "0"}) +
+                      "    pop.v.v self.made\n";
+    WriteSpriteGame(game.Source(), SpriteSpec_Square(static_cast<int16_t>(c.side)));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+    for (size_t k = 0; k < game.cameras.size(); ++k) {
+        SCOPED_TRACE(game.cameras[k].name);
+        Shots shots;
+        ASSERT_TRUE(Load(k, &shots));
+        const int w = shots.width, h = shots.height;
+        auto green = [&](int x, int y) { return shots.Ref(x, y) == 0x00FF00u; };
+        int plane = 0;
+        auto want = [&](int x, int y) -> int64_t {
+            plane += green(x, y);
+            for (int d = 0; d < 4; ++d) {
+                const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h && green(nx, ny) != green(x, y))
+                    return -1;
+            }
+            return green(x, y) ? 0x996633 : 0;
+        };
+        std::string first;
+        EXPECT_EQ(Wrong(shots, want, &first), 0) << "first at" << first;
+        EXPECT_GT(plane, w * h / 4);
+    }
+}
+
+std::vector<CoverCase> CoverCases()
+{
+    std::vector<CoverCase> cases;
+    for (int i = 0; i <= static_cast<int>(Item::LayerBackground); ++i)
+        for (int side : {1, 4, 8})
+            cases.push_back({static_cast<Item>(i), side});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledCover, ::testing::ValuesIn(CoverCases()),
+                         [](const ::testing::TestParamInfo<CoverCase>& info) {
+                             return std::string(kItemNames[static_cast<int>(info.param.item)]) + "Of" +
+                                    std::to_string(info.param.side);
+                         });
+
+// ---- Texels ---------------------------------------------------------------------
+
+// A 4 x 4 pattern of 16 distinct colours (0xAABBGGRR words).
+std::vector<uint32_t> Pattern()
+{
+    std::vector<uint32_t> texels;
+    for (uint32_t k = 0; k < 16; ++k)
+        texels.push_back(0xFF000000u | (k * 0x0F) << 16 | ((15 - k) * 0x11) << 8 | ((k * 7) % 16) * 0x10);
+    return texels;
+}
+
+struct PatternCase {
+    const char* name;
+    Item item;
+    bool trimmed;  // the sprite's 4 x 4 stored at (1, 1) of a 6 x 6 frame
+};
+
+class TiledTexels : public TiledDrawTest, public ::testing::WithParamInterface<PatternCase> {};
+
+// One quad per repeat from a script loop over the lattice through (3, 5),
+// `step` apart, from beyond the screen's left and top to beyond the right
+// and bottom of a view three times zoomed out; `tag` keeps its labels apart.
+std::string OneQuadPerRepeat(Item item, int step, const std::string& tag)
+{
+    const int firstX = 3 - 2 * step, firstY = 5 - 2 * step, lastX = kWidth * 3 + step, lastY = kHeight * 3 + step;
+    auto below = [](const std::string& var, int last, const std::string& done) {
+        return "    push.v " + var + "\n    push.d " + Num(last) + "\n    conv.d.v\n    set.v.v lt\n    bf " + done + "\n";
+    };
+    auto next = [&](const std::string& var) {
+        return "    push.v " + var + "\n    push.d " + Num(step) + "\n    conv.d.v\n    add.v.v\n    pop.v.v " + var + "\n";
+    };
+    const std::string rows = "rows" + tag, cols = "cols" + tag;
+    return Do("draw_clear", {"0"}) + "    push.d " + Num(firstY) + "\n    conv.d.v\n    pop.v.v self.ry\n" + rows + ":\n" +
+           below("self.ry", lastY, rows + "done") + "    push.d " + Num(firstX) + "\n    conv.d.v\n    pop.v.v self.rx\n" +
+           cols + ":\n" + below("self.rx", lastX, cols + "done") + OneRepeat(item, "self.rx", "self.ry") + next("self.rx") +
+           "    b " + cols + "\n" + cols + "done:\n" + next("self.ry") + "    b " + rows + "\n" + rows + "done:\n";
+}
+
+// Each camera shows the plane 1:1, zoomed in twice and zoomed out three
+// times (in none of them does a pixel centre fall on a texel's edge); the
+// reference frame draws one quad per repeat, the item frame the tiled draw.
+TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
+{
+    const PatternCase& c = GetParam();
+    const int step = (c.trimmed ? 6 : 4) * Scale(c.item);
+    struct View {
+        const char* name;
+        double zoom;  // drawing units per pixel
+    } views[] = {{"OneToOne", 1}, {"ZoomIn2", 0.5}, {"ZoomOut3", 3}};
+    FramesGame game;
+    game.item = c.item;
+    for (const View& v : views) {
+        const std::string lines =
+            v.zoom == 1 ? "" : Do("d3d_set_projection_ortho", {"0", "0", Num(kWidth * v.zoom), Num(kHeight * v.zoom), "0"});
+        game.cameras.push_back({v.name, lines, false, OneQuadPerRepeat(c.item, step, v.name)});
+    }
+    // self.src holds the pattern as the page image draws it (a major-1
+    // package draws it as a background).
+    const std::string once = Major(c.item) == 1 ? Do("draw_background", {"0", "0", "0"}) : Do("draw_sprite", {"0", "0", "0", "0"});
+    game.image = Call("surface_create", {"4", "4"}) + "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) +
+                 Do("draw_clear_alpha", {"0", "0"}) + once + Do("surface_reset_target");
+    if (c.item == Item::MadeBackground)
+        game.image += Call("background_create_from_surface", {"self.src", "0", "0", "4", "4", "0", "0"}) +
+                      "    pop.v.v self.made\n";
+    SpriteSpec spec = SpriteSpec_Square(4);
+    if (c.trimmed) {
+        spec.width = spec.height = 6;
+        const int16_t entry[11] = {0, 0, 4, 4, 1, 1, 4, 4, 6, 6, 0};
+        std::memcpy(spec.entry, entry, sizeof entry);
+    }
+    // Texels round the pattern on the page are white: a quad sampling past
+    // its frame would show them.
+    WriteSpriteGame(game.Source(), Page(Pattern(), 4, 0xFFFFFFFFu), spec);
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+    for (size_t k = 0; k < game.cameras.size(); ++k) {
+        SCOPED_TRACE(game.cameras[k].name);
+        Shots shots;
+        ASSERT_TRUE(Load(k, &shots));
+        int black = 0;
+        auto want = [&](int x, int y) -> int64_t {
+            black += shots.Ref(x, y) == 0;
+            return shots.Ref(x, y);
+        };
+        std::string first;
+        EXPECT_EQ(Wrong(shots, want, &first), 0) << "first at" << first;
+        // The pattern covers the screen but for a trimmed frame's margins.
+        EXPECT_LE(black, c.trimmed ? shots.width * shots.height * 6 / 10 : 0);
+    }
+}
+
+const PatternCase kPatternCases[] = {
+    {"SpriteTiled", Item::SpriteTiled, false},
+    {"SpriteTiledTrimmed", Item::SpriteTiled, true},
+    {"SpriteTiledExt", Item::SpriteTiledExt, false},
+    {"BackgroundTiled", Item::BackgroundTiled, false},
+    {"MadeBackground", Item::MadeBackground, false},
+    {"SurfaceTiled", Item::SurfaceTiled, false},
+    {"SurfaceTiledExt", Item::SurfaceTiledExt, false},
+    {"RoomBackground", Item::RoomBackground, false},
+    {"LayerBackground", Item::LayerBackground, false},
+    {"SurfaceMirrored", Item::SurfaceMirrored, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledTexels, ::testing::ValuesIn(kPatternCases),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Call checks of a package source: names against the built-ins, the
+// package's scripts and its extension functions; counts against built-ins
+// that read a fixed number of arguments.
+#include "call_check.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pkgbuild {
+
+namespace {
+
+std::set<std::string> PackageFunctions(const PackageBuilder& package)
+{
+    std::set<std::string> names;
+    for (const Script& s : package.scripts)
+        names.insert(s.name);
+    for (const ExtensionPackage& e : package.extensions)
+        for (const ExtensionFile& f : e.files)
+            for (const ExtensionFunction& fn : f.functions)
+                names.insert(fn.name);
+    return names;
+}
+
+std::string Arguments(int32_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
+
+}  // namespace
+
+std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const BuiltinLookup& builtins)
+{
+    std::set<std::string> own = PackageFunctions(package);
+    std::vector<CallFinding> findings;
+    for (const CodeBody& body : package.codes) {
+        for (const NameUse& call : body.functions) {
+            // A script or extension function of the package hides a built-in
+            // of the same name, as it does when the program resolves calls.
+            if (own.count(call.name) != 0)
+                continue;
+            int32_t count = -1;
+            if (!builtins(call.name, &count)) {
+                findings.push_back({call.line, true,
+                                    "unknown function " + call.name + " (in " + body.name +
+                                        "): no built-in, script or extension function has that name"});
+            } else if (count >= 0 && count != call.arguments) {
+                findings.push_back({call.line, false,
+                                    "warning: " + call.name + " takes " + Arguments(count) + "; this call passes " +
+                                        std::to_string(call.arguments)});
+            }
+        }
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const CallFinding& a, const CallFinding& b) { return a.line < b.line; });
+    return findings;
+}
+
+}  // namespace pkgbuild
