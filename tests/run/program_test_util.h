@@ -121,7 +121,8 @@ protected:
     }
     /// Runs `dir`/game.win headless with `env` (assignments) before the
     /// program and `args` after its own, for at most `seconds`; returns its
-    /// exit code (-1 when it did not exit, 124 when it ran out of time) and
+    /// exit code (-1 when it did not exit, 124 when it ran out of time; one
+    /// that outlives the stop signal then sent is killed 5 s later) and
     /// keeps what the game printed to its output file in `out`.
     int RunHeadless(const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
@@ -143,7 +144,7 @@ protected:
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
                           "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
-                          "/save' timeout 60 '" + KinetProgramPath() +
+                          "/save' timeout -k 5 60 '" + KinetProgramPath() +
                           "' -game game.win -output out.txt " + options + " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         out = ReadWholeFile(dir + "/out.txt");
@@ -153,7 +154,7 @@ protected:
     std::string HeadlessCommand(const std::string& env, const std::string& args, int seconds) const
     {
         return "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir + "/save' " + env +
-               " timeout " + std::to_string(seconds) + " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " +
+               " timeout -k 5 " + std::to_string(seconds) + " '" + KinetProgramPath() + "' -headless -game game.win -output out.txt " +
                args + " >stdout.txt 2>stderr.txt";
     }
     /// Whether the run left nothing in its temporary folder's parent.
