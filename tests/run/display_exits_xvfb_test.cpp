@@ -3,9 +3,14 @@
 // frame or never: a display that goes (the client killed as xkill does, the
 // server ending) ends the process with code 1 and nothing else; a window
 // another client destroys ends the run as a close does (game end event,
-// code 0); SIGHUP is taken as SIGTERM (game end event, then killed by that
+// code 0), also when that happens in the middle of a frame the game then
+// presents; SIGHUP is taken as SIGTERM (game end event, then killed by that
 // signal). Every way writes the open file and removes the temporary folder,
-// without a crash on the way out.
+// without a crash on the way out. A preloaded library makes a failed
+// window-size query answer a large window, as the GL driver's unset
+// variables may now and then: the program never takes that size as its
+// window's (it would allocate and clear buffers of it, for seconds).
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +31,9 @@ namespace {
 using script_lines::Do;
 using script_lines::OnCall;
 
-enum class Action { KillClient, EndServer, DestroyWindow, Hangup, Terminate };
+// DestroyWindowInFrame: the game itself has another client destroy its
+// window in its third draw event, then draws on and presents the frame.
+enum class Action { KillClient, EndServer, DestroyWindow, DestroyWindowInFrame, Hangup, Terminate };
 
 struct Way {
     const char* name;
@@ -40,9 +47,14 @@ const Way kWays[] = {
     {"window_killed", Action::KillClient, 1, 0, false},
     {"server_ended", Action::EndServer, 1, 0, false},
     {"window_destroyed", Action::DestroyWindow, 0, 0, true},
+    {"window_destroyed_in_frame", Action::DestroyWindowInFrame, 0, 0, true},
     {"hangup", Action::Hangup, -1, SIGHUP, true},
     {"terminate", Action::Terminate, -1, SIGTERM, true},
 };
+
+// One 4-byte pixel buffer of the window the preloaded library answers a
+// failed size query with (16384 x 16384), in KiB.
+constexpr long kFailedQueryWindowKb = 16384L * 16384 * 4 / 1024;
 
 struct DisplayExitCase {
     Way way;
@@ -53,10 +65,17 @@ void PrintTo(const DisplayExitCase& c, std::ostream* os) { *os << c.way.name << 
 
 // Its create event makes every kind of resource and opens "left.txt" with a
 // line in it, never closed; its draw event draws them (or not) and says
-// "drawing" in its second call; its game end event says "game end".
-std::string Game(bool drawn)
+// "drawing" in its second call, and for `destroyInFrame` destroys its own
+// window through another client in its third, before drawing; its game end
+// event says "game end".
+std::string Game(bool drawn, bool destroyInFrame)
 {
-    std::string draw = drawn ? Do("draw_sprite", {"self.spr", "0", "0", "0"}) + Do("draw_background", {"self.bg", "20", "0"}) +
+    // self.frames counts the calls before this one (OnCall below adds it).
+    std::string draw = destroyInFrame ? "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf drawing\n" +
+                                            Do("run_command", {"\"xdotool search --name DisplayExit windowclose\""}) +
+                                            "drawing:\n"
+                                      : "";
+    draw += drawn ? Do("draw_sprite", {"self.spr", "0", "0", "0"}) + Do("draw_background", {"self.bg", "20", "0"}) +
                                    Do("draw_surface", {"self.surf", "40", "0"}) + Do("draw_set_font", {"self.fnt"}) +
                                    Do("draw_text", {"60", "0", "\"ab\""}) + Do("draw_set_font", {"self.fnt2"}) +
                                    Do("draw_text", {"60", "20", "\"ab\""})
@@ -66,7 +85,10 @@ std::string Game(bool drawn)
                          script_lines::Call("file_text_open_write", {"\"left.txt\""}) + "    pop.v.v self.file\n" +
                          Do("file_text_write_string", {"self.file", "\"unclosed\""});
     // Option flag 4: the audio engine that plays buffer sounds.
-    return "header project=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n"
+    std::string extension = destroyInFrame ? "extension ext_run\nextfile ext_fixture.so kind=1\n"
+                                             "extfunction run_command id=0 args=s\n"
+                                           : "";
+    return "header project=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n" + extension +
            "code Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GameEnd\n" +
            script_lines::ShowCall("string", {"\"game end\""}) +
            "    exit.i\nend\nobject obj\nevent obj create 0 Create\nevent obj draw 0 Draw\nevent obj other 3 GameEnd\n"
@@ -100,7 +122,9 @@ protected:
             setenv("DISPLAY", Display().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // The preload is not built with the sanitizers' runtime.
+            setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+            setenv("LD_PRELOAD", (TestBinaryDir() + "/tests/failed_geometry.so").c_str(), 1);
             ExecKinetIn(dir, {"-game", "game.win", "-output", "out.txt"});
         }
     }
@@ -111,10 +135,8 @@ protected:
         for (int i = 0; i < seconds * 20; ++i) {
             if (ReadWholeFile(dir + "/out.txt").find(text) != std::string::npos)
                 return true;
-            if (waitpid(game, &status, WNOHANG) == game) {
-                game = -1;
+            if (Reaped())
                 return false;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -133,18 +155,26 @@ protected:
     // Waits for the game to end by itself (at most 30 s); false when it did not.
     bool Ended()
     {
-        for (int i = 0; i < 600 && game > 0; ++i) {
-            if (waitpid(game, &status, WNOHANG) == game)
-                game = -1;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        for (int i = 0; i < 600 && !Reaped(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return game < 0;
+    }
+    // Whether the game has ended; its status and peak resident size are
+    // kept once it has.
+    bool Reaped()
+    {
+        struct rusage usage{};
+        if (game <= 0 || wait4(game, &status, WNOHANG, &usage) != game)
+            return game <= 0;
+        game = -1;
+        peakKb = usage.ru_maxrss;
+        return true;
     }
 
     Xvfb server;
     pid_t game = -1;
     int status = 0;
+    long peakKb = 0;
 };
 
 TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
@@ -152,7 +182,11 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
     const Way& way = GetParam().way;
     WriteSolidPng("ship.png", 16, 0xFF2080FFu);
     ASSERT_EQ(std::system(("cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + dir + "/'").c_str()), 0);
-    WriteGame(Game(GetParam().drawn));
+    const std::string fixtures = TestBinaryDir() + "/tests/";
+    for (const char* library : {"failed_geometry.so", "ext_fixture.so"})
+        ASSERT_EQ(access((fixtures + library).c_str(), R_OK), 0) << library << " is not built";
+    ASSERT_EQ(std::system(("cp '" + fixtures + "ext_fixture.so' '" + dir + "/'").c_str()), 0);
+    WriteGame(Game(GetParam().drawn, way.action == Action::DestroyWindowInFrame));
     Start();
     ASSERT_GT(game, 0);
     auto left = [this] {
@@ -160,13 +194,17 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
                ReadWholeFile(dir + "/stderr.txt");
     };
     ASSERT_TRUE(Said("drawing\n")) << left();
-    std::string window = Xdotool("search --name DisplayExit");
-    ASSERT_FALSE(window.empty()) << "the game's window was not found";
-    window = window.substr(0, window.find('\n'));
+    std::string window;
+    if (way.action == Action::KillClient || way.action == Action::DestroyWindow) {
+        window = Xdotool("search --name DisplayExit");
+        ASSERT_FALSE(window.empty()) << "the game's window was not found";
+        window = window.substr(0, window.find('\n'));
+    }
     switch (way.action) {
     case Action::KillClient: Xdotool("windowkill " + window); break;
     case Action::EndServer: server.Stop(); break;
     case Action::DestroyWindow: Xdotool("windowclose " + window); break;
+    case Action::DestroyWindowInFrame: break;
     case Action::Hangup: kill(game, SIGHUP); break;
     case Action::Terminate: kill(game, SIGTERM); break;
     }
@@ -185,6 +223,9 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
         EXPECT_EQ(errors.find(crash), std::string::npos) << crash << "\n" << left();
     EXPECT_EQ(ReadWholeFile(dir + "/save/DisplayExit/left.txt"), "unclosed") << left();
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+    // The size a failed window-size query answers is never the window's:
+    // the run holds less than one buffer of it.
+    EXPECT_LT(peakKb, kFailedQueryWindowKb) << left();
 }
 
 std::vector<DisplayExitCase> Cases()
