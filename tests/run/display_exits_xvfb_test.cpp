@@ -1,17 +1,21 @@
 // The ways a game in a real window on Xvfb ends from outside, with every
 // kind of resource alive and a text file left open, the sprite drawn every
 // frame or never: a display that goes (the client killed as xkill does, the
-// server ending) ends the process with code 1 and nothing else; a window
-// another client destroys ends the run as a close does (game end event,
-// code 0), also when that happens in the middle of a frame the game then
-// presents; SIGHUP is taken as SIGTERM (game end event, then killed by that
-// signal). Every way writes the open file and removes the temporary folder,
-// without a crash on the way out. A preloaded library makes a failed
-// window-size query answer a large window, as the GL driver's unset
-// variables may now and then: the program never takes that size as its
-// window's (it would allocate and clear buffers of it, for seconds).
-#include <sys/resource.h>
+// server ending) ends the process with code 1 and nothing else, never by
+// SIGPIPE; a window another client destroys ends the run as a close does
+// (game end event, code 0). The client is killed and the window destroyed
+// from the test between frames and, through the game itself, in the middle
+// of a frame the game then draws on and presents; there a SIGPIPE follows
+// the kill, as a write to the connection raises when the server closes it
+// between Xlib's look at the connection and the write. SIGHUP is taken as
+// SIGTERM (game end event, then killed by that signal). Every way writes the
+// open file and removes the temporary folder, without a crash on the way
+// out. A preloaded library makes a failed window-size query answer a large
+// window, as the GL driver's unset variables may now and then: the program
+// never takes that size as its window's (it would allocate and clear
+// buffers of it, for seconds).
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,23 +35,26 @@ namespace {
 using script_lines::Do;
 using script_lines::OnCall;
 
-// DestroyWindowInFrame: the game itself has another client destroy its
-// window in its third draw event, then draws on and presents the frame.
-enum class Action { KillClient, EndServer, DestroyWindow, DestroyWindowInFrame, Hangup, Terminate };
+// InFrame: the game itself runs the way's `inFrame` shell command in its
+// third draw event ($PPID is the game's process).
+enum class Action { KillClient, EndServer, DestroyWindow, InFrame, Hangup, Terminate };
 
 struct Way {
     const char* name;
     Action action;
-    int exitCode;  // the code it exits with, or -1 when killed by `signal`
+    int exitCode;  // the code it exits with (1: the display is gone), or -1 when killed by `signal`
     int signal;
     bool gameEnd;  // the game end event runs
+    const char* inFrame = nullptr;
 };
 
 const Way kWays[] = {
     {"window_killed", Action::KillClient, 1, 0, false},
+    {"window_killed_in_frame", Action::InFrame, 1, 0, false,
+     "xdotool search --name DisplayExit windowkill && kill -PIPE $PPID"},
     {"server_ended", Action::EndServer, 1, 0, false},
     {"window_destroyed", Action::DestroyWindow, 0, 0, true},
-    {"window_destroyed_in_frame", Action::DestroyWindowInFrame, 0, 0, true},
+    {"window_destroyed_in_frame", Action::InFrame, 0, 0, true, "xdotool search --name DisplayExit windowclose"},
     {"hangup", Action::Hangup, -1, SIGHUP, true},
     {"terminate", Action::Terminate, -1, SIGTERM, true},
 };
@@ -65,29 +72,28 @@ void PrintTo(const DisplayExitCase& c, std::ostream* os) { *os << c.way.name << 
 
 // Its create event makes every kind of resource and opens "left.txt" with a
 // line in it, never closed; its draw event draws them (or not) and says
-// "drawing" in its second call, and for `destroyInFrame` destroys its own
-// window through another client in its third, before drawing; its game end
-// event says "game end".
-std::string Game(bool drawn, bool destroyInFrame)
+// "drawing" in its second call, and runs the shell command `inFrame`
+// (unless null) in its third, before drawing; its game end event says
+// "game end".
+std::string Game(bool drawn, const char* inFrame)
 {
     // self.frames counts the calls before this one (OnCall below adds it).
-    std::string draw = destroyInFrame ? "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf drawing\n" +
-                                            Do("run_command", {"\"xdotool search --name DisplayExit windowclose\""}) +
-                                            "drawing:\n"
-                                      : "";
-    draw += drawn ? Do("draw_sprite", {"self.spr", "0", "0", "0"}) + Do("draw_background", {"self.bg", "20", "0"}) +
-                                   Do("draw_surface", {"self.surf", "40", "0"}) + Do("draw_set_font", {"self.fnt"}) +
-                                   Do("draw_text", {"60", "0", "\"ab\""}) + Do("draw_set_font", {"self.fnt2"}) +
-                                   Do("draw_text", {"60", "20", "\"ab\""})
-                             : "";
+    std::string draw;
+    if (inFrame != nullptr)
+        draw = "    push.v self.frames\n    push.i 2\n    conv.i.v\n    set.v.v eq\n    bf drawing\n" +
+               Do("run_command", {"\"" + std::string(inFrame) + "\""}) + "drawing:\n";
+    if (drawn)
+        draw += Do("draw_sprite", {"self.spr", "0", "0", "0"}) + Do("draw_background", {"self.bg", "20", "0"}) +
+                Do("draw_surface", {"self.surf", "40", "0"}) + Do("draw_set_font", {"self.fnt"}) +
+                Do("draw_text", {"60", "0", "\"ab\""}) + Do("draw_set_font", {"self.fnt2"}) +
+                Do("draw_text", {"60", "20", "\"ab\""});
     draw += OnCall(2, script_lines::ShowCall("string", {"\"drawing\""}));
     std::string create = "    push.i 0\n    conv.i.v\n    pop.v.v self.frames\n" + resource_kinds::Every() +
                          script_lines::Call("file_text_open_write", {"\"left.txt\""}) + "    pop.v.v self.file\n" +
                          Do("file_text_write_string", {"self.file", "\"unclosed\""});
     // Option flag 4: the audio engine that plays buffer sounds.
-    std::string extension = destroyInFrame ? "extension ext_run\nextfile ext_fixture.so kind=1\n"
-                                             "extfunction run_command id=0 args=s\n"
-                                           : "";
+    std::string extension =
+        inFrame != nullptr ? "extension ext_run\nextfile ext_fixture.so kind=1\nextfunction run_command id=0 args=s\n" : "";
     return "header project=DisplayExit window=160x120 version=15 major=2 order=rm_a\noption flags=4\n" + extension +
            "code Create\n" + create + "    exit.i\nend\ncode Draw\n" + draw + "    exit.i\nend\ncode GameEnd\n" +
            script_lines::ShowCall("string", {"\"game end\""}) +
@@ -186,7 +192,7 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
     for (const char* library : {"failed_geometry.so", "ext_fixture.so"})
         ASSERT_EQ(access((fixtures + library).c_str(), R_OK), 0) << library << " is not built";
     ASSERT_EQ(std::system(("cp '" + fixtures + "ext_fixture.so' '" + dir + "/'").c_str()), 0);
-    WriteGame(Game(GetParam().drawn, way.action == Action::DestroyWindowInFrame));
+    WriteGame(Game(GetParam().drawn, way.inFrame));
     Start();
     ASSERT_GT(game, 0);
     auto left = [this] {
@@ -204,7 +210,7 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
     case Action::KillClient: Xdotool("windowkill " + window); break;
     case Action::EndServer: server.Stop(); break;
     case Action::DestroyWindow: Xdotool("windowclose " + window); break;
-    case Action::DestroyWindowInFrame: break;
+    case Action::InFrame: break;
     case Action::Hangup: kill(game, SIGHUP); break;
     case Action::Terminate: kill(game, SIGTERM); break;
     }
@@ -217,7 +223,7 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
     EXPECT_EQ(said.find("\n-1\n"), std::string::npos) << "a resource could not be made\n" << left();
     EXPECT_EQ(said.find("game end\n") != std::string::npos, way.gameEnd) << left();
     // A lost display is said once, in our words; nothing else is reported.
-    const bool lost = way.action == Action::KillClient || way.action == Action::EndServer;
+    const bool lost = way.exitCode == 1;
     EXPECT_EQ(errors.find("The connection to the display") != std::string::npos, lost) << left();
     for (const char* crash : {"free()", "double free", "corrupted", "munmap_chunk", "X Error", "XIO", "Fatal signal"})
         EXPECT_EQ(errors.find(crash), std::string::npos) << crash << "\n" << left();

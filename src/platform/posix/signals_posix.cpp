@@ -1,11 +1,14 @@
-// Async-signal-safe handlers: flags, write(2), unlink/rmdir and _exit(2) only.
+// Async-signal-safe handlers: flags, write(2), poll(2), unlink/rmdir and
+// _exit(2) only.
 #include "platform/posix/signals_posix.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <initializer_list>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -122,6 +125,23 @@ void OnStop(int sig)
     EndWatchedFork();
 }
 
+volatile sig_atomic_t s_connection = -1;
+
+// SIGPIPE comes from the write that found its peer gone. When the watched
+// connection has hung up, the write is left to fail with EPIPE; any other
+// takes the signal's default action, as without this handler.
+void OnBrokenPipe(int sig)
+{
+    int saved = errno;
+    pollfd connection{s_connection, 0, 0};
+    bool hungUp = connection.fd >= 0 && poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+    errno = saved;
+    if (hungUp)
+        return;
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 }  // namespace
 
 void Signals_InstallHeadlessCrashHandlers() { InstallCrashHandler(OnCrash); }
@@ -164,6 +184,16 @@ void Signals_EndForkedOnStop(bool on)
     if (s_forkWatch != nullptr)
         __atomic_store_n(&s_forkWatch->child, 0, __ATOMIC_SEQ_CST);
     s_watchForks = on ? 1 : 0;
+}
+
+void Signals_OutliveBrokenConnection(int fd)
+{
+    s_connection = fd;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fd >= 0 ? OnBrokenPipe : SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
 }
 
 void Signals_RaiseStopSignal()

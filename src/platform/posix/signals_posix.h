@@ -1,5 +1,6 @@
-// Signal handling of the runtime: crash reports in headless mode and an
-// orderly stop on SIGINT, SIGTERM and SIGHUP.
+// Signal handling of the runtime: crash reports in headless mode, an
+// orderly stop on SIGINT, SIGTERM and SIGHUP, and broken connections that
+// end through their owner.
 #pragma once
 
 /// Fatal signals print "Exception detected during the unit tests!" on
@@ -18,6 +19,11 @@ void Signals_InstallStopHandlers(void (*stop)());
 /// after a stop signal ends at once: the wait returns and the run can stop
 /// instead of waiting for a box nobody answers.
 void Signals_EndForkedOnStop(bool on);
+/// A write to the connection on descriptor `fd` (a display's) once its peer
+/// has gone fails with EPIPE, for its owner to end the run in its own way,
+/// instead of killing the process by SIGPIPE. Any other SIGPIPE still ends
+/// the process. One descriptor at a time; -1 for none.
+void Signals_OutliveBrokenConnection(int fd);
 /// After a run ended by a stop signal: ends the process by that signal (its
 /// default action), so the parent sees how it ended. Returns when no stop
 /// signal came.

@@ -13,6 +13,7 @@
 
 #include "core/process_end.h"
 #include "core/shared_library.h"
+#include "platform/posix/signals_posix.h"
 
 namespace {
 
@@ -126,6 +127,9 @@ void X11Watch_Start(SDL_Window* window, void (*displayLost)())
     s_display = info.info.x11.display;
     s_x.setErrorHandler(OnError);
     s_x.setIOErrorHandler(OnIOError);
+    // A write to a connection the server closed raises SIGPIPE before Xlib
+    // can call the connection-error handler.
+    Signals_OutliveBrokenConnection(ConnectionNumber(s_display));
     static const bool watching = [] {
         Sdl_Api().EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         Sdl_Api().AddEventWatch(WatchDestruction, nullptr);

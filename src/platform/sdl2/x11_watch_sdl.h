@@ -9,7 +9,8 @@ struct SDL_Window;
 
 /// Watches `window` when SDL made it on X11 (nothing otherwise): installs
 /// the error handlers (again after SDL's video start put its own in place)
-/// and the watch for its destruction. `displayLost` is called, from inside
+/// and the watch for its destruction, and has a write to the connection
+/// after the server closed it fail instead of raising SIGPIPE. `displayLost` is called, from inside
 /// the display call that found the connection broken or an error that names
 /// nothing of the window's, and must end the process.
 void X11Watch_Start(SDL_Window* window, void (*displayLost)());
