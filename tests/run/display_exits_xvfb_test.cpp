@@ -225,7 +225,8 @@ TEST_P(DisplayExit, EndsCleanlyWithTheFilesWritten)
     // A lost display is said once, in our words; nothing else is reported.
     const bool lost = way.exitCode == 1;
     EXPECT_EQ(errors.find("The connection to the display") != std::string::npos, lost) << left();
-    for (const char* crash : {"free()", "double free", "corrupted", "munmap_chunk", "X Error", "XIO", "Fatal signal"})
+    for (const char* crash : {"free()", "double free", "corrupted", "munmap_chunk", "X Error", "XIO", "Fatal signal",
+                              "Sanitizer", "runtime error"})
         EXPECT_EQ(errors.find(crash), std::string::npos) << crash << "\n" << left();
     EXPECT_EQ(ReadWholeFile(dir + "/save/DisplayExit/left.txt"), "unclosed") << left();
     EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
