@@ -29,6 +29,7 @@
 #include "run/platform_input.h"
 #include "run/platform_backend.h"
 #include "base/run_log.h"
+#include "resources/particles/particle_draw.h"
 #include "run/startup.h"
 #include "script/startup_registry.h"
 #include "world/room_commands.h"
@@ -74,6 +75,7 @@ void OnAltF4()
 void OnClosing()
 {
     TextureTable_FreeAll();
+    Particle_FreeTextures();
     GR_Shutdown();
 }
 

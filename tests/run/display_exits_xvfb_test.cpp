@@ -128,8 +128,10 @@ protected:
             setenv("DISPLAY", Display().c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
-            // The preload is not built with the sanitizers' runtime.
-            setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+            // The preload is not built with the sanitizers' runtime. A run
+            // that ends as a close does frees what it made (LeakSanitizer
+            // looks in a sanitized build; the other ways end without it).
+            setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             setenv("LD_PRELOAD", (TestBinaryDir() + "/tests/failed_geometry.so").c_str(), 1);
             ExecKinetIn(dir, {"-game", "game.win", "-output", "out.txt"});
         }
