@@ -20,15 +20,6 @@
 
 namespace {
 
-// The receiver as an object; TypeError "NoMessage" when there is none.
-QVObjectBase* ThisObject(CInstance* self)
-{
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr)
-        JS_ThrowTypeError("NoMessage");
-    return o;
-}
-
 // An array refuses a length above the bound before anything is moved or
 // stored, so a refused call leaves it as it was. False (and a RangeError)
 // when the new length does not fit.
@@ -100,7 +91,7 @@ bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, Text
 
 void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -131,7 +122,7 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -165,7 +156,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 
 void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     RValue f = RValue_Unset();
@@ -184,7 +175,7 @@ void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
 
 void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
@@ -201,7 +192,7 @@ void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 
 void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
@@ -217,7 +208,7 @@ void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -245,7 +236,7 @@ void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
 
 void Shift(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -265,7 +256,7 @@ void Shift(RValue* result, CInstance* self, CInstance*, int, RValue*)
 
 void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     VariadicReader<0> in(argc, args);
@@ -328,7 +319,7 @@ QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
 
 void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -345,7 +336,7 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -379,7 +370,7 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     QVObjectBase* a = o != nullptr ? JS_NewArrayObject(0) : nullptr;
     if (a == nullptr)
         return;
