@@ -180,6 +180,7 @@ void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
     if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
     if (length == 0) {
+        JS_PutLength(o, 0);  // an object without a length gets one
         JS_SetResult(result, RValue_Undefined());
         return;
     }
