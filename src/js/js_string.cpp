@@ -318,11 +318,6 @@ void MapCase(RValue* result, CInstance* self, CInstance*, int, RValue*)
     JS_SetResultFromBuffer(result, &out);
 }
 
-bool TrimmedAway(uint32_t c)
-{
-    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 160 || c == 8232 || c == 8233;
-}
-
 void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     std::string s;
@@ -335,7 +330,7 @@ void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
     const char* end = begin + s.size();
     while (p < end) {
         const char* at = p;
-        if (!TrimmedAway(UTF8_DecodeFull(&p))) {
+        if (!JS_IsWhiteSpace(UTF8_DecodeFull(&p))) {
             first = std::min(first, static_cast<size_t>(at - begin));
             last = static_cast<size_t>(p - begin);
         }
