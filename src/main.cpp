@@ -1,5 +1,5 @@
 // Program entry of the kinet runtime.
-#include "run/entry.h"
+#include "run/game_thread.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KINET_LEAK_CHECKED 1
@@ -25,5 +25,5 @@ int main(int argc, char** argv)
 #ifdef KINET_LEAK_CHECKED
     GL_PinDriverModules();
 #endif
-    return Kinet_Main(argc, argv);
+    return Run_GameThreadMain(argc, argv);
 }

@@ -217,6 +217,10 @@ bool RunWatch(WatchRecord& w, RValue* result)
     VM_Execute(&code, self, other, result, stopped != nullptr ? stopped->locals : nullptr, 0, nullptr, 0, nullptr);
     g_VMState.debugStepCheck = savedCheck;
     bool failed = g_ErrorState.errorFlag || s_budgetOut || JS_ExceptionUnwinding();
+    // A watch that exhausted the native stack ends there: the stopped code
+    // below it goes on.
+    if (g_VMState.stackExhausted)
+        VM_EndStackExhaustion();
     JS_ExceptionPutBack(savedException);
     g_ErrorState.trapped = savedTrapped;
     g_ErrorState.displayErrors = savedDisplay;

@@ -1,8 +1,8 @@
 // Calls of function objects from native code: conversions (valueOf,
-// toString), getters and setters, constructors. Every call counts against the
-// interpreter's nested-run limit, so a getter that reads itself or a valueOf
-// that converts its own object ends with "Stack overflow..." instead of
-// exhausting the native stack.
+// toString), getters and setters, constructors. Every call asks the
+// interpreter first (VM_NestedRunEnter), so a getter that reads itself or a
+// valueOf that converts its own object ends its whole run with
+// "Stack overflow..." instead of exhausting the native stack.
 #include "js/js_call.h"
 
 #include <vector>
@@ -152,7 +152,7 @@ int JS_CallFunction(QVObjectBase* self, RValue* result, QVObjectBase* callee, in
     if (self == nullptr && (script || !JS_IsLibraryNative(callee)))
         self = g_GlobalObject;
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     if (script) {
         if (scriptValue->ptr != nullptr)
             RunScript(self, result, callee, static_cast<CScript*>(scriptValue->ptr), argc, args);
@@ -191,7 +191,7 @@ int JSCallback::RunCode(QVObjectBase* self, RValue* result, int32_t argc, RValue
     if (argc < 0 || argc > kArgsMax)
         return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     if (locals_ == nullptr) {
         locals_ = VM_TakeCallLocals(VM_CallLocalsSlots(code_));
         locals_->SetOuterScope(scope_);
@@ -259,7 +259,7 @@ int JS_CallOnText(const RValue& text, RValue* result, QVObjectBase* callee, int3
         return status;
     }
     if (!VM_NestedRunEnter())
-        return JS_FAILED;
+        return JS_PENDING;
     JS_RunTextMethod(method, text, result, nullptr, argc, args);
     VM_NestedRunLeave();
     return JS_ExceptionUnwinding() ? JS_PENDING : JS_DONE;

@@ -62,6 +62,10 @@ const RValue& JS_ThrownValue() { return s_thrownValue; }
 
 void JS_ThrowValue(const RValue& value)
 {
+    // While an exhausted native stack abandons the runs, a native's throw
+    // goes nowhere: no try block may take the place of the abandonment.
+    if (g_VMState.stackExhausted)
+        return;
     RValue old = s_thrownValue;
     JS_CopyValue(&s_thrownValue, value);
     JS_Release(&old);

@@ -410,22 +410,25 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
         std::vector<RValue> aligned(static_cast<size_t>(argc));
         if (argc > 0)
             std::memcpy(static_cast<void*>(aligned.data()), args, 16 * static_cast<size_t>(argc));
-        if (!VM_NestedRunEnter())
-            return sp;
-        if (textThis)
-            JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
-        else
-            JS_CallNative(*native, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
-        VM_NestedRunLeave();
-        g_VMState.exec = ctx;
+        const bool entered = VM_NestedRunEnter();
+        if (entered) {
+            if (textThis)
+                JS_RunTextMethod(fn, thisValue, &result, ctx->other, argc, aligned.data());
+            else
+                JS_CallNative(*native, &result, reinterpret_cast<CInstance*>(thisObject.pObj), ctx->other, argc, aligned.data());
+            VM_NestedRunLeave();
+            g_VMState.exec = ctx;
+        }
         JS_Release(&callee);
         JS_Release(&thisValue);
-        if (JS_ExceptionUnwinding()) {
+        // An exception (or a call refused for want of stack) drops the
+        // argument slots: what they hold goes now either way.
+        for (RValue& a : aligned)
+            JS_Release(&a);
+        if (!entered || JS_ExceptionUnwinding()) {
             JS_Release(&result);
             return args;
         }
-        for (RValue& a : aligned)
-            JS_Release(&a);
         return PushValue(args + 16 * argc, result);
     }
     JS_Release(&callee);

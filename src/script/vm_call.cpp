@@ -33,15 +33,21 @@ struct AlignedArgs {
 };
 }  // namespace
 
-// Releases the argc argument copies and pushes the result in place of their
-// stack slots. The copies are dropped afterwards, so only values holding a
-// reference need anything done.
-static inline uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const RValue& result)
+// Releases the argc argument copies. The copies are dropped afterwards, so
+// only values holding a reference need anything done.
+static inline void ReleaseArgCopies(RValue* args, int32_t argc)
 {
     for (int32_t i = 0; i < argc; ++i) {
         if (VM_HoldsRef(args[i])) [[unlikely]]
             RValue_Free(&args[i]);
     }
+}
+
+// Releases the argc argument copies and pushes the result in place of their
+// stack slots.
+static inline uint8_t* FinishNativeCall(uint8_t* sp, RValue* args, int32_t argc, const RValue& result)
+{
+    ReleaseArgCopies(args, argc);
     sp += 16 * argc;
     sp -= 16;
     // by halves: the built-in wrote the result with narrower stores
@@ -81,6 +87,8 @@ static uint8_t* CallBuiltin(int32_t index, int32_t argc, uint8_t* sp, VMExec* ct
     g_VMState.builtinName = savedName;
     g_VMState.exec = ctx;
     if (g_VMState.jsExceptionPending) {
+        // The unwinding drops the argument slots: what they hold goes now.
+        ReleaseArgCopies(args.values, argc);
         RValue_Clear(&result);
         return sp;
     }

@@ -29,10 +29,11 @@
 
 namespace {
 
-// Moves what a finished run left on its stack into the result.
+// Moves what a finished run left on its stack into the result. A run that
+// an exception leaves has no result: what lies on its stack was dropped.
 void TakeResult(VMExec* ctx, uint8_t* sp, RValue* result)
 {
-    if (result == nullptr || ctx->aborted || sp >= ctx->framePointer)
+    if (result == nullptr || ctx->aborted || sp >= ctx->framePointer || g_VMState.jsExceptionPending)
         return;
     RValue v = RValue_Undefined();
     if (ctx->retType >= 0) {
@@ -283,6 +284,12 @@ void VM_Run(VMExec* ctx, RValue* result)
 
 reload:
     if (g_VMState.jsExceptionPending) [[unlikely]] {
+        // An exhausted native stack abandons the whole run: no try block
+        // takes it.
+        if (g_VMState.stackExhausted) {
+            VM_AbortRun(ctx);
+            goto finished;
+        }
         // A thrown exception unwinds script frames until a catching context
         // takes it.
         if (g_VMJSHooks.catchingContext() == ctx) {
@@ -1119,8 +1126,11 @@ finished:
         VM_FreeLocalsObject(ctx->locals);
         ctx->locals = nullptr;
     }
+    // The outermost run ends what an exhaustion abandoned.
+    if (g_VMState.stackExhausted && ctx->outer == nullptr) [[unlikely]]
+        VM_EndStackExhaustion();
     // A row run goes on with its next instance in the same entry.
-    if (ctx->row != nullptr && VM_NextRowRun(ctx, result)) {
+    if (ctx->row != nullptr && !g_VMState.stackExhausted && VM_NextRowRun(ctx, result)) {
         sp = ctx->framePointer;
         goto reload;
     }

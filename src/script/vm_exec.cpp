@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/console.h"
+#include "core/native_stack.h"
 #include "script/code.h"
 #include "script/vm_disasm.h"
 #include "script/error_report.h"
@@ -28,16 +29,25 @@ int32_t g_VMLocalVariableCount = 0;
 bool g_VMJSMode = false;
 VMJSHooks g_VMJSHooks;
 
-// Nested runs (built-ins running script code) are bounded so that runaway
-// recursion through native calls fails cleanly instead of exhausting the
-// native stack.
-static constexpr int32_t kMaxNestedRuns = 400;
+// Nested runs (built-ins running script code) go as deep as the native
+// stack allows: a run starts only while more than this is left below it,
+// room for the deepest native work between two run starts and for showing
+// the report. Sanitized builds take several times the stack per frame.
+#if defined(__SANITIZE_ADDRESS__)
+static constexpr size_t kNativeStackMargin = size_t{4} << 20;
+#else
+static constexpr size_t kNativeStackMargin = size_t{1} << 20;
+#endif
+// Runs (and native calls that may start runs) nested now.
 static int32_t s_nestedRuns = 0;
 
-// One value stack per nesting depth, kept between runs: a run uses the block
-// of its depth in place, so an event run neither allocates nor clears a
-// fresh block. Runs at one depth never overlap (a nested run is one deeper).
-// A block that grew past kKeptStackSize is freed when its run ends.
+// One value stack per nesting depth for the first kKeptDepths depths, kept
+// between runs: a run uses the block of its depth in place, so an event run
+// neither allocates nor clears a fresh block. Runs at one depth never
+// overlap (a nested run is one deeper). A block that grew past
+// kKeptStackSize is freed when its run ends. Deeper runs (recursion through
+// built-ins) take a small block of their own and free it as they end, so a
+// deep walk holds nothing once it is over.
 namespace {
 struct DepthStack {
     uint8_t* base = nullptr;
@@ -48,26 +58,37 @@ struct DepthStack {
     bool handlerFrameReady = false;
 };
 constexpr int32_t kKeptStackSize = 1 << 20;
-DepthStack s_depthStacks[kMaxNestedRuns];
+constexpr int32_t kKeptDepths = 64;
+DepthStack s_depthStacks[kKeptDepths];
 
-// The block a run with `argc` arguments starts with: the arguments take the
-// top of the stack, so many arguments get room beyond the usual block.
-constexpr int32_t StackSizeFor(int32_t argc)
+// The block a run with `argc` arguments at `depth` starts with: the
+// arguments take the top of the stack, so many arguments get room beyond
+// the usual block. A deep run starts with just the room a run needs (it
+// grows as any run does): deep recursion holds one block per level.
+constexpr int32_t StackSizeFor(int32_t argc, int32_t depth)
 {
-    const int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + VM_STACK_MARGIN;
+    const int32_t need = 16 + 16 * argc + VM_FRAME_SIZE + 2 * VM_STACK_MARGIN;
+    if (depth >= kKeptDepths)
+        return (need + 63) & ~63;
     int32_t size = VM_STACK_INITIAL;
-    while (size < need + VM_STACK_MARGIN)
+    while (size < need)
         size += VM_STACK_GROW;
     return size;
 }
 
-// A new block of *size bytes for a run at `depth`, in place of a kept one
-// too small (or none).
+// A block of `size` bytes, cleared, with the readable slack past its end.
+uint8_t* AllocStack(int32_t size)
+{
+    return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size) + VM_STACK_SLACK, 1));
+}
+
+// A new block of *size bytes for a run at a kept `depth`, in place of a kept
+// one too small (or none).
 [[gnu::noinline]] uint8_t* NewStack(int32_t depth, int32_t* size)
 {
     DepthStack& kept = s_depthStacks[depth];
     std::free(kept.base);
-    kept.base = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(*size) + VM_STACK_SLACK, 1));
+    kept.base = AllocStack(*size);
     kept.size = kept.base != nullptr ? *size : 0;
     return kept.base;
 }
@@ -76,6 +97,8 @@ constexpr int32_t StackSizeFor(int32_t argc)
 // block's size. The block stays the depth's until the run ends.
 inline uint8_t* TakeStack(int32_t depth, int32_t* size)
 {
+    if (depth >= kKeptDepths) [[unlikely]]
+        return AllocStack(*size);
     DepthStack& kept = s_depthStacks[depth];
     // Any other run may write where an event run's base frame lies.
     kept.handlerFrameReady = false;
@@ -92,6 +115,10 @@ inline uint8_t* TakeStack(int32_t depth, int32_t* size)
 // freed the old one); it is kept unless it grew large.
 inline void KeepStack(int32_t depth, const VMExec& ctx)
 {
+    if (depth >= kKeptDepths) [[unlikely]] {
+        std::free(ctx.stackBase);
+        return;
+    }
     DepthStack& kept = s_depthStacks[depth];
     if (ctx.stackBase == kept.base) [[likely]]
         return;
@@ -218,14 +245,44 @@ void VM_FreeTryList(void* head)
     }
 }
 
+void VM_EndStackExhaustion()
+{
+    g_VMState.stackExhausted = false;
+    g_VMState.jsExceptionPending = false;
+}
+
+namespace {
+
+// Reports the exhaustion once and abandons every run up to the outermost,
+// which ends it (with no run going, there is nothing to abandon).
+[[gnu::noinline, gnu::cold]] void ExhaustStack()
+{
+    Error_Show("Stack overflow...", false);
+    g_VMState.stackExhausted = true;
+    g_VMState.jsExceptionPending = true;
+    if (g_VMState.exec == nullptr)
+        VM_EndStackExhaustion();
+}
+
+// Whether a run (or a native call that may start one) may start here: not
+// while an exhaustion unwinds, and not with too little native stack left,
+// which starts one.
+inline bool RunMayStart()
+{
+    if (g_VMState.stackExhausted) [[unlikely]]
+        return false;
+    if (NativeStack_Room() >= kNativeStackMargin) [[likely]]
+        return true;
+    ExhaustStack();
+    return false;
+}
+
+}  // namespace
+
 bool VM_NestedRunEnter()
 {
-    if (s_nestedRuns >= kMaxNestedRuns) {
-        Error_Show("Stack overflow...", false);
-        if (g_VMState.exec != nullptr)
-            VM_AbortRun(g_VMState.exec);
+    if (!RunMayStart())
         return false;
-    }
     ++s_nestedRuns;
     return true;
 }
@@ -307,10 +364,14 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
                 int32_t argc, RValue* args, uint32_t flags, RValue* callee)
 {
     (void)callee;
-    if (code == nullptr || code->bytecode == nullptr)
-        return;
-    if (s_nestedRuns >= kMaxNestedRuns) {
-        Error_Show("Stack overflow...", false);
+    // A locals object handed to a run is the run's to free, even when the
+    // run does not start.
+    auto dropOwnLocals = [&] {
+        if (locals != nullptr && (flags & VM_EXEC_OWN_LOCALS) != 0)
+            VM_FreeLocalsObject(locals);
+    };
+    if (code == nullptr || code->bytecode == nullptr || !RunMayStart()) {
+        dropOwnLocals();
         return;
     }
     if (g_VMTrace)
@@ -320,11 +381,13 @@ void VM_Execute(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     if (argc < 0)
         argc = 0;
     VMExec ctx;
-    ctx.stackSize = StackSizeFor(argc);
     const int32_t depth = s_nestedRuns;
+    ctx.stackSize = StackSizeFor(argc, depth);
     ctx.stackBase = TakeStack(depth, &ctx.stackSize);
-    if (ctx.stackBase == nullptr)
+    if (ctx.stackBase == nullptr) {
+        dropOwnLocals();
         return;
+    }
     uint8_t* argBase = VM_StackEnd(&ctx) - 16 - 16 * argc;
     if (argc > 0 && args != nullptr)
         std::memcpy(argBase, args, 16 * static_cast<size_t>(argc));
@@ -386,7 +449,7 @@ namespace {
 // in JavaScript mode. Anything else runs as any other code does.
 inline bool HandlerRunsShort(int32_t depth)
 {
-    return depth < kMaxNestedRuns && !g_VMTrace && !g_VMDisassemble && !g_ProfilerActive && !g_VMJSMode;
+    return depth < kKeptDepths && !g_VMTrace && !g_VMDisassemble && !g_ProfilerActive && !g_VMJSMode;
 }
 
 // The short way of an event run at `depth`; with a row source, the run goes
@@ -406,7 +469,7 @@ inline bool HandlerRunsShort(int32_t depth)
         ctx.stackSize = kept.size;
         std::memset(VM_StackEnd(&ctx) - 16, 0, 16);
     } else {
-        ctx.stackSize = StackSizeFor(0);
+        ctx.stackSize = StackSizeFor(0, depth);
         ctx.stackBase = TakeStack(depth, &ctx.stackSize);
         if (ctx.stackBase == nullptr)
             return;
@@ -441,6 +504,8 @@ inline bool HandlerRunsShort(int32_t depth)
 void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
 {
     g_ErrorState.errorFlag = false;
+    if (!RunMayStart()) [[unlikely]]
+        return;
     const int32_t depth = s_nestedRuns;
     if (!HandlerRunsShort(depth)) [[unlikely]] {
         RValue result = RValue_Undefined();
@@ -454,7 +519,7 @@ void VM_ExecuteHandler(CCode* code, CInstance* self, CInstance* other)
 bool VM_ExecuteHandlerRow(VMHandlerRowSource* source)
 {
     const int32_t depth = s_nestedRuns;
-    if (!HandlerRunsShort(depth)) [[unlikely]]
+    if (!HandlerRunsShort(depth) || !RunMayStart()) [[unlikely]]
         return false;
     if (source->next(source)) {
         g_ErrorState.errorFlag = false;

@@ -243,10 +243,15 @@ inline int32_t VM_TypeStackSize(int32_t type)
 int32_t VM_ExtraOperandSize(int32_t type);
 
 /// Native code that may re-enter the interpreter (getters, valueOf, ...)
-/// counts against the nested-run limit: false (reported, current run ended)
-/// when the limit is reached; otherwise pair with VM_NestedRunLeave.
+/// asks first, as a run does: false when too little native stack is left
+/// (reported once; every run up to the outermost is then abandoned, as
+/// under an exception no try block takes) or while such an exhaustion
+/// unwinds; otherwise pair with VM_NestedRunLeave.
 bool VM_NestedRunEnter();
 void VM_NestedRunLeave();
+/// Ends an exhaustion of the native stack: the outermost run it abandoned
+/// has ended.
+void VM_EndStackExhaustion();
 
 /// Ends the current run after an error (pc := code size). Used by VM_Error.
 void VM_AbortRun(VMExec* ctx);

@@ -68,12 +68,10 @@ protected:
     {
         std::string cmd = "cd '" + dir + "' && rm -f out.txt dbg.txt && XDG_DATA_HOME='" + dir + "/save' exec timeout -s KILL 120 '" + Program() +
                           "' " + args + " >'" + dir + "/stdout.txt' 2>'" + dir + "/stderr.txt'";
-        int status = RunShellMeasured(cmd, peakKb);
-        if (status == -1)
-            return -1;
+        int code = RunShellMeasured(cmd, peakKb);
         stdoutText = Read(dir + "/stdout.txt");
         stderrText = Read(dir + "/stderr.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
     std::string dir;
     std::string stdoutText;

@@ -27,10 +27,10 @@ inline std::string ReadWholeFile(const std::string& path)
     return ss.str();
 }
 
-/// Runs `command` with /bin/sh (a run of the program started with "exec" is
-/// the shell itself) and returns its wait status, -1 when it could not be
-/// started; `peakKb` gets the peak resident size of the shell and of the
-/// children it waited for.
+/// Runs `command` with sh and waits for it; returns its exit code (-1 when it
+/// could not be started or did not exit) and keeps in *peakKb the peak
+/// resident size of the shell and of what it waited for (a command that
+/// execs the program gives the program's own).
 inline int RunShellMeasured(const std::string& command, long* peakKb)
 {
     pid_t pid = fork();
@@ -43,5 +43,5 @@ inline int RunShellMeasured(const std::string& command, long* peakKb)
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
         return -1;
     *peakKb = usage.ru_maxrss;
-    return status;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -108,9 +108,9 @@ protected:
     /// RunHeadless, keeping the program's peak resident size in `peakKb`.
     int RunHeadlessMeasured(long* peakKb, const std::string& env = "", const std::string& args = "", int seconds = 60)
     {
-        int status = RunShellMeasured(HeadlessCommand(env, args, seconds), peakKb);
+        int code = RunShellMeasured(HeadlessCommand(env, args, seconds), peakKb);
         out = ReadWholeFile(dir + "/out.txt");
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
     /// The same run with a window on the off-screen video driver (and the
     /// null audio driver), for games that need a device; `options` go to

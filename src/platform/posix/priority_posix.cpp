@@ -2,7 +2,9 @@
 #include "platform/posix/priority_posix.h"
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-// The pid names the process's main thread on Linux, which is the caller.
-void Priority_SetNice(int nice) { setpriority(PRIO_PROCESS, static_cast<id_t>(getpid()), nice); }
+// On Linux a nice value belongs to one thread: the caller's, the thread that
+// runs the game (threads it starts later take it on).
+void Priority_SetNice(int nice) { setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice); }

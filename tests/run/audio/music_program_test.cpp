@@ -63,9 +63,9 @@ protected:
         const std::string cmd = "cd '" + dir + "' && rm -f out.txt && TMPDIR='" + dir + "/tmp' XDG_DATA_HOME='" + dir +
                                 "/save' exec timeout -s KILL 120 '" + KinetProgramPath() +
                                 "' -headless -game game.win -output out.txt -debugoutput debug.txt >stdout.txt 2>stderr.txt";
-        int status = RunShellMeasured(cmd, peakKb);
+        int code = RunShellMeasured(cmd, peakKb);
         out = ReadWholeFile(dir + "/out.txt");
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code;
     }
 };
 
