@@ -360,7 +360,12 @@ private:
                 JS_ArraySetLength(object_, static_cast<double>(length_));
             for (int64_t k = 0; k < length_; ++k) {
                 RValue old = store_->slots[k];
-                store_->slots[k] = k < sorted + undefinedCount_ ? valueAt(k) : RValue_Unset();
+                if (k < sorted + undefinedCount_) {
+                    store_->slots[k] = valueAt(k);
+                    store_->slots[k].flags = JS_ATTR_DEFAULT;  // an element as any other
+                } else {
+                    store_->slots[k] = RValue_Unset();
+                }
                 JS_Release(&old);
             }
             values_.clear();  // their references went to the store
