@@ -1,10 +1,12 @@
 // A generated table of the JavaScript library against node --jitless: every
-// method the library registers, on the receivers it accepts, with each
-// argument position given each value of an odd-argument list, in one
-// package run by the kinet program. Each row prints its result's type, own
-// enumerable names, text length and text (or the name of the error it threw); rows are
-// compared one by one with node's, except the rows of the runtime's own
-// designs listed below.
+// method the library registers with each argument position given each value
+// of an odd-argument list, then the groups of js_library_table_rows.h (call
+// and apply receivers of every type, callbacks, constructors, getters and
+// setters, surrogate halves, names holding the unit 0, descriptors), in one
+// package run by the kinet program and one node program. Each row prints
+// its result's type, own enumerable names, text length and text (or what it
+// threw); rows are compared one by one with node's, except the rows that
+// name the runtime's own design that keeps their answer different.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -268,16 +270,12 @@ TEST(JsLibraryTableProgram, EveryMethodAndArgumentShapeAnswersAsNode)
         GTEST_SKIP() << "node is not installed";
     std::vector<TableRow> rows = Rows(Entries());
     for (auto group : {jstable::ReceiverRows, jstable::CallbackRows, jstable::ConstructorRows, jstable::HalfTextRows,
-                       jstable::ObjectShapeRows}) {
+                       jstable::NameRows, jstable::ObjectShapeRows}) {
         std::vector<TableRow> more = group();
         rows.insert(rows.end(), more.begin(), more.end());
     }
     std::string source, js;
     Program(rows, &source, &js);
-    if (getenv("JS_TABLE_DUMP") != nullptr) {  // TEMP
-        std::ofstream(std::string(getenv("JS_TABLE_DUMP")) + ".kpkg") << jsprog::Expand(source);
-        std::ofstream(std::string(getenv("JS_TABLE_DUMP")) + ".js") << js;
-    }
     std::string path = TestScratchPath("js_library_table.js");
     std::ofstream(path) << js;
     std::map<int, std::string> node = ByIndex(CommandOutput("node --jitless '" + path + "'"));

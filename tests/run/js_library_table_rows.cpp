@@ -60,21 +60,37 @@ Value Fresh(const std::string& name)
     return Function(TableScripts()[static_cast<size_t>(i)].js, i);
 }
 
+// An object literal whose first member is an accessor of the table's
+// scripts (getter or setter null for none), then the members:
+// ({get NAME() {...}, set NAME(x) {...}, members})
+Value AccessorOf(const std::string& name, const char* getter, const char* setter,
+                 const std::vector<std::pair<std::string, Value>>& members)
+{
+    Value v{"({", ""};
+    for (size_t i = members.size(); i-- > 0;)
+        v.code += members[i].second.code + "    str " + members[i].first + "\n";
+    for (const char* part : {getter, setter}) {
+        if (part == nullptr) {
+            v.code += "    push.v builtin.undefined\n";
+            continue;
+        }
+        const Script& script = TableScripts()[static_cast<size_t>(ScriptIndex(part))];
+        v.code += "    fn " + std::to_string(ScriptIndex(part)) + "\n";
+        // the declaration's text from its parameter list on
+        v.js += std::string(part == getter ? "get " : "set ") + name + script.js.substr(script.js.find('(')) + ", ";
+    }
+    v.code += "    js @@NewProperty@@ 2\n    str " + name + "\n    js @@NewObject@@ " + std::to_string(2 * members.size() + 2) + "\n";
+    for (size_t i = 0; i < members.size(); ++i)
+        v.js += (i > 0 ? ", " : "") + members[i].first + ": " + members[i].second.js;
+    v.js += "})";
+    return v;
+}
+
 // {get a() {...}, set a(x) {...}, b: 1}: the accessors of the getter and
 // setter scripts, either left out
 Value AccessorObject(bool get, bool set)
 {
-    Value v{"({", ""};
-    v.code += "    num 1\n    str b\n";
-    v.code += get ? "    fn " + std::to_string(ScriptIndex("getter")) + "\n" : "    push.v builtin.undefined\n";
-    v.code += set ? "    fn " + std::to_string(ScriptIndex("setter")) + "\n" : "    push.v builtin.undefined\n";
-    v.code += "    js @@NewProperty@@ 2\n    str a\n    js @@NewObject@@ 4\n";
-    if (get)
-        v.js += "get a() { return \"got\" + this.b; }, ";
-    if (set)
-        v.js += "set a(x) { this.seen = x; }, ";
-    v.js += "b: 1})";
-    return v;
+    return AccessorOf("a", get ? "getter" : nullptr, set ? "setter" : nullptr, {{"b", Num("1")}});
 }
 
 const Value kObject = ObjectOf({{"a", Num("1")}});
@@ -97,7 +113,10 @@ std::vector<Receiver> Receivers()
     for (const Value& v : {Text("3"), Text("x"), Text("é"), Text("a😀b"), kHigh})
         list.push_back({v, false, true});
     for (const Value& v : {kObject, kLengthObject, ArrayOf({Num("1"), Num("2")}), Call(Global("args"), {Text("a"), Text("b")}),
-                           AccessorObject(true, false), AccessorObject(false, true), ObjectOf({{"a", kUndefined}})})
+                           AccessorObject(true, false), AccessorObject(false, true), ObjectOf({{"a", kUndefined}}),
+                           // elements and lengths read through getters
+                           AccessorOf("0", "getter", nullptr, {{"b", Num("1")}, {"length", Num("2")}}),
+                           AccessorOf("length", "two", nullptr, {{"0", Text("a")}, {"1", Text("b")}})})
         list.push_back({v});
     list.push_back({Fresh("first"), false, false, true});
     list.push_back({New(Global("String"), {Text("ab")}), false, true});
@@ -421,6 +440,61 @@ std::vector<TableRow> HalfTextRows()
     return rows;
 }
 
+std::vector<TableRow> NameRows()
+{
+    std::vector<TableRow> rows;
+    const Value o = Global("o"), object = Global("Object");
+    // names holding the unit 0, U+00C0 (the escape of the unit 0 must not
+    // collide with it) and the halves, next to the names they extend
+    const std::vector<Value> names = {Units({"0"}),        Units({"97", "0"}),       Units({"0", "97"}),
+                                      Units({"97", "0", "98"}), Units({"0", "0"}),     Units({"192"}),
+                                      Units({"192", "128"}), Units({"0", "192"}),      Units({"192", "0"}),
+                                      Units({"48", "0"}),    Units({"49", "0"}),       Units({"55357", "0"}),
+                                      Units({"0", "56832"})};
+    const std::vector<Value> others = {Text(""), Text("a"), Text("0"), Text("À"), Text("b")};
+    for (const Value& n : names) {
+        // stored, read, found and listed as the same text
+        rows.push_back({Sequence({Assign("o", ObjectOf({})), Store(o, n, Num("1"))},
+                                 ArrayOf({At(o, n), In(n, o), Method(o, "hasOwnProperty", {n}), Keys(o),
+                                          StrictEquals(At(Method(object, "keys", {o}), Num("0")), n),
+                                          StrictEquals(At(Method(object, "getOwnPropertyNames", {o}), Num("0")), n)}))});
+        // next to the names it extends or escapes to, each its own member
+        for (const Value& other : others)
+            rows.push_back({Sequence({Assign("o", ObjectOf({})), Store(o, n, Num("1")), Store(o, other, Num("2"))},
+                                     ArrayOf({At(o, n), At(o, other), Member(Method(object, "keys", {o}), "length"), Keys(o)}))});
+        // defined and described
+        rows.push_back({Sequence({Assign("o", ObjectOf({})),
+                                  Do(Method(object, "defineProperty", {o, n, ObjectOf({{"value", Num("3")}, {"enumerable", kTrue}})}))},
+                                 ArrayOf({Member(Method(object, "getOwnPropertyDescriptor", {o, n}), "value"), Keys(o),
+                                          Method(o, "hasOwnProperty", {Method(n, "slice", {Num("0"), Num("1")})})}))});
+        // inherited by an object made from it
+        rows.push_back({Sequence({Assign("o", ObjectOf({})), Store(o, n, Num("1")), Assign("q", Method(object, "create", {o}))},
+                                 ArrayOf({Method(Global("q"), "hasOwnProperty", {n}), In(n, Global("q")), At(Global("q"), n)}))});
+        // an array and a String object take such a name as a member, not an
+        // element
+        rows.push_back({Sequence({Assign("o", ArrayOf({Text("x")})), Store(o, n, Num("5"))},
+                                 ArrayOf({Member(o, "length"), At(o, n), Keys(o), At(o, Num("0"))}))});
+        rows.push_back({Sequence({Assign("o", New(Global("String"), {Text("ab")}))}, ArrayOf({At(o, n), In(n, o), Keys(o)}))});
+        // the text itself as a value
+        rows.push_back({ArrayOf({Member(n, "length"), Method(n, "charCodeAt", {Num("0")}), Method(n, "charCodeAt", {Num("1")}),
+                                 Method(Plus(n, n), "indexOf", {n, Num("1")}), Method(n, "split", {Units({"0"})}),
+                                 Method(Plus(Text("x"), n), "replace", {Units({"0"}), Text("-")}), Less(n, Text("a")),
+                                 StrictEquals(Method(ArrayOf({n, n}), "join", {Text("")}), Plus(n, n)),
+                                 StrictEquals(Member(Method(Global("JSON"), "parse", {Method(Global("JSON"), "stringify", {ObjectOf({{"a", n}})})}), "a"),
+                                              n)})});
+    }
+    // JSON: names with the unit 0 go out escaped and come back as the same
+    // text
+    for (const Value& n : names) {
+        rows.push_back({Sequence({Assign("o", ObjectOf({})), Store(o, n, Num("1")),
+                                  Assign("q", Method(Global("JSON"), "parse", {Method(Global("JSON"), "stringify", {o})}))},
+                                 ArrayOf({At(Global("q"), n), Keys(Global("q"))}))});
+        rows.push_back({Sequence({Assign("o", ObjectOf({})), Store(o, n, Num("1"))},
+                                 Less(Num("-1"), Method(Method(Global("JSON"), "stringify", {o}), "indexOf", {Text("\\\\u0000")})))});
+    }
+    return rows;
+}
+
 namespace {
 
 // (d = Object.getOwnPropertyDescriptor(target, name), [its fields])
@@ -481,7 +555,8 @@ std::vector<TableRow> ObjectShapeRows()
         }
     }
     for (const char* name : {"name", "message"})
-        rows.push_back({Descriptor(New(Global("RangeError"), {Text("m")}), name), "new Error() has an own empty message; name is own too"});
+        rows.push_back({Descriptor(New(Global("RangeError"), {Text("m")}), name)});
+    rows.push_back({Method(New(Global("Error"), {}), "hasOwnProperty", {Text("message")}), "new Error() has an own empty message"});
     // descriptors of accessors: neither function runs
     for (bool get : {true, false})
         for (bool set : {true, false})

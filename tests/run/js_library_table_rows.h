@@ -48,6 +48,9 @@ std::vector<TableRow> ConstructorRows();
 // every String method, comparisons and JSON; the white space conversions
 // and trim skip.
 std::vector<TableRow> HalfTextRows();
+// Property names holding the unit 0, U+00C0 and surrogate halves: stored,
+// found, listed, defined and written by JSON as the texts they are.
+std::vector<TableRow> NameRows();
 // Descriptors, accessors, Error's generic toString and the prototypes as
 // objects of their class.
 std::vector<TableRow> ObjectShapeRows();

@@ -261,6 +261,7 @@ const std::vector<Script>& TableScripts()
         {"getter", 0, "function getter() { return \"got\" + this.b; }",
          "    str got\n    this\n    push.v member.b\n    add.v.v js\n    ret.v\n"},
         {"setter", 1, "function setter(x) { this.seen = x; }", "    push.v builtin.argument0\n    this\n    pop.v.v member.seen\n    exit.i\n"},
+        {"two", 0, "function two() { return 2; }", "    num 2\n    ret.v\n"},
     };
     return scripts;
 }
