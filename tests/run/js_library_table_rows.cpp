@@ -116,7 +116,8 @@ std::vector<Receiver> Receivers()
                            AccessorObject(true, false), AccessorObject(false, true), ObjectOf({{"a", kUndefined}}),
                            // elements and lengths read through getters
                            AccessorOf("0", "getter", nullptr, {{"b", Num("1")}, {"length", Num("2")}}),
-                           AccessorOf("length", "two", nullptr, {{"0", Text("a")}, {"1", Text("b")}})})
+                           AccessorOf("length", "two", nullptr, {{"0", Text("a")}, {"1", Text("b")}}),
+                           Method(Global("Object"), "freeze", {kLengthObject})})
         list.push_back({v});
     list.push_back({Fresh("first"), false, false, true});
     list.push_back({New(Global("String"), {Text("ab")}), false, true});
