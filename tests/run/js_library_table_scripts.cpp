@@ -109,7 +109,7 @@ const char* const kLineCode = R"(    push.v builtin.argument0
     ret.v
 )";
 
-// caught(e): an error's name, else the type and text of what was thrown
+// caught(e): an error's name, else what kind(e) says of what was thrown
 const char* const kCaughtCode = R"(    push.v builtin.argument0
     push.v global.Error
     js @@instanceof@@ 2
@@ -117,17 +117,13 @@ const char* const kCaughtCode = R"(    push.v builtin.argument0
     bf other
     push.v builtin.argument0
     push.v member.name
-    glob
-    push.v global.esc
-    call.v 1
-    ret.v
+    b escape
 other:
     push.v builtin.argument0
-    js @@typeof@@ 1
-    str " "
-    add.v.v js
-    push.v builtin.argument0
-    add.v.v js
+    glob
+    push.v global.kind
+    call.v 1
+escape:
     glob
     push.v global.esc
     call.v 1
@@ -229,7 +225,7 @@ const std::vector<Script>& TableScripts()
          "function line(r) { return esc(typeof r + \"|\" + Object.keys(Object(r)).sort() + \"|\" + (\"\" + r).length + \"|\" + r); }",
          kLineCode},
         {"caught", 1,
-         "function caught(e) { return esc(e instanceof Error ? e.name : typeof e + \" \" + e); }", kCaughtCode},
+         "function caught(e) { return esc(e instanceof Error ? e.name : kind(e)); }", kCaughtCode},
         {"kind", 1, "function kind(x) { return x === global ? \"G\" : typeof x + \" \" + x; }", kKindCode},
         {"spy", 0,
          "function spy() { log += \"|\" + kind(this) + \":\" + arguments.length + \":\" + "
