@@ -76,11 +76,9 @@ QVObjectBase* JS_ArrayStoreOf(QVObjectBase* o) { return JS_HasClass(o, "Array") 
 
 bool ArrayLike::Open(CInstance* self)
 {
-    object = JS_SelfObject(self);
-    if (object == nullptr) {
-        JS_ThrowTypeError("NoMessage");
+    object = JS_ThisObject(self);
+    if (object == nullptr)
         return false;
-    }
     store = JS_ArrayStoreOf(object);
     if (store != nullptr) {
         length = static_cast<uint32_t>(store->slotCount);

@@ -385,11 +385,9 @@ private:
 
 void JS_Array_prototype_sort(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr) {
-        JS_ThrowTypeError("NoMessage");
+    QVObjectBase* o = JS_ThisObject(self);
+    if (o == nullptr)
         return;
-    }
     BuiltinReader<1> in(argc, args);
     const RValue& comparefn = *in.V(0);
     // an undefined compare function is the default order
