@@ -43,25 +43,42 @@ bool JS_WalkableLength(QVObjectBase* o, uint32_t* n)
     return false;
 }
 
+namespace {
+
+// A refused write (a locked property, a getter without a setter, an object
+// that takes no new names) throws TypeError, except on a String object or
+// a function: the methods that change them go on without writing what they
+// lock.
+bool RefusalThrows(QVObjectBase* o) { return !JS_HasClass(o, "String") && !JS_IsCallableObject(o); }
+
+}  // namespace
+
 void JS_GetIndex(QVObjectBase* o, int64_t i, RValue* out) { JS_Get(o, out, IndexName(i).text); }
 bool JS_HasIndex(QVObjectBase* o, int64_t i) { return JS_HasProperty(o, IndexName(i).text); }
-void JS_PutIndex(QVObjectBase* o, int64_t i, const RValue& v) { JS_Put(o, v, IndexName(i).text, false); }
-void JS_DeleteIndex(QVObjectBase* o, int64_t i)
+bool JS_PutIndex(QVObjectBase* o, int64_t i, const RValue& v)
+{
+    JS_Put(o, v, IndexName(i).text, RefusalThrows(o));
+    return !JS_ExceptionUnwinding();
+}
+bool JS_DeleteIndex(QVObjectBase* o, int64_t i)
 {
     RValue answer = RValue_Unset();
     JS_DeleteDefault(o, &answer, IndexName(i).text, true);
+    return !JS_ExceptionUnwinding();
 }
-void JS_PutLength(QVObjectBase* o, double n) { JS_Put(o, RValue_Real(n), "length", false); }
+bool JS_PutLength(QVObjectBase* o, double n)
+{
+    JS_Put(o, RValue_Real(n), "length", RefusalThrows(o));
+    return !JS_ExceptionUnwinding();
+}
 
 QVObjectBase* JS_ArrayStoreOf(QVObjectBase* o) { return JS_HasClass(o, "Array") ? JS_ElementStore(o) : nullptr; }
 
 bool ArrayLike::Open(CInstance* self)
 {
-    object = JS_SelfObject(self);
-    if (object == nullptr) {
-        JS_ThrowTypeError("NoMessage");
+    object = JS_ThisObject(self);
+    if (object == nullptr)
         return false;
-    }
     store = JS_ArrayStoreOf(object);
     if (store != nullptr) {
         length = static_cast<uint32_t>(store->slotCount);

@@ -18,12 +18,14 @@ bool JS_ArrayLikeLength(QVObjectBase* o, uint32_t* n);
 /// walk every index cannot be held in a loop of four billion steps.
 bool JS_WalkableLength(QVObjectBase* o, uint32_t* n);
 
-/// Element access by index through the decimal member names.
+/// Element access by index through the decimal member names. The writes
+/// answer false when an exception is now pending (a setter threw, or the
+/// write was refused: TypeError, but not on a String object or a function).
 void JS_GetIndex(QVObjectBase* o, int64_t i, RValue* out);
 bool JS_HasIndex(QVObjectBase* o, int64_t i);
-void JS_PutIndex(QVObjectBase* o, int64_t i, const RValue& v);
-void JS_DeleteIndex(QVObjectBase* o, int64_t i);
-void JS_PutLength(QVObjectBase* o, double n);
+bool JS_PutIndex(QVObjectBase* o, int64_t i, const RValue& v);
+bool JS_DeleteIndex(QVObjectBase* o, int64_t i);
+bool JS_PutLength(QVObjectBase* o, double n);
 
 /// An Array's element store, which the generic methods may use in place of
 /// the names; null for any other object (an Arguments object's "length" is

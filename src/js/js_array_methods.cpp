@@ -20,15 +20,6 @@
 
 namespace {
 
-// The receiver as an object; TypeError "NoMessage" when there is none.
-QVObjectBase* ThisObject(CInstance* self)
-{
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr)
-        JS_ThrowTypeError("NoMessage");
-    return o;
-}
-
 // An array refuses a length above the bound before anything is moved or
 // stored, so a refused call leaves it as it was. False (and a RangeError)
 // when the new length does not fit.
@@ -41,16 +32,17 @@ bool LengthFits(QVObjectBase* o, double length)
 }
 
 // Copies element `from` of o to `to`, or deletes `to` when `from` is absent.
-void MoveAt(QVObjectBase* o, int64_t from, int64_t to)
+// False when an exception is now pending (a getter or setter threw, or the
+// write was refused).
+bool MoveAt(QVObjectBase* o, int64_t from, int64_t to)
 {
-    if (JS_HasIndex(o, from)) {
-        RValue v = RValue_Unset();
-        JS_GetIndex(o, from, &v);
-        JS_PutIndex(o, to, v);
-        JS_Release(&v);
-    } else {
-        JS_DeleteIndex(o, to);
-    }
+    if (!JS_HasIndex(o, from))
+        return JS_DeleteIndex(o, to);
+    RValue v = RValue_Unset();
+    JS_GetIndex(o, from, &v);
+    bool ok = !JS_ExceptionUnwinding() && JS_PutIndex(o, to, v);
+    JS_Release(&v);
+    return ok;
 }
 
 // Arrays being joined: one met again (it contains itself) adds nothing.
@@ -90,7 +82,7 @@ bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, Text
         RValue e = RValue_Unset();
         JS_GetIndex(o, k, &e);
         uint32_t kind = RValue_Kind(e);
-        bool ok = kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL || element(e, out);
+        bool ok = !JS_ExceptionUnwinding() && (kind == VALUE_UNSET || kind == VALUE_UNDEFINED || kind == VALUE_NULL || element(e, out));
         JS_Release(&e);
         if (!ok)
             return false;
@@ -100,7 +92,7 @@ bool JoinElements(QVObjectBase* o, uint32_t length, const std::string& sep, Text
 
 void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -131,7 +123,7 @@ void Join(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -165,7 +157,7 @@ void ToLocaleString(RValue* result, CInstance* self, CInstance*, int, RValue*)
 
 void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     RValue f = RValue_Unset();
@@ -184,24 +176,27 @@ void ToString(RValue* result, CInstance* self, CInstance* other, int, RValue*)
 
 void Pop(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
     if (length == 0) {
-        JS_SetResult(result, RValue_Undefined());
+        if (JS_PutLength(o, 0))  // an object without a length gets one
+            JS_SetResult(result, RValue_Undefined());
         return;
     }
     RValue last = RValue_Unset();
     JS_GetIndex(o, length - 1, &last);
-    JS_DeleteIndex(o, length - 1);
-    JS_PutLength(o, length - 1.0);
+    if (JS_ExceptionUnwinding() || !JS_DeleteIndex(o, length - 1) || !JS_PutLength(o, length - 1.0)) {
+        JS_Release(&last);
+        return;
+    }
     JS_SetResult(result, RValue_Kind(last) == VALUE_UNSET ? RValue_Undefined() : last);
 }
 
 void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_ArrayLikeLength(o, &length))
         return;
@@ -210,14 +205,15 @@ void Push(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
         return;
     VariadicReader<0> in(argc, args);
     for (int i = 0; i < argc; ++i)
-        JS_PutIndex(o, static_cast<int64_t>(n) + i, *in.V(i));
-    JS_PutLength(o, n + argc);
-    JS_SetResult(result, RValue_Real(n + argc));
+        if (!JS_PutIndex(o, static_cast<int64_t>(n) + i, *in.V(i)))
+            return;
+    if (JS_PutLength(o, n + argc))
+        JS_SetResult(result, RValue_Real(n + argc));
 }
 
 void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -227,45 +223,51 @@ void Reverse(RValue* result, CInstance* self, CInstance*, int, RValue*)
         RValue a = RValue_Unset(), b = RValue_Unset();
         if (hasLower)
             JS_GetIndex(o, lower, &a);
-        if (hasUpper)
+        if (hasUpper && !JS_ExceptionUnwinding())
             JS_GetIndex(o, upper, &b);
-        if (hasUpper)
-            JS_PutIndex(o, lower, b);
-        else if (hasLower)
-            JS_DeleteIndex(o, lower);
-        if (hasLower)
-            JS_PutIndex(o, upper, a);
-        else if (hasUpper)
-            JS_DeleteIndex(o, upper);
+        bool ok = !JS_ExceptionUnwinding();
+        if (ok && hasUpper)
+            ok = JS_PutIndex(o, lower, b);
+        else if (ok && hasLower)
+            ok = JS_DeleteIndex(o, lower);
+        if (ok && hasLower)
+            ok = JS_PutIndex(o, upper, a);
+        else if (ok && hasUpper)
+            ok = JS_DeleteIndex(o, upper);
         JS_Release(&a);
         JS_Release(&b);
+        if (!ok)
+            return;
     }
     JS_SetResult(result, JS_ObjectValue(o));
 }
 
 void Shift(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
     if (length == 0) {
-        JS_PutLength(o, 0);
-        JS_SetResult(result, RValue_Undefined());
+        if (JS_PutLength(o, 0))
+            JS_SetResult(result, RValue_Undefined());
         return;
     }
     RValue first = RValue_Unset();
     JS_GetIndex(o, 0, &first);
-    for (uint32_t k = 1; k < length; ++k)
-        MoveAt(o, k, k - 1);
-    JS_DeleteIndex(o, length - 1);
-    JS_PutLength(o, length - 1.0);
+    bool ok = !JS_ExceptionUnwinding();
+    for (uint32_t k = 1; ok && k < length; ++k)
+        ok = MoveAt(o, k, k - 1);
+    if (!ok || !JS_DeleteIndex(o, length - 1) || !JS_PutLength(o, length - 1.0)) {
+        JS_Release(&first);
+        return;
+    }
     JS_SetResult(result, RValue_Kind(first) == VALUE_UNSET ? RValue_Undefined() : first);
 }
 
 void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     if (o == nullptr)
         return;
     VariadicReader<0> in(argc, args);
@@ -290,12 +292,14 @@ void Unshift(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
     if (!JS_WalkableLength(o, &length))
         return;
     for (int64_t k = length; k > 0; --k)
-        MoveAt(o, k - 1, k - 1 + argc);
+        if (!MoveAt(o, k - 1, k - 1 + argc))
+            return;
     for (int i = 0; i < argc; ++i)
-        JS_PutIndex(o, i, *in.V(i));
+        if (!JS_PutIndex(o, i, *in.V(i)))
+            return;
     double n = static_cast<double>(length) + argc;
-    JS_PutLength(o, n);
-    JS_SetResult(result, RValue_Real(n));
+    if (JS_PutLength(o, n))
+        JS_SetResult(result, RValue_Real(n));
 }
 
 // A position argument by ToInteger: negative counts from the end; clamped
@@ -311,7 +315,8 @@ bool RelativeArg(const ArgReader& args, int i, uint32_t length, int64_t* out)
 }
 
 // Elements from .. from + count - 1 of o into 0 .. count - 1 of a new array
-// (flags 7); absent elements stay holes. Null when the walk is refused.
+// (flags 7); absent elements stay holes. Null when the walk is refused or a
+// getter threw.
 QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
 {
     QVObjectBase* a = JS_NewArrayObject(0);
@@ -320,15 +325,18 @@ QVObjectBase* CopyRange(QVObjectBase* o, int64_t from, int64_t count)
             continue;
         RValue v = RValue_Unset();
         JS_GetIndex(o, from + i, &v);
-        JS_ArrayStoreElement(JS_ElementStore(a), i, v);
+        if (!JS_ExceptionUnwinding())
+            JS_ArrayStoreElement(JS_ElementStore(a), i, v);
         JS_Release(&v);
+        if (JS_ExceptionUnwinding())
+            return nullptr;
     }
     return a;
 }
 
 void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -345,7 +353,7 @@ void Slice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 
 void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     uint32_t length = 0;
     if (o == nullptr || !JS_WalkableLength(o, &length))
         return;
@@ -362,24 +370,25 @@ void Splice(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
     QVObjectBase* a = CopyRange(o, s, dc);
     if (a == nullptr)
         return;
+    bool ok = true;
     if (m < dc) {
-        for (int64_t k = s; k < len - dc; ++k)
-            MoveAt(o, k + dc, k + m);
-        for (int64_t k = len; k > len - dc + m; --k)
-            JS_DeleteIndex(o, k - 1);
+        for (int64_t k = s; ok && k < len - dc; ++k)
+            ok = MoveAt(o, k + dc, k + m);
+        for (int64_t k = len; ok && k > len - dc + m; --k)
+            ok = JS_DeleteIndex(o, k - 1);
     } else if (m > dc) {
-        for (int64_t k = len - dc; k > s; --k)
-            MoveAt(o, k + dc - 1, k + m - 1);
+        for (int64_t k = len - dc; ok && k > s; --k)
+            ok = MoveAt(o, k + dc - 1, k + m - 1);
     }
-    for (int64_t i = 0; i < m; ++i)
-        JS_PutIndex(o, s + i, *in.V(static_cast<int>(2 + i)));
-    JS_PutLength(o, static_cast<double>(len - dc + m));
-    JS_SetResult(result, JS_ObjectValue(a));
+    for (int64_t i = 0; ok && i < m; ++i)
+        ok = JS_PutIndex(o, s + i, *in.V(static_cast<int>(2 + i)));
+    if (ok && JS_PutLength(o, static_cast<double>(len - dc + m)))
+        JS_SetResult(result, JS_ObjectValue(a));
 }
 
 void Concat(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = ThisObject(self);
+    QVObjectBase* o = JS_ThisObject(self);
     QVObjectBase* a = o != nullptr ? JS_NewArrayObject(0) : nullptr;
     if (a == nullptr)
         return;

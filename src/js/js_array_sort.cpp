@@ -360,7 +360,12 @@ private:
                 JS_ArraySetLength(object_, static_cast<double>(length_));
             for (int64_t k = 0; k < length_; ++k) {
                 RValue old = store_->slots[k];
-                store_->slots[k] = k < sorted + undefinedCount_ ? valueAt(k) : RValue_Unset();
+                if (k < sorted + undefinedCount_) {
+                    store_->slots[k] = valueAt(k);
+                    store_->slots[k].flags = JS_ATTR_DEFAULT;  // an element as any other
+                } else {
+                    store_->slots[k] = RValue_Unset();
+                }
                 JS_Release(&old);
             }
             values_.clear();  // their references went to the store
@@ -380,11 +385,9 @@ private:
 
 void JS_Array_prototype_sort(RValue* result, CInstance* self, CInstance*, int argc, RValue* args)
 {
-    QVObjectBase* o = JS_SelfObject(self);
-    if (o == nullptr) {
-        JS_ThrowTypeError("NoMessage");
+    QVObjectBase* o = JS_ThisObject(self);
+    if (o == nullptr)
         return;
-    }
     BuiltinReader<1> in(argc, args);
     const RValue& comparefn = *in.V(0);
     // an undefined compare function is the default order

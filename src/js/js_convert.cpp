@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utf8proc.h>
 
 #include "core/console.h"
 #include "core/error_hook.h"
@@ -21,19 +20,6 @@ namespace {
 
 constexpr double kTwo32 = 4294967296.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// Skips white space; returns the position of the first other character.
-const char* SkipWhiteSpace(const char* p)
-{
-    while (*p != '\0') {
-        const char* next = p;
-        uint32_t c = UTF8_DecodeFull(&next);
-        if (!JS_IsWhiteSpace(c))
-            break;
-        p = next;
-    }
-    return p;
-}
 
 int HexDigit(char c)
 {
@@ -111,20 +97,27 @@ bool JS_IsPrimitive(const RValue& v)
     }
 }
 
+// The language's white space and line terminators: TAB, VT, FF, space,
+// NBSP, BOM, the space separators, LF, CR, LS and PS. Other format,
+// control, private-use and surrogate units are characters like any other.
 bool JS_IsWhiteSpace(uint32_t c)
 {
     switch (c) {
-    case 9: case 10: case 11: case 12: case 13: case 32: case 160: case 8232: return true;
-    default: break;
+    case 9: case 10: case 11: case 12: case 13: case 32: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
+    default: return c >= 0x2000 && c <= 0x200A;
     }
-    if (c <= 160 || c > 0x10FFFF)
-        return false;
-    switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_MC: case UTF8PROC_CATEGORY_ZS: case UTF8PROC_CATEGORY_ZL: case UTF8PROC_CATEGORY_ZP:
-    case UTF8PROC_CATEGORY_CC: case UTF8PROC_CATEGORY_CF: case UTF8PROC_CATEGORY_CS: case UTF8PROC_CATEGORY_CO:
-        return true;
-    default: return false;
+}
+
+const char* JS_SkipWhiteSpace(const char* p)
+{
+    while (*p != '\0') {
+        const char* next = p;
+        if (!JS_IsWhiteSpace(UTF8_DecodeFull(&next)))
+            break;
+        p = next;
     }
+    return p;
 }
 
 bool JS_ToBoolean(const RValue& v)
@@ -147,7 +140,7 @@ double JS_TextToNumber(const char* text)
 {
     if (text == nullptr)
         return 0.0;
-    const char* p = SkipWhiteSpace(text);
+    const char* p = JS_SkipWhiteSpace(text);
     if (*p == '\0')
         return 0.0;
     double value = kNaN;
@@ -173,7 +166,7 @@ double JS_TextToNumber(const char* text)
     } else {
         return kNaN;
     }
-    p = SkipWhiteSpace(p);
+    p = JS_SkipWhiteSpace(p);
     return *p == '\0' ? value : kNaN;
 }
 

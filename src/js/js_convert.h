@@ -45,6 +45,8 @@ int F_JS_ToObject(RValue* out, const RValue& value);
 bool JS_IsCallableObject(QVObjectBase* object);
 bool JS_IsCallable(const RValue& value);
 bool JS_IsWhiteSpace(uint32_t c);
+/// The position of the first character of p that is no white space.
+const char* JS_SkipWhiteSpace(const char* p);
 /// Value of a digit of radix 36 in either case; 99 for any other character.
 int JS_DigitValue(char c);
 /// typeof text ("number", "string", ...).

@@ -29,10 +29,13 @@ int KindIndex(const char* kind)
     return 0;
 }
 
+// Names and messages are writable and configurable, not enumerable, as the
+// library's properties are: a script's own error kind sets this.name and
+// this.message over those it inherits.
 void SetText(QVObjectBase* o, const char* name, const char* text)
 {
     RValue s = RValue_String(text);
-    JS_SetMember(o, name, s, 0);
+    JS_SetMember(o, name, s, JS_ATTR_BUILTIN);
     JS_Release(&s);
 }
 
@@ -43,8 +46,10 @@ void CreateError(int kind, const RValue& message, RValue* out)
     QVObjectBase* prototype = s_prototypes[kind] != nullptr ? s_prototypes[kind] : g_JSObjectPrototype;
     JS_SetInternal(o, "[[Prototype]]", JS_ObjectValue(prototype));
     JS_SetInternalString(o, "[[Class]]", "Error");
-    JS_SetMember(o, "message", message, 0);
-    SetText(o, "name", kKinds[kind]);
+    JS_SetMember(o, "message", message, JS_ATTR_BUILTIN);
+    // the name is the prototype's (an own one only before the prototypes exist)
+    if (s_prototypes[kind] == nullptr)
+        SetText(o, "name", kKinds[kind]);
     JS_AttachConstructorHolder(o);
 }
 
@@ -93,13 +98,16 @@ void JS_InitError(QVObjectBase* global)
         JS_SetInternalString(prototype, "[[Class]]", "Error");
         SetText(prototype, "name", kKinds[i]);
         SetText(prototype, "message", "");
-        JS_SetMember(prototype, "toString", JS_ObjectValue(JS_NewBuiltinFunction(JS_Error_prototype_toString, 0, false)), 0);
+        // the other kinds inherit Error.prototype.toString
+        if (i == 0)
+            JS_SetMember(prototype, "toString", JS_ObjectValue(JS_NewBuiltinFunction(JS_Error_prototype_toString, 0, false)),
+                         JS_ATTR_BUILTIN);
         QVObjectBase* constructor = JS_NewBuiltinFunction(kConstructors[i], 0, false);
         JS_SetInternalPtr(constructor, "[[Construct]]", reinterpret_cast<void*>(kConstructors[i]));
         constructor->EnsureSlots(1);
         *constructor->GetSlotDirect(0) = JS_ObjectValue(prototype);
         constructor->GetSlotDirect(0)->flags = JS_ATTR_BUILTIN;
-        JS_SetMember(prototype, "constructor", JS_ObjectValue(constructor), 0);
+        JS_SetMember(prototype, "constructor", JS_ObjectValue(constructor), JS_ATTR_BUILTIN);
         s_prototypes[i] = prototype;
         if (global != nullptr)
             JS_SetMember(global, kKinds[i], JS_ObjectValue(constructor), 0);

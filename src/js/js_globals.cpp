@@ -17,29 +17,6 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The white space parseInt and parseFloat skip: white space and line
-// terminators (TAB, VT, FF, space, NBSP, BOM, the space separators, LF, CR,
-// LS, PS).
-bool IsStrWhiteSpace(uint32_t c)
-{
-    switch (c) {
-    case 9: case 10: case 11: case 12: case 13: case 32: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
-    default: return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-const char* SkipStrWhiteSpace(const char* p)
-{
-    while (*p != '\0') {
-        const char* next = p;
-        if (!IsStrWhiteSpace(UTF8_DecodeFull(&next)))
-            break;
-        p = next;
-    }
-    return p;
-}
-
 // Digits of a power-of-two radix, rounded to the nearest double (ties to
 // even), however many there are.
 double PowerOfTwoDigits(const char* p, const char* end, int32_t radix)
@@ -124,7 +101,7 @@ bool TextArgument(const ArgReader& a, RValue* text, const char* failure)
 
 double JS_ParseIntText(const char* p, int32_t r, bool)
 {
-    p = SkipStrWhiteSpace(p);
+    p = JS_SkipWhiteSpace(p);
     double sign = 1;
     if (*p == '-' || *p == '+') {
         if (*p == '-')
@@ -160,7 +137,7 @@ double JS_ParseIntText(const char* p, int32_t r, bool)
 
 double JS_ParseFloatText(const char* p)
 {
-    p = SkipStrWhiteSpace(p);
+    p = JS_SkipWhiteSpace(p);
     // The longest prefix of sign, digits, fraction and exponent, or Infinity.
     const char* s = p;
     if (*s == '+' || *s == '-')

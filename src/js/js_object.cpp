@@ -302,7 +302,7 @@ void Reject(bool throwFlag, int* result)
 }
 
 // Whether every getter and setter the descriptor's pair gives is the one the
-// current pair holds.
+// current pair holds (undefined given where none is held is the same).
 bool SameAccessorParts(const RValue& current, const RValue& desc)
 {
     for (int32_t i = 0; i < 2; ++i) {
@@ -310,7 +310,7 @@ bool SameAccessorParts(const RValue& current, const RValue& desc)
         if (given == nullptr || RValue_Kind(*given) == VALUE_UNSET)
             continue;
         const RValue* held = current.pObj->FindSlot(i);
-        if (held == nullptr || RValue_Kind(*held) != RValue_Kind(*given) || held->pObj != given->pObj)
+        if (SlotIsSet(held) != SlotIsSet(given) || (SlotIsSet(given) && held->pObj != given->pObj))
             return false;
     }
     return true;

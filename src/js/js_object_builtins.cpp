@@ -427,8 +427,8 @@ int JS_ToPropertyDescriptor(RValue* out, const RValue& source)
 
 void JS_FromPropertyDescriptor(RValue* out, const RValue& property)
 {
-    uint32_t k = RValue_Kind(property);
-    if (k == VALUE_UNDEFINED || k == VALUE_UNSET) {
+    // no property (a property holding undefined has a descriptor)
+    if (RValue_Kind(property) == VALUE_UNSET) {
         *out = RValue_Undefined();
         return;
     }

@@ -318,11 +318,6 @@ void MapCase(RValue* result, CInstance* self, CInstance*, int, RValue*)
     JS_SetResultFromBuffer(result, &out);
 }
 
-bool TrimmedAway(uint32_t c)
-{
-    return c == 9 || c == 10 || c == 12 || c == 13 || c == 32 || c == 160 || c == 8232 || c == 8233;
-}
-
 void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
 {
     std::string s;
@@ -335,7 +330,7 @@ void Trim(RValue* result, CInstance* self, CInstance*, int, RValue*)
     const char* end = begin + s.size();
     while (p < end) {
         const char* at = p;
-        if (!TrimmedAway(UTF8_DecodeFull(&p))) {
+        if (!JS_IsWhiteSpace(UTF8_DecodeFull(&p))) {
             first = std::min(first, static_cast<size_t>(at - begin));
             last = static_cast<size_t>(p - begin);
         }
@@ -501,7 +496,9 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
         RValue callArgs[3] = {JS_TextValue(m.matched), RValue_Real(static_cast<double>(at)), RValue_Unset()};
         JS_CopyValue(&callArgs[2], s.Text());
         RValue r = RValue_Undefined();
-        int status = JS_CallFunction(JS_SelfObject(self), &r, replaceValue.pObj, 3, callArgs);
+        // no this value: a script function gets the global object
+        JSCallback callback(replaceValue.pObj, RValue_Undefined());
+        int status = callback.Call(&r, 3, callArgs);
         for (RValue& v : callArgs)
             JS_Release(&v);
         if (status == JS_DONE && !JS_ExceptionUnwinding()) {
@@ -530,7 +527,7 @@ void Replace(RValue* result, CInstance* self, CInstance*, int argc, RValue* args
 }
 
 // The methods; those that take their receiver as a text work on a string
-// value without a wrapper (replace hands its receiver object to callbacks).
+// value without a wrapper.
 struct StringMethod {
     const char* name;
     JSNative native;
@@ -541,7 +538,7 @@ const StringMethod kMethods[] = {
     {"toString", ToStringMethod, 0, true}, {"valueOf", ToStringMethod, 0, true}, {"charAt", CharAt, 1, true},
     {"charCodeAt", CharCodeAt, 1, true}, {"concat", Concat, 1, true}, {"indexOf", IndexOf, 1, true},
     {"lastIndexOf", LastIndexOf, 1, true}, {"localeCompare", LocaleCompare, 1, true},
-    {"match", JS_Unimplemented, 1, false}, {"replace", Replace, 1, false}, {"search", JS_Unimplemented, 1, false},
+    {"match", JS_Unimplemented, 1, false}, {"replace", Replace, 1, true}, {"search", JS_Unimplemented, 1, false},
     {"slice", Cut<false>, 2, true}, {"split", Split, 2, true}, {"substring", Cut<true>, 2, true},
     {"toLowerCase", MapCase<false>, 0, true}, {"toLocaleLowerCase", JS_Unimplemented, 0, false},
     {"toUpperCase", MapCase<true>, 0, true}, {"toLocaleUpperCase", JS_Unimplemented, 0, false},

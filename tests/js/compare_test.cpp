@@ -155,10 +155,9 @@ TEST_F(Compare, ErrorToStringMatchesTheOracle)
     }
 }
 
-// An error object's own "name" and "message" are not writable here (flags
-// 0): assigning a new name leaves the text as it was, where node would use it.
-// The method itself reads any object; without one it throws.
-TEST_F(Compare, ErrorNameIsNotWritable)
+// An error's name is writable: an empty one leaves the message alone in its
+// text. The method itself reads any object; without one it throws.
+TEST_F(Compare, ErrorNameIsWritable)
 {
     RValue e = RValue_Unset();
     JS_CreateErrorWithText("Error", "m", &e);
@@ -166,7 +165,7 @@ TEST_F(Compare, ErrorNameIsNotWritable)
     JS_Put(e.pObj, empty, "name", false);
     RValue text = RValue_Unset();
     JS_Error_prototype_toString(&text, JS_AsInstance(e.pObj), nullptr, 0, nullptr);
-    EXPECT_STREQ(RValue_GetString(&text), "Error: m");
+    EXPECT_STREQ(RValue_GetString(&text), "m");
     // any object has a text: a plain one that of its missing name and message
     RValue plain = JS_ObjectValue(JS_NewObject());
     RValue generic = RValue_Unset();

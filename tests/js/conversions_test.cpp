@@ -127,9 +127,9 @@ TEST(Conversions, DeviationsFromTheOracleFollowTheRuntimeRules)
 {
     struct Row { const char* what; double got; double expected; };
     const Row kRows[] = {
-        // White space is any Cf, Mc, Cs, Co character too: U+200B and U+00AD are blanks.
-        {"ToNumber of U+200B 12", JS_TextToNumber("\xe2\x80\x8b" "12"), 12},
-        {"ToNumber of U+00AD 12", JS_TextToNumber("\xc2\xad" "12"), 12},
+        // Format characters are no white space: U+200B and U+00AD make a text no number.
+        {"ToNumber of U+200B 12", JS_TextToNumber("\xe2\x80\x8b" "12"), NAN},
+        {"ToNumber of U+00AD 12", JS_TextToNumber("\xc2\xad" "12"), NAN},
         // Only 0x prefixes: 0b and 0o texts are not numbers.
         {"ToNumber of 0b101", JS_TextToNumber("0b101"), NAN},
         {"ToNumber of 0o17", JS_TextToNumber("0o17"), NAN},
@@ -140,11 +140,16 @@ TEST(Conversions, DeviationsFromTheOracleFollowTheRuntimeRules)
         EXPECT_EQ(Bits(r.got), Bits(r.expected)) << r.what;
 }
 
-TEST(Conversions, WhiteSpaceTestCoversTheNamedCategories)
+// White space and line terminators of the language: the space separators
+// count; format, private-use, surrogate and control characters and
+// spacing marks do not.
+TEST(Conversions, WhiteSpaceIsTheLanguagesSet)
 {
-    for (uint32_t c : {9u, 10u, 11u, 12u, 13u, 32u, 160u, 0x2028u, 0x2029u, 0xFEFFu, 0x3000u, 0x200Bu, 0xADu, 0xE000u})
+    for (uint32_t c : {9u, 10u, 11u, 12u, 13u, 32u, 160u, 0x1680u, 0x2000u, 0x200Au, 0x2028u, 0x2029u, 0x202Fu, 0x205Fu,
+                       0x3000u, 0xFEFFu})
         EXPECT_TRUE(JS_IsWhiteSpace(c)) << c;
-    for (uint32_t c : {0u, 8u, 14u, 31u, 65u, 133u, 159u, 0x4E00u, 0x10FFFFu + 1})
+    for (uint32_t c : {0u, 8u, 14u, 31u, 65u, 133u, 159u, 0xADu, 0x903u, 0x180Eu, 0x200Bu, 0xD83Du, 0xDE00u, 0xE000u, 0x4E00u,
+                       0x10FFFFu + 1})
         EXPECT_FALSE(JS_IsWhiteSpace(c)) << c;
 }
 

@@ -22,7 +22,9 @@ TEST_F(Strings, MethodsMatchNode)
         "'a--b'.split('-')", "'-a-'.split('-')", "'abc'.split('abc')", "'a-b-c'.split('-',0)",
         "'x-y'.replace('-','$&$&')", "'x-y'.replace('-','$$')", "'x-y'.replace('-','$1')", "'x-y'.replace('-','[$`|$\\']')",
         "'x-y'.replace('-','z$')", "'x-y'.replace('q','z')", "'aXbX'.replace('X','_')", "'x-y'.replace('-',isOdd)",
-        "'  \\t hi \\n '.trim()", "'\\u00a0x\\u2028'.trim()", "'ABC def'.toLowerCase()", "'àéî ωμέγα жё'.toUpperCase()",
+        "'  \\t hi \\n '.trim()", "'\\u00a0x\\u2028'.trim()", "'\\vx\\v'.trim()", "'\\ufeffx\\u3000'.trim()",
+        "'\\u200bx\\u00ad'.trim()", "'\\u2000\\u200ax\\u2029\\u1680'.trim()", "'\\ue000x'.trim()",
+        "'ABC def'.toLowerCase()", "'àéî ωμέγα жё'.toUpperCase()",
         "'ÀÉÎ ΩΜΈΓΑ ЖЁ'.toLowerCase()", "'ab'.concat('cd',1,null)", "String.fromCharCode(72,105)",
         "String.fromCharCode(0x20ac)", "String.fromCharCode(65,0,66)", "String.fromCharCode(65,0,66).length",
         "String.fromCharCode(65,0,66).charCodeAt(1)", "String.fromCharCode(65,0,66).slice(1)", "String.fromCharCode(0,66).indexOf('B')",
@@ -105,8 +107,6 @@ TEST_F(Strings, LongTextsIndexLikeShortOnes)
 TEST_F(Strings, DeviationsFromTheLanguage)
 {
     ExpectRows({
-        {"'\\vx\\v'.trim()", "\"\\u000bx\\u000b\""},  // vertical tab stays
-        {"'\\ufeffx'.trim()", "\"\xef\xbb\xbfx\""}, // the byte-order mark stays
         {"'straße'.toUpperCase()", "\"STRA\xe1\xba\x9e" "E\""},  // simple mappings only
         {"'ΣΑΣ'.toLowerCase()", "\"\xcf\x83\xce\xb1\xcf\x83\""},
         {"'a'.localeCompare('B')", "1"},              // bytes, not the locale
@@ -125,11 +125,11 @@ TEST_F(Strings, DeviationsFromTheLanguage)
     });
 }
 
-TEST_F(Strings, SplitByTheEmptyTextCutsUnitsAndTrimKeepsTheByteOrderMark)
+TEST_F(Strings, SplitByTheEmptyTextCutsUnitsAndTrimRemovesTheByteOrderMark)
 {
     EXPECT_EQ(Eval("'é'.split('').length"), "1");
     EXPECT_EQ(Eval("'😀'.split('')[0].charCodeAt(0)"), "55357");
-    EXPECT_EQ(Eval("'\\ufeffx'.trim().length"), "2");
+    EXPECT_EQ(Eval("'\\ufeffx'.trim().length"), "1");
 }
 
 // Results past the maximum text length raise RangeError instead of building

@@ -147,6 +147,61 @@ TEST(JsArrayGenericProgram, MethodsWorkOnStringsObjectsWithALengthAndArgumentsOb
                        "true\nabcundefinedfalse5\n4\nx,y,a,b\n6,2,4\n3,5\n1\n6\n1,2,3\n2\n5,1\n");
 }
 
+const Function kTwo{"two", 0, "function two() { return 2; }", "    num 2\n    ret.v\n"};
+const Function kStop{"stop", 0, "function stop() { throw \"stop\"; }", "    str stop\n    js @@throw@@ 1\n    popz.v\n    exit.i\n"};
+
+// A write the receiver refuses (a length with a getter and no setter, a
+// frozen object) throws TypeError, as the language's methods write with
+// [[Put]] that throws; they used to go on as if it had been written. A
+// method ends at the first write that throws: a setter that throws leaves
+// the later elements and the length unwritten. A String object's mutators
+// go on without writing its locked length (the runtime's design).
+TEST(JsArrayGenericProgram, ARefusedWriteThrowsAndEndsTheMethod)
+{
+    jsrows::Program p({kTwo, kStop});
+    auto on = [](const char* method, const Expr& receiver, const std::vector<Expr>& args) {
+        std::vector<Expr> all{receiver};
+        all.insert(all.end(), args.begin(), args.end());
+        return Method(ArrayMethod(method), "call", all);
+    };
+    auto define = [&](const char* name, const std::string& o, const char* kind, const char* f) {
+        p.Do(Method(Var("Object"), "defineProperty", {Var(o), Text(name), ObjectOf({{kind, p.Fn(f)}})}));
+    };
+    auto state = [](const std::string& o) {
+        return Plus(Plus(Method(ArrayMethod("join"), "call", {Var(o)}), Text("#")), Member(Var(o), "length"));
+    };
+    const std::vector<std::pair<const char*, std::vector<Expr>>> mutators = {
+        {"push", {Text("x")}}, {"pop", {}}, {"shift", {}}, {"unshift", {Text("x")}}, {"splice", {Num("0"), Num("1"), Text("x")}}};
+    for (const auto& [name, args] : mutators) {
+        p.Let("g", ObjectOf({{"0", Text("a")}, {"1", Text("b")}}));
+        define("length", "g", "get", "two");
+        p.Print(on(name, Var("g"), args));
+        p.Print(state("g"));
+    }
+    for (const auto& [name, args] : mutators) {
+        p.Let("f", Method(Var("Object"), "freeze", {ObjectOf({{"0", Text("b")}, {"1", Text("a")}, {"length", Num("2")}})}));
+        p.Print(on(name, Var("f"), args));
+        p.Print(state("f"));
+    }
+    p.Let("f", Method(Var("Object"), "freeze", {ObjectOf({{"0", Text("b")}, {"1", Text("a")}, {"length", Num("2")}})}));
+    p.Print(on("reverse", Var("f"), {}));
+    p.Print(on("sort", Var("f"), {}));
+    p.Print(state("f"));
+    p.Let("t", ObjectOf({{"length", Num("0")}}));
+    define("1", "t", "set", "stop");
+    p.Print(on("push", Var("t"), {Text("x"), Text("y"), Text("z")}));
+    p.Print(Plus(Plus(At(Var("t"), Num("0")), In(Num("2"), Var("t"))), Member(Var("t"), "length")));
+    p.Let("s", Expr{"new String(\"ab\")", "    str ab\n    push.v global.String\n    js @@new@@ 2\n"});
+    p.PrintOwn(on("push", Var("s"), {Text("p")}));
+    p.PrintOwn(state("s"));
+    const std::string refused = "TypeError\n";
+    jsprog::ExpectNode(p.Run("JsArrayRefusedWrite"), p.Js(),
+                       refused + "a,b#2\n" + refused + "a,#2\n" + refused + "b,#2\n" + refused + "x,a#2\n" + refused + "x,b#2\n" +
+                           refused + "b,a#2\n" + refused + "b,a#2\n" + refused + "b,a#2\n" + refused + "b,a#2\n" + refused +
+                           "b,a#2\n" + refused + refused + "b,a#2\nstop\nxfalse0\n",
+                       "3\na,b#2\n");
+}
+
 // reduce and reduceRight without an initial value start from the first
 // present element and refuse a receiver that has none; holes are absent
 // (an array of a length, an element stored in the middle of one).

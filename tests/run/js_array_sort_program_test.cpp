@@ -72,6 +72,21 @@ TEST(JsArraySortProgram, AComparatorsAnswerCountsByToNumber)
     jsprog::ExpectNode(p.Run("JsSortAnswers"), p.Js(), "3,2,1\n0.9,0.5,0.25,0.2\n1.5,1.25,1.2,-0.7\n");
 }
 
+// Undefined elements go after the others and stay elements, own and
+// enumerable: keys lists them (a sorted array's used to be hidden).
+TEST(JsArraySortProgram, UndefinedElementsSortedToTheEndStayEnumerable)
+{
+    jsrows::Program p({kDesc});
+    auto keys = [](const Expr& o) { return Method(Var("Object"), "keys", {o}); };
+    p.Let("u", ArrayOf({Num("3"), jsrows::kUndefined, Num("1")}));
+    p.Do(Method(Var("u"), "sort", {}));
+    p.Print(Plus(Plus(Var("u"), Text(" ")), keys(Var("u"))));
+    p.Let("w", ArrayOf({jsrows::kUndefined, Num("3"), jsrows::kUndefined, Num("1")}));
+    p.Do(Method(Var("w"), "sort", {p.Fn("desc")}));
+    p.Print(Plus(Plus(Var("w"), Text(" ")), keys(Var("w"))));
+    jsprog::ExpectNode(p.Run("JsSortUndefined"), p.Js(), "1,3, 0,1,2\n3,1,, 0,1,2,3\n");
+}
+
 // A comparator (or an element's toString) that throws ends the sort with
 // the array as it was; one that empties the array or pushes to it gets
 // every element back in order (pushed ones after them); one that sorts

@@ -109,12 +109,16 @@ inline Value Call(const Value& f, const std::vector<Value>& args)
     return v;
 }
 
-inline Value StrictEquals(const Value& a, const Value& b)
+
+// (a OP b): the JavaScript operator and the line that applies it
+inline Value Binary(const Value& a, const std::string& js, const std::string& op, const Value& b)
 {
-    return {"(" + a.js + " === " + b.js + ")", a.code + b.code + "    set.v.v js_seq\n    conv.b.v\n"};
+    return {"(" + a.js + " " + js + " " + b.js + ")", a.code + b.code + "    " + op + "\n"};
 }
 
-inline Value Plus(const Value& a, const Value& b) { return {"(" + a.js + " + " + b.js + ")", a.code + b.code + "    add.v.v js\n"}; }
+inline Value Plus(const Value& a, const Value& b) { return Binary(a, "+", "add.v.v js", b); }
+
+inline Value StrictEquals(const Value& a, const Value& b) { return Binary(a, "===", "set.v.v js_seq\n    conv.b.v", b); }
 
 inline Value TypeOf(const Value& a) { return {"(typeof " + a.js + ")", a.code + "    js @@typeof@@ 1\n"}; }
 
@@ -137,6 +141,29 @@ inline Value Assign(const std::string& name, const Value& value) { return {name 
 
 // A statement that drops the value of its expression.
 inline Value Do(const Value& value) { return {value.js, value.code + "    popz.v\n"}; }
+
+// o[key]
+inline Value At(const Value& o, const Value& key) { return {o.js + "[" + key.js + "]", key.code + o.code + "    push.v -10.#100000\n"}; }
+
+// o[key] = value; (a statement)
+inline Value Store(const Value& o, const Value& key, const Value& value)
+{
+    return {o.js + "[" + key.js + "] = " + value.js, value.code + key.code + o.code + "    pop.v.v -10.#100000\n"};
+}
+
+// (step, step, ..., last): the statements run in order, then last is the
+// value
+inline Value Sequence(const std::vector<Value>& steps, const Value& last)
+{
+    Value v{"(", ""};
+    for (const Value& step : steps) {
+        v.js += step.js + ", ";
+        v.code += step.code;
+    }
+    v.js += last.js + ")";
+    v.code += last.code;
+    return v;
+}
 
 // Statements run first, then the value printed as "typeof:text" (or
 // "throws NAME" for an exception anywhere in the row).

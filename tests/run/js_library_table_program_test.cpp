@@ -1,10 +1,12 @@
 // A generated table of the JavaScript library against node --jitless: every
-// method the library registers, on the receivers it accepts, with each
-// argument position given each value of an odd-argument list, in one
-// package run by the kinet program. Each row prints its result's type, own
-// enumerable names, text length and text (or the name of the error it threw); rows are
-// compared one by one with node's, except the rows of the runtime's own
-// designs listed below.
+// method the library registers with each argument position given each value
+// of an odd-argument list, then the groups of js_library_table_rows.h (call
+// and apply receivers of every type, callbacks, constructors, getters and
+// setters, surrogate halves, names holding the unit 0, descriptors), in one
+// package run by the kinet program and one node program. Each row prints
+// its result's type, own enumerable names, text length and text (or what it
+// threw); rows are compared one by one with node's, except the rows that
+// name the runtime's own design that keeps their answer different.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,54 +19,25 @@
 #include <vector>
 
 #include "command_output.h"
+#include "js_library_table_rows.h"
 #include "js_program_util.h"
 #include "test_dirs.h"
 
 namespace {
 
-// A value as JavaScript text and as the lines that push it.
-struct Value {
-    std::string js;
-    std::string code;
-};
+using jsexpr::ArrayOf;
+using jsexpr::Global;
+using jsexpr::kNull;
+using jsexpr::kTrue;
+using jsexpr::kUndefined;
+using jsexpr::Num;
+using jsexpr::ObjectOf;
+using jsexpr::Text;
+using jstable::OddValues;
+using jstable::TableRow;
+using jstable::Value;
 
-Value Num(const std::string& n) { return {"(" + n + ")", "    num " + n + "\n"}; }
-Value Text(const std::string& t) { return {"\"" + t + "\"", "    str \"" + t + "\"\n"}; }
-Value Global(const std::string& name) { return {name, "    push.v global." + name + "\n"}; }
-Value MemberOf(const Value& o, const std::string& name) { return {o.js + "." + name, o.code + "    push.v member." + name + "\n"}; }
-// [a, b, ...]: the elements are pushed last first.
-Value ArrayOf(const std::vector<Value>& items)
-{
-    Value v{"[", ""};
-    for (size_t i = 0; i < items.size(); ++i)
-        v.js += (i > 0 ? ", " : "") + items[i].js;
-    v.js += "]";
-    for (size_t i = items.size(); i-- > 0;)
-        v.code += items[i].code;
-    v.code += "    js @@NewArray@@ " + std::to_string(items.size()) + "\n";
-    return v;
-}
-// {name: value}
-Value ObjectOf(const std::string& name, const Value& value)
-{
-    return {"({" + name + ": " + value.js + "})", value.code + "    str " + name + "\n    js @@NewObject@@ 2\n"};
-}
-Value Quotient(const std::string& a, const std::string& b)
-{
-    return {"(" + a + " / " + b + ")", "    num " + a + "\n    num " + b + "\n    div.v.v js\n"};
-}
-const Value kUndefined{"undefined", "    push.v builtin.undefined\n"};
-const Value kNull{"null", "    push.v builtin.null\n"};
-const Value kTrue{"true", "    num 1\n    num 1\n    set.v.v js_seq\n    conv.b.v\n"};
-
-// The odd values every argument position takes; "missing" is a call with
-// fewer arguments.
-std::vector<Value> OddValues()
-{
-    return {kUndefined, kNull, kTrue, Num("-0"), Quotient("0", "0"), Quotient("1", "0"),
-            Quotient("-1", "0"), Num("-1"), Num("1.5"), Num("4294967296"), Text("3"), Text("x"), Text("é"),
-            ObjectOf("a", Num("1")), ArrayOf({Num("1"), Num("2")})};
-}
+Value MemberOf(const Value& o, const std::string& name) { return jsexpr::Member(o, name); }
 
 enum class Form { Method, Call, New };
 
@@ -76,62 +49,6 @@ struct Entry {
     Form form;
     std::vector<Value> base;
 };
-
-struct Row {
-    std::string js;    // the call as JavaScript text: the row's name
-    std::string code;  // the lines that push its result
-};
-
-Row MakeRow(const Entry& e, const std::vector<Value>& args)
-{
-    Row row;
-    std::string list;
-    for (size_t i = 0; i < args.size(); ++i)
-        list += (i > 0 ? ", " : "") + args[i].js;
-    for (size_t i = args.size(); i-- > 0;)
-        row.code += args[i].code;
-    std::string n = std::to_string(args.size());
-    switch (e.form) {
-    case Form::Method:
-        row.js = e.receiver.js + "." + e.name + "(" + list + ")";
-        row.code = e.receiver.code + "    pop.v.v global.o\n" + row.code + "    push.v global.o\n    push.v global.o\n    push.v member." +
-                   e.name + "\n    call.v " + n + "\n";
-        break;
-    case Form::Call:
-        row.js = e.receiver.js + "(" + list + ")";
-        row.code += e.receiver.code + e.receiver.code + "    call.v " + n + "\n";
-        break;
-    case Form::New:
-        row.js = "new " + e.receiver.js + "(" + list + ")";
-        row.code += e.receiver.code + "    js @@new@@ " + std::to_string(args.size() + 1) + "\n";
-        break;
-    }
-    return row;
-}
-
-std::vector<Row> Rows(const std::vector<Entry>& entries)
-{
-    std::vector<Row> rows;
-    std::set<std::string> seen;
-    auto add = [&](const Row& r) {
-        if (seen.insert(r.js).second)
-            rows.push_back(r);
-    };
-    const std::vector<Value> odd = OddValues();
-    for (const Entry& e : entries) {
-        add(MakeRow(e, {}));
-        for (size_t position = 0; position < e.base.size(); ++position) {
-            std::vector<Value> args(e.base.begin(), e.base.begin() + static_cast<std::ptrdiff_t>(position));
-            add(MakeRow(e, args));  // this position missing
-            for (const Value& v : odd) {
-                args.push_back(v);
-                add(MakeRow(e, args));
-                args.pop_back();
-            }
-        }
-    }
-    return rows;
-}
 
 std::vector<Entry> Entries()
 {
@@ -167,11 +84,11 @@ std::vector<Entry> Entries()
                       {"filter", {Global("Boolean"), kNull}}, {"reduce", {MemberOf(Global("Math"), "max"), Num("0")}},
                       {"reduceRight", {MemberOf(Global("Math"), "max"), Num("0")}}});
     methods(Global("Array"), {{"isArray", {array}}});
-    const Value object = ObjectOf("a", Num("1"));
+    const Value object = ObjectOf({{"a", Num("1")}});
     methods(Global("Object"), {{"getPrototypeOf", {object}}, {"getOwnPropertyDescriptor", {object, Text("a")}},
-                               {"getOwnPropertyNames", {object}}, {"create", {object, ObjectOf("b", ObjectOf("value", Num("2")))}},
-                               {"defineProperty", {object, Text("b"), ObjectOf("value", Num("2"))}},
-                               {"defineProperties", {object, ObjectOf("b", ObjectOf("value", Num("2")))}},
+                               {"getOwnPropertyNames", {object}}, {"create", {object, ObjectOf({{"b", ObjectOf({{"value", Num("2")}})}})}},
+                               {"defineProperty", {object, Text("b"), ObjectOf({{"value", Num("2")}})}},
+                               {"defineProperties", {object, ObjectOf({{"b", ObjectOf({{"value", Num("2")}})}})}},
                                {"seal", {object}}, {"freeze", {object}}, {"preventExtensions", {object}},
                                {"isSealed", {object}}, {"isFrozen", {object}}, {"isExtensible", {object}},
                                {"keys", {object}}});
@@ -188,8 +105,7 @@ std::vector<Entry> Entries()
     methods(Global("Math"), math);
     for (const char* kind : {"Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError"}) {
         callAndNew(kind, {Text("m")}, true);
-        methods({"new " + std::string(kind) + "(\"m\")", "    str m\n    push.v global." + std::string(kind) + "\n    js @@new@@ 2\n"},
-                {{"toString", {}}});
+        methods(jsexpr::New(Global(kind), {Text("m")}), {{"toString", {}}});
     }
     methods(Global("JSON"), {{"parse", {Text("{}")}}, {"stringify", {object}}});
     methods(Global("Date"), {{"parse", {Text("2000-01-02T03:04:05.006Z")}}});
@@ -260,31 +176,78 @@ std::string KeptDesign(const std::string& name)
     return std::string();
 }
 
-// The package and the node program of the rows: each prints "index|result".
-void Program(const std::vector<Row>& rows, std::string* source, std::string* js)
+Value MakeRow(const Entry& e, const std::vector<Value>& args)
 {
-    std::ostringstream code, text;
-    text << "var o, r;\n";
+    switch (e.form) {
+    case Form::Method:
+        return jsexpr::Method(e.receiver, e.name, args);
+    case Form::Call:
+        return jsexpr::Call(e.receiver, args);
+    case Form::New:
+        break;
+    }
+    return jsexpr::New(e.receiver, args);
+}
+
+// Each entry with no argument, then with each position missing and given
+// each odd value, the positions before it holding their ordinary
+// arguments.
+std::vector<TableRow> Rows(const std::vector<Entry>& entries)
+{
+    std::vector<TableRow> rows;
+    std::set<std::string> seen;
+    auto add = [&](const Value& v) {
+        if (seen.insert(v.js).second)
+            rows.push_back({v, KeptDesign(v.js)});
+    };
+    const std::vector<Value> odd = OddValues();
+    for (const Entry& e : entries) {
+        add(MakeRow(e, {}));
+        for (size_t position = 0; position < e.base.size(); ++position) {
+            std::vector<Value> args(e.base.begin(), e.base.begin() + static_cast<std::ptrdiff_t>(position));
+            add(MakeRow(e, args));  // this position missing
+            for (const Value& v : odd) {
+                args.push_back(v);
+                add(MakeRow(e, args));
+                args.pop_back();
+            }
+        }
+    }
+    return rows;
+}
+
+// The package and the node program of the rows: each prints "index|" and
+// line(result), or "throws " and caught(exception).
+void Program(const std::vector<TableRow>& rows, std::string* source, std::string* js)
+{
+    const std::vector<jstable::Script>& scripts = jstable::TableScripts();
+    std::ostringstream code, text, functions;
+    text << "var o, r, q, d, e, v, F, log, ex, seen;\n";
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        text << scripts[i].js << "\n";
+        functions << "script " << scripts[i].name << " cvl_" << scripts[i].name << "\ncode cvl_" << scripts[i].name
+                  << " args=" << scripts[i].args << " entry=4\n    exit.i\n" << scripts[i].code << "end\n";
+        code << "    fn " << i << "\n    pop.v.v global." << scripts[i].name << "\n";
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string n = std::to_string(i);
-        text << "try { r = " << rows[i].js << "; console.log(\"" << n
-             << "|\" + typeof r + \"|\" + Object.keys(Object(r)) + \"|\" + (\"\" + r).length + \"|\" + r); } catch (e) "
-             << "{ console.log(\"" << n << "|throws \" + e.name); }\n";
+        // a hundred rows a function: node compiles one huge script slowly
+        if (i % 100 == 0)
+            text << (i > 0 ? "})();\n" : "") << "(function () {\n";
+        text << "try { r = " << rows[i].value.js << "; console.log(\"" << n << "|\" + line(r)); } catch (e) { console.log(\"" << n
+             << "|throws \" + caught(e)); }\n";
         code << "    try c" << n << " -1\n"
-             << rows[i].code << "    pop.v.v global.r\n"
-             << "    str \"" << n << "|\"\n    push.v global.r\n    js @@typeof@@ 1\n    add.v.v js\n    str \"|\"\n    add.v.v js\n"
-             << "    push.v global.r\n    push.v global.Object\n    push.v global.Object\n    call.v 1\n"
-             << "    push.v global.Object\n    push.v global.Object\n    push.v member.keys\n    call.v 1\n    add.v.v js\n"
-             << "    str \"|\"\n    add.v.v js\n    push.v global.r\n    text\n    push.v member.length\n    add.v.v js\n"
-             << "    str \"|\"\n    add.v.v js\n    push.v global.r\n    add.v.v js\n"
+             << rows[i].value.code << "    pop.v.v global.r\n"
+             << "    str \"" << n << "|\"\n    push.v global.r\n    glob\n    push.v global.line\n    call.v 1\n    add.v.v js\n"
              << "    show\n    endtry\n    b d" << n << "\nc" << n << ":\n    catch\n    pop.v.v global.e\n"
-             << "    str \"" << n << "|throws \"\n    push.v global.e\n    push.v member.name\n    add.v.v js\n    show\nd" << n
-             << ":\n";
+             << "    str \"" << n << "|throws \"\n    push.v global.e\n    glob\n    push.v global.caught\n    call.v 1\n"
+             << "    add.v.v js\n    show\nd" << n << ":\n";
     }
+    text << "})();\n";
     // "prototype" is named first, as the compiler does: member slot 0
-    *source = "header project=JsLibraryTable version=15 major=1 order=rm js=1\ncode RoomCode\n"
-              "    push.v global.String\n    push.v member.prototype\n    popz.v\n" + code.str() +
-              "    exit.i\nend\nroom rm code=RoomCode\n";
+    *source = "header project=JsLibraryTable version=15 major=1 order=rm js=1\ncode PrototypeFirst\n"
+              "    push.v global.String\n    push.v member.prototype\n    popz.v\n    exit.i\nend\n" + functions.str() +
+              "code RoomCode\n" + code.str() + "    exit.i\nend\nroom rm code=RoomCode\n";
     *js = text.str();
 }
 
@@ -295,12 +258,8 @@ std::map<int, std::string> ByIndex(const std::string& output)
     std::string line;
     while (std::getline(in, line)) {
         size_t bar = line.find('|');
-        if (bar != std::string::npos && bar > 0 && line.find_first_not_of("0123456789") == bar) {
-            // the game's message output ends a line at a NUL byte; the
-            // text's length comes before it
-            std::string answer = line.substr(bar + 1);
-            lines[std::stoi(line.substr(0, bar))] = answer.substr(0, answer.find('\0'));
-        }
+        if (bar != std::string::npos && bar > 0 && line.find_first_not_of("0123456789") == bar)
+            lines[std::stoi(line.substr(0, bar))] = line.substr(bar + 1);
     }
     return lines;
 }
@@ -309,7 +268,12 @@ TEST(JsLibraryTableProgram, EveryMethodAndArgumentShapeAnswersAsNode)
 {
     if (CommandOutput("command -v node").find("node") == std::string::npos)
         GTEST_SKIP() << "node is not installed";
-    const std::vector<Row> rows = Rows(Entries());
+    std::vector<TableRow> rows = Rows(Entries());
+    for (auto group : {jstable::ReceiverRows, jstable::CallbackRows, jstable::ConstructorRows, jstable::HalfTextRows,
+                       jstable::NameRows, jstable::ObjectShapeRows}) {
+        std::vector<TableRow> more = group();
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
     std::string source, js;
     Program(rows, &source, &js);
     std::string path = TestScratchPath("js_library_table.js");
@@ -320,15 +284,11 @@ TEST(JsLibraryTableProgram, EveryMethodAndArgumentShapeAnswersAsNode)
     jsprog::Run r = jsprog::BuildAndRun(source);
     EXPECT_EQ(r.status, 0) << r.all.substr(r.all.size() > 3000 ? r.all.size() - 3000 : 0);
     std::map<int, std::string> ours = ByIndex(r.output);
-    std::set<std::string> keptSeen;
     for (size_t i = 0; i < rows.size(); ++i) {
         const int index = static_cast<int>(i);
         std::string mine = ours.count(index) != 0 ? ours[index] : "<no answer>";
-        if (mine == node[index])
-            continue;
-        if (!KeptDesign(rows[i].js).empty())
-            continue;
-        ADD_FAILURE() << rows[i].js << "\n  kinet: " << mine << "\n  node:  " << node[index];
+        if (mine != node[index] && rows[i].kept.empty())
+            ADD_FAILURE() << rows[i].value.js << "\n  kinet: " << mine << "\n  node:  " << node[index];
     }
 }
 

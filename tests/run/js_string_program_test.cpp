@@ -396,9 +396,10 @@ TEST(JsStringProgram, ErrorMessagesSplitUnitsAndTextsHoldingTheUnitZero)
 }
 
 // replace's callbacks: shown(m, i, s) gives "<" + m + i + s.length + ">",
-// high() gives the global h.
+// high() gives the global h, global() whether this is the global object.
 const char kReplaceScripts[] = R"(script Shown cvl_Shown
 script High cvl_High
+script Global cvl_Global
 code cvl_Shown args=3 entry=4
     exit.i
     str <
@@ -418,11 +419,21 @@ code cvl_High entry=4
     push.v global.h
     ret.v
 end
+code cvl_Global entry=4
+    exit.i
+    this
+    glob
+    set.v.v js_seq
+    conv.b.v
+    ret.v
+end
 )";
 const char kReplaceFunctions[] = "function shown(m, i, s) { return \"<\" + m + i + s.length + \">\"; }\n"
-                                 "function high() { return h; }\n";
+                                 "function high() { return h; }\n"
+                                 "function isGlobal() { return this === global; }\n";
 const Value kShown{"shown", "    fn 0\n"};
 const Value kHigh{"high", "    fn 1\n"};
+const Value kIsGlobal{"isGlobal", "    fn 2\n"};
 
 // A surrogate pair's halves put next to each other by any operation are
 // the pair: the same bytes as the character itself, so comparisons,
@@ -484,7 +495,9 @@ TEST(JsStringProgram, SurrogateHalvesThatMeetAreTheirPair)
 }
 
 // A callback of replace gets the match's offset in UTF-16 units, and the
-// search itself counts units: a half of a pair is found inside it.
+// search itself counts units: a half of a pair is found inside it. The
+// callback's this is the global object, as for any call without one (it
+// used to be the text's String object).
 TEST(JsStringProgram, ReplaceReportsAndSearchesUnits)
 {
     const Value l = Global("l");
@@ -501,13 +514,15 @@ TEST(JsStringProgram, ReplaceReportsAndSearchesUnits)
         Call(Call(Text("😀😀"), "replace", {l, kShown}), "charCodeAt", {Number("2")}),
         Call(Call(Text("😀😀"), "replace", {l, kShown}), "slice", {Number("3")}),
         Call(Text("ab"), "replace", {Text(""), kShown}),
+        Call(Text("aXb"), "replace", {Text("X"), kIsGlobal}),
+        Call(Value{"new String(\"aXb\")", "    str aXb\n    push.v global.String\n    js @@new@@ 2\n"}, "replace", {Text("X"), kIsGlobal}),
     };
     std::string js;
     jsprog::Run r = RunRows("JsReplaceUnits", {Assign("h", Codes({0xD83D})), Assign("l", Codes({0xDE00}))},
                             std::vector<Value>(std::begin(kRows), std::end(kRows)), &js, kReplaceScripts, kReplaceFunctions);
     jsprog::ExpectNode(r, js,
                        "é<X12>\n€€<X23>\n😀<X23>\na<😀18>bé😀X\né[é|-|ü]ü\n"
-                       "2\n55357\n122\n8\n56832\n14>😀\n<02>ab\n");
+                       "2\n55357\n122\n8\n56832\n14>😀\n<02>ab\natrueb\natrueb\n");
 }
 
 // Property names holding the unit 0 or U+00C0 are written by

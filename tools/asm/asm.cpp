@@ -97,9 +97,19 @@ static bool ParseDouble(const std::string& text, double* value)
 // Opcode of a mnemonic with its suffixes.
 static bool ParseMnemonic(const std::string& text, uint8_t* opcode, int32_t* t1, int32_t* t2)
 {
+    // the names by opcode, looked up once: a package's code has hundreds of
+    // thousands of lines
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> list(256);
+        for (int b = 0; b < 256; ++b) {
+            const char* name = VM_OpcodeName(static_cast<uint8_t>(b));
+            list[static_cast<size_t>(b)] = std::strcmp(name, "unknown") == 0 ? nullptr : name;
+        }
+        return list;
+    }();
     for (int b = 0; b < 256; ++b) {
-        const char* name = VM_OpcodeName(static_cast<uint8_t>(b));
-        if (std::strcmp(name, "unknown") == 0)
+        const char* name = names[static_cast<size_t>(b)];
+        if (name == nullptr)
             continue;
         size_t n = std::strlen(name);
         if (text.compare(0, n, name) != 0 || (text.size() > n && text[n] != '.'))
