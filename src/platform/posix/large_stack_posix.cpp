@@ -14,6 +14,7 @@ struct Work {
     int (*body)(int, char**);
     int argc;
     char** argv;
+    sigset_t mask;  // the caller's signal mask, which the work runs with
 };
 
 // The process ends on the thread that did the work, as it did on the first
@@ -22,6 +23,7 @@ struct Work {
 [[noreturn]] void* RunWork(void* arg)
 {
     auto* work = static_cast<Work*>(arg);
+    pthread_sigmask(SIG_SETMASK, &work->mask, nullptr);
     std::exit(work->body(work->argc, work->argv));
 }
 
@@ -47,15 +49,20 @@ size_t LargeStack_Scaled(size_t times, size_t most)
 
 int LargeStack_Run(int (*body)(int, char**), int argc, char** argv, size_t bytes)
 {
-    Work work{body, argc, argv};
-    pthread_t thread;
-    // The new thread starts with this thread's signal mask; a smaller stack
-    // is tried when the address space or the system limits refuse the size.
-    if (!Start(&thread, &work, bytes) && !Start(&thread, &work, bytes / 4))
-        return body(argc, argv);
+    Work work{body, argc, argv, {}};
+    // Signals are blocked here before the new thread starts (with this
+    // thread's mask), and the new thread takes back the caller's mask: a
+    // signal sent as soon as the work starts reaches it, never this thread.
+    // A smaller stack is tried when the address space or the system limits
+    // refuse the size.
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    pthread_sigmask(SIG_BLOCK, &all, &work.mask);
+    pthread_t thread;
+    if (!Start(&thread, &work, bytes) && !Start(&thread, &work, bytes / 4)) {
+        pthread_sigmask(SIG_SETMASK, &work.mask, nullptr);
+        return body(argc, argv);
+    }
     pthread_join(thread, nullptr);
     return 0;  // not reached: the work ends the process
 }
