@@ -74,7 +74,7 @@ void Parse(RValue* result, CInstance*, CInstance*, int argc, RValue* args)
     if (error != json_tokener_error_depth && rest < json.size()) {
         char message[96];
         std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %zu of input",
-                      read.OriginalOffset(end));
+                      read.GivenOffset(end));
         JS_ThrowSyntaxError(message);
     } else if (error != json_tokener_success || tree == nullptr || !json_object_is_type(tree, json_type_object)) {
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");

@@ -109,7 +109,7 @@ JsonTokenerText::JsonTokenerText(const std::string& json)
     }
 }
 
-size_t JsonTokenerText::OriginalOffset(size_t offset) const
+size_t JsonTokenerText::GivenOffset(size_t offset) const
 {
     auto after = std::upper_bound(m_moves.begin(), m_moves.end(), std::make_pair(offset, SIZE_MAX));
     if (after == m_moves.begin())

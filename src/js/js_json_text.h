@@ -19,11 +19,11 @@ public:
     explicit JsonTokenerText(const std::string& json);
 
     const std::string& Text() const { return m_text; }
-    /// The offset in the original text of an offset in the rewritten one.
-    size_t OriginalOffset(size_t offset) const;
+    /// The offset in the JSON as given of an offset in the rewritten text.
+    size_t GivenOffset(size_t offset) const;
 
 private:
     std::string m_text;
-    /// (rewritten, original) offsets after each rewrite that changed the length.
+    /// (rewritten, given) offsets after each rewrite that changed the length.
     std::vector<std::pair<size_t, size_t>> m_moves;
 };
