@@ -54,10 +54,15 @@ function(kinet_test name)
   # A fixture in a file's anonymous namespace is fine; gcc only warns because
   # the grouped unit includes the file instead of compiling it as its own.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  # In the sanitizer build, test code itself is not optimised (the engine it
-  # calls is).
+  # In the sanitizer build, test code itself is neither optimised nor
+  # instrumented: the engine libraries it links and every program a test runs
+  # are, and the checks roughly double the compile time of test code. The
+  # program still runs with the sanitizer runtimes, which test code asks about
+  # through KINET_SANITIZED; a file that must be instrumented itself is given
+  # -fsanitize again as a source property.
   if(KINET_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+    target_compile_definitions(${target} PRIVATE KINET_SANITIZED=1)
   endif()
   # The program runs whole, split into shards of its cases (about one per
   # ten files), each shard one process: starting a sanitized test process

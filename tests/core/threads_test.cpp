@@ -55,7 +55,7 @@ TEST(Threads, StopRequestEndsABusyBodyAndSecondStartIsRefused)
 
 TEST(Threads, FailedCreationKeepsErrorAndClearsRunning)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KINET_SANITIZED)
     GTEST_SKIP() << "the address-space limit below also starves the sanitizer";
 #else
     // In a child: with no address space left for new stacks, creation fails

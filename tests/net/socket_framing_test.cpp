@@ -254,7 +254,7 @@ TEST_F(FramingTest, GarbageFloodIsDeliveredInBoundedPieces)
         EXPECT_LE(s, NET_MAX_PACKET);
     // The sanitizer keeps freed blocks in quarantine, so resident memory says
     // nothing about what the game holds there; the pieces' bound still holds.
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KINET_SANITIZED
     EXPECT_LT(ResidentKb() - before, 64 * 1024);
 #else
     (void)before;
@@ -284,7 +284,7 @@ time.sleep(3)
     ASSERT_TRUE(PumpUntil([&] { most = std::max(most, ResidentKb()); return peer.HasOutput(); }, 20000));
     PumpUntil([&] { most = std::max(most, ResidentKb()); return false; }, 500);
     EXPECT_EQ(Network_Entry(60)->inUse, true);  // every connection was taken
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KINET_SANITIZED
     EXPECT_LT(most - before, 16 * 1024);
 #endif
     peer.Finish();

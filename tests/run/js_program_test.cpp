@@ -626,7 +626,7 @@ TEST(JsProgram, RoomCreationCodeRunsOnTheGlobalObject)
 // refuse large blocks, so the array's 256 MB store cannot be had.
 TEST(JsProgram, ObjectStoreOutOfMemoryEndsWithTheReport)
 {
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KINET_SANITIZED
     GTEST_SKIP() << "needs the sanitizer build's allocator limit";
 #endif
     jsprog::Run r = jsprog::BuildAndRun(R"(
@@ -656,7 +656,7 @@ room rm code=RoomCode
 // block's size, not an unknown one.
 TEST(JsProgram, PropertyTableOutOfMemoryReportsTheSizeAskedFor)
 {
-#ifndef __SANITIZE_ADDRESS__
+#ifndef KINET_SANITIZED
     GTEST_SKIP() << "needs the sanitizer build's allocator limit";
 #endif
     jsprog::Run r = jsprog::BuildAndRun(R"(

@@ -146,7 +146,7 @@ TEST_F(InstanceTest, StorageLaysChunksOneAfterAnotherInItsRegions)
         delete i;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KINET_SANITIZED)
 // The storage keeps freed blocks for reuse; the address sanitizer must still
 // catch a read of an instance after it was freed.
 TEST_F(InstanceTest, ReadingAFreedInstanceIsCaughtBySanitizer)
