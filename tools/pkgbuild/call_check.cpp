@@ -1,6 +1,6 @@
 // Call checks of a package source: names against the built-ins, the
 // package's scripts and its extension functions; counts against built-ins
-// that read a fixed number of arguments.
+// that read a fixed number of arguments (the compiler's helpers aside).
 #include "call_check.h"
 
 #include <algorithm>
@@ -22,6 +22,14 @@ std::set<std::string> PackageFunctions(const PackageBuilder& package)
     return names;
 }
 
+// The compiler's own helpers (`@@new@@`, `@@NewArray@@`, `@@NewObject@@`,
+// ...) take what the construct they serve needs, whatever count their table
+// row gives.
+bool CompilerHelper(const std::string& name)
+{
+    return name.size() > 4 && name.compare(0, 2, "@@") == 0 && name.compare(name.size() - 2, 2, "@@") == 0;
+}
+
 std::string Arguments(int32_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 }  // namespace
@@ -41,7 +49,7 @@ std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const 
                 findings.push_back({call.line, true,
                                     "unknown function " + call.name + " (in " + body.name +
                                         "): no built-in, script or extension function has that name"});
-            } else if (count >= 0 && count != call.arguments) {
+            } else if (count >= 0 && count != call.arguments && !CompilerHelper(call.name)) {
                 findings.push_back({call.line, false,
                                     "warning: " + call.name + " takes " + Arguments(count) + "; this call passes " +
                                         std::to_string(call.arguments)});

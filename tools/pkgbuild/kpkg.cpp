@@ -4,6 +4,7 @@
 //                            package's own functions first
 //   kpkg --seeds FOLDER [OGG] the built-in seed packages, one file each (OGG:
 //                            an Ogg Vorbis file for the compressed sounds)
+//   kpkg --help               the usage, on standard output
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -77,14 +78,15 @@ static bool CheckCalls(const char* source, const pkgbuild::PackageBuilder& packa
     return true;
 }
 
-static int Usage()
-{
-    std::fprintf(stderr, "usage: kpkg SOURCE -o OUTPUT\n       kpkg --seeds FOLDER [OGG]\n");
-    return 2;
-}
+static const char kUsage[] = "usage: kpkg SOURCE -o OUTPUT\n       kpkg --seeds FOLDER [OGG]\n";
 
 int main(int argc, char** argv)
 {
+    // Asked for, the usage is the answer; after a wrong command line, a fault.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--seeds") == 0) {
         std::vector<uint8_t> ogg;
         if (argc == 4 && !ReadFile(argv[3], &ogg)) {
@@ -100,8 +102,10 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc != 4 || std::strcmp(argv[2], "-o") != 0)
-        return Usage();
+    if (argc != 4 || std::strcmp(argv[2], "-o") != 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     pkgbuild::PackageBuilder package;
     std::string error;
     if (!pkgbuild::Source_ParseFile(argv[1], package, &error)) {

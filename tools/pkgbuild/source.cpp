@@ -77,21 +77,24 @@ struct Parser {
     std::string* error;
     int line = 0;
     // Names resolved after the whole text was read (rooms and objects may
-    // name code and objects defined further down).
-    std::vector<std::pair<size_t, std::string>> roomCode;
-    struct InstanceCode {
-        size_t room;
+    // name code and objects defined further down), with the line that named
+    // them for the refusal.
+    struct LaterName {
+        int line;
         size_t index;
-        std::string code;
+        std::string name;
     };
-    std::vector<InstanceCode> instanceCode;
-    std::vector<std::pair<size_t, std::string>> objectParent;
-    struct ViewObject {
+    // The same for an entry of a room's list (an instance, a view).
+    struct LaterRoomName {
+        int line;
         size_t room, index;
-        std::string object;
+        std::string name;
     };
-    std::vector<ViewObject> viewObject;
-    std::vector<std::pair<size_t, std::string>> scriptCode;
+    std::vector<LaterName> roomCode;
+    std::vector<LaterRoomName> instanceCode;
+    std::vector<LaterName> objectParent;
+    std::vector<LaterRoomName> viewObject;
+    std::vector<LaterName> scriptCode;
     struct EventLine {
         int line;
         std::string object;
@@ -101,6 +104,7 @@ struct Parser {
     };
     std::vector<EventLine> events;
     std::vector<std::string> order;
+    int orderLine = 0;
 
     bool Fail(const std::string& text)
     {
@@ -159,6 +163,7 @@ struct Parser {
                 h.windowHeight = static_cast<int32_t>(ht);
             } else if (k == "speed") h.gameSpeed = static_cast<float>(std::atof(kv.second.c_str()));
             else if (k == "order") {
+                orderLine = line;
                 std::stringstream ss(kv.second);
                 std::string room;
                 while (std::getline(ss, room, ','))
@@ -232,7 +237,7 @@ struct Parser {
         }
         size_t index = static_cast<size_t>(pkg.AddRoom(r));
         if (o.count("code"))
-            roomCode.emplace_back(index, o["code"]);
+            roomCode.push_back({line, index, o["code"]});
         return true;
     }
 
@@ -332,19 +337,18 @@ struct Parser {
             !list("border", {&v.hborder, &v.vborder}) || !list("speed", {&v.hspeed, &v.vspeed}))
             return false;
         if (o.count("object"))
-            viewObject.push_back({static_cast<size_t>(room), pkg.rooms[room].views.size(), o["object"]});
+            viewObject.push_back({line, static_cast<size_t>(room), pkg.rooms[room].views.size(), o["object"]});
         pkg.rooms[room].views.push_back(v);
         return true;
     }
 
-    // The index of the last object declared under `name`, or -1.
+    // The index of the object declared under `name`, or -1.
     int32_t ObjectIndex(const std::string& name) const
     {
-        int32_t object = -1;
         for (size_t i = 0; i < pkg.objects.size(); ++i)
             if (pkg.objects[i].name == name)
-                object = static_cast<int32_t>(i);
-        return object;
+                return static_cast<int32_t>(i);
+        return -1;
     }
 
     // instance ROOM OBJECT X Y [id=N] [code=NAME]
@@ -377,7 +381,7 @@ struct Parser {
         ri.id = static_cast<int32_t>(id);
         pkg.AddInstance(room, ri);
         if (o.count("code"))
-            instanceCode.push_back({static_cast<size_t>(room), pkg.rooms[room].instances.size() - 1, o["code"]});
+            instanceCode.push_back({line, static_cast<size_t>(room), pkg.rooms[room].instances.size() - 1, o["code"]});
         return true;
     }
 
@@ -388,6 +392,8 @@ struct Parser {
         std::map<std::string, std::string> o;
         if (!Options(words, 2, &o))
             return false;
+        if (ObjectIndex(words[1]) >= 0)
+            return Fail("object '" + words[1] + "' is defined twice");
         pkgbuild::Object obj;
         obj.name = words[1];
         long long sprite = -1, depth = 0, visible = 1, solid = 0, persistent = 0, circle = 0;
@@ -402,7 +408,7 @@ struct Parser {
         obj.persistent = persistent != 0;
         pkg.objects.push_back(obj);
         if (o.count("parent"))
-            objectParent.emplace_back(pkg.objects.size() - 1, o["parent"]);
+            objectParent.push_back({line, pkg.objects.size() - 1, o["parent"]});
         return true;
     }
 
@@ -570,36 +576,40 @@ struct Parser {
 
     bool Resolve()
     {
-        line = 0;
-        for (auto& rc : roomCode) {
-            int32_t code = pkg.FindCode(rc.second);
+        for (const LaterName& rc : roomCode) {
+            line = rc.line;
+            int32_t code = pkg.FindCode(rc.name);
             if (code < 0)
-                return Fail("room '" + pkg.rooms[rc.first].name + "' names unknown code '" + rc.second + "'");
-            pkg.rooms[rc.first].creationCode = code;
+                return Fail("room '" + pkg.rooms[rc.index].name + "' names unknown code '" + rc.name + "'");
+            pkg.rooms[rc.index].creationCode = code;
         }
-        for (auto& ic : instanceCode) {
-            int32_t code = pkg.FindCode(ic.code);
+        for (const LaterRoomName& ic : instanceCode) {
+            line = ic.line;
+            int32_t code = pkg.FindCode(ic.name);
             if (code < 0)
-                return Fail("instance in room '" + pkg.rooms[ic.room].name + "' names unknown code '" + ic.code + "'");
+                return Fail("instance in room '" + pkg.rooms[ic.room].name + "' names unknown code '" + ic.name + "'");
             pkg.rooms[ic.room].instances[ic.index].creationCode = code;
         }
-        for (auto& sc : scriptCode) {
-            int32_t code = pkg.FindCode(sc.second);
+        for (const LaterName& sc : scriptCode) {
+            line = sc.line;
+            int32_t code = pkg.FindCode(sc.name);
             if (code < 0)
-                return Fail("script '" + pkg.scripts[sc.first].name + "' names unknown code '" + sc.second + "'");
-            pkg.scripts[sc.first].code = code;
+                return Fail("script '" + pkg.scripts[sc.index].name + "' names unknown code '" + sc.name + "'");
+            pkg.scripts[sc.index].code = code;
         }
-        for (const ViewObject& vo : viewObject) {
-            int32_t object = ObjectIndex(vo.object);
+        for (const LaterRoomName& vo : viewObject) {
+            line = vo.line;
+            int32_t object = ObjectIndex(vo.name);
             if (object < 0)
-                return Fail("view names unknown object '" + vo.object + "'");
+                return Fail("view names unknown object '" + vo.name + "'");
             pkg.rooms[vo.room].views[vo.index].object = object;
         }
-        for (auto& op : objectParent) {
-            int32_t parent = ObjectIndex(op.second);
+        for (const LaterName& op : objectParent) {
+            line = op.line;
+            int32_t parent = ObjectIndex(op.name);
             if (parent < 0)
-                return Fail("object '" + pkg.objects[op.first].name + "' names unknown parent '" + op.second + "'");
-            pkg.objects[op.first].parent = parent;
+                return Fail("object '" + pkg.objects[op.index].name + "' names unknown parent '" + op.name + "'");
+            pkg.objects[op.index].parent = parent;
         }
         for (const EventLine& e : events) {
             line = e.line;
@@ -614,7 +624,7 @@ struct Parser {
                 return Fail("event names unknown code '" + e.code + "'");
             pkg.objects[static_cast<size_t>(object)].events.push_back({e.type, sub, code});
         }
-        line = 0;
+        line = orderLine;
         for (const std::string& room : order) {
             int32_t index = pkg.FindRoom(room);
             if (index < 0)
@@ -723,7 +733,7 @@ struct Parser {
             } else if (d == "script") {
                 if (words.size() != 3)
                     return Fail("script needs a name and a code name");
-                scriptCode.emplace_back(static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]);
+                scriptCode.push_back({line, static_cast<size_t>(pkg.AddScript(words[1], -1)), words[2]});
             } else if (d == "object") ok = ObjectLine(words);
             else if (d == "room") ok = Room(words);
             else if (d == "path") ok = PathLine(words);
