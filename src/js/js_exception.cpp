@@ -54,6 +54,12 @@ bool ThrowReferenceFromInterpreter(const char* text)
     return true;
 }
 
+bool ThrowTypeFromInterpreter(const char* text)
+{
+    JS_ThrowTypeError(text);
+    return true;
+}
+
 }  // namespace
 
 bool JS_ExceptionUnwinding() { return g_VMState.jsExceptionPending; }
@@ -162,6 +168,7 @@ void JS_InstallExceptionHooks()
     Hooks_Set(g_VMJSHooks, &VMJSHooks::catchStackPosition, CatchStackPosition, "javascript");
     Hooks_Set(g_VMJSHooks, &VMJSHooks::takeException, TakeException, "javascript");
     Hooks_Set(g_VMJSHooks, &VMJSHooks::throwReferenceError, ThrowReferenceFromInterpreter, "javascript");
+    Hooks_Set(g_VMJSHooks, &VMJSHooks::throwTypeError, ThrowTypeFromInterpreter, "javascript");
 }
 
 // ---- Built-ins ------------------------------------------------------------------------------------

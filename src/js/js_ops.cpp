@@ -360,13 +360,14 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExec* ctx)
     RValue thisValue = VM_LoadValue(sp + 16);
     uint8_t* args = sp + 32;
     if (!JS_IsObject(callee)) {
+        // tested before the release, which leaves every value unset
+        const bool unset = Unset(callee);
         JS_Release(&callee);
-        sp += 16;
-        if (Unset(callee))
+        if (unset)
             JS_ThrowReferenceError("Invalid callv target");
         else
             JS_ThrowTypeError("Invalid callv target #2");
-        return sp;
+        return sp + 16;
     }
     QVObjectBase* f = callee.pObj;
     RValue thisObject = RValue_Unset();

@@ -38,6 +38,8 @@ struct VMJSHooks {
     /// ...); false when nothing was thrown (no runtime): the caller then
     /// reports its own error.
     bool (*throwReferenceError)(const char* text) = [](const char*) { return false; };
+    /// The same with a TypeError (a member read of undefined or null, ...).
+    bool (*throwTypeError)(const char* text) = [](const char*) { return false; };
 };
 
 extern VMJSHooks g_VMJSHooks;

@@ -136,44 +136,63 @@ QVObjectBase* ArgumentObject(VMExec* ctx, int32_t levels)
 
 // ---- Loads ----------------------------------------------------------------------------------
 
+// The object a member read takes from the stack. Any other value refuses
+// the read as the language does: an unset one (a name never declared)
+// throws the "cannot be resolved." text as a ReferenceError, undefined the
+// same text as a TypeError, and the rest (null, values the runtime does not
+// convert) the TypeError of a failed conversion. Outside JavaScript mode the
+// text is a runtime error. The result is undefined after a refusal.
+QVObjectBase* MemberObject(VariableAccess* a, VMExec* ctx, RValue* out)
+{
+    if (QVObjectBase* target = ObjectOf(a->object))
+        return target;
+    *out = RValue_Undefined();
+    const uint32_t kind = RValue_Kind(a->object);
+    if (g_VMJSMode && kind != VALUE_UNSET && kind != VALUE_UNDEFINED) {
+        g_VMJSHooks.throwTypeError("unable to convert to object");
+        return nullptr;
+    }
+    if (a->name == nullptr)
+        a->name = Variable_GetNameInScope(ctx->codeName, a->scope, a->id);
+    char text[2048];
+    std::snprintf(text, sizeof(text), "Variable %s.%s(%d, %d) cannot be resolved.",
+                  Variable_TargetName(SCOPE_MEMBER), a->name, a->id, a->index);
+    if (!g_VMJSMode)
+        VM_Error(ctx, "%s", text);
+    else if (kind == VALUE_UNSET)
+        ThrowReference(text);
+    else
+        g_VMJSHooks.throwTypeError(text);
+    return nullptr;
+}
+
 // An instance taken from the stack, or a member of an object value.
 VariableStatus LoadMember(VariableAccess* a, VMExec* ctx, RValue* out)
 {
     if (IsNumeric(a->object))
         return StatusOf(ReadOfNumber(RValue_ToInt32(&a->object), *a, ctx, out));
     a->name = Variable_GetNameInScope(ctx->codeName, SCOPE_MEMBER, a->id);
-    QVObjectBase* target = ObjectOf(a->object);
-    if (target == nullptr) {
-        char text[2048];
-        std::snprintf(text, sizeof(text), "Variable %s.%s(%d, %d) cannot be resolved.",
-                      Variable_TargetName(SCOPE_MEMBER), a->name, a->id, a->index);
-        if (g_VMJSMode) {
-            ThrowReference(text);
+    QVObjectBase* target = MemberObject(a, ctx, out);
+    if (target != nullptr) {
+        ReadMember(target, a->name, a->id, a->index, out);
+        if (RValue_Kind(*out) == VALUE_UNSET)
             *out = RValue_Undefined();
-        } else {
-            VM_Error(ctx, "%s", text);
-        }
-        Release(&a->object);
-        return VARIABLE_REPORTED;
     }
-    ReadMember(target, a->name, a->id, a->index, out);
-    if (RValue_Kind(*out) == VALUE_UNSET)
-        *out = RValue_Undefined();
     Release(&a->object);
-    return VARIABLE_OK;
+    return target != nullptr ? VARIABLE_OK : VARIABLE_REPORTED;
 }
 
 // Computed member: string keys only (other keys need the runtime's conversion).
-VariableStatus LoadComputedMember(VariableAccess* a, RValue* out)
+VariableStatus LoadComputedMember(VariableAccess* a, VMExec* ctx, RValue* out)
 {
-    QVObjectBase* target = ObjectOf(a->object);
+    QVObjectBase* target = MemberObject(a, ctx, out);
     if (target != nullptr && RValue_Kind(a->key) == VALUE_STRING && RValue_GetString(&a->key) != nullptr)
         ReadMember(target, RValue_GetString(&a->key), -1, ARRAY_NO_INDEX, out);
     if (RValue_Kind(*out) == VALUE_UNSET)
         *out = RValue_Undefined();
     Release(&a->object);
     Release(&a->key);
-    return VARIABLE_OK;
+    return target != nullptr ? VARIABLE_OK : VARIABLE_REPORTED;
 }
 
 VariableStatus LoadLocalsChain(const VariableAccess& a, VMExec* ctx, RValue* out)
@@ -203,7 +222,7 @@ VariableStatus VM_JSScopeLoad(VariableAccess* a, VMExec* ctx, RValue* out)
 {
     switch (a->scope) {
     case SCOPE_MEMBER: return LoadMember(a, ctx, out);
-    case SCOPE_COMPUTED_MEMBER: return LoadComputedMember(a, out);
+    case SCOPE_COMPUTED_MEMBER: return LoadComputedMember(a, ctx, out);
     case SCOPE_CHAIN: return StatusOf(ScopeChain_Get(a->id, a->index, out));
     case SCOPE_LOCALS_CHAIN: return LoadLocalsChain(*a, ctx, out);
     case SCOPE_OUTER_ARGUMENT: return LoadOuterArgument(*a, ctx, out);
