@@ -31,9 +31,9 @@ import sys
 # fault too, so a row never stays wider than its folder's use. SDL, OpenGL,
 # EGL, OpenAL, libcurl, glslang and SPIRV-Cross belong to their back ends.
 SYSTEM_HEADERS = {
-    "core": ["dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "json-c/*", "malloc.h", "openssl/*",
-             "pthread.h", "sanitizer/asan_interface.h", "sanitizer/lsan_interface.h", "spawn.h", "strings.h", "sys/mman.h",
-             "sys/stat.h", "sys/syscall.h", "sys/wait.h", "time.h", "unistd.h", "zip.h", "zlib.h"],
+    "core": ["dirent.h", "dlfcn.h", "execinfo.h", "fcntl.h", "fnmatch.h", "ftw.h", "json-c/*", "malloc.h", "openssl/*",
+             "pthread.h", "sanitizer/asan_interface.h", "sanitizer/lsan_interface.h", "signal.h", "spawn.h", "strings.h",
+             "sys/mman.h", "sys/stat.h", "sys/syscall.h", "sys/wait.h", "time.h", "unistd.h", "zip.h", "zlib.h"],
     "script": ["utf8proc.h"],
     "js": ["json-c/*", "utf8proc.h"],
     "graphics": ["gif_lib.h", "jerror.h", "jpeglib.h", "png.h"],

@@ -1,6 +1,7 @@
 // Replace-by-rename writes through the target folder's descriptor, so the
 // temporary name's length never counts against the system's path limit,
-// and a fixed table of the files being written for the exit paths.
+// a fixed table of the files being written for the exit paths, and the
+// removal of those a killed process left.
 #include "core/file_replace.h"
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +54,42 @@ std::string TempName()
 {
     static std::atomic<unsigned> counter{0};
     return ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+// The process named in a temporary file's name: ".tmp", its pid, "_" and
+// its counter, digits only. 0 for any other name.
+pid_t TempNameOwner(const char* name)
+{
+    if (std::strncmp(name, ".tmp", 4) != 0)
+        return 0;
+    const char* at = name + 4;
+    if (*at == '0')
+        return 0;
+    long pid = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        pid = pid * 10 + (*at - '0');
+        if (pid > INT_MAX)
+            return 0;
+    }
+    if (at == name + 4 || *at != '_' || at[1] < '1' || at[1] > '9')
+        return 0;
+    for (const char* n = at + 1; *n != '\0'; ++n)
+        if (*n < '0' || *n > '9')
+            return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Signal 0 only asks whether the process exists: ESRCH says it is gone (a
+// process of another user answers EPERM and keeps its files). Our own pid
+// may be in use by a write of this run.
+int RemoveIfOrphan(const char* path, const struct stat* st, int kind, struct FTW* where)
+{
+    if (kind != FTW_F || !S_ISREG(st->st_mode))
+        return 0;
+    pid_t owner = TempNameOwner(path + where->base);
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+        unlink(path);
+    return 0;
 }
 
 void CloseFolder(ReplaceFile* file)
@@ -154,4 +193,10 @@ void FileReplace_RemovePartialsNow()
         unlink(slot.path);
         slot.state.store(0);
     }
+}
+
+void FileReplace_RemoveOrphans(const std::string& folder)
+{
+    if (!folder.empty())
+        nftw(folder.c_str(), RemoveIfOrphan, 16, FTW_PHYS);
 }

@@ -1,7 +1,8 @@
 // Files written under a temporary name in their target's folder and put in
 // place by one rename once whole: nobody sees half a file, and a write that
 // fails leaves the old file as it was. A file still being written is removed
-// at every way the process ends (see FileReplace_RemovePartialsNow).
+// at every way the process ends (see FileReplace_RemovePartialsNow), and one
+// that a killed process left by a later run (FileReplace_RemoveOrphans).
 #pragma once
 
 #include <cstddef>
@@ -34,3 +35,7 @@ inline bool FileReplace_Active(const ReplaceFile& file) { return file.folder >= 
 /// Removes every temporary file not yet committed or discarded. Safe in a
 /// signal handler: the ends of the process call it.
 void FileReplace_RemovePartialsNow();
+/// Removes, anywhere under `folder`, the temporary files of processes that
+/// are gone (a run killed while writing): regular files named as this
+/// program names them, after a process that no longer exists.
+void FileReplace_RemoveOrphans(const std::string& folder);

@@ -210,7 +210,7 @@ void Startup_Shutdown()
         StartupStep::Instance_FreeAll, StartupStep::CarryList_Free, StartupStep::ObjectLists_Free, StartupStep::Object_FreeAll, StartupStep::ObjectClass_Shutdown,
         StartupStep::Particle_Free, StartupStep::Sprite_EndHook, StartupStep::Sprite_Free, StartupStep::TempDirectory_Shutdown, StartupStep::VertexFormat_FreeAll,
         StartupStep::Display_LogFrameStats, StartupStep::Background_Free, StartupStep::GR_Texture_FreeAll, StartupStep::Script_Shutdown, StartupStep::Variable_BuiltIn_Clear,
-        StartupStep::Font_Free, StartupStep::GR_Text_Shutdown, StartupStep::Dialog_FreeStrings, StartupStep::File_CloseAll, StartupStep::TimeLine_Shutdown};
+        StartupStep::Font_Free, StartupStep::GR_Text_Shutdown, StartupStep::Dialog_FreeStrings, StartupStep::TimeLine_Shutdown};
     for (StartupStep step : steps)
         Startup_RunStep(step);
     FreeGameData();

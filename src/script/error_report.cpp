@@ -20,7 +20,13 @@ FatalExitHooks g_FatalExitHooks;
 ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
 
-void Error_ExitProcess(int code) { Process_EndNow(code); }
+// The files the game left open are written first, as every other end of a
+// run writes them; then the process ends without its teardown.
+void Error_ExitProcess(int code)
+{
+    Startup_RunStep(StartupStep::File_CloseAll);
+    Process_EndNow(code);
+}
 
 void Error_OutputToConsole(const char* line) { OutputConsole->Output("%s", line); }
 ErrorEventHooks& Error_EventHooks() { return s_hooks; }

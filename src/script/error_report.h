@@ -43,7 +43,8 @@ struct ErrorState {
 extern ErrorState g_ErrorState;
 
 // ---- Hooks installed by higher layers -------------------------------------------------
-/// The null row's process ending: at once, with `code` (Process_EndNow).
+/// The null row's process ending: writes the files the game left open, then
+/// ends at once with `code` (Process_EndNow).
 void Error_ExitProcess(int code);
 /// Where a fatal interpreter error ends the process. Nothing installs
 /// another: the null row ends it; tests install one that records the code

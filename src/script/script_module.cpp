@@ -14,6 +14,7 @@
 #include "core/ds/ds_map_secure.h"
 #include "core/ds/ds_registry.h"
 #include "core/ds/ds_report.h"
+#include "core/file_replace.h"
 #include "core/file_sandbox.h"
 #include "core/ini.h"
 #include "core/memory_manager.h"
@@ -63,6 +64,8 @@ bool PrepareConstants()
 void SetFolders()
 {
     LoadSave_SetFolders(GetGameDirectory().c_str(), GetSavePrePend().c_str(), ProgramDirectory_Init().c_str());
+    // What a run killed while writing left in the save folder goes now.
+    FileReplace_RemoveOrphans(LoadSave_SaveFolder());
     // Machine-bound map files are bound to this machine and this game.
     DsMapSecure_SetIdentity(Machine_Id(), static_cast<uint32_t>(Game_Header().gameId));
 }

@@ -4,7 +4,8 @@
 // while the game runs on, our own file list is answered by keys, the text
 // line edits as a desktop field does (selection, clipboard, caret by
 // click), and the error dialog fits the screen, takes the keyboard, and
-// answers Abort, Ignore, Copy and Clear.
+// answers Abort (the files the game left open written), Ignore, Copy and
+// Clear.
 // KINET_DIALOG_SHOTS=<folder> keeps a screenshot (PNG) of each dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -758,6 +759,20 @@ TEST_F(DialogsOnXvfb, AbortAfterDrawingWithResourcesEndsTheProcess)
     EXPECT_EQ(Finish(), 255) << Left();
     EXPECT_NE(out.find("ERROR!!! ::"), std::string::npos) << Left();
     EXPECT_EQ(ReadWholeFile(dir + "/stderr.txt").find("Fatal signal"), std::string::npos) << Left();
+}
+
+// Abort on a fatal error's dialog ends the process with the log the game
+// left open written to the save folder.
+TEST_F(DialogsOnXvfb, AbortWritesTheFilesTheGameLeftOpen)
+{
+    WriteGame(RoomCodeGame("Errs", Call("file_text_open_write", {"\"log.txt\""}) + "    pop.v.v global.log\n" +
+                                       Do("file_text_write_string", {"global.log", "\"before the error\""}) +
+                                       "    push.v self.never_set\n    popz.v\n"));
+    Start();
+    ASSERT_NE(Dialog("Code Error"), "") << Left();
+    Key("Return");  // Abort
+    EXPECT_EQ(Finish(), 255) << Left();
+    EXPECT_EQ(ReadWholeFile(dir + "/save/Errs/log.txt"), "before the error") << Left();
 }
 
 // A stop signal (SIGTERM) ends a run whose failure box nobody answers: SDL

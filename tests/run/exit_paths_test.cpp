@@ -199,4 +199,28 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitDeadline,
                                                         "room\nroom\n", false}),
                          [](const ::testing::TestParamInfo<DeadlineCase>& info) { return std::string(info.param.name); });
 
+// The bound starts once the files the game left open are written: a file
+// whose write takes longer than the bound (a slow disk, stood in for by a
+// preload that holds each flush to the save folder for 2.5 s, against a
+// bound of 1 s) is written whole, and the run ends with its own code.
+class ExitDeadlineWrites : public ProgramTest {};
+
+TEST_F(ExitDeadlineWrites, TheBoundStartsOnceTheGamesFilesAreWritten)
+{
+    const std::string preload = TestBinaryDir() + "/tests/slow_fsync.so";
+    if (access(preload.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "preload library not built";
+    WriteGame(script_lines::RoomCodeGame("SlowDisk", script_lines::Call("file_text_open_write", {"\"big.txt\""}) +
+                                                         "    pop.v.v global.h\n" +
+                                                         Do("file_text_write_string", {"global.h", "\"whole\""})));
+    const std::string env = std::string(kExitDeadlineTestVariable) + "=1 LD_PRELOAD='" + preload +
+                            "' KINET_SLOW_FSYNC_MS=2500 KINET_SLOW_FSYNC_FOLDER='" + dir +
+                            "/save/' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
+    int code = RunHeadless(env, "", 30);
+    std::string errors = ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_EQ(ReadWholeFile(dir + "/save/SlowDisk/big.txt"), "whole") << errors;
+    EXPECT_EQ(FolderEntries(dir + "/save/SlowDisk"), std::vector<std::string>{"big.txt"}) << "a temporary file was left";
+}
+
 }  // namespace

@@ -1,7 +1,13 @@
 // Files a game leaves open reach the save folder when the game ends: binary,
 // text and legacy files and the open INI are written at shutdown, as if the
-// game had closed them.
+// game had closed them, and when a script error ends the process. The
+// temporary files of a run killed while writing are removed at the next
+// start.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "run/program_test_util.h"
 #include "run/script_lines.h"
@@ -52,5 +58,88 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFileCase{"ini", Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}), "i.ini",
                      "k=\"2.500000\""}),
     [](const ::testing::TestParamInfo<OpenFileCase>& i) { return std::string(i.param.name); });
+
+struct FatalEndCase {
+    const char* name;
+    std::string error;  // room-code lines that end the process
+    int exitCode;
+    bool windowed;  // in a window with "-noerrors" (no dialog), else headless
+};
+
+void PrintTo(const FatalEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FilesLeftOpenAtAFatalError : public FileProgram, public ::testing::WithParamInterface<FatalEndCase> {};
+
+// A game's log and the other files it left open are written when an error
+// ends the process, as at any other end.
+TEST_P(FilesLeftOpenAtAFatalError, AreWrittenBeforeTheProcessEnds)
+{
+    const FatalEndCase& c = GetParam();
+    WriteGame(RoomCodeGame("FatalFiles", Call("file_text_open_write", {"\"log.txt\""}) + kSetHandle +
+                                             Do("file_text_write_string", {"global.h", "\"started\""}) +
+                                             Call("file_bin_open", {"\"u.bin\"", "1"}) + "    pop.v.v global.b\n" +
+                                             Do("file_bin_write_byte", {"global.b", "65"}) +
+                                             Do("file_open_write", {"\"l.txt\""}) + Do("file_write_string", {"\"legacy\""}) +
+                                             Do("ini_open", {"\"i.ini\""}) + Do("ini_write_real", {"\"s\"", "\"k\"", "2.5"}) +
+                                             c.error));
+    int code = c.windowed ? RunWindowed("-noerrors") : RunHeadless();
+    std::string left = out + "\n--- stderr:\n" + ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(code, c.exitCode) << left;
+    EXPECT_NE(out.find("ERROR!!! ::"), std::string::npos) << left;
+    const std::string save = dir + "/save/FatalFiles/";
+    EXPECT_EQ(ReadWholeFile(save + "log.txt"), "started");
+    EXPECT_EQ(ReadWholeFile(save + "u.bin"), "A");
+    EXPECT_EQ(ReadWholeFile(save + "l.txt"), "legacy");
+    EXPECT_NE(ReadWholeFile(save + "i.ini").find("k=\"2.500000\""), std::string::npos);
+    EXPECT_TRUE(TempFolderEmpty()) << "temporary folder left behind";
+}
+
+const std::string kReadUnset = "    push.v self.never_set\n    popz.v\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilesLeftOpenAtAFatalError,
+    ::testing::Values(FatalEndCase{"script_error", kReadUnset, 255, false},
+                      FatalEndCase{"builtin_error", Do("array_set", {"0", "0", "1"}), 1, false},
+                      FatalEndCase{"script_error_noerrors_window", kReadUnset, 255, true}),
+    [](const ::testing::TestParamInfo<FatalEndCase>& i) { return std::string(i.param.name); });
+
+// A pid that no process has: a child that has ended and been waited for.
+pid_t EndedPid()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The temporary files of runs that are gone (killed while writing a file)
+// are removed at start, in the save folder and below it; a live process's,
+// names the program does not make, folders and links stay.
+TEST_F(FileProgram, TemporariesOfEndedRunsAreRemovedAtStart)
+{
+    const std::string save = dir + "/save/Orphans/";
+    ASSERT_EQ(std::system(("mkdir -p '" + save + "sub/.tmp1_2'").c_str()), 0);
+    const std::string gone = std::to_string(EndedPid()), live = std::to_string(getpid());
+    const std::vector<std::string> removed = {".tmp" + gone + "_1", "sub/.tmp" + gone + "_7"};
+    const std::vector<std::string> kept = {".tmp" + live + "_1", ".tmp" + gone + "_1x", ".tmp" + gone + "_", ".tmp" + gone,
+                                           "a.tmp" + gone + "_1", ".tmp_1", ".tmp-" + gone + "_1", ".tmp0" + gone + "_1",
+                                           "slot.sav"};
+    for (const std::string& name : removed)
+        std::ofstream(save + name) << "partial";
+    for (const std::string& name : kept)
+        std::ofstream(save + name) << "partial";
+    ASSERT_EQ(symlink("slot.sav", (save + ".tmp" + gone + "_3").c_str()), 0);
+    WriteGame(RoomCodeGame("Orphans", ShowCall("file_exists", {"\"slot.sav\""})));
+    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt");
+    EXPECT_EQ(out, "1\n");
+    for (const std::string& name : removed)
+        EXPECT_NE(access((save + name).c_str(), F_OK), 0) << name << " is still there";
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadWholeFile(save + name), "partial") << name;
+    struct stat st;
+    EXPECT_EQ(lstat((save + ".tmp" + gone + "_3").c_str(), &st), 0) << "the link went";
+    EXPECT_EQ(lstat((save + "sub/.tmp1_2").c_str(), &st), 0) << "the folder went";
+}
 
 }  // namespace
