@@ -11,6 +11,7 @@
 #include "world/collision.h"
 #include "world/event_dispatch.h"
 #include "world/instance.h"
+#include "world/layers/layer.h"
 #include "world/layers/layer_order.h"
 #include "world/object.h"
 #include "world/room.h"
@@ -18,6 +19,17 @@
 
 namespace {
 std::vector<CInstance*> s_carried;
+
+// A carried instance goes back to the layer it remembers when this room has
+// it (a kept room it came from); when not, it is placed by its depth as a
+// new instance is, so that it is still drawn here.
+void PlaceCarriedOnLayer(CRoom* room, CInstance* instance)
+{
+    if (Layer_AddInstance(room, instance) != nullptr || !Layers_On() || instance->onLayer)
+        return;
+    instance->layerId = -1;
+    Layer_AddInstance(room, instance);
+}
 }  // namespace
 
 void Room_FreeCarryList()
@@ -61,7 +73,7 @@ void Room_PlaceCarried(CRoom* room)
             InstanceMap_Add(target);
         }
         g_InstanceHooks.createPhysicsBody(target);
-        Layer_AddInstance(room, target);
+        PlaceCarriedOnLayer(room, target);
         target->i_carried = true;
         delete carried;
     }
