@@ -208,6 +208,12 @@ constexpr int kStandardOrder[6] = {0, 1, 2, 2, 3, 0};
 void DrawOwnQuads(const Lattice& l, const Block& b, float z)
 {
     const TiledPlane& t = l.t;
+    if (t.drawRepeat != nullptr) {
+        for (int64_t j = b.j0; j < b.j1; ++j)
+            for (int64_t i = b.i0; i < b.i1; ++i)
+                t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(j) * t.stepY);
+        return;
+    }
     const int* order = t.order != nullptr ? t.order : kStandardOrder;
     const int perBatch = std::max(1, GetMaxBatchVertices() / 6);
     const bool fromLeft = t.quadLeft == 0, toRight = t.quadRight == t.stepX;
