@@ -208,12 +208,6 @@ constexpr int kStandardOrder[6] = {0, 1, 2, 2, 3, 0};
 void DrawOwnQuads(const Lattice& l, const Block& b, float z)
 {
     const TiledPlane& t = l.t;
-    if (t.drawRepeat != nullptr) {
-        for (int64_t j = b.j0; j < b.j1; ++j)
-            for (int64_t i = b.i0; i < b.i1; ++i)
-                t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(j) * t.stepY);
-        return;
-    }
     const int* order = t.order != nullptr ? t.order : kStandardOrder;
     const int perBatch = std::max(1, GetMaxBatchVertices() / 6);
     const bool fromLeft = t.quadLeft == 0, toRight = t.quadRight == t.stepX;
@@ -243,6 +237,26 @@ void DrawOwnQuads(const Lattice& l, const Block& b, float z)
         }
         left -= n;
     }
+}
+
+// Repeats the caller draws itself may reach into their neighbours: they
+// go row by row, left to right, as one loop over the lattice draws them.
+void DrawOwnRepeats(const TiledPlane& t, const std::vector<Block>& blocks)
+{
+    std::vector<const Block*> own;
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (const Block& b : blocks)
+        if (b.own) {
+            own.push_back(&b);
+            top = std::min(top, b.j0);
+            bottom = std::max(bottom, b.j1);
+        }
+    std::sort(own.begin(), own.end(), [](const Block* a, const Block* b) { return a->i0 < b->i0; });
+    for (int64_t j = top; j < bottom; ++j)
+        for (const Block* b : own)
+            if (b->j0 <= j && j < b->j1)
+                for (int64_t i = b->i0; i < b->i1; ++i)
+                    t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(j) * t.stepY);
 }
 
 // The blocks' edges on each line of the lattice, for the corners a block
@@ -375,14 +389,17 @@ void TiledPlane_Draw(const TiledPlane& t)
     const bool exact = (t.cell != nullptr || t.makeCell != nullptr) && t.cellExact && Shader_Current() == nullptr &&
                        !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget()) && nearest;
     std::vector<Block> blocks;
-    Splitter(t, p, exact ? kOwnQuadPixels : kOwnQuadPixelsInexact).Run(i0, i1, j0, j1, &blocks);
+    const double ownPixels = t.ownPixels > 0 ? t.ownPixels : exact ? kOwnQuadPixels : kOwnQuadPixelsInexact;
+    Splitter(t, p, ownPixels).Run(i0, i1, j0, j1, &blocks);
     const Lattice l{t};
     bool cells = false;
     for (const Block& b : blocks) {
-        if (b.own)
+        if (b.own && t.drawRepeat == nullptr)
             DrawOwnQuads(l, b, z);
         cells = cells || !b.own;
     }
+    if (t.drawRepeat != nullptr)
+        DrawOwnRepeats(t, blocks);
     if (!cells)
         return;
     DeviceTexture* cell = t.cell != nullptr ? t.cell : t.makeCell != nullptr ? t.makeCell(t.cellSource) : nullptr;

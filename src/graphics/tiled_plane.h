@@ -29,6 +29,9 @@ struct TiledPlane {
     /// corner of its cell and `repeatSource`.
     void (*drawRepeat)(const void* repeatSource, double x, double y) = nullptr;
     const void* repeatSource = nullptr;
+    /// Where above 0, the size on screen (pixels) from which repeats are
+    /// drawn on their own, for repeats that cost more than a quad.
+    double ownPixels = 0;
     /// A texture that is exactly one cell's image, cellTexelsX x
     /// cellTexelsY texels (null: none), read right to left or bottom up
     /// where mirrored; or, when `makeCell` is set, the function that makes

@@ -69,11 +69,13 @@ std::string Num(double v)
     return text;
 }
 
-// draw_sprite_tiled_ext of the "quadrants" sprite (20 x 20 pixels, origin
-// 0) at (x, y), scaled by (xs, ys), under a camera that shows `zoom`
-// drawing units per pixel (1: the surface's own view).
+// draw_sprite_tiled_ext of a 20 x 20 pixel sprite (origin 0; self.spr the
+// "quadrants" fixture, self.over "overhang") at (x, y), scaled by (xs, ys),
+// under a camera that shows `zoom` drawing units per pixel (1: the
+// surface's own view).
 struct LatticeCase {
     const char* name;
+    const char* sprite;
     double xs, ys, x, y, zoom;
     // The pattern repeats every `window` pixels across and down.
     int window;
@@ -83,17 +85,21 @@ struct LatticeCase {
 // artwork's edges, so each pixel samples one place of one quadrant.
 const LatticeCase kLatticeCases[] = {
     // 2-pixel repeats: 76,800 on the surface, 4 million over the room.
-    {"TwoPixelRepeats", 0.1, 0.1, 0.25, 0.25, 1, 4},
-    {"TwoPixelRepeatsMirrored", -0.1, 0.1, 0.25, 0.25, 1, 4},
-    {"TwoPixelRepeatsFlipped", 0.1, -0.1, 0.25, 0.25, 1, 4},
+    {"TwoPixelRepeats", "self.spr", 0.1, 0.1, 0.25, 0.25, 1, 4},
+    {"TwoPixelRepeatsMirrored", "self.spr", -0.1, 0.1, 0.25, 0.25, 1, 4},
+    {"TwoPixelRepeatsFlipped", "self.spr", 0.1, -0.1, 0.25, 0.25, 1, 4},
     // 0.2-pixel repeats: 7.7 million on the surface.
-    {"FifthOfAPixel", 0.01, 0.01, 0.05, 0.15, 1, 4},
+    {"FifthOfAPixel", "self.spr", 0.01, 0.01, 0.05, 0.15, 1, 4},
     // 20-unit repeats 50 times zoomed out: 0.4 pixels each, most of them
     // outside the room.
-    {"ZoomedOutCamera", 1, 1, 1.25, 1.25, 50, 4},
-    // 10-pixel repeats, each drawn as a frame of its own.
-    {"TenPixelRepeats", 0.5, 0.5, 0.25, 0.25, 1, 20},
-    {"TenPixelRepeatsMirrored", -0.5, 0.5, 0.25, 0.25, 1, 20},
+    {"ZoomedOutCamera", "self.spr", 1, 1, 1.25, 1.25, 50, 4},
+    {"TenPixelRepeats", "self.spr", 0.5, 0.5, 0.25, 0.25, 1, 20},
+    // 20-pixel repeats, each drawn as a frame of its own.
+    {"TwentyPixelRepeats", "self.spr", 1, 1, 0.25, 0.25, 1, 20},
+    {"TwentyPixelRepeatsMirrored", "self.spr", -1, 1, 0.25, 0.25, 1, 20},
+    // Artwork reaching into the repeat before, at 2 and 20 pixels.
+    {"TwoPixelOverhang", "self.over", 0.1, 0.1, 0.25, 0.25, 1, 4},
+    {"TwentyPixelOverhang", "self.over", 1, 1, 0.25, 0.25, 1, 20},
 };
 
 // `body` for self.rx = x0, x0 + step, ... below x1 and the same for self.ry.
@@ -145,16 +151,19 @@ std::vector<uint32_t> SavedRgb(const std::string& path, int* width, int* height)
 // shows what the frames give the pixel at the same place in the window.
 TEST_F(VectorTiled, RepeatsCoverAllTheViewShowsInAnyRoom)
 {
+    WriteArt("overhang");
+    ASSERT_EQ(std::rename((dir + "/art.qvs").c_str(), (dir + "/over.qvs").c_str()), 0);
     WriteArt("quadrants");
-    std::string body = Call("sprite_add", {"\"art.qvs\"", "1", "0", "0", "0", "0"}) + "    pop.v.v self.spr\n";
+    std::string body = Call("sprite_add", {"\"art.qvs\"", "1", "0", "0", "0", "0"}) + "    pop.v.v self.spr\n" +
+                       Call("sprite_add", {"\"over.qvs\"", "1", "0", "0", "0", "0"}) + "    pop.v.v self.over\n";
     for (size_t k = 0; k < std::size(kLatticeCases); ++k) {
         const LatticeCase& c = kLatticeCases[k];
         const std::string n = std::to_string(k);
         body += OnSurface(c, kSurfaceWidth, kSurfaceHeight,
-                          Do("draw_sprite_tiled_ext", {"self.spr", "0", Num(c.x), Num(c.y), Num(c.xs), Num(c.ys), "16777215", "1"}),
+                          Do("draw_sprite_tiled_ext", {c.sprite, "0", Num(c.x), Num(c.y), Num(c.xs), Num(c.ys), "16777215", "1"}),
                           "tiled" + n + ".png");
         const double step = 20 * std::abs(c.ys), reach = c.window * c.zoom + 2 * step;
-        const std::string frame = Do("draw_sprite_ext", {"self.spr", "0", "self.rx", "self.ry", Num(c.xs), Num(c.ys), "0", "16777215", "1"});
+        const std::string frame = Do("draw_sprite_ext", {c.sprite, "0", "self.rx", "self.ry", Num(c.xs), Num(c.ys), "0", "16777215", "1"});
         body += OnSurface(c, c.window, c.window, ForLattice(c.x - 2 * step, reach, c.y - 2 * step, reach, step, frame, n),
                           "frames" + n + ".png");
     }

@@ -20,6 +20,10 @@
 namespace {
 
 constexpr int kMostCellSide = 512;
+// Repeats that show at least this large are drawn frame by frame (at most
+// one frame in 256 pixels, whatever the artwork costs); smaller ones from
+// the image, sampled at about a texel per pixel or finer.
+constexpr double kOwnFramePixels = 16;
 // Images kept per sprite, and how many cells the artwork may reach past
 // its box (further is not drawn into the image).
 constexpr size_t kMostCellImages = 4;
@@ -197,5 +201,6 @@ void CSprite::DrawVectorTiled(int frame, float x, float y, float xs, float ys, b
     // falls, and holds clear texels beside it.
     p.cellExact = false;
     p.cellMargins = true;
+    p.ownPixels = kOwnFramePixels;
     TiledPlane_Draw(p);
 }
