@@ -243,20 +243,18 @@ void DrawOwnQuads(const Lattice& l, const Block& b, float z)
 // go row by row, left to right, as one loop over the lattice draws them.
 void DrawOwnRepeats(const TiledPlane& t, const std::vector<Block>& blocks)
 {
-    std::vector<const Block*> own;
-    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    struct Run {
+        int64_t j, i0, i1;
+    };
+    std::vector<Run> runs;
     for (const Block& b : blocks)
-        if (b.own) {
-            own.push_back(&b);
-            top = std::min(top, b.j0);
-            bottom = std::max(bottom, b.j1);
-        }
-    std::sort(own.begin(), own.end(), [](const Block* a, const Block* b) { return a->i0 < b->i0; });
-    for (int64_t j = top; j < bottom; ++j)
-        for (const Block* b : own)
-            if (b->j0 <= j && j < b->j1)
-                for (int64_t i = b->i0; i < b->i1; ++i)
-                    t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(j) * t.stepY);
+        if (b.own)
+            for (int64_t j = b.j0; j < b.j1; ++j)
+                runs.push_back({j, b.i0, b.i1});
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.j != b.j ? a.j < b.j : a.i0 < b.i0; });
+    for (const Run& r : runs)
+        for (int64_t i = r.i0; i < r.i1; ++i)
+            t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(r.j) * t.stepY);
 }
 
 // The blocks' edges on each line of the lattice, for the corners a block

@@ -79,6 +79,9 @@ struct LatticeCase {
     double xs, ys, x, y, zoom;
     // The pattern repeats every `window` pixels across and down.
     int window;
+    // The draw's alpha; below 1 a channel may differ by 2 (the image of one
+    // repeat holds its colours at 8 bits before they blend).
+    double alpha = 1;
 };
 
 // The view's pixel centres lie a quarter of a repeat (or more) from the
@@ -88,6 +91,7 @@ const LatticeCase kLatticeCases[] = {
     {"TwoPixelRepeats", "self.spr", 0.1, 0.1, 0.25, 0.25, 1, 4},
     {"TwoPixelRepeatsMirrored", "self.spr", -0.1, 0.1, 0.25, 0.25, 1, 4},
     {"TwoPixelRepeatsFlipped", "self.spr", 0.1, -0.1, 0.25, 0.25, 1, 4},
+    {"TwoPixelRepeatsHalfAlpha", "self.spr", 0.1, 0.1, 0.25, 0.25, 1, 4, 0.5},
     // 0.2-pixel repeats: 7.7 million on the surface.
     {"FifthOfAPixel", "self.spr", 0.01, 0.01, 0.05, 0.15, 1, 4},
     // 20-unit repeats 50 times zoomed out: 0.4 pixels each, most of them
@@ -160,10 +164,10 @@ TEST_F(VectorTiled, RepeatsCoverAllTheViewShowsInAnyRoom)
         const LatticeCase& c = kLatticeCases[k];
         const std::string n = std::to_string(k);
         body += OnSurface(c, kSurfaceWidth, kSurfaceHeight,
-                          Do("draw_sprite_tiled_ext", {c.sprite, "0", Num(c.x), Num(c.y), Num(c.xs), Num(c.ys), "16777215", "1"}),
+                          Do("draw_sprite_tiled_ext", {c.sprite, "0", Num(c.x), Num(c.y), Num(c.xs), Num(c.ys), "16777215", Num(c.alpha)}),
                           "tiled" + n + ".png");
         const double step = 20 * std::abs(c.ys), reach = c.window * c.zoom + 2 * step;
-        const std::string frame = Do("draw_sprite_ext", {c.sprite, "0", "self.rx", "self.ry", Num(c.xs), Num(c.ys), "0", "16777215", "1"});
+        const std::string frame = Do("draw_sprite_ext", {c.sprite, "0", "self.rx", "self.ry", Num(c.xs), Num(c.ys), "0", "16777215", Num(c.alpha)});
         body += OnSurface(c, c.window, c.window, ForLattice(c.x - 2 * step, reach, c.y - 2 * step, reach, step, frame, n),
                           "frames" + n + ".png");
     }
@@ -182,11 +186,18 @@ TEST_F(VectorTiled, RepeatsCoverAllTheViewShowsInAnyRoom)
         std::set<uint32_t> shown(frames.begin(), frames.end());
         shown.erase(0);
         EXPECT_FALSE(shown.empty()) << "the frames drew nothing";
+        const int slack = c.alpha < 1 ? 2 : 0;
+        auto same = [&](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > slack)
+                    return false;
+            return true;
+        };
         int wrong = 0;
         std::string first;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (got[y * w + x] != frames[(y % c.window) * c.window + x % c.window] && ++wrong <= 3)
+                if (!same(got[y * w + x], frames[(y % c.window) * c.window + x % c.window]) && ++wrong <= 3)
                     first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         EXPECT_EQ(wrong, 0) << "first at" << first;
     }
