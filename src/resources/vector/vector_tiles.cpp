@@ -2,10 +2,10 @@
 // tiled sprite draws: the repeats cover what the view shows of the plane,
 // those that show large drawn frame by frame, blocks of small ones from an
 // image of one repeat, as the other tiled draws use their one-repeat
-// image. The image is the frame drawn at the sprite's own size (at most
-// kMostCellSide texels a side) with the draw's colour and alpha; along a
-// tiled axis the artwork reaching past the sprite's box wraps round into
-// it, where the neighbouring repeats put it.
+// image. The image is the frame drawn at the sprite's own size or finer
+// (CellTexels) with the draw's colour and alpha; along a tiled axis the
+// artwork reaching past the sprite's box wraps round into it, where the
+// neighbouring repeats put it.
 #include <algorithm>
 #include <cmath>
 
@@ -19,10 +19,11 @@
 
 namespace {
 
+// Sides of the image at most, in texels.
 constexpr int kMostCellSide = 512;
 // Repeats that show at least this large are drawn frame by frame (at most
 // one frame in 256 pixels, whatever the artwork costs); smaller ones from
-// the image, sampled at about a texel per pixel or finer.
+// the image.
 constexpr double kOwnFramePixels = 16;
 // Images kept per sprite, and how many cells the artwork may reach past
 // its box (further is not drawn into the image).
@@ -53,10 +54,9 @@ struct CellAxis {
     // axis, at the given scale.
     static double Place(double u, double scale, double side) { return u * scale + (scale < 0 ? side : 0.0); }
 
-    CellAxis(int size, float drawScale, float artLo, float artHi, bool wraps)
-        : texels(std::clamp(size, 1, kMostCellSide)), scale(0), firstWrap(0), lastWrap(0)
+    CellAxis(int size, int cellTexels, float drawScale, float artLo, float artHi, bool wraps)
+        : texels(cellTexels), scale((drawScale < 0 ? -1.0 : 1.0) * cellTexels / size), firstWrap(0), lastWrap(0)
     {
-        scale = (drawScale < 0 ? -1.0 : 1.0) * texels / size;
         if (!wraps || !std::isfinite(artLo) || !std::isfinite(artHi))
             return;
         const double a = Place(artLo, scale, texels), b = Place(artHi, scale, texels);
@@ -91,16 +91,30 @@ void DrawRepeat(const void* source, double x, double y)
                               static_cast<float>(x + t.ox), static_cast<float>(y + t.oy), t.xs, t.ys, 0, t.colour, t.alpha);
 }
 
+// Texels of the image along one axis, for repeats `side` by `shorter`
+// drawing units: the sprite's own `size` in pixels at least, and texels of
+// one size both ways, kOwnFramePixels along the shorter side (the image
+// stands for repeats that show smaller than that), up to kMostCellSide.
+int CellTexels(int size, double side, double shorter)
+{
+    const double texels = std::max(static_cast<double>(size), std::ceil(side / shorter * kOwnFramePixels));
+    return static_cast<int>(std::clamp(texels, 1.0, static_cast<double>(kMostCellSide)));
+}
+
 CellAxis AxisX(const VectorTiles& t)
 {
-    const VectorTimeline& line = t.sprite->vector->timeline;
-    return CellAxis(t.sprite->width, t.xs, line.xmin, line.xmax, t.across);
+    const CSprite& s = *t.sprite;
+    const double tw = std::fabs(t.xs) * s.width, th = std::fabs(t.ys) * s.height;
+    const VectorTimeline& line = s.vector->timeline;
+    return CellAxis(s.width, CellTexels(s.width, tw, std::min(tw, th)), t.xs, line.xmin, line.xmax, t.across);
 }
 
 CellAxis AxisY(const VectorTiles& t)
 {
-    const VectorTimeline& line = t.sprite->vector->timeline;
-    return CellAxis(t.sprite->height, t.ys, line.ymin, line.ymax, t.down);
+    const CSprite& s = *t.sprite;
+    const double tw = std::fabs(t.xs) * s.width, th = std::fabs(t.ys) * s.height;
+    const VectorTimeline& line = s.vector->timeline;
+    return CellAxis(s.height, CellTexels(s.height, th, std::min(tw, th)), t.ys, line.ymin, line.ymax, t.down);
 }
 
 // The kept image that looks like this draw's repeats, else a new one.
