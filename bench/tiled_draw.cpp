@@ -7,6 +7,7 @@
 // pixel up (goal: each at most 3 times the yardstick, or under 5 ms).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "gl_bench.h"
@@ -19,6 +20,7 @@
 #include "graphics/transforms.h"
 #include "resources/background.h"
 #include "resources/sprite.h"
+#include "resources/vector/vector_data.h"
 #include "world/draw/room_draw.h"
 #include "world/room.h"
 
@@ -164,6 +166,73 @@ void Cases(benchmark::internal::Benchmark* b)
     b->Args({kHorizon, 1, kSurface});
 }
 BENCHMARK(BM_TiledDraw)->Apply(Cases)->Unit(benchmark::kMillisecond);
+
+// A 20 x 20 pixel vector sprite: a red and a blue triangle halving it.
+CSprite* VectorSquare()
+{
+    auto data = std::make_unique<VectorData>();
+    data->version = 6;
+    VectorItem& item = data->items.emplace_back();
+    item.type = VECTOR_ITEM_SHAPE;
+    VectorShapeGroup& g = item.groups.emplace_back();
+    for (uint32_t colour : {0xFFE03020u, 0xFF2040E0u}) {
+        auto fill = std::make_unique<VectorFill>();
+        fill->kind = VECTOR_FILL_SOLID;
+        fill->colour = colour;
+        g.fills.push_back(std::move(fill));
+    }
+    for (int k = 0; k < 2; ++k) {
+        VectorMesh& m = g.meshes.emplace_back();
+        m.fillIndex = k;
+        m.vertices = {{0, 0}, {400, 0}, {400, 400}, {0, 400}};
+        m.fillTriangles = k == 0 ? std::vector<uint16_t>{0, 1, 2} : std::vector<uint16_t>{0, 2, 3};
+    }
+    VectorFrame& f = data->timeline.frames.emplace_back();
+    VectorObject& o = f.objects.emplace_back();
+    o.shapeFlag = 1;
+    const float six[6] = {1, 0, 0, 0, 1, 0};
+    o.transform = VectorMatrix_FromSix(six);
+    data->timeline.xmax = data->timeline.ymax = 20;
+    auto* sprite = new CSprite();
+    sprite->vector = std::move(data);
+    sprite->kind = SPRITE_VECTOR;
+    sprite->frameCount = 1;
+    sprite->width = sprite->height = 20;
+    return sprite;
+}
+
+// Args: camera, scale in hundredths. The vector sprite tiled in a 4096 x
+// 4096 room; each row's yardstick is the same draw without a camera.
+void BM_VectorTiledDraw(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    static CSprite* sprite = VectorSquare();
+    const Camera camera = static_cast<Camera>(state.range(0));
+    const float scale = static_cast<float>(state.range(1)) / 100;
+    for (auto _ : state) {
+        SetCamera(camera, kWidth, kHeight);
+        sprite->DrawTiled(0, 3, 5, scale, scale, true, true, 0, 0, 4096, 4096, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(s.device);
+    }
+}
+
+void VectorCases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"camera", "scale"});
+    for (int scale : {10, 100}) {
+        b->Args({kNone, scale});  // 2- and 20-pixel repeats without a camera
+        b->Args({kZoomOut20, scale});
+        b->Args({kTopDown, scale});
+        b->Args({kHorizon, scale});
+        b->Args({kTilted, scale});
+    }
+}
+BENCHMARK(BM_VectorTiledDraw)->Apply(VectorCases)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -239,6 +239,24 @@ void DrawOwnQuads(const Lattice& l, const Block& b, float z)
     }
 }
 
+// Repeats the caller draws itself may reach into their neighbours: they
+// go row by row, left to right, as one loop over the lattice draws them.
+void DrawOwnRepeats(const TiledPlane& t, const std::vector<Block>& blocks)
+{
+    struct Run {
+        int64_t j, i0, i1;
+    };
+    std::vector<Run> runs;
+    for (const Block& b : blocks)
+        if (b.own)
+            for (int64_t j = b.j0; j < b.j1; ++j)
+                runs.push_back({j, b.i0, b.i1});
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.j != b.j ? a.j < b.j : a.i0 < b.i0; });
+    for (const Run& r : runs)
+        for (int64_t i = r.i0; i < r.i1; ++i)
+            t.drawRepeat(t.repeatSource, t.x + static_cast<double>(i) * t.stepX, t.y + static_cast<double>(r.j) * t.stepY);
+}
+
 // The blocks' edges on each line of the lattice, for the corners a block
 // takes from its neighbours.
 struct Edges {
@@ -369,14 +387,17 @@ void TiledPlane_Draw(const TiledPlane& t)
     const bool exact = (t.cell != nullptr || t.makeCell != nullptr) && t.cellExact && Shader_Current() == nullptr &&
                        !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget()) && nearest;
     std::vector<Block> blocks;
-    Splitter(t, p, exact ? kOwnQuadPixels : kOwnQuadPixelsInexact).Run(i0, i1, j0, j1, &blocks);
+    const double ownPixels = t.ownPixels > 0 ? t.ownPixels : exact ? kOwnQuadPixels : kOwnQuadPixelsInexact;
+    Splitter(t, p, ownPixels).Run(i0, i1, j0, j1, &blocks);
     const Lattice l{t};
     bool cells = false;
     for (const Block& b : blocks) {
-        if (b.own)
+        if (b.own && t.drawRepeat == nullptr)
             DrawOwnQuads(l, b, z);
         cells = cells || !b.own;
     }
+    if (t.drawRepeat != nullptr)
+        DrawOwnRepeats(t, blocks);
     if (!cells)
         return;
     DeviceTexture* cell = t.cell != nullptr ? t.cell : t.makeCell != nullptr ? t.makeCell(t.cellSource) : nullptr;

@@ -25,6 +25,13 @@ struct TiledPlane {
     uint32_t colour = 0xFFFFFFFFu;
     const int* order = nullptr;
     bool marked = false;
+    /// Where set, draws one repeat itself in place of that quad, given the
+    /// corner of its cell and `repeatSource`.
+    void (*drawRepeat)(const void* repeatSource, double x, double y) = nullptr;
+    const void* repeatSource = nullptr;
+    /// Where above 0, the size on screen (pixels) from which repeats are
+    /// drawn on their own, for repeats that cost more than a quad.
+    double ownPixels = 0;
     /// A texture that is exactly one cell's image, cellTexelsX x
     /// cellTexelsY texels (null: none), read right to left or bottom up
     /// where mirrored; or, when `makeCell` is set, the function that makes

@@ -110,7 +110,8 @@ public:
                  int colour, float alpha);
     void DrawTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
                    float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
-    /// The vector kind of DrawTiled: whole frames in a grid over the area.
+    /// The vector kind of DrawTiled: whole frames on the lattice through
+    /// (x, y), over what the view shows of the plane (the area is not used).
     void DrawVectorTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
                          float areaTop, float areaWidth, float areaHeight, int colour, float alpha);
 

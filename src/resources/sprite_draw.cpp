@@ -17,9 +17,6 @@
 namespace {
 
 constexpr float kDegToRad = 3.1415927f / 180.0f;
-// Vector frames are drawn one by one: a tiled vector draw takes at most this
-// many of them.
-constexpr double kMostVectorTiles = 1 << 20;
 
 // Whether an operation draws without the view-culling test. The test knows
 // only the z = 0 bounds of the view as set up, so it is skipped whenever they
@@ -29,23 +26,6 @@ constexpr double kMostVectorTiles = 1 << 20;
 bool CullSkipped(bool surfaceSkips)
 {
     return !GR_ViewBoundsHold() || (surfaceSkips && GR_Surface_TargetSlot(0) >= 0);
-}
-
-// Where tiling along one axis starts and how many tiles it takes: tiled, the
-// first tile lies at or before the area's start, in step with `pos`; else one
-// tile at `pos`. `offset` is the origin's scaled distance.
-double FirstTile(double pos, double areaStart, double areaSize, double offset, double step, bool tile, double* count)
-{
-    if (!tile) {
-        *count = 1;
-        return pos;
-    }
-    double a = pos - areaStart - offset;
-    double m = a - std::floor(a / step) * step;
-    if (m > 0)
-        m -= step;
-    *count = std::ceil(areaSize / step) + 1;
-    return areaStart + offset + m;
 }
 
 }  // namespace
@@ -189,26 +169,6 @@ void CSprite::DrawPos(int frame, float x1, float y1, float x2, float y2, float x
         return;
     if (!GR_Texture_DrawEntryPos(Entry(frame), x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha))
         LogDrawError();
-}
-
-void CSprite::DrawVectorTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,
-                              float areaTop, float areaWidth, float areaHeight, int colour, float alpha)
-{
-    double tw = std::fabs(xs) * width, th = std::fabs(ys) * height;
-    if (!(tw > 0) || !(th > 0))
-        return;
-    double ox = static_cast<double>(xOrigin) * xs + (xs < 0 ? tw : 0);
-    double oy = static_cast<double>(yOrigin) * ys + (ys < 0 ? th : 0);
-    double cols = 0, rows = 0;
-    double sx = FirstTile(x, areaLeft, areaWidth, ox, tw, across, &cols);
-    double sy = FirstTile(y, areaTop, areaHeight, oy, th, down, &rows);
-    // Tiny tiles over a huge area would never end: the tile count is bounded.
-    if (!(cols >= 0 && rows >= 0 && cols * rows <= kMostVectorTiles))
-        return;
-    for (int i = 0; i < static_cast<int>(rows); ++i)
-        for (int j = 0; j < static_cast<int>(cols); ++j)
-            DrawVectorFrame(frame, static_cast<float>(xOrigin), static_cast<float>(yOrigin), static_cast<float>(sx + j * tw),
-                            static_cast<float>(sy + i * th), xs, ys, 0, colour, alpha);
 }
 
 void CSprite::DrawTiled(int frame, float x, float y, float xs, float ys, bool across, bool down, float areaLeft,

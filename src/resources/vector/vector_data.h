@@ -101,6 +101,23 @@ struct VectorTimeline {
     std::vector<VectorFrame> frames;
 };
 
+/// An image of one repeat of a tiled frame (vector_tiles.cpp), kept for
+/// the next draw that looks the same: the frame, the draw's device colour,
+/// the anti-aliasing in force, the image's sides and mirroring and which
+/// axes wrap.
+struct VectorCellImage {
+    int32_t frame = 0;
+    uint32_t colour = 0;
+    bool aa = false;
+    float aaLevel = 0.0f;
+    int32_t width = 0, height = 0;
+    bool flipX = false, flipY = false, wrapX = false, wrapY = false;
+    /// Its texture-table id, in the table generation it was made in.
+    int32_t textureId = -1;
+    uint32_t generation = 0;
+    uint64_t used = 0;
+};
+
 struct VectorData {
     uint32_t version = 4;
     std::vector<VectorItem> items;
@@ -108,6 +125,8 @@ struct VectorData {
     int32_t maskWidth = 0, maskHeight = 0;
     /// Collision masks decoded from the runs: maskWidth x maskHeight bytes, 1 = solid.
     std::vector<std::vector<uint8_t>> masks;
+    /// Images of tiled repeats, a few at most; freed with the textures.
+    std::vector<VectorCellImage> cellImages;
 };
 
 /// Parses a vector data block of `size` bytes. False (out left empty) when a

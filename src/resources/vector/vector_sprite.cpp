@@ -46,6 +46,10 @@ void FreeVectorTextures(VectorData* data)
                     fill->textureId = -1;
                 }
     }
+    for (const VectorCellImage& c : data->cellImages)
+        if (c.generation == TextureTable_Generation())
+            TextureTable_Free(c.textureId);
+    data->cellImages.clear();
 }
 
 int32_t Truncate(float v) { return std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int32_t>(v) : 0; }

@@ -189,8 +189,35 @@ def huge_bounds():
     return block(6, [sq], frames, (0, 400, 0, 400))
 
 
+def quadrants():
+    # A 20 x 20 px sprite: red at the top left, blue at the top right, green
+    # at the bottom left and nothing at the bottom right, each 10 x 10 px.
+    fills = [solid((255, 0, 0, 255)), solid((0, 0, 255, 255)), solid((0, 255, 0, 255))]
+    meshes = []
+    for k, (x, y) in enumerate([(0, 0), (200, 0), (0, 200)]):
+        v, t = square(x, y, x + 200, y + 200)
+        meshes.append(mesh(6, k, -1, v, t))
+    art = shape(1, [group(fills, [], meshes)])
+    return block(6, [art], [frame([obj(0, 1)], (0, 400, 0, 400))], (0, 400, 0, 400))
+
+
+def overhang():
+    # A 20 x 20 px box all blue, the artwork reaching 10 px left of it with
+    # a red 10 x 10 px square at the top: tiled across, the next repeat's
+    # red covers the right half of the top.
+    fills = [solid((0, 0, 255, 255)), solid((255, 0, 0, 255))]
+    meshes = []
+    for k, (x0, y0, x1, y1) in enumerate([(0, 0, 400, 400), (-200, 0, 0, 200)]):
+        v, t = square(x0, y0, x1, y1)
+        meshes.append(mesh(6, k, -1, v, t))
+    art = shape(1, [group(fills, [], meshes)])
+    return block(6, [art], [frame([obj(0, 1)], (-200, 400, 0, 400))], (-200, 400, 0, 400))
+
+
 FIXTURES = {
     'huge_bounds': huge_bounds,
+    'overhang': overhang,
+    'quadrants': quadrants,
     'solid_v4': lambda: solid_squares(4),
     'solid_v5': lambda: solid_squares(5),
     'solid_v6': lambda: solid_squares(6),
