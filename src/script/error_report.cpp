@@ -2,6 +2,7 @@
 // with its call stack, Error_Show, and the line-table lookups.
 #include "script/error_report.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,14 @@ ErrorDialogHooks g_ErrorDialogHooks;
 static ErrorEventHooks s_hooks;
 
 // The files the game left open are written first, as every other end of a
-// run writes them; then the process ends without its teardown.
+// run writes them; then the process ends without its teardown. A fatal error
+// raised while they are written (or on another thread meanwhile) ends the
+// process at once.
 void Error_ExitProcess(int code)
 {
-    Startup_RunStep(StartupStep::File_CloseAll);
+    static std::atomic<bool> writing{false};
+    if (!writing.exchange(true))
+        Startup_RunStep(StartupStep::File_CloseAll);
     Process_EndNow(code);
 }
 
