@@ -105,6 +105,11 @@ TEST_F(KpkgProgram, ArgumentCountsAreCheckedAgainstBuiltinsOnly)
         {"a built-in of any count", zero + zero + zero + "    call.i max 3\n    popz.v\n", "", ""},
         {"a script of the package, defined further down", zero + zero + "    call.i scr_any 2\n    popz.v\n", script,
          ""},
+        // The table keeps 2 for skeleton_skin_set, which reads the skin's name only.
+        {"a built-in that reads fewer than its table's count", text + "    call.i skeleton_skin_set 1\n    popz.v\n",
+         "", ""},
+        {"the same built-in given its table's count", text + zero + "    call.i skeleton_skin_set 2\n    popz.v\n", "",
+         "kpkg: game.kpkg: line 7: warning: skeleton_skin_set takes 1 argument; this call passes 2"},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.what);

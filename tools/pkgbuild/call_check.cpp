@@ -30,6 +30,18 @@ bool CompilerHelper(const std::string& name)
     return name.size() > 4 && name.compare(0, 2, "@@") == 0 && name.compare(name.size() - 2, 2, "@@") == 0;
 }
 
+// Built-ins whose table row keeps a count other than the one they read: the
+// warning is about what the call gives the built-in.
+int32_t CountRead(const std::string& name, int32_t registered)
+{
+    static const std::pair<const char*, int32_t> kRead[] = {
+        {"skeleton_attachment_create", 8}, {"skeleton_skin_get", 0}, {"skeleton_skin_set", 1}};
+    for (const auto& [builtin, count] : kRead)
+        if (name == builtin)
+            return count;
+    return registered;
+}
+
 std::string Arguments(int32_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 }  // namespace
@@ -49,7 +61,10 @@ std::vector<CallFinding> Source_CheckCalls(const PackageBuilder& package, const 
                 findings.push_back({call.line, true,
                                     "unknown function " + call.name + " (in " + body.name +
                                         "): no built-in, script or extension function has that name"});
-            } else if (count >= 0 && count != call.arguments && !CompilerHelper(call.name)) {
+                continue;
+            }
+            count = CountRead(call.name, count);
+            if (count >= 0 && count != call.arguments && !CompilerHelper(call.name)) {
                 findings.push_back({call.line, false,
                                     "warning: " + call.name + " takes " + Arguments(count) + "; this call passes " +
                                         std::to_string(call.arguments)});
