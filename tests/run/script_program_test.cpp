@@ -164,6 +164,35 @@ TEST_F(ScriptProgram, DeepRecursionWithArgumentsReturnsThroughEveryLevel)
     EXPECT_EQ(out.find("returned"), std::string::npos) << out.substr(0, 2000);
 }
 
+TEST_F(ScriptProgram, NumberTimesStringItemRepeatsTheText)
+{
+    // A number item times a string item leaves a string item with the text
+    // repeated (the count truncated, none at 0 or below), in place of the
+    // two: the value pushed before them is still there after.
+    struct Case {
+        const char* lines;  // pushes the two items and multiplies
+        const char* shown;
+    } cases[] = {
+        {"    push.i 3\n    push.s \"ab\"\n    mul.s.i\n", "ababab"},
+        {"    push.d 2.9\n    push.s \"xy\"\n    mul.s.d\n", "xyxy"},
+        {"    push.i -2\n    push.s \"ab\"\n    mul.s.i\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string source = "header project=Repeat version=15 major=2 order=rm_a\n"
+                             "code RoomCode\n    push.s \"below\"\n    conv.s.v\n" + std::string(c.lines) +
+                             "    push.s \"<\"\n    add.s.s\n    conv.s.v\n" + kShow + kShow + "    exit.i\nend\n"
+                             "room rm_a code=RoomCode\n";
+        EXPECT_EQ(Run(source), 0) << c.lines << out;
+        EXPECT_EQ(out, std::string(c.shown) + "<\nbelow\n") << c.lines;
+    }
+    // A string times a number is the operation's error, which ends the game.
+    std::string source = "header project=Repeat version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n    push.s \"ab\"\n    push.i 3\n    mul.i.s\n    conv.s.v\n" + std::string(kShow) +
+                         "    exit.i\nend\nroom rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 255);
+    EXPECT_NE(out.find("DoMul :: Execution Error"), std::string::npos) << out;
+}
+
 TEST_F(ScriptProgram, StringAndArrayBuildingGiveExactValues)
 {
     // s grows by one character 1000 times while t keeps the text s had after
