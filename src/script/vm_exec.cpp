@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string>
 
 #include "core/console.h"
 #include "core/native_stack.h"
@@ -169,30 +167,13 @@ uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp)
     }
 }
 
-namespace {
-
-// The largest block a run's stack may grow to: VM_STACK_MAX, or less when the
-// test variable asks for it.
-int32_t ValueStackLimit()
-{
-    std::optional<std::string> given = Environment_GetVariable(kValueStackLimitTestVariable);
-    if (!given)
-        return VM_STACK_MAX;
-    char* end = nullptr;
-    long long n = std::strtoll(given->c_str(), &end, 10);
-    bool lower = end != given->c_str() && *end == '\0' && n > 0 && n < VM_STACK_MAX;
-    return lower ? static_cast<int32_t>(n) : VM_STACK_MAX;
-}
-
-}  // namespace
-
 // Grows the stack block by one step; returns how far its contents moved, or 0
 // when it cannot grow (the run has then been stopped with an error).
 static ptrdiff_t GrowStack(VMExec* ctx)
 {
     if (ctx->aborted)
         return 0;
-    static const int32_t limit = ValueStackLimit();
+    static const int32_t limit = Environment_GetLoweredLimit(kValueStackLimitTestVariable, VM_STACK_MAX);
     // Every step adds at least VM_STACK_GROW: the pushes after a growth rely
     // on the margin it leaves.
     if (ctx->stackSize > limit - VM_STACK_GROW) {
