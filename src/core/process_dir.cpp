@@ -336,6 +336,16 @@ std::optional<std::string> Environment_GetVariable(const char* name)
     return std::string(value);
 }
 
+int32_t Environment_GetLoweredLimit(const char* name, int32_t limit)
+{
+    std::optional<std::string> given = Environment_GetVariable(name);
+    if (!given)
+        return limit;
+    char* end = nullptr;
+    long long n = std::strtoll(given->c_str(), &end, 10);
+    return end != given->c_str() && *end == '\0' && n > 0 && n < limit ? static_cast<int32_t>(n) : limit;
+}
+
 // ---- Temporary folder -------------------------------------------------------------
 
 static std::string s_tempDirectory;

@@ -2,6 +2,7 @@
 // directory search and the per-run temporary folder (POSIX implementation).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ std::string Filename_Ext(const char* path);
 
 /// Value of an environment variable; none when it is not set.
 std::optional<std::string> Environment_GetVariable(const char* name);
+/// A limit that an environment variable may lower: its whole number when it
+/// lies between 1 and `limit` - 1, else `limit`.
+int32_t Environment_GetLoweredLimit(const char* name, int32_t limit);
 
 /// The per-run temporary folder (value of temp_directory).
 const char* File_GetTempDirectory();

@@ -1,6 +1,7 @@
 // Date built-ins that read the clock, create datetimes and validate fields,
-// and the family's registration table. A moment that cannot be represented
-// (before 1970, or a time without a date) gives -1 rather than ending the game.
+// and the family's registration table. Moments before 1970 are created as
+// any other; one outside the years 1 to 9999 gives -1 rather than ending the
+// game.
 #include "dates/date_builtins.h"
 
 #include <ctime>
@@ -15,6 +16,11 @@ namespace {
 void Create(RValue* result, int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
 {
     struct tm fields = {};
+    // A year or month no broken-down time holds is outside the calendar too.
+    if (year < INT32_MIN + 1900 || month == INT32_MIN) {
+        BuiltinVar_SetReal(result, DATE_FAILURE);
+        return;
+    }
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
     fields.tm_mday = day;
@@ -39,9 +45,7 @@ BUILTIN(F_DateCurrentDatetime) { BuiltinVar_SetReal(result, Date_FromUnix(static
 BUILTIN(F_DateCreateDatetime)
 {
     BuiltinReader<6> a(argc, args);
-    int32_t year = a.I(0);
-    Create(result, year < 1900 ? 1900 : year, a.I(1), a.I(2), a.I(3),
-           a.I(4), a.I(5));
+    Create(result, a.I(0), a.I(1), a.I(2), a.I(3), a.I(4), a.I(5));
 }
 
 BUILTIN(F_DateCreateDate)
@@ -50,15 +54,12 @@ BUILTIN(F_DateCreateDate)
     Create(result, a.I(0), a.I(1), a.I(2), 0, 0, 0);
 }
 
-// A time without a date names a moment of 31 December 1899, which no
-// datetime of the family can hold: the failure value.
+// A time without a date is that time of day on 31 December 1899 (day 0 of
+// January 1900): day 1 of the datetimes, the fraction being the time.
 BUILTIN(F_DateCreateTime)
 {
     BuiltinReader<3> a(argc, args);
-    a.I(0);
-    a.I(1);
-    a.I(2);
-    BuiltinVar_SetReal(result, DATE_FAILURE);
+    Create(result, 1900, 1, 0, a.I(0), a.I(1), a.I(2));
 }
 
 BUILTIN(F_DateValidDate)

@@ -10,6 +10,8 @@ bool s_utc = false;
 // Latest second the conversions accept: the end of the year 9999. Larger
 // values would overflow the broken-down year or the 64-bit products.
 constexpr int64_t kLastSecond = 253402300799;
+// Earliest second a datetime is made for: the start of the year 1.
+constexpr int64_t kFirstSecond = -62135596800;
 
 }  // namespace
 
@@ -44,9 +46,11 @@ bool Date_BreakDownZoned(double x, struct tm* out) { return Date_BreakDown(x, s_
 bool Date_Make(struct tm* fields, bool utc, double* x)
 {
     fields->tm_isdst = -1;
+    // The conversion fills in the weekday only when it succeeds: its error
+    // value -1 is also the last second of 1969.
+    fields->tm_wday = -1;
     time_t t = utc ? timegm(fields) : mktime(fields);
-    // mktime's error value -1 is also a second of 1969: both fail.
-    if (t < 0 || static_cast<int64_t>(t) > kLastSecond)
+    if (fields->tm_wday == -1 || static_cast<int64_t>(t) < kFirstSecond || static_cast<int64_t>(t) > kLastSecond)
         return false;
     *x = Date_FromUnix(static_cast<int64_t>(t));
     return true;

@@ -28,7 +28,8 @@ bool Date_BreakDown(double x, bool utc, struct tm* out);
 /// Takes x apart in the switch's zone.
 bool Date_BreakDownZoned(double x, struct tm* out);
 /// Turns a broken-down time (fields out of range are normalised) into a
-/// datetime in UTC or local time; false for moments before 1970.
+/// datetime in UTC or local time, before 1970 as after; false for moments
+/// outside the years 1 to 9999.
 bool Date_Make(struct tm* fields, bool utc, double* x);
 /// The current broken-down time in the switch's zone.
 struct tm Date_GetCurrentTime();

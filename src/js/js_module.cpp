@@ -1,10 +1,6 @@
 // The JavaScript runtime as a module: interpreter seam hooks, library start-up, collector phase.
 #include "js/js_module.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "core/process_dir.h"
 #include "js/js_call_scope.h"
 #include "js/js_collector.h"
@@ -42,15 +38,7 @@ constexpr const char* kObjectTextClaim = "value text: objects";
 // KINET_JS_OBJECT_MAX may set a lower one.
 constexpr int32_t kObjectCeiling = 1 << 24;
 
-int32_t ObjectCeiling()
-{
-    std::optional<std::string> given = Environment_GetVariable("KINET_JS_OBJECT_MAX");
-    if (!given)
-        return kObjectCeiling;
-    char* end = nullptr;
-    long long n = std::strtoll(given->c_str(), &end, 10);
-    return end != given->c_str() && *end == '\0' && n > 0 && n < kObjectCeiling ? static_cast<int32_t>(n) : kObjectCeiling;
-}
+int32_t ObjectCeiling() { return Environment_GetLoweredLimit("KINET_JS_OBJECT_MAX", kObjectCeiling); }
 
 bool StepInit()
 {

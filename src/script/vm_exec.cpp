@@ -3,11 +3,13 @@
 
 #include "base/profiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/console.h"
 #include "core/native_stack.h"
+#include "core/process_dir.h"
 #include "script/code.h"
 #include "script/vm_disasm.h"
 #include "script/error_report.h"
@@ -169,16 +171,19 @@ uint8_t* VM_ToRValue(RValue* out, int32_t type, uint8_t* sp)
 // when it cannot grow (the run has then been stopped with an error).
 static ptrdiff_t GrowStack(VMExec* ctx)
 {
-    // Growth doubles the block (at least VM_STACK_GROW) so that deep runs
-    // copy the stack a logarithmic number of times.
     if (ctx->aborted)
         return 0;
-    int32_t grow = ctx->stackSize > VM_STACK_GROW ? ctx->stackSize : VM_STACK_GROW;
-    if (ctx->stackSize > VM_STACK_MAX - grow) {
+    static const int32_t limit = Environment_GetLoweredLimit(kValueStackLimitTestVariable, VM_STACK_MAX);
+    // Every step adds at least VM_STACK_GROW: the pushes after a growth rely
+    // on the margin it leaves.
+    if (ctx->stackSize > limit - VM_STACK_GROW) {
         VM_Error(ctx, "Value stack overflow");
         VM_AbortRun(ctx);
         return 0;
     }
+    // Growth doubles the block (the last step up to the limit) so that deep
+    // runs copy the stack a logarithmic number of times.
+    int32_t grow = std::min(std::max(ctx->stackSize, VM_STACK_GROW), limit - ctx->stackSize);
     int32_t newSize = ctx->stackSize + grow;
     auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(newSize) + VM_STACK_SLACK, 1));
     if (block == nullptr) {

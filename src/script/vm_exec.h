@@ -28,7 +28,11 @@ struct VMHandlerRowRun;
 constexpr int32_t VM_STACK_INITIAL = 16384;  ///< first block size
 constexpr int32_t VM_STACK_GROW = 16384;     ///< least growth step (the block doubles)
 constexpr int32_t VM_STACK_MARGIN = 1024;    ///< grow when less than this remains
-constexpr int32_t VM_STACK_MAX = 16 << 20;   ///< hard cap: beyond it the run fails
+/// Largest block: frame links are 32-bit distances from its end. Plain script
+/// recursion goes some thirty million levels deep before the run fails.
+constexpr int32_t VM_STACK_MAX = 0x7FFF0000;
+/// Lowers VM_STACK_MAX for tests that reach it (bytes; never raises it).
+inline constexpr const char* kValueStackLimitTestVariable = "KINET_TEST_VALUE_STACK_LIMIT";
 constexpr int32_t VM_STACK_SLACK = 64;       ///< readable zero bytes past the block end
 
 template <typename T>

@@ -85,7 +85,9 @@ uint8_t* VM_PushBinaryResult(uint8_t* sp, int32_t rightType, int32_t rightSize, 
         VM_Store<int32_t>(sp, static_cast<int32_t>(r.l));
         return sp;
     }
-    if (rightType == VT_STRING && leftType == VT_STRING && r.cls == OC_STRING) {
+    // A string made from direct items (two texts joined, a text repeated by
+    // a number) is a string item.
+    if (r.cls == OC_STRING) {
         sp -= 4;
         VM_Store<uint32_t>(sp, VMStr_Add(r.s));
         return sp;
@@ -103,11 +105,8 @@ uint8_t* VM_PushBinaryResult(uint8_t* sp, int32_t rightType, int32_t rightSize, 
             VM_Store<int64_t>(sp, r.l);
         return sp;
     }
-    // A pair the item types reserve no result for (a string repeat on direct
-    // items, a bool with a double in and/or, ...): push an undefined value so
-    // the stack stays balanced. A string made for it is not kept.
-    if (r.cls == OC_STRING && r.s != nullptr)
-        RefString_Free(r.s);
+    // A pair the item types reserve no result for (a bool with a double in
+    // and/or, ...): push an undefined value so the stack stays balanced.
     sp -= 16;
     VM_StoreValue(sp, RValue_Undefined());
     return sp;

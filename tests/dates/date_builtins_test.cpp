@@ -1,6 +1,7 @@
 // Date built-ins against Python's datetime: taking apart, positions in the
-// year and creation agree under UTC and under a zone with daylight saving;
-// moments before 1970 and time-only values give the failure values.
+// year and creation (before 1970 too) agree under UTC and under a zone with
+// daylight saving; taking apart before 1970 and moments outside the
+// calendar give the failure values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,11 +104,14 @@ TEST_F(DateZone, CreationAgreesWithPythonInUtcAndUnderDaylightSaving)
 {
     // (year, month, day, hour, minute, second), including normalised fields
     // and moments on both sides of Berlin's clock changes; local midnight of
-    // 1 January 1970 in Berlin lies in 1969 UTC and fails.
+    // 1 January 1970 in Berlin lies in 1969 UTC, and the years before 1900
+    // keep their own year.
     const int kFields[][6] = {{1970, 1, 1, 0, 0, 0},   {2000, 2, 29, 12, 30, 15}, {2021, 3, 28, 1, 59, 59},
                               {2021, 3, 28, 3, 0, 0},  {2021, 7, 1, 12, 0, 0},    {2021, 10, 31, 4, 0, 0},
                               {2021, 12, 31, 23, 59, 59}, {2038, 1, 19, 3, 14, 8}, {2100, 3, 1, 0, 0, 0},
-                              {2021, 1, 31, 24, 0, 0}, {2021, 13, 1, 0, 0, 0}};
+                              {2021, 1, 31, 24, 0, 0}, {2021, 13, 1, 0, 0, 0},   {1969, 12, 31, 23, 59, 59},
+                              {1950, 6, 1, 12, 0, 0},  {1899, 1, 1, 0, 0, 0},    {1800, 3, 1, 6, 0, 0},
+                              {1, 1, 2, 0, 0, 0}};
     std::ostringstream list;
     for (const auto& f : kFields)
         list << f[0] << ":" << f[1] << ":" << f[2] << ":" << f[3] << ":" << f[4] << ":" << f[5] << " ";
@@ -120,7 +124,7 @@ TEST_F(DateZone, CreationAgreesWithPythonInUtcAndUnderDaylightSaving)
         "    base = datetime.datetime(y, mo, 1, tzinfo=tz)\n"
         "    naive = base.replace(tzinfo=None) + datetime.timedelta(days=d - 1, hours=h, minutes=mi, seconds=s)\n"
         "    t = naive.replace(tzinfo=tz).timestamp()\n"
-        "    print(repr((t + 0.5) / 86400 + 25569) if t >= 0 else -1)\n";
+        "    print(repr((t + 0.5) / 86400 + 25569))\n";
     for (const char* zone : {"UTC", "Europe/Berlin"}) {
         UseZone(zone);
         std::istringstream lines(RunPythonOracle(kCreate, std::string(zone) + " " + list.str()));
@@ -136,11 +140,12 @@ TEST_F(DateZone, CreationAgreesWithPythonInUtcAndUnderDaylightSaving)
 TEST_F(DateZone, FailureValuesInsteadOfEndingTheGame)
 {
     UseZone("UTC");
-    // Before 1970, years below 1900 (counted as 1900), and a time without a date.
-    EXPECT_EQ(Call(F_DateCreateDatetime, {1969, 12, 31, 23, 59, 59}), -1);
-    EXPECT_EQ(Call(F_DateCreateDatetime, {1800, 1, 1, 0, 0, 0}), -1);
-    EXPECT_EQ(Call(F_DateCreateDate, {1950, 6, 1}), -1);
-    EXPECT_EQ(Call(F_DateCreateTime, {12, 30, 0}), -1);
+    // Moments outside the years 1 to 9999, however the fields reach them.
+    EXPECT_EQ(Call(F_DateCreateDatetime, {10000, 1, 1, 0, 0, 0}), -1);
+    EXPECT_EQ(Call(F_DateCreateDatetime, {0, 12, 31, 23, 59, 59}), -1);
+    EXPECT_EQ(Call(F_DateCreateDate, {2000, 1, -800000}), -1);
+    EXPECT_EQ(Call(F_DateCreateDate, {-2147483648.0, -2147483648.0, 1}), -1);
+    EXPECT_EQ(Call(F_DateCreateDate, {2147483647, 2147483647, 2147483647}), -1);
     // Taking apart before 1970 or non-finite values.
     for (double x : {25568.5, 0.0, -1.0, std::nan(""), HUGE_VAL, 1e300}) {
         EXPECT_EQ(Call(F_DateGetYear, {x}), -1) << x;
@@ -149,8 +154,28 @@ TEST_F(DateZone, FailureValuesInsteadOfEndingTheGame)
         EXPECT_EQ(Call(F_DateDaysInYear, {x}), 365) << x;
         EXPECT_EQ(Call(F_DateIncDay, {x, 1}), -1) << x;
     }
-    // Shifting back before 1970 fails too.
-    EXPECT_EQ(Call(F_DateIncDay, {25569.5, -1}), -1);
+}
+
+TEST_F(DateZone, CreatingBefore1970GivesTheDate)
+{
+    UseZone("UTC");
+    // Each datetime made carries the half second of the way back.
+    const double half = 0.5 / 86400;
+    struct Case {
+        const char* what;
+        double made, expected;
+    } cases[] = {
+        {"1899-01-01", Call(F_DateCreateDatetime, {1899, 1, 1, 0, 0, 0}), -363 + half},
+        {"1969-12-31 23:59:59", Call(F_DateCreateDatetime, {1969, 12, 31, 23, 59, 59}), 25569 - half},
+        {"1950-06-01", Call(F_DateCreateDate, {1950, 6, 1}), 18415 + half},
+        // a time alone is that time of 31 December 1899, day 1
+        {"12:30", Call(F_DateCreateTime, {12, 30, 0}), 1 + 0.5208333333333333 + half},
+        {"time of 18:00", Call(F_DateTimeOf, {Call(F_DateCreateTime, {18, 0, 0})}), 0.75 + half},
+        // shifting back across 1970 gives the earlier date
+        {"1970-01-01 12:00 less a day", Call(F_DateIncDay, {25569.5, -1}), 25568.5 + half},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.made, c.expected, 1e-9) << c.what;
 }
 
 TEST_F(DateZone, MomentsWithinASplitSecondOfTheEpochConvert)

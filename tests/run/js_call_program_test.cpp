@@ -917,7 +917,8 @@ room rm code=RoomCode
 }
 
 // A function that calls itself without end stops at the value stack's
-// bound with the interpreter's error, as calls through the handler did; a
+// bound (lowered to 16 MiB here, for speed) with the interpreter's error, as
+// calls through the handler did; a
 // recursion deeper than the object ceiling allows ends with the memory
 // manager's out-of-memory end, the locals objects kept for reuse counted
 // like any other. Script 0: Down.
@@ -950,7 +951,7 @@ code RoomCode
 end
 room rm code=RoomCode
 )";
-    jsprog::Run stack = jsprog::BuildAndRun(source);
+    jsprog::Run stack = jsprog::BuildAndRun(source, "KINET_TEST_VALUE_STACK_LIMIT=16777216");
     EXPECT_NE(stack.status, 0) << stack.all.substr(0, 2000);
     EXPECT_NE(stack.all.find("Value stack overflow"), std::string::npos) << stack.all.substr(0, 2000);
     jsprog::Run ceiling = jsprog::BuildAndRun(source, "KINET_JS_OBJECT_MAX=30000");

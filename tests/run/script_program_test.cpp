@@ -115,6 +115,10 @@ TEST_F(ScriptProgram, FatalReportStopsTheGameBeforeAnotherFrame)
     EXPECT_EQ(out.find("step"), std::string::npos) << out;
 }
 
+// The value stack's own limit (16 MiB here, for speed) stops a recursion
+// without end; a deep one that ends returns through every level.
+const std::string kTestStackLimit = "KINET_TEST_VALUE_STACK_LIMIT=16777216";
+
 TEST_F(ScriptProgram, RunawayRecursionReportsAShortCallChain)
 {
     // A script that calls itself until the value stack overflows: the
@@ -124,13 +128,69 @@ TEST_F(ScriptProgram, RunawayRecursionReportsAShortCallChain)
                          "code RoomCode\n    call.i scr_rec 0\n    popz.v\n    exit.i\nend\n"
                          "script scr_rec cvl_Script_scr_rec\n"
                          "room rm_a code=RoomCode\n";
-    EXPECT_NE(Run(source), 0);
+    WriteGame(source);
+    EXPECT_NE(RunHeadless(kTestStackLimit), 0);
     std::string err = ReadWholeFile(dir + "/stderr.txt");
     EXPECT_NE(err.find("Value stack overflow"), std::string::npos) << err.substr(0, 2000);
     EXPECT_LT(err.size(), 64u * 1024u);
     EXPECT_NE(err.find(" frames not shown ...\ncvl_Script_scr_rec\n"), std::string::npos) << err.substr(0, 2000);
     EXPECT_NE(err.find("cvl_Script_scr_rec\nRoomCode\n"), std::string::npos) << err.substr(0, 2000);
     EXPECT_EQ(Count(err, "cvl_Script_scr_rec\n"), 100u);
+}
+
+TEST_F(ScriptProgram, DeepRecursionWithArgumentsReturnsThroughEveryLevel)
+{
+    // scr_down(n, s): s when n <= 0, else scr_down(n - 1, s + 1) + 1, from
+    // 500,000 deep (tens of MB of stack, far below its limit); the same
+    // recursion under a 16 MiB limit ends with the overflow report.
+    std::string source = "header project=Deep version=15 major=2 order=rm_a\n"
+                         "code cvl_Script_scr_down\n"
+                         "    push.v builtin.argument0\n    push.i 0\n    conv.i.v\n    set.v.v le\n    bf deeper\n"
+                         "    push.v builtin.argument1\n    ret.v\n"
+                         "deeper:\n"
+                         "    push.v builtin.argument1\n    push.i 1\n    conv.i.v\n    add.v.v\n"
+                         "    push.v builtin.argument0\n    push.i 1\n    conv.i.v\n    sub.v.v\n"
+                         "    call.i scr_down 2\n    push.i 1\n    conv.i.v\n    add.v.v\n    ret.v\nend\n"
+                         "code RoomCode\n    push.i 0\n    conv.i.v\n    push.i 500000\n    conv.i.v\n"
+                         "    call.i scr_down 2\n" + std::string(kShow) + Print("returned") +
+                         "    exit.i\nend\n"
+                         "script scr_down cvl_Script_scr_down\n"
+                         "room rm_a code=RoomCode\n";
+    WriteGame(source);
+    EXPECT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt").substr(0, 2000);
+    EXPECT_EQ(out, "1000000\nreturned\n") << out.substr(0, 2000);
+    EXPECT_NE(RunHeadless(kTestStackLimit), 0);
+    EXPECT_NE(out.find("Value stack overflow"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("returned"), std::string::npos) << out.substr(0, 2000);
+}
+
+TEST_F(ScriptProgram, NumberTimesStringItemRepeatsTheText)
+{
+    // A number item times a string item leaves a string item with the text
+    // repeated (the count truncated, none at 0 or below), in place of the
+    // two: the value pushed before them is still there after.
+    struct Case {
+        const char* lines;  // pushes the two items and multiplies
+        const char* shown;
+    } cases[] = {
+        {"    push.i 3\n    push.s \"ab\"\n    mul.s.i\n", "ababab"},
+        {"    push.d 2.9\n    push.s \"xy\"\n    mul.s.d\n", "xyxy"},
+        {"    push.i -2\n    push.s \"ab\"\n    mul.s.i\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string source = "header project=Repeat version=15 major=2 order=rm_a\n"
+                             "code RoomCode\n    push.s \"below\"\n    conv.s.v\n" + std::string(c.lines) +
+                             "    push.s \"<\"\n    add.s.s\n    conv.s.v\n" + kShow + kShow + "    exit.i\nend\n"
+                             "room rm_a code=RoomCode\n";
+        EXPECT_EQ(Run(source), 0) << c.lines << out;
+        EXPECT_EQ(out, std::string(c.shown) + "<\nbelow\n") << c.lines;
+    }
+    // A string times a number is the operation's error, which ends the game.
+    std::string source = "header project=Repeat version=15 major=2 order=rm_a\n"
+                         "code RoomCode\n    push.s \"ab\"\n    push.i 3\n    mul.i.s\n    conv.s.v\n" + std::string(kShow) +
+                         "    exit.i\nend\nroom rm_a code=RoomCode\n";
+    EXPECT_EQ(Run(source), 255);
+    EXPECT_NE(out.find("DoMul :: Execution Error"), std::string::npos) << out;
 }
 
 TEST_F(ScriptProgram, StringAndArrayBuildingGiveExactValues)

@@ -184,6 +184,8 @@ TEST_F(OpsArithTest, StringConcatenationAndRepetition)
         {"3.9 * ab truncates the count", "mul", {"d", "3.9"}, {"v", "ab", "string"}, "v", "ababab"},
         {"0 * ab is empty", "mul", {"i", "0"}, {"v", "ab", "string"}, "v", ""},
         {"-2 * ab is empty", "mul", {"v", "-2", "int32"}, {"v", "ab", "string"}, "v", ""},
+        {"an int32 item times a string item gives a string item", "mul", {"i", "3"}, {"s", "ab"}, "s", "ababab"},
+        {"a double item times a string item", "mul", {"d", "2.9"}, {"s", "xy"}, "s", "xyxy"},
         {"non-ASCII texts concatenate bytewise", "add", {"s", "é€"}, {"s", "中"}, "s", "é€中"},
     };
     for (const Case& c : cases) {
@@ -192,15 +194,6 @@ TEST_F(OpsArithTest, StringConcatenationAndRepetition)
         EXPECT_EQ(Text(r), c.text);
         RValue_Clear(&r);
     }
-    EXPECT_TRUE(Errors().messages.empty());
-}
-
-TEST_F(OpsArithTest, UnreservedStringRepeatPushesUndefined)
-{
-    // A .d or .i item times a .s item has no result item of its own: the
-    // stack stays balanced with an undefined value.
-    RValue r = RunBinary("mul", {"i", "2"}, {"s", "ab"}, "v");
-    EXPECT_EQ(RValue_Kind(r), VALUE_UNDEFINED);
     EXPECT_TRUE(Errors().messages.empty());
 }
 
