@@ -26,11 +26,20 @@ constexpr size_t kFrame = size_t{64} << 10;
 struct Seen {
     size_t top = 0;
     size_t deeper = 0;
+    size_t stack = 0;  // the thread's stack as the C library gave it
 };
 
 void* Measure(void* arg)
 {
     auto* seen = static_cast<Seen*>(arg);
+    // The C library may hand a new thread a larger stack it kept from an
+    // ended one: the thread's own bounds are what the room is read against.
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* base = nullptr;
+        pthread_attr_getstack(&attr, &base, &seen->stack);
+        pthread_attr_destroy(&attr);
+    }
     seen->top = NativeStack_Room();
     seen->deeper = RoomBelow(8);
     return nullptr;
@@ -48,8 +57,9 @@ TEST(NativeStack, RoomIsThatOfTheCallingThreadAndShrinksWithDepth)
     pthread_attr_destroy(&attr);
     // near the whole stack at the thread's start; eight frames use more
     // than eight times kFrame of it
-    EXPECT_LE(seen.top, kStack);
-    EXPECT_GT(seen.top, kStack - (size_t{256} << 10));
+    ASSERT_GE(seen.stack, kStack);
+    EXPECT_LE(seen.top, seen.stack);
+    EXPECT_GT(seen.top, seen.stack - (size_t{256} << 10));
     EXPECT_LT(seen.deeper, seen.top - 8 * kFrame);
     EXPECT_GT(seen.deeper, seen.top - 8 * kFrame - (size_t{256} << 10));
     // this thread's room is read against its own bounds
