@@ -285,7 +285,11 @@ TEST_F(StackExhaustion, AThousandAbandonedEventsHoldNoMoreThanTen)
     };
     const long ten = peakAfter(10);
     const long thousand = peakAfter(1000);
-    EXPECT_LT(thousand, ten + 1024) << "KB";
+    // Each abandoned event leaves a recursion thousands of levels deep, so
+    // anything one of them kept would be far more than the 4 KB each of a
+    // thousand may add within the margin. The margin covers how much the sanitizer's allocator maps on a busy
+    // machine (up to 1.5 MB more between two runs of the same game).
+    EXPECT_LT(thousand, ten + 4096) << "KB";
 }
 
 }  // namespace
