@@ -169,8 +169,9 @@ BENCHMARK(BM_TiledDraw)->Apply(Cases)->Unit(benchmark::kMillisecond);
 // A perspective camera over the plane from 3,000 away and 400 above it,
 // looking at (500, 0): turned by its eye's x (500 looks straight along the
 // lattice), or rolled about its line of sight by 30 degrees.
-// Args: eye x, far plane in thousands, rolled, repeat size (0: the room
-// background of 4-pixel repeats).
+// Args: eye x, far plane in thousands (0: no camera, the same draw's
+// yardstick), rolled, repeat size (0: the room background of 4-pixel
+// repeats).
 void BM_TiledDrawYawed(benchmark::State& state)
 {
     Setup& s = Scene();
@@ -184,7 +185,8 @@ void BM_TiledDrawYawed(benchmark::State& state)
     const float upX = rolled ? 0.5f : 0.0f, upZ = rolled ? -0.8660254f : -1.0f;
     for (auto _ : state) {
         SetCamera(kNone, kWidth, kHeight);
-        GR_3D_SetProjectionExt(eyeX, 3000, -400, 500, 0, 0, upX, 0, upZ, 75, 1.3333f, 1, far);
+        if (far > 0)
+            GR_3D_SetProjectionExt(eyeX, 3000, -400, 500, 0, 0, upX, 0, upZ, 75, 1.3333f, 1, far);
         if (side == 0)
             Room_DrawContent(&s.room, ViewRect{0, 0, kWidth, kHeight});
         else
@@ -195,6 +197,9 @@ void BM_TiledDrawYawed(benchmark::State& state)
 }
 BENCHMARK(BM_TiledDrawYawed)
     ->ArgNames({"eye_x", "far_k", "rolled", "repeat"})
+    ->Args({0, 0, 0, 8})  // yardsticks
+    ->Args({0, 0, 0, 32})
+    ->Args({0, 0, 0, 0})
     ->Args({500, 1000, 0, 8})  // without yaw
     ->Args({450, 1000, 0, 8})
     ->Args({300, 1000, 0, 8})
