@@ -14,6 +14,7 @@
 #include "graphics/batch.h"
 #include "graphics/mode3d.h"
 #include "graphics/render_device.h"
+#include "graphics/render_state.h"
 #include "graphics/surfaces.h"
 #include "graphics/texture_pages.h"
 #include "graphics/texture_table.h"
@@ -233,6 +234,76 @@ void VectorCases(benchmark::internal::Benchmark* b)
     }
 }
 BENCHMARK(BM_VectorTiledDraw)->Apply(VectorCases)->Unit(benchmark::kMillisecond);
+
+// A perspective camera over the plane from 3,000 away and 400 above it,
+// looking at (500, 0): turned by its eye's x (500 looks straight along the
+// lattice), or rolled about its line of sight by 30 degrees.
+// Args: eye x, far plane in thousands (0: no camera, the same draw's
+// yardstick), rolled, repeat size (0: the room background of 4-pixel
+// repeats).
+void BM_TiledDrawYawed(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const float eyeX = static_cast<float>(state.range(0)), far = 1000.0f * static_cast<float>(state.range(1));
+    const bool rolled = state.range(2) != 0;
+    const int side = static_cast<int>(state.range(3));
+    const float upX = rolled ? 0.5f : 0.0f, upZ = rolled ? -0.8660254f : -1.0f;
+    for (auto _ : state) {
+        SetCamera(kNone, kWidth, kHeight);
+        if (far > 0)
+            GR_3D_SetProjectionExt(eyeX, 3000, -400, 500, 0, 0, upX, 0, upZ, 75, 1.3333f, 1, far);
+        if (side == 0)
+            Room_DrawContent(&s.room, ViewRect{0, 0, kWidth, kHeight});
+        else
+            s.sprites[SpriteIndex(side)]->DrawTiled(0, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(s.device);
+    }
+}
+BENCHMARK(BM_TiledDrawYawed)
+    ->ArgNames({"eye_x", "far_k", "rolled", "repeat"})
+    ->Args({0, 0, 0, 8})  // yardsticks
+    ->Args({0, 0, 0, 32})
+    ->Args({0, 0, 0, 0})
+    ->Args({500, 1000, 0, 8})  // without yaw
+    ->Args({450, 1000, 0, 8})
+    ->Args({300, 1000, 0, 8})
+    ->Args({0, 1000, 0, 8})
+    ->Args({-200, 1000, 0, 8})
+    ->Args({450, 100, 0, 8})
+    ->Args({450, 1000, 0, 32})
+    ->Args({450, 1000, 0, 0})
+    ->Args({500, 1000, 1, 8})
+    ->Args({300, 1000, 1, 8})
+    ->Unit(benchmark::kMillisecond);
+
+// Without a camera, with linear filtering (or point filtering, the
+// yardstick of each repeat size). Args: repeat size, linear.
+void BM_TiledDrawFiltered(benchmark::State& state)
+{
+    Setup& s = Scene();
+    if (s.device == nullptr) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    CSprite* sprite = s.sprites[SpriteIndex(static_cast<int>(state.range(0)))];
+    GR_State_SetInterpolation(state.range(1) != 0);
+    for (auto _ : state) {
+        SetCamera(kNone, kWidth, kHeight);
+        sprite->DrawTiled(0, 3, 5, 1, 1, true, true, 0, 0, kWidth, kHeight, 0xFFFFFF, 1);
+        FlushBatch();
+        Bench_Sync(s.device);
+    }
+    GR_State_SetInterpolation(false);
+}
+BENCHMARK(BM_TiledDrawFiltered)
+    ->ArgNames({"repeat", "linear"})
+    ->ArgsProduct({{1, 4, 8, 32}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

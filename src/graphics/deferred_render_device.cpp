@@ -165,6 +165,9 @@ public:
         presentInterval = interval;
         intervalSet = true;
     }
+    // Tiles are asked for right before a draw, which would make the device.
+    bool SupportsTextureTiles() override { return Made().SupportsTextureTiles(); }
+    void SetTextureTile(const TextureTile* tile) override { Made().SetTextureTile(tile); }
     int FogSupport() const override { return tried ? Current().FogSupport() : IRenderDevice::FogSupport(); }
     bool SupportsPrograms() const override { return tried ? Current().SupportsPrograms() : maker.programs; }
 

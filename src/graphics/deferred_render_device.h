@@ -3,11 +3,11 @@
 // lights, the viewport, bound textures and the pixels of the textures made
 // and written; texture reads and copies are answered from those pixels. The
 // first draw, clear, back-buffer read, render target, shader, vertex layout,
-// vertex buffer or question of the largest texture side makes the real
-// device, which is given the held textures and state, so it draws exactly as
-// if it had been there from the start. A
-// game that never draws never pays for a device. When no device can be made
-// the calls go to the null device from then on.
+// vertex buffer, texture tile or question of the largest texture side makes
+// the real device, which is given the held textures and state, so it draws
+// exactly as if it had been there from the start. A game that never draws
+// never pays for a device. When no device can be made the calls go to the
+// null device from then on.
 #pragma once
 
 #include <string>

@@ -20,6 +20,16 @@ struct DeviceVertexLayout;
 struct DeviceVertexBuffer;
 struct TranslatedShader;
 
+/// A rectangle of a texture repeated in cells, each cell being a unit square
+/// of texture coordinates: in each cell the part from (left, top) to
+/// (right, bottom), in fractions of the cell, shows the texture from (u0,
+/// v0) to (u1, v1), filtered and addressed as the sampler says, and the
+/// rest of the cell draws nothing.
+struct TextureTile {
+    float left, top, right, bottom;
+    float u0, v0, u1, v1;
+};
+
 /// A fixed-function light as the device sees it.
 struct DeviceLight {
     bool point;  // false: directional
@@ -98,6 +108,11 @@ public:
     /// On: textured draws multiply texture and vertex colour; off: they show
     /// the texture alone.
     virtual void SetTextureBlending(bool on) { (void)on; }
+    /// Whether the device can repeat a rectangle of a texture (SetTextureTile).
+    virtual bool SupportsTextureTiles() { return false; }
+    /// From now on draws without a game shader read texture coordinates on
+    /// the base stage as counts of repeats of `tile` (null: as given again).
+    virtual void SetTextureTile(const TextureTile* tile) { (void)tile; }
 
     /// True when the device runs game shaders.
     virtual bool SupportsPrograms() const { return false; }

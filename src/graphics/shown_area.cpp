@@ -33,46 +33,21 @@ ShownPlane MapOfPlane(double z)
     return p;
 }
 
-// A convex polygon of the plane, cut down one half-plane at a time.
-struct Polygon {
-    static constexpr int kMost = 16;  // 4 corners, and each cut adds one at most
-    double u[kMost], v[kMost];
-    int n = 0;
-
-    static Polygon Square()
-    {
-        Polygon p;
-        const double su[4] = {-kFar, kFar, kFar, -kFar}, sv[4] = {-kFar, -kFar, kFar, kFar};
-        for (int i = 0; i < 4; ++i)
-            p.u[i] = su[i], p.v[i] = sv[i];
-        p.n = 4;
-        return p;
-    }
-    // Keeps the part where ka * u + kb * v + kc >= 0.
-    void Cut(double ka, double kb, double kc)
-    {
-        Polygon out;
-        for (int i = 0; i < n && out.n < kMost - 1; ++i) {
-            const int j = (i + 1) % n;
-            const double di = ka * u[i] + kb * v[i] + kc, dj = ka * u[j] + kb * v[j] + kc;
-            if (di >= 0) {
-                out.u[out.n] = u[i];
-                out.v[out.n++] = v[i];
-            }
-            if ((di < 0) != (dj < 0)) {
-                const double t = di / (di - dj);
-                out.u[out.n] = u[i] + t * (u[j] - u[i]);
-                out.v[out.n++] = v[i] + t * (v[j] - v[i]);
-            }
-        }
-        *this = out;
-    }
-};
+PlanePolygon Square()
+{
+    PlanePolygon p;
+    const double su[4] = {-kFar, kFar, kFar, -kFar}, sv[4] = {-kFar, -kFar, kFar, kFar};
+    for (int i = 0; i < 4; ++i)
+        p.u[i] = su[i], p.v[i] = sv[i];
+    p.n = 4;
+    return p;
+}
 
 // What the view volume meets of the plane, as its box.
 void Bound(ShownPlane* p)
 {
-    Polygon poly = Polygon::Square();
+    PlanePolygon& poly = p->shown;
+    poly = Square();
     for (int k = 0; k < 3 && poly.n > 0; ++k) {
         poly.Cut(p->a[3] - p->a[k], p->b[3] - p->b[k], p->c[3] - p->c[k]);  // x <= w
         poly.Cut(p->a[3] + p->a[k], p->b[3] + p->b[k], p->c[3] + p->c[k]);  // -w <= x
@@ -100,6 +75,33 @@ ViewRect Shown(const ViewRect& view, float z)
 }
 
 }  // namespace
+
+void PlanePolygon::Cut(double ka, double kb, double kc)
+{
+    PlanePolygon out;
+    for (int i = 0; i < n && out.n < kMost - 1; ++i) {
+        const int j = (i + 1) % n;
+        const double di = ka * u[i] + kb * v[i] + kc, dj = ka * u[j] + kb * v[j] + kc;
+        if (di >= 0) {
+            out.u[out.n] = u[i];
+            out.v[out.n++] = v[i];
+        }
+        if ((di < 0) != (dj < 0)) {
+            const double t = di / (di - dj);
+            out.u[out.n] = u[i] + t * (u[j] - u[i]);
+            out.v[out.n++] = v[i] + t * (v[j] - v[i]);
+        }
+    }
+    *this = out;
+}
+
+void PlanePolygon::CutToBox(double left, double top, double right, double bottom)
+{
+    Cut(1, 0, -left);
+    Cut(-1, 0, right);
+    Cut(0, 1, -top);
+    Cut(0, -1, bottom);
+}
 
 bool GR_ViewBoundsHold()
 {

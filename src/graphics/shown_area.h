@@ -10,10 +10,24 @@
 /// projection the room view set up still in force.
 bool GR_ViewBoundsHold();
 
+/// A convex polygon of the drawing plane.
+struct PlanePolygon {
+    static constexpr int kMost = 16;  // a square, and each cut adds one corner at most
+    double u[kMost], v[kMost];
+    int n = 0;
+    /// Keeps the part where ka * u + kb * v + kc >= 0.
+    void Cut(double ka, double kb, double kc);
+    /// Keeps the part inside the box [left, right] x [top, bottom].
+    void CutToBox(double left, double top, double right, double bottom);
+};
+
 /// How the plane of one drawing depth reaches the screen: the clip
 /// coordinates (x, y, z, w) of its point (u, v) are u * a + v * b + c.
 struct ShownPlane {
     double a[4], b[4], c[4];
+    /// The part of the plane the view volume meets (a very large square
+    /// when the matrices leave no such volume).
+    PlanePolygon shown;
     /// The box of the plane the view volume meets (right < left: none;
     /// everything, far beyond any drawing coordinate, when the matrices
     /// leave no such volume).

@@ -1,12 +1,14 @@
 // Repeats over what the view shows of the plane. The cells the view's box
-// can reach are split in halves (a k-d tree over cell indices) until each
-// block shows at most kBlockPixels across on screen, skipping blocks the
-// view volume does not meet; a projection that shows far repeats small
-// thus ends in few large blocks there and small ones near the eye. A block
-// whose repeats show large draws each repeat's own quad; one of small
-// repeats is drawn as one shape whose texture coordinates count cells, on
-// the texture of one cell with repeat addressing, so a pixel samples the
-// same texel the repeat's own quad gives it. Where a block meets smaller
+// can reach are split in halves (a k-d tree over cell indices) until the
+// part of each block that the view volume meets shows at most kBlockPixels
+// across on screen, skipping blocks it does not meet; a projection that
+// shows far repeats small thus ends in few large blocks there and small
+// ones near the eye, however the camera is turned. A block whose repeats
+// show large draws each repeat's own quad; one of small repeats is drawn
+// as one shape whose texture coordinates count cells, on the texture of
+// one cell with repeat addressing (or, under linear filtering, on the
+// quad's own texture with the device repeating its rectangle), so a pixel
+// samples what the repeat's own quad gives it. Where a block meets smaller
 // neighbours its edges take their corners too (no T-junctions, so no pixel
 // falls between two blocks).
 #include "graphics/tiled_plane.h"
@@ -29,11 +31,11 @@ namespace {
 
 // Largest side a block shows on screen, in pixels.
 constexpr double kBlockPixels = 128;
-// Repeats that show at least this large get their own quads where the cell
-// image reproduces them exactly; else (a game shader or corner ids read
-// what each quad carries, or the image differs from the quad in ways a
-// pixel may show) those from 4 pixels do, still at most one quad in 16
-// pixels.
+// Repeats that show at least this large get their own quads where a block
+// of small ones reproduces them exactly; else (a game shader or corner ids
+// read what each quad carries, or the block's image differs from the quad
+// in ways a pixel may show) those from 4 pixels do, still at most one quad
+// in 16 pixels.
 constexpr double kOwnQuadPixels = 16;
 constexpr double kOwnQuadPixelsInexact = 4;
 // Bounds of the work of one draw, for projections that defeat the split
@@ -57,51 +59,44 @@ struct Lattice {
     float Y(double j) const { return static_cast<float>(t.y + j * t.stepY); }
 };
 
-// What a block of the plane (u0, v0)-(u1, v1) shows on screen: whether the
-// view volume may meet it, its longest edge across and down in pixels
-// (infinite where it reaches behind the eye) and how much larger its
-// nearest part shows than its farthest.
+// What a part of the plane (a block cut down to what the view volume meets
+// of it) shows on screen: whether there is any, its extent across and down
+// in pixels and the size its largest repeat shows, all at most (infinite
+// where the matrices leave no view volume to measure in).
 struct Shown {
     bool visible;
-    double across, down, spread;
+    double across, down, repeat;
 };
 
-Shown Measure(const ShownPlane& p, double u0, double v0, double u1, double v1)
+Shown Measure(const ShownPlane& p, const PlanePolygon& part, double stepX, double stepY)
 {
-    const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    double clip[4][4];
-    for (int c = 0; c < 4; ++c)
+    if (part.n < 3)
+        return Shown{false, 0, 0, 0};
+    // The screen moves by N / w^2 per unit of u (of v), where N is linear
+    // in the point, so the part's corners bound it.
+    double wLo = INFINITY, uLo = INFINITY, uHi = -INFINITY, vLo = INFINITY, vHi = -INFINITY;
+    double nu[2] = {0, 0}, nv[2] = {0, 0};
+    for (int c = 0; c < part.n; ++c) {
+        const double u = part.u[c], v = part.v[c];
+        double clip[4];
         for (int k = 0; k < 4; ++k)
-            clip[c][k] = us[c] * p.a[k] + vs[c] * p.b[k] + p.c[k];
-    // Outside when every corner lies beyond the same side of the volume.
-    for (int k = 0; k < 3; ++k) {
-        bool above = true, below = true;
-        for (int c = 0; c < 4; ++c) {
-            above = above && clip[c][k] > clip[c][3];
-            below = below && clip[c][k] < -clip[c][3];
-        }
-        if (above || below)
-            return Shown{false, 0, 0, 1};
-    }
-    double sx[4], sy[4], wLo = INFINITY, wHi = 0;
-    bool behind = false, anyFront = false;
-    for (int c = 0; c < 4; ++c) {
-        const double w = clip[c][3];
-        anyFront = anyFront || w > 0;
-        behind = behind || !(w > 0);
+            clip[k] = u * p.a[k] + v * p.b[k] + p.c[k];
+        const double w = clip[3];
+        if (!(w > 0))
+            return Shown{true, INFINITY, INFINITY, INFINITY};
         wLo = std::min(wLo, w);
-        wHi = std::max(wHi, w);
-        sx[c] = clip[c][0] / w * p.viewWidth / 2;
-        sy[c] = clip[c][1] / w * p.viewHeight / 2;
+        uLo = std::min(uLo, u), uHi = std::max(uHi, u);
+        vLo = std::min(vLo, v), vHi = std::max(vHi, v);
+        for (int k = 0; k < 2; ++k) {
+            nu[k] = std::max(nu[k], std::fabs(p.a[k] * w - clip[k] * p.a[3]));
+            nv[k] = std::max(nv[k], std::fabs(p.b[k] * w - clip[k] * p.b[3]));
+        }
     }
-    if (!anyFront)
-        return Shown{false, 0, 0, 1};
-    if (behind)
-        return Shown{true, INFINITY, INFINITY, INFINITY};
-    auto edge = [&](int a, int b) { return std::hypot(sx[a] - sx[b], sy[a] - sy[b]); };
-    Shown s{true, std::max(edge(0, 1), edge(3, 2)), std::max(edge(0, 3), edge(1, 2)), wHi / wLo};
-    if (!std::isfinite(s.across) || !std::isfinite(s.down) || !std::isfinite(s.spread))
-        s.across = s.down = s.spread = INFINITY;
+    const double du = std::hypot(nu[0] * p.viewWidth / 2, nu[1] * p.viewHeight / 2) / (wLo * wLo);
+    const double dv = std::hypot(nv[0] * p.viewWidth / 2, nv[1] * p.viewHeight / 2) / (wLo * wLo);
+    Shown s{true, du * (uHi - uLo), dv * (vHi - vLo), std::min(du * stepX, dv * stepY)};
+    if (!std::isfinite(s.across) || !std::isfinite(s.down) || !std::isfinite(s.repeat))
+        s.across = s.down = s.repeat = INFINITY;
     return s;
 }
 
@@ -133,10 +128,14 @@ int64_t PowerOfTwoAtLeast(int64_t n)
 }
 
 // Splits the cells into blocks; `ownPixels` is the size from which repeats
-// draw their own quads.
+// draw their own quads, `hasCell` whether blocks of small repeats can be
+// drawn at all (else every block draws its own quads).
 class Splitter {
 public:
-    Splitter(const TiledPlane& t, const ShownPlane& p, double ownPixels) : t_(t), p_(p), own_(ownPixels) {}
+    Splitter(const TiledPlane& t, const ShownPlane& p, double ownPixels, bool hasCell)
+        : t_(t), p_(p), own_(ownPixels), hasCell_(hasCell)
+    {
+    }
 
     void Run(int64_t i0, int64_t i1, int64_t j0, int64_t j1, std::vector<Block>* out)
     {
@@ -151,11 +150,14 @@ public:
             const int64_t b0 = std::max(n.bj, j0), b1 = std::min(n.bj + n.sj, j1);
             if (a0 >= a1 || b0 >= b1)
                 continue;
-            // The block's extent with whatever its quads reach past their cells.
-            const Shown s = Measure(p_, t_.x + a0 * t_.stepX + std::min(0.0, t_.quadLeft),
-                                    t_.y + b0 * t_.stepY + std::min(0.0, t_.quadTop),
-                                    t_.x + a1 * t_.stepX + std::max(0.0, t_.quadRight - t_.stepX),
-                                    t_.y + b1 * t_.stepY + std::max(0.0, t_.quadBottom - t_.stepY));
+            // The block's extent with whatever its quads reach past their
+            // cells, cut down to what the view volume meets of it.
+            PlanePolygon part = p_.shown;
+            part.CutToBox(t_.x + a0 * t_.stepX + std::min(0.0, t_.quadLeft),
+                          t_.y + b0 * t_.stepY + std::min(0.0, t_.quadTop),
+                          t_.x + a1 * t_.stepX + std::max(0.0, t_.quadRight - t_.stepX),
+                          t_.y + b1 * t_.stepY + std::max(0.0, t_.quadBottom - t_.stepY));
+            const Shown s = Measure(p_, part, t_.stepX, t_.stepY);
             if (!s.visible)
                 continue;
             const int64_t ni = a1 - a0, nj = b1 - b0;
@@ -172,20 +174,40 @@ public:
                 }
                 continue;
             }
-            // The largest repeat of the block, across and down.
-            const double cell = std::min(s.across / ni, s.down / nj) * s.spread;
-            const bool hasCell = t_.cell != nullptr || t_.makeCell != nullptr;
-            const bool few = ni <= kMostQuadsPerBlock && nj <= kMostQuadsPerBlock && ni * nj <= kMostQuadsPerBlock;
-            const bool own = (cell >= own_ || !hasCell) && few;
-            if (own || hasCell)
-                out->push_back(Block{a0, a1, b0, b1, own});
+            // The block keeps the cells whose quads reach the part shown.
+            Block b{a0, a1, b0, b1, false};
+            Shrink(part, &b);
+            const int64_t mi = b.i1 - b.i0, mj = b.j1 - b.j0;
+            const bool few = mi <= kMostQuadsPerBlock && mj <= kMostQuadsPerBlock && mi * mj <= kMostQuadsPerBlock;
+            b.own = (s.repeat >= own_ || !hasCell_) && few;
+            if (b.own || hasCell_)
+                out->push_back(b);
         }
     }
 
 private:
+    void Shrink(const PlanePolygon& part, Block* b) const
+    {
+        double uLo = part.u[0], uHi = uLo, vLo = part.v[0], vHi = vLo;
+        for (int c = 1; c < part.n; ++c) {
+            uLo = std::min(uLo, part.u[c]), uHi = std::max(uHi, part.u[c]);
+            vLo = std::min(vLo, part.v[c]), vHi = std::max(vHi, part.v[c]);
+        }
+        int64_t i0, i1, j0, j1;
+        if (CellRange(uLo, uHi, t_.x, t_.stepX, t_.quadLeft, t_.quadRight, t_.across, &i0, &i1)) {
+            b->i0 = std::clamp(i0, b->i0, b->i1 - 1);
+            b->i1 = std::clamp(i1, b->i0 + 1, b->i1);
+        }
+        if (CellRange(vLo, vHi, t_.y, t_.stepY, t_.quadTop, t_.quadBottom, t_.down, &j0, &j1)) {
+            b->j0 = std::clamp(j0, b->j0, b->j1 - 1);
+            b->j1 = std::clamp(j1, b->j0 + 1, b->j1);
+        }
+    }
+
     const TiledPlane& t_;
     const ShownPlane& p_;
     double own_;
+    bool hasCell_;  // blocks of small repeats can be drawn
 };
 
 // Whether a texel of alpha 0 (colour 0) leaves the target as it was: where
@@ -306,7 +328,9 @@ struct Edges {
 // A block of small repeats: its outline through every corner its
 // neighbours put on its edges, as a fan about its centre (two triangles
 // when it has only its own corners).
-void DrawCellBlock(const Lattice& l, const Edges& edges, const Block& b, float z, DeviceTexture* cell,
+// `mirror` reads the cells right to left and bottom up where the plane
+// mirrors them.
+void DrawCellBlock(const Lattice& l, const Edges& edges, const Block& b, float z, DeviceTexture* cell, bool mirror,
                    std::vector<double>* ring)
 {
     const TiledPlane& t = l.t;
@@ -336,7 +360,7 @@ void DrawCellBlock(const Lattice& l, const Edges& edges, const Block& b, float z
     // Texture coordinates count cells from the block's corner, so they
     // stay small where precision matters.
     auto vertex = [&](double i, double j) {
-        const double u = t.mirrorX ? b.i0 - i : i - b.i0, v = t.mirrorY ? b.j0 - j : j - b.j0;
+        const double u = mirror && t.mirrorX ? b.i0 - i : i - b.i0, v = mirror && t.mirrorY ? b.j0 - j : j - b.j0;
         return VertexPosColourUV{l.X(i), l.Y(j), z, t.colour, static_cast<float>(u), static_cast<float>(v)};
     };
     const int points = static_cast<int>(ring->size() / 2);
@@ -379,16 +403,24 @@ void TiledPlane_Draw(const TiledPlane& t)
     if (!CellRange(p.left, p.right, t.x, t.stepX, t.quadLeft, t.quadRight, t.across, &i0, &i1) ||
         !CellRange(p.top, p.bottom, t.y, t.stepY, t.quadTop, t.quadBottom, t.down, &j0, &j1))
         return;
-    // The cell image stands in for the repeats' own quads exactly unless a
-    // game shader or corner ids read what each quad carries, its margins
-    // would change the target, or filtering blends texels across a repeat's
-    // edge (its own quad blends them with the page's texels round it).
+    // Blocks of small repeats draw exactly what the repeats' own quads draw
+    // unless a game shader or corner ids read what each quad carries. With
+    // point filtering they sample the cell image, which must hold the
+    // quad's texels alone and keep the target where it holds margins. With
+    // linear filtering a quad blends its edge texels with those round it on
+    // its texture, so the device repeats the quad's own rectangle of that
+    // texture instead, where each quad lies within its cell (no overlap).
+    const bool plain = Shader_Current() == nullptr && !(t.marked && GR_Surface_GetCornerId());
     const bool nearest = RenderStateCache::GetSamplerState(0, 0) != 0 && RenderStateCache::GetSamplerState(0, 1) != 0;
-    const bool exact = (t.cell != nullptr || t.makeCell != nullptr) && t.cellExact && Shader_Current() == nullptr &&
-                       !(t.marked && GR_Surface_GetCornerId()) && (!t.cellMargins || ClearTexelsKeepTarget()) && nearest;
+    const bool hasCell = t.cell != nullptr || t.makeCell != nullptr;
+    const bool within = t.quadLeft >= 0 && t.quadTop >= 0 && t.quadRight <= t.stepX && t.quadBottom <= t.stepY &&
+                        t.quadLeft < t.quadRight && t.quadTop < t.quadBottom;
+    const bool tiles = !nearest && plain && within && t.texture != nullptr && Render_Device().SupportsTextureTiles();
+    const bool exact =
+        tiles || (nearest && plain && hasCell && t.cellExact && (!t.cellMargins || ClearTexelsKeepTarget()));
     std::vector<Block> blocks;
     const double ownPixels = t.ownPixels > 0 ? t.ownPixels : exact ? kOwnQuadPixels : kOwnQuadPixelsInexact;
-    Splitter(t, p, ownPixels).Run(i0, i1, j0, j1, &blocks);
+    Splitter(t, p, ownPixels, hasCell || tiles).Run(i0, i1, j0, j1, &blocks);
     const Lattice l{t};
     bool cells = false;
     for (const Block& b : blocks) {
@@ -400,6 +432,21 @@ void TiledPlane_Draw(const TiledPlane& t)
         DrawOwnRepeats(t, blocks);
     if (!cells)
         return;
+    const Edges edges(blocks);
+    std::vector<double> ring;
+    if (tiles) {
+        const TextureTile tile{static_cast<float>(t.quadLeft / t.stepX), static_cast<float>(t.quadTop / t.stepY),
+                               static_cast<float>(t.quadRight / t.stepX), static_cast<float>(t.quadBottom / t.stepY),
+                               t.uLeft, t.vTop, t.uRight, t.vBottom};
+        FlushBatch();
+        Render_Device().SetTextureTile(&tile);
+        for (const Block& b : blocks)
+            if (!b.own)
+                DrawCellBlock(l, edges, b, z, t.texture, false, &ring);
+        FlushBatch();
+        Render_Device().SetTextureTile(nullptr);
+        return;
+    }
     DeviceTexture* cell = t.cell != nullptr ? t.cell : t.makeCell != nullptr ? t.makeCell(t.cellSource) : nullptr;
     if (cell == nullptr)
         return;
@@ -407,11 +454,9 @@ void TiledPlane_Draw(const TiledPlane& t)
     const uint32_t wrapU = RenderStateCache::GetSamplerState(0, 2), wrapV = RenderStateCache::GetSamplerState(0, 3);
     RenderStateCache::SetSamplerState(0, 2, 0);
     RenderStateCache::SetSamplerState(0, 3, 0);
-    const Edges edges(blocks);
-    std::vector<double> ring;
     for (const Block& b : blocks)
         if (!b.own)
-            DrawCellBlock(l, edges, b, z, cell, &ring);
+            DrawCellBlock(l, edges, b, z, cell, true, &ring);
     RenderStateCache::SetSamplerState(0, 2, wrapU);
     RenderStateCache::SetSamplerState(0, 3, wrapV);
 }

@@ -287,8 +287,9 @@ TEST_F(StackExhaustion, AThousandAbandonedEventsHoldNoMoreThanTen)
     const long thousand = peakAfter(1000);
     // Each abandoned event leaves a recursion thousands of levels deep, so
     // anything one of them kept would be far more than the 4 KB each of a
-    // thousand may add within the margin. The margin covers how much the sanitizer's allocator maps on a busy
-    // machine (up to 1.5 MB more between two runs of the same game).
+    // thousand may add within the margin. The margin covers how much more
+    // the sanitizer's allocator maps on a busy machine (up to 1.5 MB between
+    // two runs of the same game).
     EXPECT_LT(thousand, ten + 4096) << "KB";
 }
 

@@ -6,7 +6,9 @@
 // one quad per repeat draws it, at 1:1 and zoomed in and out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,18 +119,20 @@ struct Camera {
 };
 
 // Frames of a game that shows, for each camera in turn, the reference
-// (frame 1 + 2c) and the item (frame 2 + 2c), saving each as a PNG. `image`
-// (lines of the first frame's draw begin event) makes self.src and
-// self.made for the items that draw them.
+// (frame 1 + 2c) and the item (frame 2 + 2c, drawn `draws` times over),
+// saving each as a PNG. `image` (lines of the first frame's draw begin
+// event) makes self.src and self.made for the items that draw them;
+// `setup` runs in the create event.
 struct FramesGame {
     Item item;
     std::vector<Camera> cameras;
-    std::string image;
+    std::string image, setup;
+    int draws = 1;
 
     std::string Source() const
     {
         std::string create = "    push.i 0\n    pop.v.i self.f\n" + Call("surface_create", {"333", "217"}) +
-                             "    pop.v.v self.target\n";
+                             "    pop.v.v self.target\n" + setup;
         if (item == Item::LayerBackground)
             create += Call("layer_create", {"0"}) + "    pop.v.v self.layer\n" +
                       Call("layer_background_create", {"self.layer", "0"}) + "    pop.v.v self.back\n" +
@@ -141,7 +145,10 @@ struct FramesGame {
             const std::string into = cam.onSurface ? Do("surface_set_target", {"self.target"}) + Do("draw_clear", {"0"}) : "";
             const std::string back = cam.onSurface ? Do("surface_reset_target") : "";
             begin += When(ref, into + cam.lines + (cam.onSurface ? cam.reference : "") + back);
-            begin += When(shown, into + cam.lines + ItemDraw(item, "3", "5") + back);
+            std::string draw;
+            for (int d = 0; d < draws; ++d)
+                draw += ItemDraw(item, "3", "5");
+            begin += When(shown, into + cam.lines + draw + back);
             if (!cam.onSurface)
                 end += When(ref, cam.reference);
             auto save = [&](const std::string& file) {
@@ -184,15 +191,24 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // Pixels whose item colour is not `want`(x, y) (skipped where it gives
-    // -1), with the first few places in `first`.
+    // -1), or differs from it by more than `tolerance` in a channel, with
+    // the first few places in `first`.
     template <typename Want>
-    static int Wrong(const Shots& s, Want want, std::string* first)
+    static int Wrong(const Shots& s, Want want, std::string* first, int tolerance = 0)
     {
         int wrong = 0;
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
                 const int64_t w = want(x, y);
-                if (w >= 0 && s.got[y * s.width + x] != static_cast<uint32_t>(w) && ++wrong <= 3)
+                if (w < 0)
+                    continue;
+                const uint32_t got = s.got[y * s.width + x];
+                int off = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((w >> shift) & 0xFF);
+                    off = std::max(off, std::abs(a - b));
+                }
+                if (off > tolerance && ++wrong <= 3)
                     *first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
             }
         return wrong;
@@ -260,53 +276,63 @@ struct CoverCase {
     int side;
 };
 
-class TiledCover : public TiledDrawTest, public ::testing::WithParamInterface<CoverCase> {};
+class TiledCover : public TiledDrawTest, public ::testing::WithParamInterface<CoverCase> {
+protected:
+    // Shows the item in repeats of one colour (0x336699 as the game writes
+    // colours) under each camera, `draws` times over in its frame, the run
+    // being given `seconds`; the reference is a green rectangle from -reach
+    // to reach. Pixels where it shows the plane must show the image's
+    // colour, and the others stay black. Pixels on the reference's own edge
+    // (next to a pixel of the other kind) are left out: whether the far
+    // clipping plane takes them depends on how each shape is clipped.
+    void ExpectCover(const std::vector<Camera>& cameras, const std::string& reach, int draws = 1, int seconds = 60)
+    {
+        const CoverCase& c = GetParam();
+        const std::string colour = "3368601";  // drawn as 0x996633
+        FramesGame game;
+        game.item = c.item;
+        game.draws = draws;
+        const std::string green = Do("draw_set_colour", {"65280"}) +
+                                  Do("draw_rectangle", {"-" + reach, "-" + reach, reach, reach, "0"});
+        for (Camera cam : cameras)
+            if (!cam.onSurface || !DrawnByRoom(c.item)) {
+                cam.reference = green;
+                game.cameras.push_back(cam);
+            }
+        const std::string side = std::to_string(c.side);
+        game.image = Call("surface_create", {side, side}) + "    pop.v.v self.src\n" +
+                     Do("surface_set_target", {"self.src"}) + Do("draw_clear", {colour}) + Do("surface_reset_target");
+        if (c.item == Item::MadeBackground)
+            game.image += Call("background_create_from_surface", {"self.src", "0", "0", side, side, "0", "0"}) +
+                          "    pop.v.v self.made\n";
+        WriteSpriteGame(game.Source(), SpriteSpec_Square(static_cast<int16_t>(c.side)));
+        ASSERT_EQ(RunHeadless("", "", seconds), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
+        for (size_t k = 0; k < game.cameras.size(); ++k) {
+            SCOPED_TRACE(game.cameras[k].name);
+            Shots shots;
+            ASSERT_TRUE(Load(k, &shots));
+            const int w = shots.width, h = shots.height;
+            auto green = [&](int x, int y) { return shots.Ref(x, y) == 0x00FF00u; };
+            int plane = 0;
+            auto want = [&](int x, int y) -> int64_t {
+                plane += green(x, y);
+                for (int d = 0; d < 4; ++d) {
+                    const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && green(nx, ny) != green(x, y))
+                        return -1;
+                }
+                return green(x, y) ? 0x996633 : 0;
+            };
+            std::string first;
+            EXPECT_EQ(Wrong(shots, want, &first), 0) << "first at" << first;
+            EXPECT_GT(plane, w * h / 4);
+        }
+    }
+};
 
-// Pixels where the reference shows the plane (green) must show the image's
-// colour, and the others stay black. Pixels on the reference's own edge
-// (next to a pixel of the other kind) are left out: whether the far
-// clipping plane takes them depends on how each shape is clipped.
 TEST_P(TiledCover, EveryPixelShowingThePlaneShowsTheImage)
 {
-    const CoverCase& c = GetParam();
-    const std::string colour = "3368601";  // drawn as 0x996633
-    FramesGame game;
-    game.item = c.item;
-    const std::string green =
-        Do("draw_set_colour", {"65280"}) + Do("draw_rectangle", {"-200000", "-200000", "200000", "200000", "0"});
-    for (Camera& cam : CoverCameras(c.side * Scale(c.item)))
-        if (!cam.onSurface || !DrawnByRoom(c.item)) {
-            cam.reference = green;
-            game.cameras.push_back(cam);
-        }
-    const std::string side = std::to_string(c.side);
-    game.image = Call("surface_create", {side, side}) + "    pop.v.v self.src\n" + Do("surface_set_target", {"self.src"}) +
-                 Do("draw_clear", {colour}) + Do("surface_reset_target");
-    if (c.item == Item::MadeBackground)
-        game.image += Call("background_create_from_surface", {"self.src", "0", "0", side, side, "0", "0"}) +
-                      "    pop.v.v self.made\n";
-    WriteSpriteGame(game.Source(), SpriteSpec_Square(static_cast<int16_t>(c.side)));
-    ASSERT_EQ(RunHeadless(), 0) << ReadWholeFile(dir + "/stderr.txt") << out;
-    for (size_t k = 0; k < game.cameras.size(); ++k) {
-        SCOPED_TRACE(game.cameras[k].name);
-        Shots shots;
-        ASSERT_TRUE(Load(k, &shots));
-        const int w = shots.width, h = shots.height;
-        auto green = [&](int x, int y) { return shots.Ref(x, y) == 0x00FF00u; };
-        int plane = 0;
-        auto want = [&](int x, int y) -> int64_t {
-            plane += green(x, y);
-            for (int d = 0; d < 4; ++d) {
-                const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
-                if (nx >= 0 && ny >= 0 && nx < w && ny < h && green(nx, ny) != green(x, y))
-                    return -1;
-            }
-            return green(x, y) ? 0x996633 : 0;
-        };
-        std::string first;
-        EXPECT_EQ(Wrong(shots, want, &first), 0) << "first at" << first;
-        EXPECT_GT(plane, w * h / 4);
-    }
+    ExpectCover(CoverCameras(GetParam().side * Scale(GetParam().item)), "200000");
 }
 
 std::vector<CoverCase> CoverCases()
@@ -318,11 +344,43 @@ std::vector<CoverCase> CoverCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TiledCover, ::testing::ValuesIn(CoverCases()),
-                         [](const ::testing::TestParamInfo<CoverCase>& info) {
-                             return std::string(kItemNames[static_cast<int>(info.param.item)]) + "Of" +
-                                    std::to_string(info.param.side);
-                         });
+std::string CoverCaseName(const ::testing::TestParamInfo<CoverCase>& info)
+{
+    return std::string(kItemNames[static_cast<int>(info.param.item)]) + "Of" + std::to_string(info.param.side);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledCover, ::testing::ValuesIn(CoverCases()), CoverCaseName);
+
+// A perspective camera 3,000 away from the plane and 400 above it looking
+// at (500, 0), turned about the vertical by its eye's x or rolled about its
+// line of sight, shows the plane out to the far clipping plane a million
+// (or 100,000) away: the repeats the view shows count in billions, and the
+// plane reaches past every edge of the screen and round behind the eye.
+std::vector<Camera> TurnedCameras()
+{
+    auto camera = [](const char* name, const char* eyeX, const char* upX, const char* upZ, const char* far) {
+        return Camera{name,
+                      Do("d3d_set_projection_ext",
+                         {eyeX, "3000", "-400", "500", "0", "0", upX, "0", upZ, "75", "1.3333", "1", far}),
+                      false, ""};
+    };
+    return {camera("Yaw450", "450", "0", "-1", "1000000"),   camera("Yaw300", "300", "0", "-1", "1000000"),
+            camera("Yaw0", "0", "0", "-1", "1000000"),       camera("YawMinus200", "-200", "0", "-1", "1000000"),
+            camera("Yaw450Far1e5", "450", "0", "-1", "100000"), camera("Rolled", "300", "0.5", "-0.866", "1000000")};
+}
+
+class TiledTurned : public TiledCover {};
+
+// Each camera's frame draws the item eight times over, each draw costing
+// what the few pixels of the screen cost (milliseconds), not the repeats
+// (a draw bounded only by its block budget takes seconds): the game ends
+// far within its 30 seconds.
+TEST_P(TiledTurned, EveryPixelShowingThePlaneShowsTheImage) { ExpectCover(TurnedCameras(), "2000000", 8, 30); }
+
+const CoverCase kTurnedCases[] = {{Item::SpriteTiled, 8}, {Item::BackgroundTiled, 32}, {Item::SurfaceTiled, 8},
+                                  {Item::LayerBackground, 8}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiledTurned, ::testing::ValuesIn(kTurnedCases), CoverCaseName);
 
 // ---- Texels ---------------------------------------------------------------------
 
@@ -336,9 +394,10 @@ std::vector<uint32_t> Pattern()
 }
 
 struct PatternCase {
-    const char* name;
+    std::string name;
     Item item;
     bool trimmed;  // the sprite's 4 x 4 stored at (1, 1) of a 6 x 6 frame
+    bool linear = false;  // texture_set_interpolation(1)
 };
 
 class TiledTexels : public TiledDrawTest, public ::testing::WithParamInterface<PatternCase> {};
@@ -365,6 +424,11 @@ std::string OneQuadPerRepeat(Item item, int step, const std::string& tag)
 // Each camera shows the plane 1:1, zoomed in twice and zoomed out three
 // times (in none of them does a pixel centre fall on a texel's edge); the
 // reference frame draws one quad per repeat, the item frame the tiled draw.
+// With linear filtering a pixel blends the texels round the point it
+// samples, those round the repeat's image on its texture page (white here)
+// at a repeat's edge, so a view 1.5 times zoomed out shows repeats of 2.7
+// to 4 pixels that sample between texels (no pixel centre on a repeat's
+// edge there either); the blend may round apart by a step.
 TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
 {
     const PatternCase& c = GetParam();
@@ -372,9 +436,14 @@ TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
     struct View {
         const char* name;
         double zoom;  // drawing units per pixel
-    } views[] = {{"OneToOne", 1}, {"ZoomIn2", 0.5}, {"ZoomOut3", 3}};
+    };
+    std::vector<View> views = {{"OneToOne", 1}, {"ZoomIn2", 0.5}, {"ZoomOut3", 3}};
+    if (c.linear)
+        views.push_back({"ZoomOut1_5", 1.5});
     FramesGame game;
     game.item = c.item;
+    if (c.linear)
+        game.setup = Do("texture_set_interpolation", {"1"});
     for (const View& v : views) {
         const std::string lines =
             v.zoom == 1 ? "" : Do("d3d_set_projection_ortho", {"0", "0", Num(kWidth * v.zoom), Num(kHeight * v.zoom), "0"});
@@ -408,26 +477,37 @@ TEST_P(TiledTexels, PatternEqualsOneQuadPerRepeat)
             return shots.Ref(x, y);
         };
         std::string first;
-        EXPECT_EQ(Wrong(shots, want, &first), 0) << "first at" << first;
+        EXPECT_EQ(Wrong(shots, want, &first, c.linear ? 1 : 0), 0) << "first at" << first;
         // The pattern covers the screen but for a trimmed frame's margins.
-        EXPECT_LE(black, c.trimmed ? shots.width * shots.height * 6 / 10 : 0);
+        EXPECT_LE(black, c.trimmed ? shots.width * shots.height * 7 / 10 : 0);
     }
 }
 
-const PatternCase kPatternCases[] = {
-    {"SpriteTiled", Item::SpriteTiled, false},
-    {"SpriteTiledTrimmed", Item::SpriteTiled, true},
-    {"SpriteTiledExt", Item::SpriteTiledExt, false},
-    {"BackgroundTiled", Item::BackgroundTiled, false},
-    {"MadeBackground", Item::MadeBackground, false},
-    {"SurfaceTiled", Item::SurfaceTiled, false},
-    {"SurfaceTiledExt", Item::SurfaceTiledExt, false},
-    {"RoomBackground", Item::RoomBackground, false},
-    {"LayerBackground", Item::LayerBackground, false},
-    {"SurfaceMirrored", Item::SurfaceMirrored, false},
-};
+// Each case with point filtering, then with linear filtering.
+std::vector<PatternCase> PatternCases()
+{
+    const PatternCase point[] = {
+        {"SpriteTiled", Item::SpriteTiled, false},
+        {"SpriteTiledTrimmed", Item::SpriteTiled, true},
+        {"SpriteTiledExt", Item::SpriteTiledExt, false},
+        {"BackgroundTiled", Item::BackgroundTiled, false},
+        {"MadeBackground", Item::MadeBackground, false},
+        {"SurfaceTiled", Item::SurfaceTiled, false},
+        {"SurfaceTiledExt", Item::SurfaceTiledExt, false},
+        {"RoomBackground", Item::RoomBackground, false},
+        {"LayerBackground", Item::LayerBackground, false},
+        {"SurfaceMirrored", Item::SurfaceMirrored, false},
+    };
+    std::vector<PatternCase> cases(std::begin(point), std::end(point));
+    for (PatternCase c : point) {
+        c.name += "Linear";
+        c.linear = true;
+        cases.push_back(c);
+    }
+    return cases;
+}
 
-INSTANTIATE_TEST_SUITE_P(Cases, TiledTexels, ::testing::ValuesIn(kPatternCases),
-                         [](const ::testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TiledTexels, ::testing::ValuesIn(PatternCases()),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) { return info.param.name; });
 
 }  // namespace

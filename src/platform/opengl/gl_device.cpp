@@ -108,6 +108,8 @@ public:
     int viewport[4] = {0, 0, 1, 1};
     DeviceTexture* bound = nullptr;
     bool textureBlending = true;
+    bool tiled = false;  // SetTextureTile's tile in force
+    TextureTile tile{0, 0, 1, 1, 0, 0, 1, 1};
     DeviceTexture* stageTextures[8] = {};  // stages 1 to 7 (stage 0 is `bound`)
     DeviceProgram* program = nullptr;
     DeviceVertexLayout* layoutOf[3] = {};  // layouts of the fixed formats, for device buffers
@@ -476,6 +478,13 @@ public:
     }
 
     void SetTextureBlending(bool on) override { textureBlending = on; }
+    bool SupportsTextureTiles() override { return true; }
+    void SetTextureTile(const TextureTile* t) override
+    {
+        tiled = t != nullptr;
+        if (tiled)
+            tile = *t;
+    }
 
     void SetAmbient(uint32_t argb) override
     {
@@ -498,6 +507,10 @@ public:
         float px = type <= 3 ? 0.5f - 1.0f / 256.0f : 0.5f;
         glUniform2f(p.uShift, 2.0f * px / viewport[2], -2.0f * px / viewport[3]);
         glUniform1f(p.uFogOrtho, orthographic ? 1.0f : 0.0f);
+        if (p.uTilePart >= 0) {
+            glUniform4f(p.uTilePart, tile.left, tile.top, tile.right, tile.bottom);
+            glUniform4f(p.uTileUV, tile.u0, tile.v0, tile.u1, tile.v1);
+        }
         if (p.uAlphaRef >= 0) {
             glUniform1f(p.uAlphaRef, static_cast<float>(state[RS_ALPHAREF] & 0xFF));
             glUniform1i(p.uAlphaFunc, static_cast<int>(RenderState_MapCompare(state[RS_ALPHAFUNC])));
@@ -547,6 +560,7 @@ public:
         key.flat = state[RS_SHADEMODE] == 1;
         key.clipFix = !clipControl;
         key.textureOnly = key.textured && !textureBlending;
+        key.tiled = key.textured && tiled;
         const ShaderProgram* p = GLShaders_Get(key);
         if (p == nullptr)
             return false;
