@@ -12,6 +12,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,22 @@ void Partial_Remove(int slot)
 {
     if (slot >= 0 && slot < kPartialSlots)
         s_partials[slot].state.store(0);
+}
+
+// Once the process ends, no temporary file is made any more: a writer on
+// another thread (a download) that starts one after the removal below would
+// leave it behind. Makings in progress are counted, and the removal waits
+// for them (a little while at most: it may run in a signal handler that
+// interrupted one on its own thread).
+std::atomic<bool> s_ending{false};
+std::atomic<int> s_making{0};
+
+void WaitForMakings()
+{
+    for (int i = 0; i < 200 && s_making.load() != 0; ++i) {
+        struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 // A name no other writer uses at the same time (the pid tells processes
@@ -116,20 +133,26 @@ bool FileReplace_Begin(ReplaceFile* file, const std::string& path)
     int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    s_making.fetch_add(1);
+    // Listed before it is made, so the ends of the process never miss it.
+    for (int attempt = 0; attempt < 100 && !s_ending.load(); ++attempt) {
         std::string temp = TempName();
+        int slot = Partial_Add(folder + "/" + temp);
         int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            s_making.fetch_sub(1);
             file->folder = dir;
             file->fd = fd;
             file->temp = temp;
             file->name = name;
-            file->slot = Partial_Add(folder + "/" + temp);
+            file->slot = slot;
             return true;
         }
+        Partial_Remove(slot);
         if (errno != EEXIST)
             break;
     }
+    s_making.fetch_sub(1);
     close(dir);
     return false;
 }
@@ -183,6 +206,13 @@ void FileReplace_Discard(ReplaceFile* file)
     if (file->folder >= 0)
         unlinkat(file->folder, file->temp.c_str(), 0);
     CloseFolder(file);
+}
+
+void FileReplace_EndWrites()
+{
+    s_ending.store(true);
+    WaitForMakings();
+    FileReplace_RemovePartialsNow();
 }
 
 void FileReplace_RemovePartialsNow()

@@ -1,7 +1,7 @@
 // Files written under a temporary name in their target's folder and put in
 // place by one rename once whole: nobody sees half a file, and a write that
 // fails leaves the old file as it was. A file still being written is removed
-// at every way the process ends (see FileReplace_RemovePartialsNow), and one
+// at every way the process ends (see FileReplace_EndWrites), and one
 // that a killed process left by a later run (FileReplace_RemoveOrphans).
 #pragma once
 
@@ -33,8 +33,12 @@ void FileReplace_Discard(ReplaceFile* file);
 inline bool FileReplace_Active(const ReplaceFile& file) { return file.folder >= 0; }
 
 /// Removes every temporary file not yet committed or discarded. Safe in a
-/// signal handler: the ends of the process call it.
+/// signal handler.
 void FileReplace_RemovePartialsNow();
+/// For the ends of the process: from now on no temporary file is made (a
+/// begin fails), and those being made or written are removed. Safe in a
+/// signal handler.
+void FileReplace_EndWrites();
 /// Removes, anywhere under `folder`, the temporary files of processes that
 /// are gone (a run killed while writing): regular files named as this
 /// program names them, after a process that no longer exists.

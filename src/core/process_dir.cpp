@@ -380,15 +380,25 @@ void TempDirectory_Init()
     }
 }
 
-void TempDirectory_Shutdown() { TempDirectory_RemoveNow(); }
-
-void TempDirectory_RemoveNow()
+static void RemoveTempFolder()
 {
-    FileReplace_RemovePartialsNow();
     if (s_tempToRemove[0] == '\0')
         return;
     Directory_Destroy(s_tempToRemove);
     s_tempToRemove[0] = '\0';
+}
+
+// The run ends; a restart in this process makes files again.
+void TempDirectory_Shutdown()
+{
+    FileReplace_RemovePartialsNow();
+    RemoveTempFolder();
+}
+
+void TempDirectory_RemoveNow()
+{
+    FileReplace_EndWrites();
+    RemoveTempFolder();
 }
 
 // ---- Search and attributes ----------------------------------------------------------
