@@ -8,6 +8,16 @@
 namespace {
 
 std::vector<IBuffer*> s_buffers;
+// The serial of the buffer each slot holds (0 when empty): every buffer
+// stored gets the next one, so a slot reused after a delete tells apart.
+std::vector<uint64_t> s_serials;
+uint64_t s_lastSerial = 0;
+
+void Store(int32_t index, IBuffer* buffer)
+{
+    s_buffers[static_cast<size_t>(index)] = buffer;
+    s_serials[static_cast<size_t>(index)] = buffer != nullptr ? ++s_lastSerial : 0;
+}
 
 }  // namespace
 
@@ -25,13 +35,21 @@ int32_t Buffer_AllocSlot()
             return static_cast<int32_t>(i);
     size_t first = s_buffers.size();
     s_buffers.resize(first == 0 ? 32 : first * 2, nullptr);
+    s_serials.resize(s_buffers.size(), 0);
     return static_cast<int32_t>(first);
 }
 
 void Buffer_SetSlot(int32_t index, IBuffer* buffer)
 {
     if (index >= 0 && index < static_cast<int32_t>(s_buffers.size()))
-        s_buffers[static_cast<size_t>(index)] = buffer;
+        Store(index, buffer);
+}
+
+uint64_t Buffer_Serial(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(s_serials.size()))
+        return 0;
+    return s_serials[static_cast<size_t>(index)];
 }
 
 int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment)
@@ -45,14 +63,14 @@ int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment)
     }
     IBuffer* buffer = kind == eBuffer_Fast ? static_cast<IBuffer*>(new Buffer_Fast(size, alignment))
                                            : new Buffer_Standard(size, kind, alignment);
-    s_buffers[static_cast<size_t>(slot)] = buffer;
+    Store(slot, buffer);
     return slot;
 }
 
 int32_t Buffer_CreateFromMemory(uint8_t* bytes, int32_t size, bool owns)
 {
     int32_t slot = Buffer_AllocSlot();
-    s_buffers[static_cast<size_t>(slot)] = new Buffer_Standard(bytes, size, eBuffer_Fixed, 1, owns);
+    Store(slot, new Buffer_Standard(bytes, size, eBuffer_Fixed, 1, owns));
     return slot;
 }
 
@@ -61,7 +79,7 @@ void Buffer_Delete(int32_t index)
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr)
         return;
-    s_buffers[static_cast<size_t>(index)] = nullptr;
+    Store(index, nullptr);
     delete buffer;
 }
 
@@ -74,4 +92,5 @@ void Buffer_FreeAll()
         buffer = nullptr;
     }
     s_buffers.clear();
+    s_serials.clear();
 }

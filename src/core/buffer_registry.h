@@ -19,6 +19,10 @@ int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment);
 int32_t Buffer_CreateFromMemory(uint8_t* bytes, int32_t size, bool owns);
 /// Destroys the buffer of an index and empties its slot.
 void Buffer_Delete(int32_t index);
+/// The serial of the buffer an index holds now, 0 for none: each buffer
+/// stored gets a new one, so work that names a buffer by index can tell it
+/// from a later buffer given the same index after a delete.
+uint64_t Buffer_Serial(int32_t index);
 /// Slots in the registry.
 int32_t Buffer_RegistryLength();
 /// Destroys every buffer and empties the registry (end of a run, tests).

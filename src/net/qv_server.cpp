@@ -15,6 +15,15 @@
 #include "net/packet_header.h"
 #include "net/socket_layer.h"
 
+namespace {
+
+// Connections the kernel holds for a server between two polls (the system's
+// most): players who join together all get in, and each poll takes at most
+// this many, so a stream of arrivals cannot hold up a frame.
+constexpr int32_t kListenQueue = SOMAXCONN;
+
+}  // namespace
+
 qvServer::qvServer(bool rawServer) : raw(rawServer) { Network_Startup(); }
 
 qvServer::~qvServer() { Close(); }
@@ -37,7 +46,7 @@ int32_t qvServer::Start(int32_t serverType, int32_t port, int32_t maximum)
         return -1;
     }
     if (type == NET_SOCKET_TCP) {
-        if (listener->Listen(5) != 0) {
+        if (listener->Listen(kListenQueue) != 0) {
             DebugConsole->Output("cannot listen on selected port");
             Close();
             return -1;
@@ -91,12 +100,18 @@ void qvServer::Poll()
         PollTcp();
 }
 
-void qvServer::AcceptOne()
+void qvServer::AcceptWaiting()
+{
+    for (int32_t i = 0; i < kListenQueue && listener != nullptr && AcceptOne(); ++i) {
+    }
+}
+
+bool qvServer::AcceptOne()
 {
     sockaddr_in peer{};
     int fd = listener->Accept(&peer);
     if (fd < 0)
-        return;
+        return false;
     auto* client = new qvSocket(fd, NET_SOCKET_TCP, peer);
     int32_t slot = connected >= maxClients ? -1 : Network_AllocSocketSlot();
     if (slot < 0) {
@@ -104,7 +119,7 @@ void qvServer::AcceptOne()
         if (client->Send(reinterpret_cast<const uint8_t*>(NET_REFUSAL), 6) != 6)
             DebugConsole->Output("send error");
         delete client;
-        return;
+        return true;
     }
     NetSocketEntry* entry = Network_Entry(slot);
     entry->accepted = true;
@@ -117,7 +132,7 @@ void qvServer::AcceptOne()
     if (raw) {
         client->state = eNetState_Connected;
         Network_PostConnectEvent(tableIndex, slot, client->peerPort, client->peerText, true);
-        return;
+        return true;
     }
     client->state = eNetState_GreetingSent;
     client->handshakeStart = Timing_Time();
@@ -125,6 +140,7 @@ void qvServer::AcceptOne()
         DebugConsole->Output("send error");
         client->state = eNetState_Closed;
     }
+    return true;
 }
 
 void qvServer::Disconnect(qvSocket* client)
@@ -210,7 +226,7 @@ void qvServer::ReadReadyTcp()
         if (listener == nullptr)
             return;
         if (s == listener) {
-            AcceptOne();
+            AcceptWaiting();
             continue;
         }
         if (!HasClient(s))

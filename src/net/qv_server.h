@@ -48,7 +48,11 @@ public:
     int32_t connected = 0;
 
 private:
-    void AcceptOne();
+    // Accepts every connection waiting (up to the listen queue's length).
+    void AcceptWaiting();
+    // Accepts one connection and greets it, or refuses it; false when none
+    // was waiting.
+    bool AcceptOne();
     void DropSilentClients();
     // Reads every client (and accepts every connection) poll finds ready.
     void ReadReadyTcp();

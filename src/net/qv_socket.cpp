@@ -142,7 +142,9 @@ int qvSocket::Accept(sockaddr_in* peer)
     socklen_t length = sizeof *peer;
     int fd = accept(handle, reinterpret_cast<sockaddr*>(peer), &length);
     if (fd < 0) {
-        Network_ReportError(errno);
+        // none waiting is how a server's accepting ends, not an error
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            Network_ReportError(errno);
         return -1;
     }
     SetNonBlocking(fd);

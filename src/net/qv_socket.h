@@ -93,7 +93,8 @@ public:
     /// Binds to any local address on the port; 0 or -1 (logged).
     int32_t Bind(int32_t port);
     int32_t Listen(int32_t backlog);
-    /// An accepted handle (non-blocking), or -1; the peer goes to `peer`.
+    /// An accepted handle (non-blocking), or -1 (logged unless none was
+    /// waiting); the peer goes to `peer`.
     int Accept(sockaddr_in* peer);
     /// TCP connect; 0, or negative on failure. Non-blocking mode leaves the
     /// connect pending for PollConnect.

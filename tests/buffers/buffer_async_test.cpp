@@ -148,6 +148,8 @@ TEST_F(BufferAsyncTest, LoadGrowsTheBufferWhateverItsType)
     EXPECT_EQ(CallReal("buffer_peek", {Num(b), Num(4), Num(eBuffer_U8)}), 'q');
 }
 
+// The load is dropped whether the index is left empty or given to a new
+// buffer, which keeps its size and bytes.
 TEST_F(BufferAsyncTest, ABufferDeletedBeforeItsLoadIsSkipped)
 {
     Write(save + "default/x.bin", "xx");
@@ -156,6 +158,15 @@ TEST_F(BufferAsyncTest, ABufferDeletedBeforeItsLoadIsSkipped)
     Call("buffer_delete", {Num(b)});
     EXPECT_EQ(RunNext()[1], 0);
     EXPECT_EQ(Buffer_Get(static_cast<int32_t>(b)), nullptr);
+
+    b = NewBuffer(4, "");
+    Call("buffer_load_async", {Num(b), Str("x.bin"), Num(0), Num(-1)});
+    Call("buffer_delete", {Num(b)});
+    double reused = NewBuffer(4, "abcd");
+    ASSERT_EQ(reused, b);
+    EXPECT_EQ(RunNext()[1], 0);
+    EXPECT_EQ(CallReal("buffer_get_size", {Num(reused)}), 4);
+    EXPECT_EQ(CallReal("buffer_peek", {Num(reused), Num(0), Num(eBuffer_U8)}), 'a');
 }
 
 TEST_F(BufferAsyncTest, MissingFilesAndEscapingNamesLoadNothing)

@@ -69,18 +69,22 @@ TEST_F(UrlOpenTest, AddressesAndNamesGoWhereTheyShould)
 {
     Write(game + "readme.txt", "hi");
     Write(save + "notes.txt", "hi");
+    Write(game + "my file#1.txt", "hi");
     struct Case {
         const char* text;
         const char* opened;  // "" when nothing is opened
         const char* report;  // part of the report, "" for none
     };
-    const std::string gameFile = "file:/" + game + "readme.txt";
-    const std::string saveFile = "file:/" + save + "notes.txt";
+    // game and save are absolute: the addresses start "file:///"
+    const std::string gameFile = "file://" + game + "readme.txt";
+    const std::string saveFile = "file://" + save + "notes.txt";
+    const std::string escaped = "file://" + game + "my%20file%231.txt";
     const Case cases[] = {
         {"https://example.com/a;b", "https://example.com/a;b", ""},
         {"mailto:someone@example.com", "mailto:someone@example.com", ""},
         {"readme.txt", gameFile.c_str(), ""},
         {"notes.txt", saveFile.c_str(), ""},
+        {"my file#1.txt", escaped.c_str(), ""},
         {"FILE:/etc/passwd", "", "file URI protocol not support."},
         {"file:///etc/passwd", "", "file URI protocol not support."},
         {"missing.txt", "", "Protocol missing from URL"},

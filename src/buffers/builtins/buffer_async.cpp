@@ -86,9 +86,10 @@ bool SaveItem(const std::string& group, const AsyncSaveLoadItem* item)
 
 bool LoadItem(const std::string& group, const AsyncSaveLoadItem* item)
 {
-    // The buffer may have been deleted since the call: it is looked up again.
+    // The buffer may have been deleted since the call, and its index given
+    // to a new buffer: the load then goes nowhere.
     IBuffer* buffer = Buffer_Get(item->buffer);
-    if (buffer == nullptr || item->fileName == nullptr)
+    if (buffer == nullptr || Buffer_Serial(item->buffer) != item->bufferSerial || item->fileName == nullptr)
         return false;
     int32_t length = 0;
     uint8_t* bytes = ReadEither(group + "/" + item->fileName, &length);
@@ -228,6 +229,7 @@ BUILTIN(F_BUFFER_Load_Async)
     }
     auto* item = new AsyncSaveLoadItem;
     item->buffer = index;
+    item->bufferSerial = Buffer_Serial(index);
     item->fileName = strdup(name);
     item->size = size;
     item->offset = offset;

@@ -9,6 +9,7 @@
 struct AsyncSaveLoadItem {
     AsyncSaveLoadItem* next = nullptr;
     int32_t buffer = -1;        // target buffer index (loads)
+    uint64_t bufferSerial = 0;  // and the serial of the buffer it held then
     char* fileName = nullptr;   // owned copy
     uint8_t* data = nullptr;    // saves: the bytes taken at the call, owned
     int32_t size = 0;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "core/file_sandbox.h"
+#include "core/memory_stream.h"
 #include "input/host/host_platform.h"
 #include "script/error_report.h"
 
@@ -15,10 +16,32 @@ bool HasScheme(const std::string& url, const char* scheme)
     return url.size() > n && strncasecmp(url.c_str(), scheme, n) == 0;
 }
 
+// The path a file address names, its %XX escapes read back as the opener
+// reads them; false when one stands for a control character.
+bool DecodePath(const std::string& text, std::string* path)
+{
+    path->clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        const int high = i + 2 < text.size() ? Hex_DigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? Hex_DigitValue(text[i + 2]) : -1;
+        if (c == '%' && high >= 0 && low >= 0) {
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+        *path += c;
+    }
+    return true;
+}
+
 // A file address must name a place inside the game or save folder.
 bool FileAllowed(const std::string& url)
 {
-    std::string path = url.substr(5);
+    std::string path;
+    if (!DecodePath(url.substr(5), &path))
+        return false;
     while (path.size() > 1 && path[0] == '/' && path[1] == '/')
         path.erase(0, 1);
     std::string full = Path_Resolve(path.c_str());
@@ -35,9 +58,28 @@ std::string OpenURL_Normalise(const std::string& url)
     for (char c : url) {
         if (c == '\\')
             c = '/';
-        if (c == '/' && !out.empty() && out.back() == '/' && out.size() >= 2 && out[out.size() - 2] != ':')
+        // "file:///" keeps its third slash: the host is empty and the path absolute
+        if (c == '/' && !out.empty() && out.back() == '/' && out.size() >= 2 && out[out.size() - 2] != ':' &&
+            strcasecmp(out.c_str(), "file://") != 0)
             continue;
         out += c;
+    }
+    return out;
+}
+
+std::string OpenURL_FileAddress(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
     }
     return out;
 }

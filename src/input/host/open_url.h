@@ -7,8 +7,11 @@
 #include <string>
 
 /// Back-slashes become slashes, and doubled slashes collapse except the two
-/// after a scheme's colon.
+/// after a scheme's colon (and the third of "file:///").
 std::string OpenURL_Normalise(const std::string& url);
+/// The address of a file by its absolute path: "file://" and the path, every
+/// byte but letters, digits, "-._~" and "/" written as %XX.
+std::string OpenURL_FileAddress(const std::string& path);
 /// Whether the normalised address may be opened.
 bool OpenURL_Allowed(const std::string& url);
 /// Hands an address to the platform's launcher as it is; false without

@@ -25,12 +25,13 @@ constexpr int32_t HTTP_INITIAL_BUFFER = 131072;
 
 /// The bounds of every transfer. A request ends when the server ends its
 /// answer or the connection fails, however long that takes (a slow line, a
-/// server that holds a request open until it has news); only connecting is
-/// bounded: a server that does not accept within `connectSeconds` fails
-/// the request. An answer kept in memory longer than `memoryBodyBytes`
-/// fails and hands over no part of itself.
+/// server that holds a request open until it has news, a busy one slow to
+/// accept); connecting has only the transfer library's and the system's own
+/// bounds unless `connectSeconds` (tests) sets a shorter one. An answer kept
+/// in memory longer than `memoryBodyBytes` fails and hands over no part of
+/// itself.
 struct HttpLimits {
-    long connectSeconds = 10;
+    long connectSeconds = 0;  ///< 0: no bound of our own
     int64_t memoryBodyBytes = HTTP_MAX_MEMORY_BODY;
 };
 /// The limits new transfers take (tests change them).

@@ -1,9 +1,10 @@
 // One transfer on a worker thread: the request is sent through a libcurl easy
 // handle with certificate checks on and the environment's proxy settings, the
 // answer's headers are kept in order and its body is handed on piece by piece
-// as it arrives, whatever length the server announces. Only connecting has a
-// time limit. Each transfer runs on a multi handle of its own, which a stop
-// wakes out of its wait.
+// as it arrives, whatever length the server announces. There is no time
+// limit of our own: connecting ends within the library's and the system's.
+// Each transfer runs on a multi handle of its own, which a stop wakes out of
+// its wait.
 #include "platform/curl/http_curl.h"
 
 #include <curl/curl.h>
@@ -237,7 +238,8 @@ void RunTransfer(HTTP_REQ_CONTEXT_CURL* r)
     s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     s_curl.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     s_curl.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    if (limits.connectSeconds > 0)
+        s_curl.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     // no limit on the whole transfer nor on a quiet spell; keep-alive probes
     // tell a peer that has vanished from one that is only slow
     s_curl.easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);

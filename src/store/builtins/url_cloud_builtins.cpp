@@ -39,7 +39,7 @@ int32_t OpenAddress(const char* text)
             return 0;
         }
         if (!path.empty())
-            return OpenURL(("file:/" + path).c_str());
+            return OpenURL(OpenURL_FileAddress(path).c_str());
     }
     if (strncasecmp(text, "file:/", 6) == 0) {
         Error_Report("file URI protocol not support.", false);

@@ -27,6 +27,13 @@ TEST(OpenUrl, SlashesAreNormalised)
     EXPECT_EQ(OpenURL_Normalise("http:\\\\example.com\\a\\\\b"), "http://example.com/a/b");
     EXPECT_EQ(OpenURL_Normalise("https://x.org//p///q"), "https://x.org/p/q");
     EXPECT_EQ(OpenURL_Normalise("mailto:a@b.c"), "mailto:a@b.c");
+    EXPECT_EQ(OpenURL_Normalise("FILE:///a//b\\c"), "FILE:///a/b/c");
+}
+
+TEST(OpenUrl, FileAddressesEscapeWhatAUrlCannotHold)
+{
+    EXPECT_EQ(OpenURL_FileAddress("/srv/game/present.txt"), "file:///srv/game/present.txt");
+    EXPECT_EQ(OpenURL_FileAddress("/a b/c#1?%\\x/\xC3\xA9~-_.txt"), "file:///a%20b/c%231%3F%25%5Cx/%C3%A9~-_.txt");
 }
 
 TEST(OpenUrl, OnlyWebAndMailAddressesOpen)
@@ -48,6 +55,9 @@ TEST(OpenUrl, OnlyWebAndMailAddressesOpen)
         {"file://" + root + "/save/log.txt", true},
         {"file:///etc/passwd", false},
         {"file://" + root + "/game/../../etc/passwd", false},
+        {"file://" + root + "/game/my%20notes.txt", true},
+        {"file://" + root + "/game/%2E%2E/%2e%2e/etc/passwd", false},
+        {"file://" + root + "/game/a%0Ab.txt", false},
         {"javascript:alert(1)", false},
         {"ftp://example.com", false},
         {"http://example.com/\nrm -rf", false},

@@ -201,6 +201,49 @@ TEST_F(HttpProgram, RequestsHeldOpenByTheServerAreWaitedFor)
         << out;
 }
 
+// Connecting is waited for as long as the system waits: here the game's
+// proxy (SOCKS, part of connecting) makes the connection only after 12 s,
+// as a busy server or a slow link can, and the answer still arrives.
+TEST_F(HttpProgram, AConnectionMadeLateIsWaitedFor)
+{
+    net_test::PythonPeer proxy(R"(
+l = socket.socket()
+l.bind(('127.0.0.1', 0)); l.listen(4)
+print(l.getsockname()[1])
+l.settimeout(25)
+c, _ = l.accept()
+c.settimeout(25)
+def take(n):
+    b = b''
+    while len(b) < n:
+        more = c.recv(n - len(b))
+        if not more: raise SystemExit('closed')
+        b += more
+    return b
+take(take(2)[1])
+c.sendall(b'\x05\x00')
+kind = take(4)[3]
+take(take(1)[0] if kind == 3 else 4 if kind == 1 else 16)
+take(2)
+time.sleep(12)
+c.sendall(b'\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x50')
+request = b''
+while not request.endswith(b'\r\n\r\n'):
+    request += take(1)
+c.sendall(b'HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nlate')
+c.close()
+print('answered')
+)");
+    const std::string proxyPort = proxy.Ready();
+    ASSERT_FALSE(proxyPort.empty());
+    WriteGame(Game(Do("http_get", {"\"http://late.invalid/x\""}), 1));
+    ASSERT_EQ(RunHeadless("http_proxy=socks5h://127.0.0.1:" + proxyPort +
+                          " HTTP_PROXY= https_proxy= HTTPS_PROXY= ALL_PROXY= all_proxy= no_proxy= NO_PROXY="),
+              0)
+        << out;
+    EXPECT_EQ(Check({{0, "m['status'] == 0 and m['http_status'] == 200 and m['result'] == 'late'"}}), "") << out;
+}
+
 // http_get_file writes the answer to a file beside its target as it arrives,
 // so a download takes as little memory as a small one, whatever its length
 // (here many times every receive buffer), and the file holds every byte in
