@@ -15,9 +15,10 @@ namespace {
 
 // Colours (0xBBGGRR): player 65280 green, score bar 16777215 white, coins
 // 65535 yellow, ground 32768 dark green; the rooms 4194304, 4210752 and
-// 8421504. The player runs 4 pixels a frame from x 8, lands on the ground
-// (y 48) in its 7th frame, meets the coins at x 40 and 64 of the first room
-// and x 48 of the second, and leaves at x 88 (its 20th frame).
+// 8421504. The player runs 4 pixels a frame from x 8 while it falls onto
+// the ground (its top at y 48, reached in the 8th frame), meets the coins
+// at x 40 and 64 of the first room and x 48 of the second, and leaves at
+// x 88 (its 20th frame).
 const char* const kPlatformer = R"(
 header project=Platformer window=96x64 version=15 major=2 speed=60 order=rm_1,rm_2,rm_3
 script scr_log S_Log
