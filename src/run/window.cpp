@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "core/process_end.h"
 #include "graphics/display.h"
 #include "graphics/graphics_startup.h"
 #include "graphics/render_device.h"
@@ -31,6 +30,7 @@
 #include "base/run_log.h"
 #include "resources/particles/particle_draw.h"
 #include "run/startup.h"
+#include "script/error_report.h"
 #include "script/startup_registry.h"
 #include "world/room_commands.h"
 
@@ -80,13 +80,10 @@ void OnClosing()
 }
 
 // The display went (its server ended, or the connection was killed): nothing
-// drawn can be released any more and no game code can run on. What the game
-// left open in files is written, and the process ends with code 1.
-void OnDisplayLost()
-{
-    Startup_RunStep(StartupStep::File_CloseAll);
-    Process_EndNow(1);
-}
+// drawn can be released any more and no game code can run on. The process
+// ends with code 1 as a fatal error ends it, the files the game left open
+// written first.
+void OnDisplayLost() { Error_ExitProcess(1); }
 
 // Without a window only input events arrive (synthetic keys among them).
 void Pump()
