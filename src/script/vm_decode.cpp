@@ -199,10 +199,12 @@ void DecodeOne(VMOp* op, uint32_t word, const uint8_t* operand, int32_t pc, int3
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: {
         // JavaScript-mode forms (mode 1; 2 is add's numeric form) give the
         // same real as the plain ones when both operands are reals, and go
-        // to their handler otherwise.
+        // to their handler otherwise. On two .d items they push a value where
+        // the plain form leaves an 8-byte double, so they keep their handler.
         int32_t pair = PairOf(word);
         int32_t mode = VM_Mode(word);
-        if (pair < 0 || (mode != 0 && mode != 1 && !(mode == 2 && VM_Opcode(word) == OP_ADD)))
+        if (pair < 0 || (mode != 0 && mode != 1 && !(mode == 2 && VM_Opcode(word) == OP_ADD)) ||
+            (mode != 0 && pair == VMPAIR_DD))
             return;
         int32_t arith = VM_Opcode(word) == OP_ADD ? VMARITH_ADD : VM_Opcode(word) == OP_SUB ? VMARITH_SUB
                       : VM_Opcode(word) == OP_MUL ? VMARITH_MUL : VMARITH_DIV;
