@@ -39,6 +39,24 @@ int32_t NameId(RValue* args, int argc, int32_t scope)
     return name != nullptr ? Variable_LookupInScope(name, scope) : -1;
 }
 
+// A built-in variable named in the global forms is read and written through
+// its accessors, with no instance (instance variables refuse); other ids are
+// global slots.
+bool GetGlobal(int32_t id, int32_t index, RValue* out)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT)
+        return Variable_GetValue(nullptr, id, index, out);
+    return Variable_GetGlobal(id, index, out);
+}
+
+void SetGlobal(int32_t id, int32_t index, RValue* value)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT)
+        Variable_SetValue(nullptr, id, index, value);
+    else
+        Variable_SetGlobal(id, index, value);
+}
+
 template <bool Global, int Dims>
 BUILTIN(F_Get)
 {
@@ -48,7 +66,7 @@ BUILTIN(F_Get)
         return;
     RValue_Clear(result);
     if (Global)
-        Variable_GetGlobal(id, index, result);
+        GetGlobal(id, index, result);
     else if (Instance_IfInstance(self) != nullptr)
         Variable_GetValue(self, id, index, result);
 }
@@ -63,7 +81,7 @@ BUILTIN(F_Set)
     BuiltinReader<Dims + 2> a(argc, args);
     RValue* value = a.Value(Dims + 1);
     if (Global)
-        Variable_SetGlobal(id, index, value);
+        SetGlobal(id, index, value);
     else if (Instance_IfInstance(self) != nullptr)
         Variable_SetValue(self, id, index, value);
 }
@@ -79,7 +97,7 @@ BUILTIN(F_Exists)
     bool found = false;
     if (id >= 0) {
         if (Global)
-            found = Variable_GetGlobal(id, VM_NO_INDEX, &temp);
+            found = GetGlobal(id, VM_NO_INDEX, &temp);
         else if (Instance_IfInstance(self) != nullptr)
             found = Variable_GetValue(self, id, VM_NO_INDEX, &temp);
     }
