@@ -1,9 +1,14 @@
-// Name tables of ordinary variables. Lookups are linear scans: they run at
-// load time and in built-ins that take a name, never per instruction.
+// Name tables of ordinary variables. Each table answers "the first position
+// holding this name" through a hash index beside it, so a game that makes
+// many names at run time pays the same for each; the positions (and so the
+// ids) are those a scan from the first entry would give.
 #include "script/variable_names.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/byte_view.h"
@@ -27,37 +32,78 @@ struct CodeLocals {
     std::vector<std::string> names;
 };
 
-std::vector<std::string> s_userNames;
-// slot tables keep "defined" apart from the empty name
-std::vector<std::string> s_globalSlotNames;
-std::vector<bool> s_globalDefined;
-std::vector<std::string> s_instanceSlotNames;
-std::vector<bool> s_instanceDefined;
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Names by position; positions not defined (slot tables) hold no name. The
+// index maps each name to its first defined position. Appending and defining
+// a free position keep it exact; renaming a defined position marks it stale
+// and the next search builds it again.
+struct NameTable {
+    std::vector<std::string> names;
+    std::vector<bool> defined;
+    std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>> first;
+    bool stale = false;
+
+    size_t size() const { return names.size(); }
+
+    void Assign(size_t count)
+    {
+        names.assign(count, std::string());
+        defined.assign(count, false);
+        first.clear();
+        stale = false;
+    }
+
+    const char* NameAt(int64_t k) const
+    {
+        return k >= 0 && k < static_cast<int64_t>(names.size()) && defined[k] ? names[k].c_str() : nullptr;
+    }
+
+    int32_t Find(const char* name)
+    {
+        if (stale) {
+            first.clear();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (defined[i])
+                    first.emplace(names[i], static_cast<int32_t>(i));
+            stale = false;
+        }
+        auto it = first.find(std::string_view(name));
+        return it != first.end() ? it->second : -1;
+    }
+
+    void Define(int32_t index, const char* name)
+    {
+        if (index < 0)
+            return;
+        if (static_cast<size_t>(index) >= names.size()) {
+            names.resize(static_cast<size_t>(index) + 1);
+            defined.resize(static_cast<size_t>(index) + 1, false);
+        }
+        if (defined[index] && names[index] == name)
+            return;
+        ++g_VariableNamesGeneration;
+        if (defined[index])
+            stale = true;
+        names[index] = name;
+        defined[index] = true;
+        if (!stale) {
+            auto [it, added] = first.emplace(names[index], index);
+            if (!added && index < it->second)
+                it->second = index;
+        }
+    }
+};
+
+NameTable s_userNames;
+NameTable s_globalSlots;
+NameTable s_instanceSlots;
 std::vector<CodeLocals> s_codeLocals;
 
 const char kUnknownVariable[] = "<unknown variable>";
-
-int32_t FindIn(const std::vector<std::string>& names, const std::vector<bool>& defined, const char* name)
-{
-    for (size_t i = 0; i < names.size(); ++i)
-        if (defined[i] && names[i] == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
-void DefineIn(std::vector<std::string>& names, std::vector<bool>& defined, int32_t index, const char* name)
-{
-    if (index < 0)
-        return;
-    if (static_cast<size_t>(index) >= names.size()) {
-        names.resize(static_cast<size_t>(index) + 1);
-        defined.resize(static_cast<size_t>(index) + 1, false);
-    }
-    if (!defined[index] || names[index] != name)
-        ++g_VariableNamesGeneration;
-    names[index] = name;
-    defined[index] = true;
-}
 
 }  // namespace
 
@@ -65,10 +111,8 @@ int32_t Variable_FindName(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (size_t i = 0; i < s_userNames.size(); ++i)
-        if (s_userNames[i] == name)
-            return VARIABLE_ID_BASE + static_cast<int32_t>(i);
-    return -1;
+    int32_t k = s_userNames.Find(name);
+    return k >= 0 ? VARIABLE_ID_BASE + k : -1;
 }
 
 int32_t Variable_FindOrAddName(const char* name)
@@ -78,17 +122,15 @@ int32_t Variable_FindOrAddName(const char* name)
     int32_t id = Variable_FindName(name);
     if (id >= 0)
         return id;
-    s_userNames.emplace_back(name);
-    ++g_VariableNamesGeneration;
-    return VARIABLE_ID_BASE + static_cast<int32_t>(s_userNames.size() - 1);
+    int32_t k = static_cast<int32_t>(s_userNames.size());
+    s_userNames.Define(k, name);
+    return VARIABLE_ID_BASE + k;
 }
 
 const char* Variable_GetName(int32_t id)
 {
-    int64_t k = static_cast<int64_t>(id) - VARIABLE_ID_BASE;
-    if (k < 0 || k >= static_cast<int64_t>(s_userNames.size()))
-        return kUnknownVariable;
-    return s_userNames[k].c_str();
+    const char* name = s_userNames.NameAt(static_cast<int64_t>(id) - VARIABLE_ID_BASE);
+    return name != nullptr ? name : kUnknownVariable;
 }
 
 int32_t Variable_Lookup(const char* name)
@@ -121,13 +163,9 @@ int32_t Variable_LookupInScope(const char* name, int32_t scope)
         return id;
     // a name the package never used gets the next slot of its scope; objects
     // reach slots past their dense array through the overflow map
-    if (scope == SCOPE_GLOBAL) {
-        int32_t slot = static_cast<int32_t>(s_globalSlotNames.size());
-        DefineIn(s_globalSlotNames, s_globalDefined, slot, name);
-        return VARIABLE_ID_BASE + slot;
-    }
-    int32_t slot = static_cast<int32_t>(s_instanceSlotNames.size());
-    DefineIn(s_instanceSlotNames, s_instanceDefined, slot, name);
+    NameTable& table = scope == SCOPE_GLOBAL ? s_globalSlots : s_instanceSlots;
+    int32_t slot = static_cast<int32_t>(table.size());
+    table.Define(slot, name);
     return VARIABLE_ID_BASE + slot;
 }
 
@@ -144,10 +182,8 @@ void Variable_InitSlotTables(int32_t globalCount, int32_t instanceCount, int32_t
         globalCount = 0;
     if (instanceCount < 0)
         instanceCount = 0;
-    s_globalSlotNames.assign(static_cast<size_t>(globalCount), std::string());
-    s_globalDefined.assign(static_cast<size_t>(globalCount), false);
-    s_instanceSlotNames.assign(static_cast<size_t>(instanceCount), std::string());
-    s_instanceDefined.assign(static_cast<size_t>(instanceCount), false);
+    s_globalSlots.Assign(static_cast<size_t>(globalCount));
+    s_instanceSlots.Assign(static_cast<size_t>(instanceCount));
 }
 
 int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
@@ -157,24 +193,24 @@ int32_t Variable_DefineSlot(const char* name, int32_t scope, int32_t index)
     if (name == nullptr)
         name = "";
     if (scope == SCOPE_GLOBAL)
-        DefineIn(s_globalSlotNames, s_globalDefined, index, name);
+        s_globalSlots.Define(index, name);
     else if (scope == SCOPE_SELF)
-        DefineIn(s_instanceSlotNames, s_instanceDefined, index, name);
+        s_instanceSlots.Define(index, name);
     return VARIABLE_ID_BASE + index;
 }
 
 int32_t Variable_FindGlobalSlot(const char* name)
 {
-    return name != nullptr ? FindIn(s_globalSlotNames, s_globalDefined, name) : -1;
+    return name != nullptr ? s_globalSlots.Find(name) : -1;
 }
 
 int32_t Variable_FindInstanceSlot(const char* name)
 {
-    return name != nullptr ? FindIn(s_instanceSlotNames, s_instanceDefined, name) : -1;
+    return name != nullptr ? s_instanceSlots.Find(name) : -1;
 }
 
-int32_t Variable_GlobalSlotCount() { return static_cast<int32_t>(s_globalSlotNames.size()); }
-int32_t Variable_InstanceSlotCount() { return static_cast<int32_t>(s_instanceSlotNames.size()); }
+int32_t Variable_GlobalSlotCount() { return static_cast<int32_t>(s_globalSlots.size()); }
+int32_t Variable_InstanceSlotCount() { return static_cast<int32_t>(s_instanceSlots.size()); }
 
 int32_t Code_FindVariableSlot(QVObjectBase* object, const char* name)
 {
@@ -245,9 +281,8 @@ const char* Variable_GetSlotName(const char* codeName, int32_t scope, int32_t id
     if (k < 0)
         return kUnknownVariable;
     if (scope == SCOPE_GLOBAL) {
-        if (k < static_cast<int64_t>(s_globalSlotNames.size()) && s_globalDefined[k])
-            return s_globalSlotNames[k].c_str();
-        return kUnknownVariable;
+        const char* name = s_globalSlots.NameAt(k);
+        return name != nullptr ? name : kUnknownVariable;
     }
     if (scope == SCOPE_LOCAL || scope == SCOPE_LOCALS_CHAIN) {
         if (codeName == nullptr)
@@ -258,9 +293,8 @@ const char* Variable_GetSlotName(const char* codeName, int32_t scope, int32_t id
         return kUnknownVariable;
     }
     if (scope == SCOPE_SELF || scope == SCOPE_MEMBER || scope == SCOPE_CHAIN || scope > VARIABLE_ID_BASE) {
-        if (k < static_cast<int64_t>(s_instanceSlotNames.size()) && s_instanceDefined[k])
-            return s_instanceSlotNames[k].c_str();
-        return kUnknownVariable;
+        const char* name = s_instanceSlots.NameAt(k);
+        return name != nullptr ? name : kUnknownVariable;
     }
     return kUnknownVariable;
 }
@@ -270,10 +304,8 @@ void Code_Variable_Shutdown() {}
 void Variable_ResetNames()
 {
     ++g_VariableNamesGeneration;
-    s_userNames.clear();
-    s_globalSlotNames.clear();
-    s_globalDefined.clear();
-    s_instanceSlotNames.clear();
-    s_instanceDefined.clear();
+    s_userNames.Assign(0);
+    s_globalSlots.Assign(0);
+    s_instanceSlots.Assign(0);
     s_codeLocals.clear();
 }

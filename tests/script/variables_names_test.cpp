@@ -85,6 +85,30 @@ TEST_F(NamesTest, ByNameLookupFindsSlotVariables)
     EXPECT_STREQ(Variable_GetNameInScope(nullptr, -5, fresh), "fresh");
 }
 
+// A name held by several slots is found at the first; defining a slot over
+// another name moves the search to the next holder of the old name.
+TEST_F(NamesTest, SlotSearchGivesTheFirstSlotThroughRedefinitions)
+{
+    g_SlotVariableMode = true;
+    Variable_InitSlotTables(2, 0, 0);
+    Variable_DefineSlot("twin", -5, 3);   // past the table: it grows
+    Variable_DefineSlot("twin", -5, 1);
+    Variable_DefineSlot("other", -5, 0);
+    EXPECT_EQ(Variable_FindGlobalSlot("twin"), 1);
+    Variable_DefineSlot("renamed", -5, 1);
+    EXPECT_EQ(Variable_FindGlobalSlot("twin"), 3);
+    EXPECT_EQ(Variable_FindGlobalSlot("renamed"), 1);
+    Variable_DefineSlot("twin", -5, 0);
+    EXPECT_EQ(Variable_FindGlobalSlot("twin"), 0);
+    EXPECT_EQ(Variable_FindGlobalSlot("other"), -1);
+    // slot 2 was never defined: the empty name is not found there
+    EXPECT_EQ(Variable_FindGlobalSlot(""), -1);
+    EXPECT_EQ(Variable_LookupInScope("fresh", -5), 100004);
+    // laying the tables out again forgets every name
+    Variable_InitSlotTables(2, 0, 0);
+    EXPECT_EQ(Variable_FindGlobalSlot("twin"), -1);
+}
+
 // Builds a package image: header word, then the local-name table, then texts.
 struct Image {
     std::vector<uint8_t> bytes;
