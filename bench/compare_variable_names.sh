@@ -6,10 +6,10 @@
 # the kinet program headless as a game is run, for N = 2,000 and 20,000, in
 # the slot layout of current packages (version 15) and in the older layout
 # with one name list (version 14). Python 3 does the same with a dict in the
-# same rounds. Every time has the start-up taken off (the best run of N = 0),
-# each keeps its best CPU time (user + system) of several rounds (5 by
-# default), and the cost per name is printed with the ratio of 20,000 names
-# to 2,000 (aim: at most 3).
+# same rounds. Each side times its own work (the game with get_timer, Python
+# with its clock), so start-up does not blur the small case; each keeps its
+# best of several rounds (5 by default), and the cost per name is printed
+# with the ratio of 20,000 names to 2,000 (aim: at most 3).
 # Usage: bench/compare_variable_names.sh [build dir] [rounds] [kinet program]
 set -euo pipefail
 
@@ -44,7 +44,9 @@ name_of_i='    push.s "v"
 package() {  # layout version, N
     cat >"$tmp/names_$1_$2.kpkg" <<EOF
 header project=Names version=$1 major=2 order=rm_a
-code RoomCode locals=2
+code RoomCode locals=3
+    call.i get_timer 0
+    pop.v.v local.t
     push.d 0
     pop.v.d local.i
 made:
@@ -71,6 +73,11 @@ done:
     push.v local.sum
     call.i show_debug_message 1
     popz.v
+    call.i get_timer 0
+    push.v local.t
+    sub.v.v
+    call.i show_debug_message 1
+    popz.v
     exit.i
 end
 room rm_a code=RoomCode
@@ -78,13 +85,15 @@ EOF
     "$kpkg" "$tmp/names_$1_$2.kpkg" -o "$tmp/names_$1_$2.win" >/dev/null
 }
 for version in 15 14; do
-    for n in 0 $FEW $MANY; do
+    for n in $FEW $MANY; do
         package $version $n
     done
 done
-for n in 0 $FEW $MANY; do
+for n in $FEW $MANY; do
     cat >"$tmp/names_$n.py" <<PY
+import time
 def main():
+    start = time.perf_counter()
     g = {}
     for i in range($n):
         g["v" + str(i)] = i
@@ -92,6 +101,7 @@ def main():
     for i in range($n):
         total += g["v" + str(i)]
     print(total)
+    print((time.perf_counter() - start) * 1e6)
 main()
 PY
 done
@@ -102,42 +112,37 @@ tmp, rounds, kinet, few, many = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(tmp, "save"))
 
 def run(cmd):
-    # CPU time of the process (user + system), in ms, and what it printed.
-    child = subprocess.Popen(cmd, cwd=tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    stdout, stderr = child.stdout.read(), child.stderr.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{' '.join(cmd)} failed: {stderr.strip()}")
-    return (usage.ru_utime + usage.ru_stime) * 1000, stdout.strip()
+    child = subprocess.run(cmd, cwd=tmp, env=env, capture_output=True, text=True)
+    if child.returncode != 0:
+        sys.exit(f"{' '.join(cmd)} failed: {child.stderr.strip()}")
+    return child.stdout
 
 def kinet_run(version, n):
     out = os.path.join(tmp, f"names_{version}_{n}.out")
     if os.path.exists(out):  # the program appends to its output file
         os.remove(out)
-    elapsed, _ = run([kinet, "-headless", "-game", f"names_{version}_{n}.win", "-output", out])
+    run([kinet, "-headless", "-game", f"names_{version}_{n}.win", "-output", out])
     with open(out) as f:
-        return elapsed, f.read().strip()
+        return f.read()
 
+# Each run shows the sum it read back, then the microseconds its work took.
 sides = {"kinet, slot layout": lambda n: kinet_run(15, n),
          "kinet, one name list": lambda n: kinet_run(14, n),
          "python3 dict": lambda n: run(["python3", f"names_{n}.py"])}
-best, shown = {}, {}
+best = {}
 for _ in range(rounds):
     for side, f in sides.items():
-        for n in (0, few, many):
-            elapsed, text = f(n)
-            best[(side, n)] = min(elapsed, best.get((side, n), elapsed))
-            shown[(side, n)] = text
+        for n in (few, many):
+            total, us = f(n).split()
+            if float(total) != n * (n - 1) // 2:
+                sys.exit(f"{side} with {n} names read back {total}, not {n * (n - 1) // 2}")
+            best[(side, n)] = min(float(us), best.get((side, n), float("inf")))
 
 print(f"kinet: {kinet}")
 print(f"{'names made and read':<24}{'us/name ' + str(few):>16}{'us/name ' + str(many):>16}{'ratio':>8}   aim")
 for side in sides:
-    for n in (few, many):
-        want = n * (n - 1) // 2
-        if float(shown[(side, n)]) != want:
-            sys.exit(f"{side} with {n} names gave {shown[(side, n)]}, not {want}")
-    cost = {n: max(best[(side, n)] - best[(side, 0)], 0.01) * 1000 / n for n in (few, many)}
+    cost = {n: best[(side, n)] / n for n in (few, many)}
     ratio = cost[many] / cost[few]
-    aim = ("met" if ratio <= 3 else "missed") if side.startswith("kinet") else ""
-    print(f"{side:<24}{cost[few]:>16.2f}{cost[many]:>16.2f}{ratio:>8.2f}   {'<= 3 ' + aim if aim else ''}")
+    aim = ("<= 3 " + ("met" if ratio <= 3 else "missed")) if side.startswith("kinet") else ""
+    print(f"{side:<24}{cost[few]:>16.2f}{cost[many]:>16.2f}{ratio:>8.2f}   {aim}")
 PY

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/message_box.h"
 #include "script/variable_access.h"
@@ -11,8 +13,20 @@
 BuiltinVariable g_BuiltinVariables[BUILTIN_VARIABLE_MAX];
 int32_t g_BuiltinVariableCount = 0;
 
+// Name to first index, for the entries registered so far; emptied with the
+// registry and filled again on the next search. The names it views are the
+// entries' own copies.
+static std::unordered_map<std::string_view, int32_t>& ByName()
+{
+    static auto* byName = new std::unordered_map<std::string_view, int32_t>;  // kept for every way out
+    return *byName;
+}
+static int32_t s_indexedCount = 0;
+
 static void FreeEntries()
 {
+    ByName().clear();
+    s_indexedCount = 0;
     for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
         VM_Free(g_BuiltinVariables[i].name);
     std::memset(g_BuiltinVariables, 0, sizeof(g_BuiltinVariables));
@@ -65,10 +79,12 @@ int32_t Variable_BuiltIn_Find(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
-        if (std::strcmp(g_BuiltinVariables[i].name, name) == 0)
-            return i;
-    return -1;
+    // entries are only ever appended until the registry is emptied
+    std::unordered_map<std::string_view, int32_t>& byName = ByName();
+    for (; s_indexedCount < g_BuiltinVariableCount; ++s_indexedCount)
+        byName.emplace(g_BuiltinVariables[s_indexedCount].name, s_indexedCount);
+    auto it = byName.find(name);
+    return it != byName.end() ? it->second : -1;
 }
 
 const char* Variable_BuiltIn_GetName(int32_t index)
