@@ -171,6 +171,13 @@ void WriteCodeEntry(DebugWriter& out, int32_t codeIndex)
     out.U64(Debug_CodeId(codeIndex));
 }
 
+// The compiled code of a code-table slot; null when the slot holds none.
+const CCode* CompiledCode(int32_t tableSlot)
+{
+    const CCode* code = tableSlot >= 0 ? Code_Get(tableSlot) : nullptr;
+    return code != nullptr && code->codeIndex >= 0 ? code : nullptr;
+}
+
 void WriteRoomCode(DebugWriter& out)
 {
     Tag(out, "CCOD");
@@ -179,17 +186,20 @@ void WriteRoomCode(DebugWriter& out)
     for (int32_t index : order) {
         CRoom* room = Room_GetTemplate(index);
         out.Text(Room_GetName(index));
-        if (room != nullptr && room->creationCode >= 0)
-            WriteCodeEntry(out, room->creationCode);
+        // The room and its instance records hold slots of tables, not code
+        // indices: each is sent as the index of the code it names.
+        if (const CCode* code = room != nullptr ? CompiledCode(room->creationCode) : nullptr)
+            WriteCodeEntry(out, code->codeIndex);
         else
             out.U32(0xFFFFFFFFu);
         size_t at = out.Placeholder();
         uint32_t n = 0;
         const RoomDefinition* def = room != nullptr ? room->Definition() : nullptr;
         for (const RoomInstanceRecord& r : def != nullptr ? def->instances : std::vector<RoomInstanceRecord>{}) {
-            if (r.objectIndex < 0 || r.creationCode < 0)
+            const CCode* code = Room_InstanceCode(r.creationCode);
+            if (r.objectIndex < 0 || code == nullptr || code->codeIndex < 0)
                 continue;
-            WriteCodeEntry(out, r.creationCode);
+            WriteCodeEntry(out, code->codeIndex);
             out.Text(nullptr);
             out.U32(static_cast<uint32_t>(r.objectIndex));
             ++n;
